@@ -1,0 +1,231 @@
+#include "vb/Variant.h"
+
+#include "vb/VbError.h"
+
+#include <QDate>
+#include <QRegularExpression>
+#include <QTime>
+#include <cfenv>
+#include <cmath>
+#include <limits>
+
+namespace vb {
+
+namespace {
+
+[[noreturn]] void typeMismatch() { throw VbError(13, QString(), QStringLiteral("Type mismatch")); }
+[[noreturn]] void overflow() { throw VbError(6, QString(), QStringLiteral("Overflow")); }
+[[noreturn]] void invalidNull() { throw VbError(94, QString(), QStringLiteral("Invalid use of Null")); }
+
+// Halves go to the even neighbour, as the language's whole-number conversions do.
+double roundHalfEven(double value)
+{
+    const int previous = std::fegetround();
+    std::fesetround(FE_TONEAREST);
+    const double rounded = std::nearbyint(value);
+    std::fesetround(previous);
+    return rounded;
+}
+
+const qint64 kZeroDay = QDate(1899, 12, 30).toJulianDay();
+
+double parseNumber(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    bool ok = false;
+    const double value = trimmed.toDouble(&ok);
+    if (!ok)
+        typeMismatch();
+    return value;
+}
+
+// Accepts the date texts the program meets: dd/mm/yyyy (also d/m/yy and with "-"), yyyy-mm-dd,
+// each optionally followed by hh:mm[:ss].
+Date parseDate(const QString &text)
+{
+    static const QRegularExpression uk(
+        QStringLiteral(R"(^\s*(\d{1,2})[/\-.](\d{1,2})[/\-.](\d{2,4})(?:\s+(\d{1,2}):(\d{2})(?::(\d{2}))?)?\s*$)"));
+    static const QRegularExpression iso(
+        QStringLiteral(R"(^\s*(\d{4})-(\d{1,2})-(\d{1,2})(?:[ T](\d{1,2}):(\d{2})(?::(\d{2}))?)?\s*$)"));
+    int y = 0, m = 0, d = 0;
+    QRegularExpressionMatch match = iso.match(text);
+    if (match.hasMatch()) {
+        y = match.captured(1).toInt();
+        m = match.captured(2).toInt();
+        d = match.captured(3).toInt();
+    } else {
+        match = uk.match(text);
+        if (!match.hasMatch())
+            typeMismatch();
+        d = match.captured(1).toInt();
+        m = match.captured(2).toInt();
+        y = match.captured(3).toInt();
+        if (match.captured(3).size() <= 2)
+            y += (y < 30) ? 2000 : 1900;
+    }
+    const QDate date(y, m, d);
+    if (!date.isValid())
+        typeMismatch();
+    double serial = static_cast<double>(date.toJulianDay() - kZeroDay);
+    if (!match.captured(4).isEmpty()) {
+        const int seconds = match.captured(4).toInt() * 3600 + match.captured(5).toInt() * 60
+                            + match.captured(6).toInt();
+        serial += seconds / 86400.0;
+    }
+    return Date{serial};
+}
+
+QString dateText(const Date &value)
+{
+    const double whole = std::floor(value.serial);
+    const QDate date = QDate::fromJulianDay(kZeroDay + static_cast<qint64>(whole));
+    QString text = date.toString(QStringLiteral("dd/MM/yyyy"));
+    const int seconds = static_cast<int>(std::lround((value.serial - whole) * 86400.0));
+    if (seconds > 0 && seconds < 86400)
+        text += QLatin1Char(' ') + QTime(0, 0).addSecs(seconds).toString(QStringLiteral("HH:mm:ss"));
+    return text;
+}
+
+// Numbers print with up to 15 significant digits and no trailing zeros, as the language does.
+QString numberText(double value)
+{
+    if (value == 0)
+        return QStringLiteral("0");
+    QString text = QString::number(value, 'g', 15);
+    if (text.contains(QLatin1Char('e'))) {
+        // Keep plain notation for the magnitudes this program meets.
+        if (std::fabs(value) >= 1e-5 && std::fabs(value) < 1e15) {
+            text = QString::number(value, 'f', 15);
+            while (text.contains(QLatin1Char('.')) && (text.endsWith(QLatin1Char('0')) || text.endsWith(QLatin1Char('.'))))
+                text.chop(1);
+        } else {
+            text.replace(QStringLiteral("e+"), QStringLiteral("E+")).replace(QStringLiteral("e-"), QStringLiteral("E-"));
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+Currency Currency::fromDouble(double value)
+{
+    const double scaled = roundHalfEven(value * 10000.0);
+    if (!(std::fabs(scaled) < 9.2e18))
+        overflow();
+    return Currency{static_cast<std::int64_t>(scaled)};
+}
+
+VarType Variant::type() const
+{
+    switch (m_value.index()) {
+    case 0: return VarType::Empty;
+    case 1: return VarType::Null;
+    case 2: return VarType::Boolean;
+    case 3: return VarType::Integer;
+    case 4: return VarType::Long;
+    case 5: return VarType::Double;
+    case 6: return VarType::Currency;
+    case 7: return VarType::Date;
+    default: return VarType::String;
+    }
+}
+
+bool Variant::isNumeric() const
+{
+    switch (type()) {
+    case VarType::Empty:
+    case VarType::Boolean:
+    case VarType::Integer:
+    case VarType::Long:
+    case VarType::Double:
+    case VarType::Currency:
+        return true;
+    case VarType::String: {
+        bool ok = false;
+        stringValue().trimmed().toDouble(&ok);
+        return ok;
+    }
+    default:
+        return false;
+    }
+}
+
+double Variant::toDouble() const
+{
+    return std::visit(
+        [](const auto &v) -> double {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, std::monostate>) return 0.0;
+            else if constexpr (std::is_same_v<T, NullTag>) invalidNull();
+            else if constexpr (std::is_same_v<T, bool>) return v ? -1.0 : 0.0;
+            else if constexpr (std::is_same_v<T, Currency>) return v.toDouble();
+            else if constexpr (std::is_same_v<T, Date>) return v.serial;
+            else if constexpr (std::is_same_v<T, QString>) return parseNumber(v);
+            else return static_cast<double>(v);
+        },
+        m_value);
+}
+
+std::int32_t Variant::toLong() const
+{
+    const double rounded = roundHalfEven(toDouble());
+    if (rounded < std::numeric_limits<std::int32_t>::min() || rounded > std::numeric_limits<std::int32_t>::max())
+        overflow();
+    return static_cast<std::int32_t>(rounded);
+}
+
+std::int16_t Variant::toInt() const
+{
+    const double rounded = roundHalfEven(toDouble());
+    if (rounded < std::numeric_limits<std::int16_t>::min() || rounded > std::numeric_limits<std::int16_t>::max())
+        overflow();
+    return static_cast<std::int16_t>(rounded);
+}
+
+bool Variant::toBool() const
+{
+    if (isString()) {
+        const QString text = stringValue().trimmed();
+        if (text.compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0)
+            return true;
+        if (text.compare(QStringLiteral("False"), Qt::CaseInsensitive) == 0)
+            return false;
+    }
+    return toDouble() != 0.0;
+}
+
+QString Variant::toString() const
+{
+    return std::visit(
+        [](const auto &v) -> QString {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, std::monostate>) return QString();
+            else if constexpr (std::is_same_v<T, NullTag>) invalidNull();
+            else if constexpr (std::is_same_v<T, bool>) return v ? QStringLiteral("True") : QStringLiteral("False");
+            else if constexpr (std::is_same_v<T, Currency>) return numberText(v.toDouble());
+            else if constexpr (std::is_same_v<T, Date>) return dateText(v);
+            else if constexpr (std::is_same_v<T, QString>) return v;
+            else if constexpr (std::is_same_v<T, double>) return numberText(v);
+            else return QString::number(v);
+        },
+        m_value);
+}
+
+Date Variant::toDate() const
+{
+    switch (type()) {
+    case VarType::Date: return std::get<Date>(m_value);
+    case VarType::String: return parseDate(stringValue());
+    case VarType::Null: invalidNull();
+    default: return Date{toDouble()};
+    }
+}
+
+Currency Variant::toCurrency() const
+{
+    if (type() == VarType::Currency)
+        return std::get<Currency>(m_value);
+    return Currency::fromDouble(toDouble());
+}
+
+} // namespace vb

@@ -1,0 +1,31 @@
+#include "vb/VbError.h"
+
+namespace vb {
+
+VbError::VbError(long number, QString source, QString description)
+    : m_number(number), m_source(std::move(source)), m_description(std::move(description))
+{
+    m_what = QStringLiteral("Error %1 (%2) [%3]").arg(m_number).arg(m_description, m_source).toStdString();
+}
+
+VbError VbError::chained(const QString &module, const QString &procedure) const
+{
+    return VbError(m_number, QStringLiteral("<3>") + module + QStringLiteral(": ") + procedure
+                                 + QLatin1Char('|') + m_source,
+                   m_description);
+}
+
+VbError VbError::chained(const QString &procedure) const
+{
+    return VbError(m_number, QStringLiteral("<3> ") + procedure + QLatin1Char('|') + m_source,
+                   m_description);
+}
+
+VbError VbError::chainedIntoDescription(const QString &module, const QString &procedure) const
+{
+    const QString head = QStringLiteral("<3>") + module + QStringLiteral(": ") + procedure;
+    return VbError(m_number, head,
+                   head + QLatin1Char('|') + m_source + QLatin1Char('|') + m_description);
+}
+
+} // namespace vb

@@ -1,0 +1,36 @@
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace testsupport {
+
+QString dataPath(const QString &relative)
+{
+    const QString root = QStringLiteral(JVR_TEST_DATA);
+    return relative.isEmpty() ? root : root + QLatin1Char('/') + relative;
+}
+
+ScratchDir::ScratchDir()
+{
+    EXPECT_TRUE(m_dir.isValid()) << "cannot create a temporary folder";
+}
+
+QString ScratchDir::path(const QString &relative) const
+{
+    return relative.isEmpty() ? m_dir.path() : m_dir.filePath(relative);
+}
+
+QString ScratchDir::write(const QString &relative, const QByteArray &content) const
+{
+    const QString full = path(relative);
+    QDir().mkpath(QFileInfo(full).absolutePath());
+    QFile file(full);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << full.toStdString();
+    file.write(content);
+    return full;
+}
+
+} // namespace testsupport
