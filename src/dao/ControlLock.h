@@ -1,0 +1,45 @@
+#pragma once
+
+#include "dao/Database.h"
+
+#include <QString>
+#include <memory>
+
+namespace dao {
+
+// The dataset's CONTROL lock: at most one holder per dataset file, across connections and
+// processes. It is an advisory lock on the file "<dataset without extension>.ctl" beside the
+// dataset, so the system drops it when the holder ends, however it ends. The file holds the
+// caption of the holder while the lock is held.
+class ControlLock {
+public:
+    // Takes the lock or raises 3261 naming the holder's caption when it is held elsewhere
+    // (this process included).
+    ControlLock(const Database &db, const QString &caption);
+    ControlLock(const QString &datasetPath, const QString &caption);
+    ~ControlLock(); // releases
+    ControlLock(const ControlLock &) = delete;
+    ControlLock &operator=(const ControlLock &) = delete;
+
+    // Takes the lock when it is free; nullptr (and the holder's caption in heldBy) otherwise.
+    static std::unique_ptr<ControlLock> tryAcquire(const QString &datasetPath,
+                                                   const QString &caption,
+                                                   QString *heldBy = nullptr);
+    // Caption of the current holder, empty when the lock is free.
+    static QString holder(const QString &datasetPath);
+    static QString lockFilePath(const QString &datasetPath);
+
+    void release();
+    bool isHeld() const { return m_fd >= 0; }
+    const QString &caption() const { return m_caption; }
+
+private:
+    ControlLock() = default;
+    bool acquire(const QString &datasetPath, const QString &caption, QString *heldBy);
+
+    int m_fd = -1;
+    QString m_path;
+    QString m_caption;
+};
+
+} // namespace dao

@@ -1,0 +1,145 @@
+#pragma once
+
+// The dataset layer: one SQLite connection per open dataset.
+//
+//   auto db = dao::Database::open(path);                 // throws vb::VbError (3024, 3000 ...)
+//   db->execute("UPDATE CONTROL SET CFYQUID = ?", {uid});  // bound parameters only; returns rows
+//   db->recordsAffected();                                // rows of the last execute
+//   dao::Recordset rs = db->openRecordset("SELECT * FROM Livestock WHERE LSIDNo = ?",
+//                                         dao::RecordsetType::Dynaset, {id});
+//   rs.edit(); rs.setValue("LSBreed", "HO"); rs.update();  // writes through at once
+//   db->scalar("SELECT Count(*) FROM Usage");              // first column of the first row
+//   dao::QueryDef q = db->createQueryDef("", sql);        // unnamed: a prepared statement
+//   db->createQueryDef("TEMP_Q" + pcid, sql);             // named: stored as a view
+//   { dao::Transaction t(*db); ...; t.commit(); }         // rolls back unless committed
+//   dao::ControlLock lock(*db, "Livestock File Import");  // the dataset's CONTROL lock
+//   db->compact(); db->compactInto(newPath);              // VACUUM / VACUUM INTO
+//
+// One Database object stands for the workspace, the database and the connection the program
+// holds for a dataset; share it as std::shared_ptr<Database>. Text compares without regard to
+// case (columns are TEXT COLLATE NOCASE; JETLIKE is case-insensitive). Functions registered on
+// every connection for hand-translated queries: JETLIKE(value, pattern) (patterns * ? # [..]
+// [!..]), NZ(v[, alt]), DATEVALUE, YEAR, MONTH, DAY, DATESERIAL, DATEDIFF(unit, a, b),
+// DATEADD(unit, n, d), CLNG, CINT, CDBL, CSTR, LEFT, RIGHT, MID, INSTR, UCASE, LCASE, LEN,
+// TRIM, LTRIM, RTRIM, VAL, DATENUM (a date as its day number), NUMDATE (day number to date
+// text), and the aggregates FIRST and LAST. Dates travel as 'YYYY-MM-DD' text.
+//
+// Errors are vb::VbError with the engine's numbers (DaoError.h): 3022 duplicate key, 3078 no
+// such table or query, 3265 no such field, 3021 no current record, 3261 locked ...
+
+#include "dao/DaoError.h"
+#include "dao/Value.h"
+#include "vb/Variant.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+struct sqlite3;
+
+namespace dao {
+
+class Recordset;
+class QueryDef;
+
+// DAO's recordset types, with their numbers.
+enum class RecordsetType {
+    Table = 1,       // opened on a table name: as Dynaset
+    Dynaset = 2,     // editable, writes through to its one table
+    Snapshot = 4,    // read-only copy of the rows
+    ForwardOnly = 8, // as Snapshot
+};
+
+using Params = std::vector<vb::Variant>;
+
+// Facts about one column of a table.
+struct ColumnInfo {
+    QString name;
+    QString declaredType;
+    ColumnKind kind = ColumnKind::Unknown;
+    int size = 0;           // n of TEXT(n), else 0
+    bool notNull = false;
+    bool primaryKey = false;
+    vb::Variant defaultValue; // Null when the column has no default
+};
+
+class Database : public std::enable_shared_from_this<Database> {
+public:
+    enum class OpenMode { ReadWrite, ReadOnly };
+
+    // Opens an existing dataset file; 3024 when it does not exist, 3000 when it is no dataset.
+    static std::shared_ptr<Database> open(const QString &path, OpenMode mode = OpenMode::ReadWrite);
+    // Makes a new, empty database file (fails with 3012 when the file exists).
+    static std::shared_ptr<Database> create(const QString &path);
+    // A private database in memory (tests, scratch work).
+    static std::shared_ptr<Database> openInMemory();
+
+    // Compacts a closed dataset file in place, or into a new file when target is given.
+    static void compactFile(const QString &path, const QString &target = {});
+
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    void close();
+    bool isOpen() const { return m_db != nullptr; }
+    bool isReadOnly() const { return m_readOnly; }
+    QString path() const { return m_path; } // full path; empty in memory
+
+    // Runs one statement (or several separated by ';' when params is empty) and returns the
+    // number of rows it changed.
+    long execute(const QString &sql, const Params &params = {});
+    long recordsAffected() const { return m_recordsAffected; }
+    // Row id of the last row inserted (the autonumber of a table with one).
+    qint64 lastInsertId() const;
+
+    // First column of the first row; Null when there is no row.
+    vb::Variant scalar(const QString &sql, const Params &params = {});
+
+    // sqlOrTable: a SELECT statement, or a bare table or query name (then all its rows).
+    Recordset openRecordset(const QString &sqlOrTable, RecordsetType type = RecordsetType::Dynaset,
+                            const Params &params = {});
+
+    // Query definitions: a named one is stored in the dataset as a view (3012 when the name is
+    // taken); an unnamed one is a statement kept by the QueryDef object.
+    QueryDef createQueryDef(const QString &name, const QString &sql);
+    QueryDef queryDef(const QString &name); // 3265 when there is no such stored query
+    void deleteQueryDef(const QString &name); // 3265 when there is no such stored query
+    bool queryDefExists(const QString &name);
+
+    // Schema look-ups; names compare without regard to case.
+    bool tableExists(const QString &table);      // tables and stored queries
+    bool fieldExists(const QString &table, const QString &field);
+    QStringList tableNames();                     // tables only, not stored queries
+    std::vector<ColumnInfo> columns(const QString &table); // 3078 when the table is missing
+    ColumnInfo column(const QString &table, const QString &field); // 3265 when missing
+
+    // Transactions. Nested calls nest (inner ones are savepoints). Prefer dao::Transaction.
+    void beginTrans();
+    void commitTrans();
+    void rollback();
+    int transactionDepth() const { return m_transactionDepth; }
+
+    // VACUUM in place; VACUUM INTO a new file (which must not exist).
+    void compact();
+    void compactInto(const QString &target);
+
+    // The connection, for code in this layer.
+    sqlite3 *handle() const;
+
+    // Turns the SQLite result code of the last failure into the engine's error and raises it.
+    [[noreturn]] void raiseLastError(int rc, const QString &sql) const;
+
+private:
+    Database() = default;
+    void openFile(const QString &path, int flags);
+
+    sqlite3 *m_db = nullptr;
+    QString m_path;
+    bool m_readOnly = false;
+    long m_recordsAffected = 0;
+    int m_transactionDepth = 0;
+};
+
+} // namespace dao
