@@ -1,0 +1,24 @@
+#pragma once
+
+#include "veyanimals/HerdReportTypes.h"
+#include "veyshared/LibraryObject.h"
+#include "vb/Variant.h"
+
+#include <QString>
+#include <cstdint>
+
+namespace veyanimals {
+
+// Animal reports: the clinical-mastitis contributions per period.
+class CAniReports : public vey::LibraryObject {
+public:
+    // contribution is replaced by rows 1..n, n = periods (or 4 when periods is below 1), row n
+    // the quarter ending on endDate, each quarter one step of three months back from the next;
+    // columns c1..c9 as docs/udder-health-rules.md defines them, over the animals of the stored
+    // query animalQuery in lactationRange. The dataset is g.DBDll.
+    void GetMastitisContribution1(ContributionTable &contribution, QString &stockType,
+                                  vb::Date &endDate, QString &animalQuery,
+                                  QString &lactationRange, bool flag, std::int16_t &periods);
+};
+
+} // namespace veyanimals

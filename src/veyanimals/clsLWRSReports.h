@@ -1,0 +1,42 @@
+#pragma once
+
+#include "veyanimals/HerdReportTypes.h"
+#include "veyshared/LibraryObject.h"
+#include "vb/Variant.h"
+
+#include <QString>
+#include <cstdint>
+
+namespace veyanimals {
+
+// Herd reports over the milk recordings of a stock type: the per-animal herd summary ("HDSUM")
+// and the per-recording clinical-mastitis table ("HPMA"). The rules behind every figure are in
+// docs/udder-health-rules.md.
+class clsLWRSReports : public vey::LibraryObject {
+public:
+    // reportCode "HDSUM": fills animals and fields with every animal of the stored query
+    // animalQuery (all its animals; the caller applies the lactation range per slot), cells 0 to
+    // slotsWanted + 1 of each field. recSlots and prevRecs are left as they are.
+    // reportCode "HPMA": writes TempLWRSTableName() + g.g_strPCID (dropped and made anew) with
+    // one row per animal, recording slot 0..slotsWanted and lactation: DateLong, Month,
+    // LSIDNo, LactationNo, CMCowCase, CMCowCaseR, CMCure, CMRCure; rows of animals whose
+    // lactation is outside lactationRange are left out. animals and fields are not touched.
+    // Any other code raises 5. The dataset is g.DBDll.
+    void GetLWRSIndices1(const QString &reportCode, vb::Date &endDate, QString &stockType,
+                         QString &animalQuery, QString &lactationRange, std::int32_t slotsWanted,
+                         std::int32_t &recSlots, std::int32_t &prevRecs, AnimalDictionary &animals,
+                         AnimalFieldIndex &fields);
+    // The export's "HPMA" call; flag is set False.
+    void GetLWRSIndices1(const QString &reportCode, vb::Date &endDate, QString &stockType,
+                         QString &animalQuery, QString &lactationRange, std::int32_t slotsWanted,
+                         bool &flag);
+
+    // 365 x factor x (c4 / c2) and 365 x factor x (c7 / c5) give rates "in 12".
+    double OneInTwelveDryFactor() const;
+    double OneInTwelveLactationFactor() const;
+
+    // Name of the per-recording table, before the PC identifier.
+    QString TempLWRSTableName() const { return QStringLiteral("TEMP_LWRS_HPMA_"); }
+};
+
+} // namespace veyanimals
