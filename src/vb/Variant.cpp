@@ -1,9 +1,10 @@
 #include "vb/Variant.h"
 
+#include "vb/Conversions.h"
+#include "vb/DateFunctions.h"
 #include "vb/VbError.h"
 
 #include <QDate>
-#include <QRegularExpression>
 #include <QTime>
 #include <cfenv>
 #include <cmath>
@@ -27,61 +28,27 @@ double roundHalfEven(double value)
     return rounded;
 }
 
-const qint64 kZeroDay = QDate(1899, 12, 30).toJulianDay();
-
 double parseNumber(const QString &text)
 {
-    const QString trimmed = text.trimmed();
-    bool ok = false;
-    const double value = trimmed.toDouble(&ok);
-    if (!ok)
+    const std::optional<double> value = numberFromText(text);
+    if (!value)
         typeMismatch();
-    return value;
+    return *value;
 }
 
-// Accepts the date texts the program meets: dd/mm/yyyy (also d/m/yy and with "-"), yyyy-mm-dd,
-// each optionally followed by hh:mm[:ss].
 Date parseDate(const QString &text)
 {
-    static const QRegularExpression uk(
-        QStringLiteral(R"(^\s*(\d{1,2})[/\-.](\d{1,2})[/\-.](\d{2,4})(?:\s+(\d{1,2}):(\d{2})(?::(\d{2}))?)?\s*$)"));
-    static const QRegularExpression iso(
-        QStringLiteral(R"(^\s*(\d{4})-(\d{1,2})-(\d{1,2})(?:[ T](\d{1,2}):(\d{2})(?::(\d{2}))?)?\s*$)"));
-    int y = 0, m = 0, d = 0;
-    QRegularExpressionMatch match = iso.match(text);
-    if (match.hasMatch()) {
-        y = match.captured(1).toInt();
-        m = match.captured(2).toInt();
-        d = match.captured(3).toInt();
-    } else {
-        match = uk.match(text);
-        if (!match.hasMatch())
-            typeMismatch();
-        d = match.captured(1).toInt();
-        m = match.captured(2).toInt();
-        y = match.captured(3).toInt();
-        if (match.captured(3).size() <= 2)
-            y += (y < 30) ? 2000 : 1900;
-    }
-    const QDate date(y, m, d);
-    if (!date.isValid())
+    const std::optional<Date> value = dateFromText(text);
+    if (!value)
         typeMismatch();
-    double serial = static_cast<double>(date.toJulianDay() - kZeroDay);
-    if (!match.captured(4).isEmpty()) {
-        const int seconds = match.captured(4).toInt() * 3600 + match.captured(5).toInt() * 60
-                            + match.captured(6).toInt();
-        serial += seconds / 86400.0;
-    }
-    return Date{serial};
+    return *value;
 }
 
 QString dateText(const Date &value)
 {
-    const double whole = std::floor(value.serial);
-    const QDate date = QDate::fromJulianDay(kZeroDay + static_cast<qint64>(whole));
-    QString text = date.toString(QStringLiteral("dd/MM/yyyy"));
-    const int seconds = static_cast<int>(std::lround((value.serial - whole) * 86400.0));
-    if (seconds > 0 && seconds < 86400)
+    QString text = toQDate(value).toString(QStringLiteral("dd/MM/yyyy"));
+    const int seconds = secondsOfDay(value);
+    if (seconds > 0)
         text += QLatin1Char(' ') + QTime(0, 0).addSecs(seconds).toString(QStringLiteral("HH:mm:ss"));
     return text;
 }
@@ -141,9 +108,7 @@ bool Variant::isNumeric() const
     case VarType::Currency:
         return true;
     case VarType::String: {
-        bool ok = false;
-        stringValue().trimmed().toDouble(&ok);
-        return ok;
+        return numberFromText(stringValue()).has_value();
     }
     default:
         return false;

@@ -28,4 +28,25 @@ VbError VbError::chainedIntoDescription(const QString &module, const QString &pr
                    head + QLatin1Char('|') + m_source + QLatin1Char('|') + m_description);
 }
 
+QString standardErrorText(long number)
+{
+    switch (number) {
+    case err::InvalidCall: return QStringLiteral("Invalid procedure call or argument");
+    case err::Overflow: return QStringLiteral("Overflow");
+    case err::SubscriptRange: return QStringLiteral("Subscript out of range");
+    case err::DivisionByZero: return QStringLiteral("Division by zero");
+    case err::TypeMismatch: return QStringLiteral("Type mismatch");
+    case err::InvalidPattern: return QStringLiteral("Invalid pattern string");
+    case err::InvalidNull: return QStringLiteral("Invalid use of Null");
+    case err::DuplicateKey: return QStringLiteral("This key is already associated with an element of this collection");
+    case err::ElementNotFound: return QStringLiteral("Element not found");
+    default: return QString();
+    }
+}
+
+void raiseStandard(long number, const QString &source)
+{
+    throw VbError(number, source, standardErrorText(number));
+}
+
 } // namespace vb

@@ -33,6 +33,25 @@ private:
     std::string m_what;
 };
 
+// The language's own error numbers that this runtime raises.
+namespace err {
+constexpr long InvalidCall = 5;       // "Invalid procedure call or argument"
+constexpr long Overflow = 6;          // "Overflow"
+constexpr long SubscriptRange = 9;    // "Subscript out of range"
+constexpr long DivisionByZero = 11;   // "Division by zero"
+constexpr long TypeMismatch = 13;     // "Type mismatch"
+constexpr long InvalidPattern = 93;   // "Invalid pattern string"
+constexpr long InvalidNull = 94;      // "Invalid use of Null"
+constexpr long DuplicateKey = 457;    // "This key is already associated with an element of this collection"
+constexpr long ElementNotFound = 32811; // "Element not found"
+} // namespace err
+
+// The language's text for one of its own error numbers; empty for numbers it does not know.
+QString standardErrorText(long number);
+
+// A runtime error with the language's own text; the source is left for the handlers to fill.
+[[noreturn]] void raiseStandard(long number, const QString &source = QString());
+
 // Raised to end the program; caught in main, which closes the dataset and empties Spool.
 class ProgramEnd : public std::exception {
 public:

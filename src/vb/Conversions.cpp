@@ -1,0 +1,184 @@
+#include "vb/Conversions.h"
+
+#include "vb/DateFunctions.h"
+#include "vb/VbError.h"
+
+#include <QRegularExpression>
+#include <cmath>
+#include <limits>
+
+namespace vb {
+
+namespace {
+
+// 1 to 12 for an English month name or its first three letters or more ("Sep", "Sept"), else 0.
+int monthFromName(const QString &word)
+{
+    static const char *const names[] = {"january", "february", "march",     "april",   "may",      "june",
+                                        "july",    "august",   "september", "october", "november", "december"};
+    const QString lower = word.toLower();
+    if (lower.size() < 3)
+        return 0;
+    for (int i = 0; i < 12; ++i) {
+        if (QString::fromLatin1(names[i]).startsWith(lower))
+            return i + 1;
+    }
+    return 0;
+}
+
+int fullYear(const QString &digits)
+{
+    int year = digits.toInt();
+    if (digits.size() <= 2)
+        year += year < 30 ? 2000 : 1900;
+    return year;
+}
+
+// hh:mm[:ss] with an optional AM/PM; -1 when there is no valid time.
+int timeSeconds(const QRegularExpressionMatch &match, int first)
+{
+    if (match.captured(first).isEmpty())
+        return 0;
+    int hour = match.captured(first).toInt();
+    const int minute = match.captured(first + 1).toInt();
+    const int second = match.captured(first + 2).toInt();
+    const QString half = match.captured(first + 3).toUpper();
+    if (!half.isEmpty()) {
+        if (hour < 1 || hour > 12)
+            return -1;
+        hour = (hour % 12) + (half == QLatin1String("PM") ? 12 : 0);
+    }
+    if (hour > 23 || minute > 59 || second > 59)
+        return -1;
+    return hour * 3600 + minute * 60 + second;
+}
+
+std::optional<Date> makeDate(int year, int month, int day, int seconds)
+{
+    const QDate date(year, month, day);
+    if (!date.isValid() || seconds < 0 || year < 100)
+        return std::nullopt;
+    Date result = fromQDate(date);
+    result.serial += seconds / 86400.0;
+    return result;
+}
+
+} // namespace
+
+std::optional<double> numberFromText(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        R"(^\s*([+-]?)\s*[£$]?\s*([+-]?)((?:\d[\d,]*)?(?:\.\d*)?)(?:[eEdD]([+-]?\d+))?\s*$)"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QString outerSign = match.captured(1);
+    const QString innerSign = match.captured(2);
+    if (!outerSign.isEmpty() && !innerSign.isEmpty())
+        return std::nullopt;
+    QString body = match.captured(3);
+    body.remove(QLatin1Char(','));
+    if (!body.contains(QRegularExpression(QStringLiteral("\\d"))))
+        return std::nullopt;
+    QString plain = outerSign + innerSign + body;
+    if (!match.captured(4).isEmpty())
+        plain += QLatin1Char('e') + match.captured(4);
+    bool ok = false;
+    const double value = plain.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+std::optional<Date> dateFromText(const QString &text)
+{
+    static const QString time = QStringLiteral(R"((?:\s+(\d{1,2}):(\d{2})(?::(\d{2}))?(?:\s*([AaPp][Mm]))?)?\s*$)");
+    static const QRegularExpression yearFirst(QStringLiteral(R"(^\s*(\d{4})([/\-.])(\d{1,2})\2(\d{1,2}))") + time);
+    static const QRegularExpression dayFirst(QStringLiteral(R"(^\s*(\d{1,2})([/\-. ])(\d{1,2})\2(\d{2,4}))") + time);
+    static const QRegularExpression named(
+        QStringLiteral(R"(^\s*(\d{1,2})[ \-/]([A-Za-z]{3,9})[ \-/,]+(\d{2,4}))") + time);
+
+    QRegularExpressionMatch match = yearFirst.match(text);
+    if (match.hasMatch()) {
+        return makeDate(match.captured(1).toInt(), match.captured(3).toInt(), match.captured(4).toInt(),
+                        timeSeconds(match, 5));
+    }
+    match = dayFirst.match(text);
+    if (match.hasMatch()) {
+        const int first = match.captured(1).toInt();
+        const int second = match.captured(3).toInt();
+        const int year = fullYear(match.captured(4));
+        const int seconds = timeSeconds(match, 5);
+        if (auto date = makeDate(year, second, first, seconds))
+            return date;
+        return makeDate(year, first, second, seconds); // a month-first text the day-first reading refuses
+    }
+    match = named.match(text);
+    if (match.hasMatch()) {
+        const int month = monthFromName(match.captured(2));
+        if (month == 0)
+            return std::nullopt;
+        return makeDate(fullYear(match.captured(3)), month, match.captured(1).toInt(), timeSeconds(match, 4));
+    }
+    return std::nullopt;
+}
+
+std::int32_t CLng(const Variant &value) { return value.toLong(); }
+std::int16_t CInt(const Variant &value) { return value.toInt(); }
+double CDbl(const Variant &value) { return value.toDouble(); }
+
+float CSng(const Variant &value)
+{
+    const double number = value.toDouble();
+    if (std::fabs(number) > std::numeric_limits<float>::max())
+        raiseStandard(err::Overflow);
+    return static_cast<float>(number);
+}
+
+QString CStr(const Variant &value) { return value.toString(); }
+
+Date CDate(const Variant &value)
+{
+    const Date date = value.toDate();
+    if (!(date.serial >= kMinDateSerial && date.serial < kMaxDateSerial + 1))
+        raiseStandard(err::Overflow);
+    return date;
+}
+
+bool CBool(const Variant &value) { return value.toBool(); }
+Currency CCur(const Variant &value) { return value.toCurrency(); }
+
+double Val(const QString &text)
+{
+    QString compact;
+    compact.reserve(text.size());
+    for (const QChar c : text) {
+        if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\n') && c != QLatin1Char('\r'))
+            compact.append(c);
+    }
+    static const QRegularExpression leading(QStringLiteral(R"(^[+-]?(?:\d+\.?\d*|\.\d+)(?:[eEdD][+-]?\d+)?)"));
+    const QRegularExpressionMatch match = leading.match(compact);
+    if (!match.hasMatch())
+        return 0.0;
+    QString number = match.captured(0);
+    number.replace(QLatin1Char('d'), QLatin1Char('e')).replace(QLatin1Char('D'), QLatin1Char('e'));
+    bool ok = false;
+    const double value = number.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        raiseStandard(err::Overflow);
+    return value;
+}
+
+double Int(double value) { return std::floor(value); }
+double Fix(double value) { return std::trunc(value); }
+
+bool IsNumeric(const Variant &value) { return value.isNumeric(); }
+
+bool IsDate(const Variant &value)
+{
+    if (value.type() == VarType::Date)
+        return true;
+    return value.isString() && dateFromText(value.stringValue()).has_value();
+}
+
+} // namespace vb
