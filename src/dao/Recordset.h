@@ -102,6 +102,12 @@ public:
 
 private:
     explicit Recordset(std::shared_ptr<State> state);
+    static Recordset openOn(std::shared_ptr<Database> db, const QString &sqlOrTable, RecordsetType type,
+                            const Params &params);
+    State &state() const;
+    void load();
+    void requireCurrent() const;
+    long findFrom(long start, int direction, const QString &criteria, const Params &params);
     friend class Database;
     friend class QueryDef;
     std::shared_ptr<State> m_state;

@@ -1,0 +1,378 @@
+#include "dao/Database.h"
+
+#include "dao/JetFunctions.h"
+#include "dao/QueryDef.h"
+#include "dao/Recordset.h"
+#include "dao/Statement.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace dao {
+
+void raise(long number, const QString &description)
+{
+    throw vb::VbError(number, QStringLiteral("DAO.Database"), description);
+}
+
+namespace {
+
+QString quoteName(const QString &name)
+{
+    QString quoted = name;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+// The name inside "no such table: X" and friends.
+QString nameAfterColon(const QString &message)
+{
+    const int colon = message.lastIndexOf(QLatin1Char(':'));
+    return colon < 0 ? message : message.mid(colon + 1).trimmed();
+}
+
+} // namespace
+
+// --- Statement -----------------------------------------------------------------------------
+
+Statement::Statement(const Database &db, const QString &sql, QByteArray *tail) : m_db(db), m_sql(sql)
+{
+    prepare(sql.toUtf8(), tail);
+}
+
+Statement::Statement(const Database &db, const QByteArray &utf8Sql, QByteArray *tail)
+    : m_db(db), m_sql(QString::fromUtf8(utf8Sql))
+{
+    prepare(utf8Sql, tail);
+}
+
+void Statement::prepare(const QByteArray &utf8Sql, QByteArray *tail)
+{
+    if (!m_db.isOpen())
+        raise(err::NotOpen, QStringLiteral("Object invalid or no longer set."));
+    const char *rest = nullptr;
+    const int rc = sqlite3_prepare_v2(m_db.handle(), utf8Sql.constData(), utf8Sql.size(), &m_stmt, &rest);
+    if (rc != SQLITE_OK)
+        m_db.raiseLastError(rc, m_sql);
+    if (tail)
+        *tail = rest ? QByteArray(rest) : QByteArray();
+}
+
+void Statement::bind(const Params &params)
+{
+    const int wanted = sqlite3_bind_parameter_count(m_stmt);
+    if (wanted > static_cast<int>(params.size()))
+        raise(err::General + 61, QStringLiteral("Too few parameters. Expected %1.").arg(wanted - params.size()));
+    for (int i = 0; i < wanted; ++i)
+        bindVariant(m_stmt, i + 1, params[static_cast<size_t>(i)]);
+}
+
+bool Statement::step()
+{
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    m_db.raiseLastError(rc, m_sql);
+}
+
+// --- Database ------------------------------------------------------------------------------
+
+std::shared_ptr<Database> Database::open(const QString &path, OpenMode mode)
+{
+    if (!QFileInfo(path).isFile())
+        raise(err::FileNotFound, QStringLiteral("Could not find file '%1'.").arg(path));
+    std::shared_ptr<Database> db(new Database);
+    db->m_readOnly = mode == OpenMode::ReadOnly;
+    db->openFile(path, db->m_readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
+    // A file that is no database fails here rather than at the first query.
+    sqlite3_stmt *probe = nullptr;
+    int rc = sqlite3_prepare_v2(db->m_db, "SELECT count(*) FROM sqlite_master", -1, &probe, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(probe);
+    sqlite3_finalize(probe);
+    if (rc != SQLITE_ROW) {
+        const QString message = QString::fromUtf8(sqlite3_errmsg(db->m_db));
+        db->close();
+        raise(err::General + 49, QStringLiteral("Unrecognized database format '%1'. (%2)").arg(path, message));
+    }
+    return db;
+}
+
+std::shared_ptr<Database> Database::create(const QString &path)
+{
+    if (QFileInfo::exists(path))
+        raise(err::QueryExists, QStringLiteral("Database already exists: '%1'.").arg(path));
+    std::shared_ptr<Database> db(new Database);
+    db->openFile(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    return db;
+}
+
+std::shared_ptr<Database> Database::openInMemory()
+{
+    std::shared_ptr<Database> db(new Database);
+    db->openFile(QString(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY);
+    return db;
+}
+
+void Database::openFile(const QString &path, int flags)
+{
+    const QByteArray name = path.isEmpty() ? QByteArray(":memory:") : QFile::encodeName(path);
+    const int rc = sqlite3_open_v2(name.constData(), &m_db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString();
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        raise(err::General + 44, QStringLiteral("'%1' is not a valid path. (%2)").arg(path, message));
+    }
+    m_path = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
+    sqlite3_extended_result_codes(m_db, 1);
+    // Another connection writing waits a little before the dataset reports itself locked.
+    sqlite3_busy_timeout(m_db, 2000);
+    registerJetFunctions(m_db);
+}
+
+void Database::compactFile(const QString &path, const QString &target)
+{
+    auto db = open(path);
+    if (target.isEmpty())
+        db->compact();
+    else
+        db->compactInto(target);
+    db->close();
+}
+
+Database::~Database() { close(); }
+
+void Database::close()
+{
+    if (!m_db)
+        return;
+    // Statements still held by recordsets are finalised by their owners; close lazily if any.
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+    m_transactionDepth = 0;
+}
+
+sqlite3 *Database::handle() const { return m_db; }
+
+void Database::raiseLastError(int rc, const QString &sql) const
+{
+    const QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString();
+    const int primary = rc & 0xff;
+    switch (rc) {
+    case SQLITE_CONSTRAINT_UNIQUE:
+    case SQLITE_CONSTRAINT_PRIMARYKEY:
+        raise(err::DuplicateKey,
+              QStringLiteral("The changes you requested to the table were not successful because they would "
+                             "create duplicate values in the index, primary key, or relationship. (%1)")
+                  .arg(message));
+    case SQLITE_CONSTRAINT_NOTNULL:
+        raise(err::NullNotAllowed, QStringLiteral("The field '%1' cannot contain a Null value.").arg(nameAfterColon(message)));
+    default:
+        break;
+    }
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+        raise(err::TableLocked, QStringLiteral("The table is locked by another user or process. (%1)").arg(message));
+    if (primary == SQLITE_READONLY)
+        raise(err::NotUpdatable, QStringLiteral("Cannot update. Database or object is read-only."));
+    if (message.startsWith(QLatin1String("no such table")) || message.startsWith(QLatin1String("no such view")))
+        raise(err::NoSuchTable,
+              QStringLiteral("The database engine cannot find the input table or query '%1'. Make sure it exists "
+                             "and that its name is spelled correctly.")
+                  .arg(nameAfterColon(message)));
+    if (message.startsWith(QLatin1String("no such column")))
+        raise(err::General + 61, QStringLiteral("Too few parameters. Unknown field '%1'.").arg(nameAfterColon(message)));
+    if (primary == SQLITE_ERROR && message.contains(QLatin1String("syntax error")))
+        raise(err::SyntaxError, QStringLiteral("Syntax error in query expression '%1'. (%2)").arg(sql, message));
+    raise(err::General, QStringLiteral("%1 (in '%2')").arg(message, sql));
+}
+
+long Database::execute(const QString &sql, const Params &params)
+{
+    QByteArray rest = sql.toUtf8();
+    long changed = 0;
+    while (!rest.trimmed().isEmpty()) {
+        QByteArray tail;
+        Statement stmt(*this, rest, &tail);
+        if (!stmt.isEmpty()) {
+            stmt.bind(params);
+            while (stmt.step()) {
+            }
+            changed = sqlite3_changes(m_db);
+        }
+        rest = tail;
+    }
+    m_recordsAffected = changed;
+    return changed;
+}
+
+qint64 Database::lastInsertId() const { return m_db ? sqlite3_last_insert_rowid(m_db) : 0; }
+
+vb::Variant Database::scalar(const QString &sql, const Params &params)
+{
+    Statement stmt(*this, sql);
+    stmt.bind(params);
+    if (!stmt.step())
+        return vb::Variant::null();
+    const char *decl = sqlite3_column_decltype(stmt.get(), 0);
+    return readColumn(stmt.get(), 0, kindFromDeclaredType(QString::fromUtf8(decl)));
+}
+
+QueryDef Database::createQueryDef(const QString &name, const QString &sql)
+{
+    if (name.isEmpty())
+        return QueryDef(shared_from_this(), QString(), sql);
+    if (tableExists(name))
+        raise(err::QueryExists, QStringLiteral("Object '%1' already exists.").arg(name));
+    execute(QStringLiteral("CREATE VIEW %1 AS %2").arg(quoteName(name), sql));
+    return QueryDef(shared_from_this(), name, sql);
+}
+
+QueryDef Database::queryDef(const QString &name)
+{
+    const vb::Variant sql = scalar(
+        QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'view' AND name = ? COLLATE NOCASE"), {name});
+    if (sql.isNull())
+        raise(err::ItemNotFound, QStringLiteral("Item not found in this collection."));
+    // The stored text is "CREATE VIEW name AS select"; callers want the select.
+    static const QRegularExpression head(QStringLiteral(R"(^\s*CREATE\s+VIEW\s+(?:"(?:[^"]|"")*"|\S+)\s+AS\s+)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    QString text = sql.toString();
+    text.remove(head);
+    return QueryDef(shared_from_this(), name, text);
+}
+
+void Database::deleteQueryDef(const QString &name)
+{
+    if (!queryDefExists(name))
+        raise(err::ItemNotFound, QStringLiteral("Item not found in this collection."));
+    execute(QStringLiteral("DROP VIEW %1").arg(quoteName(name)));
+}
+
+bool Database::queryDefExists(const QString &name)
+{
+    return !scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'view' AND name = ? COLLATE NOCASE"),
+                   {name})
+                .isNull();
+}
+
+bool Database::tableExists(const QString &table)
+{
+    return !scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type IN ('table', 'view') "
+                                  "AND name = ? COLLATE NOCASE"),
+                   {table})
+                .isNull();
+}
+
+bool Database::fieldExists(const QString &table, const QString &field)
+{
+    return !scalar(QStringLiteral("SELECT 1 FROM pragma_table_info(?) WHERE name = ? COLLATE NOCASE"), {table, field})
+                .isNull();
+}
+
+QStringList Database::tableNames()
+{
+    QStringList names;
+    Statement stmt(*this, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
+                                         "AND name NOT LIKE 'sqlite!_%' ESCAPE '!' ORDER BY name"));
+    while (stmt.step())
+        names << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt.get(), 0)));
+    return names;
+}
+
+std::vector<ColumnInfo> Database::columns(const QString &table)
+{
+    std::vector<ColumnInfo> result;
+    Statement stmt(*this, QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?)"));
+    stmt.bind({table});
+    while (stmt.step()) {
+        ColumnInfo info;
+        info.name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt.get(), 0)));
+        info.declaredType = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt.get(), 1)));
+        info.kind = kindFromDeclaredType(info.declaredType);
+        info.size = sizeFromDeclaredType(info.declaredType);
+        info.notNull = sqlite3_column_int(stmt.get(), 2) != 0;
+        info.primaryKey = sqlite3_column_int(stmt.get(), 4) != 0;
+        if (sqlite3_column_type(stmt.get(), 3) != SQLITE_NULL) {
+            // The default is stored as SQL text; let the engine evaluate it.
+            const QString expr = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt.get(), 3)));
+            Statement eval(*this, QStringLiteral("SELECT ") + expr);
+            if (eval.step())
+                info.defaultValue = coerceToKind(readColumn(eval.get(), 0, ColumnKind::Unknown), info.kind);
+        } else {
+            info.defaultValue = vb::Variant::null();
+        }
+        result.push_back(std::move(info));
+    }
+    if (result.empty() && !tableExists(table))
+        raise(err::NoSuchTable,
+              QStringLiteral("The database engine cannot find the input table or query '%1'. Make sure it exists "
+                             "and that its name is spelled correctly.")
+                  .arg(table));
+    return result;
+}
+
+ColumnInfo Database::column(const QString &table, const QString &field)
+{
+    for (ColumnInfo &info : columns(table))
+        if (info.name.compare(field, Qt::CaseInsensitive) == 0)
+            return info;
+    raise(err::ItemNotFound, QStringLiteral("Item not found in this collection."));
+}
+
+void Database::beginTrans()
+{
+    if (m_transactionDepth == 0)
+        execute(QStringLiteral("BEGIN IMMEDIATE"));
+    else
+        execute(QStringLiteral("SAVEPOINT dao_level_%1").arg(m_transactionDepth));
+    ++m_transactionDepth;
+}
+
+void Database::commitTrans()
+{
+    if (m_transactionDepth == 0)
+        raise(err::TransactionNotOpen, QStringLiteral("Commit or Rollback without BeginTrans."));
+    if (m_transactionDepth == 1)
+        execute(QStringLiteral("COMMIT"));
+    else
+        execute(QStringLiteral("RELEASE dao_level_%1").arg(m_transactionDepth - 1));
+    --m_transactionDepth;
+}
+
+void Database::rollback()
+{
+    if (m_transactionDepth == 0)
+        raise(err::TransactionNotOpen, QStringLiteral("Commit or Rollback without BeginTrans."));
+    --m_transactionDepth;
+    if (m_transactionDepth == 0) {
+        execute(QStringLiteral("ROLLBACK"));
+    } else {
+        execute(QStringLiteral("ROLLBACK TO dao_level_%1").arg(m_transactionDepth));
+        execute(QStringLiteral("RELEASE dao_level_%1").arg(m_transactionDepth));
+    }
+}
+
+void Database::compact()
+{
+    if (m_transactionDepth > 0)
+        raise(err::InvalidOperation, QStringLiteral("Invalid operation."));
+    execute(QStringLiteral("VACUUM"));
+}
+
+void Database::compactInto(const QString &target)
+{
+    if (QFileInfo::exists(target))
+        raise(err::QueryExists, QStringLiteral("Database already exists: '%1'.").arg(target));
+    execute(QStringLiteral("VACUUM INTO ?"), {QFileInfo(target).absoluteFilePath()});
+}
+
+Recordset Database::openRecordset(const QString &sqlOrTable, RecordsetType type, const Params &params)
+{
+    return Recordset::openOn(shared_from_this(), sqlOrTable, type, params);
+}
+
+} // namespace dao

@@ -1,0 +1,606 @@
+#include "dao/Recordset.h"
+
+#include "dao/Statement.h"
+
+#include <QRegularExpression>
+
+namespace dao {
+
+namespace {
+
+const char kRowIdName[] = "__dao_rowid";
+
+QString quoteName(const QString &name)
+{
+    QString quoted = name;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QString utf8(const char *text) { return text ? QString::fromUtf8(text) : QString(); }
+
+[[noreturn]] void noCurrentRecord() { raise(err::NoCurrentRecord, QStringLiteral("No current record.")); }
+[[noreturn]] void readOnly() { raise(err::NotUpdatable, QStringLiteral("Cannot update. Database or object is read-only.")); }
+
+// A bare table or query name stands for all its rows.
+QString selectText(const QString &sqlOrTable)
+{
+    static const QRegularExpression bareName(QStringLiteral(R"(^\s*(\[[^\]]+\]|"[^"]+"|[\w$]+)\s*$)"));
+    const auto match = bareName.match(sqlOrTable);
+    if (!match.hasMatch())
+        return sqlOrTable;
+    QString name = match.captured(1);
+    if (name.startsWith(QLatin1Char('[')) || name.startsWith(QLatin1Char('"')))
+        name = name.mid(1, name.size() - 2);
+    return QStringLiteral("SELECT * FROM ") + quoteName(name);
+}
+
+// The statement with the row id put in front of its columns, so that rows can be written back.
+QString withRowId(const QString &sql, const QString &qualifier)
+{
+    static const QRegularExpression select(QStringLiteral(R"(^\s*SELECT\s+)"), QRegularExpression::CaseInsensitiveOption);
+    const auto match = select.match(sql);
+    if (!match.hasMatch())
+        return QString();
+    const QString column = qualifier.isEmpty() ? QStringLiteral("rowid") : quoteName(qualifier) + QStringLiteral(".rowid");
+    return sql.left(match.capturedEnd()) + column + QStringLiteral(" AS ") + QLatin1String(kRowIdName)
+           + QStringLiteral(", ") + sql.mid(match.capturedEnd());
+}
+
+bool isPlainSelect(const QString &sql)
+{
+    static const QRegularExpression grouped(QStringLiteral(R"(\b(DISTINCT|GROUP\s+BY|UNION|HAVING)\b)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return !grouped.match(sql).hasMatch();
+}
+
+} // namespace
+
+struct Recordset::State {
+    struct Row {
+        std::vector<vb::Variant> values;
+        qint64 rowId = 0;
+        bool deleted = false;
+    };
+
+    std::shared_ptr<Database> db; // null for an in-memory recordset
+    QString sql;
+    Params params;
+    RecordsetType type = RecordsetType::Snapshot;
+    bool open = false;
+    bool inMemory = false;
+    bool updatable = false;
+    QString table;                  // the table a dynaset writes to
+    std::vector<FieldInfo> fields;
+    std::vector<QString> columns;   // a dynaset's table column behind each field
+    std::vector<vb::Variant> defaults;
+    std::vector<Row> rows;
+    long pos = -1;                  // index into rows; -1 before the first, rows.size() after the last
+    long live = 0;                  // rows not deleted
+    EditMode mode = EditMode::None;
+    std::vector<vb::Variant> buffer;
+    std::vector<bool> dirty;
+    long lastModified = -1;
+    bool noMatch = false;
+
+    bool hasCurrent() const
+    {
+        return pos >= 0 && pos < static_cast<long>(rows.size()) && !rows[static_cast<size_t>(pos)].deleted;
+    }
+};
+
+Recordset::Recordset() = default;
+Recordset::Recordset(std::shared_ptr<State> state) : m_state(std::move(state)) {}
+
+Recordset::State &Recordset::state() const
+{
+    if (!m_state || !m_state->open)
+        raise(err::NotOpen, QStringLiteral("Object invalid or no longer set."));
+    return *m_state;
+}
+
+Recordset Recordset::inMemory()
+{
+    auto state = std::make_shared<State>();
+    state->open = true;
+    state->inMemory = true;
+    state->updatable = true;
+    state->type = RecordsetType::Dynaset;
+    return Recordset(state);
+}
+
+void Recordset::appendField(const QString &name, ColumnKind kind, int size)
+{
+    State &s = state();
+    if (!s.inMemory || !s.rows.empty())
+        raise(err::InvalidOperation, QStringLiteral("Operation is not allowed in this context."));
+    if (hasField(name))
+        raise(err::QueryExists, QStringLiteral("Object '%1' already exists.").arg(name));
+    s.fields.push_back({name, kind, size});
+    s.defaults.push_back(vb::Variant::null());
+}
+
+Recordset Recordset::openOn(std::shared_ptr<Database> db, const QString &sqlOrTable, RecordsetType type,
+                            const Params &params)
+{
+    auto state = std::make_shared<State>();
+    state->db = std::move(db);
+    state->sql = selectText(sqlOrTable);
+    state->params = params;
+    state->type = type == RecordsetType::Table ? RecordsetType::Dynaset : type;
+    state->open = true;
+    Recordset rs(state);
+    rs.load();
+    return rs;
+}
+
+void Recordset::load()
+{
+    State &s = *m_state;
+    Database &db = *s.db;
+    Statement plain(db, s.sql);
+    sqlite3_stmt *meta = plain.get();
+    const int count = sqlite3_column_count(meta);
+
+    s.fields.clear();
+    s.columns.clear();
+    QString table;
+    bool oneTable = count > 0;
+    for (int i = 0; i < count; ++i) {
+        const QString decl = utf8(sqlite3_column_decltype(meta, i));
+        s.fields.push_back({utf8(sqlite3_column_name(meta, i)), kindFromDeclaredType(decl), sizeFromDeclaredType(decl)});
+        const QString origin = utf8(sqlite3_column_table_name(meta, i));
+        s.columns.push_back(utf8(sqlite3_column_origin_name(meta, i)));
+        if (origin.isEmpty() || (!table.isEmpty() && origin.compare(table, Qt::CaseInsensitive) != 0))
+            oneTable = false;
+        table = origin;
+    }
+
+    // A dynaset on the columns of one table can write back; otherwise it reads only.
+    std::unique_ptr<Statement> run;
+    s.updatable = false;
+    if (s.type == RecordsetType::Dynaset && oneTable && isPlainSelect(s.sql) && !db.isReadOnly()) {
+        for (const QString &qualifier : {table, QString()}) {
+            const QString sql = withRowId(s.sql, qualifier);
+            if (sql.isEmpty())
+                break;
+            sqlite3_stmt *probe = nullptr;
+            const QByteArray text = sql.toUtf8();
+            if (sqlite3_prepare_v2(db.handle(), text.constData(), text.size(), &probe, nullptr) == SQLITE_OK) {
+                sqlite3_finalize(probe);
+                run = std::make_unique<Statement>(db, sql);
+                s.updatable = true;
+                s.table = table;
+                break;
+            }
+            sqlite3_finalize(probe);
+        }
+    }
+    s.defaults.assign(s.fields.size(), vb::Variant::null());
+    if (s.updatable) {
+        const std::vector<ColumnInfo> cols = db.columns(s.table);
+        for (size_t i = 0; i < s.fields.size(); ++i)
+            for (const ColumnInfo &c : cols)
+                if (c.name.compare(s.columns[i], Qt::CaseInsensitive) == 0)
+                    s.defaults[i] = c.defaultValue;
+    }
+
+    Statement &stmt = run ? *run : plain;
+    const int offset = s.updatable ? 1 : 0;
+    stmt.bind(s.params);
+    s.rows.clear();
+    while (stmt.step()) {
+        State::Row row;
+        row.values.reserve(s.fields.size());
+        for (int i = 0; i < count; ++i)
+            row.values.push_back(readColumn(stmt.get(), i + offset, s.fields[static_cast<size_t>(i)].kind));
+        if (s.updatable)
+            row.rowId = sqlite3_column_int64(stmt.get(), 0);
+        s.rows.push_back(std::move(row));
+    }
+    s.live = static_cast<long>(s.rows.size());
+    s.pos = s.rows.empty() ? -1 : 0;
+    s.mode = EditMode::None;
+    s.lastModified = -1;
+}
+
+bool Recordset::isOpen() const { return m_state && m_state->open; }
+
+void Recordset::close()
+{
+    if (!m_state)
+        return;
+    m_state->open = false;
+    m_state->rows.clear();
+    m_state->db.reset();
+}
+
+bool Recordset::isUpdatable() const { return state().updatable && state().type != RecordsetType::Snapshot; }
+RecordsetType Recordset::type() const { return state().type; }
+
+bool Recordset::bof() const
+{
+    const State &s = state();
+    return s.live == 0 || s.pos < 0;
+}
+
+bool Recordset::eof() const
+{
+    const State &s = state();
+    return s.live == 0 || s.pos >= static_cast<long>(s.rows.size());
+}
+
+long Recordset::recordCount() const { return state().live; }
+
+long Recordset::absolutePosition() const
+{
+    const State &s = state();
+    if (!s.hasCurrent())
+        return -1;
+    long n = 0;
+    for (long i = 0; i < s.pos; ++i)
+        n += s.rows[static_cast<size_t>(i)].deleted ? 0 : 1;
+    return n;
+}
+
+void Recordset::setAbsolutePosition(long position)
+{
+    State &s = state();
+    s.mode = EditMode::None;
+    long n = 0;
+    for (long i = 0; i < static_cast<long>(s.rows.size()); ++i) {
+        if (s.rows[static_cast<size_t>(i)].deleted)
+            continue;
+        if (n++ == position) {
+            s.pos = i;
+            return;
+        }
+    }
+    raise(err::InvalidOperation, QStringLiteral("Invalid argument."));
+}
+
+void Recordset::moveFirst()
+{
+    State &s = state();
+    s.mode = EditMode::None;
+    if (s.live == 0)
+        noCurrentRecord();
+    s.pos = 0;
+    while (s.rows[static_cast<size_t>(s.pos)].deleted)
+        ++s.pos;
+}
+
+void Recordset::moveLast()
+{
+    State &s = state();
+    s.mode = EditMode::None;
+    if (s.live == 0)
+        noCurrentRecord();
+    s.pos = static_cast<long>(s.rows.size()) - 1;
+    while (s.rows[static_cast<size_t>(s.pos)].deleted)
+        --s.pos;
+}
+
+void Recordset::moveNext()
+{
+    State &s = state();
+    s.mode = EditMode::None;
+    if (eof())
+        noCurrentRecord();
+    const long size = static_cast<long>(s.rows.size());
+    do
+        ++s.pos;
+    while (s.pos < size && s.rows[static_cast<size_t>(s.pos)].deleted);
+}
+
+void Recordset::movePrevious()
+{
+    State &s = state();
+    s.mode = EditMode::None;
+    if (bof())
+        noCurrentRecord();
+    do
+        --s.pos;
+    while (s.pos >= 0 && s.rows[static_cast<size_t>(s.pos)].deleted);
+}
+
+long Recordset::bookmark() const
+{
+    requireCurrent();
+    return state().pos;
+}
+
+void Recordset::setBookmark(long bookmark)
+{
+    State &s = state();
+    if (bookmark < 0 || bookmark >= static_cast<long>(s.rows.size()) || s.rows[static_cast<size_t>(bookmark)].deleted)
+        raise(err::General + 159, QStringLiteral("Not a valid bookmark."));
+    s.mode = EditMode::None;
+    s.pos = bookmark;
+}
+
+long Recordset::lastModified() const
+{
+    const State &s = state();
+    if (s.lastModified < 0)
+        noCurrentRecord();
+    return s.lastModified;
+}
+
+int Recordset::fieldCount() const { return static_cast<int>(state().fields.size()); }
+
+const FieldInfo &Recordset::field(int index) const
+{
+    const State &s = state();
+    if (index < 0 || index >= static_cast<int>(s.fields.size()))
+        raise(err::ItemNotFound, QStringLiteral("Item not found in this collection."));
+    return s.fields[static_cast<size_t>(index)];
+}
+
+QString Recordset::fieldName(int index) const { return field(index).name; }
+
+int Recordset::fieldIndex(const QString &name) const
+{
+    const State &s = state();
+    for (size_t i = 0; i < s.fields.size(); ++i)
+        if (s.fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return static_cast<int>(i);
+    raise(err::ItemNotFound, QStringLiteral("Item not found in this collection. (%1)").arg(name));
+}
+
+bool Recordset::hasField(const QString &name) const
+{
+    for (const FieldInfo &f : state().fields)
+        if (f.name.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QStringList Recordset::fieldNames() const
+{
+    QStringList names;
+    for (const FieldInfo &f : state().fields)
+        names << f.name;
+    return names;
+}
+
+void Recordset::requireCurrent() const
+{
+    const State &s = state();
+    if (s.pos >= 0 && s.pos < static_cast<long>(s.rows.size()) && s.rows[static_cast<size_t>(s.pos)].deleted)
+        raise(err::RecordDeleted, QStringLiteral("Record is deleted."));
+    if (!s.hasCurrent())
+        noCurrentRecord();
+}
+
+vb::Variant Recordset::value(int index) const
+{
+    const State &s = state();
+    field(index);
+    if (s.mode != EditMode::None)
+        return s.buffer[static_cast<size_t>(index)];
+    requireCurrent();
+    return s.rows[static_cast<size_t>(s.pos)].values[static_cast<size_t>(index)];
+}
+
+vb::Variant Recordset::value(const QString &name) const { return value(fieldIndex(name)); }
+
+void Recordset::setValue(int index, const vb::Variant &value)
+{
+    State &s = state();
+    const FieldInfo &f = field(index);
+    if (s.mode == EditMode::None)
+        raise(err::UpdateWithoutEdit, QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
+    const vb::Variant v = coerceToKind(value, f.kind);
+    if (f.size > 0 && v.isString() && v.stringValue().size() > f.size)
+        raise(err::FieldTooSmall, QStringLiteral("The field is too small to accept the amount of data you attempted "
+                                                 "to add. Try inserting or pasting less data. (%1)")
+                                      .arg(f.name));
+    s.buffer[static_cast<size_t>(index)] = v;
+    s.dirty[static_cast<size_t>(index)] = true;
+}
+
+void Recordset::setValue(const QString &name, const vb::Variant &value) { setValue(fieldIndex(name), value); }
+
+void Recordset::addNew()
+{
+    State &s = state();
+    if (!isUpdatable())
+        readOnly();
+    s.buffer = s.defaults;
+    s.dirty.assign(s.fields.size(), false);
+    s.mode = EditMode::AddNew;
+}
+
+void Recordset::edit()
+{
+    State &s = state();
+    if (!isUpdatable())
+        readOnly();
+    requireCurrent();
+    s.buffer = s.rows[static_cast<size_t>(s.pos)].values;
+    s.dirty.assign(s.fields.size(), false);
+    s.mode = EditMode::Edit;
+}
+
+void Recordset::cancelUpdate()
+{
+    State &s = state();
+    if (s.mode == EditMode::None)
+        raise(err::UpdateWithoutEdit, QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
+    s.mode = EditMode::None;
+}
+
+Recordset::EditMode Recordset::editMode() const { return state().mode; }
+
+void Recordset::update()
+{
+    State &s = state();
+    if (s.mode == EditMode::None)
+        raise(err::UpdateWithoutEdit, QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
+    const bool adding = s.mode == EditMode::AddNew;
+    State::Row row;
+    row.values = s.buffer;
+    if (!s.inMemory) {
+        Database &db = *s.db;
+        QStringList names;
+        std::vector<size_t> changed;
+        for (size_t i = 0; i < s.fields.size(); ++i)
+            if (s.dirty[i]) {
+                names << quoteName(s.columns[i]);
+                changed.push_back(i);
+            }
+        QString sql;
+        if (adding && changed.empty())
+            sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteName(s.table));
+        else if (adding)
+            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(quoteName(s.table), names.join(QStringLiteral(", ")),
+                           QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+        else
+            sql = QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?")
+                      .arg(quoteName(s.table), names.join(QStringLiteral(" = ?, ")));
+        row.rowId = adding ? 0 : s.rows[static_cast<size_t>(s.pos)].rowId;
+        if (adding || !changed.empty()) {
+            Statement stmt(db, sql);
+            int p = 1;
+            for (size_t i : changed)
+                bindForKind(stmt.get(), p++, s.buffer[i], s.fields[i].kind);
+            if (!adding)
+                sqlite3_bind_int64(stmt.get(), p, row.rowId);
+            stmt.step();
+            if (adding)
+                row.rowId = db.lastInsertId();
+        }
+        // Read the row back: defaults, autonumbers and stored forms as the table holds them.
+        QStringList cols;
+        for (const QString &c : s.columns)
+            cols << quoteName(c);
+        Statement reread(db, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
+                                 .arg(cols.join(QStringLiteral(", ")), quoteName(s.table)));
+        sqlite3_bind_int64(reread.get(), 1, row.rowId);
+        if (reread.step())
+            for (size_t i = 0; i < s.fields.size(); ++i)
+                row.values[i] = readColumn(reread.get(), static_cast<int>(i), s.fields[i].kind);
+    }
+    s.mode = EditMode::None;
+    if (adding) {
+        const bool atEnd = s.pos >= static_cast<long>(s.rows.size());
+        s.rows.push_back(std::move(row));
+        ++s.live;
+        s.lastModified = static_cast<long>(s.rows.size()) - 1;
+        if (atEnd)
+            s.pos = static_cast<long>(s.rows.size());
+        if (s.live == 1 && s.pos < 0)
+            s.pos = 0; // the first row of an empty recordset becomes current
+    } else {
+        s.rows[static_cast<size_t>(s.pos)].values = std::move(row.values);
+        s.lastModified = s.pos;
+    }
+}
+
+void Recordset::deleteRecord()
+{
+    State &s = state();
+    if (!isUpdatable())
+        readOnly();
+    requireCurrent();
+    s.mode = EditMode::None;
+    State::Row &row = s.rows[static_cast<size_t>(s.pos)];
+    if (!s.inMemory) {
+        Statement stmt(*s.db, QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoteName(s.table)));
+        sqlite3_bind_int64(stmt.get(), 1, row.rowId);
+        stmt.step();
+    }
+    row.deleted = true;
+    --s.live;
+}
+
+long Recordset::findFrom(long start, int direction, const QString &criteria, const Params &params)
+{
+    State &s = state();
+    // The criteria run against one row at a time: the row's values are the columns of a
+    // one-row sub-query, bound as parameters 1..n, the caller's parameters follow.
+    QStringList columns;
+    for (size_t i = 0; i < s.fields.size(); ++i)
+        columns << QStringLiteral("?%1%2 AS %3")
+                       .arg(i + 1)
+                       .arg(isTextKind(s.fields[i].kind) ? QStringLiteral(" COLLATE NOCASE") : QString())
+                       .arg(quoteName(s.fields[i].name));
+    const QString sql = QStringLiteral("SELECT 1 FROM (SELECT %1) WHERE (%2)").arg(columns.join(QStringLiteral(", ")), criteria);
+    static thread_local std::shared_ptr<Database> scratch;
+    Database *db = s.db.get();
+    if (!db) {
+        if (!scratch)
+            scratch = Database::openInMemory();
+        db = scratch.get();
+    }
+    Statement stmt(*db, sql);
+    const int n = static_cast<int>(s.fields.size());
+    for (long i = start; i >= 0 && i < static_cast<long>(s.rows.size()); i += direction) {
+        const State::Row &row = s.rows[static_cast<size_t>(i)];
+        if (row.deleted)
+            continue;
+        stmt.reset();
+        for (int c = 0; c < n; ++c)
+            bindForKind(stmt.get(), c + 1, row.values[static_cast<size_t>(c)], s.fields[static_cast<size_t>(c)].kind);
+        for (size_t p = 0; p < params.size(); ++p)
+            bindVariant(stmt.get(), n + 1 + static_cast<int>(p), params[p]);
+        if (stmt.step())
+            return i;
+    }
+    return -1;
+}
+
+namespace {
+
+bool settle(Recordset::State &s, long found)
+{
+    s.noMatch = found < 0;
+    if (found >= 0) {
+        s.pos = found;
+        s.mode = Recordset::EditMode::None;
+    }
+    return found >= 0;
+}
+
+} // namespace
+
+bool Recordset::findFirst(const QString &criteria, const Params &params)
+{
+    return settle(state(), findFrom(0, 1, criteria, params));
+}
+
+bool Recordset::findLast(const QString &criteria, const Params &params)
+{
+    return settle(state(), findFrom(static_cast<long>(state().rows.size()) - 1, -1, criteria, params));
+}
+
+bool Recordset::findNext(const QString &criteria, const Params &params)
+{
+    const State &s = state();
+    return settle(state(), findFrom(s.pos < 0 ? 0 : s.pos + 1, 1, criteria, params));
+}
+
+bool Recordset::findPrevious(const QString &criteria, const Params &params)
+{
+    const State &s = state();
+    const long size = static_cast<long>(s.rows.size());
+    return settle(state(), findFrom(s.pos >= size ? size - 1 : s.pos - 1, -1, criteria, params));
+}
+
+bool Recordset::noMatch() const { return state().noMatch; }
+
+void Recordset::requery()
+{
+    State &s = state();
+    if (s.inMemory) {
+        s.pos = s.live == 0 ? -1 : 0;
+        while (s.pos >= 0 && s.rows[static_cast<size_t>(s.pos)].deleted)
+            ++s.pos;
+        return;
+    }
+    load();
+}
+
+} // namespace dao

@@ -1,0 +1,240 @@
+#include "dao/Value.h"
+
+#include <QDate>
+#include <QRegularExpression>
+#include <QTime>
+#include <cmath>
+#include <sqlite3.h>
+
+namespace dao {
+
+namespace {
+
+const qint64 kZeroDay = QDate(1899, 12, 30).toJulianDay();
+
+void bindText(sqlite3_stmt *stmt, int index, const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_bind_text(stmt, index, utf8.constData(), utf8.size(), SQLITE_TRANSIENT);
+}
+
+vb::Variant readUntyped(sqlite3_stmt *stmt, int col)
+{
+    switch (sqlite3_column_type(stmt, col)) {
+    case SQLITE_NULL:
+        return vb::Variant::null();
+    case SQLITE_INTEGER: {
+        const qint64 v = sqlite3_column_int64(stmt, col);
+        if (v >= INT32_MIN && v <= INT32_MAX)
+            return vb::Variant(static_cast<std::int32_t>(v));
+        return vb::Variant(static_cast<double>(v));
+    }
+    case SQLITE_FLOAT:
+        return vb::Variant(sqlite3_column_double(stmt, col));
+    default: {
+        const QString text = QString::fromUtf8(
+            reinterpret_cast<const char *>(sqlite3_column_text(stmt, col)), sqlite3_column_bytes(stmt, col));
+        vb::Date date;
+        if (dateFromSql(text, &date))
+            return vb::Variant(date);
+        return vb::Variant(text);
+    }
+    }
+}
+
+} // namespace
+
+ColumnKind kindFromDeclaredType(const QString &declaredType)
+{
+    const QString t = declaredType.trimmed().toUpper();
+    const QString base = t.section(QLatin1Char('('), 0, 0).trimmed();
+    if (base.isEmpty())
+        return ColumnKind::Unknown;
+    if (base == u"TEXT" || base == u"VARCHAR" || base == u"CHAR")
+        return ColumnKind::Text;
+    if (base == u"MEMO")
+        return ColumnKind::Memo;
+    if (base == u"YESNO" || base == u"BOOLEAN" || base == u"BIT")
+        return ColumnKind::YesNo;
+    if (base == u"INTEGER16" || base == u"SMALLINT" || base == u"SHORT")
+        return ColumnKind::Integer16;
+    if (base == u"LONG" || base == u"INTEGER" || base == u"INT")
+        return ColumnKind::Long;
+    if (base == u"AUTONUMBER" || base.startsWith(u"COUNTER"))
+        return ColumnKind::AutoNumber;
+    if (base == u"DOUBLE" || base == u"REAL" || base == u"FLOAT")
+        return ColumnKind::Double;
+    if (base == u"SINGLE")
+        return ColumnKind::Single;
+    if (base == u"CURRENCY" || base == u"MONEY")
+        return ColumnKind::Currency;
+    if (base == u"DATE")
+        return ColumnKind::Date;
+    if (base == u"DATETIME")
+        return ColumnKind::DateTime;
+    return ColumnKind::Unknown;
+}
+
+int sizeFromDeclaredType(const QString &declaredType)
+{
+    static const QRegularExpression size(QStringLiteral(R"(\(\s*(\d+)\s*\))"));
+    const auto match = size.match(declaredType);
+    return match.hasMatch() ? match.captured(1).toInt() : 0;
+}
+
+bool isTextKind(ColumnKind kind) { return kind == ColumnKind::Text || kind == ColumnKind::Memo; }
+
+QString dateToSql(vb::Date date, bool withTime)
+{
+    const double whole = std::floor(date.serial);
+    const QDate day = QDate::fromJulianDay(kZeroDay + static_cast<qint64>(whole));
+    const QString dayText = day.toString(QStringLiteral("yyyy-MM-dd"));
+    if (!withTime)
+        return dayText;
+    int seconds = static_cast<int>(std::lround((date.serial - whole) * 86400.0));
+    if (seconds >= 86400)
+        seconds = 86399;
+    return dayText + QLatin1Char(' ') + QTime(0, 0).addSecs(seconds).toString(QStringLiteral("HH:mm:ss"));
+}
+
+bool dateFromSql(const QString &text, vb::Date *date)
+{
+    // Only the two stored forms; anything else is plain text.
+    const int n = text.size();
+    if (n != 10 && n != 19)
+        return false;
+    static const QRegularExpression form(
+        QStringLiteral(R"(^(\d{4})-(\d{2})-(\d{2})(?: (\d{2}):(\d{2}):(\d{2}))?$)"));
+    const auto m = form.match(text);
+    if (!m.hasMatch())
+        return false;
+    const QDate day(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    if (!day.isValid())
+        return false;
+    double serial = static_cast<double>(day.toJulianDay() - kZeroDay);
+    if (n == 19) {
+        const int h = m.captured(4).toInt(), mi = m.captured(5).toInt(), s = m.captured(6).toInt();
+        if (h > 23 || mi > 59 || s > 59)
+            return false;
+        serial += (h * 3600 + mi * 60 + s) / 86400.0;
+    }
+    *date = vb::Date{serial};
+    return true;
+}
+
+void bindVariant(sqlite3_stmt *stmt, int index, const vb::Variant &value)
+{
+    switch (value.type()) {
+    case vb::VarType::Empty:
+    case vb::VarType::Null:
+        sqlite3_bind_null(stmt, index);
+        break;
+    case vb::VarType::Boolean:
+        sqlite3_bind_int(stmt, index, value.toBool() ? -1 : 0);
+        break;
+    case vb::VarType::Integer:
+    case vb::VarType::Long:
+        sqlite3_bind_int64(stmt, index, value.toLong());
+        break;
+    case vb::VarType::Double:
+        sqlite3_bind_double(stmt, index, value.toDouble());
+        break;
+    case vb::VarType::Currency:
+        sqlite3_bind_int64(stmt, index, value.toCurrency().scaled);
+        break;
+    case vb::VarType::Date: {
+        const vb::Date d = value.toDate();
+        bindText(stmt, index, dateToSql(d, d.serial != std::floor(d.serial)));
+        break;
+    }
+    case vb::VarType::String:
+        bindText(stmt, index, value.stringValue());
+        break;
+    }
+}
+
+vb::Variant coerceToKind(const vb::Variant &value, ColumnKind kind)
+{
+    if (value.isNull() || value.isEmpty())
+        return vb::Variant::null();
+    switch (kind) {
+    case ColumnKind::Unknown:
+        return value;
+    case ColumnKind::Text:
+    case ColumnKind::Memo:
+        return vb::Variant(value.toString());
+    case ColumnKind::YesNo:
+        return vb::Variant(value.toBool());
+    case ColumnKind::Integer16:
+        return vb::Variant(value.toInt());
+    case ColumnKind::Long:
+    case ColumnKind::AutoNumber:
+        return vb::Variant(value.toLong());
+    case ColumnKind::Double:
+        return vb::Variant(value.toDouble());
+    case ColumnKind::Single:
+        return vb::Variant(static_cast<double>(static_cast<float>(value.toDouble())));
+    case ColumnKind::Currency:
+        return vb::Variant(value.toCurrency());
+    case ColumnKind::Date:
+        return vb::Variant(vb::Date{std::floor(value.toDate().serial)});
+    case ColumnKind::DateTime:
+        return vb::Variant(value.toDate());
+    }
+    return value;
+}
+
+void bindForKind(sqlite3_stmt *stmt, int index, const vb::Variant &value, ColumnKind kind)
+{
+    const vb::Variant v = coerceToKind(value, kind);
+    if (kind == ColumnKind::Date && !v.isNull()) {
+        bindText(stmt, index, dateToSql(v.toDate(), false));
+        return;
+    }
+    if (kind == ColumnKind::DateTime && !v.isNull()) {
+        bindText(stmt, index, dateToSql(v.toDate(), true));
+        return;
+    }
+    bindVariant(stmt, index, v);
+}
+
+vb::Variant readColumn(sqlite3_stmt *stmt, int col, ColumnKind kind)
+{
+    const int storage = sqlite3_column_type(stmt, col);
+    if (storage == SQLITE_NULL)
+        return vb::Variant::null();
+    switch (kind) {
+    case ColumnKind::Unknown:
+        return readUntyped(stmt, col);
+    case ColumnKind::Text:
+    case ColumnKind::Memo:
+        return vb::Variant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, col)),
+                                             sqlite3_column_bytes(stmt, col)));
+    case ColumnKind::YesNo:
+        return vb::Variant(sqlite3_column_int64(stmt, col) != 0);
+    case ColumnKind::Integer16:
+        return vb::Variant(static_cast<std::int16_t>(sqlite3_column_int(stmt, col)));
+    case ColumnKind::Long:
+    case ColumnKind::AutoNumber:
+        if (storage == SQLITE_TEXT || storage == SQLITE_FLOAT)
+            return coerceToKind(readUntyped(stmt, col), kind);
+        return vb::Variant(static_cast<std::int32_t>(sqlite3_column_int64(stmt, col)));
+    case ColumnKind::Double:
+    case ColumnKind::Single:
+        return vb::Variant(sqlite3_column_double(stmt, col));
+    case ColumnKind::Currency:
+        if (storage == SQLITE_FLOAT) // a computed value (a sum of scaled values in REAL form)
+            return vb::Variant(vb::Currency{static_cast<std::int64_t>(std::llround(sqlite3_column_double(stmt, col)))});
+        return vb::Variant(vb::Currency{sqlite3_column_int64(stmt, col)});
+    case ColumnKind::Date:
+    case ColumnKind::DateTime: {
+        if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT) // a day number
+            return vb::Variant(vb::Date{sqlite3_column_double(stmt, col)});
+        // Text that is no stored date comes back as it stands rather than being lost.
+        return readUntyped(stmt, col);
+    }
+    }
+    return readUntyped(stmt, col);
+}
+
+} // namespace dao
