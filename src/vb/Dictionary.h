@@ -1,0 +1,140 @@
+#pragma once
+
+#include "vb/Variant.h"
+#include "vb/VbError.h"
+
+#include <QList>
+#include <QString>
+#include <cstddef>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace vb {
+
+enum class CompareMode {
+    Binary = 0, // keys compared exactly
+    Text = 1,   // text keys compared without regard to letter case
+};
+
+// The identity of a key: numbers of any kind are one key when their values are equal (5 as a
+// 16-bit or a 32-bit whole number or a double); a text "5" is another key, as are a date and a
+// Boolean. In text mode, texts that differ only in letter case are one key.
+struct DictionaryKey {
+    int kind = 0;
+    double number = 0;
+    QString text;
+    bool operator==(const DictionaryKey &) const = default;
+};
+DictionaryKey dictionaryKey(const Variant &key, CompareMode mode);
+struct DictionaryKeyHash {
+    std::size_t operator()(const DictionaryKey &key) const;
+};
+
+// A keyed collection that keeps its entries in the order they were added (iteration, Keys and Items
+// follow it), as the scripting dictionary does. Items may be of any copyable type.
+template <class T = Variant>
+class Dictionary {
+public:
+    struct Entry {
+        Variant key;
+        T item;
+    };
+
+    explicit Dictionary(CompareMode mode = CompareMode::Binary) : m_mode(mode) {}
+
+    CompareMode compareMode() const { return m_mode; }
+    // The mode can change only while the dictionary is empty (error 5 otherwise).
+    void setCompareMode(CompareMode mode)
+    {
+        if (!m_entries.empty())
+            raiseStandard(err::InvalidCall);
+        m_mode = mode;
+    }
+
+    int count() const { return static_cast<int>(m_entries.size()); }
+    bool exists(const Variant &key) const { return m_index.count(dictionaryKey(key, m_mode)) != 0; }
+
+    // Raises error 457 when the key is already there.
+    void add(const Variant &key, T item)
+    {
+        DictionaryKey id = dictionaryKey(key, m_mode);
+        if (m_index.count(id) != 0)
+            raiseStandard(err::DuplicateKey);
+        m_index.emplace(std::move(id), m_entries.size());
+        m_entries.push_back(Entry{key, std::move(item)});
+    }
+
+    // The item of a key; a key not there is added with an empty item first, as reading Item does.
+    T &item(const Variant &key)
+    {
+        const auto found = m_index.find(dictionaryKey(key, m_mode));
+        if (found != m_index.end())
+            return m_entries[found->second].item;
+        add(key, T{});
+        return m_entries.back().item;
+    }
+    // Adds the key or replaces its item, as assigning Item does.
+    void setItem(const Variant &key, T value) { item(key) = std::move(value); }
+    // Look-up that never adds: nullptr when the key is not there.
+    const T *find(const Variant &key) const
+    {
+        const auto found = m_index.find(dictionaryKey(key, m_mode));
+        return found == m_index.end() ? nullptr : &m_entries[found->second].item;
+    }
+    T *find(const Variant &key)
+    {
+        const auto found = m_index.find(dictionaryKey(key, m_mode));
+        return found == m_index.end() ? nullptr : &m_entries[found->second].item;
+    }
+
+    // Raises error 32811 when the key is not there.
+    void remove(const Variant &key)
+    {
+        const auto found = m_index.find(dictionaryKey(key, m_mode));
+        if (found == m_index.end())
+            raiseStandard(err::ElementNotFound);
+        const std::size_t position = found->second;
+        m_index.erase(found);
+        m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(position));
+        for (auto &slot : m_index) {
+            if (slot.second > position)
+                --slot.second;
+        }
+    }
+    void removeAll()
+    {
+        m_entries.clear();
+        m_index.clear();
+    }
+
+    QList<Variant> keys() const
+    {
+        QList<Variant> result;
+        result.reserve(count());
+        for (const Entry &entry : m_entries)
+            result.append(entry.key);
+        return result;
+    }
+    QList<T> items() const
+    {
+        QList<T> result;
+        result.reserve(count());
+        for (const Entry &entry : m_entries)
+            result.append(entry.item);
+        return result;
+    }
+
+    // Entries in the order they were added.
+    auto begin() const { return m_entries.cbegin(); }
+    auto end() const { return m_entries.cend(); }
+    auto begin() { return m_entries.begin(); }
+    auto end() { return m_entries.end(); }
+
+private:
+    CompareMode m_mode;
+    std::vector<Entry> m_entries;
+    std::unordered_map<DictionaryKey, std::size_t, DictionaryKeyHash> m_index;
+};
+
+} // namespace vb

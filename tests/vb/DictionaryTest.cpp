@@ -1,0 +1,80 @@
+#include "vb/Dictionary.h"
+
+#include "Printers.h"
+
+#include <gtest/gtest.h>
+
+using namespace vb;
+
+namespace {
+
+long errorNumberOf(const std::function<void()> &call)
+{
+    try {
+        call();
+    } catch (const VbError &error) {
+        return error.number();
+    }
+    return 0;
+}
+
+TEST(Dictionary, KeepsInsertionOrder)
+{
+    Dictionary<> d;
+    for (const char *name : {"LSIDNo", "LSIDType", "EarTag", "DOB"})
+        d.add(QString::fromLatin1(name), d.count() + 1);
+    d.remove(QStringLiteral("LSIDType"));
+    d.add(QStringLiteral("Sex"), 9);
+    QStringList order;
+    for (const auto &entry : d)
+        order << entry.key.toString() + QLatin1Char('=') + entry.item.toString();
+    EXPECT_EQ(order, QStringList({"LSIDNo=1", "EarTag=3", "DOB=4", "Sex=9"}));
+    EXPECT_EQ(d.keys().size(), 4);
+    EXPECT_EQ(d.items().last().toLong(), 9);
+    EXPECT_EQ(*d.find(QStringLiteral("DOB")), Variant(std::int32_t(4)));
+}
+
+TEST(Dictionary, DuplicateAndMissingKeys)
+{
+    Dictionary<> d;
+    d.add(QStringLiteral("A"), 1);
+    try {
+        d.add(QStringLiteral("A"), 2);
+        ADD_FAILURE() << "duplicate accepted";
+    } catch (const VbError &error) {
+        EXPECT_EQ(error.number(), 457);
+        EXPECT_EQ(error.description(), QStringLiteral("This key is already associated with an element of this collection"));
+    }
+    EXPECT_EQ(d.count(), 1);
+    EXPECT_EQ(errorNumberOf([&] { d.remove(QStringLiteral("B")); }), err::ElementNotFound);
+    EXPECT_EQ(d.find(QStringLiteral("B")), nullptr);
+    EXPECT_EQ(d.count(), 1);
+    EXPECT_TRUE(d.item(QStringLiteral("B")).isEmpty()); // reading a missing key adds it empty
+    EXPECT_EQ(d.count(), 2);
+    d.setItem(QStringLiteral("A"), 5);
+    EXPECT_EQ(d.item(QStringLiteral("A")).toLong(), 5);
+    d.removeAll();
+    EXPECT_EQ(d.count(), 0);
+}
+
+TEST(Dictionary, KeyIdentity)
+{
+    Dictionary<> d;
+    d.add(std::int32_t(1001), QStringLiteral("long"));
+    EXPECT_TRUE(d.exists(std::int16_t(1001)));
+    EXPECT_TRUE(d.exists(1001.0));
+    EXPECT_FALSE(d.exists(QStringLiteral("1001"))); // a number key is not its text
+    d.add(QStringLiteral("1001"), QStringLiteral("text"));
+    EXPECT_FALSE(d.exists(QStringLiteral("ab")));
+    d.add(QStringLiteral("ab"), 1);
+    EXPECT_FALSE(d.exists(QStringLiteral("AB"))); // binary mode is case-sensitive
+    EXPECT_EQ(errorNumberOf([&] { d.setCompareMode(CompareMode::Text); }), err::InvalidCall);
+
+    Dictionary<QStringList> text(CompareMode::Text);
+    text.add(QStringLiteral("Friesian"), {"FR"});
+    EXPECT_TRUE(text.exists(QStringLiteral("FRIESIAN")));
+    EXPECT_EQ(errorNumberOf([&] { text.add(QStringLiteral("friesian"), {}); }), err::DuplicateKey);
+    EXPECT_EQ(text.keys().first().toString(), QStringLiteral("Friesian")); // the key as first added
+}
+
+} // namespace
