@@ -92,7 +92,7 @@ std::optional<double> numberFromText(const QString &text)
 
 std::optional<Date> dateFromText(const QString &text)
 {
-    static const QString time = QStringLiteral(R"((?:\s+(\d{1,2}):(\d{2})(?::(\d{2}))?(?:\s*([AaPp][Mm]))?)?\s*$)");
+    static const QString time = QStringLiteral(R"((?:(?:\s+|T)(\d{1,2}):(\d{2})(?::(\d{2}))?(?:\s*([AaPp][Mm]))?)?\s*$)");
     static const QRegularExpression yearFirst(QStringLiteral(R"(^\s*(\d{4})([/\-.])(\d{1,2})\2(\d{1,2}))") + time);
     static const QRegularExpression dayFirst(QStringLiteral(R"(^\s*(\d{1,2})([/\-. ])(\d{1,2})\2(\d{2,4}))") + time);
     static const QRegularExpression named(

@@ -23,9 +23,9 @@ DayAndTime split(Date value)
     const double whole = std::trunc(value.serial);
     int seconds = static_cast<int>(std::llround(std::fabs(value.serial - whole) * 86400.0));
     qint64 day = static_cast<qint64>(whole);
-    if (seconds >= 86400) { // a fraction that rounds up to midnight belongs to the next day
+    if (seconds >= 86400) { // a time that rounds up to midnight belongs to the next calendar day
         seconds = 0;
-        day += value.serial < 0 ? -1 : 1;
+        day += 1;
     }
     return {day, seconds};
 }

@@ -84,6 +84,9 @@ TEST(DateFunctions, SerialNumbersAndParts)
     EXPECT_EQ(day(1899, 12, 30).serial, 0);
     EXPECT_EQ(toQDate(Date{-1.25}), QDate(1899, 12, 29));
     EXPECT_EQ(Hour(Date{-1.25}), 6);
+    // a time a hair before midnight counts as the next day, before day 0 as after it
+    EXPECT_EQ(toQDate(Date{0.9999999999}), QDate(1899, 12, 31));
+    EXPECT_EQ(toQDate(Date{-1.9999999999}), QDate(1899, 12, 30));
     const Date moment{day(2015, 5, 31).serial + (23 * 3600 + 59 * 60 + 59) / 86400.0};
     EXPECT_EQ(Year(moment), 2015);
     EXPECT_EQ(Month(moment), 5);
