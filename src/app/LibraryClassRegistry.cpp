@@ -1,0 +1,103 @@
+#include "app/LibraryClassRegistry.h"
+
+#include "veyaccounts/CAccFunctions.h"
+#include "veyaccounts/Identify.h"
+#include "veyanimals/Identify.h"
+#include "veylinks/Identify.h"
+#include "veyshared/DAO_ADO_Functions.h"
+#include "veyshared/Declarations.h"
+#include "veyshared/FileAndPath.h"
+#include "veyshared/Identify.h"
+#include "veyshared/PublicFunctions.h"
+#include "veyshared/clsActiveReportsFunctions.h"
+
+namespace app {
+
+namespace {
+
+template <class T>
+std::shared_ptr<vey::LibraryObject> make()
+{
+    return std::make_shared<T>();
+}
+
+// Every class of the linked-in libraries that the class loader can create, one line per class.
+void addProgramClasses(LibraryClassRegistry &r)
+{
+    r.add(QStringLiteral("VeyShared.dll"), QStringLiteral("Identify"), make<vey::Identify>);
+    r.add(QStringLiteral("VeyShared.dll"), QStringLiteral("Declarations"), make<vey::Declarations>);
+    r.add(QStringLiteral("VeyShared.dll"), QStringLiteral("FileAndPath"), make<vey::FileAndPath>);
+    r.add(QStringLiteral("VeyShared.dll"), QStringLiteral("DAO_ADO_Functions"), make<vey::DAO_ADO_Functions>);
+    r.add(QStringLiteral("VeyShared.dll"), QStringLiteral("clsActiveReportsFunctions"), make<vey::clsActiveReportsFunctions>);
+    r.add(QStringLiteral("VeyShared.dll"), QStringLiteral("PublicFunctions"), make<vey::PublicFunctions>);
+    r.add(QStringLiteral("VeyAccounts.dll"), QStringLiteral("Identify"), make<veyaccounts::Identify>);
+    r.add(QStringLiteral("VeyAccounts.dll"), QStringLiteral("CAccFunctions"), make<veyaccounts::CAccFunctions>);
+    r.add(QStringLiteral("VeyAnimals.dll"), QStringLiteral("Identify"), make<veyanimals::Identify>);
+    r.add(QStringLiteral("VeyLinks.dll"), QStringLiteral("Identify"), make<veylinks::Identify>);
+}
+
+std::shared_ptr<LibraryClassHost> &installedHost()
+{
+    static std::shared_ptr<LibraryClassHost> host;
+    return host;
+}
+
+QString fileNameOf(const QString &path)
+{
+    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    return path.mid(cut + 1);
+}
+
+} // namespace
+
+std::pair<QString, QString> LibraryClassRegistry::key(const QString &libraryFile, const QString &className)
+{
+    return {libraryFile.toUpper(), className.toUpper()};
+}
+
+void LibraryClassRegistry::add(const QString &libraryFile, const QString &className, Factory factory)
+{
+    m_factories[key(libraryFile, className)] = std::move(factory);
+}
+
+bool LibraryClassRegistry::contains(const QString &libraryFile, const QString &className) const
+{
+    return m_factories.count(key(libraryFile, className)) > 0;
+}
+
+std::shared_ptr<vey::LibraryObject> LibraryClassRegistry::getInstance(const QString &libraryPath,
+                                                                      const QString &className)
+{
+    const QString file = fileNameOf(libraryPath);
+    const auto found = m_factories.find(key(file, className));
+    std::shared_ptr<vey::LibraryObject> instance;
+    if (found != m_factories.end())
+        instance = found->second();
+    m_lastError = instance ? QString()
+                           : QStringLiteral("Class %1 is not available in %2").arg(className, file);
+    return instance;
+}
+
+std::shared_ptr<LibraryClassRegistry> createProgramLibraryClasses()
+{
+    auto registry = std::make_shared<LibraryClassRegistry>();
+    addProgramClasses(*registry);
+    return registry;
+}
+
+LibraryClassHost &libraryClassHost()
+{
+    auto &host = installedHost();
+    if (!host)
+        host = createProgramLibraryClasses();
+    return *host;
+}
+
+std::shared_ptr<LibraryClassHost> setLibraryClassHost(std::shared_ptr<LibraryClassHost> host)
+{
+    auto previous = std::move(installedHost());
+    installedHost() = std::move(host);
+    return previous;
+}
+
+} // namespace app

@@ -1,0 +1,164 @@
+#include "app/WindowTextHelpers.h"
+
+#include "app/Messages.h"
+#include "veyshared/Declarations.h"
+#include "veyshared/FileAndPath.h"
+#include "veyshared/ProgramObjects.h"
+#include "veyshared/PublicFunctions.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QStorageInfo>
+#include <QUrl>
+
+namespace app {
+
+namespace {
+
+QPointer<QWidget> &lockedWindow()
+{
+    static QPointer<QWidget> window;
+    return window;
+}
+
+QString &helpFile()
+{
+    static QString file;
+    return file;
+}
+
+HelpOpener &helpOpener()
+{
+    static HelpOpener opener = [](const QString &file, std::int32_t) {
+        return QFileInfo::exists(file) && QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+    };
+    return opener;
+}
+
+struct NamedKey {
+    const char *name;
+    int key;
+};
+
+constexpr NamedKey kNamedKeys[] = {
+    {"TAB", Qt::Key_Tab},     {"HOME", Qt::Key_Home},     {"END", Qt::Key_End},       {"ENTER", Qt::Key_Return},
+    {"ESC", Qt::Key_Escape},  {"BS", Qt::Key_Backspace},  {"BACKSPACE", Qt::Key_Backspace},
+    {"DEL", Qt::Key_Delete},  {"DELETE", Qt::Key_Delete}, {"LEFT", Qt::Key_Left},     {"RIGHT", Qt::Key_Right},
+    {"UP", Qt::Key_Up},       {"DOWN", Qt::Key_Down},
+};
+
+void sendKey(int key, const QString &text, bool wait)
+{
+    QWidget *target = QApplication::focusWidget();
+    if (!target)
+        return;
+    auto *press = new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text);
+    auto *release = new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    if (wait) {
+        QApplication::sendEvent(target, press);
+        QApplication::sendEvent(target, release);
+        delete press;
+        delete release;
+    } else {
+        QApplication::postEvent(target, press);
+        QApplication::postEvent(target, release);
+    }
+}
+
+} // namespace
+
+QString ReplaceText(const QString &text, const QString &find, const QString &replacement, int compare)
+{
+    if (text.isEmpty())
+        return {};
+    if (find.isEmpty())
+        return text;
+    const Qt::CaseSensitivity cs = compare == 1 ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    return text.split(find, Qt::KeepEmptyParts, cs).join(replacement);
+}
+
+QString NoNullText(const vb::Variant &value)
+{
+    const auto &pf = vey::program().pf;
+    return pf ? pf->NoNull(value) : (value.isNull() ? QString() : value.toString());
+}
+
+void LockWindowRedraw(QWidget *window)
+{
+    QPointer<QWidget> &locked = lockedWindow();
+    if (locked)
+        locked->setUpdatesEnabled(true);
+    locked = window;
+    if (window)
+        window->setUpdatesEnabled(false);
+    if (const auto &g = vey::program().g)
+        g->g_lngLockedWindow = window ? 1 : 0;
+}
+
+void SendKeysTo(const QString &keys, bool wait)
+{
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        if (keys[i] == QLatin1Char('{')) {
+            const qsizetype close = keys.indexOf(QLatin1Char('}'), i + 1);
+            if (close > i + 1) {
+                const QString name = keys.mid(i + 1, close - i - 1).toUpper();
+                for (const auto &named : kNamedKeys) {
+                    if (name == QLatin1String(named.name)) {
+                        sendKey(named.key, named.key == Qt::Key_Tab ? QStringLiteral("\t") : QString(), wait);
+                        break;
+                    }
+                }
+                i = close;
+                continue;
+            }
+        }
+        const QChar c = keys[i];
+        sendKey(c.isLetter() ? Qt::Key_A + (c.toUpper().unicode() - 'A') : c.unicode(), QString(c), wait);
+    }
+}
+
+void SetParamLabel(QLabel *label, bool isError, const QString &text)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, isError ? QColor(255, 0, 0) : QColor(0, 0, 255));
+    label->setPalette(palette);
+    label->setText(text);
+    label->setVisible(true);
+}
+
+QString AppHelpFile() { return helpFile(); }
+
+void SetAppHelpFile(const QString &path) { helpFile() = path; }
+
+void SetHelpOpener(HelpOpener opener) { helpOpener() = std::move(opener); }
+
+std::int32_t ShowHelpPage(QWidget *, std::int32_t page)
+{
+    if (helpOpener()(helpFile(), page))
+        return 1;
+    const auto &g = vey::program().g;
+    AppMsgBox(QStringLiteral("Sorry - the requested Help Page cannot be found! (Page %1)").arg(page), 48,
+              g ? g->g_strProgName : QString(), nullptr);
+    return 0;
+}
+
+bool IsOnNetworkDrive(const QString &folder)
+{
+    const QStorageInfo storage(folder);
+    if (!storage.isValid())
+        return true;
+    static const QList<QByteArray> networkTypes = {"nfs", "nfs4", "cifs", "smb3", "smbfs", "sshfs", "fuse.sshfs",
+                                                   "9p", "afs", "ncpfs", "davfs", "fuse.davfs2"};
+    return networkTypes.contains(storage.fileSystemType().toLower());
+}
+
+bool EnableNetworkHelp()
+{
+    return IsOnNetworkDrive(vey::FileAndPath::ProgramFolder());
+}
+
+} // namespace app

@@ -1,0 +1,7 @@
+#include "veylinks/Identify.h"
+
+namespace veylinks {
+
+QString Identify::version() const { return QStringLiteral("11.5.000"); }
+
+} // namespace veylinks

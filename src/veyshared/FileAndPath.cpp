@@ -1,0 +1,68 @@
+#include "veyshared/FileAndPath.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace vey {
+
+namespace {
+QString exportLocationsFile() { return FileAndPath::WritableFolder() + QStringLiteral("/ExportLocations.ini"); }
+
+QString withoutTrailingSeparator(QString path)
+{
+    while (path.size() > 1 && (path.endsWith(QLatin1Char('/')) || path.endsWith(QLatin1Char('\\'))))
+        path.chop(1);
+    return path;
+}
+} // namespace
+
+QString FileAndPath::AddDirSeperator(const QString &path) const
+{
+    if (path.endsWith(QLatin1Char('/')) || path.endsWith(QLatin1Char('\\')))
+        return path;
+    return path + QLatin1Char('/');
+}
+
+QString FileAndPath::GetDataExportLocation(const QString &key, bool useDefault) const
+{
+    QSettings store(exportLocationsFile(), QSettings::IniFormat);
+    const QString folder = store.value(QStringLiteral("ExportLocations/") + key).toString();
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        return folder;
+    if (!useDefault)
+        return {};
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return documents.isEmpty() ? QDir::homePath() : documents;
+}
+
+void FileAndPath::WriteDataExportLocation(const QString &key, const QString &folder)
+{
+    QSettings store(exportLocationsFile(), QSettings::IniFormat);
+    store.setValue(QStringLiteral("ExportLocations/") + key, withoutTrailingSeparator(folder));
+    store.sync();
+}
+
+QString FileAndPath::ProgramFolder()
+{
+    const QString overridden = qEnvironmentVariable("JVR_PROGRAM_FOLDER");
+    if (!overridden.isEmpty())
+        return withoutTrailingSeparator(QDir::cleanPath(QDir(overridden).absolutePath()));
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationDirPath();
+    return QDir::currentPath();
+}
+
+QString FileAndPath::WritableFolder()
+{
+    const QString programFolder = ProgramFolder();
+    if (QFileInfo(programFolder).isWritable())
+        return programFolder;
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QDir().mkpath(data);
+    return data;
+}
+
+} // namespace vey

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "veyshared/LibraryObject.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace vey {
+
+// The files a dataset needs: column 1 the dataset itself, then the datasets it depends on.
+struct SupportingFilesList {
+    QStringList folders; // each ending with a separator
+    QStringList files;
+};
+
+// Files and paths of the shared library ("fp").
+class FileAndPath : public LibraryObject {
+public:
+    // The path ending in one "/" (a path already ending in "/" or "\" is left alone).
+    QString AddDirSeperator(const QString &path) const;
+
+    // The folder remembered for a purpose key ("MastitisCSV", ...). With useDefault True a key
+    // with nothing remembered, or whose folder no longer exists, gives the user's documents folder;
+    // with False it gives "".
+    QString GetDataExportLocation(const QString &key, bool useDefault) const;
+    void WriteDataExportLocation(const QString &key, const QString &folder);
+
+    // The program folder: JVR_PROGRAM_FOLDER when set (tests), else the executable's folder.
+    // No trailing separator.
+    static QString ProgramFolder();
+    // Where the program writes its own files (logs, Spool, ERROR, remembered folders): the program
+    // folder when it is writable, else the user's application data folder. No trailing separator.
+    static QString WritableFolder();
+
+    // --- Dataset files; FileAndPathDataset.cpp ----------------------------------------------------
+    void GetSupportingFilesList(const QString &folder, const QString &fileName, SupportingFilesList &list) const;
+    // Copies the dataset beside itself as "<name>_<data version>.bak" (a free name) and hands the
+    // copy's full name back; False when no copy could be made.
+    bool BackupData_With_VersionNo(QString &backupFile, const QString &datasetPath) const;
+    // Puts a backup taken by BackupData_With_VersionNo back in place of the (closed) dataset.
+    bool RestoreDataFromBackup(const QString &backupFile, const QString &datasetPath) const;
+    // A short identifier of this computer, appended to temporary query and table names.
+    QString GetUniquePCID() const;
+};
+
+} // namespace vey

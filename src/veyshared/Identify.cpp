@@ -1,0 +1,7 @@
+#include "veyshared/Identify.h"
+
+namespace vey {
+
+QString Identify::version() const { return QStringLiteral("11.5.000"); }
+
+} // namespace vey

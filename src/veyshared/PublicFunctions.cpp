@@ -1,0 +1,131 @@
+#include "veyshared/PublicFunctions.h"
+
+#include "vb/VbError.h"
+#include "veyshared/Clock.h"
+#include "veyshared/Declarations.h"
+#include "veyshared/FileAndPath.h"
+#include "veyshared/MessageService.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTextStream>
+#include <cmath>
+
+namespace vey {
+
+namespace {
+
+const QDate kDayZero(1899, 12, 30);
+
+QDate toQDate(const vb::Date &date) { return kDayZero.addDays(static_cast<qint64>(std::floor(date.serial))); }
+
+// Appends one line to a log file in the program's writable folder; error 75 when it cannot.
+void appendLogLine(const QString &fileName, const QString &line)
+{
+    const QString folder = FileAndPath::WritableFolder() + QStringLiteral("/Logs");
+    QFile file(folder + QLatin1Char('/') + fileName);
+    if (!QDir().mkpath(folder) || !file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+        throw vb::VbError(75, QStringLiteral("WriteLogFile"), QStringLiteral("Path/File access error"));
+    QTextStream out(&file);
+    out << line << '\n';
+    out.flush();
+    if (file.error() != QFileDevice::NoError)
+        throw vb::VbError(75, QStringLiteral("WriteLogFile"), QStringLiteral("Path/File access error"));
+}
+
+QString timeStamp() { return clock().now().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")); }
+
+} // namespace
+
+long PublicFunctions::Msgbox(const QString &prompt, long buttons, const QString &title, QObject *owner)
+{
+    return messageService().show(prompt, buttons, title, owner);
+}
+
+void PublicFunctions::WriteLogFile(int level, const QString &text)
+{
+    appendLogLine(QStringLiteral("Program.log"),
+                  timeStamp() + QLatin1Char('\t') + QString::number(level) + QLatin1Char('\t') + text);
+}
+
+void PublicFunctions::MobileSyncLog(const QString &text)
+{
+    appendLogLine(QStringLiteral("MobileSync.log"), timeStamp() + QLatin1Char('\t') + text);
+}
+
+QString PublicFunctions::DataVersionAsString(const QString &version) const
+{
+    const QStringList parts = version.trimmed().split(QLatin1Char('.'));
+    QStringList padded;
+    for (int i = 0; i < 3; ++i) {
+        const QString part = i < parts.size() ? parts[i].trimmed() : QString();
+        padded << part.rightJustified(6, QLatin1Char('0'));
+    }
+    return padded.join(QLatin1Char('.'));
+}
+
+QString PublicFunctions::DateToUSstr(const vb::Date &date) const
+{
+    return toQDate(date).toString(QStringLiteral("MM/dd/yyyy"));
+}
+
+bool PublicFunctions::IsValueInRange(const QString &range, const QString &value) const
+{
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(^\s*(<=|>=|=<|=>|<>|<|>|=)?\s*([-+]?\d+(?:\.\d+)?)\s*$)"));
+    const QRegularExpressionMatch match = pattern.match(range);
+    bool valueIsNumber = false;
+    const double number = value.trimmed().toDouble(&valueIsNumber);
+    if (!match.hasMatch() || !valueIsNumber)
+        return false;
+    const QString op = match.captured(1).isEmpty() ? QStringLiteral("=") : match.captured(1);
+    const double bound = match.captured(2).toDouble();
+    if (op == QLatin1String("<=") || op == QLatin1String("=<"))
+        return number <= bound;
+    if (op == QLatin1String(">=") || op == QLatin1String("=>"))
+        return number >= bound;
+    if (op == QLatin1String("<>"))
+        return number != bound;
+    if (op == QLatin1String("<"))
+        return number < bound;
+    if (op == QLatin1String(">"))
+        return number > bound;
+    return number == bound;
+}
+
+QString PublicFunctions::UnHash(const QString &) const { return m_datasetPassword; }
+
+QString PublicFunctions::GetFileWrittenTime(const QString &path) const
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return {};
+    return info.lastModified().toString(QStringLiteral("dd/MM/yyyy 'at' hh:mm:ss"));
+}
+
+QString PublicFunctions::NoNull(const vb::Variant &value) const
+{
+    return value.isNull() || value.isEmpty() ? QString() : value.toString();
+}
+
+std::int32_t PublicFunctions::YearDateOrdinal(const vb::Date &date) const
+{
+    const Declarations &globals = g();
+    QDate yearEnd = toQDate(globals.g_dtmThisYE);
+    if (globals.g_dtmThisYE.serial <= 0) {
+        const QDate today = globals.g_dtmToday.serial > 0 ? toQDate(globals.g_dtmToday) : clock().today();
+        yearEnd = QDate(today.year(), 12, 31);
+    }
+    const QDate day = toQDate(date);
+    std::int32_t ordinal = 0;
+    while (day > yearEnd.addYears(ordinal))
+        ++ordinal;
+    while (day <= yearEnd.addYears(ordinal - 1))
+        --ordinal;
+    return ordinal;
+}
+
+} // namespace vey

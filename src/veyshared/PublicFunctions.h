@@ -1,0 +1,97 @@
+#pragma once
+
+#include "veyshared/LibraryObject.h"
+#include "vb/Variant.h"
+
+#include <QString>
+#include <QList>
+#include <cstdint>
+#include <memory>
+
+class QObject;
+
+namespace dao {
+class ControlLock;
+class Recordset;
+} // namespace dao
+
+namespace vey {
+
+// The shared routines of the shared library ("pf"). Members that need an open dataset live in
+// their own source files; the ones here work without one.
+class PublicFunctions : public LibraryObject {
+public:
+    // Shows a message through the program's message service and returns the answer number.
+    // The prompt may carry "[BREAK]" markers; the service turns them into line breaks.
+    long Msgbox(const QString &prompt, long buttons, const QString &title, QObject *owner);
+
+    // Append one line to the program log or the mobile synchronisation log (folders: FileAndPath).
+    // A log that cannot be written raises error 75 ("Path/File access error").
+    void WriteLogFile(int level, const QString &text);
+    void MobileSyncLog(const QString &text);
+
+    // "11.4.51" -> "000011.000004.000051": three parts padded to six digits, so that versions
+    // order as texts. Missing parts count as 0; parts after the third are ignored.
+    QString DataVersionAsString(const QString &version) const;
+
+    // The month/day/year text of a date, for a "#...#" date literal.
+    QString DateToUSstr(const vb::Date &date) const;
+
+    // True when the value lies in the range: an operator (=, <>, <, <=, >, >=) and a number, blanks
+    // allowed between them (">=1", "> 1", "= 1"). A value or range that is not numeric gives False.
+    bool IsValueInRange(const QString &range, const QString &value) const;
+
+    // The dataset password. The stored form is not a secret here: the password is a setting
+    // supplied outside the program, handed over with setDatasetPassword.
+    QString UnHash(const QString &storedForm) const;
+    void setDatasetPassword(const QString &password) { m_datasetPassword = password; }
+
+    // "dd/mm/yyyy at hh:mm:ss" of the file's last write; empty when the file does not exist.
+    QString GetFileWrittenTime(const QString &path) const;
+
+    // The value as text; Null and Empty give "".
+    QString NoNull(const vb::Variant &value) const;
+
+    // Ordinal of the valuation year holding the date: 0 for the year ending g_dtmThisYE,
+    // -1 for the year before, 1 after it. Without a year end, calendar years of the working date.
+    std::int32_t YearDateOrdinal(const vb::Date &date) const;
+
+    // --- Members that work on the open dataset (g.DBDll); PublicFunctionsDataset.cpp ----------
+    // The value of a Parameters entry; defaultValue when the entry (or the table) is missing.
+    vb::Variant GetParameterField(const QString &name, bool flag = true, const vb::Variant &value = {},
+                                  const vb::Variant &defaultValue = {});
+    // The value of a CONTROL column (3265 when the column is missing).
+    vb::Variant GetCFField(const QString &column);
+    // The open dataset's data version: CFDataVerNo, or CFVerNo where only that older column exists.
+    QString GetDataVerNo();
+    // The dataset's CONTROL lock, held by this object until UnlockControl. False, without a
+    // message, when anyone holds it already (this program included).
+    bool LockControl(const QString &caption, const QString &text = {}, bool wait = true, bool quiet = true);
+    void UnlockControl();
+    bool HoldsControlLock() const;
+    // True when the payroll tables are both present, so they need no check at open.
+    bool DataCheck_PRPay_Useable();
+    // The year-ends the library works with: this, last and the earlier ones ("31/12/1899": none).
+    void SetPreviousYEDates(vb::Date thisYE, vb::Date lastYE, const QString &previous);
+    const QList<vb::Date> &PreviousYEDates() const { return m_yearEnds; }
+    // For datasets without CFLastYE: a year before CFThisYE; the YearEnds rows before that.
+    vb::Date GetLastYearEndDate();
+    QString GetPreviousYearEndDates();
+    // The customer that stands for an unrecorded source or destination; made when missing and
+    // create is True; 0 when there is none.
+    std::int32_t GetNOTRECORDEDNAID(bool &create);
+    // SLGNo of the group of that description and type; 0 when there is none.
+    std::int32_t GetSLGID(const QString &description, const QString &type);
+    // The groups of a stock type (every group but the named NR ones when empty), as a dynaset.
+    void LoadLSGroups(dao::Recordset &groups, const QString &stockType);
+    bool HaveNoRealBovines();
+    // Raises 3261 when another program holds the dataset's CONTROL lock.
+    void TestDataAccessForMobileSynch(const QString &path);
+
+private:
+    QString m_datasetPassword;
+    std::shared_ptr<dao::ControlLock> m_controlLock;
+    QList<vb::Date> m_yearEnds;
+};
+
+} // namespace vey
