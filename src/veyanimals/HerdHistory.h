@@ -1,0 +1,77 @@
+#pragma once
+
+// An animal's history as the herd reports read it from a dataset: calvings, drying off, milk
+// recordings, clinical-mastitis events, fertility events and movements. Dates are day numbers
+// (days from 30/12/1899).
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace dao {
+class Database;
+}
+
+namespace veyanimals {
+
+struct MilkRecording {
+    int date = 0;
+    double yieldKg = 0;   // MAQty1 + MAQty2 + MAQty3
+    double fat = 0;       // %
+    double protein = 0;   // %
+    int cellCount = 0;    // '000 cells/ml; 0 = no count
+    bool hasCount() const { return cellCount > 0; }
+};
+
+// One usage of the mastitis item.
+struct MastitisEvent {
+    int date = 0;
+    bool fl = false, fr = false, bl = false, br = false;
+    int severity = 0;         // UseDSLoc: 0 not stated, 1 mild, 2 moderate, 3 severe, 4 toxic
+    bool subClinical = false; // UseAddInfo1 <> 0
+};
+
+struct PregnancyDiagnosis {
+    int date = 0;
+    bool positive = false;
+};
+
+struct HerdMovement {
+    int date = 0;
+    bool entry = false; // on to the farm (birth, purchase); otherwise off it
+    bool death = false;
+};
+
+struct AnimalHistory {
+    std::int32_t id = 0;
+    QString stockType;
+    int dob = 0;
+    std::vector<int> calvings; // sorted
+    std::vector<int> dryOffs;  // sorted
+    std::vector<MilkRecording> recordings; // sorted by date, one per date
+    std::vector<MastitisEvent> mastitis;   // sorted by date
+    std::vector<int> services;             // sorted
+    std::vector<PregnancyDiagnosis> diagnoses; // sorted
+    std::vector<HerdMovement> movements;       // sorted
+    void sortAll();
+};
+
+struct HerdHistory {
+    std::vector<AnimalHistory> animals; // in LSIDNo order
+    std::vector<int> recordingDates;    // the herd's recording dates, newest first
+    // Date of slot s (1 = newest); 0 beyond the dates.
+    int slotDate(int slot) const;
+};
+
+// Recording dates of a stock type (one letter: its family), newest first.
+std::vector<int> loadRecordingDates(dao::Database &db, const QString &stockType);
+
+// The animals of a stored query (its first column holds LSIDNo) with their whole history, and
+// the stock type's recording dates. An empty query name takes every animal of the stock type.
+HerdHistory loadHerdHistory(dao::Database &db, const QString &stockType, const QString &animalQuery);
+
+// Raises 5 unless the stock type is one letter, or a letter followed by a letter or digit.
+void checkStockType(const QString &stockType);
+
+} // namespace veyanimals

@@ -1,0 +1,618 @@
+#include "veyanimals/UdderHealthRules.h"
+
+#include "veyanimals/HerdReportTypes.h"
+#include "vb/DateFunctions.h"
+#include "vb/VbError.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace veyanimals {
+
+// --- Lactation range ------------------------------------------------------------------------
+
+LactationRange::LactationRange(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return;
+    static const QRegularExpression pattern(QStringLiteral("^(>=|<=|<>|>|<|=)\\s*(-?\\d+)$"));
+    const auto match = pattern.match(trimmed);
+    if (!match.hasMatch())
+        throw vb::VbError(5, QStringLiteral("LactationRange"),
+                          QStringLiteral("Invalid lactation range: ") + text);
+    m_op = match.captured(1);
+    m_value = match.captured(2).toInt();
+}
+
+bool LactationRange::contains(int lactation) const
+{
+    if (m_op.isEmpty())
+        return true;
+    if (m_op == QLatin1String(">="))
+        return lactation >= m_value;
+    if (m_op == QLatin1String("<="))
+        return lactation <= m_value;
+    if (m_op == QLatin1String("<>"))
+        return lactation != m_value;
+    if (m_op == QLatin1String(">"))
+        return lactation > m_value;
+    if (m_op == QLatin1String("<"))
+        return lactation < m_value;
+    return lactation == m_value;
+}
+
+// --- Timeline -------------------------------------------------------------------------------
+
+AnimalTimeline::AnimalTimeline(const AnimalHistory &animal) : m_animal(animal)
+{
+    buildHerdRanges();
+    buildCases();
+}
+
+void AnimalTimeline::buildHerdRanges()
+{
+    // Without movements an animal counts as on the farm from birth. An exit day is still a day
+    // in the herd (a cow culled on a recording day was milked that morning).
+    if (m_animal.movements.empty()) {
+        m_herd.push_back({m_animal.dob > 0 ? m_animal.dob : INT_MIN, INT_MAX});
+        return;
+    }
+    int openFrom = 0;
+    bool in = false;
+    for (const HerdMovement &move : m_animal.movements) {
+        if (move.entry && !in) {
+            in = true;
+            openFrom = move.date;
+        } else if (!move.entry && in) {
+            in = false;
+            m_herd.push_back({openFrom, move.date});
+        }
+    }
+    if (in)
+        m_herd.push_back({openFrom, INT_MAX});
+}
+
+bool AnimalTimeline::inHerd(int date) const
+{
+    return std::any_of(m_herd.begin(), m_herd.end(),
+                       [date](const auto &range) { return range.first <= date && date <= range.second; });
+}
+
+int AnimalTimeline::lactationAt(int date) const
+{
+    const auto &c = m_animal.calvings;
+    return static_cast<int>(std::upper_bound(c.begin(), c.end(), date) - c.begin());
+}
+
+int AnimalTimeline::lastCalvingOnOrBefore(int date) const
+{
+    const int n = lactationAt(date);
+    return n > 0 ? m_animal.calvings[static_cast<std::size_t>(n - 1)] : 0;
+}
+
+int AnimalTimeline::nextCalvingAfter(int date) const
+{
+    const auto &c = m_animal.calvings;
+    const auto it = std::upper_bound(c.begin(), c.end(), date);
+    return it == c.end() ? 0 : *it;
+}
+
+int AnimalTimeline::lastDayInMilk(int calving) const
+{
+    int last = INT_MAX;
+    const int next = nextCalvingAfter(calving);
+    if (next > 0)
+        last = next - 1;
+    for (int dry : m_animal.dryOffs) {
+        if (dry > calving && dry - 1 < last) {
+            last = dry - 1; // the drying-off day is the first dry day
+            break;
+        }
+    }
+    for (const auto &range : m_herd) {
+        if (range.first <= calving && calving <= range.second)
+            last = std::min(last, range.second);
+    }
+    return last;
+}
+
+bool AnimalTimeline::inMilk(int date) const
+{
+    const int calving = lastCalvingOnOrBefore(date);
+    return calving > 0 && inHerd(date) && date <= lastDayInMilk(calving);
+}
+
+const MilkRecording *AnimalTimeline::recordingOn(int date) const
+{
+    const auto &r = m_animal.recordings;
+    const auto it = std::lower_bound(r.begin(), r.end(), date,
+                                     [](const MilkRecording &rec, int d) { return rec.date < d; });
+    return (it != r.end() && it->date == date) ? &*it : nullptr;
+}
+
+const MilkRecording *AnimalTimeline::previousCount(int date, int notBefore) const
+{
+    const MilkRecording *found = nullptr;
+    for (const MilkRecording &rec : m_animal.recordings) {
+        if (rec.date >= date)
+            break;
+        if (rec.date >= notBefore && rec.hasCount())
+            found = &rec;
+    }
+    return found;
+}
+
+bool AnimalTimeline::diedWithin(int from, int days) const
+{
+    return std::any_of(m_animal.movements.begin(), m_animal.movements.end(),
+                       [&](const HerdMovement &m) { return m.death && m.date >= from && m.date - from <= days; });
+}
+
+double AnimalTimeline::yieldToDate(int calving, int date) const
+{
+    double total = 0;
+    int previous = calving;
+    for (const MilkRecording &rec : m_animal.recordings) {
+        if (rec.date <= calving)
+            continue;
+        if (rec.date > date)
+            break;
+        total += rec.yieldKg * (rec.date - previous);
+        previous = rec.date;
+    }
+    return total;
+}
+
+void AnimalTimeline::buildCases()
+{
+    // Quarter index 4 stands for an event that names no quarter: it still is one quarter case.
+    int lastInQuarter[5] = {INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN};
+    int lastEvent = INT_MIN;
+    for (const MastitisEvent &event : m_animal.mastitis) {
+        if (event.subClinical)
+            continue;
+        const bool flags[4] = {event.fl, event.fr, event.bl, event.br};
+        int newQuarters = 0;
+        bool any = false;
+        for (int q = 0; q < 5; ++q) {
+            const bool affected = q < 4 ? flags[q] : !(event.fl || event.fr || event.bl || event.br);
+            if (!affected)
+                continue;
+            any = true;
+            if (lastInQuarter[q] == INT_MIN || event.date - lastInQuarter[q] >= kCaseWindowDays)
+                ++newQuarters;
+            lastInQuarter[q] = event.date;
+        }
+        Q_UNUSED(any);
+        if (lastEvent == INT_MIN || event.date - lastEvent >= kCaseWindowDays) {
+            CowCase c;
+            c.start = event.date;
+            c.end = event.date;
+            c.severity = event.severity;
+            c.quarterCases = newQuarters;
+            c.lactation = lactationAt(event.date);
+            m_cases.push_back(c);
+        } else {
+            CowCase &c = m_cases.back();
+            c.end = event.date;
+            c.severity = std::max(c.severity, event.severity);
+            c.quarterCases += newQuarters;
+        }
+        lastEvent = event.date;
+    }
+    for (std::size_t i = 0; i < m_cases.size(); ++i) {
+        CowCase &c = m_cases[i];
+        c.repeat = i > 0 && m_cases[i - 1].lactation == c.lactation;
+        c.fatal = diedWithin(c.end, kFatalDays);
+        const bool recase = i + 1 < m_cases.size() && m_cases[i + 1].start - c.end <= kCureRecaseDays;
+        const int nextCalving = nextCalvingAfter(c.start);
+        bool lowAfter = false;
+        for (const MilkRecording &rec : m_animal.recordings) {
+            if (rec.date < c.end + kCureCheckFromDays || !rec.hasCount())
+                continue;
+            if (rec.date > c.end + kCureCheckToDays || (nextCalving > 0 && rec.date >= nextCalving))
+                break;
+            lowAfter = !isHighCount(rec.cellCount);
+            break;
+        }
+        c.cured = !recase && lowAfter && !c.fatal;
+    }
+}
+
+// --- Slot values ----------------------------------------------------------------------------
+
+namespace {
+
+// A slot covers the days after the next older recording up to its own date.
+int slotFrom(int date, int olderDate)
+{
+    return olderDate > 0 ? olderDate + 1 : date - 30;
+}
+
+void fertility(const AnimalTimeline &t, int date, SlotValues &v)
+{
+    const AnimalHistory &a = t.animal();
+    const int since = v.calvedDate; // services and diagnoses of the current lactation
+    for (int s : a.services) {
+        if (s > date)
+            break;
+        if (s <= since)
+            continue;
+        if (v.firstServe == 0)
+            v.firstServe = s;
+        v.lastServe = s;
+        ++v.noServes;
+    }
+    for (const PregnancyDiagnosis &pd : a.diagnoses) {
+        if (pd.date > date)
+            break;
+        if (pd.date <= since)
+            continue;
+        v.pdDate = pd.date;
+        v.pdResult = pd.positive ? 1 : 0;
+    }
+    if (v.pdResult > 0) {
+        for (int s : a.services) {
+            if (s > since && s <= v.pdDate)
+                v.pregnancyDate = s;
+        }
+        if (v.pregnancyDate > 0)
+            v.dueDate = v.pregnancyDate + kGestationDays;
+    }
+}
+
+void completedLactations(const AnimalTimeline &t, int date, SlotValues &v)
+{
+    const auto &calvings = t.animal().calvings;
+    for (std::size_t i = 0; i < calvings.size() && calvings[i] <= date; ++i) {
+        const int calving = calvings[i];
+        const int last = std::min(t.lastDayInMilk(calving), date);
+        const int lactation = static_cast<int>(i) + 1;
+        if (last - calving + 1 >= 305) {
+            v.last305LactNo = lactation;
+            v.last305YieldThousandths = std::round(t.yieldToDate(calving, calving + 305) * 1000.0);
+        }
+        const int inMilkEnd = t.lastDayInMilk(calving);
+        if (inMilkEnd < date)
+            v.lastFullLactDim = inMilkEnd - calving + 1;
+        if (i > 0)
+            v.ci = calving - calvings[i - 1];
+    }
+}
+
+void cellCodes(const AnimalTimeline &t, int date, SlotValues &v)
+{
+    const MilkRecording *rec = t.recordingOn(date);
+    if (!v.inMilk || rec == nullptr || !rec->hasCount())
+        return;
+    const int calving = v.calvedDate;
+    const MilkRecording *previous = t.previousCount(date, calving + 1);
+    if (previous != nullptr) {
+        v.prevCellCount = previous->cellCount;
+        const bool wasHigh = isHighCount(previous->cellCount);
+        const bool isHigh = isHighCount(rec->cellCount);
+        if (!wasHigh && isHigh) {
+            v.currentInf = QStringLiteral("CONEW");
+            v.currentLimi = QStringLiteral("COLIMI");
+        } else if (wasHigh && isHigh) {
+            v.currentInf = QStringLiteral("COCHRON");
+        } else if (wasHigh) {
+            v.currentInf = QStringLiteral("COCURE");
+        } else {
+            // Low and low: a cow that was high earlier in the lactation has recovered.
+            const MilkRecording *earlier = previous;
+            bool everHigh = false;
+            for (const MilkRecording &r : t.animal().recordings) {
+                if (r.date > calving && r.date < earlier->date && r.hasCount() && isHighCount(r.cellCount))
+                    everHigh = true;
+            }
+            v.currentInf = everHigh ? QStringLiteral("CORECV") : QStringLiteral("COUNINF");
+        }
+        return;
+    }
+    // First count of the lactation: the dry-period codes, when it falls in the first 30 days.
+    v.prevCellCount = rec->cellCount; // no earlier count in this lactation: no change to read
+    if (v.dim > kFreshDays)
+        return;
+    v.thirtyDay = QString::number(v.dim);
+    const int previousCalving = v.lactationNo >= 2
+        ? t.animal().calvings[static_cast<std::size_t>(v.lactationNo - 2)] : 0;
+    if (previousCalving == 0)
+        return; // a heifer: no dry period behind her
+    const MilkRecording *beforeDry = t.previousCount(calving, previousCalving + 1);
+    if (beforeDry == nullptr || beforeDry->date > t.lastDayInMilk(previousCalving))
+        return;
+    v.prevCellCount = beforeDry->cellCount;
+    const bool wasHigh = isHighCount(beforeDry->cellCount);
+    const bool isHigh = isHighCount(rec->cellCount);
+    if (!wasHigh)
+        v.currentDp = isHigh ? QStringLiteral("CODPNEW") : QStringLiteral("CODPUNINF");
+    else
+        v.currentDp = isHigh ? QStringLiteral("CODPNOCU") : QStringLiteral("CODPCUR");
+}
+
+} // namespace
+
+SlotValues slotValues(const AnimalTimeline &t, int date, int olderDate)
+{
+    SlotValues v;
+    if (date <= 0)
+        return v;
+    const AnimalHistory &a = t.animal();
+    v.recordingDate = date;
+    v.lactationNo = t.lactationAt(date);
+    v.calvedDate = t.lastCalvingOnOrBefore(date);
+    v.inHerd = t.inHerd(date) ? 1 : 0;
+    v.inHerdAtRec = v.inHerd;
+    v.inMilk = t.inMilk(date) ? 1 : 0;
+    if (v.inMilk) {
+        v.dim = date - v.calvedDate;
+        v.yieldToDateThousandths = std::round(t.yieldToDate(v.calvedDate, date) * 1000.0);
+    }
+    if (const MilkRecording *rec = t.recordingOn(date)) {
+        v.yieldThousandths = std::round(rec->yieldKg * 1000.0);
+        v.fatThousandths = std::round(rec->fat * 1000.0);
+        v.proteinThousandths = std::round(rec->protein * 1000.0);
+        if (rec->hasCount())
+            v.cellCount = rec->cellCount;
+        if (v.inMilk && rec->hasCount()) {
+            v.inMilkAtRec = 1;
+            v.sccOver200 = isHighCount(rec->cellCount) ? 1 : 0;
+        }
+    }
+    v.prevCellCount = v.cellCount;
+    cellCodes(t, date, v);
+
+    const int from = slotFrom(date, olderDate);
+    for (int calving : a.calvings) {
+        if (calving >= from && calving <= date && t.inHerd(calving))
+            v.calved = 1;
+    }
+    for (const CowCase &c : t.cases()) {
+        if (c.start < from || c.start > date)
+            continue;
+        if (c.fatal)
+            ++v.cmFatal;
+        else if (c.severity == 1)
+            ++v.cmMild;
+        else if (c.severity == 2)
+            ++v.cmModerate;
+        else if (c.severity == 3)
+            ++v.cmSevere;
+        else if (c.severity == 4)
+            ++v.cmToxic;
+        else
+            ++v.cmUnknown;
+    }
+    fertility(t, date, v);
+    completedLactations(t, date, v);
+    return v;
+}
+
+// --- Field arrays ---------------------------------------------------------------------------
+
+namespace {
+
+QString numberCell(double value, int width)
+{
+    const double limit = std::pow(10.0, width) - 1;
+    const double clamped = std::clamp(std::round(value), -limit / 10, limit);
+    return QString::number(static_cast<qint64>(clamped)).rightJustified(width, QLatin1Char(' '), true);
+}
+
+QString textCell(const QString &text, int width)
+{
+    return text.leftJustified(width, QLatin1Char(' '), true);
+}
+
+QString cellFor(const SlotValues &v, int field, int width)
+{
+    switch (field) {
+    case 0: return numberCell(v.recordingDate, width);
+    case 1: return numberCell(v.lactationNo, width);
+    case 2: return numberCell(v.yieldThousandths, width);
+    case 3: return numberCell(v.cellCount, width);
+    case 4: return textCell(v.currentInf, width);
+    case 5: return textCell(v.currentLimi, width);
+    case 6: return textCell(v.thirtyDay, width);
+    case 7: return textCell(v.currentDp, width);
+    case 8: return numberCell(v.inMilkAtRec, width);
+    case 9: return numberCell(v.sccOver200, width);
+    case 10: return numberCell(v.calved, width);
+    case 11: return numberCell(v.fatThousandths, width);
+    case 12: return numberCell(v.proteinThousandths, width);
+    case 13: return numberCell(v.cmMild, width);
+    case 14: return numberCell(v.cmModerate, width);
+    case 15: return numberCell(v.cmSevere, width);
+    case 16: return numberCell(v.cmToxic, width);
+    case 17: return numberCell(v.cmFatal, width);
+    case 18: return numberCell(v.cmUnknown, width);
+    case 19: return numberCell(v.last305LactNo, width);
+    case 20: return numberCell(v.last305YieldThousandths, width);
+    case 21: return numberCell(v.firstServe, width);
+    case 22: return numberCell(v.lastServe, width);
+    case 23: return numberCell(v.noServes, width);
+    case 24: return numberCell(v.calvedDate, width);
+    case 25: return numberCell(v.dueDate, width);
+    case 26: return numberCell(v.pregnancyDate, width);
+    case 27: return numberCell(v.pdDate, width);
+    case 28: return numberCell(v.pdResult, width);
+    case 29: return v.dim < 0 ? QString(width, QLatin1Char(' ')) : numberCell(v.dim, width);
+    case 30: return numberCell(v.inHerd, width);
+    case 31: return numberCell(v.inHerdAtRec, width);
+    case 32: return numberCell(v.inMilk, width);
+    case 33: return numberCell(v.yieldToDateThousandths, width);
+    case 34: return numberCell(v.thisThresh, width);
+    case 35: return numberCell(v.prevCellCount, width);
+    case 36: return numberCell(v.prevThresh, width);
+    case 37: return numberCell(v.lastFullLactDim, width);
+    case 38: return numberCell(v.ci, width);
+    default: return QString(width, QLatin1Char(' '));
+    }
+}
+
+} // namespace
+
+QStringList hdsumFieldArray(const AnimalTimeline &timeline, const HerdHistory &herd, int lastSlot)
+{
+    QStringList fields;
+    std::vector<SlotValues> slotList;
+    slotList.reserve(static_cast<std::size_t>(std::max(lastSlot, 0)));
+    for (int s = 1; s <= lastSlot; ++s)
+        slotList.push_back(slotValues(timeline, herd.slotDate(s), herd.slotDate(s + 1)));
+    for (std::size_t f = 0; f < kHdsumFields.size(); ++f) {
+        const int width = kHdsumFields[f].width;
+        QString text(width, QLatin1Char(' ')); // cell 0, never read
+        text.reserve(width * (lastSlot + 1));
+        for (const SlotValues &v : slotList)
+            text += cellFor(v, static_cast<int>(f), width);
+        fields << text;
+    }
+    return fields;
+}
+
+// --- Contributions --------------------------------------------------------------------------
+
+std::vector<std::pair<int, int>> quarterPeriods(int endDate, int count)
+{
+    std::vector<std::pair<int, int>> periods(static_cast<std::size_t>(std::max(count, 0)));
+    QDate end = vb::toQDate(vb::Date{static_cast<double>(endDate)});
+    for (int k = count - 1; k >= 0; --k) {
+        const QDate previous = end.addMonths(-3);
+        periods[static_cast<std::size_t>(k)] = {static_cast<int>(vb::fromQDate(previous).serial) + 1,
+                                                static_cast<int>(vb::fromQDate(end).serial)};
+        end = previous;
+    }
+    return periods;
+}
+
+namespace {
+
+int overlapDays(int from, int to, int periodFrom, int periodTo)
+{
+    const int a = std::max(from, periodFrom);
+    const int b = std::min(to, periodTo);
+    return b >= a ? b - a + 1 : 0;
+}
+
+// Days of [from, to] in the herd and inside the period.
+int herdDays(const AnimalTimeline &t, int from, int to, int periodFrom, int periodTo)
+{
+    int days = 0;
+    for (const auto &range : t.herdRanges())
+        days += overlapDays(std::max(from, range.first), std::min(to, range.second), periodFrom, periodTo);
+    return days;
+}
+
+} // namespace
+
+void addContributions(const AnimalTimeline &t, const LactationRange &range,
+                      const std::vector<std::pair<int, int>> &periods, ContributionTable &table)
+{
+    const auto &calvings = t.animal().calvings;
+    for (std::size_t k = 0; k < periods.size(); ++k) {
+        const int row = static_cast<int>(k) + 1;
+        const auto [pFrom, pTo] = periods[k];
+        bool freshCase = false;
+        bool lateCase = false;
+        for (std::size_t i = 0; i < calvings.size(); ++i) {
+            const int lactation = static_cast<int>(i) + 1;
+            if (!range.contains(lactation))
+                continue;
+            const int calving = calvings[i];
+            const int lactEnd = i + 1 < calvings.size() ? calvings[i + 1] - 1 : INT_MAX;
+            const int milkEnd = t.lastDayInMilk(calving);
+            table.add(row, 1, herdDays(t, calving, lactEnd, pFrom, pTo));
+            if (milkEnd > calving + kFreshDays)
+                table.add(row, 5, herdDays(t, calving + kFreshDays + 1, milkEnd, pFrom, pTo));
+            if (calving >= pFrom && calving <= pTo && t.inHerd(calving)) {
+                table.add(row, 2, 1);
+                int fresh = 0;
+                for (const CowCase &c : t.cases()) {
+                    if (c.start >= calving && c.start - calving <= kFreshDays)
+                        ++fresh;
+                }
+                table.add(row, 3, fresh);
+                if (fresh > 0)
+                    freshCase = true;
+            }
+        }
+        for (const CowCase &c : t.cases()) {
+            if (c.start < pFrom || c.start > pTo || !range.contains(c.lactation) || c.lactation < 1)
+                continue;
+            table.add(row, 8, 1);
+            table.add(row, 9, c.quarterCases);
+            const int calving = t.lastCalvingOnOrBefore(c.start);
+            if (c.start - calving > kFreshDays && t.inMilk(c.start)) {
+                table.add(row, 6, 1);
+                lateCase = true;
+            }
+        }
+        if (freshCase)
+            table.add(row, 4, 1);
+        if (lateCase)
+            table.add(row, 7, 1);
+    }
+}
+
+// --- Case table -----------------------------------------------------------------------------
+
+std::vector<CaseTableRow> caseTableRows(const AnimalTimeline &t, const HerdHistory &herd,
+                                        const LactationRange &range, int lastSlot, int endDate)
+{
+    std::map<std::pair<int, int>, CaseTableRow> rows; // (slot, lactation)
+    auto rowFor = [&](int slot, int lactation) -> CaseTableRow & {
+        CaseTableRow &row = rows[{slot, lactation}];
+        row.month = slot;
+        row.lactationNo = lactation;
+        row.dateLong = slot > 0 ? herd.slotDate(slot) : endDate;
+        return row;
+    };
+    for (int s = 1; s <= lastSlot; ++s) {
+        const int date = herd.slotDate(s);
+        if (date <= 0)
+            break;
+        if (t.recordingOn(date) && range.contains(t.lactationAt(date)))
+            rowFor(s, t.lactationAt(date));
+    }
+    const int newest = herd.slotDate(1);
+    for (const CowCase &c : t.cases()) {
+        if (c.start > endDate || !range.contains(c.lactation))
+            continue;
+        int slot = -1;
+        if (c.start > newest) {
+            slot = 0;
+        } else {
+            for (int s = 1; s <= lastSlot; ++s) {
+                const int date = herd.slotDate(s);
+                if (date <= 0)
+                    break;
+                if (c.start <= date && c.start >= slotFrom(date, herd.slotDate(s + 1))) {
+                    slot = s;
+                    break;
+                }
+            }
+        }
+        if (slot < 0)
+            continue;
+        CaseTableRow &row = rowFor(slot, c.lactation);
+        ++row.cowCases;
+        if (c.repeat)
+            ++row.repeatCases;
+        if (c.cured) {
+            ++row.cures;
+            if (c.repeat)
+                ++row.repeatCures;
+        }
+    }
+    std::vector<CaseTableRow> out;
+    out.reserve(rows.size());
+    for (auto &entry : rows)
+        out.push_back(entry.second);
+    return out;
+}
+
+} // namespace veyanimals

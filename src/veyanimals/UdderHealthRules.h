@@ -1,0 +1,130 @@
+#pragma once
+
+// The udder-health and clinical-mastitis rules of the herd reports, worked out from an animal's
+// history alone. docs/udder-health-rules.md states each rule and its public source.
+
+#include "veyanimals/HerdHistory.h"
+
+#include <QString>
+#include <climits>
+#include <utility>
+#include <vector>
+
+namespace veyanimals {
+
+inline constexpr int kCellThreshold = 200;   // above it a count is high; exactly 200 is low
+inline constexpr int kNoCount = 99999;       // cell of a recording without a count
+inline constexpr int kCaseWindowDays = 7;    // a flare-up this many days on is a new case
+inline constexpr int kFreshDays = 30;        // the first 30 days in milk
+inline constexpr int kCureRecaseDays = 28;   // no new case this long after a case: cured
+inline constexpr int kCureCheckFromDays = 7; // cure judged at the first count from day 7 ...
+inline constexpr int kCureCheckToDays = 60;  // ... up to day 60 after the case
+inline constexpr int kFatalDays = 14;        // death this soon after a case: fatal case
+inline constexpr int kGestationDays = 283;
+
+inline bool isHighCount(int cellCount) { return cellCount > kCellThreshold; }
+
+// A lactation-number condition: ">=1", "> 1", "= 1", "<3", "<=2", "<>1"; empty = every number.
+class LactationRange {
+public:
+    explicit LactationRange(const QString &text = {}); // raises 5 for a text it cannot read
+    bool contains(int lactation) const;
+
+private:
+    QString m_op;
+    int m_value = 0;
+};
+
+// A clinical episode of one cow: mastitis events less than kCaseWindowDays apart.
+struct CowCase {
+    int start = 0;
+    int end = 0;          // date of its last event
+    int quarterCases = 0; // new quarter cases it holds
+    int severity = 0;     // highest severity of its events
+    bool fatal = false;
+    int lactation = 0;    // at its start
+    bool repeat = false;  // not the first case of its lactation
+    bool cured = false;
+};
+
+// Days in the herd, as closed ranges [from, to]; INT_MAX for an open end.
+using DayRanges = std::vector<std::pair<int, int>>;
+
+class AnimalTimeline {
+public:
+    explicit AnimalTimeline(const AnimalHistory &animal);
+
+    const AnimalHistory &animal() const { return m_animal; }
+    const std::vector<CowCase> &cases() const { return m_cases; }
+    const DayRanges &herdRanges() const { return m_herd; }
+
+    int lactationAt(int date) const;       // calvings on or before the date
+    int lastCalvingOnOrBefore(int date) const; // 0 when none
+    int nextCalvingAfter(int date) const;      // 0 when none
+    bool inHerd(int date) const;
+    bool inMilk(int date) const;               // calved, not dried off since, in the herd
+    int lastDayInMilk(int calving) const;      // of the lactation that calving opens
+    const MilkRecording *recordingOn(int date) const;
+    // The latest recording with a count strictly before the date and on or after the given day.
+    const MilkRecording *previousCount(int date, int notBefore) const;
+    bool diedWithin(int from, int days) const;
+
+    // Yield from calving to the date by the test-interval method, kg.
+    double yieldToDate(int calving, int date) const;
+
+private:
+    void buildHerdRanges();
+    void buildCases();
+
+    const AnimalHistory &m_animal;
+    DayRanges m_herd;
+    std::vector<CowCase> m_cases;
+};
+
+// The 39 herd-summary values of one animal at one recording slot.
+struct SlotValues {
+    int recordingDate = 0;
+    int lactationNo = 0;
+    double yieldThousandths = 0;
+    int cellCount = kNoCount;
+    QString currentInf, currentLimi, thirtyDay, currentDp;
+    int inMilkAtRec = 0, sccOver200 = 0, calved = 0;
+    double fatThousandths = 0, proteinThousandths = 0;
+    int cmMild = 0, cmModerate = 0, cmSevere = 0, cmToxic = 0, cmFatal = 0, cmUnknown = 0;
+    int last305LactNo = 0;
+    double last305YieldThousandths = 0;
+    int firstServe = 0, lastServe = 0, noServes = 0;
+    int calvedDate = 0, dueDate = 0, pregnancyDate = 0, pdDate = 0, pdResult = 0;
+    int dim = -1; // -1: no days in milk (blank cell)
+    int inHerd = 0, inHerdAtRec = 0, inMilk = 0;
+    double yieldToDateThousandths = 0;
+    int thisThresh = kCellThreshold, prevCellCount = kNoCount, prevThresh = kCellThreshold;
+    int lastFullLactDim = 0;
+    int ci = 0;
+};
+
+// Values at a slot dated date, whose next older slot is dated olderDate (0 when none).
+SlotValues slotValues(const AnimalTimeline &timeline, int date, int olderDate);
+
+// The animal's field array for slots 0 .. lastSlot, in kHdsumFields order.
+QStringList hdsumFieldArray(const AnimalTimeline &timeline, const HerdHistory &herd, int lastSlot);
+
+// Quarter periods ending on endDate, earliest first: (first day, last day).
+std::vector<std::pair<int, int>> quarterPeriods(int endDate, int count);
+
+// Adds the animal's contributions c1..c9 to rows 1..periods.size().
+class ContributionTable;
+void addContributions(const AnimalTimeline &timeline, const LactationRange &range,
+                      const std::vector<std::pair<int, int>> &periods, ContributionTable &table);
+
+// One row of the per-recording clinical-mastitis table.
+struct CaseTableRow {
+    int dateLong = 0;
+    int month = 0; // the recording slot; 0 for cases after the newest recording
+    int lactationNo = 0;
+    int cowCases = 0, repeatCases = 0, cures = 0, repeatCures = 0;
+};
+std::vector<CaseTableRow> caseTableRows(const AnimalTimeline &timeline, const HerdHistory &herd,
+                                        const LactationRange &range, int lastSlot, int endDate);
+
+} // namespace veyanimals

@@ -1,0 +1,106 @@
+#include "veyanimals/clsLWRSReports.h"
+
+#include "dao/Database.h"
+#include "dao/Transaction.h"
+#include "veyanimals/HerdHistory.h"
+#include "veyanimals/UdderHealthRules.h"
+#include "veyshared/Declarations.h"
+#include "vb/VbError.h"
+
+#include <cmath>
+
+namespace veyanimals {
+
+namespace {
+
+dao::Database &datasetOf(const vey::LibraryObject &object)
+{
+    const auto &db = object.g().DBDll;
+    if (!db)
+        throw vb::VbError(91, QStringLiteral("clsLWRSReports"),
+                          QStringLiteral("Object variable or With block variable not set"));
+    return *db;
+}
+
+QString quotedName(const QString &name)
+{
+    QString quoted = name;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+} // namespace
+
+void clsLWRSReports::GetLWRSIndices1(const QString &reportCode, vb::Date &endDate, QString &stockType,
+                                     QString &animalQuery, QString &lactationRange,
+                                     std::int32_t slotsWanted, std::int32_t &recSlots,
+                                     std::int32_t &prevRecs, AnimalDictionary &animals,
+                                     AnimalFieldIndex &fields)
+{
+    Q_UNUSED(recSlots);
+    Q_UNUSED(prevRecs);
+    if (reportCode.compare(QLatin1String("HPMA"), Qt::CaseInsensitive) == 0) {
+        bool flag = false;
+        GetLWRSIndices1(reportCode, endDate, stockType, animalQuery, lactationRange, slotsWanted, flag);
+        return;
+    }
+    if (reportCode.compare(QLatin1String("HDSUM"), Qt::CaseInsensitive) != 0)
+        throw vb::VbError(5, QStringLiteral("GetLWRSIndices1"), QStringLiteral("Unknown report code: ") + reportCode);
+
+    const HerdHistory herd = loadHerdHistory(datasetOf(*this), stockType, animalQuery);
+    animals.clear();
+    fields.clear();
+    for (std::size_t f = 0; f < kHdsumFields.size(); ++f)
+        fields.insert(QLatin1String(kHdsumFields[f].name), static_cast<int>(f));
+    const int lastSlot = std::max(slotsWanted, 0) + 1;
+    for (const AnimalHistory &animal : herd.animals) {
+        const AnimalTimeline timeline(animal);
+        animals.add(animal.id, hdsumFieldArray(timeline, herd, lastSlot));
+    }
+}
+
+void clsLWRSReports::GetLWRSIndices1(const QString &reportCode, vb::Date &endDate, QString &stockType,
+                                     QString &animalQuery, QString &lactationRange,
+                                     std::int32_t slotsWanted, bool &flag)
+{
+    flag = false;
+    if (reportCode.compare(QLatin1String("HPMA"), Qt::CaseInsensitive) != 0)
+        throw vb::VbError(5, QStringLiteral("GetLWRSIndices1"), QStringLiteral("Unknown report code: ") + reportCode);
+
+    dao::Database &db = datasetOf(*this);
+    const LactationRange range(lactationRange);
+    const HerdHistory herd = loadHerdHistory(db, stockType, animalQuery);
+    const int end = static_cast<int>(std::floor(endDate.serial));
+    const QString table = quotedName(TempLWRSTableName() + g().g_strPCID);
+
+    dao::Transaction transaction(db);
+    db.execute(QStringLiteral("DROP TABLE IF EXISTS ") + table);
+    db.execute(QStringLiteral("CREATE TABLE ") + table
+               + QStringLiteral(" (DateLong LONG, Month LONG, LSIDNo LONG, LactationNo LONG, "
+                                "CMCowCase LONG, CMCowCaseR LONG, CMCure LONG, CMRCure LONG)"));
+    const QString insert = QStringLiteral("INSERT INTO ") + table
+        + QStringLiteral(" (DateLong, Month, LSIDNo, LactationNo, CMCowCase, CMCowCaseR, CMCure, CMRCure) "
+                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+    for (const AnimalHistory &animal : herd.animals) {
+        const AnimalTimeline timeline(animal);
+        for (const CaseTableRow &row : caseTableRows(timeline, herd, range, std::max(slotsWanted, 0), end)) {
+            db.execute(insert, {row.dateLong, row.month, animal.id, row.lactationNo, row.cowCases,
+                                row.repeatCases, row.cures, row.repeatCures});
+        }
+    }
+    transaction.commit();
+}
+
+double clsLWRSReports::OneInTwelveDryFactor() const
+{
+    // 365 x factor x (cows with a case in their first 30 days / cows calved) = cows per 12 calved.
+    return 12.0 / 365.0;
+}
+
+double clsLWRSReports::OneInTwelveLactationFactor() const
+{
+    // 365 x factor x (cows with a case after day 30 / cow-days at risk) = cows per 12 cow-years.
+    return 12.0;
+}
+
+} // namespace veyanimals
