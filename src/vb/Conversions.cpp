@@ -98,7 +98,17 @@ std::optional<Date> dateFromText(const QString &text)
     static const QRegularExpression named(
         QStringLiteral(R"(^\s*(\d{1,2})[ \-/]([A-Za-z]{3,9})[ \-/,]+(\d{2,4}))") + time);
 
-    QRegularExpressionMatch match = yearFirst.match(text);
+    static const QRegularExpression timeOnly(
+        QStringLiteral(R"(^\s*(\d{1,2}):(\d{2})(?::(\d{2}))?(?:\s*([AaPp][Mm]))?\s*$)"));
+
+    QRegularExpressionMatch match = timeOnly.match(text);
+    if (match.hasMatch()) { // a time alone is that time on day 0
+        const int seconds = timeSeconds(match, 1);
+        if (seconds < 0)
+            return std::nullopt;
+        return Date{seconds / 86400.0};
+    }
+    match = yearFirst.match(text);
     if (match.hasMatch()) {
         return makeDate(match.captured(1).toInt(), match.captured(3).toInt(), match.captured(4).toInt(),
                         timeSeconds(match, 5));

@@ -14,8 +14,9 @@ namespace vb {
 std::optional<double> numberFromText(const QString &text);
 // Dates: day first ("31/05/2015", "31-5-15", "31.05.2015", "31 May 2015", "31-May-15"),
 // year first ("2015-05-31", "2015/05/31"), each optionally followed by a time ("14:30[:15]").
-// Two-digit years below 30 are 20xx, others 19xx. A day-first text that is no valid date but is a
-// valid month-first one is read month first, as the platform's date recognition does.
+// A time alone ("14:30", "2:30 pm") is that time on day 0. Two-digit years below 30 are 20xx,
+// others 19xx. A day-first text that is no valid date but is a valid month-first one is read month
+// first, as the platform's date recognition does.
 std::optional<Date> dateFromText(const QString &text);
 
 // The conversion functions. Each raises error 94 for Null, 13 for a value it cannot read and 6 for

@@ -89,6 +89,10 @@ TEST(Conversions, DatesFromText)
         EXPECT_EQ(IsDate(Variant(QString::fromLatin1(c.text))), c.expected.isValid()) << c.text;
     }
     EXPECT_EQ(secondsOfDay(*dateFromText(QStringLiteral("31/05/2015 2:30:15 pm"))), 14 * 3600 + 30 * 60 + 15);
+    EXPECT_DOUBLE_EQ(dateFromText(QStringLiteral("06:00"))->serial, 0.25);
+    EXPECT_TRUE(IsDate(Variant("2:30 PM")));
+    EXPECT_FALSE(IsDate(Variant("24:00")));
+    EXPECT_FALSE(IsDate(Variant("1032021"))); // bare digits are no date
     EXPECT_FALSE(IsDate(Variant(42155.0)));
     EXPECT_TRUE(IsDate(Variant(Date{42155})));
     EXPECT_EQ(CDate(Variant()).serial, 0);
