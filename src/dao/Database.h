@@ -20,9 +20,11 @@
 // case (columns are TEXT COLLATE NOCASE; JETLIKE is case-insensitive). Functions registered on
 // every connection for hand-translated queries: JETLIKE(value, pattern) (patterns * ? # [..]
 // [!..]), NZ(v[, alt]), DATEVALUE, YEAR, MONTH, DAY, DATESERIAL, DATEDIFF(unit, a, b),
-// DATEADD(unit, n, d), CLNG, CINT, CDBL, CSTR, LEFT, RIGHT, MID, INSTR, UCASE, LCASE, LEN,
-// TRIM, LTRIM, RTRIM, VAL, DATENUM (a date as its day number), NUMDATE (day number to date
-// text), and the aggregates FIRST and LAST. Dates travel as 'YYYY-MM-DD' text.
+// DATEADD(unit, n, d), CLNG, CINT, CDBL, CSTR, LEFTSTR and RIGHTSTR (Left and Right: the plain
+// names are SQL keywords), MID, INSTR(start, a, b), UCASE, LCASE, LEN, VAL, FIX, DATENUM (a date
+// as its day number), NUMDATE (day number to date text), and the aggregates FIRST and LAST;
+// TRIM, LTRIM, RTRIM, IIF, ABS and INSTR(a, b) are SQLite's own; "x IS NULL" stands for
+// IsNull(x). Dates travel as 'YYYY-MM-DD' text.
 //
 // Errors are vb::VbError with the engine's numbers (DaoError.h): 3022 duplicate key, 3078 no
 // such table or query, 3265 no such field, 3021 no current record, 3261 locked ...

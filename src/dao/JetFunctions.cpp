@@ -144,11 +144,6 @@ void fnNz(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     sqlite3_result_int(ctx, 0);
 }
 
-void fnIsNull(sqlite3_context *ctx, int, sqlite3_value **argv)
-{
-    sqlite3_result_int(ctx, sqlite3_value_type(argv[0]) == SQLITE_NULL ? -1 : 0);
-}
-
 template <int Part>
 void fnDatePart(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
@@ -407,12 +402,12 @@ void registerJetFunctions(sqlite3 *db)
     };
     static const Entry entries[] = {
         {"JETLIKE", 2, fnJetLike}, {"NZ", 1, fnNz},           {"NZ", 2, fnNz},
-        {"ISNULL", 1, fnIsNull},   {"YEAR", 1, fnDatePart<0>}, {"MONTH", 1, fnDatePart<1>},
+        {"YEAR", 1, fnDatePart<0>}, {"MONTH", 1, fnDatePart<1>},
         {"DAY", 1, fnDatePart<2>}, {"DATEVALUE", 1, fnDateValue}, {"DATENUM", 1, fnDateNum},
         {"NUMDATE", 1, fnNumDate}, {"DATESERIAL", 3, fnDateSerial}, {"DATEADD", 3, fnDateAdd},
         {"DATEDIFF", 3, fnDateDiff}, {"CLNG", 1, fnCLng},      {"CINT", 1, fnCLng},
         {"CDBL", 1, fnCDbl},       {"CSTR", 1, fnCStr},        {"VAL", 1, fnVal},
-        {"FIX", 1, fnFix},         {"LEFT", 2, fnLeft},        {"RIGHT", 2, fnRight},
+        {"FIX", 1, fnFix},         {"LEFTSTR", 2, fnLeft},     {"RIGHTSTR", 2, fnRight},
         {"MID", 2, fnMid},         {"MID", 3, fnMid},          {"INSTR", 3, fnInStr},
         {"UCASE", 1, fnUCase},     {"LCASE", 1, fnLCase},      {"LEN", 1, fnLen},
     };

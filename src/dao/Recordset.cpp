@@ -3,6 +3,7 @@
 #include "dao/Statement.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace dao {
 
@@ -82,6 +83,7 @@ struct Recordset::State {
     std::vector<bool> dirty;
     long lastModified = -1;
     bool noMatch = false;
+    int autoField = -1;             // the field holding the table's autonumber, if selected
 
     bool hasCurrent() const
     {
@@ -179,10 +181,16 @@ void Recordset::load()
     s.defaults.assign(s.fields.size(), vb::Variant::null());
     if (s.updatable) {
         const std::vector<ColumnInfo> cols = db.columns(s.table);
+        const auto keys = std::count_if(cols.begin(), cols.end(), [](const ColumnInfo &c) { return c.primaryKey; });
+        s.autoField = -1;
         for (size_t i = 0; i < s.fields.size(); ++i)
             for (const ColumnInfo &c : cols)
-                if (c.name.compare(s.columns[i], Qt::CaseInsensitive) == 0)
+                if (c.name.compare(s.columns[i], Qt::CaseInsensitive) == 0) {
                     s.defaults[i] = c.defaultValue;
+                    // An INTEGER primary key alone is the row id: the table's autonumber.
+                    if (c.primaryKey && keys == 1 && c.declaredType.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
+                        s.autoField = static_cast<int>(i);
+                }
     }
 
     Statement &stmt = run ? *run : plain;
@@ -409,6 +417,19 @@ void Recordset::addNew()
         readOnly();
     s.buffer = s.defaults;
     s.dirty.assign(s.fields.size(), false);
+    if (s.autoField >= 0) {
+        // The autonumber is known as soon as the row is started, as callers read it before
+        // saving; it continues after the highest number ever given, as the engine's does.
+        const QString given = s.db->tableExists(QStringLiteral("sqlite_sequence"))
+                                  ? QStringLiteral("(SELECT seq FROM sqlite_sequence WHERE name = ? COLLATE NOCASE)")
+                                  : QStringLiteral("NULL");
+        const vb::Variant next = s.db->scalar(
+            QStringLiteral("SELECT max(coalesce(%1, 0), coalesce((SELECT max(rowid) FROM %2), 0)) + 1")
+                .arg(given, quoteName(s.table)),
+            {s.table});
+        s.buffer[static_cast<size_t>(s.autoField)] = coerceToKind(next, s.fields[static_cast<size_t>(s.autoField)].kind);
+        s.dirty[static_cast<size_t>(s.autoField)] = true;
+    }
     s.mode = EditMode::AddNew;
 }
 

@@ -1,0 +1,218 @@
+#include "DaoTestSupport.h"
+
+#include "dao/QueryDef.h"
+#include "dao/Recordset.h"
+#include "dao/Transaction.h"
+#include "support/TestSupport.h"
+
+#include <QFile>
+
+using dao::Params;
+using vb::Variant;
+
+namespace {
+
+struct KindCase {
+    const char *column;
+    Variant value;
+    vb::VarType type;
+};
+
+class ValueRoundTrip : public ::testing::TestWithParam<KindCase> {};
+
+// A value written through a bound parameter and through a dynaset comes back with the type and
+// value it was written with.
+TEST_P(ValueRoundTrip, BoundParameterAndDynasetGiveTheValueBack)
+{
+    const KindCase &c = GetParam();
+    auto db = kindsDatabase();
+    db->execute(QStringLiteral("INSERT INTO Kinds (%1) VALUES (?)").arg(c.column), {c.value});
+
+    dao::Recordset rs = db->openRecordset("Kinds");
+    rs.addNew();
+    rs.setValue(c.column, c.value);
+    rs.update();
+
+    dao::Recordset snap = db->openRecordset("SELECT * FROM Kinds ORDER BY ID", dao::RecordsetType::Snapshot);
+    for (const char *name : {"bound", "dynaset"}) {
+        ASSERT_FALSE(snap.eof()) << name;
+        const Variant got = snap.value(c.column);
+        EXPECT_EQ(got.type(), c.type) << c.column << " row " << name;
+        EXPECT_TRUE(got == c.value) << c.column << " row " << name << ": " << got.toString().toStdString();
+        snap.moveNext();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryKind, ValueRoundTrip,
+    ::testing::Values(KindCase{"Big", Variant::null(), vb::VarType::Null},
+                      KindCase{"Name", Variant::null(), vb::VarType::Null},
+                      KindCase{"Flag", Variant(true), vb::VarType::Boolean},
+                      KindCase{"Flag", Variant(false), vb::VarType::Boolean},
+                      KindCase{"Small", Variant(std::int16_t(-7)), vb::VarType::Integer},
+                      KindCase{"Big", Variant(std::int32_t(2000000000)), vb::VarType::Long},
+                      KindCase{"Ratio", Variant(0.125), vb::VarType::Double},
+                      KindCase{"Amount", Variant(vb::Currency{123456789}), vb::VarType::Currency},
+                      KindCase{"Amount", Variant(vb::Currency{-5}), vb::VarType::Currency},
+                      KindCase{"Day", Variant(vb::Date{22282}), vb::VarType::Date},    // 01/01/1961
+                      KindCase{"Day", Variant(vb::Date{0}), vb::VarType::Date},        // 30/12/1899
+                      KindCase{"Stamp", Variant(vb::Date{45000.5}), vb::VarType::Date}, // noon
+                      KindCase{"Note", Variant("O'Neill"), vb::VarType::String},
+                      KindCase{"Note", Variant(QString(300, QChar('x'))), vb::VarType::String}));
+
+TEST(Values, StorageFormsAreTheDocumentedOnes)
+{
+    auto db = kindsDatabase();
+    db->execute("INSERT INTO Kinds (Name, Flag, Amount, Day, Stamp) VALUES ('a', ?, ?, ?, ?)",
+                {Variant(true), Variant(vb::Currency{12345}), Variant(vb::Date{22282}), Variant(vb::Date{22282.75})});
+    dao::Recordset raw = db->openRecordset(
+        "SELECT typeof(Flag) || ':' || Flag || '|' || Amount || '|' || Day || '|' || Stamp FROM Kinds",
+        dao::RecordsetType::Snapshot);
+    EXPECT_EQ(raw.value(0).toString(), "integer:-1|12345|1961-01-01|1961-01-01 18:00:00");
+}
+
+TEST(Values, ADateColumnKeepsOnlyTheDayAndYesNoTakesAnyNumber)
+{
+    auto db = kindsDatabase();
+    dao::Recordset rs = db->openRecordset("Kinds");
+    rs.addNew();
+    rs.setValue("Day", Variant(vb::Date{22282.9}));
+    rs.setValue("Flag", Variant(std::int32_t(5)));
+    rs.update();
+    rs.moveFirst();
+    EXPECT_TRUE(rs.value("Day") == Variant(vb::Date{22282}));
+    EXPECT_TRUE(rs.value("Flag") == Variant(true));
+}
+
+TEST(Values, UntypedDateResultsReadAsDates)
+{
+    auto db = kindsDatabase();
+    db->execute("INSERT INTO Kinds (Name, Day) VALUES ('a', '2024-02-29'), ('b', '2023-01-01')");
+    EXPECT_TRUE(db->scalar("SELECT max(Day) FROM Kinds") == Variant(vb::Date{45351}));
+    EXPECT_TRUE(db->scalar("SELECT count(*) FROM Kinds") == Variant(std::int32_t(2)));
+    EXPECT_TRUE(db->scalar("SELECT Name FROM Kinds WHERE 0").isNull());
+}
+
+TEST(Text, ComparesWithoutRegardToCase)
+{
+    auto db = kindsDatabase();
+    db->execute("INSERT INTO Kinds (Name) VALUES ('Smith')");
+    EXPECT_TRUE(db->scalar("SELECT count(*) FROM Kinds WHERE Name = ?", {"SMITH"}) == Variant(std::int32_t(1)));
+    EXPECT_TRUE(db->scalar("SELECT count(*) FROM Kinds WHERE JETLIKE(Name, ?)", {"s*H"}) == Variant(std::int32_t(1)));
+    // The unique key on the text column follows the same rule.
+    EXPECT_EQ(errorNumberOf([&] { db->execute("INSERT INTO Kinds (Name) VALUES ('smith')"); }), dao::err::DuplicateKey);
+}
+
+TEST(Text, DefinedSizeRefusesALongerText)
+{
+    auto db = kindsDatabase();
+    dao::Recordset rs = db->openRecordset("Kinds");
+    rs.addNew();
+    EXPECT_EQ(errorNumberOf([&] { rs.setValue("Name", "ELEVEN CHAR"); }), dao::err::FieldTooSmall);
+    EXPECT_EQ(rs.field(rs.fieldIndex("name")).size, 10);
+}
+
+TEST(Errors, EngineNumbers)
+{
+    auto db = kindsDatabase();
+    db->execute("INSERT INTO Kinds (Name) VALUES ('a')");
+    EXPECT_EQ(errorNumberOf([&] { db->execute("INSERT INTO Kinds (Name) VALUES ('A')"); }), dao::err::DuplicateKey);
+    EXPECT_EQ(errorNumberOf([&] { db->openRecordset("SELECT * FROM Missing"); }), dao::err::NoSuchTable);
+    EXPECT_EQ(errorNumberOf([&] { db->columns("Missing"); }), dao::err::NoSuchTable);
+    dao::Recordset rs = db->openRecordset("Kinds");
+    EXPECT_EQ(errorNumberOf([&] { rs.value("Nope"); }), dao::err::ItemNotFound);
+    rs.moveNext();
+    EXPECT_TRUE(rs.eof());
+    EXPECT_EQ(errorNumberOf([&] { rs.value("Name"); }), dao::err::NoCurrentRecord);
+    EXPECT_EQ(errorNumberOf([&] { rs.moveNext(); }), dao::err::NoCurrentRecord);
+    EXPECT_EQ(errorNumberOf([&] { dao::Database::open("/no/such/Live.CDF"); }), dao::err::FileNotFound);
+    EXPECT_EQ(errorNumberOf([&] { db->deleteQueryDef("Nope"); }), dao::err::ItemNotFound);
+}
+
+TEST(Errors, DynasetDuplicateKeyLeavesTheRecordsetAsItWas)
+{
+    auto db = kindsDatabase();
+    db->execute("INSERT INTO Kinds (Name) VALUES ('a')");
+    dao::Recordset rs = db->openRecordset("Kinds");
+    rs.addNew();
+    rs.setValue("Name", "A");
+    EXPECT_EQ(errorNumberOf([&] { rs.update(); }), dao::err::DuplicateKey);
+    rs.cancelUpdate();
+    EXPECT_EQ(rs.recordCount(), 1);
+}
+
+TEST(Schema, TablesAndFieldsAreFoundWithoutRegardToCase)
+{
+    auto db = kindsDatabase();
+    EXPECT_TRUE(db->tableExists("KINDS"));
+    EXPECT_FALSE(db->tableExists("LabJobs"));
+    EXPECT_TRUE(db->fieldExists("kinds", "AMOUNT"));
+    EXPECT_FALSE(db->fieldExists("Kinds", "CFArchive"));
+    EXPECT_EQ(db->column("Kinds", "flag").kind, dao::ColumnKind::YesNo);
+    EXPECT_TRUE(db->column("Kinds", "Flag").defaultValue == Variant(false));
+}
+
+TEST(QueryDefs, NamedOnesAreStoredViewsAndUnnamedOnesTakeParameters)
+{
+    auto db = kindsDatabase();
+    db->execute("INSERT INTO Kinds (Name, Big) VALUES ('a', 1), ('b', 2), ('c', 3)");
+    db->createQueryDef("TEMP_Q_PC1", "SELECT Name FROM Kinds WHERE Big > 1");
+    EXPECT_TRUE(db->queryDefExists("temp_q_pc1"));
+    EXPECT_EQ(errorNumberOf([&] { db->createQueryDef("TEMP_Q_PC1", "SELECT 1"); }), dao::err::QueryExists);
+    EXPECT_EQ(db->queryDef("TEMP_Q_PC1").sql(), "SELECT Name FROM Kinds WHERE Big > 1");
+    EXPECT_EQ(db->openRecordset("TEMP_Q_PC1").recordCount(), 2);
+    db->deleteQueryDef("TEMP_Q_PC1");
+    EXPECT_FALSE(db->tableExists("TEMP_Q_PC1"));
+
+    dao::QueryDef q = db->createQueryDef("", "UPDATE Kinds SET Big = Big * 10 WHERE Name = ?");
+    q.setParameter(1, "B");
+    EXPECT_EQ(q.execute(), 1);
+    EXPECT_EQ(db->recordsAffected(), 1);
+    EXPECT_TRUE(db->scalar("SELECT Big FROM Kinds WHERE Name = 'b'") == Variant(std::int32_t(20)));
+}
+
+TEST(Transactions, GuardRollsBackOnException)
+{
+    auto db = kindsDatabase();
+    try {
+        dao::Transaction t(*db);
+        db->execute("INSERT INTO Kinds (Name) VALUES ('a')");
+        throw std::runtime_error("interrupted");
+    } catch (const std::runtime_error &) {
+    }
+    EXPECT_TRUE(db->scalar("SELECT count(*) FROM Kinds") == Variant(std::int32_t(0)));
+    EXPECT_EQ(db->transactionDepth(), 0);
+
+    {
+        dao::Transaction t(*db);
+        db->execute("INSERT INTO Kinds (Name) VALUES ('b')");
+        {
+            dao::Transaction inner(*db); // rolled back alone
+            db->execute("INSERT INTO Kinds (Name) VALUES ('c')");
+        }
+        t.commit();
+    }
+    EXPECT_TRUE(db->scalar("SELECT group_concat(Name) FROM Kinds") == Variant("b"));
+    EXPECT_EQ(errorNumberOf([&] { db->commitTrans(); }), dao::err::TransactionNotOpen);
+}
+
+TEST(Compaction, InPlaceAndIntoANewFile)
+{
+    testsupport::ScratchDir dir;
+    const QString path = dir.path("Live.CDF");
+    {
+        auto db = dao::Database::create(path);
+        db->execute("CREATE TABLE T (A MEMO)");
+        for (int i = 0; i < 50; ++i)
+            db->execute("INSERT INTO T VALUES (?)", {QString(2000, QChar('x'))});
+        db->execute("DELETE FROM T");
+    }
+    const qint64 before = QFile(path).size();
+    dao::Database::compactFile(path);
+    EXPECT_LT(QFile(path).size(), before);
+    dao::Database::compactFile(path, dir.path("Live1.CDF"));
+    EXPECT_TRUE(dao::Database::open(dir.path("Live1.CDF"))->tableExists("T"));
+    EXPECT_EQ(errorNumberOf([&] { dao::Database::compactFile(path, dir.path("Live1.CDF")); }), dao::err::QueryExists);
+}
+
+} // namespace
