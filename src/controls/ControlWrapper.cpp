@@ -1,0 +1,111 @@
+#include "controls/ControlWrapper.h"
+
+#include <QKeyEvent>
+
+namespace controls {
+
+int vbKeyCode(const QKeyEvent *event)
+{
+    const int key = event->key();
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return key; // same codes as upper-case letters
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        return key;
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
+        return vk::F1 + (key - Qt::Key_F1);
+    switch (key) {
+    case Qt::Key_Backspace: return vk::Back;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return vk::Tab;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return vk::Return;
+    case Qt::Key_Escape: return vk::Escape;
+    case Qt::Key_Space: return vk::Space;
+    case Qt::Key_PageUp: return vk::PageUp;
+    case Qt::Key_PageDown: return vk::PageDown;
+    case Qt::Key_End: return vk::End;
+    case Qt::Key_Home: return vk::Home;
+    case Qt::Key_Left: return vk::Left;
+    case Qt::Key_Up: return vk::Up;
+    case Qt::Key_Right: return vk::Right;
+    case Qt::Key_Down: return vk::Down;
+    case Qt::Key_Delete: return vk::Delete;
+    case Qt::Key_Shift: return 16;
+    case Qt::Key_Control: return 17;
+    case Qt::Key_Alt: return 18;
+    default: return key < 128 ? key : 0;
+    }
+}
+
+int vbShiftState(const QKeyEvent *event)
+{
+    int state = 0;
+    const auto mods = event->modifiers();
+    if (mods & Qt::ShiftModifier)
+        state |= shift::Shift;
+    if (mods & Qt::ControlModifier)
+        state |= shift::Ctrl;
+    if (mods & Qt::AltModifier)
+        state |= shift::Alt;
+    return state;
+}
+
+int vbCharCode(const QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return 13;
+    case Qt::Key_Escape: return 27;
+    case Qt::Key_Backspace: return 8;
+    default: break;
+    }
+    const QString text = event->text();
+    if (text.isEmpty())
+        return 0;
+    return text.at(0).unicode();
+}
+
+ControlWrapper::~ControlWrapper()
+{
+    if (m_control)
+        m_control->removeEventFilter(this);
+}
+
+void ControlWrapper::attach(QWidget *control)
+{
+    if (m_control)
+        m_control->removeEventFilter(this);
+    m_control = control;
+    control->installEventFilter(this);
+}
+
+bool ControlWrapper::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_control.data())
+        return QObject::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::FocusIn: onGotFocus(); break;
+    case QEvent::FocusOut: onLostFocus(); break;
+    case QEvent::MouseMove: onMouseMove(); break;
+    case QEvent::KeyPress: {
+        auto *key = static_cast<QKeyEvent *>(event);
+        int keyCode = vbKeyCode(key);
+        if (keyCode != 0) {
+            onKeyDown(keyCode, vbShiftState(key));
+            if (keyCode == 0)
+                return true;
+        }
+        int charCode = vbCharCode(key);
+        if (charCode != 0 && key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) {
+            onKeyPress(charCode);
+            if (charCode == 0)
+                return true;
+        }
+        break;
+    }
+    default: return onOtherEvent(event);
+    }
+    return false;
+}
+
+} // namespace controls

@@ -1,0 +1,140 @@
+#include "controls/FocusValidation.h"
+
+#include <QApplication>
+#include <QHash>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QWidget>
+#include <vector>
+
+namespace controls::validation {
+
+namespace {
+
+class Monitor : public QObject {
+public:
+    Monitor()
+    {
+        qApp->installEventFilter(this);
+        connect(qApp, &QApplication::focusChanged, this, &Monitor::focusChanged);
+    }
+
+    QHash<QWidget *, std::vector<std::function<bool()>>> handlers;
+
+    bool runFor(QWidget *box)
+    {
+        auto it = handlers.find(box);
+        if (it == handlers.end())
+            return true;
+        bool accepted = true;
+        const auto list = it.value(); // a handler may add or remove others
+        for (const auto &handler : list)
+            accepted = handler() && accepted;
+        return accepted;
+    }
+
+    // The validated box a focused widget belongs to (a picker's or combo's inner edit field).
+    QWidget *boxOf(QWidget *w) const
+    {
+        for (; w; w = w->isWindow() ? nullptr : w->parentWidget())
+            if (handlers.contains(w))
+                return w;
+        return nullptr;
+    }
+
+    bool validateMove(QWidget *fromWidget, QWidget *to)
+    {
+        QWidget *from = boxOf(fromWidget);
+        if (from && to && from->isAncestorOf(to))
+            return true;
+        if (!from || !to || from == to || !handlers.contains(from) || !causesValidation(to))
+            return true;
+        if (m_passed == from) {
+            m_passed = nullptr;
+            return true;
+        }
+        if (m_running)
+            return true;
+        m_running = true;
+        const bool ok = runFor(from);
+        m_running = false;
+        return ok;
+    }
+
+    // The move was validated already (a mouse press); the focus change that follows skips it.
+    void markPassed(QWidget *box) { m_passed = box; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
+            auto *target = static_cast<QWidget *>(watched);
+            QWidget *taker = target;
+            while (taker && !(taker->focusPolicy() & Qt::ClickFocus))
+                taker = taker->isWindow() ? nullptr : taker->parentWidget();
+            if (taker && taker->focusProxy())
+                taker = taker->focusProxy();
+            QWidget *from = QApplication::focusWidget();
+            if (taker && taker->isEnabled() && from != taker && !isInside(taker, from)) {
+                if (!validateMove(from, taker))
+                    return true;
+                markPassed(boxOf(from));
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    static bool isInside(QWidget *outer, QWidget *inner)
+    {
+        return inner && outer->isAncestorOf(inner);
+    }
+
+    void focusChanged(QWidget *old, QWidget *now)
+    {
+        if (!old || !now || old->window() != now->window()) {
+            m_passed = nullptr;
+            return;
+        }
+        if (!validateMove(old, now)) {
+            if (QWidget *back = boxOf(old))
+                back->setFocus(Qt::OtherFocusReason);
+        }
+        m_passed = nullptr;
+    }
+
+    QPointer<QWidget> m_passed;
+    bool m_running = false;
+};
+
+Monitor &monitor()
+{
+    static Monitor *m = new Monitor; // lives as long as the application
+    return *m;
+}
+
+} // namespace
+
+void addHandler(QWidget *box, std::function<bool()> handler)
+{
+    Monitor &m = monitor();
+    if (!m.handlers.contains(box))
+        QObject::connect(box, &QObject::destroyed, &m, [&m, box] { m.handlers.remove(box); });
+    m.handlers[box].push_back(std::move(handler));
+}
+
+void setCausesValidation(QWidget *control, bool causes) { control->setProperty("CausesValidation", causes); }
+
+bool causesValidation(const QWidget *control)
+{
+    const QVariant v = control->property("CausesValidation");
+    return !v.isValid() || v.toBool();
+}
+
+bool validateFocusedFor(QWidget *target)
+{
+    Monitor &m = monitor();
+    return m.validateMove(QApplication::focusWidget(), target);
+}
+
+} // namespace controls::validation

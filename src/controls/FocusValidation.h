@@ -1,0 +1,25 @@
+#pragma once
+
+#include <functional>
+
+class QWidget;
+
+// Validation before the focus leaves a box: the box's handlers run when the focus is about to
+// move to a control that takes part in validation (every control unless switched off, as Abandon
+// and Help buttons are). A refusal keeps the focus in the box; a mouse press that would have moved
+// the focus is cancelled with it, so a click on a button never happens.
+namespace controls::validation {
+
+// Adds a handler to the box; it returns false to keep the focus there. Every handler of the box
+// runs, in the order added, and the box may be left only when all accept.
+void addHandler(QWidget *box, std::function<bool()> handler);
+
+// Whether moving the focus to this control first validates the box being left (default true).
+void setCausesValidation(QWidget *control, bool causes);
+bool causesValidation(const QWidget *control);
+
+// Validates the box that has the focus, as a move to `target` would; true when it may be left (or
+// has no handlers). Buttons pressed by a shortcut key call this before they act.
+bool validateFocusedFor(QWidget *target);
+
+} // namespace controls::validation

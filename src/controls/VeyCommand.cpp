@@ -1,0 +1,85 @@
+#include "controls/VeyCommand.h"
+
+#include "controls/ControlLinks.h"
+#include "controls/ControlSupport.h"
+#include "vb/VbError.h"
+
+#include <QApplication>
+#include <QPushButton>
+
+namespace controls {
+
+void VeyCommand::setUse(const QString &value)
+{
+    m_use.clear();
+    m_helpKind = 0;
+    if (value.trimmed().isEmpty())
+        return;
+    const QString upper = value.toUpper();
+    const bool menu = upper.contains(QLatin1String("MENU"));
+    const bool help = upper.contains(QLatin1String("HELP"));
+    if (!menu && !help)
+        throw vb::VbError(kErrSetUp, QStringLiteral("VeyCommand.Client"),
+                          QStringLiteral("Error Setting Use of ") +
+                              (m_Command ? m_Command->objectName() : QString()));
+    if (menu)
+        m_use = QStringLiteral("MENU");
+    if (help)
+        m_helpKind = 1;
+    if (upper.contains(QLatin1String("HELP-ISH")))
+        m_helpKind = 2;
+}
+
+void VeyCommand::setClient(QObject *control)
+{
+    checkType(control, QStringLiteral("CommandButton"), QStringLiteral("VeyCommand.Client"));
+    m_Command = static_cast<QPushButton *>(control);
+    attach(m_Command);
+    m_Command->raise();
+    m_boldWhenBound = m_Command->font().bold();
+    connect(m_Command, &QPushButton::clicked, this, &VeyCommand::click);
+}
+
+void VeyCommand::setEnabled(bool enable)
+{
+    if (!enable)
+        showUnfocusedLook();
+    m_Command->setEnabled(enable);
+}
+
+void VeyCommand::onGotFocus()
+{
+    QFont f = m_Command->font();
+    f.setBold(true);
+    f.setUnderline(true);
+    m_Command->setFont(f);
+    setBackColour(m_Command, links::highlightColour());
+}
+
+void VeyCommand::onLostFocus() { showUnfocusedLook(); }
+
+void VeyCommand::showUnfocusedLook()
+{
+    QFont f = m_Command->font();
+    if (!m_boldWhenBound)
+        f.setBold(false);
+    f.setUnderline(false);
+    m_Command->setFont(f);
+    setBackColour(m_Command, kColButtonFace);
+}
+
+void VeyCommand::onMouseMove()
+{
+    if (links::introFormIsActive() && m_use == QLatin1String("MENU") &&
+        m_Command->window() == QApplication::activeWindow())
+        m_Command->setFocus(Qt::MouseFocusReason);
+}
+
+void VeyCommand::click()
+{
+    // A help button opens the help of the form it stands on, as the F1 key does.
+    if (m_helpKind == 1)
+        links::sendKeysTo(QStringLiteral("{F1}"));
+}
+
+} // namespace controls

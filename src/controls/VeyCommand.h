@@ -1,0 +1,39 @@
+#pragma once
+
+#include "controls/ControlWrapper.h"
+
+class QPushButton;
+
+namespace controls {
+
+// Wrapper of a command button: bold and underlined with the highlight colour while focused, help
+// buttons that send F1, and menu buttons that take the focus under the mouse.
+class VeyCommand : public ControlWrapper {
+    Q_OBJECT
+public:
+    explicit VeyCommand(QObject *parent = nullptr) : ControlWrapper(parent) {}
+
+    // "MENU", "HELP", "HELP-ISH" (any case, may be combined); empty for a plain button.
+    void setUse(const QString &value);
+    QString use() const { return m_use; }
+    int helpKind() const { return m_helpKind; }
+
+    void setClient(QObject *control);
+    void setEnabled(bool enable);
+
+protected:
+    void onGotFocus() override;
+    void onLostFocus() override;
+    void onMouseMove() override;
+
+private:
+    void click();
+    void showUnfocusedLook();
+
+    QPushButton *m_Command = nullptr;
+    QString m_use;
+    int m_helpKind = 0;
+    bool m_boldWhenBound = false;
+};
+
+} // namespace controls
