@@ -2,7 +2,12 @@
 
 #include "veyaccounts/CAccFunctions.h"
 #include "veyaccounts/Identify.h"
+#include "veyanimals/CAniHandling.h"
+#include "veyanimals/CAniReports.h"
+#include "veyanimals/CZarvoVetAnimalLoad.h"
 #include "veyanimals/Identify.h"
+#include "veyanimals/clsAniSelectSQL.h"
+#include "veyanimals/clsLWRSReports.h"
 #include "veylinks/Identify.h"
 #include "veyshared/DAO_ADO_Functions.h"
 #include "veyshared/Declarations.h"
@@ -33,6 +38,11 @@ void addProgramClasses(LibraryClassRegistry &r)
     r.add(QStringLiteral("VeyAccounts.dll"), QStringLiteral("Identify"), make<veyaccounts::Identify>);
     r.add(QStringLiteral("VeyAccounts.dll"), QStringLiteral("CAccFunctions"), make<veyaccounts::CAccFunctions>);
     r.add(QStringLiteral("VeyAnimals.dll"), QStringLiteral("Identify"), make<veyanimals::Identify>);
+    r.add(QStringLiteral("VeyAnimals.dll"), QStringLiteral("clsLWRSReports"), make<veyanimals::clsLWRSReports>);
+    r.add(QStringLiteral("VeyAnimals.dll"), QStringLiteral("CAniReports"), make<veyanimals::CAniReports>);
+    r.add(QStringLiteral("VeyAnimals.dll"), QStringLiteral("CAniHandling"), make<veyanimals::CAniHandling>);
+    r.add(QStringLiteral("VeyAnimals.dll"), QStringLiteral("clsAniSelectSQL"), make<veyanimals::clsAniSelectSQL>);
+    r.add(QStringLiteral("VeyAnimals.dll"), QStringLiteral("CZarvoVetAnimalLoad"), make<veyanimals::CZarvoVetAnimalLoad>);
     r.add(QStringLiteral("VeyLinks.dll"), QStringLiteral("Identify"), make<veylinks::Identify>);
 }
 
