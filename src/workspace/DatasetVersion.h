@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+namespace workspace {
+
+// This program's data version.
+inline const QString kProgramDataVersion = QStringLiteral("11.4.051");
+
+// Version check of the open dataset (g.DBDll, g.g_strDataVerNo), with the conversion of an older
+// dataset from data version 9.7.12 on. True: the dataset may be used. False: it is newer than the
+// program (after the message). Refusals before the conversion are raised; a failed conversion puts
+// the dataset back from its backup, shows the message and ends the program (vb::ProgramEnd).
+bool CheckVerNo(bool stepOption, const QString &datasetPath, bool openOption);
+
+// True when the (closed) dataset file's data version is newer than the program's.
+bool DataVersionIsNewer(const QString &datasetPath);
+
+// Work that follows two conversion steps and belongs to parts of the herd library this program
+// does not hold yet. Until installed, each raises error 5 naming what is missing.
+struct ConversionFollowUps {
+    std::function<void()> rebuildSheepMovementChains; // UpdateMovementsNew(0, 0, "S")
+    std::function<void()> checkEIDRecords;            // CEIDHandling: B1, B2, S1, S2 then CheckEIDRecords
+};
+ConversionFollowUps &conversionFollowUps();
+
+} // namespace workspace
