@@ -1,0 +1,96 @@
+#include "app/PendingUpdate.h"
+
+#include "app/Messages.h"
+#include "app/ProgramLock.h"
+#include "vb/Conversions.h"
+#include "vb/VbError.h"
+#include "veyshared/Declarations.h"
+#include "veyshared/FileAndPath.h"
+#include "veyshared/ProgramObjects.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <cerrno>
+#include <optional>
+
+namespace app {
+
+namespace {
+
+const QString kMessageFile = QStringLiteral("Zarvo.pig.message");
+const QString kNoUpdate = QStringLiteral("NOUPDATE:");
+
+std::optional<bool> truthValue(const QString &text)
+{
+    const QString word = text.trimmed().toUpper();
+    if (word == QLatin1String("TRUE"))
+        return true;
+    if (word == QLatin1String("FALSE"))
+        return false;
+    if (const auto number = vb::numberFromText(word))
+        return *number != 0;
+    return std::nullopt;
+}
+
+vey::Declarations &globals()
+{
+    auto &g = vey::program().g;
+    if (!g)
+        throw vb::VbError(91, QStringLiteral("RunPendingUpdate"), QStringLiteral("Object variable or With block variable not set"));
+    return *g;
+}
+
+} // namespace
+
+bool UpdateHeldBack(const QString &messageText)
+{
+    bool heldBack = false;
+    QString text = messageText;
+    QTextStream lines(&text);
+    QString line;
+    while (lines.readLineInto(&line)) {
+        if (!line.toUpper().startsWith(kNoUpdate))
+            continue;
+        if (const auto value = truthValue(line.mid(kNoUpdate.size())))
+            heldBack = *value;
+    }
+    return heldBack;
+}
+
+void RunPendingUpdate()
+{
+    const QString folder = vey::FileAndPath::ProgramFolder();
+    QFile message(folder + QLatin1Char('/') + kMessageFile);
+    if (!message.exists())
+        return;
+    if (message.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        const bool heldBack = UpdateHeldBack(QString::fromLocal8Bit(message.readAll()));
+        message.close();
+        if (heldBack)
+            return;
+    }
+
+    const vey::Declarations &g = globals();
+    bool mobileLinkRunning = false;
+    if (!DeleteLockFiles(0, mobileLinkRunning)) {
+        const QString prompt = mobileLinkRunning
+            ? QStringLiteral("The Program Update procedure could not be completed because the Veyro Nelvora is running on the network.\n"
+                             "The Program Update will be performed again when the program is restarted")
+            : QStringLiteral("The Program Update procedure could not be completed because another instance of the program is running on the network.\n"
+                             "The Program Update will be again performed when the program is restarted");
+        AppMsgBox(prompt, 0, g.g_strProgName);
+        return;
+    }
+
+    const qint64 processId = QCoreApplication::applicationPid();
+    if (processId == 0)
+        throw vb::VbError(2005, QStringLiteral("Don't know who I am: ") + QString::number(errno), QString());
+    const QString executable = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    ShellProg(folder + QStringLiteral("/hoplin"), {QString::number(processId), g.g_strProgVerNo, executable});
+    throw vb::ProgramEnd();
+}
+
+} // namespace app

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// The per-user lock that tells a running copy of the program from a second one. It lives in the
+// user's runtime folder and is released when the program ends or dies (a lock left by a process
+// that no longer runs is taken over).
+namespace app {
+
+QString ProgramLockFile();
+
+// Takes the lock for this process; True when this process holds it (also when it already did).
+bool AcquireProgramLock();
+// True when another running process holds the lock.
+bool ProgramLockHeldByOther();
+void ReleaseProgramLock();
+
+// Removes the program's lock files before an update. False when another copy of the program still
+// holds its lock (that copy would be updated under its feet); mobileLinkRunning tells whether the
+// mobile link program is the holder, which never runs beside this program here.
+bool DeleteLockFiles(int scope, bool &mobileLinkRunning);
+
+} // namespace app

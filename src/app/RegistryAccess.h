@@ -1,0 +1,56 @@
+#pragma once
+
+#include "vb/Variant.h"
+
+#include <QString>
+#include <cstdint>
+
+// The settings store. Settings that outlive a run live in one INI file per scope (current user,
+// local machine) laid out as the family's registry keys: a key path such as
+// "SOFTWARE\Veyro\Zarvo" is a group of the file, a value name an entry in it.
+//
+// Files: $JVR_SETTINGS_DIR/CurrentUser.ini and $JVR_MACHINE_SETTINGS_DIR/LocalMachine.ini when those
+// variables are set (the machine folder defaults to the user folder then); otherwise the user's
+// configuration folder and the system's configuration folder, each in a "Veyro" sub-folder.
+// The user's file is private to its owner. The machine file is written only when this user may
+// write it; otherwise its values are kept in the user's file under the same key followed by
+// "\HKLM" (the shadow key), and a value missing there is read from the machine file.
+namespace app {
+
+// Hive numbers as the family's programs pass them (32-bit, so negative).
+inline constexpr std::int32_t HKEY_CURRENT_USER = static_cast<std::int32_t>(0x80000001u);
+inline constexpr std::int32_t HKEY_LOCAL_MACHINE = static_cast<std::int32_t>(0x80000002u);
+
+// Value types.
+inline constexpr int REG_SZ = 1;    // text
+inline constexpr int REG_DWORD = 4; // 32-bit number
+
+inline constexpr long kRegistryError = 2051;
+
+// Reads a value; an empty text when it does not exist. With an empty key the routing list picks
+// the key (and the key variable receives it); a name outside the list raises 2051.
+QString RegGetData(const QString &valueName, const vb::Variant &hive, bool &perDataset, QString &key);
+QString RegGetData(const QString &valueName, const vb::Variant &hive);
+
+// Writes a value as text (type 1) or as a 32-bit number (type 4); other types write nothing.
+void RegSetData(const QString &valueName, const QString &value, const vb::Variant &hive,
+                bool &perDataset, QString &key, int type = REG_SZ);
+void RegSetData(const QString &valueName, const QString &value, const vb::Variant &hive,
+                int type = REG_SZ);
+
+// Plain existence test and creation of a key; neither raises errors.
+bool RegKeyExists(std::int32_t hive, const QString &key);
+void RegCreateSubKey(std::int32_t hive, const QString &key);
+
+// The inner steps, public for the callers that name keys themselves and for tests.
+std::int32_t ParseSection(const vb::Variant &hive);
+void ValidateKey(const QString &valueName, std::int32_t hive, bool perDataset, QString &key);
+QString KeepAlphaNum(const QString &text);
+QString FamilyKey();
+QString ProgramKey();
+
+// The files the store uses now (they follow the environment variables above).
+QString userSettingsFile();
+QString machineSettingsFile();
+
+} // namespace app

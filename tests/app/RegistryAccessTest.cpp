@@ -1,0 +1,224 @@
+#include "app/RegistryAccess.h"
+#include "StartUpSandbox.h"
+
+#include "vb/VbError.h"
+#include "veyshared/Declarations.h"
+#include "veyshared/ProgramObjects.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace app;
+
+namespace {
+
+const QString kProgramKey = QStringLiteral("SOFTWARE\\Veyro\\JVR to PLQ Converter");
+const QString kFamilyKey = QStringLiteral("SOFTWARE\\Veyro\\Zarvo");
+
+vey::ProgramObjects programWithName(const QString &name)
+{
+    vey::ProgramObjects objects;
+    objects.g = std::make_shared<vey::Declarations>();
+    objects.g->g_strProgName = name;
+    return objects;
+}
+
+class RegistryAccessTest : public ::testing::Test {
+protected:
+    SettingsSandbox sandbox;
+    vey::ScopedProgramObjects program{programWithName(QStringLiteral("JVR to PLQ Converter"))};
+};
+
+} // namespace
+
+TEST(RegistryHive, ParseSectionTakesNumbersAndNames)
+{
+    struct Case {
+        vb::Variant hive;
+        std::optional<std::int32_t> expected; // nullopt: refused
+    } cases[] = {
+        {vb::Variant(HKEY_CURRENT_USER), HKEY_CURRENT_USER},
+        {vb::Variant(HKEY_LOCAL_MACHINE), HKEY_LOCAL_MACHINE},
+        {vb::Variant(2147483650.0), HKEY_LOCAL_MACHINE},
+        {vb::Variant("HKEY_LOCAL_MACHINE"), HKEY_LOCAL_MACHINE},
+        {vb::Variant("hklm"), HKEY_LOCAL_MACHINE},
+        {vb::Variant("HKEY_CURRENT_USER"), HKEY_CURRENT_USER},
+        {vb::Variant("Current User"), HKEY_CURRENT_USER},
+        {vb::Variant("hkcu"), HKEY_CURRENT_USER},
+        {vb::Variant("HKCR"), std::nullopt},
+        {vb::Variant(std::int32_t{5}), std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.hive.toString().toStdString());
+        if (c.expected) {
+            EXPECT_EQ(ParseSection(c.hive), *c.expected);
+        } else {
+            try {
+                ParseSection(c.hive);
+                ADD_FAILURE() << "accepted";
+            } catch (const vb::VbError &e) {
+                EXPECT_EQ(e.number(), kRegistryError);
+                EXPECT_EQ(e.source(), QStringLiteral("ParseSection"));
+                EXPECT_EQ(e.description(), c.hive.toString() + QStringLiteral("Not Recognised"));
+            }
+        }
+    }
+}
+
+TEST(RegistryHive, KeepAlphaNumKeepsLettersAndDigitsUpperCased)
+{
+    EXPECT_EQ(KeepAlphaNum(QStringLiteral("hkey_Local machine-2")), QStringLiteral("HKEYLOCALMACHINE2"));
+}
+
+TEST_F(RegistryAccessTest, RoutingChoosesTheKeyOrRefusesTheName)
+{
+    struct Case {
+        const char *name;
+        std::int32_t hive;
+        bool perDataset;
+        std::optional<QString> key; // nullopt: refused
+    } cases[] = {
+        {"ResizeT", HKEY_CURRENT_USER, false, kProgramKey},
+        {"DatasetLastUsed", HKEY_CURRENT_USER, false, kProgramKey},
+        {"Autoload Data", HKEY_CURRENT_USER, false, kProgramKey},
+        {"UUID", HKEY_LOCAL_MACHINE, false, kProgramKey},
+        {"BackupLastDate", HKEY_LOCAL_MACHINE, false, kProgramKey},
+        {"BackupDrive", HKEY_LOCAL_MACHINE, false, kFamilyKey},
+        {"Links_DefaultCom_TruTestXRS", HKEY_LOCAL_MACHINE, false, kFamilyKey},
+        {"ResizeT", HKEY_LOCAL_MACHINE, false, std::nullopt},   // right name, wrong hive
+        {"BackupDrive", HKEY_CURRENT_USER, false, std::nullopt},
+        {"resizet", HKEY_CURRENT_USER, false, std::nullopt},    // names are case-sensitive
+        {"Unheard", HKEY_CURRENT_USER, false, std::nullopt},
+        {"ResizeT", HKEY_CURRENT_USER, true, std::nullopt},     // per-dataset names are never routed
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        bool perDataset = c.perDataset;
+        QString key;
+        if (c.key) {
+            EXPECT_EQ(RegGetData(QString::fromLatin1(c.name), vb::Variant(c.hive), perDataset, key), QString());
+            EXPECT_EQ(key, *c.key);
+            EXPECT_TRUE(RegKeyExists(c.hive, key)) << "reading creates the key";
+        } else {
+            try {
+                RegGetData(QString::fromLatin1(c.name), vb::Variant(c.hive), perDataset, key);
+                ADD_FAILURE() << "accepted";
+            } catch (const vb::VbError &e) {
+                EXPECT_EQ(e.number(), kRegistryError);
+                EXPECT_EQ(e.source(), QStringLiteral("<3>RegistryAccess: RegGetData|<3>RegistryAccess: ValidateKey"));
+                EXPECT_EQ(e.description(), QStringLiteral("Key not known: ") + QString::fromLatin1(c.name));
+            }
+        }
+    }
+}
+
+TEST_F(RegistryAccessTest, ValuesRoundTripAsTextAndNumbers)
+{
+    struct Case {
+        const char *name;
+        QString value;
+        int type;
+        QString readBack;
+    } cases[] = {
+        {"DatasetLastUsed", QStringLiteral("C:\\Data\\Live 1.CDF"), REG_SZ, QStringLiteral("C:\\Data\\Live 1.CDF")},
+        {"ResizeT", QStringLiteral("12, 34"), REG_SZ, QStringLiteral("12, 34")},
+        {"Autoload Data", QStringLiteral("Müller = \"x\""), REG_SZ, QStringLiteral("Müller = \"x\"")},
+        {"ResizeL", QStringLiteral("42"), REG_DWORD, QStringLiteral("42")},
+        {"ResizeB", QStringLiteral("-7"), REG_DWORD, QStringLiteral("-7")},
+        {"ResizeR", QStringLiteral("9"), 3, QString()}, // other types write nothing
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        RegSetData(QString::fromLatin1(c.name), c.value, vb::Variant(HKEY_CURRENT_USER), c.type);
+        EXPECT_EQ(RegGetData(QString::fromLatin1(c.name), vb::Variant("HKCU")), c.readBack);
+    }
+}
+
+TEST_F(RegistryAccessTest, NamedKeysAndPerDatasetKeysAreSeparate)
+{
+    program->g->g_strCurrentDataSet = QStringLiteral("Live1");
+    bool perDataset = true;
+    QString key = QStringLiteral("SOFTWARE\\Veyro\\Other");
+    RegSetData(QStringLiteral("Anything"), QStringLiteral("per"), vb::Variant(HKEY_CURRENT_USER), perDataset, key);
+    bool plain = false;
+    QString sameKey = key;
+    EXPECT_EQ(RegGetData(QStringLiteral("Anything"), vb::Variant(HKEY_CURRENT_USER), plain, sameKey), QString());
+    EXPECT_EQ(RegGetData(QStringLiteral("Anything"), vb::Variant(HKEY_CURRENT_USER), perDataset, key), QStringLiteral("per"));
+    EXPECT_TRUE(RegKeyExists(HKEY_CURRENT_USER, QStringLiteral("SOFTWARE\\Veyro\\Other\\Live1")));
+}
+
+TEST_F(RegistryAccessTest, UserFileIsPrivateToItsOwner)
+{
+    RegSetData(QStringLiteral("DatasetLastUsed"), QStringLiteral("Live"), vb::Variant(HKEY_CURRENT_USER));
+    EXPECT_EQ(QFileInfo(userSettingsFile()).permissions() & ~(QFile::ReadUser | QFile::WriteUser),
+              QFile::ReadOwner | QFile::WriteOwner);
+    RegSetData(QStringLiteral("UUID"), QStringLiteral("abc"), vb::Variant(HKEY_LOCAL_MACHINE));
+    const auto machinePerms = QFileInfo(machineSettingsFile()).permissions();
+    EXPECT_FALSE(machinePerms & (QFile::WriteGroup | QFile::WriteOther)) << "nobody else may change it";
+}
+
+TEST_F(RegistryAccessTest, DeniedMachineScopeUsesTheShadowKeyBothWays)
+{
+    sandbox.denyMachineScope();
+    RegSetData(QStringLiteral("UUID"), QStringLiteral("1234"), vb::Variant(HKEY_LOCAL_MACHINE));
+    EXPECT_EQ(RegGetData(QStringLiteral("UUID"), vb::Variant("HKLM")), QStringLiteral("1234"));
+    EXPECT_TRUE(RegKeyExists(HKEY_CURRENT_USER, kProgramKey + QStringLiteral("\\HKLM")));
+    EXPECT_FALSE(QFileInfo::exists(machineSettingsFile()));
+}
+
+TEST_F(RegistryAccessTest, FamilyValuesAreCopiedToTheProgramKeyOnce)
+{
+    bool perDataset = false;
+    for (const auto &[name, hive, value] : {std::tuple{"DatasetLastUsed", HKEY_CURRENT_USER, "Live7"},
+                                             std::tuple{"ResizeWindowState", HKEY_CURRENT_USER, "2"},
+                                             std::tuple{"BackupLastID", HKEY_LOCAL_MACHINE, "55"}}) {
+        QString family = kFamilyKey;
+        RegSetData(QString::fromLatin1(name), QString::fromLatin1(value), vb::Variant(hive), perDataset, family);
+    }
+    EXPECT_EQ(RegGetData(QStringLiteral("DatasetLastUsed"), vb::Variant(HKEY_CURRENT_USER)), QStringLiteral("Live7"));
+    EXPECT_EQ(RegGetData(QStringLiteral("BackupLastID"), vb::Variant(HKEY_LOCAL_MACHINE)), QStringLiteral("55"));
+
+    // A later change of the family key is not copied again.
+    QString family = kFamilyKey;
+    RegSetData(QStringLiteral("DatasetLastUsed"), QStringLiteral("Live9"), vb::Variant(HKEY_CURRENT_USER), perDataset, family);
+    EXPECT_EQ(RegGetData(QStringLiteral("ResizeWindowState"), vb::Variant(HKEY_CURRENT_USER)), QStringLiteral("2"));
+    EXPECT_EQ(RegGetData(QStringLiteral("DatasetLastUsed"), vb::Variant(HKEY_CURRENT_USER)), QStringLiteral("Live7"));
+}
+
+TEST(RegistryKeys, ProgramKeyFollowsTheProgramName)
+{
+    SettingsSandbox sandbox;
+    {
+        vey::ScopedProgramObjects none{vey::ProgramObjects{}};
+        EXPECT_EQ(ProgramKey(), kFamilyKey);
+    }
+    vey::ScopedProgramObjects named{programWithName(QStringLiteral("Veyro Herd Tool"))};
+    EXPECT_EQ(ProgramKey(), QStringLiteral("SOFTWARE\\Veyro\\Herd Tool"));
+}
+
+TEST_F(RegistryAccessTest, UnwritableStoreReportsTheChainOfProcedures)
+{
+    sandbox.denyUserScope();
+    bool perDataset = false;
+    QString key = kProgramKey;
+    try {
+        RegGetData(QStringLiteral("ResizeT"), vb::Variant(HKEY_CURRENT_USER), perDataset, key);
+        ADD_FAILURE() << "read from an unwritable store";
+    } catch (const vb::VbError &e) {
+        EXPECT_EQ(e.number(), kRegistryError);
+        EXPECT_EQ(e.source(), QStringLiteral("<3>RegistryAccess: RegGetData|<3>RegistryAccess: GetKeyData"));
+        EXPECT_TRUE(e.description().startsWith(QStringLiteral("<3>RegistryAccess: GetKeyData|<3>RegistryAccess: OpenKey|")));
+        EXPECT_TRUE(e.description().endsWith(QStringLiteral("RegCreateKey|5Access is denied.")));
+    }
+    try {
+        RegSetData(QStringLiteral("ResizeT"), QStringLiteral("1"), vb::Variant(HKEY_CURRENT_USER), perDataset, key);
+        ADD_FAILURE() << "wrote to an unwritable store";
+    } catch (const vb::VbError &e) {
+        EXPECT_EQ(e.source(), QStringLiteral("<3>RegistryAccess: RegSetData"));
+        EXPECT_TRUE(e.description().startsWith(QStringLiteral("<3>RegistryAccess: RegSetData|<3>RegistryAccess: SetKeyData|")));
+    }
+}
