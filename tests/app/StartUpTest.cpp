@@ -1,0 +1,294 @@
+#include "app/CommandLine.h"
+#include "app/PendingUpdate.h"
+#include "app/ProgramLock.h"
+#include "app/RegistryAccess.h"
+#include "app/StartUp.h"
+#include "app/frmDummyMain.h"
+#include "app/frmMenus.h"
+#include "StartUpSandbox.h"
+
+#include "vb/VbError.h"
+#include "veyshared/PublicFunctions.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLockFile>
+#include <QPointer>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kAlreadyRunning = QStringLiteral("JVR to PLQ Converter is already running");
+
+class StartUpTest : public ::testing::Test {
+protected:
+    StartUpTest()
+    {
+        ensureApplication();
+        hooks.InitialiseDLLs = [this](bool skip) { steps << (skip ? "InitialiseDLLs(skip)" : "InitialiseDLLs"); };
+        hooks.SetProgramDetails = [this] {
+            steps << "SetProgramDetails";
+            sandbox.g().g_strProgName = QStringLiteral("JVR to PLQ Converter");
+            sandbox.g().g_strProgVerNo = QStringLiteral("1.1.003");
+        };
+        hooks.SetStartUpConstants = [this] { steps << "SetStartUpConstants"; };
+        hooks.ShowMainWindow = [this] { steps << "ShowMainWindow"; };
+        hooks.IsF8Down = [this] { return f8Down; };
+        hooks.ScrollBarWidthTwips = [this] { return scrollBarTwips; };
+        app::SetProgramCommandLine(QString());
+    }
+    ~StartUpTest() override { app::ReleaseProgramLock(); }
+
+    // Runs the start-up and the event loop turn that opens the main window; False when the
+    // program ended instead.
+    bool start(const QString &commandLine = {})
+    {
+        app::SetProgramCommandLine(commandLine);
+        auto *form = new app::frmDummyMain(hooks);
+        QPointer<app::frmDummyMain> guard(form);
+        try {
+            form->Form_Load();
+        } catch (const vb::ProgramEnd &) {
+            delete form;
+            return false;
+        }
+        visibleAfterLoad = form->isVisible();
+        geometryAfterLoad = form->geometry();
+        captionAfterLoad = form->windowTitle();
+        infoAfterLoad = form->lblInfo()->text();
+        for (int i = 0; i < 5 && guard; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        EXPECT_FALSE(guard) << "the start-up window closes once the main window is up";
+        return true;
+    }
+
+    QString setting(const char *name)
+    {
+        return app::RegGetData(QString::fromLatin1(name), vb::Variant(app::HKEY_CURRENT_USER));
+    }
+    void store(const char *name, const QString &value)
+    {
+        app::RegSetData(QString::fromLatin1(name), value, vb::Variant(app::HKEY_CURRENT_USER));
+    }
+    QString readProgramFile(const QString &relative)
+    {
+        QFile file(sandbox.programFolder(relative));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    ProgramSandbox sandbox;
+    testsupport::ScratchDir runtime;
+    EnvGuard runtimeDir{"XDG_RUNTIME_DIR", runtime.path()};
+    app::StartUpHooks hooks;
+    QStringList steps;
+    bool f8Down = false;
+    int scrollBarTwips = 255;
+    bool visibleAfterLoad = false;
+    QRect geometryAfterLoad;
+    QString captionAfterLoad, infoAfterLoad;
+};
+
+} // namespace
+
+TEST_F(StartUpTest, StepsRunInOrderAndOpenTheMainWindow)
+{
+    ASSERT_TRUE(start(QStringLiteral("/G")));
+    EXPECT_EQ(steps, (QStringList{"InitialiseDLLs", "SetProgramDetails", "SetStartUpConstants", "ShowMainWindow"}));
+    EXPECT_FALSE(visibleAfterLoad) << "only a split load shows the start-up window";
+    EXPECT_EQ(captionAfterLoad, QStringLiteral("JVR to PLQ Converter"));
+    EXPECT_EQ(sandbox.g().g_lngScrollBarSize, 255);
+    EXPECT_TRUE(sandbox.g().g_strCurrentDataSet.isEmpty());
+    EXPECT_TRUE(readProgramFile(QStringLiteral("Logs/Program.log")).contains(QStringLiteral("\tStart")));
+    EXPECT_TRUE(app::Menus().isVisible()) << "the G switch puts up the grey backdrop";
+    EXPECT_FALSE(app::Menus().isEnabled());
+    app::Menus().hide();
+    EXPECT_TRUE(sandbox.messages->shown().empty());
+}
+
+TEST_F(StartUpTest, WideScrollBarsAreCappedWithoutAWordAtStart)
+{
+    scrollBarTwips = 300;
+    ASSERT_TRUE(start(QStringLiteral("/YQBP")));
+    EXPECT_EQ(sandbox.g().g_lngScrollBarSize, 270);
+    EXPECT_EQ(captionAfterLoad, QStringLiteral("YQ BP Loading..."));
+    EXPECT_TRUE(sandbox.messages->shown().empty());
+
+    app::CheckScrollBarSize(300); // a later settings change says why
+    ASSERT_EQ(sandbox.messages->shown().size(), 1u);
+    EXPECT_TRUE(sandbox.messages->shown()[0].prompt.startsWith(
+        QStringLiteral("JVR to PLQ Converter will not display some controls correctly at the selected scrollbar width.\r\r")));
+    EXPECT_EQ(sandbox.g().g_lngScrollBarSize, 270);
+    app::CheckScrollBarSize(240);
+    EXPECT_EQ(sandbox.g().g_lngScrollBarSize, 240);
+}
+
+TEST_F(StartUpTest, MinimisedWindowStateIsRewrittenAsNormal)
+{
+    store("ResizeWindowState", QStringLiteral("1"));
+    ASSERT_TRUE(start());
+    EXPECT_EQ(setting("ResizeWindowState"), QStringLiteral("0"));
+}
+
+TEST_F(StartUpTest, SavedPlacementIsAppliedOnlyForASplitLoad)
+{
+    sandbox.folder().write(QStringLiteral("Live.CDF"), "data");
+    store("ResizeL", QStringLiteral("40"));
+    store("ResizeT", QStringLiteral("30"));
+    store("ResizeR", QStringLiteral("540"));
+    store("ResizeB", QStringLiteral("430"));
+    struct Case {
+        const char *commandLine;
+        bool splitLoad;
+    } cases[] = {
+        {"/AR:,Live.CDF,,,,,TRUE", true},
+        {"/AR:,Live.CDF,,,,,0", false},
+        {"/AR:,Live.CDF", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.commandLine);
+        steps.clear();
+        ASSERT_TRUE(start(QString::fromLatin1(c.commandLine)));
+        EXPECT_EQ(visibleAfterLoad, c.splitLoad);
+        EXPECT_EQ(geometryAfterLoad == QRect(40, 30, 500, 400), c.splitLoad);
+        EXPECT_EQ(infoAfterLoad == QStringLiteral("Loading Zarvo.....Please Wait"), c.splitLoad);
+        EXPECT_TRUE(steps.contains(QStringLiteral("ShowMainWindow")));
+        app::ReleaseProgramLock();
+    }
+}
+
+TEST_F(StartUpTest, SecondCopyIsRefusedUnlessReloadedOrBackFromUpdate)
+{
+    sandbox.g().g_strProgName = QStringLiteral("JVR to PLQ Converter");
+    QLockFile firstCopy(app::ProgramLockFile());
+    ASSERT_TRUE(firstCopy.tryLock(0));
+    struct Case {
+        const char *commandLine;
+        bool refused;
+    } cases[] = {
+        {"", true}, {"/H:0", true}, {"/G", true}, {"/R", false}, {"/YQBP", false}, {"/H", false}, {"/H:5", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.commandLine);
+        sandbox.g() = vey::Declarations{};
+        sandbox.messages->clear();
+        steps.clear();
+        EXPECT_EQ(start(QString::fromLatin1(c.commandLine)), !c.refused);
+        EXPECT_EQ(steps.contains(QStringLiteral("ShowMainWindow")), !c.refused);
+        if (c.refused) {
+            ASSERT_EQ(sandbox.messages->shown().size(), 1u);
+            EXPECT_EQ(sandbox.messages->shown()[0].prompt, kAlreadyRunning);
+            EXPECT_EQ(sandbox.messages->shown()[0].buttons, 16);
+            EXPECT_EQ(sandbox.messages->shown()[0].title, QStringLiteral("JVR to PLQ Converter"));
+        } else {
+            EXPECT_TRUE(sandbox.messages->shown().empty());
+        }
+    }
+    firstCopy.unlock();
+    sandbox.g() = vey::Declarations{};
+    EXPECT_TRUE(start()) << "the copy may start once the first has ended";
+    EXPECT_FALSE(app::ProgramLockHeldByOther());
+}
+
+TEST_F(StartUpTest, BadCommandLineEndsTheProgramAfterItsMessage)
+{
+    EXPECT_FALSE(start(QStringLiteral("/VER:1.0.000")));
+    ASSERT_EQ(sandbox.messages->shown().size(), 1u);
+    EXPECT_TRUE(sandbox.messages->shown()[0].prompt.startsWith(QStringLiteral("Unable to Launch JVR to PLQ Converter")));
+    EXPECT_FALSE(steps.contains(QStringLiteral("ShowMainWindow")));
+}
+
+TEST_F(StartUpTest, UnwritableLogEndsTheProgramWithTheWriteAccessMessage)
+{
+    sandbox.folder().write(QStringLiteral("Logs"), "a file where the log folder should be");
+    EXPECT_FALSE(start());
+    ASSERT_EQ(sandbox.messages->shown().size(), 1u);
+    EXPECT_EQ(sandbox.messages->shown()[0].prompt,
+              QStringLiteral("You do not have permission  to write on this drive\nPlease contact your system administrator"));
+    EXPECT_EQ(sandbox.messages->shown()[0].title, QStringLiteral("JVR to PLQ Converter - Write Access Error"));
+}
+
+TEST(PendingUpdateMessage, LastNoUpdateLineDecides)
+{
+    struct Case {
+        const char *text;
+        bool heldBack;
+    } cases[] = {
+        {"", false},
+        {"NOUPDATE:True", true},
+        {"noupdate: true\r\n", true},
+        {"NOUPDATE:True\nNOUPDATE:False", false},
+        {"NOUPDATE:False\nother line\nNOUPDATE:-1", true},
+        {"NOUPDATE:True\nNOUPDATE:maybe", true}, // no truth value: the earlier line stands
+        {" NOUPDATE:True", false},              // the line must begin with it
+        {"Version 1.1.004\nNOUPDATE:0", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(app::UpdateHeldBack(QString::fromLatin1(c.text)), c.heldBack) << c.text;
+}
+
+class PendingUpdateTest : public StartUpTest {
+protected:
+    PendingUpdateTest()
+    {
+        // A stand-in updater that records its arguments, one a line.
+        const QString updater = sandbox.folder().write(
+            QStringLiteral("hoplin"), "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/updater-args.tmp\"\n"
+                                      "mv \"$(dirname \"$0\")/updater-args.tmp\" \"$(dirname \"$0\")/updater-args.txt\"\n");
+        QFile::setPermissions(updater, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QStringList updaterArguments()
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFile::exists(sandbox.programFolder(QStringLiteral("updater-args.txt"))) && waited.elapsed() < 10000)
+            QThread::msleep(20);
+        return readProgramFile(QStringLiteral("updater-args.txt")).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+};
+
+TEST_F(PendingUpdateTest, PendingUpdateStartsTheUpdaterAndEndsTheProgram)
+{
+    sandbox.folder().write(QStringLiteral("Zarvo.pig.message"), "NOUPDATE:True\nNOUPDATE:False\n");
+    EXPECT_FALSE(start());
+    EXPECT_EQ(updaterArguments(), (QStringList{QString::number(QCoreApplication::applicationPid()),
+                                               QStringLiteral("1.1.003"), QStringLiteral("tests_app")}));
+    EXPECT_FALSE(steps.contains(QStringLiteral("SetStartUpConstants")));
+}
+
+TEST_F(PendingUpdateTest, HeldBackOrSkippedUpdatesLetTheStartGoOn)
+{
+    struct Case {
+        const char *message; // nullptr: no message file
+        bool f8;
+    } cases[] = {{nullptr, false}, {"NOUPDATE:True", false}, {"", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message ? c.message : "(no file)");
+        QFile::remove(sandbox.programFolder(QStringLiteral("Zarvo.pig.message")));
+        if (c.message)
+            sandbox.folder().write(QStringLiteral("Zarvo.pig.message"), c.message);
+        f8Down = c.f8;
+        EXPECT_TRUE(start());
+        app::ReleaseProgramLock();
+    }
+    EXPECT_FALSE(QFile::exists(sandbox.programFolder(QStringLiteral("updater-args.txt"))));
+}
+
+TEST_F(PendingUpdateTest, AnotherRunningCopyPostponesTheUpdate)
+{
+    sandbox.folder().write(QStringLiteral("Zarvo.pig.message"), "");
+    sandbox.g().g_strProgName = QStringLiteral("JVR to PLQ Converter");
+    QLockFile otherCopy(app::ProgramLockFile());
+    ASSERT_TRUE(otherCopy.tryLock(0));
+    EXPECT_FALSE(start()); // told why, then refused as a second copy
+    ASSERT_EQ(sandbox.messages->shown().size(), 2u);
+    EXPECT_EQ(sandbox.messages->shown()[0].prompt,
+              QStringLiteral("The Program Update procedure could not be completed because another instance of the program is "
+                             "running on the network.\nThe Program Update will be again performed when the program is restarted"));
+    EXPECT_EQ(sandbox.messages->shown()[1].prompt, kAlreadyRunning);
+    EXPECT_FALSE(QFile::exists(sandbox.programFolder(QStringLiteral("updater-args.txt"))));
+}
