@@ -1,0 +1,252 @@
+#include "analysis/HerdIndices.h"
+
+#include "analysis/HerdIndicesRun.h"
+#include "analysis/HerdIndicesValues.h"
+#include "vb/VbError.h"
+
+namespace analysis {
+
+namespace {
+
+[[noreturn]] void subscriptOutOfRange() { throw vb::VbError(9, QString(), QStringLiteral("Subscript out of range")); }
+
+vb::Variant integer16(int value) { return vb::Variant(static_cast<std::int16_t>(value)); }
+
+void initialiseHerdTables(detail::Run &run)
+{
+    run.herdIndices = VariantTable(4, 19);
+    run.mastitisCosts = VariantTable(2, 7);
+    run.monthTable = VariantTable(18, 3);
+    run.herdRates = VariantTable(4, 6);
+}
+
+void setHerdTableStartValues(detail::Run &run)
+{
+    for (int r = 1; r <= 18; ++r) {
+        if (r <= 4) {
+            for (int c = 1; c <= 19; ++c) {
+                if (c == 1 || c == 7)
+                    run.herdIndices(r, c) = vb::Variant("0.0");
+                else if (c == 12 || c == 13)
+                    run.herdIndices(r, c) = vb::Variant("0.00");
+                else
+                    run.herdIndices(r, c) = integer16(0);
+            }
+        }
+        if (r <= 2) {
+            for (int c = 1; c <= 7; ++c)
+                run.mastitisCosts(r, c) = integer16(0);
+        }
+        run.monthTable(r, 1) = vb::Variant(QString());
+        run.monthTable(r, 2) = integer16(0);
+        run.monthTable(r, 3) = integer16(0);
+        if (r <= 4) {
+            for (int c = 1; c <= 6; ++c)
+                run.herdRates(r, c) = vb::Variant("0.0");
+        }
+    }
+}
+
+void initialiseResults(detail::Run &run)
+{
+    run.results = VariantTable(run.periods, 20);
+    for (int k = 1; k <= run.periods; ++k) {
+        for (int m = 1; m <= 20; ++m) {
+            if (m == 17 || m == 18)
+                run.results(k, m) = vb::Variant(static_cast<std::int32_t>(0));
+            else if (m == 19)
+                run.results(k, m) = vb::Variant(run.periodTable[static_cast<std::size_t>(k - 1)].recordingDates);
+            else
+                run.results(k, m) = integer16(0);
+        }
+    }
+}
+
+// The clinical-mastitis cost figures of stage row 1: unknown cases are costed as mild ones, toxic
+// ones as severe ones.
+void costBlock(detail::Run &run)
+{
+    using namespace detail;
+    const double yieldLoss = numberOf(run.figure(1, hf::YieldLoss)) * run.yieldLossPrice.toDouble();
+    run.mastitisCosts(1, 6) = vb::Variant(values::formatFixed(yieldLoss, 2));
+    const double mild = numberOf(run.figure(1, hf::CMCowMild)) + numberOf(run.figure(1, hf::CMCowModerate))
+                        + numberOf(run.figure(1, hf::CMCowUnknown));
+    const double severe = numberOf(run.figure(1, hf::CMCowSevere)) + numberOf(run.figure(1, hf::CMCowToxic));
+    const double fatal = numberOf(run.figure(1, hf::CMCowFatal));
+    const double cost = mild * run.costMild.toDouble() + severe * run.costSevere.toDouble()
+                        + fatal * run.costFatal.toDouble();
+    run.mastitisCosts(1, 7) = vb::Variant(values::formatFixed(cost, 2));
+}
+
+} // namespace
+
+const QStringList &herdFieldNames()
+{
+    static const QStringList names = {
+        "YieldLoss", "CMCowMild", "CMCowModerate", "CMCowSevere", "CMCowToxic", "CMCowFatal", "CMCowUnknown",
+        "YldToDate", "DiMToDate", "DiMToDateWithYield", "LastFullLactDiM", "HdInHerdCount",
+        "InMilkAtRecCowCount", "InMilkAtRecHeiferCount", "InMilkCowCount", "InMilkHeiferCount", "DryCowCount",
+        "DryHeiferCount", "InCalfReplacements", "NTILactInc", "NTILactDec", "NTIDryInc", "NTIDryDec",
+        "305CowYieldTot", "305Cows", "305HeiferYieldTot", "305Heifers", "DaysToFirstServe",
+        "DaysToFirstServeCows", "DaysBetweenServes", "DaysBetweenServesCows", "TotalServes", "TotalServesCows",
+        "CI", "CICows", "Pregnant100D", "Pregnant100DCows", "Empty200D", "Empty200DCows"};
+    return names;
+}
+
+const QStringList &recFieldNames()
+{
+    static const QStringList names = {
+        "Month", "RecDate", "RecTotYield", "RecTotTestedYield", "RecTotTestedFat", "RecTotTestedProtein",
+        "RecTotSCC", "RecAvSCC", "LIMI", "COLIMI", "CODPNEW", "CODPUNINF", "CODPCUR", "CODPNOCU", "COCHRON",
+        "InMilkCount", "InMilk30DCount", "SCCOver200Count", "Calved"};
+    return names;
+}
+
+int herdFieldColumn(const QString &name)
+{
+    return static_cast<int>(herdFieldNames().indexOf(name)) + 1;
+}
+
+int recFieldColumn(const QString &name)
+{
+    return static_cast<int>(recFieldNames().indexOf(name)) + 1;
+}
+
+HerdIndicesSlotLayout herdIndicesSlotLayout(std::int32_t recSlots, std::int16_t slotExtra)
+{
+    HerdIndicesSlotLayout layout;
+    layout.slotsWanted = recSlots + slotExtra;
+    layout.recTableRows = slotExtra + recSlots + 1;
+    layout.prevRecs = recSlots <= 3 ? recSlots - 1 : 3;
+    layout.captureRows = recSlots - 1 < 1 ? 1 : recSlots - 1;
+    return layout;
+}
+
+namespace detail {
+
+bool above0(const vb::Variant &value)
+{
+    return !value.isNull() && value.toDouble() > 0;
+}
+
+double numberOf(const vb::Variant &value)
+{
+    return value.toDouble();
+}
+
+std::int32_t wholeOf(const vb::Variant &value)
+{
+    return value.toLong();
+}
+
+QString AnimalCells::text(const QString &field, int slot, int width) const
+{
+    const auto found = m_positions.constFind(field);
+    if (found == m_positions.constEnd() || *found < 0 || *found >= m_animal.fields.size())
+        subscriptOutOfRange();
+    return m_animal.fields.at(*found).mid(width * slot, width);
+}
+
+QString AnimalCells::trimmed(const QString &field, int slot, int width) const
+{
+    return text(field, slot, width).trimmed();
+}
+
+double AnimalCells::number(const QString &field, int slot, int width) const
+{
+    return vb::Variant(text(field, slot, width)).toDouble();
+}
+
+std::int32_t AnimalCells::whole(const QString &field, int slot, int width) const
+{
+    return vb::Variant(text(field, slot, width)).toLong();
+}
+
+} // namespace detail
+
+HerdIndicesEngine::HerdIndicesEngine(HerdIndicesSources &sources) : m_sources(sources) {}
+
+HerdIndicesEngine::~HerdIndicesEngine() = default;
+
+void HerdIndicesEngine::calculate(const QString &strStockType, vb::Date dtmEndDate, vb::Date &dtmStartDate,
+                                  const QString &strAnimalQuery, VariantTable *varHerdIndices,
+                                  VariantTable *varMastitisCosts, VariantTable *varHerdRates,
+                                  VariantTable *varMonthTable, double &dblLactNTIRatio, double &dblDryNTIRatio,
+                                  vb::Currency curYieldLossPrice, const ProgressStep &objProgress,
+                                  std::int16_t intPeriods, VariantTable &varResults, std::int32_t &lngStartSlot,
+                                  const QString &strLactationRange)
+{
+    // Omitted herd tables are filled all the same, in temporaries dropped on return.
+    VariantTable herdIndices, mastitisCosts, herdRates, monthTable;
+    m_recTable = VariantTable();
+    m_herdFigures = VariantTable();
+    detail::Run run(m_sources, objProgress, dtmStartDate, lngStartSlot,
+                    {varHerdIndices ? *varHerdIndices : herdIndices,
+                     varMastitisCosts ? *varMastitisCosts : mastitisCosts, varHerdRates ? *varHerdRates : herdRates,
+                     varMonthTable ? *varMonthTable : monthTable, varResults, dblLactNTIRatio, dblDryNTIRatio,
+                     m_herdFigures, m_recTable});
+    run.stockType = strStockType;
+    run.endDate = dtmEndDate;
+    run.animalQuery = strAnimalQuery;
+    run.lactationRange = strLactationRange;
+    run.periods = intPeriods;
+    run.yieldLossPrice = curYieldLossPrice;
+    using namespace detail;
+
+    // Set-up.
+    run.srv2PD = m_sources.parameterField(QStringLiteral("BMSrv2PD"), vb::Variant(static_cast<std::int16_t>(35)))
+                     .toLong();
+    lngStartSlot = 0;
+
+    // Periods and mode.
+    run.singlePeriod = intPeriods < 1;
+    if (run.singlePeriod) {
+        run.slotExtra = 21;
+        run.periodRows = 4;
+    } else {
+        run.slotExtra = 1;
+        run.periodRows = intPeriods;
+        run.periodTable = buildHerdPeriods(dtmEndDate, intPeriods, dtmStartDate);
+    }
+
+    // Recording-date walk.
+    run.recSlots = walkRecordingDates(m_sources.recordingDates(strStockType), run.periodTable, dtmStartDate);
+    lngStartSlot = run.recSlots;
+
+    // Outside calls. The report may move the slot; only the single-period mode keeps its answer.
+    LwrsIndicesRequest request{QStringLiteral("HDSUM"), dtmEndDate, strStockType, strAnimalQuery,
+                               strLactationRange, herdIndicesSlotLayout(run.recSlots, run.slotExtra).slotsWanted};
+    std::int32_t prevRecsArgument = 0;
+    run.animals = m_sources.lwrsIndices(request, run.recSlots, prevRecsArgument, objProgress);
+    if (!run.singlePeriod)
+        run.recSlots = lngStartSlot;
+    run.contribution = m_sources.mastitisContribution(
+        ContributionRequest{strStockType, dtmEndDate, strAnimalQuery, strLactationRange, intPeriods});
+    run.step();
+
+    // Working tables.
+    const HerdIndicesSlotLayout layout = herdIndicesSlotLayout(run.recSlots, run.slotExtra);
+    run.prevRecs = layout.prevRecs;
+    initialiseHerdTables(run);
+    run.captureRows = layout.captureRows;
+    for (auto *rows : {&run.lactNewRows, &run.dryNewRows, &run.dryCureRows, &run.calverInfRows, &run.inMilkRows})
+        rows->assign(static_cast<std::size_t>(run.captureRows), CaptureRow{0, 0, 0});
+    if (!run.singlePeriod)
+        initialiseResults(run);
+    setHerdTableStartValues(run);
+
+    // Herd parameters and the named tables.
+    run.costFatal = m_sources.parameterField(QStringLiteral("CMCostFatal"), vb::Variant()).toCurrency();
+    run.costMild = m_sources.parameterField(QStringLiteral("CMCostMild"), vb::Variant()).toCurrency();
+    run.costSevere = m_sources.parameterField(QStringLiteral("CMCostSevere"), vb::Variant()).toCurrency();
+    m_herdFigures = VariantTable(4, static_cast<int>(herdFieldNames().size()));
+    m_recTable = VariantTable(layout.recTableRows, static_cast<int>(recFieldNames().size()));
+
+    run.animalLoop();
+    run.averagingPass();
+    costBlock(run);
+    run.slotPassAndPeriods();
+    run.herdFiguresPhase();
+}
+
+} // namespace analysis

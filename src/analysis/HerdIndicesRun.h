@@ -1,0 +1,135 @@
+#pragma once
+
+// The working state of one call of the herd indices engine, shared by the files that hold its
+// phases. Not part of the engine's interface.
+
+#include "analysis/HerdIndices.h"
+#include "analysis/HerdIndicesPeriods.h"
+
+#include <QSet>
+#include <array>
+#include <vector>
+
+namespace analysis::detail {
+
+// Columns of the herd figures, in the order of herdFieldNames().
+namespace hf {
+enum : int {
+    YieldLoss = 1, CMCowMild, CMCowModerate, CMCowSevere, CMCowToxic, CMCowFatal, CMCowUnknown, YldToDate,
+    DiMToDate, DiMToDateWithYield, LastFullLactDiM, HdInHerdCount, InMilkAtRecCowCount, InMilkAtRecHeiferCount,
+    InMilkCowCount, InMilkHeiferCount, DryCowCount, DryHeiferCount, InCalfReplacements, NTILactInc, NTILactDec,
+    NTIDryInc, NTIDryDec, CowYieldTot305, Cows305, HeiferYieldTot305, Heifers305, DaysToFirstServe,
+    DaysToFirstServeCows, DaysBetweenServes, DaysBetweenServesCows, TotalServes, TotalServesCows, CI, CICows,
+    Pregnant100D, Pregnant100DCows, Empty200D, Empty200DCows, Count = Empty200DCows
+};
+}
+
+// Columns of the per-slot tallies, in the order of recFieldNames().
+namespace rf {
+enum : int {
+    Month = 1, RecDate, RecTotYield, RecTotTestedYield, RecTotTestedFat, RecTotTestedProtein, RecTotSCC, RecAvSCC,
+    LIMI, COLIMI, CODPNEW, CODPUNINF, CODPCUR, CODPNOCU, COCHRON, InMilkCount, InMilk30DCount, SCCOver200Count,
+    Calved, Count = Calved
+};
+}
+
+// One animal's field texts with the cell reading rules: cell s of a field of width w is the
+// characters w*s+1 to w*s+w. A number read from a cell that holds none raises a type mismatch.
+class AnimalCells {
+public:
+    AnimalCells(const AnimalFieldArray &animal, const QHash<QString, int> &positions)
+        : m_animal(animal), m_positions(positions)
+    {
+    }
+    QString text(const QString &field, int slot, int width) const;    // unchanged
+    QString trimmed(const QString &field, int slot, int width) const; // blanks removed
+    double number(const QString &field, int slot, int width) const;
+    std::int32_t whole(const QString &field, int slot, int width) const; // rounded, halves to even
+    std::int32_t key() const { return m_animal.key; }
+
+private:
+    const AnimalFieldArray &m_animal;
+    const QHash<QString, int> &m_positions;
+};
+
+using CaptureRow = std::array<std::int32_t, 3>;
+
+struct Run {
+    struct Outputs {
+        VariantTable &herdIndices, &mastitisCosts, &herdRates, &monthTable, &results;
+        double &lactNTIRatio, &dryNTIRatio;
+        VariantTable &herdFigures, &recTable;
+    };
+    Run(HerdIndicesSources &sources, ProgressStep progress, vb::Date &startDate, std::int32_t &startSlot,
+        const Outputs &outputs)
+        : sources(sources), progress(std::move(progress)), startDate(startDate), startSlot(startSlot),
+          herdIndices(outputs.herdIndices), mastitisCosts(outputs.mastitisCosts), herdRates(outputs.herdRates),
+          monthTable(outputs.monthTable), results(outputs.results), lactNTIRatio(outputs.lactNTIRatio),
+          dryNTIRatio(outputs.dryNTIRatio), herdFigures(outputs.herdFigures), recTable(outputs.recTable)
+    {
+    }
+
+    HerdIndicesSources &sources;
+    ProgressStep progress;
+
+    // The call.
+    QString stockType;
+    vb::Date endDate;
+    vb::Date &startDate;
+    QString animalQuery;
+    QString lactationRange;
+    std::int16_t periods = 0;
+    vb::Currency yieldLossPrice;
+    std::int32_t &startSlot;
+
+    // Outputs.
+    VariantTable &herdIndices;
+    VariantTable &mastitisCosts;
+    VariantTable &herdRates;
+    VariantTable &monthTable;
+    VariantTable &results;
+    double &lactNTIRatio;
+    double &dryNTIRatio;
+    VariantTable &herdFigures; // stage rows of the figure names
+    VariantTable &recTable;    // one row per recording slot
+
+    // Working state.
+    bool singlePeriod = false;
+    std::int16_t slotExtra = 1;
+    std::int16_t periodRows = 0;
+    std::vector<HerdPeriod> periodTable;
+    std::int32_t recSlots = 0;
+    std::int32_t srv2PD = 0;
+    vb::Currency costFatal, costMild, costSevere;
+    AnimalRecordingData animals;
+    VariantTable contribution;
+    std::int32_t prevRecs = 0;
+    std::int32_t captureRows = 0;
+    std::vector<CaptureRow> lactNewRows, dryNewRows, dryCureRows, calverInfRows, inMilkRows;
+    QSet<QString> calvingsCounted;
+
+    void step() const
+    {
+        if (progress)
+            progress();
+    }
+    bool inRange(const vb::Variant &lactation) const
+    {
+        return lactationRange.isEmpty() || sources.isValueInRange(lactationRange, lactation);
+    }
+    vb::Variant &figure(int stage, int column) { return herdFigures(stage, column); }
+    vb::Variant &tally(int slot, int column) { return recTable(slot, column); }
+
+    // Phases kept in their own files.
+    void animalLoop();           // per-animal tallies over the slots, with the single-period figures
+    void averagingPass();
+    void slotPassAndPeriods();   // measures per period, or the single-period rates and trend
+    void herdFiguresPhase();     // the herd tables' remaining cells and the two ratios
+};
+
+// Comparisons of cells in which an empty value counts as 0 and Null is never above 0.
+bool above0(const vb::Variant &value);
+double numberOf(const vb::Variant &value);
+std::int32_t wholeOf(const vb::Variant &value);
+
+} // namespace analysis::detail
