@@ -1,0 +1,34 @@
+#include "controls/ParamsAlign.h"
+
+#include "dao/Recordset.h"
+
+#include <QRegularExpression>
+
+namespace controls::align {
+
+bool alignRecordset(dao::Recordset *rs, const QString &text, const QString &field)
+{
+    if (!rs || !rs->isOpen() || rs->recordCount() == 0 || !rs->hasField(field))
+        return false;
+    const QString wanted = text.trimmed();
+    const long start = rs->absolutePosition();
+    for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
+        const vb::Variant value = rs->value(field);
+        if (!value.isNull() && value.toString().trimmed().compare(wanted, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    if (start >= 0)
+        rs->setAbsolutePosition(start);
+    return false;
+}
+
+bool recordsExist(const dao::Recordset *rs) { return rs && rs->isOpen() && rs->recordCount() > 0; }
+
+bool isRangeText(const QString &text)
+{
+    static const QRegularExpression range(
+        QStringLiteral("^\\s*(\\d+\\s*(-\\s*\\d+)?|(<>|<=|>=|=|<|>)\\s*\\d+)\\s*$"));
+    return range.match(text).hasMatch();
+}
+
+} // namespace controls::align
