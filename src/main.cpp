@@ -1,9 +1,18 @@
+#include "app/QtFileDialogService.h"
+#include "app/QtMessageService.h"
+#include "veyshared/FileDialogService.h"
+#include "veyshared/MessageService.h"
+
 #include <QApplication>
 #include <QMainWindow>
+#include <memory>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    // Messages and file dialogs of the program are real dialogs; tests script them instead.
+    vey::setMessageService(std::make_shared<app::QtMessageService>());
+    vey::setFileDialogService(std::make_shared<app::QtFileDialogService>());
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("JVR to PLQ Converter"));
     window.show();

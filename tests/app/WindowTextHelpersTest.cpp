@@ -1,0 +1,113 @@
+#include "ScriptedProgramFixture.h"
+
+#include "app/WindowTextHelpers.h"
+#include "support/TestSupport.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+class WindowTextHelpersTest : public ScriptedProgramTest {
+protected:
+    ~WindowTextHelpersTest() override
+    {
+        app::SetHelpOpener([](const QString &, std::int32_t) { return false; });
+    }
+};
+
+TEST(ReplaceTextTest, ReplacesEveryOccurrence)
+{
+    struct Case {
+        const char *text, *find, *replacement;
+        int compare;
+        const char *expected;
+    } cases[] = {
+        {"a-b-c", "-", "/", 0, "a/b/c"},
+        {"<app.path>\\x", "<App.PATH>", "/opt", 1, "/opt\\x"},
+        {"<app.path>\\x", "<App.PATH>", "/opt", 0, "<app.path>\\x"},
+        {"B,D,S", ",", "", 0, "BDS"},
+        {"", "-", "/", 0, ""},
+        {"abc", "", "/", 0, "abc"},
+        {"--", "-", "+", 0, "++"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(app::ReplaceText(QString::fromLatin1(c.text), QString::fromLatin1(c.find),
+                                   QString::fromLatin1(c.replacement), c.compare),
+                  QString::fromLatin1(c.expected));
+    }
+}
+
+TEST_F(WindowTextHelpersTest, NoNullTextGivesEmptyForNull)
+{
+    EXPECT_EQ(app::NoNullText(vb::Variant::null()), QString());
+    EXPECT_EQ(app::NoNullText(vb::Variant(QStringLiteral("Y"))), QStringLiteral("Y"));
+}
+
+TEST_F(WindowTextHelpersTest, ParamLabelIsRedForErrorsBlueOtherwiseAndShown)
+{
+    ensureApplication();
+    for (const bool isError : {true, false}) {
+        QLabel label;
+        label.setVisible(false);
+        app::SetParamLabel(&label, isError, QStringLiteral("Export Date"));
+        EXPECT_EQ(label.palette().color(QPalette::WindowText), isError ? QColor(255, 0, 0) : QColor(0, 0, 255));
+        EXPECT_EQ(label.text(), QStringLiteral("Export Date"));
+        EXPECT_FALSE(label.isHidden());
+    }
+}
+
+TEST_F(WindowTextHelpersTest, HelpPageThatCannotBeOpenedIsReported)
+{
+    std::int32_t askedPage = 0;
+    app::SetAppHelpFile(QStringLiteral("/opt/jvr/Zarvo.chm"));
+    app::SetHelpOpener([&](const QString &, std::int32_t page) { askedPage = page; return false; });
+    EXPECT_EQ(app::ShowHelpPage(nullptr, 1200), 0);
+    EXPECT_EQ(askedPage, 1200);
+    ASSERT_EQ(messages->shown().size(), 1u);
+    EXPECT_EQ(messages->shown()[0].prompt, QStringLiteral("Sorry - the requested Help Page cannot be found! (Page 1200)"));
+    EXPECT_EQ(messages->shown()[0].buttons, 48);
+    EXPECT_EQ(messages->shown()[0].title, QStringLiteral("JVR to PLQ Converter"));
+
+    app::SetHelpOpener([](const QString &, std::int32_t) { return true; });
+    EXPECT_NE(app::ShowHelpPage(nullptr, 5), 0);
+    EXPECT_EQ(messages->shown().size(), 1u);
+}
+
+TEST_F(WindowTextHelpersTest, LocalFolderNeedsNoNetworkHelp)
+{
+    testsupport::ScratchDir scratch;
+    EXPECT_FALSE(app::IsOnNetworkDrive(scratch.path()));
+}
+
+TEST_F(WindowTextHelpersTest, KeysReachTheFocusedWidget)
+{
+    ensureApplication();
+    QLineEdit edit;
+    edit.show();
+    edit.activateWindow();
+    edit.setFocus();
+    QApplication::processEvents();
+    if (QApplication::focusWidget() != &edit)
+        GTEST_SKIP() << "the platform gives no focus";
+    app::SendKeysTo(QStringLiteral("ab{HOME}c"), true);
+    EXPECT_EQ(edit.text(), QStringLiteral("cab"));
+}
+
+TEST_F(WindowTextHelpersTest, RedrawLockIsKeptOnOneWindow)
+{
+    ensureApplication();
+    QWidget first, second;
+    app::LockWindowRedraw(&first);
+    EXPECT_FALSE(first.updatesEnabled());
+    EXPECT_NE(program->g->g_lngLockedWindow, 0);
+    app::LockWindowRedraw(&second);
+    EXPECT_TRUE(first.updatesEnabled());
+    EXPECT_FALSE(second.updatesEnabled());
+    app::LockWindowRedraw(nullptr);
+    EXPECT_TRUE(second.updatesEnabled());
+    EXPECT_EQ(program->g->g_lngLockedWindow, 0);
+}
+
+} // namespace
