@@ -1,0 +1,150 @@
+#include "HerdFixture.h"
+#include "analysis/HerdIndices.h"
+#include "analysis/HerdIndicesValues.h"
+
+#include <gtest/gtest.h>
+
+using namespace analysis;
+using namespace herdfixture;
+
+namespace {
+
+vb::Variant text(const char *t) { return vb::Variant(QString::fromLatin1(t)); }
+
+// A single-period run over recordings on the first of each month back from March 2021; the start
+// date is the recording of slot startSlot, so slots 1 to startSlot - 1 lie in the span.
+struct SinglePeriodHerd {
+    explicit SinglePeriodHerd(int recordings, int startSlot)
+    {
+        for (int s = 1; s <= recordings; ++s)
+            sources.dates.push_back(slotDay(s));
+        call.periods = 0;
+        call.startDate = vb::Date{static_cast<double>(slotDay(startSlot))};
+    }
+    static std::int32_t slotDay(int s)
+    {
+        const QDate d = QDate(2021, 3, 1).addMonths(1 - s);
+        return day(d.year(), d.month(), d.day());
+    }
+    // An animal whose recording dates are those of the herd.
+    Animal &addAnimal(std::int32_t key)
+    {
+        sources.animals.emplace_back(key);
+        Animal &a = sources.animals.back();
+        for (int s = 1; s <= static_cast<int>(sources.dates.size()); ++s)
+            a.set("RecordingDate", s, sources.dates[static_cast<std::size_t>(s - 1)]);
+        return a;
+    }
+    void run()
+    {
+        HerdIndicesEngine engine(sources);
+        engine.calculate(call.stockType, call.endDate, call.startDate, QStringLiteral("Q"), &call.herdIndices,
+                         &call.mastitisCosts, &call.herdRates, &call.monthTable, call.lactRatio, call.dryRatio,
+                         call.yieldLossPrice, {}, call.periods, call.results, call.startSlot, call.range);
+    }
+    Sources sources;
+    Call call;
+};
+
+TEST(HerdIndicesSinglePeriod, LeavesTheResultsAndFillsTheHerdTables)
+{
+    SinglePeriodHerd herd(3, 2);
+    herd.call.results = VariantTable(1, 1);
+    herd.call.results(1, 1) = text("untouched");
+    herd.run();
+    EXPECT_EQ(herd.call.startSlot, 2);
+    EXPECT_EQ(herd.sources.lastRequest.slotsWanted, 23);
+    EXPECT_EQ(herd.call.results(1, 1), text("untouched"));
+    EXPECT_EQ(herd.call.herdIndices.rows(), 4);
+    EXPECT_EQ(herd.call.herdRates(1, 1), text("0.0"));
+    EXPECT_EQ(herd.call.monthTable(1, 1), text(""));
+}
+
+struct RatioCase {
+    int increases;
+    int decreases;
+    double ratio;
+};
+
+class IncreaseRatioTest : public ::testing::TestWithParam<RatioCase> {};
+
+TEST_P(IncreaseRatioTest, LoneIncreaseReadsAsAboveOne)
+{
+    SinglePeriodHerd herd(2, 2);
+    std::int32_t key = 1;
+    // A rise above the threshold, or a fall to it, at the newest recording; in lactation for the
+    // lactation ratio and in the first thirty days for the dry-period ratio.
+    for (const bool dry : {false, true}) {
+        for (int i = 0; i < GetParam().increases + GetParam().decreases; ++i) {
+            const bool rise = i < GetParam().increases;
+            Animal &a = herd.addAnimal(key++);
+            a.set("CurrentCellCount", 1, rise ? 250 : 150).set("ThisSCCThresh", 1, 200);
+            a.set("PrevCellCount", 1, rise ? 150 : 250).set("PrevSCCThresh", 1, 200);
+            if (dry)
+                a.set("ThirtyDay", 1, "Y");
+        }
+    }
+    herd.run();
+    EXPECT_DOUBLE_EQ(herd.call.lactRatio, GetParam().ratio);
+    EXPECT_DOUBLE_EQ(herd.call.dryRatio, GetParam().ratio);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ratios, IncreaseRatioTest,
+                         ::testing::Values(RatioCase{3, 2, 1.5}, RatioCase{1, 0, 1.1}, RatioCase{4, 0, 4},
+                                           RatioCase{0, 0, 0}, RatioCase{2, 3, 0.67}));
+
+TEST(HerdIndicesSinglePeriod, ClinicalCostAndYieldLoss)
+{
+    SinglePeriodHerd herd(2, 2);
+    herd.sources.parameters = {{"CMCostMild", 100.0}, {"CMCostSevere", 300.0}, {"CMCostFatal", 1500.0}};
+    herd.addAnimal(1)
+        .set("CMCowMild", 1, 2)
+        .set("CMCowModerate", 1, 1)
+        .set("CMCowUnknown", 1, 1)
+        .set("CMCowToxic", 1, 1)
+        .set("CurrentCellCount", 1, 400)
+        .set("CurrentYield", 1, 20000);
+    herd.call.yieldLossPrice = vb::Currency::fromDouble(2.5);
+    herd.run();
+    EXPECT_EQ(herd.call.mastitisCosts(1, 7), text("700.00"));
+    EXPECT_EQ(herd.call.mastitisCosts(1, 6), text("2.50")); // a yield loss of 1 (0.05 x 20)
+    EXPECT_EQ(herd.call.mastitisCosts(2, 7), vb::Variant(static_cast<std::int16_t>(0)));
+}
+
+TEST(HerdIndicesSinglePeriod, TrendCountsMissingSeedsAsZero)
+{
+    SinglePeriodHerd herd(4, 4);
+    Animal &a = herd.addAnimal(1);
+    const int counts[] = {90, 150, 300};
+    for (int s = 1; s <= 3; ++s)
+        a.set("CurrentYield", s, 1000).set("CurrentCellCount", s, counts[s - 1]);
+    herd.run();
+    const VariantTable &t = herd.call.monthTable;
+    EXPECT_EQ(t(16, 1), text("01-Jan-21"));
+    EXPECT_EQ(t(16, 2), text("100")); // (0 + 0 + 300) / 3
+    EXPECT_EQ(t(16, 3), text("300"));
+    EXPECT_EQ(t(17, 2), text("150"));
+    EXPECT_EQ(t(18, 1), text("01-Mar-21"));
+    EXPECT_EQ(t(18, 2), text("180"));
+    EXPECT_EQ(t(18, 3), text("90"));
+    EXPECT_EQ(t(15, 1), text(""));
+    EXPECT_EQ(t(15, 2), vb::Variant(static_cast<std::int16_t>(0)));
+}
+
+TEST(HerdIndicesSinglePeriod, TrendSeedsComeFromTheTwoOlderRecordings)
+{
+    SinglePeriodHerd herd(22, 22);
+    Animal &a = herd.addAnimal(1);
+    for (int s = 1; s <= 21; ++s)
+        a.set("CurrentYield", s, 1000).set("CurrentCellCount", s, 100);
+    a.set("CurrentCellCount", 20, 30).set("CurrentCellCount", 19, 60).set("CurrentCellCount", 18, 90);
+    herd.run();
+    const VariantTable &t = herd.call.monthTable;
+    EXPECT_EQ(t(1, 1), vb::Variant(values::dayMonthYear(herd.sources.dates[17])));
+    EXPECT_EQ(t(1, 2), text("60")); // (30 + 60 + 90) / 3
+    EXPECT_EQ(t(1, 3), text("90"));
+    EXPECT_EQ(t(2, 2), text("83")); // (60 + 90 + 100) / 3
+    EXPECT_EQ(t(18, 3), text("100"));
+}
+
+} // namespace
