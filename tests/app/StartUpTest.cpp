@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLockFile>
 #include <QPointer>
+#include <QSysInfo>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -291,4 +292,34 @@ TEST_F(PendingUpdateTest, AnotherRunningCopyPostponesTheUpdate)
                              "running on the network.\nThe Program Update will be again performed when the program is restarted"));
     EXPECT_EQ(sandbox.messages->shown()[1].prompt, kAlreadyRunning);
     EXPECT_FALSE(QFile::exists(sandbox.programFolder(QStringLiteral("updater-args.txt"))));
+}
+
+TEST_F(StartUpTest, LockOfACopyThatDiedDoesNotBlock)
+{
+    sandbox.g().g_strProgName = QStringLiteral("JVR to PLQ Converter");
+    // What a killed copy leaves behind: its process id, name and host, with nobody holding it.
+    QFile stale(app::ProgramLockFile());
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.write("2147483600\ntests_app\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    stale.close();
+    EXPECT_FALSE(app::ProgramLockHeldByOther());
+    EXPECT_TRUE(app::AcquireProgramLock());
+}
+
+TEST_F(StartUpTest, LowScreenResolutionIsReported)
+{
+    struct Case {
+        QSize screen;
+        bool low;
+    } cases[] = {{{640, 480}, true}, {{1024, 599}, true}, {{800, 600}, false}, {{1920, 1080}, false}};
+    for (const auto &c : cases) {
+        sandbox.messages->clear();
+        app::CheckScreenResolution(c.screen);
+        ASSERT_EQ(sandbox.messages->shown().size(), c.low ? 1u : 0u);
+        if (c.low) {
+            EXPECT_EQ(sandbox.messages->shown()[0].prompt,
+                      QStringLiteral("JVR to PLQ Converter will not run properly at this resolution\r\r"
+                                     "Please increase your resolution to at least 800 x 600 pixels."));
+        }
+    }
 }
