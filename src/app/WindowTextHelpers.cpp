@@ -1,6 +1,8 @@
 #include "app/WindowTextHelpers.h"
 
 #include "app/Messages.h"
+#include "vb/VbError.h"
+#include "veyshared/DAO_ADO_Functions.h"
 #include "veyshared/Declarations.h"
 #include "veyshared/FileAndPath.h"
 #include "veyshared/ProgramObjects.h"
@@ -85,6 +87,15 @@ QString NoNullText(const vb::Variant &value)
 {
     const auto &pf = vey::program().pf;
     return pf ? pf->NoNull(value) : (value.isNull() ? QString() : value.toString());
+}
+
+bool TempTableExistsCheck(const QString &table, dao::Database *database)
+{
+    const auto &daoFuncs = vey::program().DAOFuncs;
+    if (!daoFuncs)
+        throw vb::VbError(91, QStringLiteral("TempTableExistsCheck"),
+                          QStringLiteral("Object variable or With block variable not set"));
+    return daoFuncs->TempTableExists(table, database);
 }
 
 void LockWindowRedraw(QWidget *window)

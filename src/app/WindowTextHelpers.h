@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <functional>
 
+namespace dao {
+class Database;
+}
+
 class QLabel;
 class QWidget;
 
@@ -17,6 +21,9 @@ QString ReplaceText(const QString &text, const QString &find, const QString &rep
 
 // pf.NoNull of the value: "" for Null.
 QString NoNullText(const vb::Variant &value);
+
+// DAOFuncs.TempTableExists: True when the database (the open dataset when null) has the table.
+bool TempTableExistsCheck(const QString &table, dao::Database *database = nullptr);
 
 // Stops (or, with null, restarts) the redrawing of one window; one window at a time, as the
 // platform allowed. The locked state is kept in g.g_lngLockedWindow (non-zero while locked).
