@@ -1,6 +1,7 @@
 #include "dao/JetFunctions.h"
 
 #include "dao/Value.h"
+#include "vb/Like.h"
 
 #include <QDate>
 #include <cmath>
@@ -11,73 +12,6 @@ namespace dao {
 namespace {
 
 const qint64 kZeroDay = QDate(1899, 12, 30).toJulianDay();
-
-// --- pattern matching ----------------------------------------------------------------------
-
-bool matchClass(QChar c, const QString &pattern, int &p)
-{
-    // p points just after '['; leaves p after ']'.
-    bool negate = false;
-    if (p < pattern.size() && pattern[p] == QLatin1Char('!')) {
-        negate = true;
-        ++p;
-    }
-    bool found = false;
-    bool first = true;
-    while (p < pattern.size() && (pattern[p] != QLatin1Char(']') || first)) {
-        first = false;
-        QChar lo = pattern[p].toUpper();
-        if (p + 2 < pattern.size() && pattern[p + 1] == QLatin1Char('-') && pattern[p + 2] != QLatin1Char(']')) {
-            const QChar hi = pattern[p + 2].toUpper();
-            if (c >= lo && c <= hi)
-                found = true;
-            p += 3;
-        } else {
-            if (c == lo)
-                found = true;
-            ++p;
-        }
-    }
-    ++p; // the closing ']'
-    return found != negate;
-}
-
-bool likeFrom(const QString &v, int i, const QString &pat, int p)
-{
-    while (p < pat.size()) {
-        const QChar pc = pat[p];
-        if (pc == QLatin1Char('*')) {
-            while (p < pat.size() && pat[p] == QLatin1Char('*'))
-                ++p;
-            if (p == pat.size())
-                return true;
-            for (int k = i; k <= v.size(); ++k)
-                if (likeFrom(v, k, pat, p))
-                    return true;
-            return false;
-        }
-        if (i >= v.size())
-            return false;
-        const QChar vc = v[i].toUpper();
-        if (pc == QLatin1Char('?')) {
-            ++p;
-        } else if (pc == QLatin1Char('#')) {
-            if (!vc.isDigit())
-                return false;
-            ++p;
-        } else if (pc == QLatin1Char('[') && pat.indexOf(QLatin1Char(']'), p + 2) > 0) {
-            ++p;
-            if (!matchClass(vc, pat, p))
-                return false;
-        } else {
-            if (vc != pc.toUpper())
-                return false;
-            ++p;
-        }
-        ++i;
-    }
-    return i == v.size();
-}
 
 // --- argument helpers ----------------------------------------------------------------------
 
@@ -132,7 +66,16 @@ void fnJetLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     if (anyNull(argc, argv))
         return sqlite3_result_null(ctx);
-    sqlite3_result_int(ctx, jetLike(textArg(argv[0]), textArg(argv[1])) ? 1 : 0);
+    // The pattern is usually a constant of the statement: compile it once per statement.
+    auto *pattern = static_cast<vb::LikePattern *>(sqlite3_get_auxdata(ctx, 1));
+    if (!pattern) {
+        pattern = new vb::LikePattern(textArg(argv[1]), Qt::CaseInsensitive);
+        sqlite3_set_auxdata(ctx, 1, pattern, [](void *p) { delete static_cast<vb::LikePattern *>(p); });
+        pattern = static_cast<vb::LikePattern *>(sqlite3_get_auxdata(ctx, 1));
+        if (!pattern) // SQLite may decline to keep it; match with a pattern of our own then
+            return sqlite3_result_int(ctx, vb::JetLike(textArg(argv[0]), textArg(argv[1])) ? 1 : 0);
+    }
+    sqlite3_result_int(ctx, pattern->matches(textArg(argv[0])) ? 1 : 0);
 }
 
 void fnNz(sqlite3_context *ctx, int argc, sqlite3_value **argv)
@@ -391,7 +334,7 @@ using Scalar = void (*)(sqlite3_context *, int, sqlite3_value **);
 
 } // namespace
 
-bool jetLike(const QString &value, const QString &pattern) { return likeFrom(value, 0, pattern, 0); }
+bool jetLike(const QString &value, const QString &pattern) { return vb::JetLike(value, pattern); }
 
 void registerJetFunctions(sqlite3 *db)
 {
