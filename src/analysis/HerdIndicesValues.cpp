@@ -1,5 +1,7 @@
 #include "analysis/HerdIndicesValues.h"
 
+#include "vb/DateFunctions.h"
+#include "vb/Format.h"
 #include "vb/VbError.h"
 
 #include <QDate>
@@ -13,13 +15,12 @@ namespace analysis::values {
 
 namespace {
 
-enum class Halves { AwayFromZero, ToEven };
-
 [[noreturn]] void typeMismatch() { throw vb::VbError(13, QString(), QStringLiteral("Type mismatch")); }
 
-// The value rounded to the decimals as a whole number of 10^-decimals units, in decimal digits.
+// The value rounded to the decimals (halves to the even neighbour) as a whole number of
+// 10^-decimals units, in decimal digits.
 // Works on the 15 significant digits of the double so binary noise does not move a half.
-std::string roundedUnits(double value, int decimals, Halves halves, bool &negative)
+std::string roundedUnits(double value, int decimals, bool &negative)
 {
     negative = value < 0;
     char buffer[48];
@@ -36,14 +37,9 @@ std::string roundedUnits(double value, int decimals, Halves halves, bool &negati
         return "0";
     std::string whole = digits.substr(0, static_cast<std::size_t>(kept));
     const char next = digits[static_cast<std::size_t>(kept)];
-    bool up = false;
-    if (halves == Halves::AwayFromZero) {
-        up = next >= '5';
-    } else {
-        const bool restZero = digits.find_first_not_of('0', static_cast<std::size_t>(kept) + 1) == std::string::npos;
-        const bool lastOdd = !whole.empty() && ((whole.back() - '0') % 2 == 1);
-        up = next > '5' || (next == '5' && (!restZero || lastOdd));
-    }
+    const bool restZero = digits.find_first_not_of('0', static_cast<std::size_t>(kept) + 1) == std::string::npos;
+    const bool lastOdd = !whole.empty() && ((whole.back() - '0') % 2 == 1);
+    const bool up = next > '5' || (next == '5' && (!restZero || lastOdd));
     if (whole.empty())
         whole = "0";
     if (up) {
@@ -73,8 +69,6 @@ QString unitsText(std::string units, int decimals, bool negative)
     return text;
 }
 
-const qint64 kZeroDay = QDate(1899, 12, 30).toJulianDay();
-
 int rank(vb::VarType type)
 {
     switch (type) {
@@ -95,15 +89,14 @@ int rank(vb::VarType type)
 
 QString formatFixed(double value, int decimals)
 {
-    bool negative = false;
-    const std::string units = roundedUnits(value, decimals, Halves::AwayFromZero, negative);
-    return unitsText(units, decimals, negative);
+    static const QString patterns[] = {QStringLiteral("###0"), QStringLiteral("###0.0"), QStringLiteral("###0.00")};
+    return vb::formatNumber(value, patterns[decimals]);
 }
 
 double roundHalfEven(double value, int decimals)
 {
     bool negative = false;
-    const std::string units = roundedUnits(value, decimals, Halves::ToEven, negative);
+    const std::string units = roundedUnits(value, decimals, negative);
     return unitsText(units, decimals, negative).toDouble();
 }
 
@@ -114,14 +107,12 @@ std::int32_t wholeDay(vb::Date date)
 
 vb::Date addQuarters(vb::Date date, int quarters)
 {
-    const double whole = std::floor(date.serial);
-    const QDate day = QDate::fromJulianDay(kZeroDay + static_cast<qint64>(whole)).addMonths(quarters * 3);
-    return vb::Date{static_cast<double>(day.toJulianDay() - kZeroDay) + (date.serial - whole)};
+    return vb::DateAdd(QStringLiteral("q"), quarters, date);
 }
 
 QString dayMonthYear(std::int32_t dayNumber)
 {
-    return QDate::fromJulianDay(kZeroDay + dayNumber).toString(QStringLiteral("dd-MMM-yy"));
+    return vb::formatDate(vb::Date{static_cast<double>(dayNumber)}, QStringLiteral("dd-mmm-yy"));
 }
 
 vb::Variant add(const vb::Variant &cell, const vb::Variant &amount)

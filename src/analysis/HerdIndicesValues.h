@@ -9,9 +9,8 @@
 // day numbers and the way a Variant cell grows when something is added to it.
 namespace analysis::values {
 
-// "###0", "###0.0", "###0.00": the number with the given decimals, halves away from zero, no
-// thousands separators, at least one digit before the point. The double is taken at the 15
-// significant digits the runtime sees, so 1.005 is written "1.01".
+// "###0", "###0.0", "###0.00" for 0, 1 or 2 decimals: halves away from zero, no thousands
+// separators, at least one digit before the point (the runtime's Format).
 QString formatFixed(double value, int decimals);
 
 // Round(value, decimals): halves go to the even neighbour, on the same decimal view.
