@@ -34,6 +34,9 @@ signals:
     void valueChanged();
 
 protected:
+    // Tab leaves the picker, as on the platform the forms were written for; the arrow keys move
+    // between the day, month and year.
+    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
     void resizeEvent(QResizeEvent *event) override;
 
 private:

@@ -65,6 +65,9 @@ public:
     void markPassed(QWidget *box) { m_passed = box; }
 
 protected:
+    // The application gives the focus to a clicked control before the press reaches it; when
+    // that move was refused the focus is back in the box, and the press is dropped so the click
+    // never happens.
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
@@ -74,12 +77,10 @@ protected:
                 taker = taker->isWindow() ? nullptr : taker->parentWidget();
             if (taker && taker->focusProxy())
                 taker = taker->focusProxy();
-            QWidget *from = QApplication::focusWidget();
-            if (taker && taker->isEnabled() && from != taker && !isInside(taker, from)) {
-                if (!validateMove(from, taker))
-                    return true;
-                markPassed(boxOf(from));
-            }
+            QWidget *focus = QApplication::focusWidget();
+            if (taker && taker->isEnabled() && focus && focus != taker && !isInside(taker, focus) &&
+                focus->window() == taker->window() && boxOf(focus) && causesValidation(taker))
+                return true;
         }
         return QObject::eventFilter(watched, event);
     }

@@ -4,7 +4,7 @@
 
 #include <QPointer>
 
-class QAbstractSpinBox;
+#include <QAbstractSpinBox>
 
 namespace controls {
 

@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <memory>
 
-class QComboBox;
+#include <QComboBox>
 
 namespace dao {
 class Recordset;

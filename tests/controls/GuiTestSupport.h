@@ -1,0 +1,48 @@
+#pragma once
+
+#include "veyshared/Declarations.h"
+#include "veyshared/MessageService.h"
+#include "veyshared/ProgramObjects.h"
+#include "controls/ControlSupport.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+#include <memory>
+
+// A QApplication for widget tests, made once; program objects and a scripted message service per
+// test; beeps counted.
+class GuiTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!QApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "tests_controls";
+            static char *argv[] = {name, nullptr};
+            new QApplication(argc, argv);
+        }
+    }
+
+    void SetUp() override
+    {
+        m_program = std::make_unique<vey::ScopedProgramObjects>();
+        vey::program().g->g_strProgName = QStringLiteral("JVR to PLQ Converter");
+        vey::program().g->colHighlightBackColour = 0x80FFFF;
+        messages = std::make_shared<vey::ScriptedMessageService>();
+        vey::setMessageService(messages);
+        beeps = 0;
+        controls::setBeepHook([this] { ++beeps; });
+    }
+
+    void TearDown() override
+    {
+        controls::setBeepHook({});
+        m_program.reset();
+    }
+
+    std::shared_ptr<vey::ScriptedMessageService> messages;
+    int beeps = 0;
+
+private:
+    std::unique_ptr<vey::ScopedProgramObjects> m_program;
+};

@@ -1,0 +1,294 @@
+#include "GuiTestSupport.h"
+
+#include "controls/DTPicker.h"
+#include "controls/frmGetParams.h"
+#include "vb/DateFunctions.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+using namespace controls;
+
+namespace {
+
+// The Output command's question for the export end date.
+GetParamsSetUp exportDateSetUp(const vb::Date &today)
+{
+    GetParamsSetUp a;
+    a.strFormCaption = QStringLiteral("Select Rates Export Date");
+    a.strParamOneIn = QStringLiteral("Export Date");
+    a.strParamOneDefaultIn = vb::Variant(today).toString();
+    a.lngCommit0Proceed1 = 1;
+    a.strParamOneBoxTypeIn = QStringLiteral("D");
+    return a;
+}
+
+// Runs the dialog modally; `act` drives it once it is on screen.
+vb::Variant runDialog(const GetParamsSetUp &a, std::function<void(frmGetParams &)> act)
+{
+    frmGetParams dialog;
+    dialog.frmGetParamsSetUpParams(a);
+    QTimer::singleShot(0, &dialog, [&] {
+        QTest::qWait(20);
+        act(dialog);
+    });
+    dialog.exec();
+    return g_vntParamOne;
+}
+
+class ParamsDialog : public GuiTest {
+protected:
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        today = vb::Date{static_cast<double>(QDate(1899, 12, 30).daysTo(QDate(2024, 3, 15)))};
+        vey::program().g->g_dtmToday = today;
+        g_vntParamOne = QStringLiteral("left over");
+    }
+    vb::Date today;
+};
+
+} // namespace
+
+TEST_F(ParamsDialog, OutputDateDialogLayout)
+{
+    frmGetParams dialog;
+    dialog.frmGetParamsSetUpParams(exportDateSetUp(today));
+    dialog.show();
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Select Rates Export Date"));
+    EXPECT_EQ(dialog.lblParamOne->text(), QStringLiteral("Export Date"));
+    EXPECT_EQ(twTop(dialog.lblParamOne), 300);
+    EXPECT_EQ(twLeft(dialog.lblParamOne), 120);
+    EXPECT_TRUE(dialog.dtpParamOne->isVisible());
+    EXPECT_EQ(twTop(dialog.dtpParamOne), 240);
+    EXPECT_EQ(twLeft(dialog.dtpParamOne), 1680);
+    EXPECT_EQ(twWidth(dialog.dtpParamOne), 1335);
+    EXPECT_EQ(dialog.dtpParamOne->date(), QDate(2024, 3, 15));
+    EXPECT_FALSE(dialog.txtParamOne->isVisible());
+    EXPECT_FALSE(dialog.txtParamTwo->isVisible());
+    EXPECT_FALSE(dialog.lblParamTwo->isVisible());
+    EXPECT_FALSE(dialog.chkParamThree->isVisible());
+    EXPECT_EQ(dialog.cmdCommit->text(), QStringLiteral("&Proceed"));
+    EXPECT_EQ(dialog.cmdAbandon->text(), QStringLiteral("&Abandon"));
+    EXPECT_EQ(dialog.cmdHelp->text(), QStringLiteral("F1  Help"));
+    struct Place { QWidget *w; int left, top, width, height; };
+    for (const Place &p : {Place{dialog.cmdCommit, 180, 1830, 1275, 315}, Place{dialog.cmdAbandon, 1583, 1830, 1275, 315},
+                           Place{dialog.cmdHelp, 3008, 1830, 1275, 315}}) {
+        EXPECT_EQ(twLeft(p.w), p.left) << p.w->objectName().toStdString();
+        EXPECT_EQ(twTop(p.w), p.top) << p.w->objectName().toStdString();
+        EXPECT_EQ(twWidth(p.w), p.width) << p.w->objectName().toStdString();
+        EXPECT_EQ(twHeight(p.w), p.height) << p.w->objectName().toStdString();
+    }
+    EXPECT_EQ(dialog.size(), QSize(296, 151)); // 4440 x 2265 twips
+}
+
+TEST_F(ParamsDialog, ProceedGivesTheChosenDate)
+{
+    const vb::Variant result = runDialog(exportDateSetUp(today), [](frmGetParams &d) {
+        d.dtpParamOne->setFocus();
+        d.dtpParamOne->setDate(QDate(2024, 1, 31));
+        QTest::mouseClick(d.cmdCommit, Qt::LeftButton);
+    });
+    ASSERT_EQ(result.type(), vb::VarType::Date);
+    EXPECT_EQ(result.toDate().serial, QDate(1899, 12, 30).daysTo(QDate(2024, 1, 31)));
+}
+
+TEST_F(ParamsDialog, EnterOnThePickerMovesOnAndAltPProceeds)
+{
+    const vb::Variant result = runDialog(exportDateSetUp(today), [](frmGetParams &d) {
+        d.dtpParamOne->setFocus();
+        QTest::keyClick(d.dtpParamOne, Qt::Key_Return);
+        QTest::qWait(20);
+        EXPECT_NE(QApplication::focusWidget(), d.dtpParamOne);
+        QTest::keyClick(&d, Qt::Key_P, Qt::AltModifier);
+    });
+    EXPECT_EQ(result.type(), vb::VarType::Date);
+    EXPECT_EQ(result.toDate().serial, today.serial);
+}
+
+TEST_F(ParamsDialog, AbandonEscapeAndCloseBoxGiveEmpty)
+{
+    const std::function<void(frmGetParams &)> ways[] = {
+        [](frmGetParams &d) { QTest::mouseClick(d.cmdAbandon, Qt::LeftButton); },
+        [](frmGetParams &d) {
+            d.dtpParamOne->setFocus();
+            QTest::keyClick(d.dtpParamOne, Qt::Key_Escape);
+        },
+        [](frmGetParams &d) { d.close(); },
+    };
+    for (const auto &way : ways) {
+        g_vntParamOne = QStringLiteral("left over");
+        g_vntParamFour = QStringLiteral("kept");
+        EXPECT_TRUE(runDialog(exportDateSetUp(today), way).isEmpty());
+        EXPECT_EQ(g_vntParamFour.toString(), QStringLiteral("kept"));
+    }
+}
+
+TEST_F(ParamsDialog, CloseBoxRefusedWhileAbandonIsDisabled)
+{
+    frmGetParams dialog;
+    dialog.frmGetParamsSetUpParams(exportDateSetUp(today));
+    dialog.show();
+    dialog.cmdAbandon->setEnabled(false);
+    EXPECT_FALSE(dialog.close());
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(g_vntParamOne.toString(), QStringLiteral("left over"));
+}
+
+TEST_F(ParamsDialog, DateDefaultRule)
+{
+    struct Case { QString text; QDate shown; };
+    const Case cases[] = {
+        {QStringLiteral("01/02/2023"), QDate(2023, 2, 1)},
+        {QStringLiteral("45000"), QDate(1899, 12, 30).addDays(45000)},
+        {QStringLiteral(""), QDate(2024, 3, 15)},
+        {QStringLiteral("not a date"), QDate(2024, 3, 15)},
+    };
+    for (const Case &c : cases) {
+        GetParamsSetUp a = exportDateSetUp(today);
+        a.strParamOneDefaultIn = c.text;
+        frmGetParams dialog;
+        dialog.frmGetParamsSetUpParams(a);
+        EXPECT_EQ(dialog.dtpParamOne->date(), c.shown) << c.text.toStdString();
+    }
+}
+
+TEST_F(ParamsDialog, TextBoxRangeRefusesAndKeepsTheFocus)
+{
+    GetParamsSetUp a;
+    a.strFormCaption = QStringLiteral("Range");
+    a.strParamOneIn = QStringLiteral("Number");
+    a.strParamOneBoxTypeIn = QStringLiteral("Text");
+    a.strParamOneFormatIn = QStringLiteral("N");
+    a.vntParamOneMinIn = vb::Variant(std::int32_t(1));
+    a.vntParamOneMaxIn = vb::Variant(std::int32_t(10));
+    const vb::Variant result = runDialog(a, [this](frmGetParams &d) {
+        d.txtParamOne->setFocus();
+        QTest::keyClicks(d.txtParamOne, QStringLiteral("11"));
+        QTest::mouseClick(d.cmdCommit, Qt::LeftButton);
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_TRUE(d.lblInvalidParamOne->isVisible());
+        EXPECT_EQ(d.lblInvalidParamOne->text(), QStringLiteral("Max = 10"));
+        EXPECT_EQ(QApplication::focusWidget(), d.txtParamOne);
+        EXPECT_EQ(beeps, 1);
+        QTest::keyClick(d.txtParamOne, Qt::Key_Backspace);
+        EXPECT_FALSE(d.lblInvalidParamOne->isVisible());
+        QTest::keyClick(d.txtParamOne, Qt::Key_Backspace);
+        QTest::keyClicks(d.txtParamOne, QStringLiteral("0"));
+        QTest::mouseClick(d.cmdCommit, Qt::LeftButton);
+        EXPECT_EQ(d.lblInvalidParamOne->text(), QStringLiteral("Min = 1"));
+        QTest::keyClick(d.txtParamOne, Qt::Key_Backspace);
+        QTest::keyClicks(d.txtParamOne, QStringLiteral(" 5 "));
+        QTest::mouseClick(d.cmdCommit, Qt::LeftButton);
+    });
+    EXPECT_EQ(result.toString(), QStringLiteral("5"));
+}
+
+TEST_F(ParamsDialog, BlankTextBoxAndAllowedBlank)
+{
+    GetParamsSetUp a;
+    a.strFormCaption = QStringLiteral("Name");
+    a.strParamOneIn = QStringLiteral("Name");
+    a.strParamOneBoxTypeIn = QStringLiteral("Text");
+    a.strParamOneFormatIn = QStringLiteral("T");
+    a.vntParamOneMaxIn = vb::Variant(std::int32_t(20));
+    a.blnAllowBlankParamOne = true;
+    const vb::Variant result = runDialog(a, [](frmGetParams &d) { QTest::mouseClick(d.cmdCommit, Qt::LeftButton); });
+    EXPECT_TRUE(result.isString());
+    EXPECT_EQ(result.toString(), QString());
+}
+
+TEST_F(ParamsDialog, ParameterThreeRowsAndResults)
+{
+    GetParamsSetUp a;
+    a.strFormCaption = QStringLiteral("Three");
+    a.strParamOneIn = QStringLiteral("One");
+    a.strParamOneBoxTypeIn = QStringLiteral("Text");
+    a.strParamOneDefaultIn = QStringLiteral("a");
+    a.vntParamTwoIn = vb::Variant(QStringLiteral("Two"));
+    a.strParamTwoFormatIn = QStringLiteral("T");
+    a.strParamTwoDefaultIn = QStringLiteral("b");
+    a.strParamThreeIn = QStringLiteral("Tick|Note");
+    a.strParamThreeBoxTypeIn = QStringLiteral("KT");
+    a.strParamThreeDefaultIn = QStringLiteral(" 12 ");
+    frmGetParams probe;
+    probe.frmGetParamsSetUpParams(a);
+    EXPECT_EQ(twTop(probe.chkParamThree), 990);
+    EXPECT_EQ(twTop(probe.lblParamThree), 1380);
+    EXPECT_EQ(twTop(probe.txtParamThree), 1320);
+    runDialog(a, [](frmGetParams &d) {
+        d.chkParamThree->setChecked(true);
+        QTest::mouseClick(d.cmdCommit, Qt::LeftButton);
+    });
+    EXPECT_EQ(g_vntParamOne.toString(), QStringLiteral("a"));
+    EXPECT_EQ(g_vntParamTwo.toString(), QStringLiteral("b"));
+    EXPECT_EQ(g_vntParamThree.toInt(), 1);
+    EXPECT_EQ(g_vntParamFour.toString(), QStringLiteral(" 12 "));
+}
+
+TEST_F(ParamsDialog, ModeEmcheckAnswers)
+{
+    GetParamsSetUp a;
+    a.strFormCaption = QStringLiteral("Check");
+    a.strParamOneIn = QStringLiteral("Sure?");
+    a.strParamOneBoxTypeIn = QStringLiteral("K");
+    a.strModeIn = QStringLiteral("EMCHECK");
+    runDialog(a, [](frmGetParams &d) { QTest::mouseClick(d.cmdCommit, Qt::LeftButton); });
+    EXPECT_EQ(g_vntParamTwo.toLong(), 6);
+    EXPECT_EQ(g_vntParamOne.toInt(), 0);
+    runDialog(a, [](frmGetParams &d) { QTest::mouseClick(d.cmdAbandon, Qt::LeftButton); });
+    EXPECT_EQ(g_vntParamTwo.toLong(), 7);
+    EXPECT_TRUE(g_vntParamOne.isEmpty());
+    EXPECT_TRUE(g_vntParamThree.isEmpty());
+}
+
+TEST_F(ParamsDialog, CaptionTableAndCommitCaption)
+{
+    struct Case { const char *caption; const char *label; int helpIn; int topic; const char *title; };
+    const Case cases[] = {
+        {"Recording Date", "Enter SYSTEM Password", 0, 100, "Recording Date"},
+        {"Other", "Enter SYSTEM Password", 0, 38, "Other"},
+        {"Delete Zarvo Dataset", "x", 0, 1093, "Delete Zarvo Dataset"},
+        {"OLBS1", "", 0, 17, "Backups"},
+        {"Recording Date", "x", 5, 5, "Recording Date"},
+    };
+    for (const Case &c : cases) {
+        GetParamsSetUp a;
+        a.strFormCaption = QString::fromUtf8(c.caption);
+        a.strParamOneIn = QString::fromUtf8(c.label);
+        a.strParamOneBoxTypeIn = QStringLiteral("Text");
+        a.strModeIn = QStringLiteral("ZGGD");
+        a.lngHelpContextIDIn = c.helpIn;
+        a.lngCommit0Proceed1 = 0;
+        frmGetParams d;
+        d.frmGetParamsSetUpParams(a);
+        EXPECT_EQ(d.helpContextId(), c.topic) << c.caption;
+        EXPECT_EQ(d.windowTitle(), QString::fromUtf8(c.title)) << c.caption;
+        if (QString::fromUtf8(c.caption) == QLatin1String("OLBS1")) {
+            EXPECT_EQ(d.mode(), QStringLiteral("OLBS1"));
+            EXPECT_EQ(d.cmdCommit->text(), QStringLiteral("&More Detail"));
+        } else {
+            EXPECT_EQ(d.cmdCommit->text(), QStringLiteral("&Commit"));
+        }
+    }
+}
+
+TEST_F(ParamsDialog, MaxDateOverrideWithCtrlO)
+{
+    const vb::Variant result = runDialog(exportDateSetUp(today), [](frmGetParams &d) {
+        d.dtpParamOne->setFocus();
+        QTest::keyClick(d.dtpParamOne, Qt::Key_O, Qt::ControlModifier);
+        EXPECT_TRUE(d.isVisible()); // not allowed unless the caller asks for it
+        d.setMaxDateOverrideOne(true);
+        QTest::keyClick(d.dtpParamOne, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_TRUE(d.isVisible());
+        QTest::keyClick(d.dtpParamOne, Qt::Key_O, Qt::ControlModifier);
+    });
+    EXPECT_EQ(result.toString(), QStringLiteral("MAXDATEOVERRIDE"));
+}
