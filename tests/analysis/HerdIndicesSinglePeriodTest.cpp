@@ -41,8 +41,14 @@ struct SinglePeriodHerd {
         engine.calculate(call.stockType, call.endDate, call.startDate, QStringLiteral("Q"), &call.herdIndices,
                          &call.mastitisCosts, &call.herdRates, &call.monthTable, call.lactRatio, call.dryRatio,
                          call.yieldLossPrice, {}, call.periods, call.results, call.startSlot, call.range);
+        figures = engine.herdFigures();
+    }
+    double figure(int stage, const char *name) const
+    {
+        return figures(stage, herdFieldColumn(QString::fromLatin1(name))).toDouble();
     }
     Sources sources;
+    VariantTable figures;
     Call call;
 };
 
@@ -145,6 +151,114 @@ TEST(HerdIndicesSinglePeriod, TrendSeedsComeFromTheTwoOlderRecordings)
     EXPECT_EQ(t(1, 3), text("90"));
     EXPECT_EQ(t(2, 2), text("83")); // (60 + 90 + 100) / 3
     EXPECT_EQ(t(18, 3), text("100"));
+}
+
+// --- Conception and the 100- and 200-day counts at the newest recording -----------------------
+
+struct ConceptionCase {
+    const char *name;
+    int lastServe;  // days after calving, 0 for none
+    int pregnancy;  // days after calving, 0 for none
+    int diagnosis;  // days after calving, 0 for none
+    int result;
+    int empty200, empty200Cows, pregnant100, pregnant100Cows;
+};
+
+class ConceptionTest : public ::testing::TestWithParam<ConceptionCase> {};
+
+TEST_P(ConceptionTest, RecordingTwoHundredDaysAfterCalving)
+{
+    const ConceptionCase &c = GetParam();
+    SinglePeriodHerd herd(2, 2);
+    const std::int32_t recording = herd.sources.dates[0];
+    const std::int32_t calved = recording - 200;
+    auto on = [&](int days) { return days ? calved + days : 0; };
+    herd.addAnimal(1)
+        .set("CowInHerd", 1, 1)
+        .set("CalvedDate", 1, calved)
+        .set("FirstServeDate", 1, on(c.lastServe))
+        .set("LastServeDate", 1, on(c.lastServe))
+        .set("NoServes", 1, c.lastServe ? 1 : 0)
+        .set("PregnancyDate", 1, on(c.pregnancy))
+        .set("PDDate", 1, on(c.diagnosis))
+        .set("PDResult", 1, c.result);
+    herd.run();
+    EXPECT_EQ(herd.figure(1, "Empty200D"), c.empty200);
+    EXPECT_EQ(herd.figure(1, "Empty200DCows"), c.empty200Cows);
+    EXPECT_EQ(herd.figure(1, "Pregnant100D"), c.pregnant100);
+    EXPECT_EQ(herd.figure(1, "Pregnant100DCows"), c.pregnant100Cows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Conceptions, ConceptionTest,
+    ::testing::Values(
+        ConceptionCase{"PregnancyWithoutServiceGoesBackTheServiceToDiagnosisDays", 0, 135, 0, 0, 0, 1, 1, 1},
+        ConceptionCase{"LastServiceFiftyDaysBeforeTheRecording", 150, 0, 0, 0, 0, 1, 0, 1},
+        ConceptionCase{"LastServiceFortyNineDaysBefore", 151, 0, 0, 0, 1, 1, 0, 1},
+        ConceptionCase{"NegativeDiagnosis", 140, 0, 180, 0, 1, 1, 0, 1},
+        ConceptionCase{"PositiveDiagnosis", 140, 0, 180, 1, 0, 1, 0, 1},
+        ConceptionCase{"ServiceBeforeThePregnancyDate", 95, 150, 0, 0, 0, 1, 1, 1},
+        ConceptionCase{"PregnancyDateBeforeTheService", 150, 95, 0, 0, 0, 1, 1, 1},
+        ConceptionCase{"ConceivedOnTheHundredthDay", 0, 135, 0, 0, 0, 1, 1, 1},
+        ConceptionCase{"ConceivedOnTheHundredAndFirstDay", 0, 136, 0, 0, 0, 1, 0, 1}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(HerdIndicesSinglePeriod, ServiceAndCalvingIntervals)
+{
+    SinglePeriodHerd herd(2, 2);
+    const std::int32_t recording = herd.sources.dates[0]; // 01/03/2021
+    const std::int32_t calved = day(2021, 1, 1);
+    for (std::int32_t key : {1, 2}) {
+        herd.addAnimal(key)
+            .set("CowInHerd", 1, 1)
+            .set("CalvedDate", 1, calved)
+            .set("FirstServeDate", 1, recording)
+            .set("LastServeDate", 1, recording)
+            .set("NoServes", 1, key == 1 ? 2 : 3)
+            .set("CI", 1, key == 1 ? 394 : 395);
+    }
+    herd.run();
+    EXPECT_EQ(herd.call.herdIndices(1, 5), text("60"));  // 59 days plus 1
+    EXPECT_EQ(herd.call.herdIndices(1, 6), text("0"));   // first and last service the same day
+    EXPECT_EQ(herd.call.herdIndices(1, 7), text("2.5"));
+    EXPECT_EQ(herd.call.herdIndices(1, 8), text("395")); // 394.5 away from zero
+    EXPECT_EQ(herd.call.herdIndices(1, 9), vb::Variant(112.0));
+    EXPECT_EQ(herd.call.herdIndices(2, 8), vb::Variant(static_cast<std::int16_t>(0)));
+}
+
+TEST(HerdIndicesSinglePeriod, DueDateGivesTheIntervalOnlyAtTheNewestRecording)
+{
+    SinglePeriodHerd herd(2, 2);
+    const std::int32_t end = static_cast<std::int32_t>(herd.call.endDate.serial);
+    for (int slot : {1, 2}) {
+        herd.addAnimal(slot)
+            .set("CowInHerd", slot, 1)
+            .set("CalvedDate", slot, end - 165)
+            .set("DueDate", slot, end + 200)
+            .set("CI", slot, 400);
+    }
+    herd.addAnimal(3).set("CowInHerd", 1, 1).set("CalvedDate", 1, end - 165).set("DueDate", 1, end + 201).set("CI", 1, 400);
+    herd.run();
+    EXPECT_EQ(herd.figure(1, "CI"), 366 + 400); // due date at stage 1, one day too late for the third
+    EXPECT_EQ(herd.figure(1, "CICows"), 2);
+    EXPECT_EQ(herd.figure(2, "CI"), 400);     // the cell at stage 2
+}
+
+TEST(HerdIndicesSinglePeriod, InMilkDryAndReplacementCounts)
+{
+    SinglePeriodHerd herd(2, 2);
+    herd.addAnimal(1).set("LactationNo", 1, 3).set("CowInMilkAtRec", 1, 1).set("CowInHerdAtRec", 1, 1);
+    herd.addAnimal(2).set("LactationNo", 1, 1).set("CowInHerdAtRec", 1, 1);
+    herd.addAnimal(3).set("LactationNo", 1, 0).set("CowInHerdAtRec", 1, 1).set("PregnancyDate", 1, 44000);
+    herd.run();
+    EXPECT_EQ(herd.figure(1, "InMilkAtRecCowCount"), 1);
+    EXPECT_EQ(herd.figure(1, "DryCowCount"), 0);
+    EXPECT_EQ(herd.figure(1, "DryHeiferCount"), 1);
+    EXPECT_EQ(herd.figure(1, "InCalfReplacements"), 1);
+    EXPECT_EQ(herd.call.mastitisCosts(1, 2), vb::Variant(static_cast<std::int16_t>(1)));
+    EXPECT_EQ(herd.call.mastitisCosts(1, 3), vb::Variant(static_cast<std::int16_t>(1)));
+    EXPECT_EQ(herd.call.mastitisCosts(1, 5), vb::Variant(static_cast<std::int16_t>(1)));
+    EXPECT_TRUE(herd.call.mastitisCosts(2, 2).isEmpty());
 }
 
 } // namespace
