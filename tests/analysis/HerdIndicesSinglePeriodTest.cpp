@@ -153,6 +153,23 @@ TEST(HerdIndicesSinglePeriod, TrendSeedsComeFromTheTwoOlderRecordings)
     EXPECT_EQ(t(18, 3), text("100"));
 }
 
+TEST(HerdIndicesSinglePeriod, ReportLeavingNoSlotStillRuns)
+{
+    // The indices report may move the slot to 0: no stage figures, and the newest recording
+    // (at compact position 0) has no trend column.
+    SinglePeriodHerd herd(3, 2);
+    herd.sources.reportedRecSlots = 0;
+    Animal &a = herd.addAnimal(1);
+    for (int s = 1; s <= 3; ++s)
+        a.set("CurrentYield", s, 1000).set("CurrentCellCount", s, 100 * s).set("CowInMilkAtRec", s, 1).set("CowInHerd", s, 1);
+    herd.run();
+    EXPECT_EQ(herd.call.startSlot, 2);
+    EXPECT_TRUE(herd.figures(1, herdFieldColumn("HdInHerdCount")).isEmpty());
+    EXPECT_EQ(herd.call.monthTable(18, 3), text("200")); // slot 2 at position 1
+    EXPECT_EQ(herd.call.monthTable(17, 3), text("300"));
+    EXPECT_EQ(herd.call.herdRates(1, 5), text("0.0"));
+}
+
 // --- Conception and the 100- and 200-day counts at the newest recording -----------------------
 
 struct ConceptionCase {

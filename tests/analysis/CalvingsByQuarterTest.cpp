@@ -1,0 +1,89 @@
+#include "analysis/CalvingsByQuarter.h"
+#include "ExportHerdFixture.h"
+#include "vb/VbError.h"
+
+#include <gtest/gtest.h>
+
+using namespace exportfixture;
+
+namespace {
+
+class CalvingsByQuarter : public ExportHerd {
+protected:
+    // Counts newest quarter first, as the file shows them.
+    std::vector<std::int32_t> count(const QString &range, vb::Date end = date(2015, 6, 30), const QString &type = "B1")
+    {
+        std::vector<std::int32_t> counts{99};
+        QString stockType = type;
+        analysis::CountCalvingsByQuarter(end, counts, stockType, range, 6);
+        return {counts.rbegin(), counts.rend()};
+    }
+};
+
+using Counts = std::vector<std::int32_t>;
+
+} // namespace
+
+// Quarters ending 30/06/2015 end 30/06/2015, 30/03/2015, ... 30/03/2014, the oldest starting
+// 31/12/2013. Calvings 01/02/2013 (lactation 1, before the oldest quarter), 15/03/2014 (2, oldest
+// quarter) and 20/04/2015 (3, newest quarter); one on 01/07/2015 lies after the end date.
+TEST_F(CalvingsByQuarter, CountsTheLactationsOfTheRange)
+{
+    animal(1001, "B1", date(2010, 1, 1));
+    for (const vb::Date d : {date(2013, 2, 1), date(2014, 3, 15), date(2015, 4, 20), date(2015, 7, 1)})
+        calving(1001, d);
+    struct Case { const char *range; Counts counts; };
+    const Case cases[] = {
+        {">=1", {1, 0, 0, 0, 0, 1}},
+        {"> 1", {1, 0, 0, 0, 0, 1}},
+        {"= 1", {0, 0, 0, 0, 0, 0}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(count(QString::fromLatin1(c.range)), c.counts) << c.range;
+}
+
+// Quarter bounds step back from the previous quarter's end: 29/02/2016 gives 29/11/2015,
+// 29/08/2015, 29/05/2015, 28/02/2015 and then 28/11/2014, so 29/11/2014 is before the oldest.
+TEST_F(CalvingsByQuarter, QuartersStepBackFromThePreviousEnd)
+{
+    animal(1001, "B1", date(2010, 1, 1));
+    calving(1001, date(2014, 11, 29));
+    calving(1001, date(2015, 2, 28));
+    EXPECT_EQ(count(">=1", date(2016, 2, 29)), (Counts{0, 0, 0, 0, 1, 1}));
+}
+
+// The type at calving is the type of the latest movement on or before it, else the current type.
+TEST_F(CalvingsByQuarter, TypeAtCalvingComesFromTheMovements)
+{
+    animal(1001, "B2", date(2010, 1, 1)); // moved to B1 before calving, B2 now
+    movement(1001, "B1", date(2014, 1, 1));
+    movement(1001, "B2", date(2015, 6, 1));
+    calving(1001, date(2014, 5, 1));
+    animal(1002, "B2", date(2010, 1, 1)); // B1 now, but B2 when she calved
+    movement(1002, "B1", date(2015, 6, 1));
+    calving(1002, date(2014, 8, 1));
+    animal(1003, "B1", date(2010, 1, 1)); // no movement rows: judged by her current type
+    db().execute(QStringLiteral("DELETE FROM Movements WHERE MoveLSID = 1003"));
+    calving(1003, date(2015, 1, 10));
+    EXPECT_EQ(count(">=1"), (Counts{0, 1, 0, 0, 1, 0}));
+}
+
+TEST_F(CalvingsByQuarter, AFamilyWithoutCalvingsGivesZeros)
+{
+    animal(1001, "B1", date(2010, 1, 1));
+    calving(1001, date(2015, 1, 10));
+    EXPECT_EQ(count(">=1", date(2015, 6, 30), QStringLiteral("S1")), Counts(6, 0));
+}
+
+TEST_F(CalvingsByQuarter, WithoutTheMovementLoaderTheCountFails)
+{
+    animal(1001, "B1", date(2010, 1, 1));
+    calving(1001, date(2015, 1, 10));
+    analysis::g_cZarvoVetAnimalLoad().reset();
+    try {
+        count(">=1");
+        FAIL() << "no error";
+    } catch (const vb::VbError &error) {
+        EXPECT_EQ(error.number(), 91);
+    }
+}
