@@ -180,14 +180,12 @@ void HerdIndicesEngine::calculate(const QString &strStockType, vb::Date dtmEndDa
     VariantTable herdIndices, mastitisCosts, herdRates, monthTable;
     m_recTable = VariantTable();
     m_herdFigures = VariantTable();
-    detail::Run run(m_sources, objProgress, dtmStartDate, lngStartSlot,
+    detail::Run run(m_sources, objProgress,
                     {varHerdIndices ? *varHerdIndices : herdIndices,
                      varMastitisCosts ? *varMastitisCosts : mastitisCosts, varHerdRates ? *varHerdRates : herdRates,
                      varMonthTable ? *varMonthTable : monthTable, varResults, dblLactNTIRatio, dblDryNTIRatio,
                      m_herdFigures, m_recTable});
-    run.stockType = strStockType;
     run.endDate = dtmEndDate;
-    run.animalQuery = strAnimalQuery;
     run.lactationRange = strLactationRange;
     run.periods = intPeriods;
     run.yieldLossPrice = curYieldLossPrice;

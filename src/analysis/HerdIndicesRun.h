@@ -60,10 +60,8 @@ struct Run {
         double &lactNTIRatio, &dryNTIRatio;
         VariantTable &herdFigures, &recTable;
     };
-    Run(HerdIndicesSources &sources, ProgressStep progress, vb::Date &startDate, std::int32_t &startSlot,
-        const Outputs &outputs)
-        : sources(sources), progress(std::move(progress)), startDate(startDate), startSlot(startSlot),
-          herdIndices(outputs.herdIndices), mastitisCosts(outputs.mastitisCosts), herdRates(outputs.herdRates),
+    Run(HerdIndicesSources &sources, ProgressStep progress, const Outputs &outputs)
+        : sources(sources), progress(std::move(progress)), herdIndices(outputs.herdIndices), mastitisCosts(outputs.mastitisCosts), herdRates(outputs.herdRates),
           monthTable(outputs.monthTable), results(outputs.results), lactNTIRatio(outputs.lactNTIRatio),
           dryNTIRatio(outputs.dryNTIRatio), herdFigures(outputs.herdFigures), recTable(outputs.recTable)
     {
@@ -72,15 +70,11 @@ struct Run {
     HerdIndicesSources &sources;
     ProgressStep progress;
 
-    // The call.
-    QString stockType;
+    // The call, as far as the phases read it.
     vb::Date endDate;
-    vb::Date &startDate;
-    QString animalQuery;
     QString lactationRange;
     std::int16_t periods = 0;
     vb::Currency yieldLossPrice;
-    std::int32_t &startSlot;
 
     // Outputs.
     VariantTable &herdIndices;
