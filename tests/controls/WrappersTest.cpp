@@ -287,3 +287,24 @@ TEST_F(Wrappers, OneWheelNotchScrollsThreeLines)
     UnhookMouseWheel(box);
     EXPECT_FALSE(IsMouseWheelHooked(box));
 }
+
+#include "controls/frmCheckResetProg.h"
+#include <QProgressBar>
+
+TEST_F(Wrappers, CheckResetProgressForm)
+{
+    frmCheckResetProg form;
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("DataSet Check & Reset"));
+    form.SetUpProgress(false, QString(), true, QString());
+    EXPECT_EQ(form.lblAction->text(), QStringLiteral("Overall Progress"));
+    form.SetUpProgress(true, QString(), true, QStringLiteral("Checking Livestock"));
+    EXPECT_EQ(messages->prompts(), QStringList{QStringLiteral("Sorry - I can't handle this!")});
+    EXPECT_EQ(form.lblAction->text(), QStringLiteral("Checking Livestock"));
+    form.InitialiseOverallProgress(10);
+    for (int expected : {3, 6, 9, 10}) {
+        form.UpdateProgress(0, 3);
+        EXPECT_EQ(form.prgInvoices->value(), expected);
+    }
+    form.UpdateProgress(0, -20);
+    EXPECT_EQ(form.prgInvoices->value(), 0);
+}
