@@ -43,12 +43,13 @@ TEST_F(CalvingsByQuarter, CountsTheLactationsOfTheRange)
 }
 
 // Quarter bounds step back from the previous quarter's end: 29/02/2016 gives 29/11/2015,
-// 29/08/2015, 29/05/2015, 28/02/2015 and then 28/11/2014, so 29/11/2014 is before the oldest.
+// 29/08/2015, 29/05/2015, 28/02/2015 and then 28/11/2014, so 29/11/2014 opens the second-oldest
+// quarter (the export's own table would end the oldest on it).
 TEST_F(CalvingsByQuarter, QuartersStepBackFromThePreviousEnd)
 {
     animal(1001, "B1", date(2010, 1, 1));
+    calving(1001, date(2014, 11, 28));
     calving(1001, date(2014, 11, 29));
-    calving(1001, date(2015, 2, 28));
     EXPECT_EQ(count(">=1", date(2016, 2, 29)), (Counts{0, 0, 0, 0, 1, 1}));
 }
 

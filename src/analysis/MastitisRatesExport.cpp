@@ -1,0 +1,269 @@
+#include "analysis/MastitisRatesExport.h"
+
+#include "analysis/CalvingsByQuarter.h"
+#include "analysis/HerdIndicesLibrary.h"
+#include "app/DLLFunctions.h"
+#include "app/Messages.h"
+#include "dao/Database.h"
+#include "dao/QueryDef.h"
+#include "dao/Recordset.h"
+#include "vb/Format.h"
+#include "vb/VbError.h"
+#include "veyanimals/clsAniSelectSQL.h"
+#include "veyanimals/clsLWRSReports.h"
+#include "veyshared/Declarations.h"
+#include "veyshared/ProgramObjects.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QRegularExpression>
+#include <memory>
+
+namespace analysis {
+
+namespace {
+
+const QString kAnimalsLibrary = QStringLiteral("VeyAnimals.dll");
+const QString kAnimalQueryName = QStringLiteral("TEMP_CSV_EXPORT_ANI_Q");
+const QString kAnimalSubQueryName = QStringLiteral("TEMP_CSV_EXPORT_ANI_SUBQ");
+
+vey::Declarations &g()
+{
+    if (!vey::program().g)
+        vb::raiseStandard(91);
+    return *vey::program().g;
+}
+
+dao::Database &dataset()
+{
+    const auto &db = g().DBDll;
+    if (!db || !db->isOpen())
+        throw vb::VbError(91, QString(), QStringLiteral("Object variable or With block variable not set"));
+    return *db;
+}
+
+void deleteTempQuery(const QString &name)
+{
+    dao::Database &db = dataset();
+    if (db.queryDefExists(name))
+        db.deleteQueryDef(name);
+}
+
+// A table name as an SQL identifier: quoted, so that whatever the PC identifier holds it stays a name.
+QString quotedName(const QString &name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+// The condition that a column lies in a lactation range (an operator and a whole number). The
+// number is bound as a parameter; the operator is one of a fixed set.
+QString rangeCondition(const QString &range, const QString &column, dao::Params &params)
+{
+    static const QRegularExpression pattern(QStringLiteral(R"(^\s*(<=|>=|<>|<|>|=)\s*(\d+)\s*$)"));
+    const QRegularExpressionMatch match = pattern.match(range);
+    if (!match.hasMatch())
+        throw vb::VbError(vb::err::InvalidCall, QStringLiteral("AddRangeToQueryNew"),
+                          QStringLiteral("Invalid range: ") + range);
+    params.emplace_back(match.captured(2).toInt());
+    return QStringLiteral("   ") + column + QLatin1Char(' ') + match.captured(1) + QStringLiteral(" ? ");
+}
+
+QString percentText(double done, double total)
+{
+    return vb::formatNumber(100.0 * done / total, QStringLiteral("###0.0"));
+}
+
+class MastitisRatesExport {
+public:
+    MastitisRatesExport(vb::Date endDate, QString stockType, QString fileName, std::int16_t quarters,
+                        const ProgressCaption &stepLabel, const ProgressCaption &groupLabel)
+        : m_endDate(endDate), m_stockType(std::move(stockType)), m_fileName(std::move(fileName)),
+          m_quarterCount(quarters), m_stepLabel(stepLabel), m_groupLabel(groupLabel)
+    {
+    }
+
+    void run()
+    {
+        openFile();
+        m_reports = app::LoadDLLClassAs<veyanimals::clsLWRSReports>(kAnimalsLibrary, QStringLiteral("clsLWRSReports"));
+        m_selection = app::LoadDLLClassAs<veyanimals::clsAniSelectSQL>(kAnimalsLibrary, QStringLiteral("clsAniSelectSQL"));
+        m_quarters = exportQuarters(m_endDate, m_quarterCount);
+        writeLine(mastitiscsv::quarterDatesLine(m_quarters));
+
+        setStep(QStringLiteral("Loading Animals"));
+        createAnimalQuery();
+        bool first = true;
+        for (const LactationGroup &group : lactationGroups()) {
+            exportGroup(group, first);
+            first = false;
+        }
+        deleteTempQuery(kAnimalQueryName + g().g_strPCID);
+        deleteTempQuery(kAnimalSubQueryName + g().g_strPCID);
+        m_reports.reset();
+        m_selection.reset();
+        m_file.close();
+    }
+
+    void closeFile()
+    {
+        if (m_file.isOpen())
+            m_file.close();
+    }
+
+private:
+    void openFile()
+    {
+        m_file.setFileName(m_fileName);
+        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw vb::VbError(75, QString(), QStringLiteral("Path/File access error"));
+    }
+
+    void writeLine(const QString &line)
+    {
+        const QByteArray bytes = line.toLatin1() + "\r\n";
+        if (m_file.write(bytes) != bytes.size())
+            throw vb::VbError(57, QString(), QStringLiteral("Device I/O error"));
+    }
+
+    void setStep(const QString &text)
+    {
+        m_stepText = text;
+        refreshLabels();
+    }
+
+    void refreshLabels()
+    {
+        if (m_stepLabel && !m_stepText.isEmpty())
+            m_stepLabel(m_stepText);
+        if (m_groupLabel && !m_groupText.isEmpty())
+            m_groupLabel(m_groupText);
+        if ((m_stepLabel || m_groupLabel) && (!m_stepText.isEmpty() || !m_groupText.isEmpty())
+            && QCoreApplication::instance())
+            QCoreApplication::processEvents();
+    }
+
+    QString animalQueryName() { return kAnimalQueryName + g().g_strPCID; }
+
+    void createAnimalQuery()
+    {
+        m_selection->SubQueryName = kAnimalSubQueryName + g().g_strPCID;
+        m_selection->Selection.LSIDType = m_stockType;
+        m_selection->Returns.DestinationData = true;
+        m_selection->Returns.SaleData = true;
+        m_selection->Returns.SourceData = true;
+        m_selection->Returns.LactNo = true;
+        m_selection->Returns.DueDate = true;
+        m_selection->Returns.DOBDetail = true;
+        const QString sql = m_selection->SQL();
+        deleteTempQuery(animalQueryName());
+        dataset().createQueryDef(animalQueryName(), sql);
+    }
+
+    void exportGroup(const LactationGroup &group, bool firstGroup)
+    {
+        m_stepText = QStringLiteral("Loading Summary Data");
+        m_groupText = QStringLiteral("for ") + group.label;
+        refreshLabels();
+        VariantTable results;
+        std::int32_t recordingCount = 0;
+        vb::Date startDate;
+        double lactRatio = 0, dryRatio = 0;
+        CalculateHerdIndices(m_stockType, m_endDate, startDate, animalQueryName(), nullptr, nullptr, nullptr, nullptr,
+                             lactRatio, dryRatio, vb::Currency{}, nullptr, m_quarterCount, results, recordingCount,
+                             group.range);
+
+        setStep(QStringLiteral("Calculating Cure Rates"));
+        const QStringList cureCells = cureRateCells(group, recordingCount);
+
+        setStep(QStringLiteral("Writing Mastitis Data to File"));
+        if (firstGroup)
+            writeLine(mastitiscsv::recordingsLine(results, m_quarterCount));
+        for (const QString &line : mastitiscsv::groupLines(group, results, m_quarterCount, cureCells))
+            writeLine(line);
+
+        setStep(QStringLiteral("Reading Calving Records"));
+        std::vector<std::int32_t> calvings;
+        CountCalvingsByQuarter(m_endDate, calvings, m_stockType, group.range, m_quarterCount);
+        setStep(QStringLiteral("Writing Calving Data to File"));
+        writeLine(mastitiscsv::calvedLine(calvings));
+    }
+
+    // Fills the reports object's per-recording table for the group and tallies its first cases
+    // and cures, one row per recording date.
+    QStringList cureRateCells(const LactationGroup &group, std::int32_t recordingCount)
+    {
+        QString range = group.range;
+        QString animalQuery = animalQueryName();
+        bool flag = false;
+        m_reports->GetLWRSIndices1(QStringLiteral("HPMA"), m_endDate, m_stockType, animalQuery, range,
+                                   recordingCount + 18, flag);
+
+        dao::Params params;
+        QString sql = QStringLiteral("SELECT "
+                                     "   FIRST(TT.DateLong) AS RecDate, "
+                                     "   Sum(TT.CMCowCase) - (Sum(TT.CMCowCaseR)) AS CowCasesFirst, "
+                                     "   Sum(TT.CMCure) AS CMCure, "
+                                     "   Sum(TT.CMRCure) AS CMRCure "
+                                     "FROM ")
+            + QStringLiteral("   ") + quotedName(m_reports->TempLWRSTableName() + g().g_strPCID)
+            + QStringLiteral(" AS TT WHERE    TT.Month > 0 AND ");
+        sql += rangeCondition(group.range, QStringLiteral("TT.LactationNo"), params);
+        sql += QStringLiteral("GROUP BY    TT.DateLong ORDER BY    TT.DateLong");
+        dao::QueryDef query = dataset().createQueryDef(QString(), sql);
+        query.setParameters(params);
+        dao::Recordset rates = query.openRecordset(dao::RecordsetType::Snapshot);
+
+        CureRateTally tally(m_quarters);
+        const long rows = rates.recordCount();
+        long k = 0;
+        for (; !rates.eof(); rates.moveNext()) {
+            ++k;
+            setStep(QStringLiteral("Processing Rates %1 of %2 (%3%)").arg(k).arg(rows).arg(percentText(k, rows)));
+            tally.add({rates.value(QStringLiteral("RecDate")), rates.value(QStringLiteral("CowCasesFirst")),
+                       rates.value(QStringLiteral("CMCure")), rates.value(QStringLiteral("CMRCure"))});
+        }
+        rates.close();
+
+        QStringList cells;
+        for (int i = 1; i <= m_quarterCount; ++i) {
+            setStep(QStringLiteral("Processing Quarters %1 of %2 (%3%)").arg(i).arg(m_quarterCount)
+                        .arg(percentText(i, m_quarterCount)));
+            cells << tally.cell(i - 1);
+        }
+        return cells;
+    }
+
+    vb::Date m_endDate;
+    QString m_stockType;
+    QString m_fileName;
+    std::int16_t m_quarterCount;
+    const ProgressCaption &m_stepLabel;
+    const ProgressCaption &m_groupLabel;
+    QString m_stepText;
+    QString m_groupText;
+    QFile m_file;
+    std::shared_ptr<veyanimals::clsLWRSReports> m_reports;
+    std::shared_ptr<veyanimals::clsAniSelectSQL> m_selection;
+    std::vector<ExportQuarter> m_quarters;
+};
+
+} // namespace
+
+bool ExportMastitisRatesCSV(vb::Date &dtmEndDate, QString &strStockType, QString &strFileName,
+                            std::int16_t intQuarters, const ProgressCaption &lblStep, const ProgressCaption &lblGroup)
+{
+    MastitisRatesExport exporter(dtmEndDate, strStockType, strFileName, intQuarters, lblStep, lblGroup);
+    try {
+        exporter.run();
+        return true;
+    } catch (const vb::VbError &error) {
+        exporter.closeFile();
+        const QString progName = vey::program().g ? vey::program().g->g_strProgName : QString();
+        app::AppMsgBox(QStringLiteral("Export failed......\r\nError: ") + QString::number(error.number())
+                           + QStringLiteral(": ") + error.description(),
+                       16, progName);
+        return false;
+    }
+}
+
+} // namespace analysis
