@@ -159,6 +159,45 @@ TEST_F(TwoCowRecording, LactationRangeLimitsTheTalliesButNotTheDates)
     EXPECT_EQ(engine.recTable()(1, recFieldColumn("RecDate")), int32(day(2021, 3, 1)));
 }
 
+struct CodeCase {
+    const char *name;
+    const char *inf, *limi, *thirtyDay, *dp;
+    int limiCount, colimi, cochron, inMilk30, codpnew, codpcur;
+};
+
+class SlotCodesTest : public ::testing::TestWithParam<CodeCase> {};
+
+TEST_P(SlotCodesTest, CountsTrimmedCodesExactly)
+{
+    const CodeCase &c = GetParam();
+    Sources sources;
+    sources.dates = {day(2021, 3, 1)};
+    Animal a(1);
+    a.set("RecordingDate", 1, day(2021, 3, 1)).set("CurrentINF", 1, c.inf).set("CurrentLIMI", 1, c.limi);
+    a.set("ThirtyDay", 1, c.thirtyDay).set("CurrentDP", 1, c.dp);
+    sources.animals = {a};
+    HerdIndicesEngine engine(sources);
+    Call call;
+    run(engine, call);
+    EXPECT_EQ(rec(engine, 1, "LIMI"), c.limiCount);
+    EXPECT_EQ(rec(engine, 1, "COLIMI"), c.colimi);
+    EXPECT_EQ(rec(engine, 1, "COCHRON"), c.cochron);
+    EXPECT_EQ(rec(engine, 1, "InMilk30DCount"), c.inMilk30);
+    EXPECT_EQ(rec(engine, 1, "CODPNEW"), c.codpnew);
+    EXPECT_EQ(rec(engine, 1, "CODPCUR"), c.codpcur);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, SlotCodesTest,
+    ::testing::Values(CodeCase{"UninfectedWithBlanks", " COUNINF", "", "", "", 1, 0, 0, 0, 0, 0},
+                      CodeCase{"LowerCaseCountsNowhere", "couninf", "colimi", "", "", 0, 0, 0, 0, 0, 0},
+                      CodeCase{"NewInfectionAddsTwiceWithRecovered", "CORECV", "COLIMI", "", "", 2, 1, 0, 0, 0, 0},
+                      CodeCase{"Chronic", "COCHRON", "", "", "", 0, 0, 1, 0, 0, 0},
+                      CodeCase{"DryOutcomeNeedsTheFirstThirtyDays", "", "", "", "CODPNEW", 0, 0, 0, 0, 0, 0},
+                      CodeCase{"DryPeriodNewInfection", "", "", "Y", "CODPNEW", 0, 0, 0, 1, 1, 0},
+                      CodeCase{"DryPeriodCure", "", "", "Y", "CODPCUR", 0, 0, 0, 1, 0, 1}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 struct AverageCase {
     int first;
     int second;
