@@ -5,9 +5,9 @@
 #include "veyshared/FileDialogService.h"
 #include "veyshared/MessageService.h"
 #include "workspace/StartUpConstants.h"
+#include "workspace/frmMain.h"
 
 #include <QApplication>
-#include <QMainWindow>
 #include <memory>
 
 int main(int argc, char *argv[])
@@ -17,13 +17,16 @@ int main(int argc, char *argv[])
     vey::setMessageService(std::make_shared<app::QtMessageService>());
     vey::setFileDialogService(std::make_shared<app::QtFileDialogService>());
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("JVR to PLQ Converter"));
+    // The main window; closing it ends the program (it empties Spool as it goes).
+    std::unique_ptr<workspace::frmMain> window;
 
     app::StartUpHooks hooks = app::DefaultStartUpHooks();
     hooks.SetProgramDetails = &workspace::SetProgramDetails;
     hooks.SetStartUpConstants = &workspace::SetStartUpConstants;
-    hooks.ShowMainWindow = [&window] { window.show(); };
+    hooks.ShowMainWindow = [&window] {
+        window = std::make_unique<workspace::frmMain>();
+        window->show();
+    };
     try {
         app::StartUp(hooks);
         return app.exec();

@@ -1,0 +1,337 @@
+// The Load: a JVR extract imported, or a dataset file of the program family put in place, in a
+// fresh working dataset of the spool folder.
+#include "workspace/frmMain.h"
+
+#include "app/Messages.h"
+#include "dao/Database.h"
+#include "dao/Recordset.h"
+#include "import/CImportFile.h"
+#include "import/ImportModes.h"
+#include "vb/DateFunctions.h"
+#include "vb/Format.h"
+#include "vb/VbError.h"
+#include "veyanimals/CZarvoVetAnimalLoad.h"
+#include "veyshared/Clock.h"
+#include "veyshared/Declarations.h"
+#include "veyshared/FileAndPath.h"
+#include "veyshared/MessageService.h"
+#include "veyshared/ProgramObjects.h"
+#include "workspace/DataDate.h"
+#include "workspace/DataSetCreation.h"
+#include "workspace/DatasetOverview.h"
+#include "workspace/DatasetVersion.h"
+#include "workspace/LiveCowCount.h"
+#include "workspace/LoadDataSet.h"
+#include "workspace/SpoolFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QPushButton>
+
+namespace workspace {
+
+namespace {
+
+const QString kWorkingBase = QStringLiteral("Live");
+
+// The hourglass for as long as it lives.
+class WaitCursor {
+public:
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { restore(); }
+    void restore()
+    {
+        if (m_on)
+            QGuiApplication::restoreOverrideCursor();
+        m_on = false;
+    }
+
+private:
+    bool m_on = true;
+};
+
+QString folderOf(const QString &path)
+{
+    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    return cut < 0 ? QString() : path.left(cut);
+}
+
+QString fileNameOf(const QString &path)
+{
+    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    return path.mid(cut + 1);
+}
+
+// "1 live cow" / "2 live cows".
+QString plural(std::int32_t count, const QString &noun)
+{
+    return count == 1 ? noun : noun + QLatin1Char('s');
+}
+
+// Opens the working dataset as the program's; a dataset that does not open ends the Load.
+void openWorkingDataSet(QString path, bool reopen)
+{
+    LoadDataSetOptions options;
+    options.reopen = reopen;
+    bool messageShown = false;
+    const bool opened = LoadDataSet(openDataset(), path, options, messageShown);
+    if (!opened || !openDataset().isSet())
+        throw vb::VbError(987, QStringLiteral("ProcessData"), QStringLiteral("Unable to open datafile"));
+}
+
+} // namespace
+
+QString frmMain::workingDataSetPath() const
+{
+    return SpoolFolder() + QLatin1Char('/') + m_strDataSetName + QStringLiteral(".CDF");
+}
+
+void frmMain::cmdLoad_Click()
+{
+    vey::Declarations &g = *vey::program().g;
+    vey::FileAndPath &fp = *vey::program().fp;
+    g.g_bSuppressMessages = true;
+    ShowProcessFrame(QStringLiteral("Import File Data"),
+                     QStringLiteral("Importing ") + m_cImport->ImportTag() + QStringLiteral(" Data....."));
+    setBusy(true);
+
+    const QString key = QStringLiteral("Mastitis") + m_cImport->ImportTag() + QStringLiteral("Load");
+    const std::int32_t startingType = m_lngImportFileType;
+    try {
+        QString folder = fp.GetDataExportLocation(key, true);
+        m_cImport->GetImportFile(this, folder, {}, false,
+                                 m_lngImportFileType == import::kModeJVR ? QStringLiteral("*.QDZ;*.QDF") : QString());
+        const QString chosen = m_cImport->ImportFile();
+        if (!chosen.isEmpty() && QFileInfo(chosen).isFile()) {
+            const QString extension = chosen.mid(chosen.lastIndexOf(QLatin1Char('.')) + 1).trimmed().toUpper();
+            if (m_lngImportFileType == import::kModeJVR &&
+                (extension == QLatin1String("QDF") || extension == QLatin1String("QDZ")))
+                m_lngImportFileType = import::kModeFamilyDataset;
+            folder = folderOf(chosen);
+            if (ProcessImportData()) {
+                m_blnDataLoaded = true;
+                m_cmdLoad->setEnabled(false);
+                m_cmdMerge->setEnabled(true);
+                m_cmdOutput->setEnabled(true);
+                fp.WriteDataExportLocation(key, folder);
+            } else {
+                // A failed Load leaves the window as it found it, so the next dialog offers the
+                // same files again.
+                m_lngImportFileType = startingType;
+            }
+        }
+    } catch (const vb::VbError &error) {
+        m_lngImportFileType = startingType;
+        app::AppMsgBox(QStringLiteral("Error %1 (%2) in procedure cmdLoad_Click of Form frmMain")
+                           .arg(app::ShownErrorNumber(error.number()))
+                           .arg(error.description()),
+                       vey::mb::Critical, g.g_strProgName);
+    }
+    g.g_bSuppressMessages = false;
+    setBusy(false);
+    HideProcessFrame();
+    if (m_blnDataLoaded && m_cmdMerge->isVisible())
+        m_cmdMerge->setFocus();
+}
+
+bool frmMain::ProcessImportData()
+{
+    vey::Declarations &g = *vey::program().g;
+    WaitCursor cursor;
+    m_unpackedFiles.clear();
+    try {
+        checkBackupDir(QStringLiteral("Spool"));
+        CreateNewDataSetArgs args;
+        args.baseName = kWorkingBase;
+        args.noConfirmation = true;
+        args.refuseIfExists = false;
+        args.defaultName = kWorkingBase;
+        args.folder = SpoolFolder() + QLatin1Char('/');
+        bool refused = false, exists = false;
+        if (!CreateNewDataSet(args, m_strDataSetName, refused, exists)) {
+            cursor.restore();
+            app::AppMsgBox(QStringLiteral("Sorry - can't create dataset for ") + kWorkingBase +
+                               QStringLiteral(" - it already exists!"),
+                           vey::mb::Exclamation, g.g_strProgName);
+            DiscardNewDataSet();
+            return false;
+        }
+        const QString working = workingDataSetPath();
+
+        if (m_lngImportFileType == import::kModeFamilyDataset) {
+            putDatasetFileInPlace(m_cImport->ImportFile(), working);
+            if (DataVersionIsNewer(working))
+                throw vb::VbError(453, QString(),
+                                  QStringLiteral("The data you are trying to use appears to have been created on a "
+                                                 "newer version of the program\r\nPlease update your version of ") +
+                                      g.g_strProgName + QStringLiteral(" and try again."));
+        }
+
+        CloseProgramDataSet();
+        SetProgressCaptions(m_cImport->ImportTag() + QStringLiteral(" Import"), QStringLiteral("Creating New Dataset"));
+        openWorkingDataSet(working, false);
+        SetProgressCaptions({}, QStringLiteral("Prepare Data Import......"));
+
+        std::int32_t liveCows = 0;
+        switch (m_lngImportFileType) {
+        case import::kModeFamilyDataset: {
+            dao::Recordset home = openDataset().db->openRecordset(
+                QStringLiteral("SELECT * FROM Customers WHERE INSTR(NARecType, '^') > 0"), dao::RecordsetType::Snapshot);
+            if (!home.eof()) {
+                auto text = [&home](const char *column) {
+                    const vb::Variant v = home.value(QString::fromLatin1(column));
+                    return v.isNull() ? QString() : v.toString();
+                };
+                import::CHerdDetails &herd = m_cImport->HerdDetails();
+                herd.HerdName1 = text("NABusName");
+                herd.HerdNumber = text("NAMAFFHold");
+                herd.ContactName = text("NAName");
+                herd.HerdAddress1 = text("NAAdd1");
+                home.close();
+                liveCows = CountLiveCowsInDataSet();
+            }
+            break;
+        }
+        case import::kModeJVR: {
+            SetProgressCaptions({}, QStringLiteral("Extracting JVR Data......"));
+            QString extracted, message;
+            if (!ExtractJVRFile(m_cImport->ImportFile(), extracted, message) || extracted.isEmpty()) {
+                cursor.restore();
+                app::AppMsgBox(message, vey::mb::Exclamation, g.g_strProgName);
+                DiscardNewDataSet();
+                return false;
+            }
+            m_cImport->setImportFile(extracted);
+            if (!RunImport())
+                return false;
+            break;
+        }
+        case 4:
+        case 8:
+        case 9:
+        case 16:
+        case 20:
+            if (!RunImport())
+                return false;
+            break;
+        default:
+            break;
+        }
+        if (m_lngImportFileType != import::kModeFamilyDataset)
+            liveCows = m_cImport->LiveCowsInHerd();
+
+        // Finalising.
+        SetProgressCaptions(QStringLiteral("Finalising Import"), QStringLiteral("Compress Dataset"));
+        const QString source = m_cImport->ImportFile();
+        const vb::Date today = vb::fromQDate(vey::clock().today());
+        openDataset().db->execute(
+            QStringLiteral("UPDATE CONTROL SET CFYQDataSourceLastWritten = ?, CFYQDataSourceLocation = ?, "
+                           "CFYQDataSource = ?, CFYQCreatedDate = ?, CFYQLastRefreshDate = ?"),
+            {vb::fromQDateTime(QFileInfo(source).lastModified()), source.trimmed(),
+             QString::number(m_lngImportFileType), today, today});
+
+        DataSetOverviewFields fields;
+        fields.businessName = true;
+        m_strDataSetUID = GetDataSetOverview(working, fields).section(QLatin1Char('|'), 0, 0);
+
+        CloseProgramDataSet();
+        dao::Database::compactFile(working);
+        openWorkingDataSet(working, true);
+        openDataset().db->execute(QStringLiteral("UPDATE CONTROL SET CFYQUID = ?"), {m_strDataSetUID});
+        openDataset().db->execute(QStringLiteral("UPDATE CONTROL SET CFDataVerNo = '999999.1.0'"));
+        SetDataDate();
+
+        showFarmDetails(liveCows);
+        m_fraFarmDetail->show();
+        g_cZarvoVetAnimalLoad() = std::make_shared<veyanimals::CZarvoVetAnimalLoad>();
+        return true;
+    } catch (const vb::VbError &error) {
+        cursor.restore();
+        app::AppMsgBox(QStringLiteral("Error %1 (%2) in procedure ProcessImportData of Form frmMain")
+                           .arg(app::ShownErrorNumber(error.number()))
+                           .arg(error.description()),
+                       vey::mb::Critical, g.g_strProgName);
+        DiscardNewDataSet();
+        return false;
+    }
+}
+
+void frmMain::putDatasetFileInPlace(const QString &chosen, const QString &working)
+{
+    if (chosen.endsWith(QLatin1Char('z'), Qt::CaseInsensitive)) {
+        if (!UnZipFile(chosen, SpoolFolder(), true, &m_unpackedFiles))
+            throw vb::VbError(122, QStringLiteral("ProcessData"), QStringLiteral("Unable to uncompress datafile"));
+        const QString name = fileNameOf(chosen);
+        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+        const QString base = dot < 0 ? QString() : name.left(dot);
+        // The first unpacked file named like the archive becomes the working dataset.
+        const QString prefix = base + QLatin1Char('.');
+        const QStringList files = QDir(SpoolFolder()).entryList(QDir::Files, QDir::Name);
+        for (const QString &file : files) {
+            if (!file.startsWith(prefix, Qt::CaseInsensitive))
+                continue;
+            const QString found = SpoolFolder() + QLatin1Char('/') + file;
+            if (QFileInfo(found).absoluteFilePath() != QFileInfo(working).absoluteFilePath()) {
+                QFile::remove(working);
+                if (!QFile::copy(found, working))
+                    throw vb::VbError(75, QStringLiteral("ProcessData"), QStringLiteral("Path/File access error"));
+                QFile::remove(found);
+            }
+            break;
+        }
+        return;
+    }
+    QFile::remove(working);
+    if (!QFile::copy(chosen, working))
+        throw vb::VbError(75, QStringLiteral("ProcessData"), QStringLiteral("Path/File access error"));
+    QFile(working).setPermissions(QFile(working).permissions() | QFileDevice::WriteOwner);
+}
+
+bool frmMain::RunImport()
+{
+    SetProgressCaptions({}, QStringLiteral("Importing File Data......"));
+    m_cImport->Enterprise = QStringLiteral("B1");
+    m_cImport->SuppressMessages = true;
+    bool quit = false;
+    QString error = QStringLiteral("EMPTY");
+    if (m_cImport->ImportFileData(false, quit, nullptr, 1, error, false))
+        return true;
+    DiscardNewDataSet();
+    QGuiApplication::restoreOverrideCursor();
+    app::AppMsgBox(QStringLiteral("Sorry - import of ") + m_cImport->ImportTag() + QStringLiteral(" data has failed."),
+                   vey::mb::Critical, vey::program().g->g_strProgName);
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    return false;
+}
+
+void frmMain::DiscardNewDataSet()
+{
+    CloseProgramDataSet();
+    if (!m_strDataSetName.isEmpty())
+        QFile::remove(workingDataSetPath());
+    // Whatever this Load unpacked goes with it.
+    for (const QString &file : std::as_const(m_unpackedFiles))
+        QFile::remove(file);
+    m_unpackedFiles.clear();
+}
+
+void frmMain::showFarmDetails(std::int32_t liveCows)
+{
+    const vey::Declarations &g = *vey::program().g;
+    const import::CHerdDetails &herd = m_cImport->HerdDetails();
+    AddFarmDetail(herd.HerdName1, true);
+    AddFarmDetail(m_strDataSetUID);
+    AddFarmDetail(herd.HerdNumber);
+    AddFarmDetail(herd.ContactName);
+    AddFarmDetail(herd.HerdAddress1);
+    AddFarmDetail(QString::number(liveCows) + QLatin1Char(' ') + plural(liveCows, QStringLiteral("live cow")) +
+                  QStringLiteral(" in herd"));
+    if (g.g_dtmLastRecordingDate.serial > 0)
+        AddFarmDetail(QStringLiteral("Last Rec: ") + vb::formatDate(g.g_dtmLastRecordingDate, QStringLiteral("dd/mm/yyyy")));
+    AddFarmDetail(QStringLiteral("Last Action: ") + vb::formatDate(g.g_dtmToday, QStringLiteral("dd/mm/yyyy")));
+}
+
+} // namespace workspace
