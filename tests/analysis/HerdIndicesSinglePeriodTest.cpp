@@ -42,6 +42,7 @@ struct SinglePeriodHerd {
                          &call.mastitisCosts, &call.herdRates, &call.monthTable, call.lactRatio, call.dryRatio,
                          call.yieldLossPrice, {}, call.periods, call.results, call.startSlot, call.range);
         figures = engine.herdFigures();
+        tallies = engine.recTable();
     }
     double figure(int stage, const char *name) const
     {
@@ -49,6 +50,7 @@ struct SinglePeriodHerd {
     }
     Sources sources;
     VariantTable figures;
+    VariantTable tallies;
     Call call;
 };
 
@@ -116,6 +118,31 @@ TEST(HerdIndicesSinglePeriod, ClinicalCostAndYieldLoss)
     EXPECT_EQ(herd.call.mastitisCosts(1, 6), text("2.50")); // a yield loss of 1 (0.05 x 20)
     EXPECT_EQ(herd.call.mastitisCosts(2, 7), vb::Variant(static_cast<std::int16_t>(0)));
 }
+
+struct TestedYieldCase {
+    int count;
+    double yieldLoss, testedYield, testedFat, mild;
+};
+
+class TestedYieldTest : public ::testing::TestWithParam<TestedYieldCase> {};
+
+TEST_P(TestedYieldTest, CellCountDecidesYieldLossAndTestedFigures)
+{
+    SinglePeriodHerd herd(2, 2);
+    herd.addAnimal(1).set("CurrentCellCount", 1, GetParam().count).set("CurrentYield", 1, 25300).set("CurrentFat", 1, 4120).set("CMCowMild", 1, 1);
+    herd.run();
+    EXPECT_NEAR(herd.figure(1, "YieldLoss"), GetParam().yieldLoss, 1e-9);
+    EXPECT_NEAR(herd.tallies(1, recFieldColumn("RecTotTestedYield")).toDouble(), GetParam().testedYield, 1e-9);
+    EXPECT_NEAR(herd.tallies(1, recFieldColumn("RecTotTestedFat")).toDouble(), GetParam().testedFat, 1e-9);
+    EXPECT_NEAR(herd.figure(1, "CMCowMild"), GetParam().mild, 1e-9);
+    EXPECT_EQ(herd.call.herdIndices(2, 12), GetParam().testedYield ? text("4.12") : text("0.00"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, TestedYieldTest,
+                         ::testing::Values(TestedYieldCase{150, 0, 25.3, 104.236, 1}, TestedYieldCase{199, 0, 25.3, 104.236, 1},
+                                           TestedYieldCase{200, 0, 25.3, 104.236, 1},
+                                           TestedYieldCase{400, 1.265, 25.3, 104.236, 1},
+                                           TestedYieldCase{99999, 0, 0, 0, 1}, TestedYieldCase{0, 0, 0, 0, 1}));
 
 TEST(HerdIndicesSinglePeriod, TrendCountsMissingSeedsAsZero)
 {
