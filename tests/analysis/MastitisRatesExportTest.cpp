@@ -1,0 +1,258 @@
+#include "analysis/MastitisRatesExport.h"
+#include "ExportHerdFixture.h"
+#include "vb/Format.h"
+#include "vb/VbError.h"
+
+#include <QFile>
+#include <ostream>
+#include <gtest/gtest.h>
+
+using namespace exportfixture;
+using analysis::ExportQuarter;
+
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+QString dmy(vb::Date d)
+{
+    return vb::formatDate(d, QStringLiteral("dd/mm/yyyy"));
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return file.readAll();
+}
+
+} // namespace
+
+// Every quarter's bounds come from the end date itself, so a short month shortens only its own
+// quarter.
+TEST(ExportQuarters, ComeFromTheEndDate)
+{
+    struct Case { vb::Date end; QStringList ends; QStringList starts; };
+    const Case cases[] = {
+        {date(2015, 5, 31),
+         {"31/05/2015", "28/02/2015", "30/11/2014", "31/08/2014", "31/05/2014", "28/02/2014"},
+         {"01/03/2015", "01/12/2014", "01/09/2014", "01/06/2014", "01/03/2014", "01/12/2013"}},
+        {date(2016, 2, 29),
+         {"29/02/2016", "29/11/2015", "29/08/2015", "29/05/2015", "28/02/2015", "29/11/2014"},
+         {"30/11/2015", "30/08/2015", "30/05/2015", "01/03/2015", "30/11/2014", "30/08/2014"}},
+    };
+    for (const Case &c : cases) {
+        const std::vector<ExportQuarter> quarters = analysis::exportQuarters(c.end, 6);
+        ASSERT_EQ(quarters.size(), 6u);
+        for (int k = 0; k < 6; ++k) { // newest first
+            EXPECT_EQ(dmy(quarters[static_cast<std::size_t>(5 - k)].endDate), c.ends[k]) << k;
+            EXPECT_EQ(dmy(quarters[static_cast<std::size_t>(5 - k)].startDate), c.starts[k]) << k;
+        }
+    }
+}
+
+TEST(CureRate, WholePercentWithHalvesUp)
+{
+    struct Case { std::int32_t firstCases; std::int32_t cures; const char *cell; };
+    const Case cases[] = {
+        {3, 2, "67"}, {8, 1, "13"}, {3, 1, "33"}, {2, 1, "50"}, {4, 0, "0"}, {0, 0, ""}, {0, 3, ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(analysis::cureRateCell(c.firstCases, c.cures), QLatin1String(c.cell)) << c.firstCases << " " << c.cures;
+    EXPECT_THROW(analysis::cureRateCell(1, 30000000), vb::VbError); // cures x 100 beyond 32 bits
+}
+
+// Where a recording date's cases count, for the quarters ending 30/06/2015 (oldest starting
+// 31/12/2013): from the quarter of the date (or the oldest) to the quarter of the date twelve
+// months on (or the newest).
+TEST(CureRate, RecordingDatesReachTwelveMonthsOn)
+{
+    struct Case { vb::Date recDate; std::vector<std::int32_t> counted; }; // quarters oldest first
+    const Case cases[] = {
+        {date(2015, 7, 1), {0, 0, 0, 0, 0, 0}},   // after the end date
+        {date(2012, 12, 30), {0, 0, 0, 0, 0, 0}}, // twelve months on is before the oldest quarter
+        {date(2013, 6, 15), {1, 1, 0, 0, 0, 0}},  // before the table, its 12-month point in quarter 2
+        {date(2015, 5, 10), {0, 0, 0, 0, 0, 1}},  // newest quarter only
+        {date(2014, 1, 15), {1, 1, 1, 1, 1, 0}},  // oldest quarter, 15/01/2015 in quarter 5
+    };
+    for (const Case &c : cases) {
+        analysis::CureRateTally tally(analysis::exportQuarters(date(2015, 6, 30), 6));
+        tally.add({vb::Variant(c.recDate), vb::Variant(3.0), vb::Variant(2.0), vb::Variant(1.0)});
+        for (int q = 0; q < 6; ++q) {
+            EXPECT_EQ(tally.firstCases(q), 3 * c.counted[static_cast<std::size_t>(q)]) << dmy(c.recDate).toStdString() << " q" << q;
+            EXPECT_EQ(tally.cures(q), c.counted[static_cast<std::size_t>(q)]) << dmy(c.recDate).toStdString() << " q" << q;
+        }
+    }
+}
+
+// One quarter's indices values (1 to 20) and the group lines they give.
+TEST(MastitisCsvCells, FollowTheCellRules)
+{
+    const auto yes = vb::Variant(static_cast<std::int32_t>(-1));
+    const auto no = vb::Variant(static_cast<std::int16_t>(0));
+    analysis::VariantTable results(3, 20);
+    for (int q = 1; q <= 3; ++q)
+        for (int v = 1; v <= 20; ++v)
+            results(q, v) = vb::Variant(static_cast<std::int16_t>(0));
+    // Quarter 3 (newest): 187.5 average, 12.25 %, a dry-period denominator of 0, one CM rate.
+    results(3, 15) = vb::Variant(2.0);
+    results(3, 16) = vb::Variant(375.0);
+    results(3, 8) = vb::Variant(49.0);
+    results(3, 7) = vb::Variant(400.0);
+    results(3, 17) = yes;
+    results(3, 11) = vb::Variant(QStringLiteral("12"));
+    results(3, 18) = yes;
+    results(3, 19) = vb::Variant(static_cast<std::int16_t>(2));
+    // Quarter 2: recordings but no clinical data; quarter 1: no recordings, Null flags.
+    results(2, 17) = yes;
+    results(2, 18) = no;
+    results(1, 17) = vb::Variant::null();
+    results(1, 18) = vb::Variant::null();
+
+    const QStringList lines = analysis::mastitiscsv::groupLines({"> 1", "All Cows"}, results, 3, {"", "67", "13"});
+    const QStringList expected = {
+        "All Cows (Lact No. > 1)",
+        "SCC Parameters",
+        "BMSCC ('000 cells/ml),188,0,",
+        "% Chronic,12.3,0.0,",
+        "% >200K,0.0,0.0,",
+        "Lactation New IMI(%),0.0,0.0,",
+        "Dry Period New IMI(%),0.0,0.0,",
+        "'Apparent' Dry Period Cure(%),0.0,0.0,",
+        "Clinical Mastitis Parameters",
+        "Dry Period Origin CM Rate (in 12),0,,",
+        "Lactating Period Origin CM Rate (in 12),0,,",
+        "Qrt CMIR (/100 cows/year),0,,",
+        "Cow CMIR (/100 cows/year),12,,",
+        "Clinical Mastitis Cure Rate (1st Case),13,67,",
+    };
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(analysis::mastitiscsv::recordingsLine(results, 3), QStringLiteral("No. Recordings,2,0,0"));
+    EXPECT_EQ(analysis::mastitiscsv::calvedLine({0, 4, 1}), QStringLiteral("No. Calved,1,4,0"));
+}
+
+namespace {
+
+// Two animals of stock type B1, the export ending 30/06/2015. Quarters (as the export, the indices
+// engine and the calving count all build them for this date), oldest first:
+//   Q1 31/12/2013-30/03/2014 (90 days)   Q2 31/03/2014-30/06/2014 (92)   Q3 01/07/2014-30/09/2014 (92)
+//   Q4 01/10/2014-30/12/2014 (91)        Q5 31/12/2014-30/03/2015 (90)   Q6 31/03/2015-30/06/2015 (92)
+// Recording dates: R3 15/01/2014 (Q1), R2 15/07/2014 (Q3), R1 15/05/2015 (Q6); each recording is
+// 20 kg, so a group's bulk count is the mean of its counts. No date lies on or before 30/12/2013.
+//   Cow 1001: calved 01/01/2012, 01/01/2013 (lactation 2 at R3 and R2) and 15/03/2015 (lactation 3,
+//     in Q5; R1 is day 61, too late for a dry-period verdict). Counts 250, 150, 150. A case in the
+//     front left on 01/07/2014 (day 546 of lactation 2), cured: 150 at R2, 14 days on.
+//   Heifer 1002: calved 01/06/2013 (lactation 1). Counts 100, 300, 300. A case on 01/10/2014
+//     (day 488), not cured: no count 7 to 60 days after.
+// Neither is ever dried off, so both are in milk at every recording.
+class ExportedHerd : public ExportHerd {
+protected:
+    void SetUp() override
+    {
+        animal(1001, "B1", date(2009, 1, 1));
+        animal(1002, "B1", date(2011, 1, 1));
+        for (const vb::Date d : {date(2012, 1, 1), date(2013, 1, 1), date(2015, 3, 15)})
+            calving(1001, d);
+        calving(1002, date(2013, 6, 1));
+        const vb::Date r3 = date(2014, 1, 15), r2 = date(2014, 7, 15), r1 = date(2015, 5, 15);
+        recording(1001, r3, 250);
+        recording(1001, r2, 150);
+        recording(1001, r1, 150);
+        recording(1002, r3, 100);
+        recording(1002, r2, 300);
+        recording(1002, r1, 300);
+        mastitis(1001, date(2014, 7, 1));
+        mastitis(1002, date(2014, 10, 1));
+        outputPath = dir.path(QStringLiteral("Herd.CSV"));
+    }
+
+    bool runExport(const analysis::ProgressCaption &step = {}, const analysis::ProgressCaption &group = {})
+    {
+        vb::Date end = date(2015, 6, 30);
+        QString stockType = QStringLiteral("B1");
+        return analysis::ExportMastitisRatesCSV(end, stockType, outputPath, 6, step, group);
+    }
+
+    QString outputPath;
+};
+
+} // namespace
+
+// The expected file, cell by cell (cells run Q6, Q5 ... Q1):
+//   Quarter Dates: the six quarter ends. No. Recordings: R1 in Q6, R2 in Q3, R3 in Q1.
+//   Cell codes. R3 is each lactation's first count: no code; over 200: the cow (250).
+//     R2: cow 250 -> 150 is a recovery (counted nowhere); heifer 100 -> 300 a new infection
+//     (LIMI and COLIMI), over 200. R1: the cow's first count of lactation 3, no code; heifer
+//     300 -> 300 chronic, over 200. No dry-period codes anywhere ("0.0" where recorded).
+//   All Milking Animals: BMSCC (250+100)/2 = 175 in Q1, (150+300)/2 = 225 in Q3 and Q6;
+//     % chronic 0/2, 0/2, 1/2 = 50.0; % >200K 1/2 = 50.0 at each; new IMI 0/0, 1/1 = 100.0, 0/0.
+//     Cow-days of calved animals (c1): twice the quarter's days; cases: one in Q3, one in Q4.
+//     CMIR 100 x 1 / (184/365) = 198.4 -> 198 (Q3), 100 x 1 / (182/365) = 200.5 -> 201 (Q4),
+//     one quarter each, so quarter and cow CMIR agree; elsewhere "0".
+//     Lactating origin 365 x 12 x 1 / c5 with c5 the in-milk cow-days after day 30: 4380/184
+//     = 23.80 (Q3), 4380/182 = 24.07 (Q4), else "0.00". Dry origin: a calving only in Q5
+//     (12 x 0/1 = "0.00"), elsewhere no calving, "0".
+//     Cure rates: the R2 row (cured first case) counts in Q3 to Q6 (15/07/2015 is after the end),
+//     the R1 row (uncured) in Q6: 1/2 = 50 in Q6, 1/1 = 100 in Q5, Q4, Q3, none in Q2 and Q1.
+//     Calved: the cow's 15/03/2015 calving in Q5.
+//   All Cows (the cow alone): BMSCC 250, 150, 150; over 200 only at R3 (100.0); no new IMI, no
+//     chronic. One case in Q3: 36500/92 = 396.7 -> 397; lactating origin 4380/92 = 47.61; cure
+//     100 from Q3 to Q6. Calved as above.
+//   All Heifers (the heifer alone): BMSCC 100, 300, 300; chronic 1/1 = 100.0 in Q6; over 200 in
+//     Q3 and Q6; new IMI 1/1 in Q3. One case in Q4: 36500/91 = 401.1 -> 401, 4380/91 = 48.13;
+//     no calving in the window: dry origin "0" and No. Calved 0; cure 0/1 = 0 in Q6 only.
+TEST_F(ExportedHerd, WritesTheHandWorkedFile)
+{
+    ASSERT_TRUE(runExport());
+    EXPECT_EQ(readFile(outputPath), readFile(testsupport::dataPath(QStringLiteral("export/TwoCowHerd.CSV"))));
+    EXPECT_TRUE(messages->shown().empty());
+    EXPECT_FALSE(db().queryDefExists(QStringLiteral("TEMP_CSV_EXPORT_ANI_QPC1")));
+}
+
+TEST_F(ExportedHerd, ShowsProgressInBothLabels)
+{
+    QStringList steps, groups;
+    ASSERT_TRUE(runExport([&](const QString &t) { steps << t; }, [&](const QString &t) { groups << t; }));
+    EXPECT_EQ(steps.first(), QStringLiteral("Loading Animals"));
+    EXPECT_TRUE(steps.contains(QStringLiteral("Processing Rates 1 of 3 (33.3%)")));
+    EXPECT_TRUE(steps.contains(QStringLiteral("Processing Quarters 6 of 6 (100.0%)")));
+    EXPECT_EQ(steps.last(), QStringLiteral("Writing Calving Data to File"));
+    EXPECT_EQ(groups.first(), QStringLiteral("for All Milking Animals"));
+    EXPECT_EQ(groups.last(), QStringLiteral("for All Heifers"));
+}
+
+// A failure in the third group: the first two groups' lines and the third's lines up to the
+// failure stay in the file, the user is told and the dataset stays open.
+TEST_F(ExportedHerd, AFailureInTheThirdGroupKeepsTheLinesWritten)
+{
+    const auto step = [](const QString &text) {
+        static int calvingSteps = 0;
+        if (text == QLatin1String("Reading Calving Records") && ++calvingSteps == 3) {
+            calvingSteps = 0;
+            throw vb::VbError(3078, QStringLiteral("DAO.Database"), QStringLiteral("Table not found"));
+        }
+    };
+    EXPECT_FALSE(runExport(step));
+    const QList<QByteArray> expected = readFile(testsupport::dataPath(QStringLiteral("export/TwoCowHerd.CSV"))).split('\n');
+    const QList<QByteArray> written = readFile(outputPath).split('\n');
+    ASSERT_EQ(written.size(), 47); // 46 lines and the empty text after the last CR LF
+    EXPECT_EQ(written.mid(0, 46), expected.mid(0, 46));
+    ASSERT_EQ(messages->shown().size(), 1u);
+    EXPECT_EQ(messages->shown()[0].prompt, QStringLiteral("Export failed......\r\nError: 3078: Table not found"));
+    EXPECT_EQ(messages->shown()[0].buttons, 16);
+    EXPECT_EQ(messages->shown()[0].title, QStringLiteral("JVR to PLQ Converter"));
+    ASSERT_TRUE(program->g->DBDll && program->g->DBDll->isOpen());
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT Count(*) FROM Livestock")).toLong(), 2);
+}
+
+TEST_F(ExportedHerd, AFileThatCannotBeOpenedFailsBeforeAnythingIsWritten)
+{
+    outputPath = dir.path(QStringLiteral("missing/Herd.CSV"));
+    EXPECT_FALSE(runExport());
+    EXPECT_FALSE(QFile::exists(outputPath));
+    ASSERT_EQ(messages->shown().size(), 1u);
+    EXPECT_TRUE(messages->shown()[0].prompt.startsWith(QStringLiteral("Export failed......\r\nError: 75: ")));
+}
