@@ -1,5 +1,6 @@
 #include "workspace/DataDate.h"
 
+#include "app/DLLFunctions.h"
 #include "dao/Database.h"
 #include "dao/Recordset.h"
 #include "vb/VbError.h"
@@ -59,14 +60,15 @@ vb::Date GetLastEventDate(const QString &stockType, dao::Database *db)
 void LoadLastRecordingDate()
 {
     vey::Declarations &g = *vey::program().g;
-    veyanimals::CAniHandling handling;
+    auto handling = app::LoadDLLClassAs<veyanimals::CAniHandling>(QStringLiteral("VeyAnimals.dll"),
+                                                                  QStringLiteral("CAniHandling"));
     QString stockType = g.g_strMainBreedingStockType;
     dao::Recordset dates;
     dao::Recordset unused;
     bool no = false, yes = true, no2 = false, no3 = false, no4 = false;
     std::int32_t zero = 0;
     QString empty1, empty2;
-    handling.GetRecordingDatesRS1(stockType, dates, unused, no, no2, zero, empty1, empty2, no3, yes, no4);
+    handling->GetRecordingDatesRS1(stockType, dates, unused, no, no2, zero, empty1, empty2, no3, yes, no4);
 
     g.g_dtmLastRecordingDate = vb::Date{};
     if (dates.isOpen()) {

@@ -1,5 +1,6 @@
 #include "workspace/frmMain.h"
 
+#include "analysis/CalvingsByQuarter.h"
 #include "app/Messages.h"
 #include "dao/Database.h"
 #include "import/CImportFile.h"
@@ -114,12 +115,6 @@ frmMain::frmMain(QWidget *parent) : QWidget(parent), m_links(LoadMainWindowLinks
 }
 
 frmMain::~frmMain() = default;
-
-std::shared_ptr<veyanimals::CZarvoVetAnimalLoad> &frmMain::g_cZarvoVetAnimalLoad()
-{
-    static std::shared_ptr<veyanimals::CZarvoVetAnimalLoad> object;
-    return object;
-}
 
 void frmMain::buildControls()
 {
@@ -373,7 +368,7 @@ void frmMain::Form_Unload()
 {
     CloseDataSetAndClearSpool();
     m_cImport.reset();
-    g_cZarvoVetAnimalLoad().reset();
+    analysis::g_cZarvoVetAnimalLoad().reset();
 }
 
 void frmMain::closeEvent(QCloseEvent *event)

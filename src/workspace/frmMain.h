@@ -18,9 +18,6 @@ class QPushButton;
 namespace controls {
 struct GetParamsSetUp;
 }
-namespace veyanimals {
-class CZarvoVetAnimalLoad;
-}
 namespace import {
 class CImportFile;
 }
@@ -81,9 +78,8 @@ public:
     const QString &dataSetName() const { return m_strDataSetName; }
     const QString &dataSetUID() const { return m_strDataSetUID; }
     import::CImportFile *importer() const { return m_cImport.get(); }
-
-    // The object the mastitis rates writer uses, made by each successful Load.
-    static std::shared_ptr<veyanimals::CZarvoVetAnimalLoad> &g_cZarvoVetAnimalLoad();
+    // Event files the importer took in since the window opened.
+    int mergedFiles() const { return m_mergedFiles; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -131,6 +127,7 @@ private:
     int m_intFarmDetailLine = 0;
     std::int32_t m_lngStageSize = 0;
     QStringList m_unpackedFiles; // files this Load unpacked into Spool
+    int m_mergedFiles = 0;
     MainWindowLinks m_links;
 
     QFrame *m_fraMain = nullptr;

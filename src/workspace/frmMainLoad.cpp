@@ -2,6 +2,8 @@
 // fresh working dataset of the spool folder.
 #include "workspace/frmMain.h"
 
+#include "analysis/CalvingsByQuarter.h"
+#include "app/DLLFunctions.h"
 #include "app/Messages.h"
 #include "dao/Database.h"
 #include "dao/Recordset.h"
@@ -246,7 +248,9 @@ bool frmMain::ProcessImportData()
 
         showFarmDetails(liveCows);
         m_fraFarmDetail->show();
-        g_cZarvoVetAnimalLoad() = std::make_shared<veyanimals::CZarvoVetAnimalLoad>();
+        analysis::g_cZarvoVetAnimalLoad() =
+            app::LoadDLLClassAs<veyanimals::CZarvoVetAnimalLoad>(QStringLiteral("VeyAnimals.dll"),
+                                                                 QStringLiteral("CZarvoVetAnimalLoad"));
         return true;
     } catch (const vb::VbError &error) {
         cursor.restore();

@@ -81,7 +81,8 @@ void frmMain::cmdMerge_Click()
             settle(*m_cImport);
             bool quit = false;
             QString error = QStringLiteral("EMPTY");
-            m_cImport->ImportFileData(false, quit, nullptr, 1, error, false);
+            if (m_cImport->ImportFileData(false, quit, nullptr, 1, error, false))
+                ++m_mergedFiles;
             if (i == 0)
                 p.fp->WriteDataExportLocation(kMergeKey, folder);
         }

@@ -1,0 +1,151 @@
+// jvrplq-drive --load FILE [--merge FILE]... [--output-date DD/MM/YYYY --output FILE] [--answer yes|no]
+//
+// Runs Load, Merge and Output through the real main window without a screen, answering its
+// dialogs from the command line. Prints every message box it was shown as
+// "message: TITLE: PROMPT" (line breaks as "\n"), then the farm-detail lines as "farm: TEXT".
+// Exits 0 when every step asked for succeeded, 1 when one failed, 2 on a bad command line.
+
+#include "app/DLLFunctions.h"
+#include "vb/DateFunctions.h"
+#include "vb/VbError.h"
+#include "veyshared/FileDialogService.h"
+#include "veyshared/MessageService.h"
+#include "workspace/StartUpConstants.h"
+#include "workspace/frmMain.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDate>
+#include <QFileInfo>
+#include <cstdio>
+#include <deque>
+#include <memory>
+
+namespace {
+
+// Answers every message box and keeps what it was shown.
+class DriverMessages : public vey::MessageService {
+public:
+    explicit DriverMessages(bool yes) : m_yes(yes) {}
+    long show(const QString &prompt, long buttons, const QString &title, QObject *) override
+    {
+        QString line = prompt;
+        line.replace(QStringLiteral("[BREAK]"), QStringLiteral("\n"));
+        line.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        line.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        line.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+        lines << QStringLiteral("message: ") + title + QStringLiteral(": ") + line;
+        switch (buttons & 7) {
+        case vey::mb::YesNo:
+        case vey::mb::YesNoCancel:
+            return m_yes ? vey::mb::AnsYes : vey::mb::AnsNo;
+        case vey::mb::OKCancel:
+            return m_yes ? vey::mb::AnsOK : vey::mb::AnsCancel;
+        case vey::mb::RetryCancel:
+            return vey::mb::AnsCancel;
+        case vey::mb::AbortRetryIgnore:
+            return vey::mb::AnsAbort;
+        default:
+            return vey::mb::AnsOK;
+        }
+    }
+    QStringList lines;
+
+private:
+    bool m_yes;
+};
+
+// Answers the file dialogs in the order the steps ask them.
+class DriverDialogs : public vey::FileDialogService {
+public:
+    QStringList choose(const vey::FileDialogRequest &, QObject *) override
+    {
+        if (answers.empty())
+            return {};
+        QStringList next = answers.front();
+        answers.pop_front();
+        return next;
+    }
+    std::deque<QStringList> answers;
+};
+
+void print(const QString &line)
+{
+    std::printf("%s\n", line.toUtf8().constData());
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Runs Load, Merge and Output of the main window without a screen."));
+    parser.addHelpOption();
+    const QCommandLineOption load(QStringLiteral("load"), QStringLiteral("File to load."), QStringLiteral("FILE"));
+    const QCommandLineOption merge(QStringLiteral("merge"), QStringLiteral("Event file to merge (repeatable)."),
+                                   QStringLiteral("FILE"));
+    const QCommandLineOption outputDate(QStringLiteral("output-date"), QStringLiteral("End date of the output."),
+                                        QStringLiteral("DD/MM/YYYY"));
+    const QCommandLineOption output(QStringLiteral("output"), QStringLiteral("CSV file to write."), QStringLiteral("FILE"));
+    const QCommandLineOption answer(QStringLiteral("answer"), QStringLiteral("Answer to questions: yes or no."),
+                                    QStringLiteral("yes|no"), QStringLiteral("yes"));
+    parser.addOptions({load, merge, outputDate, output, answer});
+    parser.process(application);
+
+    const QString answerText = parser.value(answer).toLower();
+    const QDate endDate = QDate::fromString(parser.value(outputDate), QStringLiteral("dd/MM/yyyy"));
+    const bool wantsOutput = parser.isSet(output) || parser.isSet(outputDate);
+    if (!parser.isSet(load) || (answerText != QLatin1String("yes") && answerText != QLatin1String("no")) ||
+        (wantsOutput && (!parser.isSet(output) || !endDate.isValid()))) {
+        std::fprintf(stderr, "%s\n", qPrintable(parser.helpText()));
+        return 2;
+    }
+
+    auto messages = std::make_shared<DriverMessages>(answerText == QLatin1String("yes"));
+    auto dialogs = std::make_shared<DriverDialogs>();
+    vey::setMessageService(messages);
+    vey::setFileDialogService(dialogs);
+
+    bool ok = true;
+    QStringList farm;
+    try {
+        app::InitialiseDLLs(false);
+        workspace::SetProgramDetails();
+        workspace::SetStartUpConstants();
+        workspace::frmMain::setExportDateAsker(
+            [endDate](const auto &, QWidget *) { return vb::Variant(vb::fromQDate(endDate)); });
+
+        workspace::frmMain window;
+        dialogs->answers.push_back({QFileInfo(parser.value(load)).absoluteFilePath()});
+        window.cmdLoad_Click();
+        ok = window.isDataLoaded();
+        if (ok) {
+            for (const QString &file : parser.values(merge)) {
+                dialogs->answers.push_back({QFileInfo(file).absoluteFilePath()});
+                const int before = window.mergedFiles();
+                window.cmdMerge_Click();
+                ok = ok && window.mergedFiles() == before + 1;
+            }
+        }
+        if (window.isDataLoaded())
+            farm = window.farmDetailLines();
+        if (ok && wantsOutput) {
+            dialogs->answers.push_back({QFileInfo(parser.value(output)).absoluteFilePath()});
+            window.cmdOutput_Click();
+            ok = !window.isDataLoaded() && QFileInfo(parser.value(output)).isFile();
+        }
+        window.Form_Unload();
+    } catch (const vb::ProgramEnd &) {
+        ok = false;
+    }
+
+    for (const QString &line : std::as_const(messages->lines))
+        print(line);
+    for (const QString &line : std::as_const(farm))
+        print(QStringLiteral("farm: ") + line);
+    std::fflush(stdout);
+    return ok ? 0 : 1;
+}
