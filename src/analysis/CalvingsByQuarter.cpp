@@ -22,11 +22,17 @@ std::int32_t dayOf(const vb::Date &date)
     return static_cast<std::int32_t>(std::floor(date.serial));
 }
 
+[[noreturn]] void raiseNotSet()
+{
+    throw vb::VbError(91, QStringLiteral("CountCalvingsByQuarter"),
+                      QStringLiteral("Object variable or With block variable not set"));
+}
+
 dao::Database &openDataset()
 {
     const auto &g = vey::program().g;
     if (!g || !g->DBDll || !g->DBDll->isOpen())
-        vb::raiseStandard(91, QStringLiteral("CountCalvingsByQuarter"));
+        raiseNotSet();
     return *g->DBDll;
 }
 
@@ -109,7 +115,7 @@ void CountCalvingsByQuarter(vb::Date &dtmEndDate, std::vector<std::int32_t> &lng
 
     const auto &loader = g_cZarvoVetAnimalLoad();
     if (!loader)
-        vb::raiseStandard(91, QStringLiteral("CountCalvingsByQuarter"));
+        raiseNotSet();
     dao::Recordset movements = db.createQueryDef(QString(), loader->LoadAnimalsMovementsSQL(0, strStockType))
                                    .openRecordset(dao::RecordsetType::Snapshot);
     MovementWalk walk(movements);

@@ -27,10 +27,15 @@ const QString kAnimalsLibrary = QStringLiteral("VeyAnimals.dll");
 const QString kAnimalQueryName = QStringLiteral("TEMP_CSV_EXPORT_ANI_Q");
 const QString kAnimalSubQueryName = QStringLiteral("TEMP_CSV_EXPORT_ANI_SUBQ");
 
+[[noreturn]] void raiseNotSet()
+{
+    throw vb::VbError(91, QString(), QStringLiteral("Object variable or With block variable not set"));
+}
+
 vey::Declarations &g()
 {
     if (!vey::program().g)
-        vb::raiseStandard(91);
+        raiseNotSet();
     return *vey::program().g;
 }
 
@@ -38,7 +43,7 @@ dao::Database &dataset()
 {
     const auto &db = g().DBDll;
     if (!db || !db->isOpen())
-        throw vb::VbError(91, QString(), QStringLiteral("Object variable or With block variable not set"));
+        raiseNotSet();
     return *db;
 }
 

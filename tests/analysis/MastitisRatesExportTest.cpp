@@ -228,12 +228,10 @@ TEST_F(ExportedHerd, ShowsProgressInBothLabels)
 // failure stay in the file, the user is told and the dataset stays open.
 TEST_F(ExportedHerd, AFailureInTheThirdGroupKeepsTheLinesWritten)
 {
-    const auto step = [](const QString &text) {
-        static int calvingSteps = 0;
-        if (text == QLatin1String("Reading Calving Records") && ++calvingSteps == 3) {
-            calvingSteps = 0;
+    int calvingSteps = 0;
+    const auto step = [&calvingSteps](const QString &text) {
+        if (text == QLatin1String("Reading Calving Records") && ++calvingSteps == 3)
             throw vb::VbError(3078, QStringLiteral("DAO.Database"), QStringLiteral("Table not found"));
-        }
     };
     EXPECT_FALSE(runExport(step));
     const QList<QByteArray> expected = readFile(testsupport::dataPath(QStringLiteral("export/TwoCowHerd.CSV"))).split('\n');
