@@ -1,0 +1,152 @@
+// Merge and Output on a loaded dataset, with the import run and the date dialog scripted.
+#include "MainWindowFixture.h"
+
+#include "controls/frmGetParams.h"
+#include "import/CImportFile.h"
+#include "veyshared/FileAndPath.h"
+#include "workspace/frmMain.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+using workspace::frmMain;
+
+namespace {
+
+struct RunSeen {
+    QString file;
+    std::int32_t mode;
+    bool advanced;
+    QString enterprise;
+    QString uid;
+    bool prefixChecks;
+};
+
+class frmMainStepsTest : public MainWindowFixture {
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        window = std::make_unique<frmMain>();
+        previousAsker = frmMain::setExportDateAsker([this](const controls::GetParamsSetUp &setUp, QWidget *) {
+            askedDefault = setUp.strParamOneDefaultIn;
+            askedCaption = setUp.strFormCaption;
+            return exportDate;
+        });
+        import::setImportRun([this](import::CImportFile &i, bool, bool &, const auto *, std::int32_t, QString &, bool) {
+            runs.push_back({i.ImportFile(), i.ImportType(), i.AdvancedAnimalMatching, i.Enterprise, i.UniqueIDToMatch,
+                            i.ConfirmNonMatchingPrefix && i.CheckHerdPrefixInHeader});
+            return true;
+        });
+        dialogs->queueAnswer(herdDataset(QStringLiteral("Herd.QDF")));
+        window->cmdLoad_Click();
+        ASSERT_TRUE(window->isDataLoaded()) << messages->prompts().join('\n').toStdString();
+    }
+    void TearDown() override
+    {
+        import::setImportRun({});
+        frmMain::setExportDateAsker(previousAsker);
+        window.reset();
+        MainWindowFixture::TearDown();
+    }
+
+    std::unique_ptr<frmMain> window;
+    frmMain::ExportDateAsker previousAsker;
+    vb::Variant exportDate = vb::Variant(vb::fromQDate(QDate(2024, 3, 31)));
+    QString askedDefault, askedCaption;
+    std::vector<RunSeen> runs;
+};
+
+TEST_F(frmMainStepsTest, OutputWritesTheCsvAndResetsTheWindow)
+{
+    const QString dataDate = vb::toQDate(g().g_dtmToday).toString(QStringLiteral("dd/MM/yyyy"));
+    const QString csv = inputs.path(QStringLiteral("out/Rates.CSV"));
+    QDir().mkpath(inputs.path(QStringLiteral("out")));
+    dialogs->queueAnswer(csv);
+    window->cmdOutput_Click();
+
+    EXPECT_EQ(askedCaption, QStringLiteral("Select Rates Export Date"));
+    EXPECT_EQ(askedDefault, dataDate); // the data date, not the calendar day
+    const vey::FileDialogRequest &save = dialogs->requests().back();
+    EXPECT_EQ(save.kind, vey::FileDialogRequest::Kind::Save);
+    EXPECT_TRUE(save.confirmOverwrite);
+    EXPECT_EQ(save.title, QStringLiteral("Select Export File"));
+    EXPECT_EQ(save.filter, QStringLiteral("Mastitis Rates CSV|*.CSV"));
+    EXPECT_EQ(save.fileName, window->dataSetUID() + QStringLiteral(".CSV"));
+
+    ASSERT_TRUE(QFileInfo::exists(csv)) << messages->prompts().join('\n').toStdString();
+    EXPECT_FALSE(window->isDataLoaded());
+    EXPECT_TRUE(window->cmdLoad()->isEnabled());
+    EXPECT_FALSE(window->cmdMerge()->isEnabled());
+    EXPECT_FALSE(window->cmdOutput()->isEnabled());
+    EXPECT_EQ(window->cmdLoad()->text(), QStringLiteral("Load JVR"));
+    EXPECT_EQ(window->importFileType(), 3);
+    EXPECT_TRUE(spoolFiles().isEmpty());
+    EXPECT_FALSE(window->isBusy());
+    // After an Output the window closes without a question, and the next Output starts in its folder.
+    EXPECT_FALSE(window->Form_QueryUnload(frmMain::UnloadMode::User));
+    EXPECT_EQ(vey::program().fp->GetDataExportLocation(QStringLiteral("MastitisCSV"), true), inputs.path(QStringLiteral("out")));
+}
+
+TEST_F(frmMainStepsTest, AbandonedOutputKeepsTheDataset)
+{
+    const struct {
+        const char *name;
+        bool dateGiven;
+    } cases[] = {{"date dialog abandoned", false}, {"save dialog cancelled", true}};
+    for (const auto &c : cases) {
+        exportDate = c.dateGiven ? vb::Variant(vb::fromQDate(QDate(2024, 3, 31))) : vb::Variant();
+        dialogs->queueCancel();
+        window->cmdOutput_Click();
+        EXPECT_TRUE(window->isDataLoaded()) << c.name;
+        EXPECT_TRUE(window->cmdMerge()->isEnabled()) << c.name;
+        EXPECT_TRUE(window->cmdOutput()->isEnabled()) << c.name;
+        EXPECT_FALSE(spoolFiles().isEmpty()) << c.name;
+        EXPECT_TRUE(messages->shown().empty()) << c.name;
+    }
+}
+
+TEST_F(frmMainStepsTest, CancelledMergeChangesNothing)
+{
+    const QStringList before = window->farmDetailLines();
+    const vb::Date dataDate = g().g_dtmToday;
+    dialogs->queueCancel();
+    window->cmdMerge_Click();
+    EXPECT_TRUE(runs.empty());
+    EXPECT_EQ(window->farmDetailLines(), before);
+    EXPECT_EQ(g().g_dtmToday, dataDate);
+    EXPECT_TRUE(window->cmdOutput()->isEnabled());
+    EXPECT_FALSE(window->isBusy());
+}
+
+TEST_F(frmMainStepsTest, MergeImportsEachFileWithItsOwnImporter)
+{
+    const QString uid = window->dataSetUID();
+    const QString folder = inputs.path(QStringLiteral("events"));
+    QDir().mkpath(folder);
+    dialogs->queueAnswer(QStringList{folder + QStringLiteral("/a.csv"), folder + QStringLiteral("/b.csv"),
+                                     folder + QStringLiteral("/c.csv")});
+    g().g_dtmToday = vb::fromQDate(QDate(2020, 1, 1)); // renewed from the calendar first
+    window->cmdMerge_Click();
+
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_EQ(dialogs->requests().back().title, QStringLiteral("Find Event Data File"));
+    EXPECT_EQ(dialogs->requests().back().kind, vey::FileDialogRequest::Kind::OpenMany);
+    for (size_t i = 0; i < runs.size(); ++i) {
+        EXPECT_EQ(runs[i].file, folder + QLatin1Char('/') + QChar('a' + static_cast<char>(i)) + QStringLiteral(".csv"));
+        EXPECT_EQ(runs[i].mode, 10);
+        EXPECT_TRUE(runs[i].advanced);
+        EXPECT_EQ(runs[i].enterprise, QStringLiteral("B"));
+        EXPECT_EQ(runs[i].uid, uid);
+        EXPECT_TRUE(runs[i].prefixChecks);
+    }
+    EXPECT_EQ(window->mergedFiles(), 3);
+    EXPECT_EQ(window->importer()->ImportTag(), QStringLiteral("Events CSV"));
+    const QString lastAction = QStringLiteral("Last Action: ") + vb::toQDate(g().g_dtmToday).toString(QStringLiteral("dd/MM/yyyy"));
+    EXPECT_EQ(window->farmDetailLines().last(), lastAction);
+    EXPECT_GT(g().g_dtmToday.serial, vb::fromQDate(QDate(2020, 1, 1)).serial);
+    EXPECT_TRUE(window->isDataLoaded());
+    EXPECT_EQ(vey::program().fp->GetDataExportLocation(QStringLiteral("MastitisCSVMerge"), true), folder);
+}
+
+} // namespace
