@@ -12,6 +12,57 @@ namespace {
 
 const qint64 kZeroDay = QDate(1899, 12, 30).toJulianDay();
 
+int unit(const QString &text, int i) { return text[i].unicode(); }
+int unit(const unsigned char *text, int i) { return text[i]; }
+
+// The value of the digits text[from, from + count), or -1 when any is not a digit.
+template <typename Text>
+int digitsAt(const Text &text, int from, int count)
+{
+    int value = 0;
+    for (int i = from; i < from + count; ++i) {
+        const int c = unit(text, i);
+        if (c < '0' || c > '9')
+            return -1;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+// Either stored form, read by hand: every date cell of every recordset comes through here.
+template <typename Text>
+bool parseStoredDate(const Text &text, int n, vb::Date *date)
+{
+    if (n != 10 && n != 19)
+        return false;
+    if (unit(text, 4) != '-' || unit(text, 7) != '-')
+        return false;
+    const int y = digitsAt(text, 0, 4), mo = digitsAt(text, 5, 2), d = digitsAt(text, 8, 2);
+    if (y < 0 || mo < 0 || d < 0)
+        return false;
+    int h = 0, mi = 0, s = 0;
+    if (n == 19) {
+        if (unit(text, 10) != ' ' || unit(text, 13) != ':' || unit(text, 16) != ':')
+            return false;
+        h = digitsAt(text, 11, 2);
+        mi = digitsAt(text, 14, 2);
+        s = digitsAt(text, 17, 2);
+        if (h < 0 || mi < 0 || s < 0)
+            return false;
+    }
+    const QDate day(y, mo, d);
+    if (!day.isValid())
+        return false;
+    double serial = static_cast<double>(day.toJulianDay() - kZeroDay);
+    if (n == 19) {
+        if (h > 23 || mi > 59 || s > 59)
+            return false;
+        serial += (h * 3600 + mi * 60 + s) / 86400.0;
+    }
+    *date = vb::Date{serial};
+    return true;
+}
+
 void bindText(sqlite3_stmt *stmt, int index, const QString &text)
 {
     const QByteArray utf8 = text.toUtf8();
@@ -32,12 +83,13 @@ vb::Variant readUntyped(sqlite3_stmt *stmt, int col)
     case SQLITE_FLOAT:
         return vb::Variant(sqlite3_column_double(stmt, col));
     default: {
-        const QString text = QString::fromUtf8(
-            reinterpret_cast<const char *>(sqlite3_column_text(stmt, col)), sqlite3_column_bytes(stmt, col));
+        // A stored date is plain ASCII: read it from the bytes without making a text first.
+        const unsigned char *bytes = sqlite3_column_text(stmt, col);
+        const int size = sqlite3_column_bytes(stmt, col);
         vb::Date date;
-        if (dateFromSql(text, &date))
+        if (parseStoredDate(bytes, size, &date))
             return vb::Variant(date);
-        return vb::Variant(text);
+        return vb::Variant(QString::fromUtf8(reinterpret_cast<const char *>(bytes), size));
     }
     }
 }
@@ -100,26 +152,7 @@ QString dateToSql(vb::Date date, bool withTime)
 bool dateFromSql(const QString &text, vb::Date *date)
 {
     // Only the two stored forms; anything else is plain text.
-    const int n = text.size();
-    if (n != 10 && n != 19)
-        return false;
-    static const QRegularExpression form(
-        QStringLiteral(R"(^(\d{4})-(\d{2})-(\d{2})(?: (\d{2}):(\d{2}):(\d{2}))?$)"));
-    const auto m = form.match(text);
-    if (!m.hasMatch())
-        return false;
-    const QDate day(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    if (!day.isValid())
-        return false;
-    double serial = static_cast<double>(day.toJulianDay() - kZeroDay);
-    if (n == 19) {
-        const int h = m.captured(4).toInt(), mi = m.captured(5).toInt(), s = m.captured(6).toInt();
-        if (h > 23 || mi > 59 || s > 59)
-            return false;
-        serial += (h * 3600 + mi * 60 + s) / 86400.0;
-    }
-    *date = vb::Date{serial};
-    return true;
+    return parseStoredDate(text, static_cast<int>(text.size()), date);
 }
 
 void bindVariant(sqlite3_stmt *stmt, int index, const vb::Variant &value)

@@ -65,29 +65,127 @@ std::optional<Date> makeDate(int year, int month, int day, int seconds)
 
 } // namespace
 
-std::optional<double> numberFromText(const QString &text)
+namespace {
+
+// The blanks a number may have around it and after its sign: tab, line feed, vertical tab,
+// form feed, carriage return and space.
+bool isBlank(QChar c)
 {
-    static const QRegularExpression pattern(QStringLiteral(
-        R"(^\s*([+-]?)\s*[£$]?\s*([+-]?)((?:\d[\d,]*)?(?:\.\d*)?)(?:[eEdD]([+-]?\d+))?\s*$)"));
-    const QRegularExpressionMatch match = pattern.match(text);
-    if (!match.hasMatch())
+    const char16_t u = c.unicode();
+    return u == u' ' || (u >= u'\t' && u <= u'\r');
+}
+
+bool isDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u >= u'0' && u <= u'9';
+}
+
+} // namespace
+
+std::optional<double> numberFromText(QStringView text)
+{
+    // Read by hand: this runs for every numeric text a Variant is asked for, so it must not cost a
+    // pattern match. Shape: blanks, sign, blanks, "£" or "$", blanks, sign, digits with commas,
+    // point and digits, exponent ([eEdD] with sign and digits), blanks.
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    auto skipBlanks = [&] {
+        while (i < n && isBlank(text[i]))
+            ++i;
+    };
+    auto takeSign = [&]() -> char16_t {
+        if (i < n && (text[i] == u'+' || text[i] == u'-'))
+            return text[i++].unicode();
+        return 0;
+    };
+    skipBlanks();
+    const char16_t outerSign = takeSign();
+    skipBlanks();
+    if (i < n && (text[i] == u'\u00A3' || text[i] == u'$'))
+        ++i;
+    skipBlanks();
+    const char16_t innerSign = takeSign();
+    if (outerSign != 0 && innerSign != 0)
         return std::nullopt;
-    const QString outerSign = match.captured(1);
-    const QString innerSign = match.captured(2);
-    if (!outerSign.isEmpty() && !innerSign.isEmpty())
+
+    // Digits (the first no comma), then an optional point with digits.
+    const qsizetype bodyStart = i;
+    bool anyDigit = false, plainDigits = true;
+    int digitCount = 0;
+    if (i < n && isDigit(text[i])) {
+        while (i < n && (isDigit(text[i]) || text[i] == u',')) {
+            if (text[i] == u',')
+                plainDigits = false;
+            else
+                ++digitCount;
+            ++i;
+        }
+        anyDigit = true;
+    }
+    if (i < n && text[i] == u'.') {
+        plainDigits = false;
+        ++i;
+        while (i < n && isDigit(text[i])) {
+            anyDigit = true;
+            ++i;
+        }
+    }
+    const qsizetype bodyEnd = i;
+
+    // Exponent: a letter, an optional sign and at least one digit.
+    qsizetype expStart = -1, expEnd = -1;
+    if (i < n) {
+        const char16_t e = text[i].unicode();
+        if (e == u'e' || e == u'E' || e == u'd' || e == u'D') {
+            qsizetype j = i + 1;
+            if (j < n && (text[j] == u'+' || text[j] == u'-'))
+                ++j;
+            const qsizetype firstDigit = j;
+            while (j < n && isDigit(text[j]))
+                ++j;
+            if (j > firstDigit) {
+                expStart = i + 1;
+                expEnd = j;
+                i = j;
+            }
+        }
+    }
+    skipBlanks();
+    if (i != n || !anyDigit)
         return std::nullopt;
-    QString body = match.captured(3);
-    body.remove(QLatin1Char(','));
-    if (!body.contains(QRegularExpression(QStringLiteral("\\d"))))
-        return std::nullopt;
-    QString plain = outerSign + innerSign + body;
-    if (!match.captured(4).isEmpty())
-        plain += QLatin1Char('e') + match.captured(4);
+    const char16_t sign = outerSign != 0 ? outerSign : innerSign;
+
+    // Whole numbers of up to 15 digits are exact as doubles: no text conversion needed.
+    if (plainDigits && expStart < 0 && digitCount <= 15) {
+        double value = 0;
+        for (qsizetype k = bodyStart; k < bodyEnd; ++k)
+            value = value * 10 + (text[k].unicode() - u'0');
+        return sign == u'-' ? -value : value;
+    }
+
+    QString plain;
+    plain.reserve(bodyEnd - bodyStart + (expEnd - expStart) + 3);
+    if (sign != 0)
+        plain += QChar(sign);
+    for (qsizetype k = bodyStart; k < bodyEnd; ++k) {
+        if (text[k] != u',')
+            plain += text[k];
+    }
+    if (expStart >= 0) {
+        plain += QLatin1Char('e');
+        plain += text.mid(expStart, expEnd - expStart);
+    }
     bool ok = false;
     const double value = plain.toDouble(&ok);
     if (!ok || !std::isfinite(value))
         return std::nullopt;
     return value;
+}
+
+std::optional<double> numberFromText(const QString &text)
+{
+    return numberFromText(QStringView(text));
 }
 
 std::optional<Date> dateFromText(const QString &text)

@@ -12,6 +12,7 @@ namespace vb {
 // Numbers: blanks around, an optional sign, an optional "£" or "$", digits with optional thousands
 // commas, an optional decimal point and an optional exponent ("1,234.5", " -£12 ", "1E3").
 std::optional<double> numberFromText(const QString &text);
+std::optional<double> numberFromText(QStringView text);
 // Dates: day first ("31/05/2015", "31-5-15", "31.05.2015", "31 May 2015", "31-May-15"),
 // year first ("2015-05-31", "2015/05/31"), each optionally followed by a time ("14:30[:15]").
 // A time alone ("14:30", "2:30 pm") is that time on day 0. Two-digit years below 30 are 20xx,

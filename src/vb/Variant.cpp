@@ -6,7 +6,6 @@
 
 #include <QDate>
 #include <QTime>
-#include <cfenv>
 #include <cmath>
 #include <limits>
 
@@ -19,13 +18,15 @@ namespace {
 [[noreturn]] void invalidNull() { throw VbError(94, QString(), QStringLiteral("Invalid use of Null")); }
 
 // Halves go to the even neighbour, as the language's whole-number conversions do.
+// Worked out without touching the rounding mode, which is costly to switch per value: the fraction
+// a modf gives is exact, so only a true half goes to the even neighbour.
 double roundHalfEven(double value)
 {
-    const int previous = std::fegetround();
-    std::fesetround(FE_TONEAREST);
-    const double rounded = std::nearbyint(value);
-    std::fesetround(previous);
-    return rounded;
+    double whole = 0;
+    const double fraction = std::modf(value, &whole);
+    if (std::fabs(fraction) == 0.5)
+        return 2.0 * std::round(value / 2.0);
+    return std::round(value);
 }
 
 double parseNumber(const QString &text)
