@@ -2,8 +2,15 @@
 
 #include "app/DLLFunctions.h"
 #include "dao/Recordset.h"
+#include "dao/Database.h"
+#include "vb/Conversions.h"
 #include "veyanimals/CAniHandling.h"
+#include "veyanimals/clsAniSelectSQL.h"
+#include "veyshared/Declarations.h"
+#include "veyshared/ProgramObjects.h"
+#include "veyshared/PublicFunctions.h"
 
+#include <algorithm>
 #include <array>
 
 namespace herd {
@@ -30,6 +37,50 @@ std::int32_t MonthsToBand(std::int32_t months)
             return static_cast<std::int32_t>(band);
     }
     return 14;
+}
+
+std::int32_t SetHerdMinimumForValidRecord(const QString &stockType)
+{
+    vey::ProgramObjects &p = vey::program();
+    const QString name = QStringLiteral("BMHdForValidRec");
+    const std::int32_t stored = vb::CLng(p.pf->GetParameterField(name, true));
+    if (stored != 0)
+        return stored;
+
+    auto select = app::LoadDLLClassAs<veyanimals::clsAniSelectSQL>(QStringLiteral("VeyAnimals.dll"),
+                                                                   QStringLiteral("clsAniSelectSQL"));
+    select->SubQueryName = QStringLiteral("TEMP_ANI_CONV_SUBQ") + p.g->g_strPCID;
+    select->Selection.Status = 16;
+    select->Selection.DateStatusAt = p.g->g_dtmToday;
+    select->Selection.DairyOnly = true;
+    select->Selection.LSIDType = stockType.isEmpty() ? QStringLiteral("B") : stockType;
+    const QString sql = select->SQL();
+    select.reset();
+
+    dao::Recordset animals = p.g->DBDll->openRecordset(sql, dao::RecordsetType::Snapshot);
+    long count = 0;
+    if (!animals.eof()) {
+        animals.moveLast();
+        animals.moveFirst();
+        count = animals.recordCount();
+    }
+    std::int32_t minimum = count > 0 ? vb::CLng(static_cast<double>(count) * 0.15) : 0;
+    minimum = std::max(minimum, p.g->g_blnDemo ? 2 : 10);
+    p.pf->Add_Amend_Parameter_Field(name, QString::number(minimum));
+    animals.close();
+    return minimum;
+}
+
+void LoadBovineWeights(const QString &stockType)
+{
+    const QString first = stockType.trimmed().left(1);
+    if (!first.isEmpty() && first != QLatin1String("B"))
+        return;
+    auto handling = app::LoadDLLClassAs<veyanimals::CAniHandling>(QStringLiteral("VeyAnimals.dll"),
+                                                                  QStringLiteral("CAniHandling"));
+    vey::Declarations &g = *vey::program().g;
+    g.g_dicBovineWeights = std::make_shared<vb::Dictionary<>>();
+    handling->CalculateAnimalWeights(0, QStringLiteral("B"), g.g_dtmToday);
 }
 
 } // namespace herd

@@ -19,4 +19,13 @@ void GetRecordingDates(const QString &stockType, dao::Recordset &first, dao::Rec
 // The age band (0 to 14) of an age in whole months; every band includes both its bounds.
 std::int32_t MonthsToBand(std::int32_t months);
 
+// The dataset parameter BMHdForValidRec: once set (not 0) it is answered as it stands; while 0
+// it becomes 15% of the dairy animals of the stock type on the farm at the working date (an
+// empty type counts as "B"), rounded half to even and at least 10 (2 for demonstration data).
+std::int32_t SetHerdMinimumForValidRecord(const QString &stockType);
+
+// Cattle or no stock type given: g.g_dicBovineWeights becomes a new dictionary of the cattle's
+// weights at the working date. Any other stock type leaves it as it is.
+void LoadBovineWeights(const QString &stockType);
+
 } // namespace herd

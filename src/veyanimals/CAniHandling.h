@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dao/Recordset.h"
+#include "vb/Variant.h"
 #include "veyshared/LibraryObject.h"
 
 #include <QString>
@@ -19,6 +20,13 @@ public:
     void GetRecordingDatesRS1(QString &stockType, dao::Recordset &first, dao::Recordset &second,
                               bool &flag1, bool &flag2, std::int32_t &number, QString &text1,
                               QString &text2, bool &flag3, bool &flag4, bool &flag5);
+
+    // The animals' weights as of a date (the working date when none is given): the weight of an
+    // animal is the quantity of its latest weighing (an item with DSFixed "V") on or before the
+    // date. With lsid 0 and family "B" g.g_dicBovineWeights is filled for every bovine that has a
+    // weighing (LSIDNo -> kg); with an animal's LSIDNo and "B" only that animal's entry is
+    // brought up to date (removed when it has no weighing left). Other families keep no weights.
+    void CalculateAnimalWeights(std::int32_t lsid, const QString &family, const vb::Date &asAt = vb::Date());
 };
 
 } // namespace veyanimals

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "veyshared/LibraryObject.h"
+#include "vb/Dictionary.h"
 #include "vb/Variant.h"
 
 #include <QList>
@@ -67,6 +68,16 @@ public:
     std::shared_ptr<dao::Recordset> g_rsSchedule;
     std::shared_ptr<dao::Recordset> g_rsRecordingsByEnterprise;
     std::shared_ptr<dao::Recordset> g_rsFertilityData;
+    // Fertility caches the animals library builds on demand; no object until it does, and
+    // dropped whenever another dataset is opened.
+    std::shared_ptr<vb::Dictionary<>> g_dicNotSeenBulling, g_dicNotServed, g_dicReturnList, g_dicDueForPD,
+        g_dicDueToDryByDue, g_dicDueToDryByCalved, g_dicDueToCalve, g_dicCalved, g_dicDue, g_dicAssumedPDPlus,
+        g_dicNotInCalf, g_dicFemaleBovines, g_dicFemaleSheep, g_dicBovinePDConflict, g_dicSheepPDConflict,
+        g_dicFertilityStatus;
+    vb::Dictionary<> g_dicFertDefDays;   // fertility default days by name (pf.SetFertilityParameters)
+    vb::Dictionary<> g_dicBirthWeights;  // family letter -> birth weight in kg (pf.LoadBirthWeights)
+    // LSIDNo -> the animal's weight in kg as of the working date; cattle with a weighing only.
+    std::shared_ptr<vb::Dictionary<>> g_dicBovineWeights;
     // The workspace and the ADO connection are the same connection as the database.
     std::shared_ptr<dao::Database> &WSDll() { return DBDll; }
     std::shared_ptr<dao::Database> &ADOcnDll() { return DBDll; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "veyshared/LibraryObject.h"
+#include "vb/Dictionary.h"
 #include "vb/Variant.h"
 
 #include <QString>
@@ -87,11 +88,35 @@ public:
     bool HaveNoRealBovines();
     // Raises 3261 when another program holds the dataset's CONTROL lock.
     void TestDataAccessForMobileSynch(const QString &path);
+    // Adds the Parameters entry or replaces its value (the table is made when the dataset lacks it).
+    void Add_Amend_Parameter_Field(const QString &name, const vb::Variant &value);
+
+    // Reference lists taken from the open dataset at each open (PublicFunctionsReference.cpp).
+    // Days by family letter ("B", "S"): a Parameters entry <list name><letter> overrides the
+    // built-in default. 0 for a family without a value.
+    void LoadGestPeriods();
+    void LoadOestrusCycles();
+    void LoadPredictDueDays();
+    std::int32_t GestPeriod(const QString &family) const;
+    std::int32_t OestrusCycle(const QString &family) const;
+    std::int32_t PredictDueDays(const QString &family) const;
+    // Sheep sex codes -> description, from the Sex rows of sheep.
+    void LoadSheepSexDesc();
+    QString SheepSexDesc(const QString &sex) const;
+    // g.g_dicBirthWeights: family letter -> kg.
+    void LoadBirthWeights();
+    // g.g_dicFertDefDays: the fertility day settings the animals library works with.
+    void SetFertilityParameters();
+    // With system records switched on (g_blnGenerateSysRecs) and a dataset that may be written,
+    // the diary gets the ledger group's month-end ("MND", last day of the working date's month)
+    // and year-end ("YND", g_dtmThisYE) reminders, each once (PublicFunctionsReminders.cpp).
+    void GenerateVeyroReminders();
 
 private:
     QString m_datasetPassword;
     std::shared_ptr<dao::ControlLock> m_controlLock;
     QList<vb::Date> m_yearEnds;
+    vb::Dictionary<> m_gestPeriods, m_oestrusCycles, m_predictDueDays, m_sheepSexDesc;
 };
 
 } // namespace vey

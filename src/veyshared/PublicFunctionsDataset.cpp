@@ -45,6 +45,19 @@ vb::Variant PublicFunctions::GetParameterField(const QString &name, bool, const 
     return value.isNull() ? defaultValue : value;
 }
 
+void PublicFunctions::Add_Amend_Parameter_Field(const QString &name, const vb::Variant &value)
+{
+    dao::Database &db = dataset(g(), "Add_Amend_Parameter_Field");
+    // A dataset from before the Parameters table keeps the value rather than losing it.
+    if (!db.tableExists(kParametersTable))
+        db.execute(QStringLiteral("CREATE TABLE Parameters (ParName TEXT(64) COLLATE NOCASE PRIMARY KEY, "
+                                  "ParValue MEMO COLLATE NOCASE)"));
+    const vb::Variant stored = value.isNull() ? vb::Variant::null() : vb::Variant(value.toString());
+    db.execute(QStringLiteral("INSERT INTO Parameters (ParName, ParValue) VALUES (?, ?) "
+                              "ON CONFLICT (ParName) DO UPDATE SET ParValue = excluded.ParValue"),
+               {name, stored});
+}
+
 vb::Variant PublicFunctions::GetCFField(const QString &column)
 {
     dao::Recordset rs = dataset(g(), "GetCFField")

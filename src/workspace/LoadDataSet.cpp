@@ -214,8 +214,10 @@ bool LoadDataSet(DatasetObjects &objects, QString &path, const LoadDataSetOption
                             g.g_strLastModifiedTime = p.pf->GetFileWrittenTime(n.fullPath);
                         }
                     }
-                    if (!options.noDiary)
+                    if (!options.noDiary) {
+                        p.pf->GenerateVeyroReminders();
                         LoadSchedule(true);
+                    }
                 }
             }
         }

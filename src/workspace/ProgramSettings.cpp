@@ -2,6 +2,7 @@
 
 #include "dao/Database.h"
 #include "dao/Recordset.h"
+#include "herd/HerdParameters.h"
 #include "herd/ReferenceCodes.h"
 #include "vb/Conversions.h"
 #include "vb/VbError.h"
@@ -53,6 +54,13 @@ void SetMainVariables(int)
     // The fertility caches belong to the previous dataset.
     g.g_rsRecordingsByEnterprise.reset();
     g.g_rsFertilityData.reset();
+    for (auto *cache : {&g.g_dicNotSeenBulling, &g.g_dicNotServed, &g.g_dicReturnList, &g.g_dicDueForPD,
+                        &g.g_dicDueToDryByDue, &g.g_dicDueToDryByCalved, &g.g_dicDueToCalve, &g.g_dicCalved,
+                        &g.g_dicDue, &g.g_dicAssumedPDPlus, &g.g_dicNotInCalf, &g.g_dicFemaleBovines,
+                        &g.g_dicFemaleSheep, &g.g_dicBovinePDConflict, &g.g_dicSheepPDConflict,
+                        &g.g_dicFertilityStatus})
+        cache->reset();
+    g.g_dicFertDefDays.removeAll();
     g.g_strLastAmendedItem.clear();
 
     g.g_iDemoComms = (g.g_strCurrentDataSet.startsWith(QLatin1String("Pavix")) && g.MY_USER_NO == 4100) ? 1 : 0;
@@ -61,12 +69,18 @@ void SetMainVariables(int)
     herd::GetNoLSTypes(QString(), true);
     LoadFertilityHeadings();
     LoadScheduleParams();
+    pf.LoadGestPeriods();
+    pf.LoadOestrusCycles();
+    pf.LoadPredictDueDays();
+    pf.LoadSheepSexDesc();
+    pf.LoadBirthWeights();
 
     dao::Recordset control = db.openRecordset(QStringLiteral("SELECT * From CONTROL"), dao::RecordsetType::Snapshot);
     control.moveFirst();
     vs.lerapsFlag = vb::CBool(control.value(QStringLiteral("CFLerapsFlag")));
 
     SetFieldPriceDates(g.g_dtmToday, 0, 0);
+    pf.SetFertilityParameters();
 
     const QStringList views = commaItems(control, "CFViewModes");
     g.g_blnDaysView = vb::CBool(item(views, 1));
@@ -115,6 +129,7 @@ void SetMainVariables(int)
         vs.autoRunStockFilter = QStringLiteral("C|") + GetSTName(g.g_strAutoRunMode.mid(6, 2), quiet) + QLatin1Char(',');
     }
     g.g_sTescoMilkBuyers.clear();
+    herd::LoadBovineWeights(QString());
 }
 
 } // namespace workspace
