@@ -200,6 +200,7 @@ void frmMain::buildControls()
     connect(m_cmdLoad, &QPushButton::clicked, this, &frmMain::cmdLoad_Click);
     connect(m_cmdMerge, &QPushButton::clicked, this, &frmMain::cmdMerge_Click);
     connect(m_cmdOutput, &QPushButton::clicked, this, &frmMain::cmdOutput_Click);
+    connect(m_cmdOptions, &QPushButton::clicked, this, &frmMain::cmdOptions_Click);
 
     setBusy(false);
     if (QScreen *screen = QGuiApplication::primaryScreen())
@@ -340,6 +341,9 @@ void frmMain::ResetForNextLoad()
     m_cmdMerge->setEnabled(false);
     m_cmdOutput->setEnabled(false);
     m_lngImportFileType = 3;
+    // The chosen source's name goes too: the captions would otherwise name a source the new
+    // importer does not read.
+    m_strSourceName.clear();
     CreateImporter();
 }
 

@@ -17,6 +17,7 @@ class QPushButton;
 
 namespace controls {
 struct GetParamsSetUp;
+class frmGetParams;
 }
 namespace import {
 class CImportFile;
@@ -42,6 +43,8 @@ public:
     void cmdLoad_Click();
     void cmdMerge_Click();
     void cmdOutput_Click();
+    // The import source choice (its button stays hidden).
+    void cmdOptions_Click();
 
     // The close rules: True when the close is refused.
     bool Form_QueryUnload(UnloadMode mode);
@@ -56,6 +59,9 @@ public:
     // The export date dialog; replaceable so that tests and the headless driver can answer it.
     using ExportDateAsker = std::function<vb::Variant(const controls::GetParamsSetUp &, QWidget *)>;
     static ExportDateAsker setExportDateAsker(ExportDateAsker asker);
+    // Shows the import source dialog; replaceable so that tests can answer it.
+    using ParamsDialogRunner = std::function<void(controls::frmGetParams &)>;
+    static ParamsDialogRunner setSourceDialogRunner(ParamsDialogRunner runner);
 
     // What the window shows and holds, for tests and the headless driver.
     QPushButton *cmdLoad() const { return m_cmdLoad; }

@@ -2,12 +2,15 @@
 // links and the progress lines of an import.
 #include "MainWindowFixture.h"
 
+#include "controls/frmGetParams.h"
+#include "controls/veyCombo.h"
 #include "dao/Recordset.h"
 #include "import/CImportFile.h"
 #include "workspace/LiveCowCount.h"
 #include "workspace/frmMain.h"
 #include "workspace/frmMainLinks.h"
 
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -307,6 +310,47 @@ TEST_F(frmMainTest, ImportEventsDriveTheProgressLines)
     EXPECT_EQ(second->text(), QStringLiteral("Validating File 12.5%"));
     emit importer->RecordingsStarted(3);
     EXPECT_EQ(first->text(), QStringLiteral("Adding Recordings"));
+}
+
+} // namespace
+
+namespace {
+
+class frmMainSourceTest : public MainWindowFixture {
+protected:
+    void TearDown() override
+    {
+        workspace::frmMain::setSourceDialogRunner({});
+        MainWindowFixture::TearDown();
+    }
+};
+
+TEST_F(frmMainSourceTest, SourceChoiceRenamesTheLoad)
+{
+    workspace::frmMain window;
+    // Abandoned: nothing changes.
+    workspace::frmMain::setSourceDialogRunner([](controls::frmGetParams &dialog) { dialog.cmdAbandon->click(); });
+    window.cmdOptions_Click();
+    EXPECT_EQ(window.cmdLoad()->text(), QStringLiteral("Load JVR"));
+    EXPECT_EQ(window.importFileType(), 3);
+
+    // The family's dataset files: type 1001, captions from the source's short name.
+    QString caption;
+    workspace::frmMain::setSourceDialogRunner([&caption](controls::frmGetParams &dialog) {
+        caption = dialog.windowTitle();
+        // The user picks the entry in the focused list, then commits.
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        dialog.cboParamOne->setFocus();
+        dialog.veyGPcboParamOne->SetText(QStringLiteral("Veyro dataset or archive"));
+        dialog.cmdCommit->click();
+    });
+    window.cmdOptions_Click();
+    EXPECT_EQ(caption, QStringLiteral("Import File Data Source"));
+    EXPECT_EQ(window.importFileType(), 1001);
+    EXPECT_EQ(window.cmdLoad()->text(), QStringLiteral("Load Veyro"));
+    EXPECT_EQ(window.lblProgName()->text(), QStringLiteral("Veyro Mastitis Data Converter"));
+    EXPECT_EQ(window.importer()->ImportTag(), QStringLiteral("Veyro"));
 }
 
 } // namespace
