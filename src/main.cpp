@@ -4,6 +4,8 @@
 #include "vb/VbError.h"
 #include "veyshared/FileDialogService.h"
 #include "veyshared/MessageService.h"
+#include "workspace/DatasetOverview.h"
+#include "workspace/SpoolFolder.h"
 #include "workspace/StartUpConstants.h"
 #include "workspace/frmMain.h"
 
@@ -31,6 +33,10 @@ int main(int argc, char *argv[])
         app::StartUp(hooks);
         return app.exec();
     } catch (const vb::ProgramEnd &end) {
+        // However the program ends, the working dataset goes with it.
+        window.reset();
+        workspace::CloseProgramDataSet();
+        workspace::ClearSpoolFolder();
         return end.exitCode();
     }
 }

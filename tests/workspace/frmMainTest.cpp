@@ -354,3 +354,67 @@ TEST_F(frmMainSourceTest, SourceChoiceRenamesTheLoad)
 }
 
 } // namespace
+
+namespace {
+
+class frmMainImportTest : public frmMainTest {
+protected:
+    void TearDown() override
+    {
+        import::setImportRun({});
+        frmMainTest::TearDown();
+    }
+};
+
+TEST_F(frmMainImportTest, JVRExtractImportedByTheRun)
+{
+    QString runFile;
+    import::setImportRun([&runFile](import::CImportFile &i, bool, bool &, const auto *, std::int32_t, QString &, bool) {
+        runFile = i.ImportFile();
+        EXPECT_EQ(i.Enterprise, QStringLiteral("B1"));
+        EXPECT_TRUE(i.SuppressMessages);
+        i.HerdDetails().HerdName1 = QStringLiteral("Brook & Daughters");
+        i.HerdDetails().HerdNumber = QStringLiteral("99/1");
+        i.LiveCowIDs.insert(1, {});
+        return true;
+    });
+    const QString extract = inputs.write(QStringLiteral("JVR0001.DAT"), "data\n");
+    load(extract);
+
+    ASSERT_TRUE(window->isDataLoaded()) << messages->prompts().join('\n').toStdString();
+    EXPECT_EQ(runFile, extract);
+    EXPECT_EQ(window->importFileType(), 3);
+    const QStringList lines = window->farmDetailLines();
+    EXPECT_EQ(lines.value(0), QStringLiteral("Brook & Daughters"));
+    EXPECT_EQ(lines.value(2), QStringLiteral("99/1"));
+    EXPECT_TRUE(lines.contains(QStringLiteral("1 live cow in herd")));
+    auto &db = *workspace::openDataset().db;
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT CFYQDataSource FROM CONTROL")).toString(), QStringLiteral("3"));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT CFYQDataSourceLocation FROM CONTROL")).toString(), extract);
+}
+
+TEST_F(frmMainImportTest, WhileAStepRunsLinksAndUserClosesAreIgnored)
+{
+    bool refusedUserClose = false, allowedCodeClose = false;
+    QString firstLine;
+    import::setImportRun([&](import::CImportFile &, bool, bool &, const auto *, std::int32_t, QString &, bool) {
+        window->imgCompany_Click(0);
+        window->lblUpdateProgramLink_Click();
+        refusedUserClose = window->Form_QueryUnload(frmMain::UnloadMode::User);
+        allowedCodeClose = !window->Form_QueryUnload(frmMain::UnloadMode::Code);
+        firstLine = window->lblProgress(0)->text();
+        return false;
+    });
+    load(inputs.write(QStringLiteral("JVR0001.DAT"), "data\n"));
+
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(refusedUserClose);
+    EXPECT_TRUE(allowedCodeClose);
+    EXPECT_EQ(firstLine, QStringLiteral("JVR Import"));
+    // Only the failure itself was reported; nothing of the attempt stays in Spool.
+    EXPECT_EQ(messages->prompts(), QStringList{QStringLiteral("Sorry - import of JVR data has failed.")});
+    EXPECT_TRUE(spoolFiles().isEmpty());
+    EXPECT_FALSE(window->isBusy());
+}
+
+} // namespace
