@@ -11,12 +11,12 @@
 #include "vb/VbError.h"
 #include "veyanimals/clsAniSelectSQL.h"
 #include "veyanimals/clsLWRSReports.h"
+#include "veyshared/DAO_ADO_Functions.h"
 #include "veyshared/Declarations.h"
 #include "veyshared/ProgramObjects.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QRegularExpression>
 #include <memory>
 
 namespace analysis {
@@ -47,30 +47,17 @@ dao::Database &dataset()
     return *db;
 }
 
-void deleteTempQuery(const QString &name)
+vey::DAO_ADO_Functions &daoFuncs()
 {
-    dao::Database &db = dataset();
-    if (db.queryDefExists(name))
-        db.deleteQueryDef(name);
+    if (!vey::program().DAOFuncs)
+        raiseNotSet();
+    return *vey::program().DAOFuncs;
 }
 
 // A table name as an SQL identifier: quoted, so that whatever the PC identifier holds it stays a name.
 QString quotedName(const QString &name)
 {
     return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-}
-
-// The condition that a column lies in a lactation range (an operator and a whole number). The
-// number is bound as a parameter; the operator is one of a fixed set.
-QString rangeCondition(const QString &range, const QString &column, dao::Params &params)
-{
-    static const QRegularExpression pattern(QStringLiteral(R"(^\s*(<=|>=|<>|<|>|=)\s*(\d+)\s*$)"));
-    const QRegularExpressionMatch match = pattern.match(range);
-    if (!match.hasMatch())
-        throw vb::VbError(vb::err::InvalidCall, QStringLiteral("AddRangeToQueryNew"),
-                          QStringLiteral("Invalid range: ") + range);
-    params.emplace_back(match.captured(2).toInt());
-    return QStringLiteral("   ") + column + QLatin1Char(' ') + match.captured(1) + QStringLiteral(" ? ");
 }
 
 QString percentText(double done, double total)
@@ -102,8 +89,8 @@ public:
             exportGroup(group, first);
             first = false;
         }
-        deleteTempQuery(kAnimalQueryName + g().g_strPCID);
-        deleteTempQuery(kAnimalSubQueryName + g().g_strPCID);
+        daoFuncs().DBDeleteTempQuery(kAnimalQueryName + g().g_strPCID);
+        daoFuncs().DBDeleteTempQuery(kAnimalSubQueryName + g().g_strPCID);
         m_reports.reset();
         m_selection.reset();
         m_file.close();
@@ -160,7 +147,7 @@ private:
         m_selection->Returns.DueDate = true;
         m_selection->Returns.DOBDetail = true;
         const QString sql = m_selection->SQL();
-        deleteTempQuery(animalQueryName());
+        daoFuncs().DBDeleteTempQuery(animalQueryName());
         dataset().createQueryDef(animalQueryName(), sql);
     }
 
@@ -212,7 +199,7 @@ private:
                                      "FROM ")
             + QStringLiteral("   ") + quotedName(m_reports->TempLWRSTableName() + g().g_strPCID)
             + QStringLiteral(" AS TT WHERE    TT.Month > 0 AND ");
-        sql += rangeCondition(group.range, QStringLiteral("TT.LactationNo"), params);
+        daoFuncs().AddRangeToQueryNew(false, group.range, sql, QStringLiteral("TT.LactationNo"), &params);
         sql += QStringLiteral("GROUP BY    TT.DateLong ORDER BY    TT.DateLong");
         dao::QueryDef query = dataset().createQueryDef(QString(), sql);
         query.setParameters(params);

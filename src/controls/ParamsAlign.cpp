@@ -2,8 +2,6 @@
 
 #include "dao/Recordset.h"
 
-#include <QRegularExpression>
-
 namespace controls::align {
 
 bool alignRecordset(dao::Recordset *rs, const QString &text, const QString &field)
@@ -23,12 +21,5 @@ bool alignRecordset(dao::Recordset *rs, const QString &text, const QString &fiel
 }
 
 bool recordsExist(const dao::Recordset *rs) { return rs && rs->isOpen() && rs->recordCount() > 0; }
-
-bool isRangeText(const QString &text)
-{
-    static const QRegularExpression range(
-        QStringLiteral("^\\s*(\\d+\\s*(-\\s*\\d+)?|(<>|<=|>=|=|<|>)\\s*\\d+)\\s*$"));
-    return range.match(text).hasMatch();
-}
 
 } // namespace controls::align

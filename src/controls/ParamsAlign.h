@@ -9,7 +9,7 @@ class Recordset;
 }
 
 // The list checks of the parameter dialog: whether a combo's text is a row of its recordset (and
-// putting the recordset on that row), whether a list has rows, and whether a text is a range.
+// putting the recordset on that row), and whether a list has rows.
 namespace controls::align {
 
 // True when a row's field equals the text (trimmed, ignoring case, as the dataset compares
@@ -18,9 +18,5 @@ bool alignRecordset(dao::Recordset *rs, const QString &text, const QString &fiel
 
 // True when the recordset is set and holds at least one row.
 bool recordsExist(const dao::Recordset *rs);
-
-// True when the text is a range of whole numbers: "n", "n-m", or an operator (=, <>, <, <=, >,
-// >=) and a number.
-bool isRangeText(const QString &text);
 
 } // namespace controls::align

@@ -14,6 +14,8 @@
 #include "controls/veyCombo.h"
 #include "app/WindowTextHelpers.h"
 #include "dao/Recordset.h"
+#include "veyshared/DAO_ADO_Functions.h"
+#include "veyshared/ProgramObjects.h"
 #include "vb/Conversions.h"
 #include "vb/DateFunctions.h"
 #include "vb/Format.h"
@@ -40,6 +42,13 @@ vb::Variant g_vntParamThree;
 vb::Variant g_vntParamFour;
 
 namespace {
+
+// Which range texts the dialog accepts is the shared library's rule.
+bool isRangeText(const QString &text)
+{
+    QString unusedQuery;
+    return vey::program().DAOFuncs->AddRangeToQueryNew(true, text, unusedQuery, QString());
+}
 
 constexpr long kAnsYes = 6;
 constexpr long kAnsNo = 7;
@@ -1172,7 +1181,7 @@ bool frmGetParams::cboParamTwo_Validate()
 {
     bool ok = true;
     if (m_strMode == QLatin1String("ANISEL")) {
-        ok = extraChosen(veyGPcboParamTwo, m_blnParamTwoHasExtraFirstItem) || align::isRangeText(cboParamTwo->currentText());
+        ok = extraChosen(veyGPcboParamTwo, m_blnParamTwoHasExtraFirstItem) || isRangeText(cboParamTwo->currentText());
     } else if (m_blnDAOParamTwo) {
         ok = extraChosen(veyGPcboParamTwo, m_blnParamTwoHasExtraFirstItem) ||
              align::alignRecordset(veyGPcboParamTwo->DAORecordset().get(), cboParamTwo->currentText(), m_strParamTwoDescField);
