@@ -396,61 +396,93 @@ SlotValues slotValues(const AnimalTimeline &t, int date, int olderDate)
 
 namespace {
 
-QString numberCell(double value, int width)
+// 10^width as a double; exact for the widths in use.
+double powerOfTen(int width)
 {
-    const double limit = std::pow(10.0, width) - 1;
+    static constexpr double powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10,
+                                        1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+    return width >= 0 && width < static_cast<int>(std::size(powers)) ? powers[width] : std::pow(10.0, width);
+}
+
+// Appends the number right-aligned in a cell of the width. The cells are written straight into
+// the field text: an animal has some forty fields of twenty-odd cells each.
+void appendNumberCell(QString &out, double value, int width)
+{
+    const double limit = powerOfTen(width) - 1;
     const double clamped = std::clamp(std::round(value), -limit / 10, limit);
-    return QString::number(static_cast<qint64>(clamped)).rightJustified(width, QLatin1Char(' '), true);
+    qint64 number = static_cast<qint64>(clamped);
+    char16_t digits[24];
+    int length = 0;
+    const bool negative = number < 0;
+    quint64 magnitude = negative ? 0 - static_cast<quint64>(number) : static_cast<quint64>(number);
+    do {
+        digits[length++] = static_cast<char16_t>(u'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (negative)
+        digits[length++] = u'-';
+    // digits holds the text backwards; a text longer than the cell keeps its left part.
+    for (int pad = width - length; pad > 0; --pad)
+        out += QLatin1Char(' ');
+    const int shown = std::min(length, width);
+    for (int k = 0; k < shown; ++k)
+        out += QChar(digits[length - 1 - k]);
 }
 
-QString textCell(const QString &text, int width)
+void appendTextCell(QString &out, const QString &text, int width)
 {
-    return text.leftJustified(width, QLatin1Char(' '), true);
+    const int shown = std::min(static_cast<int>(text.size()), width);
+    out += QStringView(text).left(shown);
+    for (int pad = width - shown; pad > 0; --pad)
+        out += QLatin1Char(' ');
 }
 
-QString cellFor(const SlotValues &v, int field, int width)
+void appendCell(QString &out, const SlotValues &v, int field, int width)
 {
     switch (field) {
-    case 0: return numberCell(v.recordingDate, width);
-    case 1: return numberCell(v.lactationNo, width);
-    case 2: return numberCell(v.yieldThousandths, width);
-    case 3: return numberCell(v.cellCount, width);
-    case 4: return textCell(v.currentInf, width);
-    case 5: return textCell(v.currentLimi, width);
-    case 6: return textCell(v.thirtyDay, width);
-    case 7: return textCell(v.currentDp, width);
-    case 8: return numberCell(v.inMilkAtRec, width);
-    case 9: return numberCell(v.sccOver200, width);
-    case 10: return numberCell(v.calved, width);
-    case 11: return numberCell(v.fatThousandths, width);
-    case 12: return numberCell(v.proteinThousandths, width);
-    case 13: return numberCell(v.cmMild, width);
-    case 14: return numberCell(v.cmModerate, width);
-    case 15: return numberCell(v.cmSevere, width);
-    case 16: return numberCell(v.cmToxic, width);
-    case 17: return numberCell(v.cmFatal, width);
-    case 18: return numberCell(v.cmUnknown, width);
-    case 19: return numberCell(v.last305LactNo, width);
-    case 20: return numberCell(v.last305YieldThousandths, width);
-    case 21: return numberCell(v.firstServe, width);
-    case 22: return numberCell(v.lastServe, width);
-    case 23: return numberCell(v.noServes, width);
-    case 24: return numberCell(v.calvedDate, width);
-    case 25: return numberCell(v.dueDate, width);
-    case 26: return numberCell(v.pregnancyDate, width);
-    case 27: return numberCell(v.pdDate, width);
-    case 28: return numberCell(v.pdResult, width);
-    case 29: return v.dim < 0 ? QString(width, QLatin1Char(' ')) : numberCell(v.dim, width);
-    case 30: return numberCell(v.inHerd, width);
-    case 31: return numberCell(v.inHerdAtRec, width);
-    case 32: return numberCell(v.inMilk, width);
-    case 33: return numberCell(v.yieldToDateThousandths, width);
-    case 34: return numberCell(v.thisThresh, width);
-    case 35: return numberCell(v.prevCellCount, width);
-    case 36: return numberCell(v.prevThresh, width);
-    case 37: return numberCell(v.lastFullLactDim, width);
-    case 38: return numberCell(v.ci, width);
-    default: return QString(width, QLatin1Char(' '));
+    case 0: return appendNumberCell(out, v.recordingDate, width);
+    case 1: return appendNumberCell(out, v.lactationNo, width);
+    case 2: return appendNumberCell(out, v.yieldThousandths, width);
+    case 3: return appendNumberCell(out, v.cellCount, width);
+    case 4: return appendTextCell(out, v.currentInf, width);
+    case 5: return appendTextCell(out, v.currentLimi, width);
+    case 6: return appendTextCell(out, v.thirtyDay, width);
+    case 7: return appendTextCell(out, v.currentDp, width);
+    case 8: return appendNumberCell(out, v.inMilkAtRec, width);
+    case 9: return appendNumberCell(out, v.sccOver200, width);
+    case 10: return appendNumberCell(out, v.calved, width);
+    case 11: return appendNumberCell(out, v.fatThousandths, width);
+    case 12: return appendNumberCell(out, v.proteinThousandths, width);
+    case 13: return appendNumberCell(out, v.cmMild, width);
+    case 14: return appendNumberCell(out, v.cmModerate, width);
+    case 15: return appendNumberCell(out, v.cmSevere, width);
+    case 16: return appendNumberCell(out, v.cmToxic, width);
+    case 17: return appendNumberCell(out, v.cmFatal, width);
+    case 18: return appendNumberCell(out, v.cmUnknown, width);
+    case 19: return appendNumberCell(out, v.last305LactNo, width);
+    case 20: return appendNumberCell(out, v.last305YieldThousandths, width);
+    case 21: return appendNumberCell(out, v.firstServe, width);
+    case 22: return appendNumberCell(out, v.lastServe, width);
+    case 23: return appendNumberCell(out, v.noServes, width);
+    case 24: return appendNumberCell(out, v.calvedDate, width);
+    case 25: return appendNumberCell(out, v.dueDate, width);
+    case 26: return appendNumberCell(out, v.pregnancyDate, width);
+    case 27: return appendNumberCell(out, v.pdDate, width);
+    case 28: return appendNumberCell(out, v.pdResult, width);
+    case 29:
+        if (v.dim < 0)
+            return appendTextCell(out, QString(), width);
+        return appendNumberCell(out, v.dim, width);
+    case 30: return appendNumberCell(out, v.inHerd, width);
+    case 31: return appendNumberCell(out, v.inHerdAtRec, width);
+    case 32: return appendNumberCell(out, v.inMilk, width);
+    case 33: return appendNumberCell(out, v.yieldToDateThousandths, width);
+    case 34: return appendNumberCell(out, v.thisThresh, width);
+    case 35: return appendNumberCell(out, v.prevCellCount, width);
+    case 36: return appendNumberCell(out, v.prevThresh, width);
+    case 37: return appendNumberCell(out, v.lastFullLactDim, width);
+    case 38: return appendNumberCell(out, v.ci, width);
+    default: return appendTextCell(out, QString(), width);
     }
 }
 
@@ -468,7 +500,7 @@ QStringList hdsumFieldArray(const AnimalTimeline &timeline, const HerdHistory &h
         QString text(width, QLatin1Char(' ')); // cell 0, never read
         text.reserve(width * (lastSlot + 1));
         for (const SlotValues &v : slotList)
-            text += cellFor(v, static_cast<int>(f), width);
+            appendCell(text, v, static_cast<int>(f), width);
         fields << text;
     }
     return fields;
