@@ -4,6 +4,7 @@
 #include "app/Messages.h"
 #include "dao/Database.h"
 #include "import/CImportFile.h"
+#include "vb/VbError.h"
 #include "veyanimals/CZarvoVetAnimalLoad.h"
 #include "veyshared/Declarations.h"
 #include "veyshared/FileAndPath.h"
@@ -197,10 +198,23 @@ void frmMain::buildControls()
     m_lblNotice = label(m_fraMain, QStringLiteral("lblNotice"), m_links.notice, twips(180, 5790, 8505, 255), Qt::AlignCenter);
     m_lblNotice->setStyleSheet(QStringLiteral("color: blue;"));
 
-    connect(m_cmdLoad, &QPushButton::clicked, this, &frmMain::cmdLoad_Click);
-    connect(m_cmdMerge, &QPushButton::clicked, this, &frmMain::cmdMerge_Click);
-    connect(m_cmdOutput, &QPushButton::clicked, this, &frmMain::cmdOutput_Click);
-    connect(m_cmdOptions, &QPushButton::clicked, this, &frmMain::cmdOptions_Click);
+    // A step may end the program (a failed conversion does); that end must not pass through the
+    // event loop, so it is turned into an orderly exit here.
+    auto guarded = [this](void (frmMain::*step)()) {
+        return [this, step] {
+            try {
+                (this->*step)();
+            } catch (const vb::ProgramEnd &end) {
+                Form_Unload();
+                hide();
+                QCoreApplication::exit(end.exitCode());
+            }
+        };
+    };
+    connect(m_cmdLoad, &QPushButton::clicked, this, guarded(&frmMain::cmdLoad_Click));
+    connect(m_cmdMerge, &QPushButton::clicked, this, guarded(&frmMain::cmdMerge_Click));
+    connect(m_cmdOutput, &QPushButton::clicked, this, guarded(&frmMain::cmdOutput_Click));
+    connect(m_cmdOptions, &QPushButton::clicked, this, guarded(&frmMain::cmdOptions_Click));
 
     setBusy(false);
     if (QScreen *screen = QGuiApplication::primaryScreen())

@@ -6,6 +6,7 @@
 #include "controls/veyCombo.h"
 #include "dao/Recordset.h"
 #include "import/CImportFile.h"
+#include "vb/VbError.h"
 #include "workspace/LiveCowCount.h"
 #include "workspace/frmMain.h"
 #include "workspace/frmMainLinks.h"
@@ -415,6 +416,23 @@ TEST_F(frmMainImportTest, WhileAStepRunsLinksAndUserClosesAreIgnored)
     EXPECT_EQ(messages->prompts(), QStringList{QStringLiteral("Sorry - import of JVR data has failed.")});
     EXPECT_TRUE(spoolFiles().isEmpty());
     EXPECT_FALSE(window->isBusy());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(frmMainImportTest, AStepThatEndsTheProgramLeavesNothingInSpool)
+{
+    import::setImportRun([](import::CImportFile &, bool, bool &, const auto *, std::int32_t, QString &, bool) -> bool {
+        throw vb::ProgramEnd(1);
+    });
+    window->show();
+    dialogs->queueAnswer(inputs.write(QStringLiteral("JVR0001.DAT"), "data\n"));
+    window->cmdLoad()->click();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(spoolFiles().isEmpty());
+    EXPECT_FALSE(workspace::openDataset().isSet());
 }
 
 } // namespace
