@@ -76,6 +76,7 @@ private:
     std::int32_t m_nextId = 1000;
     int m_semenItem = 0;
     int m_nextRecording = 0;
+    int m_end = 0; // nothing is written after the history's end
     HerdSimulationSummary m_summary;
 };
 
@@ -107,6 +108,8 @@ Cow &Simulator::addCow(int dob, int entered, bool purchased)
 void Simulator::usage(const Cow &cow, int item, int day, const QString &desc, const vb::Variant &subType,
                       int severity, const bool *quarters, const QString &dsidType)
 {
+    if (day > m_end)
+        return;
     m_db.execute(QStringLiteral("INSERT INTO Usage (UseDSIDType, UseDSID, UseLSIDType, UseLSID, UseType, UseSubType, "
                                 "UseDate, UseQtyPerDay, UseDays, UseDesc, UseLSSize, UseDSLoc, UseAddInfo1, UseStatus, "
                                 "UseQuarterFL, UseQuarterFR, UseQuarterBL, UseQuarterBR) "
@@ -129,6 +132,8 @@ void Simulator::calve(Cow &cow, int day)
 
 void Simulator::leave(Cow &cow, int day, bool death)
 {
+    if (day > m_end)
+        return;
     cow.left = day;
     cow.died = death;
     m_db.execute(QStringLiteral("INSERT INTO Movements (MoveLSID, MoveLSIDType, MoveType, MoveSubType, MoveDate, MoveIDType, "
@@ -138,7 +143,10 @@ void Simulator::leave(Cow &cow, int day, bool death)
     if (death)
         m_db.execute(QStringLiteral("UPDATE Livestock SET LSDeleteInd = 'D' WHERE LSIDNo = ?"), {cow.id});
     // A replacement heifer comes in and calves within weeks.
-    Cow &heifer = addCow(day - 700 - between(0, 60), day + between(1, 10), false);
+    const int entry = day + between(1, 10);
+    if (entry > m_end)
+        return;
+    Cow &heifer = addCow(day - 700 - between(0, 60), entry, false);
     heifer.nextService = 0;
     heifer.conception = heifer.entered + between(5, 50) - 283;
 }
@@ -242,6 +250,7 @@ void Simulator::record(int day)
 HerdSimulationSummary Simulator::run()
 {
     const int end = static_cast<int>(std::floor(m_settings.endDate.serial));
+    m_end = end;
     const int start = end - static_cast<int>(std::lround(m_settings.years * 365.25));
     dao::Transaction transaction(m_db);
     m_nextId = std::max<std::int32_t>(1000, m_db.scalar(QStringLiteral("SELECT CFNextStockID FROM CONTROL")).toLong());

@@ -195,3 +195,14 @@ TEST_F(SimulatedHerd, SelectionAndMovementQueriesRun)
     EXPECT_GT(moves.recordCount(), 200);
     EXPECT_THROW(load.LoadAnimalsMovementsSQL(0, QStringLiteral("B' OR 1=1 --")), vb::VbError);
 }
+
+TEST_F(SimulatedHerd, HistoryEndsOnTheGivenDate)
+{
+    dao::Database &db = *m_programs->g->DBDll;
+    // Dates are stored as ISO text, so text order is date order.
+    for (const char *sql : {"SELECT Max(UseDate) FROM Usage", "SELECT Max(MoveDate) FROM Movements",
+                            "SELECT Max(MADate) FROM MilkAn"}) {
+        const QDate last = vb::toQDate(db.scalar(QString::fromLatin1(sql)).toDate());
+        EXPECT_LE(last, QDate(2024, 3, 31)) << sql;
+    }
+}
