@@ -221,6 +221,22 @@ vb::Variant Database::scalar(const QString &sql, const Params &params)
     return readColumn(stmt.get(), 0, kindFromDeclaredType(QString::fromUtf8(decl)));
 }
 
+Database::ChangeStamp Database::changeStamp()
+{
+    auto pragma = [this](const char *sql) {
+        Statement stmt(*this, QByteArray(sql), nullptr);
+        return stmt.step() ? sqlite3_column_int64(stmt.get(), 0) : -1;
+    };
+    ChangeStamp stamp;
+    stamp.dataVersion = pragma("PRAGMA main.data_version"); // raises when the dataset is closed
+    stamp.changes = sqlite3_total_changes64(handle());
+    stamp.schemaVersion = pragma("PRAGMA main.schema_version");
+    stamp.tempSchemaVersion = pragma("PRAGMA temp.schema_version");
+    return stamp;
+}
+
+bool Database::inTransaction() const { return m_db != nullptr && sqlite3_get_autocommit(m_db) == 0; }
+
 QueryDef Database::createQueryDef(const QString &name, const QString &sql)
 {
     if (name.isEmpty())

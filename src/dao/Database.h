@@ -127,6 +127,20 @@ public:
     void compact();
     void compactInto(const QString &target);
 
+    // Changes whenever what the dataset holds may have changed: rows written through this
+    // connection (kept or rolled back), commits of other connections, any change of the tables
+    // or views. Data read while no transaction was open stays current as long as the stamp is
+    // unchanged, which lets callers keep what they read instead of reading it again.
+    struct ChangeStamp {
+        qint64 changes = -1;
+        qint64 dataVersion = -1;
+        qint64 schemaVersion = -1;
+        qint64 tempSchemaVersion = -1;
+        bool operator==(const ChangeStamp &) const = default;
+    };
+    ChangeStamp changeStamp();
+    bool inTransaction() const; // a transaction is open (changes may yet be rolled back)
+
     // The connection, for code in this layer.
     sqlite3 *handle() const;
 

@@ -1,7 +1,7 @@
 #include "veyanimals/HerdHistory.h"
 
 #include "dao/Database.h"
-#include "dao/Recordset.h"
+#include "dao/RowReader.h"
 #include "vb/VbError.h"
 
 #include <QHash>
@@ -89,13 +89,13 @@ std::vector<int> loadRecordingDates(dao::Database &db, const QString &stockType)
 {
     dao::Params params;
     const QString condition = typeCondition(stockType, params);
-    dao::Recordset rs = db.openRecordset(
-        QStringLiteral("SELECT DISTINCT MilkAn.MADate FROM MilkAn INNER JOIN Livestock "
-                       "ON MilkAn.MALSID = Livestock.LSIDNo WHERE ")
-            + condition + QStringLiteral(" ORDER BY MilkAn.MADate DESC"),
-        dao::RecordsetType::Snapshot, params);
+    dao::RowReader rs(db,
+                      QStringLiteral("SELECT DISTINCT MilkAn.MADate FROM MilkAn INNER JOIN Livestock "
+                                     "ON MilkAn.MALSID = Livestock.LSIDNo WHERE ")
+                          + condition + QStringLiteral(" ORDER BY MilkAn.MADate DESC"),
+                      params);
     std::vector<int> dates;
-    for (; !rs.eof(); rs.moveNext()) {
+    while (rs.next()) {
         const int d = day(rs.value(0));
         if (d > 0 && (dates.empty() || dates.back() != d))
             dates.push_back(d);
@@ -103,51 +103,177 @@ std::vector<int> loadRecordingDates(dao::Database &db, const QString &stockType)
     return dates;
 }
 
+namespace {
+
+using AnimalIndex = QHash<std::int32_t, std::size_t>;
+
+// The statement selecting the animals of loadHerdHistory, with the given Livestock columns.
+QString selectionSql(dao::Database &db, const QString &stockType, const QString &animalQuery,
+                     const QString &columns, dao::Params &params)
+{
+    if (animalQuery.trimmed().isEmpty()) {
+        return QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM Livestock WHERE ")
+            + typeCondition(stockType, params) + QStringLiteral(" ORDER BY Livestock.LSIDNo");
+    }
+    if (!db.queryDefExists(animalQuery))
+        throw vb::VbError(3078, QStringLiteral("loadHerdHistory"),
+                          QStringLiteral("The query '%1' does not exist.").arg(animalQuery));
+    return QStringLiteral("SELECT ") + columns
+        + QStringLiteral(" FROM Livestock WHERE Livestock.LSIDNo IN (SELECT LSIDNo FROM %1) ORDER BY Livestock.LSIDNo")
+              .arg(quotedName(animalQuery));
+}
+
+const QString kAnimalColumns = QStringLiteral("Livestock.LSIDNo, Livestock.LSIDType, Livestock.LSDOB");
+
+// The animals a statement selects (LSIDNo, LSIDType, LSDOB), in its order.
+void readAnimals(dao::Database &db, const QString &sql, const dao::Params &params,
+                 std::vector<AnimalHistory> &animals, AnimalIndex &index)
+{
+    dao::RowReader rs(db, sql, params);
+    while (rs.next()) {
+        AnimalHistory animal;
+        animal.id = rs.value(0).toLong();
+        animal.stockType = rs.value(1).toString();
+        animal.dob = day(rs.value(2));
+        index.insert(animal.id, animals.size());
+        animals.push_back(std::move(animal));
+    }
+}
+
+void readEvents(dao::Database &db, std::vector<AnimalHistory> &animals, const AnimalIndex &index);
+
+// Every animal of a dataset with its whole history, kept from one call to the next while the
+// dataset is unchanged: the reports ask for the same history for each lactation group.
+struct KeptHistories {
+    std::weak_ptr<dao::Database> db;
+    dao::Database::ChangeStamp stamp;
+    // False when reading every animal met a row it could not read: the animals asked for are
+    // then read directly, so that only their rows can fail, as they always did.
+    bool usable = false;
+    std::vector<AnimalHistory> animals; // in LSIDNo order
+    AnimalIndex index;
+    QHash<QString, std::vector<int>> recordingDates; // by stock type
+
+    bool isFor(const dao::Database &dataset) const { return db.lock().get() == &dataset; }
+};
+
+thread_local KeptHistories kept;
+
+// The histories kept for the dataset, read again when it has changed since; null when nothing can
+// be kept (inside a transaction, which may yet be rolled back).
+KeptHistories *keptHistories(dao::Database &db)
+{
+    const dao::Database::ChangeStamp stamp = db.changeStamp();
+    if (kept.isFor(db) && kept.stamp == stamp)
+        return &kept;
+    if (db.inTransaction() || db.weak_from_this().expired())
+        return nullptr;
+    KeptHistories fresh;
+    fresh.db = db.weak_from_this();
+    fresh.stamp = stamp;
+    try {
+        readAnimals(db, QStringLiteral("SELECT ") + kAnimalColumns + QStringLiteral(" FROM Livestock ORDER BY Livestock.LSIDNo"),
+                    {}, fresh.animals, fresh.index);
+        // Two animals whose numbers read as one are left to the direct reading.
+        fresh.usable = static_cast<std::size_t>(fresh.index.size()) == fresh.animals.size();
+        if (fresh.usable)
+            readEvents(db, fresh.animals, fresh.index);
+    } catch (const vb::VbError &) {
+        fresh.usable = false;
+    }
+    if (!fresh.usable) {
+        fresh.animals.clear();
+        fresh.index.clear();
+    }
+    kept = std::move(fresh);
+    return &kept;
+}
+
+const std::vector<int> &keptRecordingDates(KeptHistories &histories, dao::Database &db, const QString &stockType)
+{
+    const QString key = stockType.trimmed();
+    auto found = histories.recordingDates.find(key);
+    if (found == histories.recordingDates.end())
+        found = histories.recordingDates.insert(key, loadRecordingDates(db, stockType));
+    return *found;
+}
+
+// The animals of the selection read straight from the dataset.
+void readSelection(dao::Database &db, const QString &stockType, const QString &animalQuery, HerdHistory &herd)
+{
+    AnimalIndex index;
+    dao::Params params;
+    readAnimals(db, selectionSql(db, stockType, animalQuery, kAnimalColumns, params), params, herd.animals, index);
+    readEvents(db, herd.animals, index);
+}
+
+// The animals of the selection copied from the kept histories; false when one is not there.
+bool copySelection(dao::Database &db, const KeptHistories &histories, const QString &stockType,
+                   const QString &animalQuery, HerdHistory &herd)
+{
+    dao::Params params;
+    dao::RowReader rs(db, selectionSql(db, stockType, animalQuery, QStringLiteral("Livestock.LSIDNo"), params), params);
+    while (rs.next()) {
+        const auto found = histories.index.constFind(rs.value(0).toLong());
+        if (found == histories.index.constEnd())
+            return false;
+        herd.animals.push_back(histories.animals[*found]);
+    }
+    return true;
+}
+
+} // namespace
+
 HerdHistory loadHerdHistory(dao::Database &db, const QString &stockType, const QString &animalQuery)
 {
+    checkStockType(stockType);
     HerdHistory herd;
-    herd.recordingDates = loadRecordingDates(db, stockType);
+    KeptHistories *histories = keptHistories(db);
+    herd.recordingDates = histories ? keptRecordingDates(*histories, db, stockType) : loadRecordingDates(db, stockType);
+    if (histories && histories->usable && copySelection(db, *histories, stockType, animalQuery, herd))
+        return herd;
+    herd.animals.clear();
+    readSelection(db, stockType, animalQuery, herd);
+    return herd;
+}
 
-    QHash<std::int32_t, std::size_t> index;
-    {
-        dao::Params params;
-        QString sql;
-        if (animalQuery.trimmed().isEmpty()) {
-            sql = QStringLiteral("SELECT LSIDNo, LSIDType, LSDOB FROM Livestock WHERE ")
-                + typeCondition(stockType, params) + QStringLiteral(" ORDER BY LSIDNo");
-        } else {
-            if (!db.queryDefExists(animalQuery))
-                throw vb::VbError(3078, QStringLiteral("loadHerdHistory"),
-                                  QStringLiteral("The query '%1' does not exist.").arg(animalQuery));
-            sql = QStringLiteral("SELECT Livestock.LSIDNo, Livestock.LSIDType, Livestock.LSDOB FROM Livestock "
-                                 "WHERE Livestock.LSIDNo IN (SELECT LSIDNo FROM %1) ORDER BY Livestock.LSIDNo")
-                      .arg(quotedName(animalQuery));
-        }
-        dao::Recordset rs = db.openRecordset(sql, dao::RecordsetType::Snapshot, params);
-        for (; !rs.eof(); rs.moveNext()) {
-            AnimalHistory animal;
-            animal.id = rs.value(0).toLong();
-            animal.stockType = rs.value(1).toString();
-            animal.dob = day(rs.value(2));
-            index.insert(animal.id, herd.animals.size());
-            herd.animals.push_back(std::move(animal));
-        }
+HerdHistoryUnaffectedWrites::HerdHistoryUnaffectedWrites(dao::Database &db) : m_db(db)
+{
+    m_current = kept.isFor(db) && kept.stamp == db.changeStamp();
+    if (m_current)
+        m_before = kept.stamp;
+}
+
+HerdHistoryUnaffectedWrites::~HerdHistoryUnaffectedWrites()
+{
+    if (!m_current || !kept.isFor(m_db) || !(kept.stamp == m_before))
+        return;
+    try {
+        kept.stamp = m_db.changeStamp();
+    } catch (...) {
+        kept = KeptHistories{};
     }
+}
+
+namespace {
+
+void readEvents(dao::Database &db, std::vector<AnimalHistory> &animals, const AnimalIndex &index)
+{
     auto animalOf = [&](const vb::Variant &id) -> AnimalHistory * {
         const auto it = index.constFind(id.toLong());
-        return it == index.constEnd() ? nullptr : &herd.animals[*it];
+        return it == index.constEnd() ? nullptr : &animals[*it];
     };
 
     {
-        dao::Recordset rs = db.openRecordset(
+        dao::RowReader rs(
+            db,
             QStringLiteral("SELECT Usage.UseLSID, Usage.UseDate, Deadstock.DSFixed, Usage.UseDSIDType, "
                            "Usage.UseQuarterFL, Usage.UseQuarterFR, Usage.UseQuarterBL, Usage.UseQuarterBR, "
                            "Usage.UseDSLoc, Usage.UseAddInfo1, Usage.UseSubType "
                            "FROM Usage LEFT JOIN Deadstock ON Usage.UseDSID = Deadstock.DSIDNo "
                            "WHERE Usage.UseLSID > 0 AND (Deadstock.DSFixed IN ('B', 'D', 'Z', 'P') "
-                           "OR Usage.UseDSIDType = 'ZI')"),
-            dao::RecordsetType::Snapshot);
-        for (; !rs.eof(); rs.moveNext()) {
+                           "OR Usage.UseDSIDType = 'ZI')"));
+        while (rs.next()) {
             AnimalHistory *animal = animalOf(rs.value(0));
             const int date = day(rs.value(1));
             if (animal == nullptr || date <= 0 || date == kAbsentDay)
@@ -175,10 +301,9 @@ HerdHistory loadHerdHistory(dao::Database &db, const QString &stockType, const Q
         }
     }
     {
-        dao::Recordset rs = db.openRecordset(
-            QStringLiteral("SELECT MALSID, MADate, MAQty1, MAQty2, MAQty3, MAFat, MAProtein, MASCC FROM MilkAn"),
-            dao::RecordsetType::Snapshot);
-        for (; !rs.eof(); rs.moveNext()) {
+        dao::RowReader rs(
+            db, QStringLiteral("SELECT MALSID, MADate, MAQty1, MAQty2, MAQty3, MAFat, MAProtein, MASCC FROM MilkAn"));
+        while (rs.next()) {
             AnimalHistory *animal = animalOf(rs.value(0));
             if (animal == nullptr)
                 continue;
@@ -192,10 +317,8 @@ HerdHistory loadHerdHistory(dao::Database &db, const QString &stockType, const Q
         }
     }
     {
-        dao::Recordset rs = db.openRecordset(
-            QStringLiteral("SELECT MoveLSID, MoveDate, MoveIDType, MoveSubType FROM Movements"),
-            dao::RecordsetType::Snapshot);
-        for (; !rs.eof(); rs.moveNext()) {
+        dao::RowReader rs(db, QStringLiteral("SELECT MoveLSID, MoveDate, MoveIDType, MoveSubType FROM Movements"));
+        while (rs.next()) {
             AnimalHistory *animal = animalOf(rs.value(0));
             if (animal == nullptr)
                 continue;
@@ -209,9 +332,10 @@ HerdHistory loadHerdHistory(dao::Database &db, const QString &stockType, const Q
                                              first == QLatin1Char('Z') || sub == QLatin1String("Z")});
         }
     }
-    for (AnimalHistory &animal : herd.animals)
+    for (AnimalHistory &animal : animals)
         animal.sortAll();
-    return herd;
 }
+
+} // namespace
 
 } // namespace veyanimals

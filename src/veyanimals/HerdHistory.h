@@ -4,14 +4,12 @@
 // recordings, clinical-mastitis events, fertility events and movements. Dates are day numbers
 // (days from 30/12/1899).
 
+#include "dao/Database.h"
+
 #include <QString>
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-namespace dao {
-class Database;
-}
 
 namespace veyanimals {
 
@@ -69,7 +67,24 @@ std::vector<int> loadRecordingDates(dao::Database &db, const QString &stockType)
 
 // The animals of a stored query (its first column holds LSIDNo) with their whole history, and
 // the stock type's recording dates. An empty query name takes every animal of the stock type.
+// The histories of every animal are read once and kept while the dataset is unchanged
+// (dao::Database::changeStamp), so repeated calls cost little more than the query itself.
 HerdHistory loadHerdHistory(dao::Database &db, const QString &stockType, const QString &animalQuery);
+
+// Declared around writes (before their transaction) that touch only tables the history never
+// reads, such as the reports' own work tables: histories kept from before stay current after.
+class HerdHistoryUnaffectedWrites {
+public:
+    explicit HerdHistoryUnaffectedWrites(dao::Database &db);
+    ~HerdHistoryUnaffectedWrites();
+    HerdHistoryUnaffectedWrites(const HerdHistoryUnaffectedWrites &) = delete;
+    HerdHistoryUnaffectedWrites &operator=(const HerdHistoryUnaffectedWrites &) = delete;
+
+private:
+    dao::Database &m_db;
+    bool m_current = false;
+    dao::Database::ChangeStamp m_before;
+};
 
 // Raises 5 unless the stock type is one letter, or a letter followed by a letter or digit.
 void checkStockType(const QString &stockType);

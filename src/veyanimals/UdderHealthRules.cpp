@@ -404,13 +404,13 @@ double powerOfTen(int width)
     return width >= 0 && width < static_cast<int>(std::size(powers)) ? powers[width] : std::pow(10.0, width);
 }
 
-// Appends the number right-aligned in a cell of the width. The cells are written straight into
-// the field text: an animal has some forty fields of twenty-odd cells each.
-void appendNumberCell(QString &out, double value, int width)
+// Writes the number right-aligned in a cell of the width at out and returns the end of the cell.
+// The cells go straight into the field text: an animal has some forty fields of twenty-odd cells.
+QChar *writeNumberCell(QChar *out, double value, int width)
 {
     const double limit = powerOfTen(width) - 1;
     const double clamped = std::clamp(std::round(value), -limit / 10, limit);
-    qint64 number = static_cast<qint64>(clamped);
+    const qint64 number = static_cast<qint64>(clamped);
     char16_t digits[24];
     int length = 0;
     const bool negative = number < 0;
@@ -423,66 +423,67 @@ void appendNumberCell(QString &out, double value, int width)
         digits[length++] = u'-';
     // digits holds the text backwards; a text longer than the cell keeps its left part.
     for (int pad = width - length; pad > 0; --pad)
-        out += QLatin1Char(' ');
+        *out++ = QLatin1Char(' ');
     const int shown = std::min(length, width);
     for (int k = 0; k < shown; ++k)
-        out += QChar(digits[length - 1 - k]);
+        *out++ = QChar(digits[length - 1 - k]);
+    return out;
 }
 
-void appendTextCell(QString &out, const QString &text, int width)
+// Writes the text left-aligned in a cell of the width, cut to it.
+QChar *writeTextCell(QChar *out, const QString &text, int width)
 {
     const int shown = std::min(static_cast<int>(text.size()), width);
-    out += QStringView(text).left(shown);
-    for (int pad = width - shown; pad > 0; --pad)
-        out += QLatin1Char(' ');
+    out = std::copy_n(text.constData(), shown, out);
+    return std::fill_n(out, width - shown, QLatin1Char(' '));
 }
 
-void appendCell(QString &out, const SlotValues &v, int field, int width)
+QChar *writeCell(QChar *out, const SlotValues &v, int field, int width)
 {
     switch (field) {
-    case 0: return appendNumberCell(out, v.recordingDate, width);
-    case 1: return appendNumberCell(out, v.lactationNo, width);
-    case 2: return appendNumberCell(out, v.yieldThousandths, width);
-    case 3: return appendNumberCell(out, v.cellCount, width);
-    case 4: return appendTextCell(out, v.currentInf, width);
-    case 5: return appendTextCell(out, v.currentLimi, width);
-    case 6: return appendTextCell(out, v.thirtyDay, width);
-    case 7: return appendTextCell(out, v.currentDp, width);
-    case 8: return appendNumberCell(out, v.inMilkAtRec, width);
-    case 9: return appendNumberCell(out, v.sccOver200, width);
-    case 10: return appendNumberCell(out, v.calved, width);
-    case 11: return appendNumberCell(out, v.fatThousandths, width);
-    case 12: return appendNumberCell(out, v.proteinThousandths, width);
-    case 13: return appendNumberCell(out, v.cmMild, width);
-    case 14: return appendNumberCell(out, v.cmModerate, width);
-    case 15: return appendNumberCell(out, v.cmSevere, width);
-    case 16: return appendNumberCell(out, v.cmToxic, width);
-    case 17: return appendNumberCell(out, v.cmFatal, width);
-    case 18: return appendNumberCell(out, v.cmUnknown, width);
-    case 19: return appendNumberCell(out, v.last305LactNo, width);
-    case 20: return appendNumberCell(out, v.last305YieldThousandths, width);
-    case 21: return appendNumberCell(out, v.firstServe, width);
-    case 22: return appendNumberCell(out, v.lastServe, width);
-    case 23: return appendNumberCell(out, v.noServes, width);
-    case 24: return appendNumberCell(out, v.calvedDate, width);
-    case 25: return appendNumberCell(out, v.dueDate, width);
-    case 26: return appendNumberCell(out, v.pregnancyDate, width);
-    case 27: return appendNumberCell(out, v.pdDate, width);
-    case 28: return appendNumberCell(out, v.pdResult, width);
+    case 0: return writeNumberCell(out, v.recordingDate, width);
+    case 1: return writeNumberCell(out, v.lactationNo, width);
+    case 2: return writeNumberCell(out, v.yieldThousandths, width);
+    case 3: return writeNumberCell(out, v.cellCount, width);
+    case 4: return writeTextCell(out, v.currentInf, width);
+    case 5: return writeTextCell(out, v.currentLimi, width);
+    case 6: return writeTextCell(out, v.thirtyDay, width);
+    case 7: return writeTextCell(out, v.currentDp, width);
+    case 8: return writeNumberCell(out, v.inMilkAtRec, width);
+    case 9: return writeNumberCell(out, v.sccOver200, width);
+    case 10: return writeNumberCell(out, v.calved, width);
+    case 11: return writeNumberCell(out, v.fatThousandths, width);
+    case 12: return writeNumberCell(out, v.proteinThousandths, width);
+    case 13: return writeNumberCell(out, v.cmMild, width);
+    case 14: return writeNumberCell(out, v.cmModerate, width);
+    case 15: return writeNumberCell(out, v.cmSevere, width);
+    case 16: return writeNumberCell(out, v.cmToxic, width);
+    case 17: return writeNumberCell(out, v.cmFatal, width);
+    case 18: return writeNumberCell(out, v.cmUnknown, width);
+    case 19: return writeNumberCell(out, v.last305LactNo, width);
+    case 20: return writeNumberCell(out, v.last305YieldThousandths, width);
+    case 21: return writeNumberCell(out, v.firstServe, width);
+    case 22: return writeNumberCell(out, v.lastServe, width);
+    case 23: return writeNumberCell(out, v.noServes, width);
+    case 24: return writeNumberCell(out, v.calvedDate, width);
+    case 25: return writeNumberCell(out, v.dueDate, width);
+    case 26: return writeNumberCell(out, v.pregnancyDate, width);
+    case 27: return writeNumberCell(out, v.pdDate, width);
+    case 28: return writeNumberCell(out, v.pdResult, width);
     case 29:
         if (v.dim < 0)
-            return appendTextCell(out, QString(), width);
-        return appendNumberCell(out, v.dim, width);
-    case 30: return appendNumberCell(out, v.inHerd, width);
-    case 31: return appendNumberCell(out, v.inHerdAtRec, width);
-    case 32: return appendNumberCell(out, v.inMilk, width);
-    case 33: return appendNumberCell(out, v.yieldToDateThousandths, width);
-    case 34: return appendNumberCell(out, v.thisThresh, width);
-    case 35: return appendNumberCell(out, v.prevCellCount, width);
-    case 36: return appendNumberCell(out, v.prevThresh, width);
-    case 37: return appendNumberCell(out, v.lastFullLactDim, width);
-    case 38: return appendNumberCell(out, v.ci, width);
-    default: return appendTextCell(out, QString(), width);
+            return writeTextCell(out, QString(), width);
+        return writeNumberCell(out, v.dim, width);
+    case 30: return writeNumberCell(out, v.inHerd, width);
+    case 31: return writeNumberCell(out, v.inHerdAtRec, width);
+    case 32: return writeNumberCell(out, v.inMilk, width);
+    case 33: return writeNumberCell(out, v.yieldToDateThousandths, width);
+    case 34: return writeNumberCell(out, v.thisThresh, width);
+    case 35: return writeNumberCell(out, v.prevCellCount, width);
+    case 36: return writeNumberCell(out, v.prevThresh, width);
+    case 37: return writeNumberCell(out, v.lastFullLactDim, width);
+    case 38: return writeNumberCell(out, v.ci, width);
+    default: return writeTextCell(out, QString(), width);
     }
 }
 
@@ -490,17 +491,20 @@ void appendCell(QString &out, const SlotValues &v, int field, int width)
 
 QStringList hdsumFieldArray(const AnimalTimeline &timeline, const HerdHistory &herd, int lastSlot)
 {
-    QStringList fields;
     std::vector<SlotValues> slotList;
     slotList.reserve(static_cast<std::size_t>(std::max(lastSlot, 0)));
     for (int s = 1; s <= lastSlot; ++s)
         slotList.push_back(slotValues(timeline, herd.slotDate(s), herd.slotDate(s + 1)));
+    QStringList fields;
+    fields.reserve(static_cast<qsizetype>(kHdsumFields.size()));
+    const int cells = static_cast<int>(slotList.size()) + 1;
     for (std::size_t f = 0; f < kHdsumFields.size(); ++f) {
         const int width = kHdsumFields[f].width;
-        QString text(width, QLatin1Char(' ')); // cell 0, never read
-        text.reserve(width * (lastSlot + 1));
+        QString text(width * cells, Qt::Uninitialized);
+        QChar *out = std::fill_n(text.data(), width, QLatin1Char(' ')); // cell 0, never read
         for (const SlotValues &v : slotList)
-            appendCell(text, v, static_cast<int>(f), width);
+            out = writeCell(out, v, static_cast<int>(f), width);
+        Q_ASSERT(out == text.data() + text.size());
         fields << text;
     }
     return fields;

@@ -73,6 +73,7 @@ void clsLWRSReports::GetLWRSIndices1(const QString &reportCode, vb::Date &endDat
     const int end = static_cast<int>(std::floor(endDate.serial));
     const QString table = quotedName(TempLWRSTableName() + g().g_strPCID);
 
+    const HerdHistoryUnaffectedWrites ownTableOnly(db);
     dao::Transaction transaction(db);
     db.execute(QStringLiteral("DROP TABLE IF EXISTS ") + table);
     db.execute(QStringLiteral("CREATE TABLE ") + table

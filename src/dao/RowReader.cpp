@@ -1,0 +1,58 @@
+#include "dao/RowReader.h"
+
+#include "dao/Statement.h"
+
+namespace dao {
+
+RowReader::RowReader(Database &db, const QString &sql, const Params &params)
+    : m_statement(std::make_unique<Statement>(db, sql))
+{
+    sqlite3_stmt *stmt = statement();
+    const int count = sqlite3_column_count(stmt);
+    m_kinds.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const char *declared = sqlite3_column_decltype(stmt, i);
+        m_kinds.push_back(declared ? kindFromDeclaredType(QString::fromUtf8(declared)) : ColumnKind::Unknown);
+    }
+    m_statement->bind(params);
+}
+
+RowReader::~RowReader() = default;
+
+sqlite3_stmt *RowReader::statement() const { return m_statement->get(); }
+
+bool RowReader::next()
+{
+    m_onRow = m_statement->step();
+    return m_onRow;
+}
+
+void RowReader::checkColumn(int column) const
+{
+    if (!m_onRow)
+        raise(err::NoCurrentRecord, QStringLiteral("No current record."));
+    if (column < 0 || column >= columnCount())
+        raise(err::ItemNotFound, QStringLiteral("Item not found in this collection."));
+}
+
+bool RowReader::isNull(int column) const
+{
+    checkColumn(column);
+    return sqlite3_column_type(statement(), column) == SQLITE_NULL;
+}
+
+vb::Variant RowReader::value(int column) const
+{
+    checkColumn(column);
+    return readColumn(statement(), column, m_kinds[static_cast<std::size_t>(column)]);
+}
+
+QByteArrayView RowReader::bytes(int column) const
+{
+    checkColumn(column);
+    const unsigned char *text = sqlite3_column_text(statement(), column);
+    const int size = sqlite3_column_bytes(statement(), column);
+    return QByteArrayView(reinterpret_cast<const char *>(text), size);
+}
+
+} // namespace dao
