@@ -5,15 +5,12 @@
 
 #include <QFile>
 #include <ostream>
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 using namespace exportfixture;
 using analysis::ExportQuarter;
-
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

@@ -1,21 +1,12 @@
 #pragma once
 
 #include "dao/Database.h"
+#include "support/TestSupport.h"
 #include "vb/VbError.h"
 
 #include <gtest/gtest.h>
 
-// Runs the statement and answers the error number it raised (0 when none).
-template <typename F>
-long errorNumberOf(F &&action)
-{
-    try {
-        action();
-    } catch (const vb::VbError &e) {
-        return e.number();
-    }
-    return 0;
-}
+using testsupport::errorNumberOf;
 
 // A scratch dataset in memory with one table of every column kind.
 inline std::shared_ptr<dao::Database> kindsDatabase()

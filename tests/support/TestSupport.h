@@ -1,7 +1,10 @@
 #pragma once
 
+#include "vb/VbError.h"
+
 #include <QString>
 #include <QTemporaryDir>
+#include <ostream>
 
 namespace testsupport {
 
@@ -20,4 +23,19 @@ private:
     QTemporaryDir m_dir;
 };
 
+// The runtime error number an action raises, 0 when it raises none.
+template <class F>
+long errorNumberOf(F &&action)
+{
+    try {
+        action();
+    } catch (const vb::VbError &error) {
+        return error.number();
+    }
+    return 0;
+}
+
 } // namespace testsupport
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }

@@ -2,7 +2,7 @@
 #include "vb/DateFunctions.h"
 #include "vb/VbError.h"
 
-#include "Printers.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -10,15 +10,7 @@ using namespace vb;
 
 namespace {
 
-long errorNumberOf(const std::function<void()> &call)
-{
-    try {
-        call();
-    } catch (const VbError &error) {
-        return error.number();
-    }
-    return 0;
-}
+using testsupport::errorNumberOf;
 
 TEST(Conversions, WholeNumbersRoundHalvesToEvenAndRaise)
 {

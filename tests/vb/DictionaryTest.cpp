@@ -1,6 +1,6 @@
 #include "vb/Dictionary.h"
 
-#include "Printers.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -8,15 +8,7 @@ using namespace vb;
 
 namespace {
 
-long errorNumberOf(const std::function<void()> &call)
-{
-    try {
-        call();
-    } catch (const VbError &error) {
-        return error.number();
-    }
-    return 0;
-}
+using testsupport::errorNumberOf;
 
 TEST(Dictionary, KeepsInsertionOrder)
 {

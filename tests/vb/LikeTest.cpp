@@ -1,7 +1,7 @@
 #include "vb/Like.h"
 #include "vb/VbError.h"
 
-#include "Printers.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

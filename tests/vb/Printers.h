@@ -1,7 +1,0 @@
-#pragma once
-
-#include <QString>
-#include <ostream>
-
-// Readable QString values in failure messages.
-inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
