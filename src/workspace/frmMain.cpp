@@ -122,6 +122,11 @@ void frmMain::buildControls()
     // Fixed single border, no minimise or maximise button, no caption text of its own.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(twips(0, 0, 8880, 6225).size());
+    // The layout is laid out in twips for a small sans-serif face of 8 points; a wider default
+    // face would cut captions off at their right edge.
+    QFont face(QStringLiteral("Arial"));
+    face.setPixelSize(11);
+    setFont(face);
 
     m_fraMain = new QFrame(this);
     m_fraMain->setObjectName(QStringLiteral("fraMain"));
