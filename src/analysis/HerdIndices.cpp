@@ -2,6 +2,7 @@
 
 #include "analysis/HerdIndicesRun.h"
 #include "analysis/HerdIndicesValues.h"
+#include "vb/Conversions.h"
 #include "vb/VbError.h"
 
 namespace analysis {
@@ -154,12 +155,19 @@ QString AnimalCells::trimmed(const QString &field, int slot, int width) const
 
 double AnimalCells::number(const QString &field, int slot, int width) const
 {
-    return vb::Variant(text(field, slot, width)).toDouble();
+    // Read in place: the animal loop reads some millions of cells.
+    const auto found = m_positions.constFind(field);
+    if (found == m_positions.constEnd() || *found < 0 || *found >= m_animal.fields.size())
+        subscriptOutOfRange();
+    const QStringView cell = QStringView(m_animal.fields.at(*found)).mid(width * slot, width);
+    if (const std::optional<double> value = vb::numberFromText(cell))
+        return *value;
+    return vb::Variant(cell.toString()).toDouble(); // raises the runtime's type mismatch
 }
 
 std::int32_t AnimalCells::whole(const QString &field, int slot, int width) const
 {
-    return vb::Variant(text(field, slot, width)).toLong();
+    return vb::Variant(number(field, slot, width)).toLong();
 }
 
 } // namespace detail

@@ -99,7 +99,20 @@ double LibraryHerdIndicesSources::oneInTwelveLactationFactor()
 
 bool LibraryHerdIndicesSources::isValueInRange(const QString &range, const vb::Variant &value)
 {
-    return pf().IsValueInRange(range, value.toString());
+    // The engine asks this for every animal at every slot, with a handful of distinct values: the
+    // answers are kept per range and value text.
+    vey::PublicFunctions &functions = pf();
+    const QString text = value.toString();
+    if (range != m_rangeAnswersFor) {
+        m_rangeAnswers.clear();
+        m_rangeAnswersFor = range;
+    }
+    const auto known = m_rangeAnswers.constFind(text);
+    if (known != m_rangeAnswers.constEnd())
+        return *known;
+    const bool inRange = functions.IsValueInRange(range, text);
+    m_rangeAnswers.insert(text, inRange);
+    return inRange;
 }
 
 void CalculateHerdIndices(const QString &strStockType, vb::Date dtmEndDate, vb::Date &dtmStartDate,

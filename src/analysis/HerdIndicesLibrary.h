@@ -4,6 +4,7 @@
 #include "analysis/VariantTable.h"
 #include "vb/Variant.h"
 
+#include <QHash>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -38,6 +39,8 @@ public:
 private:
     std::shared_ptr<veyanimals::clsLWRSReports> m_lwrsReports;
     std::shared_ptr<veyanimals::CAniReports> m_aniReports;
+    QString m_rangeAnswersFor;
+    QHash<QString, bool> m_rangeAnswers;
 };
 
 // The herd indices engine on the open dataset (HerdIndicesEngine gives the modes and outputs).

@@ -83,9 +83,7 @@ QString quotedName(const QString &name)
 
 constexpr int kAbsentDay = 22282; // 01/01/1961: a planned usage without a date
 
-} // namespace
-
-std::vector<int> loadRecordingDates(dao::Database &db, const QString &stockType)
+std::vector<int> readRecordingDates(dao::Database &db, const QString &stockType)
 {
     dao::Params params;
     const QString condition = typeCondition(stockType, params);
@@ -102,8 +100,6 @@ std::vector<int> loadRecordingDates(dao::Database &db, const QString &stockType)
     }
     return dates;
 }
-
-namespace {
 
 using AnimalIndex = QHash<std::int32_t, std::size_t>;
 
@@ -194,7 +190,7 @@ const std::vector<int> &keptRecordingDates(KeptHistories &histories, dao::Databa
     const QString key = stockType.trimmed();
     auto found = histories.recordingDates.find(key);
     if (found == histories.recordingDates.end())
-        found = histories.recordingDates.insert(key, loadRecordingDates(db, stockType));
+        found = histories.recordingDates.insert(key, readRecordingDates(db, stockType));
     return *found;
 }
 
@@ -224,12 +220,20 @@ bool copySelection(dao::Database &db, const KeptHistories &histories, const QStr
 
 } // namespace
 
+std::vector<int> loadRecordingDates(dao::Database &db, const QString &stockType)
+{
+    checkStockType(stockType);
+    if (kept.isFor(db) && kept.stamp == db.changeStamp())
+        return keptRecordingDates(kept, db, stockType);
+    return readRecordingDates(db, stockType);
+}
+
 HerdHistory loadHerdHistory(dao::Database &db, const QString &stockType, const QString &animalQuery)
 {
     checkStockType(stockType);
     HerdHistory herd;
     KeptHistories *histories = keptHistories(db);
-    herd.recordingDates = histories ? keptRecordingDates(*histories, db, stockType) : loadRecordingDates(db, stockType);
+    herd.recordingDates = histories ? keptRecordingDates(*histories, db, stockType) : readRecordingDates(db, stockType);
     if (histories && histories->usable && copySelection(db, *histories, stockType, animalQuery, herd))
         return herd;
     herd.animals.clear();
