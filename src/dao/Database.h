@@ -148,6 +148,7 @@ public:
     [[noreturn]] void raiseLastError(int rc, const QString &sql) const;
 
 private:
+    friend class PreparedStatement;
     Database() = default;
     void openFile(const QString &path, int flags);
 

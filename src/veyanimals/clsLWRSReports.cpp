@@ -1,6 +1,7 @@
 #include "veyanimals/clsLWRSReports.h"
 
 #include "dao/Database.h"
+#include "dao/PreparedStatement.h"
 #include "dao/Transaction.h"
 #include "veyanimals/HerdHistory.h"
 #include "veyanimals/UdderHealthRules.h"
@@ -79,14 +80,15 @@ void clsLWRSReports::GetLWRSIndices1(const QString &reportCode, vb::Date &endDat
     db.execute(QStringLiteral("CREATE TABLE ") + table
                + QStringLiteral(" (DateLong LONG, Month LONG, LSIDNo LONG, LactationNo LONG, "
                                 "CMCowCase LONG, CMCowCaseR LONG, CMCure LONG, CMRCure LONG)"));
-    const QString insert = QStringLiteral("INSERT INTO ") + table
-        + QStringLiteral(" (DateLong, Month, LSIDNo, LactationNo, CMCowCase, CMCowCaseR, CMCure, CMRCure) "
-                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+    dao::PreparedStatement insert(
+        db, QStringLiteral("INSERT INTO ") + table
+                + QStringLiteral(" (DateLong, Month, LSIDNo, LactationNo, CMCowCase, CMCowCaseR, CMCure, CMRCure) "
+                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
     for (const AnimalHistory &animal : herd.animals) {
         const AnimalTimeline timeline(animal);
         for (const CaseTableRow &row : caseTableRows(timeline, herd, range, std::max(slotsWanted, 0), end)) {
-            db.execute(insert, {row.dateLong, row.month, animal.id, row.lactationNo, row.cowCases,
-                                row.repeatCases, row.cures, row.repeatCures});
+            insert.execute({row.dateLong, row.month, animal.id, row.lactationNo, row.cowCases, row.repeatCases,
+                            row.cures, row.repeatCures});
         }
     }
     transaction.commit();
