@@ -1,0 +1,96 @@
+// The Output through the real date dialog: the window asks with the parameter dialog, the user
+// answers it with the mouse and keyboard, and the CSV is written for the date given.
+#include "MainWindowFixture.h"
+
+#include "controls/frmGetParams.h"
+#include "controls/DTPicker.h"
+#include "workspace/frmMain.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+using workspace::frmMain;
+
+namespace {
+
+class frmMainOutputDialogTest : public MainWindowFixture {
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        window = std::make_unique<frmMain>();
+        dialogs->queueAnswer(herdDataset(QStringLiteral("Herd.QDF")));
+        window->cmdLoad_Click();
+        ASSERT_TRUE(window->isDataLoaded()) << messages->prompts().join('\n').toStdString();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        MainWindowFixture::TearDown();
+    }
+
+    // Clicks Output; `answer` works the date dialog once it is on screen. The Output lets the event
+    // loop run before the dialog opens, so the dialog is waited for rather than assumed.
+    void output(std::function<void(controls::frmGetParams &)> answer)
+    {
+        auto *poll = new QTimer(window.get());
+        auto tries = std::make_shared<int>(0);
+        QObject::connect(poll, &QTimer::timeout, [poll, answer, tries] {
+            auto *dialog = qobject_cast<controls::frmGetParams *>(QApplication::activeModalWidget());
+            if (!dialog && ++*tries < 200)
+                return;
+            poll->stop();
+            poll->deleteLater();
+            if (!dialog) {
+                ADD_FAILURE() << "the date dialog did not open";
+                return;
+            }
+            answer(*dialog);
+        });
+        poll->start(10);
+        window->cmdOutput_Click();
+    }
+
+    std::unique_ptr<frmMain> window;
+};
+
+} // namespace
+
+TEST_F(frmMainOutputDialogTest, ProceedWritesTheCsvForTheChosenDate)
+{
+    const QString csv = inputs.path(QStringLiteral("Rates.CSV"));
+    dialogs->queueAnswer(csv);
+    QString caption, label;
+    QDate shown;
+    output([&](controls::frmGetParams &d) {
+        caption = d.windowTitle();
+        label = d.lblParamOne->text();
+        shown = d.dtpParamOne->date();
+        d.dtpParamOne->setFocus();
+        d.dtpParamOne->setDate(QDate(2023, 12, 31));
+        QTest::mouseClick(d.cmdCommit, Qt::LeftButton);
+    });
+    EXPECT_EQ(caption, QStringLiteral("Select Rates Export Date"));
+    EXPECT_EQ(label, QStringLiteral("Export Date"));
+    EXPECT_EQ(shown, QDate(2024, 3, 31)); // the data date of the loaded herd
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << messages->prompts().join('\n').toStdString();
+    EXPECT_TRUE(file.readLine().startsWith("Quarter Dates:,31/12/2023,"));
+    EXPECT_FALSE(window->isDataLoaded());
+}
+
+TEST_F(frmMainOutputDialogTest, EscapeKeepsTheDatasetAndAsksForNoFile)
+{
+    const std::size_t requestsBefore = dialogs->requests().size();
+    output([](controls::frmGetParams &d) {
+        d.dtpParamOne->setFocus();
+        QTest::keyClick(d.dtpParamOne, Qt::Key_Escape);
+    });
+    EXPECT_TRUE(window->isDataLoaded());
+    EXPECT_TRUE(window->cmdOutput()->isEnabled());
+    EXPECT_EQ(dialogs->requests().size(), requestsBefore);
+}
