@@ -2,7 +2,7 @@
 // multi-period call of the export for each lactation group, and the single-period call.
 
 #include "analysis/HerdIndicesLibrary.h"
-#include "dao/DataTemplate.h"
+#include "GeneratedHerd.h"
 #include "dao/Database.h"
 #include "dao/QueryDef.h"
 #include "vb/DateFunctions.h"
@@ -21,35 +21,19 @@ namespace {
 
 const QString kQuery = QStringLiteral("TEMP_CSV_EXPORT_ANI_QBENCH");
 
-struct GeneratedHerd {
-    QTemporaryDir dir;
-    vey::ScopedProgramObjects programs;
-    vb::Date end = vb::fromQDate(QDate(2024, 3, 31));
-
-    GeneratedHerd()
-    {
-        const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
-        const QString templ = QFileInfo(exe).dir().filePath(QLatin1String(dao::kDataTemplateFileName));
-        const QString path = dir.filePath(QStringLiteral("Herd1000.QDF"));
-        veyanimals::HerdSimulationSettings settings;
-        settings.cows = 1000;
-        settings.years = 10;
-        settings.seed = 11;
-        settings.endDate = end;
-        veyanimals::writeSimulatedDataset(templ, path, settings);
-        programs->g->DBDll = dao::Database::open(path);
-        programs->g->g_strPCID = QStringLiteral("BENCH");
+// The shared herd with the animal query the engine reads, made once.
+bench::GeneratedHerd &herd()
+{
+    static bench::GeneratedHerd &generated = [] () -> bench::GeneratedHerd & {
+        bench::GeneratedHerd &h = bench::herd();
         veyanimals::clsAniSelectSQL select;
         select.Selection.LSIDType = QStringLiteral("B1");
-        programs->g->DBDll->createQueryDef(kQuery, select.SQL());
-    }
-};
-
-GeneratedHerd &herd()
-{
-    static GeneratedHerd generated;
+        h.db().createQueryDef(kQuery, select.SQL());
+        return h;
+    }();
     return generated;
 }
+using bench::GeneratedHerd;
 
 const char *const kGroups[] = {">=1", "> 1", "= 1"};
 

@@ -1,10 +1,11 @@
 // Times the herd summary ("HDSUM") and the clinical-mastitis contributions on a generated
 // 1,000-cow herd with ten years of history.
 
-#include "dao/DataTemplate.h"
+#include "GeneratedHerd.h"
 #include "dao/Database.h"
 #include "vb/DateFunctions.h"
 #include "veyanimals/CAniReports.h"
+#include "veyanimals/HerdHistory.h"
 #include "veyanimals/HerdSimulator.h"
 #include "veyanimals/clsLWRSReports.h"
 #include "veyshared/Declarations.h"
@@ -18,32 +19,8 @@
 
 namespace {
 
-struct GeneratedHerd {
-    QTemporaryDir dir;
-    vey::ScopedProgramObjects programs;
-    vb::Date end = vb::fromQDate(QDate(2024, 3, 31));
-
-    GeneratedHerd()
-    {
-        const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
-        const QString templ = QFileInfo(exe).dir().filePath(QLatin1String(dao::kDataTemplateFileName));
-        const QString path = dir.filePath(QStringLiteral("Herd1000.QDF"));
-        veyanimals::HerdSimulationSettings settings;
-        settings.cows = 1000;
-        settings.years = 10;
-        settings.seed = 11;
-        settings.endDate = end;
-        veyanimals::writeSimulatedDataset(templ, path, settings);
-        programs->g->DBDll = dao::Database::open(path);
-        programs->g->g_strPCID = QStringLiteral("BENCH");
-    }
-};
-
-GeneratedHerd &herd()
-{
-    static GeneratedHerd generated;
-    return generated;
-}
+using bench::GeneratedHerd;
+using bench::herd;
 
 void BM_HerdSummary(benchmark::State &state)
 {
@@ -74,6 +51,20 @@ void BM_MastitisContribution(benchmark::State &state)
     }
 }
 BENCHMARK(BM_MastitisContribution)->Unit(benchmark::kMillisecond);
+
+// The herd history read afresh, as after any change to the dataset.
+void BM_HerdHistoryAfterChange(benchmark::State &state)
+{
+    GeneratedHerd &h = herd();
+    for (auto _ : state) {
+        state.PauseTiming();
+        h.db().execute(QStringLiteral("UPDATE CONTROL SET CFYQUID = CFYQUID"));
+        state.ResumeTiming();
+        const veyanimals::HerdHistory history = veyanimals::loadHerdHistory(h.db(), QStringLiteral("B1"), QString());
+        benchmark::DoNotOptimize(history.animals.size());
+    }
+}
+BENCHMARK(BM_HerdHistoryAfterChange)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -4,7 +4,7 @@
 
 #include "analysis/CalvingsByQuarter.h"
 #include "analysis/MastitisRatesExport.h"
-#include "dao/DataTemplate.h"
+#include "GeneratedHerd.h"
 #include "dao/Database.h"
 #include "dao/Recordset.h"
 #include "vb/DateFunctions.h"
@@ -24,34 +24,18 @@
 
 namespace {
 
-struct GeneratedHerd {
-    QTemporaryDir dir;
-    vey::ScopedProgramObjects programs;
-    vb::Date end = vb::fromQDate(QDate(2024, 3, 31));
-    QString csv;
-
-    GeneratedHerd()
-    {
-        const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
-        const QString templ = QFileInfo(exe).dir().filePath(QLatin1String(dao::kDataTemplateFileName));
-        const QString path = dir.filePath(QStringLiteral("Herd1000.QDF"));
-        veyanimals::HerdSimulationSettings settings;
-        settings.cows = 1000;
-        settings.years = 10;
-        settings.seed = 11;
-        settings.endDate = end;
-        veyanimals::writeSimulatedDataset(templ, path, settings);
-        programs->g->DBDll = dao::Database::open(path);
-        programs->g->g_strPCID = QStringLiteral("BENCH");
-        programs->g->g_strProgName = QStringLiteral("JVR to PLQ Converter");
-        analysis::g_cZarvoVetAnimalLoad() = std::make_shared<veyanimals::CZarvoVetAnimalLoad>();
-        csv = dir.filePath(QStringLiteral("Herd1000.CSV"));
-    }
+// The shared herd, with the animal loader that a Load leaves for the export.
+struct OutputHerd {
+    bench::GeneratedHerd &herd = bench::herd();
+    vb::Date end = herd.end;
+    QString csv = herd.dir.filePath(QStringLiteral("Herd1000.CSV"));
+    dao::Database &db() { return herd.db(); }
+    OutputHerd() { analysis::g_cZarvoVetAnimalLoad() = std::make_shared<veyanimals::CZarvoVetAnimalLoad>(); }
 };
 
-GeneratedHerd &herd()
+OutputHerd &herd()
 {
-    static GeneratedHerd generated;
+    static OutputHerd generated;
     return generated;
 }
 
@@ -61,7 +45,7 @@ const char *const kOutput = "BM_Output";
 // Every milk recording, every column read once.
 void BM_PlainMilkRecordingRead(benchmark::State &state)
 {
-    dao::Database &db = *herd().programs->g->DBDll;
+    dao::Database &db = herd().db();
     for (auto _ : state) {
         dao::Recordset rs = db.openRecordset(QStringLiteral("SELECT * FROM MilkAn"), dao::RecordsetType::Snapshot);
         long cells = 0;
@@ -77,7 +61,7 @@ BENCHMARK(BM_PlainMilkRecordingRead)->Unit(benchmark::kMillisecond);
 
 void BM_Output(benchmark::State &state)
 {
-    GeneratedHerd &h = herd();
+    OutputHerd &h = herd();
     for (auto _ : state) {
         vb::Date end = h.end;
         QString type = QStringLiteral("B1");
