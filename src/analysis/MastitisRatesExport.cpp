@@ -54,12 +54,6 @@ vey::DAO_ADO_Functions &daoFuncs()
     return *vey::program().DAOFuncs;
 }
 
-// A table name as an SQL identifier: quoted, so that whatever the PC identifier holds it stays a name.
-QString quotedName(const QString &name)
-{
-    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-}
-
 QString percentText(double done, double total)
 {
     return vb::formatNumber(100.0 * done / total, QStringLiteral("###0.0"));
@@ -197,7 +191,7 @@ private:
                                      "   Sum(TT.CMCure) AS CMCure, "
                                      "   Sum(TT.CMRCure) AS CMRCure "
                                      "FROM ")
-            + QStringLiteral("   ") + quotedName(m_reports->TempLWRSTableName() + g().g_strPCID)
+            + QStringLiteral("   ") + dao::quoteIdentifier(m_reports->TempLWRSTableName() + g().g_strPCID)
             + QStringLiteral(" AS TT WHERE    TT.Month > 0 AND ");
         daoFuncs().AddRangeToQueryNew(false, group.range, sql, QStringLiteral("TT.LactationNo"), &params);
         sql += QStringLiteral("GROUP BY    TT.DateLong ORDER BY    TT.DateLong");

@@ -18,13 +18,6 @@ void raise(long number, const QString &description)
 
 namespace {
 
-QString quoteName(const QString &name)
-{
-    QString quoted = name;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
 // The name inside "no such table: X" and friends.
 QString nameAfterColon(const QString &message)
 {
@@ -33,6 +26,13 @@ QString nameAfterColon(const QString &message)
 }
 
 } // namespace
+
+QString quoteIdentifier(const QString &name)
+{
+    QString quoted = name;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
 
 // --- Statement -----------------------------------------------------------------------------
 
@@ -243,7 +243,7 @@ QueryDef Database::createQueryDef(const QString &name, const QString &sql)
         return QueryDef(shared_from_this(), QString(), sql);
     if (tableExists(name))
         raise(err::QueryExists, QStringLiteral("Object '%1' already exists.").arg(name));
-    execute(QStringLiteral("CREATE VIEW %1 AS %2").arg(quoteName(name), sql));
+    execute(QStringLiteral("CREATE VIEW %1 AS %2").arg(quoteIdentifier(name), sql));
     return QueryDef(shared_from_this(), name, sql);
 }
 
@@ -265,7 +265,7 @@ void Database::deleteQueryDef(const QString &name)
 {
     if (!queryDefExists(name))
         raise(err::ItemNotFound, QStringLiteral("Item not found in this collection."));
-    execute(QStringLiteral("DROP VIEW %1").arg(quoteName(name)));
+    execute(QStringLiteral("DROP VIEW %1").arg(quoteIdentifier(name)));
 }
 
 bool Database::queryDefExists(const QString &name)

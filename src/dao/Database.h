@@ -55,6 +55,10 @@ enum class RecordsetType {
 
 using Params = std::vector<vb::Variant>;
 
+// A table, query or column name as an SQL identifier: quoted, so that whatever the name holds
+// (a PC identifier, a user's query name) it stays a name.
+QString quoteIdentifier(const QString &name);
+
 // Facts about one column of a table.
 struct ColumnInfo {
     QString name;

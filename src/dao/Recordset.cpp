@@ -11,13 +11,6 @@ namespace {
 
 const char kRowIdName[] = "__dao_rowid";
 
-QString quoteName(const QString &name)
-{
-    QString quoted = name;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
 QString utf8(const char *text) { return text ? QString::fromUtf8(text) : QString(); }
 
 [[noreturn]] void noCurrentRecord() { raise(err::NoCurrentRecord, QStringLiteral("No current record.")); }
@@ -33,7 +26,7 @@ QString selectText(const QString &sqlOrTable)
     QString name = match.captured(1);
     if (name.startsWith(QLatin1Char('[')) || name.startsWith(QLatin1Char('"')))
         name = name.mid(1, name.size() - 2);
-    return QStringLiteral("SELECT * FROM ") + quoteName(name);
+    return QStringLiteral("SELECT * FROM ") + quoteIdentifier(name);
 }
 
 // The statement with the row id put in front of its columns, so that rows can be written back.
@@ -43,7 +36,7 @@ QString withRowId(const QString &sql, const QString &qualifier)
     const auto match = select.match(sql);
     if (!match.hasMatch())
         return QString();
-    const QString column = qualifier.isEmpty() ? QStringLiteral("rowid") : quoteName(qualifier) + QStringLiteral(".rowid");
+    const QString column = qualifier.isEmpty() ? QStringLiteral("rowid") : quoteIdentifier(qualifier) + QStringLiteral(".rowid");
     return sql.left(match.capturedEnd()) + column + QStringLiteral(" AS ") + QLatin1String(kRowIdName)
            + QStringLiteral(", ") + sql.mid(match.capturedEnd());
 }
@@ -425,7 +418,7 @@ void Recordset::addNew()
                                   : QStringLiteral("NULL");
         const vb::Variant next = s.db->scalar(
             QStringLiteral("SELECT max(coalesce(%1, 0), coalesce((SELECT max(rowid) FROM %2), 0)) + 1")
-                .arg(given, quoteName(s.table)),
+                .arg(given, quoteIdentifier(s.table)),
             {s.table});
         s.buffer[static_cast<size_t>(s.autoField)] = coerceToKind(next, s.fields[static_cast<size_t>(s.autoField)].kind);
         s.dirty[static_cast<size_t>(s.autoField)] = true;
@@ -468,19 +461,19 @@ void Recordset::update()
         std::vector<size_t> changed;
         for (size_t i = 0; i < s.fields.size(); ++i)
             if (s.dirty[i]) {
-                names << quoteName(s.columns[i]);
+                names << quoteIdentifier(s.columns[i]);
                 changed.push_back(i);
             }
         QString sql;
         if (adding && changed.empty())
-            sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteName(s.table));
+            sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteIdentifier(s.table));
         else if (adding)
             sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                      .arg(quoteName(s.table), names.join(QStringLiteral(", ")),
+                      .arg(quoteIdentifier(s.table), names.join(QStringLiteral(", ")),
                            QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
         else
             sql = QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?")
-                      .arg(quoteName(s.table), names.join(QStringLiteral(" = ?, ")));
+                      .arg(quoteIdentifier(s.table), names.join(QStringLiteral(" = ?, ")));
         row.rowId = adding ? 0 : s.rows[static_cast<size_t>(s.pos)].rowId;
         if (adding || !changed.empty()) {
             Statement stmt(db, sql);
@@ -496,9 +489,9 @@ void Recordset::update()
         // Read the row back: defaults, autonumbers and stored forms as the table holds them.
         QStringList cols;
         for (const QString &c : s.columns)
-            cols << quoteName(c);
+            cols << quoteIdentifier(c);
         Statement reread(db, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
-                                 .arg(cols.join(QStringLiteral(", ")), quoteName(s.table)));
+                                 .arg(cols.join(QStringLiteral(", ")), quoteIdentifier(s.table)));
         sqlite3_bind_int64(reread.get(), 1, row.rowId);
         if (reread.step())
             for (size_t i = 0; i < s.fields.size(); ++i)
@@ -529,7 +522,7 @@ void Recordset::deleteRecord()
     s.mode = EditMode::None;
     State::Row &row = s.rows[static_cast<size_t>(s.pos)];
     if (!s.inMemory) {
-        Statement stmt(*s.db, QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoteName(s.table)));
+        Statement stmt(*s.db, QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoteIdentifier(s.table)));
         sqlite3_bind_int64(stmt.get(), 1, row.rowId);
         stmt.step();
     }
@@ -547,7 +540,7 @@ long Recordset::findFrom(long start, int direction, const QString &criteria, con
         columns << QStringLiteral("?%1%2 AS %3")
                        .arg(i + 1)
                        .arg(isTextKind(s.fields[i].kind) ? QStringLiteral(" COLLATE NOCASE") : QString())
-                       .arg(quoteName(s.fields[i].name));
+                       .arg(quoteIdentifier(s.fields[i].name));
     const QString sql = QStringLiteral("SELECT 1 FROM (SELECT %1) WHERE (%2)").arg(columns.join(QStringLiteral(", ")), criteria);
     static thread_local std::shared_ptr<Database> scratch;
     Database *db = s.db.get();

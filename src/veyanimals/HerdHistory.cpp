@@ -74,13 +74,6 @@ bool flag(const vb::Variant &value)
     return number(value) != 0;
 }
 
-QString quotedName(const QString &name)
-{
-    QString quoted = name;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
 constexpr int kAbsentDay = 22282; // 01/01/1961: a planned usage without a date
 
 std::vector<int> readRecordingDates(dao::Database &db, const QString &stockType)
@@ -116,7 +109,7 @@ QString selectionSql(dao::Database &db, const QString &stockType, const QString 
                           QStringLiteral("The query '%1' does not exist.").arg(animalQuery));
     return QStringLiteral("SELECT ") + columns
         + QStringLiteral(" FROM Livestock WHERE Livestock.LSIDNo IN (SELECT LSIDNo FROM %1) ORDER BY Livestock.LSIDNo")
-              .arg(quotedName(animalQuery));
+              .arg(dao::quoteIdentifier(animalQuery));
 }
 
 const QString kAnimalColumns = QStringLiteral("Livestock.LSIDNo, Livestock.LSIDType, Livestock.LSDOB");

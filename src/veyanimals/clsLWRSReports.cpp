@@ -23,13 +23,6 @@ dao::Database &datasetOf(const vey::LibraryObject &object)
     return *db;
 }
 
-QString quotedName(const QString &name)
-{
-    QString quoted = name;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
 } // namespace
 
 void clsLWRSReports::GetLWRSIndices1(const QString &reportCode, vb::Date &endDate, QString &stockType,
@@ -72,7 +65,7 @@ void clsLWRSReports::GetLWRSIndices1(const QString &reportCode, vb::Date &endDat
     const LactationRange range(lactationRange);
     const HerdHistory herd = loadHerdHistory(db, stockType, animalQuery);
     const int end = static_cast<int>(std::floor(endDate.serial));
-    const QString table = quotedName(TempLWRSTableName() + g().g_strPCID);
+    const QString table = dao::quoteIdentifier(TempLWRSTableName() + g().g_strPCID);
 
     const HerdHistoryUnaffectedWrites ownTableOnly(db);
     dao::Transaction transaction(db);
