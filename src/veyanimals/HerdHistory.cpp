@@ -2,6 +2,7 @@
 
 #include "dao/Database.h"
 #include "dao/RowReader.h"
+#include "vb/DateFunctions.h"
 #include "vb/VbError.h"
 
 #include <QHash>
@@ -74,7 +75,8 @@ bool flag(const vb::Variant &value)
     return number(value) != 0;
 }
 
-constexpr int kAbsentDay = 22282; // 01/01/1961: a planned usage without a date
+// A planned usage without a date carries the absent date.
+constexpr int kAbsentDay = static_cast<int>(vb::kAbsentDateSerial);
 
 std::vector<int> readRecordingDates(dao::Database &db, const QString &stockType)
 {
