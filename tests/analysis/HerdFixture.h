@@ -25,14 +25,14 @@ inline vb::Date date(int y, int m, int d)
 }
 
 // Field names and cell widths of the per-animal data; the codes are left-aligned, numbers right.
-struct FieldSpec {
+struct FieldLayout {
     const char *name;
     int width;
     bool code;
 };
-inline const std::vector<FieldSpec> &fieldSpecs()
+inline const std::vector<FieldLayout> &fieldLayouts()
 {
-    static const std::vector<FieldSpec> specs = {
+    static const std::vector<FieldLayout> layouts = {
         {"RecordingDate", 10, false}, {"LactationNo", 2, false},     {"CurrentYield", 10, false},
         {"CurrentCellCount", 10, false}, {"CurrentINF", 10, true},   {"CurrentLIMI", 10, true},
         {"ThirtyDay", 10, true},      {"CurrentDP", 10, true},       {"CowInMilkAtRec", 1, false},
@@ -46,7 +46,7 @@ inline const std::vector<FieldSpec> &fieldSpecs()
         {"CowInHerd", 1, false},      {"CowInHerdAtRec", 1, false},  {"CowInMilk", 1, false},
         {"YieldToDate", 10, false},   {"ThisSCCThresh", 10, false},  {"PrevCellCount", 10, false},
         {"PrevSCCThresh", 10, false}, {"LastFullLactDiM", 4, false}, {"CI", 5, false}};
-    return specs;
+    return layouts;
 }
 
 // One animal: every numeric cell 0 and every code cell blank unless set; the lactation number
@@ -75,13 +75,13 @@ public:
     {
         analysis::AnimalFieldArray array;
         array.key = m_key;
-        for (const FieldSpec &spec : fieldSpecs()) {
+        for (const FieldLayout &layout : fieldLayouts()) {
             QString text;
             for (int s = 0; s <= lastSlot; ++s) {
-                const auto found = m_cells.find({QString::fromLatin1(spec.name), s});
-                QString value = found != m_cells.end() ? found->second : defaultValue(spec);
-                text += spec.code ? value.leftJustified(spec.width, QLatin1Char(' '), true)
-                                  : value.rightJustified(spec.width, QLatin1Char(' '), true);
+                const auto found = m_cells.find({QString::fromLatin1(layout.name), s});
+                QString value = found != m_cells.end() ? found->second : defaultValue(layout);
+                text += layout.code ? value.leftJustified(layout.width, QLatin1Char(' '), true)
+                                  : value.rightJustified(layout.width, QLatin1Char(' '), true);
             }
             array.fields << text;
         }
@@ -89,13 +89,13 @@ public:
     }
 
 private:
-    static QString defaultValue(const FieldSpec &spec)
+    static QString defaultValue(const FieldLayout &layout)
     {
-        if (spec.code)
+        if (layout.code)
             return {};
-        if (QLatin1String(spec.name) == QLatin1String("LactationNo"))
+        if (QLatin1String(layout.name) == QLatin1String("LactationNo"))
             return QStringLiteral("2");
-        if (QLatin1String(spec.name) == QLatin1String("CurrentCellCount"))
+        if (QLatin1String(layout.name) == QLatin1String("CurrentCellCount"))
             return QStringLiteral("99999");
         return QStringLiteral("0");
     }
@@ -131,9 +131,9 @@ public:
         if (reportedRecSlots)
             recSlots = *reportedRecSlots;
         analysis::AnimalRecordingData data;
-        const auto &specs = fieldSpecs();
-        for (int i = 0; i < static_cast<int>(specs.size()); ++i)
-            data.fieldPositions.insert(QString::fromLatin1(specs[static_cast<std::size_t>(i)].name), i);
+        const auto &layouts = fieldLayouts();
+        for (int i = 0; i < static_cast<int>(layouts.size()); ++i)
+            data.fieldPositions.insert(QString::fromLatin1(layouts[static_cast<std::size_t>(i)].name), i);
         for (const Animal &animal : animals)
             data.animals.push_back(animal.build(request.slotsWanted + 1));
         return data;
