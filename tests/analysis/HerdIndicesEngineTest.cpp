@@ -276,3 +276,48 @@ TEST(HerdIndicesMultiPeriod, SlotsAfterTheEndOrAtTheStartCountNowhere)
 }
 
 } // namespace
+
+namespace {
+
+// Three recordings in the latest quarter, the middle one with no date from the report: the dated
+// two add up in the period, the undated one nowhere, and no relay is called when there is none.
+TEST(HerdIndicesMultiPeriod, DatedSlotsOfOneQuarterAddUp)
+{
+    Sources sources;
+    sources.dates = {day(2021, 3, 20), day(2021, 2, 20), day(2021, 1, 20)};
+    Animal a(7);
+    a.set("RecordingDate", 1, day(2021, 3, 20)).set("RecordingDate", 3, day(2021, 1, 20));
+    const int counts[] = {0, 176, 300, 200};
+    for (int s = 1; s <= 3; ++s)
+        a.set("CurrentYield", s, 10000).set("CurrentCellCount", s, counts[s]).set("CowInMilkAtRec", s, 1);
+    sources.animals = {a};
+    HerdIndicesEngine engine(sources);
+    Call c;
+    engine.calculate(c.stockType, c.endDate, c.startDate, QStringLiteral("Q"), nullptr, nullptr, nullptr, nullptr,
+                     c.lactRatio, c.dryRatio, c.yieldLossPrice, ProgressStep(), c.periods, c.results, c.startSlot,
+                     c.range);
+    EXPECT_EQ(c.startSlot, 5);
+    EXPECT_EQ(c.results(6, 15), int16(2));
+    EXPECT_EQ(c.results(6, 16), int16(376));
+    EXPECT_EQ(c.results(6, 7), int16(2));
+    EXPECT_EQ(c.results(6, 19), int16(3));
+    for (int k = 1; k <= 5; ++k)
+        EXPECT_EQ(c.results(k, 17), int32(0));
+}
+
+TEST(HerdIndicesMultiPeriod, EmptyGroupLeavesDatesEmptyAndAveragesZero)
+{
+    Sources sources;
+    sources.dates = {day(2021, 3, 20)};
+    HerdIndicesEngine engine(sources);
+    Call c;
+    run(engine, c);
+    for (int s = 1; s <= engine.recTable().rows(); ++s) {
+        EXPECT_TRUE(engine.recTable()(s, recFieldColumn("RecDate")).isEmpty()) << s;
+        EXPECT_EQ(engine.recTable()(s, recFieldColumn("RecAvSCC")), int16(0)) << s;
+    }
+    EXPECT_EQ(c.results(6, 15), int16(0));
+    EXPECT_EQ(c.results(6, 19), int16(1));
+}
+
+} // namespace
