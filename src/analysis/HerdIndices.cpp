@@ -3,6 +3,7 @@
 #include "analysis/HerdIndicesRun.h"
 #include "analysis/HerdIndicesValues.h"
 #include "vb/Conversions.h"
+#include "vb/Strings.h"
 #include "vb/VbError.h"
 
 namespace analysis {
@@ -150,7 +151,7 @@ QString AnimalCells::text(const QString &field, int slot, int width) const
 
 QString AnimalCells::trimmed(const QString &field, int slot, int width) const
 {
-    return text(field, slot, width).trimmed();
+    return vb::Trim(text(field, slot, width));
 }
 
 double AnimalCells::number(const QString &field, int slot, int width) const

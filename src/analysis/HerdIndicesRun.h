@@ -42,7 +42,7 @@ public:
     {
     }
     QString text(const QString &field, int slot, int width) const;    // unchanged
-    QString trimmed(const QString &field, int slot, int width) const; // blanks removed
+    QString trimmed(const QString &field, int slot, int width) const; // blanks (not tabs) removed
     double number(const QString &field, int slot, int width) const;
     std::int32_t whole(const QString &field, int slot, int width) const; // rounded, halves to even
     std::int32_t key() const { return m_animal.key; }

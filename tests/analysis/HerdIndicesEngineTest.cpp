@@ -195,7 +195,9 @@ INSTANTIATE_TEST_SUITE_P(
                       CodeCase{"Chronic", "COCHRON", "", "", "", 0, 0, 1, 0, 0, 0},
                       CodeCase{"DryOutcomeNeedsTheFirstThirtyDays", "", "", "", "CODPNEW", 0, 0, 0, 0, 0, 0},
                       CodeCase{"DryPeriodNewInfection", "", "", "Y", "CODPNEW", 0, 0, 0, 1, 1, 0},
-                      CodeCase{"DryPeriodCure", "", "", "Y", "CODPCUR", 0, 0, 0, 1, 0, 1}),
+                      CodeCase{"DryPeriodCure", "", "", "Y", "CODPCUR", 0, 0, 0, 1, 0, 1},
+                      // Only blanks are trimmed: a tab keeps a code from matching and is not empty.
+                      CodeCase{"TabIsNoBlank", "COUNINF\t", "", "\t", "CODPNEW", 0, 0, 0, 1, 1, 0}),
     [](const auto &info) { return std::string(info.param.name); });
 
 struct AverageCase {
