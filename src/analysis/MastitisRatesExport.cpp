@@ -87,6 +87,9 @@ public:
         daoFuncs().DBDeleteTempQuery(kAnimalSubQueryName + g().g_strPCID);
         m_reports.reset();
         m_selection.reset();
+        // The lines are buffered: a disk that cannot take them only tells on the final flush.
+        if (!m_file.flush())
+            throw vb::VbError(57, QString(), QStringLiteral("Device I/O error"));
         m_file.close();
     }
 

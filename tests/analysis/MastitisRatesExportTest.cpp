@@ -251,3 +251,15 @@ TEST_F(ExportedHerd, AFileThatCannotBeOpenedFailsBeforeAnythingIsWritten)
     ASSERT_EQ(messages->shown().size(), 1u);
     EXPECT_TRUE(messages->shown()[0].prompt.startsWith(QStringLiteral("Export failed......\r\nError: 75: ")));
 }
+
+// A device that takes the lines but cannot store them (a full disk) must not pass for a written
+// file.
+TEST_F(ExportedHerd, AFileThatCannotBeStoredFails)
+{
+    if (!QFile::exists(QStringLiteral("/dev/full")))
+        GTEST_SKIP() << "no full device";
+    outputPath = QStringLiteral("/dev/full");
+    EXPECT_FALSE(runExport());
+    ASSERT_EQ(messages->shown().size(), 1u);
+    EXPECT_TRUE(messages->shown()[0].prompt.startsWith(QStringLiteral("Export failed......\r\nError: 57: ")));
+}
