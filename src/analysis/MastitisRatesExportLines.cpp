@@ -138,11 +138,15 @@ void CureRateTally::add(const RecordingCures &recording)
     if (last < 0)
         last = n - 1;
 
-    const std::int32_t firstCases = recording.firstCases.toLong();
-    const std::int32_t cures = vb::Variant(recording.cures.toDouble() - recording.repeatCures.toDouble()).toLong();
+    // Each running count is the 32-bit whole number of its new sum: a count that outgrows 32 bits
+    // raises overflow rather than wrapping.
+    const double firstCases = recording.firstCases.toDouble();
+    const double cures = recording.cures.toDouble() - recording.repeatCures.toDouble();
     for (int q = first; q <= last; ++q) {
-        m_firstCases[static_cast<std::size_t>(q)] += firstCases;
-        m_cures[static_cast<std::size_t>(q)] += cures;
+        std::int32_t &quarterCases = m_firstCases[static_cast<std::size_t>(q)];
+        std::int32_t &quarterCures = m_cures[static_cast<std::size_t>(q)];
+        quarterCases = vb::Variant(quarterCases + firstCases).toLong();
+        quarterCures = vb::Variant(quarterCures + cures).toLong();
     }
 }
 

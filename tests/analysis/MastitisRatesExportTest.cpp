@@ -85,6 +85,16 @@ TEST(CureRate, RecordingDatesReachTwelveMonthsOn)
     }
 }
 
+// A quarter's first cases beyond 32 bits are an overflow, not a wrapped count.
+TEST(CureRate, CountsBeyondThirtyTwoBitsOverflow)
+{
+    analysis::CureRateTally tally(analysis::exportQuarters(date(2015, 6, 30), 6));
+    const analysis::RecordingCures big{vb::Variant(date(2015, 5, 10)), vb::Variant(2.0e9), vb::Variant(0.0),
+                                       vb::Variant(0.0)};
+    tally.add(big);
+    EXPECT_THROW(tally.add(big), vb::VbError);
+}
+
 // One quarter's indices values (1 to 20) and the group lines they give.
 TEST(MastitisCsvCells, FollowTheCellRules)
 {
