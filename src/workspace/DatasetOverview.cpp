@@ -52,6 +52,10 @@ ControlFacts readControl(dao::Database &db)
     return facts;
 }
 
+// The fields asked for after the identifier, each after a "|"; closes the dataset at the end.
+QString appendOverviewFields(dao::Database &db, const DataSetOverviewFields &fields, const ControlFacts &facts,
+                             QString summary);
+
 void openInto(const QString &path)
 {
     DatasetObjects &open = openDataset();
@@ -121,7 +125,10 @@ QString GetDataSetOverview(const QString &datasetPath, const DataSetOverviewFiel
     }
 
     dao::Database &db = *openDataset().db;
-    if (summary.isEmpty()) {
+    // A dataset that already had its identifier keeps the quiet failure to the end: any failure
+    // gives the empty summary. Once a new identifier has been stored, failures go to the caller.
+    const bool hadIdentifier = !summary.isEmpty();
+    if (!hadIdentifier) {
         QString uid = NewDataSetUID();
         if (uid.isEmpty())
             uid = facts.businessName;
@@ -133,6 +140,22 @@ QString GetDataSetOverview(const QString &datasetPath, const DataSetOverviewFiel
         summary = uid.toUpper();
     }
 
+    if (!hadIdentifier)
+        return appendOverviewFields(db, fields, facts, summary);
+    try {
+        return appendOverviewFields(db, fields, facts, summary);
+    } catch (const vb::VbError &) {
+        CloseProgramDataSet();
+        return {};
+    }
+}
+
+namespace {
+
+QString appendOverviewFields(dao::Database &db, const DataSetOverviewFields &fields, const ControlFacts &facts,
+                             QString summary)
+{
+    vey::PublicFunctions &pf = *vey::program().pf;
     if (fields.businessName || fields.dataSource) {
         dao::Recordset rs = db.openRecordset(QStringLiteral("SELECT CFBusinessName, CFYQDataSource FROM Control"),
                                              dao::RecordsetType::Snapshot);
@@ -172,5 +195,7 @@ QString GetDataSetOverview(const QString &datasetPath, const DataSetOverviewFiel
     CloseProgramDataSet();
     return summary;
 }
+
+} // namespace
 
 } // namespace workspace
