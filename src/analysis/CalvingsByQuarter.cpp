@@ -119,6 +119,8 @@ void CountCalvingsByQuarter(vb::Date &dtmEndDate, std::vector<std::int32_t> &lng
     dao::Recordset movements = db.createQueryDef(QString(), loader->LoadAnimalsMovementsSQL(0, strStockType))
                                    .openRecordset(dao::RecordsetType::Snapshot);
     MovementWalk walk(movements);
+    if (!vey::program().pf)
+        raiseNotSet();
     const auto &pf = *vey::program().pf;
 
     std::int32_t animal = 0;

@@ -2,6 +2,7 @@
 #include "ExportHerdFixture.h"
 #include "vb/VbError.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace exportfixture;
@@ -76,15 +77,27 @@ TEST_F(CalvingsByQuarter, AFamilyWithoutCalvingsGivesZeros)
     EXPECT_EQ(count(">=1", date(2015, 6, 30), QStringLiteral("S1")), Counts(6, 0));
 }
 
-TEST_F(CalvingsByQuarter, WithoutTheMovementLoaderTheCountFails)
+// A missing program-wide object is an error for the caller to report, not a crash.
+TEST_F(CalvingsByQuarter, WithoutAProgramObjectTheCountFails)
 {
     animal(1001, "B1", date(2010, 1, 1));
     calving(1001, date(2015, 1, 10));
-    analysis::g_cZarvoVetAnimalLoad().reset();
-    try {
-        count(">=1");
-        FAIL() << "no error";
-    } catch (const vb::VbError &error) {
-        EXPECT_EQ(error.number(), 91);
+    struct Case { const char *missing; std::function<void()> remove; };
+    const Case cases[] = {
+        {"movement loader", [] { analysis::g_cZarvoVetAnimalLoad().reset(); }},
+        {"public functions", [this] { program->pf.reset(); }},
+    };
+    for (const Case &c : cases) {
+        const auto loader = analysis::g_cZarvoVetAnimalLoad();
+        const auto pf = program->pf;
+        c.remove();
+        try {
+            count(">=1");
+            ADD_FAILURE() << c.missing << ": no error";
+        } catch (const vb::VbError &error) {
+            EXPECT_EQ(error.number(), 91) << c.missing;
+        }
+        analysis::g_cZarvoVetAnimalLoad() = loader;
+        program->pf = pf;
     }
 }
