@@ -21,7 +21,8 @@ struct DataSetOverviewFields {
 // A one-line summary of a dataset file: its unique identifier in capitals, then the fields asked
 // for, each after a "|". An older dataset is converted first; a dataset without an identifier is
 // given one. Closes whatever dataset was open before, and the dataset itself before it returns.
-// Any failure before a new identifier is stored gives an empty summary.
+// Any failure gives an empty summary, except one after a new identifier was stored: that one is
+// raised to the caller (the identifier stays stored).
 QString GetDataSetOverview(const QString &datasetPath, const DataSetOverviewFields &fields);
 
 // A new unique identifier for a dataset: "Q" and eleven capital hexadecimal digits.
