@@ -54,6 +54,28 @@ vey::DAO_ADO_Functions &daoFuncs()
     return *vey::program().DAOFuncs;
 }
 
+// The loader has already told the user when a class cannot be created; the export goes on
+// without the object and fails where it first needs it, as it would with any unset object.
+template <class T>
+std::shared_ptr<T> loadOrNothing(const QString &className)
+{
+    try {
+        return app::LoadDLLClassAs<T>(kAnimalsLibrary, className);
+    } catch (const vb::VbError &error) {
+        if (error.number() != 91)
+            throw;
+        return nullptr;
+    }
+}
+
+template <class T>
+T &loaded(const std::shared_ptr<T> &object)
+{
+    if (!object)
+        raiseNotSet();
+    return *object;
+}
+
 QString percentText(double done, double total)
 {
     return vb::formatNumber(100.0 * done / total, QStringLiteral("###0.0"));
@@ -71,8 +93,8 @@ public:
     void run()
     {
         openFile();
-        m_reports = app::LoadDLLClassAs<veyanimals::clsLWRSReports>(kAnimalsLibrary, QStringLiteral("clsLWRSReports"));
-        m_selection = app::LoadDLLClassAs<veyanimals::clsAniSelectSQL>(kAnimalsLibrary, QStringLiteral("clsAniSelectSQL"));
+        m_reports = loadOrNothing<veyanimals::clsLWRSReports>(QStringLiteral("clsLWRSReports"));
+        m_selection = loadOrNothing<veyanimals::clsAniSelectSQL>(QStringLiteral("clsAniSelectSQL"));
         m_quarters = exportQuarters(m_endDate, m_quarterCount);
         writeLine(mastitiscsv::quarterDatesLine(m_quarters));
 
@@ -135,15 +157,16 @@ private:
 
     void createAnimalQuery()
     {
-        m_selection->SubQueryName = kAnimalSubQueryName + g().g_strPCID;
-        m_selection->Selection.LSIDType = m_stockType;
-        m_selection->Returns.DestinationData = true;
-        m_selection->Returns.SaleData = true;
-        m_selection->Returns.SourceData = true;
-        m_selection->Returns.LactNo = true;
-        m_selection->Returns.DueDate = true;
-        m_selection->Returns.DOBDetail = true;
-        const QString sql = m_selection->SQL();
+        veyanimals::clsAniSelectSQL &selection = loaded(m_selection);
+        selection.SubQueryName = kAnimalSubQueryName + g().g_strPCID;
+        selection.Selection.LSIDType = m_stockType;
+        selection.Returns.DestinationData = true;
+        selection.Returns.SaleData = true;
+        selection.Returns.SourceData = true;
+        selection.Returns.LactNo = true;
+        selection.Returns.DueDate = true;
+        selection.Returns.DOBDetail = true;
+        const QString sql = selection.SQL();
         daoFuncs().DBDeleteTempQuery(animalQueryName());
         dataset().createQueryDef(animalQueryName(), sql);
     }
@@ -184,8 +207,9 @@ private:
         QString range = group.range;
         QString animalQuery = animalQueryName();
         bool flag = false;
-        m_reports->GetLWRSIndices1(QStringLiteral("HPMA"), m_endDate, m_stockType, animalQuery, range,
-                                   recordingCount + 18, flag);
+        veyanimals::clsLWRSReports &reports = loaded(m_reports);
+        reports.GetLWRSIndices1(QStringLiteral("HPMA"), m_endDate, m_stockType, animalQuery, range,
+                                recordingCount + 18, flag);
 
         dao::Params params;
         QString sql = QStringLiteral("SELECT "
@@ -194,7 +218,7 @@ private:
                                      "   Sum(TT.CMCure) AS CMCure, "
                                      "   Sum(TT.CMRCure) AS CMRCure "
                                      "FROM ")
-            + QStringLiteral("   ") + dao::quoteIdentifier(m_reports->TempLWRSTableName() + g().g_strPCID)
+            + QStringLiteral("   ") + dao::quoteIdentifier(reports.TempLWRSTableName() + g().g_strPCID)
             + QStringLiteral(" AS TT WHERE    TT.Month > 0 AND ");
         daoFuncs().AddRangeToQueryNew(false, group.range, sql, QStringLiteral("TT.LactationNo"), &params);
         sql += QStringLiteral("GROUP BY    TT.DateLong ORDER BY    TT.DateLong");

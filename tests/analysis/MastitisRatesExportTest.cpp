@@ -1,4 +1,5 @@
 #include "analysis/MastitisRatesExport.h"
+#include "app/LibraryClassRegistry.h"
 #include "ExportHerdFixture.h"
 #include "vb/Format.h"
 #include "vb/VbError.h"
@@ -251,6 +252,27 @@ TEST_F(ExportedHerd, AFailureInTheThirdGroupKeepsTheLinesWritten)
     EXPECT_EQ(messages->shown()[0].title, QStringLiteral("JVR to PLQ Converter"));
     ASSERT_TRUE(program->g->DBDll && program->g->DBDll->isOpen());
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT Count(*) FROM Livestock")).toLong(), 2);
+}
+
+// A library class that cannot be created: the loader tells the user, the export goes on to its
+// first use of the object and fails there, after the quarter dates have been written.
+TEST_F(ExportedHerd, AClassThatCannotBeLoadedFailsAtItsFirstUse)
+{
+    const QByteArray quarterDates = readFile(testsupport::dataPath(QStringLiteral("export/TwoCowHerd.CSV"))).split('\n')[0] + '\n';
+    for (const char *className : {"clsAniSelectSQL", "clsLWRSReports"}) {
+        auto registry = app::createProgramLibraryClasses();
+        registry->add(QStringLiteral("VeyAnimals.dll"), QString::fromLatin1(className), [] { return nullptr; });
+        const auto previous = app::setLibraryClassHost(registry);
+        messages = std::make_shared<vey::ScriptedMessageService>();
+        vey::setMessageService(messages);
+        EXPECT_FALSE(runExport()) << className;
+        app::setLibraryClassHost(previous);
+        EXPECT_EQ(readFile(outputPath), quarterDates) << className;
+        ASSERT_GE(messages->shown().size(), 2u) << className;
+        EXPECT_TRUE(messages->shown().front().prompt.startsWith(QStringLiteral("COULD NOT LOAD DLL CLASS"))) << className;
+        EXPECT_TRUE(messages->shown().back().prompt.startsWith(QStringLiteral("Export failed......\r\nError: 91: ")))
+            << className;
+    }
 }
 
 TEST_F(ExportedHerd, AFileThatCannotBeOpenedFailsBeforeAnythingIsWritten)
