@@ -289,7 +289,8 @@ void cellCodes(const AnimalTimeline &t, int date, SlotValues &v)
     if (!v.inMilk || rec == nullptr || !rec->hasCount())
         return;
     const int calving = v.calvedDate;
-    const MilkRecording *previous = t.previousCount(date, calving + 1);
+    // A recording on the calving day already belongs to the new lactation.
+    const MilkRecording *previous = t.previousCount(date, calving);
     if (previous != nullptr) {
         v.prevCellCount = previous->cellCount;
         const bool wasHigh = isHighCount(previous->cellCount);
@@ -306,7 +307,7 @@ void cellCodes(const AnimalTimeline &t, int date, SlotValues &v)
             const MilkRecording *earlier = previous;
             bool everHigh = false;
             for (const MilkRecording &r : t.animal().recordings) {
-                if (r.date > calving && r.date < earlier->date && r.hasCount() && isHighCount(r.cellCount))
+                if (r.date >= calving && r.date < earlier->date && r.hasCount() && isHighCount(r.cellCount))
                     everHigh = true;
             }
             v.currentInf = everHigh ? QStringLiteral("CORECV") : QStringLiteral("COUNINF");
@@ -322,8 +323,9 @@ void cellCodes(const AnimalTimeline &t, int date, SlotValues &v)
         ? t.animal().calvings[static_cast<std::size_t>(v.lactationNo - 2)] : 0;
     if (previousCalving == 0)
         return; // a heifer: no dry period behind her
-    const MilkRecording *beforeDry = t.previousCount(calving, previousCalving + 1);
-    if (beforeDry == nullptr || beforeDry->date > t.lastDayInMilk(previousCalving))
+    // The last count in milk: a stray count taken while dry does not hide it.
+    const MilkRecording *beforeDry = t.previousCount(t.lastDayInMilk(previousCalving) + 1, previousCalving);
+    if (beforeDry == nullptr)
         return;
     v.prevCellCount = beforeDry->cellCount;
     const bool wasHigh = isHighCount(beforeDry->cellCount);

@@ -115,6 +115,35 @@ TEST(SlotValues, DryPeriodCodesSpanTheDryPeriod)
     }
 }
 
+// Which count opens a lactation, and which count closes the one before it.
+TEST(SlotValues, TheDryPeriodVerdictIsDrawnOncePerCalving)
+{
+    const int second = D0 + 365;
+    struct Case {
+        const char *what;
+        std::vector<MilkRecording> recordings;
+        int at;
+        const char *thirtyDay; const char *dp; const char *inf;
+    };
+    const Case cases[] = {
+        // A recording on the calving day opens the lactation: the next one is no second calver.
+        {"counted on the calving day", {rec(D0 + 280, 100), rec(second, 150), rec(second + 20, 160)},
+         second + 20, "", "", "COUNINF"},
+        {"the calving-day count itself", {rec(D0 + 280, 100), rec(second, 150)}, second, "0", "CODPUNINF", ""},
+        // A count taken while dry is not the last count before drying off.
+        {"stray count while dry", {rec(D0 + 280, 100), rec(D0 + 320, 400), rec(second + 10, 150)},
+         second + 10, "10", "CODPUNINF", ""},
+    };
+    for (const Case &c : cases) {
+        const AnimalHistory a = cow({D0, second}, c.recordings, {D0 + 300});
+        const AnimalTimeline t(a);
+        const SlotValues v = slotValues(t, c.at, c.at - 20);
+        EXPECT_EQ(v.thirtyDay, QLatin1String(c.thirtyDay)) << c.what;
+        EXPECT_EQ(v.currentDp, QLatin1String(c.dp)) << c.what;
+        EXPECT_EQ(v.currentInf, QLatin1String(c.inf)) << c.what;
+    }
+}
+
 TEST(SlotValues, HeifersFirstRecordingIsFreshWithoutADryPeriodCode)
 {
     const AnimalHistory a = cow({D0}, {rec(D0 + 12, 350)});
