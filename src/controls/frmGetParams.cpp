@@ -14,6 +14,7 @@
 #include "controls/veyCombo.h"
 #include "app/WindowTextHelpers.h"
 #include "dao/Recordset.h"
+#include "veyshared/Clock.h"
 #include "veyshared/DAO_ADO_Functions.h"
 #include "veyshared/ProgramObjects.h"
 #include "vb/Conversions.h"
@@ -33,6 +34,8 @@
 #include <QRadioButton>
 #include <QTextEdit>
 #include <QTimer>
+
+#include <cmath>
 
 namespace controls {
 
@@ -66,6 +69,13 @@ bool isLimit(const vb::Variant &v)
 }
 
 QString limitText(const vb::Variant &v) { return v.isEmpty() ? QString() : v.toString(); }
+
+// A maximum length of 0 means no limit for a text box, as it does for the combo boxes.
+void setMaxLength(QLineEdit *box, const vb::Variant &maximum)
+{
+    const int length = vb::CInt(maximum);
+    box->setMaxLength(length > 0 ? length : 32767);
+}
 
 // The maker's wording on the on-line backup pages.
 const QString kServiceName = QStringLiteral("Veyro Online Backup");
@@ -434,7 +444,7 @@ void frmGetParams::layOutParamOne(const GetParamsSetUp &a)
     } else {
         m_txtParamOne->setUse(a.strParamOneFormatIn);
         if (a.strParamOneFormatIn == QLatin1String("T")) {
-            txtParamOne->setMaxLength(vb::CInt(a.vntParamOneMaxIn.value_or(vb::Variant())));
+            setMaxLength(txtParamOne, a.vntParamOneMaxIn.value_or(vb::Variant()));
         } else {
             vntParamOneMin = a.vntParamOneMinIn.value_or(vb::Variant());
             vntParamOneMax = a.vntParamOneMaxIn.value_or(vb::Variant());
@@ -497,7 +507,7 @@ void frmGetParams::layOutParamTwo(const GetParamsSetUp &a)
     } else {
         m_txtParamTwo->setUse(kind);
         if (kind == QLatin1String("T") && a.vntParamTwoMaxIn)
-            txtParamTwo->setMaxLength(vb::CInt(*a.vntParamTwoMaxIn));
+            setMaxLength(txtParamTwo, *a.vntParamTwoMaxIn);
         m_txtParamTwo->setText(a.strParamTwoDefaultIn);
         if (m_txtParamTwo->use() != QLatin1String("Q") && a.vntParamTwoMinIn) {
             m_vntParamTwoMin = a.vntParamTwoMinIn;
@@ -648,7 +658,9 @@ void frmGetParams::layOutModePage(const GetParamsSetUp &a)
 
     if (reminder) {
         const vb::Date last = vb::dateFromText(a.strParamOneDefaultIn).value_or(links::today());
-        const long days = static_cast<long>(links::today().serial - last.serial);
+        // Days until the real calendar date, not the working date the user may have set.
+        const QDate now = vey::clock().today();
+        const long days = static_cast<long>(QDate(1899, 12, 30).daysTo(now) - std::floor(last.serial));
         setRichText(head(false) + QStringLiteral("You have not done an On-Line Backup to ") + par +
                     QStringLiteral("Veyro since ") + vb::Format(vb::Variant(last), QStringLiteral("dd/mm/yy")) +
                     QStringLiteral(" (") + QString::number(days) + QStringLiteral(" days ago)") + par + par + par +

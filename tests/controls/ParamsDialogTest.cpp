@@ -3,6 +3,7 @@
 #include "controls/DTPicker.h"
 #include "controls/frmGetParams.h"
 #include "vb/DateFunctions.h"
+#include "veyshared/Clock.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 #include <functional>
 
@@ -291,4 +293,43 @@ TEST_F(ParamsDialog, MaxDateOverrideWithCtrlO)
         QTest::keyClick(d.dtpParamOne, Qt::Key_O, Qt::ControlModifier);
     });
     EXPECT_EQ(result.toString(), QStringLiteral("MAXDATEOVERRIDE"));
+}
+
+TEST_F(ParamsDialog, TextMaximumBecomesTheLengthLimitAndZeroMeansNone)
+{
+    struct Case { int maximum; int lengthOne; int lengthTwo; };
+    const Case cases[] = {{20, 20, 20}, {0, 32767, 32767}};
+    for (const Case &c : cases) {
+        GetParamsSetUp a;
+        a.strFormCaption = QStringLiteral("Names");
+        a.strParamOneIn = QStringLiteral("First");
+        a.strParamOneBoxTypeIn = QStringLiteral("Text");
+        a.strParamOneFormatIn = QStringLiteral("T");
+        a.vntParamOneMaxIn = vb::Variant(std::int32_t(c.maximum));
+        a.vntParamTwoIn = vb::Variant(QStringLiteral("Second"));
+        a.strParamTwoFormatIn = QStringLiteral("T");
+        a.vntParamTwoMaxIn = vb::Variant(std::int32_t(c.maximum));
+        frmGetParams d;
+        d.frmGetParamsSetUpParams(a);
+        EXPECT_EQ(d.txtParamOne->maxLength(), c.lengthOne) << c.maximum;
+        EXPECT_EQ(d.txtParamTwo->maxLength(), c.lengthTwo) << c.maximum;
+        d.txtParamOne->setFocus();
+        QTest::keyClicks(d.txtParamOne, QStringLiteral("abc"));
+        EXPECT_EQ(d.txtParamOne->text(), QStringLiteral("abc")) << c.maximum;
+    }
+}
+
+TEST_F(ParamsDialog, ReminderPageCountsCalendarDaysSinceTheLastBackup)
+{
+    // The working date (15 March) lags the calendar; the count runs to the calendar date.
+    vey::setClock(std::make_shared<vey::FixedClock>(QDateTime(QDate(2024, 3, 20), QTime(9, 0))));
+    GetParamsSetUp a;
+    a.strFormCaption = QStringLiteral("OLB");
+    a.strParamOneDefaultIn = QStringLiteral("15/03/2024");
+    a.strParamOneBoxTypeIn = QStringLiteral("Text");
+    frmGetParams d;
+    d.frmGetParamsSetUpParams(a);
+    vey::setClock(std::make_shared<vey::SystemClock>());
+    const QString rtf = d.rtfReason->property("TextRTF").toString();
+    EXPECT_TRUE(rtf.contains(QStringLiteral("since 15/03/24 (5 days ago)"))) << rtf.toStdString();
 }
