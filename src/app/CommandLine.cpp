@@ -195,7 +195,8 @@ private:
     void callerVersion(const QString &value)
     {
         const vey::Declarations &g = globals();
-        if (value == g.g_strProgVerNo)
+        // No version at all is never a match, not even before the program knows its own.
+        if (!value.isEmpty() && value == g.g_strProgVerNo)
             return;
         m_ok = false;
         AppMsgBox(QStringLiteral("Unable to Launch ") + g.g_strProgName + QStringLiteral(" due to incompatable versions!")

@@ -80,11 +80,14 @@ TEST_F(CommandLineTest, FailedSwitchesShowTheirMessageAndParsingGoesOn)
     struct Case {
         const char *commandLine;
         QString message;
+        const char *version = "1.1.003";
     } cases[] = {
         {"/VER:1.1.002 /G", QStringLiteral("Unable to Launch JVR to PLQ Converter due to incompatable versions!\n\n"
                                            "This version (1.1.003) has been called by version 1.1.002")},
         {"/VER /G", QStringLiteral("Unable to Launch JVR to PLQ Converter due to incompatable versions!\n\n"
                                    "This version (1.1.003) has been called by version ")},
+        {"/VER /G", QStringLiteral("Unable to Launch JVR to PLQ Converter due to incompatable versions!\n\n"
+                                   "This version () has been called by version "), ""},
         {"/UID:abc,1 /G", QStringLiteral("Unable to set UID to non numeric value - 'abc'")},
         {"/UID:,1 /G", QStringLiteral("Unable to set UID to non numeric value - ''")},
         {"/AR:\"/no such/folder\",Live.CDF /G",
@@ -94,6 +97,7 @@ TEST_F(CommandLineTest, FailedSwitchesShowTheirMessageAndParsingGoesOn)
         SCOPED_TRACE(c.commandLine);
         sandbox.messages->clear();
         sandbox.g().g_blnRunGreyMode = false;
+        sandbox.g().g_strProgVerNo = QString::fromUtf8(c.version);
         EXPECT_FALSE(run(QString::fromUtf8(c.commandLine)).ok);
         ASSERT_EQ(sandbox.messages->shown().size(), 1u);
         EXPECT_EQ(sandbox.messages->shown()[0].prompt, c.message);
