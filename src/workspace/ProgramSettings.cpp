@@ -121,7 +121,7 @@ void SetMainVariables(int)
 
     g.g_sEIDPrefix = pf.GetParameterField(QStringLiteral("EIDPrefix"), true).toString();
     LoadOrderJobWording();
-    g.g_bAlwaysShowDataName = vb::CBool(pf.GetParameterField(QStringLiteral("CFShowDataName"), false, {}, std::int32_t(0)));
+    g.g_bAlwaysShowDataName = vb::CBool(pf.GetParameterField(QStringLiteral("CFShowDataName"), true, {}, std::int32_t(0)));
 
     vs.autoRunStockFilter.clear();
     if (g.g_strAutoRunMode.startsWith(QLatin1String("LWRS")) && g.g_strAutoRunMode.mid(5, 1) == QLatin1String("|")) {
