@@ -2,9 +2,11 @@
 
 #include "app/CProgressBar.h"
 #include "app/CShowProgress.h"
+#include "support/TestSupport.h"
 
 #include <QProgressBar>
 #include <QStringList>
+#include <limits>
 
 namespace {
 
@@ -71,6 +73,15 @@ TEST_F(ProgressRelayTest, ShowProgressRaisesEventsWithTheRunningValue)
     EXPECT_EQ(events, (QStringList{QStringLiteral("start Animals 10 90"), QStringLiteral("update 15 one"),
                                    QStringLiteral("update 40 two"), QStringLiteral("update 43 three"),
                                    QStringLiteral("max done"), QStringLiteral("end Animals")}));
+}
+
+TEST(CShowProgressTest, SteppingPastTheLongRangeIsAnOverflow)
+{
+    app::CShowProgress relay;
+    relay.UpdateProgressDetail(std::numeric_limits<std::int32_t>::max() - 1, QString());
+    relay.IncrementProgress(1, QString());
+    EXPECT_EQ(testsupport::errorNumberOf([&] { relay.IncrementProgress(1, QString()); }), 6);
+    EXPECT_EQ(relay.currentValue(), std::numeric_limits<std::int32_t>::max());
 }
 
 } // namespace
