@@ -124,17 +124,28 @@ private:
             ShowHelpPage(m_helpOwner, *page);
     }
 
-    void mobileRun(const QString &value)
+    // The fields of an auto-run switch when the switch is to act on them: a filtered pass only
+    // captures them, and an empty value does nothing.
+    std::optional<QStringList> autoRunFields(const QString &value)
     {
         if (value.isEmpty())
-            return;
+            return std::nullopt;
         const QStringList fields = value.split(QLatin1Char(','));
         if (!m_filter.isEmpty()) {
             m_values = fields;
-            return;
+            return std::nullopt;
         }
-        vey::Declarations &g = globals();
         functions().WriteLogFile(0, QStringLiteral("Setting AutoRun Params - ") + value);
+        return fields;
+    }
+
+    void mobileRun(const QString &value)
+    {
+        const std::optional<QStringList> given = autoRunFields(value);
+        if (!given)
+            return;
+        const QStringList &fields = *given;
+        vey::Declarations &g = globals();
         g.g_bAutoRunMobile = true;
         g.g_bSuppressMessages = true;
         g.g_strPCID = QStringLiteral("MOB") + g.g_strPCID;
@@ -151,15 +162,11 @@ private:
 
     void autoRun(const QString &value)
     {
-        if (value.isEmpty())
+        const std::optional<QStringList> given = autoRunFields(value);
+        if (!given)
             return;
-        const QStringList fields = value.split(QLatin1Char(','));
-        if (!m_filter.isEmpty()) {
-            m_values = fields;
-            return;
-        }
+        const QStringList &fields = *given;
         vey::Declarations &g = globals();
-        functions().WriteLogFile(0, QStringLiteral("Setting AutoRun Params - ") + value);
         m_dataSetPath = autoRunDataSetPath(fields);
         g.g_bAutoRunMobile = false;
         if (fields.size() > 2)
