@@ -20,6 +20,7 @@ public:
     }
 
     QHash<QWidget *, std::vector<std::function<bool()>>> handlers;
+    QHash<QWidget *, std::vector<std::function<void()>>> leaveHandlers;
 
     bool runFor(QWidget *box)
     {
@@ -34,12 +35,17 @@ public:
     }
 
     // The validated box a focused widget belongs to (a picker's or combo's inner edit field).
-    QWidget *boxOf(QWidget *w) const
+    QWidget *boxOf(QWidget *w) const { return ownerIn(handlers, w); }
+
+    // Forgets a box when it goes; called once per box, whichever kind of handler comes first.
+    void watch(QWidget *box)
     {
-        for (; w; w = w->isWindow() ? nullptr : w->parentWidget())
-            if (handlers.contains(w))
-                return w;
-        return nullptr;
+        if (handlers.contains(box) || leaveHandlers.contains(box))
+            return;
+        connect(box, &QObject::destroyed, this, [this, box] {
+            handlers.remove(box);
+            leaveHandlers.remove(box);
+        });
     }
 
     bool validateMove(QWidget *fromWidget, QWidget *to)
@@ -86,6 +92,15 @@ protected:
     }
 
 private:
+    template <typename Map>
+    static QWidget *ownerIn(const Map &map, QWidget *w)
+    {
+        for (; w; w = w->isWindow() ? nullptr : w->parentWidget())
+            if (map.contains(w))
+                return w;
+        return nullptr;
+    }
+
     static bool isInside(QWidget *outer, QWidget *inner)
     {
         return inner && outer->isAncestorOf(inner);
@@ -95,13 +110,26 @@ private:
     {
         if (!old || !now || old->window() != now->window()) {
             m_passed = nullptr;
+            left(old, now);
             return;
         }
-        if (!validateMove(old, now)) {
-            if (QWidget *back = boxOf(old))
-                back->setFocus(Qt::OtherFocusReason);
+        if (validateMove(old, now)) {
+            left(old, now);
+        } else if (QWidget *back = boxOf(old)) {
+            back->setFocus(Qt::OtherFocusReason);
         }
         m_passed = nullptr;
+    }
+
+    // A move made while a box's checks run (a message they show) does not leave that box.
+    void left(QWidget *old, QWidget *now)
+    {
+        QWidget *box = ownerIn(leaveHandlers, old);
+        if (!box || m_running || (now && (box == now || box->isAncestorOf(now))))
+            return;
+        const auto list = leaveHandlers.value(box);
+        for (const auto &handler : list)
+            handler();
     }
 
     QPointer<QWidget> m_passed;
@@ -119,9 +147,15 @@ Monitor &monitor()
 void addHandler(QWidget *box, std::function<bool()> handler)
 {
     Monitor &m = monitor();
-    if (!m.handlers.contains(box))
-        QObject::connect(box, &QObject::destroyed, &m, [&m, box] { m.handlers.remove(box); });
+    m.watch(box);
     m.handlers[box].push_back(std::move(handler));
+}
+
+void addLeaveHandler(QWidget *box, std::function<void()> handler)
+{
+    Monitor &m = monitor();
+    m.watch(box);
+    m.leaveHandlers[box].push_back(std::move(handler));
 }
 
 void setCausesValidation(QWidget *control, bool causes) { control->setProperty("CausesValidation", causes); }

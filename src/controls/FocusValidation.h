@@ -14,6 +14,11 @@ namespace controls::validation {
 // runs, in the order added, and the box may be left only when all accept.
 void addHandler(QWidget *box, std::function<bool()> handler);
 
+// Adds what the box does once the focus has really left it (a move its handlers accepted, a move
+// that is not validated, or the focus leaving its window), so that what it does on leaving, such
+// as tidying its text, never runs before its checks or after a refusal.
+void addLeaveHandler(QWidget *box, std::function<void()> handler);
+
 // Whether moving the focus to this control first validates the box being left (default true).
 void setCausesValidation(QWidget *control, bool causes);
 bool causesValidation(const QWidget *control);

@@ -68,6 +68,16 @@ void VeyCommand::showUnfocusedLook()
     setBackColour(m_Command, kColButtonFace);
 }
 
+void VeyCommand::onKeyDown(int &keyCode, int shiftState)
+{
+    // The usual rule for a focused command button; the dialog's buttons are no default buttons,
+    // so nothing else would take the key.
+    if (keyCode != vk::Return || shiftState != 0 || !m_Command->isEnabled())
+        return;
+    keyCode = 0;
+    m_Command->click();
+}
+
 void VeyCommand::onMouseMove()
 {
     if (links::introFormIsActive() && m_use == QLatin1String("MENU") &&

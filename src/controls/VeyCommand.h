@@ -6,8 +6,9 @@ class QPushButton;
 
 namespace controls {
 
-// Wrapper of a command button: bold and underlined with the highlight colour while focused, help
-// buttons that send F1, and menu buttons that take the focus under the mouse.
+// Wrapper of a command button: bold and underlined with the highlight colour while focused, Enter
+// presses it as Space does, help buttons that send F1, and menu buttons that take the focus under
+// the mouse.
 class VeyCommand : public ControlWrapper {
     Q_OBJECT
 public:
@@ -24,6 +25,7 @@ public:
 protected:
     void onGotFocus() override;
     void onLostFocus() override;
+    void onKeyDown(int &keyCode, int shiftState) override;
     void onMouseMove() override;
 
 private:

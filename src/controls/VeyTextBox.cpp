@@ -28,6 +28,9 @@ void VeyTextBox::setClient(QObject *control)
     attach(m_Text);
     HookMouseWheel(m_Text);
     validation::addHandler(m_Text, [this] { return validate(); });
+    // The display format follows the checks, which see the text as typed (a rounded "10.4" must
+    // not pass a maximum of 10 as "10"), and is not applied while a refused box keeps the focus.
+    validation::addLeaveHandler(m_Text, [this] { FormatDisplayText(); });
     if (auto *line = qobject_cast<QLineEdit *>(m_Text.data()))
         connect(line, &QLineEdit::textEdited, this, [this, line](const QString &text) {
             // Forced capitals apply to typed and pasted text alike.
@@ -162,7 +165,6 @@ void VeyTextBox::onGotFocus()
 void VeyTextBox::onLostFocus()
 {
     setBackColour(m_Text, m_Text->isEnabled() ? kColWindowBackground : kColButtonFace);
-    FormatDisplayText();
 }
 
 void VeyTextBox::FormatDisplayText()

@@ -78,7 +78,8 @@ void frmCheckResetProg::closeEvent(QCloseEvent *event)
         event->ignore(); // the user cannot close it
         return;
     }
-    QDialog::closeEvent(event);
+    // Not the dialog's own close handling, which goes through reject().
+    QWidget::closeEvent(event);
 }
 
 } // namespace controls

@@ -25,9 +25,11 @@ public:
     QLabel *lblAction = nullptr;
     QProgressBar *prgInvoices = nullptr;
 
+    // Escape and other requests to dismiss the window do nothing: only its caller closes it.
+    void reject() override {}
+
 protected:
     void closeEvent(QCloseEvent *event) override;
-
 };
 
 } // namespace controls

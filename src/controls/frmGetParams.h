@@ -188,7 +188,10 @@ private:
     QString m_strMode;
     QString m_strParamOneCodeField, m_strParamOneDescField, m_strParamTwoCodeField, m_strParamTwoDescField,
         m_strParamThreeCodeField, m_strParamThreeDescField;
-    std::optional<vb::Variant> m_vntParamTwoMin, m_vntParamTwoMax, m_vntParamThreeMin, m_vntParamThreeMax;
+    // A range starts empty (no limit); a maximum is missing (nullopt) only when set-up was given a
+    // minimum without one.
+    std::optional<vb::Variant> m_vntParamTwoMin{vb::Variant()}, m_vntParamTwoMax{vb::Variant()},
+        m_vntParamThreeMin{vb::Variant()}, m_vntParamThreeMax{vb::Variant()};
     QString m_strParamOneTextFmt, m_strParamTwoTextFmt, m_strParamThreeTextFmt;
     bool m_blnValidateOneOnActivate = false;
     QString m_strParamTwoLabel;

@@ -39,6 +39,11 @@ vb::Variant runDialog(const GetParamsSetUp &a, std::function<void(frmGetParams &
     QTimer::singleShot(0, &dialog, [&] {
         QTest::qWait(20);
         act(dialog);
+        // A dialog that its keys or clicks failed to close is a failure, not a hang.
+        if (!QTest::qWaitFor([&] { return !dialog.isVisible(); }, 1000)) {
+            ADD_FAILURE() << "the dialog is still open";
+            dialog.done(QDialog::Rejected);
+        }
     });
     dialog.exec();
     return g_vntParamOne;
@@ -112,6 +117,116 @@ TEST_F(ParamsDialog, EnterOnThePickerMovesOnAndAltPProceeds)
     });
     EXPECT_EQ(result.type(), vb::VarType::Date);
     EXPECT_EQ(result.toDate().serial, today.serial);
+}
+
+TEST_F(ParamsDialog, EnterPressesTheFocusedButtonAndMnemonicsStillWork)
+{
+    auto pressEnter = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); };
+    struct Case { const char *keys; std::function<void(frmGetParams &)> act; bool answered; };
+    const Case cases[] = {
+        {"Enter, Enter", [&](frmGetParams &d) {
+             d.dtpParamOne->setFocus();
+             pressEnter();
+             QTest::qWait(20);
+             EXPECT_EQ(QApplication::focusWidget(), d.cmdCommit);
+             pressEnter();
+         }, true},
+        {"Enter on Abandon", [&](frmGetParams &d) {
+             d.cmdAbandon->setFocus();
+             pressEnter();
+         }, false},
+        {"keypad Enter on Proceed", [](frmGetParams &d) {
+             d.cmdCommit->setFocus();
+             QTest::keyClick(d.cmdCommit, Qt::Key_Enter, Qt::KeypadModifier);
+         }, true},
+        {"Space on Proceed", [](frmGetParams &d) {
+             d.cmdCommit->setFocus();
+             QTest::keyClick(d.cmdCommit, Qt::Key_Space);
+         }, true},
+        {"Alt+A", [](frmGetParams &d) {
+             d.dtpParamOne->setFocus();
+             QTest::keyClick(&d, Qt::Key_A, Qt::AltModifier);
+         }, false},
+        {"Alt+P", [](frmGetParams &d) {
+             d.dtpParamOne->setFocus();
+             QTest::keyClick(&d, Qt::Key_P, Qt::AltModifier);
+         }, true},
+    };
+    for (const Case &c : cases) {
+        g_vntParamOne = QStringLiteral("left over");
+        const vb::Variant result = runDialog(exportDateSetUp(today), c.act);
+        if (c.answered) {
+            ASSERT_EQ(result.type(), vb::VarType::Date) << c.keys;
+            EXPECT_EQ(result.toDate().serial, today.serial) << c.keys;
+        } else {
+            EXPECT_TRUE(result.isEmpty()) << c.keys;
+        }
+    }
+}
+
+TEST_F(ParamsDialog, BoxChecksSeeTheTypedTextAndCapitalsFollowTheRange)
+{
+    const vb::Variant none;
+    struct Case {
+        int box;
+        const char *use;
+        vb::Variant min, max; // Empty: not given
+        const char *textFmt;
+        const char *typed;
+        const char *shown; // the box's text once Tab was pressed
+        const char *report; // the *INVALID* label; empty when hidden
+        bool left;
+    };
+    const auto i = [](int n) { return vb::Variant(std::int32_t(n)); };
+    const Case cases[] = {
+        {2, "T", none, none, ">", "abc", "ABC", "", true},
+        {2, "", i(1), i(10), ">", "abc", "abc", "", false},
+        {2, "", i(1), i(10), ">", "7", "7", "", true},
+        {2, "Q1", i(1), i(10), "", "10.04", "10.04", "Max = 10", false},
+        {2, "Q1", i(1), i(10), "", "9.96", "10.0", "", true},
+        {2, "Q", i(1), i(10), "", "10.4", "10", "", true}, // a whole-number box two keeps no range
+        {1, "Q", i(1), i(10), "", "10.4", "10.4", "Max = 10", false},
+        {1, "Q", i(1), i(10), "", "9.6", "10", "", true},
+        {1, "Q", i(1), i(10), "", "0.6", "0.6", "Min = 1", false},
+        {1, "", i(1), i(10), ">", "abc", "ABC", "", false},
+    };
+    for (const Case &c : cases) {
+        GetParamsSetUp a;
+        a.strFormCaption = QStringLiteral("Checks");
+        a.strParamOneIn = QStringLiteral("One");
+        a.strParamOneBoxTypeIn = QStringLiteral("Text");
+        const auto given = [](const vb::Variant &v) { return v.isEmpty() ? std::nullopt : std::optional(v); };
+        if (c.box == 1) {
+            a.strParamOneFormatIn = QString::fromUtf8(c.use);
+            a.vntParamOneMinIn = given(c.min);
+            a.vntParamOneMaxIn = given(c.max);
+            a.strParamOneTextFmt = QString::fromUtf8(c.textFmt);
+        } else {
+            a.strParamOneFormatIn = QStringLiteral("T");
+            a.vntParamTwoIn = vb::Variant(QStringLiteral("Two"));
+            a.strParamTwoFormatIn = QString::fromUtf8(c.use);
+            a.vntParamTwoMinIn = given(c.min);
+            a.vntParamTwoMaxIn = given(c.max);
+            a.strParamTwoTextFmt = QString::fromUtf8(c.textFmt);
+        }
+        const std::string name = std::to_string(c.box) + " " + c.use + " " + c.typed;
+        beeps = 0;
+        runDialog(a, [&](frmGetParams &d) {
+            QLineEdit *box = c.box == 1 ? d.txtParamOne : d.txtParamTwo;
+            QLabel *report = c.box == 1 ? d.lblInvalidParamOne : d.lblInvalidParamTwo;
+            box->setFocus();
+            QTest::keyClicks(box, QString::fromUtf8(c.typed));
+            QTest::keyClick(box, Qt::Key_Tab);
+            EXPECT_EQ(box->text(), QString::fromUtf8(c.shown)) << name;
+            EXPECT_EQ(QApplication::focusWidget() != box, c.left) << name;
+            EXPECT_EQ(beeps, c.left ? 0 : 1) << name;
+            EXPECT_EQ(report->isVisibleTo(&d), *c.report != 0) << name;
+            if (*c.report) {
+                EXPECT_EQ(report->text(), QString::fromUtf8(c.report)) << name;
+            }
+            QTest::mouseClick(d.cmdAbandon, Qt::LeftButton);
+        });
+    }
 }
 
 TEST_F(ParamsDialog, AbandonEscapeAndCloseBoxGiveEmpty)

@@ -308,3 +308,13 @@ TEST_F(Wrappers, CheckResetProgressForm)
     form.UpdateProgress(0, -20);
     EXPECT_EQ(form.prgInvoices->value(), 0);
 }
+
+TEST_F(Wrappers, CheckResetProgressFormStaysUpUntilItsCallerClosesIt)
+{
+    frmCheckResetProg form;
+    form.show();
+    QTest::keyClick(&form, Qt::Key_Escape);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(form.close());
+    EXPECT_FALSE(form.isVisible());
+}
