@@ -112,11 +112,18 @@ int AnimalTimeline::lastDayInMilk(int calving) const
             break;
         }
     }
+    // A cow that calved here is in milk until she leaves. One that comes back before the
+    // lactation would have ended is in milk again from her return, as a cow bought in milk is:
+    // her last day in milk is the end of her last stay that began within the lactation.
+    bool calvedHere = false;
+    int leaves = INT_MAX;
     for (const auto &range : m_herd) {
         if (range.first <= calving && calving <= range.second)
-            last = std::min(last, range.second);
+            calvedHere = true;
+        if (calvedHere && range.first <= last)
+            leaves = range.second;
     }
-    return last;
+    return std::min(last, leaves);
 }
 
 bool AnimalTimeline::inMilk(int date) const
@@ -145,10 +152,10 @@ const MilkRecording *AnimalTimeline::previousCount(int date, int notBefore) cons
     return found;
 }
 
-bool AnimalTimeline::diedWithin(int from, int days) const
+bool AnimalTimeline::diedBetween(int from, int to) const
 {
     return std::any_of(m_animal.movements.begin(), m_animal.movements.end(),
-                       [&](const HerdMovement &m) { return m.death && m.date >= from && m.date - from <= days; });
+                       [&](const HerdMovement &m) { return m.death && m.date >= from && m.date <= to; });
 }
 
 double AnimalTimeline::yieldToDate(int calving, int date) const
@@ -206,7 +213,9 @@ void AnimalTimeline::buildCases()
     for (std::size_t i = 0; i < m_cases.size(); ++i) {
         CowCase &c = m_cases[i];
         c.repeat = i > 0 && m_cases[i - 1].lactation == c.lactation;
-        c.fatal = diedWithin(c.end, kFatalDays);
+        // A death while the case is still being treated is fatal too: a treatment entered after
+        // the death must not turn it into a cure.
+        c.fatal = diedBetween(c.start, c.end + kFatalDays);
         const bool recase = i + 1 < m_cases.size() && m_cases[i + 1].start - c.end <= kCureRecaseDays;
         const int nextCalving = nextCalvingAfter(c.start);
         bool lowAfter = false;

@@ -19,7 +19,7 @@ inline constexpr int kFreshDays = 30;        // the first 30 days in milk
 inline constexpr int kCureRecaseDays = 28;   // no new case this long after a case: cured
 inline constexpr int kCureCheckFromDays = 7; // cure judged at the first count from day 7 ...
 inline constexpr int kCureCheckToDays = 60;  // ... up to day 60 after the case
-inline constexpr int kFatalDays = 14;        // death this soon after a case: fatal case
+inline constexpr int kFatalDays = 14;        // death from a case's start to this long after its last event: fatal
 inline constexpr int kGestationDays = 283;
 
 inline bool isHighCount(int cellCount) { return cellCount > kCellThreshold; }
@@ -67,7 +67,7 @@ public:
     const MilkRecording *recordingOn(int date) const;
     // The latest recording with a count strictly before the date and on or after the given day.
     const MilkRecording *previousCount(int date, int notBefore) const;
-    bool diedWithin(int from, int days) const;
+    bool diedBetween(int from, int to) const; // both days included
 
     // Yield from calving to the date by the test-interval method, kg.
     double yieldToDate(int calving, int date) const;

@@ -249,6 +249,89 @@ TEST(CowCases, SubClinicalEventsAreNoCasesAndDeathMakesACaseFatal)
     EXPECT_EQ(slotValues(t, D0 + 56, D0 + 55).inHerd, 0);
 }
 
+// A cow sold and bought back: in milk again from her return when the lactation runs on, her
+// count from before the sale still the previous count of the lactation.
+TEST(SlotValues, ACowBoughtBackIsInMilkAgainWithinTheLactation)
+{
+    const int sold = D0 + 100, back = D0 + 140, at = D0 + 170;
+    struct Case {
+        const char *what;
+        std::vector<int> calvings;
+        std::vector<int> dryOffs;
+        bool boughtBack;
+        int inMilk; const char *limi; int lactation;
+    };
+    const Case cases[] = {
+        {"back, no calving between", {D0}, {}, true, 1, "COLIMI", 1},
+        // Calved while away: bought in milk in a new lactation, whose first count this is.
+        {"back, calved while away", {D0, D0 + 120}, {D0 + 60}, true, 1, "", 2},
+        {"back after drying off", {D0}, {D0 + 130}, true, 0, "", 1},
+        {"sold for good", {D0}, {}, false, 0, "", 1},
+    };
+    for (const Case &c : cases) {
+        AnimalHistory a = cow(c.calvings, {rec(D0 + 90, 150), rec(at, 300)}, c.dryOffs);
+        a.movements = {{D0 - 700, true, false}, {sold, false, false}};
+        if (c.boughtBack)
+            a.movements.push_back({back, true, false});
+        a.sortAll();
+        const AnimalTimeline t(a);
+        const SlotValues v = slotValues(t, at, D0 + 90);
+        EXPECT_EQ(v.inMilk, c.inMilk) << c.what;
+        EXPECT_EQ(v.inMilkAtRec, c.inMilk) << c.what;
+        EXPECT_EQ(v.sccOver200, c.inMilk) << c.what;
+        EXPECT_EQ(v.currentLimi, QLatin1String(c.limi)) << c.what;
+        EXPECT_EQ(v.lactationNo, c.lactation) << c.what;
+        EXPECT_EQ(v.calved, 0) << c.what; // a calving away from the farm is no calving of the herd
+        EXPECT_EQ(slotValues(t, D0 + 120, D0 + 90).inMilk, 0) << c.what; // away
+    }
+}
+
+// The days in milk after day 30 leave out the days away and take in the days after the return.
+TEST(Contributions, DaysAtRiskOfACowBoughtBack)
+{
+    const auto periods = quarterPeriods(D0 + 90, 1);
+    const auto [from, to] = periods[0];
+    for (const bool boughtBack : {false, true}) {
+        AnimalHistory a = cow({from - 40}, {});
+        a.movements = {{from - 800, true, false}, {from + 20, false, false}};
+        if (boughtBack)
+            a.movements.push_back({from + 60, true, false});
+        a.mastitis = {mastitis(from + 70, true)};
+        a.sortAll();
+        ContributionTable table(1);
+        addContributions(AnimalTimeline(a), LactationRange(QStringLiteral(">=1")), periods, table);
+        EXPECT_EQ(table.value(1, 5), 21 + (boughtBack ? to - (from + 60) + 1 : 0)) << boughtBack;
+        EXPECT_EQ(table.value(1, 7), boughtBack ? 1 : 0) << boughtBack; // the case after her return
+    }
+}
+
+// A case is fatal when the cow dies from its first event up to kFatalDays after its last, so a
+// treatment entered after the death does not move the window past it.
+TEST(CowCases, DeathFromTheFirstEventToFourteenDaysAfterTheLastIsFatal)
+{
+    const int first = D0 + 50, last = D0 + 55;
+    struct Case { const char *what; int death; bool fatal; };
+    const Case cases[] = {
+        {"before the last event", D0 + 52, true},
+        {"on the last event", last, true},
+        {"14 days after", last + kFatalDays, true},
+        {"15 days after", last + kFatalDays + 1, false},
+    };
+    for (const Case &c : cases) {
+        AnimalHistory a = cow({D0}, {rec(D0 + 40, 100)});
+        a.mastitis = {mastitis(first, true, false, 2), mastitis(last, true, false, 2)};
+        a.movements = {{D0 - 700, true, false}, {c.death, false, true}};
+        a.sortAll();
+        const AnimalTimeline t(a);
+        ASSERT_EQ(t.cases().size(), 1u) << c.what;
+        EXPECT_EQ(t.cases().front().fatal, c.fatal) << c.what;
+        EXPECT_FALSE(t.cases().front().cured) << c.what;
+        const SlotValues v = slotValues(t, D0 + 60, D0 + 40);
+        EXPECT_EQ(v.cmFatal, c.fatal ? 1 : 0) << c.what;
+        EXPECT_EQ(v.cmModerate, c.fatal ? 0 : 1) << c.what;
+    }
+}
+
 TEST(Contributions, CountCalvingsFreshCasesAndDaysAtRisk)
 {
     const auto periods = quarterPeriods(D0 + 90, 1); // one quarter: D0 + 1 .. D0 + 90 roughly
