@@ -592,9 +592,11 @@ int herdDays(const AnimalTimeline &t, int from, int to, int periodFrom, int peri
     return days;
 }
 
-} // namespace
-
-namespace {
+// A case starting in milk after the 30th day in milk: of lactating-period origin.
+bool lateInLactation(const AnimalTimeline &t, const CowCase &c)
+{
+    return c.lactation >= 1 && c.start - t.lastCalvingOnOrBefore(c.start) > kFreshDays && t.inMilk(c.start);
+}
 
 // A lactation's first case after its 30th day in milk: the lactating-period rate counts each
 // cow once per lactation, at that case.
@@ -604,9 +606,7 @@ std::vector<bool> lateIndexCases(const AnimalTimeline &t)
     int lastLactation = 0;
     for (std::size_t i = 0; i < t.cases().size(); ++i) {
         const CowCase &c = t.cases()[i];
-        const bool late = c.lactation >= 1 && c.start - t.lastCalvingOnOrBefore(c.start) > kFreshDays
-            && t.inMilk(c.start);
-        if (late && c.lactation != lastLactation) {
+        if (lateInLactation(t, c) && c.lactation != lastLactation) {
             index[i] = true;
             lastLactation = c.lactation;
         }
@@ -655,8 +655,7 @@ void addContributions(const AnimalTimeline &t, const LactationRange &range,
                 continue;
             table.add(row, 8, 1);
             table.add(row, 9, c.quarterCases);
-            const int calving = t.lastCalvingOnOrBefore(c.start);
-            if (c.start - calving > kFreshDays && t.inMilk(c.start))
+            if (lateInLactation(t, c))
                 table.add(row, 6, 1);
             if (indexCase[i])
                 table.add(row, 7, 1);
