@@ -112,11 +112,18 @@ int AnimalTimeline::lastDayInMilk(int calving) const
             break;
         }
     }
+    // A cow that calved here is in milk until she leaves. One that comes back before the
+    // lactation would have ended is in milk again from her return, as a cow bought in milk is:
+    // her last day in milk is the end of her last stay that began within the lactation.
+    bool calvedHere = false;
+    int leaves = INT_MAX;
     for (const auto &range : m_herd) {
         if (range.first <= calving && calving <= range.second)
-            last = std::min(last, range.second);
+            calvedHere = true;
+        if (calvedHere && range.first <= last)
+            leaves = range.second;
     }
-    return last;
+    return std::min(last, leaves);
 }
 
 bool AnimalTimeline::inMilk(int date) const
@@ -145,10 +152,43 @@ const MilkRecording *AnimalTimeline::previousCount(int date, int notBefore) cons
     return found;
 }
 
-bool AnimalTimeline::diedWithin(int from, int days) const
+bool AnimalTimeline::diedBetween(int from, int to) const
 {
     return std::any_of(m_animal.movements.begin(), m_animal.movements.end(),
-                       [&](const HerdMovement &m) { return m.death && m.date >= from && m.date - from <= days; });
+                       [&](const HerdMovement &m) { return m.death && m.date >= from && m.date <= to; });
+}
+
+bool AnimalTimeline::leftBetween(int from, int to) const
+{
+    return std::any_of(m_herd.begin(), m_herd.end(), [&](const auto &range) {
+        return range.second != INT_MAX && range.second >= from && range.second <= to;
+    });
+}
+
+CureVerdict AnimalTimeline::cureVerdict(std::size_t caseIndex, int newestRecording) const
+{
+    const CowCase &c = m_cases[caseIndex];
+    const int failUntil = c.end + kCureFailDays;
+    const bool recase = caseIndex + 1 < m_cases.size() && m_cases[caseIndex + 1].start <= failUntil;
+    if (c.fatal || recase || diedBetween(c.start, failUntil) || leftBetween(c.start, failUntil))
+        return CureVerdict::Failed;
+    // The judging count: the first one from kCureCheckFromDays to kCureCheckToDays after the case,
+    // taken in milk in the case's lactation (drying off or calving again leaves the case unjudged).
+    const int calving = lastCalvingOnOrBefore(c.start);
+    if (calving == 0)
+        return CureVerdict::NotJudged; // before her first calving: no count to judge by
+    const int milkEnd = lastDayInMilk(calving);
+    for (const MilkRecording &rec : m_animal.recordings) {
+        if (rec.date < c.end + kCureCheckFromDays || !rec.hasCount())
+            continue;
+        if (rec.date > c.end + kCureCheckToDays || rec.date > milkEnd)
+            break;
+        if (isHighCount(rec.cellCount))
+            return CureVerdict::Failed;
+        // Low, but a new case, death or exit may still come while the window is open.
+        return failUntil <= newestRecording ? CureVerdict::Cured : CureVerdict::NotJudged;
+    }
+    return CureVerdict::NotJudged;
 }
 
 double AnimalTimeline::yieldToDate(int calving, int date) const
@@ -206,19 +246,9 @@ void AnimalTimeline::buildCases()
     for (std::size_t i = 0; i < m_cases.size(); ++i) {
         CowCase &c = m_cases[i];
         c.repeat = i > 0 && m_cases[i - 1].lactation == c.lactation;
-        c.fatal = diedWithin(c.end, kFatalDays);
-        const bool recase = i + 1 < m_cases.size() && m_cases[i + 1].start - c.end <= kCureRecaseDays;
-        const int nextCalving = nextCalvingAfter(c.start);
-        bool lowAfter = false;
-        for (const MilkRecording &rec : m_animal.recordings) {
-            if (rec.date < c.end + kCureCheckFromDays || !rec.hasCount())
-                continue;
-            if (rec.date > c.end + kCureCheckToDays || (nextCalving > 0 && rec.date >= nextCalving))
-                break;
-            lowAfter = !isHighCount(rec.cellCount);
-            break;
-        }
-        c.cured = !recase && lowAfter && !c.fatal;
+        // A death while the case is still being treated is fatal too: a treatment entered after
+        // the death must not turn it into a cure.
+        c.fatal = diedBetween(c.start, c.end + kFatalDays);
     }
 }
 
@@ -283,57 +313,74 @@ void completedLactations(const AnimalTimeline &t, int date, SlotValues &v)
     }
 }
 
+// The current count against the previous count of the lactation.
+void lactationCodes(const AnimalTimeline &t, const MilkRecording &rec, const MilkRecording &previous,
+                    int settled, SlotValues &v)
+{
+    v.prevCellCount = previous.cellCount;
+    const bool wasHigh = isHighCount(previous.cellCount);
+    const bool isHigh = isHighCount(rec.cellCount);
+    if (!wasHigh && isHigh) {
+        v.currentInf = QStringLiteral("CONEW");
+        v.currentLimi = QStringLiteral("COLIMI");
+    } else if (wasHigh && isHigh) {
+        v.currentInf = QStringLiteral("COCHRON");
+    } else if (wasHigh) {
+        v.currentInf = QStringLiteral("COCURE");
+    } else {
+        // Low and low: a cow that was high earlier in the lactation has recovered.
+        bool everHigh = false;
+        for (const MilkRecording &r : t.animal().recordings) {
+            if (r.date >= settled && r.date < previous.date && r.hasCount() && isHighCount(r.cellCount))
+                everHigh = true;
+        }
+        v.currentInf = everHigh ? QStringLiteral("CORECV") : QStringLiteral("COUNINF");
+    }
+}
+
+// The fresh count (the lactation's first count past the colostral days, within the first 30
+// days in milk) against the cow's state before calving.
+void freshCodes(const AnimalTimeline &t, const MilkRecording &rec, SlotValues &v)
+{
+    v.prevCellCount = rec.cellCount; // no earlier count in this lactation: no change to read
+    if (v.dim > kFreshDays)
+        return;
+    v.thirtyDay = QString::number(v.dim);
+    const bool isHigh = isHighCount(rec.cellCount);
+    if (v.lactationNo == 1) {
+        // A heifer is taken as uninfected before calving: her fresh count is her first-test
+        // infection, read as the dry-period rates read a cow's.
+        v.currentDp = isHigh ? QStringLiteral("CODPNEW") : QStringLiteral("CODPUNINF");
+        return;
+    }
+    const int previousCalving = t.animal().calvings[static_cast<std::size_t>(v.lactationNo - 2)];
+    // The last count in milk: a stray count taken while dry does not hide it.
+    const MilkRecording *beforeDry = t.previousCount(t.lastDayInMilk(previousCalving) + 1,
+                                                     previousCalving + kColostralDays);
+    if (beforeDry == nullptr)
+        return;
+    v.prevCellCount = beforeDry->cellCount;
+    const bool wasHigh = isHighCount(beforeDry->cellCount);
+    if (!wasHigh)
+        v.currentDp = isHigh ? QStringLiteral("CODPNEW") : QStringLiteral("CODPUNINF");
+    else
+        v.currentDp = isHigh ? QStringLiteral("CODPNOCU") : QStringLiteral("CODPCUR");
+}
+
 void cellCodes(const AnimalTimeline &t, int date, SlotValues &v)
 {
     const MilkRecording *rec = t.recordingOn(date);
     if (!v.inMilk || rec == nullptr || !rec->hasCount())
         return;
-    const int calving = v.calvedDate;
-    // A recording on the calving day already belongs to the new lactation.
-    const MilkRecording *previous = t.previousCount(date, calving);
-    if (previous != nullptr) {
-        v.prevCellCount = previous->cellCount;
-        const bool wasHigh = isHighCount(previous->cellCount);
-        const bool isHigh = isHighCount(rec->cellCount);
-        if (!wasHigh && isHigh) {
-            v.currentInf = QStringLiteral("CONEW");
-            v.currentLimi = QStringLiteral("COLIMI");
-        } else if (wasHigh && isHigh) {
-            v.currentInf = QStringLiteral("COCHRON");
-        } else if (wasHigh) {
-            v.currentInf = QStringLiteral("COCURE");
-        } else {
-            // Low and low: a cow that was high earlier in the lactation has recovered.
-            const MilkRecording *earlier = previous;
-            bool everHigh = false;
-            for (const MilkRecording &r : t.animal().recordings) {
-                if (r.date >= calving && r.date < earlier->date && r.hasCount() && isHighCount(r.cellCount))
-                    everHigh = true;
-            }
-            v.currentInf = everHigh ? QStringLiteral("CORECV") : QStringLiteral("COUNINF");
-        }
+    // Counts of the first days in milk are colostral, high whatever the udder's state: no code is
+    // drawn from them and no later count is read against them.
+    if (v.dim < kColostralDays)
         return;
-    }
-    // First count of the lactation: the dry-period codes, when it falls in the first 30 days.
-    v.prevCellCount = rec->cellCount; // no earlier count in this lactation: no change to read
-    if (v.dim > kFreshDays)
-        return;
-    v.thirtyDay = QString::number(v.dim);
-    const int previousCalving = v.lactationNo >= 2
-        ? t.animal().calvings[static_cast<std::size_t>(v.lactationNo - 2)] : 0;
-    if (previousCalving == 0)
-        return; // a heifer: no dry period behind her
-    // The last count in milk: a stray count taken while dry does not hide it.
-    const MilkRecording *beforeDry = t.previousCount(t.lastDayInMilk(previousCalving) + 1, previousCalving);
-    if (beforeDry == nullptr)
-        return;
-    v.prevCellCount = beforeDry->cellCount;
-    const bool wasHigh = isHighCount(beforeDry->cellCount);
-    const bool isHigh = isHighCount(rec->cellCount);
-    if (!wasHigh)
-        v.currentDp = isHigh ? QStringLiteral("CODPNEW") : QStringLiteral("CODPUNINF");
+    const int settled = v.calvedDate + kColostralDays;
+    if (const MilkRecording *previous = t.previousCount(date, settled))
+        lactationCodes(t, *rec, *previous, settled, v);
     else
-        v.currentDp = isHigh ? QStringLiteral("CODPNOCU") : QStringLiteral("CODPCUR");
+        freshCodes(t, *rec, v);
 }
 
 } // namespace
@@ -545,17 +592,41 @@ int herdDays(const AnimalTimeline &t, int from, int to, int periodFrom, int peri
     return days;
 }
 
+// A case starting in milk after the 30th day in milk: of lactating-period origin.
+bool lateInLactation(const AnimalTimeline &t, const CowCase &c)
+{
+    return c.lactation >= 1 && c.start - t.lastCalvingOnOrBefore(c.start) > kFreshDays && t.inMilk(c.start);
+}
+
+// A lactation's first case after its 30th day in milk: the lactating-period rate counts each
+// cow once per lactation, at that case.
+std::vector<bool> lateIndexCases(const AnimalTimeline &t)
+{
+    std::vector<bool> index(t.cases().size(), false);
+    int lastLactation = 0;
+    for (std::size_t i = 0; i < t.cases().size(); ++i) {
+        const CowCase &c = t.cases()[i];
+        if (lateInLactation(t, c) && c.lactation != lastLactation) {
+            index[i] = true;
+            lastLactation = c.lactation;
+        }
+    }
+    return index;
+}
+
 } // namespace
 
 void addContributions(const AnimalTimeline &t, const LactationRange &range,
                       const std::vector<std::pair<int, int>> &periods, ContributionTable &table)
 {
     const auto &calvings = t.animal().calvings;
+    // Calvers are at risk of a dry-period-origin case once their first 30 days have run.
+    const int endDate = periods.empty() ? 0 : periods.back().second;
+    const std::vector<bool> indexCase = lateIndexCases(t);
     for (std::size_t k = 0; k < periods.size(); ++k) {
         const int row = static_cast<int>(k) + 1;
         const auto [pFrom, pTo] = periods[k];
         bool freshCase = false;
-        bool lateCase = false;
         for (std::size_t i = 0; i < calvings.size(); ++i) {
             const int lactation = static_cast<int>(i) + 1;
             if (!range.contains(lactation))
@@ -566,7 +637,7 @@ void addContributions(const AnimalTimeline &t, const LactationRange &range,
             table.add(row, 1, herdDays(t, calving, lactEnd, pFrom, pTo));
             if (milkEnd > calving + kFreshDays)
                 table.add(row, 5, herdDays(t, calving + kFreshDays + 1, milkEnd, pFrom, pTo));
-            if (calving >= pFrom && calving <= pTo && t.inHerd(calving)) {
+            if (calving >= pFrom && calving <= pTo && t.inHerd(calving) && calving + kFreshDays <= endDate) {
                 table.add(row, 2, 1);
                 int fresh = 0;
                 for (const CowCase &c : t.cases()) {
@@ -578,21 +649,19 @@ void addContributions(const AnimalTimeline &t, const LactationRange &range,
                     freshCase = true;
             }
         }
-        for (const CowCase &c : t.cases()) {
+        for (std::size_t i = 0; i < t.cases().size(); ++i) {
+            const CowCase &c = t.cases()[i];
             if (c.start < pFrom || c.start > pTo || !range.contains(c.lactation) || c.lactation < 1)
                 continue;
             table.add(row, 8, 1);
             table.add(row, 9, c.quarterCases);
-            const int calving = t.lastCalvingOnOrBefore(c.start);
-            if (c.start - calving > kFreshDays && t.inMilk(c.start)) {
+            if (lateInLactation(t, c))
                 table.add(row, 6, 1);
-                lateCase = true;
-            }
+            if (indexCase[i])
+                table.add(row, 7, 1);
         }
         if (freshCase)
             table.add(row, 4, 1);
-        if (lateCase)
-            table.add(row, 7, 1);
     }
 }
 
@@ -617,8 +686,14 @@ std::vector<CaseTableRow> caseTableRows(const AnimalTimeline &t, const HerdHisto
             rowFor(s, t.lactationAt(date));
     }
     const int newest = herd.slotDate(1);
-    for (const CowCase &c : t.cases()) {
+    for (std::size_t i = 0; i < t.cases().size(); ++i) {
+        const CowCase &c = t.cases()[i];
         if (c.start > endDate || !range.contains(c.lactation))
+            continue;
+        // The cure rate reads judged cases only: an open or unprovable case is neither a cure
+        // nor a failure.
+        const CureVerdict verdict = t.cureVerdict(i, newest);
+        if (verdict == CureVerdict::NotJudged)
             continue;
         int slot = -1;
         if (c.start > newest) {
@@ -640,7 +715,7 @@ std::vector<CaseTableRow> caseTableRows(const AnimalTimeline &t, const HerdHisto
         ++row.cowCases;
         if (c.repeat)
             ++row.repeatCases;
-        if (c.cured) {
+        if (verdict == CureVerdict::Cured) {
             ++row.cures;
             if (c.repeat)
                 ++row.repeatCures;

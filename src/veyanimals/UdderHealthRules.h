@@ -16,10 +16,11 @@ inline constexpr int kCellThreshold = 200;   // above it a count is high; exactl
 inline constexpr int kNoCount = 99999;       // cell of a recording without a count
 inline constexpr int kCaseWindowDays = 7;    // a flare-up this many days on is a new case
 inline constexpr int kFreshDays = 30;        // the first 30 days in milk
-inline constexpr int kCureRecaseDays = 28;   // no new case this long after a case: cured
-inline constexpr int kCureCheckFromDays = 7; // cure judged at the first count from day 7 ...
+inline constexpr int kColostralDays = 5;     // counts on days 0 to 4 in milk are colostral
+inline constexpr int kCureFailDays = 28;     // a new case, death or exit this long after a case: failed
+inline constexpr int kCureCheckFromDays = 14; // cure judged at the first count from day 14 ...
 inline constexpr int kCureCheckToDays = 60;  // ... up to day 60 after the case
-inline constexpr int kFatalDays = 14;        // death this soon after a case: fatal case
+inline constexpr int kFatalDays = 14;        // death from a case's start to this long after its last event: fatal
 inline constexpr int kGestationDays = 283;
 
 inline bool isHighCount(int cellCount) { return cellCount > kCellThreshold; }
@@ -44,8 +45,11 @@ struct CowCase {
     bool fatal = false;
     int lactation = 0;    // at its start
     bool repeat = false;  // not the first case of its lactation
-    bool cured = false;
 };
+
+// How a case ended: a case without a count to judge it by, or whose failure window has not run
+// out by the newest recording, is neither cured nor failed.
+enum class CureVerdict { NotJudged, Failed, Cured };
 
 // Days in the herd, as closed ranges [from, to]; INT_MAX for an open end.
 using DayRanges = std::vector<std::pair<int, int>>;
@@ -67,7 +71,11 @@ public:
     const MilkRecording *recordingOn(int date) const;
     // The latest recording with a count strictly before the date and on or after the given day.
     const MilkRecording *previousCount(int date, int notBefore) const;
-    bool diedWithin(int from, int days) const;
+    bool diedBetween(int from, int to) const; // both days included
+    bool leftBetween(int from, int to) const; // both days included
+
+    // The case's cure, judged with the herd's recordings up to newestRecording.
+    CureVerdict cureVerdict(std::size_t caseIndex, int newestRecording) const;
 
     // Yield from calving to the date by the test-interval method, kg.
     double yieldToDate(int calving, int date) const;

@@ -152,10 +152,13 @@ namespace {
 // 20 kg, so a group's bulk count is the mean of its counts. No date lies on or before 30/12/2013.
 //   Cow 1001: calved 01/01/2012, 01/01/2013 (lactation 2 at R3 and R2) and 15/03/2015 (lactation 3,
 //     in Q5; R1 is day 61, too late for a dry-period verdict). Counts 250, 150, 150. A case in the
-//     front left on 01/07/2014 (day 546 of lactation 2), cured: 150 at R2, 14 days on.
+//     front left on 01/07/2014 (day 546 of lactation 2), cured: no case, death or exit by
+//     29/07/2014, and 150 at R2, exactly 14 days on, the first count from day 14 to day 60.
 //   Heifer 1002: calved 01/06/2013 (lactation 1). Counts 100, 300, 300. A case on 01/10/2014
-//     (day 488), not cured: no count 7 to 60 days after.
-// Neither is ever dried off, so both are in milk at every recording.
+//     (day 488), not judged: no count from day 14 to day 60 after it (15/10 to 30/11/2014).
+// Neither is ever dried off, so both are in milk at every recording. No count falls on days 0
+// to 4 in milk or within the first 30 days (the heifer's first is on day 228), so no fresh count
+// and no heifer first-test code is read.
 class ExportedHerd : public ExportHerd {
 protected:
     void SetUp() override
@@ -200,18 +203,23 @@ protected:
 //     Cow-days of calved animals (c1): twice the quarter's days; cases: one in Q3, one in Q4.
 //     CMIR 100 x 1 / (184/365) = 198.4 -> 198 (Q3), 100 x 1 / (182/365) = 200.5 -> 201 (Q4),
 //     one quarter each, so quarter and cow CMIR agree; elsewhere "0".
-//     Lactating origin 365 x 12 x 1 / c5 with c5 the in-milk cow-days after day 30: 4380/184
-//     = 23.80 (Q3), 4380/182 = 24.07 (Q4), else "0.00". Dry origin: a calving only in Q5
-//     (12 x 0/1 = "0.00"), elsewhere no calving, "0".
-//     Cure rates: the R2 row (cured first case) counts in Q3 to Q6 (15/07/2015 is after the end),
-//     the R1 row (uncured) in Q6: 1/2 = 50 in Q6, 1/1 = 100 in Q5, Q4, Q3, none in Q2 and Q1.
+//     Lactating origin 365 x 12 x 1 / c5 with c5 the in-milk cow-days after day 30 and each case
+//     the first after day 30 of its lactation: 4380/184 = 23.80 (Q3), 4380/182 = 24.07 (Q4),
+//     else "0.00". Dry origin: a calving only in Q5, whose 30 days ran by 14/04/2015, without a
+//     case in them (12 x 0/1 = "0.00"), elsewhere no calving, "0".
+//     Cure rates: the R2 row (cured first case) counts in Q3 to Q6 (15/07/2015 is after the end);
+//     the heifer's unjudged case is left out of the R1 row, which then holds no first case:
+//     1/1 = 100 in Q6, Q5, Q4 and Q3, none in Q2 and Q1. (Q6 read 1/2 = 50 while an unjudged
+//     case counted as a failure.)
 //     Calved: the cow's 15/03/2015 calving in Q5.
 //   All Cows (the cow alone): BMSCC 250, 150, 150; over 200 only at R3 (100.0); no new IMI, no
 //     chronic. One case in Q3: 36500/92 = 396.7 -> 397; lactating origin 4380/92 = 47.61; cure
 //     100 from Q3 to Q6. Calved as above.
 //   All Heifers (the heifer alone): BMSCC 100, 300, 300; chronic 1/1 = 100.0 in Q6; over 200 in
 //     Q3 and Q6; new IMI 1/1 in Q3. One case in Q4: 36500/91 = 401.1 -> 401, 4380/91 = 48.13;
-//     no calving in the window: dry origin "0" and No. Calved 0; cure 0/1 = 0 in Q6 only.
+//     no calving in the window: dry origin "0" and No. Calved 0. Her one case is not judged, so
+//     the group has no first case and every cure cell is empty (Q6 read 0/1 = 0 while an
+//     unjudged case counted as a failure).
 TEST_F(ExportedHerd, WritesTheHandWorkedFile)
 {
     ASSERT_TRUE(runExport());

@@ -115,24 +115,32 @@ TEST(SlotValues, DryPeriodCodesSpanTheDryPeriod)
     }
 }
 
-// Which count opens a lactation, and which count closes the one before it.
-TEST(SlotValues, TheDryPeriodVerdictIsDrawnOncePerCalving)
+// Which count opens a lactation, and which count closes the one before it. Counts on days 0 to
+// 4 in milk are colostral: neither the fresh count nor the previous count of the next recording.
+TEST(SlotValues, TheFreshCountIsTheFirstFromDayFiveToThirty)
 {
     const int second = D0 + 365;
     struct Case {
         const char *what;
         std::vector<MilkRecording> recordings;
         int at;
-        const char *thirtyDay; const char *dp; const char *inf;
+        const char *thirtyDay; const char *dp; const char *inf; int prevCellCount;
     };
     const Case cases[] = {
-        // A recording on the calving day opens the lactation: the next one is no second calver.
-        {"counted on the calving day", {rec(D0 + 280, 100), rec(second, 150), rec(second + 20, 160)},
-         second + 20, "", "", "COUNINF"},
-        {"the calving-day count itself", {rec(D0 + 280, 100), rec(second, 150)}, second, "0", "CODPUNINF", ""},
+        {"count on day 3", {rec(D0 + 280, 100), rec(second + 3, 650)}, second + 3, "", "", "", 650},
+        {"count on day 6", {rec(D0 + 280, 100), rec(second + 6, 150)}, second + 6, "6", "CODPUNINF", "", 100},
+        {"day 6 after a colostral day 3", {rec(D0 + 280, 100), rec(second + 3, 650), rec(second + 6, 150)},
+         second + 6, "6", "CODPUNINF", "", 100},
+        {"calving-day count, then day 20", {rec(D0 + 280, 100), rec(second, 900), rec(second + 20, 260)},
+         second + 20, "20", "CODPNEW", "", 100},
+        // Only a colostral count before it: this first count after day 30 has nothing to compare.
+        {"day 3, then day 35", {rec(D0 + 280, 100), rec(second + 3, 650), rec(second + 35, 150)},
+         second + 35, "", "", "", 150},
+        {"day 6, then day 36", {rec(D0 + 280, 100), rec(second + 6, 150), rec(second + 36, 160)},
+         second + 36, "", "", "COUNINF", 150},
         // A count taken while dry is not the last count before drying off.
         {"stray count while dry", {rec(D0 + 280, 100), rec(D0 + 320, 400), rec(second + 10, 150)},
-         second + 10, "10", "CODPUNINF", ""},
+         second + 10, "10", "CODPUNINF", "", 100},
     };
     for (const Case &c : cases) {
         const AnimalHistory a = cow({D0, second}, c.recordings, {D0 + 300});
@@ -141,20 +149,32 @@ TEST(SlotValues, TheDryPeriodVerdictIsDrawnOncePerCalving)
         EXPECT_EQ(v.thirtyDay, QLatin1String(c.thirtyDay)) << c.what;
         EXPECT_EQ(v.currentDp, QLatin1String(c.dp)) << c.what;
         EXPECT_EQ(v.currentInf, QLatin1String(c.inf)) << c.what;
+        EXPECT_EQ(v.prevCellCount, c.prevCellCount) << c.what;
+        EXPECT_EQ(v.inMilkAtRec, 1) << c.what; // a colostral count is still a count in milk
     }
 }
 
-TEST(SlotValues, HeifersFirstRecordingIsFreshWithoutADryPeriodCode)
+// A heifer is taken as uninfected before calving: her fresh count is a dry-period-origin
+// infection when high; she has no cure to read.
+TEST(SlotValues, AHeifersFreshCountIsHerFirstTestInfection)
 {
-    const AnimalHistory a = cow({D0}, {rec(D0 + 12, 350)});
-    const AnimalTimeline t(a);
-    const SlotValues v = slotValues(t, D0 + 12, D0 - 20);
-    EXPECT_EQ(v.thirtyDay, QLatin1String("12"));
-    EXPECT_TRUE(v.currentDp.isEmpty());
-    EXPECT_EQ(v.sccOver200, 1);
-    EXPECT_EQ(v.calved, 1);
-    EXPECT_EQ(v.lactationNo, 1);
-    EXPECT_EQ(v.prevCellCount, 350); // nothing earlier: no rise or fall can be read
+    struct Case { const char *what; std::vector<MilkRecording> recordings; int at; const char *thirtyDay; const char *dp; };
+    const Case cases[] = {
+        {"high at her first test", {rec(D0 + 12, 350)}, D0 + 12, "12", "CODPNEW"},
+        {"low at her first test", {rec(D0 + 12, 90)}, D0 + 12, "12", "CODPUNINF"},
+        {"exactly 200", {rec(D0 + 30, 200)}, D0 + 30, "30", "CODPUNINF"},
+        {"high after a colostral count", {rec(D0 + 2, 90), rec(D0 + 8, 450)}, D0 + 8, "8", "CODPNEW"},
+        {"first test after day 30", {rec(D0 + 31, 450)}, D0 + 31, "", ""},
+    };
+    for (const Case &c : cases) {
+        const AnimalHistory a = cow({D0}, c.recordings);
+        const AnimalTimeline t(a);
+        const SlotValues v = slotValues(t, c.at, D0 - 20);
+        EXPECT_EQ(v.thirtyDay, QLatin1String(c.thirtyDay)) << c.what;
+        EXPECT_EQ(v.currentDp, QLatin1String(c.dp)) << c.what;
+        EXPECT_EQ(v.lactationNo, 1) << c.what;
+        EXPECT_EQ(v.prevCellCount, c.recordings.back().cellCount) << c.what; // nothing earlier to read
+    }
 }
 
 TEST(SlotValues, RecordingWithoutACountIsNotLowAndNotInMilkAtRecording)
@@ -212,22 +232,53 @@ TEST(CowCases, RecurrenceInsideAndOutsideTheCaseWindow)
     }
 }
 
-TEST(CowCases, FirstCaseCureNeedsNoRecaseAndALowCountAfterwards)
+// A case's cure has three outcomes. Failed: a new case, a death or an exit within 28 days of
+// its last event, or a high judging count. Cured: a low judging count (the first from day 14 to
+// day 60) and a failure window that has run out. Otherwise not judged.
+TEST(CowCases, CureIsJudgedByTheWindowAndTheFirstCountFromDayFourteen)
 {
-    struct Case { const char *what; int countAfter; int recaseAfter; bool cured; };
+    const int caseDay = D0 + 50;
+    const HerdMovement entry{D0 - 700, true, false};
+    struct Case {
+        const char *what;
+        std::vector<MilkRecording> recordings;
+        std::vector<int> recase, calvings, dryOffs;
+        std::vector<HerdMovement> moves;
+        int newest;
+        CureVerdict verdict;
+    };
+    const auto low = rec(caseDay + 15, 150);
     const Case cases[] = {
-        {"low count, no recase", 150, 0, true},
-        {"high count", 350, 0, false},
-        {"recase within 28 days", 150, 20, false},
-        {"recase after 28 days", 150, 40, true},
+        {"low on day 15", {low}, {}, {D0}, {}, {entry}, D0 + 200, CureVerdict::Cured},
+        {"high on day 15", {rec(caseDay + 15, 350)}, {}, {D0}, {}, {entry}, D0 + 200, CureVerdict::Failed},
+        {"exactly 200", {rec(caseDay + 15, 200)}, {}, {D0}, {}, {entry}, D0 + 200, CureVerdict::Cured},
+        // A count a week after the case is too soon to judge by.
+        {"high on day 7, low on day 15", {rec(caseDay + 7, 900), low}, {}, {D0}, {}, {entry}, D0 + 200, CureVerdict::Cured},
+        {"new case on day 20", {low}, {caseDay + 20}, {D0}, {}, {entry}, D0 + 200, CureVerdict::Failed},
+        {"new case on day 29", {low}, {caseDay + 29}, {D0}, {}, {entry}, D0 + 200, CureVerdict::Cured},
+        {"died on day 20", {low}, {}, {D0}, {}, {entry, {caseDay + 20, false, true}}, D0 + 200, CureVerdict::Failed},
+        {"sold on day 28", {low}, {}, {D0}, {}, {entry, {caseDay + 28, false, false}}, D0 + 200, CureVerdict::Failed},
+        {"sold on day 29", {low}, {}, {D0}, {}, {entry, {caseDay + 29, false, false}}, D0 + 200, CureVerdict::Cured},
+        {"no count by day 60", {rec(caseDay + 61, 100)}, {}, {D0}, {}, {entry}, D0 + 200, CureVerdict::NotJudged},
+        {"dried off on day 10", {rec(caseDay + 15, 100)}, {}, {D0}, {caseDay + 10}, {entry}, D0 + 200,
+         CureVerdict::NotJudged},
+        {"calved again on day 10", {low}, {}, {D0, caseDay + 10}, {}, {entry}, D0 + 200,
+         CureVerdict::NotJudged},
+        // The newest recording is the low count: a new case may still come before day 28.
+        {"window open at the newest recording", {low}, {}, {D0}, {}, {entry}, caseDay + 15, CureVerdict::NotJudged},
+        {"window run out at the newest recording", {low}, {}, {D0}, {}, {entry}, caseDay + 28, CureVerdict::Cured},
+        {"high at the newest recording", {rec(caseDay + 15, 350)}, {}, {D0}, {}, {entry}, caseDay + 15,
+         CureVerdict::Failed},
     };
     for (const Case &c : cases) {
-        AnimalHistory a = cow({D0}, {rec(D0 + 30, 100), rec(D0 + 65, c.countAfter)});
-        a.mastitis = {mastitis(D0 + 50, true)};
-        if (c.recaseAfter > 0)
-            a.mastitis.push_back(mastitis(D0 + 50 + c.recaseAfter, false, true));
+        AnimalHistory a = cow(c.calvings, c.recordings, c.dryOffs);
+        a.mastitis = {mastitis(caseDay, true)};
+        for (int day : c.recase)
+            a.mastitis.push_back(mastitis(day, false, true));
+        a.movements = c.moves;
+        a.sortAll();
         const AnimalTimeline t(a);
-        EXPECT_EQ(t.cases().front().cured, c.cured) << c.what;
+        EXPECT_EQ(t.cureVerdict(0, c.newest), c.verdict) << c.what;
     }
 }
 
@@ -247,6 +298,89 @@ TEST(CowCases, SubClinicalEventsAreNoCasesAndDeathMakesACaseFatal)
     EXPECT_EQ(v.cmSevere, 0);
     EXPECT_EQ(v.inHerd, 1); // the exit day is still a day in the herd
     EXPECT_EQ(slotValues(t, D0 + 56, D0 + 55).inHerd, 0);
+}
+
+// A cow sold and bought back: in milk again from her return when the lactation runs on, her
+// count from before the sale still the previous count of the lactation.
+TEST(SlotValues, ACowBoughtBackIsInMilkAgainWithinTheLactation)
+{
+    const int sold = D0 + 100, back = D0 + 140, at = D0 + 170;
+    struct Case {
+        const char *what;
+        std::vector<int> calvings;
+        std::vector<int> dryOffs;
+        bool boughtBack;
+        int inMilk; const char *limi; int lactation;
+    };
+    const Case cases[] = {
+        {"back, no calving between", {D0}, {}, true, 1, "COLIMI", 1},
+        // Calved while away: bought in milk in a new lactation, whose first count this is.
+        {"back, calved while away", {D0, D0 + 120}, {D0 + 60}, true, 1, "", 2},
+        {"back after drying off", {D0}, {D0 + 130}, true, 0, "", 1},
+        {"sold for good", {D0}, {}, false, 0, "", 1},
+    };
+    for (const Case &c : cases) {
+        AnimalHistory a = cow(c.calvings, {rec(D0 + 90, 150), rec(at, 300)}, c.dryOffs);
+        a.movements = {{D0 - 700, true, false}, {sold, false, false}};
+        if (c.boughtBack)
+            a.movements.push_back({back, true, false});
+        a.sortAll();
+        const AnimalTimeline t(a);
+        const SlotValues v = slotValues(t, at, D0 + 90);
+        EXPECT_EQ(v.inMilk, c.inMilk) << c.what;
+        EXPECT_EQ(v.inMilkAtRec, c.inMilk) << c.what;
+        EXPECT_EQ(v.sccOver200, c.inMilk) << c.what;
+        EXPECT_EQ(v.currentLimi, QLatin1String(c.limi)) << c.what;
+        EXPECT_EQ(v.lactationNo, c.lactation) << c.what;
+        EXPECT_EQ(v.calved, 0) << c.what; // a calving away from the farm is no calving of the herd
+        EXPECT_EQ(slotValues(t, D0 + 120, D0 + 90).inMilk, 0) << c.what; // away
+    }
+}
+
+// The days in milk after day 30 leave out the days away and take in the days after the return.
+TEST(Contributions, DaysAtRiskOfACowBoughtBack)
+{
+    const auto periods = quarterPeriods(D0 + 90, 1);
+    const auto [from, to] = periods[0];
+    for (const bool boughtBack : {false, true}) {
+        AnimalHistory a = cow({from - 40}, {});
+        a.movements = {{from - 800, true, false}, {from + 20, false, false}};
+        if (boughtBack)
+            a.movements.push_back({from + 60, true, false});
+        a.mastitis = {mastitis(from + 70, true)};
+        a.sortAll();
+        ContributionTable table(1);
+        addContributions(AnimalTimeline(a), LactationRange(QStringLiteral(">=1")), periods, table);
+        EXPECT_EQ(table.value(1, 5), 21 + (boughtBack ? to - (from + 60) + 1 : 0)) << boughtBack;
+        EXPECT_EQ(table.value(1, 7), boughtBack ? 1 : 0) << boughtBack; // the case after her return
+    }
+}
+
+// A case is fatal when the cow dies from its first event up to kFatalDays after its last, so a
+// treatment entered after the death does not move the window past it.
+TEST(CowCases, DeathFromTheFirstEventToFourteenDaysAfterTheLastIsFatal)
+{
+    const int first = D0 + 50, last = D0 + 55;
+    struct Case { const char *what; int death; bool fatal; };
+    const Case cases[] = {
+        {"before the last event", D0 + 52, true},
+        {"on the last event", last, true},
+        {"14 days after", last + kFatalDays, true},
+        {"15 days after", last + kFatalDays + 1, false},
+    };
+    for (const Case &c : cases) {
+        AnimalHistory a = cow({D0}, {rec(D0 + 40, 100)});
+        a.mastitis = {mastitis(first, true, false, 2), mastitis(last, true, false, 2)};
+        a.movements = {{D0 - 700, true, false}, {c.death, false, true}};
+        a.sortAll();
+        const AnimalTimeline t(a);
+        ASSERT_EQ(t.cases().size(), 1u) << c.what;
+        EXPECT_EQ(t.cases().front().fatal, c.fatal) << c.what;
+        EXPECT_EQ(t.cureVerdict(0, D0 + 200), CureVerdict::Failed) << c.what; // died within 28 days
+        const SlotValues v = slotValues(t, D0 + 60, D0 + 40);
+        EXPECT_EQ(v.cmFatal, c.fatal ? 1 : 0) << c.what;
+        EXPECT_EQ(v.cmModerate, c.fatal ? 0 : 1) << c.what;
+    }
 }
 
 TEST(Contributions, CountCalvingsFreshCasesAndDaysAtRisk)
@@ -270,6 +404,70 @@ TEST(Contributions, CountCalvingsFreshCasesAndDaysAtRisk)
     ContributionTable heifersOnly(1);
     addContributions(AnimalTimeline(a), LactationRange(QStringLiteral("> 1")), periods, heifersOnly);
     EXPECT_EQ(heifersOnly.value(1, 8), 0);
+}
+
+// Dry-period origin: calvers whose first 30 days have run by the end date, and those of them
+// with a case in days 0 to 30.
+TEST(Contributions, CalversAtRiskOnceTheirFirstThirtyDaysHaveRun)
+{
+    const auto periods = quarterPeriods(D0 + 90, 2);
+    const int end = periods[1].second;
+    struct Case { const char *what; int calving; int caseDay; int atRisk; int withCase; };
+    const Case cases[] = {
+        {"day 20 at the end date", end - 20, 10, 0, 0},
+        {"day 30 at the end date", end - 30, 10, 1, 1},
+        {"case on day 30", end - 60, 30, 1, 1},
+        {"case on day 31", end - 60, 31, 1, 0},
+        // Calved in the older quarter: her 30 days ran in the newer one.
+        {"calved late in the older quarter", periods[0].second - 2, 20, 1, 1},
+    };
+    for (const Case &c : cases) {
+        AnimalHistory a = cow({c.calving}, {});
+        a.mastitis = {mastitis(c.calving + c.caseDay, true)};
+        a.movements = {{c.calving - 800, true, false}};
+        a.sortAll();
+        ContributionTable table(2);
+        addContributions(AnimalTimeline(a), LactationRange(QStringLiteral(">=1")), periods, table);
+        EXPECT_EQ(table.value(1, 2) + table.value(2, 2), c.atRisk) << c.what;
+        EXPECT_EQ(table.value(1, 4) + table.value(2, 4), c.withCase) << c.what;
+        EXPECT_EQ(table.value(1, 8) + table.value(2, 8), 1) << c.what; // the case itself always counts
+    }
+}
+
+// Lactating-period origin: a cow counts once per lactation, at her first case after day 30.
+TEST(Contributions, OnlyTheFirstCaseAfterDayThirtyCountsTheCow)
+{
+    const auto periods = quarterPeriods(D0 + 365, 2);
+    const auto [oldFrom, oldTo] = periods[0];
+    struct Case { const char *what; std::vector<int> caseDays; int olderCows; int newerCows; int lateCases; };
+    const Case cases[] = {
+        {"a second case after day 30, same quarter", {40, 60}, 1, 0, 2},
+        {"a second case after day 30, next quarter", {40, 130}, 1, 0, 2},
+        {"a fresh case first, then one after day 30", {10, 60}, 1, 0, 1},
+    };
+    for (const Case &c : cases) {
+        const int calving = oldFrom - 5;
+        AnimalHistory a = cow({calving}, {});
+        for (int day : c.caseDays)
+            a.mastitis.push_back(mastitis(calving + day, true));
+        a.movements = {{calving - 800, true, false}};
+        a.sortAll();
+        ASSERT_LE(calving + 60, oldTo);
+        ContributionTable table(2);
+        addContributions(AnimalTimeline(a), LactationRange(QStringLiteral(">=1")), periods, table);
+        EXPECT_EQ(table.value(1, 7), c.olderCows) << c.what;
+        EXPECT_EQ(table.value(2, 7), c.newerCows) << c.what;
+        EXPECT_EQ(table.value(1, 6) + table.value(2, 6), c.lateCases) << c.what;
+    }
+    // The next lactation's first case after day 30 counts her again.
+    const int first = oldFrom - 200, second = oldFrom + 10;
+    AnimalHistory a = cow({first, second}, {}, {second - 60});
+    a.mastitis = {mastitis(first + 100, true), mastitis(second + 50, true)};
+    a.movements = {{first - 800, true, false}};
+    a.sortAll();
+    ContributionTable table(2);
+    addContributions(AnimalTimeline(a), LactationRange(QStringLiteral(">=1")), periods, table);
+    EXPECT_EQ(table.value(1, 7), 1);
 }
 
 TEST(QuarterPeriods, StepBackThreeMonthsAtATime)
@@ -314,18 +512,33 @@ TEST(CaseTable, CasesGoToTheRecordingThatFollowsThem)
     HerdHistory herd;
     herd.recordingDates = {D0 + 90, D0 + 60, D0 + 30};
     AnimalHistory a = cow({D0}, {rec(D0 + 30, 100), rec(D0 + 60, 100), rec(D0 + 90, 120)});
+    // The first case is cured by the low count on its 15th day; the second is judged failed by
+    // the death that follows it.
     a.mastitis = {mastitis(D0 + 45, true), mastitis(D0 + 95, true)};
+    a.movements = {{D0 - 700, true, false}, {D0 + 99, false, true}};
+    a.sortAll();
     herd.animals.push_back(a);
     const AnimalTimeline t(herd.animals[0]);
     const auto rows = caseTableRows(t, herd, LactationRange(QStringLiteral(">=1")), 3, D0 + 100);
     int monthOfFirst = -1, monthOfSecond = -1;
     for (const CaseTableRow &row : rows) {
-        if (row.cowCases == 1 && row.repeatCases == 0)
+        if (row.cowCases == 1 && row.repeatCases == 0) {
             monthOfFirst = row.month;
+            EXPECT_EQ(row.cures, 1);
+        }
         if (row.repeatCases == 1)
             monthOfSecond = row.month;
     }
     EXPECT_EQ(monthOfFirst, 2);  // between the 30th and 60th day: the slot dated day 60
     EXPECT_EQ(monthOfSecond, 0); // after the newest recording
     EXPECT_TRUE(caseTableRows(t, herd, LactationRange(QStringLiteral("> 1")), 3, D0 + 100).empty());
+
+    // A case not judged by the newest recording is neither a first case nor a cure of the rate.
+    AnimalHistory open = cow({D0}, {rec(D0 + 30, 100), rec(D0 + 60, 100), rec(D0 + 90, 120)});
+    open.mastitis = {mastitis(D0 + 70, true)};
+    herd.animals = {open};
+    const auto openRows = caseTableRows(AnimalTimeline(herd.animals[0]), herd, LactationRange(), 3, D0 + 100);
+    EXPECT_EQ(openRows.size(), 3u); // one per recording
+    for (const CaseTableRow &row : openRows)
+        EXPECT_EQ(row.cowCases, 0) << row.month;
 }
