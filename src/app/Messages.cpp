@@ -27,6 +27,15 @@ long ShowMessageAlways(const QString &prompt, long buttons, const QString &title
     return vey::messageService().show(prompt, buttons, title, nullptr);
 }
 
+void ReportUnhandledError(const vb::VbError &error)
+{
+    // The runtime's own report: it needs none of the program-wide objects, which may not exist yet.
+    const auto &g = vey::program().g;
+    const QString title = g && !g->g_strProgName.isEmpty() ? g->g_strProgName : QStringLiteral("JVR to PLQ Converter");
+    vey::messageService().show(QStringLiteral("Run-time error '%1':\n\n%2").arg(ShownErrorNumber(error.number())).arg(error.description()),
+                               16, title, nullptr);
+}
+
 long ShownErrorNumber(long number)
 {
     const auto bits = static_cast<std::uint32_t>(static_cast<std::int32_t>(number));

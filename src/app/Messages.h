@@ -28,6 +28,11 @@ long ShowMessageAlways(const QString &prompt, long buttons, const QString &title
                                    const QString &description = {});
 [[noreturn]] void ShowFatalDBError(const vb::VbError &error, const QString &text = {});
 
+// Reports an error that no handler took, as the language runtime reports one ("Run-time error '<n>':",
+// a blank line, the description; OK with the critical icon, the program's name as title). The caller
+// then ends the program.
+void ReportUnhandledError(const vb::VbError &error);
+
 // The number an error is shown with: an object error 0x80040000 + n (n > 0) as n.
 long ShownErrorNumber(long number);
 

@@ -9,9 +9,11 @@ namespace app {
 
 QString ProgramLockFile();
 
-// Takes the lock for this process; True when this process holds it (also when it already did).
+// Takes the program's lock for this process; True when this process holds it (also when it already
+// did). When another copy holds it, this copy holds a lock of its own beside it and False comes back:
+// every running copy holds a lock, so later starts and updates see it.
 bool AcquireProgramLock();
-// True when another running process holds the lock.
+// True when another running copy of the program holds its lock or a lock of its own.
 bool ProgramLockHeldByOther();
 void ReleaseProgramLock();
 

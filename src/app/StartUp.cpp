@@ -1,8 +1,10 @@
 #include "app/StartUp.h"
 
 #include "app/DLLFunctions.h"
+#include "app/Messages.h"
 #include "app/frmDummyMain.h"
 #include "app/frmMenus.h"
+#include "vb/VbError.h"
 
 #include <QGuiApplication>
 #include <QLibrary>
@@ -55,7 +57,14 @@ StartUpHooks DefaultStartUpHooks()
 void StartUp(const StartUpHooks &hooks)
 {
     auto form = std::make_unique<frmDummyMain>(hooks);
-    form->Form_Load();
+    try {
+        form->Form_Load();
+    } catch (const vb::VbError &error) {
+        // An error no start-up step handles (an unusable settings folder, say) is reported, then the
+        // program ends as any refused start does.
+        ReportUnhandledError(error);
+        throw vb::ProgramEnd(1);
+    }
     form.release(); // closes itself once the main window is up
 }
 

@@ -85,6 +85,7 @@ frmDummyMain::frmDummyMain(StartUpHooks hooks, QWidget *parent)
 void frmDummyMain::Form_Load()
 {
     setWindowIcon(Menus().windowIcon());
+    QApplication::setWindowIcon(Menus().windowIcon()); // the main window and every dialog carry it too
     m_skipUpdate = m_hooks.IsF8Down && m_hooks.IsF8Down();
     const BusyCursor busy;
     if (m_hooks.InitialiseDLLs)
@@ -128,8 +129,9 @@ void frmDummyMain::Form_Load()
     if (!ProcessCommandLine(dataSetPath, secondText, QString(), values, this))
         throw vb::ProgramEnd();
 
-    const bool holdsLock = AcquireProgramLock();
-    if (!holdsLock && !g.g_blnReLoad && g.g_lngBackFromUpdate == 0) {
+    // Every copy holds a lock while it runs, also one that a switch lets in beside another.
+    AcquireProgramLock();
+    if (ProgramLockHeldByOther() && !g.g_blnReLoad && g.g_lngBackFromUpdate == 0) {
         AppMsgBox(g.g_strProgName + QStringLiteral(" is already running"), 16, g.g_strProgName, this);
         throw vb::ProgramEnd();
     }

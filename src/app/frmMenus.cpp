@@ -1,6 +1,7 @@
 #include "app/frmMenus.h"
 
 #include "app/Messages.h"
+#include "app/ProgramIcon.h"
 #include "veyshared/Declarations.h"
 #include "veyshared/ProgramObjects.h"
 
@@ -26,6 +27,7 @@ QString programName()
 frmMenus::frmMenus(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmMenus"));
+    setWindowIcon(ProgramIcon());
     setEnabled(false);
     setWindowState(Qt::WindowMaximized);
     setWindowFlag(Qt::Tool); // not in the task bar

@@ -3,6 +3,7 @@
 #include "app/Messages.h"
 #include "dao/Database.h"
 #include "dao/Recordset.h"
+#include "vb/Strings.h"
 #include "vb/VbError.h"
 #include "veyshared/DAO_ADO_Functions.h"
 #include "veyshared/DataDefinition.h"
@@ -41,7 +42,8 @@ void loadHomeFarm(vey::Declarations &g, const QString &source)
     g.g_strHomeCountry = rs.value(QStringLiteral("NACountryCode")).toString();
     g.g_lngHomeNAID = rs.value(QStringLiteral("NAID")).toLong();
     g.g_strHomeNABusName = rs.value(QStringLiteral("NABusName")).toString();
-    g.g_bOrganic = !rs.value(QStringLiteral("NAOrganic")).toString().trimmed().isEmpty();
+    const vb::Variant organic = rs.value(QStringLiteral("NAOrganic"));
+    g.g_bOrganic = !organic.isNull() && !vb::Trim(organic.toString()).isEmpty();
     rs.close();
     SetETagParameters();
 }

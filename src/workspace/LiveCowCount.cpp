@@ -51,7 +51,7 @@ std::vector<Row> readSet(dao::Database &db, const QString &sql, const char *anim
             const QString type = rs.value(QString::fromLatin1(typeField)).isNull()
                 ? QString()
                 : rs.value(QString::fromLatin1(typeField)).toString();
-            row.moveType = type.isEmpty() ? QChar() : type.at(0).toUpper();
+            row.moveType = type.isEmpty() ? QChar() : type.at(0);
         }
         rows.push_back(std::move(row));
     }

@@ -3,6 +3,7 @@
 #include "app/Messages.h"
 #include "dao/Database.h"
 #include "dao/Recordset.h"
+#include "vb/Strings.h"
 #include "vb/VbError.h"
 #include "veyshared/Clock.h"
 #include "veyshared/DAO_ADO_Functions.h"
@@ -93,14 +94,19 @@ void takeIdentity(vey::ProgramObjects &p, const Names &n)
 {
     vey::Declarations &g = *p.g;
     vey::PublicFunctions &pf = *p.pf;
-    g.g_blnDemo = pf.GetCFField(QStringLiteral("CFDemoDataNoIs012IsYes")).toLong() > 0;
+    // A Null mark (usual in datasets of other programs of the family) fails the test as a blank would.
+    const vb::Variant demo = pf.GetCFField(QStringLiteral("CFDemoDataNoIs012IsYes"));
+    g.g_blnDemo = !demo.isNull() && demo.toLong() > 0;
     const bool quiet = g.g_bSuppressMessages || g.g_blnSplitLoad;
     if (!g.g_blnDemo && n.name.left(4).toUpper() == QLatin1String("DEMO") && !quiet)
         app::AppMsgBox(QStringLiteral("WARNING: Running Live Data called \"DEMO*\": ") + n.name +
                            QStringLiteral("\r\n          'Phone Veyro."),
                        vey::mb::OKOnly, QString());
     g.g_blnReportingOnly = false;
-    if (p.DAOFuncs->DBFieldExists(QStringLiteral("CFArchive")) && pf.GetCFField(QStringLiteral("CFArchive")).toBool()) {
+    const bool archive = p.DAOFuncs->DBFieldExists(QStringLiteral("CFArchive")) &&
+                         !pf.GetCFField(QStringLiteral("CFArchive")).isNull() &&
+                         pf.GetCFField(QStringLiteral("CFArchive")).toBool();
+    if (archive) {
         if (!quiet)
             app::AppMsgBox(QStringLiteral("WARNING: You are about to run ARCHIVE data.\rThe data will run in a "
                                           "'Reporting Only' mode.\r\rPlease contact Veyro if you require further information."),
@@ -122,7 +128,7 @@ void takeIdentity(vey::ProgramObjects &p, const Names &n)
     g.g_strHomeCountry = home.value(QStringLiteral("NACountryCode")).toString();
     g.g_lngHomeNAID = home.value(QStringLiteral("NAID")).toLong();
     g.g_strHomeNABusName = home.value(QStringLiteral("NABusName")).toString();
-    g.g_bOrganic = !home.value(QStringLiteral("NAOrganic")).toString().trimmed().isEmpty();
+    g.g_bOrganic = !vb::Trim(pf.NoNull(home.value(QStringLiteral("NAOrganic")))).isEmpty();
     SetETagParameters();
     home.close();
 }

@@ -98,7 +98,8 @@ void SetMainVariables(int)
                                   : QStringLiteral("#,###,##0");
     vs.sopName = control.value(QStringLiteral("CFSOPName")).toString();
     g.g_strLedgerName = QStringLiteral("&Ledger");
-    const QString bmParams = control.value(QStringLiteral("CFBMParams")).toString();
+    const vb::Variant bmValue = control.value(QStringLiteral("CFBMParams"));
+    const QString bmParams = bmValue.isNull() ? QString() : bmValue.toString();
     g.g_blnAutoMarkPassports = (!g.g_blnBCMSEMail && !g.g_blnCTSWS) || bmParams.isEmpty()
                                    ? true
                                    : vb::CBool(item(bmParams.split(QLatin1Char(',')), 1));

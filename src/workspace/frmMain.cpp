@@ -4,6 +4,7 @@
 #include "app/Messages.h"
 #include "dao/Database.h"
 #include "import/CImportFile.h"
+#include "vb/Strings.h"
 #include "vb/VbError.h"
 #include "veyanimals/CZarvoVetAnimalLoad.h"
 #include "veyshared/Declarations.h"
@@ -323,7 +324,7 @@ void frmMain::AddFarmDetail(const QString &text, bool clearFirst)
             line->clear();
         m_intFarmDetailLine = 0;
     }
-    const QString trimmed = text.trimmed();
+    const QString trimmed = vb::Trim(text);
     if (trimmed.isEmpty())
         return;
     m_lblFarmDetails[static_cast<size_t>(m_intFarmDetailLine)]->setText(trimmed);

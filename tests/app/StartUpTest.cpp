@@ -10,9 +10,12 @@
 #include "vb/VbError.h"
 #include "veyshared/PublicFunctions.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLockFile>
 #include <QPointer>
@@ -193,6 +196,62 @@ TEST_F(StartUpTest, SecondCopyIsRefusedUnlessReloadedOrBackFromUpdate)
     sandbox.g() = vey::Declarations{};
     EXPECT_TRUE(start()) << "the copy may start once the first has ended";
     EXPECT_FALSE(app::ProgramLockHeldByOther());
+}
+
+TEST_F(StartUpTest, CopiesLetInBesideAnotherStillHoldALock)
+{
+    sandbox.g().g_strProgName = QStringLiteral("JVR to PLQ Converter");
+    const QFileInfo programLock(app::ProgramLockFile());
+    const auto sideLocksHeld = [&] {
+        int held = 0;
+        const QStringList sides = programLock.dir().entryList({programLock.completeBaseName() + QStringLiteral(".*.lock")});
+        for (const QString &side : sides) {
+            QLockFile probe(programLock.dir().filePath(side));
+            probe.setStaleLockTime(0);
+            if (!probe.tryLock(0) && probe.error() == QLockFile::LockFailedError)
+                ++held;
+        }
+        return held;
+    };
+    for (const char *commandLine : {"/R", "/YQBP", "/H"}) {
+        SCOPED_TRACE(commandLine);
+        QLockFile firstCopy(app::ProgramLockFile());
+        ASSERT_TRUE(firstCopy.tryLock(0));
+        sandbox.g() = vey::Declarations{};
+        ASSERT_TRUE(start(QString::fromLatin1(commandLine)));
+        firstCopy.unlock(); // the first copy ends; this one runs on, and a later start must see it
+        EXPECT_EQ(sideLocksHeld(), 1);
+        app::ReleaseProgramLock();
+        EXPECT_EQ(sideLocksHeld(), 0);
+    }
+
+    // Seen from a copy holding the program's lock: a copy beside it stops the update hand-over.
+    ASSERT_TRUE(app::AcquireProgramLock());
+    QLockFile besideCopy(programLock.dir().filePath(programLock.completeBaseName() + QStringLiteral(".4242.lock")));
+    ASSERT_TRUE(besideCopy.tryLock(0));
+    bool mobileLink = true;
+    EXPECT_TRUE(app::ProgramLockHeldByOther());
+    EXPECT_FALSE(app::DeleteLockFiles(0, mobileLink));
+    besideCopy.unlock();
+    EXPECT_TRUE(app::DeleteLockFiles(0, mobileLink));
+}
+
+TEST_F(StartUpTest, ProgramCarriesItsIcon)
+{
+    ASSERT_TRUE(start());
+    EXPECT_FALSE(app::Menus().windowIcon().isNull());
+    EXPECT_EQ(QApplication::windowIcon().cacheKey(), app::Menus().windowIcon().cacheKey());
+}
+
+TEST_F(StartUpTest, UnhandledStartUpErrorIsReportedAsTheRuntimeDoes)
+{
+    hooks.SetStartUpConstants = [] { throw vb::VbError(2051, QStringLiteral("RegGetData"), QStringLiteral("Key not known: X")); };
+    app::SetProgramCommandLine(QString());
+    EXPECT_THROW(app::StartUp(hooks), vb::ProgramEnd);
+    ASSERT_EQ(sandbox.messages->shown().size(), 1u);
+    EXPECT_EQ(sandbox.messages->shown()[0].prompt, QStringLiteral("Run-time error '2051':\n\nKey not known: X"));
+    EXPECT_EQ(sandbox.messages->shown()[0].buttons, 16);
+    EXPECT_EQ(sandbox.messages->shown()[0].title, QStringLiteral("JVR to PLQ Converter"));
 }
 
 TEST_F(StartUpTest, BadCommandLineEndsTheProgramAfterItsMessage)

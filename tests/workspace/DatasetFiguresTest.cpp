@@ -64,6 +64,7 @@ TEST_F(DatasetFiguresTest, LiveCowCount)
         {"sold then bought back", cow(1) + move(1, "2020-01-01", "Y") + move(1, "2022-01-01", "P") + calving(1, "2021-01-01"), 1},
         {"retag after purchase", cow(1) + move(1, "2020-01-01", "P") + move(1, "2022-01-01", "T") + calving(1, "2021-01-01"), 1},
         {"transfer after death", cow(1) + move(1, "2020-01-01", "P") + move(1, "2021-06-01", "Z") + move(1, "2022-01-01", "I") + calving(1, "2021-01-01"), 0},
+        {"purchase letter in lower case", cow(1) + move(1, "2020-01-01", "p") + calving(1, "2021-01-01"), 0},
         {"male", cow(1, "M") + move(1, "2020-01-01", "P") + calving(1, "2021-01-01"), 0},
         {"reference animal", cow(1, "F", "R") + move(1, "2020-01-01", "P") + calving(1, "2021-01-01"), 0},
         {"calving before entry", cow(1) + calving(1, "2019-01-01") + move(1, "2020-01-01", "P"), 1},

@@ -208,6 +208,27 @@ TEST_F(DatasetTest, DemonstrationDataTakesItsWorkingDateFromTheYearEnd)
     }
 }
 
+TEST_F(DatasetTest, NullMarksReadAsBlank)
+{
+    // Datasets of other programs of the family leave these fields Null; each loads as with a blank.
+    const char *cases[] = {
+        "UPDATE Customers SET NAOrganic = NULL WHERE NARecType = '^'",
+        "UPDATE CONTROL SET CFDemoDataNoIs012IsYes = NULL",
+        "UPDATE CONTROL SET CFArchive = NULL",
+        "UPDATE CONTROL SET CFBMParams = NULL",
+    };
+    for (const char *sql : cases) {
+        SCOPED_TRACE(sql);
+        ASSERT_TRUE(load(makeDataset(QString::fromLatin1(sql)))) << messages->prompts().join('\n').toStdString();
+        EXPECT_FALSE(g().g_bOrganic);
+        EXPECT_FALSE(g().g_blnDemo);
+        EXPECT_FALSE(g().g_blnReportingOnly);
+        EXPECT_TRUE(g().g_blnAutoMarkPassports);
+        EXPECT_TRUE(messages->shown().empty());
+        closeDataset();
+    }
+}
+
 TEST_F(DatasetTest, BusinessNameWithApostropheOpens)
 {
     const QString path = makeDataset(QStringLiteral(

@@ -266,10 +266,12 @@ TEST_F(frmMainTest, FarmDetailLines)
 
     window->AddFarmDetail(QStringLiteral("Name"), true);
     window->AddFarmDetail(QStringLiteral("   "));
+    window->AddFarmDetail(QStringLiteral("\t")); // only blanks are trimmed: a tab keeps its line
     window->AddFarmDetail(QStringLiteral("Last Action: 01/01/2024"));
-    EXPECT_EQ(window->farmDetailLines(), (QStringList{QStringLiteral("Name"), QStringLiteral("Last Action: 01/01/2024")}));
+    EXPECT_EQ(window->farmDetailLines(),
+              (QStringList{QStringLiteral("Name"), QStringLiteral("\t"), QStringLiteral("Last Action: 01/01/2024")}));
     window->SetLastAction(QStringLiteral("Last Action: 02/02/2024"));
-    EXPECT_EQ(window->lblFarmDetails(1)->text(), QStringLiteral("Last Action: 02/02/2024"));
+    EXPECT_EQ(window->lblFarmDetails(2)->text(), QStringLiteral("Last Action: 02/02/2024"));
 
     for (int i = 0; i < 8; ++i)
         window->AddFarmDetail(QStringLiteral("x%1").arg(i), i == 0);
