@@ -2,6 +2,7 @@
 
 #include "dao/Database.h"
 #include "dao/Recordset.h"
+#include "dao/Transaction.h"
 #include "vb/DateFunctions.h"
 #include "vb/VbError.h"
 #include "veyshared/Declarations.h"
@@ -158,7 +159,7 @@ void rebuildNominalTotals(dao::Database &db, const vey::PublicFunctions &pf, con
     };
     std::vector<Row> rows;
     for (; !rs.eof(); rs.moveNext()) {
-        const Movement movement = classify(rs.value(1).toString(), rs.value(2).toString());
+        const Movement movement = classify(pf.NoNull(rs.value(1)), pf.NoNull(rs.value(2)));
         if (movement.sign != 0 && !rs.value(0).isNull())
             rows.push_back({vb::toQDate(rs.value(0).toDate()), movement,
                             rs.value(3).isNull() ? 0.0 : rs.value(3).toDouble()});
@@ -208,8 +209,10 @@ void CValuation::UpdateNomTotsMonthlyTable(bool &, bool &, bool &, bool &, QStri
         QStringLiteral("SELECT NomType || NomNo FROM NominalCodes WHERE %1 ORDER BY NomType, NomNo")
             .arg(pattern ? QStringLiteral("JETLIKE(NomType || NomNo, ?)") : QStringLiteral("NomType || NomNo = ?")),
         dao::RecordsetType::Snapshot, {nominal});
+    dao::Transaction rebuild(db); // one write for the whole rebuild
     for (; !codes.eof(); codes.moveNext())
         rebuildNominalTotals(db, pf(), codes.value(0).toString());
+    rebuild.commit();
 }
 
 vb::Variant CValuation::DoFIFOVal(std::int32_t &item, QString &stockType, vb::Currency &asv, const vb::Variant &,
