@@ -5,6 +5,7 @@
 #include "accounts/DepreciationFigures.h"
 #include "accounts/Transfers.h"
 #include "vb/VbError.h"
+#include "workspace/DatasetSettings.h"
 
 namespace {
 
@@ -213,6 +214,28 @@ TEST_F(DepreciationTest, BlankDepreciationNominalRaises55555)
     EXPECT_EQ(testsupport::errorNumberOf([] { run(day(2026, 3, 15)); }), 55555);
     db().execute(QStringLiteral("DELETE FROM NominalCodes WHERE NomType = 'A'"));
     EXPECT_EQ(testsupport::errorNumberOf([] { run(day(2026, 3, 15)); }), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The dataset's opening runs the depreciation under its lock, in one transaction.
+class DatasetOpeningDepreciationTest : public DepreciationTest {};
+
+TEST_F(DatasetOpeningDepreciationTest, FailedRunLeavesTheDatasetAsItWasAndTheLockFree)
+{
+    g().g_blnAutoDepreciate = true;
+    workspace::SetFieldPriceDates(day(2026, 3, 15), 0, 0);
+    EXPECT_EQ(number(QStringLiteral("SELECT Count(*) FROM Invoice WHERE InvRef = 'AutoDep'")), 12);
+    EXPECT_FALSE(pf().HoldsControlLock());
+
+    db().execute(QStringLiteral("DELETE FROM Invoice WHERE InvRef = 'AutoDep'; DELETE FROM NomTotsMonthly; "
+                                "UPDATE CONTROL SET CFDepNom = ''"));
+    EXPECT_EQ(testsupport::errorNumberOf([] { workspace::SetFieldPriceDates(day(2026, 3, 15), 0, 0); }), 55555);
+    EXPECT_EQ(number(QStringLiteral("SELECT Count(*) FROM NomTotsMonthly")), 0);
+    EXPECT_FALSE(pf().HoldsControlLock());
+    EXPECT_EQ(db().transactionDepth(), 0);
 }
 
 } // namespace
