@@ -239,3 +239,39 @@ TEST_F(DatasetOpeningDepreciationTest, FailedRunLeavesTheDatasetAsItWasAndTheLoc
 }
 
 } // namespace
+
+namespace {
+
+class TransferDepreciationHookTest : public DepreciationTest {
+protected:
+    static std::int32_t autoDepRows(const char *nominal)
+    {
+        return static_cast<std::int32_t>(number(QStringLiteral("SELECT Count(*) FROM Invoice WHERE InvRef = 'AutoDep' "
+                                                               "AND InvNom = ?"),
+                                                {QString::fromLatin1(nominal)}));
+    }
+};
+
+TEST_F(TransferDepreciationHookTest, TransferToAnAssetRecalculatesItsDepreciation)
+{
+    g().g_blnAutoDepreciate = true;
+    const struct {
+        vb::Date date;
+        const char *to;
+        bool recalculated;
+    } cases[] = {
+        {day(2025, 6, 1), "A130", false}, // last year, reducing balance
+        {day(2025, 6, 1), "A120", true},  // last year, straight line
+        {day(2026, 2, 1), "A130", true},
+    };
+    for (const auto &c : cases) {
+        db().execute(QStringLiteral("DELETE FROM Invoice WHERE InvRef = 'AutoDep'"));
+        accounts::TransferArray transfer{std::int32_t(0), 0, c.date, QStringLiteral("MOVE"), QStringLiteral("E6000"),
+                                         QString(), QString::fromLatin1(c.to), QString(), QStringLiteral("D"), money(100)};
+        accounts::TransferIds ids;
+        EXPECT_TRUE(accounts::AddNewTransfer(transfer, false, true, ids, QStringLiteral("X"), false));
+        EXPECT_EQ(autoDepRows(c.to) > 0, c.recalculated) << c.to;
+    }
+}
+
+} // namespace
