@@ -3,6 +3,7 @@
 #include "MainWindowFixture.h"
 
 #include "dao/Recordset.h"
+#include "support/DepreciatingAsset.h"
 #include "veyshared/PublicFunctions.h"
 #include "workspace/frmMain.h"
 
@@ -29,18 +30,7 @@ protected:
     QString assetHerd(const QString &name, bool autoDepreciate) const
     {
         const QString path = herdDataset(name);
-        auto db = dao::Database::open(path);
-        db->execute(QStringLiteral("INSERT INTO NominalCodes (NomType, NomNo, NomDepType, NomDepRate) "
-                                   "VALUES ('A', 120, 'SL', 4), ('E', 6000, '', 0)"));
-        db->execute(QStringLiteral("UPDATE CONTROL SET CFThisYE = '2024-12-31', CFLastYE = '2023-12-31', "
-                                   "CFDepMonthly = -1, CFDepNom = 'E6000', CFScheduleParams = ?, "
-                                   "CFNextInv = IFNULL((SELECT max(InvID) + 1 FROM Invoice), 1) + 1"),
-                    {autoDepreciate ? QStringLiteral("False,False,True,False,False,False")
-                                    : QStringLiteral("False,False,False,False,False,False")});
-        db->execute(QStringLiteral("INSERT INTO Invoice (InvID, InvDate, InvNom, InvType, InvNet, InvQty, InvDesc) "
-                                   "VALUES ((SELECT CFNextInv - 1 FROM CONTROL), '2024-01-10', 'A120', 'P', ?, 1, 'Tractor')"),
-                    {vb::Currency::fromDouble(9000)});
-        db->close();
+        testsupport::addDepreciatingAsset(path, autoDepreciate);
         return path;
     }
     // Loads the dataset, reports its depreciation pairs and writes its Output.
