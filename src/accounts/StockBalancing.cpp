@@ -15,7 +15,7 @@ namespace accounts {
 
 namespace {
 
-const QString kSource = QStringLiteral("SV_BalanceLocationStock");
+constexpr char kProcedure[] = "SV_BalanceLocationStock";
 
 const QStringList kStockTakeColumns = {
     QStringLiteral("STKDSID"),      QStringLiteral("STKDSIDType"),      QStringLiteral("STKDate"),
@@ -44,7 +44,7 @@ double roundQuantity(double value) { return std::round(value * 1000.0) / 1000.0;
 
 QString readDSText(std::int32_t item, const QString &column)
 {
-    dao::Recordset rs = dataset(kSource.toLatin1().constData())
+    dao::Recordset rs = dataset(kProcedure)
                             .openRecordset(QStringLiteral("SELECT %1 FROM Deadstock WHERE DSIDNo = ?")
                                                .arg(dao::quoteIdentifier(column)),
                                            dao::RecordsetType::Snapshot, {item});
@@ -64,7 +64,7 @@ QString readDSText(std::int32_t item, const QString &column)
 // Rewrites the gain of a stock take and gives its counted quantity; no value when it is gone.
 std::optional<double> applyStockTake(const vb::Variant &stkNo, double balance, bool update)
 {
-    dao::Recordset take = dataset(kSource.toLatin1().constData())
+    dao::Recordset take = dataset(kProcedure)
                               .openRecordset(QStringLiteral("SELECT * FROM StockTake WHERE STKNo = ?"),
                                              dao::RecordsetType::Dynaset, {stkNo});
     if (take.eof())
@@ -156,17 +156,17 @@ std::vector<double> SV_BalanceLocationStock(std::int32_t item, std::int32_t year
     std::set<std::int32_t> counted;
 
     const StockQtyQuery query = BuildStockQtySQL(item, 0, 0, period.opening, period.end);
-    dao::Recordset rows = dataset(kSource.toLatin1().constData())
+    dao::Recordset rows = dataset(kProcedure)
                               .openRecordset(query.sql, dao::RecordsetType::Snapshot, query.params);
     for (; !rows.eof(); rows.moveNext()) {
         const std::int32_t location = rows.value(QStringLiteral("Loc")).toLong();
         if (location < 1 || location > locations)
-            throw vb::VbError(vb::err::SubscriptRange, kSource,
+            throw vb::VbError(vb::err::SubscriptRange, QString::fromLatin1(kProcedure),
                               QStringLiteral("Stock item %1 has a movement at location %2, outside its locations 1 to %3")
                                   .arg(item).arg(location).arg(locations));
         const vb::Variant qty = rows.value(QStringLiteral("Qty"));
         if (qty.isNull())
-            throw vb::VbError(vb::err::InvalidNull, kSource,
+            throw vb::VbError(vb::err::InvalidNull, QString::fromLatin1(kProcedure),
                               QStringLiteral("Stock item %1 has a movement without a quantity (%2 row %3)")
                                   .arg(item)
                                   .arg(rows.value(QStringLiteral("Sorter")).toString(),
