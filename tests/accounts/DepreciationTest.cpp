@@ -156,6 +156,14 @@ TEST_F(DepreciationTest, DamagedInvoiceFileStopsTheTransferWithNothingWritten)
     EXPECT_TRUE(messages->shown()[0].prompt.contains(QStringLiteral("20050")));
     EXPECT_EQ(number(QStringLiteral("SELECT Count(*) FROM Invoice")), 2);
     EXPECT_EQ(number(QStringLiteral("SELECT CFNextInv FROM CONTROL")), 1000);
+
+    // The to half fails after the from half and its payment were written: none of them stays.
+    db().execute(QStringLiteral("DELETE FROM Invoice WHERE InvID = 0; INSERT INTO Invoice (InvID, InvNom) VALUES (1001, 'X')"));
+    EXPECT_FALSE(accounts::AddNewTransfer(transfer, false, true, ids, QStringLiteral("X"), false));
+    EXPECT_EQ(number(QStringLiteral("SELECT Count(*) FROM Invoice WHERE InvID = 1000")), 0);
+    EXPECT_EQ(number(QStringLiteral("SELECT Count(*) FROM Payments")), 0);
+    EXPECT_EQ(number(QStringLiteral("SELECT CFNextInv FROM CONTROL")), 1000);
+    EXPECT_EQ(db().transactionDepth(), 0);
 }
 
 TEST_F(DepreciationTest, MonthlyRunKeepsOldPairsInStep)

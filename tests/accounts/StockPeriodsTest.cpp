@@ -69,8 +69,8 @@ TEST_F(StockPeriodsTest, AnimalsStayNarrowsTheSpan)
     addMove(2, "Y", day(2026, 6, 10));
     addMove(3, "B", day(2026, 5, 31));   // on the start date: no change
     addMove(3, "S", day(2026, 6, 30));   // on the end date: no change
-    addMove(4, "P", day(2026, 6, 3));    // later rows replace earlier ones
-    addMove(4, "P", day(2026, 6, 8));
+    addMove(4, "P", day(2026, 6, 8));    // taken in date order: the later arrival holds
+    addMove(4, "P", day(2026, 6, 3));
     bool left = false;
     EXPECT_EQ(periods(QStringLiteral("01/06/2026"), QStringLiteral("30/06/2026"), false, 1, &left), QStringLiteral("5/6-30/6"));
     EXPECT_FALSE(left);
