@@ -1,6 +1,7 @@
 #include "app/LibraryClassRegistry.h"
 
 #include "veyaccounts/CAccFunctions.h"
+#include "veyaccounts/CValuation.h"
 #include "veyaccounts/Identify.h"
 #include "veyanimals/CAniHandling.h"
 #include "veyanimals/CAniReports.h"
@@ -37,6 +38,7 @@ void addProgramClasses(LibraryClassRegistry &r)
     r.add(QStringLiteral("VeyShared.dll"), QStringLiteral("PublicFunctions"), make<vey::PublicFunctions>);
     r.add(QStringLiteral("VeyAccounts.dll"), QStringLiteral("Identify"), make<veyaccounts::Identify>);
     r.add(QStringLiteral("VeyAccounts.dll"), QStringLiteral("CAccFunctions"), make<veyaccounts::CAccFunctions>);
+    r.add(QStringLiteral("VeyAccounts.dll"), QStringLiteral("CValuation"), make<veyaccounts::CValuation>);
     r.add(QStringLiteral("VeyAnimals.dll"), QStringLiteral("Identify"), make<veyanimals::Identify>);
     r.add(QStringLiteral("VeyAnimals.dll"), QStringLiteral("clsLWRSReports"), make<veyanimals::clsLWRSReports>);
     r.add(QStringLiteral("VeyAnimals.dll"), QStringLiteral("CAniReports"), make<veyanimals::CAniReports>);

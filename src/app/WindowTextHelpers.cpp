@@ -89,6 +89,14 @@ QString NoNullText(const vb::Variant &value)
     return pf ? pf->NoNull(value) : (value.isNull() ? QString() : value.toString());
 }
 
+std::int32_t GetTransferSign(const QString &nominalA, const QString &nominalB)
+{
+    const auto &pf = vey::program().pf;
+    if (!pf)
+        throw vb::VbError(91, QStringLiteral("GetTransferSign"), QStringLiteral("Object variable or With block variable not set"));
+    return pf->TransferSign(nominalA, nominalB);
+}
+
 bool TempTableExistsCheck(const QString &table, dao::Database *database)
 {
     const auto &daoFuncs = vey::program().DAOFuncs;

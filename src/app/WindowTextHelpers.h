@@ -25,6 +25,8 @@ QString NoNullText(const vb::Variant &value);
 // DAOFuncs.TempTableExists: True when the database (the open dataset when null) has the table.
 bool TempTableExistsCheck(const QString &table, dao::Database *database = nullptr);
 
+// pf.TransferSign of the two nominal codes, as a whole number: each half of a transfer carries it.
+std::int32_t GetTransferSign(const QString &nominalA, const QString &nominalB);
 // Stops (or, with null, restarts) the redrawing of one window; one window at a time, as the
 // platform allowed. The locked state is kept in g.g_lngLockedWindow (non-zero while locked).
 void LockWindowRedraw(QWidget *window);

@@ -111,14 +111,18 @@ QString PublicFunctions::NoNull(const vb::Variant &value) const
     return value.isNull() || value.isEmpty() ? QString() : value.toString();
 }
 
-std::int32_t PublicFunctions::YearDateOrdinal(const vb::Date &date) const
+vb::Date PublicFunctions::ValuationYearEnd() const
 {
     const Declarations &globals = g();
-    QDate yearEnd = toQDate(globals.g_dtmThisYE);
-    if (globals.g_dtmThisYE.serial <= 0) {
-        const QDate today = globals.g_dtmToday.serial > 0 ? toQDate(globals.g_dtmToday) : clock().today();
-        yearEnd = QDate(today.year(), 12, 31);
-    }
+    if (globals.g_dtmThisYE.serial > 0)
+        return vb::Date{std::floor(globals.g_dtmThisYE.serial)};
+    const QDate today = globals.g_dtmToday.serial > 0 ? toQDate(globals.g_dtmToday) : clock().today();
+    return vb::Date{static_cast<double>(kDayZero.daysTo(QDate(today.year(), 12, 31)))};
+}
+
+std::int32_t PublicFunctions::YearDateOrdinal(const vb::Date &date) const
+{
+    const QDate yearEnd = toQDate(ValuationYearEnd());
     const QDate day = toQDate(date);
     std::int32_t ordinal = 0;
     while (day > yearEnd.addYears(ordinal))

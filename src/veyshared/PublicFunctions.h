@@ -8,6 +8,7 @@
 #include <QList>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class QObject;
 
@@ -111,6 +112,33 @@ public:
     // the diary gets the ledger group's month-end ("MND", last day of the working date's month)
     // and year-end ("YND", g_dtmThisYE) reminders, each once (PublicFunctionsReminders.cpp).
     void GenerateVeyroReminders();
+
+    // --- Accounts and stock members (PublicFunctionsAccounts.cpp); rules in docs/stock-valuation.md
+    // The end of the current valuation year: g_dtmThisYE, or 31 December of the working date's
+    // year when the dataset gives none. YearDateOrdinal counts years from it.
+    vb::Date ValuationYearEnd() const;
+    // The end of the year of that ordinal, the end of the year before it (the opening date) and
+    // the first day of the year.
+    void GetYEDates(std::int32_t year, vb::Date &endDate, vb::Date &openingDate, vb::Date &startDate) const;
+    // The sign each half of a transfer carries: 1 for every pair (the halves' InvType tells from
+    // and to apart).
+    std::int32_t TransferSign(const QString &nominalA, const QString &nominalB) const;
+    // Depreciation periods of the current valuation year: the month ends, latest at index 0
+    // (position 1). Monthly: all of them; cumulative: only the end of the run date's period (the
+    // first when none has begun). nPeriods is the number in a year, kElapsed the number begun by
+    // the run date.
+    void CalcDepDates(std::vector<vb::Date> &periods, std::int32_t &nPeriods, bool cumulative,
+                      const vb::Date &runDate, std::int32_t &kElapsed) const;
+    // A column of the NominalCodes row of a code (type letter and number, "A110"); Null when there
+    // is no such row.
+    vb::Variant GetNominalField(const QString &code, const QString &column);
+    // A column of the StockTypes row of a stock type; Null when there is no such row.
+    vb::Variant GetSTField(const QString &stockType, const QString &column);
+    // The number of stock locations of a stock type: its StockLocGroup rows, numbered 1 to N in
+    // SLGNo order. The first argument is not read.
+    std::int32_t MaxDSItemLocations(const vb::Variant &unused, const QString &stockType);
+    // g.g_lngNextACCHash = CONTROL CFNextInv, read afresh.
+    void GetNextACCHash();
 
 private:
     QString m_datasetPassword;

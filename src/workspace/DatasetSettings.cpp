@@ -1,8 +1,10 @@
 #include "workspace/DatasetSettings.h"
 
+#include "accounts/AutoDepreciation.h"
 #include "app/Messages.h"
 #include "dao/Database.h"
 #include "dao/Recordset.h"
+#include "dao/Transaction.h"
 #include "vb/Conversions.h"
 #include "vb/DateFunctions.h"
 #include "vb/VbError.h"
@@ -14,8 +16,6 @@
 namespace workspace {
 
 namespace {
-
-AutoDepreciationFn g_autoDepreciation;
 
 vey::Declarations &g() { return *vey::program().g; }
 vey::PublicFunctions &pf() { return *vey::program().pf; }
@@ -42,8 +42,6 @@ VarSetState &varSet()
     static VarSetState state;
     return state;
 }
-
-void setAutoDepreciation(AutoDepreciationFn fn) { g_autoDepreciation = std::move(fn); }
 
 void LoadSchedule(bool openEntriesOnly)
 {
@@ -116,12 +114,11 @@ vb::Date SetFieldPriceDates(vb::Date date, int lockMode, int noDepreciation)
         }
     } unlock{lockMode};
     if (noDepreciation == 0 && gl.g_blnAutoDepreciate) {
-        if (!g_autoDepreciation)
-            throw vb::VbError(5, QStringLiteral("SetFieldPriceDates"),
-                              QStringLiteral("Automatic depreciation is switched on for this dataset, but the "
-                                             "accounts routine AutoDepreciation is not part of this program."));
-        QString nominal, changes;
-        g_autoDepreciation(nominal, true, date, changes);
+        // The run's writes stand or fall together; the lock goes with the guard above.
+        dao::Transaction run(*gl.DBDll);
+        QString changes;
+        accounts::AutoDepreciation(QString(), true, date, changes);
+        run.commit();
     }
     return date;
 }

@@ -5,7 +5,6 @@
 #include <QString>
 #include <QStringList>
 #include <array>
-#include <functional>
 
 namespace workspace {
 
@@ -35,17 +34,14 @@ void LoadFertilityHeadings();
 // g_blnGenerateSysRecs, g_blnAutoUpStats, g_blnAutoDepreciate and g_vntScheduleParams.
 void LoadScheduleParams();
 // Field-price start dates (18 and 9 months back); with a dataset open and lock mode 0 the CONTROL
-// lock "Calc Season Nos" is taken for the automatic depreciation. Returns the date.
+// lock "Calc Season Nos" is taken; when automatic depreciation is on it runs for every asset
+// nominal as of the date, in one transaction (rolled back on error, the lock released). Returns
+// the date.
 vb::Date SetFieldPriceDates(vb::Date date, int lockMode, int noDepreciation);
 void LoadOrderJobWording();
 void SetETagParameters();
 QString GetSTName(const QString &stockType, bool &quiet);
 QString GetBreedField(const QString &breedCode, const QString &column, const QString &liveType, int quiet,
                       std::int32_t jvrCode);
-
-// The automatic depreciation of the accounts subsystem, installed when that subsystem is built.
-// Until then a run raises error 5 naming what is missing.
-using AutoDepreciationFn = std::function<void(QString &nominal, bool lockHeld, vb::Date asAt, QString &changes)>;
-void setAutoDepreciation(AutoDepreciationFn fn);
 
 } // namespace workspace

@@ -1,6 +1,7 @@
 // The headless driver run as a program, on a generated herd in a program folder of its own.
 #include "dao/DataTemplate.h"
 #include "dao/Database.h"
+#include "support/DepreciatingAsset.h"
 #include "support/TestSupport.h"
 #include "vb/DateFunctions.h"
 #include "veyanimals/HerdSimulator.h"
@@ -106,6 +107,27 @@ TEST_F(JvrPlqDriveTest, FailuresAreReportedAsMessagesAndExitOne)
                                      "of Form frmMain"));
 
     EXPECT_EQ(drive({QStringLiteral("--output"), QStringLiteral("x.csv")}, out), 2); // no --load
+}
+
+TEST_F(JvrPlqDriveTest, DatasetWithAutomaticDepreciationLoadsAndOutputsAsWithout)
+{
+    QStringList csvs;
+    for (const bool on : {true, false}) {
+        const QString dataset = herd(on ? QStringLiteral("On.QDF") : QStringLiteral("Off.QDF"), "Hill");
+        testsupport::addDepreciatingAsset(dataset, on);
+        const QString csv = inputs.path(on ? QStringLiteral("on.csv") : QStringLiteral("off.csv"));
+        QStringList out;
+        ASSERT_EQ(drive({QStringLiteral("--today"), QStringLiteral("20/05/2024"), QStringLiteral("--load"), dataset,
+                         QStringLiteral("--output-date"), QStringLiteral("31/03/2024"), QStringLiteral("--output"), csv},
+                        out),
+                  0)
+            << out.join('\n').toStdString();
+        EXPECT_FALSE(out.join('\n').contains(QStringLiteral("message:"))) << out.join('\n').toStdString();
+        QFile file(csv);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        csvs << QString::fromUtf8(file.readAll());
+    }
+    EXPECT_EQ(csvs[0], csvs[1]);
 }
 
 } // namespace

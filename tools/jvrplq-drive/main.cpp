@@ -1,13 +1,16 @@
 // jvrplq-drive --load FILE [--merge FILE]... [--output-date DD/MM/YYYY --output FILE] [--answer yes|no]
+//              [--today DD/MM/YYYY]
 //
 // Runs Load, Merge and Output through the real main window without a screen, answering its
 // dialogs from the command line. Prints every message box it was shown as
 // "message: TITLE: PROMPT" (line breaks as "\n"), then the farm-detail lines as "farm: TEXT".
+// --today stands the program's clock still on that day (noon).
 // Exits 0 when every step asked for succeeded, 1 when one failed, 2 on a bad command line.
 
 #include "app/DLLFunctions.h"
 #include "vb/DateFunctions.h"
 #include "vb/VbError.h"
+#include "veyshared/Clock.h"
 #include "veyshared/FileDialogService.h"
 #include "veyshared/MessageService.h"
 #include "workspace/StartUpConstants.h"
@@ -92,18 +95,24 @@ int main(int argc, char *argv[])
     const QCommandLineOption output(QStringLiteral("output"), QStringLiteral("CSV file to write."), QStringLiteral("FILE"));
     const QCommandLineOption answer(QStringLiteral("answer"), QStringLiteral("Answer to questions: yes or no."),
                                     QStringLiteral("yes|no"), QStringLiteral("yes"));
-    parser.addOptions({load, merge, outputDate, output, answer});
+    const QCommandLineOption today(QStringLiteral("today"), QStringLiteral("The program's date."),
+                                   QStringLiteral("DD/MM/YYYY"));
+    parser.addOptions({load, merge, outputDate, output, answer, today});
     parser.process(application);
 
     const QString answerText = parser.value(answer).toLower();
     const QDate endDate = QDate::fromString(parser.value(outputDate), QStringLiteral("dd/MM/yyyy"));
     const bool wantsOutput = parser.isSet(output) || parser.isSet(outputDate);
-    if (!parser.isSet(load) || (answerText != QLatin1String("yes") && answerText != QLatin1String("no")) ||
+    const QDate fixedDay = QDate::fromString(parser.value(today), QStringLiteral("dd/MM/yyyy"));
+    if ((parser.isSet(today) && !fixedDay.isValid()) || !parser.isSet(load) ||
+        (answerText != QLatin1String("yes") && answerText != QLatin1String("no")) ||
         (wantsOutput && (!parser.isSet(output) || !endDate.isValid()))) {
         std::fprintf(stderr, "%s\n", qPrintable(parser.helpText()));
         return 2;
     }
 
+    if (fixedDay.isValid())
+        vey::setClock(std::make_shared<vey::FixedClock>(QDateTime(fixedDay, QTime(12, 0))));
     auto messages = std::make_shared<DriverMessages>(answerText == QLatin1String("yes"));
     auto dialogs = std::make_shared<DriverDialogs>();
     vey::setMessageService(messages);

@@ -24,13 +24,17 @@ INSERT INTO Customers (NAID, NARecType, NABusName, NAMAFFHold, NAName, NAAdd1, N
 VALUES (1, '^', 'HOME FARM', '', '', '', 'E', '', 'HOME FARM', '||', 'HOME FARM'),
        (2, 'V', 'VAT OFFICE', '', '', '', 'E', '', 'VAT OFFICE', '', 'VAT OFFICE');
 
--- Groups: the named diary groups and the default group of the dairy herd.
+-- Groups: the named diary groups, the default group of the dairy herd and the stock locations.
 INSERT INTO StockLocGroup (SLGNo, SLGType, SLGDesc, SLGDFalt, SLGNAID, SLGCC, SLGRevNom)
 VALUES (1, 'NR', 'PAYROLL', 0, 0, '', ''),
        (2, 'NR', 'LEDGER', 0, 0, '', ''),
        (3, 'NR', 'BIRTHDAYS', 0, 0, '', ''),
        (4, 'NR', 'VEYRO Info', 0, 0, '', ''),
-       (5, 'B1', 'MAIN HERD', -1, 1, '', '');
+       (5, 'B1', 'MAIN HERD', -1, 1, '', ''),
+-- One stock location for each stocked item type.
+       (6, 'ZI', 'SEMEN STORE', -1, 0, '', ''),
+       (7, 'ZM', 'MEDICINE STORE', -1, 0, '', ''),
+       (8, 'ZG', 'FEED STORE', -1, 0, '', '');
 
 INSERT INTO StockTypes (STType, STName, STBNoFlag, STAssetNom, STCC, STNAID, STRevNom, STTradNom,
     STStkFlag, STUseType)

@@ -1,0 +1,109 @@
+// The members of pf that the accounts and stock routines use: valuation years, depreciation
+// periods, transfer signs and look-ups of nominal codes, stock types and stock locations.
+#include "veyshared/PublicFunctions.h"
+
+#include "dao/Database.h"
+#include "dao/Recordset.h"
+#include "vb/DateFunctions.h"
+#include "vb/VbError.h"
+#include "veyshared/Declarations.h"
+
+#include <QDate>
+#include <algorithm>
+
+namespace vey {
+
+namespace {
+
+dao::Database &openDataset(const Declarations &g, const char *procedure)
+{
+    if (!g.DBDll || !g.DBDll->isOpen())
+        throw vb::VbError(91, QString::fromLatin1(procedure),
+                          QStringLiteral("Object variable or With block variable not set"));
+    return *g.DBDll;
+}
+
+// One column of the first row the query finds; Null without a row. The column is a name, never
+// SQL: it is quoted as an identifier (an unknown one raises 3265 through the engine).
+vb::Variant firstValue(dao::Database &db, const QString &table, const QString &column, const QString &where,
+                       const dao::Params &params)
+{
+    dao::Recordset rs = db.openRecordset(
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(dao::quoteIdentifier(column), table, where),
+        dao::RecordsetType::Snapshot, params);
+    return rs.eof() ? vb::Variant::null() : rs.value(0);
+}
+
+constexpr int kMonthsInYear = 12;
+
+} // namespace
+
+void PublicFunctions::GetYEDates(std::int32_t year, vb::Date &endDate, vb::Date &openingDate,
+                                 vb::Date &startDate) const
+{
+    const vb::Date thisEnd = ValuationYearEnd();
+    endDate = vb::DateAdd(QStringLiteral("yyyy"), year, thisEnd);
+    openingDate = vb::DateAdd(QStringLiteral("yyyy"), year - 1, thisEnd);
+    startDate = vb::DateAdd(QStringLiteral("d"), 1, openingDate);
+}
+
+std::int32_t PublicFunctions::TransferSign(const QString &, const QString &) const { return 1; }
+
+void PublicFunctions::CalcDepDates(std::vector<vb::Date> &periods, std::int32_t &nPeriods, bool cumulative,
+                                   const vb::Date &runDate, std::int32_t &kElapsed) const
+{
+    vb::Date yearEnd, opening, start;
+    GetYEDates(0, yearEnd, opening, start);
+    const QDate first = vb::toQDate(start);
+    const QDate last = vb::toQDate(yearEnd);
+    const QDate run = vb::toQDate(runDate);
+    std::vector<vb::Date> ends; // earliest first
+    kElapsed = 0;
+    for (int j = 0; j < kMonthsInYear; ++j) {
+        const QDate periodStart = j == 0 ? first : QDate(first.addMonths(j).year(), first.addMonths(j).month(), 1);
+        QDate periodEnd(periodStart.year(), periodStart.month(), periodStart.daysInMonth());
+        if (j == kMonthsInYear - 1 || periodEnd > last)
+            periodEnd = last;
+        ends.push_back(vb::fromQDate(periodEnd));
+        if (periodStart <= run)
+            ++kElapsed;
+    }
+    nPeriods = kMonthsInYear;
+    periods.clear();
+    if (cumulative) {
+        periods.push_back(ends.at(std::max(kElapsed, 1) - 1));
+        return;
+    }
+    periods.assign(ends.rbegin(), ends.rend());
+}
+
+vb::Variant PublicFunctions::GetNominalField(const QString &code, const QString &column)
+{
+    dao::Database &db = openDataset(g(), "GetNominalField");
+    bool numeric = false;
+    const std::int32_t number = code.mid(1).trimmed().toInt(&numeric);
+    if (code.isEmpty() || !numeric)
+        return vb::Variant::null();
+    return firstValue(db, QStringLiteral("NominalCodes"), column, QStringLiteral("NomType = ? AND NomNo = ?"),
+                      {code.left(1), number});
+}
+
+vb::Variant PublicFunctions::GetSTField(const QString &stockType, const QString &column)
+{
+    return firstValue(openDataset(g(), "GetSTField"), QStringLiteral("StockTypes"), column,
+                      QStringLiteral("STType = ?"), {stockType});
+}
+
+std::int32_t PublicFunctions::MaxDSItemLocations(const vb::Variant &, const QString &stockType)
+{
+    dao::Database &db = openDataset(g(), "MaxDSItemLocations");
+    return db.scalar(QStringLiteral("SELECT Count(*) FROM StockLocGroup WHERE SLGType = ?"), {stockType}).toLong();
+}
+
+void PublicFunctions::GetNextACCHash()
+{
+    dao::Database &db = openDataset(g(), "GetNextACCHash");
+    g().g_lngNextACCHash = db.scalar(QStringLiteral("SELECT CFNextInv FROM CONTROL")).toLong();
+}
+
+} // namespace vey
