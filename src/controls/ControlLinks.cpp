@@ -2,6 +2,7 @@
 
 #include "app/Messages.h"
 #include "app/WindowTextHelpers.h"
+#include "vb/VbError.h"
 #include "veyshared/Declarations.h"
 #include "veyshared/ProgramObjects.h"
 #include "veyshared/PublicFunctions.h"
@@ -116,6 +117,23 @@ bool isEIDPrefixValid(QString &prefix, QString &message)
 long appMsgBox(const QString &prompt, long buttons, const QString &title, QObject *owner)
 {
     return app::AppMsgBox(prompt, buttons, title, owner);
+}
+
+void reportHandlerError(const QString &where, const std::exception &error)
+{
+    QString prompt;
+    if (const auto *vbError = dynamic_cast<const vb::VbError *>(&error))
+        prompt = QStringLiteral("Error - ") + QString::number(vbError->number()) + QStringLiteral("\r\rError Source - ") +
+                 where + QStringLiteral(" | ") + vbError->source() + QStringLiteral(" (") + vbError->description() +
+                 QStringLiteral(")");
+    else
+        prompt = QStringLiteral("Error Source - ") + where + QStringLiteral(" (") + QString::fromUtf8(error.what()) +
+                 QStringLiteral(")");
+    try {
+        appMsgBox(prompt, 16, QString());
+    } catch (const std::exception &) {
+        // With no message service left there is no one to tell.
+    }
 }
 
 void sendKeysTo(const QString &keys)

@@ -3,6 +3,7 @@
 #include "vb/Variant.h"
 
 #include <QString>
+#include <exception>
 
 class QLabel;
 class QObject;
@@ -31,6 +32,9 @@ bool doEscapeOrNot(int &keyCode, QWidget *activeControl);
 bool isEIDPrefixValid(QString &prefix, QString &message);
 
 long appMsgBox(const QString &prompt, long buttons, const QString &title, QObject *owner = nullptr);
+// An error inside an event handler of a control: shown to the user, so that it never ends the
+// program. Where names the handler ("veyCombo.KeyDown").
+void reportHandlerError(const QString &where, const std::exception &error);
 // Keystrokes in key-string notation ("{Tab}", "{F1}") delivered to the focused widget after the
 // calling handler has returned, as if typed.
 void sendKeysTo(const QString &keys);
