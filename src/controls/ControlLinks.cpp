@@ -146,6 +146,8 @@ void setParamLabel(QLabel *label, bool isError, const QString &text) { app::SetP
 
 void lockWindowRedraw(QWidget *window) { app::LockWindowRedraw(window); }
 
+bool redrawLocked() { return g() && g()->g_lngLockedWindow != 0; }
+
 bool confirmBackupServiceChoice(const QString &text, QWidget *owner)
 {
     return app::ConfirmBackupServiceChoice(text, owner);

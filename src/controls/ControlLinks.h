@@ -40,6 +40,7 @@ void reportHandlerError(const QString &where, const std::exception &error);
 void sendKeysTo(const QString &keys);
 void setParamLabel(QLabel *label, bool isError, const QString &text);
 void lockWindowRedraw(QWidget *window); // nullptr releases the lock
+bool redrawLocked();                    // g.g_lngLockedWindow is not 0
 bool confirmBackupServiceChoice(const QString &text, QWidget *owner);
 
 } // namespace controls::links
