@@ -68,6 +68,7 @@ FlexGrid::FlexGrid(QWidget *parent) : QTableWidget(parent)
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
     QTableWidget::setWordWrap(false);
+    setTabKeyNavigation(false); // Tab moves on to the next control
     setMouseTracking(true);
     setRows(2);
     setCols(2);
@@ -102,6 +103,7 @@ void FlexGrid::setRows(int rows)
 void FlexGrid::setCols(int cols)
 {
     setColumnCount(std::max(cols, 0));
+    m_colWidths.resize(static_cast<size_t>(columnCount()), kDefaultColWidthTw);
     m_fixedCols = std::min(m_fixedCols, columnCount());
     m_col = std::clamp(m_col, 0, std::max(columnCount() - 1, 0));
     m_colSel = std::clamp(m_colSel, 0, std::max(columnCount() - 1, 0));
@@ -198,12 +200,13 @@ void FlexGrid::setRowHeightTw(int row, int twips)
 int FlexGrid::colWidthTw(int col) const
 {
     checkCol(col);
-    return isColumnHidden(col) ? 0 : columnWidth(col) * kTwipsPerPixel;
+    return isColumnHidden(col) ? 0 : m_colWidths[static_cast<size_t>(col)];
 }
 
 void FlexGrid::setColWidthTw(int col, int twips)
 {
     checkCol(col);
+    m_colWidths[static_cast<size_t>(col)] = std::max(twips, 0);
     setColumnHidden(col, twips <= 0);
     if (twips > 0)
         setColumnWidth(col, std::max(1, twips / kTwipsPerPixel));

@@ -162,7 +162,8 @@ private:
     bool m_wordWrap = false;
     int m_mergeCells = 0;
     std::vector<long> m_rowData;
-    std::vector<int> m_rowHeights;
+    std::vector<int> m_rowHeights; // twips as set, so a width or height reads back exactly
+    std::vector<int> m_colWidths;
     std::vector<bool> m_mergeRows;
     int m_mouseRow = -1;
     int m_mouseCol = -1;
