@@ -529,3 +529,111 @@ TEST_F(GridWrapper, AnErrorInAHandlerIsReported)
     ASSERT_EQ(messages->prompts().size(), 1);
     EXPECT_TRUE(messages->prompts().first().contains(QLatin1String("veyGrid.MouseDown")));
 }
+
+TEST_F(GridWrapper, ArrowPlacementForSplitAndMergedHeadings)
+{
+    struct Case {
+        bool switchArrow;
+        bool merged;
+        const char *sort;
+        int arrowCol;
+        const char *reported;
+    };
+    const Case cases[] = {
+        {true, false, "5,ASC", 4, "4,ASC"},
+        {false, true, "5,ASC", 4, "4,ASC"},
+        {false, false, "5,ASC", 5, "5,ASC"},
+    };
+    for (const Case &c : cases) {
+        GridForm f(rowsOf({"a|b|c|d|e|f", "b|a|d|c|f|e"}, 6), [&](veyGrid &w) { w.SwitchSortArrow = c.switchArrow; });
+        f.grid->setTextMatrix(0, 4, QStringLiteral("Both"));
+        f.grid->setTextMatrix(0, 5, QStringLiteral("Both"));
+        if (c.merged) {
+            f.grid->setMergeCells(1);
+            f.grid->setMergeRow(0, true);
+        }
+        f.wrapper.setSortColumn(QString::fromLatin1(c.sort));
+        SCOPED_TRACE(c.sort);
+        EXPECT_EQ(f.picture(0, c.arrowCol), image("UpArrow"));
+        EXPECT_EQ(f.wrapper.SortColumn(), QString::fromLatin1(c.reported));
+        EXPECT_EQ(f.column(5), (QStringList{"e", "f"}));
+    }
+    // Rows already in order: only the arrow and the first row, and no events.
+    GridForm f(rowsOf({"b", "a"}, 2));
+    int events = 0;
+    QObject::connect(&f.wrapper, &veyGrid::SortChanging, [&] { ++events; });
+    QObject::connect(&f.wrapper, &veyGrid::SortChange, [&] { ++events; });
+    f.click(2, 1);
+    f.wrapper.setSortColumn_DataAlreadySorted(QStringLiteral("0,DESC"));
+    EXPECT_EQ(f.column(0), (QStringList{"b", "a"}));
+    EXPECT_EQ(f.picture(0, 0), image("DownArrow"));
+    EXPECT_EQ(f.grid->row(), 1);
+    EXPECT_TRUE(f.highlighted(1));
+    EXPECT_EQ(events, 0);
+    f.wrapper.SwapSortColumn(1);
+    EXPECT_EQ(f.picture(0, 0), 0);
+    EXPECT_EQ(f.picture(0, 1), image("DownArrow"));
+    EXPECT_EQ(f.wrapper.SortColumn(), QStringLiteral("1,DESC"));
+    f.wrapper.ClearSortColArrow(0);
+    EXPECT_EQ(f.picture(0, 1), 0);
+}
+
+TEST_F(GridWrapper, UpdateTagsAndLocking)
+{
+    GridForm f(rowsOf({"|Y", "|y", "|", "|Y", "|Y"}, 3), [](veyGrid &w) {
+        w.TagGrid = true;
+        w.TagCol = 0;
+        w.TagTextCol = 1;
+        w.UseCrossOnTag = true;
+    });
+    f.grid->setRowData(4, 3); // left as it is and not counted
+    f.grid->setRowData(5, 5); // counted, though the user cannot toggle it
+    long reported = -1;
+    QObject::connect(&f.wrapper, &veyGrid::TagsUpdated, [&](long count) { reported = count; });
+    f.wrapper.UpdateTags();
+    EXPECT_EQ(f.wrapper.TagCount, 2);
+    EXPECT_EQ(reported, 2);
+    EXPECT_EQ(f.column(1), (QStringList{"Y", "N", "N", "Y", "Y"}));
+    EXPECT_EQ(f.picture(1, 0), image("Cross"));
+    EXPECT_EQ(f.picture(2, 0), 0);
+    EXPECT_EQ(f.picture(4, 0), 0);
+
+    f.wrapper.LockGrid();
+    EXPECT_FALSE(f.grid->isEnabled());
+    EXPECT_EQ(f.grid->backColor(), 0xE0E0E0);
+    f.wrapper.UnLockGrid(true);
+    EXPECT_TRUE(f.grid->isEnabled());
+    EXPECT_EQ(f.grid->row(), 5);
+    for (int r = 1; r < f.grid->rows(); ++r) {
+        f.grid->setRow(r);
+        EXPECT_EQ(f.grid->cellBackColor(), static_cast<long>(0x80000005)) << r;
+    }
+    f.wrapper.LockGridForItemAmend(true);
+    EXPECT_FALSE(f.grid->isEnabled());
+    EXPECT_NE(f.grid->cellBackColor(), 0xFFFF00);
+}
+
+TEST_F(GridWrapper, FocusMovesTheHighlight)
+{
+    for (const bool always : {false, true}) {
+        GridForm f(rowsOf({"a", "b", "c"}, 2), [&](veyGrid &w) { w.HighlightAlways = always; });
+        f.click(2, 0);
+        ASSERT_TRUE(f.highlighted(2));
+        f.next->setFocus();
+        QApplication::processEvents();
+        EXPECT_EQ(f.highlighted(2), always);
+        f.grid->setFocus();
+        QApplication::processEvents();
+        EXPECT_TRUE(f.highlighted(2));
+    }
+    // Gaining the focus on a hidden row moves on to the next one.
+    GridForm f(rowsOf({"a", "b", "c"}, 2));
+    f.next->setFocus();
+    QApplication::processEvents();
+    f.grid->setRowHeightTw(1, 0);
+    f.grid->setRow(1);
+    f.grid->setFocus();
+    QTest::qWait(20);
+    EXPECT_EQ(f.grid->row(), 2);
+    EXPECT_TRUE(f.highlighted(2));
+}
