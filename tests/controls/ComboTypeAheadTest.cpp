@@ -70,11 +70,7 @@ public:
     int caret() const { return combo->lineEdit()->cursorPosition(); }
     void type(const QString &keys) { QTest::keyClicks(combo, keys); }
     void key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(combo, key, mods); }
-    bool movedOn()
-    {
-        QTest::qWait(20);
-        return QApplication::focusWidget() == next;
-    }
+    bool movedOn() { return focusMovedTo(next); }
 
     QWidget form;
     QComboBox *combo = nullptr;

@@ -68,11 +68,7 @@ public:
         return item ? item->data(Qt::DecorationRole).value<QPixmap>().cacheKey() : 0;
     }
     QString tag(int row, int tagTextCol = 1) const { return grid->textMatrix(row, tagTextCol); }
-    bool movedOn()
-    {
-        QTest::qWait(20);
-        return QApplication::focusWidget() == next;
-    }
+    bool movedOn() { return focusMovedTo(next); }
 
     QWidget form;
     FlexGrid *grid = nullptr;
@@ -93,17 +89,6 @@ std::vector<QStringList> rowsOf(std::initializer_list<const char *> texts, int c
 }
 
 qint64 image(const char *key) { return generalImage(QString::fromLatin1(key)).cacheKey(); }
-
-void expectVbError(const std::function<void()> &call, long number, const QString &source)
-{
-    try {
-        call();
-        ADD_FAILURE() << "no error raised for " << source.toStdString();
-    } catch (const vb::VbError &e) {
-        EXPECT_EQ(e.number(), number);
-        EXPECT_EQ(e.source(), source);
-    }
-}
 
 class GridWrapper : public GuiTest {};
 
