@@ -606,7 +606,9 @@ int veyCombo::AutoCompleteKeyPress(int c)
                 setSelStart(static_cast<int>(text().size()));
                 return 0;
             }
-            return r;
+            // A key short of a lookup is typed as usual: dropping it would keep a list with a
+            // longer MatchLen from taking more than one character.
+            return c;
         }
         return r == 0 ? 0 : c;
     }

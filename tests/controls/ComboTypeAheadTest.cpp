@@ -130,6 +130,14 @@ TEST_F(ComboTypeAhead, BackspaceTakesBackTheCompletionAndTheLimitBeeps)
     EXPECT_EQ(f.caret(), 1);
     EXPECT_TRUE(f.selected().isEmpty());
 
+    // Below MatchLen the characters are typed as they come; from it on they look up.
+    ComboForm longer(listOf(kNames), [](veyCombo &cbo) { cbo.setMatchLen(4); });
+    longer.type(QStringLiteral("abb"));
+    EXPECT_EQ(longer.text(), QStringLiteral("abb"));
+    longer.type(QStringLiteral("o"));
+    EXPECT_EQ(longer.text(), QStringLiteral("ABBOTT "));
+    EXPECT_EQ(longer.selected(), QStringLiteral("TT "));
+
     ComboForm limited(listOf(kNames), [](veyCombo &cbo) { cbo.setMaxLen(3); });
     limited.combo->setEditText(QStringLiteral("xyz"));
     limited.type(QStringLiteral("d"));
