@@ -4,6 +4,7 @@
 #include "vb/VbError.h"
 
 #include <QHeaderView>
+#include <QStyledItemDelegate>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <algorithm>
@@ -46,6 +47,33 @@ int shiftState(Qt::KeyboardModifiers mods)
     return (mods & Qt::ShiftModifier ? 1 : 0) | (mods & Qt::ControlModifier ? 2 : 0) | (mods & Qt::AltModifier ? 4 : 0);
 }
 
+// Draws a cell's picture where its picture alignment puts it, and no focus rectangle unless the
+// grid asks for one.
+class CellDelegate : public QStyledItemDelegate {
+public:
+    explicit CellDelegate(FlexGrid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (m_grid->focusRect() == 0)
+            option->state &= ~QStyle::State_HasFocus;
+        const QVariant alignment = index.data(kPictureAlignmentRole);
+        if (!alignment.isValid())
+            return;
+        const int a = alignment.toInt();
+        const bool centre = a >= 3 && a <= 5;
+        option->decorationPosition = a >= 6 ? QStyleOptionViewItem::Right
+                                     : centre ? QStyleOptionViewItem::Top
+                                              : QStyleOptionViewItem::Left;
+        option->decorationAlignment = qtAlignment(a);
+    }
+
+private:
+    FlexGrid *m_grid;
+};
+
 bool readsAsNumber(const QString &text, double &value)
 {
     bool ok = false;
@@ -69,6 +97,7 @@ FlexGrid::FlexGrid(QWidget *parent) : QTableWidget(parent)
     setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
     QTableWidget::setWordWrap(false);
     setTabKeyNavigation(false); // Tab moves on to the next control
+    setItemDelegate(new CellDelegate(this));
     setMouseTracking(true);
     setRows(2);
     setCols(2);

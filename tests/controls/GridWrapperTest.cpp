@@ -542,6 +542,7 @@ TEST_F(GridWrapper, ArrowPlacementForSplitAndMergedHeadings)
         EXPECT_EQ(f.picture(0, c.arrowCol), image("UpArrow"));
         EXPECT_EQ(f.wrapper.SortColumn(), QString::fromLatin1(c.reported));
         EXPECT_EQ(f.column(5), (QStringList{"e", "f"}));
+        EXPECT_FALSE(f.grid->grab().isNull()); // merged headings and the arrow paint
     }
     // Rows already in order: only the arrow and the first row, and no events.
     GridForm f(rowsOf({"b", "a"}, 2));
