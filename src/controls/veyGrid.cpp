@@ -43,6 +43,8 @@ void veyGrid::guarded(const char *where, const std::function<void()> &handler)
         handler();
     } catch (const std::exception &e) {
         m_blnSkipEnterCell = false;
+        if (m_msFlexGrid && !m_blnWindowLocked)
+            m_msFlexGrid->setUpdatesEnabled(true); // a failed handler leaves no grid unpainted
         links::reportHandlerError(QStringLiteral("veyGrid.") + QLatin1String(where), e);
     }
 }
@@ -371,6 +373,11 @@ void veyGrid::m_msFlexGrid_MouseDown(int button, double x)
     m_lngCurrentCol = grid.mouseCol();
     m_blnWindowLocked = links::redrawLocked();
     links::lockWindowRedraw(&grid);
+    // The lock goes when the handler ends, also when it fails.
+    const std::unique_ptr<void, std::function<void(void *)>> release(this, [this](void *) {
+        if (!m_blnWindowLocked)
+            links::lockWindowRedraw(nullptr);
+    });
     if (button == 1) {
         if (grid.mouseRow() == SortRow) {
             sortRowClicked(grid.mouseCol());
@@ -382,8 +389,6 @@ void veyGrid::m_msFlexGrid_MouseDown(int button, double x)
                 grid.setRow(row);
         }
     }
-    if (!m_blnWindowLocked)
-        links::lockWindowRedraw(nullptr);
 }
 
 void veyGrid::sortRowClicked(long clicked)

@@ -6,6 +6,9 @@
 #include "controls/veyGrid.h"
 #include "vb/VbError.h"
 
+#include <functional>
+#include <memory>
+
 namespace controls {
 
 namespace {
@@ -132,6 +135,12 @@ void veyGrid::SortGrid(bool dataAlreadySorted)
     QWidget *form = grid.window();
     if (!NoMousePointer)
         form->setCursor(Qt::WaitCursor);
+    // Pointer and painting come back when the sort ends, also when it fails.
+    const std::unique_ptr<void, std::function<void(void *)>> restore(this, [&](void *) {
+        if (!NoMousePointer)
+            form->unsetCursor();
+        grid.setRedraw(redraw);
+    });
     if (!dataAlreadySorted)
         emit SortChanging();
     UnHighlightRow(grid.row());
@@ -195,9 +204,6 @@ void veyGrid::SortGrid(bool dataAlreadySorted)
         emit SortChange(m_lngSortCol, m_blnSortAscending);
     if (MoveWithCurrentRowOnSort)
         m_msFlexGrid_EnterCell();
-    if (!NoMousePointer)
-        form->unsetCursor();
-    grid.setRedraw(redraw);
 }
 
 bool veyGrid::FindSortGroupStart(long &startCol) const

@@ -513,6 +513,9 @@ TEST_F(GridWrapper, AnErrorInAHandlerIsReported)
     f.click(0, 1);
     ASSERT_EQ(messages->prompts().size(), 1);
     EXPECT_TRUE(messages->prompts().first().contains(QLatin1String("veyGrid.MouseDown")));
+    EXPECT_EQ(vey::program().g->g_lngLockedWindow, 0); // the redraw lock went with the failure
+    EXPECT_TRUE(f.grid->updatesEnabled());
+    EXPECT_TRUE(f.grid->redraw());
 }
 
 TEST_F(GridWrapper, ArrowPlacementForSplitAndMergedHeadings)
