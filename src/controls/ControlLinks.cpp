@@ -119,6 +119,23 @@ long appMsgBox(const QString &prompt, long buttons, const QString &title, QObjec
     return app::AppMsgBox(prompt, buttons, title, owner);
 }
 
+void sendKeysTo(const QString &keys)
+{
+    if (!sendFunctionKey(keys))
+        app::SendKeysTo(keys, false);
+}
+
+void setParamLabel(QLabel *label, bool isError, const QString &text) { app::SetParamLabel(label, isError, text); }
+
+void lockWindowRedraw(QWidget *window) { app::LockWindowRedraw(window); }
+
+bool confirmBackupServiceChoice(const QString &text, QWidget *owner)
+{
+    return app::ConfirmBackupServiceChoice(text, owner);
+}
+
+bool redrawLocked() { return g() && g()->g_lngLockedWindow != 0; }
+
 void reportHandlerError(const QString &where, const std::exception &error)
 {
     QString prompt;
@@ -134,23 +151,6 @@ void reportHandlerError(const QString &where, const std::exception &error)
     } catch (const std::exception &) {
         // With no message service left there is no one to tell.
     }
-}
-
-void sendKeysTo(const QString &keys)
-{
-    if (!sendFunctionKey(keys))
-        app::SendKeysTo(keys, false);
-}
-
-void setParamLabel(QLabel *label, bool isError, const QString &text) { app::SetParamLabel(label, isError, text); }
-
-void lockWindowRedraw(QWidget *window) { app::LockWindowRedraw(window); }
-
-bool redrawLocked() { return g() && g()->g_lngLockedWindow != 0; }
-
-bool confirmBackupServiceChoice(const QString &text, QWidget *owner)
-{
-    return app::ConfirmBackupServiceChoice(text, owner);
 }
 
 } // namespace controls::links

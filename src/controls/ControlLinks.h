@@ -32,15 +32,16 @@ bool doEscapeOrNot(int &keyCode, QWidget *activeControl);
 bool isEIDPrefixValid(QString &prefix, QString &message);
 
 long appMsgBox(const QString &prompt, long buttons, const QString &title, QObject *owner = nullptr);
-// An error inside an event handler of a control: shown to the user, so that it never ends the
-// program. Where names the handler ("veyCombo.KeyDown").
-void reportHandlerError(const QString &where, const std::exception &error);
 // Keystrokes in key-string notation ("{Tab}", "{F1}") delivered to the focused widget after the
 // calling handler has returned, as if typed.
 void sendKeysTo(const QString &keys);
 void setParamLabel(QLabel *label, bool isError, const QString &text);
 void lockWindowRedraw(QWidget *window); // nullptr releases the lock
-bool redrawLocked();                    // g.g_lngLockedWindow is not 0
 bool confirmBackupServiceChoice(const QString &text, QWidget *owner);
+
+bool redrawLocked(); // g.g_lngLockedWindow is not 0
+// An error inside an event handler of a control: shown to the user, so that it never ends the
+// program. Where names the handler ("veyCombo.KeyDown").
+void reportHandlerError(const QString &where, const std::exception &error);
 
 } // namespace controls::links
