@@ -359,3 +359,28 @@ TEST_F(ComboTypeAhead, AnErrorInAHandlerIsReported)
     EXPECT_TRUE(messages->prompts().first().contains(QLatin1String("veyCombo.KeyPress")));
     EXPECT_TRUE(f.form.isVisible());
 }
+
+TEST_F(ComboTypeAhead, EnterMovesOnShiftEnterGoesHomeOnlyWhenBound)
+{
+    struct Case {
+        bool bound;
+        Qt::KeyboardModifiers mods;
+        bool movedOn;
+    };
+    const Case cases[] = {{true, Qt::NoModifier, true},
+                          {true, Qt::ShiftModifier, false},
+                          {false, Qt::NoModifier, true},
+                          {false, Qt::ShiftModifier, true}};
+    for (const Case &c : cases) {
+        ComboForm f(listOf(kNames));
+        if (!c.bound)
+            f.cbo.reset();
+        f.combo->setEditText(QStringLiteral("JOHN"));
+        f.key(Qt::Key_Return, c.mods);
+        SCOPED_TRACE(testing::Message() << c.bound << " " << c.mods.toInt());
+        EXPECT_EQ(f.movedOn(), c.movedOn);
+        if (!c.movedOn) {
+            EXPECT_EQ(f.caret(), 0);
+        }
+    }
+}
