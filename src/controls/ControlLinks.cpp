@@ -2,6 +2,7 @@
 
 #include "app/Messages.h"
 #include "app/WindowTextHelpers.h"
+#include "vb/VbError.h"
 #include "veyshared/Declarations.h"
 #include "veyshared/ProgramObjects.h"
 #include "veyshared/PublicFunctions.h"
@@ -131,6 +132,25 @@ void lockWindowRedraw(QWidget *window) { app::LockWindowRedraw(window); }
 bool confirmBackupServiceChoice(const QString &text, QWidget *owner)
 {
     return app::ConfirmBackupServiceChoice(text, owner);
+}
+
+bool redrawLocked() { return g() && g()->g_lngLockedWindow != 0; }
+
+void reportHandlerError(const QString &where, const std::exception &error)
+{
+    QString prompt;
+    if (const auto *vbError = dynamic_cast<const vb::VbError *>(&error))
+        prompt = QStringLiteral("Error - ") + QString::number(vbError->number()) + QStringLiteral("\r\rError Source - ") +
+                 where + QStringLiteral(" | ") + vbError->source() + QStringLiteral(" (") + vbError->description() +
+                 QStringLiteral(")");
+    else
+        prompt = QStringLiteral("Error Source - ") + where + QStringLiteral(" (") + QString::fromUtf8(error.what()) +
+                 QStringLiteral(")");
+    try {
+        appMsgBox(prompt, 16, QString());
+    } catch (const std::exception &) {
+        // With no message service left there is no one to tell.
+    }
 }
 
 } // namespace controls::links

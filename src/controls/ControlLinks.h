@@ -3,6 +3,7 @@
 #include "vb/Variant.h"
 
 #include <QString>
+#include <exception>
 
 class QLabel;
 class QObject;
@@ -37,5 +38,10 @@ void sendKeysTo(const QString &keys);
 void setParamLabel(QLabel *label, bool isError, const QString &text);
 void lockWindowRedraw(QWidget *window); // nullptr releases the lock
 bool confirmBackupServiceChoice(const QString &text, QWidget *owner);
+
+bool redrawLocked(); // g.g_lngLockedWindow is not 0
+// An error inside an event handler of a control: shown to the user, so that it never ends the
+// program. Where names the handler ("veyCombo.KeyDown").
+void reportHandlerError(const QString &where, const std::exception &error);
 
 } // namespace controls::links

@@ -60,8 +60,12 @@ QColor systemColour(const QWidget *widget, long colour)
     const QPalette pal = widget ? QApplication::palette(widget) : QApplication::palette();
     if (colour == kColButtonFace)
         return pal.color(QPalette::Button);
+    if (colour == kColGreyText)
+        return pal.color(QPalette::Disabled, QPalette::Text);
     return pal.color(QPalette::Base);
 }
+
+} // namespace
 
 QColor toQColor(const QWidget *widget, long colour)
 {
@@ -70,6 +74,8 @@ QColor toQColor(const QWidget *widget, long colour)
     return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
                   static_cast<int>((colour >> 16) & 0xFF));
 }
+
+namespace {
 
 std::function<void()> &beepHook()
 {

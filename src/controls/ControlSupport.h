@@ -3,6 +3,7 @@
 #include <QString>
 #include <functional>
 
+class QColor;
 class QObject;
 class QWidget;
 
@@ -20,6 +21,10 @@ constexpr long kColButtonFace = static_cast<long>(0x8000000F);
 constexpr long kColLightDisabled = 0xEFEFEF;
 constexpr long kColRed = 0x0000FF;
 constexpr long kColBlue = 0xFF0000;
+constexpr long kColGreyText = static_cast<long>(0x80000011);
+
+// The colour a stored colour value stands for on a widget.
+QColor toQColor(const QWidget *widget, long colour);
 
 // The run-time type name a bound control answers to: "CommandButton", "TextBox", "DTPicker",
 // "CheckBox", "ComboBox", "Label", "PictureBox", "UpDown", "OptionButton", "Frame"; anything else

@@ -13,8 +13,9 @@ class Recordset;
 namespace controls::align {
 
 // True when a row's field equals the text (trimmed, ignoring case, as the dataset compares
-// text); the recordset then stands on the first such row. On False it stays where it was.
-bool alignRecordset(dao::Recordset *rs, const QString &text, const QString &field);
+// text), or with partial matches the text as a pattern (* any run, ? one character, # one digit,
+// [..] one of); the recordset then stands on the first such row. On False it stays where it was.
+bool alignRecordset(dao::Recordset *rs, const QString &text, const QString &field, bool partial = false);
 
 // True when the recordset is set and holds at least one row.
 bool recordsExist(const dao::Recordset *rs);

@@ -2,11 +2,16 @@
 
 #include "controls/ControlLinks.h"
 #include "controls/ControlSupport.h"
+#include "controls/ParamsAlign.h"
 #include "dao/Recordset.h"
+#include "vb/Conversions.h"
 #include "vb/VbError.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 namespace controls {
@@ -23,6 +28,10 @@ void veyCombo::setClient(QObject *control)
     m_Combo = static_cast<QComboBox *>(control);
     attach(m_Combo);
     m_Combo->setInsertPolicy(QComboBox::NoInsert);
+    connect(m_Combo, &QComboBox::activated, this, [this] { guarded("Click", [this] { m_Combo_Click(); }); });
+    m_listView = m_Combo->view();
+    m_blnListHasFocus = false;
+    m_listView->installEventFilter(this);
     connect(m_Combo, &QComboBox::editTextChanged, this, [this](const QString &text) {
         if (m_lngMaxLen > 0 && text.size() > m_lngMaxLen)
             m_Combo->setEditText(text.left(m_lngMaxLen));
@@ -45,6 +54,8 @@ void veyCombo::setRecordset(std::shared_ptr<dao::Recordset> rs, long kind)
         m_blnBound = true;
         m_Combo->clear();
         m_lngRSType = kind;
+        if (m_Combo->isEditable())
+            m_Combo->setCompleter(nullptr); // the wrapper completes from the recordset itself
         if (!m_strListField.isEmpty())
             FillList();
     } catch (const vb::VbError &e) {
@@ -235,31 +246,177 @@ void veyCombo::DAORefresh()
     FillList();
     if (text == m_strExtraFirstItem || text == m_strExtraSecondItem)
         m_Combo->setEditText(text);
-    else
-        FindExact(text);
+    else {
+        QString found;
+        FindItem(text, found, FindFirstItem, std::nullopt, true);
+    }
 }
 
-bool veyCombo::FindExact(const QString &text)
+namespace {
+
+// First and last n characters; none for n <= 0.
+QString leftN(const QString &text, qsizetype n) { return n <= 0 ? QString() : text.left(n); }
+QString rightN(const QString &text, qsizetype n) { return n <= 0 ? QString() : text.right(n); }
+bool sameIgnoringCase(const QString &a, const QString &b) { return a.toUpper() == b.toUpper(); }
+// Position from 1 of the key inside the text ignoring case; 0 when absent.
+qsizetype positionIn(const QString &text, const QString &key) { return text.indexOf(key, 0, Qt::CaseInsensitive) + 1; }
+QString quoted(const QString &field) { return QLatin1Char('"') + QString(field).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'); }
+
+} // namespace
+
+template <typename Handler>
+void veyCombo::guarded(const char *where, Handler &&handler)
 {
-    const int row = m_Combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (row < 0)
-        return false;
-    m_blnFinding = true;
-    m_Combo->setCurrentIndex(row);
-    if (m_blnBound && row >= extraRows()) {
-        dao::Recordset *rs = listRecordset();
-        if (rs && rs->isOpen())
-            rs->setAbsolutePosition(row - extraRows());
+    try {
+        handler();
+    } catch (const std::exception &e) {
+        m_blnFinding = false;
+        links::reportHandlerError(QStringLiteral("veyCombo.") + QLatin1String(where), e);
     }
-    m_blnFinding = false;
+}
+
+QString veyCombo::text() const { return m_Combo->currentText(); }
+
+int veyCombo::selStart() const
+{
+    const QLineEdit *edit = m_Combo->lineEdit();
+    if (!edit)
+        return 0;
+    return edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+}
+
+int veyCombo::selLength() const { return static_cast<int>(selText().size()); }
+
+QString veyCombo::selText() const { return m_Combo->lineEdit() ? m_Combo->lineEdit()->selectedText() : QString(); }
+
+void veyCombo::setSelStart(int start)
+{
+    if (QLineEdit *edit = m_Combo->lineEdit())
+        edit->setCursorPosition(std::clamp(start, 0, static_cast<int>(edit->text().size())));
+}
+
+void veyCombo::setSelLength(int length)
+{
+    QLineEdit *edit = m_Combo->lineEdit();
+    if (!edit)
+        return;
+    const int start = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+    edit->setSelection(start, std::clamp(length, 0, static_cast<int>(edit->text().size()) - start));
+}
+
+void veyCombo::SetComboText(const QString &text)
+{
+    if (!m_Combo->isEditable())
+        return;
+    m_Combo->setEditText(m_lngMaxLen > 0 ? text.left(m_lngMaxLen) : text);
+}
+
+QString veyCombo::EscapeLikeText(const QString &text)
+{
+    QString escaped;
+    escaped.reserve(text.size() + 8);
+    for (const QChar c : text) {
+        if (c == QLatin1Char('[') || c == QLatin1Char(']') || c == QLatin1Char('?') || c == QLatin1Char('*') ||
+            c == QLatin1Char('#'))
+            escaped += QLatin1Char('[') + c + QLatin1Char(']');
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
+bool veyCombo::FindItem(const QString &text, QString &found, int searchType, const std::optional<Criteria> &criteria,
+                        bool exact)
+{
+    const int k = extraRows();
+    if (!m_strExtraFirstItem.isEmpty() && !criteria && m_strSearchText.size() >= m_lngMatchLen) {
+        if (sameIgnoringCase(text, m_strExtraFirstItem.left(text.size()))) {
+            found = m_strExtraFirstItem;
+            m_Combo->setCurrentIndex(0);
+            return true;
+        }
+        if (!m_strExtraSecondItem.isEmpty() && sameIgnoringCase(text, m_strExtraSecondItem.left(text.size()))) {
+            found = m_strExtraSecondItem;
+            m_Combo->setCurrentIndex(1);
+            return true;
+        }
+    }
+    if (m_strListField.isEmpty() || (m_lngRSType != 1 && m_lngRSType != 2))
+        return false;
+    dao::Recordset *rs = listRecordset();
+    if (m_lngRSType == 1 && !align::recordsExist(rs)) {
+        found.clear();
+        return false;
+    }
+    const long q = rs->absolutePosition();
+    // The typed text always travels as a parameter: exact searches compare it as it stands,
+    // patterns carry it escaped.
+    const QString field = quoted(m_strListField);
+    const QString escaped = EscapeLikeText(text);
+    bool secondAttemptDue = false;
+    Criteria search;
+    if (criteria) {
+        search = *criteria;
+    } else if (exact) {
+        search = {field + QStringLiteral(" = ?"), {vb::Variant(text)}};
+    } else {
+        const QString prefix = escaped + QLatin1Char('*');
+        if (m_strListField == QLatin1String("NADispName"))
+            search = {QStringLiteral("JETLIKE(\"NABusName\", ?) OR JETLIKE(%1, ?)").arg(field),
+                      {vb::Variant(prefix), vb::Variant(prefix)}};
+        else
+            search = {QStringLiteral("JETLIKE(%1, ?)").arg(field), {vb::Variant(prefix)}};
+        secondAttemptDue = escaped.size() >= m_lngMatchLen + 2;
+    }
+    for (;;) {
+        bool matched = false;
+        switch (searchType) {
+        case FindNextItem: matched = rs->findNext(search.sql, search.params); break;
+        case FindPreviousItem: matched = rs->findPrevious(search.sql, search.params); break;
+        default: matched = rs->findFirst(search.sql, search.params); break;
+        }
+        if (matched)
+            break;
+        if (q >= 0)
+            rs->setAbsolutePosition(q);
+        if (!secondAttemptDue) {
+            found.clear();
+            return false;
+        }
+        secondAttemptDue = false;
+        search = {QStringLiteral("JETLIKE(%1, ?)").arg(field),
+                  {vb::Variant(QLatin1Char('*') + escaped + QLatin1Char('*'))}};
+    }
+    found = rs->value(m_strListField).toString().trimmed() + QLatin1Char(' ');
+    const int row = k + static_cast<int>(rs->absolutePosition());
+    if (row != m_Combo->currentIndex())
+        m_Combo->setCurrentIndex(row);
     return true;
+}
+
+bool veyCombo::Validate(bool blnAllowPartial)
+{
+    if (m_strListField.isEmpty() || !m_blnBound)
+        return false;
+    if (m_lngRSType != 1 && m_lngRSType != 2)
+        return true;
+    const QString t = text();
+    if ((t == m_strExtraFirstItem && !m_strExtraFirstItem.trimmed().isEmpty()) ||
+        (t == m_strExtraSecondItem && !m_strExtraSecondItem.trimmed().isEmpty()))
+        return true;
+    const bool partial = blnAllowPartial && (t.contains(QLatin1Char('*')) || t.contains(QLatin1Char('?')));
+    return align::alignRecordset(listRecordset(), t, m_strListField, partial);
 }
 
 void veyCombo::findTypedText()
 {
-    const QString text = m_Combo->currentText().trimmed();
-    if (!text.isEmpty())
-        FindExact(text);
+    const QString trimmed = text().trimmed();
+    if (trimmed.isEmpty())
+        return;
+    m_blnFinding = true;
+    QString found;
+    FindItem(trimmed, found, FindFirstItem, std::nullopt, true);
+    m_blnFinding = false;
 }
 
 void veyCombo::SizeDropDown()
@@ -270,29 +427,479 @@ void veyCombo::SizeDropDown()
 
 void veyCombo::onGotFocus()
 {
-    setBackColour(m_Combo, links::highlightColour());
-    findTypedText();
+    guarded("GotFocus", [this] {
+        m_blnGotFocus = true;
+        m_strPendingText.clear();
+        m_strSearchText.clear();
+        m_strTypedText.clear();
+        m_blnHasFocus = true;
+        setBackColour(m_Combo, links::highlightColour());
+        m_blnShiftDown = false;
+        findTypedText();
+    });
+    m_blnGotFocus = false;
 }
 
 void veyCombo::onLostFocus()
 {
-    setBackColour(m_Combo, m_Combo->isEnabled() ? kColWindowBackground : kColButtonFace);
+    guarded("LostFocus", [this] {
+        m_blnShiftDown = false;
+        findTypedText();
+        SetComboText(text());
+        setBackColour(m_Combo, m_Combo->isEnabled() ? kColWindowBackground : kColButtonFace);
+        m_blnDroppedDown = false;
+        m_blnHasFocus = false;
+    });
 }
 
-void veyCombo::onKeyDown(int &keyCode, int)
+void veyCombo::m_Combo_DropDown()
 {
-    // Enter moves on; the key itself goes on to the list as well.
-    if (keyCode == vk::Return)
-        links::sendKeysTo(QStringLiteral("{Tab}"));
+
+    SizeDropDown();
+    setBackColour(m_Combo, links::highlightColour());
+    findTypedText();
+    m_blnDroppedDown = true;
+}
+
+void veyCombo::m_Combo_Click()
+{
+    if (!m_strPendingText.isEmpty()) {
+        SetComboText(m_strPendingText);
+        m_strPendingText.clear();
+        return;
+    }
+    if (m_blnFinding || m_blnCharKeyDown || !m_blnDroppedDown)
+        return; // a row change of a search, of typing, or without an open list
+    m_blnDroppedDown = false;
+    if (m_blnShiftDown)
+        links::sendKeysTo(QStringLiteral("{HOME}"));
+    else if (m_Combo->window()->focusWidget() == m_Combo)
+        links::sendKeysTo(m_blnNoDropDownTab ? QStringLiteral("{ENTER}") : QStringLiteral("{TAB}"));
+}
+
+void veyCombo::m_Combo_KeyUp(int keyCode, int shiftState)
+{
+    if (keyCode == vk::Space || (keyCode >= 48 && keyCode <= 111))
+        m_blnCharKeyDown = false;
+    if (keyCode == vk::Up || keyCode == vk::Down)
+        m_blnFinding = false;
+    if (shiftState != 1 && shiftState != 3 && shiftState != 5)
+        m_blnShiftDown = false;
+}
+
+void veyCombo::onKeyPress(int &charCode)
+{
+    guarded("KeyPress", [&] { m_Combo_KeyPress(charCode); });
+}
+
+void veyCombo::m_Combo_KeyPress(int &keyAscii)
+{
+    if (keyAscii == 0 || !m_blnBound)
+        return;
+    const int s = selStart();
+    const int l = selLength();
+    if (keyAscii >= 32 && m_lngMaxLen > 0 && text().size() >= m_lngMaxLen && l == 0) {
+        beep();
+        keyAscii = 0;
+    } else {
+        keyAscii = AutoCompleteKeyPress(keyAscii);
+    }
+    if (keyAscii == -1)
+        keyAscii = 0;
+    if (keyAscii > 0) { // the combo box applies the key where the user left the caret
+        setSelStart(s);
+        setSelLength(l);
+    }
+}
+
+int veyCombo::AutoCompleteKeyPress(int c)
+{
+    QString &S = m_strSearchText;
+    QString &Y = m_strTypedText;
+    QString T = text();
+    const int s = selStart();
+    const int l = selLength();
+    QString sel = selText();
+    const qsizetype lenT = T.size();
+    m_lngSelStart = s;
+    int r = -1;
+    bool lookupWanted = false;
+
+    if (c == vk::Back) {
+        if (s == 0) {
+            m_blnSkipFind = true;
+        } else if (S.isEmpty()) {
+            Y.clear();
+            m_blnSkipFind = true;
+        } else if (!sameIgnoringCase(sel, S)) {
+            if (sameIgnoringCase(leftN(T, lenT - l), S)) { // the completed part is selected
+                if (m_blnNewSearch) {
+                    r = vk::Back;
+                    Y = leftN(Y, s - 1) + rightN(Y, lenT - s);
+                } else {
+                    S.chop(1);
+                    Y.chop(1);
+                    SetComboText(Y);
+                    setSelStart(static_cast<int>(text().size()));
+                    r = 0;
+                }
+            } else if (l < 1) {
+                S = Y = leftN(T, s - 1) + rightN(T, lenT - s);
+                --m_lngSelStart;
+            } else if (l == lenT) {
+                S.clear();
+            } else {
+                S = Y = leftN(T, s) + rightN(T, lenT - s - l);
+            }
+            m_blnSkipFind = true;
+        } else { // the search key itself is selected
+            if (s != 0) {
+                S = sel;
+                Y = leftN(Y, l);
+                SetComboText(S);
+                setSelStart(static_cast<int>(text().size()));
+            } else {
+                S.chop(1);
+                Y.chop(1);
+            }
+            m_blnSkipFind = true;
+        }
+    } else if (c >= 32) {
+        const QString ch(QChar(static_cast<char16_t>(c)));
+        if (l > 0 && sameIgnoringCase(sel, S)) {
+            if (m_blnNewSearch) {
+                S = Y = ch;
+                m_blnNewSearch = false;
+            } else {
+                S += ch;
+                Y += ch;
+            }
+        } else if (l == lenT) {
+            S = Y = ch;
+        } else if (m_blnNewSearch) {
+            S = leftN(T, s) + ch + rightN(T, lenT - s - l);
+            Y = leftN(Y, s) + ch + rightN(Y, lenT - s - l);
+        } else {
+            S = leftN(T, s) + ch + rightN(T, lenT - s - l);
+            Y += ch;
+        }
+        m_blnSkipFind = false;
+        m_blnSelectCompletion = true;
+        m_blnFindArmed = true;
+        lookupWanted = true;
+    }
+
+    m_blnNewSearch = false;
+    T = text();
+    sel = selText();
+    if (S.size() < m_lngMatchLen || m_blnSkipFind || !m_blnFindArmed) {
+        if (T.isEmpty())
+            return c;
+        if (c >= 32) {
+            if (sameIgnoringCase(sel, leftN(S, S.size() - 1))) {
+                SetComboText(S);
+                setSelStart(static_cast<int>(text().size()));
+                return 0;
+            }
+            if (selLength() == T.size()) {
+                SetComboText(Y);
+                setSelStart(static_cast<int>(text().size()));
+                return 0;
+            }
+            // A key short of a lookup is typed as usual: dropping it would keep a list with a
+            // longer MatchLen from taking more than one character.
+            return c;
+        }
+        return r == 0 ? 0 : c;
+    }
+    if (!lookupWanted)
+        return r;
+
+    QString found;
+    if (FindItem(S, found, FindFirstItem, std::nullopt, false)) {
+        m_blnSkipFind = true;
+        if (c == vk::Space && S.endsWith(QLatin1Char(' ')))
+            found += QLatin1Char(' ');
+        SetComboText(found);
+        m_blnSelectCompletion = true;
+        m_blnFindArmed = false;
+        HighlightCompletion();
+        return 0;
+    }
+    m_blnSkipFind = true;
+    const qsizetype p = positionIn(text(), leftN(S, S.size() - 1));
+    if (c == vk::Space) {
+        if (p == 0)
+            return vk::Space;
+        SetComboText(Y);
+        setSelStart(p == 1 ? m_lngSelStart + 1 : static_cast<int>(text().size()));
+        return -1;
+    }
+    if (p == 0) {
+        r = c;
+    } else {
+        SetComboText(Y);
+        setSelStart(p == 1 ? m_lngSelStart + 1 : static_cast<int>(text().size()));
+    }
+    if (selStart() + selLength() == text().size() - 2)
+        setSelStart(selStart() + 2);
+    return r;
+}
+
+void veyCombo::HighlightCompletion()
+{
+    if (m_blnSelectCompletion) {
+        const QString T = text();
+        const qsizetype p = positionIn(T, m_strSearchText);
+        const int lenS = static_cast<int>(m_strSearchText.size());
+        if (p <= 1) {
+            setSelStart(lenS);
+            setSelLength(T.size() >= lenS ? static_cast<int>(T.size()) - lenS : 0);
+        } else {
+            setSelStart(static_cast<int>(p) - 1);
+            setSelLength(lenS);
+        }
+    } else {
+        setSelStart(m_lngSelStart);
+    }
+    m_blnSelectCompletion = false;
+}
+
+void veyCombo::onKeyDown(int &keyCode, int shiftState)
+{
+    guarded("KeyDown", [&] { m_Combo_KeyDown(keyCode, shiftState); });
+}
+
+void veyCombo::m_Combo_KeyDown(int &keyCode, int shiftState)
+{
+    constexpr int F2 = 113, F3 = 114, F4 = 115, F14 = 125;
+    if (shiftState == shift::Shift)
+        m_blnShiftDown = true;
+    if (!m_blnBound) {
+        if (keyCode == vk::Return)
+            links::sendKeysTo(QStringLiteral("{Tab}"));
+        else if (keyCode == F14)
+            pendingTextKey(keyCode);
+        return;
+    }
+    if (keyCode == vk::Space || (keyCode >= 48 && keyCode <= 111))
+        m_blnCharKeyDown = true;
+    switch (keyCode) {
+    case vk::Up:
+    case vk::Down: searchKeyOnList(keyCode, keyCode == vk::Down); break;
+    case vk::PageUp:
+    case vk::PageDown: {
+        const bool forward = keyCode == vk::PageDown;
+        keyCode = 0;
+        pageList(forward);
+        break;
+    }
+    case vk::Left:
+    case vk::Right:
+    case vk::Home:
+    case vk::End: keepSearchOnCaretKey(); break;
+    case vk::Delete: keepSearchOnDelete(); break;
+    case vk::Return:
+    case vk::Tab:
+    case F2:
+    case F3:
+        confirmLookup(keyCode);
+        resetTypeAhead();
+        // F2 and F3 amend nothing here: they only look the text up and start the typing afresh.
+        if (keyCode == vk::Return)
+            links::sendKeysTo(shiftState == shift::Shift ? QStringLiteral("{HOME}") : QStringLiteral("{Tab}"));
+        break;
+    case F14: pendingTextKey(keyCode); break;
+    case F4: m_blnDroppedDown = !m_blnDroppedDown; break;
+    default: break;
+    }
+}
+
+void veyCombo::searchKeyOnList(int &keyCode, bool forward)
+{
+    m_blnSkipFind = m_blnNewSearch = m_blnFinding = true;
+    if (m_strSearchText.size() >= 2 && m_blnShiftDown) {
+        QString found;
+        if (FindItem(m_strSearchText, found, forward ? FindNextItem : FindPreviousItem, std::nullopt, false)) {
+            SetComboText(found);
+            m_blnSelectCompletion = true;
+            m_blnFindArmed = false;
+            keyCode = 0;
+            HighlightCompletion();
+        } else {
+            beep();
+            keyCode = 0;
+        }
+        return;
+    }
+    // The combo box moves one row by itself.
+    if (forward ? m_Combo->currentIndex() >= m_Combo->count() - 1 : m_Combo->currentIndex() <= 0)
+        beep();
+    m_strSearchText.clear();
+}
+
+void veyCombo::pageList(bool forward)
+{
+    constexpr int page = 7; // fixed, whatever the drop-down shows
+    m_blnSkipFind = m_blnNewSearch = m_blnFinding = true;
+    const int i = m_Combo->currentIndex();
+    const int n = m_Combo->count();
+    int target = -1;
+    if (forward)
+        target = i >= n - 1 ? -1 : (i >= n - page ? n - 1 : i + page);
+    else
+        target = i <= 0 ? -1 : (i <= page ? 0 : i - page);
+    if (target < 0) {
+        beep();
+    } else {
+        SetComboText(m_Combo->itemText(target));
+        m_Combo->setCurrentIndex(target);
+        setSelStart(0);
+        setSelLength(static_cast<int>(text().size()));
+    }
+    m_strSearchText.clear();
+}
+
+void veyCombo::keepSearchOnCaretKey()
+{
+    m_strTypedText = text();
+    if (m_strSearchText.isEmpty() || !m_strTypedText.contains(m_strSearchText))
+        m_strSearchText = m_strTypedText;
+    m_blnSkipFind = m_blnNewSearch = true;
+}
+
+void veyCombo::keepSearchOnDelete()
+{
+    // The texts as they will read once the combo box has deleted.
+    const QString t = text();
+    const int len = static_cast<int>(t.size());
+    const int s = selStart();
+    const int l = selLength();
+    if (l == len) {
+        m_strSearchText.clear();
+        m_strTypedText.clear();
+        m_blnSkipFind = true;
+        return;
+    }
+    if (l > 0)
+        m_strSearchText = m_strTypedText = leftN(t, s) + rightN(t, len - (s + l));
+    else if (s != len)
+        m_strSearchText = m_strTypedText = leftN(t, s) + rightN(t, len - s - 1);
+    m_blnSkipFind = false;
+}
+
+int veyCombo::fieldWith(const std::function<bool(const QString &)> &wanted, const QString &source) const
+{
+    if (m_lngRSType != 1 && m_lngRSType != 2)
+        throw vb::VbError(kErrSetUp, source, QStringLiteral("Unknown Data Type"));
+    const dao::Recordset *rs = m_lngRSType == 1 ? m_rsADO.get() : m_rsDAO.get();
+    for (int i = 0; i < rs->fieldCount(); ++i)
+        if (wanted(rs->fieldName(i)))
+            return i;
+    return -1;
+}
+
+void veyCombo::failedLookup(const QString &message, int &keyCode)
+{
+    beep();
+    links::appMsgBox(message, 0, QString());
+    keyCode = 0;
+}
+
+void veyCombo::confirmLookup(int &keyCode)
+{
+    const QString t = text();
+    const QString trimmed = t.trimmed();
+    const auto isReference = [](const QString &name) { return name.contains(QLatin1String("UserRef")); };
+    // Looks the trimmed text up, compared as it stands, in one column.
+    const auto lookUp = [&](int field) {
+        const dao::Recordset *rs = m_lngRSType == 1 ? m_rsADO.get() : m_rsDAO.get();
+        const Criteria byColumn{QStringLiteral("CSTR(%1) = ? COLLATE NOCASE").arg(quoted(rs->fieldName(field))),
+                                {vb::Variant(trimmed)}};
+        QString found;
+        if (!FindItem(QString(), found, FindFirstItem, byColumn, false))
+            return false;
+        SetComboText(found);
+        return true;
+    };
+    const auto selectAll = [this] {
+        setSelStart(0);
+        setSelLength(static_cast<int>(text().size()));
+    };
+    if (vb::IsNumeric(vb::Variant(t))) {
+        const int ref = fieldWith(isReference, QStringLiteral("VeyDBCombo.KeyDown(Numeric)"));
+        if (ref >= 0 && !lookUp(ref)) {
+            failedLookup(QStringLiteral("Cannot find this User Reference Number"), keyCode);
+            selectAll();
+        }
+        return;
+    }
+    if (m_lngDataGroup == 1 && t.size() >= 7 && t.at(2) == QLatin1Char('/') && t.at(6) == QLatin1Char('/')) {
+        const int holding = fieldWith([](const QString &name) { return name == QLatin1String("NAMAFFHold"); },
+                                      QStringLiteral("VeyDBCombo.KeyDown (MAFFHold)"));
+        if (holding < 0) {
+            failedLookup(QStringLiteral("Select by MAFF Holding No is not currently available."), keyCode);
+        } else if (!lookUp(holding)) {
+            failedLookup(QStringLiteral("Cannot find this MAFF Holding Number"), keyCode);
+            selectAll();
+        }
+        return;
+    }
+    const int ref = fieldWith(isReference, QStringLiteral("VeyDBCombo.KeyDown(Numeric)"));
+    if (ref >= 0 && !trimmed.isEmpty())
+        lookUp(ref);
+}
+
+void veyCombo::resetTypeAhead()
+{
+    m_blnSelectCompletion = m_blnSkipFind = false;
+    m_strSearchText.clear();
+    m_strTypedText.clear();
+    m_lngSelStart = 0;
+    m_blnNewSearch = false;
+    m_blnFindArmed = true;
+}
+
+void veyCombo::pendingTextKey(int &keyCode)
+{
+    constexpr int F13 = Qt::Key_F13;
+    m_strPendingText = text();
+    const bool listOpen = m_Combo->view() && m_Combo->view()->isVisible();
+    if (!listOpen) {
+        QKeyEvent f13(QEvent::KeyPress, F13, Qt::NoModifier);
+        QApplication::sendEvent(m_Combo->window(), &f13);
+        keyCode = 0;
+    }
+    m_blnDroppedDown = false;
 }
 
 bool veyCombo::onOtherEvent(QEvent *event)
 {
-    if (event->type() == QEvent::Show || event->type() == QEvent::MouseButtonPress) {
-        SizeDropDown();
-        setBackColour(m_Combo, links::highlightColour());
+    if (event->type() == QEvent::KeyRelease) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        guarded("KeyUp", [&] { m_Combo_KeyUp(vbKeyCode(key), vbShiftState(key)); });
     }
     return false;
+}
+
+bool veyCombo::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_listView.data()) {
+        if (event->type() == QEvent::Show)
+            guarded("DropDown", [this] { m_Combo_DropDown(); });
+        return false;
+    }
+    // Opening and closing the drop-down list moves the focus to the list and back; the combo box
+    // keeps the focus all the same.
+    if (event->type() == QEvent::FocusOut && m_listView && m_listView->isVisible()) {
+        m_blnListHasFocus = true;
+        return false;
+    }
+    if (event->type() == QEvent::FocusIn && m_blnListHasFocus) {
+        m_blnListHasFocus = false;
+        return false;
+    }
+    return ControlWrapper::eventFilter(watched, event);
 }
 
 } // namespace controls

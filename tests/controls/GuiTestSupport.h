@@ -4,10 +4,36 @@
 #include "veyshared/MessageService.h"
 #include "veyshared/ProgramObjects.h"
 #include "controls/ControlSupport.h"
+#include "vb/VbError.h"
 
 #include <QApplication>
+#include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+
+// Expects the call to raise a runtime error with this number, source and (when given) description.
+inline void expectVbError(const std::function<void()> &call, long number, const QString &source,
+                          const QString &description = QString())
+{
+    try {
+        call();
+        ADD_FAILURE() << "no error raised for " << source.toStdString();
+    } catch (const vb::VbError &e) {
+        EXPECT_EQ(e.number(), number);
+        EXPECT_EQ(e.source(), source);
+        if (!description.isEmpty()) {
+            EXPECT_EQ(e.description(), description);
+        }
+    }
+}
+
+// True when the focus has gone to the widget once the queued keystrokes have arrived.
+inline bool focusMovedTo(const QWidget *widget)
+{
+    QTest::qWait(20);
+    return QApplication::focusWidget() == widget;
+}
 
 // A QApplication for widget tests, made once; program objects and a scripted message service per
 // test; beeps counted.

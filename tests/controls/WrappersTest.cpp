@@ -24,18 +24,6 @@ using namespace controls;
 
 namespace {
 class Wrappers : public GuiTest {};
-
-void expectVbError(const std::function<void()> &call, long number, const QString &source, const QString &description)
-{
-    try {
-        call();
-        ADD_FAILURE() << "no error raised for " << source.toStdString();
-    } catch (const vb::VbError &e) {
-        EXPECT_EQ(e.number(), number);
-        EXPECT_EQ(e.source(), source);
-        EXPECT_EQ(e.description(), description);
-    }
-}
 } // namespace
 
 TEST_F(Wrappers, BindingErrorsCarryNumbersAndTexts)

@@ -1,0 +1,625 @@
+#include "controls/FlexGrid.h"
+
+#include "controls/ControlSupport.h"
+#include "vb/VbError.h"
+
+#include <QHeaderView>
+#include <QStyledItemDelegate>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <algorithm>
+#include <numeric>
+
+namespace controls {
+
+namespace {
+
+constexpr int kTwipsPerPixel = 15;
+constexpr int kDefaultRowHeightTw = 240;
+constexpr int kDefaultColWidthTw = 960;
+constexpr int kBackRole = Qt::UserRole + 1;
+constexpr int kForeRole = Qt::UserRole + 2;
+constexpr int kPictureAlignmentRole = Qt::UserRole + 3;
+constexpr int kAlignmentRole = Qt::UserRole + 4;
+
+// Flex-grid cell alignments (0 left top ... 8 right bottom, 9 general) as Qt alignments.
+Qt::Alignment qtAlignment(int alignment)
+{
+    static const Qt::Alignment horizontal[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
+    static const Qt::Alignment vertical[] = {Qt::AlignTop, Qt::AlignVCenter, Qt::AlignBottom};
+    if (alignment < 0 || alignment > 8)
+        return Qt::AlignLeft | Qt::AlignVCenter;
+    return horizontal[alignment / 3] | vertical[alignment % 3];
+}
+
+int mouseButton(Qt::MouseButton button)
+{
+    switch (button) {
+    case Qt::LeftButton: return 1;
+    case Qt::RightButton: return 2;
+    case Qt::MiddleButton: return 4;
+    default: return 0;
+    }
+}
+
+int shiftState(Qt::KeyboardModifiers mods)
+{
+    return (mods & Qt::ShiftModifier ? 1 : 0) | (mods & Qt::ControlModifier ? 2 : 0) | (mods & Qt::AltModifier ? 4 : 0);
+}
+
+// Draws a cell's picture where its picture alignment puts it, and no focus rectangle unless the
+// grid asks for one.
+class CellDelegate : public QStyledItemDelegate {
+public:
+    explicit CellDelegate(FlexGrid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (m_grid->focusRect() == 0)
+            option->state &= ~QStyle::State_HasFocus;
+        const QVariant alignment = index.data(kPictureAlignmentRole);
+        if (!alignment.isValid())
+            return;
+        const int a = alignment.toInt();
+        const bool centre = a >= 3 && a <= 5;
+        option->decorationPosition = a >= 6 ? QStyleOptionViewItem::Right
+                                     : centre ? QStyleOptionViewItem::Top
+                                              : QStyleOptionViewItem::Left;
+        option->decorationAlignment = qtAlignment(a);
+    }
+
+private:
+    FlexGrid *m_grid;
+};
+
+bool readsAsNumber(const QString &text, double &value)
+{
+    bool ok = false;
+    value = text.trimmed().toDouble(&ok);
+    return ok;
+}
+
+} // namespace
+
+FlexGrid::FlexGrid(QWidget *parent) : QTableWidget(parent)
+{
+    horizontalHeader()->hide();
+    verticalHeader()->hide();
+    verticalHeader()->setDefaultSectionSize(kDefaultRowHeightTw / kTwipsPerPixel);
+    verticalHeader()->setMinimumSectionSize(1);
+    horizontalHeader()->setDefaultSectionSize(kDefaultColWidthTw / kTwipsPerPixel);
+    horizontalHeader()->setMinimumSectionSize(0);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
+    QTableWidget::setWordWrap(false);
+    setTabKeyNavigation(false); // Tab moves on to the next control
+    setItemDelegate(new CellDelegate(this));
+    setMouseTracking(true);
+    setRows(2);
+    setCols(2);
+    setFixedRows(1);
+    setFixedCols(1);
+}
+
+void FlexGrid::checkRow(int row) const
+{
+    if (row < 0 || row >= rowCount())
+        throw vb::VbError(30009, QStringLiteral("MSFlexGrid"), QStringLiteral("Invalid Row value"));
+}
+
+void FlexGrid::checkCol(int col) const
+{
+    if (col < 0 || col >= columnCount())
+        throw vb::VbError(30010, QStringLiteral("MSFlexGrid"), QStringLiteral("Invalid Col value"));
+}
+
+void FlexGrid::setRows(int rows)
+{
+    setRowCount(std::max(rows, 0));
+    m_rowData.resize(static_cast<size_t>(rowCount()), 0);
+    m_rowHeights.resize(static_cast<size_t>(rowCount()), kDefaultRowHeightTw);
+    m_mergeRows.resize(static_cast<size_t>(rowCount()), false);
+    m_fixedRows = std::min(m_fixedRows, rowCount());
+    m_row = std::clamp(m_row, 0, std::max(rowCount() - 1, 0));
+    m_rowSel = std::clamp(m_rowSel, 0, std::max(rowCount() - 1, 0));
+    styleFixedCells();
+}
+
+void FlexGrid::setCols(int cols)
+{
+    setColumnCount(std::max(cols, 0));
+    m_colWidths.resize(static_cast<size_t>(columnCount()), kDefaultColWidthTw);
+    m_fixedCols = std::min(m_fixedCols, columnCount());
+    m_col = std::clamp(m_col, 0, std::max(columnCount() - 1, 0));
+    m_colSel = std::clamp(m_colSel, 0, std::max(columnCount() - 1, 0));
+    styleFixedCells();
+}
+
+void FlexGrid::setFixedRows(int rows)
+{
+    m_fixedRows = std::clamp(rows, 0, rowCount());
+    styleFixedCells();
+}
+
+void FlexGrid::setFixedCols(int cols)
+{
+    m_fixedCols = std::clamp(cols, 0, columnCount());
+    styleFixedCells();
+}
+
+void FlexGrid::styleFixedCells()
+{
+    for (int r = 0; r < rowCount(); ++r)
+        for (int c = 0; c < columnCount(); ++c)
+            if (QTableWidgetItem *item = QTableWidget::item(r, c)) {
+                const bool fixed = r < m_fixedRows || c < m_fixedCols;
+                item->setFlags(fixed ? Qt::ItemIsEnabled : Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+                if (item->data(kBackRole).toLongLong() == 0)
+                    item->setData(Qt::BackgroundRole, fixed ? QVariant(toQColor(this, kColButtonFace)) : QVariant());
+            }
+}
+
+QTableWidgetItem *FlexGrid::cell(int row, int col)
+{
+    checkRow(row);
+    checkCol(col);
+    QTableWidgetItem *item = QTableWidget::item(row, col);
+    if (!item) {
+        item = new QTableWidgetItem;
+        const bool fixed = row < m_fixedRows || col < m_fixedCols;
+        item->setFlags(fixed ? Qt::ItemIsEnabled : Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        if (fixed)
+            item->setData(Qt::BackgroundRole, toQColor(this, kColButtonFace));
+        setItem(row, col, item);
+    }
+    return item;
+}
+
+const QTableWidgetItem *FlexGrid::cellAt(int row, int col) const
+{
+    checkRow(row);
+    checkCol(col);
+    return QTableWidget::item(row, col);
+}
+
+QString FlexGrid::textMatrix(int row, int col) const
+{
+    const QTableWidgetItem *item = cellAt(row, col);
+    return item ? item->text() : QString();
+}
+
+void FlexGrid::setTextMatrix(int row, int col, const QString &text)
+{
+    cell(row, col)->setText(text);
+    if (m_mergeCells != 0 && mergeRow(row))
+        mergeRowCells(row);
+}
+
+long FlexGrid::rowData(int row) const
+{
+    checkRow(row);
+    return m_rowData[static_cast<size_t>(row)];
+}
+
+void FlexGrid::setRowData(int row, long value)
+{
+    checkRow(row);
+    m_rowData[static_cast<size_t>(row)] = value;
+}
+
+int FlexGrid::rowHeightTw(int row) const
+{
+    checkRow(row);
+    return m_rowHeights[static_cast<size_t>(row)];
+}
+
+void FlexGrid::setRowHeightTw(int row, int twips)
+{
+    checkRow(row);
+    m_rowHeights[static_cast<size_t>(row)] = std::max(twips, 0);
+    setRowHidden(row, twips <= 0);
+    if (twips > 0)
+        setRowHeight(row, std::max(1, twips / kTwipsPerPixel));
+}
+
+int FlexGrid::colWidthTw(int col) const
+{
+    checkCol(col);
+    return isColumnHidden(col) ? 0 : m_colWidths[static_cast<size_t>(col)];
+}
+
+void FlexGrid::setColWidthTw(int col, int twips)
+{
+    checkCol(col);
+    m_colWidths[static_cast<size_t>(col)] = std::max(twips, 0);
+    setColumnHidden(col, twips <= 0);
+    if (twips > 0)
+        setColumnWidth(col, std::max(1, twips / kTwipsPerPixel));
+}
+
+void FlexGrid::placeCursor(int row, int col, bool byUser)
+{
+    const bool changed = row != m_row || col != m_col;
+    m_row = row;
+    m_col = col;
+    m_rowSel = row;
+    m_colSel = col;
+    if (!byUser) {
+        m_moving = true;
+        setCurrentCell(row, col);
+        m_moving = false;
+    }
+    if (changed)
+        emit enterCell();
+}
+
+void FlexGrid::setRow(int row)
+{
+    checkRow(row);
+    const int colSel = m_colSel;
+    placeCursor(row, m_col, false);
+    m_colSel = colSel;
+}
+
+void FlexGrid::setCol(int col)
+{
+    checkCol(col);
+    const int rowSel = m_rowSel;
+    placeCursor(m_row, col, false);
+    m_rowSel = rowSel;
+}
+
+void FlexGrid::setRowSel(int row)
+{
+    checkRow(row);
+    m_rowSel = row;
+}
+
+void FlexGrid::setColSel(int col)
+{
+    checkCol(col);
+    m_colSel = col;
+}
+
+void FlexGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTableWidget::currentChanged(current, previous);
+    if (m_moving || !current.isValid())
+        return;
+    // The user cannot enter the heading cells.
+    const int row = std::max(current.row(), std::min(m_fixedRows, rowCount() - 1));
+    const int col = std::max(current.column(), std::min(m_fixedCols, columnCount() - 1));
+    if (row != current.row() || col != current.column()) {
+        m_moving = true;
+        setCurrentCell(row, col);
+        m_moving = false;
+    }
+    placeCursor(row, col, true);
+}
+
+FlexGrid::Range FlexGrid::selection() const
+{
+    return {std::min(m_row, m_rowSel), std::min(m_col, m_colSel), std::max(m_row, m_rowSel), std::max(m_col, m_colSel)};
+}
+
+FlexGrid::Range FlexGrid::fillRange() const
+{
+    return m_fillStyle == 1 ? selection() : Range{m_row, m_col, m_row, m_col};
+}
+
+void FlexGrid::forEachCell(const Range &range, const std::function<void(QTableWidgetItem *)> &action)
+{
+    for (int r = range.top; r <= range.bottom; ++r)
+        for (int c = range.left; c <= range.right; ++c)
+            action(cell(r, c));
+}
+
+long FlexGrid::cellBackColor() const
+{
+    const QTableWidgetItem *item = cellAt(m_row, m_col);
+    return item ? static_cast<long>(item->data(kBackRole).toLongLong()) : 0;
+}
+
+void FlexGrid::setCellBackColor(long colour)
+{
+    forEachCell(fillRange(), [&](QTableWidgetItem *item) {
+        item->setData(kBackRole, static_cast<qlonglong>(colour));
+        const bool fixed = item->row() < m_fixedRows || item->column() < m_fixedCols;
+        if (colour != 0)
+            item->setData(Qt::BackgroundRole, toQColor(this, colour));
+        else
+            item->setData(Qt::BackgroundRole, fixed ? QVariant(toQColor(this, kColButtonFace)) : QVariant());
+    });
+}
+
+long FlexGrid::cellForeColor() const
+{
+    const QTableWidgetItem *item = cellAt(m_row, m_col);
+    return item ? static_cast<long>(item->data(kForeRole).toLongLong()) : 0;
+}
+
+void FlexGrid::setCellForeColor(long colour)
+{
+    forEachCell(fillRange(), [&](QTableWidgetItem *item) {
+        item->setData(kForeRole, static_cast<qlonglong>(colour));
+        item->setData(Qt::ForegroundRole, colour != 0 ? QVariant(toQColor(this, colour)) : QVariant());
+    });
+}
+
+QPixmap FlexGrid::cellPicture() const
+{
+    const QTableWidgetItem *item = cellAt(m_row, m_col);
+    return item ? item->data(Qt::DecorationRole).value<QPixmap>() : QPixmap();
+}
+
+void FlexGrid::setCellPicture(const QPixmap &picture)
+{
+    forEachCell(fillRange(), [&](QTableWidgetItem *item) {
+        item->setData(Qt::DecorationRole, picture.isNull() ? QVariant() : QVariant(picture));
+    });
+}
+
+int FlexGrid::cellPictureAlignment() const
+{
+    const QTableWidgetItem *item = cellAt(m_row, m_col);
+    return item && item->data(kPictureAlignmentRole).isValid() ? item->data(kPictureAlignmentRole).toInt() : 0;
+}
+
+void FlexGrid::setCellPictureAlignment(int alignment)
+{
+    forEachCell(fillRange(), [&](QTableWidgetItem *item) { item->setData(kPictureAlignmentRole, alignment); });
+}
+
+int FlexGrid::cellAlignment() const
+{
+    const QTableWidgetItem *item = cellAt(m_row, m_col);
+    return item && item->data(kAlignmentRole).isValid() ? item->data(kAlignmentRole).toInt() : 9;
+}
+
+void FlexGrid::setCellAlignment(int alignment)
+{
+    forEachCell(fillRange(), [&](QTableWidgetItem *item) {
+        item->setData(kAlignmentRole, alignment);
+        item->setTextAlignment(qtAlignment(alignment));
+    });
+}
+
+void FlexGrid::setBackColor(long colour)
+{
+    m_backColor = colour;
+    setBackColour(this, colour);
+}
+
+int FlexGrid::topRow() const
+{
+    const int first = rowAt(0);
+    return first < m_fixedRows ? m_fixedRows : first;
+}
+
+void FlexGrid::setTopRow(int row)
+{
+    if (rowCount() == 0)
+        return;
+    row = std::clamp(row, 0, rowCount() - 1);
+    if (row <= m_fixedRows)
+        verticalScrollBar()->setValue(0);
+    else
+        scrollTo(model()->index(row, std::max(columnAt(0), 0)), QAbstractItemView::PositionAtTop);
+}
+
+int FlexGrid::leftCol() const
+{
+    const int first = columnAt(0);
+    return first < m_fixedCols ? m_fixedCols : first;
+}
+
+void FlexGrid::setLeftCol(int col)
+{
+    if (columnCount() == 0)
+        return;
+    col = std::clamp(col, 0, columnCount() - 1);
+    if (col <= m_fixedCols)
+        horizontalScrollBar()->setValue(0);
+    else
+        horizontalScrollBar()->setValue(visualColumn(col));
+}
+
+bool FlexGrid::rowIsVisible(int row) const
+{
+    if (row < 0 || row >= rowCount() || isRowHidden(row))
+        return false;
+    const int top = rowViewportPosition(row);
+    return top >= 0 && top + rowHeight(row) <= viewport()->height();
+}
+
+bool FlexGrid::colIsVisible(int col) const
+{
+    if (col < 0 || col >= columnCount() || isColumnHidden(col))
+        return false;
+    const int left = columnViewportPosition(col);
+    return left >= 0 && left + columnWidth(col) <= viewport()->width();
+}
+
+void FlexGrid::setRedraw(bool on)
+{
+    m_redraw = on;
+    viewport()->setUpdatesEnabled(on);
+    if (on)
+        viewport()->update();
+}
+
+int FlexGrid::genericCompare(int row1, int row2, int left, int right) const
+{
+    for (int c = left; c <= right; ++c) {
+        const QString a = textMatrix(row1, c);
+        const QString b = textMatrix(row2, c);
+        double x = 0;
+        double y = 0;
+        int order = 0;
+        if (readsAsNumber(a, x) && readsAsNumber(b, y))
+            order = x < y ? -1 : (x > y ? 1 : 0);
+        else
+            order = a.compare(b, Qt::CaseInsensitive);
+        if (order != 0)
+            return order < 0 ? -1 : 1;
+    }
+    return 0;
+}
+
+void FlexGrid::setSort(int setting)
+{
+    if (setting != 1 && setting != 2 && setting != 9)
+        return;
+    if (setting == 9 && !m_compare)
+        return;
+    int top = m_fixedRows;
+    int bottom = rowCount() - 1;
+    if (m_row != m_rowSel) {
+        top = std::max(std::min(m_row, m_rowSel), m_fixedRows);
+        bottom = std::max(m_row, m_rowSel);
+    }
+    if (bottom <= top)
+        return;
+    const Range keys = selection();
+    std::vector<int> order(static_cast<size_t>(bottom - top + 1));
+    std::iota(order.begin(), order.end(), top);
+    // The rows are compared where they stand; they move only once the order is known.
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        if (setting == 9)
+            return m_compare(a, b) < 0;
+        const int result = genericCompare(a, b, keys.left, keys.right);
+        return setting == 1 ? result < 0 : result > 0;
+    });
+    applyRowOrder(top, order);
+}
+
+void FlexGrid::applyRowOrder(int top, const std::vector<int> &order)
+{
+    struct RowCopy {
+        std::vector<QTableWidgetItem *> items;
+        long data;
+        int height;
+        bool merge;
+    };
+    std::vector<RowCopy> copies;
+    copies.reserve(order.size());
+    for (const int r : order) {
+        RowCopy copy{{}, m_rowData[static_cast<size_t>(r)], m_rowHeights[static_cast<size_t>(r)],
+                     m_mergeRows[static_cast<size_t>(r)]};
+        for (int c = 0; c < columnCount(); ++c)
+            copy.items.push_back(takeItem(r, c));
+        copies.push_back(std::move(copy));
+    }
+    for (size_t i = 0; i < copies.size(); ++i) {
+        const int r = top + static_cast<int>(i);
+        for (int c = 0; c < columnCount(); ++c)
+            if (copies[i].items[static_cast<size_t>(c)])
+                setItem(r, c, copies[i].items[static_cast<size_t>(c)]);
+        m_rowData[static_cast<size_t>(r)] = copies[i].data;
+        m_mergeRows[static_cast<size_t>(r)] = copies[i].merge;
+        setRowHeightTw(r, copies[i].height);
+    }
+}
+
+QString FlexGrid::clip() const
+{
+    const Range range = selection();
+    QStringList lines;
+    for (int r = range.top; r <= range.bottom; ++r) {
+        QStringList cells;
+        for (int c = range.left; c <= range.right; ++c)
+            cells << textMatrix(r, c);
+        lines << cells.join(QLatin1Char('\t'));
+    }
+    return lines.join(QLatin1Char('\r'));
+}
+
+void FlexGrid::setClip(const QString &text)
+{
+    const Range range = selection();
+    const QStringList lines = text.split(QLatin1Char('\r'));
+    for (int i = 0; i < lines.size() && range.top + i <= range.bottom; ++i) {
+        const QStringList cells = lines[i].split(QLatin1Char('\t'));
+        for (int j = 0; j < cells.size() && range.left + j <= range.right; ++j)
+            setTextMatrix(range.top + i, range.left + j, cells[j]);
+    }
+}
+
+bool FlexGrid::mergeRow(int row) const
+{
+    checkRow(row);
+    return m_mergeRows[static_cast<size_t>(row)];
+}
+
+void FlexGrid::setMergeRow(int row, bool merge)
+{
+    checkRow(row);
+    m_mergeRows[static_cast<size_t>(row)] = merge;
+    mergeRowCells(row);
+}
+
+void FlexGrid::setMergeCells(int setting)
+{
+    m_mergeCells = setting;
+    for (int r = 0; r < rowCount(); ++r)
+        mergeRowCells(r);
+}
+
+void FlexGrid::mergeRowCells(int row)
+{
+    const bool merging = m_mergeCells != 0 && m_mergeRows[static_cast<size_t>(row)];
+    int c = 0;
+    while (c < columnCount()) {
+        int end = c + 1;
+        const QString text = textMatrix(row, c);
+        if (merging && !text.isEmpty())
+            while (end < columnCount() && textMatrix(row, end) == text)
+                ++end;
+        if (end - c > 1 || columnSpan(row, c) > 1)
+            setSpan(row, c, 1, end - c);
+        c = end;
+    }
+}
+
+int FlexGrid::rowAtTw(double y) const { return rowAt(static_cast<int>(y / kTwipsPerPixel)); }
+
+int FlexGrid::colAtTw(double x) const { return columnAt(static_cast<int>(x / kTwipsPerPixel)); }
+
+void FlexGrid::mousePressEvent(QMouseEvent *event)
+{
+    const QPoint at = event->position().toPoint();
+    m_mouseRow = rowAt(at.y());
+    m_mouseCol = columnAt(at.x());
+    if (event->button() == Qt::LeftButton && m_mouseRow >= m_fixedRows && m_mouseCol >= m_fixedCols) {
+        m_moving = true;
+        setCurrentCell(m_mouseRow, m_mouseCol);
+        m_moving = false;
+        placeCursor(m_mouseRow, m_mouseCol, true);
+    }
+    if (focusPolicy() & Qt::ClickFocus)
+        setFocus(Qt::MouseFocusReason);
+    emit gridMouseDown(mouseButton(event->button()), shiftState(event->modifiers()), at.x() * double(kTwipsPerPixel),
+                       at.y() * double(kTwipsPerPixel));
+    event->accept();
+}
+
+void FlexGrid::mouseDoubleClickEvent(QMouseEvent *event) { mousePressEvent(event); }
+
+void FlexGrid::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPoint at = event->position().toPoint();
+    m_mouseRow = rowAt(at.y());
+    m_mouseCol = columnAt(at.x());
+    emit gridMouseMove(mouseButton(event->button()), shiftState(event->modifiers()), at.x() * double(kTwipsPerPixel),
+                       at.y() * double(kTwipsPerPixel));
+}
+
+int GetGridColumn(double x, const FlexGrid &grid) { return grid.colAtTw(x); }
+
+int GetGridRow(double y, const FlexGrid &grid) { return grid.rowAtTw(y); }
+
+} // namespace controls

@@ -1,0 +1,386 @@
+#include "GuiTestSupport.h"
+
+#include "controls/ParamsAlign.h"
+#include "controls/veyCombo.h"
+#include "dao/Recordset.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+
+using namespace controls;
+
+namespace {
+
+struct Item {
+    const char *name;
+    const char *ref;
+    const char *holding;
+};
+
+std::shared_ptr<dao::Recordset> listOf(const std::vector<Item> &items, bool withHolding = false)
+{
+    auto rs = std::make_shared<dao::Recordset>(dao::Recordset::inMemory());
+    rs->appendField(QStringLiteral("Description"), dao::ColumnKind::Text, 50);
+    rs->appendField(QStringLiteral("DSUserRef"), dao::ColumnKind::Text, 10);
+    if (withHolding)
+        rs->appendField(QStringLiteral("NAMAFFHold"), dao::ColumnKind::Text, 12);
+    for (const Item &item : items) {
+        rs->addNew();
+        rs->setValue(QStringLiteral("Description"), vb::Variant(QString::fromUtf8(item.name)));
+        rs->setValue(QStringLiteral("DSUserRef"), vb::Variant(QString::fromUtf8(item.ref)));
+        if (withHolding)
+            rs->setValue(QStringLiteral("NAMAFFHold"), vb::Variant(QString::fromUtf8(item.holding)));
+        rs->update();
+    }
+    rs->moveFirst();
+    return rs;
+}
+
+// A form with a bound combo box and a text box after it.
+class ComboForm {
+public:
+    explicit ComboForm(std::shared_ptr<dao::Recordset> rs, const std::function<void(veyCombo &)> &options = {},
+                       bool daoList = false)
+        : list(std::move(rs))
+    {
+        combo = new QComboBox(&form);
+        combo->setObjectName(QStringLiteral("cboItem"));
+        combo->setEditable(true);
+        next = new QLineEdit(&form);
+        next->move(0, 40);
+        cbo.setClient(combo);
+        if (options)
+            options(cbo);
+        cbo.setListField(QStringLiteral("Description"));
+        if (daoList)
+            cbo.setDAORecordset(list);
+        else
+            cbo.setADORecordset(list);
+        combo->setCurrentIndex(-1);
+        combo->setEditText(QString());
+        form.show();
+        QApplication::setActiveWindow(&form);
+        combo->setFocus();
+        QApplication::processEvents();
+    }
+    QString text() const { return combo->currentText(); }
+    QString selected() const { return combo->lineEdit()->selectedText(); }
+    int caret() const { return combo->lineEdit()->cursorPosition(); }
+    void type(const QString &keys) { QTest::keyClicks(combo, keys); }
+    void key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(combo, key, mods); }
+    bool movedOn() { return focusMovedTo(next); }
+
+    QWidget form;
+    QComboBox *combo = nullptr;
+    QLineEdit *next = nullptr;
+    veyCombo cbo;
+    std::shared_ptr<dao::Recordset> list;
+};
+
+const std::vector<Item> kNames = {{"ABBEY", "11", ""}, {"ABBOTT", "12", ""}, {"JOHN SMITH", "13", ""}};
+
+class ComboTypeAhead : public GuiTest {};
+
+} // namespace
+
+TEST_F(ComboTypeAhead, TypingCompletesFromTheRecordset)
+{
+    struct Case {
+        const char *keys;
+        const char *text;
+        const char *selected;
+        int position; // of the recordset; -1: where it was before typing
+        int row;      // list row; -2: not checked
+    };
+    const Case cases[] = {
+        {"a", "a", "", -1, -2},
+        {"ab", "ABBEY ", "BEY ", 0, 0},
+        {"abb", "ABBEY ", "EY ", 0, 0},
+        {"abbo", "ABBOTT ", "TT ", 1, 1},
+        {"abx", "abx", "", 0, -2}, // back on ABBEY, where the failed search started
+        {"smit", "JOHN SMITH ", "SMIT", 2, 2},
+        {"smi", "smi", "", -1, -2},
+        {"jo", "JOHN SMITH ", "HN SMITH ", 2, 2},
+    };
+    for (const Case &c : cases) {
+        ComboForm f(listOf(kNames));
+        f.list->setAbsolutePosition(1);
+        f.type(QString::fromUtf8(c.keys));
+        SCOPED_TRACE(c.keys);
+        EXPECT_EQ(f.text(), QString::fromUtf8(c.text));
+        EXPECT_EQ(f.selected(), QString::fromUtf8(c.selected));
+        EXPECT_EQ(f.list->absolutePosition(), c.position < 0 ? 1 : c.position);
+        if (c.row != -2) {
+            EXPECT_EQ(f.combo->currentIndex(), c.row);
+        }
+        if (QString::fromUtf8(c.selected).isEmpty()) {
+            EXPECT_EQ(f.caret(), f.text().size());
+        }
+    }
+}
+
+TEST_F(ComboTypeAhead, BackspaceTakesBackTheCompletionAndTheLimitBeeps)
+{
+    ComboForm f(listOf(kNames));
+    f.type(QStringLiteral("ab"));
+    f.key(Qt::Key_Backspace);
+    EXPECT_EQ(f.text(), QStringLiteral("a"));
+    EXPECT_EQ(f.caret(), 1);
+    EXPECT_TRUE(f.selected().isEmpty());
+
+    // Below MatchLen the characters are typed as they come; from it on they look up.
+    ComboForm longer(listOf(kNames), [](veyCombo &cbo) { cbo.setMatchLen(4); });
+    longer.type(QStringLiteral("abb"));
+    EXPECT_EQ(longer.text(), QStringLiteral("abb"));
+    longer.type(QStringLiteral("o"));
+    EXPECT_EQ(longer.text(), QStringLiteral("ABBOTT "));
+    EXPECT_EQ(longer.selected(), QStringLiteral("TT "));
+
+    ComboForm limited(listOf(kNames), [](veyCombo &cbo) { cbo.setMaxLen(3); });
+    limited.combo->setEditText(QStringLiteral("xyz"));
+    limited.type(QStringLiteral("d"));
+    EXPECT_EQ(limited.text(), QStringLiteral("xyz"));
+    EXPECT_EQ(beeps, 1);
+    limited.combo->lineEdit()->selectAll();
+    limited.type(QStringLiteral("d"));
+    EXPECT_EQ(limited.text(), QStringLiteral("d"));
+    EXPECT_EQ(beeps, 1);
+}
+
+TEST_F(ComboTypeAhead, SpecialCharactersAreFoundAsThemselves)
+{
+    const std::vector<Item> odd = {{"AXE", "1", ""}, {"O'BRIEN", "2", ""}, {"[A*]", "3", ""}, {"A#1", "4", ""},
+                                   {"A91", "5", ""}};
+    struct Case {
+        const char *keys;
+        const char *text;
+        int position;
+    };
+    const Case cases[] = {
+        {"o'", "O'BRIEN ", 1},
+        {"[a", "[A*] ", 2},
+        {"[a*", "[A*] ", 2},
+        {"a#", "A#1 ", 3},
+        {"a9", "A91 ", 4},
+    };
+    for (const Case &c : cases) {
+        ComboForm f(listOf(odd));
+        f.type(QString::fromUtf8(c.keys));
+        SCOPED_TRACE(c.keys);
+        EXPECT_EQ(f.text(), QString::fromUtf8(c.text));
+        EXPECT_EQ(f.list->absolutePosition(), c.position);
+    }
+    // An exact search (leaving the box) compares the text as it stands.
+    ComboForm f(listOf(odd));
+    f.combo->setEditText(QStringLiteral("[a*]"));
+    f.next->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(f.list->absolutePosition(), 2);
+    EXPECT_EQ(f.combo->currentIndex(), 2);
+}
+
+TEST_F(ComboTypeAhead, PickFromTheListMovesOn)
+{
+    for (const bool shiftHeld : {false, true}) {
+        ComboForm f(listOf(kNames));
+        if (shiftHeld)
+            QTest::keyPress(f.combo, Qt::Key_Shift, Qt::ShiftModifier);
+        f.combo->showPopup();
+        QApplication::processEvents();
+        QAbstractItemView *view = f.combo->view();
+        ASSERT_TRUE(view->isVisible());
+        const QRect row = view->visualRect(view->model()->index(1, 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+        QTest::qWait(20);
+        SCOPED_TRACE(shiftHeld);
+        EXPECT_EQ(f.text(), QStringLiteral("ABBOTT"));
+        EXPECT_EQ(QApplication::focusWidget() == f.next, !shiftHeld);
+        if (shiftHeld) {
+            EXPECT_EQ(f.caret(), 0);
+        }
+    }
+    // Row changes of the arrow keys are no pick.
+    ComboForm f(listOf(kNames));
+    f.key(Qt::Key_Down);
+    f.key(Qt::Key_Down);
+    EXPECT_EQ(f.combo->currentIndex(), 1);
+    EXPECT_FALSE(f.movedOn());
+}
+
+TEST_F(ComboTypeAhead, ValidateAcceptsExtraRowsItemsAndPatterns)
+{
+    ComboForm f(listOf(kNames), [](veyCombo &cbo) { cbo.setEXTRA_FIRST_ITEM(QStringLiteral("ALL")); });
+    struct Case {
+        const char *text;
+        bool partial;
+        bool valid;
+    };
+    const Case cases[] = {{"ALL", false, true},     {"abbott", false, true}, {"ABB*", false, false},
+                          {"ABB*", true, true},     {"J?HN*", true, true},   {"X*", true, false}};
+    for (const Case &c : cases) {
+        f.combo->setEditText(QString::fromUtf8(c.text));
+        EXPECT_EQ(f.cbo.Validate(c.partial), c.valid) << c.text;
+    }
+    veyCombo unbound;
+    QComboBox plain;
+    unbound.setClient(&plain);
+    EXPECT_FALSE(unbound.Validate(false));
+}
+
+TEST_F(ComboTypeAhead, PageKeysMoveSevenRows)
+{
+    std::vector<Item> many;
+    static std::vector<QByteArray> names;
+    names.clear();
+    for (int i = 0; i < 20; ++i)
+        names.push_back(QStringLiteral("ITEM %1").arg(i, 2, 10, QLatin1Char('0')).toUtf8());
+    for (const QByteArray &name : names)
+        many.push_back({name.constData(), "", ""});
+    ComboForm f(listOf(many));
+    f.key(Qt::Key_PageDown);
+    EXPECT_EQ(f.combo->currentIndex(), 6);
+    EXPECT_EQ(f.selected(), QStringLiteral("ITEM 06"));
+    f.combo->setCurrentIndex(12);
+    struct Step {
+        Qt::Key key;
+        int row;
+        int beeps;
+    };
+    const Step steps[] = {{Qt::Key_PageUp, 5, 0}, {Qt::Key_PageUp, 0, 0}, {Qt::Key_PageUp, 0, 1},
+                          {Qt::Key_PageDown, 7, 1}, {Qt::Key_PageDown, 14, 1}, {Qt::Key_PageDown, 19, 1},
+                          {Qt::Key_PageDown, 19, 2}};
+    for (const Step &s : steps) {
+        f.key(s.key);
+        EXPECT_EQ(f.combo->currentIndex(), s.row);
+        EXPECT_EQ(beeps, s.beeps);
+        EXPECT_EQ(f.selected(), f.text());
+    }
+    EXPECT_FALSE(f.movedOn());
+}
+
+TEST_F(ComboTypeAhead, ShiftArrowsSearchOnAndPlainArrowsMoveOneRow)
+{
+    ComboForm f(listOf(kNames));
+    f.type(QStringLiteral("ab"));
+    ASSERT_EQ(f.text(), QStringLiteral("ABBEY "));
+    f.key(Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(f.text(), QStringLiteral("ABBOTT "));
+    EXPECT_EQ(f.selected(), QStringLiteral("BOTT "));
+    EXPECT_EQ(f.combo->currentIndex(), 1);
+    f.key(Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(f.combo->currentIndex(), 1);
+    QTest::keyRelease(f.combo, Qt::Key_Shift);
+    f.key(Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ(f.text(), QStringLiteral("ABBEY "));
+    EXPECT_EQ(f.combo->currentIndex(), 0);
+    f.key(Qt::Key_Up);
+    EXPECT_EQ(beeps, 2); // first row: the box cannot move up
+}
+
+TEST_F(ComboTypeAhead, ConfirmKeysLookUpReferenceAndHoldingNumbers)
+{
+    const std::vector<Item> items = {{"ABBEY", "1234", "12/345/6789"}, {"ABBOTT", "77", "98/765/4321"}};
+    struct Case {
+        const char *text;
+        long dataGroup;
+        bool holdingColumn;
+        Qt::Key key;
+        const char *message; // "" none
+        const char *textAfter;
+        bool movedOn;
+    };
+    const Case cases[] = {
+        {"77", 0, false, Qt::Key_Return, "", "ABBOTT ", true},
+        {"999", 0, false, Qt::Key_Return, "Cannot find this User Reference Number", "999", false},
+        {"999", 0, false, Qt::Key_Tab, "Cannot find this User Reference Number", "999", false},
+        {"12/345/6789", 1, false, Qt::Key_Return, "Select by MAFF Holding No is not currently available.",
+         "12/345/6789", false},
+        {"98/765/4321", 1, true, Qt::Key_Return, "", "ABBOTT ", true},
+        {"11/111/1111", 1, true, Qt::Key_Return, "Cannot find this MAFF Holding Number", "11/111/1111", false},
+        {"12/345/6789", 0, false, Qt::Key_Return, "", "12/345/6789", true},
+        {"77", 0, false, Qt::Key_F2, "", "ABBOTT ", false},
+    };
+    for (const Case &c : cases) {
+        messages->clear();
+        beeps = 0;
+        ComboForm f(listOf(items, c.holdingColumn), [&](veyCombo &cbo) { cbo.setData_Group(c.dataGroup); });
+        f.combo->setEditText(QString::fromUtf8(c.text));
+        f.key(c.key);
+        SCOPED_TRACE(c.text);
+        const QString message = QString::fromUtf8(c.message);
+        EXPECT_EQ(messages->prompts(), message.isEmpty() ? QStringList() : QStringList{message});
+        EXPECT_EQ(beeps, message.isEmpty() ? 0 : 1);
+        EXPECT_EQ(f.movedOn(), c.movedOn);
+        if (!c.movedOn) {
+            EXPECT_EQ(f.text(), QString::fromUtf8(c.textAfter));
+        }
+        if (message.startsWith(QLatin1String("Cannot"))) {
+            EXPECT_EQ(f.selected(), f.text());
+        }
+    }
+}
+
+TEST_F(ComboTypeAhead, F14StoresThePendingTextAndHandsF13ToTheForm)
+{
+    struct F13Counter : QObject {
+        int count = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_F13)
+                ++count;
+            return false;
+        }
+    } counter;
+    ComboForm f(listOf(kNames));
+    f.form.installEventFilter(&counter);
+    f.combo->setEditText(QStringLiteral("JOHN"));
+    f.key(Qt::Key_F14);
+    EXPECT_EQ(counter.count, 1);
+    f.combo->showPopup();
+    QApplication::processEvents();
+    QTest::keyClick(f.combo, Qt::Key_F14);
+    EXPECT_EQ(counter.count, 1);
+    f.combo->hidePopup();
+    // The next click puts the pending text back.
+    f.combo->setCurrentIndex(0);
+    emit f.combo->activated(0);
+    EXPECT_EQ(f.text(), QStringLiteral("JOHN"));
+}
+
+TEST_F(ComboTypeAhead, AnErrorInAHandlerIsReported)
+{
+    ComboForm f(listOf(kNames), {}, true);
+    f.list->close(); // the recordset goes away under the combo
+    f.type(QStringLiteral("ab"));
+    ASSERT_FALSE(messages->prompts().isEmpty());
+    EXPECT_TRUE(messages->prompts().first().contains(QLatin1String("veyCombo.KeyPress")));
+    EXPECT_TRUE(f.form.isVisible());
+}
+
+TEST_F(ComboTypeAhead, EnterMovesOnShiftEnterGoesHomeOnlyWhenBound)
+{
+    struct Case {
+        bool bound;
+        Qt::KeyboardModifiers mods;
+        bool movedOn;
+    };
+    const Case cases[] = {{true, Qt::NoModifier, true},
+                          {true, Qt::ShiftModifier, false},
+                          {false, Qt::NoModifier, true},
+                          {false, Qt::ShiftModifier, true}};
+    for (const Case &c : cases) {
+        ComboForm f(listOf(kNames));
+        if (!c.bound)
+            f.cbo.reset();
+        f.combo->setEditText(QStringLiteral("JOHN"));
+        f.key(Qt::Key_Return, c.mods);
+        SCOPED_TRACE(testing::Message() << c.bound << " " << c.mods.toInt());
+        EXPECT_EQ(f.movedOn(), c.movedOn);
+        if (!c.movedOn) {
+            EXPECT_EQ(f.caret(), 0);
+        }
+    }
+}

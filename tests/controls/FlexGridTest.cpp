@@ -1,0 +1,100 @@
+#include "GuiTestSupport.h"
+
+#include "controls/FlexGrid.h"
+
+using namespace controls;
+
+namespace {
+class FlexGridTest : public GuiTest {};
+} // namespace
+
+TEST_F(FlexGridTest, CursorSelectionAndCellProperties)
+{
+    FlexGrid grid;
+    grid.setCols(4);
+    grid.setRows(5);
+    int entered = 0;
+    QObject::connect(&grid, &FlexGrid::enterCell, [&] { ++entered; });
+    grid.setRow(2);
+    grid.setCol(3);
+    grid.setCol(3); // no move, no event
+    EXPECT_EQ(entered, 2);
+    expectVbError([&] { grid.setRow(5); }, 30009, QStringLiteral("MSFlexGrid"));
+
+    // FillStyle 1 paints the whole selection; 0 only the current cell.
+    grid.setRow(1);
+    grid.setCol(1);
+    grid.setRowSel(2);
+    grid.setColSel(3);
+    grid.setFillStyle(1);
+    grid.setCellBackColor(0xFF);
+    grid.setFillStyle(0);
+    grid.setCellForeColor(0xFF00);
+    grid.setRow(2);
+    grid.setCol(3);
+    EXPECT_EQ(grid.cellBackColor(), 0xFF);
+    EXPECT_EQ(grid.cellForeColor(), 0);
+    grid.setRow(1);
+    grid.setCol(1);
+    EXPECT_EQ(grid.cellForeColor(), 0xFF00);
+
+    // Clip reads and writes the selection, cells by tabs and rows by carriage returns.
+    grid.setRowSel(2);
+    grid.setColSel(2);
+    grid.setClip(QStringLiteral("a\tb\rc\td\te"));
+    EXPECT_EQ(grid.clip(), QStringLiteral("a\tb\rc\td"));
+    EXPECT_EQ(grid.textMatrix(2, 3), QString());
+
+    grid.setRowHeightTw(3, 0);
+    EXPECT_TRUE(grid.isRowHidden(3));
+    EXPECT_EQ(grid.rowHeightTw(3), 0);
+    grid.setRowHeightTw(3, 250);
+    EXPECT_EQ(grid.rowHeightTw(3), 250);
+    EXPECT_FALSE(grid.isRowHidden(3));
+}
+
+TEST_F(FlexGridTest, SortMovesWholeRows)
+{
+    struct Case {
+        int setting;
+        int keyLeft, keyRight;
+        QStringList order; // column 1 after the sort
+    };
+    const Case cases[] = {
+        {1, 1, 1, {"9", "10", "apple", "Banana"}}, // numbers as numbers, then text ignoring case
+        {2, 1, 1, {"Banana", "apple", "10", "9"}},
+        {1, 2, 3, {"9", "Banana", "apple", "10"}}, // keys from left to right
+        {0, 1, 1, {"Banana", "10", "9", "apple"}},
+    };
+    for (const Case &c : cases) {
+        FlexGrid grid;
+        grid.setCols(4);
+        grid.setRows(5);
+        const char *rows[][3] = {{"Banana", "1", "x"}, {"10", "2", "b"}, {"9", "1", "a"}, {"apple", "1", "y"}};
+        for (int r = 0; r < 4; ++r) {
+            for (int k = 0; k < 3; ++k)
+                grid.setTextMatrix(r + 1, k + 1, QString::fromLatin1(rows[r][k]));
+            grid.setRowData(r + 1, r + 1);
+        }
+        grid.setCol(c.keyLeft);
+        grid.setColSel(c.keyRight);
+        grid.setSort(c.setting);
+        QStringList order;
+        for (int r = 1; r < 5; ++r) {
+            order << grid.textMatrix(r, 1);
+            // Row data travels with its row.
+            EXPECT_EQ(grid.rowData(r), QStringList({"Banana", "10", "9", "apple"}).indexOf(grid.textMatrix(r, 1)) + 1);
+        }
+        EXPECT_EQ(order, c.order) << c.setting << " " << c.keyLeft;
+    }
+    FlexGrid grid;
+    grid.setCols(2);
+    grid.setRows(4);
+    grid.setTextMatrix(1, 1, QStringLiteral("b"));
+    grid.setTextMatrix(2, 1, QStringLiteral("c"));
+    grid.setTextMatrix(3, 1, QStringLiteral("a"));
+    grid.setCompare([&](int r1, int r2) { return grid.textMatrix(r1, 1) > grid.textMatrix(r2, 1) ? -1 : 1; });
+    grid.setCol(1);
+    grid.setSort(9);
+    EXPECT_EQ(grid.textMatrix(1, 1) + grid.textMatrix(2, 1) + grid.textMatrix(3, 1), QStringLiteral("cba"));
+}
