@@ -328,3 +328,31 @@ TEST_F(UsageRecordsTest, FailedFollowUpUndoesTheRow)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(UsageRecordsTest, LoadedRowWritesBackTheSameRow)
+{
+    herd::UsageRecordArray usage = usageOf(kMedicine, "ZM", kCow, "B1", day);
+    usage[24] = QStringLiteral("4"); // a group feed's marker rides in the feed-marker element
+    usage[26] = std::int32_t{9};
+    usage[33] = std::int16_t{1};
+    dao::Recordset first = create(usage);
+    herd::UsageRecordArray loaded;
+    vey::program().pf->LoadUsageRecordToArray(first, loaded);
+    ASSERT_GE(loaded.upperBound(), 32);
+    const int marker = vey::program().pf->GetFeedMarkerElement();
+    EXPECT_EQ(loaded[marker].toString(), QStringLiteral("4"));
+    EXPECT_TRUE(first.hasField(g().g_cnstFeedTypeHolder));
+    EXPECT_EQ(first.value(g().g_cnstFeedTypeHolder).toString(), QStringLiteral("4"));
+
+    dao::Recordset second = create(loaded);
+    for (int i = 0; i < first.fieldCount(); ++i) {
+        const QString column = first.fieldName(i);
+        if (column != QLatin1String("UseID")) {
+            EXPECT_EQ(second.value(column), first.value(column)) << column.toStdString();
+        }
+    }
+}
+
+} // namespace
