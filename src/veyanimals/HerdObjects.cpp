@@ -70,10 +70,21 @@ CMovement &CMovements::Create(const vb::Date &date, const QString &type, const Q
     return Movements.Add(std::move(movement), key);
 }
 
-CRecording &CRecordings::Create(const vb::Date &recordingDate)
+CRecording &CRecordings::Create(const vb::Date &recordingDate, double qty1, double qty2, double qty3, double fat,
+                                double lactose, double protein, double cellCount, const QString &sampleID,
+                                std::int32_t maid)
 {
     auto recording = std::make_shared<CRecording>();
     recording->RecordingDate = recordingDate;
+    recording->Qty1 = qty1;
+    recording->Qty2 = qty2;
+    recording->Qty3 = qty3;
+    recording->Fat = fat;
+    recording->Lactose = lactose;
+    recording->Protein = protein;
+    recording->CellCount = cellCount;
+    recording->SampleID = sampleID;
+    recording->MAID = maid;
     return Recordings.Add(std::move(recording), DayNumberKey(recordingDate));
 }
 

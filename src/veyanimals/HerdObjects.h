@@ -111,7 +111,10 @@ public:
 class CRecordings : public vey::LibraryObject {
 public:
     KeyedCollection<CRecording> Recordings;
-    CRecording &Create(const vb::Date &recordingDate);
+    // Values after the date may be left out (a quantity of -1: no milking).
+    CRecording &Create(const vb::Date &recordingDate, double qty1 = -1, double qty2 = -1, double qty3 = -1,
+                       double fat = 0, double lactose = 0, double protein = 0, double cellCount = 0,
+                       const QString &sampleID = {}, std::int32_t maid = 0);
 };
 
 class CJohnes : public vey::LibraryObject {
@@ -233,6 +236,8 @@ public:
     bool DSActive = false;
     QString SireAINumber, SireHBN, SireBreed, SireEarTag;
     std::int32_t SireBreedJVR = 0;
+    double Quantity = 0;
+    QString BatchNumber;
 };
 
 // Stock items by key: a fixed letter, an identifier, a name or "WEIGHED"; with AllowMatchOnDSID
