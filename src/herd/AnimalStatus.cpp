@@ -4,6 +4,7 @@
 #include "dao/Database.h"
 #include "dao/QueryDef.h"
 #include "dao/Recordset.h"
+#include "dao/Value.h"
 #include "herd/AnimalFollowUps.h"
 #include "herd/AnimalStatusQuery.h"
 #include "herd/MovementRecording.h"
@@ -33,6 +34,12 @@ bool before(const vb::Date &a, const vb::Date &b) { return a.serial < b.serial; 
 std::int32_t daysBetween(const vb::Date &from, const vb::Date &to)
 {
     return static_cast<std::int32_t>(std::floor(to.serial) - std::floor(from.serial));
+}
+// Invoice values reach the stored query's rows untyped; Null counts as 0.
+vb::Currency money(const vb::Variant &v)
+{
+    const vb::Variant value = dao::currencyFromStored(v);
+    return value.isNull() || value.isEmpty() ? vb::Currency{} : value.toCurrency();
 }
 vb::Date noWeighing() { return vb::DateSerial(1961, 1, 1); }
 
@@ -133,11 +140,11 @@ private:
             }
             m_firstWeighDate = noWeighing();
             m_out.sourceInvID = lng(rs[QStringLiteral("SourceInvID")]);
-            m_out.sourceNet = vb::Currency::fromDouble(num(rs[QStringLiteral("SourceNet")]));
+            m_out.sourceNet = money(rs[QStringLiteral("SourceNet")]);
         }
         if (exit) {
             onFarm.to = when;
-            m_out.destNet = vb::Currency::fromDouble(num(rs[QStringLiteral("DestNet")]));
+            m_out.destNet = money(rs[QStringLiteral("DestNet")]);
         }
         if (toLocal && !before(local.to, local.from))
             local.start(when);

@@ -56,18 +56,20 @@ QString movementHalf(const QString &ageColumn, const QString &condition)
         "AND NOT JETLIKE(CustomersMove.NARecType, '*[N]*'))");
     return QStringLiteral("SELECT ") + animalColumns() +
            QStringLiteral(
-               "InvoiceOn.InvID, InvoiceOn.InvSorDestID, InvoiceOn.InvNet, Movements.MoveID, Movements.MoveType, "
-               "Movements.MoveSubType, Movements.MoveDate, CustomersMove.NAID, CustomersMove.NAMAFFHold, "
+               "InvoiceOn.InvID AS SourceInvID, InvoiceOn.InvSorDestID AS SourceNAID, InvoiceOn.InvNet AS SourceNet, "
+               "Movements.MoveID AS UseID, Movements.MoveType AS UseType, Movements.MoveSubType AS UseSubType, "
+               "Movements.MoveDate AS UseDate, CustomersMove.NAID AS MoveNAID, CustomersMove.NAMAFFHold AS MoveNAMAFFHold, "
                "iif((Movements.MoveType = 'M' AND InvoiceOn.InvID IS NOT NULL) "
-               "OR (Movements.MoveType = 'N' AND Movements.MoveIDType = 'A'), -1, 0), "
-               "iif(Movements.MoveType = 'M' AND InvoiceOff.InvID IS NOT NULL, -1, 0), "
-               "iif(JETLIKE(CustomersMove.NARecType, '*[^@]*'), -1, 0), coalesce(InvoiceOff.InvNet, 0), 0, 0, 0, "
-               "iif(") +
+               "OR (Movements.MoveType = 'N' AND Movements.MoveIDType = 'A'), -1, 0) AS IsOnFarmRecord, "
+               "iif(Movements.MoveType = 'M' AND InvoiceOff.InvID IS NOT NULL, -1, 0) AS IsOffFarmRecord, "
+               "iif(JETLIKE(CustomersMove.NARecType, '*[^@]*'), -1, 0) AS IsMoveToLocal, InvoiceOff.InvNet AS DestNet, "
+               "0 AS DSMeatQDays, 0 AS DSMilkQDays, 0 AS UseDSID, iif(") +
            registration +
-           QStringLiteral(", Movements.MoveRegStatus, Movements.MoveRegStatus2), '', Movements.MoveOperator, '', "
-                          "Movements.MoveInvID, Movements.MoveQty, '', "
+           QStringLiteral(", Movements.MoveRegStatus, Movements.MoveRegStatus2) AS UseDays, '' AS DSFixed, "
+                          "(Movements.MoveOperator + 0.0) AS UseQtyPerDay, '' AS DSIDType, Movements.MoveInvID AS UseDSLoc, "
+                          "(Movements.MoveQty + 0.0) AS MoveQty, '' AS SubsidyMAFFHold, "
                           "('A' || iif(Movements.MoveType = 'N', iif(Movements.MoveSubType = 'S', '3', '1'), '2') "
-                          "|| Movements.MoveType), 0, 0") +
+                          "|| Movements.MoveType) AS UseTypeSort, 0 AS DSAddInfo1, 0 AS DSAddInfo2") +
            ageColumn + QStringLiteral(" FROM ") + kBreedJoin +
            QStringLiteral(
                "LEFT JOIN Movements ON Movements.MoveLSID = Livestock.LSIDNo "
@@ -85,7 +87,10 @@ QString movementHalf(const QString &ageColumn, const QString &condition)
 
 QString unionOf(const QString &ageColumn, const QString &condition)
 {
-    return eventHalf(ageColumn, condition) + QStringLiteral("UNION ALL ") + movementHalf(ageColumn, condition);
+    // The movement half comes first: its columns are table columns where the event half has
+    // constants, so the rows read with their columns' kinds (currency, dates). The two halves
+    // hold the same columns in the same order and ORDER BY alone decides the order of rows.
+    return movementHalf(ageColumn, condition) + QStringLiteral("UNION ALL ") + eventHalf(ageColumn, condition);
 }
 
 } // namespace

@@ -11,7 +11,9 @@ QString PublicFunctions::BreedShortCodeField() const { return QStringLiteral("Br
 QString PublicFunctions::AgeInMonthsSQL(const QString &birthExpression, const QString &atExpression) const
 {
     // Calendar months between the two dates, less one when the day of the month is not reached.
-    return QStringLiteral("(DATEDIFF('m', %1, %2) - iif(DAY(%2) < DAY(%1), 1, 0)) AS AgeInMonths")
+    // Each expression appears once, so that a ? place in it is bound once.
+    return QStringLiteral("(SELECT DATEDIFF('m', AgeBirth, AgeAt) - iif(DAY(AgeAt) < DAY(AgeBirth), 1, 0) "
+                          "FROM (SELECT %1 AS AgeBirth, %2 AS AgeAt)) AS AgeInMonths")
         .arg(birthExpression, atExpression);
 }
 

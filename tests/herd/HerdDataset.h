@@ -96,6 +96,23 @@ public:
                      {animal, date, leave, primary, sysDel, group});
         return static_cast<std::int32_t>(db().lastInsertId());
     }
+    std::int32_t item(std::int32_t id, const QString &type, const QString &fixed, int meatDays = 0, int milkDays = 0,
+                      int addInfo1 = 0, int addInfo2 = 0)
+    {
+        db().execute(QStringLiteral("INSERT INTO Deadstock (DSIDNo, DSIDType, DSFixed, DSMeatQDays, DSMilkQDays, "
+                                    "DSAddInfo1, DSAddInfo2) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                     {id, type, fixed.isNull() ? vb::Variant::null() : vb::Variant(fixed), meatDays, milkDays, addInfo1,
+                      addInfo2});
+        return id;
+    }
+    std::int32_t event(std::int32_t animal, vb::Date date, std::int32_t item, const QString &type = QStringLiteral("U"),
+                       const QString &subType = QString(), int days = 1, double quantity = 0)
+    {
+        db().execute(QStringLiteral("INSERT INTO Usage (UseLSID, UseDate, UseDSID, UseType, UseSubType, UseDays, "
+                                    "UseQtyPerDay) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                     {animal, date, item, type, subType, days, quantity});
+        return static_cast<std::int32_t>(db().lastInsertId());
+    }
     vb::Variant moveField(std::int32_t id, const QString &column)
     {
         return db().scalar(QStringLiteral("SELECT %1 FROM Movements WHERE MoveID = ?").arg(column), {id});
