@@ -3,6 +3,7 @@
 #include "herd/MovementChain.h"
 
 #include <functional>
+#include <tuple>
 
 namespace {
 
@@ -24,6 +25,18 @@ struct Outcome {
 };
 
 class GroupMoveRebuildTest : public herdtest::HerdDataset {};
+
+// Bought on 1/1/2020 (primary row), sold on 1/5, a row on 1/6, bought back on 1/8 and a row on
+// the date given: the three rows.
+std::tuple<std::int32_t, std::int32_t, std::int32_t> soldAndBoughtBack(GroupMoveRebuildTest &t, vb::Date lastRow)
+{
+    t.move(1, day(2020, 1, 1), "M", "", kHome, t.invoice("P", kDealer));
+    const auto first = t.groupMove(1, day(2020, 1, 1), 5, false, day(1961, 1, 1), true);
+    t.move(1, day(2020, 5, 1), "M", "Z", kMarket, t.invoice("S", kMarket));
+    const auto between = t.groupMove(1, day(2020, 6, 1), 7);
+    t.move(1, day(2020, 8, 1), "M", "", kHome, t.invoice("P", kMarket));
+    return {first, between, t.groupMove(1, lastRow, 6)};
+}
 
 TEST_F(GroupMoveRebuildTest, FlagsLeaveDatesAndCurrentGroup)
 {
@@ -64,23 +77,13 @@ TEST_F(GroupMoveRebuildTest, FlagsLeaveDatesAndCurrentGroup)
          }},
         {"sold and bought back: the rows between are set aside",
          [still](GroupMoveRebuildTest &t) {
-             t.move(1, day(2020, 1, 1), "M", "", kHome, t.invoice("P", kDealer));
-             const auto a = t.groupMove(1, day(2020, 1, 1), 5, false, still, true);
-             t.move(1, day(2020, 5, 1), "M", "Z", kMarket, t.invoice("S", kMarket));
-             const auto between = t.groupMove(1, day(2020, 6, 1), 7);
-             t.move(1, day(2020, 8, 1), "M", "", kHome, t.invoice("P", kMarket));
-             const auto back = t.groupMove(1, day(2020, 8, 1), 6);
+             const auto [a, between, back] = soldAndBoughtBack(t, day(2020, 8, 1));
              return Outcome{{{a, true, false, day(2020, 5, 1)}, {between, false, true, still}, {back, true, false, still}},
                             6, true};
          }},
         {"bought back without a row on that date: the next row closes the one before the sale",
          [still](GroupMoveRebuildTest &t) {
-             t.move(1, day(2020, 1, 1), "M", "", kHome, t.invoice("P", kDealer));
-             const auto a = t.groupMove(1, day(2020, 1, 1), 5, false, still, true);
-             t.move(1, day(2020, 5, 1), "M", "Z", kMarket, t.invoice("S", kMarket));
-             const auto between = t.groupMove(1, day(2020, 6, 1), 7);
-             t.move(1, day(2020, 8, 1), "M", "", kHome, t.invoice("P", kMarket));
-             const auto later = t.groupMove(1, day(2020, 9, 1), 6);
+             const auto [a, between, later] = soldAndBoughtBack(t, day(2020, 9, 1));
              return Outcome{{{a, true, false, day(2020, 8, 31)}, {between, false, true, still}, {later, false, false, still}},
                             6, true};
          }},
