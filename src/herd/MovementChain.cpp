@@ -12,7 +12,6 @@
 #include "veyshared/ProgramObjects.h"
 
 #include <QHash>
-#include <QRegularExpression>
 #include <algorithm>
 #include <optional>
 
@@ -279,7 +278,8 @@ private:
             // A type change is written as "**B1 To B2**" in the document number.
             const QString family = animal.type.left(1);
             const QString docNo = text(row.now.docNo);
-            if (!family.contains(QRegularExpression(QStringLiteral("[\\[\\]*?#!-]"))) &&
+            // A family letter that is itself a wildcard can name no type change.
+            if (!(family.size() == 1 && QStringLiteral("[]*?#!-").contains(family)) &&
                 vb::Like(docNo, QStringLiteral("[*][*]") + family + QStringLiteral("[1-9] To ") + family +
                                     QStringLiteral("[1-9][*][*]")))
                 w.stockType = docNo.mid(8, 2);

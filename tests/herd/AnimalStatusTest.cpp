@@ -234,6 +234,19 @@ TEST_F(AnimalStatusTest, WithdrawalsClaimsWeightsAndCalvings)
     EXPECT_EQ(r.claimDate, day(2018, 1, 1));
 }
 
+TEST_F(AnimalStatusTest, StoredQueryNameStaysAName)
+{
+    g().g_strPCID = QStringLiteral("PC\"; DROP TABLE Livestock; --");
+    boughtCow(1, day(2020, 1, 1));
+    EXPECT_EQ(status(1, day(2020, 6, 1)).status, QStringLiteral("A"));
+    herd::AnimalStatusResults r;
+    herd::IndividualAnimalStatus(1, true, day(2020, 6, 1), herd::MovementToAdd{}, r);
+    EXPECT_TRUE(r.status.isEmpty());
+    EXPECT_EQ(r.daysOnFarm, 0);
+    EXPECT_TRUE(db().tableExists(QStringLiteral("Livestock")));
+    EXPECT_TRUE(db().queryDefExists(QStringLiteral("TEMP_INDIVIDUAL_ANIMAL_STATUS_QUERY") + g().g_strPCID));
+}
+
 TEST_F(AnimalStatusTest, DiaryTypeGivesOnlyItsHeadCount)
 {
     animal(1, QStringLiteral("S2"));
