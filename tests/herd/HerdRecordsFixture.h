@@ -14,6 +14,7 @@
 #include "veyshared/ProgramObjects.h"
 
 #include <QStringList>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace herdtest {

@@ -3,6 +3,7 @@
 #include "vb/DateFunctions.h"
 #include "veyanimals/HerdObjects.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace veyanimals;
