@@ -7,6 +7,7 @@
 #include "veyshared/Declarations.h"
 
 #include <cmath>
+#include <functional>
 
 namespace veyanimals {
 
@@ -102,7 +103,7 @@ CGroupMove &CGroupMoves::Create(const vb::Date &moveDate, std::int32_t group, co
     move->MoveDate = moveDate;
     move->Group = group;
     move->Description = description;
-    move->GPMID = gpmID;
+    move->id = gpmID;
     return GroupMoves.Add(std::move(move), DayNumberKey(moveDate));
 }
 

@@ -133,8 +133,9 @@ public:
 
 class CGroupMove : public vey::LibraryObject {
 public:
-    std::int32_t GPMID = 0;
+    std::int32_t id = 0; // GPMID of the stored move; 0 or less when not stored
     vb::Date MoveDate;
+    vb::Variant LastMoveDate; // the leave date, Empty when open
     std::int32_t Group = 0;
     QString Description;
     std::int32_t Operator = 0;

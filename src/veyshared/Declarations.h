@@ -78,6 +78,16 @@ public:
     vb::Dictionary<> g_dicBirthWeights;  // family letter -> birth weight in kg (pf.LoadBirthWeights)
     // LSIDNo -> the animal's weight in kg as of the working date; cattle with a weighing only.
     std::shared_ptr<vb::Dictionary<>> g_dicBovineWeights;
+    // Drops the fertility caches and the fertility recordset; the next reader builds them afresh.
+    void ResetFertilityCaches()
+    {
+        for (auto *cache : {&g_dicNotSeenBulling, &g_dicNotServed, &g_dicReturnList, &g_dicDueForPD,
+                            &g_dicDueToDryByDue, &g_dicDueToDryByCalved, &g_dicDueToCalve, &g_dicCalved, &g_dicDue,
+                            &g_dicAssumedPDPlus, &g_dicNotInCalf, &g_dicFemaleBovines, &g_dicFemaleSheep,
+                            &g_dicBovinePDConflict, &g_dicSheepPDConflict, &g_dicFertilityStatus})
+            cache->reset();
+        g_rsFertilityData.reset();
+    }
     // The workspace and the ADO connection are the same connection as the database.
     std::shared_ptr<dao::Database> &WSDll() { return DBDll; }
     std::shared_ptr<dao::Database> &ADOcnDll() { return DBDll; }

@@ -53,13 +53,7 @@ void SetMainVariables(int)
 
     // The fertility caches belong to the previous dataset.
     g.g_rsRecordingsByEnterprise.reset();
-    g.g_rsFertilityData.reset();
-    for (auto *cache : {&g.g_dicNotSeenBulling, &g.g_dicNotServed, &g.g_dicReturnList, &g.g_dicDueForPD,
-                        &g.g_dicDueToDryByDue, &g.g_dicDueToDryByCalved, &g.g_dicDueToCalve, &g.g_dicCalved,
-                        &g.g_dicDue, &g.g_dicAssumedPDPlus, &g.g_dicNotInCalf, &g.g_dicFemaleBovines,
-                        &g.g_dicFemaleSheep, &g.g_dicBovinePDConflict, &g.g_dicSheepPDConflict,
-                        &g.g_dicFertilityStatus})
-        cache->reset();
+    g.ResetFertilityCaches();
     g.g_dicFertDefDays.removeAll();
     g.g_strLastAmendedItem.clear();
 

@@ -4,7 +4,6 @@
 // messages, and fakes for the group-move, feed and stock-valuation operations that note
 // every call.
 
-#include "dao/DataTemplate.h"
 #include "dao/Database.h"
 #include "dao/Recordset.h"
 #include "herd/HerdNeighbours.h"
@@ -14,9 +13,8 @@
 #include "veyshared/MessageService.h"
 #include "veyshared/ProgramObjects.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QStringList>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace herdtest {
@@ -84,12 +82,7 @@ protected:
 
     void SetUp() override
     {
-        const QString templ = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + QLatin1Char('/') +
-                              QString::fromLatin1(dao::kDataTemplateFileName);
-        const QString live = dir.path(QStringLiteral("Live.CDF"));
-        ASSERT_TRUE(QFile::copy(templ, live));
-        QFile::setPermissions(live, QFile::permissions(live) | QFileDevice::WriteOwner);
-        g().DBDll = dao::Database::open(live);
+        g().DBDll = dao::Database::open(testsupport::copyDataTemplate(dir));
         // DSCost is a currency column: 2.50 is stored scaled by 10,000.
         g().g_dtmToday = vb::DateSerial(2024, 6, 1);
         g().g_strProgName = QStringLiteral("JVR to PLQ Converter");

@@ -40,6 +40,15 @@ protected:
         return db().openRecordset(QStringLiteral("SELECT * FROM Usage WHERE UseID = ?"), dao::RecordsetType::Snapshot,
                                   {id});
     }
+    // The stock-item snapshot the import's event commit opens once per run.
+    static dao::Recordset importItems()
+    {
+        return db().openRecordset(
+            QStringLiteral("SELECT DSIDNo, DSFixed, DSDesc, DSStkFlag, DSTradNom, DSCost, DSChkInterval, "
+                           "DSVetChkInterval, STAssetNom, STCC  FROM Deadstock Left Join StockTypes ON "
+                           "Deadstock.DSIDType = StockTypes.STType"),
+            dao::RecordsetType::Snapshot);
+    }
     static QString text(const dao::Recordset &rs, const char *column) { return rs.value(QString::fromLatin1(column)).toString(); }
 
     const vb::Date day = vb::DateSerial(2024, 5, 1);
@@ -47,10 +56,7 @@ protected:
 
 TEST_F(UsageRecordsTest, RejectedRowsStoreNothing)
 {
-    dao::Recordset items = db().openRecordset(
-        QStringLiteral("SELECT DSIDNo, DSFixed, DSDesc, DSStkFlag, DSTradNom, DSCost, DSChkInterval, STAssetNom, STCC "
-                       "FROM Deadstock Left Join StockTypes ON Deadstock.DSIDType = StockTypes.STType"),
-        dao::RecordsetType::Snapshot);
+    dao::Recordset items = importItems();
     const struct {
         const char *name;
         std::function<void(herd::UsageRecordArray &)> change;
@@ -252,6 +258,9 @@ TEST_F(UsageRecordsTest, NominalsAndCostCentreOfStockedRows)
 TEST_F(UsageRecordsTest, CalvingMovesTheCowToItsCalvedGroup)
 {
     vey::program().pf->Add_Amend_Parameter_Field(QStringLiteral("B1AutoCalvedGrp"), 7);
+    // The import hands in its Usage dynaset and its stock-item snapshot.
+    dao::Recordset importUsage = db().openRecordset(QStringLiteral("SELECT * FROM Usage WHERE UseID = -1"));
+    dao::Recordset items = importItems();
     const struct {
         const char *name;
         std::int32_t animal;
@@ -263,7 +272,7 @@ TEST_F(UsageRecordsTest, CalvingMovesTheCowToItsCalvedGroup)
         {"cow", kCow, "B1", vb::DateSerial(2024, 3, 1), {}, 1, 1},
         {"diary row", kDiary, "P1", vb::DateSerial(2024, 3, 1), {}, 0, 0},
         {"older calving of the cow", kCow, "B1", vb::DateSerial(2023, 3, 1), {}, 1, 0},
-        {"import options", kCow, "B1", vb::DateSerial(2024, 4, 1), herd::ImportEventUsageOptions(10, nullptr, nullptr), 0, 0},
+        {"import options", kCow, "B1", vb::DateSerial(2024, 4, 1), herd::ImportEventUsageOptions(10, &importUsage, &items), 0, 0},
         {"no group moves, forced move", kCow, "B1", vb::DateSerial(2024, 5, 1),
          [] {
              herd::UsageWriteOptions o;
@@ -285,7 +294,11 @@ TEST_F(UsageRecordsTest, CalvingMovesTheCowToItsCalvedGroup)
         }
         EXPECT_TRUE(fakes->of("SV_UpdateStockVal").isEmpty());
     }
-    EXPECT_EQ(fakes->of("EndRunningFeeds").size(), 0);
+    EXPECT_EQ(importUsage.value("UseDate").toDate(), vb::DateSerial(2024, 4, 1)) << "the import's recordset stands on its row";
+    // Nor does a stocked item written with the import's options start a valuation.
+    fakes->calls.clear();
+    create(usageOf(kMedicine, "ZM", kCow, "B1", day), herd::ImportEventUsageOptions(10, &importUsage, &items));
+    EXPECT_TRUE(fakes->calls.isEmpty()) << fakes->calls.join(QLatin1Char(' ')).toStdString();
 }
 
 TEST_F(UsageRecordsTest, FailedFollowUpUndoesTheRow)

@@ -1,5 +1,7 @@
 #include "support/TestSupport.h"
 
+#include "dao/DataTemplate.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -31,6 +33,16 @@ QString ScratchDir::write(const QString &relative, const QByteArray &content) co
     EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << full.toStdString();
     file.write(content);
     return full;
+}
+
+QString copyDataTemplate(const ScratchDir &dir, const QString &name)
+{
+    const QString templ = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + QLatin1Char('/') +
+                          QString::fromLatin1(dao::kDataTemplateFileName);
+    const QString live = dir.path(name);
+    EXPECT_TRUE(QFile::copy(templ, live)) << live.toStdString();
+    QFile::setPermissions(live, QFile::permissions(live) | QFileDevice::WriteOwner);
+    return live;
 }
 
 } // namespace testsupport

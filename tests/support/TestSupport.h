@@ -23,6 +23,9 @@ private:
     QTemporaryDir m_dir;
 };
 
+// A writable copy of the data template (beside the test executable) in the folder; its path.
+QString copyDataTemplate(const ScratchDir &dir, const QString &name = QStringLiteral("Live.CDF"));
+
 // The runtime error number an action raises, 0 when it raises none.
 template <class F>
 long errorNumberOf(F &&action)

@@ -1,8 +1,12 @@
 // The herd object model: keys, enumeration while the collection changes, temporary identifiers.
+#include "dao/Database.h"
 #include "support/TestSupport.h"
 #include "vb/DateFunctions.h"
 #include "veyanimals/HerdObjects.h"
+#include "veyshared/Declarations.h"
+#include "veyshared/ProgramObjects.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace veyanimals;
@@ -138,4 +142,48 @@ TEST(HerdObjectsTest, StockItemsMatchAnIdOnlyWhenAllowed)
     EXPECT_TRUE(main.DeadstockList.Exists(QStringLiteral("1")));
     EXPECT_EQ(main.DeadstockList.Item(QStringLiteral("1")).DSDesc, QStringLiteral("CALVED"));
     EXPECT_FALSE(main.DeadstockList.Exists(QStringLiteral("0")));
+}
+
+
+TEST(HerdObjectsTest, ExistingStockItemsAreFiledByLetterAndName)
+{
+    vey::ScopedProgramObjects objects;
+    testsupport::ScratchDir dir;
+    vey::Declarations &g = *vey::program().g;
+    g.DBDll = dao::Database::open(testsupport::copyDataTemplate(dir));
+    g.DBDll->execute(QStringLiteral("INSERT INTO Deadstock (DSIDNo, DSIDType, DSDesc, DSFixed, DSLTypeUse) "
+                                    "VALUES (200, 'ZM', 'Sheep Dip', '', 'S'), (201, 'ZM', 'calved', '', '')"));
+    CDeadstockMain main;
+    main.LoadExistingDeadstock(QStringLiteral("B1"));
+    EXPECT_EQ(main.DeadstockList.Item(QStringLiteral("B")).DSIDNo, 1);
+    EXPECT_EQ(main.DeadstockList.Item(QStringLiteral("CALVED")).DSIDNo, 1) << "the first item under a name wins";
+    EXPECT_EQ(main.DeadstockList.Item(QStringLiteral("WEIGHED")).DSFixed, QStringLiteral("V"));
+    EXPECT_FALSE(main.DeadstockList.Exists(QStringLiteral("SHEEP DIP"))) << "an item of another family";
+    g.DBDll->close();
+}
+
+TEST(HerdObjectsTest, SiresAreFoundByTheirFirstMatchingIdentity)
+{
+    CSiresMain main;
+    main.Sires.Create(QStringLiteral("UK9"), QString(), QStringLiteral("P1"), QStringLiteral("BULL A"), QStringLiteral("BULL A"),
+                      QStringLiteral("DI"), QString(), vb::Date(), 90, QStringLiteral("HO"), 1, 300);
+    main.Sires.Create(QString(), QStringLiteral("AI7"), QString(), QStringLiteral("BULL B"), QStringLiteral("BULL B"),
+                      QStringLiteral("DA"), QStringLiteral("H7"), vb::Date(), 0, QStringLiteral("HO"), 1, 301);
+    const struct {
+        const char *earTag, *ai, *hbn, *name;
+        bool found;
+        std::int32_t dsid;
+    } cases[] = {{"uk9", "", "", "", true, 300},   {"", "AI7", "", "", true, 301}, {"", "", "P1", "", true, 300},
+                 {"", "", "", "Bull B", true, 301}, {"", "", "", "", false, 0},    {"UK8", "AI8", "", "", false, 0}};
+    for (const auto &c : cases) {
+        std::int32_t index = -1, second = -1;
+        const QString name = QString::fromLatin1(c.name);
+        EXPECT_EQ(main.Sires.Exists(QString::fromLatin1(c.earTag), QString::fromLatin1(c.ai), QString::fromLatin1(c.hbn),
+                                    name, name, {}, QString(), 0, index, second),
+                  c.found)
+            << c.earTag << c.ai << c.hbn << c.name;
+        if (c.found) {
+            EXPECT_EQ(main.Sires.Item(index).DSIDNo, c.dsid);
+        }
+    }
 }
