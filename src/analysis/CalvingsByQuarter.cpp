@@ -11,6 +11,7 @@
 #include "veyshared/ProgramObjects.h"
 #include "veyshared/PublicFunctions.h"
 
+#include <QHash>
 #include <cmath>
 
 namespace analysis {
@@ -96,32 +97,31 @@ std::shared_ptr<veyanimals::CZarvoVetAnimalLoad> &g_cZarvoVetAnimalLoad()
     return object;
 }
 
-void CountCalvingsByQuarter(vb::Date &dtmEndDate, std::vector<std::int32_t> &lngCounts, QString &strStockType,
-                            const QString &strRange, std::int16_t intQuarters)
+QuarterCalvings ReadQuarterCalvings(const vb::Date &endDate, const QString &stockType, std::int16_t quarterCount)
 {
+    QuarterCalvings result;
     vb::Date startDate;
-    const std::vector<HerdPeriod> quarters = buildHerdPeriods(dtmEndDate, intQuarters, startDate);
-    lngCounts.assign(quarters.size(), 0);
-    if (quarters.empty())
-        return;
-    const std::int32_t firstDay = dayOf(quarters.front().firstDay);
+    for (const HerdPeriod &quarter : buildHerdPeriods(endDate, quarterCount, startDate))
+        result.quarters.emplace_back(dayOf(quarter.firstDay), dayOf(quarter.lastDay));
+    if (result.quarters.empty())
+        return result;
+    const std::int32_t firstDay = result.quarters.front().first;
 
     dao::Database &db = openDataset();
     dao::QueryDef calvingsQuery = db.createQueryDef(QString(), QString::fromLatin1(kCalvingsSql));
-    calvingsQuery.setParameters({strStockType.left(1) + QLatin1Char('*'), vb::DateValue(dtmEndDate)});
+    calvingsQuery.setParameters({stockType.left(1) + QLatin1Char('*'), vb::DateValue(endDate)});
     dao::Recordset calvings = calvingsQuery.openRecordset(dao::RecordsetType::Snapshot);
     if (calvings.eof())
-        return;
+        return result;
 
     const auto &loader = g_cZarvoVetAnimalLoad();
     if (!loader)
         raiseNotSet();
-    dao::Recordset movements = db.createQueryDef(QString(), loader->LoadAnimalsMovementsSQL(0, strStockType))
+    dao::Recordset movements = db.createQueryDef(QString(), loader->LoadAnimalsMovementsSQL(0, stockType))
                                    .openRecordset(dao::RecordsetType::Snapshot);
     MovementWalk walk(movements);
     if (!vey::program().pf)
         raiseNotSet();
-    const auto &pf = *vey::program().pf;
 
     std::int32_t animal = 0;
     std::int32_t lactation = 0;
@@ -135,18 +135,45 @@ void CountCalvingsByQuarter(vb::Date &dtmEndDate, std::vector<std::int32_t> &lng
         }
         ++lactation; // every calving read opens the next lactation, counted or not
         const std::int32_t day = dayOf(calvings.value(QStringLiteral("UseDate")).toDate());
-        if (!pf.IsValueInRange(strRange, QString::number(lactation)) || day < firstDay)
+        if (day < firstDay)
             continue;
+        // The walk only moves forward: the type at a calving is that of the latest movement on or
+        // before it, whichever calvings were looked at before.
         typeAtCalving = walk.typeAt(animal, day, typeAtCalving);
-        if (typeAtCalving != strStockType)
+        result.calvings.push_back({day, lactation, typeAtCalving == stockType});
+    }
+    return result;
+}
+
+std::vector<std::int32_t> CountQuarterCalvings(const QuarterCalvings &calvings, const QString &range)
+{
+    std::vector<std::int32_t> counts(calvings.quarters.size(), 0);
+    if (calvings.calvings.empty())
+        return counts;
+    if (!vey::program().pf)
+        raiseNotSet();
+    const auto &pf = *vey::program().pf;
+    QHash<std::int32_t, bool> inRange; // a handful of lactation numbers, asked of every calving
+    for (const QuarterCalving &calving : calvings.calvings) {
+        auto known = inRange.constFind(calving.lactation);
+        if (known == inRange.constEnd())
+            known = inRange.insert(calving.lactation, pf.IsValueInRange(range, QString::number(calving.lactation)));
+        if (!*known || !calving.ofStockType)
             continue;
-        for (std::size_t q = 0; q < quarters.size(); ++q) {
-            if (dayOf(quarters[q].firstDay) <= day && day <= dayOf(quarters[q].lastDay)) {
-                ++lngCounts[q];
+        for (std::size_t q = 0; q < calvings.quarters.size(); ++q) {
+            if (calvings.quarters[q].first <= calving.day && calving.day <= calvings.quarters[q].second) {
+                ++counts[q];
                 break;
             }
         }
     }
+    return counts;
+}
+
+void CountCalvingsByQuarter(vb::Date &dtmEndDate, std::vector<std::int32_t> &lngCounts, QString &strStockType,
+                            const QString &strRange, std::int16_t intQuarters)
+{
+    lngCounts = CountQuarterCalvings(ReadQuarterCalvings(dtmEndDate, strStockType, intQuarters), strRange);
 }
 
 } // namespace analysis

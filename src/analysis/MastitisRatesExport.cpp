@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <memory>
+#include <optional>
 
 namespace analysis {
 
@@ -194,8 +195,10 @@ private:
             writeLine(line);
 
         setStep(QStringLiteral("Reading Calving Records"));
-        std::vector<std::int32_t> calvings;
-        CountCalvingsByQuarter(m_endDate, calvings, m_stockType, group.range, m_quarterCount);
+        // The calvings do not depend on the group: read with the first, counted for each.
+        if (!m_calvings)
+            m_calvings = ReadQuarterCalvings(m_endDate, m_stockType, m_quarterCount);
+        const std::vector<std::int32_t> calvings = CountQuarterCalvings(*m_calvings, group.range);
         setStep(QStringLiteral("Writing Calving Data to File"));
         writeLine(mastitiscsv::calvedLine(calvings));
     }
@@ -258,6 +261,7 @@ private:
     std::shared_ptr<veyanimals::clsLWRSReports> m_reports;
     std::shared_ptr<veyanimals::clsAniSelectSQL> m_selection;
     std::vector<ExportQuarter> m_quarters;
+    std::optional<QuarterCalvings> m_calvings;
 };
 
 } // namespace

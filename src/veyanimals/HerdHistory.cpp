@@ -141,14 +141,24 @@ struct KeptHistories {
     // False when reading every animal met a row it could not read: the animals asked for are
     // then read directly, so that only their rows can fail, as they always did.
     bool usable = false;
-    std::vector<AnimalHistory> animals; // in LSIDNo order
+    std::vector<AnimalList::Item> animals; // in LSIDNo order
     AnimalIndex index;
     QHash<QString, std::vector<int>> recordingDates; // by stock type
+    QHash<QString, AnimalList> selections;            // by stock type and query
 
     bool isFor(const dao::Database &dataset) const { return db.lock().get() == &dataset; }
 };
 
 thread_local KeptHistories kept;
+
+// Recording dates read while no history was kept, handed to the history read next at the same
+// stamp: the indices engine asks for the dates just before it asks for the history.
+struct LooseRecordingDates {
+    std::weak_ptr<dao::Database> db;
+    dao::Database::ChangeStamp stamp;
+    QHash<QString, std::vector<int>> byStockType;
+};
+thread_local LooseRecordingDates looseDates;
 
 // The histories kept for the dataset, read again when it has changed since; null when nothing can
 // be kept (inside a transaction, which may yet be rolled back).
@@ -162,13 +172,21 @@ KeptHistories *keptHistories(dao::Database &db)
     KeptHistories fresh;
     fresh.db = db.weak_from_this();
     fresh.stamp = stamp;
+    if (looseDates.db.lock().get() == &db && looseDates.stamp == stamp)
+        fresh.recordingDates = std::move(looseDates.byStockType);
+    looseDates = LooseRecordingDates{};
     try {
+        std::vector<AnimalHistory> animals;
         readAnimals(db, QStringLiteral("SELECT ") + kAnimalColumns + QStringLiteral(" FROM Livestock ORDER BY Livestock.LSIDNo"),
-                    {}, fresh.animals, fresh.index);
+                    {}, animals, fresh.index);
         // Two animals whose numbers read as one are left to the direct reading.
-        fresh.usable = static_cast<std::size_t>(fresh.index.size()) == fresh.animals.size();
-        if (fresh.usable)
-            readEvents(db, fresh.animals, fresh.index);
+        fresh.usable = static_cast<std::size_t>(fresh.index.size()) == animals.size();
+        if (fresh.usable) {
+            readEvents(db, animals, fresh.index);
+            fresh.animals.reserve(animals.size());
+            for (AnimalHistory &animal : animals)
+                fresh.animals.push_back(std::make_shared<const AnimalHistory>(std::move(animal)));
+        }
     } catch (const vb::VbError &) {
         fresh.usable = false;
     }
@@ -194,22 +212,34 @@ void readSelection(dao::Database &db, const QString &stockType, const QString &a
 {
     AnimalIndex index;
     dao::Params params;
-    readAnimals(db, selectionSql(db, stockType, animalQuery, kAnimalColumns, params), params, herd.animals, index);
-    readEvents(db, herd.animals, index);
+    std::vector<AnimalHistory> animals;
+    readAnimals(db, selectionSql(db, stockType, animalQuery, kAnimalColumns, params), params, animals, index);
+    readEvents(db, animals, index);
+    herd.animals.reserve(animals.size());
+    for (AnimalHistory &animal : animals)
+        herd.animals.push_back(std::move(animal));
 }
 
-// The animals of the selection copied from the kept histories; false when one is not there.
-bool copySelection(dao::Database &db, const KeptHistories &histories, const QString &stockType,
-                   const QString &animalQuery, HerdHistory &herd)
+// The animals of the selection shared from the kept histories; false when one is not there.
+bool shareSelection(dao::Database &db, KeptHistories &histories, const QString &stockType,
+                    const QString &animalQuery, HerdHistory &herd)
 {
+    const QString key = stockType.trimmed() + QLatin1Char('|') + animalQuery.trimmed();
+    if (const auto known = histories.selections.constFind(key); known != histories.selections.constEnd()) {
+        herd.animals = *known;
+        return true;
+    }
     dao::Params params;
     dao::RowReader rs(db, selectionSql(db, stockType, animalQuery, QStringLiteral("Livestock.LSIDNo"), params), params);
+    AnimalList selected;
     while (rs.next()) {
         const auto found = histories.index.constFind(rs.value(0).toLong());
         if (found == histories.index.constEnd())
             return false;
-        herd.animals.push_back(histories.animals[*found]);
+        selected.push_back(histories.animals[*found]);
     }
+    histories.selections.insert(key, selected);
+    herd.animals = std::move(selected);
     return true;
 }
 
@@ -218,9 +248,16 @@ bool copySelection(dao::Database &db, const KeptHistories &histories, const QStr
 std::vector<int> loadRecordingDates(dao::Database &db, const QString &stockType)
 {
     checkStockType(stockType);
-    if (kept.isFor(db) && kept.stamp == db.changeStamp())
+    const dao::Database::ChangeStamp stamp = db.changeStamp();
+    if (kept.isFor(db) && kept.stamp == stamp)
         return keptRecordingDates(kept, db, stockType);
-    return readRecordingDates(db, stockType);
+    std::vector<int> dates = readRecordingDates(db, stockType);
+    if (!db.inTransaction() && !db.weak_from_this().expired()) {
+        if (!(looseDates.db.lock().get() == &db && looseDates.stamp == stamp))
+            looseDates = LooseRecordingDates{db.weak_from_this(), stamp, {}};
+        looseDates.byStockType.insert(stockType.trimmed(), dates);
+    }
+    return dates;
 }
 
 HerdHistory loadHerdHistory(dao::Database &db, const QString &stockType, const QString &animalQuery)
@@ -229,7 +266,7 @@ HerdHistory loadHerdHistory(dao::Database &db, const QString &stockType, const Q
     HerdHistory herd;
     KeptHistories *histories = keptHistories(db);
     herd.recordingDates = histories ? keptRecordingDates(*histories, db, stockType) : readRecordingDates(db, stockType);
-    if (histories && histories->usable && copySelection(db, *histories, stockType, animalQuery, herd))
+    if (histories && histories->usable && shareSelection(db, *histories, stockType, animalQuery, herd))
         return herd;
     herd.animals.clear();
     readSelection(db, stockType, animalQuery, herd);

@@ -6,6 +6,7 @@
 #include "app/DLLFunctions.h"
 #include "app/Messages.h"
 #include "dao/Database.h"
+#include "dao/QueryIndexes.h"
 #include "dao/Recordset.h"
 #include "import/CImportFile.h"
 #include "import/ImportModes.h"
@@ -175,6 +176,7 @@ bool frmMain::ProcessImportData()
         CloseProgramDataSet();
         SetProgressCaptions(m_cImport->ImportTag() + QStringLiteral(" Import"), QStringLiteral("Creating New Dataset"));
         openWorkingDataSet(working, false);
+        dao::addQueryIndexes(*openDataset().db);
         SetProgressCaptions({}, QStringLiteral("Prepare Data Import......"));
 
         std::int32_t liveCows = 0;
