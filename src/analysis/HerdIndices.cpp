@@ -5,6 +5,8 @@
 #include "vb/Conversions.h"
 #include "vb/Strings.h"
 #include "vb/VbError.h"
+#include "veyanimals/HerdReportTypes.h"
+#include "veyanimals/HerdSummary.h"
 
 namespace analysis {
 
@@ -141,29 +143,78 @@ std::int32_t wholeOf(const vb::Variant &value)
     return value.toLong();
 }
 
-QString AnimalCells::text(const QString &field, int slot, int width) const
+namespace {
+
+// The cell as the typed figures' field text would hold it; empty beyond the last slot.
+QString typedCellText(const veyanimals::HerdSummaryAnimal &animal, int field, int slot, int width)
+{
+    if (slot == 0)
+        return QString(width, QLatin1Char(' '));
+    if (slot < 0 || slot > static_cast<int>(animal.values.size()))
+        return QString();
+    const veyanimals::HdsumCellValue cell = veyanimals::hdsumCellValue(animal.values[static_cast<std::size_t>(slot - 1)], field);
+    if (cell.isNumber)
+        return QString::number(static_cast<qint64>(veyanimals::hdsumShownNumber(cell.number, width)))
+            .rightJustified(width, QLatin1Char(' '), true);
+    return cell.text.left(width).leftJustified(width, QLatin1Char(' '));
+}
+
+double numberFromCell(QStringView cell)
+{
+    if (const std::optional<double> value = vb::numberFromText(cell))
+        return *value;
+    return vb::Variant(cell.toString()).toDouble(); // raises the runtime's type mismatch
+}
+
+} // namespace
+
+AnimalCells::AnimalCells(const veyanimals::HerdSummaryAnimal &animal, const QHash<QString, int> &positions)
+    : m_typed(&animal), m_key(animal.key), m_positions(positions)
+{
+}
+
+int AnimalCells::position(const QString &field) const
 {
     const auto found = m_positions.constFind(field);
-    if (found == m_positions.constEnd() || *found < 0 || *found >= m_animal.fields.size())
+    const int fieldCount = m_text ? static_cast<int>(m_text->fields.size()) : static_cast<int>(veyanimals::kHdsumFields.size());
+    if (found == m_positions.constEnd() || *found < 0 || *found >= fieldCount)
         subscriptOutOfRange();
-    return m_animal.fields.at(*found).mid(width * slot, width);
+    return *found;
+}
+
+QString AnimalCells::text(const QString &field, int slot, int width) const
+{
+    const int f = position(field);
+    if (m_typed)
+        return typedCellText(*m_typed, f, slot, width);
+    return m_text->fields.at(f).mid(width * slot, width);
 }
 
 QString AnimalCells::trimmed(const QString &field, int slot, int width) const
 {
+    if (m_typed && slot >= 1 && slot <= static_cast<int>(m_typed->values.size())) {
+        // Codes are read for every animal at every slot: straight from the value, no cell made.
+        const veyanimals::HdsumCellValue cell =
+            veyanimals::hdsumCellValue(m_typed->values[static_cast<std::size_t>(slot - 1)], position(field));
+        if (!cell.isNumber)
+            return vb::Trim(cell.text.left(width));
+    }
     return vb::Trim(text(field, slot, width));
 }
 
 double AnimalCells::number(const QString &field, int slot, int width) const
 {
     // Read in place: the animal loop reads some millions of cells.
-    const auto found = m_positions.constFind(field);
-    if (found == m_positions.constEnd() || *found < 0 || *found >= m_animal.fields.size())
-        subscriptOutOfRange();
-    const QStringView cell = QStringView(m_animal.fields.at(*found)).mid(width * slot, width);
-    if (const std::optional<double> value = vb::numberFromText(cell))
-        return *value;
-    return vb::Variant(cell.toString()).toDouble(); // raises the runtime's type mismatch
+    const int f = position(field);
+    if (m_typed) {
+        if (slot >= 1 && slot <= static_cast<int>(m_typed->values.size())) {
+            const veyanimals::HdsumCellValue cell = veyanimals::hdsumCellValue(m_typed->values[static_cast<std::size_t>(slot - 1)], f);
+            if (cell.isNumber)
+                return veyanimals::hdsumShownNumber(cell.number, width);
+        }
+        return numberFromCell(typedCellText(*m_typed, f, slot, width));
+    }
+    return numberFromCell(QStringView(m_text->fields.at(f)).mid(width * slot, width));
 }
 
 std::int32_t AnimalCells::whole(const QString &field, int slot, int width) const

@@ -145,6 +145,7 @@ struct KeptHistories {
     AnimalIndex index;
     QHash<QString, std::vector<int>> recordingDates; // by stock type
     QHash<QString, AnimalList> selections;            // by stock type and query
+    std::uint64_t reading = 0;                        // numbers the readings, from 1
 
     bool isFor(const dao::Database &dataset) const { return db.lock().get() == &dataset; }
 };
@@ -169,9 +170,11 @@ KeptHistories *keptHistories(dao::Database &db)
         return &kept;
     if (db.inTransaction() || db.weak_from_this().expired())
         return nullptr;
+    static thread_local std::uint64_t readings = 0;
     KeptHistories fresh;
     fresh.db = db.weak_from_this();
     fresh.stamp = stamp;
+    fresh.reading = ++readings;
     if (looseDates.db.lock().get() == &db && looseDates.stamp == stamp)
         fresh.recordingDates = std::move(looseDates.byStockType);
     looseDates = LooseRecordingDates{};
@@ -266,8 +269,10 @@ HerdHistory loadHerdHistory(dao::Database &db, const QString &stockType, const Q
     HerdHistory herd;
     KeptHistories *histories = keptHistories(db);
     herd.recordingDates = histories ? keptRecordingDates(*histories, db, stockType) : readRecordingDates(db, stockType);
-    if (histories && histories->usable && shareSelection(db, *histories, stockType, animalQuery, herd))
+    if (histories && histories->usable && shareSelection(db, *histories, stockType, animalQuery, herd)) {
+        herd.keptReading = histories->reading;
         return herd;
+    }
     herd.animals.clear();
     readSelection(db, stockType, animalQuery, herd);
     return herd;

@@ -100,6 +100,9 @@ private:
 struct HerdHistory {
     AnimalList animals;                 // in LSIDNo order
     std::vector<int> recordingDates;    // the herd's recording dates, newest first
+    // Which kept reading the animals are shared from; 0 when they were read for this call alone.
+    // Two histories of one selection with the same number hold the same figures.
+    std::uint64_t keptReading = 0;
     // Date of slot s (1 = newest); 0 beyond the dates.
     int slotDate(int slot) const;
 };

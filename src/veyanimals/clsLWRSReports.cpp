@@ -4,6 +4,7 @@
 #include "dao/PreparedStatement.h"
 #include "dao/Transaction.h"
 #include "veyanimals/HerdHistory.h"
+#include "veyanimals/HerdSummary.h"
 #include "veyanimals/UdderHealthRules.h"
 #include "veyshared/Declarations.h"
 #include "vb/VbError.h"
@@ -41,16 +42,18 @@ void clsLWRSReports::GetLWRSIndices1(const QString &reportCode, vb::Date &endDat
     if (reportCode.compare(QLatin1String("HDSUM"), Qt::CaseInsensitive) != 0)
         throw vb::VbError(5, QStringLiteral("GetLWRSIndices1"), QStringLiteral("Unknown report code: ") + reportCode);
 
-    const HerdHistory herd = loadHerdHistory(datasetOf(*this), stockType, animalQuery);
+    const std::shared_ptr<const HerdSummary> summary = GetHerdSummary(stockType, animalQuery, slotsWanted);
     animals.clear();
-    fields.clear();
-    for (std::size_t f = 0; f < kHdsumFields.size(); ++f)
-        fields.insert(QLatin1String(kHdsumFields[f].name), static_cast<int>(f));
-    const int lastSlot = std::max(slotsWanted, 0) + 1;
-    for (const AnimalHistory &animal : herd.animals) {
-        const AnimalTimeline timeline(animal);
-        animals.add(animal.id, hdsumFieldArray(timeline, herd, lastSlot));
-    }
+    fields = hdsumFieldIndex();
+    for (const HerdSummaryAnimal &animal : summary->animals)
+        animals.add(animal.key, hdsumFieldArray(animal.values));
+}
+
+std::shared_ptr<const HerdSummary> clsLWRSReports::GetHerdSummary(const QString &stockType,
+                                                                  const QString &animalQuery,
+                                                                  std::int32_t slotsWanted)
+{
+    return loadHerdSummary(datasetOf(*this), stockType, animalQuery, std::max(slotsWanted, 0) + 1);
 }
 
 void clsLWRSReports::GetLWRSIndices1(const QString &reportCode, vb::Date &endDate, QString &stockType,

@@ -6,8 +6,11 @@
 
 #include <QString>
 #include <cstdint>
+#include <memory>
 
 namespace veyanimals {
+
+struct HerdSummary;
 
 // Herd reports over the milk recordings of a stock type: the per-animal herd summary ("HDSUM")
 // and the per-recording clinical-mastitis table ("HPMA"). The rules behind every figure are in
@@ -26,6 +29,10 @@ public:
                          QString &animalQuery, QString &lactationRange, std::int32_t slotsWanted,
                          std::int32_t &recSlots, std::int32_t &prevRecs, AnimalDictionary &animals,
                          AnimalFieldIndex &fields);
+    // "HDSUM" with typed values: cells 1 to slotsWanted + 1 of every animal of the stored query,
+    // shared while the dataset is unchanged. The field arrays above are made from it.
+    std::shared_ptr<const HerdSummary> GetHerdSummary(const QString &stockType, const QString &animalQuery,
+                                                      std::int32_t slotsWanted);
     // The export's "HPMA" call; flag is set False.
     void GetLWRSIndices1(const QString &reportCode, vb::Date &endDate, QString &stockType,
                          QString &animalQuery, QString &lactationRange, std::int32_t slotsWanted,
