@@ -7,10 +7,17 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace veyanimals {
 
 struct HerdSummary;
+
+// One recording date's sums over the rows of the per-recording clinical-mastitis table.
+struct RecordingCaseSums {
+    int dateLong = 0;
+    std::int64_t cowCases = 0, repeatCases = 0, cures = 0, repeatCures = 0;
+};
 
 // Herd reports over the milk recordings of a stock type: the per-animal herd summary ("HDSUM")
 // and the per-recording clinical-mastitis table ("HPMA"). The rules behind every figure are in
@@ -37,6 +44,12 @@ public:
     void GetLWRSIndices1(const QString &reportCode, vb::Date &endDate, QString &stockType,
                          QString &animalQuery, QString &lactationRange, std::int32_t slotsWanted,
                          bool &flag);
+
+    // The "HPMA" rows summed per recording date (Month above 0), oldest first, without the table:
+    // for a caller that only needs the sums.
+    std::vector<RecordingCaseSums> GetRecordingCaseSums(const vb::Date &endDate, const QString &stockType,
+                                                        const QString &animalQuery, const QString &lactationRange,
+                                                        std::int32_t slotsWanted);
 
     // 365 x factor x (c4 / c2) and 365 x factor x (c7 / c5) give rates "in 12".
     double OneInTwelveDryFactor() const;
