@@ -2,8 +2,7 @@
 
 #include "analysis/HerdIndicesPeriods.h"
 #include "dao/Database.h"
-#include "dao/QueryDef.h"
-#include "dao/Recordset.h"
+#include "dao/RowReader.h"
 #include "vb/DateFunctions.h"
 #include "vb/VbError.h"
 #include "veyanimals/CZarvoVetAnimalLoad.h"
@@ -61,32 +60,33 @@ const char *const kCalvingsSql =
     "   Livestock.LSIDNo, "
     "   Usage.UseDate";
 
-// The movement rows in animal and date order, read forward once per count in step with the
-// calvings.
+// The movement rows (MoveLSID, MoveDate, MoveLSIDType) in animal and date order, read forward
+// once per count in step with the calvings.
 class MovementWalk {
 public:
-    explicit MovementWalk(dao::Recordset &movements) : m_rs(movements) {}
+    explicit MovementWalk(dao::RowReader &movements) : m_rows(movements), m_onRow(movements.next()) {}
 
     // The type recorded with the animal's latest movement on or before the date, or the type
     // given when there is none.
     QString typeAt(std::int32_t animal, std::int32_t day, QString type)
     {
-        while (!m_rs.eof()) {
-            const std::int32_t moveAnimal = m_rs.value(QStringLiteral("MoveLSID")).toLong();
+        while (m_onRow) {
+            const std::int32_t moveAnimal = m_rows.value(0).toLong();
             if (moveAnimal > animal)
                 break;
             if (moveAnimal == animal) {
-                if (dayOf(m_rs.value(QStringLiteral("MoveDate")).toDate()) > day)
+                if (dayOf(m_rows.value(1).toDate()) > day)
                     break;
-                type = m_rs.value(QStringLiteral("MoveLSIDType")).toString();
+                type = m_rows.value(2).toString();
             }
-            m_rs.moveNext();
+            m_onRow = m_rows.next();
         }
         return type;
     }
 
 private:
-    dao::Recordset &m_rs;
+    dao::RowReader &m_rows;
+    bool m_onRow = false;
 };
 
 } // namespace
@@ -107,18 +107,17 @@ QuarterCalvings ReadQuarterCalvings(const vb::Date &endDate, const QString &stoc
         return result;
     const std::int32_t firstDay = result.quarters.front().first;
 
+    // Both queries are read forward once, row by row (LSIDNo, LSIDType, UseDate).
     dao::Database &db = openDataset();
-    dao::QueryDef calvingsQuery = db.createQueryDef(QString(), QString::fromLatin1(kCalvingsSql));
-    calvingsQuery.setParameters({stockType.left(1) + QLatin1Char('*'), vb::DateValue(endDate)});
-    dao::Recordset calvings = calvingsQuery.openRecordset(dao::RecordsetType::Snapshot);
-    if (calvings.eof())
+    dao::RowReader calvings(db, QString::fromLatin1(kCalvingsSql), {stockType.left(1) + QLatin1Char('*'), vb::DateValue(endDate)});
+    bool onCalving = calvings.next();
+    if (!onCalving)
         return result;
 
     const auto &loader = g_cZarvoVetAnimalLoad();
     if (!loader)
         raiseNotSet();
-    dao::Recordset movements = db.createQueryDef(QString(), loader->LoadAnimalsMovementsSQL(0, stockType))
-                                   .openRecordset(dao::RecordsetType::Snapshot);
+    dao::RowReader movements(db, loader->LoadAnimalsMovementsSQL(0, stockType));
     MovementWalk walk(movements);
     if (!vey::program().pf)
         raiseNotSet();
@@ -126,15 +125,15 @@ QuarterCalvings ReadQuarterCalvings(const vb::Date &endDate, const QString &stoc
     std::int32_t animal = 0;
     std::int32_t lactation = 0;
     QString typeAtCalving;
-    for (; !calvings.eof(); calvings.moveNext()) {
-        const std::int32_t rowAnimal = calvings.value(QStringLiteral("LSIDNo")).toLong();
+    for (; onCalving; onCalving = calvings.next()) {
+        const std::int32_t rowAnimal = calvings.value(0).toLong();
         if (rowAnimal != animal) {
-            typeAtCalving = calvings.value(QStringLiteral("LSIDType")).toString();
+            typeAtCalving = calvings.value(1).toString();
             animal = rowAnimal;
             lactation = 0;
         }
         ++lactation; // every calving read opens the next lactation, counted or not
-        const std::int32_t day = dayOf(calvings.value(QStringLiteral("UseDate")).toDate());
+        const std::int32_t day = dayOf(calvings.value(2).toDate());
         if (day < firstDay)
             continue;
         // The walk only moves forward: the type at a calving is that of the latest movement on or

@@ -306,13 +306,15 @@ void readEvents(dao::Database &db, std::vector<AnimalHistory> &animals, const An
     };
 
     {
+        // Nearly every usage belongs to an animal: one pass over the table beats going through
+        // the animal index ("+" keeps the planner off it).
         dao::RowReader rs(
             db,
             QStringLiteral("SELECT Usage.UseLSID, Usage.UseDate, Deadstock.DSFixed, Usage.UseDSIDType, "
                            "Usage.UseQuarterFL, Usage.UseQuarterFR, Usage.UseQuarterBL, Usage.UseQuarterBR, "
                            "Usage.UseDSLoc, Usage.UseAddInfo1, Usage.UseSubType "
                            "FROM Usage LEFT JOIN Deadstock ON Usage.UseDSID = Deadstock.DSIDNo "
-                           "WHERE Usage.UseLSID > 0 AND (Deadstock.DSFixed IN ('B', 'D', 'Z', 'P') "
+                           "WHERE +Usage.UseLSID > 0 AND (Deadstock.DSFixed IN ('B', 'D', 'Z', 'P') "
                            "OR Usage.UseDSIDType = 'ZI')"));
         while (rs.next()) {
             AnimalHistory *animal = animalOf(rs.value(0));
