@@ -38,22 +38,22 @@ dao::Database &openDataset()
 
 // Calvings are the usages of the built-in item "B"; the whole family of the stock type (its first
 // letter) is read, because an animal's type may have changed since it calved. The family letter
-// and the end date are bound, not written into the text.
+// and the end date are bound, not written into the text. The rows are those of Livestock joined
+// to Usage and Deadstock where the item is "B"; the item is looked up first, so that only its
+// usages are read (through the usage-item index).
 const char *const kCalvingsSql =
     "SELECT "
     "   Livestock.LSIDNo, "
     "   Livestock.LSIDType, "
     "   Usage.UseDate "
-    "FROM (("
-    "   Livestock "
-    "   LEFT JOIN "
-    "      Usage ON Livestock.LSIDNo = Usage.UseLSID) "
-    "   LEFT JOIN "
-    "      Deadstock ON Usage.UseDSID = Deadstock.DSIDNo) "
+    "FROM "
+    "   Usage "
+    "   INNER JOIN "
+    "      Livestock ON Livestock.LSIDNo = Usage.UseLSID "
     "WHERE "
-    "   JETLIKE(Livestock.LSIDType, ?) "
+    "   Usage.UseDSID IN (SELECT Deadstock.DSIDNo FROM Deadstock WHERE Deadstock.DSFixed = 'B') "
     "AND "
-    "   Deadstock.DSFixed = 'B' "
+    "   JETLIKE(Livestock.LSIDType, ?) "
     "AND "
     "   Usage.UseDate <= ? "
     "ORDER BY "

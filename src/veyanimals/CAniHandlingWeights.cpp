@@ -16,14 +16,15 @@ dao::Recordset openWeighings(dao::Database &db, std::int32_t lsid, const vb::Dat
 {
     QString sql = QStringLiteral("SELECT U.UseLSID, U.UseQtyPerDay FROM Usage AS U "
                                  "INNER JOIN Deadstock AS D ON U.UseDSID = D.DSIDNo "
-                                 "WHERE D.DSFixed = 'V' AND U.UseLSIDType LIKE 'B%' AND U.UseLSID > 0 "
+                                 "WHERE D.DSFixed = 'V' AND U.UseLSIDType LIKE 'B%' AND +U.UseLSID > 0 "
                                  "AND U.UseDate IS NOT NULL AND substr(U.UseDate, 1, 10) <= ? ");
     dao::Params params{vb::Variant(vb::Date{static_cast<double>(static_cast<long long>(asAt.serial))})};
     if (lsid > 0) {
         sql += QStringLiteral("AND U.UseLSID = ? ");
         params.emplace_back(lsid);
     }
-    sql += QStringLiteral("ORDER BY U.UseLSID, U.UseDate, U.UseID");
+    // "+": one pass over Usage and a sort beat a row look-up per usage through the animal index.
+    sql += QStringLiteral("ORDER BY +U.UseLSID, U.UseDate, U.UseID");
     return db.openRecordset(sql, dao::RecordsetType::Snapshot, params);
 }
 

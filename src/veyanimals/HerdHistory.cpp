@@ -306,23 +306,33 @@ void readEvents(dao::Database &db, std::vector<AnimalHistory> &animals, const An
     };
 
     {
-        // Nearly every usage belongs to an animal: one pass over the table beats going through
-        // the animal index ("+" keeps the planner off it).
+        // The usages of the items fixed as calving, drying off, mastitis and diagnosis, and the
+        // services: the items' codes are looked up here rather than joined row by row, and the
+        // planner is kept off the animal index ("+"): nearly every usage belongs to an animal.
+        QHash<double, QString> fixedOf; // DSIDNo -> DSFixed, upper case; numbers compare as the join's
+        {
+            dao::RowReader items(db, QStringLiteral("SELECT DSIDNo, DSFixed FROM Deadstock WHERE DSIDNo IS NOT NULL"));
+            while (items.next())
+                fixedOf.insert(items.value(0).toDouble(),
+                               items.isNull(1) ? QString() : items.value(1).toString().toUpper());
+        }
         dao::RowReader rs(
             db,
-            QStringLiteral("SELECT Usage.UseLSID, Usage.UseDate, Deadstock.DSFixed, Usage.UseDSIDType, "
+            QStringLiteral("SELECT Usage.UseLSID, Usage.UseDate, Usage.UseDSID, Usage.UseDSIDType, "
                            "Usage.UseQuarterFL, Usage.UseQuarterFR, Usage.UseQuarterBL, Usage.UseQuarterBR, "
                            "Usage.UseDSLoc, Usage.UseAddInfo1, Usage.UseSubType "
-                           "FROM Usage LEFT JOIN Deadstock ON Usage.UseDSID = Deadstock.DSIDNo "
-                           "WHERE +Usage.UseLSID > 0 AND (Deadstock.DSFixed IN ('B', 'D', 'Z', 'P') "
-                           "OR Usage.UseDSIDType = 'ZI')"));
+                           "FROM Usage WHERE +Usage.UseLSID > 0"));
         while (rs.next()) {
+            const QString fixed = rs.isNull(2) ? QString() : fixedOf.value(rs.value(2).toDouble());
+            const bool service = rs.value(3).toString().compare(QLatin1String("ZI"), Qt::CaseInsensitive) == 0;
+            if (!service && fixed != QLatin1String("B") && fixed != QLatin1String("D") && fixed != QLatin1String("Z")
+                && fixed != QLatin1String("P"))
+                continue;
             AnimalHistory *animal = animalOf(rs.value(0));
             const int date = day(rs.value(1));
             if (animal == nullptr || date <= 0 || date == kAbsentDay)
                 continue;
-            const QString fixed = rs.value(2).isNull() ? QString() : rs.value(2).toString().toUpper();
-            if (rs.value(3).toString().compare(QLatin1String("ZI"), Qt::CaseInsensitive) == 0) {
+            if (service) {
                 animal->services.push_back(date);
             } else if (fixed == QLatin1String("B")) {
                 animal->calvings.push_back(date);

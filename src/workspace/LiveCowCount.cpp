@@ -108,7 +108,7 @@ std::int32_t CountLiveCowsInDataSet()
     const std::vector<Row> calvings = readSet(
         *db,
         QStringLiteral("SELECT Usage.UseLSID, Usage.UseDate FROM Usage LEFT JOIN Deadstock ON Usage.UseDSID = "
-                       "Deadstock.DSIDNo WHERE Deadstock.DSFixed = 'B' ORDER BY Usage.UseLSID, Usage.UseDate"),
+                       "Deadstock.DSIDNo WHERE Deadstock.DSFixed = 'B' ORDER BY +Usage.UseLSID, Usage.UseDate"),
         "UseLSID", "UseDate", nullptr);
 
     Cursor moves{movements};

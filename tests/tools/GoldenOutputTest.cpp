@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace {
 
@@ -20,6 +21,11 @@ struct GoldenHerd {
     QDate end;        // the herd's last day and the Output date
     const char *file; // in tests/data/output
 };
+
+void PrintTo(const GoldenHerd &herd, std::ostream *out)
+{
+    *out << herd.file;
+}
 
 // Sizes from a handful of cows to a few hundred; end dates on a month's last day make the quarter
 // steps shorten days (30 November, 31 May in a leap year), and the short history leaves quarters
