@@ -100,7 +100,7 @@ std::int32_t CountLiveCowsInDataSet()
     const std::vector<Row> movements = readSet(
         *db,
         QStringLiteral("SELECT MoveLSID, MoveLSIDType, MoveDate, LEFTSTR(MoveIDType, 1) AS MoveType FROM Movements "
-                       "WHERE JETLIKE(MoveIDType, '[BPITRXYZ]*') ORDER BY MoveLSID, MoveDate, MoveSubType, MoveID"),
+                       "WHERE JETLIKE(MoveIDType, '[BPITRXYZ]*') ORDER BY +MoveLSID, MoveDate, MoveSubType, MoveID"),
         0, 2, 3);
     const std::vector<Row> calvings = readSet(
         *db,
