@@ -146,16 +146,15 @@ std::int32_t wholeOf(const vb::Variant &value)
 namespace {
 
 // The cell as the typed figures' field text would hold it; empty beyond the last slot.
-QString typedCellText(const veyanimals::HerdSummaryAnimal &animal, int field, int slot, int width)
+QString typedCellText(const veyanimals::HerdSummary &summary, std::size_t animal, int field, int slot, int width)
 {
     if (slot == 0)
         return QString(width, QLatin1Char(' '));
-    if (slot < 0 || slot > static_cast<int>(animal.values.size()))
+    if (slot < 0 || slot > summary.lastSlot())
         return QString();
-    const veyanimals::HdsumCellValue cell = veyanimals::hdsumCellValue(animal.values[static_cast<std::size_t>(slot - 1)], field);
+    const veyanimals::HdsumCellValue cell = summary.cell(animal, slot, field);
     if (cell.isNumber)
-        return QString::number(static_cast<qint64>(veyanimals::hdsumShownNumber(cell.number, width)))
-            .rightJustified(width, QLatin1Char(' '), true);
+        return QString::number(static_cast<qint64>(cell.number)).rightJustified(width, QLatin1Char(' '), true);
     return cell.text.left(width).leftJustified(width, QLatin1Char(' '));
 }
 
@@ -168,8 +167,9 @@ double numberFromCell(QStringView cell)
 
 } // namespace
 
-AnimalCells::AnimalCells(const veyanimals::HerdSummaryAnimal &animal, const QHash<QString, int> &positions)
-    : m_typed(&animal), m_key(animal.key), m_positions(positions)
+AnimalCells::AnimalCells(const veyanimals::HerdSummary &summary, std::size_t animal,
+                         const QHash<QString, int> &positions)
+    : m_typed(&summary), m_typedAnimal(animal), m_key(summary.key(animal)), m_positions(positions)
 {
 }
 
@@ -186,16 +186,15 @@ QString AnimalCells::text(const QString &field, int slot, int width) const
 {
     const int f = position(field);
     if (m_typed)
-        return typedCellText(*m_typed, f, slot, width);
+        return typedCellText(*m_typed, m_typedAnimal, f, slot, width);
     return m_text->fields.at(f).mid(width * slot, width);
 }
 
 QString AnimalCells::trimmed(const QString &field, int slot, int width) const
 {
-    if (m_typed && slot >= 1 && slot <= static_cast<int>(m_typed->values.size())) {
+    if (m_typed && slot >= 1 && slot <= m_typed->lastSlot()) {
         // Codes are read for every animal at every slot: straight from the value, no cell made.
-        const veyanimals::HdsumCellValue cell =
-            veyanimals::hdsumCellValue(m_typed->values[static_cast<std::size_t>(slot - 1)], position(field));
+        const veyanimals::HdsumCellValue cell = m_typed->cell(m_typedAnimal, slot, position(field));
         if (!cell.isNumber)
             return vb::Trim(cell.text.left(width));
     }
@@ -207,12 +206,12 @@ double AnimalCells::number(const QString &field, int slot, int width) const
     // Read in place: the animal loop reads some millions of cells.
     const int f = position(field);
     if (m_typed) {
-        if (slot >= 1 && slot <= static_cast<int>(m_typed->values.size())) {
-            const veyanimals::HdsumCellValue cell = veyanimals::hdsumCellValue(m_typed->values[static_cast<std::size_t>(slot - 1)], f);
+        if (slot >= 1 && slot <= m_typed->lastSlot()) {
+            const veyanimals::HdsumCellValue cell = m_typed->cell(m_typedAnimal, slot, f);
             if (cell.isNumber)
-                return veyanimals::hdsumShownNumber(cell.number, width);
+                return cell.number;
         }
-        return numberFromCell(typedCellText(*m_typed, f, slot, width));
+        return numberFromCell(typedCellText(*m_typed, m_typedAnimal, f, slot, width));
     }
     return numberFromCell(QStringView(m_text->fields.at(f)).mid(width * slot, width));
 }

@@ -300,10 +300,10 @@ void Run::animalLoop()
 {
     const int slotCount = recTable.rows();
     int animalCounter = 0;
-    const std::size_t animalCount = animals.summary ? animals.summary->animals.size() : animals.animals.size();
+    const std::size_t animalCount = animals.summary ? animals.summary->animalCount() : animals.animals.size();
     for (std::size_t a = 0; a < animalCount; ++a) {
         ++animalCounter;
-        const AnimalCells cells = animals.summary ? AnimalCells(animals.summary->animals[a], animals.fieldPositions)
+        const AnimalCells cells = animals.summary ? AnimalCells(*animals.summary, a, animals.fieldPositions)
                                                   : AnimalCells(animals.animals[a], animals.fieldPositions);
         for (int s = 1; s <= slotCount; ++s) {
             if (singlePeriod) {

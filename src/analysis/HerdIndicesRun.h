@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace veyanimals {
-struct HerdSummaryAnimal;
+class HerdSummary;
 }
 
 namespace analysis::detail {
@@ -46,7 +46,7 @@ public:
         : m_text(&animal), m_key(animal.key), m_positions(positions)
     {
     }
-    AnimalCells(const veyanimals::HerdSummaryAnimal &animal, const QHash<QString, int> &positions);
+    AnimalCells(const veyanimals::HerdSummary &summary, std::size_t animal, const QHash<QString, int> &positions);
     QString text(const QString &field, int slot, int width) const;    // unchanged
     QString trimmed(const QString &field, int slot, int width) const; // blanks (not tabs) removed
     double number(const QString &field, int slot, int width) const;
@@ -56,7 +56,8 @@ public:
 private:
     int position(const QString &field) const;
     const AnimalFieldArray *m_text = nullptr;
-    const veyanimals::HerdSummaryAnimal *m_typed = nullptr;
+    const veyanimals::HerdSummary *m_typed = nullptr;
+    std::size_t m_typedAnimal = 0;
     std::int32_t m_key = 0;
     const QHash<QString, int> &m_positions;
 };

@@ -1,8 +1,9 @@
 #pragma once
 
-// The indexes the herd reports' queries lean on: usages and movements by animal, usages by item,
-// milk recordings by animal and date. The data template is built with them; a dataset made
-// before they were added gets them when it is loaded.
+// The indexes the herd reports' queries lean on: usages and movements by animal, usages by item.
+// (Milk recordings by animal and date have theirs in the table's UNIQUE (MALSID, MADate).) The
+// data template is built with them; a dataset made before they were added gets them when it is
+// loaded.
 //
 // Plain C++ on purpose: the template builder includes this header too.
 
@@ -18,7 +19,6 @@ struct QueryIndex {
 inline constexpr QueryIndex kQueryIndexes[] = {
     {"Usage", "CREATE INDEX IF NOT EXISTS idxUsageUseLSID ON Usage (UseLSID)"},
     {"Usage", "CREATE INDEX IF NOT EXISTS idxUsageUseDSID ON Usage (UseDSID)"},
-    {"MilkAn", "CREATE INDEX IF NOT EXISTS idxMilkAnAnimalDate ON MilkAn (MALSID, MADate)"},
     {"Movements", "CREATE INDEX IF NOT EXISTS idxMovementsAnimal ON Movements (MoveLSID, MoveDate)"},
 };
 

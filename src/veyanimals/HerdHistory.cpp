@@ -360,12 +360,14 @@ void readEvents(dao::Database &db, std::vector<AnimalHistory> &animals, const An
             AnimalHistory *animal = animalOf(rs.value(0));
             if (animal == nullptr)
                 continue;
+            // Some million cells at 10,000 cows: the numbers are read straight from the row.
+            auto numberAt = [&rs](int column) { return rs.isNull(column) ? 0.0 : rs.number(column); };
             MilkRecording rec;
             rec.date = day(rs.value(1));
-            rec.yieldKg = number(rs.value(2)) + number(rs.value(3)) + number(rs.value(4));
-            rec.fat = number(rs.value(5));
-            rec.protein = number(rs.value(6));
-            rec.cellCount = static_cast<int>(std::lround(number(rs.value(7))));
+            rec.yieldKg = numberAt(2) + numberAt(3) + numberAt(4);
+            rec.fat = numberAt(5);
+            rec.protein = numberAt(6);
+            rec.cellCount = static_cast<int>(std::lround(numberAt(7)));
             animal->recordings.push_back(rec);
         }
     }

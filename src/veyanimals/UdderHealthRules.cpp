@@ -511,11 +511,7 @@ std::vector<SlotValues> hdsumSlotValues(const AnimalTimeline &timeline, const He
 
 QStringList hdsumFieldArray(const AnimalTimeline &timeline, const HerdHistory &herd, int lastSlot)
 {
-    return hdsumFieldArray(hdsumSlotValues(timeline, herd, lastSlot));
-}
-
-QStringList hdsumFieldArray(const std::vector<SlotValues> &slotList)
-{
+    const std::vector<SlotValues> slotList = hdsumSlotValues(timeline, herd, lastSlot);
     QStringList fields;
     fields.reserve(static_cast<qsizetype>(kHdsumFields.size()));
     const int cells = static_cast<int>(slotList.size()) + 1;

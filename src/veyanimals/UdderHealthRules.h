@@ -111,8 +111,6 @@ std::vector<SlotValues> hdsumSlotValues(const AnimalTimeline &timeline, const He
 
 // The animal's field array for slots 0 .. lastSlot, in kHdsumFields order.
 QStringList hdsumFieldArray(const AnimalTimeline &timeline, const HerdHistory &herd, int lastSlot);
-// The field array of values at slots 1 .. n.
-QStringList hdsumFieldArray(const std::vector<SlotValues> &values);
 
 // What the cell of a herd-summary field (kHdsumFields order) holds for the slot values: a number,
 // or a text (a code, or blank).

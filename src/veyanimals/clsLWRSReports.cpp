@@ -56,11 +56,12 @@ void clsLWRSReports::GetLWRSIndices1(const QString &reportCode, vb::Date &endDat
     if (reportCode.compare(QLatin1String("HDSUM"), Qt::CaseInsensitive) != 0)
         throw vb::VbError(5, QStringLiteral("GetLWRSIndices1"), QStringLiteral("Unknown report code: ") + reportCode);
 
-    const std::shared_ptr<const HerdSummary> summary = GetHerdSummary(stockType, animalQuery, slotsWanted);
+    const HerdHistory herd = loadHerdHistory(datasetOf(*this), stockType, animalQuery);
     animals.clear();
     fields = hdsumFieldIndex();
-    for (const HerdSummaryAnimal &animal : summary->animals)
-        animals.add(animal.key, hdsumFieldArray(animal.values));
+    const int lastSlot = std::max(slotsWanted, 0) + 1;
+    for (const AnimalHistory &animal : herd.animals)
+        animals.add(animal.id, hdsumFieldArray(AnimalTimeline(animal), herd, lastSlot));
 }
 
 std::shared_ptr<const HerdSummary> clsLWRSReports::GetHerdSummary(const QString &stockType,
