@@ -20,6 +20,7 @@ void AnimalHistory::sortAll()
     std::sort(services.begin(), services.end());
     auto byDate = [](const auto &a, const auto &b) { return a.date < b.date; };
     std::stable_sort(recordings.begin(), recordings.end(), byDate);
+    recordings.shrink_to_fit(); // kept for as long as the dataset is unchanged
     std::stable_sort(mastitis.begin(), mastitis.end(), byDate);
     std::stable_sort(diagnoses.begin(), diagnoses.end(), byDate);
     std::stable_sort(movements.begin(), movements.end(), [](const HerdMovement &a, const HerdMovement &b) {

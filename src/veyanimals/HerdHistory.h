@@ -15,12 +15,13 @@
 
 namespace veyanimals {
 
+// The two whole numbers side by side: a 10,000-cow herd keeps about a million recordings.
 struct MilkRecording {
     int date = 0;
+    int cellCount = 0;    // '000 cells/ml; 0 = no count
     double yieldKg = 0;   // MAQty1 + MAQty2 + MAQty3
     double fat = 0;       // %
     double protein = 0;   // %
-    int cellCount = 0;    // '000 cells/ml; 0 = no count
     bool hasCount() const { return cellCount > 0; }
 };
 

@@ -20,13 +20,24 @@ struct Packing {
     int recordBytes = 0;
 };
 
+// The fields whose cells hold codes: one byte names the code. (Should one ever hold a number
+// that does not fit, the animal is kept unpacked.)
+bool isCodeField(const char *name)
+{
+    for (const char *code : {"CurrentINF", "CurrentLIMI", "ThirtyDay", "CurrentDP"}) {
+        if (std::strcmp(name, code) == 0)
+            return true;
+    }
+    return false;
+}
+
 const Packing &packing()
 {
     static const Packing layout = [] {
         Packing p;
         for (std::size_t f = 0; f < kHdsumFields.size(); ++f) {
             const int width = kHdsumFields[f].width;
-            p.bytes[f] = width <= 2 ? 1 : width <= 4 ? 2 : 4;
+            p.bytes[f] = width <= 2 || isCodeField(kHdsumFields[f].name) ? 1 : width <= 4 ? 2 : 4;
             p.offset[f] = p.recordBytes;
             p.recordBytes += p.bytes[f];
         }
