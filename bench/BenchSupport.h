@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <sqlite3.h>
@@ -129,22 +130,17 @@ inline void plainVacuumInto(const QString &path, const QString &target)
     sqlite3_close(db);
 }
 
-// Runs a program of the bin folder with its own program folder (holding the data template) and
-// returns its peak resident memory in MB, or -1 when it failed.
-inline double childPeakMb(const QString &program, const QStringList &arguments, const QString &programFolder)
+namespace detail {
+
+// Spawns a program (output to /dev/null) and waits for it; its resource use in usage. False when
+// it could not run or did not end with 0.
+inline bool spawnAndWait(const std::vector<QByteArray> &texts, rusage &usage)
 {
-    QFile::copy(templateFile(), QDir(programFolder).filePath(QLatin1String(dao::kDataTemplateFileName)));
-    std::vector<QByteArray> texts;
-    texts.push_back(QFile::encodeName(QDir(binFolder()).filePath(program)));
-    for (const QString &argument : arguments)
-        texts.push_back(argument.toLocal8Bit());
+    std::vector<QByteArray> copies = texts;
     std::vector<char *> argv;
-    for (QByteArray &text : texts)
+    for (QByteArray &text : copies)
         argv.push_back(text.data());
     argv.push_back(nullptr);
-    qputenv("JVR_PROGRAM_FOLDER", QFile::encodeName(programFolder));
-    qputenv("JVR_SETTINGS_DIR", QFile::encodeName(QDir(programFolder).filePath(QStringLiteral("settings"))));
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     posix_spawn_file_actions_t quiet;
     posix_spawn_file_actions_init(&quiet);
     posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
@@ -153,12 +149,55 @@ inline double childPeakMb(const QString &program, const QStringList &arguments, 
     const int spawned = posix_spawn(&child, argv[0], &quiet, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&quiet);
     if (spawned != 0)
-        return -1;
+        return false;
     int status = 0;
+    return wait4(child, &status, 0, &usage) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+} // namespace detail
+
+// A child's peak memory counts the memory of the process it was started from until it runs its
+// program, so the program is started from a small relay process: this benchmark started again
+// with "--peak-relay FILE PROGRAM ARGS...", which runs the program and writes its peak (kB) to
+// FILE. Call first thing in main; true when this process was the relay.
+inline bool runPeakRelay(int argc, char **argv, int &exitCode)
+{
+    if (argc < 4 || std::strcmp(argv[1], "--peak-relay") != 0)
+        return false;
+    std::vector<QByteArray> texts;
+    for (int i = 3; i < argc; ++i)
+        texts.emplace_back(argv[i]);
     rusage usage{};
-    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    exitCode = 1;
+    if (detail::spawnAndWait(texts, usage)) {
+        if (std::FILE *out = std::fopen(argv[2], "w")) {
+            std::fprintf(out, "%ld\n", usage.ru_maxrss);
+            std::fclose(out);
+            exitCode = 0;
+        }
+    }
+    return true;
+}
+
+// Runs a program of the bin folder with its own program folder (holding the data template) and
+// returns its peak resident memory in MB, or -1 when it failed.
+inline double childPeakMb(const QString &program, const QStringList &arguments, const QString &programFolder)
+{
+    QFile::copy(templateFile(), QDir(programFolder).filePath(QLatin1String(dao::kDataTemplateFileName)));
+    const QString peakFile = QDir(programFolder).filePath(QStringLiteral("peak.txt"));
+    std::vector<QByteArray> texts{QFile::encodeName(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()),
+                                  "--peak-relay", QFile::encodeName(peakFile),
+                                  QFile::encodeName(QDir(binFolder()).filePath(program))};
+    for (const QString &argument : arguments)
+        texts.push_back(argument.toLocal8Bit());
+    qputenv("JVR_PROGRAM_FOLDER", QFile::encodeName(programFolder));
+    qputenv("JVR_SETTINGS_DIR", QFile::encodeName(QDir(programFolder).filePath(QStringLiteral("settings"))));
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    rusage usage{};
+    QFile peak(peakFile);
+    if (!detail::spawnAndWait(texts, usage) || !peak.open(QIODevice::ReadOnly))
         return -1;
-    return static_cast<double>(usage.ru_maxrss) / 1024.0; // kB on Linux
+    return peak.readAll().trimmed().toDouble() / 1024.0; // kB on Linux
 }
 
 } // namespace bench

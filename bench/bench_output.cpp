@@ -61,8 +61,11 @@ Figures measure(const QTemporaryDir &dir, int cows)
 
 } // namespace
 
-int main()
+int main(int argc, char **argv)
 {
+    int relayExit = 0;
+    if (bench::runPeakRelay(argc, argv, relayExit))
+        return relayExit;
     QTemporaryDir dir;
     std::printf("%8s %11s %12s %11s %7s %15s %20s\n", "cows", "recordings", "C read ms", "Output ms", "ratio",
                 "Output ms/1000", "Load+Output peak MB");

@@ -112,10 +112,11 @@ void HerdSummary::add(std::int32_t key, const std::vector<SlotValues> &values)
                 packed = stored > lowest(p.bytes[f]) + kMaxCodes && stored <= highest(p.bytes[f]);
             } else {
                 const QString text = cell.text.left(kHdsumFields[f].width);
-                qsizetype code = m_codes.indexOf(text);
+                qsizetype code = m_codeNumbers.value(text, -1);
                 if (code < 0 && m_codes.size() < kMaxCodes) {
                     code = m_codes.size();
                     m_codes << text;
+                    m_codeNumbers.insert(text, code);
                 }
                 packed = code >= 0;
                 stored = lowest(p.bytes[f]) + code;

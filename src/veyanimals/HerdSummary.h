@@ -10,6 +10,7 @@
 
 #include "veyanimals/UdderHealthRules.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -42,6 +43,7 @@ private:
     std::vector<std::vector<SlotValues>> m_wide; // an animal whose numbers outgrow the packing
     std::vector<std::int32_t> m_wideIndex;     // per animal: its m_wide entry, or -1
     QStringList m_codes;                       // the codes the cells name
+    QHash<QString, qsizetype> m_codeNumbers;   // code -> its place in m_codes
 };
 
 // The summary of the selection's animals for slots 1 .. lastSlot. Made once for a kept history
