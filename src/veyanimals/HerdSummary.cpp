@@ -97,13 +97,22 @@ constexpr int kMaxCodes = 100; // a text cell's code number stays below this
 
 HerdSummary::HerdSummary(int lastSlot) : m_lastSlot(std::max(lastSlot, 0)) {}
 
+void HerdSummary::reserve(std::size_t animals)
+{
+    m_keys.reserve(animals);
+    m_wideIndex.reserve(animals);
+    m_cells.reserve(animals * static_cast<std::size_t>(packing().recordBytes) * static_cast<std::size_t>(m_lastSlot));
+}
+
 void HerdSummary::add(std::int32_t key, const std::vector<SlotValues> &values)
 {
     const Packing &p = packing();
-    std::vector<unsigned char> record(static_cast<std::size_t>(p.recordBytes) * static_cast<std::size_t>(m_lastSlot));
+    const std::size_t recordSize = static_cast<std::size_t>(p.recordBytes) * static_cast<std::size_t>(m_lastSlot);
+    const std::size_t start = m_cells.size();
+    m_cells.resize(start + recordSize); // the animal's cells, written in place
     bool packed = values.size() == static_cast<std::size_t>(m_lastSlot);
     for (int s = 0; packed && s < m_lastSlot; ++s) {
-        unsigned char *slot = record.data() + static_cast<std::size_t>(s) * static_cast<std::size_t>(p.recordBytes);
+        unsigned char *slot = m_cells.data() + start + static_cast<std::size_t>(s) * static_cast<std::size_t>(p.recordBytes);
         for (std::size_t f = 0; packed && f < kHdsumFields.size(); ++f) {
             const HdsumCellValue cell = hdsumCellValue(values[static_cast<std::size_t>(s)], static_cast<int>(f));
             std::int64_t stored = 0;
@@ -127,13 +136,11 @@ void HerdSummary::add(std::int32_t key, const std::vector<SlotValues> &values)
     m_keys.push_back(key);
     if (packed) {
         m_wideIndex.push_back(-1);
-        m_cells.insert(m_cells.end(), record.begin(), record.end());
         return;
     }
     // Kept as they are; the packed cells of the animal stay unused.
     m_wideIndex.push_back(static_cast<std::int32_t>(m_wide.size()));
     m_wide.push_back(values);
-    m_cells.resize(m_cells.size() + record.size());
 }
 
 HdsumCellValue HerdSummary::cell(std::size_t animal, int slot, int field) const
@@ -180,6 +187,7 @@ std::shared_ptr<const HerdSummary> loadHerdSummary(dao::Database &db, const QStr
 
     keptSummary = KeptSummary{}; // the summary of an older reading goes before the new one is made
     auto summary = std::make_shared<HerdSummary>(lastSlot);
+    summary->reserve(herd.animals.size());
     for (const AnimalHistory &animal : herd.animals)
         summary->add(animal.id, hdsumSlotValues(AnimalTimeline(animal), herd, lastSlot));
     if (herd.keptReading != 0)

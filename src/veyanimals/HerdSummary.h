@@ -27,6 +27,7 @@ class HerdSummary {
 public:
     explicit HerdSummary(int lastSlot);
 
+    void reserve(std::size_t animals);
     void add(std::int32_t key, const std::vector<SlotValues> &values);
 
     int lastSlot() const { return m_lastSlot; }
