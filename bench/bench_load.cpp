@@ -1,10 +1,9 @@
-// Times the main window's Load of a dataset file (working dataset made, file put in place, opened,
-// live cows counted, identifier taken, compacted, reopened, data date set) on a generated
-// 1,000-cow herd with ten years of history, beside a plain copy of the same file.
+// The main window's Load of a dataset file (working dataset made, file copied and compacted in
+// place, opened, live cows counted, identifier taken, reopened, data date set) on generated
+// ten-year herds of 1,000 and 10,000 cows, beside one VACUUM INTO of the same file through the
+// SQLite C API: prints both times and their ratio. JVR_BENCH_COWS="1000" picks other sizes.
 
-#include "dao/DataTemplate.h"
-#include "vb/DateFunctions.h"
-#include "veyanimals/HerdSimulator.h"
+#include "BenchSupport.h"
 #include "veyshared/Declarations.h"
 #include "veyshared/FileDialogService.h"
 #include "veyshared/MessageService.h"
@@ -12,12 +11,8 @@
 #include "workspace/frmMain.h"
 
 #include <QApplication>
-#include <QDate>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -28,59 +23,16 @@ struct Setting {
     vey::ScopedProgramObjects programs;
     std::shared_ptr<vey::ScriptedFileDialogService> dialogs = std::make_shared<vey::ScriptedFileDialogService>();
     std::shared_ptr<vey::ScriptedMessageService> messages = std::make_shared<vey::ScriptedMessageService>();
-    QString herd;
 
     Setting()
     {
-        const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
-        const QString templ = QFileInfo(exe).dir().filePath(QLatin1String(dao::kDataTemplateFileName));
-        QFile::copy(templ, programFolder.filePath(QLatin1String(dao::kDataTemplateFileName)));
+        QFile::copy(bench::templateFile(), programFolder.filePath(QLatin1String(dao::kDataTemplateFileName)));
         qputenv("JVR_PROGRAM_FOLDER", programFolder.path().toUtf8());
-        herd = inputs.filePath(QStringLiteral("Herd1000.QDF"));
-        veyanimals::HerdSimulationSettings settings;
-        settings.cows = 1000;
-        settings.years = 10;
-        settings.seed = 11;
-        settings.endDate = vb::fromQDate(QDate(2024, 3, 31));
-        veyanimals::writeSimulatedDataset(templ, herd, settings);
         programs->g->g_strProgName = QStringLiteral("JVR to PLQ Converter");
         vey::setFileDialogService(dialogs);
         vey::setMessageService(messages);
     }
 };
-
-Setting &setting()
-{
-    static Setting s;
-    return s;
-}
-
-void BM_PlainCopy(benchmark::State &state)
-{
-    Setting &s = setting();
-    const QString copy = s.inputs.filePath(QStringLiteral("copy.QDF"));
-    for (auto _ : state) {
-        QFile::remove(copy);
-        benchmark::DoNotOptimize(QFile::copy(s.herd, copy));
-    }
-}
-BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond);
-
-void BM_LoadDatasetFile(benchmark::State &state)
-{
-    Setting &s = setting();
-    for (auto _ : state) {
-        workspace::frmMain window;
-        s.dialogs->queueAnswer(s.herd);
-        window.cmdLoad_Click();
-        if (!window.isDataLoaded())
-            state.SkipWithError("the Load failed");
-        state.PauseTiming();
-        window.Form_Unload();
-        state.ResumeTiming();
-    }
-}
-BENCHMARK(BM_LoadDatasetFile)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -89,8 +41,27 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    Setting s;
+    std::printf("%8s %10s %16s %10s %7s\n", "cows", "file MB", "VACUUM INTO ms", "Load ms", "ratio");
+    for (const int cows : bench::herdSizes({1000, 10000})) {
+        const QString herd = bench::writeHerd(s.inputs.path(), cows);
+        const QString copy = s.inputs.filePath(QStringLiteral("copy.QDF"));
+        const double vacuumMs = bench::bestMs(3, [&] { bench::plainVacuumInto(herd, copy); });
+        bool loaded = true;
+        const double loadMs = bench::bestMs(3, [&] {
+            workspace::frmMain window;
+            s.dialogs->queueAnswer(herd);
+            window.cmdLoad_Click();
+            loaded = loaded && window.isDataLoaded();
+            window.Form_Unload();
+        });
+        if (!loaded)
+            std::fprintf(stderr, "the Load of %d cows failed\n", cows);
+        std::printf("%8d %10.1f %16.1f %10.1f %7.2f\n", cows, QFileInfo(herd).size() / 1048576.0, vacuumMs, loadMs,
+                    vacuumMs > 0 ? loadMs / vacuumMs : 0.0);
+        std::fflush(stdout);
+        QFile::remove(herd);
+        QFile::remove(copy);
+    }
     return 0;
 }

@@ -1,114 +1,79 @@
-// Times the whole Output (the mastitis rates CSV of six quarters for the three lactation groups)
-// on a generated 1,000-cow herd with ten years of history, beside one plain read of the same
-// dataset's milk recordings, and prints how many such reads the Output costs.
+// The Output (the mastitis rates CSV of six quarters for the three lactation groups) of generated
+// ten-year herds of 100, 1,000 and 10,000 cows, beside one plain read of each herd's milk
+// recordings through the SQLite C API (SELECT * FROM MilkAn, every column). Prints per herd the
+// two times, their ratio and the Output's time per 1,000 cows, then the peak memory of the
+// headless driver running Load and Output. JVR_BENCH_COWS="100,1000" picks other sizes.
 
+#include "BenchSupport.h"
 #include "analysis/CalvingsByQuarter.h"
 #include "analysis/MastitisRatesExport.h"
-#include "GeneratedHerd.h"
 #include "dao/Database.h"
-#include "dao/Recordset.h"
-#include "vb/DateFunctions.h"
+#include "vb/Format.h"
 #include "veyanimals/CZarvoVetAnimalLoad.h"
-#include "veyanimals/HerdSimulator.h"
 #include "veyshared/Declarations.h"
 #include "veyshared/ProgramObjects.h"
 
-#include <QDate>
-#include <QDir>
-#include <QFileInfo>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 #include <cstdio>
-#include <map>
-#include <string>
 
 namespace {
 
-// The shared herd, with the animal loader that a Load leaves for the export.
-struct OutputHerd {
-    bench::GeneratedHerd &herd = bench::herd();
-    vb::Date end = herd.end;
-    QString csv = herd.dir.filePath(QStringLiteral("Herd1000.CSV"));
-    dao::Database &db() { return herd.db(); }
-    OutputHerd() { analysis::g_cZarvoVetAnimalLoad() = std::make_shared<veyanimals::CZarvoVetAnimalLoad>(); }
+struct Figures {
+    int cows = 0;
+    long recordings = 0;
+    double readMs = 0;
+    double outputMs = 0;
+    double peakMb = 0;
 };
 
-OutputHerd &herd()
+Figures measure(const QTemporaryDir &dir, int cows)
 {
-    static OutputHerd generated;
-    return generated;
-}
-
-const char *const kPlainRead = "BM_PlainMilkRecordingRead";
-const char *const kOutput = "BM_Output";
-
-// Every milk recording, every column read once.
-void BM_PlainMilkRecordingRead(benchmark::State &state)
-{
-    dao::Database &db = herd().db();
-    for (auto _ : state) {
-        dao::Recordset rs = db.openRecordset(QStringLiteral("SELECT * FROM MilkAn"), dao::RecordsetType::Snapshot);
-        long cells = 0;
-        for (; !rs.eof(); rs.moveNext()) {
-            for (int f = 0; f < rs.fieldCount(); ++f)
-                benchmark::DoNotOptimize(rs.value(f));
-            ++cells;
-        }
-        state.counters["rows"] = static_cast<double>(cells);
-    }
-}
-BENCHMARK(BM_PlainMilkRecordingRead)->Unit(benchmark::kMillisecond);
-
-void BM_Output(benchmark::State &state)
-{
-    OutputHerd &h = herd();
-    for (auto _ : state) {
-        vb::Date end = h.end;
-        QString type = QStringLiteral("B1");
-        QString file = h.csv;
-        if (!analysis::ExportMastitisRatesCSV(end, type, file, 6)) {
-            state.SkipWithError("the export failed");
-            break;
-        }
-    }
-}
-BENCHMARK(BM_Output)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-// The console report, followed by the Output's time as a multiple of the plain read's.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
+    Figures f;
+    f.cows = cows;
+    const QString herd = bench::writeHerd(dir.path(), cows);
+    f.readMs = bench::bestMs(3, [&] { f.recordings = bench::plainRead(herd, "SELECT * FROM MilkAn"); });
     {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                m_ms[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
+        vey::ScopedProgramObjects programs;
+        programs->g->DBDll = dao::Database::open(herd);
+        programs->g->g_strPCID = QStringLiteral("BENCH");
+        programs->g->g_strProgName = QStringLiteral("JVR to PLQ Converter");
+        analysis::g_cZarvoVetAnimalLoad() = std::make_shared<veyanimals::CZarvoVetAnimalLoad>();
+        const QString csv = dir.filePath(QStringLiteral("Herd%1.CSV").arg(cows));
+        f.outputMs = bench::bestMs(3, [&] {
+            vb::Date end = bench::herdEnd();
+            QString type = QStringLiteral("B1");
+            QString file = csv;
+            if (!analysis::ExportMastitisRatesCSV(end, type, file, 6))
+                std::fprintf(stderr, "the Output of %d cows failed\n", cows);
+        });
+        analysis::g_cZarvoVetAnimalLoad().reset();
+        programs->g->DBDll->close();
     }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const auto read = m_ms.find(kPlainRead);
-        const auto output = m_ms.find(kOutput);
-        if (read == m_ms.end() || output == m_ms.end() || read->second <= 0)
-            return;
-        std::printf("Output %.1f ms, plain read of the milk recordings %.1f ms: ratio %.1f\n", output->second,
-                    read->second, output->second / read->second);
-    }
-
-private:
-    std::map<std::string, double> m_ms;
-};
+    QTemporaryDir programFolder;
+    f.peakMb = bench::childPeakMb(QStringLiteral("jvrplq-drive"),
+                                  {QStringLiteral("--load"), herd, QStringLiteral("--output-date"),
+                                   vb::formatDate(bench::herdEnd(), QStringLiteral("dd/mm/yyyy")),
+                                   QStringLiteral("--output"), dir.filePath(QStringLiteral("Driven.CSV"))},
+                                  programFolder.path());
+    QFile::remove(herd);
+    return f;
+}
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    int relayExit = 0;
+    if (bench::runPeakRelay(argc, argv, relayExit))
+        return relayExit;
+    QTemporaryDir dir;
+    std::printf("%8s %11s %12s %11s %7s %15s %20s\n", "cows", "recordings", "C read ms", "Output ms", "ratio",
+                "Output ms/1000", "Load+Output peak MB");
+    for (const int cows : bench::herdSizes({100, 1000, 10000})) {
+        const Figures f = measure(dir, cows);
+        std::printf("%8d %11ld %12.1f %11.1f %7.2f %15.1f %20.1f\n", f.cows, f.recordings, f.readMs, f.outputMs,
+                    f.readMs > 0 ? f.outputMs / f.readMs : 0.0, f.outputMs * 1000.0 / f.cows, f.peakMb);
+        std::fflush(stdout);
+    }
     return 0;
 }

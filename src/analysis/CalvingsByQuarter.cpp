@@ -2,8 +2,7 @@
 
 #include "analysis/HerdIndicesPeriods.h"
 #include "dao/Database.h"
-#include "dao/QueryDef.h"
-#include "dao/Recordset.h"
+#include "dao/RowReader.h"
 #include "vb/DateFunctions.h"
 #include "vb/VbError.h"
 #include "veyanimals/CZarvoVetAnimalLoad.h"
@@ -11,6 +10,7 @@
 #include "veyshared/ProgramObjects.h"
 #include "veyshared/PublicFunctions.h"
 
+#include <QHash>
 #include <cmath>
 
 namespace analysis {
@@ -38,54 +38,55 @@ dao::Database &openDataset()
 
 // Calvings are the usages of the built-in item "B"; the whole family of the stock type (its first
 // letter) is read, because an animal's type may have changed since it calved. The family letter
-// and the end date are bound, not written into the text.
+// and the end date are bound, not written into the text. The rows are those of Livestock joined
+// to Usage and Deadstock where the item is "B"; the item is looked up first, so that only its
+// usages are read (through the usage-item index).
 const char *const kCalvingsSql =
     "SELECT "
     "   Livestock.LSIDNo, "
     "   Livestock.LSIDType, "
     "   Usage.UseDate "
-    "FROM (("
-    "   Livestock "
-    "   LEFT JOIN "
-    "      Usage ON Livestock.LSIDNo = Usage.UseLSID) "
-    "   LEFT JOIN "
-    "      Deadstock ON Usage.UseDSID = Deadstock.DSIDNo) "
+    "FROM "
+    "   Usage "
+    "   INNER JOIN "
+    "      Livestock ON Livestock.LSIDNo = Usage.UseLSID "
     "WHERE "
-    "   JETLIKE(Livestock.LSIDType, ?) "
+    "   Usage.UseDSID IN (SELECT Deadstock.DSIDNo FROM Deadstock WHERE Deadstock.DSFixed = 'B') "
     "AND "
-    "   Deadstock.DSFixed = 'B' "
+    "   JETLIKE(Livestock.LSIDType, ?) "
     "AND "
     "   Usage.UseDate <= ? "
     "ORDER BY "
     "   Livestock.LSIDNo, "
     "   Usage.UseDate";
 
-// The movement rows in animal and date order, read forward once per count in step with the
-// calvings.
+// The movement rows (MoveLSID, MoveDate, MoveLSIDType) in animal and date order, read forward
+// once per count in step with the calvings.
 class MovementWalk {
 public:
-    explicit MovementWalk(dao::Recordset &movements) : m_rs(movements) {}
+    explicit MovementWalk(dao::RowReader &movements) : m_rows(movements), m_onRow(movements.next()) {}
 
     // The type recorded with the animal's latest movement on or before the date, or the type
     // given when there is none.
     QString typeAt(std::int32_t animal, std::int32_t day, QString type)
     {
-        while (!m_rs.eof()) {
-            const std::int32_t moveAnimal = m_rs.value(QStringLiteral("MoveLSID")).toLong();
+        while (m_onRow) {
+            const std::int32_t moveAnimal = m_rows.value(0).toLong();
             if (moveAnimal > animal)
                 break;
             if (moveAnimal == animal) {
-                if (dayOf(m_rs.value(QStringLiteral("MoveDate")).toDate()) > day)
+                if (dayOf(m_rows.value(1).toDate()) > day)
                     break;
-                type = m_rs.value(QStringLiteral("MoveLSIDType")).toString();
+                type = m_rows.value(2).toString();
             }
-            m_rs.moveNext();
+            m_onRow = m_rows.next();
         }
         return type;
     }
 
 private:
-    dao::Recordset &m_rs;
+    dao::RowReader &m_rows;
+    bool m_onRow = false;
 };
 
 } // namespace
@@ -96,57 +97,82 @@ std::shared_ptr<veyanimals::CZarvoVetAnimalLoad> &g_cZarvoVetAnimalLoad()
     return object;
 }
 
-void CountCalvingsByQuarter(vb::Date &dtmEndDate, std::vector<std::int32_t> &lngCounts, QString &strStockType,
-                            const QString &strRange, std::int16_t intQuarters)
+QuarterCalvings ReadQuarterCalvings(const vb::Date &endDate, const QString &stockType, std::int16_t quarterCount)
 {
+    QuarterCalvings result;
     vb::Date startDate;
-    const std::vector<HerdPeriod> quarters = buildHerdPeriods(dtmEndDate, intQuarters, startDate);
-    lngCounts.assign(quarters.size(), 0);
-    if (quarters.empty())
-        return;
-    const std::int32_t firstDay = dayOf(quarters.front().firstDay);
+    for (const HerdPeriod &quarter : buildHerdPeriods(endDate, quarterCount, startDate))
+        result.quarters.emplace_back(dayOf(quarter.firstDay), dayOf(quarter.lastDay));
+    if (result.quarters.empty())
+        return result;
+    const std::int32_t firstDay = result.quarters.front().first;
 
+    // Both queries are read forward once, row by row (LSIDNo, LSIDType, UseDate).
     dao::Database &db = openDataset();
-    dao::QueryDef calvingsQuery = db.createQueryDef(QString(), QString::fromLatin1(kCalvingsSql));
-    calvingsQuery.setParameters({strStockType.left(1) + QLatin1Char('*'), vb::DateValue(dtmEndDate)});
-    dao::Recordset calvings = calvingsQuery.openRecordset(dao::RecordsetType::Snapshot);
-    if (calvings.eof())
-        return;
+    dao::RowReader calvings(db, QString::fromLatin1(kCalvingsSql), {stockType.left(1) + QLatin1Char('*'), vb::DateValue(endDate)});
+    bool onCalving = calvings.next();
+    if (!onCalving)
+        return result;
 
     const auto &loader = g_cZarvoVetAnimalLoad();
     if (!loader)
         raiseNotSet();
-    dao::Recordset movements = db.createQueryDef(QString(), loader->LoadAnimalsMovementsSQL(0, strStockType))
-                                   .openRecordset(dao::RecordsetType::Snapshot);
+    dao::RowReader movements(db, loader->LoadAnimalsMovementsSQL(0, stockType));
     MovementWalk walk(movements);
     if (!vey::program().pf)
         raiseNotSet();
-    const auto &pf = *vey::program().pf;
 
     std::int32_t animal = 0;
     std::int32_t lactation = 0;
     QString typeAtCalving;
-    for (; !calvings.eof(); calvings.moveNext()) {
-        const std::int32_t rowAnimal = calvings.value(QStringLiteral("LSIDNo")).toLong();
+    for (; onCalving; onCalving = calvings.next()) {
+        const std::int32_t rowAnimal = calvings.value(0).toLong();
         if (rowAnimal != animal) {
-            typeAtCalving = calvings.value(QStringLiteral("LSIDType")).toString();
+            typeAtCalving = calvings.value(1).toString();
             animal = rowAnimal;
             lactation = 0;
         }
         ++lactation; // every calving read opens the next lactation, counted or not
-        const std::int32_t day = dayOf(calvings.value(QStringLiteral("UseDate")).toDate());
-        if (!pf.IsValueInRange(strRange, QString::number(lactation)) || day < firstDay)
+        const std::int32_t day = dayOf(calvings.value(2).toDate());
+        if (day < firstDay)
             continue;
+        // The walk only moves forward: the type at a calving is that of the latest movement on or
+        // before it, whichever calvings were looked at before.
         typeAtCalving = walk.typeAt(animal, day, typeAtCalving);
-        if (typeAtCalving != strStockType)
+        result.calvings.push_back({day, lactation, typeAtCalving == stockType});
+    }
+    return result;
+}
+
+std::vector<std::int32_t> CountQuarterCalvings(const QuarterCalvings &calvings, const QString &range)
+{
+    std::vector<std::int32_t> counts(calvings.quarters.size(), 0);
+    if (calvings.calvings.empty())
+        return counts;
+    if (!vey::program().pf)
+        raiseNotSet();
+    const auto &pf = *vey::program().pf;
+    QHash<std::int32_t, bool> inRange; // a handful of lactation numbers, asked of every calving
+    for (const QuarterCalving &calving : calvings.calvings) {
+        auto known = inRange.constFind(calving.lactation);
+        if (known == inRange.constEnd())
+            known = inRange.insert(calving.lactation, pf.IsValueInRange(range, QString::number(calving.lactation)));
+        if (!*known || !calving.ofStockType)
             continue;
-        for (std::size_t q = 0; q < quarters.size(); ++q) {
-            if (dayOf(quarters[q].firstDay) <= day && day <= dayOf(quarters[q].lastDay)) {
-                ++lngCounts[q];
+        for (std::size_t q = 0; q < calvings.quarters.size(); ++q) {
+            if (calvings.quarters[q].first <= calving.day && calving.day <= calvings.quarters[q].second) {
+                ++counts[q];
                 break;
             }
         }
     }
+    return counts;
+}
+
+void CountCalvingsByQuarter(vb::Date &dtmEndDate, std::vector<std::int32_t> &lngCounts, QString &strStockType,
+                            const QString &strRange, std::int16_t intQuarters)
+{
+    lngCounts = CountQuarterCalvings(ReadQuarterCalvings(dtmEndDate, strStockType, intQuarters), strRange);
 }
 
 } // namespace analysis

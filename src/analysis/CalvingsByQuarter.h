@@ -27,4 +27,19 @@ std::shared_ptr<veyanimals::CZarvoVetAnimalLoad> &g_cZarvoVetAnimalLoad();
 void CountCalvingsByQuarter(vb::Date &dtmEndDate, std::vector<std::int32_t> &lngCounts, QString &strStockType,
                             const QString &strRange, std::int16_t intQuarters);
 
+// The count above in two steps, so that one reading serves every lactation range: the calvings
+// inside the quarters, each with the lactation it opens and whether the animal was of the stock
+// type then; read once, counted per range.
+struct QuarterCalving {
+    std::int32_t day = 0;
+    std::int32_t lactation = 0;
+    bool ofStockType = false;
+};
+struct QuarterCalvings {
+    std::vector<std::pair<std::int32_t, std::int32_t>> quarters; // (first day, last day), oldest first
+    std::vector<QuarterCalving> calvings;
+};
+QuarterCalvings ReadQuarterCalvings(const vb::Date &endDate, const QString &stockType, std::int16_t quarters);
+std::vector<std::int32_t> CountQuarterCalvings(const QuarterCalvings &calvings, const QString &range);
+
 } // namespace analysis

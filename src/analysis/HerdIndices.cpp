@@ -5,6 +5,8 @@
 #include "vb/Conversions.h"
 #include "vb/Strings.h"
 #include "vb/VbError.h"
+#include "veyanimals/HerdReportTypes.h"
+#include "veyanimals/HerdSummary.h"
 
 namespace analysis {
 
@@ -141,29 +143,77 @@ std::int32_t wholeOf(const vb::Variant &value)
     return value.toLong();
 }
 
-QString AnimalCells::text(const QString &field, int slot, int width) const
+namespace {
+
+// The cell as the typed figures' field text would hold it; empty beyond the last slot.
+QString typedCellText(const veyanimals::HerdSummary &summary, std::size_t animal, int field, int slot, int width)
+{
+    if (slot == 0)
+        return QString(width, QLatin1Char(' '));
+    if (slot < 0 || slot > summary.lastSlot())
+        return QString();
+    const veyanimals::HdsumCellValue cell = summary.cell(animal, slot, field);
+    if (cell.isNumber)
+        return QString::number(static_cast<qint64>(cell.number)).rightJustified(width, QLatin1Char(' '), true);
+    return cell.text.left(width).leftJustified(width, QLatin1Char(' '));
+}
+
+double numberFromCell(QStringView cell)
+{
+    if (const std::optional<double> value = vb::numberFromText(cell))
+        return *value;
+    return vb::Variant(cell.toString()).toDouble(); // raises the runtime's type mismatch
+}
+
+} // namespace
+
+AnimalCells::AnimalCells(const veyanimals::HerdSummary &summary, std::size_t animal,
+                         const QHash<QString, int> &positions)
+    : m_typed(&summary), m_typedAnimal(animal), m_key(summary.key(animal)), m_positions(positions)
+{
+}
+
+int AnimalCells::position(const QString &field) const
 {
     const auto found = m_positions.constFind(field);
-    if (found == m_positions.constEnd() || *found < 0 || *found >= m_animal.fields.size())
+    const int fieldCount = m_text ? static_cast<int>(m_text->fields.size()) : static_cast<int>(veyanimals::kHdsumFields.size());
+    if (found == m_positions.constEnd() || *found < 0 || *found >= fieldCount)
         subscriptOutOfRange();
-    return m_animal.fields.at(*found).mid(width * slot, width);
+    return *found;
+}
+
+QString AnimalCells::text(const QString &field, int slot, int width) const
+{
+    const int f = position(field);
+    if (m_typed)
+        return typedCellText(*m_typed, m_typedAnimal, f, slot, width);
+    return m_text->fields.at(f).mid(width * slot, width);
 }
 
 QString AnimalCells::trimmed(const QString &field, int slot, int width) const
 {
+    if (m_typed && slot >= 1 && slot <= m_typed->lastSlot()) {
+        // Codes are read for every animal at every slot: straight from the value, no cell made.
+        const veyanimals::HdsumCellValue cell = m_typed->cell(m_typedAnimal, slot, position(field));
+        if (!cell.isNumber)
+            return vb::Trim(cell.text.left(width));
+    }
     return vb::Trim(text(field, slot, width));
 }
 
 double AnimalCells::number(const QString &field, int slot, int width) const
 {
     // Read in place: the animal loop reads some millions of cells.
-    const auto found = m_positions.constFind(field);
-    if (found == m_positions.constEnd() || *found < 0 || *found >= m_animal.fields.size())
-        subscriptOutOfRange();
-    const QStringView cell = QStringView(m_animal.fields.at(*found)).mid(width * slot, width);
-    if (const std::optional<double> value = vb::numberFromText(cell))
-        return *value;
-    return vb::Variant(cell.toString()).toDouble(); // raises the runtime's type mismatch
+    const int f = position(field);
+    if (m_typed) {
+        if (slot >= 1 && slot <= m_typed->lastSlot()) {
+            const veyanimals::HdsumCellValue cell = m_typed->cell(m_typedAnimal, slot, f);
+            if (cell.isNumber)
+                return cell.number;
+        }
+        return numberFromCell(typedCellText(*m_typed, m_typedAnimal, f, slot, width));
+    }
+    return numberFromCell(QStringView(m_text->fields.at(f)).mid(width * slot, width));
 }
 
 std::int32_t AnimalCells::whole(const QString &field, int slot, int width) const

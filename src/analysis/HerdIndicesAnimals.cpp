@@ -4,6 +4,7 @@
 
 #include "analysis/HerdIndicesRun.h"
 #include "analysis/HerdIndicesValues.h"
+#include "veyanimals/HerdSummary.h"
 
 namespace analysis::detail {
 
@@ -299,9 +300,11 @@ void Run::animalLoop()
 {
     const int slotCount = recTable.rows();
     int animalCounter = 0;
-    for (const AnimalFieldArray &animal : animals.animals) {
+    const std::size_t animalCount = animals.summary ? animals.summary->animalCount() : animals.animals.size();
+    for (std::size_t a = 0; a < animalCount; ++a) {
         ++animalCounter;
-        const AnimalCells cells(animal, animals.fieldPositions);
+        const AnimalCells cells = animals.summary ? AnimalCells(*animals.summary, a, animals.fieldPositions)
+                                                  : AnimalCells(animals.animals[a], animals.fieldPositions);
         for (int s = 1; s <= slotCount; ++s) {
             if (singlePeriod) {
                 if (s < recSlots) {

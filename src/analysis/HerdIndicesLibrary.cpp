@@ -58,13 +58,20 @@ AnimalRecordingData LibraryHerdIndicesSources::lwrsIndices(const LwrsIndicesRequ
                                                            std::int32_t &recSlots, std::int32_t &prevRecs,
                                                            const ProgressStep &)
 {
+    // The summary's figures stay typed: the engine reads numbers, and the three lactation groups
+    // share one summary. Only the "HDSUM" report has one; any other code goes the text way.
+    AnimalRecordingData data;
+    if (request.reportCode.compare(QLatin1String("HDSUM"), Qt::CaseInsensitive) == 0) {
+        data.summary = m_lwrsReports->GetHerdSummary(request.stockType, request.animalQuery, request.slotsWanted);
+        data.fieldPositions = veyanimals::hdsumFieldIndex();
+        return data;
+    }
     vb::Date endDate = request.endDate;
     QString stockType = request.stockType, animalQuery = request.animalQuery, range = request.lactationRange;
     veyanimals::AnimalDictionary animals;
     veyanimals::AnimalFieldIndex fields;
     m_lwrsReports->GetLWRSIndices1(request.reportCode, endDate, stockType, animalQuery, range, request.slotsWanted,
                                    recSlots, prevRecs, animals, fields);
-    AnimalRecordingData data;
     data.fieldPositions = fields;
     data.animals.reserve(static_cast<std::size_t>(animals.count()));
     for (const std::int32_t key : animals.keys())

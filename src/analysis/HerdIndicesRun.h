@@ -10,6 +10,10 @@
 #include <array>
 #include <vector>
 
+namespace veyanimals {
+class HerdSummary;
+}
+
 namespace analysis::detail {
 
 // Columns of the herd figures, in the order of herdFieldNames().
@@ -33,22 +37,28 @@ enum : int {
 };
 }
 
-// One animal's field texts with the cell reading rules: cell s of a field of width w is the
-// characters w*s+1 to w*s+w. A number read from a cell that holds none raises a type mismatch.
+// One animal's cells with the reading rules of the field texts: cell s of a field of width w is
+// the characters w*s+1 to w*s+w. A number read from a cell that holds none raises a type
+// mismatch. Typed figures are read as their cells would read.
 class AnimalCells {
 public:
     AnimalCells(const AnimalFieldArray &animal, const QHash<QString, int> &positions)
-        : m_animal(animal), m_positions(positions)
+        : m_text(&animal), m_key(animal.key), m_positions(positions)
     {
     }
+    AnimalCells(const veyanimals::HerdSummary &summary, std::size_t animal, const QHash<QString, int> &positions);
     QString text(const QString &field, int slot, int width) const;    // unchanged
     QString trimmed(const QString &field, int slot, int width) const; // blanks (not tabs) removed
     double number(const QString &field, int slot, int width) const;
     std::int32_t whole(const QString &field, int slot, int width) const; // rounded, halves to even
-    std::int32_t key() const { return m_animal.key; }
+    std::int32_t key() const { return m_key; }
 
 private:
-    const AnimalFieldArray &m_animal;
+    int position(const QString &field) const;
+    const AnimalFieldArray *m_text = nullptr;
+    const veyanimals::HerdSummary *m_typed = nullptr;
+    std::size_t m_typedAnimal = 0;
+    std::int32_t m_key = 0;
     const QHash<QString, int> &m_positions;
 };
 

@@ -8,7 +8,12 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
+
+namespace veyanimals {
+struct HerdSummary;
+}
 
 namespace analysis {
 
@@ -24,10 +29,13 @@ struct AnimalFieldArray {
 };
 
 // The per-animal recording data of the "HDSUM" report: the animals in the library's key order and
-// the position of each field name in every animal's field list (0-based).
+// the position of each field name in every animal's field list (0-based). The library hands its
+// figures over typed, in summary (animals then stays empty; the positions are those of
+// veyanimals::kHdsumFields); hand-made figures come as field texts.
 struct AnimalRecordingData {
     std::vector<AnimalFieldArray> animals;
     QHash<QString, int> fieldPositions;
+    std::shared_ptr<const veyanimals::HerdSummary> summary;
 };
 
 // What the engine asks of the indices report; the arguments the engine passes as fixed True/False

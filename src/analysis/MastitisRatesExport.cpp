@@ -6,7 +6,6 @@
 #include "app/Messages.h"
 #include "dao/Database.h"
 #include "dao/QueryDef.h"
-#include "dao/Recordset.h"
 #include "vb/Format.h"
 #include "vb/VbError.h"
 #include "veyanimals/clsAniSelectSQL.h"
@@ -17,7 +16,9 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <limits>
 #include <memory>
+#include <optional>
 
 namespace analysis {
 
@@ -74,6 +75,14 @@ T &loaded(const std::shared_ptr<T> &object)
     if (!object)
         raiseNotSet();
     return *object;
+}
+
+// A whole number as a query's column gives it: a Long while it fits.
+vb::Variant wholeValue(std::int64_t value)
+{
+    if (value >= std::numeric_limits<std::int32_t>::min() && value <= std::numeric_limits<std::int32_t>::max())
+        return vb::Variant(static_cast<std::int32_t>(value));
+    return vb::Variant(static_cast<double>(value));
 }
 
 QString percentText(double done, double total)
@@ -194,48 +203,32 @@ private:
             writeLine(line);
 
         setStep(QStringLiteral("Reading Calving Records"));
-        std::vector<std::int32_t> calvings;
-        CountCalvingsByQuarter(m_endDate, calvings, m_stockType, group.range, m_quarterCount);
+        // The calvings do not depend on the group: read with the first, counted for each.
+        if (!m_calvings)
+            m_calvings = ReadQuarterCalvings(m_endDate, m_stockType, m_quarterCount);
+        const std::vector<std::int32_t> calvings = CountQuarterCalvings(*m_calvings, group.range);
         setStep(QStringLiteral("Writing Calving Data to File"));
         writeLine(mastitiscsv::calvedLine(calvings));
     }
 
-    // Fills the reports object's per-recording table for the group and tallies its first cases
-    // and cures, one row per recording date.
+    // Tallies the group's first cases and cures, one recording date at a time. The per-recording
+    // sums come straight from the reports object: nothing reads its per-recording table, so the
+    // table is not written.
     QStringList cureRateCells(const LactationGroup &group, std::int32_t recordingCount)
     {
-        QString range = group.range;
-        QString animalQuery = animalQueryName();
-        bool flag = false;
         veyanimals::clsLWRSReports &reports = loaded(m_reports);
-        reports.GetLWRSIndices1(QStringLiteral("HPMA"), m_endDate, m_stockType, animalQuery, range,
-                                recordingCount + 18, flag);
-
-        dao::Params params;
-        QString sql = QStringLiteral("SELECT "
-                                     "   FIRST(TT.DateLong) AS RecDate, "
-                                     "   Sum(TT.CMCowCase) - (Sum(TT.CMCowCaseR)) AS CowCasesFirst, "
-                                     "   Sum(TT.CMCure) AS CMCure, "
-                                     "   Sum(TT.CMRCure) AS CMRCure "
-                                     "FROM ")
-            + QStringLiteral("   ") + dao::quoteIdentifier(reports.TempLWRSTableName() + g().g_strPCID)
-            + QStringLiteral(" AS TT WHERE    TT.Month > 0 AND ");
-        daoFuncs().AddRangeToQueryNew(false, group.range, sql, QStringLiteral("TT.LactationNo"), &params);
-        sql += QStringLiteral("GROUP BY    TT.DateLong ORDER BY    TT.DateLong");
-        dao::QueryDef query = dataset().createQueryDef(QString(), sql);
-        query.setParameters(params);
-        dao::Recordset rates = query.openRecordset(dao::RecordsetType::Snapshot);
+        const std::vector<veyanimals::RecordingCaseSums> rates =
+            reports.GetRecordingCaseSums(m_endDate, m_stockType, animalQueryName(), group.range, recordingCount + 18);
 
         CureRateTally tally(m_quarters);
-        const long rows = rates.recordCount();
+        const long rows = static_cast<long>(rates.size());
         long k = 0;
-        for (; !rates.eof(); rates.moveNext()) {
+        for (const veyanimals::RecordingCaseSums &rate : rates) {
             ++k;
             setStep(QStringLiteral("Processing Rates %1 of %2 (%3%)").arg(k).arg(rows).arg(percentText(k, rows)));
-            tally.add({rates.value(QStringLiteral("RecDate")), rates.value(QStringLiteral("CowCasesFirst")),
-                       rates.value(QStringLiteral("CMCure")), rates.value(QStringLiteral("CMRCure"))});
+            tally.add({wholeValue(rate.dateLong), wholeValue(rate.cowCases - rate.repeatCases), wholeValue(rate.cures),
+                       wholeValue(rate.repeatCures)});
         }
-        rates.close();
 
         QStringList cells;
         for (int i = 1; i <= m_quarterCount; ++i) {
@@ -258,6 +251,7 @@ private:
     std::shared_ptr<veyanimals::clsLWRSReports> m_reports;
     std::shared_ptr<veyanimals::clsAniSelectSQL> m_selection;
     std::vector<ExportQuarter> m_quarters;
+    std::optional<QuarterCalvings> m_calvings;
 };
 
 } // namespace

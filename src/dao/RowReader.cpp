@@ -47,6 +47,28 @@ vb::Variant RowReader::value(int column) const
     return readColumn(statement(), column, m_kinds[static_cast<std::size_t>(column)]);
 }
 
+double RowReader::number(int column) const
+{
+    checkColumn(column);
+    sqlite3_stmt *stmt = statement();
+    const int storage = sqlite3_column_type(stmt, column);
+    switch (m_kinds[static_cast<std::size_t>(column)]) {
+    case ColumnKind::Double:
+    case ColumnKind::Single:
+        if (storage == SQLITE_FLOAT || storage == SQLITE_INTEGER)
+            return sqlite3_column_double(stmt, column);
+        break;
+    case ColumnKind::Long:
+    case ColumnKind::AutoNumber:
+        if (storage == SQLITE_INTEGER)
+            return static_cast<std::int32_t>(sqlite3_column_int64(stmt, column));
+        break;
+    default:
+        break;
+    }
+    return value(column).toDouble();
+}
+
 QByteArrayView RowReader::bytes(int column) const
 {
     checkColumn(column);

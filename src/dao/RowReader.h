@@ -36,6 +36,9 @@ public:
     bool isNull(int column) const;
     // The column's value in the current row, as Recordset::value gives it.
     vb::Variant value(int column) const;
+    // The column's value as a number, as value(column).toDouble() gives it; a number stored in a
+    // number column is read without making a value first (bulk reads of recordings).
+    double number(int column) const;
     // The stored bytes of a column in the current row (UTF-8 for text), valid until next().
     QByteArrayView bytes(int column) const;
 

@@ -14,9 +14,10 @@ namespace {
 // of each animal is its latest weighing (on one day the row entered last wins).
 dao::Recordset openWeighings(dao::Database &db, std::int32_t lsid, const vb::Date &asAt)
 {
+    // The usages of the weighing items, found through the usage-item index.
     QString sql = QStringLiteral("SELECT U.UseLSID, U.UseQtyPerDay FROM Usage AS U "
-                                 "INNER JOIN Deadstock AS D ON U.UseDSID = D.DSIDNo "
-                                 "WHERE D.DSFixed = 'V' AND U.UseLSIDType LIKE 'B%' AND U.UseLSID > 0 "
+                                 "WHERE U.UseDSID IN (SELECT D.DSIDNo FROM Deadstock AS D WHERE D.DSFixed = 'V') "
+                                 "AND U.UseLSIDType LIKE 'B%' AND U.UseLSID > 0 "
                                  "AND U.UseDate IS NOT NULL AND substr(U.UseDate, 1, 10) <= ? ");
     dao::Params params{vb::Variant(vb::Date{static_cast<double>(static_cast<long long>(asAt.serial))})};
     if (lsid > 0) {

@@ -20,6 +20,7 @@ void AnimalHistory::sortAll()
     std::sort(services.begin(), services.end());
     auto byDate = [](const auto &a, const auto &b) { return a.date < b.date; };
     std::stable_sort(recordings.begin(), recordings.end(), byDate);
+    recordings.shrink_to_fit(); // kept for as long as the dataset is unchanged
     std::stable_sort(mastitis.begin(), mastitis.end(), byDate);
     std::stable_sort(diagnoses.begin(), diagnoses.end(), byDate);
     std::stable_sort(movements.begin(), movements.end(), [](const HerdMovement &a, const HerdMovement &b) {
@@ -141,14 +142,25 @@ struct KeptHistories {
     // False when reading every animal met a row it could not read: the animals asked for are
     // then read directly, so that only their rows can fail, as they always did.
     bool usable = false;
-    std::vector<AnimalHistory> animals; // in LSIDNo order
+    std::vector<AnimalList::Item> animals; // in LSIDNo order
     AnimalIndex index;
     QHash<QString, std::vector<int>> recordingDates; // by stock type
+    QHash<QString, AnimalList> selections;            // by stock type and query
+    std::uint64_t reading = 0;                        // numbers the readings, from 1
 
     bool isFor(const dao::Database &dataset) const { return db.lock().get() == &dataset; }
 };
 
 thread_local KeptHistories kept;
+
+// Recording dates read while no history was kept, handed to the history read next at the same
+// stamp: the indices engine asks for the dates just before it asks for the history.
+struct LooseRecordingDates {
+    std::weak_ptr<dao::Database> db;
+    dao::Database::ChangeStamp stamp;
+    QHash<QString, std::vector<int>> byStockType;
+};
+thread_local LooseRecordingDates looseDates;
 
 // The histories kept for the dataset, read again when it has changed since; null when nothing can
 // be kept (inside a transaction, which may yet be rolled back).
@@ -159,16 +171,26 @@ KeptHistories *keptHistories(dao::Database &db)
         return &kept;
     if (db.inTransaction() || db.weak_from_this().expired())
         return nullptr;
+    static thread_local std::uint64_t readings = 0;
     KeptHistories fresh;
     fresh.db = db.weak_from_this();
     fresh.stamp = stamp;
+    fresh.reading = ++readings;
+    if (looseDates.db.lock().get() == &db && looseDates.stamp == stamp)
+        fresh.recordingDates = std::move(looseDates.byStockType);
+    looseDates = LooseRecordingDates{};
     try {
+        std::vector<AnimalHistory> animals;
         readAnimals(db, QStringLiteral("SELECT ") + kAnimalColumns + QStringLiteral(" FROM Livestock ORDER BY Livestock.LSIDNo"),
-                    {}, fresh.animals, fresh.index);
+                    {}, animals, fresh.index);
         // Two animals whose numbers read as one are left to the direct reading.
-        fresh.usable = static_cast<std::size_t>(fresh.index.size()) == fresh.animals.size();
-        if (fresh.usable)
-            readEvents(db, fresh.animals, fresh.index);
+        fresh.usable = static_cast<std::size_t>(fresh.index.size()) == animals.size();
+        if (fresh.usable) {
+            readEvents(db, animals, fresh.index);
+            fresh.animals.reserve(animals.size());
+            for (AnimalHistory &animal : animals)
+                fresh.animals.push_back(std::make_shared<const AnimalHistory>(std::move(animal)));
+        }
     } catch (const vb::VbError &) {
         fresh.usable = false;
     }
@@ -194,22 +216,34 @@ void readSelection(dao::Database &db, const QString &stockType, const QString &a
 {
     AnimalIndex index;
     dao::Params params;
-    readAnimals(db, selectionSql(db, stockType, animalQuery, kAnimalColumns, params), params, herd.animals, index);
-    readEvents(db, herd.animals, index);
+    std::vector<AnimalHistory> animals;
+    readAnimals(db, selectionSql(db, stockType, animalQuery, kAnimalColumns, params), params, animals, index);
+    readEvents(db, animals, index);
+    herd.animals.reserve(animals.size());
+    for (AnimalHistory &animal : animals)
+        herd.animals.push_back(std::move(animal));
 }
 
-// The animals of the selection copied from the kept histories; false when one is not there.
-bool copySelection(dao::Database &db, const KeptHistories &histories, const QString &stockType,
-                   const QString &animalQuery, HerdHistory &herd)
+// The animals of the selection shared from the kept histories; false when one is not there.
+bool shareSelection(dao::Database &db, KeptHistories &histories, const QString &stockType,
+                    const QString &animalQuery, HerdHistory &herd)
 {
+    const QString key = stockType.trimmed() + QLatin1Char('|') + animalQuery.trimmed();
+    if (const auto known = histories.selections.constFind(key); known != histories.selections.constEnd()) {
+        herd.animals = *known;
+        return true;
+    }
     dao::Params params;
     dao::RowReader rs(db, selectionSql(db, stockType, animalQuery, QStringLiteral("Livestock.LSIDNo"), params), params);
+    AnimalList selected;
     while (rs.next()) {
         const auto found = histories.index.constFind(rs.value(0).toLong());
         if (found == histories.index.constEnd())
             return false;
-        herd.animals.push_back(histories.animals[*found]);
+        selected.push_back(histories.animals[*found]);
     }
+    histories.selections.insert(key, selected);
+    herd.animals = std::move(selected);
     return true;
 }
 
@@ -218,9 +252,16 @@ bool copySelection(dao::Database &db, const KeptHistories &histories, const QStr
 std::vector<int> loadRecordingDates(dao::Database &db, const QString &stockType)
 {
     checkStockType(stockType);
-    if (kept.isFor(db) && kept.stamp == db.changeStamp())
+    const dao::Database::ChangeStamp stamp = db.changeStamp();
+    if (kept.isFor(db) && kept.stamp == stamp)
         return keptRecordingDates(kept, db, stockType);
-    return readRecordingDates(db, stockType);
+    std::vector<int> dates = readRecordingDates(db, stockType);
+    if (!db.inTransaction() && !db.weak_from_this().expired()) {
+        if (!(looseDates.db.lock().get() == &db && looseDates.stamp == stamp))
+            looseDates = LooseRecordingDates{db.weak_from_this(), stamp, {}};
+        looseDates.byStockType.insert(stockType.trimmed(), dates);
+    }
+    return dates;
 }
 
 HerdHistory loadHerdHistory(dao::Database &db, const QString &stockType, const QString &animalQuery)
@@ -229,8 +270,10 @@ HerdHistory loadHerdHistory(dao::Database &db, const QString &stockType, const Q
     HerdHistory herd;
     KeptHistories *histories = keptHistories(db);
     herd.recordingDates = histories ? keptRecordingDates(*histories, db, stockType) : readRecordingDates(db, stockType);
-    if (histories && histories->usable && copySelection(db, *histories, stockType, animalQuery, herd))
+    if (histories && histories->usable && shareSelection(db, *histories, stockType, animalQuery, herd)) {
+        herd.keptReading = histories->reading;
         return herd;
+    }
     herd.animals.clear();
     readSelection(db, stockType, animalQuery, herd);
     return herd;
@@ -264,21 +307,33 @@ void readEvents(dao::Database &db, std::vector<AnimalHistory> &animals, const An
     };
 
     {
+        // The usages of the items fixed as calving, drying off, mastitis and diagnosis, and the
+        // services: the items' codes are looked up here rather than joined row by row, and the
+        // planner is kept off the animal index ("+"): nearly every usage belongs to an animal.
+        QHash<double, QString> fixedOf; // DSIDNo -> DSFixed, upper case; numbers compare as the join's
+        {
+            dao::RowReader items(db, QStringLiteral("SELECT DSIDNo, DSFixed FROM Deadstock WHERE DSIDNo IS NOT NULL"));
+            while (items.next())
+                fixedOf.insert(items.value(0).toDouble(),
+                               items.isNull(1) ? QString() : items.value(1).toString().toUpper());
+        }
         dao::RowReader rs(
             db,
-            QStringLiteral("SELECT Usage.UseLSID, Usage.UseDate, Deadstock.DSFixed, Usage.UseDSIDType, "
+            QStringLiteral("SELECT Usage.UseLSID, Usage.UseDate, Usage.UseDSID, Usage.UseDSIDType, "
                            "Usage.UseQuarterFL, Usage.UseQuarterFR, Usage.UseQuarterBL, Usage.UseQuarterBR, "
                            "Usage.UseDSLoc, Usage.UseAddInfo1, Usage.UseSubType "
-                           "FROM Usage LEFT JOIN Deadstock ON Usage.UseDSID = Deadstock.DSIDNo "
-                           "WHERE Usage.UseLSID > 0 AND (Deadstock.DSFixed IN ('B', 'D', 'Z', 'P') "
-                           "OR Usage.UseDSIDType = 'ZI')"));
+                           "FROM Usage WHERE +Usage.UseLSID > 0"));
         while (rs.next()) {
+            const QString fixed = rs.isNull(2) ? QString() : fixedOf.value(rs.value(2).toDouble());
+            const bool service = rs.value(3).toString().compare(QLatin1String("ZI"), Qt::CaseInsensitive) == 0;
+            if (!service && fixed != QLatin1String("B") && fixed != QLatin1String("D") && fixed != QLatin1String("Z")
+                && fixed != QLatin1String("P"))
+                continue;
             AnimalHistory *animal = animalOf(rs.value(0));
             const int date = day(rs.value(1));
             if (animal == nullptr || date <= 0 || date == kAbsentDay)
                 continue;
-            const QString fixed = rs.value(2).isNull() ? QString() : rs.value(2).toString().toUpper();
-            if (rs.value(3).toString().compare(QLatin1String("ZI"), Qt::CaseInsensitive) == 0) {
+            if (service) {
                 animal->services.push_back(date);
             } else if (fixed == QLatin1String("B")) {
                 animal->calvings.push_back(date);
@@ -306,12 +361,14 @@ void readEvents(dao::Database &db, std::vector<AnimalHistory> &animals, const An
             AnimalHistory *animal = animalOf(rs.value(0));
             if (animal == nullptr)
                 continue;
+            // Some million cells at 10,000 cows: the numbers are read straight from the row.
+            auto numberAt = [&rs](int column) { return rs.isNull(column) ? 0.0 : rs.number(column); };
             MilkRecording rec;
             rec.date = day(rs.value(1));
-            rec.yieldKg = number(rs.value(2)) + number(rs.value(3)) + number(rs.value(4));
-            rec.fat = number(rs.value(5));
-            rec.protein = number(rs.value(6));
-            rec.cellCount = static_cast<int>(std::lround(number(rs.value(7))));
+            rec.yieldKg = numberAt(2) + numberAt(3) + numberAt(4);
+            rec.fat = numberAt(5);
+            rec.protein = numberAt(6);
+            rec.cellCount = static_cast<int>(std::lround(numberAt(7)));
             animal->recordings.push_back(rec);
         }
     }

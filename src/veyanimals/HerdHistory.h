@@ -7,18 +7,21 @@
 #include "dao/Database.h"
 
 #include <QString>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <vector>
 
 namespace veyanimals {
 
+// The two whole numbers side by side: a 10,000-cow herd keeps about a million recordings.
 struct MilkRecording {
     int date = 0;
+    int cellCount = 0;    // '000 cells/ml; 0 = no count
     double yieldKg = 0;   // MAQty1 + MAQty2 + MAQty3
     double fat = 0;       // %
     double protein = 0;   // %
-    int cellCount = 0;    // '000 cells/ml; 0 = no count
     bool hasCount() const { return cellCount > 0; }
 };
 
@@ -55,9 +58,52 @@ struct AnimalHistory {
     void sortAll();
 };
 
+// The animals of a history. Histories kept between calls are shared by every list that names
+// them, never copied; an animal lives as long as a list holds it.
+class AnimalList {
+public:
+    using Item = std::shared_ptr<const AnimalHistory>;
+
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = AnimalHistory;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const AnimalHistory *;
+        using reference = const AnimalHistory &;
+        const_iterator() = default;
+        explicit const_iterator(std::vector<Item>::const_iterator at) : m_at(at) {}
+        reference operator*() const { return **m_at; }
+        pointer operator->() const { return m_at->get(); }
+        const_iterator &operator++() { ++m_at; return *this; }
+        const_iterator operator++(int) { const_iterator before = *this; ++m_at; return before; }
+        bool operator==(const const_iterator &other) const { return m_at == other.m_at; }
+
+    private:
+        std::vector<Item>::const_iterator m_at;
+    };
+
+    void push_back(AnimalHistory animal) { m_items.push_back(std::make_shared<const AnimalHistory>(std::move(animal))); }
+    void push_back(Item animal) { m_items.push_back(std::move(animal)); }
+    void reserve(std::size_t count) { m_items.reserve(count); }
+    void clear() { m_items.clear(); }
+    bool empty() const { return m_items.empty(); }
+    std::size_t size() const { return m_items.size(); }
+    const AnimalHistory &operator[](std::size_t i) const { return *m_items[i]; }
+    const AnimalHistory &front() const { return *m_items.front(); }
+    const_iterator begin() const { return const_iterator(m_items.begin()); }
+    const_iterator end() const { return const_iterator(m_items.end()); }
+
+private:
+    std::vector<Item> m_items;
+};
+
 struct HerdHistory {
-    std::vector<AnimalHistory> animals; // in LSIDNo order
+    AnimalList animals;                 // in LSIDNo order
     std::vector<int> recordingDates;    // the herd's recording dates, newest first
+    // Which kept reading the animals are shared from; 0 when they were read for this call alone.
+    // Two histories of one selection with the same number hold the same figures.
+    std::uint64_t keptReading = 0;
     // Date of slot s (1 = newest); 0 beyond the dates.
     int slotDate(int slot) const;
 };
@@ -67,8 +113,8 @@ std::vector<int> loadRecordingDates(dao::Database &db, const QString &stockType)
 
 // The animals of a stored query (its first column holds LSIDNo) with their whole history, and
 // the stock type's recording dates. An empty query name takes every animal of the stock type.
-// The histories of every animal are read once and kept while the dataset is unchanged
-// (dao::Database::changeStamp), so repeated calls cost little more than the query itself.
+// The histories of every animal, and the animals each query selects, are read once and kept
+// while the dataset is unchanged (dao::Database::changeStamp): repeated calls share them.
 HerdHistory loadHerdHistory(dao::Database &db, const QString &stockType, const QString &animalQuery);
 
 // Declared around writes (before their transaction) that touch only tables the history never

@@ -36,6 +36,17 @@ int hdsumFieldWidth(const QString &name)
     return 0;
 }
 
+const AnimalFieldIndex &hdsumFieldIndex()
+{
+    static const AnimalFieldIndex index = [] {
+        AnimalFieldIndex fields;
+        for (std::size_t f = 0; f < kHdsumFields.size(); ++f)
+            fields.insert(QLatin1String(kHdsumFields[f].name), static_cast<int>(f));
+        return fields;
+    }();
+    return index;
+}
+
 double ContributionTable::value(int row, int column) const
 {
     if (row < 1 || row > rowCount() || column < 1 || column > 9)

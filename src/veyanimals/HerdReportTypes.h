@@ -67,6 +67,8 @@ inline constexpr std::array<HdsumField, 39> kHdsumFields{{
 
 // Width of a herd-summary field; 0 for a name that is not one.
 int hdsumFieldWidth(const QString &name);
+// Field name -> position in kHdsumFields.
+const AnimalFieldIndex &hdsumFieldIndex();
 
 // c1..c9 per row; value(row, column) with both from 1.
 class ContributionTable {

@@ -457,9 +457,7 @@ double powerOfTen(int width)
 // The cells go straight into the field text: an animal has some forty fields of twenty-odd cells.
 QChar *writeNumberCell(QChar *out, double value, int width)
 {
-    const double limit = powerOfTen(width) - 1;
-    const double clamped = std::clamp(std::round(value), -limit / 10, limit);
-    const qint64 number = static_cast<qint64>(clamped);
+    const qint64 number = static_cast<qint64>(hdsumShownNumber(value, width));
     char16_t digits[24];
     int length = 0;
     const bool negative = number < 0;
@@ -489,61 +487,78 @@ QChar *writeTextCell(QChar *out, const QString &text, int width)
 
 QChar *writeCell(QChar *out, const SlotValues &v, int field, int width)
 {
-    switch (field) {
-    case 0: return writeNumberCell(out, v.recordingDate, width);
-    case 1: return writeNumberCell(out, v.lactationNo, width);
-    case 2: return writeNumberCell(out, v.yieldThousandths, width);
-    case 3: return writeNumberCell(out, v.cellCount, width);
-    case 4: return writeTextCell(out, v.currentInf, width);
-    case 5: return writeTextCell(out, v.currentLimi, width);
-    case 6: return writeTextCell(out, v.thirtyDay, width);
-    case 7: return writeTextCell(out, v.currentDp, width);
-    case 8: return writeNumberCell(out, v.inMilkAtRec, width);
-    case 9: return writeNumberCell(out, v.sccOver200, width);
-    case 10: return writeNumberCell(out, v.calved, width);
-    case 11: return writeNumberCell(out, v.fatThousandths, width);
-    case 12: return writeNumberCell(out, v.proteinThousandths, width);
-    case 13: return writeNumberCell(out, v.cmMild, width);
-    case 14: return writeNumberCell(out, v.cmModerate, width);
-    case 15: return writeNumberCell(out, v.cmSevere, width);
-    case 16: return writeNumberCell(out, v.cmToxic, width);
-    case 17: return writeNumberCell(out, v.cmFatal, width);
-    case 18: return writeNumberCell(out, v.cmUnknown, width);
-    case 19: return writeNumberCell(out, v.last305LactNo, width);
-    case 20: return writeNumberCell(out, v.last305YieldThousandths, width);
-    case 21: return writeNumberCell(out, v.firstServe, width);
-    case 22: return writeNumberCell(out, v.lastServe, width);
-    case 23: return writeNumberCell(out, v.noServes, width);
-    case 24: return writeNumberCell(out, v.calvedDate, width);
-    case 25: return writeNumberCell(out, v.dueDate, width);
-    case 26: return writeNumberCell(out, v.pregnancyDate, width);
-    case 27: return writeNumberCell(out, v.pdDate, width);
-    case 28: return writeNumberCell(out, v.pdResult, width);
-    case 29:
-        if (v.dim < 0)
-            return writeTextCell(out, QString(), width);
-        return writeNumberCell(out, v.dim, width);
-    case 30: return writeNumberCell(out, v.inHerd, width);
-    case 31: return writeNumberCell(out, v.inHerdAtRec, width);
-    case 32: return writeNumberCell(out, v.inMilk, width);
-    case 33: return writeNumberCell(out, v.yieldToDateThousandths, width);
-    case 34: return writeNumberCell(out, v.thisThresh, width);
-    case 35: return writeNumberCell(out, v.prevCellCount, width);
-    case 36: return writeNumberCell(out, v.prevThresh, width);
-    case 37: return writeNumberCell(out, v.lastFullLactDim, width);
-    case 38: return writeNumberCell(out, v.ci, width);
-    default: return writeTextCell(out, QString(), width);
-    }
+    const HdsumCellValue cell = hdsumCellValue(v, field);
+    return cell.isNumber ? writeNumberCell(out, cell.number, width) : writeTextCell(out, cell.text, width);
 }
 
 } // namespace
 
+double hdsumShownNumber(double value, int width)
+{
+    const double limit = powerOfTen(width) - 1;
+    return static_cast<double>(static_cast<qint64>(std::clamp(std::round(value), -limit / 10, limit)));
+}
+
+HdsumCellValue hdsumCellValue(const SlotValues &v, int field)
+{
+    auto number = [](double value) { return HdsumCellValue{true, value, {}}; };
+    auto text = [](const QString &value) { return HdsumCellValue{false, 0, value}; };
+    switch (field) {
+    case 0: return number(v.recordingDate);
+    case 1: return number(v.lactationNo);
+    case 2: return number(v.yieldThousandths);
+    case 3: return number(v.cellCount);
+    case 4: return text(v.currentInf);
+    case 5: return text(v.currentLimi);
+    case 6: return text(v.thirtyDay);
+    case 7: return text(v.currentDp);
+    case 8: return number(v.inMilkAtRec);
+    case 9: return number(v.sccOver200);
+    case 10: return number(v.calved);
+    case 11: return number(v.fatThousandths);
+    case 12: return number(v.proteinThousandths);
+    case 13: return number(v.cmMild);
+    case 14: return number(v.cmModerate);
+    case 15: return number(v.cmSevere);
+    case 16: return number(v.cmToxic);
+    case 17: return number(v.cmFatal);
+    case 18: return number(v.cmUnknown);
+    case 19: return number(v.last305LactNo);
+    case 20: return number(v.last305YieldThousandths);
+    case 21: return number(v.firstServe);
+    case 22: return number(v.lastServe);
+    case 23: return number(v.noServes);
+    case 24: return number(v.calvedDate);
+    case 25: return number(v.dueDate);
+    case 26: return number(v.pregnancyDate);
+    case 27: return number(v.pdDate);
+    case 28: return number(v.pdResult);
+    case 29: return v.dim < 0 ? text(QString()) : number(v.dim);
+    case 30: return number(v.inHerd);
+    case 31: return number(v.inHerdAtRec);
+    case 32: return number(v.inMilk);
+    case 33: return number(v.yieldToDateThousandths);
+    case 34: return number(v.thisThresh);
+    case 35: return number(v.prevCellCount);
+    case 36: return number(v.prevThresh);
+    case 37: return number(v.lastFullLactDim);
+    case 38: return number(v.ci);
+    default: return text(QString());
+    }
+}
+
+std::vector<SlotValues> hdsumSlotValues(const AnimalTimeline &timeline, const HerdHistory &herd, int lastSlot)
+{
+    std::vector<SlotValues> values;
+    values.reserve(static_cast<std::size_t>(std::max(lastSlot, 0)));
+    for (int s = 1; s <= lastSlot; ++s)
+        values.push_back(slotValues(timeline, herd.slotDate(s), herd.slotDate(s + 1)));
+    return values;
+}
+
 QStringList hdsumFieldArray(const AnimalTimeline &timeline, const HerdHistory &herd, int lastSlot)
 {
-    std::vector<SlotValues> slotList;
-    slotList.reserve(static_cast<std::size_t>(std::max(lastSlot, 0)));
-    for (int s = 1; s <= lastSlot; ++s)
-        slotList.push_back(slotValues(timeline, herd.slotDate(s), herd.slotDate(s + 1)));
+    const std::vector<SlotValues> slotList = hdsumSlotValues(timeline, herd, lastSlot);
     QStringList fields;
     fields.reserve(static_cast<qsizetype>(kHdsumFields.size()));
     const int cells = static_cast<int>(slotList.size()) + 1;

@@ -114,8 +114,22 @@ struct SlotValues {
 // Values at a slot dated date, whose next older slot is dated olderDate (0 when none).
 SlotValues slotValues(const AnimalTimeline &timeline, int date, int olderDate);
 
+// The animal's values at slots 1 .. lastSlot (element 0 for slot 1).
+std::vector<SlotValues> hdsumSlotValues(const AnimalTimeline &timeline, const HerdHistory &herd, int lastSlot);
+
 // The animal's field array for slots 0 .. lastSlot, in kHdsumFields order.
 QStringList hdsumFieldArray(const AnimalTimeline &timeline, const HerdHistory &herd, int lastSlot);
+
+// What the cell of a herd-summary field (kHdsumFields order) holds for the slot values: a number,
+// or a text (a code, or blank).
+struct HdsumCellValue {
+    bool isNumber = false;
+    double number = 0;
+    QString text;
+};
+HdsumCellValue hdsumCellValue(const SlotValues &values, int field);
+// The number a cell of the width shows for a value: rounded, and held to what the width can show.
+double hdsumShownNumber(double value, int width);
 
 // Quarter periods ending on endDate, earliest first: (first day, last day).
 std::vector<std::pair<int, int>> quarterPeriods(int endDate, int count);

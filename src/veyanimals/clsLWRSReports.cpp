@@ -4,11 +4,13 @@
 #include "dao/PreparedStatement.h"
 #include "dao/Transaction.h"
 #include "veyanimals/HerdHistory.h"
+#include "veyanimals/HerdSummary.h"
 #include "veyanimals/UdderHealthRules.h"
 #include "veyshared/Declarations.h"
 #include "vb/VbError.h"
 
 #include <cmath>
+#include <map>
 
 namespace veyanimals {
 
@@ -21,6 +23,19 @@ dao::Database &datasetOf(const vey::LibraryObject &object)
         throw vb::VbError(91, QStringLiteral("clsLWRSReports"),
                           QStringLiteral("Object variable or With block variable not set"));
     return *db;
+}
+
+// Every row of the per-recording clinical-mastitis table, animal by animal.
+template <class Use>
+void forEachCaseRow(const HerdHistory &herd, const LactationRange &range, std::int32_t slotsWanted,
+                    const vb::Date &endDate, Use use)
+{
+    const int end = static_cast<int>(std::floor(endDate.serial));
+    for (const AnimalHistory &animal : herd.animals) {
+        const AnimalTimeline timeline(animal);
+        for (const CaseTableRow &row : caseTableRows(timeline, herd, range, std::max(slotsWanted, 0), end))
+            use(animal, row);
+    }
 }
 
 } // namespace
@@ -43,14 +58,17 @@ void clsLWRSReports::GetLWRSIndices1(const QString &reportCode, vb::Date &endDat
 
     const HerdHistory herd = loadHerdHistory(datasetOf(*this), stockType, animalQuery);
     animals.clear();
-    fields.clear();
-    for (std::size_t f = 0; f < kHdsumFields.size(); ++f)
-        fields.insert(QLatin1String(kHdsumFields[f].name), static_cast<int>(f));
+    fields = hdsumFieldIndex();
     const int lastSlot = std::max(slotsWanted, 0) + 1;
-    for (const AnimalHistory &animal : herd.animals) {
-        const AnimalTimeline timeline(animal);
-        animals.add(animal.id, hdsumFieldArray(timeline, herd, lastSlot));
-    }
+    for (const AnimalHistory &animal : herd.animals)
+        animals.add(animal.id, hdsumFieldArray(AnimalTimeline(animal), herd, lastSlot));
+}
+
+std::shared_ptr<const HerdSummary> clsLWRSReports::GetHerdSummary(const QString &stockType,
+                                                                  const QString &animalQuery,
+                                                                  std::int32_t slotsWanted)
+{
+    return loadHerdSummary(datasetOf(*this), stockType, animalQuery, std::max(slotsWanted, 0) + 1);
 }
 
 void clsLWRSReports::GetLWRSIndices1(const QString &reportCode, vb::Date &endDate, QString &stockType,
@@ -64,7 +82,6 @@ void clsLWRSReports::GetLWRSIndices1(const QString &reportCode, vb::Date &endDat
     dao::Database &db = datasetOf(*this);
     const LactationRange range(lactationRange);
     const HerdHistory herd = loadHerdHistory(db, stockType, animalQuery);
-    const int end = static_cast<int>(std::floor(endDate.serial));
     const QString table = dao::quoteIdentifier(TempLWRSTableName() + g().g_strPCID);
 
     const HerdHistoryUnaffectedWrites ownTableOnly(db);
@@ -77,14 +94,36 @@ void clsLWRSReports::GetLWRSIndices1(const QString &reportCode, vb::Date &endDat
         db, QStringLiteral("INSERT INTO ") + table
                 + QStringLiteral(" (DateLong, Month, LSIDNo, LactationNo, CMCowCase, CMCowCaseR, CMCure, CMRCure) "
                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
-    for (const AnimalHistory &animal : herd.animals) {
-        const AnimalTimeline timeline(animal);
-        for (const CaseTableRow &row : caseTableRows(timeline, herd, range, std::max(slotsWanted, 0), end)) {
-            insert.execute({row.dateLong, row.month, animal.id, row.lactationNo, row.cowCases, row.repeatCases,
-                            row.cures, row.repeatCures});
-        }
-    }
+    forEachCaseRow(herd, range, slotsWanted, endDate, [&](const AnimalHistory &animal, const CaseTableRow &row) {
+        insert.execute({row.dateLong, row.month, animal.id, row.lactationNo, row.cowCases, row.repeatCases, row.cures,
+                        row.repeatCures});
+    });
     transaction.commit();
+}
+
+std::vector<RecordingCaseSums> clsLWRSReports::GetRecordingCaseSums(const vb::Date &endDate, const QString &stockType,
+                                                                    const QString &animalQuery,
+                                                                    const QString &lactationRange,
+                                                                    std::int32_t slotsWanted)
+{
+    const LactationRange range(lactationRange);
+    const HerdHistory herd = loadHerdHistory(datasetOf(*this), stockType, animalQuery);
+    std::map<int, RecordingCaseSums> byDate;
+    forEachCaseRow(herd, range, slotsWanted, endDate, [&](const AnimalHistory &, const CaseTableRow &row) {
+        if (row.month <= 0)
+            return;
+        RecordingCaseSums &sums = byDate[row.dateLong];
+        sums.dateLong = row.dateLong;
+        sums.cowCases += row.cowCases;
+        sums.repeatCases += row.repeatCases;
+        sums.cures += row.cures;
+        sums.repeatCures += row.repeatCures;
+    });
+    std::vector<RecordingCaseSums> sums;
+    sums.reserve(byDate.size());
+    for (const auto &entry : byDate)
+        sums.push_back(entry.second);
+    return sums;
 }
 
 double clsLWRSReports::OneInTwelveDryFactor() const

@@ -2,6 +2,7 @@
 
 #include "dao/Database.h"
 #include "dao/Recordset.h"
+#include "dao/RowReader.h"
 #include "vb/DateFunctions.h"
 #include "vb/VbError.h"
 #include "veyshared/Declarations.h"
@@ -34,28 +35,24 @@ struct Row {
     QChar moveType; // movements only
 };
 
-std::vector<Row> readSet(dao::Database &db, const QString &sql, const char *animalField, const char *dateField,
-                         const char *typeField)
+// The rows of a query read forward once; the columns by position, typeColumn -1 for none.
+std::vector<Row> readSet(dao::Database &db, const QString &sql, int animalColumn, int dateColumn, int typeColumn)
 {
-    dao::Recordset rs = db.openRecordset(sql, dao::RecordsetType::Snapshot);
+    dao::RowReader rs(db, sql);
     std::vector<Row> rows;
-    rows.reserve(static_cast<size_t>(rs.recordCount()));
-    for (; !rs.eof(); rs.moveNext()) {
-        const vb::Variant animal = rs.value(QString::fromLatin1(animalField));
+    while (rs.next()) {
+        const vb::Variant animal = rs.value(animalColumn);
         if (animal.isNull())
             continue; // a row of no animal belongs to none of the females
         Row row;
         row.animal = animal.toLong();
-        row.key = animalPart(row.animal) + datePart(rs.value(QString::fromLatin1(dateField)));
-        if (typeField) {
-            const QString type = rs.value(QString::fromLatin1(typeField)).isNull()
-                ? QString()
-                : rs.value(QString::fromLatin1(typeField)).toString();
+        row.key = animalPart(row.animal) + datePart(rs.value(dateColumn));
+        if (typeColumn >= 0) {
+            const QString type = rs.isNull(typeColumn) ? QString() : rs.value(typeColumn).toString();
             row.moveType = type.isEmpty() ? QChar() : type.at(0);
         }
         rows.push_back(std::move(row));
     }
-    rs.close();
     return rows;
 }
 
@@ -103,13 +100,15 @@ std::int32_t CountLiveCowsInDataSet()
     const std::vector<Row> movements = readSet(
         *db,
         QStringLiteral("SELECT MoveLSID, MoveLSIDType, MoveDate, LEFTSTR(MoveIDType, 1) AS MoveType FROM Movements "
-                       "WHERE JETLIKE(MoveIDType, '[BPITRXYZ]*') ORDER BY MoveLSID, MoveDate, MoveSubType, MoveID"),
-        "MoveLSID", "MoveDate", "MoveType");
+                       "WHERE JETLIKE(MoveIDType, '[BPITRXYZ]*') ORDER BY +MoveLSID, MoveDate, MoveSubType, MoveID"),
+        0, 2, 3);
     const std::vector<Row> calvings = readSet(
         *db,
-        QStringLiteral("SELECT Usage.UseLSID, Usage.UseDate FROM Usage LEFT JOIN Deadstock ON Usage.UseDSID = "
-                       "Deadstock.DSIDNo WHERE Deadstock.DSFixed = 'B' ORDER BY Usage.UseLSID, Usage.UseDate"),
-        "UseLSID", "UseDate", nullptr);
+        // The usages of the calving item, found through the usage-item index.
+        QStringLiteral("SELECT Usage.UseLSID, Usage.UseDate FROM Usage WHERE Usage.UseDSID IN "
+                       "(SELECT Deadstock.DSIDNo FROM Deadstock WHERE Deadstock.DSFixed = 'B') "
+                       "ORDER BY Usage.UseLSID, Usage.UseDate"),
+        0, 1, -1);
 
     Cursor moves{movements};
     Cursor calves{calvings};

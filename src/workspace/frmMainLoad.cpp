@@ -6,6 +6,7 @@
 #include "app/DLLFunctions.h"
 #include "app/Messages.h"
 #include "dao/Database.h"
+#include "dao/QueryIndexes.h"
 #include "dao/Recordset.h"
 #include "import/CImportFile.h"
 #include "import/ImportModes.h"
@@ -71,6 +72,38 @@ QString fileNameOf(const QString &path)
 QString plural(std::int32_t count, const QString &noun)
 {
     return count == 1 ? noun : noun + QLatin1Char('s');
+}
+
+// Puts a copy of the dataset file in place, compacted in the same pass (VACUUM INTO). A file that
+// SQLite cannot copy so is copied as it stands, and the open that follows reports it as before.
+void copyCompacted(const QString &source, const QString &target)
+{
+    QFile::remove(target);
+    try {
+        auto db = dao::Database::open(source, dao::Database::OpenMode::ReadOnly);
+        db->compactInto(target);
+        db->close();
+        return;
+    } catch (const vb::VbError &) {
+        QFile::remove(target);
+    }
+    if (!QFile::copy(source, target))
+        throw vb::VbError(75, QStringLiteral("ProcessData"), QStringLiteral("Path/File access error"));
+    QFile(target).setPermissions(QFile(target).permissions() | QFileDevice::WriteOwner);
+}
+
+// Compacts the closed working dataset, unless it is compact already: a dataset file put in place
+// was compacted as it was copied, and keeps no free pages unless its opening changed it.
+void compactWorkingDataSet(const QString &working, bool copiedCompacted)
+{
+    if (copiedCompacted) {
+        auto db = dao::Database::open(working);
+        const bool compact = db->scalar(QStringLiteral("PRAGMA freelist_count")).toLong() == 0;
+        db->close();
+        if (compact)
+            return;
+    }
+    dao::Database::compactFile(working);
 }
 
 // Opens the working dataset as the program's; a dataset that does not open ends the Load.
@@ -175,6 +208,7 @@ bool frmMain::ProcessImportData()
         CloseProgramDataSet();
         SetProgressCaptions(m_cImport->ImportTag() + QStringLiteral(" Import"), QStringLiteral("Creating New Dataset"));
         openWorkingDataSet(working, false);
+        dao::addQueryIndexes(*openDataset().db);
         SetProgressCaptions({}, QStringLiteral("Prepare Data Import......"));
 
         std::int32_t liveCows = 0;
@@ -240,7 +274,7 @@ bool frmMain::ProcessImportData()
         m_strDataSetUID = GetDataSetOverview(working, fields).section(QLatin1Char('|'), 0, 0);
 
         CloseProgramDataSet();
-        dao::Database::compactFile(working);
+        compactWorkingDataSet(working, m_lngImportFileType == import::kModeFamilyDataset);
         openWorkingDataSet(working, true);
         openDataset().db->execute(QStringLiteral("UPDATE CONTROL SET CFYQUID = ?"), {m_strDataSetUID});
         openDataset().db->execute(QStringLiteral("UPDATE CONTROL SET CFDataVerNo = '999999.1.0'"));
@@ -279,19 +313,14 @@ void frmMain::putDatasetFileInPlace(const QString &chosen, const QString &workin
                 continue;
             const QString found = SpoolFolder() + QLatin1Char('/') + file;
             if (QFileInfo(found).absoluteFilePath() != QFileInfo(working).absoluteFilePath()) {
-                QFile::remove(working);
-                if (!QFile::copy(found, working))
-                    throw vb::VbError(75, QStringLiteral("ProcessData"), QStringLiteral("Path/File access error"));
+                copyCompacted(found, working);
                 QFile::remove(found);
             }
             break;
         }
         return;
     }
-    QFile::remove(working);
-    if (!QFile::copy(chosen, working))
-        throw vb::VbError(75, QStringLiteral("ProcessData"), QStringLiteral("Path/File access error"));
-    QFile(working).setPermissions(QFile(working).permissions() | QFileDevice::WriteOwner);
+    copyCompacted(chosen, working);
 }
 
 bool frmMain::RunImport()

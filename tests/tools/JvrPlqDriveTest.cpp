@@ -1,4 +1,5 @@
 // The headless driver run as a program, on a generated herd in a program folder of its own.
+#include "DriveProcess.h"
 #include "dao/DataTemplate.h"
 #include "dao/Database.h"
 #include "support/DepreciatingAsset.h"
@@ -15,10 +16,7 @@
 
 namespace {
 
-QString binFolder()
-{
-    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
-}
+using drivetest::binFolder;
 
 class JvrPlqDriveTest : public ::testing::Test {
 protected:
@@ -46,16 +44,7 @@ protected:
     // Runs the driver; its standard output in out.
     int drive(const QStringList &arguments, QStringList &out) const
     {
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("JVR_PROGRAM_FOLDER"), programFolder.path());
-        environment.insert(QStringLiteral("JVR_SETTINGS_DIR"), programFolder.path(QStringLiteral("settings")));
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        process.setProcessEnvironment(environment);
-        process.start(binFolder() + QStringLiteral("/jvrplq-drive"), arguments);
-        EXPECT_TRUE(process.waitForFinished(120000));
-        out = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        return drivetest::drive(programFolder.path(), arguments, out);
     }
 
     QString templatePath;

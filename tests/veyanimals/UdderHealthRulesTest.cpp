@@ -1,5 +1,7 @@
 #include "veyanimals/HerdReportTypes.h"
+#include "veyanimals/HerdSummary.h"
 #include "veyanimals/UdderHealthRules.h"
+#include "vb/Conversions.h"
 #include "vb/DateFunctions.h"
 #include "vb/VbError.h"
 
@@ -541,4 +543,42 @@ TEST(CaseTable, CasesGoToTheRecordingThatFollowsThem)
     EXPECT_EQ(openRows.size(), 3u); // one per recording
     for (const CaseTableRow &row : openRows)
         EXPECT_EQ(row.cowCases, 0) << row.month;
+}
+
+// The packed herd summary reads every cell as the text report's cell reads: the number the cell
+// shows, or its code.
+TEST(HerdSummaryCells, EveryPackedCellReadsAsItsTextCell)
+{
+    HerdHistory herd;
+    herd.recordingDates = {D0 + 100, D0 + 70, D0 + 40};
+    // An ordinary cow; an animal never recorded; a cow whose yields outgrow the packed cells (the
+    // cells of width 10 then show a clamped number).
+    herd.animals.push_back(cow({D0}, {rec(D0 + 40, 150), rec(D0 + 70, 250, 20.5)}, {D0 + 90}));
+    herd.animals.push_back(cow({}, {}));
+    herd.animals.push_back(cow({D0 - 300, D0}, {rec(D0 + 40, 90, 2500000.25), rec(D0 + 100, 400, 9e9)}));
+    const int lastSlot = 4; // one slot beyond the dates
+
+    HerdSummary summary(lastSlot);
+    for (const AnimalHistory &a : herd.animals)
+        summary.add(a.id, hdsumSlotValues(AnimalTimeline(a), herd, lastSlot));
+    ASSERT_EQ(summary.animalCount(), 3u);
+
+    for (std::size_t a = 0; a < herd.animals.size(); ++a) {
+        const QStringList fields = hdsumFieldArray(AnimalTimeline(herd.animals[a]), herd, lastSlot);
+        for (int s = 1; s <= lastSlot; ++s) {
+            for (std::size_t f = 0; f < kHdsumFields.size(); ++f) {
+                const int width = kHdsumFields[f].width;
+                const QString text = fields[static_cast<qsizetype>(f)].mid(width * s, width);
+                const HdsumCellValue cell = summary.cell(a, s, static_cast<int>(f));
+                const std::optional<double> number = vb::numberFromText(text);
+                const std::string where = std::string(kHdsumFields[f].name) + " slot " + std::to_string(s) + " animal "
+                                          + std::to_string(a) + " text '" + text.toStdString() + "'";
+                ASSERT_EQ(cell.isNumber, number.has_value()) << where;
+                if (cell.isNumber)
+                    EXPECT_EQ(cell.number, *number) << where;
+                else
+                    EXPECT_EQ(cell.text.leftJustified(width, QLatin1Char(' ')), text) << where;
+            }
+        }
+    }
 }

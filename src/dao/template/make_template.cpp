@@ -1,5 +1,8 @@
 // Builds the data template: runs the schema and seed scripts into a fresh database file.
 // Usage: jvr_make_template <output file> <script.sql>...
+// The query indexes (dao/QueryIndexes.h) follow the scripts.
+#include "dao/QueryIndexes.h"
+
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -36,6 +39,12 @@ int main(int argc, char **argv)
         if (sqlite3_exec(db, text.str().c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
             std::fprintf(stderr, "%s: %s\n", argv[i], message ? message : "error");
             sqlite3_free(message);
+            status = 1;
+        }
+    }
+    for (const dao::QueryIndex &index : dao::kQueryIndexes) {
+        if (status == 0 && sqlite3_exec(db, index.sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+            std::fprintf(stderr, "%s: %s\n", index.sql, sqlite3_errmsg(db));
             status = 1;
         }
     }

@@ -1,0 +1,28 @@
+#pragma once
+
+// The indexes the herd reports' queries lean on: usages and movements by animal, usages by item.
+// (Milk recordings by animal and date have theirs in the table's UNIQUE (MALSID, MADate).) The
+// data template is built with them; a dataset made before they were added gets them when it is
+// loaded.
+//
+// Plain C++ on purpose: the template builder includes this header too.
+
+namespace dao {
+
+class Database;
+
+struct QueryIndex {
+    const char *table;
+    const char *sql; // CREATE INDEX IF NOT EXISTS ...
+};
+
+inline constexpr QueryIndex kQueryIndexes[] = {
+    {"Usage", "CREATE INDEX IF NOT EXISTS idxUsageUseLSID ON Usage (UseLSID)"},
+    {"Usage", "CREATE INDEX IF NOT EXISTS idxUsageUseDSID ON Usage (UseDSID)"},
+    {"Movements", "CREATE INDEX IF NOT EXISTS idxMovementsAnimal ON Movements (MoveLSID, MoveDate)"},
+};
+
+// Adds the indexes the dataset lacks, on the tables it has. Database errors reach the caller.
+void addQueryIndexes(Database &db);
+
+} // namespace dao

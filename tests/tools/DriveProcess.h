@@ -1,0 +1,35 @@
+#pragma once
+
+// Runs the headless driver (built beside the test) as a program with a program folder of its own.
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+namespace drivetest {
+
+inline QString binFolder()
+{
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+}
+
+// Runs jvrplq-drive with the arguments; its standard output lines in out. The exit code, or -1
+// when it did not end normally.
+inline int drive(const QString &programFolder, const QStringList &arguments, QStringList &out)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("JVR_PROGRAM_FOLDER"), programFolder);
+    environment.insert(QStringLiteral("JVR_SETTINGS_DIR"), QDir(programFolder).filePath(QStringLiteral("settings")));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(environment);
+    process.start(binFolder() + QStringLiteral("/jvrplq-drive"), arguments);
+    EXPECT_TRUE(process.waitForFinished(300000));
+    out = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+} // namespace drivetest
