@@ -1,8 +1,8 @@
 #include "analysis/HerdIndicesLibrary.h"
 
 #include "analysis/HerdIndices.h"
-#include "app/CShowProgress.h"
-#include "app/DLLFunctions.h"
+#include "appcore/CShowProgress.h"
+#include "appcore/DLLFunctions.h"
 #include "dao/Recordset.h"
 #include "herd/HerdParameters.h"
 #include "veyanimals/CAniReports.h"

@@ -2,8 +2,8 @@
 
 #include "analysis/CalvingsByQuarter.h"
 #include "analysis/HerdIndicesLibrary.h"
-#include "app/DLLFunctions.h"
-#include "app/Messages.h"
+#include "appcore/DLLFunctions.h"
+#include "appcore/Messages.h"
 #include "dao/Database.h"
 #include "dao/QueryDef.h"
 #include "dao/Recordset.h"

@@ -1,6 +1,6 @@
 #include "app/Branding.h"
 
-#include "app/Messages.h"
+#include "appcore/Messages.h"
 #include "vb/VbError.h"
 #include "veyshared/Declarations.h"
 #include "veyshared/ProgramObjects.h"

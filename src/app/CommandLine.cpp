@@ -1,7 +1,8 @@
 #include "app/CommandLine.h"
 
-#include "app/Messages.h"
-#include "app/WindowTextHelpers.h"
+#include "appcore/Messages.h"
+#include "appcore/TextHelpers.h"
+#include "controls/WindowHelpers.h"
 #include "vb/Conversions.h"
 #include "vb/VbError.h"
 #include "veyshared/Declarations.h"
@@ -121,7 +122,7 @@ private:
     void helpPage(const QString &value)
     {
         if (const auto page = wholeNumber(value))
-            ShowHelpPage(m_helpOwner, *page);
+            controls::ShowHelpPage(m_helpOwner, *page);
     }
 
     // The fields of an auto-run switch when the switch is to act on them: a filtered pass only

@@ -1,6 +1,6 @@
 #include "app/PendingUpdate.h"
 
-#include "app/Messages.h"
+#include "appcore/Messages.h"
 #include "app/ProgramLock.h"
 #include "vb/Conversions.h"
 #include "vb/VbError.h"

@@ -1,6 +1,6 @@
 #include "app/StartUp.h"
 
-#include "app/DLLFunctions.h"
+#include "appcore/DLLFunctions.h"
 #include "app/frmDummyMain.h"
 #include "app/frmMenus.h"
 

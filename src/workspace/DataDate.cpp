@@ -1,6 +1,6 @@
 #include "workspace/DataDate.h"
 
-#include "app/DLLFunctions.h"
+#include "appcore/DLLFunctions.h"
 #include "dao/Database.h"
 #include "dao/Recordset.h"
 #include "vb/VbError.h"

@@ -1,6 +1,6 @@
 #include "workspace/DataSetCreation.h"
 
-#include "app/Messages.h"
+#include "appcore/Messages.h"
 #include "dao/DataTemplate.h"
 #include "dao/Database.h"
 #include "dao/Recordset.h"

@@ -1,6 +1,6 @@
 #include "workspace/StartUpConstants.h"
 
-#include "app/RegistryAccess.h"
+#include "appcore/RegistryAccess.h"
 #include "dao/Database.h"
 #include "dao/Recordset.h"
 #include "vb/Conversions.h"

@@ -1,7 +1,7 @@
 #include "workspace/frmMain.h"
 
 #include "analysis/CalvingsByQuarter.h"
-#include "app/Messages.h"
+#include "appcore/Messages.h"
 #include "dao/Database.h"
 #include "import/CImportFile.h"
 #include "vb/VbError.h"

@@ -3,8 +3,8 @@
 #include "workspace/frmMain.h"
 
 #include "analysis/CalvingsByQuarter.h"
-#include "app/DLLFunctions.h"
-#include "app/Messages.h"
+#include "appcore/DLLFunctions.h"
+#include "appcore/Messages.h"
 #include "dao/Database.h"
 #include "dao/Recordset.h"
 #include "import/CImportFile.h"

@@ -1,7 +1,7 @@
 // The Merge: clinical-mastitis event files imported into the loaded dataset one by one.
 #include "workspace/frmMain.h"
 
-#include "app/Messages.h"
+#include "appcore/Messages.h"
 #include "dao/Database.h"
 #include "dao/Recordset.h"
 #include "import/CImportFile.h"

@@ -2,7 +2,7 @@
 #include "workspace/frmMain.h"
 
 #include "analysis/MastitisRatesExport.h"
-#include "app/Messages.h"
+#include "appcore/Messages.h"
 #include "controls/frmGetParams.h"
 #include "import/CImportFile.h"
 #include "vb/Format.h"

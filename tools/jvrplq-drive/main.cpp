@@ -5,7 +5,7 @@
 // "message: TITLE: PROMPT" (line breaks as "\n"), then the farm-detail lines as "farm: TEXT".
 // Exits 0 when every step asked for succeeded, 1 when one failed, 2 on a bad command line.
 
-#include "app/DLLFunctions.h"
+#include "appcore/DLLFunctions.h"
 #include "vb/DateFunctions.h"
 #include "vb/VbError.h"
 #include "veyshared/FileDialogService.h"

@@ -1,4 +1,4 @@
-#include "app/CShowProgress.h"
+#include "appcore/CShowProgress.h"
 
 #include "vb/VbError.h"
 

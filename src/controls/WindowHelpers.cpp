@@ -1,12 +1,9 @@
-#include "app/WindowTextHelpers.h"
+#include "controls/WindowHelpers.h"
 
-#include "app/Messages.h"
-#include "vb/VbError.h"
-#include "veyshared/DAO_ADO_Functions.h"
+#include "appcore/Messages.h"
+#include "appcore/TextHelpers.h"
 #include "veyshared/Declarations.h"
-#include "veyshared/FileAndPath.h"
 #include "veyshared/ProgramObjects.h"
-#include "veyshared/PublicFunctions.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -14,10 +11,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
-#include <QStorageInfo>
 #include <QUrl>
 
-namespace app {
+namespace controls {
 
 namespace {
 
@@ -25,12 +21,6 @@ QPointer<QWidget> &lockedWindow()
 {
     static QPointer<QWidget> window;
     return window;
-}
-
-QString &helpFile()
-{
-    static QString file;
-    return file;
 }
 
 HelpOpener &helpOpener()
@@ -72,31 +62,6 @@ void sendKey(int key, const QString &text, bool wait)
 }
 
 } // namespace
-
-QString ReplaceText(const QString &text, const QString &find, const QString &replacement, int compare)
-{
-    if (text.isEmpty())
-        return {};
-    if (find.isEmpty())
-        return text;
-    const Qt::CaseSensitivity cs = compare == 1 ? Qt::CaseInsensitive : Qt::CaseSensitive;
-    return text.split(find, Qt::KeepEmptyParts, cs).join(replacement);
-}
-
-QString NoNullText(const vb::Variant &value)
-{
-    const auto &pf = vey::program().pf;
-    return pf ? pf->NoNull(value) : (value.isNull() ? QString() : value.toString());
-}
-
-bool TempTableExistsCheck(const QString &table, dao::Database *database)
-{
-    const auto &daoFuncs = vey::program().DAOFuncs;
-    if (!daoFuncs)
-        throw vb::VbError(91, QStringLiteral("TempTableExistsCheck"),
-                          QStringLiteral("Object variable or With block variable not set"));
-    return daoFuncs->TempTableExists(table, database);
-}
 
 void LockWindowRedraw(QWidget *window)
 {
@@ -141,35 +106,16 @@ void SetParamLabel(QLabel *label, bool isError, const QString &text)
     label->setVisible(true);
 }
 
-QString AppHelpFile() { return helpFile(); }
-
-void SetAppHelpFile(const QString &path) { helpFile() = path; }
-
 void SetHelpOpener(HelpOpener opener) { helpOpener() = std::move(opener); }
 
 std::int32_t ShowHelpPage(QWidget *, std::int32_t page)
 {
-    if (helpOpener()(helpFile(), page))
+    if (helpOpener()(app::AppHelpFile(), page))
         return 1;
     const auto &g = vey::program().g;
-    AppMsgBox(QStringLiteral("Sorry - the requested Help Page cannot be found! (Page %1)").arg(page), 48,
-              g ? g->g_strProgName : QString(), nullptr);
+    app::AppMsgBox(QStringLiteral("Sorry - the requested Help Page cannot be found! (Page %1)").arg(page), 48,
+                   g ? g->g_strProgName : QString(), nullptr);
     return 0;
 }
 
-bool IsOnNetworkDrive(const QString &folder)
-{
-    const QStorageInfo storage(folder);
-    if (!storage.isValid())
-        return true;
-    static const QList<QByteArray> networkTypes = {"nfs", "nfs4", "cifs", "smb3", "smbfs", "sshfs", "fuse.sshfs",
-                                                   "9p", "afs", "ncpfs", "davfs", "fuse.davfs2"};
-    return networkTypes.contains(storage.fileSystemType().toLower());
-}
-
-bool EnableNetworkHelp()
-{
-    return IsOnNetworkDrive(vey::FileAndPath::ProgramFolder());
-}
-
-} // namespace app
+} // namespace controls

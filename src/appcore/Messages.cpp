@@ -1,4 +1,4 @@
-#include "app/Messages.h"
+#include "appcore/Messages.h"
 
 #include "vb/VbError.h"
 #include "veyshared/Declarations.h"

@@ -1,4 +1,4 @@
-#include "app/RegistryAccess.h"
+#include "appcore/RegistryAccess.h"
 
 #include "vb/Conversions.h"
 #include "vb/VbError.h"

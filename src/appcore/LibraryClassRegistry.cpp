@@ -1,4 +1,4 @@
-#include "app/LibraryClassRegistry.h"
+#include "appcore/LibraryClassRegistry.h"
 
 #include "veyaccounts/CAccFunctions.h"
 #include "veyaccounts/Identify.h"

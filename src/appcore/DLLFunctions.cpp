@@ -1,7 +1,7 @@
-#include "app/DLLFunctions.h"
+#include "appcore/DLLFunctions.h"
 
-#include "app/LibraryClassRegistry.h"
-#include "app/Messages.h"
+#include "appcore/LibraryClassRegistry.h"
+#include "appcore/Messages.h"
 #include "vb/VbError.h"
 #include "veyaccounts/CAccFunctions.h"
 #include "veyshared/DAO_ADO_Functions.h"

@@ -1,10 +1,10 @@
-#include "app/CProgressBar.h"
+#include "controls/CProgressBar.h"
 
 #include <QProgressBar>
 #include <algorithm>
 #include <cmath>
 
-namespace app {
+namespace controls {
 
 void CProgressBar::prgProgressBar(QProgressBar *prgPB)
 {
@@ -33,4 +33,4 @@ void CProgressBar::lngUpdate(std::int32_t lngValueIn)
     m_bar->setValue(std::clamp(percentage(lngValueIn, m_max), m_bar->minimum(), m_bar->maximum()));
 }
 
-} // namespace app
+} // namespace controls

@@ -5,7 +5,7 @@
 
 class QProgressBar;
 
-namespace app {
+namespace controls {
 
 // Drives a progress bar in percent of lngMax.
 class CProgressBar {
@@ -31,4 +31,4 @@ private:
     QPointer<QProgressBar> m_bar;
 };
 
-} // namespace app
+} // namespace controls
