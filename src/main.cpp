@@ -4,9 +4,9 @@
 #include "vb/VbError.h"
 #include "veyshared/FileDialogService.h"
 #include "veyshared/MessageService.h"
-#include "workspace/DatasetOverview.h"
-#include "workspace/SpoolFolder.h"
-#include "workspace/StartUpConstants.h"
+#include "datasets/DatasetOverview.h"
+#include "datasets/SpoolFolder.h"
+#include "datasets/StartUpConstants.h"
 #include "workspace/frmMain.h"
 
 #include <QApplication>
@@ -23,8 +23,8 @@ int main(int argc, char *argv[])
     std::unique_ptr<workspace::frmMain> window;
 
     app::StartUpHooks hooks = app::DefaultStartUpHooks();
-    hooks.SetProgramDetails = &workspace::SetProgramDetails;
-    hooks.SetStartUpConstants = &workspace::SetStartUpConstants;
+    hooks.SetProgramDetails = &datasets::SetProgramDetails;
+    hooks.SetStartUpConstants = &datasets::SetStartUpConstants;
     hooks.ShowMainWindow = [&window] {
         window = std::make_unique<workspace::frmMain>();
         window->show();
@@ -35,8 +35,8 @@ int main(int argc, char *argv[])
     } catch (const vb::ProgramEnd &end) {
         // However the program ends, the working dataset goes with it.
         window.reset();
-        workspace::CloseProgramDataSet();
-        workspace::ClearSpoolFolder();
+        datasets::CloseProgramDataSet();
+        datasets::ClearSpoolFolder();
         return end.exitCode();
     }
 }

@@ -10,9 +10,9 @@
 #include "veyshared/FileAndPath.h"
 #include "veyshared/MessageService.h"
 #include "veyshared/ProgramObjects.h"
-#include "workspace/DatasetOverview.h"
+#include "datasets/DatasetOverview.h"
 #include "workspace/ImportProgress.h"
-#include "workspace/SpoolFolder.h"
+#include "datasets/SpoolFolder.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -368,8 +368,8 @@ void frmMain::ResetForNextLoad()
 
 void frmMain::CloseDataSetAndClearSpool()
 {
-    CloseProgramDataSet();
-    ClearSpoolFolder();
+    datasets::CloseProgramDataSet();
+    datasets::ClearSpoolFolder();
 }
 
 bool frmMain::Form_QueryUnload(UnloadMode mode)

@@ -18,13 +18,13 @@
 #include "veyshared/FileAndPath.h"
 #include "veyshared/MessageService.h"
 #include "veyshared/ProgramObjects.h"
-#include "workspace/DataDate.h"
-#include "workspace/DataSetCreation.h"
-#include "workspace/DatasetOverview.h"
-#include "workspace/DatasetVersion.h"
-#include "workspace/LiveCowCount.h"
-#include "workspace/LoadDataSet.h"
-#include "workspace/SpoolFolder.h"
+#include "datasets/DataDate.h"
+#include "datasets/DataSetCreation.h"
+#include "datasets/DatasetOverview.h"
+#include "datasets/DatasetVersion.h"
+#include "datasets/LiveCowCount.h"
+#include "datasets/LoadDataSet.h"
+#include "datasets/SpoolFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -76,11 +76,11 @@ QString plural(std::int32_t count, const QString &noun)
 // Opens the working dataset as the program's; a dataset that does not open ends the Load.
 void openWorkingDataSet(QString path, bool reopen)
 {
-    LoadDataSetOptions options;
+    datasets::LoadDataSetOptions options;
     options.reopen = reopen;
     bool messageShown = false;
-    const bool opened = LoadDataSet(openDataset(), path, options, messageShown);
-    if (!opened || !openDataset().isSet())
+    const bool opened = datasets::LoadDataSet(datasets::openDataset(), path, options, messageShown);
+    if (!opened || !datasets::openDataset().isSet())
         throw vb::VbError(987, QStringLiteral("ProcessData"), QStringLiteral("Unable to open datafile"));
 }
 
@@ -88,7 +88,7 @@ void openWorkingDataSet(QString path, bool reopen)
 
 QString frmMain::workingDataSetPath() const
 {
-    return SpoolFolder() + QLatin1Char('/') + m_strDataSetName + QStringLiteral(".CDF");
+    return datasets::SpoolFolder() + QLatin1Char('/') + m_strDataSetName + QStringLiteral(".CDF");
 }
 
 void frmMain::cmdLoad_Click()
@@ -145,15 +145,15 @@ bool frmMain::ProcessImportData()
     WaitCursor cursor;
     m_unpackedFiles.clear();
     try {
-        checkBackupDir(QStringLiteral("Spool"));
-        CreateNewDataSetArgs args;
+        datasets::checkBackupDir(QStringLiteral("Spool"));
+        datasets::CreateNewDataSetArgs args;
         args.baseName = kWorkingBase;
         args.noConfirmation = true;
         args.refuseIfExists = false;
         args.defaultName = kWorkingBase;
-        args.folder = SpoolFolder() + QLatin1Char('/');
+        args.folder = datasets::SpoolFolder() + QLatin1Char('/');
         bool refused = false, exists = false;
-        if (!CreateNewDataSet(args, m_strDataSetName, refused, exists)) {
+        if (!datasets::CreateNewDataSet(args, m_strDataSetName, refused, exists)) {
             cursor.restore();
             app::AppMsgBox(QStringLiteral("Sorry - can't create dataset for ") + kWorkingBase +
                                QStringLiteral(" - it already exists!"),
@@ -165,14 +165,14 @@ bool frmMain::ProcessImportData()
 
         if (m_lngImportFileType == import::kModeFamilyDataset) {
             putDatasetFileInPlace(m_cImport->ImportFile(), working);
-            if (DataVersionIsNewer(working))
+            if (datasets::DataVersionIsNewer(working))
                 throw vb::VbError(453, QString(),
                                   QStringLiteral("The data you are trying to use appears to have been created on a "
                                                  "newer version of the program\r\nPlease update your version of ") +
                                       g.g_strProgName + QStringLiteral(" and try again."));
         }
 
-        CloseProgramDataSet();
+        datasets::CloseProgramDataSet();
         SetProgressCaptions(m_cImport->ImportTag() + QStringLiteral(" Import"), QStringLiteral("Creating New Dataset"));
         openWorkingDataSet(working, false);
         SetProgressCaptions({}, QStringLiteral("Prepare Data Import......"));
@@ -180,7 +180,7 @@ bool frmMain::ProcessImportData()
         std::int32_t liveCows = 0;
         switch (m_lngImportFileType) {
         case import::kModeFamilyDataset: {
-            dao::Recordset home = openDataset().db->openRecordset(
+            dao::Recordset home = datasets::openDataset().db->openRecordset(
                 QStringLiteral("SELECT * FROM Customers WHERE INSTR(NARecType, '^') > 0"), dao::RecordsetType::Snapshot);
             if (!home.eof()) {
                 auto text = [&home](const char *column) {
@@ -193,14 +193,14 @@ bool frmMain::ProcessImportData()
                 herd.ContactName = text("NAName");
                 herd.HerdAddress1 = text("NAAdd1");
                 home.close();
-                liveCows = CountLiveCowsInDataSet();
+                liveCows = datasets::CountLiveCowsInDataSet();
             }
             break;
         }
         case import::kModeJVR: {
             SetProgressCaptions({}, QStringLiteral("Extracting JVR Data......"));
             QString extracted, message;
-            if (!ExtractJVRFile(m_cImport->ImportFile(), extracted, message) || extracted.isEmpty()) {
+            if (!datasets::ExtractJVRFile(m_cImport->ImportFile(), extracted, message) || extracted.isEmpty()) {
                 cursor.restore();
                 app::AppMsgBox(message, vey::mb::Exclamation, g.g_strProgName);
                 DiscardNewDataSet();
@@ -229,22 +229,22 @@ bool frmMain::ProcessImportData()
         SetProgressCaptions(QStringLiteral("Finalising Import"), QStringLiteral("Compress Dataset"));
         const QString source = m_cImport->ImportFile();
         const vb::Date today = vb::fromQDate(vey::clock().today());
-        openDataset().db->execute(
+        datasets::openDataset().db->execute(
             QStringLiteral("UPDATE CONTROL SET CFYQDataSourceLastWritten = ?, CFYQDataSourceLocation = ?, "
                            "CFYQDataSource = ?, CFYQCreatedDate = ?, CFYQLastRefreshDate = ?"),
             {vb::fromQDateTime(QFileInfo(source).lastModified()), source.trimmed(),
              QString::number(m_lngImportFileType), today, today});
 
-        DataSetOverviewFields fields;
+        datasets::DataSetOverviewFields fields;
         fields.businessName = true;
-        m_strDataSetUID = GetDataSetOverview(working, fields).section(QLatin1Char('|'), 0, 0);
+        m_strDataSetUID = datasets::GetDataSetOverview(working, fields).section(QLatin1Char('|'), 0, 0);
 
-        CloseProgramDataSet();
+        datasets::CloseProgramDataSet();
         dao::Database::compactFile(working);
         openWorkingDataSet(working, true);
-        openDataset().db->execute(QStringLiteral("UPDATE CONTROL SET CFYQUID = ?"), {m_strDataSetUID});
-        openDataset().db->execute(QStringLiteral("UPDATE CONTROL SET CFDataVerNo = '999999.1.0'"));
-        SetDataDate();
+        datasets::openDataset().db->execute(QStringLiteral("UPDATE CONTROL SET CFYQUID = ?"), {m_strDataSetUID});
+        datasets::openDataset().db->execute(QStringLiteral("UPDATE CONTROL SET CFDataVerNo = '999999.1.0'"));
+        datasets::SetDataDate();
 
         showFarmDetails(liveCows);
         m_fraFarmDetail->show();
@@ -266,18 +266,18 @@ bool frmMain::ProcessImportData()
 void frmMain::putDatasetFileInPlace(const QString &chosen, const QString &working)
 {
     if (chosen.endsWith(QLatin1Char('z'), Qt::CaseInsensitive)) {
-        if (!UnZipFile(chosen, SpoolFolder(), true, &m_unpackedFiles))
+        if (!datasets::UnZipFile(chosen, datasets::SpoolFolder(), true, &m_unpackedFiles))
             throw vb::VbError(122, QStringLiteral("ProcessData"), QStringLiteral("Unable to uncompress datafile"));
         const QString name = fileNameOf(chosen);
         const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
         const QString base = dot < 0 ? QString() : name.left(dot);
         // The first unpacked file named like the archive becomes the working dataset.
         const QString prefix = base + QLatin1Char('.');
-        const QStringList files = QDir(SpoolFolder()).entryList(QDir::Files, QDir::Name);
+        const QStringList files = QDir(datasets::SpoolFolder()).entryList(QDir::Files, QDir::Name);
         for (const QString &file : files) {
             if (!file.startsWith(prefix, Qt::CaseInsensitive))
                 continue;
-            const QString found = SpoolFolder() + QLatin1Char('/') + file;
+            const QString found = datasets::SpoolFolder() + QLatin1Char('/') + file;
             if (QFileInfo(found).absoluteFilePath() != QFileInfo(working).absoluteFilePath()) {
                 QFile::remove(working);
                 if (!QFile::copy(found, working))
@@ -313,7 +313,7 @@ bool frmMain::RunImport()
 
 void frmMain::DiscardNewDataSet()
 {
-    CloseProgramDataSet();
+    datasets::CloseProgramDataSet();
     if (!m_strDataSetName.isEmpty())
         QFile::remove(workingDataSetPath());
     // Whatever this Load unpacked goes with it.

@@ -15,8 +15,8 @@
 #include "veyshared/MessageService.h"
 #include "veyshared/ProgramObjects.h"
 #include "veyshared/PublicFunctions.h"
-#include "workspace/DataDate.h"
-#include "workspace/LoadDataSet.h"
+#include "datasets/DataDate.h"
+#include "datasets/LoadDataSet.h"
 
 #include <QPushButton>
 
@@ -37,7 +37,7 @@ void frmMain::cmdMerge_Click()
     try {
         QString uid;
         {
-            dao::Recordset rs = openDataset().db->openRecordset(QStringLiteral("SELECT CFYQUID FROM Control"),
+            dao::Recordset rs = datasets::openDataset().db->openRecordset(QStringLiteral("SELECT CFYQUID FROM Control"),
                                                                 dao::RecordsetType::Snapshot);
             if (!rs.eof())
                 uid = p.pf->NoNull(rs.value(0));
@@ -101,7 +101,7 @@ void frmMain::cmdMerge_Click()
 
     vey::Declarations &g = *p.g;
     g.g_dtmToday = vb::fromQDate(vey::clock().today());
-    g.g_dtmToday = GetLastEventDate(g.g_strMainBreedingStockType);
+    g.g_dtmToday = datasets::GetLastEventDate(g.g_strMainBreedingStockType);
     SetLastAction(QStringLiteral("Last Action: ") + vb::formatDate(g.g_dtmToday, QStringLiteral("dd/mm/yyyy")));
 }
 

@@ -2,11 +2,11 @@
 #include "MainWindowFixture.h"
 
 #include "dao/Recordset.h"
-#include "workspace/DataDate.h"
-#include "workspace/DatasetOverview.h"
-#include "workspace/LiveCowCount.h"
+#include "datasets/DataDate.h"
+#include "datasets/DatasetOverview.h"
+#include "datasets/LiveCowCount.h"
 
-using namespace workspace;
+using namespace datasets;
 
 namespace {
 

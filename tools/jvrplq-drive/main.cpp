@@ -10,7 +10,7 @@
 #include "vb/VbError.h"
 #include "veyshared/FileDialogService.h"
 #include "veyshared/MessageService.h"
-#include "workspace/StartUpConstants.h"
+#include "datasets/StartUpConstants.h"
 #include "workspace/frmMain.h"
 
 #include <QApplication>
@@ -113,8 +113,8 @@ int main(int argc, char *argv[])
     QStringList farm;
     try {
         app::InitialiseDLLs(false);
-        workspace::SetProgramDetails();
-        workspace::SetStartUpConstants();
+        datasets::SetProgramDetails();
+        datasets::SetStartUpConstants();
         workspace::frmMain::setExportDateAsker(
             [endDate](const auto &, QWidget *) { return vb::Variant(vb::fromQDate(endDate)); });
 

@@ -1,4 +1,4 @@
-#include "workspace/LiveCowCount.h"
+#include "datasets/LiveCowCount.h"
 
 #include "dao/Database.h"
 #include "dao/Recordset.h"
@@ -10,7 +10,7 @@
 #include <QString>
 #include <vector>
 
-namespace workspace {
+namespace datasets {
 
 namespace {
 
@@ -142,4 +142,4 @@ std::int32_t CountLiveCowsInDataSet()
     return count;
 }
 
-} // namespace workspace
+} // namespace datasets

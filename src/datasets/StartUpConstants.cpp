@@ -1,4 +1,4 @@
-#include "workspace/StartUpConstants.h"
+#include "datasets/StartUpConstants.h"
 
 #include "appcore/RegistryAccess.h"
 #include "dao/Database.h"
@@ -11,11 +11,11 @@
 #include "veyshared/FileAndPath.h"
 #include "veyshared/ProgramObjects.h"
 #include "veyshared/PublicFunctions.h"
-#include "workspace/DatasetSettings.h"
+#include "datasets/DatasetSettings.h"
 
 #include <QRegularExpression>
 
-namespace workspace {
+namespace datasets {
 
 namespace {
 vey::ProgramObjects &p() { return vey::program(); }
@@ -111,4 +111,4 @@ void SetTodayAndYearEnds(bool setToday)
     rs.close();
 }
 
-} // namespace workspace
+} // namespace datasets

@@ -3,7 +3,7 @@
 #include <QString>
 #include <functional>
 
-namespace workspace {
+namespace datasets {
 
 // This program's data version.
 inline const QString kProgramDataVersion = QStringLiteral("11.4.051");
@@ -25,4 +25,4 @@ struct ConversionFollowUps {
 };
 ConversionFollowUps &conversionFollowUps();
 
-} // namespace workspace
+} // namespace datasets

@@ -1,4 +1,4 @@
-#include "workspace/DatasetConnection.h"
+#include "datasets/DatasetConnection.h"
 
 #include "dao/Database.h"
 #include "dao/Recordset.h"
@@ -11,7 +11,7 @@
 
 #include <QFileInfo>
 
-namespace workspace {
+namespace datasets {
 
 namespace {
 QString g_lastConnectionText;
@@ -67,4 +67,4 @@ void LoadControlDetails()
     g.g_strDataVerNo = p.pf->GetDataVerNo();
 }
 
-} // namespace workspace
+} // namespace datasets

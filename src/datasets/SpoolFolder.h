@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace workspace {
+namespace datasets {
 
 // The working folder of the Load: "<writable program folder>/Spool".
 QString SpoolFolder();
@@ -27,4 +27,4 @@ bool UnZipFile(const QString &archive, const QString &folder, bool overwrite, QS
 // there is nothing to read.
 bool ExtractJVRFile(const QString &file, QString &extractedFile, QString &message);
 
-} // namespace workspace
+} // namespace datasets

@@ -1,4 +1,4 @@
-#include "workspace/DatasetSettings.h"
+#include "datasets/DatasetSettings.h"
 
 #include "appcore/Messages.h"
 #include "dao/Database.h"
@@ -11,7 +11,7 @@
 #include "veyshared/ProgramObjects.h"
 #include "veyshared/PublicFunctions.h"
 
-namespace workspace {
+namespace datasets {
 
 namespace {
 
@@ -241,4 +241,4 @@ QString GetBreedField(const QString &breedCode, const QString &column, const QSt
     }
 }
 
-} // namespace workspace
+} // namespace datasets

@@ -3,7 +3,7 @@
 #include <QString>
 #include <cstdint>
 
-namespace workspace {
+namespace datasets {
 
 // Warns about Customers rows with NAID 0 (unless messages are suppressed) and runs the dataset
 // definition's data check; a failed check is raised as the error it reports. True otherwise.
@@ -12,4 +12,4 @@ bool CheckDataOnLoad(QString &unused);
 // The customer that stands for an unrecorded source or destination (0: none, none made).
 std::int32_t GetNotRecordedNAID(bool create);
 
-} // namespace workspace
+} // namespace datasets

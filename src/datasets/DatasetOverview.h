@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace workspace {
+namespace datasets {
 
 // Closes the program's open dataset (database, workspace and connection) and empties the
 // variables, g.DBDll included. Nothing happens when none is open.
@@ -28,4 +28,4 @@ QString GetDataSetOverview(const QString &datasetPath, const DataSetOverviewFiel
 // A new unique identifier for a dataset: "Q" and eleven capital hexadecimal digits.
 QString NewDataSetUID();
 
-} // namespace workspace
+} // namespace datasets

@@ -1,4 +1,4 @@
-#include "workspace/LoadDataSet.h"
+#include "datasets/LoadDataSet.h"
 
 #include "appcore/Messages.h"
 #include "dao/Database.h"
@@ -11,16 +11,16 @@
 #include "veyshared/MessageService.h"
 #include "veyshared/ProgramObjects.h"
 #include "veyshared/PublicFunctions.h"
-#include "workspace/DatasetConnection.h"
-#include "workspace/DatasetSettings.h"
-#include "workspace/DatasetVersion.h"
-#include "workspace/LoadChecks.h"
-#include "workspace/ProgramSettings.h"
-#include "workspace/StartUpConstants.h"
+#include "datasets/DatasetConnection.h"
+#include "datasets/DatasetSettings.h"
+#include "datasets/DatasetVersion.h"
+#include "datasets/LoadChecks.h"
+#include "datasets/ProgramSettings.h"
+#include "datasets/StartUpConstants.h"
 
 #include <QFileInfo>
 
-namespace workspace {
+namespace datasets {
 
 namespace {
 
@@ -241,4 +241,4 @@ bool LoadDataSet(DatasetObjects &objects, QString &path, const LoadDataSetOption
     return result;
 }
 
-} // namespace workspace
+} // namespace datasets

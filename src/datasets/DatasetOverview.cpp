@@ -1,4 +1,4 @@
-#include "workspace/DatasetOverview.h"
+#include "datasets/DatasetOverview.h"
 
 #include "dao/Database.h"
 #include "dao/Recordset.h"
@@ -8,13 +8,13 @@
 #include "veyshared/Declarations.h"
 #include "veyshared/ProgramObjects.h"
 #include "veyshared/PublicFunctions.h"
-#include "workspace/DataDate.h"
-#include "workspace/DatasetVersion.h"
-#include "workspace/LoadDataSet.h"
+#include "datasets/DataDate.h"
+#include "datasets/DatasetVersion.h"
+#include "datasets/LoadDataSet.h"
 
 #include <QUuid>
 
-namespace workspace {
+namespace datasets {
 
 namespace {
 
@@ -198,4 +198,4 @@ QString appendOverviewFields(dao::Database &db, const DataSetOverviewFields &fie
 
 } // namespace
 
-} // namespace workspace
+} // namespace datasets

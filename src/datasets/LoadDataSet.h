@@ -8,7 +8,7 @@ namespace dao {
 class Database;
 }
 
-namespace workspace {
+namespace datasets {
 
 // The open dataset as the program holds it: workspace, database and connection. With SQLite they
 // are one connection; the three variables are kept because callers close and test them apart.
@@ -42,4 +42,4 @@ constexpr int kBackupPollMilliseconds = 250;
 // gives False, closes whatever this call opened, and sets messageShown when a message was shown.
 bool LoadDataSet(DatasetObjects &objects, QString &path, const LoadDataSetOptions &options, bool &messageShown);
 
-} // namespace workspace
+} // namespace datasets

@@ -1,6 +1,6 @@
 // Dataset archives are unpacked only when every member stays a plain file of the target folder.
 #include "support/TestSupport.h"
-#include "workspace/SpoolFolder.h"
+#include "datasets/SpoolFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,7 +56,7 @@ TEST(SpoolFolderTest, UnZipTakesOnlyPlainFilesOfTheFolder)
         const QString archive = dir.path(QStringLiteral("in.qdz"));
         writeZip(archive, c.members);
         QStringList written;
-        EXPECT_EQ(workspace::UnZipFile(archive, dir.path(QStringLiteral("Spool")), true, &written), c.ok) << c.name;
+        EXPECT_EQ(datasets::UnZipFile(archive, dir.path(QStringLiteral("Spool")), true, &written), c.ok) << c.name;
         const QStringList spool = QDir(dir.path(QStringLiteral("Spool"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
         EXPECT_EQ(spool.size(), c.ok ? static_cast<qsizetype>(c.members.size()) : 0) << c.name;
         EXPECT_EQ(written.size(), spool.size()) << c.name;
@@ -73,12 +73,12 @@ TEST(SpoolFolderTest, UnZipKeepsExistingFilesUnlessToldToReplaceThem)
     const QString archive = dir.path(QStringLiteral("in.qdz"));
     writeZip(archive, {{"Herd.QDF", "new"}});
     dir.write(QStringLiteral("Spool/Herd.QDF"), "old");
-    EXPECT_FALSE(workspace::UnZipFile(archive, dir.path(QStringLiteral("Spool")), false));
+    EXPECT_FALSE(datasets::UnZipFile(archive, dir.path(QStringLiteral("Spool")), false));
     QFile kept(dir.path(QStringLiteral("Spool/Herd.QDF")));
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray("old"));
     kept.close();
-    EXPECT_TRUE(workspace::UnZipFile(archive, dir.path(QStringLiteral("Spool")), true));
+    EXPECT_TRUE(datasets::UnZipFile(archive, dir.path(QStringLiteral("Spool")), true));
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray("new"));
 }
@@ -86,8 +86,8 @@ TEST(SpoolFolderTest, UnZipKeepsExistingFilesUnlessToldToReplaceThem)
 TEST(SpoolFolderTest, NotAnArchive)
 {
     testsupport::ScratchDir dir;
-    EXPECT_FALSE(workspace::UnZipFile(dir.write(QStringLiteral("x.qdz"), "not a zip"), dir.path(), true));
-    EXPECT_FALSE(workspace::UnZipFile(dir.path(QStringLiteral("missing.qdz")), dir.path(), true));
+    EXPECT_FALSE(datasets::UnZipFile(dir.write(QStringLiteral("x.qdz"), "not a zip"), dir.path(), true));
+    EXPECT_FALSE(datasets::UnZipFile(dir.path(QStringLiteral("missing.qdz")), dir.path(), true));
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "workspace/ProgramSettings.h"
+#include "datasets/ProgramSettings.h"
 
 #include "dao/Database.h"
 #include "dao/Recordset.h"
@@ -9,9 +9,9 @@
 #include "veyshared/Declarations.h"
 #include "veyshared/ProgramObjects.h"
 #include "veyshared/PublicFunctions.h"
-#include "workspace/DatasetSettings.h"
+#include "datasets/DatasetSettings.h"
 
-namespace workspace {
+namespace datasets {
 
 namespace {
 
@@ -132,5 +132,5 @@ void SetMainVariables(int)
     herd::LoadBovineWeights(QString());
 }
 
-} // namespace workspace
+} // namespace datasets
 

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace workspace {
+namespace datasets {
 
 // Program name, version, last-used dataset and PC identifier on g (once, at start-up).
 void SetProgramDetails();
@@ -9,4 +9,4 @@ void SetStartUpConstants();
 // This and last year-end from the open dataset and, when setToday, the working date g_dtmToday.
 void SetTodayAndYearEnds(bool setToday);
 
-} // namespace workspace
+} // namespace datasets

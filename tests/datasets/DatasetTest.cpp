@@ -12,16 +12,16 @@
 #include "veyshared/MessageService.h"
 #include "veyshared/ProgramObjects.h"
 #include "veyshared/PublicFunctions.h"
-#include "workspace/DataSetCreation.h"
-#include "workspace/DatasetVersion.h"
-#include "workspace/LoadDataSet.h"
+#include "datasets/DataSetCreation.h"
+#include "datasets/DatasetVersion.h"
+#include "datasets/LoadDataSet.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
-using namespace workspace;
+using namespace datasets;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "workspace/DatasetVersion.h"
+#include "datasets/DatasetVersion.h"
 
 #include "appcore/Messages.h"
 #include "dao/Database.h"
@@ -11,11 +11,11 @@
 #include "veyshared/MessageService.h"
 #include "veyshared/ProgramObjects.h"
 #include "veyshared/PublicFunctions.h"
-#include "workspace/DatasetSettings.h"
+#include "datasets/DatasetSettings.h"
 
 #include <QFile>
 
-namespace workspace {
+namespace datasets {
 
 namespace {
 
@@ -187,4 +187,4 @@ bool DataVersionIsNewer(const QString &datasetPath)
     return pf.DataVersionAsString(version) > pf.DataVersionAsString(kProgramDataVersion);
 }
 
-} // namespace workspace
+} // namespace datasets

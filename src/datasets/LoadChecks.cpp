@@ -1,4 +1,4 @@
-#include "workspace/LoadChecks.h"
+#include "datasets/LoadChecks.h"
 
 #include "appcore/Messages.h"
 #include "dao/Database.h"
@@ -10,7 +10,7 @@
 #include "veyshared/ProgramObjects.h"
 #include "veyshared/PublicFunctions.h"
 
-namespace workspace {
+namespace datasets {
 
 bool CheckDataOnLoad(QString &)
 {
@@ -37,4 +37,4 @@ std::int32_t GetNotRecordedNAID(bool create)
     return vey::program().pf->GetNOTRECORDEDNAID(create);
 }
 
-} // namespace workspace
+} // namespace datasets

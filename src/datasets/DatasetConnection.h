@@ -7,7 +7,7 @@ namespace dao {
 class Database;
 }
 
-namespace workspace {
+namespace datasets {
 
 // Opens the connection to a dataset file and hands it back in connection (an open one is closed
 // first). The path is datasetPath, or the program folder + name + extension when that is empty.
@@ -24,4 +24,4 @@ QString lastConnectionText();
 // g.g_strCurrentDataSetName (CFFullName), g.strCompName (CFBusinessName) and g.g_strDataVerNo.
 void LoadControlDetails();
 
-} // namespace workspace
+} // namespace datasets

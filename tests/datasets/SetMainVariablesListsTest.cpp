@@ -5,7 +5,7 @@
 #include "vb/DateFunctions.h"
 #include "veyshared/Declarations.h"
 #include "veyshared/ProgramObjects.h"
-#include "workspace/ProgramSettings.h"
+#include "datasets/ProgramSettings.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -30,7 +30,7 @@ TEST(SetMainVariablesListsTest, ListsAreReloadedAndCachesDropped)
     const auto oldWeights = std::make_shared<vb::Dictionary<>>();
     g.g_dicBovineWeights = oldWeights;
 
-    workspace::SetMainVariables();
+    datasets::SetMainVariables();
 
     EXPECT_FALSE(g.g_dicDueToCalve);
     EXPECT_FALSE(g.g_dicFertDefDays.exists(QStringLiteral("Old")));

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace workspace {
+namespace datasets {
 
 struct CreateNewDataSetArgs {
     QString baseName;              // first part of the new name; defaultName when empty
@@ -25,4 +25,4 @@ bool DataTemplateUsable();
 // (then refused and exists are set True). The copy's failure is raised.
 bool CreateNewDataSet(const CreateNewDataSetArgs &args, QString &newName, bool &refused, bool &exists);
 
-} // namespace workspace
+} // namespace datasets

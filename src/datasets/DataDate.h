@@ -9,7 +9,7 @@ namespace dao {
 class Database;
 }
 
-namespace workspace {
+namespace datasets {
 
 // The herd's main cattle stock type: the first "B" type not kept in batches, else "B1". A null
 // database means the open dataset.
@@ -28,4 +28,4 @@ void LoadLastRecordingDate();
 // recording date. Database errors reach the caller.
 void SetDataDate();
 
-} // namespace workspace
+} // namespace datasets

@@ -1,4 +1,4 @@
-#include "workspace/DataSetCreation.h"
+#include "datasets/DataSetCreation.h"
 
 #include "appcore/Messages.h"
 #include "dao/DataTemplate.h"
@@ -16,7 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-namespace workspace {
+namespace datasets {
 
 namespace {
 
@@ -102,4 +102,4 @@ bool CreateNewDataSet(const CreateNewDataSetArgs &args, QString &newName, bool &
     return true;
 }
 
-} // namespace workspace
+} // namespace datasets

@@ -7,7 +7,7 @@
 #include <array>
 #include <functional>
 
-namespace workspace {
+namespace datasets {
 
 // Values the settings module keeps for itself (nothing in this program reads them back but the
 // maker's libraries may): taken from the open dataset at each open.
@@ -48,4 +48,4 @@ QString GetBreedField(const QString &breedCode, const QString &column, const QSt
 using AutoDepreciationFn = std::function<void(QString &nominal, bool lockHeld, vb::Date asAt, QString &changes)>;
 void setAutoDepreciation(AutoDepreciationFn fn);
 
-} // namespace workspace
+} // namespace datasets

@@ -1,4 +1,4 @@
-#include "workspace/SpoolFolder.h"
+#include "datasets/SpoolFolder.h"
 
 #include "veyshared/FileAndPath.h"
 
@@ -10,7 +10,7 @@
 #include <vector>
 #include <zip.h>
 
-namespace workspace {
+namespace datasets {
 
 namespace {
 
@@ -154,4 +154,4 @@ bool ExtractJVRFile(const QString &file, QString &extractedFile, QString &messag
     return false;
 }
 
-} // namespace workspace
+} // namespace datasets

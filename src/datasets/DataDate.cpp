@@ -1,4 +1,4 @@
-#include "workspace/DataDate.h"
+#include "datasets/DataDate.h"
 
 #include "appcore/DLLFunctions.h"
 #include "dao/Database.h"
@@ -8,7 +8,7 @@
 #include "veyshared/Declarations.h"
 #include "veyshared/ProgramObjects.h"
 
-namespace workspace {
+namespace datasets {
 
 namespace {
 
@@ -90,4 +90,4 @@ void SetDataDate()
     LoadLastRecordingDate();
 }
 
-} // namespace workspace
+} // namespace datasets
