@@ -35,8 +35,7 @@ static void BM_LoadDataSet(benchmark::State &state)
         bool shown = false;
         if (!datasets::LoadDataSet(data, path, {}, shown))
             state.SkipWithError("the dataset did not open");
-        data.db->close();
-        vey::program().g->DBDll.reset();
+        data.close();
         QFile::remove(path);
     }
 }

@@ -58,27 +58,14 @@ QString appendOverviewFields(dao::Database &db, const DataSetOverviewFields &fie
 
 void openInto(const QString &path)
 {
-    DatasetObjects &open = openDataset();
-    open.ws = dao::Database::open(path);
-    open.db = open.ws;
-    vey::program().g->DBDll = open.db;
+    vey::program().g->DBDll = dao::Database::open(path);
 }
 
 } // namespace
 
 void CloseProgramDataSet()
 {
-    DatasetObjects &open = openDataset();
-    if (open.db)
-        open.db->close();
-    if (open.ws)
-        open.ws->close();
-    vey::program().DAOFuncs->CloseCurrentConnection(open.cn);
-    open.db.reset();
-    open.ws.reset();
-    auto &shared = vey::program().g->DBDll;
-    if (shared && !shared->isOpen())
-        shared.reset();
+    openDataset().close();
 }
 
 QString NewDataSetUID()
@@ -98,7 +85,7 @@ QString GetDataSetOverview(const QString &datasetPath, const DataSetOverviewFiel
     try {
         for (int attempt = 0;; ++attempt) {
             openInto(datasetPath);
-            facts = readControl(*openDataset().db);
+            facts = readControl(*openDataset().db());
             const QString version = pf.DataVersionAsString(facts.version);
             if (version > programVersion)
                 throw vb::VbError(666, QStringLiteral("GetDataSetOverview"),
@@ -124,7 +111,7 @@ QString GetDataSetOverview(const QString &datasetPath, const DataSetOverviewFiel
         return {};
     }
 
-    dao::Database &db = *openDataset().db;
+    dao::Database &db = *openDataset().db();
     // A dataset that already had its identifier keeps the quiet failure to the end: any failure
     // gives the empty summary. Once a new identifier has been stored, failures go to the caller.
     const bool hadIdentifier = !summary.isEmpty();

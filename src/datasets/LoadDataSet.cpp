@@ -127,18 +127,20 @@ void takeIdentity(vey::ProgramObjects &p, const Names &n)
     home.close();
 }
 
-void closeObjects(vey::ProgramObjects &p, DatasetObjects &objects)
+} // namespace
+
+std::shared_ptr<dao::Database> DatasetObjects::connection() { return vey::program().g->DBDll; }
+
+bool DatasetObjects::isSet() const
 {
-    if (objects.db)
-        objects.db->close();
-    objects.db.reset();
-    p.DAOFuncs->CloseCurrentConnection(objects.cn);
-    if (objects.ws)
-        objects.ws->close();
-    objects.ws.reset();
+    const auto db = connection();
+    return db && db->isOpen();
 }
 
-} // namespace
+void DatasetObjects::close() const
+{
+    vey::program().DAOFuncs->CloseCurrentConnection(vey::program().g->DBDll);
+}
 
 DatasetObjects &openDataset()
 {
@@ -179,10 +181,9 @@ bool LoadDataSet(DatasetObjects &objects, QString &path, const LoadDataSetOption
             p.pf->MobileSyncLog(QStringLiteral("Data Lock check passed"));
         }
         opened = true;
-        objects.ws = dao::Database::open(n.fullPath);
-        objects.db = objects.ws;
-        g.DBDll = objects.db;
-        OpenDatasetConnection(n.name, objects.cn, QStringLiteral(".CDF"), path);
+        g.DBDll = dao::Database::open(n.fullPath);
+        std::shared_ptr<dao::Database> connection; // the same one, as the connection text names it
+        OpenDatasetConnection(n.name, connection, QStringLiteral(".CDF"), path);
 
         g.g_bLWRSLabData = p.DAOFuncs->TempTableExists(QStringLiteral("LabJobs"));
         if (n.name.toUpper() == g.g_sLWRS_DATA.toUpper() || g.g_bLWRSLabData) {
@@ -233,11 +234,8 @@ bool LoadDataSet(DatasetObjects &objects, QString &path, const LoadDataSetOption
 
     if (g.g_bAutoRunMobile)
         p.pf->MobileSyncLog(QStringLiteral("Data Load Result = ") + (result ? QStringLiteral("True") : QStringLiteral("False")));
-    if (!result && opened) {
-        closeObjects(p, objects);
-        if (g.DBDll && !g.DBDll->isOpen())
-            g.DBDll.reset();
-    }
+    if (!result && opened)
+        objects.close();
     return result;
 }
 

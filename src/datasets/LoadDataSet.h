@@ -11,12 +11,18 @@ class Database;
 namespace datasets {
 
 // The open dataset as the program holds it: workspace, database and connection. With SQLite they
-// are one connection; the three variables are kept because callers close and test them apart.
+// are one connection, and the program keeps it in one place, g.DBDll; ws, db and cn are views of
+// that one, never copies kept in step.
 struct DatasetObjects {
-    std::shared_ptr<dao::Database> ws;
-    std::shared_ptr<dao::Database> db;
-    std::shared_ptr<dao::Database> cn;
-    bool isSet() const { return ws && db; }
+    std::shared_ptr<dao::Database> ws() const { return connection(); }
+    std::shared_ptr<dao::Database> db() const { return connection(); }
+    std::shared_ptr<dao::Database> cn() const { return connection(); }
+    bool isSet() const;
+    // Closes the one connection (when open) and empties it.
+    void close() const;
+
+private:
+    static std::shared_ptr<dao::Database> connection();
 };
 // The program's open dataset (g_wsData, g_dbData, g_cnData).
 DatasetObjects &openDataset();

@@ -180,7 +180,7 @@ bool frmMain::ProcessImportData()
         std::int32_t liveCows = 0;
         switch (m_lngImportFileType) {
         case import::kModeFamilyDataset: {
-            dao::Recordset home = datasets::openDataset().db->openRecordset(
+            dao::Recordset home = datasets::openDataset().db()->openRecordset(
                 QStringLiteral("SELECT * FROM Customers WHERE INSTR(NARecType, '^') > 0"), dao::RecordsetType::Snapshot);
             if (!home.eof()) {
                 auto text = [&home](const char *column) {
@@ -229,7 +229,7 @@ bool frmMain::ProcessImportData()
         SetProgressCaptions(QStringLiteral("Finalising Import"), QStringLiteral("Compress Dataset"));
         const QString source = m_cImport->ImportFile();
         const vb::Date today = vb::fromQDate(vey::clock().today());
-        datasets::openDataset().db->execute(
+        datasets::openDataset().db()->execute(
             QStringLiteral("UPDATE CONTROL SET CFYQDataSourceLastWritten = ?, CFYQDataSourceLocation = ?, "
                            "CFYQDataSource = ?, CFYQCreatedDate = ?, CFYQLastRefreshDate = ?"),
             {vb::fromQDateTime(QFileInfo(source).lastModified()), source.trimmed(),
@@ -242,8 +242,8 @@ bool frmMain::ProcessImportData()
         datasets::CloseProgramDataSet();
         dao::Database::compactFile(working);
         openWorkingDataSet(working, true);
-        datasets::openDataset().db->execute(QStringLiteral("UPDATE CONTROL SET CFYQUID = ?"), {m_strDataSetUID});
-        datasets::openDataset().db->execute(QStringLiteral("UPDATE CONTROL SET CFDataVerNo = '999999.1.0'"));
+        datasets::openDataset().db()->execute(QStringLiteral("UPDATE CONTROL SET CFYQUID = ?"), {m_strDataSetUID});
+        datasets::openDataset().db()->execute(QStringLiteral("UPDATE CONTROL SET CFDataVerNo = '999999.1.0'"));
         datasets::SetDataDate();
 
         showFarmDetails(liveCows);

@@ -37,7 +37,7 @@ void frmMain::cmdMerge_Click()
     try {
         QString uid;
         {
-            dao::Recordset rs = datasets::openDataset().db->openRecordset(QStringLiteral("SELECT CFYQUID FROM Control"),
+            dao::Recordset rs = datasets::openDataset().db()->openRecordset(QStringLiteral("SELECT CFYQUID FROM Control"),
                                                                 dao::RecordsetType::Snapshot);
             if (!rs.eof())
                 uid = p.pf->NoNull(rs.value(0));

@@ -95,11 +95,7 @@ protected:
 
     void closeDataset()
     {
-        for (auto *db : {&objects.ws, &objects.db, &objects.cn})
-            if (*db)
-                (*db)->close();
-        objects = {};
-        g().DBDll.reset();
+        objects.close();
     }
 
     static QString controlValue(const QString &path, const QString &column)
@@ -276,7 +272,7 @@ TEST_F(DatasetTest, RefusalsAndErrorsCloseWhatWasOpened)
         expected.replace(QStringLiteral("%1"), path);
         EXPECT_EQ(messages->shown()[0].prompt, expected) << c.sql;
         EXPECT_FALSE(objects.isSet()) << c.sql;
-        EXPECT_FALSE(objects.cn) << c.sql;
+        EXPECT_FALSE(objects.cn()) << c.sql;
         QFile::remove(path);
     }
 }
@@ -359,14 +355,14 @@ TEST_F(DatasetTest, SecondHolderOfTheControlLockIsRefused)
     ASSERT_TRUE(load(makeDataset()));
     vey::PublicFunctions &pf = *vey::program().pf;
     {
-        dao::ControlLock other(objects.db->path(), QStringLiteral("Livestock File Import"));
+        dao::ControlLock other(objects.db()->path(), QStringLiteral("Livestock File Import"));
         EXPECT_FALSE(pf.LockControl(QStringLiteral("Calc Season Nos")));
     }
     EXPECT_TRUE(pf.LockControl(QStringLiteral("Calc Season Nos")));
     EXPECT_FALSE(pf.LockControl(QStringLiteral("Add Group Feeds")));
-    EXPECT_EQ(dao::ControlLock::holder(objects.db->path()), QStringLiteral("Calc Season Nos"));
+    EXPECT_EQ(dao::ControlLock::holder(objects.db()->path()), QStringLiteral("Calc Season Nos"));
     pf.UnlockControl();
-    EXPECT_TRUE(dao::ControlLock::holder(objects.db->path()).isEmpty());
+    EXPECT_TRUE(dao::ControlLock::holder(objects.db()->path()).isEmpty());
 }
 
 } // namespace

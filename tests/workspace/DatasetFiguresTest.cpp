@@ -17,9 +17,7 @@ protected:
     {
         CloseProgramDataSet();
         const QString path = datasetFile(QStringLiteral("case%1.CDF").arg(++m_count), sql);
-        openDataset().ws = dao::Database::open(path);
-        openDataset().db = openDataset().ws;
-        g().DBDll = openDataset().db;
+        g().DBDll = dao::Database::open(path);
     }
 
     int m_count = 0;

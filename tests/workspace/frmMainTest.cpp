@@ -108,7 +108,7 @@ TEST_F(frmMainTest, LoadOfADatasetFileShowsTheFarmAndStampsControl)
     // The data date is the herd's latest event, not the calendar day.
     EXPECT_LT(g().g_dtmToday.serial, vb::fromQDate(clock->today()).serial);
 
-    auto &db = *datasets::openDataset().db;
+    auto &db = *datasets::openDataset().db();
     dao::Recordset control = db.openRecordset(QStringLiteral("SELECT * FROM CONTROL"), dao::RecordsetType::Snapshot);
     EXPECT_EQ(control.value(QStringLiteral("CFYQDataSource")).toString(), QStringLiteral("1001"));
     EXPECT_EQ(control.value(QStringLiteral("CFYQUID")).toString(), uid);
@@ -389,7 +389,7 @@ TEST_F(frmMainImportTest, JVRExtractImportedByTheRun)
     EXPECT_EQ(lines.value(0), QStringLiteral("Brook & Daughters"));
     EXPECT_EQ(lines.value(2), QStringLiteral("99/1"));
     EXPECT_TRUE(lines.contains(QStringLiteral("1 live cow in herd")));
-    auto &db = *datasets::openDataset().db;
+    auto &db = *datasets::openDataset().db();
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT CFYQDataSource FROM CONTROL")).toString(), QStringLiteral("3"));
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT CFYQDataSourceLocation FROM CONTROL")).toString(), extract);
 }
