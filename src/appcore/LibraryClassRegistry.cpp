@@ -15,6 +15,7 @@
 #include "veyshared/Identify.h"
 #include "veyshared/PublicFunctions.h"
 #include "veyshared/clsActiveReportsFunctions.h"
+#include "veyshared/FolderAndFile.h"
 
 namespace app {
 
@@ -52,12 +53,6 @@ std::shared_ptr<LibraryClassHost> &installedHost()
     return host;
 }
 
-QString fileNameOf(const QString &path)
-{
-    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
-    return path.mid(cut + 1);
-}
-
 } // namespace
 
 std::pair<QString, QString> LibraryClassRegistry::key(const QString &libraryFile, const QString &className)
@@ -78,7 +73,7 @@ bool LibraryClassRegistry::contains(const QString &libraryFile, const QString &c
 std::shared_ptr<vey::LibraryObject> LibraryClassRegistry::getInstance(const QString &libraryPath,
                                                                       const QString &className)
 {
-    const QString file = fileNameOf(libraryPath);
+    const QString file = vey::SplitFolderAndFile(libraryPath).fileName;
     const auto found = m_factories.find(key(file, className));
     std::shared_ptr<vey::LibraryObject> instance;
     if (found != m_factories.end())

@@ -17,6 +17,7 @@
 #include "datasets/LoadChecks.h"
 #include "datasets/ProgramSettings.h"
 #include "datasets/StartUpConstants.h"
+#include "veyshared/FolderAndFile.h"
 
 #include <QFileInfo>
 
@@ -34,9 +35,8 @@ Names datasetNames(const QString &path, vey::Declarations &g)
 {
     Names n;
     if (!path.isEmpty()) {
-        const int slash = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
-        n.folder = path.left(slash + 1);
-        const QString file = path.mid(slash + 1);
+        const QString file = vey::SplitFolderAndFile(path).fileName;
+        n.folder = path.left(path.size() - file.size());
         const int dot = file.lastIndexOf(QLatin1Char('.'));
         n.name = dot < 0 ? file : file.left(dot);
         n.fullPath = path;

@@ -246,16 +246,16 @@ void frmMain::CreateImporter()
 {
     m_cImport = std::make_unique<import::CImportFile>();
     m_cImport->Init(m_lngImportFileType);
-    connectImporter();
+    connectImporter(*m_cImport);
     const QString name = m_strSourceName.trimmed();
     const QString shown = name.isEmpty() ? m_cImport->ImportTag() : name;
     m_cmdLoad->setText(QStringLiteral("Load ") + shown);
     m_lblProgName->setText(shown + QStringLiteral(" Mastitis Data Converter"));
 }
 
-void frmMain::connectImporter()
+void frmMain::connectImporter(import::CImportFile &importer)
 {
-    import::CImportFile *i = m_cImport.get();
+    import::CImportFile *i = &importer;
     connect(i, &import::CImportFile::ReadingFile, this, &frmMain::onReadingFile);
     connect(i, &import::CImportFile::ReadingFileUpdated, this, &frmMain::onReadingFileUpdated);
     connect(i, &import::CImportFile::PreImportCheck, this, &frmMain::onPreImportCheck);

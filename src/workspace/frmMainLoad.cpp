@@ -25,6 +25,7 @@
 #include "datasets/LiveCowCount.h"
 #include "datasets/LoadDataSet.h"
 #include "datasets/SpoolFolder.h"
+#include "veyshared/FolderAndFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,18 +55,6 @@ public:
 private:
     bool m_on = true;
 };
-
-QString folderOf(const QString &path)
-{
-    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
-    return cut < 0 ? QString() : path.left(cut);
-}
-
-QString fileNameOf(const QString &path)
-{
-    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
-    return path.mid(cut + 1);
-}
 
 // "1 live cow" / "2 live cows".
 QString plural(std::int32_t count, const QString &noun)
@@ -112,7 +101,7 @@ void frmMain::cmdLoad_Click()
             if (m_lngImportFileType == import::kModeJVR &&
                 (extension == QLatin1String("QDF") || extension == QLatin1String("QDZ")))
                 m_lngImportFileType = import::kModeFamilyDataset;
-            folder = folderOf(chosen);
+            folder = vey::SplitFolderAndFile(chosen).folder;
             if (ProcessImportData()) {
                 m_blnDataLoaded = true;
                 m_cmdLoad->setEnabled(false);
@@ -268,7 +257,7 @@ void frmMain::putDatasetFileInPlace(const QString &chosen, const QString &workin
     if (chosen.endsWith(QLatin1Char('z'), Qt::CaseInsensitive)) {
         if (!datasets::UnZipFile(chosen, datasets::SpoolFolder(), true, &m_unpackedFiles))
             throw vb::VbError(122, QStringLiteral("ProcessData"), QStringLiteral("Unable to uncompress datafile"));
-        const QString name = fileNameOf(chosen);
+        const QString name = vey::SplitFolderAndFile(chosen).fileName;
         const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
         const QString base = dot < 0 ? QString() : name.left(dot);
         // The first unpacked file named like the archive becomes the working dataset.
