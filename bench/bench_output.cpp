@@ -8,7 +8,6 @@
 #include "dao/Database.h"
 #include "dao/Recordset.h"
 #include "vb/DateFunctions.h"
-#include "veyanimals/CZarvoVetAnimalLoad.h"
 #include "veyanimals/HerdSimulator.h"
 #include "veyshared/Declarations.h"
 #include "veyshared/ProgramObjects.h"
@@ -24,13 +23,12 @@
 
 namespace {
 
-// The shared herd, with the animal loader that a Load leaves for the export.
+// The shared herd.
 struct OutputHerd {
     bench::GeneratedHerd &herd = bench::herd();
     vb::Date end = herd.end;
     QString csv = herd.dir.filePath(QStringLiteral("Herd1000.CSV"));
     dao::Database &db() { return herd.db(); }
-    OutputHerd() { analysis::g_cZarvoVetAnimalLoad() = std::make_shared<veyanimals::CZarvoVetAnimalLoad>(); }
 };
 
 OutputHerd &herd()

@@ -1,6 +1,7 @@
 #include "analysis/CalvingsByQuarter.h"
 
 #include "analysis/HerdIndicesPeriods.h"
+#include "appcore/DLLFunctions.h"
 #include "dao/Database.h"
 #include "dao/QueryDef.h"
 #include "dao/Recordset.h"
@@ -90,12 +91,6 @@ private:
 
 } // namespace
 
-std::shared_ptr<veyanimals::CZarvoVetAnimalLoad> &g_cZarvoVetAnimalLoad()
-{
-    static std::shared_ptr<veyanimals::CZarvoVetAnimalLoad> object;
-    return object;
-}
-
 void CountCalvingsByQuarter(vb::Date &dtmEndDate, std::vector<std::int32_t> &lngCounts, QString &strStockType,
                             const QString &strRange, std::int16_t intQuarters)
 {
@@ -113,9 +108,9 @@ void CountCalvingsByQuarter(vb::Date &dtmEndDate, std::vector<std::int32_t> &lng
     if (calvings.eof())
         return;
 
-    const auto &loader = g_cZarvoVetAnimalLoad();
-    if (!loader)
-        raiseNotSet();
+    // Loaded here, so the count does not depend on which Load ran before it.
+    const auto loader = app::LoadDLLClassAs<veyanimals::CZarvoVetAnimalLoad>(QStringLiteral("VeyAnimals.dll"),
+                                                                            QStringLiteral("CZarvoVetAnimalLoad"));
     dao::Recordset movements = db.createQueryDef(QString(), loader->LoadAnimalsMovementsSQL(0, strStockType))
                                    .openRecordset(dao::RecordsetType::Snapshot);
     MovementWalk walk(movements);

@@ -1,11 +1,9 @@
 #include "workspace/frmMain.h"
 
-#include "analysis/CalvingsByQuarter.h"
 #include "appcore/Messages.h"
 #include "dao/Database.h"
 #include "import/CImportFile.h"
 #include "vb/VbError.h"
-#include "veyanimals/CZarvoVetAnimalLoad.h"
 #include "veyshared/Declarations.h"
 #include "veyshared/FileAndPath.h"
 #include "veyshared/MessageService.h"
@@ -391,7 +389,6 @@ void frmMain::Form_Unload()
 {
     CloseDataSetAndClearSpool();
     m_cImport.reset();
-    analysis::g_cZarvoVetAnimalLoad().reset();
 }
 
 void frmMain::closeEvent(QCloseEvent *event)

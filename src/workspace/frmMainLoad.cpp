@@ -2,8 +2,6 @@
 // fresh working dataset of the spool folder.
 #include "workspace/frmMain.h"
 
-#include "analysis/CalvingsByQuarter.h"
-#include "appcore/DLLFunctions.h"
 #include "appcore/Messages.h"
 #include "dao/Database.h"
 #include "dao/Recordset.h"
@@ -12,7 +10,6 @@
 #include "vb/DateFunctions.h"
 #include "vb/Format.h"
 #include "vb/VbError.h"
-#include "veyanimals/CZarvoVetAnimalLoad.h"
 #include "veyshared/Clock.h"
 #include "veyshared/Declarations.h"
 #include "veyshared/FileAndPath.h"
@@ -237,9 +234,6 @@ bool frmMain::ProcessImportData()
 
         showFarmDetails(liveCows);
         m_fraFarmDetail->show();
-        analysis::g_cZarvoVetAnimalLoad() =
-            app::LoadDLLClassAs<veyanimals::CZarvoVetAnimalLoad>(QStringLiteral("VeyAnimals.dll"),
-                                                                 QStringLiteral("CZarvoVetAnimalLoad"));
         return true;
     } catch (const vb::VbError &error) {
         cursor.restore();
