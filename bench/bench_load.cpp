@@ -4,7 +4,7 @@
 
 #include "dao/DataTemplate.h"
 #include "vb/DateFunctions.h"
-#include "veyanimals/HerdSimulator.h"
+#include "herdsim/HerdSimulator.h"
 #include "veyshared/Declarations.h"
 #include "veyshared/FileDialogService.h"
 #include "veyshared/MessageService.h"

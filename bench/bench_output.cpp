@@ -8,7 +8,7 @@
 #include "dao/Database.h"
 #include "dao/Recordset.h"
 #include "vb/DateFunctions.h"
-#include "veyanimals/HerdSimulator.h"
+#include "herdsim/HerdSimulator.h"
 #include "veyshared/Declarations.h"
 #include "veyshared/ProgramObjects.h"
 

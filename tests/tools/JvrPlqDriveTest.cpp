@@ -3,7 +3,7 @@
 #include "dao/Database.h"
 #include "support/TestSupport.h"
 #include "vb/DateFunctions.h"
-#include "veyanimals/HerdSimulator.h"
+#include "herdsim/HerdSimulator.h"
 
 #include <QDate>
 #include <QFile>

@@ -7,7 +7,7 @@
 #include "import/CImportFile.h"
 #include "support/TestSupport.h"
 #include "vb/DateFunctions.h"
-#include "veyanimals/HerdSimulator.h"
+#include "herdsim/HerdSimulator.h"
 #include "veyshared/Clock.h"
 #include "veyshared/Declarations.h"
 #include "veyshared/FileAndPath.h"

@@ -7,7 +7,7 @@
 #include "dao/Database.h"
 #include "support/TestSupport.h"
 #include "vb/DateFunctions.h"
-#include "veyanimals/HerdSimulator.h"
+#include "herdsim/HerdSimulator.h"
 #include "veyshared/Clock.h"
 #include "veyshared/Declarations.h"
 #include "veyshared/FileDialogService.h"

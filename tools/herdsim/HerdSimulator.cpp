@@ -1,4 +1,4 @@
-#include "veyanimals/HerdSimulator.h"
+#include "herdsim/HerdSimulator.h"
 
 #include "dao/Database.h"
 #include "dao/Transaction.h"
