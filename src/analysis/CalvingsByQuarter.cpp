@@ -25,8 +25,7 @@ std::int32_t dayOf(const vb::Date &date)
 
 [[noreturn]] void raiseNotSet()
 {
-    throw vb::VbError(91, QStringLiteral("CountCalvingsByQuarter"),
-                      QStringLiteral("Object variable or With block variable not set"));
+    vb::raiseObjectNotSet(QStringLiteral("CountCalvingsByQuarter"));
 }
 
 dao::Database &openDataset()

@@ -20,7 +20,7 @@ const QString kAnimalsLibrary = QStringLiteral("VeyAnimals.dll");
 vey::PublicFunctions &pf()
 {
     if (!vey::program().pf)
-        throw vb::VbError(91, QString(), QStringLiteral("Object variable or With block variable not set"));
+        vb::raiseObjectNotSet(QString());
     return *vey::program().pf;
 }
 

@@ -29,7 +29,7 @@ const QString kAnimalSubQueryName = QStringLiteral("TEMP_CSV_EXPORT_ANI_SUBQ");
 
 [[noreturn]] void raiseNotSet()
 {
-    throw vb::VbError(91, QString(), QStringLiteral("Object variable or With block variable not set"));
+    vb::raiseObjectNotSet(QString());
 }
 
 vey::Declarations &g()

@@ -32,7 +32,7 @@ vey::Declarations &globals()
 {
     auto &g = vey::program().g;
     if (!g)
-        throw vb::VbError(91, QStringLiteral("ProcessCommandLine"), QStringLiteral("Object variable or With block variable not set"));
+        vb::raiseObjectNotSet(QStringLiteral("ProcessCommandLine"));
     return *g;
 }
 
@@ -40,7 +40,7 @@ vey::PublicFunctions &functions()
 {
     auto &pf = vey::program().pf;
     if (!pf)
-        throw vb::VbError(91, QStringLiteral("ProcessCommandLine"), QStringLiteral("Object variable or With block variable not set"));
+        vb::raiseObjectNotSet(QStringLiteral("ProcessCommandLine"));
     return *pf;
 }
 

@@ -29,7 +29,7 @@ vey::Declarations &globals()
 {
     auto &g = vey::program().g;
     if (!g)
-        throw vb::VbError(91, QStringLiteral("frmDummyMain"), QStringLiteral("Object variable or With block variable not set"));
+        vb::raiseObjectNotSet(QStringLiteral("frmDummyMain"));
     return *g;
 }
 
@@ -37,7 +37,7 @@ vey::PublicFunctions &functions()
 {
     auto &pf = vey::program().pf;
     if (!pf)
-        throw vb::VbError(91, QStringLiteral("frmDummyMain"), QStringLiteral("Object variable or With block variable not set"));
+        vb::raiseObjectNotSet(QStringLiteral("frmDummyMain"));
     return *pf;
 }
 

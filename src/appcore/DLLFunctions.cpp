@@ -22,7 +22,7 @@ const QString kSource = QStringLiteral("VerifyDLL");
 
 vb::VbError objectNotSet(const QString &source)
 {
-    return vb::VbError(91, source, QStringLiteral("Object variable or With block variable not set"));
+    return vb::VbError(vb::err::ObjectNotSet, source, vb::standardErrorText(vb::err::ObjectNotSet));
 }
 
 template <class T>

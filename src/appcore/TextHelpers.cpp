@@ -42,8 +42,7 @@ bool TempTableExistsCheck(const QString &table, dao::Database *database)
 {
     const auto &daoFuncs = vey::program().DAOFuncs;
     if (!daoFuncs)
-        throw vb::VbError(91, QStringLiteral("TempTableExistsCheck"),
-                          QStringLiteral("Object variable or With block variable not set"));
+        vb::raiseObjectNotSet(QStringLiteral("TempTableExistsCheck"));
     return daoFuncs->TempTableExists(table, database);
 }
 

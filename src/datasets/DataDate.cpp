@@ -18,8 +18,7 @@ dao::Database &datasetOr(dao::Database *db)
         return *db;
     auto &open = vey::program().g->DBDll;
     if (!open || !open->isOpen())
-        throw vb::VbError(91, QStringLiteral("YQ_Functions_Kestle"),
-                          QStringLiteral("Object variable or With block variable not set"));
+        vb::raiseObjectNotSet(QStringLiteral("YQ_Functions_Kestle"));
     return *open;
 }
 

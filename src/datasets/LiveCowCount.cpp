@@ -92,8 +92,7 @@ std::int32_t CountLiveCowsInDataSet()
 {
     auto db = vey::program().g->DBDll;
     if (!db || !db->isOpen())
-        throw vb::VbError(91, QStringLiteral("CountLiveCowsInDataSet"),
-                          QStringLiteral("Object variable or With block variable not set"));
+        vb::raiseObjectNotSet(QStringLiteral("CountLiveCowsInDataSet"));
 
     dao::Recordset females = db->openRecordset(
         QStringLiteral("SELECT Livestock.LSIDNo FROM Livestock LEFT JOIN Sex ON (Livestock.LSSex = Sex.Sex "
