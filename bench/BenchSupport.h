@@ -6,7 +6,7 @@
 
 #include "dao/DataTemplate.h"
 #include "vb/DateFunctions.h"
-#include "veyanimals/HerdSimulator.h"
+#include "herdsim/HerdSimulator.h"
 
 #include <QByteArray>
 #include <QDate>

@@ -6,7 +6,7 @@
 #include "dao/DataTemplate.h"
 #include "dao/Database.h"
 #include "vb/DateFunctions.h"
-#include "veyanimals/HerdSimulator.h"
+#include "herdsim/HerdSimulator.h"
 #include "veyshared/Declarations.h"
 #include "veyshared/ProgramObjects.h"
 

@@ -6,8 +6,8 @@
 #include "veyshared/Declarations.h"
 #include "veyshared/MessageService.h"
 #include "veyshared/ProgramObjects.h"
-#include "workspace/DataSetCreation.h"
-#include "workspace/LoadDataSet.h"
+#include "datasets/DataSetCreation.h"
+#include "datasets/LoadDataSet.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,15 +28,14 @@ static void BM_LoadDataSet(benchmark::State &state)
     for (auto _ : state) {
         QString name;
         bool refused = false, exists = false;
-        workspace::CreateNewDataSet({QStringLiteral("Live"), true, false, QStringLiteral("Live"), dir.filePath(QStringLiteral("Spool"))},
+        datasets::CreateNewDataSet({QStringLiteral("Live"), true, false, QStringLiteral("Live"), dir.filePath(QStringLiteral("Spool"))},
                                     name, refused, exists);
         QString path = dir.filePath(QStringLiteral("Spool/") + name + QStringLiteral(".CDF"));
-        workspace::DatasetObjects data;
+        datasets::DatasetObjects data;
         bool shown = false;
-        if (!workspace::LoadDataSet(data, path, {}, shown))
+        if (!datasets::LoadDataSet(data, path, {}, shown))
             state.SkipWithError("the dataset did not open");
-        data.db->close();
-        vey::program().g->DBDll.reset();
+        data.close();
         QFile::remove(path);
     }
 }

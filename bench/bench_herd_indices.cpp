@@ -6,7 +6,7 @@
 #include "dao/Database.h"
 #include "dao/QueryDef.h"
 #include "vb/DateFunctions.h"
-#include "veyanimals/HerdSimulator.h"
+#include "herdsim/HerdSimulator.h"
 #include "veyanimals/clsAniSelectSQL.h"
 #include "veyshared/Declarations.h"
 #include "veyshared/ProgramObjects.h"

@@ -6,7 +6,7 @@
 #include "vb/DateFunctions.h"
 #include "veyanimals/CAniReports.h"
 #include "veyanimals/HerdHistory.h"
-#include "veyanimals/HerdSimulator.h"
+#include "herdsim/HerdSimulator.h"
 #include "veyanimals/clsLWRSReports.h"
 #include "veyshared/Declarations.h"
 #include "veyshared/ProgramObjects.h"

@@ -9,7 +9,6 @@
 #include "analysis/MastitisRatesExport.h"
 #include "dao/Database.h"
 #include "vb/Format.h"
-#include "veyanimals/CZarvoVetAnimalLoad.h"
 #include "veyshared/Declarations.h"
 #include "veyshared/ProgramObjects.h"
 
@@ -37,7 +36,6 @@ Figures measure(const QTemporaryDir &dir, int cows)
         programs->g->DBDll = dao::Database::open(herd);
         programs->g->g_strPCID = QStringLiteral("BENCH");
         programs->g->g_strProgName = QStringLiteral("JVR to PLQ Converter");
-        analysis::g_cZarvoVetAnimalLoad() = std::make_shared<veyanimals::CZarvoVetAnimalLoad>();
         const QString csv = dir.filePath(QStringLiteral("Herd%1.CSV").arg(cows));
         f.outputMs = bench::bestMs(3, [&] {
             vb::Date end = bench::herdEnd();
@@ -46,7 +44,6 @@ Figures measure(const QTemporaryDir &dir, int cows)
             if (!analysis::ExportMastitisRatesCSV(end, type, file, 6))
                 std::fprintf(stderr, "the Output of %d cows failed\n", cows);
         });
-        analysis::g_cZarvoVetAnimalLoad().reset();
         programs->g->DBDll->close();
     }
     QTemporaryDir programFolder;

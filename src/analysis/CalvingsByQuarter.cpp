@@ -1,6 +1,7 @@
 #include "analysis/CalvingsByQuarter.h"
 
 #include "analysis/HerdIndicesPeriods.h"
+#include "appcore/DLLFunctions.h"
 #include "dao/Database.h"
 #include "dao/RowReader.h"
 #include "vb/DateFunctions.h"
@@ -24,8 +25,7 @@ std::int32_t dayOf(const vb::Date &date)
 
 [[noreturn]] void raiseNotSet()
 {
-    throw vb::VbError(91, QStringLiteral("CountCalvingsByQuarter"),
-                      QStringLiteral("Object variable or With block variable not set"));
+    vb::raiseObjectNotSet(QStringLiteral("CountCalvingsByQuarter"));
 }
 
 dao::Database &openDataset()
@@ -91,12 +91,6 @@ private:
 
 } // namespace
 
-std::shared_ptr<veyanimals::CZarvoVetAnimalLoad> &g_cZarvoVetAnimalLoad()
-{
-    static std::shared_ptr<veyanimals::CZarvoVetAnimalLoad> object;
-    return object;
-}
-
 QuarterCalvings ReadQuarterCalvings(const vb::Date &endDate, const QString &stockType, std::int16_t quarterCount)
 {
     QuarterCalvings result;
@@ -114,9 +108,9 @@ QuarterCalvings ReadQuarterCalvings(const vb::Date &endDate, const QString &stoc
     if (!onCalving)
         return result;
 
-    const auto &loader = g_cZarvoVetAnimalLoad();
-    if (!loader)
-        raiseNotSet();
+    // Loaded here, so the count does not depend on which Load ran before it.
+    const auto loader = app::LoadDLLClassAs<veyanimals::CZarvoVetAnimalLoad>(QStringLiteral("VeyAnimals.dll"),
+                                                                            QStringLiteral("CZarvoVetAnimalLoad"));
     dao::RowReader movements(db, loader->LoadAnimalsMovementsSQL(0, stockType));
     MovementWalk walk(movements);
     if (!vey::program().pf)

@@ -13,17 +13,13 @@ class CZarvoVetAnimalLoad;
 
 namespace analysis {
 
-// The program-wide animal-loading object of the animals library. The main window creates it
-// once a dataset has been loaded and releases it when it unloads; the calving count reads the
-// herd's movements through it and fails (error 91) when it is not set.
-std::shared_ptr<veyanimals::CZarvoVetAnimalLoad> &g_cZarvoVetAnimalLoad();
-
 // Counts, per quarter ending on the end date, the calvings of the open dataset (g.DBDll) that open
 // a lactation within the range, for animals that were of the stock type when they calved: the
 // type of the animal's latest movement on or before the calving, else its current type.
 // counts is replaced by quarterCount elements, the newest quarter last (element n - 1).
 // The quarters step back one quarter at a time from the previous quarter's end, as the indices
-// engine's do. Errors (database, missing movement loader) reach the caller.
+// engine's do. The herd's movements are read through the animals library's CZarvoVetAnimalLoad,
+// created for the count. Errors (database, a loader that cannot be created: 91) reach the caller.
 void CountCalvingsByQuarter(vb::Date &dtmEndDate, std::vector<std::int32_t> &lngCounts, QString &strStockType,
                             const QString &strRange, std::int16_t intQuarters);
 

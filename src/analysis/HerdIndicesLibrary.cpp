@@ -1,8 +1,8 @@
 #include "analysis/HerdIndicesLibrary.h"
 
 #include "analysis/HerdIndices.h"
-#include "app/CShowProgress.h"
-#include "app/DLLFunctions.h"
+#include "appcore/CShowProgress.h"
+#include "appcore/DLLFunctions.h"
 #include "dao/Recordset.h"
 #include "herd/HerdParameters.h"
 #include "veyanimals/CAniReports.h"
@@ -20,7 +20,7 @@ const QString kAnimalsLibrary = QStringLiteral("VeyAnimals.dll");
 vey::PublicFunctions &pf()
 {
     if (!vey::program().pf)
-        throw vb::VbError(91, QString(), QStringLiteral("Object variable or With block variable not set"));
+        vb::raiseObjectNotSet(QString());
     return *vey::program().pf;
 }
 

@@ -2,8 +2,8 @@
 
 #include "analysis/CalvingsByQuarter.h"
 #include "analysis/HerdIndicesLibrary.h"
-#include "app/DLLFunctions.h"
-#include "app/Messages.h"
+#include "appcore/DLLFunctions.h"
+#include "appcore/Messages.h"
 #include "dao/Database.h"
 #include "dao/QueryDef.h"
 #include "vb/Format.h"
@@ -30,7 +30,7 @@ const QString kAnimalSubQueryName = QStringLiteral("TEMP_CSV_EXPORT_ANI_SUBQ");
 
 [[noreturn]] void raiseNotSet()
 {
-    throw vb::VbError(91, QString(), QStringLiteral("Object variable or With block variable not set"));
+    vb::raiseObjectNotSet(QString());
 }
 
 vey::Declarations &g()

@@ -1,6 +1,6 @@
 #include "app/Branding.h"
 
-#include "app/Messages.h"
+#include "appcore/Messages.h"
 #include "vb/VbError.h"
 #include "veyshared/Declarations.h"
 #include "veyshared/ProgramObjects.h"
@@ -17,7 +17,7 @@ void ReadBrandingMode(const QString &keyword)
     }};
     auto &g = vey::program().g;
     if (!g)
-        throw vb::VbError(91, QStringLiteral("ReadBrandingMode"), QStringLiteral("Object variable or With block variable not set"));
+        vb::raiseObjectNotSet(QStringLiteral("ReadBrandingMode"));
     const QString wanted = keyword.trimmed().toUpper();
     for (const auto &[name, mode] : modes) {
         if (wanted == QLatin1String(name)) {

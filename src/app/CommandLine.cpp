@@ -1,7 +1,8 @@
 #include "app/CommandLine.h"
 
-#include "app/Messages.h"
-#include "app/WindowTextHelpers.h"
+#include "appcore/Messages.h"
+#include "appcore/TextHelpers.h"
+#include "controls/WindowHelpers.h"
 #include "vb/Conversions.h"
 #include "vb/VbError.h"
 #include "veyshared/Declarations.h"
@@ -31,7 +32,7 @@ vey::Declarations &globals()
 {
     auto &g = vey::program().g;
     if (!g)
-        throw vb::VbError(91, QStringLiteral("ProcessCommandLine"), QStringLiteral("Object variable or With block variable not set"));
+        vb::raiseObjectNotSet(QStringLiteral("ProcessCommandLine"));
     return *g;
 }
 
@@ -39,7 +40,7 @@ vey::PublicFunctions &functions()
 {
     auto &pf = vey::program().pf;
     if (!pf)
-        throw vb::VbError(91, QStringLiteral("ProcessCommandLine"), QStringLiteral("Object variable or With block variable not set"));
+        vb::raiseObjectNotSet(QStringLiteral("ProcessCommandLine"));
     return *pf;
 }
 
@@ -121,7 +122,7 @@ private:
     void helpPage(const QString &value)
     {
         if (const auto page = wholeNumber(value))
-            ShowHelpPage(m_helpOwner, *page);
+            controls::ShowHelpPage(m_helpOwner, *page);
     }
 
     // The fields of an auto-run switch when the switch is to act on them: a filtered pass only

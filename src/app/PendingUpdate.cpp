@@ -1,6 +1,6 @@
 #include "app/PendingUpdate.h"
 
-#include "app/Messages.h"
+#include "appcore/Messages.h"
 #include "app/ProgramLock.h"
 #include "vb/Conversions.h"
 #include "vb/VbError.h"
@@ -39,7 +39,7 @@ vey::Declarations &globals()
 {
     auto &g = vey::program().g;
     if (!g)
-        throw vb::VbError(91, QStringLiteral("RunPendingUpdate"), QStringLiteral("Object variable or With block variable not set"));
+        vb::raiseObjectNotSet(QStringLiteral("RunPendingUpdate"));
     return *g;
 }
 

@@ -1,7 +1,7 @@
 #include "app/StartUp.h"
 
-#include "app/DLLFunctions.h"
-#include "app/Messages.h"
+#include "appcore/DLLFunctions.h"
+#include "appcore/Messages.h"
 #include "app/frmDummyMain.h"
 #include "app/frmMenus.h"
 #include "vb/VbError.h"

@@ -1,11 +1,11 @@
 #include "app/frmDummyMain.h"
 
 #include "app/CommandLine.h"
-#include "app/Messages.h"
+#include "appcore/Messages.h"
 #include "app/PendingUpdate.h"
 #include "app/ProgramLock.h"
-#include "app/RegistryAccess.h"
-#include "app/WindowTextHelpers.h"
+#include "appcore/RegistryAccess.h"
+#include "appcore/TextHelpers.h"
 #include "app/frmMenus.h"
 #include "vb/Conversions.h"
 #include "vb/VbError.h"
@@ -29,7 +29,7 @@ vey::Declarations &globals()
 {
     auto &g = vey::program().g;
     if (!g)
-        throw vb::VbError(91, QStringLiteral("frmDummyMain"), QStringLiteral("Object variable or With block variable not set"));
+        vb::raiseObjectNotSet(QStringLiteral("frmDummyMain"));
     return *g;
 }
 
@@ -37,7 +37,7 @@ vey::PublicFunctions &functions()
 {
     auto &pf = vey::program().pf;
     if (!pf)
-        throw vb::VbError(91, QStringLiteral("frmDummyMain"), QStringLiteral("Object variable or With block variable not set"));
+        vb::raiseObjectNotSet(QStringLiteral("frmDummyMain"));
     return *pf;
 }
 

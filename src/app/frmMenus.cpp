@@ -1,6 +1,6 @@
 #include "app/frmMenus.h"
 
-#include "app/Messages.h"
+#include "appcore/Messages.h"
 #include "app/ProgramIcon.h"
 #include "veyshared/Declarations.h"
 #include "veyshared/ProgramObjects.h"

@@ -1,7 +1,7 @@
 #include "controls/ControlLinks.h"
 
-#include "app/Messages.h"
-#include "app/WindowTextHelpers.h"
+#include "appcore/Messages.h"
+#include "controls/WindowHelpers.h"
 #include "vb/VbError.h"
 #include "veyshared/Declarations.h"
 #include "veyshared/ProgramObjects.h"
@@ -122,12 +122,12 @@ long appMsgBox(const QString &prompt, long buttons, const QString &title, QObjec
 void sendKeysTo(const QString &keys)
 {
     if (!sendFunctionKey(keys))
-        app::SendKeysTo(keys, false);
+        SendKeysTo(keys, false);
 }
 
-void setParamLabel(QLabel *label, bool isError, const QString &text) { app::SetParamLabel(label, isError, text); }
+void setParamLabel(QLabel *label, bool isError, const QString &text) { SetParamLabel(label, isError, text); }
 
-void lockWindowRedraw(QWidget *window) { app::LockWindowRedraw(window); }
+void lockWindowRedraw(QWidget *window) { LockWindowRedraw(window); }
 
 bool confirmBackupServiceChoice(const QString &text, QWidget *owner)
 {

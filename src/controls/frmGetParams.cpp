@@ -12,7 +12,7 @@
 #include "controls/VeyTextBox.h"
 #include "controls/veyCheckBox.h"
 #include "controls/veyCombo.h"
-#include "app/WindowTextHelpers.h"
+#include "appcore/TextHelpers.h"
 #include "dao/Recordset.h"
 #include "veyshared/Clock.h"
 #include "veyshared/DAO_ADO_Functions.h"

@@ -1,6 +1,6 @@
 #include "herd/HerdParameters.h"
 
-#include "app/DLLFunctions.h"
+#include "appcore/DLLFunctions.h"
 #include "dao/Recordset.h"
 #include "dao/Database.h"
 #include "vb/Conversions.h"

@@ -1,7 +1,7 @@
 #include "import/CImportFile.h"
 
-#include "app/CShowProgress.h"
-#include "app/WindowTextHelpers.h"
+#include "appcore/CShowProgress.h"
+#include "appcore/TextHelpers.h"
 #include "herd/ImportFileChoice.h"
 #include "import/ImportModes.h"
 #include "vb/Format.h"

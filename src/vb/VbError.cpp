@@ -36,12 +36,18 @@ QString standardErrorText(long number)
     case err::SubscriptRange: return QStringLiteral("Subscript out of range");
     case err::DivisionByZero: return QStringLiteral("Division by zero");
     case err::TypeMismatch: return QStringLiteral("Type mismatch");
+    case err::ObjectNotSet: return QStringLiteral("Object variable or With block variable not set");
     case err::InvalidPattern: return QStringLiteral("Invalid pattern string");
     case err::InvalidNull: return QStringLiteral("Invalid use of Null");
     case err::DuplicateKey: return QStringLiteral("This key is already associated with an element of this collection");
     case err::ElementNotFound: return QStringLiteral("Element not found");
     default: return QString();
     }
+}
+
+void raiseObjectNotSet(const QString &source)
+{
+    throw VbError(err::ObjectNotSet, source, standardErrorText(err::ObjectNotSet));
 }
 
 void raiseStandard(long number, const QString &source)

@@ -40,6 +40,7 @@ constexpr long Overflow = 6;          // "Overflow"
 constexpr long SubscriptRange = 9;    // "Subscript out of range"
 constexpr long DivisionByZero = 11;   // "Division by zero"
 constexpr long TypeMismatch = 13;     // "Type mismatch"
+constexpr long ObjectNotSet = 91;     // "Object variable or With block variable not set"
 constexpr long InvalidPattern = 93;   // "Invalid pattern string"
 constexpr long InvalidNull = 94;      // "Invalid use of Null"
 constexpr long DuplicateKey = 457;    // "This key is already associated with an element of this collection"
@@ -51,6 +52,10 @@ QString standardErrorText(long number);
 
 // A runtime error with the language's own text; the source is left for the handlers to fill.
 [[noreturn]] void raiseStandard(long number, const QString &source = QString());
+
+// Error 91 with its text and the given source: a program-wide object, the open dataset or a
+// library object the code needs is not there.
+[[noreturn]] void raiseObjectNotSet(const QString &source);
 
 // Raised to end the program; caught in main, which closes the dataset and empties Spool.
 class ProgramEnd : public std::exception {

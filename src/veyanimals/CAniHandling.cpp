@@ -13,8 +13,7 @@ void CAniHandling::GetRecordingDatesRS1(QString &stockType, dao::Recordset &firs
     Q_UNUSED(second);
     const auto &db = g().DBDll;
     if (!db)
-        throw vb::VbError(91, QStringLiteral("CAniHandling"),
-                          QStringLiteral("Object variable or With block variable not set"));
+        vb::raiseObjectNotSet(QStringLiteral("CAniHandling"));
     dao::Recordset dates = dao::Recordset::inMemory();
     dates.appendField(QStringLiteral("Code"), dao::ColumnKind::Long);
     for (int day : loadRecordingDates(*db, stockType)) {

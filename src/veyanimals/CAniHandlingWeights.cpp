@@ -36,8 +36,7 @@ void CAniHandling::CalculateAnimalWeights(std::int32_t lsid, const QString &fami
         return;
     vey::Declarations &decl = g();
     if (!decl.DBDll || !decl.DBDll->isOpen())
-        throw vb::VbError(91, QStringLiteral("CalculateAnimalWeights"),
-                          QStringLiteral("Object variable or With block variable not set"));
+        vb::raiseObjectNotSet(QStringLiteral("CalculateAnimalWeights"));
     if (!decl.g_dicBovineWeights)
         decl.g_dicBovineWeights = std::make_shared<vb::Dictionary<>>();
     vb::Dictionary<> &weights = *decl.g_dicBovineWeights;

@@ -16,8 +16,7 @@ void CAniReports::GetMastitisContribution1(ContributionTable &contribution, QStr
     Q_UNUSED(flag);
     const auto &db = g().DBDll;
     if (!db)
-        throw vb::VbError(91, QStringLiteral("CAniReports"),
-                          QStringLiteral("Object variable or With block variable not set"));
+        vb::raiseObjectNotSet(QStringLiteral("CAniReports"));
     const LactationRange range(lactationRange);
     const int rows = periods >= 1 ? periods : 4;
     const auto quarters = quarterPeriods(static_cast<int>(std::floor(endDate.serial)), rows);

@@ -20,8 +20,7 @@ dao::Database &datasetOf(const vey::LibraryObject &object)
 {
     const auto &db = object.g().DBDll;
     if (!db)
-        throw vb::VbError(91, QStringLiteral("clsLWRSReports"),
-                          QStringLiteral("Object variable or With block variable not set"));
+        vb::raiseObjectNotSet(QStringLiteral("clsLWRSReports"));
     return *db;
 }
 

@@ -15,8 +15,7 @@ dao::Database &datasetOr(dao::Database *db, const Declarations &g, const char *p
     if (db)
         return *db;
     if (!g.DBDll || !g.DBDll->isOpen())
-        throw vb::VbError(91, QString::fromLatin1(procedure),
-                          QStringLiteral("Object variable or With block variable not set"));
+        vb::raiseObjectNotSet(QString::fromLatin1(procedure));
     return *g.DBDll;
 }
 } // namespace

@@ -26,8 +26,7 @@ const AddedColumn kAddedColumns[] = {
 dao::Database &openDataset(const Declarations &g)
 {
     if (!g.DBDll || !g.DBDll->isOpen())
-        throw vb::VbError(91, QStringLiteral("DataDefinition"),
-                          QStringLiteral("Object variable or With block variable not set"));
+        vb::raiseObjectNotSet(QStringLiteral("DataDefinition"));
     return *g.DBDll;
 }
 

@@ -14,8 +14,7 @@ template <class T>
 T &required(const std::shared_ptr<T> &object, const char *name)
 {
     if (!object)
-        throw vb::VbError(91, QString::fromLatin1(name),
-                          QStringLiteral("Object variable or With block variable not set"));
+        vb::raiseObjectNotSet(QString::fromLatin1(name));
     return *object;
 }
 } // namespace

@@ -21,8 +21,7 @@ const QString kNotRecordedName = QStringLiteral("NOT RECORDED");
 dao::Database &dataset(const Declarations &g, const char *procedure)
 {
     if (!g.DBDll || !g.DBDll->isOpen())
-        throw vb::VbError(91, QString::fromLatin1(procedure),
-                          QStringLiteral("Object variable or With block variable not set"));
+        vb::raiseObjectNotSet(QString::fromLatin1(procedure));
     return *g.DBDll;
 }
 

@@ -72,8 +72,7 @@ void PublicFunctions::LoadSheepSexDesc()
 {
     m_sheepSexDesc.removeAll();
     if (!g().DBDll || !g().DBDll->isOpen())
-        throw vb::VbError(91, QStringLiteral("LoadSheepSexDesc"),
-                          QStringLiteral("Object variable or With block variable not set"));
+        vb::raiseObjectNotSet(QStringLiteral("LoadSheepSexDesc"));
     dao::Recordset rs = g().DBDll->openRecordset(
         QStringLiteral("SELECT Sex, SexDesc FROM Sex WHERE SexAT = 'S' ORDER BY Sex"), dao::RecordsetType::Snapshot);
     for (; !rs.eof(); rs.moveNext()) {

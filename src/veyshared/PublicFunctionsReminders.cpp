@@ -42,8 +42,7 @@ void PublicFunctions::GenerateVeyroReminders()
     if (!decl.g_blnGenerateSysRecs || decl.g_blnReportingOnly || decl.g_lngLMNRGroup == 0)
         return;
     if (!decl.DBDll || !decl.DBDll->isOpen())
-        throw vb::VbError(91, QStringLiteral("GenerateVeyroReminders"),
-                          QStringLiteral("Object variable or With block variable not set"));
+        vb::raiseObjectNotSet(QStringLiteral("GenerateVeyroReminders"));
     dao::Database &db = *decl.DBDll;
     if (db.isReadOnly())
         return;

@@ -11,8 +11,7 @@ QString GetRealSexFromCode(const QString &sexCode, const QString &enterprise)
 {
     auto &db = vey::program().g->DBDll;
     if (!db || !db->isOpen())
-        throw vb::VbError(91, QStringLiteral("GetRealSexFromCode"),
-                          QStringLiteral("Object variable or With block variable not set"));
+        vb::raiseObjectNotSet(QStringLiteral("GetRealSexFromCode"));
     // Sex codes are compared exactly: "f" is not the code "F".
     const vb::Variant real = db->scalar(
         QStringLiteral("SELECT SexReal FROM Sex WHERE Sex = ? COLLATE BINARY AND SexAT = ?"),

@@ -1,6 +1,6 @@
 #include "workspace/ImportProgress.h"
 
-#include "app/WindowTextHelpers.h"
+#include "appcore/TextHelpers.h"
 
 namespace workspace {
 

@@ -1,19 +1,17 @@
 #include "workspace/frmMain.h"
 
-#include "analysis/CalvingsByQuarter.h"
-#include "app/Messages.h"
+#include "appcore/Messages.h"
 #include "dao/Database.h"
 #include "import/CImportFile.h"
 #include "vb/Strings.h"
 #include "vb/VbError.h"
-#include "veyanimals/CZarvoVetAnimalLoad.h"
 #include "veyshared/Declarations.h"
 #include "veyshared/FileAndPath.h"
 #include "veyshared/MessageService.h"
 #include "veyshared/ProgramObjects.h"
-#include "workspace/DatasetOverview.h"
+#include "datasets/DatasetOverview.h"
 #include "workspace/ImportProgress.h"
-#include "workspace/SpoolFolder.h"
+#include "datasets/SpoolFolder.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -247,16 +245,16 @@ void frmMain::CreateImporter()
 {
     m_cImport = std::make_unique<import::CImportFile>();
     m_cImport->Init(m_lngImportFileType);
-    connectImporter();
+    connectImporter(*m_cImport);
     const QString name = m_strSourceName.trimmed();
     const QString shown = name.isEmpty() ? m_cImport->ImportTag() : name;
     m_cmdLoad->setText(QStringLiteral("Load ") + shown);
     m_lblProgName->setText(shown + QStringLiteral(" Mastitis Data Converter"));
 }
 
-void frmMain::connectImporter()
+void frmMain::connectImporter(import::CImportFile &importer)
 {
-    import::CImportFile *i = m_cImport.get();
+    import::CImportFile *i = &importer;
     connect(i, &import::CImportFile::ReadingFile, this, &frmMain::onReadingFile);
     connect(i, &import::CImportFile::ReadingFileUpdated, this, &frmMain::onReadingFileUpdated);
     connect(i, &import::CImportFile::PreImportCheck, this, &frmMain::onPreImportCheck);
@@ -369,8 +367,8 @@ void frmMain::ResetForNextLoad()
 
 void frmMain::CloseDataSetAndClearSpool()
 {
-    CloseProgramDataSet();
-    ClearSpoolFolder();
+    datasets::CloseProgramDataSet();
+    datasets::ClearSpoolFolder();
 }
 
 bool frmMain::Form_QueryUnload(UnloadMode mode)
@@ -392,7 +390,6 @@ void frmMain::Form_Unload()
 {
     CloseDataSetAndClearSpool();
     m_cImport.reset();
-    analysis::g_cZarvoVetAnimalLoad().reset();
 }
 
 void frmMain::closeEvent(QCloseEvent *event)

@@ -95,7 +95,7 @@ private:
     void buildControls();
     void Form_Load();
     void CreateImporter();
-    void connectImporter();
+    void connectImporter(import::CImportFile &importer);
     void setBusy(bool busy);
 
     void SetProgressCaptions(const QString &first, const QString &second);

@@ -2,9 +2,7 @@
 // fresh working dataset of the spool folder.
 #include "workspace/frmMain.h"
 
-#include "analysis/CalvingsByQuarter.h"
-#include "app/DLLFunctions.h"
-#include "app/Messages.h"
+#include "appcore/Messages.h"
 #include "dao/Database.h"
 #include "dao/QueryIndexes.h"
 #include "dao/Recordset.h"
@@ -13,19 +11,19 @@
 #include "vb/DateFunctions.h"
 #include "vb/Format.h"
 #include "vb/VbError.h"
-#include "veyanimals/CZarvoVetAnimalLoad.h"
 #include "veyshared/Clock.h"
 #include "veyshared/Declarations.h"
 #include "veyshared/FileAndPath.h"
 #include "veyshared/MessageService.h"
 #include "veyshared/ProgramObjects.h"
-#include "workspace/DataDate.h"
-#include "workspace/DataSetCreation.h"
-#include "workspace/DatasetOverview.h"
-#include "workspace/DatasetVersion.h"
-#include "workspace/LiveCowCount.h"
-#include "workspace/LoadDataSet.h"
-#include "workspace/SpoolFolder.h"
+#include "datasets/DataDate.h"
+#include "datasets/DataSetCreation.h"
+#include "datasets/DatasetOverview.h"
+#include "datasets/DatasetVersion.h"
+#include "datasets/LiveCowCount.h"
+#include "datasets/LoadDataSet.h"
+#include "datasets/SpoolFolder.h"
+#include "veyshared/FolderAndFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,18 +53,6 @@ public:
 private:
     bool m_on = true;
 };
-
-QString folderOf(const QString &path)
-{
-    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
-    return cut < 0 ? QString() : path.left(cut);
-}
-
-QString fileNameOf(const QString &path)
-{
-    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
-    return path.mid(cut + 1);
-}
 
 // "1 live cow" / "2 live cows".
 QString plural(std::int32_t count, const QString &noun)
@@ -109,11 +95,11 @@ void compactWorkingDataSet(const QString &working, bool copiedCompacted)
 // Opens the working dataset as the program's; a dataset that does not open ends the Load.
 void openWorkingDataSet(QString path, bool reopen)
 {
-    LoadDataSetOptions options;
+    datasets::LoadDataSetOptions options;
     options.reopen = reopen;
     bool messageShown = false;
-    const bool opened = LoadDataSet(openDataset(), path, options, messageShown);
-    if (!opened || !openDataset().isSet())
+    const bool opened = datasets::LoadDataSet(datasets::openDataset(), path, options, messageShown);
+    if (!opened || !datasets::openDataset().isSet())
         throw vb::VbError(987, QStringLiteral("ProcessData"), QStringLiteral("Unable to open datafile"));
 }
 
@@ -121,7 +107,7 @@ void openWorkingDataSet(QString path, bool reopen)
 
 QString frmMain::workingDataSetPath() const
 {
-    return SpoolFolder() + QLatin1Char('/') + m_strDataSetName + QStringLiteral(".CDF");
+    return datasets::SpoolFolder() + QLatin1Char('/') + m_strDataSetName + QStringLiteral(".CDF");
 }
 
 void frmMain::cmdLoad_Click()
@@ -145,7 +131,7 @@ void frmMain::cmdLoad_Click()
             if (m_lngImportFileType == import::kModeJVR &&
                 (extension == QLatin1String("QDF") || extension == QLatin1String("QDZ")))
                 m_lngImportFileType = import::kModeFamilyDataset;
-            folder = folderOf(chosen);
+            folder = vey::SplitFolderAndFile(chosen).folder;
             if (ProcessImportData()) {
                 m_blnDataLoaded = true;
                 m_cmdLoad->setEnabled(false);
@@ -178,15 +164,15 @@ bool frmMain::ProcessImportData()
     WaitCursor cursor;
     m_unpackedFiles.clear();
     try {
-        checkBackupDir(QStringLiteral("Spool"));
-        CreateNewDataSetArgs args;
+        datasets::checkBackupDir(QStringLiteral("Spool"));
+        datasets::CreateNewDataSetArgs args;
         args.baseName = kWorkingBase;
         args.noConfirmation = true;
         args.refuseIfExists = false;
         args.defaultName = kWorkingBase;
-        args.folder = SpoolFolder() + QLatin1Char('/');
+        args.folder = datasets::SpoolFolder() + QLatin1Char('/');
         bool refused = false, exists = false;
-        if (!CreateNewDataSet(args, m_strDataSetName, refused, exists)) {
+        if (!datasets::CreateNewDataSet(args, m_strDataSetName, refused, exists)) {
             cursor.restore();
             app::AppMsgBox(QStringLiteral("Sorry - can't create dataset for ") + kWorkingBase +
                                QStringLiteral(" - it already exists!"),
@@ -198,23 +184,23 @@ bool frmMain::ProcessImportData()
 
         if (m_lngImportFileType == import::kModeFamilyDataset) {
             putDatasetFileInPlace(m_cImport->ImportFile(), working);
-            if (DataVersionIsNewer(working))
+            if (datasets::DataVersionIsNewer(working))
                 throw vb::VbError(453, QString(),
                                   QStringLiteral("The data you are trying to use appears to have been created on a "
                                                  "newer version of the program\r\nPlease update your version of ") +
                                       g.g_strProgName + QStringLiteral(" and try again."));
         }
 
-        CloseProgramDataSet();
+        datasets::CloseProgramDataSet();
         SetProgressCaptions(m_cImport->ImportTag() + QStringLiteral(" Import"), QStringLiteral("Creating New Dataset"));
         openWorkingDataSet(working, false);
-        dao::addQueryIndexes(*openDataset().db);
+        dao::addQueryIndexes(*datasets::openDataset().db());
         SetProgressCaptions({}, QStringLiteral("Prepare Data Import......"));
 
         std::int32_t liveCows = 0;
         switch (m_lngImportFileType) {
         case import::kModeFamilyDataset: {
-            dao::Recordset home = openDataset().db->openRecordset(
+            dao::Recordset home = datasets::openDataset().db()->openRecordset(
                 QStringLiteral("SELECT * FROM Customers WHERE INSTR(NARecType, '^') > 0"), dao::RecordsetType::Snapshot);
             if (!home.eof()) {
                 auto text = [&home](const char *column) {
@@ -227,14 +213,14 @@ bool frmMain::ProcessImportData()
                 herd.ContactName = text("NAName");
                 herd.HerdAddress1 = text("NAAdd1");
                 home.close();
-                liveCows = CountLiveCowsInDataSet();
+                liveCows = datasets::CountLiveCowsInDataSet();
             }
             break;
         }
         case import::kModeJVR: {
             SetProgressCaptions({}, QStringLiteral("Extracting JVR Data......"));
             QString extracted, message;
-            if (!ExtractJVRFile(m_cImport->ImportFile(), extracted, message) || extracted.isEmpty()) {
+            if (!datasets::ExtractJVRFile(m_cImport->ImportFile(), extracted, message) || extracted.isEmpty()) {
                 cursor.restore();
                 app::AppMsgBox(message, vey::mb::Exclamation, g.g_strProgName);
                 DiscardNewDataSet();
@@ -263,28 +249,25 @@ bool frmMain::ProcessImportData()
         SetProgressCaptions(QStringLiteral("Finalising Import"), QStringLiteral("Compress Dataset"));
         const QString source = m_cImport->ImportFile();
         const vb::Date today = vb::fromQDate(vey::clock().today());
-        openDataset().db->execute(
+        datasets::openDataset().db()->execute(
             QStringLiteral("UPDATE CONTROL SET CFYQDataSourceLastWritten = ?, CFYQDataSourceLocation = ?, "
                            "CFYQDataSource = ?, CFYQCreatedDate = ?, CFYQLastRefreshDate = ?"),
             {vb::fromQDateTime(QFileInfo(source).lastModified()), source.trimmed(),
              QString::number(m_lngImportFileType), today, today});
 
-        DataSetOverviewFields fields;
+        datasets::DataSetOverviewFields fields;
         fields.businessName = true;
-        m_strDataSetUID = GetDataSetOverview(working, fields).section(QLatin1Char('|'), 0, 0);
+        m_strDataSetUID = datasets::GetDataSetOverview(working, fields).section(QLatin1Char('|'), 0, 0);
 
-        CloseProgramDataSet();
+        datasets::CloseProgramDataSet();
         compactWorkingDataSet(working, m_lngImportFileType == import::kModeFamilyDataset);
         openWorkingDataSet(working, true);
-        openDataset().db->execute(QStringLiteral("UPDATE CONTROL SET CFYQUID = ?"), {m_strDataSetUID});
-        openDataset().db->execute(QStringLiteral("UPDATE CONTROL SET CFDataVerNo = '999999.1.0'"));
-        SetDataDate();
+        datasets::openDataset().db()->execute(QStringLiteral("UPDATE CONTROL SET CFYQUID = ?"), {m_strDataSetUID});
+        datasets::openDataset().db()->execute(QStringLiteral("UPDATE CONTROL SET CFDataVerNo = '999999.1.0'"));
+        datasets::SetDataDate();
 
         showFarmDetails(liveCows);
         m_fraFarmDetail->show();
-        analysis::g_cZarvoVetAnimalLoad() =
-            app::LoadDLLClassAs<veyanimals::CZarvoVetAnimalLoad>(QStringLiteral("VeyAnimals.dll"),
-                                                                 QStringLiteral("CZarvoVetAnimalLoad"));
         return true;
     } catch (const vb::VbError &error) {
         cursor.restore();
@@ -300,18 +283,18 @@ bool frmMain::ProcessImportData()
 void frmMain::putDatasetFileInPlace(const QString &chosen, const QString &working)
 {
     if (chosen.endsWith(QLatin1Char('z'), Qt::CaseInsensitive)) {
-        if (!UnZipFile(chosen, SpoolFolder(), true, &m_unpackedFiles))
+        if (!datasets::UnZipFile(chosen, datasets::SpoolFolder(), true, &m_unpackedFiles))
             throw vb::VbError(122, QStringLiteral("ProcessData"), QStringLiteral("Unable to uncompress datafile"));
-        const QString name = fileNameOf(chosen);
+        const QString name = vey::SplitFolderAndFile(chosen).fileName;
         const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
         const QString base = dot < 0 ? QString() : name.left(dot);
         // The first unpacked file named like the archive becomes the working dataset.
         const QString prefix = base + QLatin1Char('.');
-        const QStringList files = QDir(SpoolFolder()).entryList(QDir::Files, QDir::Name);
+        const QStringList files = QDir(datasets::SpoolFolder()).entryList(QDir::Files, QDir::Name);
         for (const QString &file : files) {
             if (!file.startsWith(prefix, Qt::CaseInsensitive))
                 continue;
-            const QString found = SpoolFolder() + QLatin1Char('/') + file;
+            const QString found = datasets::SpoolFolder() + QLatin1Char('/') + file;
             if (QFileInfo(found).absoluteFilePath() != QFileInfo(working).absoluteFilePath()) {
                 copyCompacted(found, working);
                 QFile::remove(found);
@@ -342,7 +325,7 @@ bool frmMain::RunImport()
 
 void frmMain::DiscardNewDataSet()
 {
-    CloseProgramDataSet();
+    datasets::CloseProgramDataSet();
     if (!m_strDataSetName.isEmpty())
         QFile::remove(workingDataSetPath());
     // Whatever this Load unpacked goes with it.

@@ -1,16 +1,14 @@
 // The Output: the mastitis rates CSV written for a chosen end date, then the dataset discarded.
 #include "workspace/frmMain.h"
 
-#include "analysis/MastitisRatesExport.h"
-#include "app/Messages.h"
+#include "appcore/Messages.h"
 #include "controls/frmGetParams.h"
 #include "import/CImportFile.h"
 #include "vb/Format.h"
 #include "veyshared/Declarations.h"
-#include "veyshared/FileAndPath.h"
-#include "veyshared/FileDialogService.h"
 #include "veyshared/MessageService.h"
 #include "veyshared/ProgramObjects.h"
+#include "workflow/OutputRun.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -19,8 +17,6 @@
 namespace workspace {
 
 namespace {
-
-const QString kOutputKey = QStringLiteral("MastitisCSV");
 
 frmMain::ExportDateAsker &exportDateAsker()
 {
@@ -71,30 +67,15 @@ bool frmMain::ExportAnalysisData()
     if (chosenDate.isEmpty())
         return false;
 
-    // A save dialog of its own: a new name may be typed, and an existing file is replaced only
-    // after the usual question.
-    vey::FileDialogRequest request;
-    request.kind = vey::FileDialogRequest::Kind::Save;
-    request.title = QStringLiteral("Select Export File");
-    request.filter = QStringLiteral("Mastitis Rates CSV|*.CSV");
-    request.filterIndex = 1;
-    request.defaultExt = QStringLiteral("csv");
-    request.initialFolder = p.fp->GetDataExportLocation(kOutputKey, true);
-    request.fileName = m_strDataSetUID + QStringLiteral(".CSV");
-    request.confirmOverwrite = true;
-    const QStringList answer = vey::fileDialogService().choose(request, this);
-    if (answer.isEmpty())
+    workflow::OutputRun run;
+    const QString path = run.chooseFile(m_strDataSetUID, this);
+    if (path.isEmpty())
         return false;
 
-    QString path = answer.first();
     repaint();
     ShowProcessFrame(QStringLiteral("Export Data"), QStringLiteral("Exporting Mastitis Data to CSV........"));
     QCoreApplication::processEvents();
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    vb::Date endDate = chosenDate.toDate();
-    QString stockType = p.g->g_strMainBreedingStockType;
-    QLabel *first = m_lblProgress[0];
-    QLabel *second = m_lblProgress[1];
     auto caption = [](QLabel *label) {
         return [label](const QString &text) {
             if (!text.isEmpty()) {
@@ -103,12 +84,8 @@ bool frmMain::ExportAnalysisData()
             }
         };
     };
-    const bool written = analysis::ExportMastitisRatesCSV(endDate, stockType, path, 6, caption(first), caption(second));
+    const bool written = run.write(chosenDate.toDate(), path, {caption(m_lblProgress[0]), caption(m_lblProgress[1])});
     QGuiApplication::restoreOverrideCursor();
-    if (written) {
-        const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
-        p.fp->WriteDataExportLocation(kOutputKey, path.left(std::max<qsizetype>(cut, 0)));
-    }
     HideProcessFrame();
     return written;
 }

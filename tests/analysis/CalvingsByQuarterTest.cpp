@@ -1,5 +1,6 @@
 #include "analysis/CalvingsByQuarter.h"
 #include "ExportHerdFixture.h"
+#include "appcore/LibraryClassRegistry.h"
 #include "vb/VbError.h"
 
 #include <functional>
@@ -84,11 +85,10 @@ TEST_F(CalvingsByQuarter, WithoutAProgramObjectTheCountFails)
     calving(1001, date(2015, 1, 10));
     struct Case { const char *missing; std::function<void()> remove; };
     const Case cases[] = {
-        {"movement loader", [] { analysis::g_cZarvoVetAnimalLoad().reset(); }},
+        {"movement loader", [] { app::setLibraryClassHost(std::make_shared<app::LibraryClassRegistry>()); }},
         {"public functions", [this] { program->pf.reset(); }},
     };
     for (const Case &c : cases) {
-        const auto loader = analysis::g_cZarvoVetAnimalLoad();
         const auto pf = program->pf;
         c.remove();
         try {
@@ -97,7 +97,7 @@ TEST_F(CalvingsByQuarter, WithoutAProgramObjectTheCountFails)
         } catch (const vb::VbError &error) {
             EXPECT_EQ(error.number(), 91) << c.missing;
         }
-        analysis::g_cZarvoVetAnimalLoad() = loader;
+        app::setLibraryClassHost(nullptr);
         program->pf = pf;
     }
 }

@@ -44,11 +44,9 @@ protected:
         program->g->g_strPCID = QStringLiteral("PC1");
         program->g->g_strProgName = QStringLiteral("JVR to PLQ Converter");
         vey::setMessageService(messages);
-        analysis::g_cZarvoVetAnimalLoad() = std::make_shared<veyanimals::CZarvoVetAnimalLoad>();
     }
     ~ExportHerd() override
     {
-        analysis::g_cZarvoVetAnimalLoad().reset();
         vey::setMessageService(std::make_shared<vey::ScriptedMessageService>());
     }
 

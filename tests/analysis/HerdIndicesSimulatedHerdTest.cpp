@@ -4,7 +4,7 @@
 #include "dao/QueryDef.h"
 #include "support/TestSupport.h"
 #include "vb/DateFunctions.h"
-#include "veyanimals/HerdSimulator.h"
+#include "herdsim/HerdSimulator.h"
 #include "veyanimals/clsAniSelectSQL.h"
 #include "veyshared/Declarations.h"
 #include "veyshared/ProgramObjects.h"

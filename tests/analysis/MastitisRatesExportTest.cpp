@@ -1,5 +1,5 @@
 #include "analysis/MastitisRatesExport.h"
-#include "app/LibraryClassRegistry.h"
+#include "appcore/LibraryClassRegistry.h"
 #include "ExportHerdFixture.h"
 #include "vb/Format.h"
 #include "vb/VbError.h"

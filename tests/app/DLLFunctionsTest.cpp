@@ -1,7 +1,7 @@
 #include "ScriptedProgramFixture.h"
 
-#include "app/DLLFunctions.h"
-#include "app/LibraryClassRegistry.h"
+#include "appcore/DLLFunctions.h"
+#include "appcore/LibraryClassRegistry.h"
 #include "support/TestSupport.h"
 #include "vb/VbError.h"
 #include "veyaccounts/CAccFunctions.h"

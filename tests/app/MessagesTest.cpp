@@ -1,6 +1,6 @@
 #include "ScriptedProgramFixture.h"
 
-#include "app/Messages.h"
+#include "appcore/Messages.h"
 #include "vb/VbError.h"
 #include "veyshared/PublicFunctions.h"
 

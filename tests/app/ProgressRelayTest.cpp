@@ -1,7 +1,7 @@
 #include "ScriptedProgramFixture.h"
 
-#include "app/CProgressBar.h"
-#include "app/CShowProgress.h"
+#include "controls/CProgressBar.h"
+#include "appcore/CShowProgress.h"
 #include "support/TestSupport.h"
 
 #include <QProgressBar>
@@ -16,7 +16,7 @@ TEST_F(ProgressRelayTest, BarShowsRoundedPercentageWithinItsRange)
 {
     ensureApplication();
     QProgressBar bar;
-    app::CProgressBar relay;
+    controls::CProgressBar relay;
     relay.prgProgressBar(&bar);
     EXPECT_EQ(bar.minimum(), 0);
     EXPECT_EQ(bar.maximum(), 100);
@@ -42,7 +42,7 @@ TEST_F(ProgressRelayTest, BarMinimumTakesNoPartInThePercentage)
 {
     ensureApplication();
     QProgressBar bar;
-    app::CProgressBar relay;
+    controls::CProgressBar relay;
     relay.prgProgressBar(&bar);
     relay.setLngMin(100);
     relay.setLngMax(200);

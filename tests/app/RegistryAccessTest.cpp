@@ -1,4 +1,4 @@
-#include "app/RegistryAccess.h"
+#include "appcore/RegistryAccess.h"
 #include "StartUpSandbox.h"
 
 #include "vb/VbError.h"

@@ -1,7 +1,7 @@
 #include "app/CommandLine.h"
 #include "app/PendingUpdate.h"
 #include "app/ProgramLock.h"
-#include "app/RegistryAccess.h"
+#include "appcore/RegistryAccess.h"
 #include "app/StartUp.h"
 #include "app/frmDummyMain.h"
 #include "app/frmMenus.h"

@@ -1,6 +1,7 @@
 #include "ScriptedProgramFixture.h"
 
-#include "app/WindowTextHelpers.h"
+#include "appcore/TextHelpers.h"
+#include "controls/WindowHelpers.h"
 #include "support/TestSupport.h"
 
 #include <QLabel>
@@ -12,7 +13,7 @@ class WindowTextHelpersTest : public ScriptedProgramTest {
 protected:
     ~WindowTextHelpersTest() override
     {
-        app::SetHelpOpener([](const QString &, std::int32_t) { return false; });
+        controls::SetHelpOpener([](const QString &, std::int32_t) { return false; });
     }
 };
 
@@ -51,7 +52,7 @@ TEST_F(WindowTextHelpersTest, ParamLabelIsRedForErrorsBlueOtherwiseAndShown)
     for (const bool isError : {true, false}) {
         QLabel label;
         label.setVisible(false);
-        app::SetParamLabel(&label, isError, QStringLiteral("Export Date"));
+        controls::SetParamLabel(&label, isError, QStringLiteral("Export Date"));
         EXPECT_EQ(label.palette().color(QPalette::WindowText), isError ? QColor(255, 0, 0) : QColor(0, 0, 255));
         EXPECT_EQ(label.text(), QStringLiteral("Export Date"));
         EXPECT_FALSE(label.isHidden());
@@ -62,16 +63,16 @@ TEST_F(WindowTextHelpersTest, HelpPageThatCannotBeOpenedIsReported)
 {
     std::int32_t askedPage = 0;
     app::SetAppHelpFile(QStringLiteral("/opt/jvr/Zarvo.chm"));
-    app::SetHelpOpener([&](const QString &, std::int32_t page) { askedPage = page; return false; });
-    EXPECT_EQ(app::ShowHelpPage(nullptr, 1200), 0);
+    controls::SetHelpOpener([&](const QString &, std::int32_t page) { askedPage = page; return false; });
+    EXPECT_EQ(controls::ShowHelpPage(nullptr, 1200), 0);
     EXPECT_EQ(askedPage, 1200);
     ASSERT_EQ(messages->shown().size(), 1u);
     EXPECT_EQ(messages->shown()[0].prompt, QStringLiteral("Sorry - the requested Help Page cannot be found! (Page 1200)"));
     EXPECT_EQ(messages->shown()[0].buttons, 48);
     EXPECT_EQ(messages->shown()[0].title, QStringLiteral("JVR to PLQ Converter"));
 
-    app::SetHelpOpener([](const QString &, std::int32_t) { return true; });
-    EXPECT_NE(app::ShowHelpPage(nullptr, 5), 0);
+    controls::SetHelpOpener([](const QString &, std::int32_t) { return true; });
+    EXPECT_NE(controls::ShowHelpPage(nullptr, 5), 0);
     EXPECT_EQ(messages->shown().size(), 1u);
 }
 
@@ -91,7 +92,7 @@ TEST_F(WindowTextHelpersTest, KeysReachTheFocusedWidget)
     QApplication::processEvents();
     if (QApplication::focusWidget() != &edit)
         GTEST_SKIP() << "the platform gives no focus";
-    app::SendKeysTo(QStringLiteral("ab{HOME}c"), true);
+    controls::SendKeysTo(QStringLiteral("ab{HOME}c"), true);
     EXPECT_EQ(edit.text(), QStringLiteral("cab"));
 }
 
@@ -99,13 +100,13 @@ TEST_F(WindowTextHelpersTest, RedrawLockIsKeptOnOneWindow)
 {
     ensureApplication();
     QWidget first, second;
-    app::LockWindowRedraw(&first);
+    controls::LockWindowRedraw(&first);
     EXPECT_FALSE(first.updatesEnabled());
     EXPECT_NE(program->g->g_lngLockedWindow, 0);
-    app::LockWindowRedraw(&second);
+    controls::LockWindowRedraw(&second);
     EXPECT_TRUE(first.updatesEnabled());
     EXPECT_FALSE(second.updatesEnabled());
-    app::LockWindowRedraw(nullptr);
+    controls::LockWindowRedraw(nullptr);
     EXPECT_TRUE(second.updatesEnabled());
     EXPECT_EQ(program->g->g_lngLockedWindow, 0);
 }

@@ -5,7 +5,7 @@
 #include "support/DepreciatingAsset.h"
 #include "support/TestSupport.h"
 #include "vb/DateFunctions.h"
-#include "veyanimals/HerdSimulator.h"
+#include "herdsim/HerdSimulator.h"
 
 #include <QDate>
 #include <QFile>
@@ -78,6 +78,32 @@ TEST_F(JvrPlqDriveTest, OutputWritesTheCsv)
     QFile file(csv);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readLine().startsWith("Quarter Dates:,31/03/2024"));
+}
+
+// The Output of a larger generated herd, byte for byte as kept in tests/data: any change to the
+// simulator, the Load or the figures that alters the file shows here.
+TEST_F(JvrPlqDriveTest, OutputOfTheReferenceHerdIsUnchanged)
+{
+    const QString path = inputs.path(QStringLiteral("Reference.QDF"));
+    veyanimals::HerdSimulationSettings settings;
+    settings.cows = 300;
+    settings.years = 6;
+    settings.seed = 5;
+    settings.endDate = vb::fromQDate(QDate(2024, 3, 31));
+    veyanimals::writeSimulatedDataset(templatePath, path, settings);
+
+    const QString csv = inputs.path(QStringLiteral("reference.csv"));
+    QStringList out;
+    ASSERT_EQ(drive({QStringLiteral("--load"), path, QStringLiteral("--output-date"), QStringLiteral("31/03/2024"),
+                     QStringLiteral("--output"), csv},
+                    out),
+              0)
+        << out.join('\n').toStdString();
+    QFile written(csv);
+    QFile golden(testsupport::dataPath(QStringLiteral("HerdsimOutput.CSV")));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), golden.readAll());
 }
 
 TEST_F(JvrPlqDriveTest, FailuresAreReportedAsMessagesAndExitOne)

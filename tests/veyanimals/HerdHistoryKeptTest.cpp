@@ -6,7 +6,7 @@
 #include "support/TestSupport.h"
 #include "vb/DateFunctions.h"
 #include "veyanimals/HerdHistory.h"
-#include "veyanimals/HerdSimulator.h"
+#include "herdsim/HerdSimulator.h"
 #include "veyanimals/clsLWRSReports.h"
 #include "veyshared/Declarations.h"
 #include "veyshared/ProgramObjects.h"

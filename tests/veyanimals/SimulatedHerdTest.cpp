@@ -7,7 +7,7 @@
 #include "veyanimals/CAniHandling.h"
 #include "veyanimals/CAniReports.h"
 #include "veyanimals/CZarvoVetAnimalLoad.h"
-#include "veyanimals/HerdSimulator.h"
+#include "herdsim/HerdSimulator.h"
 #include "veyanimals/clsAniSelectSQL.h"
 #include "veyanimals/clsLWRSReports.h"
 #include "veyshared/Declarations.h"

@@ -2,11 +2,11 @@
 #include "MainWindowFixture.h"
 
 #include "dao/Recordset.h"
-#include "workspace/DataDate.h"
-#include "workspace/DatasetOverview.h"
-#include "workspace/LiveCowCount.h"
+#include "datasets/DataDate.h"
+#include "datasets/DatasetOverview.h"
+#include "datasets/LiveCowCount.h"
 
-using namespace workspace;
+using namespace datasets;
 
 namespace {
 
@@ -17,9 +17,7 @@ protected:
     {
         CloseProgramDataSet();
         const QString path = datasetFile(QStringLiteral("case%1.CDF").arg(++m_count), sql);
-        openDataset().ws = dao::Database::open(path);
-        openDataset().db = openDataset().ws;
-        g().DBDll = openDataset().db;
+        g().DBDll = dao::Database::open(path);
     }
 
     int m_count = 0;

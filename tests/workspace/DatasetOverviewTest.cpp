@@ -2,9 +2,9 @@
 #include "MainWindowFixture.h"
 
 #include "vb/VbError.h"
-#include "workspace/DatasetOverview.h"
+#include "datasets/DatasetOverview.h"
 
-using namespace workspace;
+using namespace datasets;
 
 namespace {
 

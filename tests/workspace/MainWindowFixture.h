@@ -7,14 +7,14 @@
 #include "dao/Database.h"
 #include "support/TestSupport.h"
 #include "vb/DateFunctions.h"
-#include "veyanimals/HerdSimulator.h"
+#include "herdsim/HerdSimulator.h"
 #include "veyshared/Clock.h"
 #include "veyshared/Declarations.h"
 #include "veyshared/FileDialogService.h"
 #include "veyshared/MessageService.h"
 #include "veyshared/ProgramObjects.h"
-#include "workspace/DatasetOverview.h"
-#include "workspace/LoadDataSet.h"
+#include "datasets/DatasetOverview.h"
+#include "datasets/LoadDataSet.h"
 
 #include <QApplication>
 #include <QDir>
@@ -56,7 +56,7 @@ protected:
 
     void TearDown() override
     {
-        workspace::CloseProgramDataSet();
+        datasets::CloseProgramDataSet();
         vey::setClock(std::make_shared<vey::SystemClock>());
         vey::setMessageService(std::make_shared<vey::ScriptedMessageService>());
         vey::setFileDialogService(std::make_shared<vey::ScriptedFileDialogService>());

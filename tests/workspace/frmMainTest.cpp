@@ -7,7 +7,7 @@
 #include "dao/Recordset.h"
 #include "import/CImportFile.h"
 #include "vb/VbError.h"
-#include "workspace/LiveCowCount.h"
+#include "datasets/LiveCowCount.h"
 #include "workspace/frmMain.h"
 #include "workspace/frmMainLinks.h"
 
@@ -102,13 +102,13 @@ TEST_F(frmMainTest, LoadOfADatasetFileShowsTheFarmAndStampsControl)
     EXPECT_EQ(lines[2], QStringLiteral("12/345/6789"));
     EXPECT_EQ(lines[3], QStringLiteral("John Smith"));
     EXPECT_EQ(lines[4], QStringLiteral("Hill Farm"));
-    EXPECT_EQ(lines[5], QStringLiteral("%1 live cows in herd").arg(workspace::CountLiveCowsInDataSet()));
+    EXPECT_EQ(lines[5], QStringLiteral("%1 live cows in herd").arg(datasets::CountLiveCowsInDataSet()));
     EXPECT_TRUE(lines[6].startsWith(QStringLiteral("Last Rec: "))) << lines[6].toStdString();
     EXPECT_EQ(lines[7], QStringLiteral("Last Action: ") + vb::toQDate(g().g_dtmToday).toString(QStringLiteral("dd/MM/yyyy")));
     // The data date is the herd's latest event, not the calendar day.
     EXPECT_LT(g().g_dtmToday.serial, vb::fromQDate(clock->today()).serial);
 
-    auto &db = *workspace::openDataset().db;
+    auto &db = *datasets::openDataset().db();
     dao::Recordset control = db.openRecordset(QStringLiteral("SELECT * FROM CONTROL"), dao::RecordsetType::Snapshot);
     EXPECT_EQ(control.value(QStringLiteral("CFYQDataSource")).toString(), QStringLiteral("1001"));
     EXPECT_EQ(control.value(QStringLiteral("CFYQUID")).toString(), uid);
@@ -234,7 +234,7 @@ TEST_F(frmMainTest, CloseRules)
     EXPECT_FALSE(window->Form_QueryUnload(Mode::Code));
     window->Form_Unload();
     EXPECT_TRUE(spoolFiles().isEmpty());
-    EXPECT_FALSE(workspace::openDataset().isSet());
+    EXPECT_FALSE(datasets::openDataset().isSet());
 }
 
 TEST_F(frmMainTest, LinksOpenTheirPagesOnlyWhenIdle)
@@ -391,7 +391,7 @@ TEST_F(frmMainImportTest, JVRExtractImportedByTheRun)
     EXPECT_EQ(lines.value(0), QStringLiteral("Brook & Daughters"));
     EXPECT_EQ(lines.value(2), QStringLiteral("99/1"));
     EXPECT_TRUE(lines.contains(QStringLiteral("1 live cow in herd")));
-    auto &db = *workspace::openDataset().db;
+    auto &db = *datasets::openDataset().db();
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT CFYQDataSource FROM CONTROL")).toString(), QStringLiteral("3"));
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT CFYQDataSourceLocation FROM CONTROL")).toString(), extract);
 }
@@ -434,7 +434,7 @@ TEST_F(frmMainImportTest, AStepThatEndsTheProgramLeavesNothingInSpool)
     window->cmdLoad()->click();
     EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(spoolFiles().isEmpty());
-    EXPECT_FALSE(workspace::openDataset().isSet());
+    EXPECT_FALSE(datasets::openDataset().isSet());
 }
 
 } // namespace

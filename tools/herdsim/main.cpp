@@ -4,7 +4,7 @@
 #include "dao/DataTemplate.h"
 #include "vb/DateFunctions.h"
 #include "vb/VbError.h"
-#include "veyanimals/HerdSimulator.h"
+#include "herdsim/HerdSimulator.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

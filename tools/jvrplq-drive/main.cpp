@@ -7,13 +7,13 @@
 // --today stands the program's clock still on that day (noon).
 // Exits 0 when every step asked for succeeded, 1 when one failed, 2 on a bad command line.
 
-#include "app/DLLFunctions.h"
+#include "appcore/DLLFunctions.h"
 #include "vb/DateFunctions.h"
 #include "vb/VbError.h"
 #include "veyshared/Clock.h"
 #include "veyshared/FileDialogService.h"
 #include "veyshared/MessageService.h"
-#include "workspace/StartUpConstants.h"
+#include "datasets/StartUpConstants.h"
 #include "workspace/frmMain.h"
 
 #include <QApplication>
@@ -122,8 +122,8 @@ int main(int argc, char *argv[])
     QStringList farm;
     try {
         app::InitialiseDLLs(false);
-        workspace::SetProgramDetails();
-        workspace::SetStartUpConstants();
+        datasets::SetProgramDetails();
+        datasets::SetStartUpConstants();
         workspace::frmMain::setExportDateAsker(
             [endDate](const auto &, QWidget *) { return vb::Variant(vb::fromQDate(endDate)); });
 

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+namespace datasets {
+
+// Closes the program's open dataset (database, workspace and connection) and empties the
+// variables, g.DBDll included. Nothing happens when none is open.
+void CloseProgramDataSet();
+
+// Which fields of the overview are wanted besides the identifier.
+struct DataSetOverviewFields {
+    bool businessName = false;
+    bool dataSource = false;
+    bool noteCount = false;
+    bool lastNoteDate = false;
+    bool dataDate = false;
+    bool demonstration = false;
+};
+
+// A one-line summary of a dataset file: its unique identifier in capitals, then the fields asked
+// for, each after a "|". An older dataset is converted first; a dataset without an identifier is
+// given one. Closes whatever dataset was open before, and the dataset itself before it returns.
+// Any failure gives an empty summary, except one after a new identifier was stored: that one is
+// raised to the caller (the identifier stays stored).
+QString GetDataSetOverview(const QString &datasetPath, const DataSetOverviewFields &fields);
+
+// A new unique identifier for a dataset: "Q" and eleven capital hexadecimal digits.
+QString NewDataSetUID();
+
+} // namespace datasets

@@ -1,0 +1,48 @@
+#include "workflow/OutputRun.h"
+
+#include "analysis/MastitisRatesExport.h"
+#include "veyshared/Declarations.h"
+#include "veyshared/FileAndPath.h"
+#include "veyshared/FileDialogService.h"
+#include "veyshared/FolderAndFile.h"
+#include "veyshared/ProgramObjects.h"
+
+namespace workflow {
+
+namespace {
+
+const QString kOutputKey = QStringLiteral("MastitisCSV");
+constexpr std::int16_t kQuarters = 6;
+
+} // namespace
+
+QString OutputRun::chooseFile(const QString &dataSetUID, QObject *owner) const
+{
+    // A save dialog of its own: a new name may be typed, and an existing file is replaced only
+    // after the usual question.
+    vey::FileDialogRequest request;
+    request.kind = vey::FileDialogRequest::Kind::Save;
+    request.title = QStringLiteral("Select Export File");
+    request.filter = QStringLiteral("Mastitis Rates CSV|*.CSV");
+    request.filterIndex = 1;
+    request.defaultExt = QStringLiteral("csv");
+    request.initialFolder = vey::program().fp->GetDataExportLocation(kOutputKey, true);
+    request.fileName = dataSetUID + QStringLiteral(".CSV");
+    request.confirmOverwrite = true;
+    const QStringList answer = vey::fileDialogService().choose(request, owner);
+    return answer.isEmpty() ? QString() : answer.first();
+}
+
+bool OutputRun::write(const vb::Date &endDate, const QString &path, const Progress &progress) const
+{
+    vey::ProgramObjects &p = vey::program();
+    vb::Date end = endDate;
+    QString stockType = p.g->g_strMainBreedingStockType;
+    QString file = path;
+    const bool written = analysis::ExportMastitisRatesCSV(end, stockType, file, kQuarters, progress.step, progress.group);
+    if (written)
+        p.fp->WriteDataExportLocation(kOutputKey, vey::SplitFolderAndFile(file).folder);
+    return written;
+}
+
+} // namespace workflow

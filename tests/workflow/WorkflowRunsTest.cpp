@@ -1,0 +1,150 @@
+// The Merge and Output runs without a window: scripted file dialogs, a scripted import run and a
+// generated herd opened as the program's dataset.
+#include "dao/DataTemplate.h"
+#include "dao/Database.h"
+#include "datasets/DataDate.h"
+#include "datasets/DatasetOverview.h"
+#include "import/CImportFile.h"
+#include "support/TestSupport.h"
+#include "vb/DateFunctions.h"
+#include "herdsim/HerdSimulator.h"
+#include "veyshared/Clock.h"
+#include "veyshared/Declarations.h"
+#include "veyshared/FileAndPath.h"
+#include "veyshared/FileDialogService.h"
+#include "veyshared/MessageService.h"
+#include "veyshared/ProgramObjects.h"
+#include "workflow/MergeRun.h"
+#include "workflow/OutputRun.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace {
+
+class WorkflowRunsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qputenv("JVR_PROGRAM_FOLDER", programFolder.path().toUtf8());
+        vey::setMessageService(messages);
+        vey::setFileDialogService(dialogs);
+        vey::setClock(clock);
+        const QString templatePath = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + QLatin1Char('/') +
+                                     QString::fromLatin1(dao::kDataTemplateFileName);
+        const QString herd = inputs.path(QStringLiteral("Herd.QDF"));
+        veyanimals::HerdSimulationSettings settings;
+        settings.cows = 30;
+        settings.years = 2;
+        settings.endDate = vb::fromQDate(QDate(2024, 3, 31));
+        veyanimals::writeSimulatedDataset(templatePath, herd, settings);
+        auto db = dao::Database::open(herd);
+        db->execute(QStringLiteral("UPDATE CONTROL SET CFYQUID = 'Q0123456789A'"));
+        g().DBDll = db;
+        g().g_strMainBreedingStockType = datasets::GetMainBreedingStockType();
+    }
+
+    void TearDown() override
+    {
+        import::setImportRun({});
+        datasets::CloseProgramDataSet();
+        vey::setClock(std::make_shared<vey::SystemClock>());
+        vey::setMessageService(std::make_shared<vey::ScriptedMessageService>());
+        vey::setFileDialogService(std::make_shared<vey::ScriptedFileDialogService>());
+        qunsetenv("JVR_PROGRAM_FOLDER");
+    }
+
+    static vey::Declarations &g() { return *vey::program().g; }
+
+    vey::ScopedProgramObjects programObjects;
+    testsupport::ScratchDir programFolder;
+    testsupport::ScratchDir inputs;
+    std::shared_ptr<vey::ScriptedMessageService> messages = std::make_shared<vey::ScriptedMessageService>();
+    std::shared_ptr<vey::ScriptedFileDialogService> dialogs = std::make_shared<vey::ScriptedFileDialogService>();
+    std::shared_ptr<vey::FixedClock> clock =
+        std::make_shared<vey::FixedClock>(QDateTime(QDate(2024, 5, 20), QTime(10, 0)));
+};
+
+TEST_F(WorkflowRunsTest, OutputWritesTheCsvAndRemembersItsFolder)
+{
+    const workflow::OutputRun run;
+    dialogs->queueCancel();
+    EXPECT_TRUE(run.chooseFile(QStringLiteral("Q0123456789A"), nullptr).isEmpty());
+
+    const QString folder = inputs.path(QStringLiteral("out"));
+    QDir().mkpath(folder);
+    dialogs->queueAnswer(folder + QStringLiteral("/Rates.CSV"));
+    const QString path = run.chooseFile(QStringLiteral("Q0123456789A"), nullptr);
+    ASSERT_EQ(path, folder + QStringLiteral("/Rates.CSV"));
+    EXPECT_EQ(dialogs->requests().back().fileName, QStringLiteral("Q0123456789A.CSV"));
+
+    QStringList steps;
+    const bool written = run.write(vb::fromQDate(QDate(2024, 3, 31)), path,
+                                   {[&steps](const QString &text) { steps << text; }, {}});
+    ASSERT_TRUE(written) << messages->prompts().join('\n').toStdString();
+    QFile csv(path);
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QByteArray first = csv.readLine();
+    EXPECT_TRUE(first.startsWith("Quarter Dates:,31/03/2024")) << first.toStdString();
+    EXPECT_FALSE(steps.isEmpty());
+    EXPECT_EQ(vey::program().fp->GetDataExportLocation(QStringLiteral("MastitisCSV"), false), folder);
+}
+
+TEST_F(WorkflowRunsTest, MergeImportsEachChosenFileWithAnImporterOfItsOwn)
+{
+    struct Seen {
+        QString file;
+        QString uid;
+        QString enterprise;
+    };
+    std::vector<Seen> runs;
+    import::setImportRun([&runs](import::CImportFile &i, bool, bool &, const auto *, std::int32_t, QString &, bool) {
+        runs.push_back({i.ImportFile(), i.UniqueIDToMatch, i.Enterprise});
+        return i.ImportFile().endsWith(QLatin1String("a.csv")) || i.ImportFile().endsWith(QLatin1String("c.csv"));
+    });
+    const QString folder = inputs.path(QStringLiteral("events"));
+    QDir().mkpath(folder);
+
+    struct Case {
+        const char *name;
+        QStringList answer;
+        QStringList started;
+        int merged;
+    };
+    const std::vector<Case> cases = {
+        {"cancelled", {}, {}, 0},
+        {"one file", {folder + QStringLiteral("/a.csv")}, {QStringLiteral("a.csv")}, 1},
+        {"three files, one refused",
+         {folder + QStringLiteral("/a.csv"), folder + QStringLiteral("/b.csv"), folder + QStringLiteral("/c.csv")},
+         {QStringLiteral("a.csv"), QStringLiteral("b.csv"), QStringLiteral("c.csv")},
+         2},
+    };
+    for (const Case &c : cases) {
+        runs.clear();
+        QStringList started;
+        int importers = 0;
+        workflow::MergeRun run({[&started](const QString &name) { started << name; },
+                                [&importers](import::CImportFile &) { ++importers; }});
+        dialogs->queueAnswer(c.answer);
+        const workflow::MergeRun::Choice choice = run.chooseFiles(nullptr);
+        EXPECT_EQ(run.merge(choice), c.merged) << c.name;
+        EXPECT_EQ(started, c.started) << c.name;
+        EXPECT_EQ(importers, std::max<int>(1, static_cast<int>(c.started.size()))) << c.name;
+        ASSERT_EQ(runs.size(), static_cast<size_t>(c.started.size())) << c.name;
+        for (size_t i = 0; i < runs.size(); ++i) {
+            EXPECT_EQ(runs[i].file, folder + QLatin1Char('/') + c.started.at(static_cast<qsizetype>(i))) << c.name;
+            EXPECT_EQ(runs[i].uid, QStringLiteral("Q0123456789A")) << c.name;
+            EXPECT_EQ(runs[i].enterprise, QStringLiteral("B")) << c.name;
+        }
+        EXPECT_TRUE(run.takeImporter()) << c.name;
+    }
+    EXPECT_EQ(vey::program().fp->GetDataExportLocation(QStringLiteral("MastitisCSVMerge"), false), folder);
+
+    g().g_dtmToday = vb::fromQDate(QDate(2020, 1, 1));
+    workflow::MergeRun::refreshDataDate();
+    EXPECT_EQ(g().g_dtmToday, datasets::GetLastEventDate(g().g_strMainBreedingStockType));
+}
+
+} // namespace

@@ -1,0 +1,314 @@
+#include "herdsim/HerdSimulator.h"
+
+#include "dao/Database.h"
+#include "dao/Transaction.h"
+#include "vb/VbError.h"
+
+#include <QFile>
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace veyanimals {
+
+namespace {
+
+// Built-in event items of the data template.
+constexpr int kCalvingItem = 1;
+constexpr int kDryOffItem = 2;
+constexpr int kMastitisItem = 10;
+constexpr int kPdItem = 15;
+
+// Daily chances; tuned so that the herd lands inside the published UK ranges (about 30 clinical
+// cases per 100 cows a year, 6-9 % new infections a month, 15 % dry-period new infections,
+// 15-20 % of cows above 200).
+constexpr double kLactationInfection = 0.0022;
+constexpr double kLactationCure = 0.008;
+constexpr double kDryInfection = 0.0028;
+constexpr double kDryCure = 0.02;
+constexpr double kClinicalUninfected = 0.0004;
+constexpr double kClinicalInfected = 0.0022;
+constexpr double kRandomCull = 0.0003;
+
+struct Cow {
+    std::int32_t id = 0;
+    int dob = 0;
+    int entered = 0;
+    int left = 0; // 0: still in the herd
+    bool died = false;
+    int calving = 0;     // current lactation's calving, 0 before the first
+    int lactation = 0;
+    int dryOff = 0;      // planned drying-off day of the current lactation
+    int conception = 0;
+    int nextService = 0;
+    bool infected = false;
+    double yieldFactor = 1.0;
+    bool purchased = false;
+};
+
+class Simulator {
+public:
+    Simulator(dao::Database &db, const HerdSimulationSettings &settings)
+        : m_db(db), m_settings(settings), m_rng(settings.seed) { }
+
+    HerdSimulationSummary run();
+
+private:
+    double uniform() { return std::uniform_real_distribution<double>(0, 1)(m_rng); }
+    bool chance(double p) { return uniform() < p; }
+    int between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(m_rng); }
+    double normal(double mean, double sd) { return std::normal_distribution<double>(mean, sd)(m_rng); }
+
+    Cow &addCow(int dob, int entered, bool purchased);
+    void calve(Cow &cow, int day);
+    void leave(Cow &cow, int day, bool death);
+    void dayOf(Cow &cow, int day);
+    void record(int day);
+    void usage(const Cow &cow, int item, int day, const QString &desc, const vb::Variant &subType = QString(),
+               int severity = 0, const bool *quarters = nullptr, const QString &dsidType = QStringLiteral("ZZ"));
+    void mastitisCase(Cow &cow, int day);
+
+    dao::Database &m_db;
+    HerdSimulationSettings m_settings;
+    std::mt19937 m_rng;
+    std::vector<Cow> m_cows;
+    std::int32_t m_nextId = 1000;
+    int m_semenItem = 0;
+    int m_nextRecording = 0;
+    int m_end = 0; // nothing is written after the history's end
+    HerdSimulationSummary m_summary;
+};
+
+vb::Variant dateOf(int day)
+{
+    return vb::Date{static_cast<double>(day)};
+}
+
+Cow &Simulator::addCow(int dob, int entered, bool purchased)
+{
+    Cow cow;
+    cow.id = m_nextId++;
+    cow.dob = dob;
+    cow.entered = entered;
+    cow.purchased = purchased;
+    cow.yieldFactor = std::clamp(normal(1.0, 0.12), 0.6, 1.4);
+    m_db.execute(QStringLiteral("INSERT INTO Livestock (LSIDNo, LSIDType, LSEarTag, LSMgtCode, LSDeleteInd, LSDOB, LSSex, "
+                                "LSBreed, LSSize) VALUES (?, 'B1', ?, ?, '', ?, 'F', 'HO', 1)"),
+                 {cow.id, QStringLiteral("UK%1").arg(700000 + cow.id), QString::number(cow.id - 999), dateOf(dob)});
+    m_db.execute(QStringLiteral("INSERT INTO Movements (MoveLSID, MoveLSIDType, MoveType, MoveSubType, MoveDate, MoveIDType, "
+                                "MoveDesc) VALUES (?, 'B1', 'M', 'A', ?, ?, ?)"),
+                 {cow.id, dateOf(entered), purchased ? QStringLiteral("PE") : QStringLiteral("B"),
+                  purchased ? QStringLiteral("Purchased") : QStringLiteral("Born")});
+    ++m_summary.animals;
+    m_cows.push_back(cow);
+    return m_cows.back();
+}
+
+void Simulator::usage(const Cow &cow, int item, int day, const QString &desc, const vb::Variant &subType,
+                      int severity, const bool *quarters, const QString &dsidType)
+{
+    if (day > m_end)
+        return;
+    m_db.execute(QStringLiteral("INSERT INTO Usage (UseDSIDType, UseDSID, UseLSIDType, UseLSID, UseType, UseSubType, "
+                                "UseDate, UseQtyPerDay, UseDays, UseDesc, UseLSSize, UseDSLoc, UseAddInfo1, UseStatus, "
+                                "UseQuarterFL, UseQuarterFR, UseQuarterBL, UseQuarterBR) "
+                                "VALUES (?, ?, 'B1', ?, 'U', ?, ?, 1, 1, ?, 1, ?, 0, 2, ?, ?, ?, ?)"),
+                 {dsidType, item, cow.id, subType, dateOf(day), desc, severity,
+                  quarters && quarters[0] ? 1 : 0, quarters && quarters[1] ? 1 : 0,
+                  quarters && quarters[2] ? 1 : 0, quarters && quarters[3] ? 1 : 0});
+}
+
+void Simulator::calve(Cow &cow, int day)
+{
+    cow.calving = day;
+    ++cow.lactation;
+    cow.conception = 0;
+    cow.dryOff = day + 305;
+    cow.nextService = day + between(45, 70);
+    usage(cow, kCalvingItem, day, QStringLiteral("Calved"));
+    ++m_summary.calvings;
+}
+
+void Simulator::leave(Cow &cow, int day, bool death)
+{
+    if (day > m_end)
+        return;
+    cow.left = day;
+    cow.died = death;
+    m_db.execute(QStringLiteral("INSERT INTO Movements (MoveLSID, MoveLSIDType, MoveType, MoveSubType, MoveDate, MoveIDType, "
+                                "MoveDesc) VALUES (?, 'B1', 'M', ?, ?, ?, ?)"),
+                 {cow.id, death ? QStringLiteral("Z") : QStringLiteral("X"), dateOf(day),
+                  death ? QStringLiteral("ZE") : QStringLiteral("XE"), death ? QStringLiteral("Died") : QStringLiteral("Culled")});
+    if (death)
+        m_db.execute(QStringLiteral("UPDATE Livestock SET LSDeleteInd = 'D' WHERE LSIDNo = ?"), {cow.id});
+    // A replacement heifer comes in and calves within weeks.
+    const int entry = day + between(1, 10);
+    if (entry > m_end)
+        return;
+    Cow &heifer = addCow(day - 700 - between(0, 60), entry, false);
+    heifer.nextService = 0;
+    heifer.conception = heifer.entered + between(5, 50) - 283;
+}
+
+void Simulator::mastitisCase(Cow &cow, int day)
+{
+    bool quarters[4] = {false, false, false, false};
+    quarters[between(0, 3)] = true;
+    if (chance(0.15))
+        quarters[between(0, 3)] = true;
+    const double pick = uniform();
+    const int severity = pick < 0.1 ? 0 : pick < 0.65 ? 1 : pick < 0.92 ? 2 : pick < 0.985 ? 3 : 4;
+    usage(cow, kMastitisItem, day, QStringLiteral("Mastitis"), QString(), severity, quarters);
+    ++m_summary.mastitisEvents;
+    if (chance(0.25)) { // treated again a few days on: the same case
+        usage(cow, kMastitisItem, day + between(2, 4), QStringLiteral("Mastitis retreat"), QString(), severity, quarters);
+        ++m_summary.mastitisEvents;
+    }
+    cow.infected = !chance(0.55); // most clinical cases resolve
+    if (severity == 4 && chance(0.2))
+        leave(cow, day + between(1, 5), true);
+}
+
+void Simulator::dayOf(Cow &cow, int day)
+{
+    if (cow.left != 0 && day >= cow.left)
+        return;
+    if (day < cow.entered)
+        return;
+    const bool milking = cow.calving > 0 && day < cow.dryOff;
+    // Calving, drying off, fertility.
+    if (cow.conception > 0 && day == cow.conception + 283) {
+        calve(cow, day);
+        return;
+    }
+    if (cow.calving > 0 && day == cow.dryOff) {
+        if (cow.conception == 0 || cow.lactation >= 7) {
+            leave(cow, day, false);
+            return;
+        }
+        usage(cow, kDryOffItem, day, QStringLiteral("Dried off"));
+    }
+    if (milking && cow.conception == 0 && cow.nextService > 0 && day == cow.nextService) {
+        usage(cow, m_semenItem, day, QStringLiteral("Served"), QString(), 0, nullptr, QStringLiteral("ZI"));
+        if (chance(0.45)) {
+            cow.conception = day;
+            cow.dryOff = std::min(cow.dryOff + 30, day + 283 - 60);
+            usage(cow, kPdItem, day + 35, QStringLiteral("PD"), QStringLiteral("+"));
+        } else {
+            cow.nextService = day + between(19, 24);
+            if (day - cow.calving > 250)
+                cow.nextService = 0; // given up: culled at drying off
+        }
+    }
+    // Infection comes and goes; the dry period has its own chances.
+    if (milking) {
+        const bool fresh = day - cow.calving <= 30;
+        if (!cow.infected && chance(kLactationInfection * (fresh ? 1.5 : 1.0)))
+            cow.infected = true;
+        else if (cow.infected && chance(kLactationCure))
+            cow.infected = false;
+        if (chance((cow.infected ? kClinicalInfected : kClinicalUninfected) * (fresh ? 3.0 : 1.0)))
+            mastitisCase(cow, day);
+    } else if (cow.calving > 0) {
+        if (!cow.infected && chance(kDryInfection))
+            cow.infected = true;
+        else if (cow.infected && chance(kDryCure))
+            cow.infected = false;
+    }
+    if (cow.left == 0 && chance(kRandomCull * (cow.infected ? 2.0 : 1.0)))
+        leave(cow, day, chance(0.15));
+}
+
+void Simulator::record(int day)
+{
+    for (const Cow &cow : m_cows) {
+        if (cow.calving == 0 || day < cow.calving || day >= cow.dryOff || day < cow.entered)
+            continue;
+        if (cow.left != 0 && day > cow.left)
+            continue;
+        const double t = day - cow.calving + 1;
+        // Wood's lactation curve; heifers give less; an infection costs some milk.
+        double kg = 18.0 * std::pow(t, 0.2) * std::exp(-0.004 * t) * cow.yieldFactor;
+        kg *= cow.lactation == 1 ? 0.8 : 1.0;
+        kg *= cow.infected ? 0.93 : 1.0;
+        kg = std::max(2.0, kg * std::clamp(normal(1.0, 0.06), 0.8, 1.2));
+        int count = 0;
+        if (!chance(0.03)) {
+            const double median = cow.infected ? 420.0 : 55.0 + 3.0 * cow.lactation;
+            count = std::clamp(static_cast<int>(std::lround(median * std::exp(normal(0, cow.infected ? 0.6 : 0.5)))), 8, 9999);
+        }
+        const double half = std::round(kg * 5) / 10; // two milkings, to 0.1 kg
+        m_db.execute(QStringLiteral("INSERT INTO MilkAn (MALSID, MADate, MAQty1, MAQty2, MAQty3, MAFat, MAProtein, "
+                                    "MALactose, MASCC, MASampleID, MABScan) VALUES (?, ?, ?, ?, 0, ?, ?, 4.6, ?, '', 0)"),
+                     {cow.id, dateOf(day), half, half, std::round(normal(4.1, 0.35) * 100) / 100,
+                      std::round(normal(3.3, 0.2) * 100) / 100, count});
+        ++m_summary.recordings;
+    }
+}
+
+HerdSimulationSummary Simulator::run()
+{
+    const int end = static_cast<int>(std::floor(m_settings.endDate.serial));
+    m_end = end;
+    const int start = end - static_cast<int>(std::lround(m_settings.years * 365.25));
+    dao::Transaction transaction(m_db);
+    m_nextId = std::max<std::int32_t>(1000, m_db.scalar(QStringLiteral("SELECT CFNextStockID FROM CONTROL")).toLong());
+    m_semenItem = m_nextId++;
+    m_db.execute(QStringLiteral("INSERT INTO Deadstock (DSIDNo, DSIDType, DSDesc, DSFixed, DSLTypeUse, DSUserRef) "
+                                "VALUES (?, 'ZI', 'HOLSTEIN AI', '', 'B', 'HOAI001')"),
+                 {m_semenItem});
+    m_cows.reserve(static_cast<std::size_t>(m_settings.cows) * (m_settings.years + 2) * 2);
+    for (int i = 0; i < m_settings.cows; ++i) {
+        const int lactations = between(1, 5);
+        const int lastCalving = start - between(0, 364);
+        Cow &cow = addCow(lastCalving - 730 - 395 * (lactations - 1), start - 800 - 400 * lactations, true);
+        // Earlier lactations before the history starts are written as calvings too.
+        for (int l = lactations - 1; l >= 1; --l)
+            usage(cow, kCalvingItem, lastCalving - 395 * l, QStringLiteral("Calved"));
+        cow.lactation = lactations - 1;
+        calve(cow, lastCalving);
+        if (lastCalving + 90 < start) {
+            cow.conception = std::min(lastCalving + between(80, 130), start - 1);
+            cow.dryOff = cow.conception + 283 - 60;
+        }
+    }
+    m_nextRecording = start + between(0, 20);
+    for (int day = start; day <= end; ++day) {
+        const std::size_t count = m_cows.size(); // cows added today start tomorrow
+        for (std::size_t i = 0; i < count; ++i)
+            dayOf(m_cows[i], day);
+        if (day == m_nextRecording) {
+            record(day);
+            m_nextRecording = day + between(28, 35);
+        }
+    }
+    m_db.execute(QStringLiteral("UPDATE CONTROL SET CFNextStockID = ?, CFFullName = 'Simulated Herd', "
+                                "CFBusinessName = 'Simulated Herd'"),
+                 {m_nextId});
+    transaction.commit();
+    return m_summary;
+}
+
+} // namespace
+
+HerdSimulationSummary simulateHerd(dao::Database &db, const HerdSimulationSettings &settings)
+{
+    return Simulator(db, settings).run();
+}
+
+HerdSimulationSummary writeSimulatedDataset(const QString &templatePath, const QString &path,
+                                            const HerdSimulationSettings &settings)
+{
+    if (QFile::exists(path) && !QFile::remove(path))
+        throw vb::VbError(75, QStringLiteral("writeSimulatedDataset"), QStringLiteral("Path/File access error: ") + path);
+    if (!QFile::copy(templatePath, path))
+        throw vb::VbError(53, QStringLiteral("writeSimulatedDataset"), QStringLiteral("File not found: ") + templatePath);
+    QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    auto db = dao::Database::open(path);
+    const HerdSimulationSummary summary = simulateHerd(*db, settings);
+    db->close();
+    return summary;
+}
+
+} // namespace veyanimals
