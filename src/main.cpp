@@ -2,7 +2,7 @@
 #include "app/QtMessageService.h"
 #include "veyshared/FileDialogService.h"
 #include "veyshared/MessageService.h"
-#include "workspace/ProgramRun.h"
+#include "app/ProgramRun.h"
 
 #include <QApplication>
 #include <memory>
@@ -13,5 +13,5 @@ int main(int argc, char *argv[])
     // Messages and file dialogs of the program are real dialogs; tests script them instead.
     vey::setMessageService(std::make_shared<app::QtMessageService>());
     vey::setFileDialogService(std::make_shared<app::QtFileDialogService>());
-    return workspace::RunProgram(workspace::ProgramStartUpHooks());
+    return app::RunProgram(app::ProgramStartUpHooks());
 }

@@ -1,6 +1,6 @@
 #include "accounts/AccountsDataset.h"
 
-#include "app/DLLFunctions.h"
+#include "appcore/DLLFunctions.h"
 #include "dao/Database.h"
 #include "vb/VbError.h"
 #include "veyaccounts/CValuation.h"

@@ -1,7 +1,7 @@
 #include "accounts/DepreciationFigures.h"
 
 #include "accounts/AccountsDataset.h"
-#include "app/Messages.h"
+#include "appcore/Messages.h"
 #include "dao/Database.h"
 #include "vb/Conversions.h"
 #include "veyaccounts/CValuation.h"

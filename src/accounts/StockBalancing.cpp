@@ -1,8 +1,8 @@
 #include "accounts/StockBalancing.h"
 
 #include "accounts/AccountsDataset.h"
-#include "app/Messages.h"
-#include "app/WindowTextHelpers.h"
+#include "appcore/Messages.h"
+#include "appcore/TextHelpers.h"
 #include "vb/DateFunctions.h"
 #include "vb/VbError.h"
 #include "veyshared/Declarations.h"

@@ -2,7 +2,7 @@
 
 #include "accounts/AccountsDataset.h"
 #include "accounts/StockValuation.h"
-#include "app/Messages.h"
+#include "appcore/Messages.h"
 #include "dao/Database.h"
 #include "dao/Transaction.h"
 #include "vb/Conversions.h"

@@ -2,8 +2,8 @@
 
 #include "accounts/AccountsDataset.h"
 #include "accounts/AutoDepreciation.h"
-#include "app/Messages.h"
-#include "app/WindowTextHelpers.h"
+#include "appcore/Messages.h"
+#include "appcore/TextHelpers.h"
 #include "dao/Database.h"
 #include "dao/Transaction.h"
 #include "vb/VbError.h"

@@ -1,6 +1,6 @@
 #include "herd/AnimalFollowUps.h"
 
-#include "app/DLLFunctions.h"
+#include "appcore/DLLFunctions.h"
 #include "vb/VbError.h"
 #include "veyanimals/CAniHandling.h"
 

@@ -1,6 +1,6 @@
 #include "herd/AnimalStatus.h"
 
-#include "app/DLLFunctions.h"
+#include "appcore/DLLFunctions.h"
 #include "dao/Database.h"
 #include "dao/QueryDef.h"
 #include "dao/Recordset.h"

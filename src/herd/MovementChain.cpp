@@ -1,6 +1,6 @@
 #include "herd/MovementChain.h"
 
-#include "app/WindowTextHelpers.h"
+#include "appcore/TextHelpers.h"
 #include "dao/Database.h"
 #include "dao/PreparedStatement.h"
 #include "dao/RowReader.h"

@@ -1,6 +1,6 @@
 #include "herd/MovementRecording.h"
 
-#include "app/Messages.h"
+#include "appcore/Messages.h"
 #include "dao/Database.h"
 #include "dao/Transaction.h"
 #include "herd/AnimalFollowUps.h"

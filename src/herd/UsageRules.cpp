@@ -1,7 +1,7 @@
 #include "herd/UsageRules.h"
 
-#include "app/DLLFunctions.h"
-#include "app/Messages.h"
+#include "appcore/DLLFunctions.h"
+#include "appcore/Messages.h"
 #include "dao/Recordset.h"
 #include "herd/AutoGroupMove.h"
 #include "herd/HerdNeighbours.h"

@@ -5,7 +5,7 @@
 #include "accounts/DepreciationFigures.h"
 #include "accounts/Transfers.h"
 #include "vb/VbError.h"
-#include "workspace/DatasetSettings.h"
+#include "datasets/DatasetSettings.h"
 
 namespace {
 

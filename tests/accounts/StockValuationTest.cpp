@@ -4,7 +4,7 @@
 
 #include "accounts/StockItems.h"
 #include "accounts/StockValuation.h"
-#include "app/LibraryClassRegistry.h"
+#include "appcore/LibraryClassRegistry.h"
 #include "vb/VbError.h"
 #include "veyaccounts/CValuation.h"
 

@@ -5,7 +5,7 @@
 #include "dao/DataTemplate.h"
 #include "support/TestSupport.h"
 #include "vb/DateFunctions.h"
-#include "veyanimals/HerdSimulator.h"
+#include "herdsim/HerdSimulator.h"
 
 #include <QDate>
 #include <QFile>

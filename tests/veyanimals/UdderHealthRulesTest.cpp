@@ -538,7 +538,8 @@ TEST(CaseTable, CasesGoToTheRecordingThatFollowsThem)
     // A case not judged by the newest recording is neither a first case nor a cure of the rate.
     AnimalHistory open = cow({D0}, {rec(D0 + 30, 100), rec(D0 + 60, 100), rec(D0 + 90, 120)});
     open.mastitis = {mastitis(D0 + 70, true)};
-    herd.animals = {open};
+    herd.animals = veyanimals::AnimalList();
+    herd.animals.push_back(open);
     const auto openRows = caseTableRows(AnimalTimeline(herd.animals[0]), herd, LactationRange(), 3, D0 + 100);
     EXPECT_EQ(openRows.size(), 3u); // one per recording
     for (const CaseTableRow &row : openRows)

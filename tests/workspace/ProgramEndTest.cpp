@@ -5,7 +5,7 @@
 
 #include "app/CommandLine.h"
 #include "app/ProgramLock.h"
-#include "workspace/ProgramRun.h"
+#include "app/ProgramRun.h"
 
 #include <QLockFile>
 #include <QTimer>
@@ -40,7 +40,7 @@ protected:
         watchdog.setSingleShot(true);
         QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(kRanOn); });
         watchdog.start(5000);
-        return workspace::RunProgram(hooks);
+        return app::RunProgram(hooks);
     }
     static constexpr int kRanOn = 99;
 
@@ -50,7 +50,7 @@ protected:
     }
 
     testsupport::ScratchDir settings;
-    app::StartUpHooks hooks = workspace::ProgramStartUpHooks();
+    app::StartUpHooks hooks = app::ProgramStartUpHooks();
 };
 
 TEST_F(ProgramEndTest, EndsDuringStartUpLeaveSpoolAlone)
