@@ -1,6 +1,7 @@
 #pragma once
 
 #include "veyshared/LibraryObject.h"
+#include "veyshared/ValueArray.h"
 #include "vb/Dictionary.h"
 #include "vb/Variant.h"
 
@@ -90,6 +91,23 @@ public:
     void TestDataAccessForMobileSynch(const QString &path);
     // Adds the Parameters entry or replaces its value (the table is made when the dataset lacks it).
     void Add_Amend_Parameter_Field(const QString &name, const vb::Variant &value);
+
+    // Herd records of the open dataset (PublicFunctionsHerd.cpp). Column names are the table's
+    // own; a row that is not there gives Null (GetSLGField: the empty text).
+    vb::Variant GetLSField(std::int32_t lsid, const QString &column);
+    vb::Variant GetDSField(std::int32_t dsid, const QString &column);
+    // The group's column; with byNumberOnly (or no stock type) the group number alone finds it.
+    vb::Variant GetSLGField(std::int32_t group, const QString &stockType, const QString &column,
+                            bool byNumberOnly = false);
+    // Opens rs as a snapshot standing on the StockTypes row whose keyColumn holds the value.
+    void LoadStockTypes(dao::Recordset &rs, const QString &keyColumn, const QString &value);
+    // Fills a usage array (1 To 38) from the current row of a Usage recordset; the recordset stays
+    // where it stands. Columns an older dataset lacks give Empty.
+    void LoadUsageRecordToArray(const dao::Recordset &rs, ValueArray &usage) const;
+    // True for a stock type held as one row per type, sex and breed rather than one per animal.
+    bool IsAniTypeDiary(const QString &stockType) const;
+    // The usage-array element that carries a group feed's marker (the column g_cnstFeedTypeHolder).
+    int GetFeedMarkerElement() const;
 
     // Reference lists taken from the open dataset at each open (PublicFunctionsReference.cpp).
     // Days by family letter ("B", "S"): a Parameters entry <list name><letter> overrides the
