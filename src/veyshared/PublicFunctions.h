@@ -9,6 +9,7 @@
 #include <QList>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class QObject;
 
@@ -108,6 +109,24 @@ public:
     bool IsAniTypeDiary(const QString &stockType) const;
     // The usage-array element that carries a group feed's marker (the column g_cnstFeedTypeHolder).
     int GetFeedMarkerElement() const;
+
+    // Animal SQL pieces and movement follow-ups (PublicFunctionsAnimals.cpp; docs/animal-status.md).
+    // The Breed column holding the official short breed code.
+    QString BreedShortCodeField() const;
+    // An "AgeInMonths" column: whole months from the birth expression to the date expression
+    // (both SQL expressions, e.g. a column and a ? place).
+    QString AgeInMonthsSQL(const QString &birthExpression, const QString &atExpression) const;
+    // Head count of a diary-type row as of the date: the row's LSSize with the ins and outs of
+    // its movements after the date taken back. method 1 is the only one this program asks for.
+    std::int32_t SheepNumbersToDate(const vb::Variant &omitted, vb::Date &date, std::int32_t &lsid, std::int32_t method);
+    // Registration fields of a movement: each row r of update (1-based, 3 rows) holding True in
+    // column 1 writes column 2 into MoveRegRow, MoveRegTID and MoveRegStatus (first update) or
+    // into MoveRegRow2, moveregtid2 and MoveRegStatus2 (second update, when second is True).
+    void Update_Movements_Registration(std::int32_t &moveId, const std::vector<std::vector<vb::Variant>> &update,
+                                       bool second = false);
+    // Links an electronic-identification batch line to its movement: element 18 holds the MoveID.
+    // The batch layout belongs to the reader of EID files; no caller here passes one.
+    void UpdateEIDBatch(std::vector<vb::Variant> &batch);
 
     // Reference lists taken from the open dataset at each open (PublicFunctionsReference.cpp).
     // Days by family letter ("B", "S"): a Parameters entry <list name><letter> overrides the
