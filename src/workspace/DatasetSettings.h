@@ -40,8 +40,6 @@ vb::Date SetFieldPriceDates(vb::Date date, int lockMode, int noDepreciation);
 void LoadOrderJobWording();
 void SetETagParameters();
 QString GetSTName(const QString &stockType, bool &quiet);
-QString GetBreedField(const QString &breedCode, const QString &column, const QString &liveType, int quiet,
-                      std::int32_t jvrCode);
 
 // The automatic depreciation of the accounts subsystem, installed when that subsystem is built.
 // Until then a run raises error 5 naming what is missing.
