@@ -237,6 +237,47 @@ TEST_F(MovementAmendmentTest, FailuresLeaveTheMovementInPlace)
     }
 }
 
+TEST_F(MovementAmendmentTest, LoadMovementRecordModes)
+{
+    db().execute(QStringLiteral("INSERT INTO Movements (MoveID, MoveLSID) VALUES (119, 700), (120, 700), (121, 700)"));
+    const struct {
+        const char *mode;
+        std::int32_t id;
+        std::vector<long> ids;
+        long current;
+    } cases[] = {
+        {"+", 120, {119, 120}, 119},
+        {"-", 120, {120, 121}, 120},
+        {"!+", 120, {120}, 120},
+        {"", 121, {121}, 121},
+    };
+    for (const auto &c : cases) {
+        dao::Recordset rs;
+        ASSERT_TRUE(herd::LoadMovementRecord(rs, c.id, QString::fromLatin1(c.mode))) << c.mode;
+        EXPECT_EQ(rs.value(QStringLiteral("MoveID")).toLong(), c.current) << c.mode;
+        std::vector<long> ids;
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+            ids.push_back(rs.value(QStringLiteral("MoveID")).toLong());
+        EXPECT_EQ(ids, c.ids) << c.mode;
+    }
+    const struct {
+        const char *mode;
+        std::int32_t id;
+        const char *text;
+    } fatal[] = {
+        {"-", 121, "Error Loading Ageing Movements - <> 2 Records Found"},
+        {"!-", 130, "Unable to find Movement to Lock To"},
+        {"", 130, "Unable to find Movement to Lock To"},
+    };
+    for (const auto &c : fatal) {
+        messages->clear();
+        dao::Recordset rs;
+        EXPECT_THROW(herd::LoadMovementRecord(rs, c.id, QString::fromLatin1(c.mode)), vb::ProgramEnd) << c.mode;
+        ASSERT_EQ(messages->shown().size(), 1u) << c.mode;
+        EXPECT_TRUE(messages->shown()[0].prompt.contains(QString::fromLatin1(c.text))) << c.mode;
+    }
+}
+
 TEST_F(MovementAmendmentTest, AMovedCalvingTakesItsCalves)
 {
     const std::int32_t calvingId = calving(kCow);
