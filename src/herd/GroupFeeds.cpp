@@ -11,6 +11,7 @@
 #include "veyshared/ProgramObjects.h"
 #include "veyshared/PublicFunctions.h"
 
+#include <algorithm>
 #include <map>
 
 namespace herd {

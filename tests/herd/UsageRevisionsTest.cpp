@@ -79,6 +79,39 @@ TEST_F(UsageRevisionsTest, OtherStatusesSearchNothing)
     EXPECT_EQ(usageTable(), before);
 }
 
+TEST_F(UsageRevisionsTest, OnlyTheLatestCheckedUsageInTheIntervalLosesItsMark)
+{
+    const struct {
+        const char *name;
+        std::int32_t item;
+        std::vector<std::pair<int, bool>> rows; // day offset, checked
+        std::vector<bool> after;
+        bool scheduleFlagged;
+    } cases[] = {
+        {"latest checked", kMedicine, {{-3, true}, {-1, true}}, {true, false}, true},
+        {"latest unchecked, an older one checked", kMedicine, {{-3, true}, {-1, false}}, {true, false}, false},
+        {"checked row beyond the interval", kMedicine, {{-20, true}}, {true}, false},
+        {"item without a check interval", kRevenue, {{-1, true}}, {true}, false},
+    };
+    for (const auto &c : cases) {
+        db().execute(QStringLiteral("DELETE FROM Usage"));
+        g().g_blnSchUp = false;
+        std::vector<std::int32_t> ids;
+        for (const auto &[offset, checked] : c.rows) {
+            StoredUsage u;
+            u.item = c.item;
+            u.itemType = c.item == kRevenue ? "ZR" : "ZM";
+            u.date = plus(day, offset);
+            u.checked = checked;
+            ids.push_back(store(u));
+        }
+        herd::ResetLastCheckedUsage(kCow, c.item, day, 0);
+        for (std::size_t i = 0; i < ids.size(); ++i)
+            EXPECT_EQ(field(ids[i], "UseChecked").toBool(), c.after[i]) << c.name << " row " << i;
+        EXPECT_EQ(g().g_blnSchUp, c.scheduleFlagged) << c.name;
+    }
+}
+
 TEST_F(UsageRevisionsTest, LoadUsageRecordFindsRowsAndPairs)
 {
     db().execute(QStringLiteral("INSERT INTO Usage (UseID, UseLSID, UseDate, UseNAID, UseDSIDType) VALUES "
