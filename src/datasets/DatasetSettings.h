@@ -41,7 +41,5 @@ vb::Date SetFieldPriceDates(vb::Date date, int lockMode, int noDepreciation);
 void LoadOrderJobWording();
 void SetETagParameters();
 QString GetSTName(const QString &stockType, bool &quiet);
-QString GetBreedField(const QString &breedCode, const QString &column, const QString &liveType, int quiet,
-                      std::int32_t jvrCode);
 
 } // namespace datasets

@@ -119,7 +119,7 @@ bool IsGroupFeedRow(const UsageRecordArray &usage)
     return text(usage[3]).isEmpty() && numberOf(usage[4]) == 0 && text(usage[5]) == QLatin1String("U");
 }
 
-QString UsageCostCentre(const UsageRecordArray &usage, const UsageItem &item, bool fromStockType)
+QString UsageCostCentre(const UsageRecordArray &usage, const UsageItem &item, bool fromStockType, bool withGroupFeeds)
 {
     if (fromStockType)
         return item.stockTypeCC;
@@ -135,7 +135,7 @@ QString UsageCostCentre(const UsageRecordArray &usage, const UsageItem &item, bo
         }
     } else if (stockType.startsWith(QLatin1Char('F'))) {
         // Fields have no cost centre of their own.
-    } else if (IsGroupFeedRow(usage)) {
+    } else if (withGroupFeeds && IsGroupFeedRow(usage)) {
         costCentre = text(pf().GetSLGField(static_cast<std::int32_t>(numberOf(usage.valueOr(26))), QString(),
                                            QStringLiteral("SLGCC"), true));
     } else {
@@ -171,9 +171,13 @@ void AssignNominalColumns(dao::Recordset &rs, const UsageRecordArray &usage, con
         rs.setValue(QStringLiteral("UseCCNo"), costCentre);
     }
     rs.setValue(QStringLiteral("UseNegTrad"), QString());
+    rs.setValue(QStringLiteral("UseAvValue"), RoundCurrency(item.cost * numberOf(usage[9]) * numberOf(usage[10])));
+}
+
+double RoundCurrency(double value)
+{
     const double scale = std::pow(10.0, currencyDecimals());
-    const double value = item.cost * numberOf(usage[9]) * numberOf(usage[10]);
-    rs.setValue(QStringLiteral("UseAvValue"), std::round(value * scale) / scale);
+    return std::round(value * scale) / scale;
 }
 
 vb::Variant UsageCheckMark(const UsageRecordArray &usage, const UsageItem &item, bool markUnchecked)
@@ -209,7 +213,7 @@ void RunUsageFollowUps(const UsageRecordArray &usage, const UsageItem &item, boo
     if (!options.noFertilityData && (letter == QLatin1String("B") || letter == QLatin1String("S")) &&
         (itemType == QLatin1String("ZI") || (builtIn && QStringLiteral("BPHURDWAO2").contains(fixed))))
         handling->GatherFertilityData(vb::Variant(), animal, letter);
-    if (letter == QLatin1String("B") && builtIn && QStringLiteral("BD").contains(fixed))
+    if (!options.noDaysAtRisk && letter == QLatin1String("B") && builtIn && QStringLiteral("BD").contains(fixed))
         handling->SetLivestockDaysAtRisk(vb::Variant(), animal);
     if (!options.noWeightCalc && fixed == QLatin1String("V"))
         handling->CalculateAnimalWeights(animal, letter);

@@ -38,8 +38,12 @@ void ApplySubTypeRules(UsageRecordArray &usage, const UsageItem &item);
 
 bool IsAnimalLetter(const QString &stockType);
 bool IsGroupFeedRow(const UsageRecordArray &usage);
-// The cost centre of a row of status 2 or more (only used when the row is stocked).
-QString UsageCostCentre(const UsageRecordArray &usage, const UsageItem &item, bool fromStockType);
+// The cost centre of a row of status 2 or more (only used when the row is stocked). Without
+// withGroupFeeds a group-feed row is treated as any row of an unknown stock type (amendments).
+QString UsageCostCentre(const UsageRecordArray &usage, const UsageItem &item, bool fromStockType,
+                        bool withGroupFeeds = true);
+// A money value rounded to the decimals of g.strCurFormat (two when it is empty).
+double RoundCurrency(double value);
 
 // Writes the six nominal columns and UseAvValue of the row being added or edited.
 void AssignNominalColumns(dao::Recordset &rs, const UsageRecordArray &usage, const UsageItem &item,
@@ -51,6 +55,7 @@ vb::Variant UsageCheckMark(const UsageRecordArray &usage, const UsageItem &item,
 struct FollowUpOptions {
     bool noStockValuation = false;
     bool noFertilityData = false;
+    bool noDaysAtRisk = false;    // a delete leaves days at risk out with the fertility data
     bool noWeightCalc = false;
     bool groupChanges = true;     // false on a delete
     bool noGroupMoves = false;

@@ -110,6 +110,26 @@ public:
     // The usage-array element that carries a group feed's marker (the column g_cnstFeedTypeHolder).
     int GetFeedMarkerElement() const;
 
+    // Usage, birth, foster and customer records (PublicFunctionsUsage.cpp; docs/herd-records.md).
+    // rs becomes a snapshot standing on the item's Deadstock row (at its end when there is none).
+    void LoadDSItem(dao::Recordset &rs, std::int32_t dsid);
+    // The named Usage columns ("UseLSID,UseDate") of the row, 1-based in the order given; error
+    // 21100 when there is no such row, 3265 for a name the table lacks.
+    ValueArray GetUseField(std::int32_t useId, const QString &columns);
+    // "B": the dam's offspring born on the old date (by LSGenDamID when geneticDam, else LSDamID),
+    // each with the MoveID of its birth movement (0: none) in offspring; True when there is one.
+    // "D": True when the dam has a calving record on the old date. Nothing is asked of the user.
+    bool AmendBirthDate(std::int32_t dam, const vb::Date &oldDate, const QString &mode,
+                        vb::Dictionary<> *offspring = nullptr, bool quiet = false, bool geneticDam = true);
+    void AmendLivestockDoB(std::int32_t lsid, const vb::Date &dob);
+    // What a birth record of the stock family is called in messages ("Calving" for cattle).
+    QString GetBRecordText(const QString &stockType) const;
+    // The animal's surrogate dam (LSDamID) becomes the dam of its latest foster event.
+    void UpdateFosterRecords(std::int32_t &lsid);
+    // Stores the prepared new Customers row and leaves rs on it: its NAID, or 0 (nothing stored)
+    // when the business name is blank or another customer holds the same holding number.
+    std::int32_t AddNewCustomer(dao::Recordset &rs, bool &quiet);
+
     // Animal SQL pieces and movement follow-ups (PublicFunctionsAnimals.cpp; docs/animal-status.md).
     // The Breed column holding the official short breed code.
     QString BreedShortCodeField() const;

@@ -1,0 +1,78 @@
+#include "herd/ClaimAndFosterRecords.h"
+
+#include "app/Messages.h"
+#include "dao/Database.h"
+#include "dao/Recordset.h"
+#include "herd/UsageRecords.h"
+#include "herd/UsageValues.h"
+#include "vb/VbError.h"
+#include "veyshared/Declarations.h"
+#include "veyshared/ProgramObjects.h"
+#include "veyshared/PublicFunctions.h"
+
+namespace herd {
+
+namespace {
+
+constexpr long kAnimalNotFound = 2003;
+
+vey::Declarations &g() { return *vey::program().g; }
+
+} // namespace
+
+bool CreateBSPSClaim(std::int32_t lsid, const QString &claimText, const vb::Date &claimDate, std::int32_t customer)
+{
+    try {
+        dao::Database &db = *g().DBDll;
+        dao::Recordset claim = db.openRecordset(QStringLiteral("SELECT * FROM Usage WHERE UseLSID = -1"),
+                                                dao::RecordsetType::Dynaset);
+        claim.addNew();
+        dao::Recordset animal = db.openRecordset(QStringLiteral("SELECT LSIDType FROM Livestock WHERE LSIDNo = ?"),
+                                                 dao::RecordsetType::Snapshot, {lsid});
+        if (animal.eof()) {
+            claim.cancelUpdate();
+            throw vb::VbError(kAnimalNotFound, QStringLiteral("Animal not found - ") + QString::number(lsid), QString());
+        }
+        claim.setValue(QStringLiteral("UseLSIDType"), animal.value(0));
+        animal.close();
+        claim.setValue(QStringLiteral("UseLSID"), lsid);
+        claim.setValue(QStringLiteral("UseType"), QStringLiteral("S"));
+        claim.setValue(QStringLiteral("UseSubType"), claimText.trimmed().toUpper().left(1));
+        claim.setValue(QStringLiteral("UseDate"), claimDate);
+        claim.setValue(QStringLiteral("UseNAID"), customer);
+        claim.setValue(QStringLiteral("UseStatus"), std::int32_t{2});
+        claim.update();
+        claim.close();
+        return true;
+    } catch (const vb::VbError &error) {
+        throw vb::VbError(error.number(), QStringLiteral("<3> CreateBSPSClaim|") + error.source(), QString());
+    }
+}
+
+bool AddFosterRecord(UsageRecordArray usage, const QString & /*text*/, bool & /*flag*/)
+{
+    vey::ProgramObjects &objects = vey::program();
+    if (objects.pf->IsAniTypeDiary(TextOf(usage[3]))) {
+        app::AppMsgBox(QStringLiteral("Cannot Foster Diary Type Animals using this function 'AddFosterRecord'"), 48,
+                       objects.g->g_strProgName);
+        return false;
+    }
+    std::int32_t newId = 0;
+    CreateSimpleUsageRecord(usage, UsageWriteOptions{}, newId);
+    std::int32_t animal = WholeOf(usage[4]);
+    objects.pf->UpdateFosterRecords(animal);
+    return true;
+}
+
+std::int32_t AddNewCustomerRecord(dao::Recordset &customers, bool quiet)
+{
+    vey::ProgramObjects &objects = vey::program();
+    bool quietFlag = quiet;
+    const std::int32_t naid = objects.pf->AddNewCustomer(customers, quietFlag);
+    if (naid == 0 && !quiet)
+        app::AppMsgBox(QStringLiteral("An error occurred whilst adding the customer.\r\rNew Customer NOT Added!"), 64,
+                       objects.g->g_strProgName);
+    return naid;
+}
+
+} // namespace herd
