@@ -6,6 +6,8 @@
 #include "veyanimals/CAniHandling.h"
 #include "veyanimals/CAniReports.h"
 #include "veyanimals/CZarvoVetAnimalLoad.h"
+#include "veyanimals/HerdHelpers.h"
+#include "veyanimals/HerdObjects.h"
 #include "veyanimals/Identify.h"
 #include "veyanimals/clsAniSelectSQL.h"
 #include "veyanimals/clsLWRSReports.h"
@@ -45,6 +47,22 @@ void addProgramClasses(LibraryClassRegistry &r)
     r.add(QStringLiteral("VeyAnimals.dll"), QStringLiteral("CAniHandling"), make<veyanimals::CAniHandling>);
     r.add(QStringLiteral("VeyAnimals.dll"), QStringLiteral("clsAniSelectSQL"), make<veyanimals::clsAniSelectSQL>);
     r.add(QStringLiteral("VeyAnimals.dll"), QStringLiteral("CZarvoVetAnimalLoad"), make<veyanimals::CZarvoVetAnimalLoad>);
+    r.add(QStringLiteral("VeyAnimals.dll"), QStringLiteral("CAniFunctions"), make<veyanimals::CAniFunctions>);
+    r.add(QStringLiteral("VeyAnimals.dll"), QStringLiteral("CEIDHandling"), make<veyanimals::CEIDHandling>);
+    r.add(QStringLiteral("VeyAnimals.dll"), QStringLiteral("CAniPurchase"), make<veyanimals::CAniPurchase>);
+    r.add(QStringLiteral("VeyAnimals.dll"), QStringLiteral("CAnimalsMain"), make<veyanimals::CAnimalsMain>);
+    r.add(QStringLiteral("VeyAnimals.dll"), QStringLiteral("CLivestock"), make<veyanimals::CLivestock>);
+    r.add(QStringLiteral("VeyAnimals.dll"), QStringLiteral("CUsage"), make<veyanimals::CUsage>);
+    r.add(QStringLiteral("VeyAnimals.dll"), QStringLiteral("CMovement"), make<veyanimals::CMovement>);
+    r.add(QStringLiteral("VeyAnimals.dll"), QStringLiteral("CRecording"), make<veyanimals::CRecording>);
+    r.add(QStringLiteral("VeyAnimals.dll"), QStringLiteral("CJohnes"), make<veyanimals::CJohnes>);
+    r.add(QStringLiteral("VeyAnimals.dll"), QStringLiteral("CGroupMove"), make<veyanimals::CGroupMove>);
+    r.add(QStringLiteral("VeyAnimals.dll"), QStringLiteral("CDeadstock"), make<veyanimals::CDeadstock>);
+    r.add(QStringLiteral("VeyAnimals.dll"), QStringLiteral("CDeadstockMain"), make<veyanimals::CDeadstockMain>);
+    r.add(QStringLiteral("VeyAnimals.dll"), QStringLiteral("CSiresMain"), make<veyanimals::CSiresMain>);
+    r.add(QStringLiteral("VeyAnimals.dll"), QStringLiteral("CRecordingsMain"), make<veyanimals::CRecordingsMain>);
+    r.add(QStringLiteral("VeyAnimals.dll"), QStringLiteral("CGrazingPolicyMain"), make<veyanimals::CGrazingPolicyMain>);
+    r.add(QStringLiteral("VeyAnimals.dll"), QStringLiteral("cImport_Functions"), make<veyanimals::cImport_Functions>);
     r.add(QStringLiteral("VeyLinks.dll"), QStringLiteral("Identify"), make<veylinks::Identify>);
 }
 

@@ -186,6 +186,13 @@ void bindVariant(sqlite3_stmt *stmt, int index, const vb::Variant &value)
     }
 }
 
+vb::Variant currencyFromStored(const vb::Variant &value)
+{
+    if (value.type() == vb::VarType::Currency || value.isNull() || value.isEmpty())
+        return value;
+    return vb::Currency{static_cast<std::int64_t>(std::llround(value.toDouble()))};
+}
+
 vb::Variant coerceToKind(const vb::Variant &value, ColumnKind kind)
 {
     if (value.isNull() || value.isEmpty())

@@ -56,6 +56,10 @@ void bindForKind(sqlite3_stmt *stmt, int index, const vb::Variant &value, Column
 // Reads result column col as a Variant of the kind's type; SQL NULL gives Null.
 vb::Variant readColumn(sqlite3_stmt *stmt, int col, ColumnKind kind);
 
+// A currency value read through a result column without a declared kind (a stored query over a
+// UNION, an expression) comes back as its stored scaled integer; this gives the Currency.
+vb::Variant currencyFromStored(const vb::Variant &value);
+
 // Coerces a value to what a column of the kind would give back (used by in-memory recordsets
 // and by dynasets before writing).
 vb::Variant coerceToKind(const vb::Variant &value, ColumnKind kind);

@@ -27,6 +27,12 @@ public:
     // weighing (LSIDNo -> kg); with an animal's LSIDNo and "B" only that animal's entry is
     // brought up to date (removed when it has no weighing left). Other families keep no weights.
     void CalculateAnimalWeights(std::int32_t lsid, const QString &family, const vb::Date &asAt = vb::Date());
+
+    // After a fertility event or a calving or drying-off of the animal (CAniHandlingFertility.cpp):
+    // the fertility lists and the days at risk are worked out from the events when read, so both
+    // drop the program-wide caches that hold them; the next reader builds them afresh.
+    void GatherFertilityData(const vb::Variant &, std::int32_t lsid, const QString &family);
+    void SetLivestockDaysAtRisk(const vb::Variant &, std::int32_t lsid);
 };
 
 } // namespace veyanimals

@@ -19,6 +19,15 @@ public:
     void GetMastitisContribution1(ContributionTable &contribution, QString &stockType,
                                   vb::Date &endDate, QString &animalQuery,
                                   QString &lactationRange, bool flag, std::int16_t &periods);
+
+    // Text of a query on the animals that hold a passport (cattle that are no reference animal
+    // and have an ear tag), narrowed by restriction, an SQL condition on Livestock whose ? places
+    // the caller binds. Mode 4, the one this program asks for, returns Livestock.* ordered by LSIDNo.
+    QString PassportQuery(const QString &restriction, int mode) const;
+    // Whether the animal can still go into the food chain as of the date: it is under thirty
+    // months old then. The status text is left as it is (docs/animal-status.md).
+    bool xTMSEligibleByDate(const vb::Variant &dateOfBirth, vb::Date &onFarmTo, vb::Date &localFrom, vb::Date &asAt,
+                            QString &status) const;
 };
 
 } // namespace veyanimals

@@ -10,7 +10,8 @@
 
 namespace dao {
 class Database;
-}
+class Recordset;
+} // namespace dao
 
 namespace vey {
 
@@ -32,6 +33,15 @@ public:
     // to params, and an unacceptable range raises error 5.
     bool AddRangeToQueryNew(bool checkOnly, const QString &range, QString &sql, const QString &column,
                             std::vector<vb::Variant> *params = nullptr) const;
+    // Records (DAO_ADO_FunctionsRecords.cpp).
+    // Fills every field of the row being added or edited that is still Null: texts with "",
+    // yes/no with False, dates with the absent date (1 January 1961), numbers with 0. An
+    // autonumber is left to the table.
+    void NoNullRecordLine(dao::Recordset &rs) const;
+    // True when the variable holds an open recordset.
+    bool RSExistsNew(const dao::Recordset &rs) const;
+    // Positions rs on the first row whose column holds the value; False (position kept) when none.
+    bool AlignDAORS(dao::Recordset &rs, const vb::Variant &value, const QString &column) const;
     // Closes the connection when open and empties the variable.
     void CloseCurrentConnection(std::shared_ptr<dao::Database> &connection) const;
 };

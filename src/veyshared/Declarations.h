@@ -114,9 +114,10 @@ public:
     bool g_bOrganic = false;
     std::int32_t g_lngVATNAID = 0;
     QString g_strMainBreedingStockType = QStringLiteral("B1");
-    QString g_cnstValidAniLSTypes;    // animal stock-type letters separated by commas
-    QString g_cnstValidLSTypes;       // all stock-type letters separated by commas
-    QString g_cnstFeedTypeHolder;     // Usage column of the group-feed marker
+    // Stock-type families: every family letter, and those whose stock are animals (docs/herd-records.md).
+    QString g_cnstValidAniLSTypes = QStringLiteral("B,S,G,D,P");
+    QString g_cnstValidLSTypes = QStringLiteral("A,B,D,F,G,O,P,S,V,M");
+    QString g_cnstFeedTypeHolder = QStringLiteral("UseIDMark"); // Usage column of the group-feed marker
     std::int32_t g_cnstGrazingPolicyDSID = 0;
     std::int16_t g_intNoATypes = 0, g_intNoBTypes = 0, g_intNoDTypes = 0, g_intNoFTypes = 0,
                  g_intNoGTypes = 0, g_intNoOTypes = 0, g_intNoPTypes = 0, g_intNoSTypes = 0,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "veyshared/LibraryObject.h"
+#include "veyshared/ValueArray.h"
 #include "vb/Dictionary.h"
 #include "vb/Variant.h"
 
@@ -91,6 +92,41 @@ public:
     void TestDataAccessForMobileSynch(const QString &path);
     // Adds the Parameters entry or replaces its value (the table is made when the dataset lacks it).
     void Add_Amend_Parameter_Field(const QString &name, const vb::Variant &value);
+
+    // Herd records of the open dataset (PublicFunctionsHerd.cpp). Column names are the table's
+    // own; a row that is not there gives Null (GetSLGField: the empty text).
+    vb::Variant GetLSField(std::int32_t lsid, const QString &column);
+    vb::Variant GetDSField(std::int32_t dsid, const QString &column);
+    // The group's column; with byNumberOnly (or no stock type) the group number alone finds it.
+    vb::Variant GetSLGField(std::int32_t group, const QString &stockType, const QString &column,
+                            bool byNumberOnly = false);
+    // Opens rs as a snapshot standing on the StockTypes row whose keyColumn holds the value.
+    void LoadStockTypes(dao::Recordset &rs, const QString &keyColumn, const QString &value);
+    // Fills a usage array (1 To 38) from the current row of a Usage recordset; the recordset stays
+    // where it stands. Columns an older dataset lacks give Empty.
+    void LoadUsageRecordToArray(const dao::Recordset &rs, ValueArray &usage) const;
+    // True for a stock type held as one row per type, sex and breed rather than one per animal.
+    bool IsAniTypeDiary(const QString &stockType) const;
+    // The usage-array element that carries a group feed's marker (the column g_cnstFeedTypeHolder).
+    int GetFeedMarkerElement() const;
+
+    // Animal SQL pieces and movement follow-ups (PublicFunctionsAnimals.cpp; docs/animal-status.md).
+    // The Breed column holding the official short breed code.
+    QString BreedShortCodeField() const;
+    // An "AgeInMonths" column: whole months from the birth expression to the date expression
+    // (both SQL expressions, e.g. a column and a ? place).
+    QString AgeInMonthsSQL(const QString &birthExpression, const QString &atExpression) const;
+    // Head count of a diary-type row as of the date: the row's LSSize with the ins and outs of
+    // its movements after the date taken back. method 1 is the only one this program asks for.
+    std::int32_t SheepNumbersToDate(const vb::Variant &omitted, vb::Date &date, std::int32_t &lsid, std::int32_t method);
+    // Registration fields of a movement: each row r of update (1-based, 3 rows) holding True in
+    // column 1 writes column 2 into MoveRegRow, MoveRegTID and MoveRegStatus (first update) or
+    // into MoveRegRow2, moveregtid2 and MoveRegStatus2 (second update, when second is True).
+    void Update_Movements_Registration(std::int32_t &moveId, const std::vector<std::vector<vb::Variant>> &update,
+                                       bool second = false);
+    // Links an electronic-identification batch line to its movement: element 18 holds the MoveID.
+    // The batch layout belongs to the reader of EID files; no caller here passes one.
+    void UpdateEIDBatch(std::vector<vb::Variant> &batch);
 
     // Reference lists taken from the open dataset at each open (PublicFunctionsReference.cpp).
     // Days by family letter ("B", "S"): a Parameters entry <list name><letter> overrides the

@@ -3,6 +3,7 @@
 #include "app/Messages.h"
 #include "dao/Database.h"
 #include "dao/Recordset.h"
+#include "herd/MovementChain.h"
 #include "vb/Strings.h"
 #include "vb/VbError.h"
 #include "veyshared/DAO_ADO_Functions.h"
@@ -79,9 +80,7 @@ void runConversion(vey::ProgramObjects &p, const QString &comparable, bool stepO
         }
         const QLatin1String name(step.name);
         if (name == QLatin1String("CheckVerNo10p4p051")) {
-            if (!conversionFollowUps().rebuildSheepMovementChains)
-                missingFollowUp("The rebuild of the sheep movement chains (UpdateMovementsNew)");
-            conversionFollowUps().rebuildSheepMovementChains();
+            herd::UpdateMovementsNew(0, 0, QStringLiteral("S"));
         } else if (name == QLatin1String("CheckVerNo11p3p051")) {
             if (!conversionFollowUps().checkEIDRecords)
                 missingFollowUp("The check of electronic-identification records (CEIDHandling)");

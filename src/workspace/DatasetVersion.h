@@ -17,11 +17,10 @@ bool CheckVerNo(bool stepOption, const QString &datasetPath, bool openOption);
 // True when the (closed) dataset file's data version is newer than the program's.
 bool DataVersionIsNewer(const QString &datasetPath);
 
-// Work that follows two conversion steps and belongs to parts of the herd library this program
-// does not hold yet. Until installed, each raises error 5 naming what is missing.
+// Work that follows a conversion step and belongs to a part of the herd library this program
+// does not hold yet. Until installed, it raises error 5 naming what is missing.
 struct ConversionFollowUps {
-    std::function<void()> rebuildSheepMovementChains; // UpdateMovementsNew(0, 0, "S")
-    std::function<void()> checkEIDRecords;            // CEIDHandling: B1, B2, S1, S2 then CheckEIDRecords
+    std::function<void()> checkEIDRecords; // CEIDHandling: B1, B2, S1, S2 then CheckEIDRecords
 };
 ConversionFollowUps &conversionFollowUps();
 

@@ -304,8 +304,7 @@ TEST_F(DatasetTest, RefusalsAndErrorsCloseWhatWasOpened)
 
 TEST_F(DatasetTest, OlderDatasetsRunExactlyTheStepsAboveTheirVersion)
 {
-    int sheepRebuilds = 0, eidChecks = 0;
-    conversionFollowUps().rebuildSheepMovementChains = [&] { ++sheepRebuilds; };
+    int eidChecks = 0;
     conversionFollowUps().checkEIDRecords = [&] { ++eidChecks; };
     const struct {
         const char *version;
@@ -319,14 +318,13 @@ TEST_F(DatasetTest, OlderDatasetsRunExactlyTheStepsAboveTheirVersion)
     };
     for (const auto &c : cases) {
         definition->ran.clear();
-        sheepRebuilds = eidChecks = 0;
+        eidChecks = 0;
         const QString path = makeDataset(QStringLiteral("UPDATE CONTROL SET CFDataVerNo = '%1', CFVerNo = '%1'").arg(c.version));
         ASSERT_TRUE(load(path)) << c.version << messages->prompts().join('\n').toStdString();
         EXPECT_EQ(definition->ran.size(), c.steps) << c.version;
         EXPECT_EQ(definition->ran.value(0), QLatin1String(c.first)) << c.version;
         EXPECT_EQ(definition->ran.value(definition->ran.size() - 1), QStringLiteral("CheckVerNo11p4p051"));
         EXPECT_EQ(eidChecks, c.steps >= 2 ? 1 : 0) << c.version;
-        EXPECT_EQ(sheepRebuilds, c.steps >= 12 ? 1 : 0) << c.version;
         closeDataset();
         EXPECT_EQ(controlValue(path, QStringLiteral("CFDataVerNo")), QStringLiteral("11.4.051"));
         EXPECT_EQ(controlValue(path, QStringLiteral("CFVerNo")), QStringLiteral("99999999999999"));

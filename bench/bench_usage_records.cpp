@@ -1,0 +1,128 @@
+// Writing imported events: CreateSimpleUsageRecord with the import's options and handed-in
+// recordsets, against a raw bulk insert of the same rows. Prints both times and their ratio.
+#include "dao/DataTemplate.h"
+#include "dao/Database.h"
+#include "dao/Recordset.h"
+#include "dao/Transaction.h"
+#include "herd/UsageRecords.h"
+#include "vb/DateFunctions.h"
+#include "veyshared/Declarations.h"
+#include "veyshared/ProgramObjects.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+
+namespace {
+
+constexpr int kAnimals = 200;
+constexpr int kEventsPerAnimal = 10;
+
+QString freshCopy(const QTemporaryDir &dir, const QString &name)
+{
+    const QString path = dir.filePath(name);
+    QFile::copy(QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(dao::kDataTemplateFileName), path);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    return path;
+}
+
+void addHerd(dao::Database &db)
+{
+    dao::Transaction t(db);
+    for (int i = 0; i < kAnimals; ++i)
+        db.execute(QStringLiteral("INSERT INTO Livestock (LSIDNo, LSIDType, LSEarTag, LSGroup) VALUES (?, 'B1', ?, 5)"),
+                   {std::int32_t(1000 + i), QStringLiteral("UK%1").arg(i)});
+    t.commit();
+}
+
+// The events of the run: mastitis, lameness and, first for each cow, a calving.
+herd::UsageRecordArray eventOf(int animal, int n)
+{
+    herd::UsageRecordArray usage(37);
+    const std::int32_t item = n == 0 ? 1 : (n % 2 ? 10 : 11);
+    usage[1] = QStringLiteral("ZZ");
+    usage[2] = item;
+    usage[3] = QStringLiteral("B1");
+    usage[4] = std::int32_t(1000 + animal);
+    usage[5] = QStringLiteral("U");
+    usage[6] = QString();
+    usage[7] = vb::DateSerial(2024, 1, 1 + n * 7);
+    usage[9] = 1.0;
+    usage[10] = std::int32_t{1};
+    usage[11] = QStringLiteral("IMPORTED EVENT");
+    usage[13] = std::int32_t{1};
+    usage[22] = 1.0;
+    for (int q = 33; q <= 36; ++q)
+        usage[q] = std::int16_t(q == 33);
+    usage[37] = false;
+    return usage;
+}
+
+double writeThroughRecordWriter(dao::Database &db)
+{
+    QElapsedTimer timer;
+    timer.start();
+    dao::Transaction t(db);
+    dao::Recordset usageRows = db.openRecordset(QStringLiteral("SELECT * FROM Usage WHERE UseID = -1"));
+    dao::Recordset items = db.openRecordset(
+        QStringLiteral("SELECT DSIDNo, DSFixed, DSDesc, DSStkFlag, DSTradNom, DSCost, DSChkInterval, DSVetChkInterval, "
+                       "STAssetNom, STCC  FROM Deadstock Left Join StockTypes ON Deadstock.DSIDType = StockTypes.STType"),
+        dao::RecordsetType::Snapshot);
+    const herd::UsageWriteOptions options = herd::ImportEventUsageOptions(10, &usageRows, &items);
+    for (int a = 0; a < kAnimals; ++a)
+        for (int n = 0; n < kEventsPerAnimal; ++n) {
+            std::int32_t id = 0;
+            herd::CreateSimpleUsageRecord(eventOf(a, n), options, id);
+        }
+    t.commit();
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+double writeRaw(dao::Database &db)
+{
+    QElapsedTimer timer;
+    timer.start();
+    dao::Transaction t(db);
+    for (int a = 0; a < kAnimals; ++a)
+        for (int n = 0; n < kEventsPerAnimal; ++n) {
+            const herd::UsageRecordArray u = eventOf(a, n);
+            db.execute(QStringLiteral("INSERT INTO Usage (UseDSIDType, UseDSID, UseLSIDType, UseLSID, UseType, UseSubType, "
+                                      "UseDate, UseQtyPerDay, UseDays, UseDesc, UseNAID, UseLSSize, UseQuarterFL, "
+                                      "UseQuarterFR, UseQuarterBL, UseQuarterBR, UseChecked, UseStatus) "
+                                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 2)"),
+                       {u[1], u[2], u[3], u[4], u[5], u[6], u[7], u[9], u[10], u[11], u[13], u[22], u[33], u[34],
+                        u[35], u[36], u[37]});
+        }
+    t.commit();
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    vey::ScopedProgramObjects objects;
+    vey::Declarations &g = *vey::program().g;
+    g.g_dtmToday = vb::DateSerial(2024, 6, 1);
+    QTemporaryDir dir;
+
+    g.DBDll = dao::Database::open(freshCopy(dir, QStringLiteral("Writer.CDF")));
+    addHerd(*g.DBDll);
+    const double writer = writeThroughRecordWriter(*g.DBDll);
+    g.DBDll->close();
+
+    g.DBDll = dao::Database::open(freshCopy(dir, QStringLiteral("Raw.CDF")));
+    addHerd(*g.DBDll);
+    const double raw = writeRaw(*g.DBDll);
+    g.DBDll->close();
+
+    const int rows = kAnimals * kEventsPerAnimal;
+    std::printf("%d event rows\n", rows);
+    std::printf("CreateSimpleUsageRecord, import options: %9.1f ms (%.3f ms a row)\n", writer, writer / rows);
+    std::printf("raw bulk insert:                         %9.1f ms (%.3f ms a row)\n", raw, raw / rows);
+    std::printf("ratio: %.1f\n", raw > 0 ? writer / raw : 0.0);
+    return 0;
+}

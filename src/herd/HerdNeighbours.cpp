@@ -1,0 +1,55 @@
+#include "herd/HerdNeighbours.h"
+
+#include "vb/VbError.h"
+
+namespace herd {
+
+namespace {
+
+template <class T>
+std::shared_ptr<T> &slot()
+{
+    static std::shared_ptr<T> installed;
+    return installed;
+}
+
+template <class T>
+T &installed(const char *member)
+{
+    if (!slot<T>()) {
+        const QString name = QString::fromLatin1(member);
+        throw vb::VbError(438, name, QStringLiteral("%1 is not available: no implementation is installed").arg(name));
+    }
+    return *slot<T>();
+}
+
+template <class T>
+std::shared_ptr<T> install(std::shared_ptr<T> operations)
+{
+    std::swap(slot<T>(), operations);
+    return operations;
+}
+
+} // namespace
+
+std::shared_ptr<GroupMoveOperations> installGroupMoveOperations(std::shared_ptr<GroupMoveOperations> operations)
+{
+    return install(std::move(operations));
+}
+
+std::shared_ptr<GroupFeedOperations> installGroupFeedOperations(std::shared_ptr<GroupFeedOperations> operations)
+{
+    return install(std::move(operations));
+}
+
+std::shared_ptr<StockValuationOperations>
+installStockValuationOperations(std::shared_ptr<StockValuationOperations> operations)
+{
+    return install(std::move(operations));
+}
+
+GroupMoveOperations &groupMoves(const char *member) { return installed<GroupMoveOperations>(member); }
+GroupFeedOperations &groupFeeds(const char *member) { return installed<GroupFeedOperations>(member); }
+StockValuationOperations &stockValuation(const char *member) { return installed<StockValuationOperations>(member); }
+
+} // namespace herd

@@ -1,0 +1,184 @@
+#include "herd/UsageRecords.h"
+
+#include "dao/Database.h"
+#include "dao/QueryDef.h"
+#include "dao/Recordset.h"
+#include "dao/Transaction.h"
+#include "vb/Conversions.h"
+#include "vb/VbError.h"
+#include "veyshared/DAO_ADO_Functions.h"
+#include "veyshared/Declarations.h"
+#include "veyshared/ProgramObjects.h"
+
+namespace herd {
+
+namespace {
+
+constexpr int kPlannedStatusLimit = 2; // statuses below it are planned rows
+
+bool holdsNumber(const vb::Variant &value) { return !value.isEmpty() && !value.isNull() && vb::IsNumeric(value); }
+bool holdsDate(const vb::Variant &value) { return value.type() == vb::VarType::Date; }
+
+vb::Variant leftOf(const vb::Variant &value, int length)
+{
+    if (value.isNull() || value.isEmpty())
+        return value;
+    return value.toString().left(length);
+}
+
+int statusOf(const UsageRecordArray &usage)
+{
+    if (usage.reaches(28) && holdsNumber(usage[32]))
+        return vb::CLng(usage[32]);
+    return 2;
+}
+
+// Columns that only a dataset with the status column has.
+void assignStatusColumns(dao::Recordset &rs, const UsageRecordArray &usage, const UsageItem &item, int status,
+                         bool markUnchecked)
+{
+    if (usage.reaches(28)) {
+        if (status == 2) {
+            if (holdsNumber(usage[29]) && (IsGroupFeedRow(usage) || item.fixed == QLatin1String("@")))
+                rs.setValue(QStringLiteral("UseQtyPerDayEst"), usage[29]);
+        } else {
+            if (holdsDate(usage[28]))
+                rs.setValue(QStringLiteral("UseDateEst"), usage[28]);
+            const char *const estimates[] = {"UseQtyPerDayEst", "UseDaysEst", "UseSizeEst"};
+            for (int element = 29; element <= 31; ++element)
+                if (holdsNumber(usage[element]))
+                    rs.setValue(QString::fromLatin1(estimates[element - 29]), usage[element]);
+        }
+    }
+    rs.setValue(QStringLiteral("UseStatus"), status);
+    if (usage.reaches(33)) {
+        const char *const quarters[] = {"UseQuarterFL", "UseQuarterFR", "UseQuarterBL", "UseQuarterBR"};
+        for (int element = 33; element <= 36; ++element)
+            rs.setValue(QString::fromLatin1(quarters[element - 33]), usage[element]);
+    }
+    const vb::Variant checked = UsageCheckMark(usage, item, markUnchecked);
+    if (!checked.isEmpty())
+        rs.setValue(QStringLiteral("UseChecked"), checked);
+    if (usage.reaches(38))
+        rs.setValue(QStringLiteral("UseLink"), usage[38]);
+}
+
+void assignColumns(dao::Recordset &rs, const UsageRecordArray &usage, const UsageItem &item, int status,
+                   bool stocked, const QString &costCentre, bool markUnchecked, bool hasStatusColumn)
+{
+    rs.setValue(QStringLiteral("UseDSIDType"), usage[1]);
+    rs.setValue(QStringLiteral("UseDSID"), usage[2]);
+    rs.setValue(QStringLiteral("UseLSIDType"), usage[3]);
+    rs.setValue(QStringLiteral("UseLSID"), usage[4]);
+    rs.setValue(QStringLiteral("UseType"), usage[5]);
+    rs.setValue(QStringLiteral("UseSubType"), usage[6]);
+    rs.setValue(QStringLiteral("UseDesc"), leftOf(usage[11], 30));
+    rs.setValue(QStringLiteral("UseNAID"), usage[13]);
+    if (status < kPlannedStatusLimit) {
+        AssignNominalColumns(rs, usage, item, false, QString());
+    } else {
+        rs.setValue(QStringLiteral("UseDate"), usage[7]);
+        rs.setValue(QStringLiteral("UseQtyPerDay"), vb::IsNumeric(usage[9]) && !usage[9].isNull() ? vb::CDbl(usage[9]) : 0.0);
+        rs.setValue(QStringLiteral("UseDays"), usage[10]);
+        if (!(usage[12].isString() && usage[12].stringValue().isEmpty()))
+            rs.setValue(QStringLiteral("UseValue"), usage[12]);
+        rs.setValue(QStringLiteral("UseBatchNo"), leftOf(usage[14], 15));
+        AssignNominalColumns(rs, usage, item, stocked, costCentre);
+        rs.setValue(QStringLiteral("UseDSLoc"), usage[21]);
+        rs.setValue(QStringLiteral("UseLSSize"), usage[22]);
+        const bool pair = usage.reaches(24);
+        rs.setValue(QStringLiteral("UseTrans"), pair ? usage[23] : vb::Variant(QString()));
+        rs.setValue(QStringLiteral("UseIDMark"), pair ? usage[24] : vb::Variant(QString()));
+    }
+    if (usage.reaches(25) && IsGroupFeedRow(usage))
+        rs.setValue(QStringLiteral("UseSeasonNo"), usage[25]);
+    if (usage.reaches(26))
+        rs.setValue(QStringLiteral("UseAddInfo1"), usage[26]);
+    if (hasStatusColumn)
+        assignStatusColumns(rs, usage, item, status, markUnchecked);
+}
+
+std::int32_t storeRow(const UsageRecordArray &usage, const UsageWriteOptions &options, const UsageItem &item,
+                      int status, bool stocked, const QString &costCentre)
+{
+    vey::ProgramObjects &objects = vey::program();
+    const bool handedIn = options.usage && objects.DAOFuncs->RSExistsNew(*options.usage);
+    dao::Recordset own;
+    if (!handedIn)
+        own = objects.g->DBDll->createQueryDef(QString(), QStringLiteral("SELECT * FROM Usage WHERE UseDSID = -1"))
+                  .openRecordset(dao::RecordsetType::Dynaset);
+    dao::Recordset &rs = handedIn ? *options.usage : own;
+    const bool hasStatusColumn = objects.DAOFuncs->DBFieldExists(QStringLiteral("UseStatus"), QStringLiteral("Usage"));
+    rs.addNew();
+    try {
+        assignColumns(rs, usage, item, status, stocked, costCentre, options.markUnchecked, hasStatusColumn);
+        objects.DAOFuncs->NoNullRecordLine(rs);
+        rs.update();
+    } catch (...) {
+        rs.cancelUpdate();
+        throw;
+    }
+    rs.setBookmark(rs.lastModified());
+    const std::int32_t id = rs.value(QStringLiteral("UseID")).toLong();
+    if (!handedIn)
+        own.close();
+    return id;
+}
+
+} // namespace
+
+UsageWriteOptions ImportEventUsageOptions(std::int32_t importMode, dao::Recordset *usage, dao::Recordset *deadstock)
+{
+    UsageWriteOptions options;
+    options.usage = usage;
+    options.deadstock = deadstock;
+    options.ccFromStockType = false;
+    options.noStockValuation = importMode != 30;
+    options.noGroupMoves = true;
+    options.noFertilityData = false;
+    options.noWeightCalc = true;
+    options.markUnchecked = importMode >= 28 && importMode <= 30;
+    options.forceAutoGroupMove = importMode == 28 || importMode == 29;
+    options.noRecordingsUpdate = true;
+    return options;
+}
+
+void CreateSimpleUsageRecord(UsageRecordArray usage, const UsageWriteOptions &options, std::int32_t &newUseID)
+{
+    newUseID = 0;
+    vey::ProgramObjects &objects = vey::program();
+    try {
+        CheckUsageType(usage);
+        const int status = statusOf(usage);
+        const UsageItem item = LookUpUsageItem(usage, options.deadstock);
+        ApplySubTypeRules(usage, item);
+        const bool stocked = status >= kPlannedStatusLimit && item.stocked;
+        const QString costCentre =
+            status >= kPlannedStatusLimit ? UsageCostCentre(usage, item, options.ccFromStockType) : QString();
+
+        dao::Transaction undo(*objects.g->DBDll);
+        try {
+            newUseID = storeRow(usage, options, item, status, stocked, costCentre);
+            FollowUpOptions followUps;
+            followUps.noStockValuation = options.noStockValuation;
+            followUps.noFertilityData = options.noFertilityData;
+            followUps.noWeightCalc = options.noWeightCalc;
+            followUps.noGroupMoves = options.noGroupMoves;
+            followUps.forceAutoGroupMove = options.forceAutoGroupMove;
+            followUps.noRecordingsUpdate = options.noRecordingsUpdate;
+            RunUsageFollowUps(usage, item, stocked, followUps);
+            undo.commit();
+        } catch (...) {
+            newUseID = 0;
+            undo.rollback();
+            // The handed-in recordset must not keep a row the dataset no longer holds.
+            if (options.usage && objects.DAOFuncs->RSExistsNew(*options.usage))
+                options.usage->requery();
+            throw;
+        }
+    } catch (const vb::VbError &error) {
+        throw vb::VbError(error.number(), QStringLiteral("CreateSimpleUsageRecord|") + error.source(), QString());
+    }
+}
+
+} // namespace herd

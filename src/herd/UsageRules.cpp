@@ -1,0 +1,232 @@
+#include "herd/UsageRules.h"
+
+#include "app/DLLFunctions.h"
+#include "app/Messages.h"
+#include "dao/Recordset.h"
+#include "herd/AutoGroupMove.h"
+#include "herd/HerdNeighbours.h"
+#include "vb/Conversions.h"
+#include "vb/VbError.h"
+#include "veyanimals/CAniHandling.h"
+#include "veyanimals/HerdHelpers.h"
+#include "veyshared/DAO_ADO_Functions.h"
+#include "veyshared/Declarations.h"
+#include "veyshared/ProgramObjects.h"
+#include "veyshared/PublicFunctions.h"
+
+#include <cmath>
+
+namespace herd {
+
+namespace {
+
+constexpr long kUsageError = 2056;
+constexpr long kItemMissing = 2057;
+
+vey::Declarations &g() { return *vey::program().g; }
+vey::PublicFunctions &pf() { return *vey::program().pf; }
+vey::DAO_ADO_Functions &daoFuncs() { return *vey::program().DAOFuncs; }
+
+[[noreturn]] void raiseUsage(long number, const QString &source) { throw vb::VbError(number, source, QString()); }
+
+QString text(const vb::Variant &value) { return value.isNull() || value.isEmpty() ? QString() : value.toString(); }
+
+QString textOf(const dao::Recordset &rs, const char *column)
+{
+    const QString name = QString::fromLatin1(column);
+    return rs.hasField(name) ? text(rs.value(name)) : QString();
+}
+
+double numberOf(const vb::Variant &value) { return vb::IsNumeric(value) && !value.isNull() ? vb::CDbl(value) : 0; }
+
+UsageItem itemFrom(const dao::Recordset &rs)
+{
+    UsageItem item;
+    const vb::Variant stocked = rs.value(QStringLiteral("DSStkFlag"));
+    item.stocked = !stocked.isNull() && stocked.toBool();
+    item.tradNom = textOf(rs, "DSTradNom");
+    item.assetNom = textOf(rs, "STAssetNom");
+    item.fixed = textOf(rs, "DSFixed");
+    item.stockTypeCC = textOf(rs, "STCC");
+    item.cost = rs.hasField(QStringLiteral("DSCost")) ? numberOf(rs.value(QStringLiteral("DSCost"))) : 0;
+    if (rs.hasField(QStringLiteral("DSChkInterval"))) {
+        const vb::Variant interval = rs.value(QStringLiteral("DSChkInterval"));
+        item.checkInterval = vb::IsNumeric(interval) && !interval.isNull() ? vb::CLng(interval) : 0;
+    }
+    return item;
+}
+
+// Decimals of the currency format (two when it names none).
+int currencyDecimals()
+{
+    const QString format = g().strCurFormat;
+    const qsizetype point = format.indexOf(QLatin1Char('.'));
+    if (point < 0)
+        return format.isEmpty() ? 2 : 0;
+    int decimals = 0;
+    for (qsizetype i = point + 1; i < format.size() && (format[i] == QLatin1Char('0') || format[i] == QLatin1Char('#')); ++i)
+        ++decimals;
+    return decimals;
+}
+
+std::int32_t animalOf(const UsageRecordArray &usage) { return static_cast<std::int32_t>(numberOf(usage[4])); }
+
+} // namespace
+
+void CheckUsageType(const UsageRecordArray &usage)
+{
+    const QString type = text(usage[5]);
+    if (!QStringLiteral("UP").contains(type))
+        raiseUsage(kUsageError, QStringLiteral("Can't handle usage type ") + type);
+}
+
+UsageItem LookUpUsageItem(const UsageRecordArray &usage, dao::Recordset *deadstock)
+{
+    if (deadstock && daoFuncs().RSExistsNew(*deadstock)) {
+        if (!daoFuncs().AlignDAORS(*deadstock, usage[2], QStringLiteral("DSIDNo")))
+            raiseUsage(kItemMissing, QStringLiteral("Supplied Deadstock Recordset does not contain ID ") + text(usage[2]));
+        return itemFrom(*deadstock);
+    }
+    dao::Recordset own = g().DBDll->openRecordset(
+        QStringLiteral("SELECT * FROM Deadstock Left Join StockTypes ON Deadstock.DSIDType = StockTypes.STType "
+                       "WHERE DSIDNo = ?"),
+        dao::RecordsetType::Snapshot, {usage[2]});
+    return itemFrom(own);
+}
+
+void ApplySubTypeRules(UsageRecordArray &usage, const UsageItem &item)
+{
+    if (text(usage[1]) == QLatin1String("ZR"))
+        usage[6] = QStringLiteral("-");
+    const QString subType = text(usage[6]);
+    if (subType == QLatin1String("+") && item.tradNom.startsWith(QLatin1Char('R')))
+        raiseUsage(kUsageError, QStringLiteral("Attempted +ve usage for Revenue"));
+    if (subType == QLatin1String("-") && item.tradNom.startsWith(QLatin1Char('E')))
+        raiseUsage(kUsageError, QStringLiteral("Attemped -ve usage for Expense"));
+    if (subType != QLatin1String("+") && subType != QLatin1String("-") && !subType.isEmpty() &&
+        !QStringLiteral("DLISFT?").contains(subType))
+        raiseUsage(kUsageError, QStringLiteral("UseSubType (index 6) not valid - ") + subType);
+}
+
+bool IsAnimalLetter(const QString &stockType)
+{
+    const QString letters = QString(g().g_cnstValidAniLSTypes).remove(QLatin1Char(','));
+    return !stockType.isEmpty() && letters.contains(stockType.left(1));
+}
+
+bool IsGroupFeedRow(const UsageRecordArray &usage)
+{
+    return text(usage[3]).isEmpty() && numberOf(usage[4]) == 0 && text(usage[5]) == QLatin1String("U");
+}
+
+QString UsageCostCentre(const UsageRecordArray &usage, const UsageItem &item, bool fromStockType)
+{
+    if (fromStockType)
+        return item.stockTypeCC;
+    if (!item.stocked)
+        return QString();
+    const QString stockType = text(usage[3]);
+    QString costCentre;
+    if (IsAnimalLetter(stockType)) {
+        if (!pf().IsAniTypeDiary(stockType)) {
+            const vb::Variant group = pf().GetLSField(animalOf(usage), QStringLiteral("LSGroup"));
+            costCentre = text(pf().GetSLGField(static_cast<std::int32_t>(numberOf(group)), stockType,
+                                               QStringLiteral("SLGCC")));
+        }
+    } else if (stockType.startsWith(QLatin1Char('F'))) {
+        // Fields have no cost centre of their own.
+    } else if (IsGroupFeedRow(usage)) {
+        costCentre = text(pf().GetSLGField(static_cast<std::int32_t>(numberOf(usage.valueOr(26))), QString(),
+                                           QStringLiteral("SLGCC"), true));
+    } else {
+        app::AppMsgBox(QStringLiteral("Amend Simple Usage.\rDon't know how to Get CC - CC will come from Stock Type ") +
+                           stockType,
+                       48, g().g_strProgName);
+    }
+    if (costCentre.isEmpty()) {
+        dao::Recordset types;
+        pf().LoadStockTypes(types, QStringLiteral("STType"), stockType);
+        // A type without a StockTypes row (a group feed has none) simply gives no cost centre.
+        if (!types.eof())
+            costCentre = text(types.value(QStringLiteral("STCC")));
+    }
+    return costCentre;
+}
+
+void AssignNominalColumns(dao::Recordset &rs, const UsageRecordArray &usage, const UsageItem &item, bool stocked,
+                          const QString &costCentre)
+{
+    if (!stocked) {
+        for (const char *column : {"UseTradNom", "UseAssetNom", "UseNegCC", "UseNegAsset", "UseCCNo", "UseNegTrad"})
+            rs.setValue(QString::fromLatin1(column), QString());
+        rs.setValue(QStringLiteral("UseAvValue"), std::int32_t{0});
+        return;
+    }
+    rs.setValue(QStringLiteral("UseTradNom"), item.tradNom);
+    if (text(usage[6]) == QLatin1String("-")) {
+        rs.setValue(QStringLiteral("UseAssetNom"), item.assetNom);
+        rs.setValue(QStringLiteral("UseNegCC"), costCentre);
+    } else {
+        rs.setValue(QStringLiteral("UseNegAsset"), item.assetNom);
+        rs.setValue(QStringLiteral("UseCCNo"), costCentre);
+    }
+    rs.setValue(QStringLiteral("UseNegTrad"), QString());
+    const double scale = std::pow(10.0, currencyDecimals());
+    const double value = item.cost * numberOf(usage[9]) * numberOf(usage[10]);
+    rs.setValue(QStringLiteral("UseAvValue"), std::round(value * scale) / scale);
+}
+
+vb::Variant UsageCheckMark(const UsageRecordArray &usage, const UsageItem &item, bool markUnchecked)
+{
+    if (item.checkInterval <= 0)
+        return usage.valueOr(37);
+    if (markUnchecked)
+        return false;
+    const vb::Variant date = usage[7];
+    const double day = date.isNull() || date.isEmpty() ? 0 : vb::CDate(date).serial;
+    return std::floor(day) < std::floor(g().g_dtmToday.serial) - item.checkInterval;
+}
+
+void RunUsageFollowUps(const UsageRecordArray &usage, const UsageItem &item, bool stocked,
+                       const FollowUpOptions &options)
+{
+    const QString itemType = text(usage[1]);
+    const std::int32_t itemId = static_cast<std::int32_t>(numberOf(usage[2]));
+    const QString stockType = text(usage[3]);
+    const QString letter = stockType.left(1);
+    const std::int32_t animal = animalOf(usage);
+    const vb::Date date = usage[7].isEmpty() || usage[7].isNull() ? vb::Date() : vb::CDate(usage[7]);
+    const QString &fixed = item.fixed;
+    const bool builtIn = itemType == QLatin1String("ZZ") && !fixed.isEmpty();
+
+    auto handling = app::LoadDLLClassAs<veyanimals::CAniHandling>(QStringLiteral("VeyAnimals.dll"),
+                                                                  QStringLiteral("CAniHandling"));
+    auto functions = app::LoadDLLClassAs<veyanimals::CAniFunctions>(QStringLiteral("VeyAnimals.dll"),
+                                                                    QStringLiteral("CAniFunctions"));
+
+    if (stocked && !options.noStockValuation)
+        stockValuation("SV_UpdateStockVal").SV_UpdateStockVal(itemId, QStringLiteral("Usage"), pf().YearDateOrdinal(date));
+    if (!options.noFertilityData && (letter == QLatin1String("B") || letter == QLatin1String("S")) &&
+        (itemType == QLatin1String("ZI") || (builtIn && QStringLiteral("BPHURDWAO2").contains(fixed))))
+        handling->GatherFertilityData(vb::Variant(), animal, letter);
+    if (letter == QLatin1String("B") && builtIn && QStringLiteral("BD").contains(fixed))
+        handling->SetLivestockDaysAtRisk(vb::Variant(), animal);
+    if (!options.noWeightCalc && fixed == QLatin1String("V"))
+        handling->CalculateAnimalWeights(animal, letter);
+    const bool calvedOrDried = fixed == QLatin1String("B") || fixed == QLatin1String("D");
+    if (options.groupChanges && (!options.noGroupMoves || options.forceAutoGroupMove) && calvedOrDried &&
+        IsAnimalLetter(stockType) && !pf().IsAniTypeDiary(stockType)) {
+        if (!options.noGroupMoves)
+            groupFeeds("EndRunningFeeds").EndRunningFeeds(animal, date, true, nullptr);
+        const QString parameter = stockType + (fixed == QLatin1String("B") ? QStringLiteral("AutoCalvedGrp")
+                                                                          : QStringLiteral("AutoDryGrp"));
+        const std::int32_t group =
+            static_cast<std::int32_t>(numberOf(pf().GetParameterField(parameter, true, vb::Variant(), std::int32_t{0})));
+        if (group != 0)
+            AutoGroupMoveAfterUsage(animal, group, date, itemId);
+    }
+    if (!options.noRecordingsUpdate && stockType.startsWith(QLatin1Char('B')) && fixed == QLatin1String("B"))
+        functions->UpdateRecordings(animal);
+}
+
+} // namespace herd

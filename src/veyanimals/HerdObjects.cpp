@@ -1,0 +1,330 @@
+#include "veyanimals/HerdObjects.h"
+
+#include "dao/Database.h"
+#include "dao/Recordset.h"
+#include "vb/Conversions.h"
+#include "vb/DateFunctions.h"
+#include "veyshared/Declarations.h"
+
+#include <cmath>
+
+namespace veyanimals {
+
+QString DayNumberKey(const vb::Date &date)
+{
+    return QString::number(static_cast<qint64>(std::floor(date.serial)));
+}
+
+QString CUsage::UsageKey() const
+{
+    return DayNumberKey(UseDate) + QLatin1Char('|') + QStringLiteral("%1").arg(UseDSID, 10, 10, QLatin1Char('0'));
+}
+
+CUsage &CUsages::Create(const vb::Date &useDate, std::int32_t useDSID, const QString &dsIdentifier,
+                        const QString &useSubType, std::int32_t useID, const QString &useDSIDType,
+                        const QString &useDesc, double useQtyPerDay, std::int32_t useAddInfo1,
+                        const QString &useBatchNo, std::int16_t quarterBL, std::int16_t quarterBR,
+                        std::int16_t quarterFL, std::int16_t quarterFR, std::int32_t useDays,
+                        const vb::Variant &useValue, std::int32_t useNAID, const QString &useNAIDDesc,
+                        std::int32_t useDSLoc, const QString &implantSireName, double useLSSize,
+                        const QString &implantDamName)
+{
+    auto usage = std::make_shared<CUsage>();
+    usage->UseDate = useDate;
+    usage->UseDSID = useDSID;
+    usage->DSIdentifier = dsIdentifier;
+    usage->UseSubType = useSubType;
+    usage->UseID = useID;
+    usage->UseDSIDType = useDSIDType;
+    usage->UseDesc = useDesc;
+    usage->UseQtyPerDay = useQtyPerDay;
+    usage->UseAddInfo1 = useAddInfo1;
+    usage->UseBatchNo = useBatchNo;
+    usage->UseQuarterBL = quarterBL;
+    usage->UseQuarterBR = quarterBR;
+    usage->UseQuarterFL = quarterFL;
+    usage->UseQuarterFR = quarterFR;
+    usage->UseDays = useDays;
+    usage->UseValue = useValue;
+    usage->UseNAID = useNAID;
+    usage->UseNAIDDesc = useNAIDDesc;
+    usage->UseDSLoc = useDSLoc;
+    usage->ImplantSireName = implantSireName;
+    usage->UseLSSize = useLSSize;
+    usage->ImplantDamName = implantDamName;
+    const QString key = usage->UsageKey();
+    return Usages.Add(std::move(usage), key);
+}
+
+CMovement &CMovements::Create(const vb::Date &date, const QString &type, const QString &sorDest,
+                              std::int32_t sorDestNAID, const vb::Variant &value, std::int32_t moveID)
+{
+    auto movement = std::make_shared<CMovement>();
+    movement->MoveDate = date;
+    movement->MoveType = type;
+    movement->MoveSorDest = sorDest;
+    movement->MoveSorDestNAID = sorDestNAID;
+    movement->MoveValue = value;
+    movement->MoveID = moveID;
+    const QString key = movement->MovementKey();
+    return Movements.Add(std::move(movement), key);
+}
+
+CRecording &CRecordings::Create(const vb::Date &recordingDate, double qty1, double qty2, double qty3, double fat,
+                                double lactose, double protein, double cellCount, const QString &sampleID,
+                                std::int32_t maid)
+{
+    auto recording = std::make_shared<CRecording>();
+    recording->RecordingDate = recordingDate;
+    recording->Qty1 = qty1;
+    recording->Qty2 = qty2;
+    recording->Qty3 = qty3;
+    recording->Fat = fat;
+    recording->Lactose = lactose;
+    recording->Protein = protein;
+    recording->CellCount = cellCount;
+    recording->SampleID = sampleID;
+    recording->MAID = maid;
+    return Recordings.Add(std::move(recording), DayNumberKey(recordingDate));
+}
+
+CJohnes &CJohnesResults::Create(const vb::Date &testDate)
+{
+    auto test = std::make_shared<CJohnes>();
+    test->TestDate = testDate;
+    return JohnesTests.Add(std::move(test), DayNumberKey(testDate));
+}
+
+CGroupMove &CGroupMoves::Create(const vb::Date &moveDate, std::int32_t group, const QString &description,
+                                std::int32_t gpmID)
+{
+    auto move = std::make_shared<CGroupMove>();
+    move->MoveDate = moveDate;
+    move->Group = group;
+    move->Description = description;
+    move->GPMID = gpmID;
+    return GroupMoves.Add(std::move(move), DayNumberKey(moveDate));
+}
+
+namespace {
+CLivestock &parent(std::shared_ptr<CLivestock> &slot)
+{
+    if (!slot)
+        slot = std::make_shared<CLivestock>();
+    return *slot;
+}
+} // namespace
+
+CLivestock &CLivestock::Sire() { return parent(m_sire); }
+CLivestock &CLivestock::GeneticDam() { return parent(m_geneticDam); }
+CLivestock &CLivestock::SurrogateDam() { return parent(m_surrogateDam); }
+
+void CLivestock::Init(const QString &earTag, const QString &eid, const QString &mgtCode, const vb::Variant &,
+                      bool clearNumber)
+{
+    EarTag = earTag;
+    EID = eid;
+    MgtCode = mgtCode;
+    if (clearNumber)
+        LSIDNo = 0;
+}
+
+CLivestock &CAnimals::Create(const QString &earTag, const QString &eid, const QString &key,
+                             std::optional<std::int32_t> lsidNo, const QString &mgtCode, bool, const QString &eid2)
+{
+    auto animal = std::make_shared<CLivestock>();
+    animal->EarTag = earTag;
+    animal->EID = eid;
+    animal->EID2 = eid2;
+    animal->MgtCode = mgtCode;
+    animal->Identifier = key;
+    if (lsidNo)
+        animal->LSIDNo = *lsidNo;
+    return KeyedCollection<CLivestock>::Add(std::move(animal), key);
+}
+
+QString CAnimals::GetMainID(const QString &earTag, const QString &eid, const QString &, const vb::Variant &,
+                            const QString &eid2) const
+{
+    const auto matches = [](const QString &stored, const QString &wanted) {
+        return !wanted.trimmed().isEmpty() && stored.trimmed().compare(wanted.trimmed(), Qt::CaseInsensitive) == 0;
+    };
+    for (const auto &[field, wanted] : {std::pair{&CLivestock::EarTag, earTag}, std::pair{&CLivestock::EID, eid},
+                                        std::pair{&CLivestock::EID2, eid2}}) {
+        for (auto it = begin(); it != end(); ++it)
+            if (matches((*it).*field, wanted))
+                return it.key();
+    }
+    return QString();
+}
+
+QString CAnimals::GetNextInvalidNumber(bool)
+{
+    QString candidate;
+    do
+        candidate = QStringLiteral("INVALID%1").arg(++m_lastInvalid);
+    while (Exists(candidate) || !GetMainID(candidate, QString()).isEmpty());
+    return candidate;
+}
+
+std::shared_ptr<CDeadstock> CDeadstockList::byId(const QString &key) const
+{
+    if (!AllowMatchOnDSID)
+        return nullptr;
+    bool numeric = false;
+    const qint64 id = key.trimmed().toLongLong(&numeric);
+    if (!numeric || id <= 0)
+        return nullptr;
+    for (auto it = begin(); it != end(); ++it)
+        if ((*it).DSIDNo == id)
+            return ItemObject(it.key());
+    return nullptr;
+}
+
+bool CDeadstockList::Exists(const QString &key) const
+{
+    return KeyedCollection<CDeadstock>::Exists(key) || byId(key) != nullptr;
+}
+
+CDeadstock &CDeadstockList::Item(const QString &key) const
+{
+    if (!KeyedCollection<CDeadstock>::Exists(key))
+        if (auto item = byId(key))
+            return *item;
+    return KeyedCollection<CDeadstock>::Item(key);
+}
+
+CDeadstock &CDeadstockList::Create(const QString &key, std::int32_t dsidNo, const QString &dsidType,
+                                   const QString &dsDesc)
+{
+    auto item = std::make_shared<CDeadstock>();
+    item->DSIDNo = dsidNo;
+    item->DSIDType = dsidType;
+    item->DSDesc = dsDesc;
+    item->DSIdentifier = key;
+    return Add(std::move(item), key);
+}
+
+void CDeadstockMain::LoadExistingDeadstock(const QString &family)
+{
+    dao::Database &db = *g().DBDll;
+    dao::Recordset rs = db.openRecordset(
+        QStringLiteral("SELECT DSIDNo, DSIDType, DSDesc, DSFixed, DSGroup, DSUseUoM, DSPurchUoM, DSLTypeUse, "
+                       "DSAddInfo1, DSCost, DSStkFlag FROM Deadstock ORDER BY DSIDNo"),
+        dao::RecordsetType::Snapshot);
+    const QString letter = family.left(1).toUpper();
+    for (; !rs.eof(); rs.moveNext()) {
+        const QString uses = rs.value("DSLTypeUse").isNull() ? QString() : rs.value("DSLTypeUse").toString();
+        if (!letter.isEmpty() && !uses.isEmpty() && !uses.contains(letter, Qt::CaseInsensitive))
+            continue;
+        auto item = std::make_shared<CDeadstock>();
+        item->DSIDNo = rs.value("DSIDNo").toLong();
+        item->DSIDType = rs.value("DSIDType").isNull() ? QString() : rs.value("DSIDType").toString();
+        item->DSDesc = rs.value("DSDesc").isNull() ? QString() : rs.value("DSDesc").toString();
+        item->DSFixed = rs.value("DSFixed").isNull() ? QString() : rs.value("DSFixed").toString();
+        item->DSGroup = rs.value("DSGroup").isNull() ? 0 : rs.value("DSGroup").toLong();
+        item->DSUseUoM = rs.value("DSUseUoM").isNull() ? 0 : rs.value("DSUseUoM").toLong();
+        item->DSPurchUoM = rs.value("DSPurchUoM").isNull() ? 0 : rs.value("DSPurchUoM").toLong();
+        item->DSLTypeUse = uses;
+        item->DSAddInfo1 = rs.value("DSAddInfo1").isNull() ? 0 : rs.value("DSAddInfo1").toLong();
+        item->DSCost = rs.value("DSCost");
+        item->Stocked = !rs.value("DSStkFlag").isNull() && rs.value("DSStkFlag").toBool();
+        std::vector<QString> keys;
+        if (!item->DSFixed.trimmed().isEmpty())
+            keys.push_back(item->DSFixed.trimmed().toUpper());
+        if (!item->DSDesc.trimmed().isEmpty())
+            keys.push_back(item->DSDesc.trimmed().toUpper());
+        if (item->DSFixed == QLatin1String("V"))
+            keys.push_back(QStringLiteral("WEIGHED"));
+        for (const QString &key : keys) {
+            if (DeadstockList.KeyedCollection<CDeadstock>::Exists(key))
+                continue;
+            if (item->DSIdentifier.isEmpty())
+                item->DSIdentifier = key;
+            DeadstockList.Add(item, key);
+        }
+    }
+}
+
+CSire &CSires::Create(const QString &earTag, const QString &aiNumber, const QString &pedNo, const QString &name,
+                      const QString &dsDesc, const QString &itemType, const QString &hbn, const vb::Date &lastService,
+                      std::int32_t lsidNo, const QString &breed, std::int32_t breedJVR, std::int32_t dsidNo)
+{
+    auto sire = std::make_shared<CSire>();
+    sire->EarTag = earTag;
+    sire->AINumber = aiNumber;
+    sire->PedNo = pedNo;
+    sire->Name = name;
+    sire->DSDesc = dsDesc;
+    sire->ItemType = itemType;
+    sire->HBN = hbn;
+    sire->LastService = lastService;
+    sire->LSIDNo = lsidNo;
+    sire->Breed = breed;
+    sire->BreedJVR = breedJVR;
+    sire->DSIDNo = dsidNo;
+    m_sires.push_back(sire);
+    return *sire;
+}
+
+bool CSires::Exists(const QString &earTag, const QString &aiNumber, const QString &hbn, const QString &name,
+                    const QString &dsDesc, const vb::Variant &, const QString &, std::int32_t, std::int32_t &index,
+                    std::int32_t &second) const
+{
+    index = 0;
+    second = 0;
+    const auto same = [](const QString &a, const QString &b) {
+        return !b.trimmed().isEmpty() && a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+    };
+    const std::function<bool(const CSire &)> tests[] = {
+        [&](const CSire &s) { return same(s.EarTag, earTag); },
+        [&](const CSire &s) { return same(s.AINumber, aiNumber); },
+        [&](const CSire &s) { return same(s.HBN, hbn) || same(s.PedNo, hbn); },
+        [&](const CSire &s) { return same(s.Name, name) || same(s.DSDesc, dsDesc); },
+    };
+    for (const auto &test : tests) {
+        for (std::size_t i = 0; i < m_sires.size(); ++i) {
+            if (!test(*m_sires[i]))
+                continue;
+            if (index == 0)
+                index = static_cast<std::int32_t>(i + 1);
+            else
+                ++second;
+        }
+        if (index > 0)
+            return true;
+    }
+    return false;
+}
+
+CSire &CSires::Item(std::int32_t index) const
+{
+    if (index < 1 || index > count())
+        vb::raiseStandard(vb::err::SubscriptRange);
+    return *m_sires[static_cast<std::size_t>(index - 1)];
+}
+
+CGrazingPolicy &CGrazingPolicies::Create(const vb::Date &date, std::int32_t daysGrazed, double cowsGrazed,
+                                         double cowsInMilk, double percentGrazed, const QString &stockType)
+{
+    const QString key = DayNumberKey(date) + QLatin1Char('|') + stockType.toUpper();
+    if (Exists(key))
+        Remove(key);
+    auto policy = std::make_shared<CGrazingPolicy>();
+    policy->GPDate = date;
+    policy->DaysGrazed = daysGrazed;
+    policy->CowsGrazed = cowsGrazed;
+    policy->CowsInMilk = cowsInMilk;
+    policy->PercentGrazed = percentGrazed;
+    policy->LSIDType = stockType;
+    return Add(std::move(policy), key);
+}
+
+QString cImport_Functions::CreateExistingAnimalKey(const QString &earTag) const
+{
+    QString tag = earTag.toUpper();
+    tag.remove(QLatin1Char(' '));
+    return QStringLiteral("E|") + tag;
+}
+
+} // namespace veyanimals

@@ -1,0 +1,333 @@
+#pragma once
+
+// The herd object model of the animals library: the animals, events, movements, recordings,
+// Johne's tests, group moves, stock items, sires and grazing policies that an import keeps
+// before it writes them. Properties are plain members, read and written by name.
+//
+// Keys (docs/herd-objects.md): an animal by the text its caller gives (CreateExistingAnimalKey
+// for an ear tag); an event by its date's day number, "|" and its stock item id in ten digits;
+// a movement by its date's day number and its type; a recording or a Johne's test by its date's
+// day number; a group move by its date's day number.
+
+#include "vb/Variant.h"
+#include "veyanimals/KeyedCollection.h"
+#include "veyshared/LibraryObject.h"
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace veyanimals {
+
+// Whole days since 30 December 1899, as text.
+QString DayNumberKey(const vb::Date &date);
+
+// One event, treatment or other usage of one animal.
+class CUsage : public vey::LibraryObject {
+public:
+    std::int32_t UseID = 0; // 0: not yet stored
+    vb::Date UseDate;
+    std::int32_t UseDSID = 0;
+    QString DSIdentifier;
+    QString UseSubType;
+    QString UseDSIDType;
+    QString UseType = QStringLiteral("U");
+    QString UseDesc;
+    double UseQtyPerDay = 0;
+    std::int32_t UseAddInfo1 = 0;
+    QString UseBatchNo;
+    std::int16_t UseQuarterBL = 0, UseQuarterBR = 0, UseQuarterFL = 0, UseQuarterFR = 0;
+    std::int32_t UseDays = 0;
+    vb::Variant UseValue;
+    std::int32_t UseNAID = 0;
+    QString UseNAIDDesc;
+    std::int32_t UseDSLoc = 0;
+    QString ImplantSireName;
+    double UseLSSize = 0;
+    QString ImplantDamName;
+    vb::Variant UseDateEst, UseQtyEst, UseDaysEst, UseSizeEst, UseStatus;
+    std::int32_t UpdateFlag = 0; // 1: amend the stored row, 2: delete it
+    bool ForceActualised = false;
+
+    QString UsageKey() const;
+};
+
+// The events of an animal (its Usages, or its Calvings).
+class CUsages : public vey::LibraryObject {
+public:
+    KeyedCollection<CUsage> Usages;
+
+    // Files a new event under its key (457 when an event of that item on that date is held).
+    // Arguments after the fifth may be left out.
+    CUsage &Create(const vb::Date &useDate, std::int32_t useDSID, const QString &dsIdentifier = {},
+                   const QString &useSubType = {}, std::int32_t useID = 0, const QString &useDSIDType = {},
+                   const QString &useDesc = {}, double useQtyPerDay = 0, std::int32_t useAddInfo1 = 0,
+                   const QString &useBatchNo = {}, std::int16_t quarterBL = 0, std::int16_t quarterBR = 0,
+                   std::int16_t quarterFL = 0, std::int16_t quarterFR = 0, std::int32_t useDays = 0,
+                   const vb::Variant &useValue = {}, std::int32_t useNAID = 0, const QString &useNAIDDesc = {},
+                   std::int32_t useDSLoc = 0, const QString &implantSireName = {}, double useLSSize = 0,
+                   const QString &implantDamName = {});
+};
+
+class CMovement : public vey::LibraryObject {
+public:
+    std::int32_t MoveID = 0;
+    vb::Date MoveDate;
+    QString MoveType;
+    QString MoveDesc;
+    vb::Variant MoveValue;
+    QString MoveSorDest;
+    QString MoveSorDestType;
+    std::int32_t MoveSorDestNAID = 0;
+    QString MoveFirstHolding;
+    QString MoveFirstHoldingType;
+    std::int32_t MoveFirstHoldingNAID = 0;
+    double MoveLiveWeight = 0, MoveDeadWeight = 0;
+    QString MoveGrade;
+    std::int32_t UpdateFlag = 0;
+
+    QString MovementKey() const { return DayNumberKey(MoveDate) + MoveType; }
+};
+
+class CMovements : public vey::LibraryObject {
+public:
+    KeyedCollection<CMovement> Movements;
+    CMovement &Create(const vb::Date &date, const QString &type, const QString &sorDest,
+                      std::int32_t sorDestNAID = 0, const vb::Variant &value = {}, std::int32_t moveID = 0);
+};
+
+class CRecording : public vey::LibraryObject {
+public:
+    std::int32_t MAID = 0;
+    vb::Date RecordingDate;
+    double Qty1 = -1, Qty2 = -1, Qty3 = -1; // -1: a milking without a quantity
+    double Fat = 0, Protein = 0, Lactose = 0;
+    double CellCount = 0;
+    QString SampleID;
+    std::int32_t UpdateFlag = 0;
+};
+
+class CRecordings : public vey::LibraryObject {
+public:
+    KeyedCollection<CRecording> Recordings;
+    // Values after the date may be left out (a quantity of -1: no milking).
+    CRecording &Create(const vb::Date &recordingDate, double qty1 = -1, double qty2 = -1, double qty3 = -1,
+                       double fat = 0, double lactose = 0, double protein = 0, double cellCount = 0,
+                       const QString &sampleID = {}, std::int32_t maid = 0);
+};
+
+class CJohnes : public vey::LibraryObject {
+public:
+    std::int32_t JAID = 0;
+    vb::Date TestDate;
+    vb::Variant Value, Result, Threshold;
+    std::int32_t UpdateFlag = 0;
+};
+
+class CJohnesResults : public vey::LibraryObject {
+public:
+    KeyedCollection<CJohnes> JohnesTests;
+    CJohnes &Create(const vb::Date &testDate);
+};
+
+class CGroupMove : public vey::LibraryObject {
+public:
+    std::int32_t GPMID = 0;
+    vb::Date MoveDate;
+    std::int32_t Group = 0;
+    QString Description;
+    std::int32_t Operator = 0;
+    bool Primary = false;
+    bool SysDelete = false;
+    std::int32_t UpdateFlag = 0;
+};
+
+class CGroupMoves : public vey::LibraryObject {
+public:
+    KeyedCollection<CGroupMove> GroupMoves;
+    CGroupMove &Create(const vb::Date &moveDate, std::int32_t group, const QString &description = {},
+                       std::int32_t gpmID = 0);
+};
+
+// One animal with its parents and its records.
+class CLivestock : public vey::LibraryObject {
+public:
+    std::int32_t LSIDNo = 0;
+    QString LSIDType;
+    QString EarTag, EID, EID2, MgtCode, Identifier;
+    std::int32_t MROID = 0;
+    QString PedName, PedNo, FHNo;
+    bool PedigreeRegistered = false;
+    vb::Date DOB;
+    bool DOBDefault = false;
+    QString Breed;
+    std::int32_t BreedJVR = 0;
+    QString Sex, Colour;
+    std::int32_t LSGroup = 0;
+    QString LSGroupDesc;
+    QString LSDeleteInd;
+    QString LSComment;
+    double LSDepRate = 0;
+    std::int32_t LactNo = 0;
+    bool PassportApplication = false;
+    bool MovementNotification = false;
+
+    // Parents: made on first use, never Nothing.
+    CLivestock &Sire();
+    CLivestock &GeneticDam();
+    CLivestock &SurrogateDam();
+
+    CUsages Usages, Calvings;
+    CMovements Movements;
+    CRecordings MilkRecordings;
+    CJohnesResults JohnesResults;
+    CGroupMoves GroupMoves;
+
+    // Sets the identities of a parent reference (the fourth argument is not read).
+    void Init(const QString &earTag, const QString &eid, const QString &mgtCode, const vb::Variant & = {},
+              bool clearNumber = true);
+
+private:
+    std::shared_ptr<CLivestock> m_sire, m_geneticDam, m_surrogateDam;
+};
+
+// The animals by key.
+class CAnimals : public KeyedCollection<CLivestock> {
+public:
+    // Files a new animal under the key; the fourth to sixth values may be left out (LSIDNo,
+    // management code, plain-key flag), and the seventh is the second EID.
+    CLivestock &Create(const QString &earTag, const QString &eid, const QString &key,
+                       std::optional<std::int32_t> lsidNo = {}, const QString &mgtCode = {},
+                       bool plainKey = false, const QString &eid2 = {});
+    CLivestock &Add(std::shared_ptr<CLivestock> animal, const QString &key)
+    {
+        return KeyedCollection<CLivestock>::Add(std::move(animal), key);
+    }
+    // The key of the animal with that ear tag, else with that EID, else with that second EID
+    // (blank identities match nothing); "" when none.
+    QString GetMainID(const QString &earTag, const QString &eid, const QString & = {}, const vb::Variant & = {},
+                      const QString &eid2 = {}) const;
+    // "INVALID" and the next number of the series, new on each call.
+    QString GetNextInvalidNumber(bool = false);
+    void ResetInvalidNumber() { m_lastInvalid = 0; }
+
+private:
+    std::int32_t m_lastInvalid = 0;
+};
+
+class CAnimalsMain : public vey::LibraryObject {
+public:
+    CAnimals Animals;
+};
+
+// One stock item (a Deadstock row, or one the import will create).
+class CDeadstock : public vey::LibraryObject {
+public:
+    std::int32_t DSIDNo = 0; // 0: not yet stored
+    QString DSIDType, DSDesc, DSIdentifier, DSFixed, DSLTypeUse;
+    std::int32_t DSGroup = 0;
+    QString DSGroupDescription;
+    std::int32_t DSUseUoM = 0, DSPurchUoM = 0;
+    QString DSUseUoMDesc, DSPurchUoMDesc;
+    std::int32_t DSAddInfo1 = 0;
+    vb::Variant DSCost;
+    bool Stocked = false;
+    bool DSActive = false;
+    QString SireAINumber, SireHBN, SireBreed, SireEarTag;
+    std::int32_t SireBreedJVR = 0;
+    double Quantity = 0;
+    QString BatchNumber;
+};
+
+// Stock items by key: a fixed letter, an identifier, a name or "WEIGHED"; with AllowMatchOnDSID
+// an item id written as text finds the item of that id as well.
+class CDeadstockList : public KeyedCollection<CDeadstock> {
+public:
+    bool AllowMatchOnDSID = false;
+    bool Exists(const QString &key) const;
+    CDeadstock &Item(const QString &key) const;
+    CDeadstock &Create(const QString &key, std::int32_t dsidNo, const QString &dsidType, const QString &dsDesc);
+
+private:
+    std::shared_ptr<CDeadstock> byId(const QString &key) const;
+};
+
+class CDeadstockMain : public vey::LibraryObject {
+public:
+    CDeadstockList DeadstockList;
+    // Fills the list from the dataset's items that the family letter may use: each under its
+    // fixed letter (when it has one) and its upper-cased description, the weighing item also
+    // under "WEIGHED"; the first item under a key wins.
+    void LoadExistingDeadstock(const QString &family);
+};
+
+// A service sire: a bull of the herd or a semen item.
+class CSire : public vey::LibraryObject {
+public:
+    QString EarTag, AINumber, PedNo, Name, DSDesc, ItemType, HBN;
+    vb::Date LastService;
+    std::int32_t LSIDNo = 0;
+    QString Breed;
+    std::int32_t BreedJVR = 0;
+    std::int32_t DSIDNo = 0;
+};
+
+class CSires : public vey::LibraryObject {
+public:
+    // Twelve values; the second and seventh may be left out.
+    CSire &Create(const QString &earTag, const QString &aiNumber, const QString &pedNo, const QString &name,
+                  const QString &dsDesc, const QString &itemType, const QString &hbn, const vb::Date &lastService,
+                  std::int32_t lsidNo, const QString &breed, std::int32_t breedJVR, std::int32_t dsidNo);
+    // True when a sire matches, by ear tag, AI number, herd-book number or name (first hit in
+    // that order, blanks matching nothing); index receives its position (1-based), second the
+    // number of further matches.
+    bool Exists(const QString &earTag, const QString &aiNumber, const QString &hbn, const QString &name,
+                const QString &dsDesc, const vb::Variant &, const QString &breed, std::int32_t breedJVR,
+                std::int32_t &index, std::int32_t &second) const;
+    CSire &Item(std::int32_t index) const;
+    int count() const { return static_cast<int>(m_sires.size()); }
+
+private:
+    std::vector<std::shared_ptr<CSire>> m_sires;
+};
+
+class CSiresMain : public vey::LibraryObject {
+public:
+    CSires Sires;
+};
+
+class CRecordingsMain : public vey::LibraryObject {
+public:
+    CRecordings Recordings;
+};
+
+class CGrazingPolicy : public vey::LibraryObject {
+public:
+    vb::Date GPDate;
+    std::int32_t DaysGrazed = 0;
+    double CowsGrazed = 0, CowsInMilk = 0, PercentGrazed = 0;
+    QString LSIDType;
+};
+
+class CGrazingPolicies : public KeyedCollection<CGrazingPolicy> {
+public:
+    // Files under the date's day number and stock type; a second policy of that day and type
+    // replaces the first.
+    CGrazingPolicy &Create(const vb::Date &date, std::int32_t daysGrazed, double cowsGrazed, double cowsInMilk,
+                           double percentGrazed, const QString &stockType);
+};
+
+class CGrazingPolicyMain : public vey::LibraryObject {
+public:
+    CGrazingPolicies GrazingPolicyList;
+};
+
+// The import's helper functions; the rest of them come with the import run.
+class cImport_Functions : public vey::LibraryObject {
+public:
+    // The key of an existing animal with that ear tag: blanks removed, upper case, "E|" in front.
+    QString CreateExistingAnimalKey(const QString &earTag) const;
+};
+
+} // namespace veyanimals

@@ -1,0 +1,50 @@
+// The DAOFuncs members that work on one recordset.
+#include "veyshared/DAO_ADO_Functions.h"
+
+#include "dao/Recordset.h"
+#include "vb/DateFunctions.h"
+
+namespace vey {
+
+namespace {
+vb::Variant fillerFor(dao::ColumnKind kind)
+{
+    switch (kind) {
+    case dao::ColumnKind::Text:
+    case dao::ColumnKind::Memo:
+    case dao::ColumnKind::Unknown:
+        return QString();
+    case dao::ColumnKind::YesNo:
+        return false;
+    case dao::ColumnKind::Date:
+    case dao::ColumnKind::DateTime:
+        return vb::kAbsentDate;
+    default:
+        return std::int32_t{0};
+    }
+}
+} // namespace
+
+void DAO_ADO_Functions::NoNullRecordLine(dao::Recordset &rs) const
+{
+    for (int i = 0; i < rs.fieldCount(); ++i) {
+        const dao::FieldInfo &field = rs.field(i);
+        if (field.kind == dao::ColumnKind::AutoNumber)
+            continue;
+        const vb::Variant value = rs.value(i);
+        if (value.isNull() || value.isEmpty())
+            rs.setValue(i, fillerFor(field.kind));
+    }
+}
+
+bool DAO_ADO_Functions::RSExistsNew(const dao::Recordset &rs) const
+{
+    return rs.isOpen();
+}
+
+bool DAO_ADO_Functions::AlignDAORS(dao::Recordset &rs, const vb::Variant &value, const QString &column) const
+{
+    return rs.findFirst(dao::quoteIdentifier(column) + QStringLiteral(" = ?"), {value});
+}
+
+} // namespace vey

@@ -1,0 +1,103 @@
+// The members of pf that read single herd records of the open dataset.
+#include "veyshared/PublicFunctions.h"
+
+#include "dao/Database.h"
+#include "dao/Recordset.h"
+#include "vb/VbError.h"
+#include "veyshared/Declarations.h"
+
+namespace vey {
+
+namespace {
+
+dao::Database &dataset(const Declarations &g, const char *procedure)
+{
+    if (!g.DBDll || !g.DBDll->isOpen())
+        throw vb::VbError(91, QString::fromLatin1(procedure),
+                          QStringLiteral("Object variable or With block variable not set"));
+    return *g.DBDll;
+}
+
+// One column of the row whose key column holds the key; Null when there is no such row. The
+// column name is quoted, so whatever it holds it stays a name.
+vb::Variant fieldOf(dao::Database &db, const QString &table, const QString &keyColumn, const vb::Variant &key,
+                    const QString &column)
+{
+    dao::Recordset rs = db.openRecordset(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                                             .arg(dao::quoteIdentifier(column), table, keyColumn),
+                                         dao::RecordsetType::Snapshot, {key});
+    return rs.eof() ? vb::Variant::null() : rs.value(0);
+}
+
+// Element order of a usage array; "" marks the elements the writers do not read, which carry
+// the row's id and accounts columns here so that a loaded row loses nothing.
+const char *const kUsageColumns[] = {
+    "UseDSIDType", "UseDSID",     "UseLSIDType", "UseLSID",      "UseType",        "UseSubType",
+    "UseDate",     "UseID",       "UseQtyPerDay", "UseDays",     "UseDesc",        "UseValue",
+    "UseNAID",     "UseBatchNo",  "UseTradNom",  "UseAssetNom",  "UseNegCC",       "UseNegAsset",
+    "UseCCNo",     "UseNegTrad",  "UseDSLoc",    "UseLSSize",    "UseTrans",       "UseIDMark",
+    "UseSeasonNo", "UseAddInfo1", "UseAvValue",  "UseDateEst",   "UseQtyPerDayEst", "UseDaysEst",
+    "UseSizeEst",  "UseStatus",   "UseQuarterFL", "UseQuarterFR", "UseQuarterBL",  "UseQuarterBR",
+    "UseChecked",  "UseLink"};
+
+// Stock families held as one row per type, sex and breed.
+const QString kDiaryFamilies = QStringLiteral("P");
+
+} // namespace
+
+vb::Variant PublicFunctions::GetLSField(std::int32_t lsid, const QString &column)
+{
+    return fieldOf(dataset(g(), "GetLSField"), QStringLiteral("Livestock"), QStringLiteral("LSIDNo"), lsid, column);
+}
+
+vb::Variant PublicFunctions::GetDSField(std::int32_t dsid, const QString &column)
+{
+    return fieldOf(dataset(g(), "GetDSField"), QStringLiteral("Deadstock"), QStringLiteral("DSIDNo"), dsid, column);
+}
+
+vb::Variant PublicFunctions::GetSLGField(std::int32_t group, const QString &stockType, const QString &column,
+                                         bool byNumberOnly)
+{
+    dao::Database &db = dataset(g(), "GetSLGField");
+    QString sql = QStringLiteral("SELECT %1 FROM StockLocGroup WHERE SLGNo = ?").arg(dao::quoteIdentifier(column));
+    dao::Params params{group};
+    if (!byNumberOnly && !stockType.isEmpty()) {
+        sql += QStringLiteral(" AND SLGType = ?");
+        params.push_back(stockType);
+    }
+    dao::Recordset rs = db.openRecordset(sql, dao::RecordsetType::Snapshot, params);
+    if (rs.eof() || rs.value(0).isNull())
+        return QString();
+    return rs.value(0);
+}
+
+void PublicFunctions::LoadStockTypes(dao::Recordset &rs, const QString &keyColumn, const QString &value)
+{
+    rs = dataset(g(), "LoadStockTypes")
+             .openRecordset(QStringLiteral("SELECT * FROM StockTypes WHERE %1 = ?").arg(dao::quoteIdentifier(keyColumn)),
+                            dao::RecordsetType::Snapshot, {value});
+}
+
+void PublicFunctions::LoadUsageRecordToArray(const dao::Recordset &rs, ValueArray &usage) const
+{
+    constexpr int count = static_cast<int>(std::size(kUsageColumns));
+    ValueArray loaded(count);
+    for (int element = 1; element <= count; ++element) {
+        const QString column = QString::fromLatin1(kUsageColumns[element - 1]);
+        if (rs.hasField(column))
+            loaded[element] = rs.value(column);
+    }
+    usage = loaded;
+}
+
+bool PublicFunctions::IsAniTypeDiary(const QString &stockType) const
+{
+    return !stockType.isEmpty() && kDiaryFamilies.contains(stockType.left(1).toUpper());
+}
+
+int PublicFunctions::GetFeedMarkerElement() const
+{
+    return 24; // UseIDMark: written by both the creation and the amendment of usage rows
+}
+
+} // namespace vey

@@ -1,0 +1,141 @@
+// The herd object model: keys, enumeration while the collection changes, temporary identifiers.
+#include "support/TestSupport.h"
+#include "vb/DateFunctions.h"
+#include "veyanimals/HerdObjects.h"
+
+#include <gtest/gtest.h>
+
+using namespace veyanimals;
+
+namespace {
+
+std::vector<QString> earTagsOf(const CAnimals &animals)
+{
+    std::vector<QString> tags;
+    for (const CLivestock &animal : animals)
+        tags.push_back(animal.EarTag);
+    return tags;
+}
+
+} // namespace
+
+TEST(HerdObjectsTest, EqualEarTagsGiveEqualKeys)
+{
+    const cImport_Functions functions;
+    const struct {
+        const char *a, *b;
+        bool same;
+    } cases[] = {{"UK123456 700001", "UK123456 700001", true},
+                 {"uk123456 700001", "UK123456700001", true},
+                 {"UK123456 700001", "UK123456 700002", false},
+                 {"", "", true}};
+    for (const auto &c : cases)
+        EXPECT_EQ(functions.CreateExistingAnimalKey(QString::fromLatin1(c.a)) ==
+                      functions.CreateExistingAnimalKey(QString::fromLatin1(c.b)),
+                  c.same)
+            << c.a << " / " << c.b;
+}
+
+TEST(HerdObjectsTest, OneItemOnOneDateIsOneEvent)
+{
+    CLivestock cow;
+    const vb::Date day = vb::DateSerial(2024, 3, 1); // day number 45352
+    CUsage &first = cow.Usages.Create(day, 12, QStringLiteral("Z"));
+    EXPECT_EQ(first.UsageKey(), QStringLiteral("45352|0000000012"));
+    EXPECT_TRUE(cow.Usages.Usages.Exists(QStringLiteral("45352|0000000012")));
+    // A second event of the item that day is the same event; another item or day is not.
+    EXPECT_EQ(testsupport::errorNumberOf([&] { cow.Usages.Create(day, 12); }), vb::err::DuplicateKey);
+    cow.Usages.Create(day, 13);
+    cow.Usages.Create(vb::DateSerial(2024, 3, 2), 12);
+    EXPECT_EQ(cow.Usages.Usages.count(), 3);
+    // The object the collection holds is the one changed through Item.
+    cow.Usages.Usages.Item(first.UsageKey()).UpdateFlag = 1;
+    EXPECT_EQ(first.UpdateFlag, 1);
+
+    CMovement &birth = cow.Movements.Create(day, QStringLiteral("B"), QString());
+    EXPECT_EQ(birth.MovementKey(), QStringLiteral("45352B"));
+    EXPECT_EQ(cow.MilkRecordings.Create(day).RecordingDate, day);
+    EXPECT_TRUE(cow.MilkRecordings.Recordings.Exists(QStringLiteral("45352")));
+}
+
+TEST(HerdObjectsTest, RemovingWhileEnumeratingGoesOnWithTheRest)
+{
+    const struct {
+        const char *name;
+        std::function<void(CAnimals &, const CLivestock &)> body;
+        std::vector<QString> visited, left;
+    } cases[] = {
+        {"remove the current one",
+         [](CAnimals &a, const CLivestock &x) { a.Remove(x.Identifier); },
+         {"A", "B", "C", "D"}, {}},
+        {"remove the next one",
+         [](CAnimals &a, const CLivestock &x) {
+             if (x.Identifier == QLatin1String("B"))
+                 a.Remove(QStringLiteral("C"));
+         },
+         {"A", "B", "D"}, {"A", "B", "D"}},
+        {"remove every second one",
+         [](CAnimals &a, const CLivestock &x) {
+             if (x.Identifier == QLatin1String("A") || x.Identifier == QLatin1String("C"))
+                 a.Remove(x.Identifier);
+         },
+         {"A", "B", "C", "D"}, {"B", "D"}},
+        {"add while enumerating",
+         [](CAnimals &a, const CLivestock &x) {
+             if (x.Identifier == QLatin1String("D"))
+                 a.Create(QStringLiteral("E"), QString(), QStringLiteral("E"));
+         },
+         {"A", "B", "C", "D", "E"}, {"A", "B", "C", "D", "E"}},
+    };
+    for (const auto &c : cases) {
+        CAnimals animals;
+        for (const char *tag : {"A", "B", "C", "D"})
+            animals.Create(QString::fromLatin1(tag), QString(), QString::fromLatin1(tag));
+        std::vector<QString> visited;
+        for (const CLivestock &animal : animals) {
+            visited.push_back(animal.EarTag);
+            c.body(animals, animal);
+        }
+        EXPECT_EQ(visited, c.visited) << c.name;
+        EXPECT_EQ(earTagsOf(animals), c.left) << c.name;
+        EXPECT_EQ(animals.count(), static_cast<int>(c.left.size())) << c.name;
+    }
+}
+
+TEST(HerdObjectsTest, TemporaryIdentifiersAreNewOnEachCallAndRestart)
+{
+    CAnimals animals;
+    animals.Create(QStringLiteral("INVALID2"), QString(), QStringLiteral("K1"));
+    const QString first = animals.GetNextInvalidNumber(false);
+    const QString second = animals.GetNextInvalidNumber(false);
+    EXPECT_EQ(first, QStringLiteral("INVALID1"));
+    EXPECT_EQ(second, QStringLiteral("INVALID3")) << "an identifier an animal already carries is passed over";
+    animals.ResetInvalidNumber();
+    EXPECT_EQ(animals.GetNextInvalidNumber(false), first);
+}
+
+TEST(HerdObjectsTest, AnimalsAreFoundByTheirIdentities)
+{
+    CAnimals animals;
+    animals.Create(QStringLiteral("UK1"), QStringLiteral("826000000000001"), QStringLiteral("K1"), 11);
+    animals.Create(QStringLiteral("UK2"), QString(), QStringLiteral("K2"), std::nullopt, QString(), false,
+                   QStringLiteral("982000000000002"));
+    EXPECT_EQ(animals.GetMainID(QStringLiteral(" uk1 "), QString()), QStringLiteral("K1"));
+    EXPECT_EQ(animals.GetMainID(QString(), QStringLiteral("826000000000001")), QStringLiteral("K1"));
+    EXPECT_EQ(animals.GetMainID(QString(), QString(), {}, {}, QStringLiteral("982000000000002")), QStringLiteral("K2"));
+    EXPECT_EQ(animals.GetMainID(QStringLiteral("UK9"), QString()), QString());
+    EXPECT_EQ(animals.GetMainID(QString(), QString()), QString()) << "blank identities match nothing";
+    EXPECT_EQ(animals.Item(QStringLiteral("k1")).LSIDNo, 11) << "keys compare without letter case";
+    EXPECT_EQ(testsupport::errorNumberOf([&] { animals.Item(QStringLiteral("K3")); }), vb::err::InvalidCall);
+}
+
+TEST(HerdObjectsTest, StockItemsMatchAnIdOnlyWhenAllowed)
+{
+    CDeadstockMain main;
+    main.DeadstockList.Create(QStringLiteral("B"), 1, QStringLiteral("ZZ"), QStringLiteral("CALVED"));
+    EXPECT_FALSE(main.DeadstockList.Exists(QStringLiteral("1")));
+    main.DeadstockList.AllowMatchOnDSID = true;
+    EXPECT_TRUE(main.DeadstockList.Exists(QStringLiteral("1")));
+    EXPECT_EQ(main.DeadstockList.Item(QStringLiteral("1")).DSDesc, QStringLiteral("CALVED"));
+    EXPECT_FALSE(main.DeadstockList.Exists(QStringLiteral("0")));
+}
