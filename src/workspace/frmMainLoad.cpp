@@ -18,6 +18,7 @@
 #include "veyshared/FileAndPath.h"
 #include "veyshared/MessageService.h"
 #include "veyshared/ProgramObjects.h"
+#include "veyshared/PublicFunctions.h"
 #include "workspace/DataDate.h"
 #include "workspace/DataSetCreation.h"
 #include "workspace/DatasetOverview.h"
@@ -65,12 +66,6 @@ QString fileNameOf(const QString &path)
 {
     const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
     return path.mid(cut + 1);
-}
-
-// "1 live cow" / "2 live cows".
-QString plural(std::int32_t count, const QString &noun)
-{
-    return count == 1 ? noun : noun + QLatin1Char('s');
 }
 
 // Opens the working dataset as the program's; a dataset that does not open ends the Load.
@@ -145,7 +140,7 @@ bool frmMain::ProcessImportData()
     WaitCursor cursor;
     m_unpackedFiles.clear();
     try {
-        checkBackupDir(QStringLiteral("Spool"));
+        vey::program().fp->checkBackupDir(QStringLiteral("Spool"));
         CreateNewDataSetArgs args;
         args.baseName = kWorkingBase;
         args.noConfirmation = true;
@@ -325,14 +320,15 @@ void frmMain::DiscardNewDataSet()
 void frmMain::showFarmDetails(std::int32_t liveCows)
 {
     const vey::Declarations &g = *vey::program().g;
+    const vey::PublicFunctions &pf = *vey::program().pf;
     const import::CHerdDetails &herd = m_cImport->HerdDetails();
     AddFarmDetail(herd.HerdName1, true);
     AddFarmDetail(m_strDataSetUID);
     AddFarmDetail(herd.HerdNumber);
     AddFarmDetail(herd.ContactName);
     AddFarmDetail(herd.HerdAddress1);
-    AddFarmDetail(QString::number(liveCows) + QLatin1Char(' ') + plural(liveCows, QStringLiteral("live cow")) +
-                  QStringLiteral(" in herd"));
+    AddFarmDetail(QString::number(liveCows) + QLatin1Char(' ') +
+                  pf.DoPlural(liveCows, QStringLiteral("live cow"), true) + QStringLiteral(" in herd"));
     if (g.g_dtmLastRecordingDate.serial > 0)
         AddFarmDetail(QStringLiteral("Last Rec: ") + vb::formatDate(g.g_dtmLastRecordingDate, QStringLiteral("dd/mm/yyyy")));
     AddFarmDetail(QStringLiteral("Last Action: ") + vb::formatDate(g.g_dtmToday, QStringLiteral("dd/mm/yyyy")));
