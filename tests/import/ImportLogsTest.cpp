@@ -1,6 +1,6 @@
 // The logs the import writes itself at the end of a run: the employee-hours log of mode 1006 and
 // the mobile import log of modes 28 to 33, with their shared folder and naming rules.
-#include "support/TestSupport.h"
+#include "ImportLogFixture.h"
 
 #include "import/CImportFile.h"
 #include "import/ImportLogFiles.h"
@@ -21,23 +21,8 @@ using import::MobileRecord;
 using import::RejectedEvent;
 using import::RejectedEvents;
 
-class ImportLogsTest : public ::testing::Test {
+class ImportLogsTest : public ImportLogFixture {
 protected:
-    void SetUp() override
-    {
-        qputenv("JVR_PROGRAM_FOLDER", program.path().toUtf8());
-        vey::setClock(std::make_shared<vey::FixedClock>(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 33))));
-        vey::setLogViewerService(viewer);
-        programObjects->g->g_strCurrentDataSetName = QStringLiteral("Live1");
-        programObjects->g->g_strProgName = QStringLiteral("JVR to PLQ Converter");
-    }
-    void TearDown() override
-    {
-        qunsetenv("JVR_PROGRAM_FOLDER");
-        vey::setClock(std::make_shared<vey::SystemClock>());
-        vey::setLogViewerService(std::make_shared<vey::RecordingLogViewer>());
-    }
-
     // An importer of the mode whose log folder is not there yet.
     std::unique_ptr<import::CImportFile> importerOf(std::int32_t mode)
     {
@@ -57,10 +42,6 @@ protected:
         lines.removeLast();
         return lines;
     }
-
-    testsupport::ScratchDir program;
-    vey::ScopedProgramObjects programObjects;
-    std::shared_ptr<vey::RecordingLogViewer> viewer = std::make_shared<vey::RecordingLogViewer>();
 };
 
 // A record array entry: each record is its code, its file line and its texts.

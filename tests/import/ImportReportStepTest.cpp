@@ -1,5 +1,5 @@
 // The end of a committed run: feed records of a feeding file, and the report each mode ends with.
-#include "support/TestSupport.h"
+#include "ImportLogFixture.h"
 
 #include "app/CShowProgress.h"
 #include "import/CImportFile.h"
@@ -20,32 +20,7 @@
 
 namespace {
 
-class ImportReportStepTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        qputenv("JVR_PROGRAM_FOLDER", program.path().toUtf8());
-        vey::setClock(std::make_shared<vey::FixedClock>(QDateTime(QDate(2024, 3, 5), QTime(14, 7))));
-        vey::setLogViewerService(viewer);
-        vey::setMessageService(messages);
-        programObjects->g->g_strCurrentDataSetName = QStringLiteral("Live1");
-        programObjects->g->g_strProgName = QStringLiteral("JVR to PLQ Converter");
-    }
-    void TearDown() override
-    {
-        qunsetenv("JVR_PROGRAM_FOLDER");
-        vey::setClock(std::make_shared<vey::SystemClock>());
-        vey::setLogViewerService(std::make_shared<vey::RecordingLogViewer>());
-        vey::setMessageService(std::make_shared<vey::ScriptedMessageService>());
-        import::setAddGroupFeed({});
-        import::setImportSummary({});
-    }
-
-    testsupport::ScratchDir program;
-    vey::ScopedProgramObjects programObjects;
-    std::shared_ptr<vey::RecordingLogViewer> viewer = std::make_shared<vey::RecordingLogViewer>();
-    std::shared_ptr<vey::ScriptedMessageService> messages = std::make_shared<vey::ScriptedMessageService>();
-};
+using ImportReportStepTest = ImportLogFixture;
 
 // Batches keyed 1..n, each with one group numbered 100 + its key and one feed line.
 import::FeedBatches batches(int count)
