@@ -1,6 +1,8 @@
+#include "app/DesktopLogViewer.h"
 #include "app/QtFileDialogService.h"
 #include "app/QtMessageService.h"
 #include "veyshared/FileDialogService.h"
+#include "veyshared/LogViewerService.h"
 #include "veyshared/MessageService.h"
 #include "app/ProgramRun.h"
 
@@ -10,8 +12,9 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    // Messages and file dialogs of the program are real dialogs; tests script them instead.
+    // Messages, file dialogs and logs use the desktop; tests script or record them instead.
     vey::setMessageService(std::make_shared<app::QtMessageService>());
     vey::setFileDialogService(std::make_shared<app::QtFileDialogService>());
+    vey::setLogViewerService(std::make_shared<app::DesktopLogViewer>());
     return app::RunProgram(app::ProgramStartUpHooks());
 }

@@ -62,11 +62,6 @@ QString SpoolFolder()
     return vey::FileAndPath::WritableFolder() + QStringLiteral("/Spool");
 }
 
-bool checkBackupDir(const QString &name)
-{
-    return QDir().mkpath(vey::FileAndPath::WritableFolder() + QLatin1Char('/') + name);
-}
-
 void ClearSpoolFolder()
 {
     QDir spool(SpoolFolder());

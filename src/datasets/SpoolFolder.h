@@ -8,9 +8,6 @@ namespace datasets {
 // The working folder of the Load: "<writable program folder>/Spool".
 QString SpoolFolder();
 
-// Makes the folder "<writable program folder>/<name>" when missing; True when it exists.
-bool checkBackupDir(const QString &name);
-
 // Deletes every file of the spool folder, read-only ones included, and the unpacked JVR extract;
 // other sub-folders are left alone. A missing folder is not an error.
 void ClearSpoolFolder();

@@ -26,6 +26,14 @@ QString FileAndPath::AddDirSeperator(const QString &path) const
     return path + QLatin1Char('/');
 }
 
+bool FileAndPath::checkBackupDir(const QString &folder) const
+{
+    if (folder.trimmed().isEmpty())
+        return false;
+    const QString path = QDir::isAbsolutePath(folder) ? folder : WritableFolder() + QLatin1Char('/') + folder;
+    return QDir().mkpath(path) && QFileInfo(path).isDir();
+}
+
 QString FileAndPath::GetDataExportLocation(const QString &key, bool useDefault) const
 {
     QSettings store(exportLocationsFile(), QSettings::IniFormat);

@@ -19,6 +19,10 @@ public:
     // The path ending in one "/" (a path already ending in "/" or "\" is left alone).
     QString AddDirSeperator(const QString &path) const;
 
+    // Makes the folder when it is missing; True when it exists afterwards. A bare name ("Spool",
+    // "ERROR") is a folder of the writable program folder; a full path is taken as it stands.
+    bool checkBackupDir(const QString &folder) const;
+
     // The folder remembered for a purpose key ("MastitisCSV", ...). With useDefault True a key
     // with nothing remembered, or whose folder no longer exists, gives the user's documents folder;
     // with False it gives "".

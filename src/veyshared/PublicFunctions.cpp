@@ -111,6 +111,31 @@ QString PublicFunctions::NoNull(const vb::Variant &value) const
     return value.isNull() || value.isEmpty() ? QString() : value.toString();
 }
 
+QString PublicFunctions::DoPlural(double count, const QString &noun, bool nounOnly) const
+{
+    QString word = noun;
+    if (count != 1 && !noun.isEmpty()) {
+        const QString lower = noun.toLower();
+        const bool upper = noun.back().isUpper();
+        const auto ending = [upper](const char *text) {
+            const QString suffix = QString::fromLatin1(text);
+            return upper ? suffix.toUpper() : suffix;
+        };
+        static const QString vowels = QStringLiteral("aeiou");
+        if (lower.endsWith(QLatin1Char('y')) && lower.size() > 1 && !vowels.contains(lower.at(lower.size() - 2))) {
+            word.chop(1);
+            word += ending("ies");
+        } else if (lower.endsWith(QLatin1Char('s')) || lower.endsWith(QLatin1Char('x')) ||
+                   lower.endsWith(QLatin1Char('z')) || lower.endsWith(QLatin1String("ch")) ||
+                   lower.endsWith(QLatin1String("sh"))) {
+            word += ending("es");
+        } else if (noun.back().isLetter()) {
+            word += ending("s");
+        }
+    }
+    return nounOnly ? word : vb::Variant(count).toString() + QLatin1Char(' ') + word;
+}
+
 vb::Date PublicFunctions::ValuationYearEnd() const
 {
     const Declarations &globals = g();

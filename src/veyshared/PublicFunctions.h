@@ -55,6 +55,12 @@ public:
     // The value as text; Null and Empty give "".
     QString NoNull(const vb::Variant &value) const;
 
+    // The noun in the number that fits the count: the noun itself for exactly 1, else its plural
+    // ("Event" -> "Events", "Entry" -> "Entries", "Batch" -> "Batches"; the ending follows the
+    // noun's last letter in case, "ITEM" -> "ITEMS"). With nounOnly False the count and a blank
+    // come first ("2 Events").
+    QString DoPlural(double count, const QString &noun, bool nounOnly) const;
+
     // Ordinal of the valuation year holding the date: 0 for the year ending g_dtmThisYE,
     // -1 for the year before, 1 after it. Without a year end, calendar years of the working date.
     std::int32_t YearDateOrdinal(const vb::Date &date) const;

@@ -24,6 +24,7 @@
 #include "datasets/LoadDataSet.h"
 #include "datasets/SpoolFolder.h"
 #include "veyshared/FolderAndFile.h"
+#include "veyshared/PublicFunctions.h"
 
 #include <QDir>
 #include <QFile>
@@ -53,12 +54,6 @@ public:
 private:
     bool m_on = true;
 };
-
-// "1 live cow" / "2 live cows".
-QString plural(std::int32_t count, const QString &noun)
-{
-    return count == 1 ? noun : noun + QLatin1Char('s');
-}
 
 // Puts a copy of the dataset file in place, compacted in the same pass (VACUUM INTO). A file that
 // SQLite cannot copy so is copied as it stands, and the open that follows reports it as before.
@@ -164,7 +159,7 @@ bool frmMain::ProcessImportData()
     WaitCursor cursor;
     m_unpackedFiles.clear();
     try {
-        datasets::checkBackupDir(QStringLiteral("Spool"));
+        vey::program().fp->checkBackupDir(QStringLiteral("Spool"));
         datasets::CreateNewDataSetArgs args;
         args.baseName = kWorkingBase;
         args.noConfirmation = true;
@@ -337,14 +332,15 @@ void frmMain::DiscardNewDataSet()
 void frmMain::showFarmDetails(std::int32_t liveCows)
 {
     const vey::Declarations &g = *vey::program().g;
+    const vey::PublicFunctions &pf = *vey::program().pf;
     const import::CHerdDetails &herd = m_cImport->HerdDetails();
     AddFarmDetail(herd.HerdName1, true);
     AddFarmDetail(m_strDataSetUID);
     AddFarmDetail(herd.HerdNumber);
     AddFarmDetail(herd.ContactName);
     AddFarmDetail(herd.HerdAddress1);
-    AddFarmDetail(QString::number(liveCows) + QLatin1Char(' ') + plural(liveCows, QStringLiteral("live cow")) +
-                  QStringLiteral(" in herd"));
+    AddFarmDetail(QString::number(liveCows) + QLatin1Char(' ') +
+                  pf.DoPlural(liveCows, QStringLiteral("live cow"), true) + QStringLiteral(" in herd"));
     if (g.g_dtmLastRecordingDate.serial > 0)
         AddFarmDetail(QStringLiteral("Last Rec: ") + vb::formatDate(g.g_dtmLastRecordingDate, QStringLiteral("dd/mm/yyyy")));
     AddFarmDetail(QStringLiteral("Last Action: ") + vb::formatDate(g.g_dtmToday, QStringLiteral("dd/mm/yyyy")));

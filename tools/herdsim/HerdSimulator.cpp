@@ -68,6 +68,7 @@ private:
     void usage(const Cow &cow, int item, int day, const QString &desc, const vb::Variant &subType = QString(),
                int severity = 0, const bool *quarters = nullptr, const QString &dsidType = QStringLiteral("ZZ"));
     void mastitisCase(Cow &cow, int day);
+    void dropEventsAfterLeaving();
 
     dao::Database &m_db;
     HerdSimulationSettings m_settings;
@@ -98,7 +99,7 @@ Cow &Simulator::addCow(int dob, int entered, bool purchased)
                  {cow.id, QStringLiteral("UK%1").arg(700000 + cow.id), QString::number(cow.id - 999), dateOf(dob)});
     m_db.execute(QStringLiteral("INSERT INTO Movements (MoveLSID, MoveLSIDType, MoveType, MoveSubType, MoveDate, MoveIDType, "
                                 "MoveDesc) VALUES (?, 'B1', 'M', 'A', ?, ?, ?)"),
-                 {cow.id, dateOf(entered), purchased ? QStringLiteral("PE") : QStringLiteral("B"),
+                 {cow.id, dateOf(purchased ? entered : dob), purchased ? QStringLiteral("PE") : QStringLiteral("B"),
                   purchased ? QStringLiteral("Purchased") : QStringLiteral("Born")});
     ++m_summary.animals;
     m_cows.push_back(cow);
@@ -247,6 +248,20 @@ void Simulator::record(int day)
     }
 }
 
+// Follow-ups are drawn when their cause happens (a retreat, a pregnancy diagnosis), so a cow
+// that left in between would carry events after her exit: a herd never records those.
+void Simulator::dropEventsAfterLeaving()
+{
+    const QString exitDate = QStringLiteral("(SELECT Min(MoveDate) FROM Movements WHERE MoveLSID = %1 AND MoveType = 'M' "
+                                            "AND substr(MoveIDType, 1, 1) IN ('X', 'Z'))");
+    m_db.execute(QStringLiteral("DELETE FROM Usage WHERE UseDate > ") + exitDate.arg(QStringLiteral("Usage.UseLSID")));
+    m_db.execute(QStringLiteral("DELETE FROM MilkAn WHERE MADate > ") + exitDate.arg(QStringLiteral("MilkAn.MALSID")));
+    const auto count = [this](const QString &sql) { return static_cast<int>(m_db.scalar(sql).toLong()); };
+    m_summary.calvings = count(QStringLiteral("SELECT Count(*) FROM Usage WHERE UseDSID = %1").arg(kCalvingItem));
+    m_summary.mastitisEvents = count(QStringLiteral("SELECT Count(*) FROM Usage WHERE UseDSID = %1").arg(kMastitisItem));
+    m_summary.recordings = count(QStringLiteral("SELECT Count(*) FROM MilkAn"));
+}
+
 HerdSimulationSummary Simulator::run()
 {
     const int end = static_cast<int>(std::floor(m_settings.endDate.serial));
@@ -283,6 +298,7 @@ HerdSimulationSummary Simulator::run()
             m_nextRecording = day + between(28, 35);
         }
     }
+    dropEventsAfterLeaving();
     m_db.execute(QStringLiteral("UPDATE CONTROL SET CFNextStockID = ?, CFFullName = 'Simulated Herd', "
                                 "CFBusinessName = 'Simulated Herd'"),
                  {m_nextId});

@@ -1,10 +1,14 @@
 // herdsim --cows N --years Y --seed S --end DD/MM/YYYY --out FILE.QDF [--template FILE]
-// Writes a simulated herd dataset whose history ends on the given date.
+//         [--jvr FILE.EXE] [--events FILE.CSV]
+// Writes a simulated herd dataset whose history ends on the given date, and optionally the same
+// herd as a milk-recording extract and its clinical-mastitis cases as an events file.
 
 #include "dao/DataTemplate.h"
 #include "vb/DateFunctions.h"
 #include "vb/VbError.h"
 #include "herdsim/HerdSimulator.h"
+#include "dao/Database.h"
+#include "herdsim/HerdSimulatorJvr.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -25,7 +29,11 @@ int main(int argc, char *argv[])
     const QCommandLineOption out(QStringLiteral("out"), QStringLiteral("Dataset to write."), QStringLiteral("FILE.QDF"));
     const QCommandLineOption templ(QStringLiteral("template"), QStringLiteral("Data template (default: beside herdsim)."),
                                    QStringLiteral("FILE"));
-    parser.addOptions({cows, years, seed, end, out, templ});
+    const QCommandLineOption jvr(QStringLiteral("jvr"), QStringLiteral("Milk-recording extract to write (.EXE: zipped)."),
+                                 QStringLiteral("FILE"));
+    const QCommandLineOption events(QStringLiteral("events"), QStringLiteral("Mastitis events file to write."),
+                                    QStringLiteral("FILE"));
+    parser.addOptions({cows, years, seed, end, out, templ, jvr, events});
     parser.process(app);
 
     const QDate endDate = QDate::fromString(parser.value(end), QStringLiteral("dd/MM/yyyy"));
@@ -46,6 +54,14 @@ int main(int argc, char *argv[])
         const auto summary = veyanimals::writeSimulatedDataset(templatePath, parser.value(out), settings);
         std::printf("%d animals, %d calvings, %d recordings, %d mastitis events\n", summary.animals,
                     summary.calvings, summary.recordings, summary.mastitisEvents);
+        if (parser.isSet(jvr) || parser.isSet(events)) {
+            auto db = dao::Database::open(parser.value(out), dao::Database::OpenMode::ReadOnly);
+            if (parser.isSet(jvr))
+                veyanimals::writeSimulatedJvrExtract(*db, parser.value(jvr));
+            if (parser.isSet(events))
+                veyanimals::writeSimulatedEventsCsv(*db, parser.value(events));
+            db->close();
+        }
     } catch (const vb::VbError &error) {
         std::fprintf(stderr, "Error %ld: %s\n", error.number(), qPrintable(error.description()));
         return 1;

@@ -1,0 +1,183 @@
+#include "herdsim/HerdSimulatorJvr.h"
+
+#include "dao/Database.h"
+#include "dao/Recordset.h"
+#include "vb/Format.h"
+#include "vb/VbError.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <zip.h>
+
+namespace veyanimals {
+
+namespace {
+
+QString csvField(const QString &value)
+{
+    if (!value.contains(QLatin1Char(',')) && !value.contains(QLatin1Char('"')) && !value.startsWith(QLatin1Char(' ')))
+        return value;
+    QString quoted = value;
+    quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QString dateText(const vb::Variant &value)
+{
+    return value.isNull() || value.isEmpty() ? QString() : vb::formatDate(value.toDate(), QStringLiteral("dd/mm/yyyy"));
+}
+
+QString text(const vb::Variant &value)
+{
+    return value.isNull() || value.isEmpty() ? QString() : value.toString();
+}
+
+QString number(const vb::Variant &value)
+{
+    return value.isNull() || value.isEmpty() ? QString() : QString::number(value.toDouble(), 'g', 12);
+}
+
+class Lines {
+public:
+    void add(std::initializer_list<QString> fields)
+    {
+        bool first = true;
+        for (const QString &field : fields) {
+            if (!first)
+                m_text += QLatin1Char(',');
+            m_text += csvField(field);
+            first = false;
+        }
+        m_text += QLatin1String("\r\n");
+    }
+    QByteArray bytes() const { return m_text.toUtf8(); }
+
+private:
+    QString m_text;
+};
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        throw vb::VbError(75, QStringLiteral("writeSimulatedJvrExtract"), QStringLiteral("Path/File access error: ") + path);
+}
+
+void writeZipOfOne(const QString &path, const QString &member, const QByteArray &bytes)
+{
+    QFile::remove(path);
+    int error = 0;
+    zip_t *zip = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    bool ok = zip != nullptr;
+    if (ok) {
+        zip_source_t *source = zip_source_buffer(zip, bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0);
+        ok = source && zip_file_add(zip, member.toUtf8().constData(), source, ZIP_FL_OVERWRITE) >= 0;
+        if (!ok && source)
+            zip_source_free(source);
+        ok = zip_close(zip) == 0 && ok;
+        if (!ok)
+            zip_discard(zip);
+    }
+    if (!ok)
+        throw vb::VbError(75, QStringLiteral("writeSimulatedJvrExtract"), QStringLiteral("Path/File access error: ") + path);
+}
+
+} // namespace
+
+QByteArray simulatedJvrExtractText(dao::Database &db)
+{
+    Lines out;
+    out.add({QStringLiteral("JVREXTRACT"), QStringLiteral("1")});
+    const QString name = text(db.scalar(QStringLiteral("SELECT CFBusinessName FROM CONTROL")));
+    out.add({QStringLiteral("H"), QStringLiteral("SIM/0001"), name, QString(), name, QStringLiteral("Simulated Farm"),
+             QString(), QString(), QStringLiteral("SIM"), QStringLiteral("JVR"), QStringLiteral("0001")});
+
+    const QString cows = QStringLiteral(" FROM Livestock WHERE LSIDType = 'B1' AND LSMgtCode <> ''");
+    for (auto rs = db.openRecordset(QStringLiteral("SELECT *") + cows + QStringLiteral(" ORDER BY LSIDNo"),
+                                    dao::RecordsetType::Snapshot);
+         !rs.eof(); rs.moveNext())
+        out.add({QStringLiteral("A"), text(rs["LSEarTag"]), text(rs["LSMgtCode"]), text(rs["LSName"]),
+                 dateText(rs["LSDOB"]), text(rs["LSSex"]), text(rs["LSBreed"]), QString(), QString()});
+
+    // Events other than clinical mastitis (those come by the Merge), in date order per animal.
+    for (auto rs = db.openRecordset(
+             QStringLiteral("SELECT LSMgtCode, UseDate, UseSubType, UseDSIDType, DSFixed, DSUserRef, DSDesc "
+                            "FROM (Usage INNER JOIN Livestock ON Usage.UseLSID = Livestock.LSIDNo) "
+                            "LEFT JOIN Deadstock ON Usage.UseDSID = Deadstock.DSIDNo "
+                            "WHERE LSIDType = 'B1' AND LSMgtCode <> '' ORDER BY LSIDNo, UseDate, UseID"),
+             dao::RecordsetType::Snapshot);
+         !rs.eof(); rs.moveNext()) {
+        const QString line = text(rs["LSMgtCode"]), date = dateText(rs["UseDate"]);
+        const QString fixed = text(rs["DSFixed"]);
+        if (text(rs["UseDSIDType"]) == QLatin1String("ZI"))
+            out.add({QStringLiteral("S"), line, date, text(rs["DSUserRef"]), text(rs["DSDesc"])});
+        else if (fixed == QLatin1String("B"))
+            out.add({QStringLiteral("C"), line, date});
+        else if (fixed == QLatin1String("D"))
+            out.add({QStringLiteral("D"), line, date});
+        else if (fixed == QLatin1String("P"))
+            out.add({QStringLiteral("P"), line, date, text(rs["UseSubType"])});
+    }
+
+    for (auto rs = db.openRecordset(
+             QStringLiteral("SELECT LSMgtCode, MilkAn.* FROM MilkAn INNER JOIN Livestock ON MilkAn.MALSID = Livestock.LSIDNo "
+                            "WHERE LSIDType = 'B1' AND LSMgtCode <> '' ORDER BY LSIDNo, MADate"),
+             dao::RecordsetType::Snapshot);
+         !rs.eof(); rs.moveNext())
+        out.add({QStringLiteral("T"), text(rs["LSMgtCode"]), dateText(rs["MADate"]), number(rs["MAQty1"]),
+                 number(rs["MAQty2"]), number(rs["MAQty3"]), number(rs["MAFat"]), number(rs["MAProtein"]),
+                 number(rs["MALactose"]), number(rs["MASCC"]), text(rs["MASampleID"])});
+
+    for (auto rs = db.openRecordset(
+             QStringLiteral("SELECT LSMgtCode, MoveDate, MoveIDType FROM Movements INNER JOIN Livestock "
+                            "ON Movements.MoveLSID = Livestock.LSIDNo WHERE LSIDType = 'B1' AND LSMgtCode <> '' "
+                            "AND MoveType = 'M' ORDER BY LSIDNo, MoveDate, MoveID"),
+             dao::RecordsetType::Snapshot);
+         !rs.eof(); rs.moveNext()) {
+        const QString line = text(rs["LSMgtCode"]), date = dateText(rs["MoveDate"]);
+        const QString kind = text(rs["MoveIDType"]).left(1).toUpper();
+        if (kind == QLatin1String("B") || kind == QLatin1String("P"))
+            out.add({QStringLiteral("I"), line, date, kind});
+        else if (kind == QLatin1String("X"))
+            out.add({QStringLiteral("O"), line, date});
+        else if (kind == QLatin1String("Z"))
+            out.add({QStringLiteral("Z"), line, date});
+    }
+    return out.bytes();
+}
+
+QByteArray simulatedEventsCsvText(dao::Database &db)
+{
+    QString out = QStringLiteral("DATE,LINENO,EVENT,SEVERITY,FRLEFT,FRRIGHT,BKLEFT,BKRIGHT\r\n");
+    for (auto rs = db.openRecordset(
+             QStringLiteral("SELECT LSMgtCode, UseDate, UseDSLoc, UseQuarterFL, UseQuarterFR, UseQuarterBL, UseQuarterBR "
+                            "FROM (Usage INNER JOIN Livestock ON Usage.UseLSID = Livestock.LSIDNo) "
+                            "INNER JOIN Deadstock ON Usage.UseDSID = Deadstock.DSIDNo "
+                            "WHERE DSFixed = 'Z' AND LSIDType = 'B1' AND LSMgtCode <> '' ORDER BY UseDate, LSIDNo, UseID"),
+             dao::RecordsetType::Snapshot);
+         !rs.eof(); rs.moveNext()) {
+        const auto flag = [&rs](const char *name) { return rs[QLatin1String(name)].toLong() != 0 ? QStringLiteral("1") : QStringLiteral("0"); };
+        out += dateText(rs["UseDate"]) + QLatin1Char(',') + text(rs["LSMgtCode"]) + QStringLiteral(",MASTITIS,") +
+               QString::number(rs["UseDSLoc"].toLong()) + QLatin1Char(',') + flag("UseQuarterFL") + QLatin1Char(',') +
+               flag("UseQuarterFR") + QLatin1Char(',') + flag("UseQuarterBL") + QLatin1Char(',') +
+               flag("UseQuarterBR") + QLatin1String("\r\n");
+    }
+    return out.toUtf8();
+}
+
+void writeSimulatedJvrExtract(dao::Database &db, const QString &path)
+{
+    const QByteArray bytes = simulatedJvrExtractText(db);
+    const QFileInfo info(path);
+    if (info.suffix().compare(QLatin1String("EXE"), Qt::CaseInsensitive) == 0)
+        writeZipOfOne(path, info.completeBaseName() + QStringLiteral(".DAT"), bytes);
+    else
+        writeFile(path, bytes);
+}
+
+void writeSimulatedEventsCsv(dao::Database &db, const QString &path)
+{
+    writeFile(path, simulatedEventsCsvText(db));
+}
+
+} // namespace veyanimals
