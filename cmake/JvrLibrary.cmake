@@ -26,6 +26,8 @@ function(jvr_test_folder name)
   endif()
   add_executable(tests_${name} ${sources})
   target_link_libraries(tests_${name} PRIVATE ${ARG_DEPS} jvr_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
+  # GoogleTest's EXPECT macros under a bare if read as a dangling else to the compiler.
+  target_compile_options(tests_${name} PRIVATE -Wno-dangling-else)
   gtest_discover_tests(tests_${name}
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120
     DISCOVERY_TIMEOUT 60)

@@ -1,6 +1,6 @@
 #include "herd/BreedLookup.h"
 
-#include "app/Messages.h"
+#include "appcore/Messages.h"
 #include "dao/Database.h"
 #include "dao/Recordset.h"
 #include "vb/VbError.h"

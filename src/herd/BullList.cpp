@@ -1,6 +1,6 @@
 #include "herd/BullList.h"
 
-#include "app/Messages.h"
+#include "appcore/Messages.h"
 #include "dao/Recordset.h"
 #include "herd/BreedLookup.h"
 #include "vb/Conversions.h"

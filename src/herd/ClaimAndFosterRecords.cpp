@@ -1,6 +1,6 @@
 #include "herd/ClaimAndFosterRecords.h"
 
-#include "app/Messages.h"
+#include "appcore/Messages.h"
 #include "dao/Database.h"
 #include "dao/Recordset.h"
 #include "herd/UsageRecords.h"

@@ -1,7 +1,7 @@
 #include "herd/MovementAmendment.h"
 
-#include "app/DLLFunctions.h"
-#include "app/Messages.h"
+#include "appcore/DLLFunctions.h"
+#include "appcore/Messages.h"
 #include "dao/Database.h"
 #include "dao/Recordset.h"
 #include "dao/Transaction.h"

@@ -1,6 +1,6 @@
 #include "herd/UsageChanges.h"
 
-#include "app/DLLFunctions.h"
+#include "appcore/DLLFunctions.h"
 #include "dao/Database.h"
 #include "dao/Recordset.h"
 #include "dao/Transaction.h"

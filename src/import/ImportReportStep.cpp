@@ -1,6 +1,6 @@
 #include "import/ImportReportStep.h"
 
-#include "app/Messages.h"
+#include "appcore/Messages.h"
 #include "import/CImportFile.h"
 #include "import/ImportLogFiles.h"
 #include "import/MobileImportLog.h"

@@ -234,13 +234,13 @@ class DatasetOpeningDepreciationTest : public DepreciationTest {};
 TEST_F(DatasetOpeningDepreciationTest, FailedRunLeavesTheDatasetAsItWasAndTheLockFree)
 {
     g().g_blnAutoDepreciate = true;
-    workspace::SetFieldPriceDates(day(2026, 3, 15), 0, 0);
+    datasets::SetFieldPriceDates(day(2026, 3, 15), 0, 0);
     EXPECT_EQ(number(QStringLiteral("SELECT Count(*) FROM Invoice WHERE InvRef = 'AutoDep'")), 12);
     EXPECT_FALSE(pf().HoldsControlLock());
 
     db().execute(QStringLiteral("DELETE FROM Invoice WHERE InvRef = 'AutoDep'; DELETE FROM NomTotsMonthly; "
                                 "UPDATE CONTROL SET CFDepNom = ''"));
-    EXPECT_EQ(testsupport::errorNumberOf([] { workspace::SetFieldPriceDates(day(2026, 3, 15), 0, 0); }), 55555);
+    EXPECT_EQ(testsupport::errorNumberOf([] { datasets::SetFieldPriceDates(day(2026, 3, 15), 0, 0); }), 55555);
     EXPECT_EQ(number(QStringLiteral("SELECT Count(*) FROM NomTotsMonthly")), 0);
     EXPECT_FALSE(pf().HoldsControlLock());
     EXPECT_EQ(db().transactionDepth(), 0);

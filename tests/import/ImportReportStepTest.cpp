@@ -1,7 +1,7 @@
 // The end of a committed run: feed records of a feeding file, and the report each mode ends with.
 #include "ImportLogFixture.h"
 
-#include "app/CShowProgress.h"
+#include "appcore/CShowProgress.h"
 #include "import/CImportFile.h"
 #include "import/FeedRecordsImport.h"
 #include "import/ImportLogFiles.h"
