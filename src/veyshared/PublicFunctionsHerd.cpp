@@ -5,6 +5,7 @@
 #include "dao/Recordset.h"
 #include "vb/VbError.h"
 #include "veyshared/Declarations.h"
+#include "veyshared/ProgramObjects.h"
 
 namespace vey {
 
@@ -39,9 +40,6 @@ const char *const kUsageColumns[] = {
     "UseSeasonNo", "UseAddInfo1", "UseAvValue",  "UseDateEst",   "UseQtyPerDayEst", "UseDaysEst",
     "UseSizeEst",  "UseStatus",   "UseQuarterFL", "UseQuarterFR", "UseQuarterBL",  "UseQuarterBR",
     "UseChecked",  "UseLink"};
-
-// Stock families held as one row per type, sex and breed.
-const QString kDiaryFamilies = QStringLiteral("P");
 
 } // namespace
 
@@ -90,9 +88,22 @@ void PublicFunctions::LoadUsageRecordToArray(const dao::Recordset &rs, ValueArra
     usage = loaded;
 }
 
+// Cattle are always recorded one by one. Of the other animal families, a stock type whose StockTypes
+// row does not ask for individual numbers (STBNoFlag, which also picks the types whose movement
+// chains are rebuilt animal by animal) is held as head counts.
 bool PublicFunctions::IsAniTypeDiary(const QString &stockType) const
 {
-    return !stockType.isEmpty() && kDiaryFamilies.contains(stockType.left(1).toUpper());
+    if (stockType.isEmpty() || stockType.startsWith(QLatin1Char('B'), Qt::CaseInsensitive))
+        return false;
+    const auto &g = vey::program().g;
+    if (!g || !g->DBDll || !g->DBDll->isOpen())
+        return false;
+    const QString letters = QString(g->g_cnstValidAniLSTypes).remove(QLatin1Char(','));
+    if (!letters.contains(stockType.left(1), Qt::CaseInsensitive))
+        return false;
+    const vb::Variant flag =
+        g->DBDll->scalar(QStringLiteral("SELECT STBNoFlag FROM StockTypes WHERE STType = ?"), {stockType});
+    return !flag.isNull() && !flag.toBool();
 }
 
 int PublicFunctions::GetFeedMarkerElement() const
