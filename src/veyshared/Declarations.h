@@ -17,6 +17,7 @@ class Recordset;
 
 namespace vey {
 
+class CustomerFunctions;
 class DataDefinition;
 
 // The program-wide variables shared by the program and every library instance ("g").
@@ -65,6 +66,7 @@ public:
     std::shared_ptr<dao::Database> DBDll;
     std::shared_ptr<DataDefinition> c_DataDefinition; // conversion steps and data check
     std::shared_ptr<dao::Recordset> g_rsControl;      // the single CONTROL row
+    std::shared_ptr<CustomerFunctions> C_customerFunctions; // customer look-ups and sort codes
     std::shared_ptr<dao::Recordset> g_rsSchedule;
     std::shared_ptr<dao::Recordset> g_rsRecordingsByEnterprise;
     std::shared_ptr<dao::Recordset> g_rsFertilityData;
