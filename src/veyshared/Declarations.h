@@ -1,5 +1,6 @@
 #pragma once
 
+#include "veyshared/CustomerFunctions.h"
 #include "veyshared/LibraryObject.h"
 #include "vb/Dictionary.h"
 #include "vb/Variant.h"
@@ -17,7 +18,6 @@ class Recordset;
 
 namespace vey {
 
-class CustomerFunctions;
 class DataDefinition;
 
 // The program-wide variables shared by the program and every library instance ("g").
@@ -66,7 +66,7 @@ public:
     std::shared_ptr<dao::Database> DBDll;
     std::shared_ptr<DataDefinition> c_DataDefinition; // conversion steps and data check
     std::shared_ptr<dao::Recordset> g_rsControl;      // the single CONTROL row
-    std::shared_ptr<CustomerFunctions> C_customerFunctions; // customer look-ups and sort codes
+    std::shared_ptr<CustomerFunctions> C_customerFunctions = std::make_shared<CustomerFunctions>(); // customer look-ups, sort codes
     std::shared_ptr<dao::Recordset> g_rsSchedule;
     std::shared_ptr<dao::Recordset> g_rsRecordingsByEnterprise;
     std::shared_ptr<dao::Recordset> g_rsFertilityData;

@@ -1,6 +1,5 @@
 #include "veyshared/ProgramObjects.h"
 
-#include "veyshared/CustomerFunctions.h"
 #include "veyshared/DAO_ADO_Functions.h"
 #include "veyshared/Declarations.h"
 #include "veyshared/FileAndPath.h"
@@ -23,7 +22,6 @@ ProgramObjects createProgramObjects()
 {
     ProgramObjects objects;
     objects.g = std::make_shared<Declarations>();
-    objects.g->C_customerFunctions = std::make_shared<CustomerFunctions>();
     objects.fp = std::make_shared<FileAndPath>();
     objects.pf = std::make_shared<PublicFunctions>();
     objects.DAOFuncs = std::make_shared<DAO_ADO_Functions>();
