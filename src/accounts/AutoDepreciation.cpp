@@ -204,4 +204,16 @@ void AutoDepreciation(const QString &nominal, bool lockHeld, const std::optional
     notCalculated = run.notCalculated.join(QLatin1Char(','));
 }
 
+void WarnDepreciationNotCalculated(const QString &nominal, const QString &notCalculated)
+{
+    if (notCalculated.isEmpty())
+        return;
+    app::AppMsgBox(QStringLiteral("WARNING - Zarvo can no longer automatically calculate simple straight\r"
+                                  "line depreciation for %1 as it appears that you are not using this\r"
+                                  "account as a single item asset.\r\r"
+                                  "All depreciation must be manually entered at the end of the year.")
+                       .arg(nominal),
+                   48, g().g_strProgName);
+}
+
 } // namespace accounts

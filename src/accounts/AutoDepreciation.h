@@ -18,6 +18,10 @@ namespace accounts {
 void AutoDepreciation(const QString &nominal, bool lockHeld, const std::optional<vb::Date> &runDate,
                       QString &notCalculated);
 
+// After a run that came back with codes it could not calculate: the warning that the nominal's
+// depreciation must now be entered by hand. Nothing when notCalculated is empty.
+void WarnDepreciationNotCalculated(const QString &nominal, const QString &notCalculated);
+
 // Both halves of the nominal's depreciation transfers of the current year, ordered by InvID.
 dao::Recordset OpenDepreciationTransfers(const QString &nominal);
 

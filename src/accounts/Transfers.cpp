@@ -79,13 +79,7 @@ void recalculateAssetSide(const QString &nominal, const vb::Date &date)
         return;
     QString notCalculated;
     AutoDepreciation(nominal, true, std::nullopt, notCalculated);
-    if (!notCalculated.isEmpty())
-        app::AppMsgBox(QStringLiteral("WARNING - Zarvo can no longer automatically calculate simple straight\r"
-                                      "line depreciation for %1 as it appears that you are not using this\r"
-                                      "account as a single item asset.\r\r"
-                                      "All depreciation must be manually entered at the end of the year.")
-                           .arg(nominal),
-                       48, g().g_strProgName);
+    WarnDepreciationNotCalculated(nominal, notCalculated);
 }
 
 } // namespace

@@ -110,4 +110,17 @@ bool Like(const QString &text, const QString &pattern, Qt::CaseSensitivity sensi
     return LikePattern(pattern, sensitivity).matches(text);
 }
 
+QString LikeLiteral(const QString &text)
+{
+    QString literal;
+    literal.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('#') || c == QLatin1Char('['))
+            literal += QLatin1Char('[') + QString(c) + QLatin1Char(']');
+        else
+            literal += c;
+    }
+    return literal;
+}
+
 } // namespace vb

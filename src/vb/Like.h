@@ -39,4 +39,8 @@ bool Like(const QString &text, const QString &pattern, Qt::CaseSensitivity sensi
 // The dataset's LIKE: the same wildcards, letter case ignored.
 inline bool JetLike(const QString &text, const QString &pattern) { return Like(text, pattern, Qt::CaseInsensitive); }
 
+// The text as a Like pattern that matches only itself: each wildcard ("*", "?", "#", "[") is
+// put in brackets.
+QString LikeLiteral(const QString &text);
+
 } // namespace vb

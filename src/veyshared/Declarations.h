@@ -1,5 +1,6 @@
 #pragma once
 
+#include "veyshared/CustomerFunctions.h"
 #include "veyshared/LibraryObject.h"
 #include "vb/Dictionary.h"
 #include "vb/Variant.h"
@@ -65,6 +66,7 @@ public:
     std::shared_ptr<dao::Database> DBDll;
     std::shared_ptr<DataDefinition> c_DataDefinition; // conversion steps and data check
     std::shared_ptr<dao::Recordset> g_rsControl;      // the single CONTROL row
+    std::shared_ptr<CustomerFunctions> C_customerFunctions = std::make_shared<CustomerFunctions>(); // customer look-ups, sort codes
     std::shared_ptr<dao::Recordset> g_rsSchedule;
     std::shared_ptr<dao::Recordset> g_rsRecordingsByEnterprise;
     std::shared_ptr<dao::Recordset> g_rsFertilityData;

@@ -111,6 +111,11 @@ public:
     // Fills a usage array (1 To 38) from the current row of a Usage recordset; the recordset stays
     // where it stands. Columns an older dataset lacks give Empty.
     void LoadUsageRecordToArray(const dao::Recordset &rs, ValueArray &usage) const;
+    // A column of the Invoice row of that line number; Null when there is no such line.
+    vb::Variant GetInvField(std::int32_t invId, const QString &column);
+    // The first animal or field of the row's dam line (LSDamID), walked up while the dam's row
+    // exists; the row itself when it has none. A loop in the line stops the walk (docs/invoices.md).
+    std::int32_t GetMostAncientDam(std::int32_t lsid);
     // True for a stock type held as one row per type, sex and breed rather than one per animal.
     bool IsAniTypeDiary(const QString &stockType) const;
     // The usage-array element that carries a group feed's marker (the column g_cnstFeedTypeHolder).
@@ -199,6 +204,10 @@ public:
     // The number of stock locations of a stock type: its StockLocGroup rows, numbered 1 to N in
     // SLGNo order. The first argument is not read.
     std::int32_t MaxDSItemLocations(const vb::Variant &unused, const QString &stockType);
+    // The dates of an invoice line (stock id, line type, invoice date, second date); False with
+    // the reason in reason when they are refused. Rules: docs/invoices.md.
+    bool ValidInvoiceDates(const vb::Variant &stockId, const vb::Variant &type, const vb::Variant &invoiceDate,
+                           const vb::Variant &secondDate, QString &reason) const;
     // g.g_lngNextACCHash = CONTROL CFNextInv, read afresh.
     void GetNextACCHash();
 

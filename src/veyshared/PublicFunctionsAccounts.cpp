@@ -4,6 +4,7 @@
 
 #include "dao/Database.h"
 #include "dao/Recordset.h"
+#include "vb/Conversions.h"
 #include "vb/DateFunctions.h"
 #include "vb/VbError.h"
 #include "veyshared/Declarations.h"
@@ -98,6 +99,27 @@ std::int32_t PublicFunctions::MaxDSItemLocations(const vb::Variant &, const QStr
 {
     dao::Database &db = openDataset(g(), "MaxDSItemLocations");
     return db.scalar(QStringLiteral("SELECT Count(*) FROM StockLocGroup WHERE SLGType = ?"), {stockType}).toLong();
+}
+
+bool PublicFunctions::ValidInvoiceDates(const vb::Variant &, const vb::Variant &type, const vb::Variant &invoiceDate,
+                                        const vb::Variant &secondDate, QString &reason) const
+{
+    const vb::Date absent = vb::DateSerial(1961, 1, 1);
+    if (!vb::IsDate(invoiceDate) || invoiceDate.toDate().serial <= absent.serial) {
+        reason = QStringLiteral("Invalid Invoice Date");
+        return false;
+    }
+    // Births and deaths ("R", "D") and every other line may leave the second date out.
+    const bool noSecondDate = secondDate.isEmpty() || secondDate.isNull() ||
+                              (secondDate.isString() && secondDate.stringValue().trimmed().isEmpty()) ||
+                              (vb::IsDate(secondDate) && secondDate.toDate().serial == absent.serial);
+    if (noSecondDate)
+        return true;
+    if (!vb::IsDate(secondDate) || secondDate.toDate().serial < absent.serial) {
+        reason = QStringLiteral("Invalid Second Date for Type '%1' Invoice").arg(NoNull(type));
+        return false;
+    }
+    return true;
 }
 
 void PublicFunctions::GetNextACCHash()

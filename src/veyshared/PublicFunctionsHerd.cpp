@@ -7,6 +7,8 @@
 #include "veyshared/Declarations.h"
 #include "veyshared/ProgramObjects.h"
 
+#include <QSet>
+
 namespace vey {
 
 namespace {
@@ -51,6 +53,28 @@ vb::Variant PublicFunctions::GetLSField(std::int32_t lsid, const QString &column
 vb::Variant PublicFunctions::GetDSField(std::int32_t dsid, const QString &column)
 {
     return fieldOf(dataset(g(), "GetDSField"), QStringLiteral("Deadstock"), QStringLiteral("DSIDNo"), dsid, column);
+}
+
+vb::Variant PublicFunctions::GetInvField(std::int32_t invId, const QString &column)
+{
+    return fieldOf(dataset(g(), "GetInvField"), QStringLiteral("Invoice"), QStringLiteral("InvID"), invId, column);
+}
+
+std::int32_t PublicFunctions::GetMostAncientDam(std::int32_t lsid)
+{
+    dao::Database &db = dataset(g(), "GetMostAncientDam");
+    QSet<std::int32_t> met{lsid};
+    std::int32_t current = lsid;
+    for (;;) {
+        const vb::Variant dam = fieldOf(db, QStringLiteral("Livestock"), QStringLiteral("LSIDNo"), current,
+                                        QStringLiteral("LSDamID"));
+        const std::int32_t damId = dam.isNull() ? 0 : dam.toLong();
+        if (damId <= 0 || met.contains(damId) ||
+            fieldOf(db, QStringLiteral("Livestock"), QStringLiteral("LSIDNo"), damId, QStringLiteral("LSIDNo")).isNull())
+            return current;
+        met.insert(damId);
+        current = damId;
+    }
 }
 
 vb::Variant PublicFunctions::GetSLGField(std::int32_t group, const QString &stockType, const QString &column,
