@@ -1,5 +1,6 @@
 #include "herd/HerdNeighbours.h"
 
+#include "herd/GroupMoves.h"
 #include "vb/VbError.h"
 
 namespace herd {
@@ -7,9 +8,20 @@ namespace herd {
 namespace {
 
 template <class T>
+std::shared_ptr<T> defaultOperations()
+{
+    if constexpr (std::is_same_v<T, GroupMoveOperations>)
+        return groupMovesOnDataset();
+    else if constexpr (std::is_same_v<T, GroupFeedOperations>)
+        return groupFeedsOnDataset();
+    else
+        return nullptr;
+}
+
+template <class T>
 std::shared_ptr<T> &slot()
 {
-    static std::shared_ptr<T> installed;
+    static std::shared_ptr<T> installed = defaultOperations<T>();
     return installed;
 }
 
@@ -26,6 +38,8 @@ T &installed(const char *member)
 template <class T>
 std::shared_ptr<T> install(std::shared_ptr<T> operations)
 {
+    if (!operations)
+        operations = defaultOperations<T>();
     std::swap(slot<T>(), operations);
     return operations;
 }

@@ -34,7 +34,11 @@ public:
         return true;
     }
     void AmendGroupMove(std::int32_t, const herd::GroupMoveArray &, bool, bool) override { note("AmendGroupMove", {}); }
-    void LoadGroupMove(std::int32_t, dao::Recordset *, herd::GroupMoveArray &) override { note("LoadGroupMove", {}); }
+    bool LoadGroupMove(std::int32_t, dao::Recordset *, herd::GroupMoveArray &) override
+    {
+        note("LoadGroupMove", {});
+        return false;
+    }
     void UpdateAnimalDays(std::int32_t, bool) override { note("UpdateAnimalDays", {}); }
     void UpdateAnimalDaysForAnimal(std::int32_t, vb::Dictionary<> *) override { note("UpdateAnimalDaysForAnimal", {}); }
     void EndRunningFeeds(std::int32_t animal, const vb::Date &date, bool flag, vb::Dictionary<> *) override

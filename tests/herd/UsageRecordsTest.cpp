@@ -321,8 +321,6 @@ TEST_F(UsageRecordsTest, FailedFollowUpUndoesTheRow)
     } cases[] = {
         {"group move fails", [&] { fakes->failIn = QStringLiteral("AddGroupMove"); }, 3021,
          "CreateSimpleUsageRecord|FakeNeighbours"},
-        {"no group-move operations installed", [] { herd::installGroupMoveOperations(nullptr); }, 438,
-         "CreateSimpleUsageRecord|AddGroupMove"},
     };
     for (const auto &c : cases) {
         c.arrange();
