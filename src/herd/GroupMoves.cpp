@@ -58,6 +58,8 @@ Previous FindAdjacentGroupMoves(dao::Recordset &rs, std::int32_t animal, double 
         } else if (moveDate == date && deleteSameDate) {
             rs.deleteRecord();
             previous.sameDateDeleted = true;
+            if (rs.eof()) // the last row went
+                break;
         }
     }
     return previous;

@@ -55,6 +55,8 @@ void EndRunningFeeds(std::int32_t animal, const vb::Date &date, bool startedByDa
         const double start = dayOf(feeds.value("UseDate"));
         if (start >= endDay) {
             DeleteSimpleUsageRecord(feeds);
+            if (feeds.eof()) // the last row went
+                break;
             continue;
         }
         vey::ValueArray usage;

@@ -80,6 +80,8 @@ TEST_F(GroupMovesTest, AddKeepsMovesThatChangeNothingOut)
              t.groupMove(kCow, D, kMilkers, true);
          },
          false, "", {{plus(-10), kDry, kOpen}}, true},
+        {"the only move, on the same date, is replaced",
+         [](GroupMovesTest &t) { t.groupMove(kCow, D, kMilkers, true); }, true, "", {{D, kDry, kOpen}}, true},
         {"a following move into the group that continues the stay is merged",
          [](GroupMovesTest &t) {
              t.groupMove(kCow, plus(-10), kMilkers, false, plus(4));
