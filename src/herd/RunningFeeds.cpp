@@ -2,7 +2,10 @@
 
 #include "dao/Database.h"
 #include "dao/Recordset.h"
+#include "herd/AnimalBatch.h"
+#include "herd/LivestockRecords.h"
 #include "herd/UsageAmendments.h"
+#include "vb/VbError.h"
 #include "vb/Conversions.h"
 #include "veyshared/Declarations.h"
 #include "veyshared/ProgramObjects.h"
@@ -37,6 +40,32 @@ bool selected(const dao::Recordset &feed, const QString &markerColumn, double da
 }
 
 } // namespace
+
+bool CheckDiaryAniExists(const AnimalBatchArray &batch, std::int32_t animal, std::int32_t &lsid, bool create)
+{
+    const auto asText = [&](int element) {
+        const vb::Variant &v = batch.at(element, animal);
+        return v.isNull() || v.isEmpty() ? QString() : v.toString();
+    };
+    dao::Recordset rows = vey::program().g->DBDll->openRecordset(
+        QStringLiteral("SELECT LSIDNo FROM Livestock WHERE LSIDType = ? AND LSSex = ? AND LSBreed = ?"),
+        dao::RecordsetType::Snapshot, {asText(1), asText(14), asText(15)});
+    if (rows.recordCount() > 1)
+        throw vb::VbError(33221, QStringLiteral("CheckDiaryAniExists"),
+                          QStringLiteral("Multiple LS Records found for same Diary Type"));
+    const bool found = rows.recordCount() == 1;
+    if (found)
+        lsid = vb::CLng(rows.value(0));
+    rows.close();
+    if (found || !create)
+        return found;
+    LSIDArray row(24);
+    for (int element = 1; element <= 22; ++element)
+        row[element] = batch.at(element, animal);
+    const std::int32_t added = CreateLSRecord(row, false, nullptr, nullptr);
+    lsid = added;
+    return added > 0;
+}
 
 void EndRunningFeeds(std::int32_t animal, const vb::Date &date, bool startedByDate)
 {

@@ -1,5 +1,6 @@
 #include "FeedFixture.h"
 #include "herd/HerdNeighbours.h"
+#include "herd/AnimalBatch.h"
 #include "herd/RunningFeeds.h"
 
 namespace {
@@ -65,6 +66,46 @@ TEST_F(RunningFeedsTest, WithoutAnInstalledAmendmentTheCallNamesIt)
         EXPECT_EQ(e.number(), 438);
         EXPECT_EQ(e.source(), QStringLiteral("AmendSimpleUsageRecord"));
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RunningFeedsTest, DiaryRowIsFoundOrMadeOnce)
+{
+    db().execute(QStringLiteral("UPDATE CONTROL SET CFNextStockID = 1000"));
+    herd::AnimalBatchArray batch(45, 1);
+    batch.at(1, 1) = QStringLiteral("P1");
+    batch.at(14, 1) = QStringLiteral("F");
+    batch.at(15, 1) = QStringLiteral("LW");
+    const auto livestockRows = [this] { return db().scalar(QStringLiteral("SELECT Count(*) FROM Livestock")).toLong(); };
+
+    std::int32_t id = -1;
+    EXPECT_FALSE(herd::CheckDiaryAniExists(batch, 1, id, false));
+    EXPECT_EQ(id, -1);
+    EXPECT_EQ(livestockRows(), 0);
+
+    EXPECT_TRUE(herd::CheckDiaryAniExists(batch, 1, id, true));
+    EXPECT_EQ(id, 1000);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT LSEarTag FROM Livestock WHERE LSIDNo = 1000")).toString(),
+              QStringLiteral("#1000"));
+    for (const bool create : {false, true}) {
+        id = -1;
+        EXPECT_TRUE(herd::CheckDiaryAniExists(batch, 1, id, create));
+        EXPECT_EQ(id, 1000);
+        EXPECT_EQ(livestockRows(), 1);
+    }
+
+    db().execute(QStringLiteral("INSERT INTO Livestock (LSIDNo, LSIDType, LSEarTag, LSSex, LSBreed) "
+                                "VALUES (5, 'P1', '#5', 'F', 'LW')"));
+    try {
+        herd::CheckDiaryAniExists(batch, 1, id, true);
+        FAIL() << "no error";
+    } catch (const vb::VbError &e) {
+        EXPECT_EQ(e.number(), 33221);
+    }
+    EXPECT_EQ(livestockRows(), 2);
 }
 
 } // namespace
