@@ -264,18 +264,11 @@ bool exitOrLoss(const AnimalBatchArray &batch, std::int32_t index, const QString
 {
     const Exit exit{batch, index, call};
     const std::int32_t animal = vb::CLng(exit.el(1));
-    if (call.moveDetails && call.moveDetails->upperBound() > 0) {
-        const vey::ValueArray &d = *call.moveDetails;
-        details.operatorId = vb::CLng(d.valueOr(1));
-        details.transporter = text(d.valueOr(2));
-        details.docNo = text(d.valueOr(3));
-        if (d.upperBound() > 6)
-            details.desc = text(d[7]);
-        if (d.upperBound() > 7)
-            details.idMark = text(d[8]);
-    } else {
+    // The common part already read the other items; the exit takes the operator as it stands.
+    if (call.moveDetails && call.moveDetails->upperBound() > 0)
+        details.operatorId = vb::CLng(call.moveDetails->valueOr(1));
+    else
         details.operatorId = defaultOperator();
-    }
     if (pf().IsAniTypeDiary(text(pf().GetLSField(animal, QStringLiteral("LSIDType"))))) {
         diaryExit(exit, animal, mode, details);
         return true;

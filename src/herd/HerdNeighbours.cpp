@@ -28,10 +28,8 @@ std::shared_ptr<T> &slot()
 template <class T>
 T &installed(const char *member)
 {
-    if (!slot<T>()) {
-        const QString name = QString::fromLatin1(member);
-        throw vb::VbError(438, name, QStringLiteral("%1 is not available: no implementation is installed").arg(name));
-    }
+    if (!slot<T>())
+        raiseNotInstalled(member);
     return *slot<T>();
 }
 
@@ -60,6 +58,12 @@ std::shared_ptr<StockValuationOperations>
 installStockValuationOperations(std::shared_ptr<StockValuationOperations> operations)
 {
     return install(std::move(operations));
+}
+
+void raiseNotInstalled(const char *member)
+{
+    const QString name = QString::fromLatin1(member);
+    throw vb::VbError(438, name, QStringLiteral("%1 is not available: no implementation is installed").arg(name));
 }
 
 GroupMoveOperations &groupMoves(const char *member) { return installed<GroupMoveOperations>(member); }

@@ -61,6 +61,9 @@ std::shared_ptr<GroupFeedOperations> installGroupFeedOperations(std::shared_ptr<
 std::shared_ptr<StockValuationOperations>
 installStockValuationOperations(std::shared_ptr<StockValuationOperations> operations);
 
+// Error 438 with the member's name: no implementation of it is installed.
+[[noreturn]] void raiseNotInstalled(const char *member);
+
 // The installed implementation; error 438 with the member's name when there is none.
 GroupMoveOperations &groupMoves(const char *member);
 GroupFeedOperations &groupFeeds(const char *member);

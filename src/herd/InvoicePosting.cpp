@@ -1,6 +1,6 @@
 #include "herd/InvoicePosting.h"
 
-#include "vb/VbError.h"
+#include "herd/HerdNeighbours.h"
 
 namespace herd {
 
@@ -20,10 +20,8 @@ std::shared_ptr<InvoicePosting> installInvoicePosting(std::shared_ptr<InvoicePos
 
 InvoicePosting &invoicePosting(const char *member)
 {
-    if (!installed()) {
-        const QString name = QString::fromLatin1(member);
-        throw vb::VbError(438, name, QStringLiteral("%1 is not available: no implementation is installed").arg(name));
-    }
+    if (!installed())
+        raiseNotInstalled(member);
     return *installed();
 }
 

@@ -1,6 +1,6 @@
 #include "herd/UsageAmendments.h"
 
-#include "vb/VbError.h"
+#include "herd/HerdNeighbours.h"
 
 #include <QString>
 
@@ -16,10 +16,8 @@ std::shared_ptr<UsageAmendments> &installed()
 
 UsageAmendments &amendments(const char *member)
 {
-    if (!installed()) {
-        const QString name = QString::fromLatin1(member);
-        throw vb::VbError(438, name, QStringLiteral("%1 is not available: no implementation is installed").arg(name));
-    }
+    if (!installed())
+        raiseNotInstalled(member);
     return *installed();
 }
 

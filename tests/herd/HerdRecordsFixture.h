@@ -94,7 +94,7 @@ protected:
         vey::setMessageService(messages);
         db().execute(QStringLiteral(
             "UPDATE StockLocGroup SET SLGCC = 'GRP5' WHERE SLGNo = 5;"
-            "INSERT INTO StockLocGroup (SLGNo, SLGType, SLGDesc, SLGDFalt, SLGCC) VALUES (7, 'B1', 'FRESH', 0, 'GRP7');"
+            "INSERT INTO StockLocGroup (SLGNo, SLGType, SLGDesc, SLGDFalt, SLGCC) VALUES (9, 'B1', 'FRESH', 0, 'GRP9');"
             "INSERT INTO StockTypes (STType, STName, STAssetNom, STCC, STStkFlag) VALUES ('P1', 'Pigs', '130', 'PIGS', -1);"
             "INSERT INTO StockTypes (STType, STName, STAssetNom, STCC, STStkFlag) VALUES ('X1', 'Other', '140', 'OTHER', -1);"
             "UPDATE StockTypes SET STAssetNom = '120', STCC = 'MEDS' WHERE STType = 'ZM';"
