@@ -1,5 +1,6 @@
 #include "herd/HerdNeighbours.h"
 
+#include "herd/GroupMoves.h"
 #include "vb/VbError.h"
 
 namespace herd {
@@ -7,25 +8,36 @@ namespace herd {
 namespace {
 
 template <class T>
+std::shared_ptr<T> defaultOperations()
+{
+    if constexpr (std::is_same_v<T, GroupMoveOperations>)
+        return groupMovesOnDataset();
+    else if constexpr (std::is_same_v<T, GroupFeedOperations>)
+        return groupFeedsOnDataset();
+    else
+        return nullptr;
+}
+
+template <class T>
 std::shared_ptr<T> &slot()
 {
-    static std::shared_ptr<T> installed;
+    static std::shared_ptr<T> installed = defaultOperations<T>();
     return installed;
 }
 
 template <class T>
 T &installed(const char *member)
 {
-    if (!slot<T>()) {
-        const QString name = QString::fromLatin1(member);
-        throw vb::VbError(438, name, QStringLiteral("%1 is not available: no implementation is installed").arg(name));
-    }
+    if (!slot<T>())
+        raiseNotInstalled(member);
     return *slot<T>();
 }
 
 template <class T>
 std::shared_ptr<T> install(std::shared_ptr<T> operations)
 {
+    if (!operations)
+        operations = defaultOperations<T>();
     std::swap(slot<T>(), operations);
     return operations;
 }
@@ -46,6 +58,12 @@ std::shared_ptr<StockValuationOperations>
 installStockValuationOperations(std::shared_ptr<StockValuationOperations> operations)
 {
     return install(std::move(operations));
+}
+
+void raiseNotInstalled(const char *member)
+{
+    const QString name = QString::fromLatin1(member);
+    throw vb::VbError(438, name, QStringLiteral("%1 is not available: no implementation is installed").arg(name));
 }
 
 GroupMoveOperations &groupMoves(const char *member) { return installed<GroupMoveOperations>(member); }

@@ -2,7 +2,9 @@
 
 // The group-move, feed and stock-valuation operations that the herd-record writers call but
 // that live with the batch transactions and the accounts. Each is reached through an installed
-// implementation; until one is installed a call raises error 438 naming the missing member.
+// implementation, so that tests can watch the calls. Group moves and feeds default to the
+// dataset's own (herd/GroupMoves.h); until a stock valuation is installed its calls raise error
+// 438 naming the missing member.
 
 #include "vb/Dictionary.h"
 #include "vb/Variant.h"
@@ -30,7 +32,8 @@ public:
                               QString &message) = 0;
     virtual void AmendGroupMove(std::int32_t gpmID, const GroupMoveArray &move, bool rebuildChain,
                                 bool sameDateFlag) = 0;
-    virtual void LoadGroupMove(std::int32_t gpmID, dao::Recordset *row, GroupMoveArray &move) = 0;
+    // True when the row exists; otherwise move holds the values of no move.
+    virtual bool LoadGroupMove(std::int32_t gpmID, dao::Recordset *row, GroupMoveArray &move) = 0;
 };
 
 class GroupFeedOperations {
@@ -52,11 +55,14 @@ public:
                                                                        std::int32_t animal, bool &flag) = 0;
 };
 
-// Installing replaces the former implementation (nullptr uninstalls); the return is the former.
+// Installing replaces the former implementation (nullptr restores the default); the return is the former.
 std::shared_ptr<GroupMoveOperations> installGroupMoveOperations(std::shared_ptr<GroupMoveOperations> operations);
 std::shared_ptr<GroupFeedOperations> installGroupFeedOperations(std::shared_ptr<GroupFeedOperations> operations);
 std::shared_ptr<StockValuationOperations>
 installStockValuationOperations(std::shared_ptr<StockValuationOperations> operations);
+
+// Error 438 with the member's name: no implementation of it is installed.
+[[noreturn]] void raiseNotInstalled(const char *member);
 
 // The installed implementation; error 438 with the member's name when there is none.
 GroupMoveOperations &groupMoves(const char *member);

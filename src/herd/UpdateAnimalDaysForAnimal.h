@@ -7,9 +7,8 @@
 
 namespace herd {
 
-// The group-feed days recalculation of the batch transactions, reached through an installed
-// service so that the herd routines do not depend on where it lives. While none is installed a
-// call raises error 5 naming it.
+// The group-feed days recalculation, reached through an installed service so that tests can
+// watch the calls. Installing nullptr restores the recalculation from the group moves.
 class GroupFeedDays {
 public:
     virtual ~GroupFeedDays() = default;

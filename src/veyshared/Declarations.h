@@ -70,6 +70,9 @@ public:
     std::shared_ptr<dao::Recordset> g_rsSchedule;
     std::shared_ptr<dao::Recordset> g_rsRecordingsByEnterprise;
     std::shared_ptr<dao::Recordset> g_rsFertilityData;
+    // The current nominal account (NomType, NomNo, NomStkType) the batch animal transactions
+    // book against when no nominal is passed; loaded by their caller.
+    std::shared_ptr<dao::Recordset> g_rsCurrentNominal;
     // Fertility caches the animals library builds on demand; no object until it does, and
     // dropped whenever another dataset is opened.
     std::shared_ptr<vb::Dictionary<>> g_dicNotSeenBulling, g_dicNotServed, g_dicReturnList, g_dicDueForPD,

@@ -118,6 +118,8 @@ public:
     std::int32_t GetMostAncientDam(std::int32_t lsid);
     // True for a stock type held as one row per type, sex and breed rather than one per animal.
     bool IsAniTypeDiary(const QString &stockType) const;
+    // Opens rs as a snapshot of the customers whose NARecType holds the letter, by business name.
+    void LoadCustomers(dao::Recordset &rs, const QString &recType);
     // The usage-array element that carries a group feed's marker (the column g_cnstFeedTypeHolder).
     int GetFeedMarkerElement() const;
 

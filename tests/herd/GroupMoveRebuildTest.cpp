@@ -133,19 +133,6 @@ TEST_F(GroupMoveRebuildTest, FlagsLeaveDatesAndCurrentGroup)
     }
 }
 
-TEST_F(GroupMoveRebuildTest, WithoutAnInstalledRecalculationTheCallNamesIt)
-{
-    herd::setGroupFeedDays(nullptr);
-    animal(1, QStringLiteral("B1"), day(2019, 1, 1));
-    groupMove(1, day(2019, 12, 31), 6);
-    try {
-        herd::UpdateMovementsNew(0, 0, QString());
-        FAIL() << "no error";
-    } catch (const vb::VbError &e) {
-        EXPECT_TRUE(e.description().contains(QLatin1String("UpdateAnimalDaysForAnimal")));
-    }
-}
-
 TEST_F(GroupMoveRebuildTest, DatasetWithoutGroupMoveTable)
 {
     db().execute(QStringLiteral("DROP TABLE GroupMove"));

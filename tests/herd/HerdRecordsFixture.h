@@ -34,7 +34,11 @@ public:
         return true;
     }
     void AmendGroupMove(std::int32_t, const herd::GroupMoveArray &, bool, bool) override { note("AmendGroupMove", {}); }
-    void LoadGroupMove(std::int32_t, dao::Recordset *, herd::GroupMoveArray &) override { note("LoadGroupMove", {}); }
+    bool LoadGroupMove(std::int32_t, dao::Recordset *, herd::GroupMoveArray &) override
+    {
+        note("LoadGroupMove", {});
+        return false;
+    }
     void UpdateAnimalDays(std::int32_t, bool) override { note("UpdateAnimalDays", {}); }
     void UpdateAnimalDaysForAnimal(std::int32_t, vb::Dictionary<> *) override { note("UpdateAnimalDaysForAnimal", {}); }
     void EndRunningFeeds(std::int32_t animal, const vb::Date &date, bool flag, vb::Dictionary<> *) override
@@ -90,7 +94,7 @@ protected:
         vey::setMessageService(messages);
         db().execute(QStringLiteral(
             "UPDATE StockLocGroup SET SLGCC = 'GRP5' WHERE SLGNo = 5;"
-            "INSERT OR REPLACE INTO StockLocGroup (SLGNo, SLGType, SLGDesc, SLGDFalt, SLGCC) VALUES (7, 'B1', 'FRESH', 0, 'GRP7');"
+            "INSERT INTO StockLocGroup (SLGNo, SLGType, SLGDesc, SLGDFalt, SLGCC) VALUES (9, 'B1', 'FRESH', 0, 'GRP9');"
             "INSERT INTO StockTypes (STType, STName, STAssetNom, STCC, STStkFlag) VALUES ('P1', 'Pigs', '130', 'PIGS', -1);"
             "INSERT INTO StockTypes (STType, STName, STAssetNom, STCC, STStkFlag) VALUES ('X1', 'Other', '140', 'OTHER', -1);"
             "UPDATE StockTypes SET STAssetNom = '120', STCC = 'MEDS' WHERE STType = 'ZM';"

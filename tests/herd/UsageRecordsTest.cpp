@@ -257,7 +257,7 @@ TEST_F(UsageRecordsTest, NominalsAndCostCentreOfStockedRows)
 
 TEST_F(UsageRecordsTest, CalvingMovesTheCowToItsCalvedGroup)
 {
-    vey::program().pf->Add_Amend_Parameter_Field(QStringLiteral("B1AutoCalvedGrp"), 7);
+    vey::program().pf->Add_Amend_Parameter_Field(QStringLiteral("B1AutoCalvedGrp"), 9);
     // The import hands in its Usage dynaset and its stock-item snapshot.
     dao::Recordset importUsage = db().openRecordset(QStringLiteral("SELECT * FROM Usage WHERE UseID = -1"));
     dao::Recordset items = importItems();
@@ -290,7 +290,7 @@ TEST_F(UsageRecordsTest, CalvingMovesTheCowToItsCalvedGroup)
         ASSERT_EQ(fakes->of("AddGroupMove").size(), c.moves);
         if (c.moves) {
             EXPECT_EQ(fakes->of("AddGroupMove")[0],
-                      QStringLiteral("AddGroupMove(%1,%2,7,Auto move,1)").arg(c.animal).arg(vb::Variant(c.date).toString()));
+                      QStringLiteral("AddGroupMove(%1,%2,9,Auto move,1)").arg(c.animal).arg(vb::Variant(c.date).toString()));
         }
         EXPECT_TRUE(fakes->of("SV_UpdateStockVal").isEmpty());
     }
@@ -303,8 +303,8 @@ TEST_F(UsageRecordsTest, CalvingMovesTheCowToItsCalvedGroup)
 
 TEST_F(UsageRecordsTest, FailedFollowUpUndoesTheRow)
 {
-    vey::program().pf->Add_Amend_Parameter_Field(QStringLiteral("B1DriedGrp"), 7);
-    vey::program().pf->Add_Amend_Parameter_Field(QStringLiteral("B1AutoDryGrp"), 7);
+    vey::program().pf->Add_Amend_Parameter_Field(QStringLiteral("B1DriedGrp"), 9);
+    vey::program().pf->Add_Amend_Parameter_Field(QStringLiteral("B1AutoDryGrp"), 9);
     dao::Recordset usageRows = db().openRecordset(QStringLiteral("SELECT * FROM Usage WHERE UseID = -1"));
     herd::UsageWriteOptions options;
     options.usage = &usageRows;
@@ -321,8 +321,6 @@ TEST_F(UsageRecordsTest, FailedFollowUpUndoesTheRow)
     } cases[] = {
         {"group move fails", [&] { fakes->failIn = QStringLiteral("AddGroupMove"); }, 3021,
          "CreateSimpleUsageRecord|FakeNeighbours"},
-        {"no group-move operations installed", [] { herd::installGroupMoveOperations(nullptr); }, 438,
-         "CreateSimpleUsageRecord|AddGroupMove"},
     };
     for (const auto &c : cases) {
         c.arrange();
