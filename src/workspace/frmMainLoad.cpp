@@ -20,6 +20,7 @@
 #include "veyshared/ProgramObjects.h"
 #include "workspace/DataDate.h"
 #include "workspace/DataSetCreation.h"
+#include "workspace/DatasetSettings.h"
 #include "workspace/DatasetOverview.h"
 #include "workspace/DatasetVersion.h"
 #include "workspace/LiveCowCount.h"
@@ -299,6 +300,10 @@ bool frmMain::RunImport()
     SetProgressCaptions({}, QStringLiteral("Importing File Data......"));
     m_cImport->Enterprise = QStringLiteral("B1");
     m_cImport->SuppressMessages = true;
+    m_cImport->setStage(QStringLiteral("SetETagParameters"), [](import::CImportFile &, import::ImportRunData &) {
+        SetETagParameters();
+        return true;
+    });
     bool quit = false;
     QString error = QStringLiteral("EMPTY");
     if (m_cImport->ImportFileData(false, quit, nullptr, 1, error, false))
