@@ -14,7 +14,9 @@ LAYERS = [
     ["vb"],
     ["dao"],
     ["veyshared"],
-    ["veyaccounts", "veylinks", "veyanimals"],
+    ["veyaccounts", "veyanimals"],
+    ["readers"],
+    ["veylinks"],
     ["appcore"],
     ["accounts"],
     ["controls", "herd"],
@@ -25,7 +27,7 @@ LAYERS = [
     ["app"],
 ]
 
-INCLUDE = re.compile(r'^\s*#\s*include\s+"([A-Za-z0-9_]+)/', re.MULTILINE)
+INCLUDE = re.compile(r'^\s*#\s*include\s+"((?:import/readers)|[A-Za-z0-9_]+)/', re.MULTILINE)
 
 
 def main() -> int:
@@ -36,12 +38,17 @@ def main() -> int:
     for path in sorted(src.rglob("*")):
         if path.suffix not in (".h", ".cpp") or len(path.relative_to(src).parts) < 2:
             continue
-        folder = path.relative_to(src).parts[0]
+        parts = path.relative_to(src).parts
+        # The format readers are a library of their own inside the import folder.
+        folder = "readers" if parts[:2] == ("import", "readers") and len(parts) > 2 else parts[0]
         if folder not in rank:
             faults.append(f"{path.relative_to(src)}: folder '{folder}' has no layer")
             continue
         for target in sorted(set(INCLUDE.findall(path.read_text(encoding="utf-8", errors="replace")))):
-            if target == folder or not (src / target).is_dir():
+            if not (src / target).is_dir():
+                continue
+            target = "readers" if target == "import/readers" else target
+            if target == folder:
                 continue
             edges.setdefault(folder, set()).add(target)
             if target not in rank:

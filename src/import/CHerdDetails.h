@@ -1,23 +1,10 @@
 #pragma once
 
-#include <QString>
+#include "veyanimals/CHerdDetails.h"
 
 namespace import {
 
-// The herd header of an import: filled by the file's reader, or by the Load of a dataset file
-// from the dataset's home farm.
-class CHerdDetails {
-public:
-    QString HerdName1;
-    QString HerdName2;
-    QString HerdNumber;
-    QString ContactName;
-    QString HerdAddress1;
-    QString HerdAddress2;
-    QString HerdAddress3;
-    QString HerdPrefix;
-    QString RecordingOrganisation;
-    QString RecordingNumber;
-};
+// The herd header lives with the herd object model, where the readers fill it.
+using CHerdDetails = veyanimals::CHerdDetails;
 
 } // namespace import

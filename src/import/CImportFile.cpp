@@ -5,6 +5,7 @@
 #include "herd/ImportFileChoice.h"
 #include "import/ImportModes.h"
 #include "vb/Format.h"
+#include "vb/VbError.h"
 #include "veyshared/Declarations.h"
 #include "veyshared/FileAndPath.h"
 #include "veyshared/ProgramObjects.h"
@@ -15,25 +16,28 @@ namespace import {
 
 namespace {
 
-ImportRun &installedRun()
+ImportStages &defaultStages()
 {
-    static ImportRun run;
-    return run;
+    static ImportStages stages;
+    return stages;
 }
 
 } // namespace
 
-void setImportRun(ImportRun run)
+void setDefaultImportStages(ImportStages stages)
 {
-    installedRun() = std::move(run);
+    defaultStages() = std::move(stages);
 }
 
-bool hasImportRun()
-{
-    return static_cast<bool>(installedRun());
-}
-
-CImportFile::CImportFile(QObject *parent) : QObject(parent)
+CImportFile::CImportFile(QObject *parent)
+    : QObject(parent), m_cExistingAnimals(std::make_shared<veyanimals::CAnimalsMain>()),
+      m_cImportAnimals(std::make_shared<veyanimals::CAnimalsMain>()),
+      m_cBulkTankAnimals(std::make_shared<veyanimals::CAnimalsMain>()),
+      m_cDeadstock(std::make_shared<veyanimals::CDeadstockMain>()),
+      m_cHerdRecordings(std::make_shared<veyanimals::CRecordingsMain>()),
+      m_cGrazingPolicies(std::make_shared<veyanimals::CGrazingPolicyMain>()),
+      m_cSires(std::make_shared<veyanimals::CSiresMain>()),
+      m_cImportHandling(std::make_shared<veylinks::CImportFileHandling>()), m_dicActiveSires(std::in_place)
 {
     ErrorLogDirectory = vey::FileAndPath::WritableFolder() + QStringLiteral("/ERROR");
     if (auto g = vey::program().g)
@@ -53,17 +57,6 @@ void CImportFile::GetImportFile(QObject *dialogOwner, const QString &sInitDir, c
 {
     m_importFile = herd::SelectImportFileName(dialogOwner, ImportModeOf(m_lngImportType).dialogFileType, sInitDir,
                                               sFileName, false, false, bAllowMultiSelect, sAdditionalFileTypes);
-}
-
-bool CImportFile::ImportFileData(bool blnParameterOne, bool &bImportQuit,
-                                 const QMap<QString, vb::Variant> *dicParameterOne, std::int32_t lYQLoadSpeedDflt,
-                                 QString &strError, bool bMaintainZeroOperator)
-{
-    const ImportRun &run = installedRun();
-    if (!run)
-        return false;
-    return run(*this, blnParameterOne, bImportQuit, dicParameterOne, lYQLoadSpeedDflt, strError,
-               bMaintainZeroOperator);
 }
 
 void CImportFile::setErrorLogFileName(const QString &name)
@@ -116,6 +109,36 @@ void CImportFile::setSpecialRecordingsLoad(bool value)
 void CImportFile::SetEventFromTreatment(const QString &strTreatmentName, const QString &strDSFixed)
 {
     m_eventFromTreatment.insert(strTreatmentName, strDSFixed);
+}
+
+bool CImportFile::RunStage(const QString &member, ImportRunData &run)
+{
+    auto stage = m_stages.constFind(member);
+    if (stage == m_stages.constEnd())
+        stage = defaultStages().constFind(member);
+    if (stage == defaultStages().constEnd() || !*stage)
+        throw vb::VbError(438, QStringLiteral("CImportFile"), member + QStringLiteral(" is not part of this build"));
+    return (*stage)(*this, run);
+}
+
+void CImportFile::StartSection(std::int32_t total, const QString &section)
+{
+    if (!m_cShowProgress) {
+        emit ReadingFile(total, section);
+        return;
+    }
+    m_cShowProgress->StartProgressDetail(section, 0, total);
+    QCoreApplication::processEvents();
+}
+
+void CImportFile::ReaderStep(std::int32_t count, const QString &section)
+{
+    if (!m_cShowProgress) {
+        emit ReadingFileUpdated(count, section, ProgressPercent(count, m_lngSection));
+        return;
+    }
+    m_cShowProgress->UpdateProgressDetail(count, section);
+    QCoreApplication::processEvents();
 }
 
 void CImportFile::StartProgressDetail(const QString &strDesc, std::int32_t lngMin, std::int32_t lngMax)

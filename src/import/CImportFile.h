@@ -1,7 +1,10 @@
 #pragma once
 
+#include "dao/Recordset.h"
 #include "import/CHerdDetails.h"
 #include "vb/Variant.h"
+#include "veyanimals/HerdObjects.h"
+#include "veylinks/CImportFileHandling.h"
 
 #include <QMap>
 #include <QObject>
@@ -10,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace app {
 class CShowProgress;
@@ -18,22 +22,25 @@ class CShowProgress;
 namespace import {
 
 class CImportFile;
+struct ImportRunData;
 
-// The import run: takes the object's file for its mode into the open dataset and answers True
-// when it was imported. It is installed by the import engine; until then no import can run and
-// every run answers False with nothing written.
-using ImportRun = std::function<bool(CImportFile &importer, bool blnParameterOne, bool &bImportQuit,
-                                     const QMap<QString, vb::Variant> *dicParameterOne,
-                                     std::int32_t lYQLoadSpeedDflt, QString &strError,
-                                     bool bMaintainZeroOperator)>;
-void setImportRun(ImportRun run);
-bool hasImportRun();
+// A stage of the run that another part of the engine provides (the commit sequence, a file
+// check, a reader, a report), installed under its member name. A check answers whether the
+// file passed; the commit sequence answers True when it reached its commit and False when it
+// ended the run itself (the run's result then stands in the run data); other stages' answers
+// are not read. A stage the run needs while none is installed raises
+// "<member> is not part of this build".
+using ImportStage = std::function<bool(CImportFile &importer, ImportRunData &run)>;
+using ImportStages = QMap<QString, ImportStage>;
+
+// The stages of every import object that was not given its own (the program's, or a test's recorder).
+void setDefaultImportStages(ImportStages stages);
 
 // The import object: one import of one farm data file into the open dataset. The caller sets the
 // mode with Init, names the file (ImportFile, or GetImportFile's dialog), sets the options of the
 // mode, listens to the progress signals and calls ImportFileData once; then it reads the results
 // and drops the object.
-class CImportFile : public QObject {
+class CImportFile : public QObject, public veylinks::ImportFileCallbacks {
     Q_OBJECT
 public:
     explicit CImportFile(QObject *parent = nullptr);
@@ -53,7 +60,8 @@ public:
     // ImportFile. A mode without a dialog raises "Unknown File Type supplied".
     void GetImportFile(QObject *dialogOwner, const QString &sInitDir, const QString &sFileName,
                        bool bAllowMultiSelect, const QString &sAdditionalFileTypes);
-    // The whole import (see ImportRun).
+    // The whole import of the file: set-up, the check of its mode, what the dataset holds, the
+    // read, then the commit sequence and the reports (installed stages).
     bool ImportFileData(bool blnParameterOne, bool &bImportQuit, const QMap<QString, vb::Variant> *dicParameterOne,
                         std::int32_t lYQLoadSpeedDflt, QString &strError, bool bMaintainZeroOperator);
 
@@ -138,7 +146,45 @@ public:
     bool LivestockCreated() const { return !LivestockCreatedIDs.isEmpty(); }
     std::int32_t LiveCowsInHerd() const { return static_cast<std::int32_t>(LiveCowIDs.size()); }
 
+    // --- Stages and shared objects --------------------------------------------------------------
+    void setStage(const QString &member, ImportStage stage) { m_stages.insert(member, std::move(stage)); }
+    // Runs the object's own stage, else the default one, or raises "<member> is not part of this build".
+    bool RunStage(const QString &member, ImportRunData &run);
+    // The paths a run ends by (the commit sequence takes them too).
+    void ReleasePath(ImportRunData &run);
+    void RollbackPath(ImportRunData &run);
+
+    veyanimals::cImport_Functions &ImportFunctions() { return m_cImportFunctions; }
+    veyanimals::CAnimalsMain *ImportAnimals() const { return m_cImportAnimals.get(); }
+    veyanimals::CAnimalsMain *ExistingAnimals() const { return m_cExistingAnimals.get(); }
+    veyanimals::CDeadstockMain *Deadstock() const { return m_cDeadstock.get(); }
+    veyanimals::CRecordingsMain *HerdRecordings() const { return m_cHerdRecordings.get(); }
+    veyanimals::CAnimalsMain *BulkTankAnimals() const { return m_cBulkTankAnimals.get(); }
+    veyanimals::CGrazingPolicyMain *GrazingPolicies() const { return m_cGrazingPolicies.get(); }
+    veyanimals::CSiresMain *Sires() const { return m_cSires.get(); }
+    veylinks::CImportFileHandling *ImportHandling() const { return m_cImportHandling.get(); }
+    // Bull list: upper-cased identity -> name, breed code, FH number, pedigree number.
+    const QMap<QString, QStringList> &SemenBulls() const { return m_dicSemenBulls; }
+    // Active service-sire items (none after a run's release).
+    const std::optional<QMap<std::int32_t, bool>> &ActiveSires() const { return m_dicActiveSires; }
+    std::int32_t RefSireLSID() const { return m_lngRefSireLSID; }
+    std::int32_t RefDamLSID() const { return m_lngRefDamLSID; }
+    std::int32_t SectionSteps() const { return m_lngSection; }
+    bool DairyEnterprise() const { return m_blnDairyEnterprise; }
+    bool MaintainZeroOperator() const { return m_blnMaintainZeroOperator; }
+    // The unique-identifier rule of the commit sequence.
+    bool CheckUniqueIDMatch();
+    // The reconciliation list of modes 5, 6, 21, 22 and 26.
+    const dao::Recordset &LivestockReconciliationRS() const { return m_rsLivestockReconciliation; }
+    // Checks without rules of their own: they refuse every file.
+    bool ValidCTSFile(const QString &enterprise, const QString &section);
+    void ValidInterherdFile(const QString &text, bool &answer);
+
     // --- Progress ------------------------------------------------------------------------------
+    // Start of a progress section and one step of it (to the relay when one is attached, else
+    // as ReadingFile and ReadingFileUpdated).
+    void StartSection(std::int32_t total, const QString &section);
+    void ReaderStep(std::int32_t count, const QString &section) override;
     // Attaches a progress relay (none: progress goes out as the signals below).
     void setShowProgress(app::CShowProgress *relay) { m_cShowProgress = relay; }
     app::CShowProgress *ShowProgress() const { return m_cShowProgress; }
@@ -167,6 +213,27 @@ signals:
     void PreImportCheckUpdated(std::int32_t lngSectionCount, const QString &strsection, float sngPercent);
 
 private:
+    enum class CheckEnd { GoOn, EndPath, ReleasePath };
+    void SetUp(ImportRunData &run);
+    CheckEnd ValidateFile(ImportRunData &run);
+    bool StandardCheck(ImportRunData &run, const QString &check, const QString &firstLine);
+    void RefuseFile(ImportRunData &run, const QString &firstLine);
+    void InitialisingData(ImportRunData &run);
+    void LoadExistingRecords(ImportRunData &run);
+    void LoadExistingAnimals(ImportRunData &run);
+    void LoadReferenceData(ImportRunData &run);
+    void LoadExistingSires();
+    void LoadBulkTankAnimal(ImportRunData &run);
+    void HandReaderSettings(ImportRunData &run);
+    bool ReadFile(ImportRunData &run); // False: mode 9 refused, the run ends
+    void BirthRecordSettings(ImportRunData &run);
+    void RestoreCountry(ImportRunData &run);
+    void SetHomeCountry(ImportRunData &run);
+    void LoadLastEventDates(ImportRunData &run);
+    void BeginRunTransaction(ImportRunData &run);
+    QString HerdQuery(std::vector<vb::Variant> &params) const;
+    void SetExistingAnimal(veyanimals::CLivestock &animal, const dao::Recordset &rs, std::int32_t mode) const;
+
     std::int32_t m_lngImportType = 3;
     QString m_strImportTag;
     QString m_importFile;
@@ -178,9 +245,29 @@ private:
     bool m_weightsLoad = false;
     bool m_specialRecordingsLoad = false;
     CHerdDetails m_cHerdDetails;
+    veyanimals::cImport_Functions m_cImportFunctions;
+    std::shared_ptr<veyanimals::CAnimalsMain> m_cExistingAnimals, m_cImportAnimals, m_cBulkTankAnimals;
+    std::shared_ptr<veyanimals::CDeadstockMain> m_cDeadstock;
+    std::shared_ptr<veyanimals::CRecordingsMain> m_cHerdRecordings;
+    std::shared_ptr<veyanimals::CGrazingPolicyMain> m_cGrazingPolicies;
+    std::shared_ptr<veyanimals::CSiresMain> m_cSires;
+    std::shared_ptr<veylinks::CImportFileHandling> m_cImportHandling;
+    QMap<QString, QStringList> m_dicSemenBulls;
+    std::optional<QMap<std::int32_t, bool>> m_dicActiveSires;
+    std::int32_t m_lngRefSireLSID = 0, m_lngRefDamLSID = 0;
+    std::int32_t m_lngSection = 0;
+    bool m_blnDairyEnterprise = false;
+    bool m_blnMaintainZeroOperator = false;
+    vb::Date m_dtmLastRecordingImported, m_dtmLastJohnesImported;
+    ImportStages m_stages;
+    dao::Recordset m_rsLivestockReconciliation;
     QMap<QString, QString> m_eventFromTreatment;
     app::CShowProgress *m_cShowProgress = nullptr;
 };
+
+// Adds the bull list of the program folder (SemenList.vey) to bulls under each bull's upper-cased
+// FH number, pedigree number and name (a key held already stays); False when there is no list.
+bool LoadBulls(QMap<QString, QStringList> &bulls);
 
 // The percentage of a progress step as the stages report it: count / total x 100, to one decimal.
 float ProgressPercent(std::int32_t count, std::int32_t total);

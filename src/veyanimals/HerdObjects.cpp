@@ -6,6 +6,7 @@
 #include "vb/DateFunctions.h"
 #include "veyshared/Declarations.h"
 
+#include <QMap>
 #include <cmath>
 #include <functional>
 
@@ -326,6 +327,23 @@ QString cImport_Functions::CreateExistingAnimalKey(const QString &earTag) const
     QString tag = earTag.toUpper();
     tag.remove(QLatin1Char(' '));
     return QStringLiteral("E|") + tag;
+}
+
+void cImport_Functions::CalculateUniqueID(const CAnimalsMain &fileAnimals, const CAnimalsMain &, QString &uniqueId) const
+{
+    QMap<QString, int> marks;
+    QString best;
+    for (const CLivestock &animal : fileAnimals.Animals) {
+        QString tag = animal.EarTag;
+        tag.remove(QLatin1Char(' '));
+        const QString mark = tag.left(8).toUpper();
+        if (mark.isEmpty())
+            continue;
+        const int count = ++marks[mark];
+        if (best.isEmpty() || count > marks.value(best))
+            best = mark;
+    }
+    uniqueId = best;
 }
 
 } // namespace veyanimals

@@ -155,6 +155,7 @@ public:
 class CLivestock : public vey::LibraryObject {
 public:
     std::int32_t LSIDNo = 0;
+    std::int32_t OldLSIDNo = 0; // a parent's id as the dataset held it before the import
     QString LSIDType;
     QString EarTag, EID, EID2, MgtCode, Identifier;
     std::int32_t MROID = 0;
@@ -165,6 +166,7 @@ public:
     QString Breed;
     std::int32_t BreedJVR = 0;
     QString Sex, Colour;
+    QString SexReal; // "F" or "M", where the import looked it up
     std::int32_t LSGroup = 0;
     QString LSGroupDesc;
     QString LSDeleteInd;
@@ -329,6 +331,13 @@ class cImport_Functions : public vey::LibraryObject {
 public:
     // The key of an existing animal with that ear tag: blanks removed, upper case, "E|" in front.
     QString CreateExistingAnimalKey(const QString &earTag) const;
+    // True when the file starts as a milk-recording extract of a known version with its herd
+    // header (docs/formats/jvr-extract.md). Defined beside the extract's reader
+    // (import/readers), which a caller links.
+    bool ValidJVRFile(const QString &path) const;
+    // The identifier of the herd the file's animals come from: the herd mark (the first eight
+    // characters of the ear tag, blanks removed, in capitals) most of them carry; "" for none.
+    void CalculateUniqueID(const CAnimalsMain &fileAnimals, const CAnimalsMain &herdAnimals, QString &uniqueId) const;
 };
 
 } // namespace veyanimals

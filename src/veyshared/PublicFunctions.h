@@ -5,7 +5,9 @@
 #include "vb/Dictionary.h"
 #include "vb/Variant.h"
 
+#include <QMap>
 #include <QString>
+#include <optional>
 #include <QList>
 #include <cstdint>
 #include <memory>
@@ -98,6 +100,18 @@ public:
     void TestDataAccessForMobileSynch(const QString &path);
     // Adds the Parameters entry or replaces its value (the table is made when the dataset lacks it).
     void Add_Amend_Parameter_Field(const QString &name, const vb::Variant &value);
+
+    // What the import asks of the dataset's sexes, stock types and breeds (PublicFunctionsImport.cpp).
+    // Sex codes of the sire and the dam of a stock family ("B" cattle: "B" and "F").
+    QString GetSireSex(const QString &family) const;
+    QString GetDamSex(const QString &family) const;
+    // The real sex ("F" or "M") of the animal's sex code for its family; "" when unknown.
+    QString GetRealSex(std::int32_t lsid);
+    // True when the stock type (or, for one letter, any type of that family) is a dairy type.
+    bool IsBovTypeDairy(const QString &enterprise);
+    // Fills breeds (made when missing) with the family's breeds: the code, the herd-book number
+    // as text and the short code each give the code; "DEFAULT" gives the cross-bred code.
+    void LoadBreedDictionary(std::optional<QMap<QString, QString>> &breeds, const QString &enterprise, bool = true);
 
     // Herd records of the open dataset (PublicFunctionsHerd.cpp). Column names are the table's
     // own; a row that is not there gives Null (GetSLGField: the empty text).

@@ -25,6 +25,7 @@
 #include "datasets/SpoolFolder.h"
 #include "veyshared/FolderAndFile.h"
 #include "veyshared/PublicFunctions.h"
+#include "datasets/DatasetSettings.h"
 
 #include <QDir>
 #include <QFile>
@@ -306,6 +307,10 @@ bool frmMain::RunImport()
     SetProgressCaptions({}, QStringLiteral("Importing File Data......"));
     m_cImport->Enterprise = QStringLiteral("B1");
     m_cImport->SuppressMessages = true;
+    m_cImport->setStage(QStringLiteral("SetETagParameters"), [](import::CImportFile &, import::ImportRunData &) {
+        SetETagParameters();
+        return true;
+    });
     bool quit = false;
     QString error = QStringLiteral("EMPTY");
     if (m_cImport->ImportFileData(false, quit, nullptr, 1, error, false))

@@ -143,21 +143,6 @@ TEST_F(CImportFileTest, GetImportFileUsesTheDialogOfItsMode)
     EXPECT_EQ(importer.ImportFile(), QStringLiteral("/old"));
 }
 
-TEST_F(CImportFileTest, RunAnswersFalseUntilTheEngineIsInstalled)
-{
-    import::CImportFile importer;
-    bool quit = false;
-    QString error = QStringLiteral("EMPTY");
-    EXPECT_FALSE(importer.ImportFileData(false, quit, nullptr, 1, error, false));
-
-    import::setImportRun([](import::CImportFile &i, bool, bool &, const auto *, std::int32_t, QString &, bool) {
-        return i.ImportType() == 10;
-    });
-    importer.Init(10);
-    EXPECT_TRUE(importer.ImportFileData(false, quit, nullptr, 1, error, false));
-    import::setImportRun({});
-}
-
 TEST_F(CImportFileTest, ReadingFileRelayRaisesTheEvent)
 {
     import::CImportFile importer;

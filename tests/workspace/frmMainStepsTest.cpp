@@ -3,6 +3,7 @@
 
 #include "controls/frmGetParams.h"
 #include "import/CImportFile.h"
+#include "import/ImportRunData.h"
 #include "veyshared/FileAndPath.h"
 #include "workspace/frmMain.h"
 
@@ -33,18 +34,24 @@ protected:
             askedCaption = setUp.strFormCaption;
             return exportDate;
         });
-        import::setImportRun([this](import::CImportFile &i, bool, bool &, const auto *, std::int32_t, QString &, bool) {
-            runs.push_back({i.ImportFile(), i.ImportType(), i.AdvancedAnimalMatching, i.Enterprise, i.UniqueIDToMatch,
-                            i.ConfirmNonMatchingPrefix && i.CheckHerdPrefixInHeader});
-            return true;
-        });
+        const auto pass = [](import::CImportFile &, import::ImportRunData &) { return true; };
+        import::setDefaultImportStages(
+            {{QStringLiteral("ValidUsageImportFile"),
+              [this](import::CImportFile &i, import::ImportRunData &) {
+                  runs.push_back({i.ImportFile(), i.ImportType(), i.AdvancedAnimalMatching, i.Enterprise,
+                                  i.UniqueIDToMatch, i.ConfirmNonMatchingPrefix && i.CheckHerdPrefixInHeader});
+                  return true;
+              }},
+             {QStringLiteral("ImportEventsCSVData"), pass},
+             {QStringLiteral("CommitSequence"), pass},
+             {QStringLiteral("EndOfRunReport"), pass}});
         dialogs->queueAnswer(herdDataset(QStringLiteral("Herd.QDF")));
         window->cmdLoad_Click();
         ASSERT_TRUE(window->isDataLoaded()) << messages->prompts().join('\n').toStdString();
     }
     void TearDown() override
     {
-        import::setImportRun({});
+        import::setDefaultImportStages({});
         frmMain::setExportDateAsker(previousAsker);
         window.reset();
         MainWindowFixture::TearDown();
@@ -124,6 +131,8 @@ TEST_F(frmMainStepsTest, MergeImportsEachFileWithItsOwnImporter)
     const QString uid = window->dataSetUID();
     const QString folder = inputs.path(QStringLiteral("events"));
     QDir().mkpath(folder);
+    for (const char *name : {"a.csv", "b.csv", "c.csv"})
+        inputs.write(QStringLiteral("events/") + QLatin1String(name), "DATE,LINENO,EVENT\r\n");
     dialogs->queueAnswer(QStringList{folder + QStringLiteral("/a.csv"), folder + QStringLiteral("/b.csv"),
                                      folder + QStringLiteral("/c.csv")});
     g().g_dtmToday = vb::fromQDate(QDate(2020, 1, 1)); // renewed from the calendar first

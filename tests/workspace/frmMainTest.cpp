@@ -6,6 +6,9 @@
 #include "controls/veyCombo.h"
 #include "dao/Recordset.h"
 #include "import/CImportFile.h"
+#include "import/ImportRunData.h"
+#include "support/TestSupport.h"
+#include "veyanimals/HerdObjects.h"
 #include "vb/VbError.h"
 #include "datasets/LiveCowCount.h"
 #include "workspace/frmMain.h"
@@ -201,13 +204,16 @@ TEST_F(frmMainTest, CancelledDialogChangesNothing)
     EXPECT_FALSE(g().g_bSuppressMessages);
 }
 
-TEST_F(frmMainTest, JVRExtractFailsWhileNoImportRunIsInstalled)
+TEST_F(frmMainTest, AnInvalidJVRExtractIsRefusedAndTheLoadFails)
 {
-    ASSERT_FALSE(import::hasImportRun());
     load(inputs.write(QStringLiteral("JVR0001.DAT"), "header\n"));
-    ASSERT_EQ(messages->shown().size(), 1u);
-    EXPECT_EQ(messages->shown()[0].prompt, QStringLiteral("Sorry - import of JVR data has failed."));
-    EXPECT_EQ(messages->shown()[0].buttons, 16);
+    ASSERT_EQ(messages->shown().size(), 2u);
+    EXPECT_EQ(messages->shown()[0].prompt, QStringLiteral("The selected JVR file is invalid for this import.\r\n"
+                                                          "Please select another file and try again."));
+    EXPECT_EQ(messages->shown()[0].buttons, 64);
+    EXPECT_EQ(messages->shown()[0].title, QStringLiteral("JVR to PLQ Converter"));
+    EXPECT_EQ(messages->shown()[1].prompt, QStringLiteral("Sorry - import of JVR data has failed."));
+    EXPECT_EQ(messages->shown()[1].buttons, 16);
     EXPECT_TRUE(spoolFiles().isEmpty());
     EXPECT_FALSE(window->isDataLoaded());
 }
@@ -364,56 +370,82 @@ class frmMainImportTest : public frmMainTest {
 protected:
     void TearDown() override
     {
-        import::setImportRun({});
+        import::setDefaultImportStages({});
         frmMainTest::TearDown();
+    }
+    // The commit sequence as the test gives it; the end-of-run report does nothing.
+    void commitWith(import::ImportStage commit)
+    {
+        import::setDefaultImportStages({{QStringLiteral("CommitSequence"), std::move(commit)},
+                                        {QStringLiteral("EndOfRunReport"),
+                                         [](import::CImportFile &, import::ImportRunData &) { return true; }}});
+    }
+    QString extract()
+    {
+        QFile fixture(testsupport::dataPath(QStringLiteral("jvr/small.DAT")));
+        EXPECT_TRUE(fixture.open(QIODevice::ReadOnly));
+        return inputs.write(QStringLiteral("JVR0001.DAT"), fixture.readAll());
     }
 };
 
-TEST_F(frmMainImportTest, JVRExtractImportedByTheRun)
+TEST_F(frmMainImportTest, JVRExtractReachesTheCommitWithItsAnimals)
 {
     QString runFile;
-    import::setImportRun([&runFile](import::CImportFile &i, bool, bool &, const auto *, std::int32_t, QString &, bool) {
+    QStringList lineNumbers;
+    commitWith([&](import::CImportFile &i, import::ImportRunData &) {
         runFile = i.ImportFile();
         EXPECT_EQ(i.Enterprise, QStringLiteral("B1"));
         EXPECT_TRUE(i.SuppressMessages);
-        i.HerdDetails().HerdName1 = QStringLiteral("Brook & Daughters");
-        i.HerdDetails().HerdNumber = QStringLiteral("99/1");
+        for (const veyanimals::CLivestock &cow : i.ImportAnimals()->Animals)
+            lineNumbers << cow.MgtCode;
         i.LiveCowIDs.insert(1, {});
         return true;
     });
-    const QString extract = inputs.write(QStringLiteral("JVR0001.DAT"), "data\n");
-    load(extract);
+    const QString file = extract();
+    load(file);
 
     ASSERT_TRUE(window->isDataLoaded()) << messages->prompts().join('\n').toStdString();
-    EXPECT_EQ(runFile, extract);
+    EXPECT_EQ(runFile, file);
+    EXPECT_EQ(lineNumbers, (QStringList{"1", "2"}));
     EXPECT_EQ(window->importFileType(), 3);
     const QStringList lines = window->farmDetailLines();
-    EXPECT_EQ(lines.value(0), QStringLiteral("Brook & Daughters"));
-    EXPECT_EQ(lines.value(2), QStringLiteral("99/1"));
+    EXPECT_EQ(lines.value(0), QStringLiteral("Brook, Top Farm"));
+    EXPECT_EQ(lines.value(2), QStringLiteral("12/345/0001"));
     EXPECT_TRUE(lines.contains(QStringLiteral("1 live cow in herd")));
     auto &db = *datasets::openDataset().db();
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT CFYQDataSource FROM CONTROL")).toString(), QStringLiteral("3"));
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT CFYQDataSourceLocation FROM CONTROL")).toString(), extract);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT CFYQDataSourceLocation FROM CONTROL")).toString(), file);
+}
+
+TEST_F(frmMainImportTest, WithoutACommitSequenceTheLoadReportsItAndKeepsNothing)
+{
+    import::setDefaultImportStages({});
+    load(extract());
+    ASSERT_EQ(messages->shown().size(), 1u) << messages->prompts().join('\n').toStdString();
+    EXPECT_TRUE(messages->shown()[0].prompt.contains(QStringLiteral("CommitSequence is not part of this build")));
+    EXPECT_FALSE(window->isDataLoaded());
+    EXPECT_TRUE(spoolFiles().isEmpty());
 }
 
 TEST_F(frmMainImportTest, WhileAStepRunsLinksAndUserClosesAreIgnored)
 {
     bool refusedUserClose = false, allowedCodeClose = false;
     QString firstLine;
-    import::setImportRun([&](import::CImportFile &, bool, bool &, const auto *, std::int32_t, QString &, bool) {
+    commitWith([&](import::CImportFile &, import::ImportRunData &run) {
         window->imgCompany_Click(0);
         window->lblUpdateProgramLink_Click();
         refusedUserClose = window->Form_QueryUnload(frmMain::UnloadMode::User);
         allowedCodeClose = !window->Form_QueryUnload(frmMain::UnloadMode::Code);
         firstLine = window->lblProgress(0)->text();
+        run.result = false;
         return false;
     });
-    load(inputs.write(QStringLiteral("JVR0001.DAT"), "data\n"));
+    load(extract());
 
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_TRUE(refusedUserClose);
     EXPECT_TRUE(allowedCodeClose);
-    EXPECT_EQ(firstLine, QStringLiteral("JVR Import"));
+    EXPECT_EQ(firstLine, QStringLiteral("Reading File"));
     // Only the failure itself was reported; nothing of the attempt stays in Spool.
     EXPECT_EQ(messages->prompts(), QStringList{QStringLiteral("Sorry - import of JVR data has failed.")});
     EXPECT_TRUE(spoolFiles().isEmpty());
@@ -426,11 +458,9 @@ namespace {
 
 TEST_F(frmMainImportTest, AStepThatEndsTheProgramLeavesNothingInSpool)
 {
-    import::setImportRun([](import::CImportFile &, bool, bool &, const auto *, std::int32_t, QString &, bool) -> bool {
-        throw vb::ProgramEnd(1);
-    });
+    commitWith([](import::CImportFile &, import::ImportRunData &) -> bool { throw vb::ProgramEnd(1); });
     window->show();
-    dialogs->queueAnswer(inputs.write(QStringLiteral("JVR0001.DAT"), "data\n"));
+    dialogs->queueAnswer(extract());
     window->cmdLoad()->click();
     EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(spoolFiles().isEmpty());

@@ -277,7 +277,9 @@ HerdSimulationSummary Simulator::run()
     for (int i = 0; i < m_settings.cows; ++i) {
         const int lactations = between(1, 5);
         const int lastCalving = start - between(0, 364);
-        Cow &cow = addCow(lastCalving - 730 - 395 * (lactations - 1), start - 800 - 400 * lactations, true);
+        // Bought in as a youngster, some time after her birth and before her first calving.
+        const int dob = lastCalving - 730 - 395 * (lactations - 1);
+        Cow &cow = addCow(dob, dob + between(30, 400), true);
         // Earlier lactations before the history starts are written as calvings too.
         for (int l = lactations - 1; l >= 1; --l)
             usage(cow, kCalvingItem, lastCalving - 395 * l, QStringLiteral("Calved"));

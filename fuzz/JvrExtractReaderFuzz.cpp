@@ -1,0 +1,23 @@
+// The bytes as an extract's .DAT: checked, then read into a fresh herd model.
+#include "import/readers/JvrExtractReader.h"
+#include "veyanimals/CHerdDetails.h"
+#include "veyanimals/HerdObjects.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
+    veyanimals::CHerdDetails herd;
+    veyanimals::CAnimals animals;
+    veyanimals::CDeadstockList items;
+    items.Create(QStringLiteral("B"), 1, QStringLiteral("ZZ"), QStringLiteral("CALVED"));
+    items.Create(QStringLiteral("HOLSTEIN AI"), 1000, QStringLiteral("ZI"), QStringLiteral("HOLSTEIN AI"));
+    const bool valid = import::readers::JvrExtractReader::check(bytes);
+    const auto rejects = import::readers::JvrExtractReader::read(bytes, {herd, animals, &items});
+    if (valid == (!rejects.empty() && rejects.front().lineNumber == 1 && animals.count() == 0 &&
+                  rejects.front().reason.startsWith(QLatin1String("not a JVR extract"))))
+        __builtin_trap(); // check and read disagree on the file
+    return 0;
+}

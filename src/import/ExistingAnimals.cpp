@@ -1,0 +1,236 @@
+// The herd the dataset already holds, loaded into the import's herd collection with its
+// calvings, usages and movements attached.
+#include "import/CImportFile.h"
+
+#include "dao/Database.h"
+#include "import/ColumnValues.h"
+#include "import/ImportRunData.h"
+#include "veyshared/Declarations.h"
+#include "veyshared/ProgramObjects.h"
+#include "veyshared/PublicFunctions.h"
+
+#include <QHash>
+#include <QSet>
+#include <cmath>
+#include <vector>
+
+namespace import {
+
+namespace {
+
+struct UsageRow {
+    vb::Date date;
+    std::int32_t dsid = 0;
+    QString fixed;
+    std::int32_t useId = 0;
+    QString desc;
+    double qty = 0;
+};
+
+struct MovementRow {
+    vb::Date date;
+    QString type;
+    std::int32_t moveId = 0;
+};
+
+// The rows of a set by animal: each animal gets its own rows, whatever order the herd comes in.
+QHash<std::int32_t, std::vector<UsageRow>> usagesByAnimal(std::optional<dao::Recordset> &rs)
+{
+    QHash<std::int32_t, std::vector<UsageRow>> rows;
+    if (!rs)
+        return rows;
+    for (; !rs->eof(); rs->moveNext())
+        rows[whole(rs->value("UseLSID"))].push_back({dateOf(rs->value("UseDate")), whole(rs->value("UseDSID")),
+                                                       text(rs->value("DSFixed")), whole(rs->value("UseID")),
+                                                       text(rs->value("UseDesc")), real(rs->value("UseQtyPerDay"))});
+    return rows;
+}
+
+QHash<std::int32_t, std::vector<MovementRow>> movementsByAnimal(std::optional<dao::Recordset> &rs)
+{
+    QHash<std::int32_t, std::vector<MovementRow>> rows;
+    if (!rs)
+        return rows;
+    for (; !rs->eof(); rs->moveNext())
+        rows[whole(rs->value("MoveLSID"))].push_back(
+            {dateOf(rs->value("MoveDate")), text(rs->value("MoveIDType")).left(1), whole(rs->value("MoveID"))});
+    return rows;
+}
+
+void keepLastWeighing(ImportRunData &run, std::int32_t lsid, const UsageRow &row)
+{
+    if (!run.lastWeighing)
+        run.lastWeighing.emplace();
+    const double day = std::floor(row.date.serial);
+    auto found = run.lastWeighing->find(lsid);
+    if (found == run.lastWeighing->end())
+        run.lastWeighing->insert(lsid, {day, row.qty});
+    else if (found->first < day)
+        *found = {day, row.qty};
+    else if (found->first == day && found->second < row.qty)
+        found->second = row.qty;
+}
+
+} // namespace
+
+QString CImportFile::HerdQuery(dao::Params &params) const
+{
+    const std::int32_t mode = m_lngImportType;
+    QString sql = QStringLiteral("SELECT Livestock.*");
+    if (mode != 30)
+        sql += QStringLiteral(", iif(MROLineNos.MROLNo IS NULL, '', MROLineNos.MROLNo) AS MROLNo");
+    if (ParlourLinksLoad && mode == 12)
+        sql += QStringLiteral(", (SELECT Max(Movements.MoveDate) FROM Movements WHERE Movements.MoveType = 'M' AND "
+                              "JETLIKE(Movements.MoveSubType, '*[XYZ]*') AND Movements.MoveLSID = Livestock.LSIDNo) AS OffFarm");
+    if (mode == 24)
+        sql += QStringLiteral(", Sire.LSDeleteInd AS SireLSDeleteInd, SurDam.LSDeleteInd AS SurDamLSDeleteInd, "
+                              "GenDam.LSDeleteInd AS GenDamLSDeleteInd");
+    sql += QStringLiteral(" FROM Livestock");
+    if (mode != 30)
+        sql += QStringLiteral(" LEFT JOIN MROLineNos ON Livestock.LSIDNo = MROLineNos.MROLSID");
+    if (mode == 11)
+        sql += QStringLiteral(" LEFT JOIN Usage ON Livestock.LSIDNo = Usage.UseLSID");
+    if (mode == 24)
+        sql += QStringLiteral(" LEFT JOIN Livestock AS Sire ON Livestock.LSSireID = Sire.LSIDNo"
+                              " LEFT JOIN Livestock AS GenDam ON Livestock.LSGenDamID = GenDam.LSIDNo"
+                              " LEFT JOIN Livestock AS SurDam ON Livestock.LSDamID = SurDam.LSIDNo");
+    const bool partial = RecordingsLoad() || TreatmentsLoad() || JohnesLoad();
+    if ((partial || ExactEnterpriseMatch) && Enterprise.size() > 1) {
+        sql += QStringLiteral(" WHERE Livestock.LSIDType = ?");
+        params.push_back(Enterprise);
+    } else {
+        sql += QStringLiteral(" WHERE Livestock.LSIDType LIKE ?");
+        params.push_back((partial ? Enterprise : Enterprise.left(1)) + QLatin1Char('%'));
+    }
+    if (mode == 11) {
+        sql += QStringLiteral(" AND Usage.UseDSID = ?");
+        params.push_back(TreatmentDSID);
+    }
+    // Live animals first, then every other deletion state, reference animals last: a live
+    // animal keeps a key it shares with another.
+    return sql + QStringLiteral(" ORDER BY iif(Livestock.LSDeleteInd = '', 0, iif(Livestock.LSDeleteInd = 'R', 2, 1)), "
+                                "Livestock.LSIDNo");
+}
+
+void CImportFile::LoadExistingAnimals(ImportRunData &run)
+{
+    const std::int32_t mode = m_lngImportType;
+    if (mode == 31 || mode == 32 || mode == 33 || mode == 1006)
+        return;
+    vey::PublicFunctions &pf = *vey::program().pf;
+    const vb::Date today = vey::program().g->g_dtmToday;
+    const QString family = Enterprise.left(1);
+    const QString sireSex = pf.GetSireSex(family), damSex = pf.GetDamSex(family);
+    const bool plainById = mode >= 28 && mode <= 30;
+    const bool attachUsages = ((mode == 1 || mode == 2 || mode == 5 || mode == 6 || mode == 21 || mode == 22) ||
+                               (mode == 10 && !run.stockItemList.trimmed().isEmpty()) ||
+                               (mode == 11 || mode == 25 || mode == 27 || mode == 39)) ||
+                              (ParlourLinksLoad && TreatmentsLoad());
+    const bool attachMovements = mode == 1 || mode == 2 || mode == 5 || mode == 6 || mode == 21 || mode == 22;
+    const auto usages = usagesByAnimal(run.existingUsages);
+    const auto movements = movementsByAnimal(run.existingMovements);
+    veyanimals::CAnimals &animals = m_cExistingAnimals->Animals;
+
+    dao::Params params;
+    const QString sql = HerdQuery(params);
+    dao::Recordset rs = vey::program().g->DBDll->openRecordset(sql, dao::RecordsetType::Snapshot, params);
+    QSet<std::int32_t> loaded;
+    for (; !rs.eof(); rs.moveNext()) {
+        const std::int32_t lsid = whole(rs.value("LSIDNo"));
+        if (mode == 11 && loaded.contains(lsid))
+            continue; // one herd object per animal, however often it was treated
+        if (ParlourLinksLoad && mode == 12) {
+            const vb::Variant offFarm = rs.value("OffFarm");
+            if (!offFarm.isNull() && dateOf(offFarm).serial < today.serial)
+                continue;
+        }
+        const QString earTag = text(rs.value("LSEarTag"));
+        if (mode == 1 || mode == 2) {
+            const QString pedNo = text(rs.value("LSPedNo")).trimmed().toUpper();
+            const QString sex = text(rs.value("LSSex"));
+            if (!pedNo.isEmpty()) {
+                auto &index = sex == sireSex ? run.siresByPedNo : run.damsByPedNo;
+                if ((sex == sireSex || sex == damSex) && !index.contains(pedNo))
+                    index.insert(pedNo, {lsid, earTag});
+            }
+        }
+        const bool plainKey = plainById || run.keyByEarTag;
+        const QString key = plainById          ? QString::number(lsid)
+                            : run.keyByEarTag ? earTag.toUpper()
+                                               : m_cImportFunctions.CreateExistingAnimalKey(earTag);
+        const QString eid = text(rs.value("LSEID")), eid2 = text(rs.value("LSEID2"));
+        veyanimals::CLivestock *animal = nullptr;
+        if (animals.Exists(key)) {
+            const QString temporary = animals.GetNextInvalidNumber();
+            animal = &animals.Create(temporary, eid, m_cImportFunctions.CreateExistingAnimalKey(temporary), lsid, {},
+                                     false, eid2);
+        } else {
+            animal = &animals.Create(earTag, eid, key, lsid, {}, plainKey, eid2);
+        }
+        loaded.insert(lsid);
+        SetExistingAnimal(*animal, rs, mode);
+        if (attachUsages)
+            for (const UsageRow &row : usages.value(lsid)) {
+                if (row.fixed == QLatin1String("B")) {
+                    veyanimals::CUsage probe;
+                    probe.UseDate = row.date;
+                    probe.UseDSID = row.dsid;
+                    if (!animal->Calvings.Usages.Exists(probe.UsageKey()))
+                        animal->Calvings.Create(row.date, row.dsid, row.fixed, {}, row.useId, {}, row.desc);
+                    continue;
+                }
+                if ((mode == 25 || mode == 27 || mode == 39) && row.fixed == QLatin1String("V"))
+                    keepLastWeighing(run, lsid, row);
+                veyanimals::CUsage probe;
+                probe.UseDate = row.date;
+                probe.UseDSID = row.dsid;
+                if (!animal->Usages.Usages.Exists(probe.UsageKey()))
+                    animal->Usages.Create(row.date, row.dsid, row.fixed, {}, row.useId, {}, row.desc, row.qty);
+            }
+        if (attachMovements)
+            for (const MovementRow &row : movements.value(lsid)) {
+                veyanimals::CMovement probe;
+                probe.MoveDate = row.date;
+                probe.MoveType = row.type;
+                if (!animal->Movements.Movements.Exists(probe.MovementKey()))
+                    animal->Movements.Create(row.date, row.type, QString(), 0, {}, row.moveId);
+            }
+    }
+    rs.close();
+}
+
+void CImportFile::SetExistingAnimal(veyanimals::CLivestock &animal, const dao::Recordset &rs, std::int32_t mode) const
+{
+    vey::PublicFunctions &pf = *vey::program().pf;
+    animal.Breed = text(rs.value("LSBreed"));
+    animal.Colour = text(rs.value("LSColour"));
+    animal.DOB = dateOf(rs.value("LSDOB"));
+    animal.EID = text(rs.value("LSEID"));
+    animal.EID2 = text(rs.value("LSEID2"));
+    animal.LSDeleteInd = text(rs.value("LSDeleteInd"));
+    animal.LSIDType = text(rs.value("LSIDType"));
+    animal.MgtCode = text(rs.value("LSMgtCode"));
+    if (mode != 30)
+        animal.MROID = text(rs.value("MROLNo")).toInt();
+    animal.PedName = text(rs.value("LSName"));
+    animal.PedNo = text(rs.value("LSPedNo"));
+    animal.Sex = text(rs.value("LSSex"));
+    if (mode == 10)
+        animal.SexReal = pf.GetRealSex(animal.LSIDNo);
+    const std::int32_t sire = whole(rs.value("LSSireID")), genDam = whole(rs.value("LSGenDamID"));
+    const std::int32_t dam = whole(rs.value("LSDamID"));
+    const std::int32_t surDam = dam != genDam ? dam : 0;
+    animal.Sire().LSIDNo = sire;
+    animal.Sire().OldLSIDNo = sire;
+    animal.GeneticDam().LSIDNo = genDam;
+    animal.GeneticDam().OldLSIDNo = genDam;
+    animal.SurrogateDam().LSIDNo = surDam;
+    animal.SurrogateDam().OldLSIDNo = surDam;
+    if (mode == 24) {
+        animal.Sire().LSDeleteInd = text(rs.value("SireLSDeleteInd"));
+        animal.GeneticDam().LSDeleteInd = text(rs.value("GenDamLSDeleteInd"));
+        animal.SurrogateDam().LSDeleteInd = text(rs.value("SurDamLSDeleteInd"));
+    }
+}
+
+} // namespace import

@@ -1,0 +1,165 @@
+// What the dataset already holds of the herd's usages and movements, read once per run; and the
+// mode-6 fix of the home farm's country.
+#include "import/CImportFile.h"
+
+#include "dao/Database.h"
+#include "import/ColumnValues.h"
+#include "import/ImportRunData.h"
+#include "vb/VbError.h"
+#include "veyshared/Declarations.h"
+#include "veyshared/ProgramObjects.h"
+
+#include <QRegularExpression>
+#include <cmath>
+
+namespace import {
+
+namespace {
+
+dao::Database &db()
+{
+    return *vey::program().g->DBDll;
+}
+
+const QString kUsageColumns = QStringLiteral("SELECT UseLSID, UseDSID, UseDate, DSFixed, UseID, UseDesc, UseQtyPerDay "
+                                             "FROM Usage LEFT JOIN Deadstock ON Usage.UseDSID = Deadstock.DSIDNo "
+                                             "WHERE UseLSIDType LIKE ? ");
+const QString kUsageOrder = QStringLiteral("ORDER BY UseLSID, UseDate");
+
+dao::Recordset snapshot(const QString &sql, const dao::Params &params)
+{
+    return db().openRecordset(sql, dao::RecordsetType::Snapshot, params);
+}
+
+// The events check's stock items as bound integers: a list that is not whole numbers separated
+// by commas is refused before it gets near the statement.
+QString inList(const QString &list, dao::Params &params)
+{
+    static const QRegularExpression whole(QStringLiteral("^\\s*-?\\d{1,10}\\s*$"));
+    QStringList places;
+    for (const QString &item : list.split(QLatin1Char(','))) {
+        bool ok = false;
+        const std::int32_t id = item.trimmed().toInt(&ok);
+        if (!whole.match(item).hasMatch() || !ok)
+            throw vb::VbError(13, QStringLiteral("ImportFileData"), QStringLiteral("Type mismatch: stock-item list"));
+        params.push_back(id);
+        places << QStringLiteral("?");
+    }
+    return places.join(QLatin1Char(','));
+}
+
+} // namespace
+
+void CImportFile::LoadExistingRecords(ImportRunData &run)
+{
+    const std::int32_t mode = m_lngImportType;
+    const QString family = Enterprise.left(1) + QLatin1Char('%');
+    switch (mode) {
+    case 10:
+        if (!run.stockItemList.trimmed().isEmpty()) {
+            dao::Params params{family};
+            const QString places = inList(run.stockItemList, params);
+            run.existingUsages = snapshot(kUsageColumns + QStringLiteral("AND UseDSID IN (") + places +
+                                              QStringLiteral(") ") + kUsageOrder,
+                                          params);
+        }
+        break;
+    case 11:
+        run.existingUsages = snapshot(kUsageColumns + QStringLiteral("AND (UseDSID = ? OR UseDSID = ?) ") + kUsageOrder,
+                                      {family, TreatmentDSID, EventToCreateDSID});
+        break;
+    case 1: case 2: case 5: case 6: case 21: case 22: case 25: case 27: case 39: {
+        if (mode == 6)
+            SetHomeCountry(run);
+        const bool weighScale = mode == 25 || mode == 27 || mode == 39;
+        QString filter;
+        if (mode == 27 || mode == 39)
+            filter = QStringLiteral("AND DSFixed = 'V' ");
+        else if (mode == 5 || mode == 6 || mode == 21 || mode == 22)
+            filter = QStringLiteral("AND DSFixed = 'B' ");
+        dao::Params params{family};
+        if (weighScale && ThisDate.serial > 0) {
+            filter += QStringLiteral("AND UseDate <= ? ");
+            params.push_back(ThisDate);
+        }
+        run.existingUsages = snapshot(kUsageColumns + filter + kUsageOrder, params);
+        if (!weighScale)
+            run.existingMovements = snapshot(
+                QStringLiteral("SELECT MoveLSID, MoveDate, MoveIDType, MoveID FROM Movements WHERE MoveLSIDType LIKE ? ") +
+                    (mode == 1 || mode == 2 ? QString() : QStringLiteral("AND MoveIDType LIKE 'B%' ")) +
+                    QStringLiteral("ORDER BY MoveLSID, MoveDate"),
+                {family});
+        break;
+    }
+    case 4: case 9:
+        LoadLastEventDates(run);
+        break;
+    default:
+        break;
+    }
+    if (ParlourLinksLoad && TreatmentsLoad())
+        run.existingUsages = snapshot(kUsageColumns + (mode == 36 ? QStringLiteral("AND Deadstock.DSFixed = 'H' ") : QString()) +
+                                          kUsageOrder,
+                                      {family});
+}
+
+void CImportFile::LoadLastEventDates(ImportRunData &run)
+{
+    dao::Recordset rs = snapshot(
+        QStringLiteral("SELECT Usage.UseLSID, "
+                       "Max(iif(Usage.UseDSIDType = 'ZI', DATENUM(Usage.UseDate), 0)) AS ZIEventDate, "
+                       "Max(iif(Deadstock.DSFixed = 'O', DATENUM(Usage.UseDate), 0)) AS OEventDate "
+                       "FROM Usage LEFT JOIN Deadstock ON Usage.UseDSID = Deadstock.DSIDNo "
+                       "WHERE Usage.UseType = 'U' AND (Deadstock.DSFixed = 'O' OR Usage.UseDSIDType = 'ZI') "
+                       "AND Usage.UseLSIDType LIKE ? AND Usage.UseDate <= ? "
+                       "GROUP BY Usage.UseLSID, iif(Usage.UseDSIDType = 'ZI', 'S', Deadstock.DSFixed)"),
+        {Enterprise.left(1) + QLatin1Char('%'), vey::program().g->g_dtmToday});
+    for (; !rs.eof(); rs.moveNext()) {
+        const QString id = QString::number(whole(rs.value("UseLSID")));
+        const auto keep = [&run](const QString &key, double day) {
+            if (day <= 0)
+                return;
+            if (!run.lastEventDates)
+                run.lastEventDates.emplace();
+            run.lastEventDates->insert(key, std::floor(day));
+        };
+        keep(id + QStringLiteral("|S"), real(rs.value("ZIEventDate")));
+        keep(id + QStringLiteral("|O"), real(rs.value("OEventDate")));
+    }
+    rs.close();
+}
+
+void CImportFile::BeginRunTransaction(ImportRunData &run)
+{
+    if (run.transactionBegun)
+        return;
+    db().beginTrans();
+    run.transactionBegun = true;
+}
+
+void CImportFile::SetHomeCountry(ImportRunData &run)
+{
+    vey::Declarations &g = *vey::program().g;
+    if (g.g_strHomeCountry == QLatin1String("I"))
+        return;
+    const vb::Variant home = db().scalar(
+        QStringLiteral("SELECT Min(NAID) FROM Customers WHERE JETLIKE(NARecType, '*^*')"));
+    if (home.isNull())
+        return;
+    BeginRunTransaction(run);
+    db().execute(QStringLiteral("UPDATE Customers SET NACountryCode = 'I' WHERE NAID = ?"), {home});
+    run.previousCountry = g.g_strHomeCountry;
+    g.g_strHomeCountry = QStringLiteral("I");
+    RunStage(QStringLiteral("SetETagParameters"), run);
+}
+
+void CImportFile::RestoreCountry(ImportRunData &run)
+{
+    if (!run.previousCountry)
+        return;
+    vey::program().g->g_strHomeCountry = *run.previousCountry;
+    run.previousCountry.reset();
+    RunStage(QStringLiteral("SetETagParameters"), run);
+}
+
+} // namespace import

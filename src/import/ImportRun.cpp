@@ -1,0 +1,188 @@
+// The import run: set-up, the order of its stages, and the paths by which it ends.
+#include "import/CImportFile.h"
+
+#include "app/DLLFunctions.h"
+#include "dao/Database.h"
+#include "herd/ReferenceCodes.h"
+#include "import/ImportRunData.h"
+#include "vb/VbError.h"
+#include "veyanimals/CAniHandling.h"
+#include "veyshared/Declarations.h"
+#include "veyshared/ProgramObjects.h"
+#include "veyshared/PublicFunctions.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace import {
+
+namespace {
+
+dao::Database &dataset()
+{
+    const auto &g = vey::program().g;
+    if (!g || !g->DBDll || !g->DBDll->isOpen())
+        throw vb::VbError(91, QStringLiteral("ImportFileData"), QStringLiteral("Object variable or With block variable not set"));
+    return *g->DBDll;
+}
+
+// The LSIDNo of the animal with that ear tag (the lowest when several carry it), 0 when none.
+std::int32_t animalWithEarTag(const QString &earTag)
+{
+    const vb::Variant id = dataset().scalar(QStringLiteral("SELECT Min(LSIDNo) FROM Livestock WHERE LSEarTag = ?"), {earTag});
+    return id.isNull() ? 0 : id.toLong();
+}
+
+bool modeIn(std::int32_t mode, std::initializer_list<std::int32_t> modes)
+{
+    return std::find(modes.begin(), modes.end(), mode) != modes.end();
+}
+
+} // namespace
+
+bool CImportFile::ImportFileData(bool blnParameterOne, bool &bImportQuit, const QMap<QString, vb::Variant> *dicParameterOne,
+                                 std::int32_t lYQLoadSpeedDflt, QString &, bool bMaintainZeroOperator)
+{
+    if (!m_cImportAnimals)
+        throw vb::VbError(91, QStringLiteral("ImportFileData"),
+                          QStringLiteral("Object variable or With block variable not set"));
+    ImportRunData run;
+    run.blnParameterOne = blnParameterOne;
+    run.bImportQuit = &bImportQuit;
+    run.dicParameterOne = dicParameterOne;
+    run.lYQLoadSpeedDflt = lYQLoadSpeedDflt;
+    m_blnMaintainZeroOperator = bMaintainZeroOperator;
+    const bool lockHeldBefore = vey::program().pf && vey::program().pf->HoldsControlLock();
+    try {
+        SetUp(run);
+        const bool runsWithoutFile = m_lngImportType == 11 || (m_lngImportType == 18 && LWRSmJohnesLoad());
+        if (m_importFile.isEmpty() && ImportData.isEmpty() && !runsWithoutFile)
+            return run.result;
+        // An empty name names no file (no search of the current folder).
+        if (!runsWithoutFile && (m_importFile.isEmpty() || !QFileInfo(m_importFile).isFile())) {
+            ReleasePath(run);
+            return run.result;
+        }
+        switch (ValidateFile(run)) {
+        case CheckEnd::EndPath:
+            return run.result;
+        case CheckEnd::ReleasePath:
+            ReleasePath(run);
+            return run.result;
+        case CheckEnd::GoOn:
+            break;
+        }
+        if (!modeIn(m_lngImportType, {26, 40})) {
+            InitialisingData(run);
+            LoadExistingRecords(run);
+            LoadExistingAnimals(run);
+            LoadReferenceData(run);
+        }
+        HandReaderSettings(run);
+        if (!ReadFile(run) || m_lngImportType == 26) {
+            ReleasePath(run);
+            return run.result;
+        }
+        if (!RunStage(QStringLiteral("CommitSequence"), run))
+            return run.result; // the commit sequence ended the run by its own path
+        if (m_lngImportType == 40)
+            RunStage(QStringLiteral("CreateFeedRecords"), run);
+        RunStage(QStringLiteral("EndOfRunReport"), run);
+        ReleasePath(run);
+        return run.result;
+    } catch (...) {
+        // Nothing of a failed run stays: its transaction is rolled back, a lock it took is
+        // released and the program's country is what it was.
+        if (vey::program().g && vey::program().g->DBDll && vey::program().g->DBDll->isOpen()) {
+            dao::Database &db = *vey::program().g->DBDll;
+            while (db.transactionDepth() > run.transactionDepthAtStart)
+                db.rollback();
+        }
+        if (!lockHeldBefore && vey::program().pf && vey::program().pf->HoldsControlLock())
+            vey::program().pf->UnlockControl();
+        RestoreCountry(run);
+        throw;
+    }
+}
+
+void CImportFile::SetUp(ImportRunData &run)
+{
+    vey::Declarations &g = *vey::program().g;
+    run.aniHandling = app::LoadDLLClassAs<veyanimals::CAniHandling>(QStringLiteral("VeyAnimals.dll"),
+                                                                     QStringLiteral("CAniHandling"));
+    run.transactionDepthAtStart = dataset().transactionDepth();
+    m_dtmLastRecordingImported = vb::Date{};
+    m_dtmLastJohnesImported = vb::Date{};
+    const vb::Variant milkings = dataset().scalar(QStringLiteral("SELECT CFMRecDefault FROM Control"));
+    bool ok = false;
+    RecordingsPerDay = vey::program().pf->NoNull(milkings).section(QLatin1Char(','), 0, 0).trimmed().toInt(&ok);
+    if (!ok)
+        throw vb::VbError(13, QStringLiteral("ImportFileData"), QStringLiteral("Type mismatch"));
+    if (ThisOperator == 0 && !m_blnMaintainZeroOperator) {
+        std::int32_t none = 0;
+        dao::Recordset operators = herd::OpenOperatorList(QStringLiteral("NAID"), none);
+        ThisOperator = operators.eof() ? g.g_lngHomeNAID : operators.value("NAID").toLong();
+        operators.close();
+    }
+    if (!modeIn(m_lngImportType, {31, 32, 33, 40, 41, 1006})) {
+        m_lngRefSireLSID = animalWithEarTag(QStringLiteral("UNKNOWN SIRE"));
+        m_lngRefDamLSID = animalWithEarTag(QStringLiteral("UNKNOWN DAM"));
+    }
+    *run.bImportQuit = false;
+}
+
+void CImportFile::ReleasePath(ImportRunData &run)
+{
+    // A transaction the run began for an early stage and no commit took over goes back.
+    if (run.transactionBegun) {
+        dao::Database &db = dataset();
+        while (db.transactionDepth() > run.transactionDepthAtStart)
+            db.rollback();
+        run.transactionBegun = false;
+        RestoreCountry(run);
+    }
+    run.existingUsages.reset();
+    run.existingMovements.reset();
+    run.lastEventDates.reset();
+    run.lastWeighing.reset();
+    run.siresByPedNo.clear();
+    run.damsByPedNo.clear();
+    run.breeds.reset();
+    run.dicStageOne.reset();
+    run.dicStageTwo.reset();
+    m_cImportAnimals.reset();
+    m_cExistingAnimals.reset();
+    m_cDeadstock.reset();
+    m_cHerdRecordings.reset();
+    m_cBulkTankAnimals.reset();
+    m_cGrazingPolicies.reset();
+    m_dicActiveSires.reset();
+    run.aniHandling.reset();
+    m_cImportHandling.reset();
+}
+
+void CImportFile::RollbackPath(ImportRunData &run)
+{
+    dao::Database &db = dataset();
+    while (db.transactionDepth() > run.transactionDepthAtStart)
+        db.rollback();
+    run.transactionBegun = false;
+    vey::program().pf->UnlockControl();
+    RestoreCountry(run);
+    ReleasePath(run);
+}
+
+bool CImportFile::CheckUniqueIDMatch()
+{
+    NoUniqueIDMatch = false;
+    if (UniqueIDToMatch.trimmed().isEmpty())
+        return true;
+    QString received;
+    m_cImportFunctions.CalculateUniqueID(*m_cImportAnimals, *m_cExistingAnimals, received);
+    NoUniqueIDMatch = true;
+    if (!received.isEmpty())
+        NoUniqueIDMatch = UniqueIDToMatch.left(8).toUpper() != received.toUpper();
+    return !NoUniqueIDMatch;
+}
+
+} // namespace import

@@ -1,0 +1,230 @@
+// The check of the file for its mode, with the run's first progress section, and the
+// "Initialising Data" step that follows it.
+#include "import/CImportFile.h"
+
+#include "app/Messages.h"
+#include "dao/Recordset.h"
+#include "import/ImportModes.h"
+#include "import/ImportRunData.h"
+#include "vb/VbError.h"
+#include "veyshared/Declarations.h"
+#include "veyshared/MessageService.h"
+#include "veyshared/ProgramObjects.h"
+#include "veyshared/PublicFunctions.h"
+
+namespace import {
+
+namespace {
+
+const QString kValidating = QStringLiteral("Validating File");
+const QString kInitialising = QStringLiteral("Initialising Data");
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kTryAgain = QStringLiteral("Please select another file and try again.");
+
+void showRefusal(const QString &prompt)
+{
+    app::AppMsgBox(prompt, vey::mb::Information, vey::program().g->g_strProgName);
+}
+
+[[noreturn]] void unavailable(const QString &member)
+{
+    throw vb::VbError(438, QStringLiteral("cImport_Functions"), member + QStringLiteral(" is not available"));
+}
+
+} // namespace
+
+void CImportFile::RefuseFile(ImportRunData &run, const QString &firstLine)
+{
+    const QString &detail = run.messages[1];
+    showRefusal(firstLine + kCrLf + (detail.isEmpty() ? QString() : detail + kCrLf) + kTryAgain);
+}
+
+bool CImportFile::StandardCheck(ImportRunData &run, const QString &check, const QString &firstLine)
+{
+    m_lngSection = ImportModeOf(m_lngImportType).progressSteps;
+    run.counter = 1;
+    StartSection(m_lngSection, kValidating);
+    if (!RunStage(check, run)) {
+        RefuseFile(run, firstLine);
+        return false;
+    }
+    ReaderStep(run.counter, kValidating);
+    ++run.counter;
+    return true;
+}
+
+CImportFile::CheckEnd CImportFile::ValidateFile(ImportRunData &run)
+{
+    run.counter = 0;
+    const std::int32_t mode = m_lngImportType;
+    const std::int32_t steps = ImportModeOf(mode).progressSteps;
+    const auto standard = [&](const QString &check, const QString &format) {
+        return StandardCheck(run, check, QStringLiteral("The selected ") + format +
+                                             QStringLiteral(" file is invalid for this import."))
+                   ? CheckEnd::GoOn
+                   : CheckEnd::EndPath;
+    };
+    switch (mode) {
+    case 3:
+        if (!m_cImportFunctions.ValidJVRFile(m_importFile)) {
+            showRefusal(QStringLiteral("The selected JVR file is invalid for this import.") + kCrLf + kTryAgain);
+            run.result = false;
+            return CheckEnd::EndPath;
+        }
+        m_lngSection = steps;
+        return CheckEnd::GoOn;
+    case 4: case 8: case 9: case 15: case 37: case 43: case 44:
+        m_lngSection = steps;
+        return CheckEnd::GoOn;
+    case 5: case 6: case 21: case 22:
+        m_lngSection = steps;
+        run.counter = 1;
+        run.keyByEarTag = true;
+        if (run.blnParameterOne) {
+            run.readerSection = QStringLiteral("R");
+            m_rsLivestockReconciliation = dao::Recordset::inMemory();
+            return CheckEnd::GoOn;
+        }
+        return ValidCTSFile(Enterprise, run.readerSection) ? CheckEnd::GoOn : CheckEnd::ReleasePath;
+    case 10: {
+        m_blnDairyEnterprise = Enterprise.left(1) == QLatin1String("B") && vey::program().pf->IsBovTypeDairy(Enterprise);
+        m_lngSection = steps;
+        run.counter = 1;
+        StartSection(m_lngSection, kValidating);
+        m_cDeadstock->LoadExistingDeadstock(Enterprise);
+        ReaderStep(run.counter, kValidating);
+        run.counter = 2;
+        NoUniqueIDMatch = false;
+        if (!RunStage(QStringLiteral("ValidUsageImportFile"), run)) {
+            const QString &detail = run.messages[1];
+            if (SuppressMessages)
+                SuppressedMessages = (QStringLiteral("The selected 'Events' file is not valid! ") + detail).trimmed();
+            else
+                showRefusal(QStringLiteral("The selected 'Events' file is not valid!") + kCrLf + kCrLf +
+                            (detail.isEmpty() ? QString() : detail + kCrLf + kCrLf) + kTryAgain);
+            return CheckEnd::EndPath;
+        }
+        NoUniqueIDMatch = false;
+        UniqueIDToMatch.clear();
+        ReaderStep(run.counter, kValidating);
+        run.counter = 3;
+        return CheckEnd::GoOn;
+    }
+    case 11:
+        m_cDeadstock->LoadExistingDeadstock(Enterprise);
+        m_lngSection = steps;
+        run.counter = 1;
+        return CheckEnd::GoOn;
+    case 12: case 13: case 14: case 23: case 36: case 38:
+        m_lngSection = steps;
+        run.counter = 1;
+        return CheckEnd::GoOn;
+    case 16:
+        return standard(QStringLiteral("ValidICBFFile"), QStringLiteral("ICBF"));
+    case 17:
+        return standard(QStringLiteral("ValidGenericFile"), QStringLiteral("Generic"));
+    case 40:
+        unavailable(QStringLiteral("ValidDigistarFile"));
+    case 18:
+        m_lngSection = steps;
+        run.counter = 1;
+        StartSection(m_lngSection, kValidating);
+        if (!LWRSmJohnesLoad())
+            unavailable(QStringLiteral("ValidResultsFile"));
+        ReaderStep(run.counter, kValidating);
+        run.counter = 2;
+        return CheckEnd::GoOn;
+    case 20:
+        m_lngSection = steps;
+        StartSection(m_lngSection, kValidating);
+        ++run.counter;
+        if (!RunStage(QStringLiteral("ValidQuarnelFile"), run)) {
+            RefuseFile(run, QStringLiteral("The selected Quarnel file is invalid for this import."));
+            return CheckEnd::EndPath;
+        }
+        ReaderStep(run.counter, kValidating);
+        ++run.counter;
+        return CheckEnd::GoOn;
+    case 24:
+        m_lngSection = steps;
+        run.counter = 1;
+        StartSection(m_lngSection, kValidating);
+        if (!RunStage(QStringLiteral("ValidGrassrootsFile"), run)) {
+            showRefusal(QStringLiteral("The selected Grassroots file is invalid for this import.") + kCrLf +
+                        QStringLiteral("The header is either not present or is missing fields.") + kCrLf + kTryAgain);
+            return CheckEnd::EndPath;
+        }
+        ReaderStep(run.counter, kValidating);
+        run.counter = 2;
+        return CheckEnd::GoOn;
+    case 25: case 27: case 39: {
+        m_lngSection = steps;
+        run.counter = 1;
+        StartSection(m_lngSection, kValidating);
+        run.counter = 2;
+        if (!run.dicParameterOne) {
+            const QString check = mode == 25 ? QStringLiteral("ValidGallagherSmartTSIFile")
+                                  : mode == 27 ? QStringLiteral("ValidIconixSeriesFile")
+                                               : QStringLiteral("ValidTruTest3000File");
+            const QString format = mode == 25 ? QStringLiteral("Gallagher Smart TSI")
+                                   : mode == 27 ? QStringLiteral("Iconix")
+                                                : QStringLiteral("TruTest 3000");
+            if (!RunStage(check, run)) {
+                RefuseFile(run, QStringLiteral("The selected ") + format + QStringLiteral(" file is invalid for this import."));
+                return CheckEnd::EndPath;
+            }
+        } else {
+            run.columns = *run.dicParameterOne;
+        }
+        m_cDeadstock->LoadExistingDeadstock(Enterprise);
+        ReaderStep(run.counter, kValidating);
+        run.counter = 3;
+        AdvancedAnimalMatching = true;
+        return CheckEnd::GoOn;
+    }
+    case 26:
+        m_lngSection = steps;
+        run.counter = 1;
+        StartSection(m_lngSection, kValidating);
+        if (!RunStage(QStringLiteral("ValidTagBucketFile"), run)) {
+            RefuseFile(run, QStringLiteral("The selected Tag Bucket file is invalid for this import."));
+            *run.bImportQuit = true;
+            return CheckEnd::EndPath;
+        }
+        m_rsLivestockReconciliation = dao::Recordset::inMemory();
+        ReaderStep(run.counter, kValidating);
+        run.counter = 2;
+        return CheckEnd::GoOn;
+    case 41:
+        m_lngSection = steps;
+        run.counter = 1;
+        AdvancedAnimalMatching = true;
+        return CheckEnd::GoOn;
+    default:
+        return CheckEnd::GoOn;
+    }
+}
+
+void CImportFile::InitialisingData(ImportRunData &run)
+{
+    if (m_lngImportType == 10)
+        return;
+    if (run.counter <= 0) {
+        run.counter = 1;
+        StartSection(m_lngSection, kInitialising);
+    } else {
+        ReaderStep(run.counter, kInitialising);
+    }
+}
+
+bool CImportFile::ValidCTSFile(const QString &, const QString &)
+{
+    return false;
+}
+
+void CImportFile::ValidInterherdFile(const QString &, bool &answer)
+{
+    answer = false;
+}
+
+} // namespace import

@@ -1,0 +1,359 @@
+#include "import/readers/JvrExtractReader.h"
+
+#include "import/readers/TextLines.h"
+#include "vb/DateFunctions.h"
+#include "veyanimals/CHerdDetails.h"
+#include "veyanimals/HerdObjects.h"
+
+#include <QDate>
+#include <QHash>
+#include <QLocale>
+#include <QRegularExpression>
+#include <cmath>
+#include <optional>
+
+namespace import::readers {
+
+namespace {
+
+using veyanimals::CLivestock;
+
+const QString kFormatTag = QStringLiteral("JVREXTRACT");
+constexpr std::int32_t kMaxLineNumber = 999999;
+constexpr qsizetype kMaxEarTag = 20;
+constexpr qsizetype kProgressEvery = 1000;
+
+// Fields a record must have, its tag included.
+int fieldsOf(const QString &tag)
+{
+    static const QHash<QString, int> counts{{QStringLiteral("H"), 11}, {QStringLiteral("A"), 9},
+                                            {QStringLiteral("C"), 3},  {QStringLiteral("D"), 3},
+                                            {QStringLiteral("S"), 5},  {QStringLiteral("P"), 4},
+                                            {QStringLiteral("T"), 11}, {QStringLiteral("I"), 4},
+                                            {QStringLiteral("O"), 3},  {QStringLiteral("Z"), 3}};
+    return counts.value(tag, 0);
+}
+
+std::optional<vb::Date> parseDate(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{4})$"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QDate date(match.captured(3).toInt(), match.captured(2).toInt(), match.captured(1).toInt());
+    if (!date.isValid() || date.year() < 1900)
+        return std::nullopt;
+    return vb::fromQDate(date);
+}
+
+std::optional<std::int32_t> parseWhole(const QString &text, std::int32_t low, std::int32_t high)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok || value < low || value > high || text.startsWith(QLatin1Char('+')))
+        return std::nullopt;
+    return value;
+}
+
+// An empty field is "not given" (the answer holds fallback); a field that is not a number in
+// range answers nothing.
+std::optional<double> parseNumber(const QString &text, double low, double high, double fallback)
+{
+    if (text.isEmpty())
+        return fallback;
+    bool ok = false;
+    const double value = QLocale::c().toDouble(text, &ok);
+    if (!ok || !std::isfinite(value) || value < low || value > high)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<vb::Date> parseEventDate(const QString &text, const CLivestock &animal, QString &reason)
+{
+    const auto date = parseDate(text);
+    if (!date)
+        reason = QStringLiteral("the date is not a date written dd/mm/yyyy");
+    else if (date->serial < animal.DOB.serial)
+        reason = QStringLiteral("the date is before the animal's birth date");
+    else
+        return date;
+    return std::nullopt;
+}
+
+class Reading {
+public:
+    explicit Reading(const JvrExtractReader::Target &target) : m_target(target)
+    {
+        m_calvingItem = fixedItem(QStringLiteral("B"));
+        m_dryOffItem = fixedItem(QStringLiteral("D"));
+        m_pdItem = fixedItem(QStringLiteral("P"));
+    }
+
+    // Empty when the record was taken, else why not.
+    QString take(const QStringList &fields)
+    {
+        const QString tag = fields.value(0).toUpper();
+        const int needed = fieldsOf(tag);
+        if (needed == 0)
+            return QStringLiteral("unknown record type \"") + fields.value(0) + QLatin1Char('"');
+        if (fields.size() < needed)
+            return QStringLiteral("too few fields: %1 of %2").arg(fields.size()).arg(needed);
+        if (tag == QLatin1String("H"))
+            return QStringLiteral("the herd header is given twice");
+        if (tag == QLatin1String("A"))
+            return animal(fields);
+        QString reason;
+        CLivestock *cow = animalOf(fields.at(1), reason);
+        if (!cow)
+            return reason;
+        const auto date = parseEventDate(fields.at(2), *cow, reason);
+        if (!date)
+            return reason;
+        return event(tag, fields, *cow, *date);
+    }
+
+    static void header(const QStringList &fields, veyanimals::CHerdDetails &herd)
+    {
+        herd.HerdNumber = fields.at(1);
+        herd.HerdName1 = fields.at(2);
+        herd.HerdName2 = fields.at(3);
+        herd.ContactName = fields.at(4);
+        herd.HerdAddress1 = fields.at(5);
+        herd.HerdAddress2 = fields.at(6);
+        herd.HerdAddress3 = fields.at(7);
+        herd.HerdPrefix = fields.at(8);
+        herd.RecordingOrganisation = fields.at(9);
+        herd.RecordingNumber = fields.at(10);
+    }
+
+private:
+    std::int32_t fixedItem(const QString &letter) const
+    {
+        const auto *items = m_target.items;
+        return items && items->Exists(letter) ? items->Item(letter).DSIDNo : 0;
+    }
+
+    std::int32_t sireItem(const QString &name) const
+    {
+        const auto *items = m_target.items;
+        const QString key = name.trimmed().toUpper();
+        if (!items || key.isEmpty() || !items->Exists(key))
+            return 0;
+        const veyanimals::CDeadstock &item = items->Item(key);
+        return item.DSIDType.compare(QLatin1String("ZI"), Qt::CaseInsensitive) == 0 ? item.DSIDNo : 0;
+    }
+
+    CLivestock *animalOf(const QString &lineNumber, QString &reason) const
+    {
+        const auto number = parseWhole(lineNumber, 1, kMaxLineNumber);
+        if (!number) {
+            reason = QStringLiteral("the line number is not a whole number from 1 to 999999");
+            return nullptr;
+        }
+        CLivestock *cow = m_byLine.value(*number);
+        if (!cow)
+            reason = QStringLiteral("no animal with line number %1 comes before this line").arg(*number);
+        return cow;
+    }
+
+    QString animal(const QStringList &f)
+    {
+        const QString &earTag = f.at(1);
+        if (earTag.isEmpty())
+            return QStringLiteral("the ear tag is missing");
+        if (earTag.size() > kMaxEarTag)
+            return QStringLiteral("the ear tag is longer than 20 characters");
+        const auto number = parseWhole(f.at(2), 1, kMaxLineNumber);
+        if (!number)
+            return QStringLiteral("the line number is not a whole number from 1 to 999999");
+        if (m_byLine.contains(*number))
+            return QStringLiteral("line number %1 is already given").arg(*number);
+        const QString key = m_functions.CreateExistingAnimalKey(earTag);
+        if (m_target.animals.Exists(key))
+            return QStringLiteral("ear tag %1 is already given").arg(earTag);
+        const auto dob = parseDate(f.at(4));
+        if (!dob)
+            return QStringLiteral("the birth date is not a date written dd/mm/yyyy");
+        const QString sex = f.at(5).toUpper();
+        static const QStringList sexes{QStringLiteral("F"), QStringLiteral("H"), QStringLiteral("M"),
+                                       QStringLiteral("B"), QStringLiteral("S")};
+        if (!sexes.contains(sex))
+            return QStringLiteral("the sex is not one of F, H, M, B, S");
+        CLivestock &cow = m_target.animals.Create(earTag, {}, key, std::nullopt, QString::number(*number));
+        cow.MROID = *number;
+        cow.PedName = f.at(3);
+        cow.DOB = *dob;
+        cow.Sex = sex;
+        cow.Breed = f.at(6).toUpper();
+        if (!f.at(7).isEmpty())
+            cow.GeneticDam().EarTag = f.at(7);
+        if (!f.at(8).isEmpty())
+            cow.Sire().EarTag = f.at(8);
+        m_byLine.insert(*number, &cow);
+        return {};
+    }
+
+    static QString usage(veyanimals::CUsages &holder, const vb::Date &date, std::int32_t item, const QString &what,
+                         const std::function<void(veyanimals::CUsage &)> &fill)
+    {
+        veyanimals::CUsage probe;
+        probe.UseDate = date;
+        probe.UseDSID = item;
+        if (holder.Usages.Exists(probe.UsageKey()))
+            return what + QStringLiteral(" on this day is already given");
+        fill(holder.Create(date, item));
+        return {};
+    }
+
+    QString event(const QString &tag, const QStringList &f, CLivestock &cow, const vb::Date &date)
+    {
+        if (tag == QLatin1String("C")) {
+            const QString reason = usage(cow.Calvings, date, m_calvingItem, QStringLiteral("a calving"),
+                                         [](veyanimals::CUsage &u) { u.DSIdentifier = QStringLiteral("B"); });
+            if (reason.isEmpty())
+                ++cow.LactNo;
+            return reason;
+        }
+        if (tag == QLatin1String("D"))
+            return usage(cow.Usages, date, m_dryOffItem, QStringLiteral("a drying off"),
+                         [](veyanimals::CUsage &u) { u.DSIdentifier = QStringLiteral("D"); });
+        if (tag == QLatin1String("S")) {
+            const QString code = f.at(3), name = f.at(4);
+            if (code.isEmpty() && name.isEmpty())
+                return QStringLiteral("the service names no sire");
+            return usage(cow.Usages, date, sireItem(name), QStringLiteral("a service of this sire"),
+                         [&](veyanimals::CUsage &u) {
+                             u.DSIdentifier = code;
+                             u.UseDSIDType = QStringLiteral("ZI");
+                             u.ImplantSireName = name;
+                         });
+        }
+        if (tag == QLatin1String("P")) {
+            const QString result = f.at(3).toUpper();
+            static const QStringList results{QStringLiteral("+"), QStringLiteral("-"), QStringLiteral("T"),
+                                             QStringLiteral("?")};
+            if (!results.contains(result))
+                return QStringLiteral("the result is not one of +, -, T, ?");
+            return usage(cow.Usages, date, m_pdItem, QStringLiteral("a pregnancy diagnosis"),
+                         [&](veyanimals::CUsage &u) {
+                             u.DSIdentifier = QStringLiteral("P");
+                             u.UseSubType = result;
+                         });
+        }
+        if (tag == QLatin1String("T"))
+            return recording(f, cow, date);
+        return movement(tag, f, cow, date);
+    }
+
+    static QString recording(const QStringList &f, CLivestock &cow, const vb::Date &date)
+    {
+        std::optional<double> milk[3];
+        for (int i = 0; i < 3; ++i) {
+            milk[i] = parseNumber(f.at(3 + i), 0, 200, -1);
+            if (!milk[i])
+                return QStringLiteral("milking %1 is not a number of kg from 0 to 200").arg(i + 1);
+        }
+        if (*milk[0] < 0 && *milk[1] < 0 && *milk[2] < 0)
+            return QStringLiteral("no milking is weighed");
+        const auto fat = parseNumber(f.at(6), 0, 100, 0), protein = parseNumber(f.at(7), 0, 100, 0),
+                   lactose = parseNumber(f.at(8), 0, 100, 0);
+        if (!fat || !protein || !lactose)
+            return QStringLiteral("fat, protein and lactose must be percentages from 0 to 100");
+        const auto cells = f.at(9).isEmpty() ? std::optional<std::int32_t>(0) : parseWhole(f.at(9), 0, 99999);
+        if (!cells)
+            return QStringLiteral("the cell count is not a whole number from 0 to 99999");
+        if (cow.MilkRecordings.Recordings.Exists(veyanimals::DayNumberKey(date)))
+            return QStringLiteral("a recording on this day is already given");
+        veyanimals::CRecording &r = cow.MilkRecordings.Create(date);
+        r.Qty1 = *milk[0];
+        r.Qty2 = *milk[1];
+        r.Qty3 = *milk[2];
+        r.Fat = *fat;
+        r.Protein = *protein;
+        r.Lactose = *lactose;
+        r.CellCount = *cells;
+        r.SampleID = f.at(10);
+        return {};
+    }
+
+    static QString movement(const QString &tag, const QStringList &f, CLivestock &cow, const vb::Date &date)
+    {
+        QString type = tag == QLatin1String("O") ? QStringLiteral("X") : tag;
+        if (tag == QLatin1String("I")) {
+            const QString how = f.at(3).toUpper();
+            if (!how.isEmpty() && how != QLatin1String("P") && how != QLatin1String("B"))
+                return QStringLiteral("how it came in is not P or B");
+            type = how.isEmpty() ? QStringLiteral("P") : how;
+        }
+        veyanimals::CMovement probe;
+        probe.MoveDate = date;
+        probe.MoveType = type;
+        if (cow.Movements.Movements.Exists(probe.MovementKey()))
+            return QStringLiteral("this movement on this day is already given");
+        cow.Movements.Create(date, type, {});
+        return {};
+    }
+
+    const JvrExtractReader::Target &m_target;
+    veyanimals::cImport_Functions m_functions;
+    QHash<std::int32_t, CLivestock *> m_byLine;
+    std::int32_t m_calvingItem = 0, m_dryOffItem = 0, m_pdItem = 0;
+};
+
+bool isVersionLine(const QString &line)
+{
+    QString reason;
+    const auto fields = splitCsvFields(line, reason);
+    return fields && fields->size() >= 2 && fields->at(0).compare(kFormatTag, Qt::CaseInsensitive) == 0 &&
+           fields->at(1) == QString::number(JvrExtractReader::kVersion);
+}
+
+std::optional<QStringList> headerFields(const QString &line)
+{
+    QString reason;
+    auto fields = splitCsvFields(line, reason);
+    if (!fields || fields->size() < fieldsOf(QStringLiteral("H")) ||
+        fields->at(0).compare(QLatin1String("H"), Qt::CaseInsensitive) != 0)
+        return std::nullopt;
+    return fields;
+}
+
+} // namespace
+
+bool JvrExtractReader::check(const QByteArray &bytes)
+{
+    const QStringList lines = splitLines(decodeText(bytes));
+    return lines.size() >= 2 && isVersionLine(lines.at(0)) && headerFields(lines.at(1)).has_value();
+}
+
+ReaderRejects JvrExtractReader::read(const QByteArray &bytes, const Target &target, const Progress &progress)
+{
+    const QStringList lines = splitLines(decodeText(bytes));
+    ReaderRejects rejects;
+    const auto header = lines.size() >= 2 && isVersionLine(lines.at(0)) ? headerFields(lines.at(1)) : std::nullopt;
+    if (!header) {
+        rejects.push_back({1, lines.value(0), QStringLiteral("not a JVR extract of version 1 with its herd header")});
+        return rejects;
+    }
+    Reading::header(*header, target.herd);
+    Reading reading(target);
+    const qsizetype total = lines.size();
+    for (qsizetype i = 2; i < total; ++i) {
+        if (progress && i % kProgressEvery == 0)
+            progress(i, total);
+        const QString &line = lines.at(i);
+        if (line.trimmed().isEmpty())
+            continue;
+        QString reason;
+        const auto fields = splitCsvFields(line, reason);
+        if (fields)
+            reason = reading.take(*fields);
+        if (!reason.isEmpty())
+            rejects.push_back({static_cast<std::int32_t>(i + 1), line, reason});
+    }
+    if (progress)
+        progress(total, total);
+    return rejects;
+}
+
+} // namespace import::readers

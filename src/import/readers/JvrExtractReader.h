@@ -1,0 +1,44 @@
+#pragma once
+
+// The milk-recording extract (docs/formats/jvr-extract.md): checked, then read into the herd
+// header and the file's animals of the herd object model. Never touches the dataset; a line it
+// cannot use becomes a reject and reading goes on.
+
+#include "import/readers/ReaderReject.h"
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+namespace veyanimals {
+class CAnimals;
+class CDeadstockList;
+class CHerdDetails;
+} // namespace veyanimals
+
+namespace import::readers {
+
+class JvrExtractReader {
+public:
+    static constexpr int kVersion = 1;
+
+    // Where the reader files what it reads. The stock items (optional) give the ids of the
+    // built-in calving, drying-off and PD items and of the service sires named by the file.
+    struct Target {
+        veyanimals::CHerdDetails &herd;
+        veyanimals::CAnimals &animals;
+        const veyanimals::CDeadstockList *items = nullptr;
+    };
+
+    // Called now and then while reading: lines done, lines in all.
+    using Progress = std::function<void(qsizetype done, qsizetype total)>;
+
+    // True when the text starts with this format's version line and a whole herd header.
+    static bool check(const QByteArray &bytes);
+    // The rejected lines; a text that fails check gives one reject for its first line and
+    // nothing read.
+    static ReaderRejects read(const QByteArray &bytes, const Target &target, const Progress &progress = {});
+};
+
+} // namespace import::readers

@@ -1,0 +1,112 @@
+#include "import/readers/TextLines.h"
+
+#include <QStringDecoder>
+
+namespace import::readers {
+
+namespace {
+
+// Windows-1252 where it differs from Latin-1 (0x80 to 0x9F); 0 marks a byte with no character.
+constexpr char16_t kCp1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+QString decodeCp1252(QByteArrayView bytes)
+{
+    QString text;
+    text.reserve(bytes.size());
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        char16_t unit = byte;
+        if (byte >= 0x80 && byte < 0xA0)
+            unit = kCp1252High[byte - 0x80] ? kCp1252High[byte - 0x80] : u'\uFFFD';
+        text += QChar(unit);
+    }
+    return text;
+}
+
+} // namespace
+
+QString decodeText(const QByteArray &bytes)
+{
+    QByteArrayView view(bytes);
+    if (view.startsWith("\xEF\xBB\xBF"))
+        view = view.sliced(3);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(view);
+    if (!utf8.hasError())
+        return text;
+    return decodeCp1252(view);
+}
+
+QStringList splitLines(const QString &text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = text.at(i);
+        if (c != u'\r' && c != u'\n')
+            continue;
+        lines.append(text.mid(start, i - start));
+        if (c == u'\r' && i + 1 < size && text.at(i + 1) == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < size)
+        lines.append(text.mid(start));
+    return lines;
+}
+
+std::optional<QStringList> splitCsvFields(const QString &line, QString &reason)
+{
+    QStringList fields;
+    qsizetype i = 0;
+    const qsizetype size = line.size();
+    while (true) {
+        qsizetype j = i;
+        while (j < size && line.at(j) == u' ')
+            ++j;
+        if (j < size && line.at(j) == u'"') {
+            QString field;
+            qsizetype k = j + 1;
+            bool closed = false;
+            while (k < size) {
+                if (line.at(k) == u'"') {
+                    if (k + 1 < size && line.at(k + 1) == u'"') {
+                        field += u'"';
+                        k += 2;
+                        continue;
+                    }
+                    closed = true;
+                    ++k;
+                    break;
+                }
+                field += line.at(k++);
+            }
+            if (!closed) {
+                reason = QStringLiteral("a quoted field is not closed");
+                return std::nullopt;
+            }
+            while (k < size && line.at(k) == u' ')
+                ++k;
+            if (k < size && line.at(k) != u',') {
+                reason = QStringLiteral("text after a closing quote");
+                return std::nullopt;
+            }
+            fields.append(field);
+            if (k >= size)
+                return fields;
+            i = k + 1;
+            continue;
+        }
+        const qsizetype comma = line.indexOf(u',', i);
+        fields.append(line.mid(i, comma < 0 ? -1 : comma - i).trimmed());
+        if (comma < 0)
+            return fields;
+        i = comma + 1;
+    }
+}
+
+} // namespace import::readers

@@ -1,0 +1,21 @@
+#pragma once
+
+// What every text reader does before it looks at a record: the file's bytes to lines (byte-order
+// mark dropped; UTF-8 where the whole text is valid UTF-8, else Windows-1252; CR, CR LF or LF
+// ends a line) and a line to its comma-separated fields.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace import::readers {
+
+QString decodeText(const QByteArray &bytes);
+QStringList splitLines(const QString &text);
+
+// The fields of one line: a field may be quoted ("a, ""b""" is a, "b"); an unquoted field is
+// trimmed. Nothing when the quoting is broken; reason then says how.
+std::optional<QStringList> splitCsvFields(const QString &line, QString &reason);
+
+} // namespace import::readers

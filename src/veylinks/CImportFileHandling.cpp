@@ -1,0 +1,56 @@
+#include "veylinks/CImportFileHandling.h"
+
+#include "import/readers/JvrExtractReader.h"
+#include "vb/VbError.h"
+#include "veyanimals/HerdObjects.h"
+
+#include <QFile>
+#include <algorithm>
+
+namespace veylinks {
+
+namespace {
+
+const QString kReadingSection = QStringLiteral("Reading JVR Data");
+
+} // namespace
+
+void CImportFileHandling::ImportJVRData(std::int32_t &, JvrRejects &rejects, std::int32_t &counter)
+{
+    if (!Deadstock || !HerdDetails || !importAnimals)
+        throw vb::VbError(91, QStringLiteral("ImportJVRData"), QStringLiteral("Object variable or With block variable not set"));
+    Deadstock->LoadExistingDeadstock(Enterprise);
+    QFile file(ImportFile);
+    if (!file.open(QIODevice::ReadOnly))
+        throw vb::VbError(53, QStringLiteral("ImportJVRData"), QStringLiteral("File not found: ") + ImportFile);
+    const QByteArray bytes = file.readAll();
+
+    // The read takes the counter from where the run left it to ReadMax, one step at a time.
+    const std::int32_t first = counter, last = std::max(ReadMax, counter);
+    const auto step = [&](std::int32_t to) {
+        for (; counter < to; ++counter)
+            if (ImportFileClass)
+                ImportFileClass->ReaderStep(counter, kReadingSection);
+    };
+    const auto progress = [&](qsizetype done, qsizetype total) {
+        if (total > 0)
+            step(first + static_cast<std::int32_t>((last - first) * static_cast<double>(done) / total));
+    };
+    const import::readers::ReaderRejects found =
+        import::readers::JvrExtractReader::read(bytes, {*HerdDetails, importAnimals->Animals, &Deadstock->DeadstockList}, progress);
+    for (const auto &reject : found)
+        rejects.insert(static_cast<std::int32_t>(rejects.size()) + 1, reject);
+    for (veyanimals::CLivestock &animal : importAnimals->Animals)
+        if (animal.LSIDType.isEmpty())
+            animal.LSIDType = Enterprise;
+    step(last);
+    if (ImportFileClass)
+        ImportFileClass->ReaderStep(counter, kReadingSection);
+}
+
+void CImportFileHandling::Unavailable(const QString &member) const
+{
+    throw vb::VbError(438, QStringLiteral("CImportFileHandling"), member + QStringLiteral(" is not available"));
+}
+
+} // namespace veylinks

@@ -1,0 +1,81 @@
+#pragma once
+
+// The outside reader object of the import: it receives a run's settings and shared herd objects
+// and reads the formats the links library reads. Of those, only the milk-recording extract
+// (ImportJVRData) is built; every other reader raises "<member> is not available".
+
+#include "import/readers/ReaderReject.h"
+#include "vb/Variant.h"
+#include "veyshared/LibraryObject.h"
+
+#include <QMap>
+#include <QString>
+#include <cstdint>
+
+namespace veyanimals {
+class CAnimalsMain;
+class CDeadstockMain;
+class CHerdDetails;
+} // namespace veyanimals
+
+namespace veylinks {
+
+// What a reader calls back into the import object for while it reads.
+class ImportFileCallbacks {
+public:
+    virtual ~ImportFileCallbacks() = default;
+    // One step of a progress section of the run (the import object's progress convention).
+    virtual void ReaderStep(std::int32_t count, const QString &section) = 0;
+};
+
+// The extract's rejected lines, by running number from 1.
+using JvrRejects = QMap<std::int32_t, import::readers::ReaderReject>;
+
+class CImportFileHandling : public vey::LibraryObject {
+public:
+    // Settings (handed over by the import run before a read).
+    std::int32_t ImportType = 0;
+    QString ImportTag;
+    bool AdvancedAnimalMatching = false;
+    veyanimals::CDeadstockMain *Deadstock = nullptr;
+    QString Enterprise;
+    QString ErrorLogDirectory;
+    bool ExcludeDeadSold = false;
+    vb::Date ExcludeDOBFrom;
+    veyanimals::CAnimalsMain *ExistingAnimals = nullptr;
+    veyanimals::CHerdDetails *HerdDetails = nullptr;
+    veyanimals::CAnimalsMain *importAnimals = nullptr;
+    vb::Variant ImportData;
+    QString ImportFile;
+    ImportFileCallbacks *ImportFileClass = nullptr;
+    bool LinkEID2 = false;
+    vb::Date MilkRecordingDate;
+    bool ParlourLinksLoad = false;
+    std::int32_t ReadMax = 0;
+    bool RecordingsLoad = false;
+    std::int32_t RecordingsPerDay = 0;
+    bool ShowProgress = false;
+    bool SuppressMessages = false;
+    std::int32_t ThisOperator = 0;
+    bool UseAverageRecording = false;
+    veyanimals::CAnimalsMain *BulkTanks = nullptr;
+    vb::Date LastJohnesDate;
+    vb::Date MilkRecordingsFrom;
+    vb::Date MilkRecordingsTo;
+    bool TreatmentsLoad = false;
+    bool LWRSmJohnesLoad = false;
+    vb::Date ThisDate;
+
+    // Results of the reads that leave them.
+    vb::Date FileDate;
+
+    // Reads the extract named by ImportFile: the enterprise's stock items, the herd header and
+    // the file's animals; each rejected line goes into rejects. The progress counter ends at
+    // ReadMax. bulkTankId is not read: the extract carries no bulk-tank recordings.
+    void ImportJVRData(std::int32_t &bulkTankId, JvrRejects &rejects, std::int32_t &counter);
+
+    // The readers of the links library's other formats: not part of this build.
+    [[noreturn]] void Unavailable(const QString &member) const;
+};
+
+} // namespace veylinks

@@ -1,0 +1,83 @@
+// The members of pf that the import asks about sexes, stock types and breeds.
+#include "veyshared/PublicFunctions.h"
+
+#include "dao/Database.h"
+#include "dao/Recordset.h"
+#include "vb/VbError.h"
+#include "veyshared/Declarations.h"
+
+namespace vey {
+
+namespace {
+
+dao::Database &importDataset(const Declarations &g, const char *procedure)
+{
+    if (!g.DBDll || !g.DBDll->isOpen())
+        throw vb::VbError(91, QString::fromLatin1(procedure),
+                          QStringLiteral("Object variable or With block variable not set"));
+    return *g.DBDll;
+}
+
+QString familyOf(const QString &enterprise)
+{
+    return enterprise.trimmed().left(1).toUpper();
+}
+
+// The pattern of a stock type, or of its whole family when only the letter is given.
+QString stockTypePattern(const QString &enterprise)
+{
+    const QString type = enterprise.trimmed();
+    return type.size() > 1 ? type : type + QLatin1Char('%');
+}
+
+} // namespace
+
+QString PublicFunctions::GetSireSex(const QString &family) const
+{
+    return familyOf(family) == QLatin1String("B") ? QStringLiteral("B") : QStringLiteral("M");
+}
+
+QString PublicFunctions::GetDamSex(const QString &) const
+{
+    return QStringLiteral("F");
+}
+
+QString PublicFunctions::GetRealSex(std::int32_t lsid)
+{
+    const vb::Variant real = importDataset(g(), "GetRealSex")
+                                 .scalar(QStringLiteral("SELECT Sex.SexReal FROM Livestock INNER JOIN Sex ON "
+                                                        "Livestock.LSSex = Sex.Sex AND substr(Livestock.LSIDType, 1, 1) "
+                                                        "= Sex.SexAT WHERE Livestock.LSIDNo = ?"),
+                                         {lsid});
+    return NoNull(real);
+}
+
+bool PublicFunctions::IsBovTypeDairy(const QString &enterprise)
+{
+    if (familyOf(enterprise) != QLatin1String("B"))
+        return false;
+    return importDataset(g(), "IsBovTypeDairy")
+               .scalar(QStringLiteral("SELECT Count(*) FROM StockTypes WHERE STType LIKE ? AND STName LIKE '%Dairy%'"),
+                       {stockTypePattern(enterprise)})
+               .toLong() > 0;
+}
+
+void PublicFunctions::LoadBreedDictionary(std::optional<QMap<QString, QString>> &breeds, const QString &enterprise, bool)
+{
+    if (!breeds)
+        breeds.emplace();
+    dao::Recordset rs = importDataset(g(), "LoadBreedDictionary")
+                            .openRecordset(QStringLiteral("SELECT BrdCode, BrdJVREqu, BrdShortCode FROM Breed "
+                                                          "WHERE BrdLiveType = ? ORDER BY BrdCode"),
+                                           dao::RecordsetType::Snapshot, {familyOf(enterprise)});
+    for (; !rs.eof(); rs.moveNext()) {
+        const QString code = NoNull(rs.value("BrdCode")).toUpper();
+        for (const QString &key : {code, NoNull(rs.value("BrdJVREqu")), NoNull(rs.value("BrdShortCode")).toUpper()})
+            if (!key.isEmpty() && !breeds->contains(key))
+                breeds->insert(key, code);
+    }
+    if (!breeds->contains(QStringLiteral("DEFAULT")))
+        breeds->insert(QStringLiteral("DEFAULT"), breeds->contains(QStringLiteral("XB")) ? QStringLiteral("XB") : QString());
+}
+
+} // namespace vey

@@ -1,0 +1,195 @@
+// The JVR extract reader: what a good extract becomes in the herd object model, and how each
+// broken line is refused while the rest is read.
+#include "import/readers/JvrExtractReader.h"
+#include "import/readers/TextLines.h"
+#include "support/TestSupport.h"
+#include "vb/DateFunctions.h"
+#include "veyanimals/CHerdDetails.h"
+#include "veyanimals/HerdObjects.h"
+
+#include <QDate>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+using import::readers::JvrExtractReader;
+using import::readers::ReaderRejects;
+
+QByteArray fixture(const char *name)
+{
+    QFile file(testsupport::dataPath(QStringLiteral("jvr/") + QLatin1String(name)));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+    return file.readAll();
+}
+
+double day(int d, int m, int y)
+{
+    return vb::fromQDate(QDate(y, m, d)).serial;
+}
+
+struct Read {
+    veyanimals::CHerdDetails herd;
+    veyanimals::CAnimals animals;
+    veyanimals::CDeadstockList items;
+    ReaderRejects rejects;
+
+    explicit Read(const QByteArray &bytes)
+    {
+        items.Create(QStringLiteral("B"), 1, QStringLiteral("ZZ"), QStringLiteral("CALVED"));
+        items.Create(QStringLiteral("D"), 2, QStringLiteral("ZZ"), QStringLiteral("DRIED OFF"));
+        items.Create(QStringLiteral("P"), 15, QStringLiteral("ZZ"), QStringLiteral("PD"));
+        items.Create(QStringLiteral("HOLSTEIN AI"), 1000, QStringLiteral("ZI"), QStringLiteral("HOLSTEIN AI"));
+        rejects = JvrExtractReader::read(bytes, {herd, animals, &items});
+    }
+    veyanimals::CLivestock &animal(const char *earTag) const
+    {
+        return animals.Item(veyanimals::cImport_Functions().CreateExistingAnimalKey(QLatin1String(earTag)));
+    }
+};
+
+TEST(JvrExtractReader, ReadsEveryRecordIntoTheHerdModel)
+{
+    const Read read(fixture("small.DAT"));
+    EXPECT_TRUE(read.rejects.empty()) << read.rejects.front().reason.toStdString();
+    EXPECT_EQ(read.herd.HerdNumber, QStringLiteral("12/345/0001"));
+    EXPECT_EQ(read.herd.HerdName1, QStringLiteral("Brook, Top Farm"));
+    EXPECT_EQ(read.herd.RecordingNumber, QStringLiteral("0042"));
+    ASSERT_EQ(read.animals.count(), 2);
+
+    veyanimals::CLivestock &daisy = read.animal("UK100001");
+    EXPECT_EQ(daisy.MgtCode, QStringLiteral("1"));
+    EXPECT_EQ(daisy.MROID, 1);
+    EXPECT_EQ(daisy.DOB.serial, day(1, 2, 2019));
+    EXPECT_EQ(daisy.LactNo, 2);
+    EXPECT_EQ(daisy.Calvings.Usages.count(), 2);
+    EXPECT_EQ(daisy.Calvings.Usages.Item(veyanimals::DayNumberKey(vb::Date{day(10, 3, 2021)}) + "|0000000001").UseDSID, 1);
+    // Drying off, two services (one of an item the dataset holds, one of a new sire), a PD.
+    EXPECT_EQ(daisy.Usages.Usages.count(), 4);
+    const auto usageOf = [&](double date, int item) -> const veyanimals::CUsage & {
+        return daisy.Usages.Usages.Item(veyanimals::DayNumberKey(vb::Date{date}) +
+                                        QStringLiteral("|%1").arg(item, 10, 10, QLatin1Char('0')));
+    };
+    EXPECT_EQ(usageOf(day(5, 1, 2022), 2).DSIdentifier, QStringLiteral("D"));
+    EXPECT_EQ(usageOf(day(20, 5, 2022), 1000).UseDSIDType, QStringLiteral("ZI"));
+    EXPECT_EQ(usageOf(day(11, 6, 2022), 0).ImplantSireName, QStringLiteral("UNKNOWN BULL"));
+    EXPECT_EQ(usageOf(day(11, 6, 2022), 0).DSIdentifier, QStringLiteral("XXAI"));
+    EXPECT_EQ(usageOf(day(25, 6, 2022), 15).UseSubType, QStringLiteral("+"));
+    EXPECT_EQ(daisy.GeneticDam().EarTag, QStringLiteral("UK900001"));
+    EXPECT_EQ(daisy.Sire().EarTag, QStringLiteral("HOAI001"));
+
+    const veyanimals::CRecording &test = daisy.MilkRecordings.Recordings.Item(veyanimals::DayNumberKey(vb::Date{day(12, 4, 2022)}));
+    EXPECT_DOUBLE_EQ(test.Qty1, 15.2);
+    EXPECT_DOUBLE_EQ(test.Qty2, 14.8);
+    EXPECT_DOUBLE_EQ(test.Qty3, -1);
+    EXPECT_DOUBLE_EQ(test.Fat, 4.12);
+    EXPECT_DOUBLE_EQ(test.Lactose, 4.6);
+    EXPECT_DOUBLE_EQ(test.CellCount, 85);
+    EXPECT_EQ(test.SampleID, QStringLiteral("S001"));
+
+    veyanimals::CLivestock &bee = read.animal("UK100002");
+    EXPECT_EQ(bee.PedName, QStringLiteral("Buttercup \"Bee\""));
+    EXPECT_EQ(bee.Sex, QStringLiteral("F"));
+    EXPECT_EQ(bee.Breed, QStringLiteral("FR"));
+    EXPECT_EQ(bee.LactNo, 0);
+    QStringList moves;
+    for (veyanimals::CLivestock *cow : {&daisy, &bee})
+        for (const veyanimals::CMovement &m : cow->Movements.Movements)
+            moves << m.MoveType;
+    EXPECT_EQ(moves, (QStringList{"B", "Z", "P", "X"}));
+}
+
+TEST(JvrExtractReader, EachBrokenLineIsRejectedWithItsNumberTextAndReason)
+{
+    const QByteArray head = "JVREXTRACT,1\r\nH,1,Herd,,,,,,,,\r\nA,UK1,1,,01/01/2020,F,HO,,\r\nC,1,01/05/2021\r\n";
+    const struct {
+        const char *line;
+        const char *reason;
+    } cases[] = {
+        {"X,1,01/01/2021", "unknown record type \"X\""},
+        {"C,1", "too few fields: 2 of 3"},
+        {"C,7,01/01/2022", "no animal with line number 7 comes before this line"},
+        {"C,one,01/01/2022", "the line number is not a whole number from 1 to 999999"},
+        {"C,1,32/01/2022", "the date is not a date written dd/mm/yyyy"},
+        {"C,1,2022-01-05", "the date is not a date written dd/mm/yyyy"},
+        {"C,1,31/12/2019", "the date is before the animal's birth date"},
+        {"C,1,01/05/2021", "a calving on this day is already given"},
+        {"A,uk 1,2,,01/01/2020,F,HO,,", "ear tag uk 1 is already given"},
+        {"A,UK2,1,,01/01/2020,F,HO,,", "line number 1 is already given"},
+        {"A,UK2,1000000,,01/01/2020,F,HO,,", "the line number is not a whole number from 1 to 999999"},
+        {"A,,2,,01/01/2020,F,HO,,", "the ear tag is missing"},
+        {"A,UK2,2,,,F,HO,,", "the birth date is not a date written dd/mm/yyyy"},
+        {"A,UK2,2,,01/01/2020,Q,HO,,", "the sex is not one of F, H, M, B, S"},
+        {"T,1,01/05/2022,,,,4,3,4,100,", "no milking is weighed"},
+        {"T,1,01/05/2022,250,,,,,,,", "milking 1 is not a number of kg from 0 to 200"},
+        {"T,1,01/05/2022,10,nan,,,,,,", "milking 2 is not a number of kg from 0 to 200"},
+        {"T,1,01/05/2022,10,,,101,,,,", "fat, protein and lactose must be percentages from 0 to 100"},
+        {"T,1,01/05/2022,10,,,,,,-5,", "the cell count is not a whole number from 0 to 99999"},
+        {"P,1,01/05/2022,Q", "the result is not one of +, -, T, ?"},
+        {"S,1,01/05/2022,,", "the service names no sire"},
+        {"I,1,01/05/2022,K", "how it came in is not P or B"},
+        {"C,1,\"01/05/2022", "a quoted field is not closed"},
+        {"C,1,\"01/05/2022\"x", "text after a closing quote"},
+        {"H,1,Herd,,,,,,,,", "the herd header is given twice"},
+    };
+    for (const auto &c : cases) {
+        const Read read(head + c.line + "\r\nD,1,01/06/2021\r\n");
+        ASSERT_EQ(read.rejects.size(), 1u) << c.line;
+        EXPECT_EQ(read.rejects[0].lineNumber, 5) << c.line;
+        EXPECT_EQ(read.rejects[0].text, QLatin1String(c.line));
+        EXPECT_EQ(read.rejects[0].reason, QLatin1String(c.reason)) << c.line;
+        // Reading went on past the bad line.
+        EXPECT_EQ(read.animal("UK1").Usages.Usages.count(), 1) << c.line;
+    }
+}
+
+TEST(JvrExtractReader, RejectsFixtureKeepsLineNumbersOfEveryBadLine)
+{
+    const Read read(fixture("rejects.DAT"));
+    std::vector<std::int32_t> lines;
+    for (const auto &r : read.rejects)
+        lines.push_back(r.lineNumber);
+    EXPECT_EQ(lines, (std::vector<std::int32_t>{4, 5, 6, 7, 8}));
+    EXPECT_EQ(read.animals.count(), 1);
+}
+
+TEST(JvrExtractReader, CheckWantsTheVersionLineAndAWholeHerdHeader)
+{
+    const struct {
+        const char *text;
+        bool valid;
+    } cases[] = {
+        {"JVREXTRACT,1\r\nH,1,Herd,,,,,,,,\r\n", true},
+        {"\xEF\xBB\xBFjvrextract,1\rH,1,Herd,,,,,,,,", true},
+        {"JVREXTRACT,1,extra\nH,1,Herd,,,,,,,,,later field\n", true},
+        {"", false},
+        {"JVREXTRACT,1\r\n", false},
+        {"JVREXTRACT,2\r\nH,1,Herd,,,,,,,,\r\n", false},
+        {"JVR EXTRACT,1\r\nH,1,Herd,,,,,,,,\r\n", false},
+        {"JVREXTRACT,1\r\nH,1,Herd,,,,,,,\r\n", false},
+        {"JVREXTRACT,1\r\nA,UK1,1,,01/01/2020,F,HO,,\r\n", false},
+        {"\r\nJVREXTRACT,1\r\nH,1,Herd,,,,,,,,\r\n", false},
+    };
+    for (const auto &c : cases) {
+        const QByteArray bytes(c.text);
+        EXPECT_EQ(JvrExtractReader::check(bytes), c.valid) << c.text;
+        const Read read(bytes);
+        EXPECT_EQ(read.rejects.size(), c.valid ? 0u : 1u) << c.text;
+        if (!c.valid) {
+            EXPECT_EQ(read.rejects[0].lineNumber, 1);
+        }
+    }
+}
+
+TEST(TextLines, DecodesUtf8OrWindows1252AndSplitsEveryLineEnd)
+{
+    EXPECT_EQ(import::readers::decodeText("\xEF\xBB\xBF" "Caf\xC3\xA9"), QStringLiteral("Café"));
+    EXPECT_EQ(import::readers::decodeText("Caf\xE9 \x80"), QStringLiteral("Café €"));
+    EXPECT_EQ(import::readers::splitLines(QStringLiteral("a\r\nb\rc\nd")), (QStringList{"a", "b", "c", "d"}));
+    EXPECT_EQ(import::readers::splitLines(QStringLiteral("a\n\nb\n")), (QStringList{"a", "", "b"}));
+    QString reason;
+    EXPECT_EQ(*import::readers::splitCsvFields(QStringLiteral(" a ,\" b,\"\"c\"\"\" , ,"), reason),
+              (QStringList{"a", " b,\"c\"", "", ""}));
+}
+
+} // namespace
