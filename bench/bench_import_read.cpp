@@ -9,7 +9,7 @@
 #include "import/readers/JvrExtractReader.h"
 #include "veyanimals/CHerdDetails.h"
 #include "veyanimals/HerdObjects.h"
-#include "veyanimals/HerdSimulatorJvr.h"
+#include "herdsim/HerdSimulatorJvr.h"
 
 #include <QFile>
 #include <benchmark/benchmark.h>

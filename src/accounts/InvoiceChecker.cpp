@@ -1,7 +1,7 @@
 #include "accounts/InvoiceChecker.h"
 
 #include "accounts/AccountsDataset.h"
-#include "app/Messages.h"
+#include "appcore/Messages.h"
 #include "vb/Like.h"
 #include "vb/VbError.h"
 #include "veyshared/DAO_ADO_Functions.h"

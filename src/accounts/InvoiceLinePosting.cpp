@@ -5,7 +5,7 @@
 #include "accounts/InvoiceChecker.h"
 #include "accounts/ProfitRecords.h"
 #include "accounts/StockValuation.h"
-#include "app/Messages.h"
+#include "appcore/Messages.h"
 #include "dao/Database.h"
 #include "dao/Transaction.h"
 #include "vb/Conversions.h"

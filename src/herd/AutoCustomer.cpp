@@ -1,6 +1,6 @@
 #include "herd/AutoCustomer.h"
 
-#include "app/Messages.h"
+#include "appcore/Messages.h"
 #include "dao/Database.h"
 #include "dao/Recordset.h"
 #include "dao/Transaction.h"

@@ -1,7 +1,7 @@
 // The import run: set-up, the order of its stages, and the paths by which it ends.
 #include "import/CImportFile.h"
 
-#include "app/DLLFunctions.h"
+#include "appcore/DLLFunctions.h"
 #include "dao/Database.h"
 #include "herd/ReferenceCodes.h"
 #include "import/ImportRunData.h"

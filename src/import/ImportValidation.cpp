@@ -2,7 +2,7 @@
 // "Initialising Data" step that follows it.
 #include "import/CImportFile.h"
 
-#include "app/Messages.h"
+#include "appcore/Messages.h"
 #include "dao/Recordset.h"
 #include "import/ImportModes.h"
 #include "import/ImportRunData.h"

@@ -2,7 +2,7 @@
 // taken back afterwards.
 #include "import/CImportFile.h"
 
-#include "app/Messages.h"
+#include "appcore/Messages.h"
 #include "import/ImportRunData.h"
 #include "veyshared/Declarations.h"
 #include "veyshared/MessageService.h"

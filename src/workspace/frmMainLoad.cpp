@@ -308,7 +308,7 @@ bool frmMain::RunImport()
     m_cImport->Enterprise = QStringLiteral("B1");
     m_cImport->SuppressMessages = true;
     m_cImport->setStage(QStringLiteral("SetETagParameters"), [](import::CImportFile &, import::ImportRunData &) {
-        SetETagParameters();
+        datasets::SetETagParameters();
         return true;
     });
     bool quit = false;

@@ -135,7 +135,7 @@ TEST_F(AnimalBatchTest, ExitPostsTheLineTheMovementAndTheSaleWeights)
 
 TEST_F(AnimalBatchTest, RefusedCallsWriteNothingBeyondWhatTheyReport)
 {
-    db().execute(QStringLiteral("INSERT INTO Livestock (LSIDNo, LSIDType, LSEarTag, LSSex) VALUES (600, 'P1', '#600', 'F')"));
+    db().execute(QStringLiteral("INSERT INTO Livestock (LSIDNo, LSIDType, LSEarTag, LSSex) VALUES (600, 'S2', '#600', 'F')"));
     const struct {
         const char *name;
         QString mode;

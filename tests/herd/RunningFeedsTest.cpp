@@ -76,7 +76,7 @@ TEST_F(RunningFeedsTest, DiaryRowIsFoundOrMadeOnce)
 {
     db().execute(QStringLiteral("UPDATE CONTROL SET CFNextStockID = 1000"));
     herd::AnimalBatchArray batch(45, 1);
-    batch.at(1, 1) = QStringLiteral("P1");
+    batch.at(1, 1) = QStringLiteral("S2");
     batch.at(14, 1) = QStringLiteral("F");
     batch.at(15, 1) = QStringLiteral("LW");
     const auto livestockRows = [this] { return db().scalar(QStringLiteral("SELECT Count(*) FROM Livestock")).toLong(); };
@@ -98,7 +98,7 @@ TEST_F(RunningFeedsTest, DiaryRowIsFoundOrMadeOnce)
     }
 
     db().execute(QStringLiteral("INSERT INTO Livestock (LSIDNo, LSIDType, LSEarTag, LSSex, LSBreed) "
-                                "VALUES (5, 'P1', '#5', 'F', 'LW')"));
+                                "VALUES (5, 'S2', '#5', 'F', 'LW')"));
     try {
         herd::CheckDiaryAniExists(batch, 1, id, true);
         FAIL() << "no error";

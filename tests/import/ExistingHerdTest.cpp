@@ -5,8 +5,8 @@
 #include "dao/Recordset.h"
 #include "import/readers/JvrExtractReader.h"
 #include "veyanimals/HerdObjects.h"
-#include "veyanimals/HerdSimulator.h"
-#include "veyanimals/HerdSimulatorJvr.h"
+#include "herdsim/HerdSimulator.h"
+#include "herdsim/HerdSimulatorJvr.h"
 
 #include <QMap>
 

@@ -48,7 +48,7 @@ protected:
 
     void TearDown() override
     {
-        import::setImportRun({});
+        import::setDefaultImportStages({});
         datasets::CloseProgramDataSet();
         vey::setClock(std::make_shared<vey::SystemClock>());
         vey::setMessageService(std::make_shared<vey::ScriptedMessageService>());
@@ -100,12 +100,24 @@ TEST_F(WorkflowRunsTest, MergeImportsEachChosenFileWithAnImporterOfItsOwn)
         QString enterprise;
     };
     std::vector<Seen> runs;
-    import::setImportRun([&runs](import::CImportFile &i, bool, bool &, const auto *, std::int32_t, QString &, bool) {
-        runs.push_back({i.ImportFile(), i.UniqueIDToMatch, i.Enterprise});
-        return i.ImportFile().endsWith(QLatin1String("a.csv")) || i.ImportFile().endsWith(QLatin1String("c.csv"));
-    });
+    // The events file's check records each run and refuses b.csv; the rest of the run succeeds.
+    const auto accept = [](import::CImportFile &, import::ImportRunData &) { return true; };
+    import::setDefaultImportStages(
+        {{QStringLiteral("ValidUsageImportFile"),
+          [&runs](import::CImportFile &i, import::ImportRunData &) {
+              runs.push_back({i.ImportFile(), i.UniqueIDToMatch, i.Enterprise});
+              return i.ImportFile().endsWith(QLatin1String("a.csv")) || i.ImportFile().endsWith(QLatin1String("c.csv"));
+          }},
+         {QStringLiteral("ImportEventsCSVData"), accept},
+         {QStringLiteral("CommitSequence"), accept},
+         {QStringLiteral("EndOfRunReport"), accept}});
     const QString folder = inputs.path(QStringLiteral("events"));
     QDir().mkpath(folder);
+    for (const char *name : {"a.csv", "b.csv", "c.csv"}) {
+        QFile file(folder + QLatin1Char('/') + QString::fromLatin1(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("DATE,LINENO,EVENT\r\n");
+    }
 
     struct Case {
         const char *name;
@@ -119,7 +131,7 @@ TEST_F(WorkflowRunsTest, MergeImportsEachChosenFileWithAnImporterOfItsOwn)
         {"three files, one refused",
          {folder + QStringLiteral("/a.csv"), folder + QStringLiteral("/b.csv"), folder + QStringLiteral("/c.csv")},
          {QStringLiteral("a.csv"), QStringLiteral("b.csv"), QStringLiteral("c.csv")},
-         2},
+         3}, // a run whose events file its check refuses still answers True; the refusal is its message
     };
     for (const Case &c : cases) {
         runs.clear();
