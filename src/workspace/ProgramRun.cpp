@@ -3,6 +3,7 @@
 #include "vb/VbError.h"
 #include "workspace/DatasetOverview.h"
 #include "workspace/SpoolFolder.h"
+#include "workspace/SpoolLock.h"
 #include "workspace/StartUpConstants.h"
 #include "workspace/frmMain.h"
 
@@ -23,18 +24,25 @@ int RunProgram(app::StartUpHooks hooks)
 {
     std::unique_ptr<frmMain> window;
     hooks.ShowMainWindow = [&window] {
+        // The window empties Spool when it closes: it comes up only when this copy owns Spool.
+        if (!ClaimSpool())
+            throw vb::ProgramEnd(1);
         window = std::make_unique<frmMain>();
         window->show();
     };
     try {
         app::StartUp(hooks);
-        return QApplication::exec();
+        const int code = QApplication::exec();
+        window.reset();
+        ReleaseSpoolLock();
+        return code;
     } catch (const vb::ProgramEnd &end) {
         if (window) {
             window.reset();
             CloseProgramDataSet();
             ClearSpoolFolder();
         }
+        ReleaseSpoolLock();
         return end.exitCode();
     }
 }

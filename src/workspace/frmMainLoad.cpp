@@ -20,6 +20,7 @@
 #include "veyshared/ProgramObjects.h"
 #include "workspace/DataDate.h"
 #include "workspace/DataSetCreation.h"
+#include "workspace/DatasetArchive.h"
 #include "workspace/DatasetOverview.h"
 #include "workspace/DatasetVersion.h"
 #include "workspace/LiveCowCount.h"
@@ -74,14 +75,26 @@ QString plural(std::int32_t count, const QString &noun)
 }
 
 // Opens the working dataset as the program's; a dataset that does not open ends the Load.
-void openWorkingDataSet(QString path, bool reopen)
+// Its messages name the file the user chose, not the working copy.
+void openWorkingDataSet(QString path, bool reopen, const QString &shown)
 {
     LoadDataSetOptions options;
     options.reopen = reopen;
+    options.shownName = shown;
     bool messageShown = false;
     const bool opened = LoadDataSet(openDataset(), path, options, messageShown);
     if (!opened || !openDataset().isSet())
         throw vb::VbError(987, QStringLiteral("ProcessData"), QStringLiteral("Unable to open datafile"));
+}
+
+// Why no working dataset could be made: most often a data template that is missing or damaged.
+QString creationRefusal()
+{
+    if (!DataTemplateUsable())
+        return QStringLiteral("Sorry - can't create dataset for ") + kWorkingBase +
+               QStringLiteral(" - the data template is missing or damaged.\r\n\r\nIt was looked for as '") +
+               QDir::toNativeSeparators(DataTemplatePath()) + QStringLiteral("'.");
+    return QStringLiteral("Sorry - can't create dataset for ") + kWorkingBase + QStringLiteral(" - it already exists!");
 }
 
 } // namespace
@@ -144,6 +157,9 @@ bool frmMain::ProcessImportData()
     vey::Declarations &g = *vey::program().g;
     WaitCursor cursor;
     m_unpackedFiles.clear();
+    const QString chosen = m_cImport->ImportFile();
+    // A dataset file's working copy is known to the user by the file chosen.
+    const QString shown = m_lngImportFileType == import::kModeFamilyDataset ? chosen : QString();
     try {
         checkBackupDir(QStringLiteral("Spool"));
         CreateNewDataSetArgs args;
@@ -155,16 +171,14 @@ bool frmMain::ProcessImportData()
         bool refused = false, exists = false;
         if (!CreateNewDataSet(args, m_strDataSetName, refused, exists)) {
             cursor.restore();
-            app::AppMsgBox(QStringLiteral("Sorry - can't create dataset for ") + kWorkingBase +
-                               QStringLiteral(" - it already exists!"),
-                           vey::mb::Exclamation, g.g_strProgName);
+            app::AppMsgBox(creationRefusal(), vey::mb::Exclamation, g.g_strProgName);
             DiscardNewDataSet();
             return false;
         }
         const QString working = workingDataSetPath();
 
         if (m_lngImportFileType == import::kModeFamilyDataset) {
-            putDatasetFileInPlace(m_cImport->ImportFile(), working);
+            putDatasetFileInPlace(chosen, working);
             if (DataVersionIsNewer(working))
                 throw vb::VbError(453, QString(),
                                   QStringLiteral("The data you are trying to use appears to have been created on a "
@@ -174,7 +188,7 @@ bool frmMain::ProcessImportData()
 
         CloseProgramDataSet();
         SetProgressCaptions(m_cImport->ImportTag() + QStringLiteral(" Import"), QStringLiteral("Creating New Dataset"));
-        openWorkingDataSet(working, false);
+        openWorkingDataSet(working, false, shown);
         SetProgressCaptions({}, QStringLiteral("Prepare Data Import......"));
 
         std::int32_t liveCows = 0;
@@ -241,7 +255,7 @@ bool frmMain::ProcessImportData()
 
         CloseProgramDataSet();
         dao::Database::compactFile(working);
-        openWorkingDataSet(working, true);
+        openWorkingDataSet(working, true, shown);
         openDataset().db->execute(QStringLiteral("UPDATE CONTROL SET CFYQUID = ?"), {m_strDataSetUID});
         openDataset().db->execute(QStringLiteral("UPDATE CONTROL SET CFDataVerNo = '999999.1.0'"));
         SetDataDate();
@@ -254,9 +268,12 @@ bool frmMain::ProcessImportData()
         return true;
     } catch (const vb::VbError &error) {
         cursor.restore();
+        QString description = error.description();
+        if (!m_strDataSetName.isEmpty() && !shown.isEmpty())
+            description.replace(workingDataSetPath(), shown);
         app::AppMsgBox(QStringLiteral("Error %1 (%2) in procedure ProcessImportData of Form frmMain")
                            .arg(app::ShownErrorNumber(error.number()))
-                           .arg(error.description()),
+                           .arg(description),
                        vey::mb::Critical, g.g_strProgName);
         DiscardNewDataSet();
         return false;
@@ -265,33 +282,29 @@ bool frmMain::ProcessImportData()
 
 void frmMain::putDatasetFileInPlace(const QString &chosen, const QString &working)
 {
+    QString source = chosen;
     if (chosen.endsWith(QLatin1Char('z'), Qt::CaseInsensitive)) {
-        if (!UnZipFile(chosen, SpoolFolder(), true, &m_unpackedFiles))
-            throw vb::VbError(122, QStringLiteral("ProcessData"), QStringLiteral("Unable to uncompress datafile"));
-        const QString name = fileNameOf(chosen);
-        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-        const QString base = dot < 0 ? QString() : name.left(dot);
-        // The first unpacked file named like the archive becomes the working dataset.
-        const QString prefix = base + QLatin1Char('.');
-        const QStringList files = QDir(SpoolFolder()).entryList(QDir::Files, QDir::Name);
-        for (const QString &file : files) {
-            if (!file.startsWith(prefix, Qt::CaseInsensitive))
-                continue;
-            const QString found = SpoolFolder() + QLatin1Char('/') + file;
-            if (QFileInfo(found).absoluteFilePath() != QFileInfo(working).absoluteFilePath()) {
-                QFile::remove(working);
-                if (!QFile::copy(found, working))
-                    throw vb::VbError(75, QStringLiteral("ProcessData"), QStringLiteral("Path/File access error"));
-                QFile::remove(found);
-            }
-            break;
-        }
-        return;
+        QString reason;
+        if (!UnZipFile(chosen, SpoolFolder(), true, &m_unpackedFiles, &reason))
+            throw vb::VbError(122, QStringLiteral("ProcessData"),
+                              QStringLiteral("Unable to uncompress datafile") +
+                                  (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason));
+        // Only what this archive unpacked is looked at: the working dataset's own name never
+        // shadows a member, whatever the archive is called.
+        QString refusal;
+        source = ArchiveDataset(m_unpackedFiles, fileNameOf(chosen), refusal);
+        if (source.isEmpty())
+            throw vb::VbError(122, QStringLiteral("ProcessData"), refusal);
+        if (QFileInfo(source).absoluteFilePath() == QFileInfo(working).absoluteFilePath())
+            return;
     }
-    QFile::remove(working);
-    if (!QFile::copy(chosen, working))
+    if (!CopyDatasetFile(source, working))
         throw vb::VbError(75, QStringLiteral("ProcessData"), QStringLiteral("Path/File access error"));
-    QFile(working).setPermissions(QFile(working).permissions() | QFileDevice::WriteOwner);
+    if (source != chosen) {
+        // The unpacked member has become the working dataset.
+        QFile::remove(source);
+        QFile::remove(JournalOf(source));
+    }
 }
 
 bool frmMain::RunImport()
@@ -314,12 +327,15 @@ bool frmMain::RunImport()
 void frmMain::DiscardNewDataSet()
 {
     CloseProgramDataSet();
-    if (!m_strDataSetName.isEmpty())
+    if (!m_strDataSetName.isEmpty()) {
         QFile::remove(workingDataSetPath());
-    // Whatever this Load unpacked goes with it.
+        QFile::remove(JournalOf(workingDataSetPath()));
+    }
+    // Whatever this Load unpacked goes with it, the JVR extract included.
     for (const QString &file : std::as_const(m_unpackedFiles))
         QFile::remove(file);
     m_unpackedFiles.clear();
+    RemoveJVRExtract();
 }
 
 void frmMain::showFarmDetails(std::int32_t liveCows)
