@@ -1,7 +1,16 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test headless.
+# Sets up, builds and runs every test headless: first the plain tree, then the sanitized one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh build
 export QT_QPA_PLATFORM=offscreen
+scripts/setup.sh build
 ctest --test-dir build --output-on-failure -j "$(nproc)"
+
+# The same tests under the address and undefined-behaviour sanitizers (clang). Any finding fails
+# its test; only the system font library's leak is suppressed. The options hold for the build too:
+# test discovery runs the test programs.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
+export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+CC=clang CXX=clang++ scripts/setup.sh build-asan -DJVR_SANITIZE=ON
+ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
