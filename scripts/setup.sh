@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs (only those missing), then configures and builds.
-# Usage: scripts/setup.sh [build-folder]   (default: build)
+# Usage: scripts/setup.sh [build-folder [cmake options...]]   (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(cmake ninja-build g++ pkg-config ccache qt6-base-dev libsqlite3-dev libzip-dev
-          libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev)
+          libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+          fonts-crosextra-carlito) # Calibri's metrics for the main window's heading
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -18,9 +19,10 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 build="${1:-build}"
+[ $# -gt 0 ] && shift
 # Builds of the same sources in other folders (worktrees, CI's fresh clone) share ccache entries.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}" CCACHE_NOHASHDIR=1
 werror=OFF
 [ "${CI:-}" = "true" ] && werror=ON
-cmake -S . -B "$build" -G Ninja -DJVR_WERROR=$werror >/dev/null
+cmake -S . -B "$build" -G Ninja -DJVR_WERROR=$werror "$@" >/dev/null
 cmake --build "$build" -j "$(nproc)"

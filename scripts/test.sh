@@ -1,20 +1,27 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test headless.
+# Sets up, builds and runs every test headless: first the plain tree, then the one sanitized tree,
+# which runs the same tests and the readers' fuzz targets.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh build
 export QT_QPA_PLATFORM=offscreen
 python3 scripts/check_includes.py
+scripts/setup.sh build
 ctest --test-dir build --output-on-failure -j "$(nproc)"
 
-# The readers' fuzz targets: a clang build of their own (build-fuzz), each run for a bounded
-# time from the fixtures of its format (fuzz_<name> starts from tests/data/<name>).
-export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}" CCACHE_NOHASHDIR=1
-cmake -S . -B build-fuzz -G Ninja -DJVR_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build build-fuzz -j "$(nproc)"
-for target in build-fuzz/bin/fuzz_*; do
+# The same tests under the address and undefined-behaviour sanitizers (clang). Any finding fails
+# its test; only the system font library's leak is suppressed. The options hold for the build too:
+# test discovery runs the test programs.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
+export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+CC=clang CXX=clang++ scripts/setup.sh build-asan -DJVR_SANITIZE=ON
+ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
+
+# Each fuzz target for a bounded time, from the fixtures of its format (fuzz_<name> starts from
+# tests/data/<name>); a crash or a sanitizer report fails the run.
+for target in build-asan/bin/fuzz_*; do
   name="$(basename "$target")"
-  corpus="build-fuzz/corpus/$name"
+  corpus="build-asan/corpus/$name"
   mkdir -p "$corpus"
   "$target" -max_total_time="${JVR_FUZZ_SECONDS:-30}" -print_final_stats=1 "$corpus" "tests/data/${name#fuzz_}"
 done

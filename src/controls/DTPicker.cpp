@@ -1,12 +1,18 @@
 #include "controls/DTPicker.h"
 
 #include <QCheckBox>
+#include <QEvent>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QLineEdit>
+#include <QLocale>
 
 namespace controls {
 
 namespace {
 constexpr int kTickWidth = 18;
+constexpr int kLineEditMargin = 2; // the line edit's own space either side of its text
+constexpr int kSmallestPixelSize = 8;
 
 QDate fromSerial(double serial) { return QDate(1899, 12, 30).addDays(static_cast<qint64>(serial)); }
 double toSerial(const QDate &d) { return static_cast<double>(QDate(1899, 12, 30).daysTo(d)); }
@@ -89,11 +95,36 @@ void DTPicker::applyFormat()
     text.setAlpha(showsBlank() ? 0 : 255);
     pal.setColor(QPalette::Text, text);
     lineEdit()->setPalette(pal);
+    fitTextToBox();
+}
+
+void DTPicker::fitTextToBox()
+{
+    // The forms give the box the width the date needs in their own small face; in a wider face the
+    // drop-down arrow would hide the last digits, so the text is drawn smaller until it fits.
+    QLineEdit *edit = lineEdit();
+    const QMargins margins = edit->textMargins();
+    const int room = edit->contentsRect().width() - margins.left() - margins.right() - 2 * kLineEditMargin;
+    const QString widest = QLocale::c().toString(QDateTime(QDate(2000, 12, 28), QTime(23, 58, 58)), displayFormat());
+    QFont face = font();
+    if (face.pixelSize() <= 0)
+        face.setPixelSize(QFontInfo(face).pixelSize());
+    while (room > 0 && face.pixelSize() > kSmallestPixelSize && QFontMetrics(face).horizontalAdvance(widest) > room)
+        face.setPixelSize(face.pixelSize() - 1);
+    edit->setFont(face);
+}
+
+void DTPicker::changeEvent(QEvent *event)
+{
+    QDateEdit::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        fitTextToBox();
 }
 
 void DTPicker::resizeEvent(QResizeEvent *event)
 {
     QDateEdit::resizeEvent(event);
+    fitTextToBox();
     if (m_tick)
         m_tick->setGeometry(2, (height() - kTickWidth) / 2, kTickWidth, kTickWidth);
 }

@@ -38,9 +38,11 @@ protected:
     // between the day, month and year.
     bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void applyFormat();
+    void fitTextToBox();
 
     QCheckBox *m_tick = nullptr;
     bool m_checkBoxOn = false;

@@ -786,7 +786,7 @@ bool frmGetParams::rangeStep()
     const auto three = numtext::parse(txtParamThree->text());
     if (!one || !two || !three)
         return true;
-    auto report = [this](QLabel *label, QLineEdit *box, const QString &text) {
+    auto report = [](QLabel *label, QLineEdit *box, const QString &text) {
         links::setParamLabel(label, true, text);
         beep();
         box->setSelection(0, static_cast<int>(box->text().size()));

@@ -22,12 +22,16 @@ namespace {
 
 const QString kOldestTemplate = QStringLiteral("000005.000000.000000");
 
-QString templatePath()
+} // namespace
+
+QString DataTemplatePath()
 {
     const QString name = vey::program().g->g_cnstREF_DATA;
     return vey::FileAndPath::ProgramFolder() + QLatin1Char('/') +
            (name.isEmpty() ? QString::fromLatin1(dao::kDataTemplateFileName) : name);
 }
+
+namespace {
 
 // The "<base>*.CDF" files of the folder, in the order the folder lists them.
 QStringList datasetsOf(const QString &folder, const QString &base)
@@ -53,7 +57,7 @@ QString NextDataSetName(const QString &folder, const QString &base)
 bool DataTemplateUsable()
 {
     vey::PublicFunctions &pf = *vey::program().pf;
-    const QString path = templatePath();
+    const QString path = DataTemplatePath();
     if (!QFileInfo(path).isFile())
         return false;
     try {
@@ -95,7 +99,7 @@ bool CreateNewDataSet(const CreateNewDataSetArgs &args, QString &newName, bool &
                        vey::mb::OKCancel | vey::mb::Question | vey::mb::DefaultButton2, g.g_strProgName) != vey::mb::AnsOK)
         return false;
     const QString target = vey::program().fp->AddDirSeperator(folder) + name + QStringLiteral(".CDF");
-    if (!QFile::copy(templatePath(), target))
+    if (!QFile::copy(DataTemplatePath(), target))
         throw vb::VbError(75, QStringLiteral("CreateNewDataSet"), QStringLiteral("Path/File access error"));
     QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
     newName = name;

@@ -16,6 +16,9 @@ struct CreateNewDataSetArgs {
 // followed by one above the highest number in use (a non-numeric suffix counts as 0).
 QString NextDataSetName(const QString &folder, const QString &base);
 
+// Where the data template is looked for: the program folder.
+QString DataTemplatePath();
+
 // True when the data template in the program folder opens, has a version column (CFVerNo or
 // CFDataVerNo, exact spelling) and is at data version 5.0.0 or later.
 bool DataTemplateUsable();

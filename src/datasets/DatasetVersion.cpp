@@ -16,6 +16,7 @@
 #include "datasets/DatasetSettings.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 namespace datasets {
 
@@ -25,6 +26,16 @@ const QString kConversionMark = QStringLiteral("99999999999999");
 const QString kMarkComparable = QStringLiteral("999999.999999.999999");
 const QString kOldestConvertible = QStringLiteral("000009.000007.000012");
 constexpr long kCannotConvert = -2147214704; // 0x80041A90
+
+// A version is up to three groups of digits ("11.4.051"); an empty one is the oldest. Anything
+// else would compare as text against the program's and pass for a newer version.
+void requireReadableVersion(const QString &version, const QString &source)
+{
+    static const QRegularExpression readable(QStringLiteral(R"(^\s*(\d+(\.\d+){0,2})?\s*$)"));
+    if (!readable.match(version).hasMatch())
+        throw vb::VbError(34261, source,
+                          QStringLiteral("The dataset's version (\"") + version + QStringLiteral("\") cannot be read."));
+}
 
 void missingFollowUp(const char *what)
 {
@@ -122,6 +133,7 @@ bool CheckVerNo(bool stepOption, const QString &datasetPath, bool)
 {
     vey::ProgramObjects &p = vey::program();
     vey::Declarations &g = *p.g;
+    requireReadableVersion(g.g_strDataVerNo, QStringLiteral("CheckVerNo"));
     const QString comparable = g.g_strDataVerNo == kConversionMark ? kMarkComparable
                                                                    : p.pf->DataVersionAsString(g.g_strDataVerNo);
     const QString programVersion = p.pf->DataVersionAsString(kProgramDataVersion);
@@ -179,12 +191,15 @@ bool DataVersionIsNewer(const QString &datasetPath)
     try {
         dao::Recordset rs = db->openRecordset(QStringLiteral("SELECT * FROM Control"), dao::RecordsetType::Snapshot);
         rs.moveFirst();
-        version = rs.value(QStringLiteral("CFDataVerNo")).toString();
+        // A failed read of the version (no column, a Null) leaves it empty.
+        const vb::Variant stored = rs.value(QStringLiteral("CFDataVerNo"));
+        version = stored.isNull() ? QString() : stored.toString();
     } catch (const vb::VbError &e) {
         if (e.number() != dao::err::ItemNotFound)
             throw;
     }
     db->close();
+    requireReadableVersion(version, QStringLiteral("DataVersionIsNewer"));
     return pf.DataVersionAsString(version) > pf.DataVersionAsString(kProgramDataVersion);
 }
 

@@ -14,7 +14,9 @@ inline const QString kProgramDataVersion = QStringLiteral("11.4.051");
 // the dataset back from its backup, shows the message and ends the program (vb::ProgramEnd).
 bool CheckVerNo(bool stepOption, const QString &datasetPath, bool openOption);
 
-// True when the (closed) dataset file's data version is newer than the program's.
+// True when the (closed) dataset file's data version is newer than the program's. A version that
+// is no version ("abc") raises error 34261 saying so (so does CheckVerNo); a missing or Null one
+// is empty.
 bool DataVersionIsNewer(const QString &datasetPath);
 
 // Work that follows a conversion step and belongs to a part of the herd library this program

@@ -30,9 +30,11 @@ struct Names {
     QString folder; // with its trailing separator, or empty
     QString name;
     QString fullPath;
+    QString shownPath; // the file messages name
+    QString shownName;
 };
 
-Names datasetNames(const QString &path, vey::Declarations &g)
+Names datasetNames(const QString &path, const QString &shown, vey::Declarations &g)
 {
     Names n;
     if (!path.isEmpty()) {
@@ -47,6 +49,8 @@ Names datasetNames(const QString &path, vey::Declarations &g)
         n.name = g.g_strCurrentDataSet;
         n.fullPath = n.folder + n.name + QStringLiteral(".CDF");
     }
+    n.shownPath = shown.isEmpty() ? n.fullPath : shown;
+    n.shownName = shown.isEmpty() ? n.name : QFileInfo(shown).fileName();
     return n;
 }
 
@@ -73,14 +77,14 @@ bool waitForBackup(vey::ProgramObjects &p, const Names &n, const LoadDataSetOpti
         const QString lockFile = list.folders.value(0) + first.left(first.lastIndexOf(QLatin1Char('.'))) +
                                  QStringLiteral(".lck");
         if (!QFileInfo::exists(lockFile)) {
-            show(g, QStringLiteral("Can't find '") + n.fullPath + QStringLiteral("' - LoadDataSet Failed!"),
+            show(g, QStringLiteral("Can't find '") + n.shownPath + QStringLiteral("' - LoadDataSet Failed!"),
                  vey::mb::Critical, messageShown);
             return false;
         }
         if (options.status)
             options.status(QStringLiteral("Waiting for backup of ") + fileName + QStringLiteral(" to end...."));
         if (start.msecsTo(vey::clock().now()) / 1000.0 > kBackupWaitSeconds) {
-            show(g, QStringLiteral("It appears that '") + n.fullPath +
+            show(g, QStringLiteral("It appears that '") + n.shownPath +
                         QStringLiteral("' is currently being backed up - please try again shortly!"),
                  vey::mb::Exclamation, messageShown);
             return false;
@@ -164,7 +168,7 @@ bool LoadDataSet(DatasetObjects &objects, QString &path, const LoadDataSetOption
     try {
         if (g.g_strCurrentDataSet.isEmpty())
             g.g_strCurrentDataSet = g.strLastDataSet;
-        n = datasetNames(path, g);
+        n = datasetNames(path, options.shownName, g);
 
         vey::SupportingFilesList list;
         if (!waitForBackup(p, n, options, list, messageShown))
@@ -193,7 +197,7 @@ bool LoadDataSet(DatasetObjects &objects, QString &path, const LoadDataSetOption
 
         g.g_bLWRSLabData = p.DAOFuncs->TempTableExists(QStringLiteral("LabJobs"));
         if (n.name.toUpper() == g.g_sLWRS_DATA.toUpper() || g.g_bLWRSLabData) {
-            show(g, QStringLiteral("Sorry - you cannot run data called '") + n.fullPath + QStringLiteral("' in ") +
+            show(g, QStringLiteral("Sorry - you cannot run data called '") + n.shownPath + QStringLiteral("' in ") +
                         g.g_strProgName + QStringLiteral(" - LoadDataSet Failed!"),
                  vey::mb::Critical, messageShown);
         } else {
@@ -230,10 +234,13 @@ bool LoadDataSet(DatasetObjects &objects, QString &path, const LoadDataSetOption
         }
     } catch (const vb::VbError &e) {
         messageShown = true;
+        QString description = e.description();
+        if (!n.fullPath.isEmpty())
+            description.replace(n.fullPath, n.shownPath);
         g.g_strMsgBoxResponse = QString::number(app::AppMsgBox(
-            QStringLiteral("An error occured trying to load Data Set '") + n.name +
+            QStringLiteral("An error occured trying to load Data Set '") + n.shownName +
                 QStringLiteral("'\r\n\r\nError Number: ") + QString::number(app::ShownErrorNumber(e.number())) +
-                QStringLiteral("\r\n\r\nError Description: ") + e.description(),
+                QStringLiteral("\r\n\r\nError Description: ") + description,
             vey::mb::Critical, g.g_strProgName));
         result = false;
     }

@@ -34,6 +34,9 @@ struct LoadDataSetOptions {
     bool reopen = false;       // version check only, no settings
     bool skipChecks = false;   // no identity, dates or version check
     bool noDiary = false;      // no reminders and diary
+    // The file the user knows the dataset by, named in messages in place of the dataset's own path
+    // (a working copy's original); empty: the dataset's path.
+    QString shownName;
     // Shows the backup wait ("Waiting for backup of <file> to end....") where the caller has a
     // status line; empty for none.
     std::function<void(const QString &)> status;

@@ -1,11 +1,15 @@
 #include "datasets/SpoolFolder.h"
 
 #include "veyshared/FileAndPath.h"
+#include "workspace/SpoolLock.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStorageInfo>
+#include <limits>
+#include <utility>
 #include <sys/stat.h>
 #include <vector>
 #include <zip.h>
@@ -34,7 +38,35 @@ bool isLink(zip_t *archive, zip_uint64_t index)
     return S_ISLNK(mode);
 }
 
-bool extractMember(zip_t *archive, zip_uint64_t index, const QString &target)
+FreeSpaceProbe &freeSpaceProbe()
+{
+    static FreeSpaceProbe probe;
+    return probe;
+}
+
+qint64 freeSpaceOf(const QString &folder)
+{
+    if (freeSpaceProbe())
+        return freeSpaceProbe()(folder);
+    const QStorageInfo storage(folder);
+    // A volume that cannot be asked is left to the writes to report.
+    return storage.isValid() ? storage.bytesAvailable() : std::numeric_limits<qint64>::max();
+}
+
+// The size the archive declares for a member; -1 when it declares none.
+qint64 declaredSize(zip_t *archive, zip_uint64_t index)
+{
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(archive, index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE) ||
+        stat.size > static_cast<zip_uint64_t>(std::numeric_limits<qint64>::max()))
+        return -1;
+    return static_cast<qint64>(stat.size);
+}
+
+// A member is written up to its declared size and no further: one that runs on is refused, so a
+// small archive cannot fill the disk.
+bool extractMember(zip_t *archive, zip_uint64_t index, qint64 declared, const QString &target)
 {
     zip_file_t *member = zip_fopen_index(archive, index, 0);
     if (!member)
@@ -42,9 +74,11 @@ bool extractMember(zip_t *archive, zip_uint64_t index, const QString &target)
     QSaveFile out(target);
     bool ok = out.open(QIODevice::WriteOnly);
     std::vector<char> buffer(1 << 16);
+    qint64 total = 0;
     while (ok) {
         const zip_int64_t n = zip_fread(member, buffer.data(), buffer.size());
-        if (n < 0)
+        total += std::max<zip_int64_t>(n, 0);
+        if (n < 0 || total > declared)
             ok = false;
         else if (n == 0)
             break;
@@ -57,6 +91,11 @@ bool extractMember(zip_t *archive, zip_uint64_t index, const QString &target)
 
 } // namespace
 
+FreeSpaceProbe setFreeSpaceProbe(FreeSpaceProbe probe)
+{
+    return std::exchange(freeSpaceProbe(), std::move(probe));
+}
+
 QString SpoolFolder()
 {
     return vey::FileAndPath::WritableFolder() + QStringLiteral("/Spool");
@@ -65,7 +104,8 @@ QString SpoolFolder()
 void ClearSpoolFolder()
 {
     QDir spool(SpoolFolder());
-    if (!spool.exists())
+    // Another running copy owns Spool: what is in it is that copy's.
+    if (!spool.exists() || SpoolLockHeldByOther())
         return;
     for (const QFileInfo &file : spool.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
         QFile f(file.absoluteFilePath());
@@ -73,10 +113,11 @@ void ClearSpoolFolder()
         f.remove();
     }
     // The unpacked JVR extract is the Load's own and goes with the rest.
-    QDir(SpoolFolder() + QStringLiteral("/JVR")).removeRecursively();
+    RemoveJVRExtract();
 }
 
-bool UnZipFile(const QString &archivePath, const QString &folder, bool overwrite, QStringList *writtenFiles)
+bool UnZipFile(const QString &archivePath, const QString &folder, bool overwrite, QStringList *writtenFiles,
+               QString *reason)
 {
     int error = 0;
     zip_t *archive = zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY, &error);
@@ -86,6 +127,7 @@ bool UnZipFile(const QString &archivePath, const QString &folder, bool overwrite
     struct Member {
         zip_uint64_t index;
         QString target;
+        qint64 size;
     };
     std::vector<Member> members;
     bool ok = true;
@@ -100,13 +142,25 @@ bool UnZipFile(const QString &archivePath, const QString &folder, bool overwrite
             // The resolved path must still lie directly in the folder.
             ok = QFileInfo(path).absolutePath() == QFileInfo(target.absolutePath()).absoluteFilePath() &&
                  (overwrite || !QFileInfo::exists(path));
-            members.push_back({static_cast<zip_uint64_t>(i), path});
+            members.push_back({static_cast<zip_uint64_t>(i), path, declaredSize(archive, static_cast<zip_uint64_t>(i))});
+            ok = ok && members.back().size >= 0;
         }
     }
-    ok = ok && !members.empty();
+    // What the members declare must fit in the folder's free space before a byte is written.
+    qint64 needed = 0;
+    for (const Member &member : members)
+        needed = member.size > std::numeric_limits<qint64>::max() - needed ? std::numeric_limits<qint64>::max()
+                                                                            : needed + member.size;
+    if (ok && needed > freeSpaceOf(target.absolutePath())) {
+        ok = false;
+        if (reason)
+            *reason = QStringLiteral("its files need %1 bytes, more than the free space in '%2'")
+                          .arg(needed)
+                          .arg(QDir::toNativeSeparators(target.absolutePath()));
+    }
     std::vector<QString> written;
     for (size_t i = 0; ok && i < members.size(); ++i) {
-        ok = extractMember(archive, members[i].index, members[i].target);
+        ok = extractMember(archive, members[i].index, members[i].size, members[i].target);
         if (ok)
             written.push_back(members[i].target);
     }
@@ -119,6 +173,11 @@ bool UnZipFile(const QString &archivePath, const QString &folder, bool overwrite
             *writtenFiles << file;
     }
     return ok;
+}
+
+void RemoveJVRExtract()
+{
+    QDir(SpoolFolder() + QStringLiteral("/JVR")).removeRecursively();
 }
 
 bool ExtractJVRFile(const QString &file, QString &extractedFile, QString &message)

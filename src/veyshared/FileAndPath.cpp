@@ -42,8 +42,9 @@ QString FileAndPath::GetDataExportLocation(const QString &key, bool useDefault) 
         return folder;
     if (!useDefault)
         return {};
+    // A documents folder that does not exist would reach the file dialog as a file name.
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return documents.isEmpty() ? QDir::homePath() : documents;
+    return documents.isEmpty() || !QFileInfo(documents).isDir() ? QDir::homePath() : documents;
 }
 
 void FileAndPath::WriteDataExportLocation(const QString &key, const QString &folder)

@@ -120,6 +120,8 @@ void frmMain::buildControls()
 {
     // Fixed single border, no minimise or maximise button, no caption text of its own.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    // An empty title would make the window system show the executable's name instead.
+    setWindowTitle(QStringLiteral(" "));
     setFixedSize(twips(0, 0, 8880, 6225).size());
     // The layout is laid out in twips for a small sans-serif face of 8 points; a wider default
     // face would cut captions off at their right edge.
@@ -132,7 +134,10 @@ void frmMain::buildControls()
     m_fraMain->setGeometry(twips(0, 0, 8970, 6690));
 
     m_lblProgName = label(m_fraMain, QStringLiteral("lblProgName"), {}, twips(75, 150, 8805, 495), Qt::AlignCenter);
-    QFont heading(QStringLiteral("Calibri"));
+    // Carlito has Calibri's metrics where Calibri is not installed; a wider fallback face would run
+    // the heading into the version label.
+    QFont heading;
+    heading.setFamilies({QStringLiteral("Calibri"), QStringLiteral("Carlito")});
     heading.setPointSizeF(20.25);
     heading.setBold(true);
     m_lblProgName->setFont(heading);

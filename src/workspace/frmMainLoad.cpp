@@ -26,6 +26,7 @@
 #include "veyshared/FolderAndFile.h"
 #include "veyshared/PublicFunctions.h"
 #include "datasets/DatasetSettings.h"
+#include "datasets/DatasetArchive.h"
 
 #include <QDir>
 #include <QFile>
@@ -89,14 +90,26 @@ void compactWorkingDataSet(const QString &working, bool copiedCompacted)
 }
 
 // Opens the working dataset as the program's; a dataset that does not open ends the Load.
-void openWorkingDataSet(QString path, bool reopen)
+// Its messages name the file the user chose, not the working copy.
+void openWorkingDataSet(QString path, bool reopen, const QString &shown)
 {
     datasets::LoadDataSetOptions options;
     options.reopen = reopen;
+    options.shownName = shown;
     bool messageShown = false;
     const bool opened = datasets::LoadDataSet(datasets::openDataset(), path, options, messageShown);
     if (!opened || !datasets::openDataset().isSet())
         throw vb::VbError(987, QStringLiteral("ProcessData"), QStringLiteral("Unable to open datafile"));
+}
+
+// Why no working dataset could be made: most often a data template that is missing or damaged.
+QString creationRefusal()
+{
+    if (!DataTemplateUsable())
+        return QStringLiteral("Sorry - can't create dataset for ") + kWorkingBase +
+               QStringLiteral(" - the data template is missing or damaged.\r\n\r\nIt was looked for as '") +
+               QDir::toNativeSeparators(DataTemplatePath()) + QStringLiteral("'.");
+    return QStringLiteral("Sorry - can't create dataset for ") + kWorkingBase + QStringLiteral(" - it already exists!");
 }
 
 } // namespace
@@ -159,6 +172,9 @@ bool frmMain::ProcessImportData()
     vey::Declarations &g = *vey::program().g;
     WaitCursor cursor;
     m_unpackedFiles.clear();
+    const QString chosen = m_cImport->ImportFile();
+    // A dataset file's working copy is known to the user by the file chosen.
+    const QString shown = m_lngImportFileType == import::kModeFamilyDataset ? chosen : QString();
     try {
         vey::program().fp->checkBackupDir(QStringLiteral("Spool"));
         datasets::CreateNewDataSetArgs args;
@@ -170,9 +186,7 @@ bool frmMain::ProcessImportData()
         bool refused = false, exists = false;
         if (!datasets::CreateNewDataSet(args, m_strDataSetName, refused, exists)) {
             cursor.restore();
-            app::AppMsgBox(QStringLiteral("Sorry - can't create dataset for ") + kWorkingBase +
-                               QStringLiteral(" - it already exists!"),
-                           vey::mb::Exclamation, g.g_strProgName);
+            app::AppMsgBox(creationRefusal(), vey::mb::Exclamation, g.g_strProgName);
             DiscardNewDataSet();
             return false;
         }
@@ -189,7 +203,7 @@ bool frmMain::ProcessImportData()
 
         datasets::CloseProgramDataSet();
         SetProgressCaptions(m_cImport->ImportTag() + QStringLiteral(" Import"), QStringLiteral("Creating New Dataset"));
-        openWorkingDataSet(working, false);
+        openWorkingDataSet(working, false, shown);
         dao::addQueryIndexes(*datasets::openDataset().db());
         SetProgressCaptions({}, QStringLiteral("Prepare Data Import......"));
 
@@ -257,7 +271,7 @@ bool frmMain::ProcessImportData()
 
         datasets::CloseProgramDataSet();
         compactWorkingDataSet(working, m_lngImportFileType == import::kModeFamilyDataset);
-        openWorkingDataSet(working, true);
+        openWorkingDataSet(working, true, shown);
         datasets::openDataset().db()->execute(QStringLiteral("UPDATE CONTROL SET CFYQUID = ?"), {m_strDataSetUID});
         datasets::openDataset().db()->execute(QStringLiteral("UPDATE CONTROL SET CFDataVerNo = '999999.1.0'"));
         datasets::SetDataDate();
@@ -267,9 +281,12 @@ bool frmMain::ProcessImportData()
         return true;
     } catch (const vb::VbError &error) {
         cursor.restore();
+        QString description = error.description();
+        if (!m_strDataSetName.isEmpty() && !shown.isEmpty())
+            description.replace(workingDataSetPath(), shown);
         app::AppMsgBox(QStringLiteral("Error %1 (%2) in procedure ProcessImportData of Form frmMain")
                            .arg(app::ShownErrorNumber(error.number()))
-                           .arg(error.description()),
+                           .arg(description),
                        vey::mb::Critical, g.g_strProgName);
         DiscardNewDataSet();
         return false;
@@ -278,28 +295,35 @@ bool frmMain::ProcessImportData()
 
 void frmMain::putDatasetFileInPlace(const QString &chosen, const QString &working)
 {
+    QString source = chosen;
     if (chosen.endsWith(QLatin1Char('z'), Qt::CaseInsensitive)) {
-        if (!datasets::UnZipFile(chosen, datasets::SpoolFolder(), true, &m_unpackedFiles))
-            throw vb::VbError(122, QStringLiteral("ProcessData"), QStringLiteral("Unable to uncompress datafile"));
-        const QString name = vey::SplitFolderAndFile(chosen).fileName;
-        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-        const QString base = dot < 0 ? QString() : name.left(dot);
-        // The first unpacked file named like the archive becomes the working dataset.
-        const QString prefix = base + QLatin1Char('.');
-        const QStringList files = QDir(datasets::SpoolFolder()).entryList(QDir::Files, QDir::Name);
-        for (const QString &file : files) {
-            if (!file.startsWith(prefix, Qt::CaseInsensitive))
-                continue;
-            const QString found = datasets::SpoolFolder() + QLatin1Char('/') + file;
-            if (QFileInfo(found).absoluteFilePath() != QFileInfo(working).absoluteFilePath()) {
-                copyCompacted(found, working);
-                QFile::remove(found);
-            }
-            break;
-        }
-        return;
+        QString reason;
+        if (!datasets::UnZipFile(chosen, datasets::SpoolFolder(), true, &m_unpackedFiles, &reason))
+            throw vb::VbError(122, QStringLiteral("ProcessData"),
+                              QStringLiteral("Unable to uncompress datafile") +
+                                  (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason));
+        // Only what this archive unpacked is looked at: the working dataset's own name never
+        // shadows a member, whatever the archive is called.
+        QString refusal;
+        source = datasets::ArchiveDataset(m_unpackedFiles, vey::SplitFolderAndFile(chosen).fileName, refusal);
+        if (source.isEmpty())
+            throw vb::VbError(122, QStringLiteral("ProcessData"), refusal);
+        if (QFileInfo(source).absoluteFilePath() == QFileInfo(working).absoluteFilePath())
+            return;
     }
-    copyCompacted(chosen, working);
+    // A hot journal beside the file (an interrupted transaction) must come along and be settled, so
+    // such a file is copied as it stands; any other is copied and compacted in one pass.
+    if (QFileInfo::exists(datasets::JournalOf(source))) {
+        if (!datasets::CopyDatasetFile(source, working))
+            throw vb::VbError(75, QStringLiteral("ProcessData"), QStringLiteral("Path/File access error"));
+    } else {
+        copyCompacted(source, working);
+    }
+    if (source != chosen) {
+        // The unpacked member has become the working dataset.
+        QFile::remove(source);
+        QFile::remove(datasets::JournalOf(source));
+    }
 }
 
 bool frmMain::RunImport()
@@ -326,12 +350,15 @@ bool frmMain::RunImport()
 void frmMain::DiscardNewDataSet()
 {
     datasets::CloseProgramDataSet();
-    if (!m_strDataSetName.isEmpty())
+    if (!m_strDataSetName.isEmpty()) {
         QFile::remove(workingDataSetPath());
-    // Whatever this Load unpacked goes with it.
+        QFile::remove(JournalOf(workingDataSetPath()));
+    }
+    // Whatever this Load unpacked goes with it, the JVR extract included.
     for (const QString &file : std::as_const(m_unpackedFiles))
         QFile::remove(file);
     m_unpackedFiles.clear();
+    RemoveJVRExtract();
 }
 
 void frmMain::showFarmDetails(std::int32_t liveCows)

@@ -14,7 +14,7 @@ class QtServicesTest : public ScriptedProgramTest {};
 TEST(QtFileDialogServiceTest, FilterPairsBecomeNameFilters)
 {
     EXPECT_EQ(app::QtFileDialogService::nameFilters(QStringLiteral("JVR Files (JVR*.EXE/.DAT)|JVR*.EXE;*.DAT;*.QDZ;*.QDF|All|*.*")),
-              (QStringList{QStringLiteral("JVR Files (JVR*.EXE/.DAT) (JVR*.EXE *.DAT *.QDZ *.QDF)"), QStringLiteral("All (*.*)")}));
+              (QStringList{QStringLiteral("JVR Files (JVR*.EXE *.DAT *.QDZ *.QDF)"), QStringLiteral("All (*.*)")}));
     EXPECT_TRUE(app::QtFileDialogService::nameFilters(QString()).isEmpty());
 }
 

@@ -1,9 +1,13 @@
 // Dataset archives are unpacked only when every member stays a plain file of the target folder.
 #include "support/TestSupport.h"
+#include "datasets/DatasetArchive.h"
 #include "datasets/SpoolFolder.h"
+#include "datasets/SpoolLock.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <zip.h>
@@ -48,7 +52,7 @@ TEST(SpoolFolderTest, UnZipTakesOnlyPlainFilesOfTheFolder)
         {"drive letter", {{"C:x.QDF", "x"}}, false},
         {"backslash", {{"..\\x.QDF", "x"}}, false},
         {"symbolic link", {{"Herd.QDF", "/etc/passwd", true}}, false},
-        {"nothing in it", {}, false},
+        {"nothing in it", {}, false}, // not even written: no archive to open
     };
     for (const auto &c : cases) {
         testsupport::ScratchDir dir;
@@ -81,6 +85,120 @@ TEST(SpoolFolderTest, UnZipKeepsExistingFilesUnlessToldToReplaceThem)
     EXPECT_TRUE(datasets::UnZipFile(archive, dir.path(QStringLiteral("Spool")), true));
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray("new"));
+}
+
+// Overwrites the uncompressed size that the archive declares for its first member, in its local
+// header and in the central directory.
+void declareSize(const QString &archive, quint32 size)
+{
+    QFile file(archive);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    const auto put = [&bytes, size](qsizetype at) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = static_cast<char>((size >> (8 * i)) & 0xff);
+    };
+    ASSERT_TRUE(bytes.startsWith("PK\x03\x04"));
+    put(22);
+    const qsizetype central = bytes.indexOf("PK\x01\x02");
+    ASSERT_GT(central, 0);
+    put(central + 24);
+    file.seek(0);
+    file.write(bytes);
+}
+
+TEST(SpoolFolderTest, UnZipWritesNoMoreThanTheArchiveDeclaresOrTheDiskHolds)
+{
+    // A member of 1 MiB of zeros packs into a few hundred bytes.
+    const std::string zeros(1 << 20, '\0');
+    struct Case {
+        const char *name;
+        quint32 declared; // 0: as written
+        qint64 freeSpace;
+        bool ok;
+    } cases[] = {
+        {"fits", 0, qint64(4) << 20, true},
+        {"declared sizes exceed the free space", 0, (1 << 20) - 1, false},
+        {"member runs past its declared size", 4096, qint64(4) << 20, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::ScratchDir dir;
+        QDir().mkpath(dir.path(QStringLiteral("Spool")));
+        const QString archive = dir.path(QStringLiteral("in.qdz"));
+        {
+            int error = 0;
+            zip_t *zip = zip_open(QFile::encodeName(archive).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+            ASSERT_NE(zip, nullptr);
+            zip_source_t *source = zip_source_buffer(zip, zeros.data(), zeros.size(), 0);
+            ASSERT_GE(zip_file_add(zip, "Herd.QDF", source, ZIP_FL_OVERWRITE), 0);
+            ASSERT_EQ(zip_close(zip), 0);
+        }
+        if (c.declared)
+            declareSize(archive, c.declared);
+        QStringList asked;
+        auto previous = datasets::setFreeSpaceProbe([&](const QString &folder) {
+            asked << folder;
+            return c.freeSpace;
+        });
+        QString reason;
+        EXPECT_EQ(datasets::UnZipFile(archive, dir.path(QStringLiteral("Spool")), true, nullptr, &reason), c.ok);
+        datasets::setFreeSpaceProbe(previous);
+        EXPECT_EQ(asked.size(), 1);
+        const QStringList spool = QDir(dir.path(QStringLiteral("Spool"))).entryList(QDir::Files | QDir::Hidden);
+        EXPECT_EQ(spool.size(), c.ok ? 1 : 0) << spool.join(',').toStdString();
+        EXPECT_EQ(reason.contains(QStringLiteral("free space")), !c.ok && !c.declared) << reason.toStdString();
+    }
+}
+
+TEST(SpoolFolderTest, ArchiveDatasetIsTheOnlyOneOrTheOneNamedLikeTheArchive)
+{
+    const struct {
+        const char *archive;
+        QStringList members;
+        const char *chosen;
+        const char *refusal;
+    } cases[] = {
+        {"GOOD (1).QDZ", {"/s/GOOD.QDF"}, "/s/GOOD.QDF", ""},
+        {"NONAME.QDZ", {"/s/SOMETHING.QDF"}, "/s/SOMETHING.QDF", ""},
+        {"Live.QDZ", {"/s/Live.QDF"}, "/s/Live.QDF", ""},
+        {"Herd.QDZ", {"/s/Herd.QDF-journal", "/s/Herd.QDF"}, "/s/Herd.QDF", ""},
+        {"Herd.QDZ", {"/s/notes.txt", "/s/herd.QDF"}, "/s/herd.QDF", ""},
+        {"Herd.QDZ", {}, "", "The archive Herd.QDZ holds no dataset"},
+        {"Herd.QDZ", {"/s/Herd.QDF-journal"}, "", "The archive Herd.QDZ holds no dataset"},
+        {"Herd.QDZ", {"/s/A.QDF", "/s/B.QDF"}, "", "The archive Herd.QDZ holds 2 files and none is named like it"},
+    };
+    for (const auto &c : cases) {
+        QString refusal;
+        EXPECT_EQ(datasets::ArchiveDataset(c.members, QString::fromUtf8(c.archive), refusal), QString::fromUtf8(c.chosen))
+            << c.archive << " " << c.members.join(',').toStdString();
+        EXPECT_EQ(refusal, QString::fromUtf8(c.refusal));
+    }
+}
+
+TEST(SpoolFolderTest, SpoolOfAnotherRunningCopyIsLeftAlone)
+{
+    testsupport::ScratchDir dir;
+    qputenv("JVR_PROGRAM_FOLDER", dir.path().toUtf8());
+    dir.write(QStringLiteral("Spool/Live.CDF"), "the other copy's dataset");
+    QLockFile otherCopy(datasets::SpoolLockFile());
+    ASSERT_TRUE(otherCopy.tryLock(0));
+
+    QString message;
+    EXPECT_TRUE(datasets::SpoolLockHeldByOther());
+    EXPECT_FALSE(datasets::AcquireSpoolLock(message));
+    EXPECT_TRUE(message.contains(QStringLiteral("Another copy of "))) << message.toStdString();
+    datasets::ClearSpoolFolder();
+    EXPECT_TRUE(QFileInfo::exists(dir.path(QStringLiteral("Spool/Live.CDF"))));
+
+    // Once the other copy has ended, this one owns Spool and empties it.
+    otherCopy.unlock();
+    EXPECT_TRUE(datasets::AcquireSpoolLock(message));
+    EXPECT_FALSE(datasets::SpoolLockHeldByOther());
+    datasets::ClearSpoolFolder();
+    EXPECT_FALSE(QFileInfo::exists(dir.path(QStringLiteral("Spool/Live.CDF"))));
+    datasets::ReleaseSpoolLock();
+    qunsetenv("JVR_PROGRAM_FOLDER");
 }
 
 TEST(SpoolFolderTest, NotAnArchive)

@@ -16,9 +16,10 @@ inline QString binFolder()
     return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
 }
 
-// Runs jvrplq-drive with the arguments; its standard output lines in out. The exit code, or -1
-// when it did not end normally.
-inline int drive(const QString &programFolder, const QStringList &arguments, QStringList &out)
+// Runs jvrplq-drive with the arguments; its standard output lines in out, its error output in
+// errors when given. The exit code, or -1 when it did not end normally.
+inline int drive(const QString &programFolder, const QStringList &arguments, QStringList &out,
+                 QStringList *errors = nullptr)
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -29,6 +30,8 @@ inline int drive(const QString &programFolder, const QStringList &arguments, QSt
     process.start(binFolder() + QStringLiteral("/jvrplq-drive"), arguments);
     EXPECT_TRUE(process.waitForFinished(300000));
     out = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (errors)
+        *errors = QString::fromUtf8(process.readAllStandardError()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 

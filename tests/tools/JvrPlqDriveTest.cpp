@@ -8,10 +8,13 @@
 #include "herdsim/HerdSimulator.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -41,10 +44,25 @@ protected:
         return path;
     }
 
-    // Runs the driver; its standard output in out.
-    int drive(const QStringList &arguments, QStringList &out) const
+    // Runs the driver; its standard output in out, its error output in errors when given.
+    int drive(const QStringList &arguments, QStringList &out, QStringList *errors = nullptr) const
     {
-        return drivetest::drive(programFolder.path(), arguments, out);
+        return drivetest::drive(programFolder.path(), arguments, out, errors);
+    }
+
+    QStringList spoolFiles() const
+    {
+        return QDir(programFolder.path(QStringLiteral("Spool"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    }
+
+    // A copy of the data template with SQL applied to it.
+    QString dataset(const QString &name, const QString &sql) const
+    {
+        const QString path = inputs.path(name);
+        EXPECT_TRUE(QFile::copy(templatePath, path));
+        QFile(path).setPermissions(QFile(path).permissions() | QFileDevice::WriteOwner);
+        dao::Database::open(path)->execute(sql);
+        return path;
     }
 
     QString templatePath;
@@ -108,10 +126,7 @@ TEST_F(JvrPlqDriveTest, OutputOfTheReferenceHerdIsUnchanged)
 
 TEST_F(JvrPlqDriveTest, FailuresAreReportedAsMessagesAndExitOne)
 {
-    const QString newer = inputs.path(QStringLiteral("New.QDF"));
-    ASSERT_TRUE(QFile::copy(templatePath, newer));
-    QFile(newer).setPermissions(QFile(newer).permissions() | QFileDevice::WriteOwner);
-    dao::Database::open(newer)->execute(QStringLiteral("UPDATE CONTROL SET CFDataVerNo = '12.0.0'"));
+    const QString newer = dataset(QStringLiteral("New.QDF"), QStringLiteral("UPDATE CONTROL SET CFDataVerNo = '12.0.0'"));
 
     QStringList out;
     EXPECT_EQ(drive({QStringLiteral("--load"), newer}, out), 1);
@@ -143,6 +158,80 @@ TEST_F(JvrPlqDriveTest, DatasetWithAutomaticDepreciationLoadsAndOutputsAsWithout
         csvs << QString::fromUtf8(file.readAll());
     }
     EXPECT_EQ(csvs[0], csvs[1]);
+}
+
+TEST_F(JvrPlqDriveTest, SecondCopyOnTheProgramFolderIsRefusedAndTouchesNothing)
+{
+    // The first copy (the window, or another driver) owns Spool and has its dataset there.
+    programFolder.write(QStringLiteral("Spool/Live.CDF"), "the first copy's dataset");
+    QLockFile firstCopy(programFolder.path(QStringLiteral("Spool.lock")));
+    ASSERT_TRUE(firstCopy.tryLock(0));
+    const QString csv = inputs.path(QStringLiteral("rates.csv"));
+    const QStringList arguments{QStringLiteral("--load"),  herd(QStringLiteral("Herd.QDF"), "Hill"),
+                                QStringLiteral("--output-date"), QStringLiteral("31/03/2024"),
+                                QStringLiteral("--output"), csv};
+    QStringList out;
+    EXPECT_EQ(drive(arguments, out), 1);
+    ASSERT_EQ(out.size(), 1) << out.join('\n').toStdString();
+    EXPECT_TRUE(out[0].startsWith(QStringLiteral("message: JVR to PLQ Converter: Another copy of JVR to PLQ Converter is "
+                                                 "running from the folder '") +
+                                  programFolder.path() + QStringLiteral("'")))
+        << out[0].toStdString();
+    EXPECT_EQ(spoolFiles(), QStringList{QStringLiteral("Live.CDF")});
+    EXPECT_FALSE(QFileInfo::exists(csv));
+
+    // Once the first copy has ended, the second runs through and writes the whole file.
+    firstCopy.unlock();
+    ASSERT_EQ(drive(arguments, out), 0) << out.join('\n').toStdString();
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readLine().startsWith("Quarter Dates:,31/03/2024"));
+    EXPECT_TRUE(spoolFiles().isEmpty()) << spoolFiles().join(',').toStdString();
+}
+
+TEST_F(JvrPlqDriveTest, ImpossibleDatesAreNamedOnOneLine)
+{
+    const struct {
+        const char *option;
+        const char *value;
+    } cases[] = {{"--output-date", "29/02/2023"}, {"--output-date", "abc"}, {"--today", "31/04/2024"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value);
+        QStringList out, errors;
+        EXPECT_EQ(drive({QStringLiteral("--load"), QStringLiteral("x.QDF"), QString::fromLatin1(c.option),
+                         QString::fromLatin1(c.value), QStringLiteral("--output"), QStringLiteral("x.csv")},
+                        out, &errors),
+                  2);
+        EXPECT_TRUE(out.isEmpty());
+        // The driver's own lines; Qt may add warnings of the environment.
+        EXPECT_EQ(errors.filter(QRegularExpression(QStringLiteral("^(jvrplq-drive|Usage|Options)"))), QStringList{QStringLiteral("jvrplq-drive: %1: \"%2\" is not a date (DD/MM/YYYY)")
+                                          .arg(QString::fromLatin1(c.option), QString::fromLatin1(c.value))});
+    }
+}
+
+TEST_F(JvrPlqDriveTest, DatasetVersionsThatCannotBeUsedLeaveSpoolEmpty)
+{
+    const struct {
+        const char *name;
+        const char *version; // SQL value
+        const char *message;
+    } cases[] = {
+        {"not a version", "'abc'",
+         "message: JVR to PLQ Converter: Error 34261 (The dataset's version (\"abc\") cannot be read.) in procedure "
+         "ProcessImportData of Form frmMain"},
+        // An empty version is the oldest: its conversion is refused, which ends the program.
+        {"Null", "NULL", "message: JVR to PLQ Converter: Can't Convert Data Version - 000000.000000.000000"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString qdf = dataset(QString::fromLatin1(c.name) + QStringLiteral(".QDF"),
+                                    QStringLiteral("UPDATE CONTROL SET CFDataVerNo = %1").arg(QString::fromLatin1(c.version)));
+        QStringList out;
+        EXPECT_EQ(drive({QStringLiteral("--load"), qdf}, out), 1);
+        ASSERT_FALSE(out.isEmpty());
+        EXPECT_TRUE(out[0].startsWith(QString::fromUtf8(c.message))) << out.join('\n').toStdString();
+        EXPECT_TRUE(spoolFiles().isEmpty()) << spoolFiles().join(',').toStdString();
+    }
 }
 
 } // namespace

@@ -15,6 +15,24 @@ TEST(FileAndPathTest, DirSeparatorIsAddedOnce)
     EXPECT_EQ(fp.AddDirSeperator(QStringLiteral("C:\\Zarvo\\")), QStringLiteral("C:\\Zarvo\\"));
 }
 
+TEST(FileAndPathTest, DefaultExportFolderIsAFolderThatExists)
+{
+    testsupport::ScratchDir scratch;
+    qputenv("JVR_PROGRAM_FOLDER", scratch.path().toUtf8());
+    const QByteArray home = qgetenv("HOME");
+    const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", scratch.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", scratch.path(QStringLiteral(".config")).toUtf8());
+    vey::FileAndPath fp;
+    // No Documents folder: the home folder, not a "Documents" the dialog would take for a file name.
+    EXPECT_EQ(fp.GetDataExportLocation(QStringLiteral("MastitisCSV"), true), QDir::homePath());
+    QDir().mkpath(scratch.path(QStringLiteral("Documents")));
+    EXPECT_EQ(fp.GetDataExportLocation(QStringLiteral("MastitisCSV"), true), scratch.path(QStringLiteral("Documents")));
+    qputenv("HOME", home);
+    config.isNull() ? qunsetenv("XDG_CONFIG_HOME") : qputenv("XDG_CONFIG_HOME", config);
+    qunsetenv("JVR_PROGRAM_FOLDER");
+}
+
 TEST(FileAndPathTest, ExportFoldersAreRememberedPerKey)
 {
     testsupport::ScratchDir scratch;

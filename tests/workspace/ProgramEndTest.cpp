@@ -6,6 +6,7 @@
 #include "app/CommandLine.h"
 #include "app/ProgramLock.h"
 #include "app/ProgramRun.h"
+#include "datasets/SpoolLock.h"
 
 #include <QLockFile>
 #include <QTimer>
@@ -62,8 +63,11 @@ TEST_F(ProgramEndTest, EndsDuringStartUpLeaveSpoolAlone)
         const char *promptStart;
     };
     QLockFile runningCopy(app::ProgramLockFile());
+    // A copy of another user, or the headless driver, on the same program folder.
+    QLockFile spoolOwner(datasets::SpoolLockFile());
     const Case cases[] = {
         {"second copy", "", [&] { ASSERT_TRUE(runningCopy.tryLock(0)); }, " is already running"},
+        {"Spool owned by another copy", "", [&] { ASSERT_TRUE(spoolOwner.tryLock(0)); }, "Another copy of "},
         {"bad version switch", "/VER:0.0.1", [] {}, "Unable to Launch"},
         {"unwritable log", "",
          [this] {
@@ -87,6 +91,7 @@ TEST_F(ProgramEndTest, EndsDuringStartUpLeaveSpoolAlone)
         EXPECT_EQ(spoolFiles(), QStringList{QStringLiteral("Live.CDF")});
         // Undo this case's arrangement.
         runningCopy.unlock();
+        spoolOwner.unlock();
         QFile::remove(programFolder.path(QStringLiteral("Logs")));
         qputenv("JVR_SETTINGS_DIR", settings.path(QStringLiteral("user")).toUtf8());
         app::ReleaseProgramLock();

@@ -7,6 +7,7 @@
 #include "workspace/frmMain.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -66,10 +67,15 @@ TEST_F(frmMainOutputDialogTest, ProceedWritesTheCsvForTheChosenDate)
     dialogs->queueAnswer(csv);
     QString caption, label;
     QDate shown;
+    int textWidth = 0, room = 0;
     output([&](controls::frmGetParams &d) {
         caption = d.windowTitle();
         label = d.lblParamOne->text();
         shown = d.dtpParamOne->date();
+        // The whole date shows beside the drop-down arrow, in the box's own font.
+        QLineEdit *edit = d.dtpParamOne->findChild<QLineEdit *>();
+        textWidth = edit->fontMetrics().horizontalAdvance(QStringLiteral("30/03/2024"));
+        room = edit->contentsRect().width() - edit->textMargins().left() - edit->textMargins().right() - 4;
         d.dtpParamOne->setFocus();
         d.dtpParamOne->setDate(QDate(2023, 12, 31));
         QTest::mouseClick(d.cmdCommit, Qt::LeftButton);
@@ -77,6 +83,7 @@ TEST_F(frmMainOutputDialogTest, ProceedWritesTheCsvForTheChosenDate)
     EXPECT_EQ(caption, QStringLiteral("Select Rates Export Date"));
     EXPECT_EQ(label, QStringLiteral("Export Date"));
     EXPECT_EQ(shown, QDate(2024, 3, 29)); // the data date of the loaded herd: its last recording
+    EXPECT_LE(textWidth, room);
     QFile file(csv);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << messages->prompts().join('\n').toStdString();
     EXPECT_TRUE(file.readLine().startsWith("Quarter Dates:,31/12/2023,"));

@@ -11,6 +11,7 @@
 #include "veyanimals/HerdObjects.h"
 #include "vb/VbError.h"
 #include "datasets/LiveCowCount.h"
+#include "datasets/SpoolFolder.h"
 #include "workspace/frmMain.h"
 #include "workspace/frmMainLinks.h"
 
@@ -18,6 +19,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <sqlite3.h>
 #include <zip.h>
 
 using workspace::frmMain;
@@ -78,6 +80,19 @@ TEST_F(frmMainTest, StartsReadyForAJVRLoad)
     EXPECT_EQ(window->cmdMerge()->text(), QStringLiteral("Merge Mastitis Data "));
 }
 
+TEST_F(frmMainTest, HeadingStaysClearOfTheVersionLabelAndTheTitleBarIsBlank)
+{
+    QLabel *heading = window->lblProgName();
+    const QFontInfo face(heading->font());
+    if (face.family() != QStringLiteral("Calibri") && face.family() != QStringLiteral("Carlito"))
+        GTEST_SKIP() << "neither Calibri nor Carlito is installed (scripts/setup.sh installs Carlito)";
+    // The heading is centred in its label; its text must end before the version label's begins.
+    const int textWidth = heading->fontMetrics().horizontalAdvance(heading->text());
+    const int textRight = heading->geometry().center().x() + textWidth / 2;
+    EXPECT_LT(textRight, window->lblVerNo()->geometry().left()) << face.family().toStdString();
+    EXPECT_TRUE(window->windowTitle().trimmed().isEmpty());
+}
+
 TEST_F(frmMainTest, LoadOfADatasetFileShowsTheFarmAndStampsControl)
 {
     const QString qdf = herdDataset(QStringLiteral("Herd.QDF"));
@@ -135,18 +150,177 @@ TEST_F(frmMainTest, LoadOfAnArchiveUnpacksItIntoSpool)
     EXPECT_EQ(spoolFiles(), QStringList{window->dataSetName() + QStringLiteral(".CDF")});
 }
 
-TEST_F(frmMainTest, ArchiveNotNamedLikeItsDatasetLoadsAnEmptyHerd)
+TEST_F(frmMainTest, ArchiveLoadsTheDatasetItHoldsWhateverItsName)
+{
+    const QString qdf = herdDataset(QStringLiteral("Inner.QDF"));
+    load(qdf);
+    ASSERT_TRUE(window->isDataLoaded()) << messages->prompts().join('\n').toStdString();
+    const QStringList expected = window->farmDetailLines();
+    ASSERT_TRUE(expected.value(5).endsWith(QStringLiteral(" live cows in herd")));
+    ASSERT_NE(expected.value(5), QStringLiteral("0 live cows in herd"));
+
+    const struct {
+        const char *archive;
+        const char *member;
+    } cases[] = {
+        {"GOOD (1).QDZ", "GOOD.QDF"},  // renamed by a browser
+        {"NONAME.QDZ", "SOMETHING.QDF"},
+        {"Live.QDZ", "Live.QDF"},      // named like the working dataset
+        {"Work.qdz", "Live.CDF"},      // the working dataset's very name
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.archive);
+        window->Form_Unload();
+        window = std::make_unique<frmMain>();
+        messages->clear();
+        const QString qdz = inputs.path(QString::fromUtf8(c.archive));
+        writeZip(qdz, {{QString::fromUtf8(c.member), qdf}});
+        load(qdz);
+        ASSERT_TRUE(window->isDataLoaded()) << messages->prompts().join('\n').toStdString();
+        // The herd's own farm lines, its cows counted; the identifier differs from load to load.
+        QStringList lines = window->farmDetailLines();
+        ASSERT_EQ(lines.size(), expected.size());
+        lines[1] = expected[1];
+        EXPECT_EQ(lines, expected);
+        EXPECT_EQ(spoolFiles(), QStringList{window->dataSetName() + QStringLiteral(".CDF")});
+    }
+}
+
+TEST_F(frmMainTest, ArchiveWithoutOneDatasetIsRefused)
+{
+    const QString dataset = datasetFile(QStringLiteral("x.QDF"));
+    const struct {
+        const char *name;
+        QStringList members;
+        const char *reason;
+    } cases[] = {
+        {"no member", {}, "The archive Herd.QDZ holds no dataset"},
+        {"only a journal", {QStringLiteral("Herd.QDF-journal")}, "The archive Herd.QDZ holds no dataset"},
+        {"two datasets named otherwise", {QStringLiteral("A.QDF"), QStringLiteral("B.QDF")},
+         "The archive Herd.QDZ holds 2 files and none is named like it"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString qdz = inputs.path(QStringLiteral("Herd.QDZ"));
+        QFile::remove(qdz);
+        if (c.members.isEmpty()) {
+            // An empty archive is its end-of-directory record alone.
+            QFile empty(qdz);
+            ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+            empty.write(QByteArray("PK\x05\x06") + QByteArray(18, '\0'));
+        } else {
+            QList<QPair<QString, QString>> members;
+            for (const QString &member : c.members)
+                members.append({member, dataset});
+            writeZip(qdz, members);
+        }
+        messages->clear();
+        load(qdz);
+        EXPECT_FALSE(window->isDataLoaded());
+        EXPECT_EQ(messages->prompts(), QStringList{QStringLiteral("Error 122 (%1) in procedure ProcessImportData of Form frmMain")
+                                                       .arg(QString::fromUtf8(c.reason))});
+        EXPECT_TRUE(spoolFiles().isEmpty()) << spoolFiles().join(',').toStdString();
+    }
+}
+
+TEST_F(frmMainTest, ArchiveTooLargeForTheDiskIsRefusedBeforeAByteIsWritten)
 {
     const QString qdz = inputs.path(QStringLiteral("Herd.QDZ"));
-    writeZip(qdz, {{QStringLiteral("Other.QDF"), datasetFile(QStringLiteral("x.QDF"))}});
+    writeZip(qdz, {{QStringLiteral("Herd.QDF"), herdDataset(QStringLiteral("Inner.QDF"))}});
+    auto previous = workspace::setFreeSpaceProbe([](const QString &) { return qint64(1000); });
+    // What Spool holds when the refusal is shown.
+    struct Watch : vey::ScriptedMessageService {
+        std::function<void()> onShow;
+        long show(const QString &prompt, long buttons, const QString &title, QObject *owner) override
+        {
+            onShow();
+            return ScriptedMessageService::show(prompt, buttons, title, owner);
+        }
+    };
+    auto watch = std::make_shared<Watch>();
+    QStringList spoolWhenRefused;
+    watch->onShow = [&] { spoolWhenRefused = spoolFiles(); };
+    vey::setMessageService(watch);
     load(qdz);
+    workspace::setFreeSpaceProbe(previous);
 
-    ASSERT_TRUE(window->isDataLoaded());
-    const QStringList lines = window->farmDetailLines();
-    EXPECT_EQ(lines.value(0), QStringLiteral("HOME FARM"));
-    EXPECT_TRUE(lines.contains(QStringLiteral("0 live cows in herd")));
-    // Without recordings there is no "Last Rec: " line: "Last Action: " is the last one.
-    EXPECT_TRUE(lines.last().startsWith(QStringLiteral("Last Action: ")));
+    EXPECT_FALSE(window->isDataLoaded());
+    ASSERT_EQ(watch->prompts().size(), 1);
+    EXPECT_TRUE(watch->prompts()[0].startsWith(QStringLiteral("Error 122 (Unable to uncompress datafile: its files need ")))
+        << watch->prompts()[0].toStdString();
+    // Only the new empty dataset was there when the refusal came; nothing of the archive.
+    EXPECT_EQ(spoolWhenRefused, QStringList{QStringLiteral("Live.CDF")});
+    EXPECT_TRUE(spoolFiles().isEmpty());
+}
+
+TEST_F(frmMainTest, DatasetWithTheJournalOfAnInterruptedTransactionLoads)
+{
+    // A transaction cut short: the file holds half of it, the journal beside it the pages before.
+    const QString qdf = herdDataset(QStringLiteral("Herd.QDF"));
+    const QString copy = inputs.path(QStringLiteral("Cut.QDF"));
+    {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(qdf).constData(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "PRAGMA journal_mode=DELETE; PRAGMA cache_size=1; BEGIN; "
+                               "UPDATE Customers SET NABusName = 'Half written'; "
+                               "CREATE TABLE Filler(x); "
+                               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+                               "INSERT INTO Filler SELECT randomblob(200) FROM n;",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK)
+            << sqlite3_errmsg(db);
+        ASSERT_TRUE(QFileInfo::exists(qdf + QStringLiteral("-journal")));
+        ASSERT_TRUE(QFile::copy(qdf, copy));
+        ASSERT_TRUE(QFile::copy(qdf + QStringLiteral("-journal"), copy + QStringLiteral("-journal")));
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    load(copy);
+    ASSERT_TRUE(window->isDataLoaded()) << messages->prompts().join('\n').toStdString();
+    EXPECT_EQ(window->farmDetailLines().value(0), QStringLiteral("Smith & Sons"));
+    // The user's file and its journal are left as they were.
+    EXPECT_TRUE(QFileInfo::exists(copy + QStringLiteral("-journal")));
+}
+
+TEST_F(frmMainTest, MessagesNameTheFileTheUserChoseAndTheMissingTemplate)
+{
+    const QString damaged = inputs.write(QStringLiteral("Damaged.QDF"), QByteArray(4096, 'x'));
+    load(damaged);
+    ASSERT_EQ(messages->prompts().size(), 1);
+    EXPECT_TRUE(messages->prompts()[0].contains(damaged)) << messages->prompts()[0].toStdString();
+    EXPECT_FALSE(messages->prompts()[0].contains(QStringLiteral("Spool"))) << messages->prompts()[0].toStdString();
+
+    const QString templateFile = programFolder.path(QString::fromLatin1(dao::kDataTemplateFileName));
+    const struct {
+        const char *name;
+        QByteArray content; // empty: no template at all
+    } cases[] = {{"missing", {}}, {"damaged", QByteArray("not a dataset")}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(templateFile);
+        if (!c.content.isEmpty())
+            programFolder.write(QString::fromLatin1(dao::kDataTemplateFileName), c.content);
+        messages->clear();
+        load(herdDataset(QStringLiteral("Herd.QDF")));
+        EXPECT_FALSE(window->isDataLoaded());
+        EXPECT_EQ(messages->prompts(),
+                  QStringList{QStringLiteral("Sorry - can't create dataset for Live - the data template is missing or "
+                                             "damaged.\r\n\r\nIt was looked for as '") +
+                              templateFile + QStringLiteral("'.")});
+        EXPECT_TRUE(spoolFiles().isEmpty());
+    }
+}
+
+TEST_F(frmMainTest, UnreadableDatasetVersionIsSaidSo)
+{
+    const QString qdf = datasetFile(QStringLiteral("Odd.QDF"), QStringLiteral("UPDATE CONTROL SET CFDataVerNo = 'abc'"));
+    load(qdf);
+    EXPECT_EQ(messages->prompts(),
+              QStringList{QStringLiteral("Error 34261 (The dataset's version (\"abc\") cannot be read.) in procedure "
+                                         "ProcessImportData of Form frmMain")});
+    EXPECT_FALSE(window->isDataLoaded());
+    EXPECT_TRUE(spoolFiles().isEmpty());
 }
 
 TEST_F(frmMainTest, ArchiveMembersThatLeaveSpoolAreRefused)
@@ -206,16 +380,24 @@ TEST_F(frmMainTest, CancelledDialogChangesNothing)
 
 TEST_F(frmMainTest, AnInvalidJVRExtractIsRefusedAndTheLoadFails)
 {
-    load(inputs.write(QStringLiteral("JVR0001.DAT"), "header\n"));
-    ASSERT_EQ(messages->shown().size(), 2u);
-    EXPECT_EQ(messages->shown()[0].prompt, QStringLiteral("The selected JVR file is invalid for this import.\r\n"
-                                                          "Please select another file and try again."));
-    EXPECT_EQ(messages->shown()[0].buttons, 64);
-    EXPECT_EQ(messages->shown()[0].title, QStringLiteral("JVR to PLQ Converter"));
-    EXPECT_EQ(messages->shown()[1].prompt, QStringLiteral("Sorry - import of JVR data has failed."));
-    EXPECT_EQ(messages->shown()[1].buttons, 16);
-    EXPECT_TRUE(spoolFiles().isEmpty());
-    EXPECT_FALSE(window->isDataLoaded());
+    const QString packed = inputs.path(QStringLiteral("JVR0001.EXE"));
+    writeZip(packed, {{QStringLiteral("JVR0001.DAT"), inputs.write(QStringLiteral("JVR0001.DAT"), "header\n")}});
+    for (const QString &file : {inputs.path(QStringLiteral("JVR0001.DAT")), packed}) {
+        SCOPED_TRACE(file.toStdString());
+        messages->clear();
+        load(file);
+        ASSERT_EQ(messages->shown().size(), 2u);
+        EXPECT_EQ(messages->shown()[0].prompt, QStringLiteral("The selected JVR file is invalid for this import.\r\n"
+                                                              "Please select another file and try again."));
+        EXPECT_EQ(messages->shown()[0].buttons, 64);
+        EXPECT_EQ(messages->shown()[0].title, QStringLiteral("JVR to PLQ Converter"));
+        EXPECT_EQ(messages->shown()[1].prompt, QStringLiteral("Sorry - import of JVR data has failed."));
+        EXPECT_EQ(messages->shown()[1].buttons, 16);
+        // Nothing of the attempt stays, the unpacked extract included.
+        EXPECT_TRUE(spoolFiles().isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(programFolder.path(QStringLiteral("Spool/JVR"))));
+        EXPECT_FALSE(window->isDataLoaded());
+    }
 }
 
 TEST_F(frmMainTest, CloseRules)

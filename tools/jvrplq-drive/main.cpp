@@ -5,7 +5,8 @@
 // dialogs from the command line. Prints every message box it was shown as
 // "message: TITLE: PROMPT" (line breaks as "\n"), then the farm-detail lines as "farm: TEXT".
 // --today stands the program's clock still on that day (noon).
-// Exits 0 when every step asked for succeeded, 1 when one failed, 2 on a bad command line.
+// Exits 0 when every step asked for succeeded, 1 when one failed (or another running copy owns
+// Spool), 2 on a bad command line.
 
 #include "appcore/DLLFunctions.h"
 #include "vb/DateFunctions.h"
@@ -13,6 +14,9 @@
 #include "veyshared/Clock.h"
 #include "veyshared/FileDialogService.h"
 #include "veyshared/MessageService.h"
+#include "datasets/DatasetOverview.h"
+#include "datasets/SpoolFolder.h"
+#include "datasets/SpoolLock.h"
 #include "datasets/StartUpConstants.h"
 #include "workspace/frmMain.h"
 
@@ -77,6 +81,21 @@ void print(const QString &line)
     std::printf("%s\n", line.toUtf8().constData());
 }
 
+// A day option: unset gives a null date; a value that is no day of the calendar is named on one line.
+bool readDay(const QCommandLineParser &parser, const QCommandLineOption &option, QDate &day)
+{
+    day = {};
+    if (!parser.isSet(option))
+        return true;
+    const QString text = parser.value(option);
+    day = QDate::fromString(text, QStringLiteral("dd/MM/yyyy"));
+    if (day.isValid())
+        return true;
+    std::fprintf(stderr, "jvrplq-drive: --%s: \"%s\" is not a date (DD/MM/YYYY)\n",
+                 qPrintable(option.names().constFirst()), text.toUtf8().constData());
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -101,11 +120,11 @@ int main(int argc, char *argv[])
     parser.process(application);
 
     const QString answerText = parser.value(answer).toLower();
-    const QDate endDate = QDate::fromString(parser.value(outputDate), QStringLiteral("dd/MM/yyyy"));
+    QDate endDate, fixedDay;
+    if (!readDay(parser, outputDate, endDate) || !readDay(parser, today, fixedDay))
+        return 2;
     const bool wantsOutput = parser.isSet(output) || parser.isSet(outputDate);
-    const QDate fixedDay = QDate::fromString(parser.value(today), QStringLiteral("dd/MM/yyyy"));
-    if ((parser.isSet(today) && !fixedDay.isValid()) || !parser.isSet(load) ||
-        (answerText != QLatin1String("yes") && answerText != QLatin1String("no")) ||
+    if (!parser.isSet(load) || (answerText != QLatin1String("yes") && answerText != QLatin1String("no")) ||
         (wantsOutput && (!parser.isSet(output) || !endDate.isValid()))) {
         std::fprintf(stderr, "%s\n", qPrintable(parser.helpText()));
         return 2;
@@ -120,6 +139,7 @@ int main(int argc, char *argv[])
 
     bool ok = true;
     QStringList farm;
+    std::unique_ptr<workspace::frmMain> window;
     try {
         app::InitialiseDLLs(false);
         datasets::SetProgramDetails();
@@ -127,29 +147,43 @@ int main(int argc, char *argv[])
         workspace::frmMain::setExportDateAsker(
             [endDate](const auto &, QWidget *) { return vb::Variant(vb::fromQDate(endDate)); });
 
-        workspace::frmMain window;
-        dialogs->answers.push_back({QFileInfo(parser.value(load)).absoluteFilePath()});
-        window.cmdLoad_Click();
-        ok = window.isDataLoaded();
+        // Like the window, the driver works in Spool only while it owns it.
+        ok = datasets::ClaimSpool();
+        if (ok)
+            window = std::make_unique<workspace::frmMain>();
+        if (ok) {
+            dialogs->answers.push_back({QFileInfo(parser.value(load)).absoluteFilePath()});
+            window->cmdLoad_Click();
+            ok = window->isDataLoaded();
+        }
         if (ok) {
             for (const QString &file : parser.values(merge)) {
                 dialogs->answers.push_back({QFileInfo(file).absoluteFilePath()});
-                const int before = window.mergedFiles();
-                window.cmdMerge_Click();
-                ok = ok && window.mergedFiles() == before + 1;
+                const int before = window->mergedFiles();
+                window->cmdMerge_Click();
+                ok = ok && window->mergedFiles() == before + 1;
             }
         }
-        if (window.isDataLoaded())
-            farm = window.farmDetailLines();
+        if (window && window->isDataLoaded())
+            farm = window->farmDetailLines();
         if (ok && wantsOutput) {
             dialogs->answers.push_back({QFileInfo(parser.value(output)).absoluteFilePath()});
-            window.cmdOutput_Click();
-            ok = !window.isDataLoaded() && QFileInfo(parser.value(output)).isFile();
+            window->cmdOutput_Click();
+            ok = !window->isDataLoaded() && QFileInfo(parser.value(output)).isFile();
         }
-        window.Form_Unload();
+        if (window)
+            window->Form_Unload();
     } catch (const vb::ProgramEnd &) {
         ok = false;
+        // A step that ends the program still leaves Spool as the window's close would.
+        if (window) {
+            window.reset();
+            datasets::CloseProgramDataSet();
+            datasets::ClearSpoolFolder();
+        }
     }
+    window.reset();
+    datasets::ReleaseSpoolLock();
 
     for (const QString &line : std::as_const(messages->lines))
         print(line);

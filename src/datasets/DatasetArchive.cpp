@@ -1,0 +1,76 @@
+#include "datasets/DatasetArchive.h"
+
+#include "dao/Database.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace datasets {
+
+namespace {
+
+const QString kJournalSuffix = QStringLiteral("-journal");
+
+bool copyOver(const QString &source, const QString &target)
+{
+    QFile::remove(target);
+    if (!QFile::copy(source, target))
+        return false;
+    // A read-only original must not give a read-only working copy.
+    QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
+    return true;
+}
+
+} // namespace
+
+QString JournalOf(const QString &dataset)
+{
+    return dataset + kJournalSuffix;
+}
+
+QString ArchiveDataset(const QStringList &unpacked, const QString &archiveName, QString &refusal)
+{
+    refusal.clear();
+    QStringList datasets;
+    for (const QString &file : unpacked) {
+        if (!file.endsWith(kJournalSuffix, Qt::CaseInsensitive))
+            datasets << file;
+    }
+    if (datasets.size() == 1)
+        return datasets.constFirst();
+    const qsizetype dot = archiveName.lastIndexOf(QLatin1Char('.'));
+    const QString prefix = (dot < 0 ? archiveName : archiveName.left(dot)) + QLatin1Char('.');
+    for (const QString &file : std::as_const(datasets)) {
+        if (QFileInfo(file).fileName().startsWith(prefix, Qt::CaseInsensitive))
+            return file;
+    }
+    refusal = datasets.isEmpty()
+                  ? QStringLiteral("The archive ") + archiveName + QStringLiteral(" holds no dataset")
+                  : QStringLiteral("The archive ") + archiveName + QStringLiteral(" holds %1 files and none is named like it")
+                                                                      .arg(datasets.size());
+    return {};
+}
+
+bool CopyDatasetFile(const QString &source, const QString &target)
+{
+    const QString journal = JournalOf(source);
+    QFile::remove(JournalOf(target));
+    bool ok = copyOver(source, target);
+    if (ok && QFileInfo::exists(journal))
+        ok = copyOver(journal, JournalOf(target));
+    if (!ok) {
+        QFile::remove(target);
+        QFile::remove(JournalOf(target));
+        return false;
+    }
+    // The first connection that writes rolls the interrupted transaction back; later read-only
+    // opens (the version check) could not.
+    if (QFileInfo::exists(JournalOf(target))) {
+        auto db = dao::Database::open(target);
+        db->scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));
+        db->close();
+    }
+    return true;
+}
+
+} // namespace datasets

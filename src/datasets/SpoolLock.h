@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+// Spool belongs to the program folder, not to a user: two running copies on one program folder
+// would empty it under each other's feet. A copy owns Spool while it holds "Spool.lock" beside
+// it; a copy that dies leaves a lock the next one takes over.
+namespace datasets {
+
+QString SpoolLockFile();
+
+// Takes the Spool lock for this process. True when held (also when it already was); False, with
+// the message to show, when another running copy holds it.
+bool AcquireSpoolLock(QString &message);
+// True when a running copy other than this process holds the Spool lock.
+bool SpoolLockHeldByOther();
+void ReleaseSpoolLock();
+
+// Takes the Spool lock before a copy touches Spool; a refusal is shown to the user (False).
+bool ClaimSpool();
+
+} // namespace datasets
