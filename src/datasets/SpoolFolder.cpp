@@ -1,7 +1,7 @@
 #include "datasets/SpoolFolder.h"
 
 #include "veyshared/FileAndPath.h"
-#include "workspace/SpoolLock.h"
+#include "datasets/SpoolLock.h"
 
 #include <QDir>
 #include <QFile>

@@ -105,10 +105,10 @@ void openWorkingDataSet(QString path, bool reopen, const QString &shown)
 // Why no working dataset could be made: most often a data template that is missing or damaged.
 QString creationRefusal()
 {
-    if (!DataTemplateUsable())
+    if (!datasets::DataTemplateUsable())
         return QStringLiteral("Sorry - can't create dataset for ") + kWorkingBase +
                QStringLiteral(" - the data template is missing or damaged.\r\n\r\nIt was looked for as '") +
-               QDir::toNativeSeparators(DataTemplatePath()) + QStringLiteral("'.");
+               QDir::toNativeSeparators(datasets::DataTemplatePath()) + QStringLiteral("'.");
     return QStringLiteral("Sorry - can't create dataset for ") + kWorkingBase + QStringLiteral(" - it already exists!");
 }
 
@@ -352,13 +352,13 @@ void frmMain::DiscardNewDataSet()
     datasets::CloseProgramDataSet();
     if (!m_strDataSetName.isEmpty()) {
         QFile::remove(workingDataSetPath());
-        QFile::remove(JournalOf(workingDataSetPath()));
+        QFile::remove(datasets::JournalOf(workingDataSetPath()));
     }
     // Whatever this Load unpacked goes with it, the JVR extract included.
     for (const QString &file : std::as_const(m_unpackedFiles))
         QFile::remove(file);
     m_unpackedFiles.clear();
-    RemoveJVRExtract();
+    datasets::RemoveJVRExtract();
 }
 
 void frmMain::showFarmDetails(std::int32_t liveCows)

@@ -227,7 +227,7 @@ TEST_F(frmMainTest, ArchiveTooLargeForTheDiskIsRefusedBeforeAByteIsWritten)
 {
     const QString qdz = inputs.path(QStringLiteral("Herd.QDZ"));
     writeZip(qdz, {{QStringLiteral("Herd.QDF"), herdDataset(QStringLiteral("Inner.QDF"))}});
-    auto previous = workspace::setFreeSpaceProbe([](const QString &) { return qint64(1000); });
+    auto previous = datasets::setFreeSpaceProbe([](const QString &) { return qint64(1000); });
     // What Spool holds when the refusal is shown.
     struct Watch : vey::ScriptedMessageService {
         std::function<void()> onShow;
@@ -242,7 +242,7 @@ TEST_F(frmMainTest, ArchiveTooLargeForTheDiskIsRefusedBeforeAByteIsWritten)
     watch->onShow = [&] { spoolWhenRefused = spoolFiles(); };
     vey::setMessageService(watch);
     load(qdz);
-    workspace::setFreeSpaceProbe(previous);
+    datasets::setFreeSpaceProbe(previous);
 
     EXPECT_FALSE(window->isDataLoaded());
     ASSERT_EQ(watch->prompts().size(), 1);
