@@ -23,11 +23,7 @@ class AccountsFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const QString templ = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + QLatin1Char('/') +
-                              QString::fromLatin1(dao::kDataTemplateFileName);
-        const QString path = dir.path(QStringLiteral("Live.CDF"));
-        ASSERT_TRUE(QFile::copy(templ, path));
-        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
+        const QString path = testsupport::copyDataTemplate(dir, QStringLiteral("Live.CDF"));
         g().DBDll = dao::Database::open(path);
         g().g_strProgName = QStringLiteral("Converter");
         g().strQtyFormat = QStringLiteral("#,##0.000");

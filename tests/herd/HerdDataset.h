@@ -30,11 +30,7 @@ class HerdDataset : public ::testing::Test {
 public:
     void SetUp() override
     {
-        const QString templ = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + QLatin1Char('/') +
-                              QString::fromLatin1(dao::kDataTemplateFileName);
-        const QString file = dir.path(QStringLiteral("Live.CDF"));
-        ASSERT_TRUE(QFile::copy(templ, file));
-        QFile::setPermissions(file, QFile::permissions(file) | QFileDevice::WriteOwner);
+        const QString file = testsupport::copyDataTemplate(dir, QStringLiteral("Live.CDF"));
         g().DBDll = dao::Database::open(file);
         g().g_cnstValidAniLSTypes = QStringLiteral("B,S,G,P,D");
         g().g_strProgName = QStringLiteral("JVR to PLQ Converter");

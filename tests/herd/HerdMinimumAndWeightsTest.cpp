@@ -19,11 +19,7 @@ class HerdMinimumAndWeightsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const QString templ = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + QLatin1Char('/') +
-                              QString::fromLatin1(dao::kDataTemplateFileName);
-        const QString live = dir.path(QStringLiteral("Live.CDF"));
-        ASSERT_TRUE(QFile::copy(templ, live));
-        QFile::setPermissions(live, QFile::permissions(live) | QFileDevice::WriteOwner);
+        const QString live = testsupport::copyDataTemplate(dir, QStringLiteral("Live.CDF"));
         g().DBDll = dao::Database::open(live);
         g().g_dtmToday = vb::DateSerial(2024, 6, 1);
     }

@@ -24,11 +24,7 @@ class ImportRunFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const QString templ = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + QLatin1Char('/') +
-                              QString::fromLatin1(dao::kDataTemplateFileName);
-        const QString file = dir.path(QStringLiteral("Live.CDF"));
-        ASSERT_TRUE(QFile::copy(templ, file));
-        QFile::setPermissions(file, QFile::permissions(file) | QFileDevice::WriteOwner);
+        const QString file = testsupport::copyDataTemplate(dir, QStringLiteral("Live.CDF"));
         g().DBDll = dao::Database::open(file);
         g().g_strProgName = QStringLiteral("JVR to PLQ Converter");
         g().g_dtmToday = vb::fromQDate(QDate(2024, 6, 1));
