@@ -14,7 +14,8 @@ ctest --test-dir build --output-on-failure -j "$(nproc)"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-CC=clang CXX=clang++ scripts/setup.sh build-asan -DJVR_SANITIZE=ON
+# Warnings are judged by the plain tree (GCC); clang's own extra ones do not stop this one.
+CC=clang CXX=clang++ scripts/setup.sh build-asan -DJVR_SANITIZE=ON -DJVR_WERROR=OFF
 ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
 
 # Each fuzz target for a bounded time, from the fixtures of its format (fuzz_<name> starts from

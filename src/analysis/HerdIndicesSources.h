@@ -12,7 +12,7 @@
 #include <vector>
 
 namespace veyanimals {
-struct HerdSummary;
+class HerdSummary;
 }
 
 namespace analysis {

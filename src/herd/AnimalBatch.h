@@ -29,6 +29,7 @@ public:
     }
     int elementBound() const { return m_elements; }
     int animalBound() const { return m_animals; }
+    int animals() const { return m_animals; }
     bool reaches(int element) const { return element >= 1 && element <= m_elements; }
     // Outside the bounds raises error 9 as the language's arrays do.
     vb::Variant &at(int element, int animal) { return m_values[index(element, animal)]; }

@@ -2,31 +2,14 @@
 
 #include "vb/Variant.h"
 
+#include "herd/AnimalBatch.h"
+
 #include <QString>
 #include <cstdint>
 #include <vector>
 
 // Finding an animal by its ear tag.
 namespace herd {
-
-// The animals of a batch being processed: element first, animal second, both from 1.
-class AnimalBatchArray {
-public:
-    AnimalBatchArray(int elements, int animals)
-        : m_cells(static_cast<std::size_t>(elements), std::vector<vb::Variant>(static_cast<std::size_t>(animals))) {}
-    int animals() const { return m_cells.empty() ? 0 : static_cast<int>(m_cells.front().size()); }
-    vb::Variant &at(int element, int animal)
-    {
-        return m_cells.at(static_cast<std::size_t>(element - 1)).at(static_cast<std::size_t>(animal - 1));
-    }
-    const vb::Variant &at(int element, int animal) const
-    {
-        return m_cells.at(static_cast<std::size_t>(element - 1)).at(static_cast<std::size_t>(animal - 1));
-    }
-
-private:
-    std::vector<std::vector<vb::Variant>> m_cells;
-};
 
 // How to look: the tag equal to LSEarTag or contained in it (every Like wildcard of the tag
 // taken as itself); with stockTypeFilter only cattle and stock types whose STBNoFlag is set.

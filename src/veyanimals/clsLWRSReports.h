@@ -11,7 +11,7 @@
 
 namespace veyanimals {
 
-struct HerdSummary;
+class HerdSummary;
 
 // One recording date's sums over the rows of the per-recording clinical-mastitis table.
 struct RecordingCaseSums {
