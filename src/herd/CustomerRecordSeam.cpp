@@ -1,6 +1,6 @@
 #include "herd/CustomerRecordSeam.h"
 
-#include "vb/VbError.h"
+#include "herd/ClaimAndFosterRecords.h"
 
 #include <QString>
 #include <utility>
@@ -24,8 +24,7 @@ AddNewCustomerRecordFunction installAddNewCustomerRecord(AddNewCustomerRecordFun
 std::int32_t callAddNewCustomerRecord(dao::Recordset &customers, bool quiet)
 {
     if (!installed())
-        throw vb::VbError(438, QStringLiteral("AddNewCustomerRecord"),
-                          QStringLiteral("AddNewCustomerRecord is not available: no implementation is installed"));
+        return AddNewCustomerRecord(customers, quiet);
     return installed()(customers, quiet);
 }
 

@@ -266,9 +266,10 @@ TEST_F(AutoCustomerTest, AFailedAddUnwindsAndFreesTheLock)
         vb::ProgramEnd);
     EXPECT_EQ(customers(), before);
     EXPECT_EQ(dao::ControlLock::holder(db().path()), QString());
+    // With no stand-in the record writers' own writer adds the customer.
     herd::installAddNewCustomerRecord({});
-    EXPECT_THROW(herd::AutoAddCustomer(QStringLiteral("New Farm"), QStringLiteral("O"), true, true), vb::ProgramEnd);
-    EXPECT_TRUE(messages->prompts().last().contains(QStringLiteral("AddNewCustomerRecord")));
+    EXPECT_GT(herd::AutoAddCustomer(QStringLiteral("New Farm"), QStringLiteral("O"), true, true), 0);
+    EXPECT_NE(customers(), before);
 }
 
 } // namespace
