@@ -1,5 +1,7 @@
 #include "controls/veyCombo.h"
 
+#include "vb/Like.h"
+
 #include "controls/ControlLinks.h"
 #include "controls/ControlSupport.h"
 #include "controls/ParamsAlign.h"
@@ -313,16 +315,7 @@ void veyCombo::SetComboText(const QString &text)
 
 QString veyCombo::EscapeLikeText(const QString &text)
 {
-    QString escaped;
-    escaped.reserve(text.size() + 8);
-    for (const QChar c : text) {
-        if (c == QLatin1Char('[') || c == QLatin1Char(']') || c == QLatin1Char('?') || c == QLatin1Char('*') ||
-            c == QLatin1Char('#'))
-            escaped += QLatin1Char('[') + c + QLatin1Char(']');
-        else
-            escaped += c;
-    }
-    return escaped;
+    return vb::LikeLiteral(text);
 }
 
 bool veyCombo::FindItem(const QString &text, QString &found, int searchType, const std::optional<Criteria> &criteria,
