@@ -4,6 +4,7 @@
 #include "appcore/TextHelpers.h"
 #include "herd/ImportFileChoice.h"
 #include "import/ImportModes.h"
+#include "import/ProgramStages.h"
 #include "vb/Format.h"
 #include "vb/VbError.h"
 #include "veyshared/Declarations.h"
@@ -18,7 +19,7 @@ namespace {
 
 ImportStages &defaultStages()
 {
-    static ImportStages stages;
+    static ImportStages stages = programImportStages();
     return stages;
 }
 

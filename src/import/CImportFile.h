@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -146,6 +147,20 @@ public:
     bool LivestockCreated() const { return !LivestockCreatedIDs.isEmpty(); }
     std::int32_t LiveCowsInHerd() const { return static_cast<std::int32_t>(LiveCowIDs.size()); }
 
+    // --- What the commit stages leave for one another and for the run's end ----------------------
+    struct CommitResults {
+        bool weightsChanged = false;              // an animal created, a birth date amended, a weighing written
+        bool calvingImported = false;             // the events stage wrote a calving
+        std::array<std::int32_t, 2> birthCounts{}; // mode 10: [0] calvings by the events stage, [1] births by the livestock stage
+        vb::Date lastEventDate;                   // latest event date the events stage wrote
+    };
+    CommitResults &Commit() { return m_commit; }
+    const CommitResults &Commit() const { return m_commit; }
+    void setLastRecordingImported(vb::Date date) { m_dtmLastRecordingImported = date; }
+    void setLastJohnesImported(vb::Date date) { m_dtmLastJohnesImported = date; }
+    vb::Date LastRecordingImported() const { return m_dtmLastRecordingImported; }
+    vb::Date LastJohnesImported() const { return m_dtmLastJohnesImported; }
+
     // --- Stages and shared objects --------------------------------------------------------------
     void setStage(const QString &member, ImportStage stage) { m_stages.insert(member, std::move(stage)); }
     // Runs the object's own stage, else the default one, or raises "<member> is not part of this build".
@@ -263,6 +278,7 @@ private:
     dao::Recordset m_rsLivestockReconciliation;
     QMap<QString, QString> m_eventFromTreatment;
     app::CShowProgress *m_cShowProgress = nullptr;
+    CommitResults m_commit;
 };
 
 // Adds the bull list of the program folder (SemenList.vey) to bulls under each bull's upper-cased

@@ -68,6 +68,15 @@ struct ImportRunData {
     std::int32_t processedLines = 0;
     bool blnNewAnimals = false;
     VariantMap dicRejectedAnimals, dicRejectedEvents, dicAmalgamatedEvents, dicUnmatchedAnimals, dicWarnings;
+    VariantMap dicJVR;                      // mode 3: the extract's own dictionary for the genealogy stage
+
+    // What the pre-import checks count and make for the commit stages.
+    std::int32_t lngTotAnimals = 0;
+    std::int32_t lngTotEvents = 0;
+    std::int32_t lngTotRecordings = 0;
+    std::int32_t lngTotJohnes = 0;
+    QMap<QString, std::int32_t> dicServiceSires; // upper-cased trimmed DSDesc -> DSIDNo of a service-sire item
+    bool blnFileHasRecordings = false;           // mode 18: the results file holds milk recordings
 };
 
 } // namespace import

@@ -1,0 +1,10 @@
+#include "import/ProgramStages.h"
+
+namespace import {
+
+bool CommitSequence(CImportFile &, ImportRunData &)
+{
+    stageNotBuilt(QStringLiteral("CommitSequence"));
+}
+
+} // namespace import

@@ -1,0 +1,10 @@
+#include "import/ProgramStages.h"
+
+namespace import {
+
+bool CreateEvents(CImportFile &, ImportRunData &)
+{
+    stageNotBuilt(QStringLiteral("CreateEvents"));
+}
+
+} // namespace import

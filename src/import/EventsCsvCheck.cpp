@@ -1,0 +1,10 @@
+#include "import/ProgramStages.h"
+
+namespace import {
+
+bool ValidUsageImportFile(CImportFile &, ImportRunData &)
+{
+    stageNotBuilt(QStringLiteral("ValidUsageImportFile"));
+}
+
+} // namespace import

@@ -1,0 +1,10 @@
+#include "import/ProgramStages.h"
+
+namespace import {
+
+bool CreateGenealogyRecords(CImportFile &, ImportRunData &)
+{
+    stageNotBuilt(QStringLiteral("CreateGenealogyRecords"));
+}
+
+} // namespace import

@@ -1,0 +1,10 @@
+#include "import/ProgramStages.h"
+
+namespace import {
+
+bool PreImportChecksStage(CImportFile &, ImportRunData &)
+{
+    stageNotBuilt(QStringLiteral("PreImportChecks"));
+}
+
+} // namespace import

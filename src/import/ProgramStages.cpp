@@ -1,0 +1,31 @@
+#include "import/ProgramStages.h"
+
+#include "vb/VbError.h"
+
+namespace import {
+
+void stageNotBuilt(const QString &member)
+{
+    throw vb::VbError(438, QStringLiteral("CImportFile"), member + QStringLiteral(" is not part of this build"));
+}
+
+ImportStages programImportStages()
+{
+    return {
+        {QStringLiteral("PreImportChecks"), PreImportChecksStage},
+        {QStringLiteral("CommitSequence"), CommitSequence},
+        {QStringLiteral("CreateLivestockRecords"), CreateLivestockRecords},
+        {QStringLiteral("CreateGenealogyRecords"), CreateGenealogyRecords},
+        {QStringLiteral("CreateEvents"), CreateEvents},
+        {QStringLiteral("CreateJohnesResults"), CreateJohnesResults},
+        {QStringLiteral("CreateRecordings"), CreateRecordings},
+        {QStringLiteral("UpdateSireStockItems"), UpdateSireStockItems},
+        {QStringLiteral("ValidUsageImportFile"), ValidUsageImportFile},
+        {QStringLiteral("ImportEventsCSVData"), ImportEventsCSVData},
+        {QStringLiteral("ImportEventsFromTreatments"), ImportEventsFromTreatments},
+        {QStringLiteral("CreateFeedRecords"), CreateFeedRecordsStage},
+        {QStringLiteral("EndOfRunReport"), EndOfRunReportStage},
+    };
+}
+
+} // namespace import

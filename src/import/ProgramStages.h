@@ -1,0 +1,40 @@
+#pragma once
+
+// The stages of the import run that this program builds, each under the member name the run asks
+// for. Every stage reads its arguments from the run data and the import object and leaves its
+// results there.
+
+#include "import/CImportFile.h"
+
+namespace import {
+
+// The program's own stages: the default stages of every import object.
+ImportStages programImportStages();
+
+// The stage of a member that is not part of this build (raises error 438 naming it).
+[[noreturn]] void stageNotBuilt(const QString &member);
+
+// Pre-import checks and animal matching (PreImportChecks.cpp).
+bool PreImportChecksStage(CImportFile &importer, ImportRunData &run);
+
+// The commit sequence and its stages (CommitSequence.cpp, LivestockCommit.cpp, GenealogyStage.cpp,
+// EventsCommit.cpp, RecordingsCommit.cpp, JohnesCommit.cpp, SireStockItems.cpp).
+bool CommitSequence(CImportFile &importer, ImportRunData &run);
+bool CreateLivestockRecords(CImportFile &importer, ImportRunData &run);
+bool CreateGenealogyRecords(CImportFile &importer, ImportRunData &run);
+bool CreateEvents(CImportFile &importer, ImportRunData &run);
+bool CreateJohnesResults(CImportFile &importer, ImportRunData &run);
+bool CreateRecordings(CImportFile &importer, ImportRunData &run);
+bool UpdateSireStockItems(CImportFile &importer, ImportRunData &run);
+
+// The events CSV file: its check and its reader, and the events made from treatments
+// (EventsCsvCheck.cpp, EventsCsvImport.cpp, EventsFromTreatments.cpp).
+bool ValidUsageImportFile(CImportFile &importer, ImportRunData &run);
+bool ImportEventsCSVData(CImportFile &importer, ImportRunData &run);
+bool ImportEventsFromTreatments(CImportFile &importer, ImportRunData &run);
+
+// After the commit: feed records (mode 40) and the end-of-run report.
+bool CreateFeedRecordsStage(CImportFile &importer, ImportRunData &run);
+bool EndOfRunReportStage(CImportFile &importer, ImportRunData &run);
+
+} // namespace import

@@ -1,0 +1,10 @@
+#include "import/ProgramStages.h"
+
+namespace import {
+
+bool CreateRecordings(CImportFile &, ImportRunData &)
+{
+    stageNotBuilt(QStringLiteral("CreateRecordings"));
+}
+
+} // namespace import

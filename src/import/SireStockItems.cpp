@@ -1,0 +1,10 @@
+#include "import/ProgramStages.h"
+
+namespace import {
+
+bool UpdateSireStockItems(CImportFile &, ImportRunData &)
+{
+    stageNotBuilt(QStringLiteral("UpdateSireStockItems"));
+}
+
+} // namespace import
