@@ -217,6 +217,10 @@ public:
     vb::Variant GetNominalField(const QString &code, const QString &column);
     // A column of the StockTypes row of a stock type; Null when there is no such row.
     vb::Variant GetSTField(const QString &stockType, const QString &column);
+    // The id of the built-in stock item of a fixed code ("B" calving, "V" weighing ...), 0 when
+    // the dataset has none. With a family letter an item whose DSLTypeUse names that family is
+    // preferred to one that names none; the item's description goes to description when asked.
+    std::int32_t GetDSFixedNo(const QString &code, const QString &family = QString(), QString *description = nullptr);
     // The number of stock locations of a stock type: its StockLocGroup rows, numbered 1 to N in
     // SLGNo order. The first argument is not read.
     std::int32_t MaxDSItemLocations(const vb::Variant &unused, const QString &stockType);

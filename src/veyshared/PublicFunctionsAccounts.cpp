@@ -95,6 +95,22 @@ vb::Variant PublicFunctions::GetSTField(const QString &stockType, const QString 
                       QStringLiteral("STType = ?"), {stockType});
 }
 
+std::int32_t PublicFunctions::GetDSFixedNo(const QString &code, const QString &family, QString *description)
+{
+    dao::Database &db = openDataset(g(), "GetDSFixedNo");
+    // An item made for the family first, then one for every family, then any; the lowest id of each.
+    dao::Recordset rs = db.openRecordset(
+        QStringLiteral("SELECT DSIDNo, DSDesc FROM Deadstock WHERE DSFixed = ? "
+                       "ORDER BY CASE WHEN ? <> '' AND instr(DSLTypeUse, ?) > 0 THEN 0 "
+                       "WHEN DSLTypeUse IS NULL OR DSLTypeUse = '' THEN 1 ELSE 2 END, DSIDNo"),
+        dao::RecordsetType::Snapshot, {code, family, family});
+    if (rs.eof())
+        return 0;
+    if (description)
+        *description = rs.value(1).isNull() ? QString() : rs.value(1).toString();
+    return rs.value(0).toLong();
+}
+
 std::int32_t PublicFunctions::MaxDSItemLocations(const vb::Variant &, const QString &stockType)
 {
     dao::Database &db = openDataset(g(), "MaxDSItemLocations");

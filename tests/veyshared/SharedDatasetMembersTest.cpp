@@ -151,3 +151,25 @@ TEST_F(SharedDatasetMembersTest, TempQueryIsDroppedWhenThere)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SharedDatasetMembersTest, FixedStockItemPrefersTheFamilysOwn)
+{
+    db().execute(QStringLiteral(
+        "CREATE TABLE Deadstock (DSIDNo LONG PRIMARY KEY, DSFixed TEXT, DSDesc TEXT, DSLTypeUse TEXT); "
+        "INSERT INTO Deadstock VALUES (5, 'B', 'CALVED', 'B'), (3, 'B', 'LAMBED', 'S'), (9, 'V', 'WEIGHED', NULL), "
+        "(4, 'V', 'WEIGHED (CATTLE)', 'B')"));
+    QString description;
+    const struct {
+        const char *code, *family;
+        std::int32_t id;
+    } cases[] = {{"B", "B", 5}, {"B", "S", 3}, {"V", "S", 9}, {"V", "B", 4}, {"V", "", 9}, {"Q", "B", 0}};
+    for (const auto &c : cases)
+        EXPECT_EQ(pf().GetDSFixedNo(QString::fromLatin1(c.code), QString::fromLatin1(c.family)), c.id)
+            << c.code << c.family;
+    EXPECT_EQ(pf().GetDSFixedNo(QStringLiteral("B"), QStringLiteral("S"), &description), 3);
+    EXPECT_EQ(description, QStringLiteral("LAMBED"));
+}
+
+} // namespace
