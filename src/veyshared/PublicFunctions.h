@@ -93,8 +93,11 @@ public:
     std::int32_t GetNOTRECORDEDNAID(bool &create);
     // SLGNo of the group of that description and type; 0 when there is none.
     std::int32_t GetSLGID(const QString &description, const QString &type);
-    // The groups of a stock type (every group but the named NR ones when empty), as a dynaset.
-    void LoadLSGroups(dao::Recordset &groups, const QString &stockType);
+    // The groups of a stock type (every group but the named NR ones when empty; a family's groups
+    // for a one-letter family), as a dynaset that takes new rows. The third argument is not read;
+    // the fourth asks for rows to be added, which every form allows.
+    void LoadLSGroups(dao::Recordset &groups, const QString &stockType, const vb::Variant &unused = vb::Variant(),
+                      bool forAdding = false);
     bool HaveNoRealBovines();
     // Raises 3261 when another program holds the dataset's CONTROL lock.
     void TestDataAccessForMobileSynch(const QString &path);

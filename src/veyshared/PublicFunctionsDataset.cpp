@@ -150,12 +150,16 @@ std::int32_t PublicFunctions::GetSLGID(const QString &description, const QString
     return id.isNull() ? 0 : id.toLong();
 }
 
-void PublicFunctions::LoadLSGroups(dao::Recordset &groups, const QString &stockType)
+void PublicFunctions::LoadLSGroups(dao::Recordset &groups, const QString &stockType, const vb::Variant &, bool)
 {
     dao::Database &db = dataset(g(), "LoadLSGroups");
     if (stockType.isEmpty())
         groups = db.openRecordset(QStringLiteral("SELECT * FROM StockLocGroup WHERE SLGType <> 'NR' ORDER BY SLGNo"),
                                   dao::RecordsetType::Dynaset);
+    else if (stockType.size() == 1)
+        groups = db.openRecordset(
+            QStringLiteral("SELECT * FROM StockLocGroup WHERE substr(SLGType, 1, 1) = ? ORDER BY SLGNo"),
+            dao::RecordsetType::Dynaset, {stockType});
     else
         groups = db.openRecordset(QStringLiteral("SELECT * FROM StockLocGroup WHERE SLGType = ? ORDER BY SLGNo"),
                                   dao::RecordsetType::Dynaset, {stockType});
