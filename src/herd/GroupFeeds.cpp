@@ -102,8 +102,11 @@ void AddGroupFeed(const vb::Dictionary<> &groups, const std::vector<GroupFeedLin
             if (WholeOf(line.days) <= 0)
                 throw vb::VbError(kRefused, QStringLiteral("AddGroupFeed"),
                                   QStringLiteral("Season feed of no days for item ") + TextOf(line.item));
+    const auto &g = vey::program().g;
+    if (!g || !g->DBDll || !g->DBDll->isOpen())
+        throw vb::VbError(91, QStringLiteral("AddGroupFeed"), QStringLiteral("Object variable or With block variable not set"));
     OwnLock lock(!options.noLock);
-    dao::Database &db = *vey::program().g->DBDll;
+    dao::Database &db = *g->DBDll;
     dao::Transaction together(db);
     const bool drawn = options.groupUsageNo == 0;
     const std::int32_t number =

@@ -16,12 +16,23 @@ AddGroupFeedFunction &installedAddGroupFeed()
     return function;
 }
 
+void herdAddGroupFeed(const vb::Dictionary<> &groups, const std::vector<vey::ValueArray> &feeds,
+                      const GroupFeedCall &call)
+{
+    std::vector<herd::GroupFeedLine> lines;
+    lines.reserve(feeds.size());
+    for (const vey::ValueArray &feed : feeds) {
+        const auto column = [&feed](int element) { return element <= feed.upperBound() ? feed[element] : vb::Variant(); };
+        lines.push_back({column(1), column(2), column(3), column(4), column(5), column(6), column(7), column(8),
+                         column(9)});
+    }
+    herd::AddGroupFeed(groups, lines, call);
+}
+
 void addGroupFeed(const FeedBatch &batch)
 {
-    const AddGroupFeedFunction &function = installedAddGroupFeed();
-    if (!function)
-        throw vb::VbError(438, QStringLiteral("AddGroupFeed"),
-                          QStringLiteral("AddGroupFeed is not available: no implementation is installed"));
+    const AddGroupFeedFunction &installed = installedAddGroupFeed();
+    const AddGroupFeedFunction function = installed ? installed : AddGroupFeedFunction(herdAddGroupFeed);
     GroupFeedCall call;
     call.noLock = true;
     call.groupUsageNo = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "herd/GroupFeeds.h"
 #include "vb/Dictionary.h"
 #include "veyshared/ValueArray.h"
 
@@ -23,16 +24,11 @@ struct FeedBatch {
 using FeedBatches = vb::Dictionary<FeedBatch>;
 
 // How the import asks for one batch to be recorded.
-struct GroupFeedCall {
-    bool noLock = false;           // the caller holds the CONTROL lock already
-    std::int32_t groupUsageNo = 0; // 0: numbered from the CONTROL row's next group-usage number
-    bool season = false;           // one numbered season of actual quantities
-    bool fixedLength = false;      // every feed ends after its days
-};
+using GroupFeedCall = herd::GroupFeedOptions;
 
-// The herd-record writer of group feeds lives with the other usage writers; the import reaches it
-// through this installed function. While none is installed a call raises error 438 naming
-// AddGroupFeed. Installing hands back the former one (an empty function uninstalls).
+// The writer of one batch: the herd records' group-feed writer (herd::AddGroupFeed, each feed
+// line's nine columns in its order) unless another is installed. Installing hands back the former
+// one; an empty function puts the herd writer back.
 using AddGroupFeedFunction = std::function<void(const vb::Dictionary<> &groups,
                                                 const std::vector<vey::ValueArray> &feeds, const GroupFeedCall &call)>;
 AddGroupFeedFunction setAddGroupFeed(AddGroupFeedFunction function);

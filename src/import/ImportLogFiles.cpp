@@ -35,11 +35,20 @@ void settleLogFolder(CImportFile &importer, const QString &defaultFolder)
                           QStringLiteral("Path not found: ") + importer.ErrorLogDirectory);
 }
 
-void deleteOldLogs(const QString &folder)
+// Earlier logs of the same kind go: those whose name starts as the built name does up to its
+// stamp (a caller-set name: that one file). Other logs of the folder stay. Names are compared as
+// text, so a dataset name with wildcard characters matches only itself.
+void deleteEarlierLogs(const QString &folder, const QString &prefix, bool wholeName)
 {
-    const QFileInfoList logs = QDir(folder).entryInfoList({QStringLiteral("*.LOG")}, QDir::Files | QDir::Hidden,
+    const QFileInfoList logs = QDir(folder).entryInfoList({QLatin1Char('*') + kLogExtension}, QDir::Files | QDir::Hidden,
                                                            QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo &log : logs) {
+        const QString name = log.fileName();
+        const QString stem = name.left(name.size() - kLogExtension.size());
+        const bool sameKind = wholeName ? stem.compare(prefix, Qt::CaseInsensitive) == 0
+                                        : stem.startsWith(prefix, Qt::CaseInsensitive);
+        if (!sameKind)
+            continue;
         if (!QFile::remove(log.absoluteFilePath()))
             throw vb::VbError(75, QStringLiteral("OpenImportLogFile"),
                               QStringLiteral("Path/File access error: ") + log.absoluteFilePath());
@@ -54,10 +63,15 @@ std::unique_ptr<vey::AnsiTextFile> OpenImportLogFile(CImportFile &importer, cons
                                                      const QString &middlePart)
 {
     settleLogFolder(importer, defaultFolder);
-    if (importer.ErrorLogFileName().isEmpty())
-        importer.setErrorLogFileName(dataSetName() + QLatin1Char('_') + middlePart +
-                                     vey::clock().now().toString(QStringLiteral("yyyyMMddHHmm")));
-    deleteOldLogs(importer.ErrorLogDirectory);
+    const bool callerSetName = !importer.ErrorLogFileName().isEmpty();
+    if (!callerSetName) {
+        importer.setErrorLogFileName(dataSetName() + QLatin1Char('_') + middlePart);
+        const QString prefix = importer.ErrorLogFileName(); // as the setter cleaned it
+        importer.setErrorLogFileName(prefix + vey::clock().now().toString(QStringLiteral("yyyyMMddHHmm")));
+        deleteEarlierLogs(importer.ErrorLogDirectory, prefix, false);
+    } else {
+        deleteEarlierLogs(importer.ErrorLogDirectory, importer.ErrorLogFileName(), true);
+    }
     return std::make_unique<vey::AnsiTextFile>(ImportLogPath(importer));
 }
 

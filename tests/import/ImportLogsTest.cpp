@@ -84,15 +84,31 @@ TEST_F(ImportLogsTest, LogFolderAndNameRules)
     RejectedEvents events;
     events.add(3, QStringList{QStringLiteral("Bad date")});
 
-    // An existing folder is kept and cleared of its logs; a caller's name is used as it stands.
+    // An existing folder is kept with its other logs; a caller's name is used as it stands and
+    // replaces only its own file.
+    program.write(QStringLiteral("Logs here/payroll_march.LOG"), "older run");
     auto importer = importerOf(1006);
     importer->ErrorLogDirectory = existing;
     importer->setErrorLogFileName(QStringLiteral("Payroll/March"));
     import::WriteEmployeeHoursLog(*importer, &events);
     EXPECT_EQ(importer->ErrorLogDirectory, existing);
     EXPECT_EQ(QDir(existing).entryList(QDir::Files, QDir::Name),
-              (QStringList{QStringLiteral("Payroll_March.LOG"), QStringLiteral("keep.TXT")}));
+              (QStringList{QStringLiteral("Payroll_March.LOG"), QStringLiteral("keep.TXT"), QStringLiteral("old1.LOG"),
+                           QStringLiteral("old2.log")}));
     EXPECT_TRUE(QFileInfo(existing + QStringLiteral("/sub.LOG")).isDir());
+
+    // A built name clears the earlier logs of its kind and dataset only.
+    const QString payroll = program.path(QStringLiteral("Import/Payroll"));
+    program.write(QStringLiteral("Import/Payroll/Live1__EmployeeHoursImport_202402011200.LOG"), "earlier");
+    program.write(QStringLiteral("Import/Payroll/Live2__EmployeeHoursImport_202402011200.LOG"), "other dataset");
+    program.write(QStringLiteral("Import/Payroll/UsageImportError.LOG"), "other kind");
+    auto again = importerOf(1006);
+    again->ErrorLogDirectory.clear();
+    import::WriteEmployeeHoursLog(*again, &events);
+    EXPECT_EQ(QDir(payroll).entryList(QDir::Files, QDir::Name),
+              (QStringList{QStringLiteral("Live1__EmployeeHoursImport_202403051407.LOG"),
+                           QStringLiteral("Live2__EmployeeHoursImport_202402011200.LOG"),
+                           QStringLiteral("UsageImportError.LOG")}));
 
     // A built name turns the dataset name's separators into "_"; an empty folder gets the default.
     programObjects->g->g_strCurrentDataSetName = QStringLiteral("Farm/North\\Live");

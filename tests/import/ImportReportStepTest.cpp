@@ -119,7 +119,7 @@ TEST_F(ImportReportStepTest, FeedRecordsThroughAnAttachedRelay)
 
 TEST_F(ImportReportStepTest, FeedRecordsOnlyInTheFeedingMode)
 {
-    // Nothing installed: any mode but 40 never reaches the writer, and 40 names what is missing.
+    // The herd writer: any mode but 40 never reaches it; 40 does, and it needs an open dataset.
     for (const std::int32_t mode : {3, 10, 39, 41, 1006}) {
         import::CImportFile importer;
         importer.Init(mode);
@@ -133,8 +133,7 @@ TEST_F(ImportReportStepTest, FeedRecordsOnlyInTheFeedingMode)
         import::CreateFeedRecords(feeding, batches(1));
         ADD_FAILURE() << "no error raised";
     } catch (const vb::VbError &error) {
-        EXPECT_EQ(error.number(), 438);
-        EXPECT_TRUE(error.description().contains(QStringLiteral("AddGroupFeed")));
+        EXPECT_EQ(error.number(), 91) << error.description().toStdString();
     }
 }
 
