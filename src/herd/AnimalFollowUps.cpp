@@ -3,14 +3,15 @@
 #include "appcore/DLLFunctions.h"
 #include "vb/VbError.h"
 #include "veyanimals/CAniHandling.h"
+#include "veyanimals/HerdHelpers.h"
 
 namespace herd {
 
 namespace {
 
-[[noreturn]] void missing(const QString &member)
+std::shared_ptr<veyanimals::CAniHandling> aniHandling()
 {
-    throw vb::VbError(vb::err::InvalidCall, member, member + QStringLiteral(" is not part of this program yet."));
+    return app::LoadDLLClassAs<veyanimals::CAniHandling>(QStringLiteral("VeyAnimals.dll"), QStringLiteral("CAniHandling"));
 }
 
 std::shared_ptr<AnimalFollowUps> &installed()
@@ -21,21 +22,19 @@ std::shared_ptr<AnimalFollowUps> &installed()
 
 } // namespace
 
-void AnimalFollowUps::GatherFertilityData(std::int32_t, const QString &)
+void AnimalFollowUps::GatherFertilityData(std::int32_t lsid, const QString &family)
 {
-    missing(QStringLiteral("CAniHandling.GatherFertilityData"));
+    aniHandling()->GatherFertilityData(vb::Variant(), lsid, family);
 }
 
-void AnimalFollowUps::SetLivestockDaysAtRisk(std::int32_t) { missing(QStringLiteral("CAniHandling.SetLivestockDaysAtRisk")); }
+void AnimalFollowUps::SetLivestockDaysAtRisk(std::int32_t lsid) { aniHandling()->SetLivestockDaysAtRisk(vb::Variant(), lsid); }
 
 void AnimalFollowUps::CalculateAnimalWeights(std::int32_t lsid, const QString &stockType)
 {
-    auto handling = app::LoadDLLClassAs<veyanimals::CAniHandling>(QStringLiteral("VeyAnimals.dll"),
-                                                                  QStringLiteral("CAniHandling"));
-    handling->CalculateAnimalWeights(lsid, stockType);
+    aniHandling()->CalculateAnimalWeights(lsid, stockType);
 }
 
-void AnimalFollowUps::UpdateRecordings(std::int32_t) { missing(QStringLiteral("CAniFunctions.UpdateRecordings")); }
+void AnimalFollowUps::UpdateRecordings(std::int32_t lsid) { veyanimals::CAniFunctions().UpdateRecordings(lsid); }
 
 void setAnimalFollowUps(std::shared_ptr<AnimalFollowUps> followUps)
 {

@@ -7,8 +7,8 @@
 namespace herd {
 
 // The herd object library's per-animal follow-ups after a new movement, reached through an
-// installed service. The default recalculates weights through CAniHandling and raises error 5
-// naming the member for the others, which the herd object model provides.
+// installed service (tests install recorders). The default is the animals library's own
+// CAniHandling and CAniFunctions.
 class AnimalFollowUps {
 public:
     virtual ~AnimalFollowUps() = default;
