@@ -106,11 +106,6 @@ private:
 
     // The Load.
     bool ProcessImportData();
-    bool RunImport();
-    void DiscardNewDataSet();
-    void putDatasetFileInPlace(const QString &chosen, const QString &working);
-    void showFarmDetails(std::int32_t liveCows);
-    QString workingDataSetPath() const;
 
     // The Output.
     bool ExportAnalysisData();
@@ -132,7 +127,6 @@ private:
     QString m_strDataSetUID;
     int m_intFarmDetailLine = 0;
     std::int32_t m_lngStageSize = 0;
-    QStringList m_unpackedFiles; // files this Load unpacked into Spool
     int m_mergedFiles = 0;
     MainWindowLinks m_links;
 

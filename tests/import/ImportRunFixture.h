@@ -5,6 +5,7 @@
 #include "dao/DataTemplate.h"
 #include "dao/Database.h"
 #include "import/CImportFile.h"
+#include "import/ProgramStages.h"
 #include "import/ImportRunData.h"
 #include "support/TestSupport.h"
 #include "vb/DateFunctions.h"
@@ -34,7 +35,7 @@ protected:
     }
     void TearDown() override
     {
-        import::setDefaultImportStages({});
+        import::setDefaultImportStages(import::programImportStages());
         g().DBDll->close();
     }
     static vey::Declarations &g() { return *vey::program().g; }

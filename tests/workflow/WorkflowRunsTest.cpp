@@ -5,8 +5,11 @@
 #include "datasets/DataDate.h"
 #include "datasets/DatasetOverview.h"
 #include "import/CImportFile.h"
+#include "import/ImportModes.h"
+#include "import/ProgramStages.h"
 #include "support/TestSupport.h"
 #include "vb/DateFunctions.h"
+#include "vb/Format.h"
 #include "herdsim/HerdSimulator.h"
 #include "veyshared/Clock.h"
 #include "veyshared/Declarations.h"
@@ -14,6 +17,7 @@
 #include "veyshared/FileDialogService.h"
 #include "veyshared/MessageService.h"
 #include "veyshared/ProgramObjects.h"
+#include "workflow/LoadRun.h"
 #include "workflow/MergeRun.h"
 #include "workflow/OutputRun.h"
 
@@ -48,7 +52,7 @@ protected:
 
     void TearDown() override
     {
-        import::setDefaultImportStages({});
+        import::setDefaultImportStages(import::programImportStages());
         datasets::CloseProgramDataSet();
         vey::setClock(std::make_shared<vey::SystemClock>());
         vey::setMessageService(std::make_shared<vey::ScriptedMessageService>());
@@ -66,6 +70,53 @@ protected:
     std::shared_ptr<vey::FixedClock> clock =
         std::make_shared<vey::FixedClock>(QDateTime(QDate(2024, 5, 20), QTime(10, 0)));
 };
+
+TEST_F(WorkflowRunsTest, LoadOfADatasetFileOpensItsWorkingCopyAndNamesTheFarm)
+{
+    datasets::CloseProgramDataSet();
+    ASSERT_TRUE(QFile::copy(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + QLatin1Char('/') +
+                                QString::fromLatin1(dao::kDataTemplateFileName),
+                            programFolder.path(QString::fromLatin1(dao::kDataTemplateFileName))));
+    const QString broken = inputs.write(QStringLiteral("Broken.QDZ"), "not an archive");
+
+    const struct {
+        QString file;
+        bool loads;
+    } cases[] = {{inputs.path(QStringLiteral("Herd.QDF")), true}, {broken, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        messages->clear();
+        import::CImportFile importer;
+        importer.Init(import::kModeJVR);
+        importer.setImportFile(c.file);
+        QStringList captions;
+        std::vector<bool> cursor;
+        workflow::LoadRun run(importer, {[&captions](const QString &, const QString &detail) { captions << detail; },
+                                         [&cursor](bool on) { cursor.push_back(on); }});
+        EXPECT_EQ(run.process(import::kModeFamilyDataset), c.loads) << messages->prompts().join('\n').toStdString();
+        const QString working = programFolder.path(QStringLiteral("Spool/") + run.dataSetName() + QStringLiteral(".CDF"));
+        if (!c.loads) {
+            EXPECT_EQ(messages->prompts(), QStringList{QStringLiteral("Error 122 (Unable to uncompress datafile) in "
+                                                                      "procedure ProcessImportData of Form frmMain")})
+                << messages->prompts().join('\n').toStdString();
+            EXPECT_EQ(cursor, std::vector<bool>{false});
+            EXPECT_FALSE(QFileInfo::exists(working));
+            EXPECT_EQ(g().DBDll, nullptr);
+            continue;
+        }
+        EXPECT_TRUE(messages->prompts().isEmpty());
+        EXPECT_TRUE(QFileInfo::exists(working));
+        ASSERT_NE(g().DBDll, nullptr);
+        EXPECT_EQ(g().DBDll->scalar(QStringLiteral("SELECT CFYQUID FROM CONTROL")).toString(), run.dataSetUID());
+        const QStringList lines = run.farmDetails();
+        ASSERT_GE(lines.size(), 7);
+        EXPECT_EQ(lines[1], run.dataSetUID());
+        EXPECT_TRUE(lines[5].endsWith(QStringLiteral(" in herd"))) << lines[5].toStdString();
+        EXPECT_EQ(lines.last(), QStringLiteral("Last Action: ") + vb::formatDate(g().g_dtmToday, QStringLiteral("dd/mm/yyyy")));
+        EXPECT_TRUE(captions.contains(QStringLiteral("Compress Dataset")));
+        datasets::CloseProgramDataSet();
+    }
+}
 
 TEST_F(WorkflowRunsTest, OutputWritesTheCsvAndRemembersItsFolder)
 {

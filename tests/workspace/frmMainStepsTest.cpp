@@ -3,6 +3,7 @@
 
 #include "controls/frmGetParams.h"
 #include "import/CImportFile.h"
+#include "import/ProgramStages.h"
 #include "import/ImportRunData.h"
 #include "veyshared/FileAndPath.h"
 #include "workspace/frmMain.h"
@@ -51,7 +52,7 @@ protected:
     }
     void TearDown() override
     {
-        import::setDefaultImportStages({});
+        import::setDefaultImportStages(import::programImportStages());
         frmMain::setExportDateAsker(previousAsker);
         window.reset();
         MainWindowFixture::TearDown();

@@ -6,6 +6,7 @@
 #include "controls/veyCombo.h"
 #include "dao/Recordset.h"
 #include "import/CImportFile.h"
+#include "import/ProgramStages.h"
 #include "import/ImportRunData.h"
 #include "support/TestSupport.h"
 #include "veyanimals/HerdObjects.h"
@@ -552,7 +553,7 @@ class frmMainImportTest : public frmMainTest {
 protected:
     void TearDown() override
     {
-        import::setDefaultImportStages({});
+        import::setDefaultImportStages(import::programImportStages());
         frmMainTest::TearDown();
     }
     // The commit sequence as the test gives it; the end-of-run report does nothing.

@@ -1,0 +1,331 @@
+#include "workflow/LoadRun.h"
+
+#include "appcore/Messages.h"
+#include "dao/Database.h"
+#include "dao/QueryIndexes.h"
+#include "dao/Recordset.h"
+#include "datasets/DataDate.h"
+#include "datasets/DataSetCreation.h"
+#include "datasets/DatasetArchive.h"
+#include "datasets/DatasetOverview.h"
+#include "datasets/DatasetSettings.h"
+#include "datasets/DatasetVersion.h"
+#include "datasets/LiveCowCount.h"
+#include "datasets/LoadDataSet.h"
+#include "datasets/SpoolFolder.h"
+#include "import/CImportFile.h"
+#include "import/ImportModes.h"
+#include "vb/DateFunctions.h"
+#include "vb/Format.h"
+#include "vb/VbError.h"
+#include "veyshared/Clock.h"
+#include "veyshared/Declarations.h"
+#include "veyshared/FileAndPath.h"
+#include "veyshared/FolderAndFile.h"
+#include "veyshared/MessageService.h"
+#include "veyshared/ProgramObjects.h"
+#include "veyshared/PublicFunctions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace workflow {
+
+namespace {
+
+const QString kWorkingBase = QStringLiteral("Live");
+
+// Puts a copy of the dataset file in place, compacted in the same pass (VACUUM INTO). A file that
+// SQLite cannot copy so is copied as it stands, and the open that follows reports it as before.
+void copyCompacted(const QString &source, const QString &target)
+{
+    QFile::remove(target);
+    try {
+        auto db = dao::Database::open(source, dao::Database::OpenMode::ReadOnly);
+        db->compactInto(target);
+        db->close();
+        return;
+    } catch (const vb::VbError &) {
+        QFile::remove(target);
+    }
+    if (!QFile::copy(source, target))
+        throw vb::VbError(75, QStringLiteral("ProcessData"), QStringLiteral("Path/File access error"));
+    QFile(target).setPermissions(QFile(target).permissions() | QFileDevice::WriteOwner);
+}
+
+// Compacts the closed working dataset, unless it is compact already: a dataset file put in place
+// was compacted as it was copied, and keeps no free pages unless its opening changed it.
+void compactWorkingDataSet(const QString &working, bool copiedCompacted)
+{
+    if (copiedCompacted) {
+        auto db = dao::Database::open(working);
+        const bool compact = db->scalar(QStringLiteral("PRAGMA freelist_count")).toLong() == 0;
+        db->close();
+        if (compact)
+            return;
+    }
+    dao::Database::compactFile(working);
+}
+
+// Opens the working dataset as the program's; a dataset that does not open ends the Load.
+// Its messages name the file the user chose, not the working copy.
+void openWorkingDataSet(QString path, bool reopen, const QString &shown)
+{
+    datasets::LoadDataSetOptions options;
+    options.reopen = reopen;
+    options.shownName = shown;
+    bool messageShown = false;
+    const bool opened = datasets::LoadDataSet(datasets::openDataset(), path, options, messageShown);
+    if (!opened || !datasets::openDataset().isSet())
+        throw vb::VbError(987, QStringLiteral("ProcessData"), QStringLiteral("Unable to open datafile"));
+}
+
+// Why no working dataset could be made: most often a data template that is missing or damaged.
+QString creationRefusal()
+{
+    if (!datasets::DataTemplateUsable())
+        return QStringLiteral("Sorry - can't create dataset for ") + kWorkingBase +
+               QStringLiteral(" - the data template is missing or damaged.\r\n\r\nIt was looked for as '") +
+               QDir::toNativeSeparators(datasets::DataTemplatePath()) + QStringLiteral("'.");
+    return QStringLiteral("Sorry - can't create dataset for ") + kWorkingBase + QStringLiteral(" - it already exists!");
+}
+
+const QString &programName() { return vey::program().g->g_strProgName; }
+
+} // namespace
+
+LoadRun::LoadRun(import::CImportFile &importer, Listener listener)
+    : m_importer(importer), m_listener(std::move(listener))
+{
+}
+
+void LoadRun::captions(const QString &caption, const QString &detail) const
+{
+    if (m_listener.captions)
+        m_listener.captions(caption, detail);
+}
+
+void LoadRun::waitCursor(bool on) const
+{
+    if (m_listener.waitCursor)
+        m_listener.waitCursor(on);
+}
+
+QString LoadRun::workingDataSetPath() const
+{
+    return datasets::SpoolFolder() + QLatin1Char('/') + m_dataSetName + QStringLiteral(".CDF");
+}
+
+bool LoadRun::process(std::int32_t mode)
+{
+    m_unpackedFiles.clear();
+    const QString chosen = m_importer.ImportFile();
+    // A dataset file's working copy is known to the user by the file chosen.
+    const QString shown = mode == import::kModeFamilyDataset ? chosen : QString();
+    try {
+        vey::program().fp->checkBackupDir(QStringLiteral("Spool"));
+        datasets::CreateNewDataSetArgs args;
+        args.baseName = kWorkingBase;
+        args.noConfirmation = true;
+        args.refuseIfExists = false;
+        args.defaultName = kWorkingBase;
+        args.folder = datasets::SpoolFolder() + QLatin1Char('/');
+        bool refused = false, exists = false;
+        if (!datasets::CreateNewDataSet(args, m_dataSetName, refused, exists)) {
+            waitCursor(false);
+            app::AppMsgBox(creationRefusal(), vey::mb::Exclamation, programName());
+            discardNewDataSet();
+            return false;
+        }
+        const QString working = workingDataSetPath();
+
+        if (mode == import::kModeFamilyDataset) {
+            putDatasetFileInPlace(chosen, working);
+            if (datasets::DataVersionIsNewer(working))
+                throw vb::VbError(453, QString(),
+                                  QStringLiteral("The data you are trying to use appears to have been created on a "
+                                                 "newer version of the program\r\nPlease update your version of ") +
+                                      programName() + QStringLiteral(" and try again."));
+        }
+
+        datasets::CloseProgramDataSet();
+        captions(m_importer.ImportTag() + QStringLiteral(" Import"), QStringLiteral("Creating New Dataset"));
+        openWorkingDataSet(working, false, shown);
+        dao::addQueryIndexes(*datasets::openDataset().db());
+        captions({}, QStringLiteral("Prepare Data Import......"));
+
+        switch (mode) {
+        case import::kModeFamilyDataset:
+            readHomeFarm();
+            break;
+        case import::kModeJVR: {
+            captions({}, QStringLiteral("Extracting JVR Data......"));
+            QString extracted, message;
+            if (!datasets::ExtractJVRFile(chosen, extracted, message) || extracted.isEmpty()) {
+                waitCursor(false);
+                app::AppMsgBox(message, vey::mb::Exclamation, programName());
+                discardNewDataSet();
+                return false;
+            }
+            m_importer.setImportFile(extracted);
+            if (!runImport())
+                return false;
+            break;
+        }
+        case 4:
+        case 8:
+        case 9:
+        case 16:
+        case 20:
+            if (!runImport())
+                return false;
+            break;
+        default:
+            break;
+        }
+        if (mode != import::kModeFamilyDataset)
+            m_liveCows = m_importer.LiveCowsInHerd();
+        finalise(mode, working, shown);
+        return true;
+    } catch (const vb::VbError &error) {
+        waitCursor(false);
+        QString description = error.description();
+        if (!m_dataSetName.isEmpty() && !shown.isEmpty())
+            description.replace(workingDataSetPath(), shown);
+        app::AppMsgBox(QStringLiteral("Error %1 (%2) in procedure ProcessImportData of Form frmMain")
+                           .arg(app::ShownErrorNumber(error.number()))
+                           .arg(description),
+                       vey::mb::Critical, programName());
+        discardNewDataSet();
+        return false;
+    }
+}
+
+// The herd details of a dataset file come from its home farm.
+void LoadRun::readHomeFarm()
+{
+    dao::Recordset home = datasets::openDataset().db()->openRecordset(
+        QStringLiteral("SELECT * FROM Customers WHERE INSTR(NARecType, '^') > 0"), dao::RecordsetType::Snapshot);
+    if (home.eof())
+        return;
+    auto text = [&home](const char *column) {
+        const vb::Variant v = home.value(QString::fromLatin1(column));
+        return v.isNull() ? QString() : v.toString();
+    };
+    import::CHerdDetails &herd = m_importer.HerdDetails();
+    herd.HerdName1 = text("NABusName");
+    herd.HerdNumber = text("NAMAFFHold");
+    herd.ContactName = text("NAName");
+    herd.HerdAddress1 = text("NAAdd1");
+    home.close();
+    m_liveCows = datasets::CountLiveCowsInDataSet();
+}
+
+// Where the data came from and when, the dataset's identity, then the dataset compacted and
+// opened again as the program's.
+void LoadRun::finalise(std::int32_t mode, const QString &working, const QString &shown)
+{
+    captions(QStringLiteral("Finalising Import"), QStringLiteral("Compress Dataset"));
+    const QString source = m_importer.ImportFile();
+    const vb::Date today = vb::fromQDate(vey::clock().today());
+    datasets::openDataset().db()->execute(
+        QStringLiteral("UPDATE CONTROL SET CFYQDataSourceLastWritten = ?, CFYQDataSourceLocation = ?, "
+                       "CFYQDataSource = ?, CFYQCreatedDate = ?, CFYQLastRefreshDate = ?"),
+        {vb::fromQDateTime(QFileInfo(source).lastModified()), source.trimmed(), QString::number(mode), today, today});
+
+    datasets::DataSetOverviewFields fields;
+    fields.businessName = true;
+    m_dataSetUID = datasets::GetDataSetOverview(working, fields).section(QLatin1Char('|'), 0, 0);
+
+    datasets::CloseProgramDataSet();
+    compactWorkingDataSet(working, mode == import::kModeFamilyDataset);
+    openWorkingDataSet(working, true, shown);
+    datasets::openDataset().db()->execute(QStringLiteral("UPDATE CONTROL SET CFYQUID = ?"), {m_dataSetUID});
+    datasets::openDataset().db()->execute(QStringLiteral("UPDATE CONTROL SET CFDataVerNo = '999999.1.0'"));
+    datasets::SetDataDate();
+}
+
+void LoadRun::putDatasetFileInPlace(const QString &chosen, const QString &working)
+{
+    QString source = chosen;
+    if (chosen.endsWith(QLatin1Char('z'), Qt::CaseInsensitive)) {
+        QString reason;
+        if (!datasets::UnZipFile(chosen, datasets::SpoolFolder(), true, &m_unpackedFiles, &reason))
+            throw vb::VbError(122, QStringLiteral("ProcessData"),
+                              QStringLiteral("Unable to uncompress datafile") +
+                                  (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason));
+        // Only what this archive unpacked is looked at: the working dataset's own name never
+        // shadows a member, whatever the archive is called.
+        QString refusal;
+        source = datasets::ArchiveDataset(m_unpackedFiles, vey::SplitFolderAndFile(chosen).fileName, refusal);
+        if (source.isEmpty())
+            throw vb::VbError(122, QStringLiteral("ProcessData"), refusal);
+        if (QFileInfo(source).absoluteFilePath() == QFileInfo(working).absoluteFilePath())
+            return;
+    }
+    // A hot journal beside the file (an interrupted transaction) must come along and be settled, so
+    // such a file is copied as it stands; any other is copied and compacted in one pass.
+    if (QFileInfo::exists(datasets::JournalOf(source))) {
+        if (!datasets::CopyDatasetFile(source, working))
+            throw vb::VbError(75, QStringLiteral("ProcessData"), QStringLiteral("Path/File access error"));
+    } else {
+        copyCompacted(source, working);
+    }
+    if (source != chosen) {
+        // The unpacked member has become the working dataset.
+        QFile::remove(source);
+        QFile::remove(datasets::JournalOf(source));
+    }
+}
+
+bool LoadRun::runImport()
+{
+    captions({}, QStringLiteral("Importing File Data......"));
+    m_importer.Enterprise = QStringLiteral("B1");
+    m_importer.SuppressMessages = true;
+    m_importer.setStage(QStringLiteral("SetETagParameters"), [](import::CImportFile &, import::ImportRunData &) {
+        datasets::SetETagParameters();
+        return true;
+    });
+    bool quit = false;
+    QString error = QStringLiteral("EMPTY");
+    if (m_importer.ImportFileData(false, quit, nullptr, 1, error, false))
+        return true;
+    discardNewDataSet();
+    waitCursor(false);
+    app::AppMsgBox(QStringLiteral("Sorry - import of ") + m_importer.ImportTag() + QStringLiteral(" data has failed."),
+                   vey::mb::Critical, programName());
+    waitCursor(true);
+    return false;
+}
+
+void LoadRun::discardNewDataSet()
+{
+    datasets::CloseProgramDataSet();
+    if (!m_dataSetName.isEmpty()) {
+        QFile::remove(workingDataSetPath());
+        QFile::remove(datasets::JournalOf(workingDataSetPath()));
+    }
+    // Whatever this Load unpacked goes with it, the JVR extract included.
+    for (const QString &file : std::as_const(m_unpackedFiles))
+        QFile::remove(file);
+    m_unpackedFiles.clear();
+    datasets::RemoveJVRExtract();
+}
+
+QStringList LoadRun::farmDetails() const
+{
+    const vey::Declarations &g = *vey::program().g;
+    const vey::PublicFunctions &pf = *vey::program().pf;
+    const import::CHerdDetails &herd = m_importer.HerdDetails();
+    QStringList lines{herd.HerdName1, m_dataSetUID, herd.HerdNumber, herd.ContactName, herd.HerdAddress1,
+                      QString::number(m_liveCows) + QLatin1Char(' ') +
+                          pf.DoPlural(m_liveCows, QStringLiteral("live cow"), true) + QStringLiteral(" in herd")};
+    if (g.g_dtmLastRecordingDate.serial > 0)
+        lines << QStringLiteral("Last Rec: ") + vb::formatDate(g.g_dtmLastRecordingDate, QStringLiteral("dd/mm/yyyy"));
+    lines << QStringLiteral("Last Action: ") + vb::formatDate(g.g_dtmToday, QStringLiteral("dd/mm/yyyy"));
+    return lines;
+}
+
+} // namespace workflow
