@@ -13,6 +13,7 @@
 #include "datasets/LoadDataSet.h"
 
 #include <QUuid>
+#include <memory>
 
 namespace datasets {
 
@@ -52,13 +53,40 @@ ControlFacts readControl(dao::Database &db)
     return facts;
 }
 
-// The fields asked for after the identifier, each after a "|"; closes the dataset at the end.
+// The fields asked for after the identifier, each after a "|".
 QString appendOverviewFields(dao::Database &db, const DataSetOverviewFields &fields, const ControlFacts &facts,
                              QString summary);
 
-void openInto(const QString &path)
+// The overview's own connection: the program's open dataset, if any, stays as it is.
+class OwnConnection {
+public:
+    explicit OwnConnection(const QString &path) : m_db(dao::Database::open(path)) {}
+    ~OwnConnection() { close(); }
+    OwnConnection(const OwnConnection &) = delete;
+    OwnConnection &operator=(const OwnConnection &) = delete;
+    dao::Database &db() { return *m_db; }
+    void close()
+    {
+        if (m_db)
+            m_db->close();
+        m_db.reset();
+    }
+
+private:
+    std::shared_ptr<dao::Database> m_db;
+};
+
+// An older dataset is converted by the program's own opening, which works on the program's
+// connection: the dataset is opened as the program's for that and closed again.
+void convertDataSet(const QString &datasetPath)
 {
-    vey::program().g->DBDll = dao::Database::open(path);
+    CloseProgramDataSet();
+    QString path = datasetPath;
+    LoadDataSetOptions options;
+    options.reopen = true;
+    bool messageShown = false;
+    LoadDataSet(openDataset(), path, options, messageShown);
+    CloseProgramDataSet();
 }
 
 } // namespace
@@ -76,16 +104,16 @@ QString NewDataSetUID()
 
 QString GetDataSetOverview(const QString &datasetPath, const DataSetOverviewFields &fields)
 {
-    CloseProgramDataSet();
     vey::PublicFunctions &pf = *vey::program().pf;
     const QString programVersion = pf.DataVersionAsString(kProgramDataVersion);
 
     QString summary;
     ControlFacts facts;
+    std::unique_ptr<OwnConnection> connection;
     try {
         for (int attempt = 0;; ++attempt) {
-            openInto(datasetPath);
-            facts = readControl(*openDataset().db());
+            connection = std::make_unique<OwnConnection>(datasetPath);
+            facts = readControl(connection->db());
             const QString version = pf.DataVersionAsString(facts.version);
             if (version > programVersion)
                 throw vb::VbError(666, QStringLiteral("GetDataSetOverview"),
@@ -96,22 +124,16 @@ QString GetDataSetOverview(const QString &datasetPath, const DataSetOverviewFiel
             if (attempt >= kConversionAttempts)
                 throw vb::VbError(987, QStringLiteral("GetDataSetOverview"),
                                   QStringLiteral("The dataset could not be converted"));
-            CloseProgramDataSet();
-            QString path = datasetPath;
-            LoadDataSetOptions options;
-            options.reopen = true;
-            bool messageShown = false;
-            LoadDataSet(openDataset(), path, options, messageShown);
-            CloseProgramDataSet();
+            connection.reset();
+            convertDataSet(datasetPath);
         }
         if (!facts.uid.isEmpty())
             summary = facts.uid.toUpper();
     } catch (const vb::VbError &) {
-        CloseProgramDataSet();
         return {};
     }
 
-    dao::Database &db = *openDataset().db();
+    dao::Database &db = connection->db();
     // A dataset that already had its identifier keeps the quiet failure to the end: any failure
     // gives the empty summary. Once a new identifier has been stored, failures go to the caller.
     const bool hadIdentifier = !summary.isEmpty();
@@ -132,7 +154,6 @@ QString GetDataSetOverview(const QString &datasetPath, const DataSetOverviewFiel
     try {
         return appendOverviewFields(db, fields, facts, summary);
     } catch (const vb::VbError &) {
-        CloseProgramDataSet();
         return {};
     }
 }
@@ -178,8 +199,6 @@ QString appendOverviewFields(dao::Database &db, const DataSetOverviewFields &fie
     }
     if (fields.demonstration)
         summary += QLatin1Char('|') + QString::number(facts.demonstration);
-
-    CloseProgramDataSet();
     return summary;
 }
 

@@ -20,7 +20,8 @@ struct DataSetOverviewFields {
 
 // A one-line summary of a dataset file: its unique identifier in capitals, then the fields asked
 // for, each after a "|". An older dataset is converted first; a dataset without an identifier is
-// given one. Closes whatever dataset was open before, and the dataset itself before it returns.
+// given one. The file is read on a connection of its own, so the program's open dataset stays
+// as it is (an older file is converted by opening it as the program's, which closes that first).
 // Any failure gives an empty summary, except one after a new identifier was stored: that one is
 // raised to the caller (the identifier stays stored).
 QString GetDataSetOverview(const QString &datasetPath, const DataSetOverviewFields &fields);

@@ -141,6 +141,16 @@ TEST_F(DatasetFiguresTest, OverviewFields)
     EXPECT_EQ(GetDataSetOverview(path, {}), QStringLiteral("ABC123"));
     EXPECT_FALSE(openDataset().isSet());
 
+    // The program's open dataset stays open, whichever file the overview reads.
+    const QString other = datasetFile(QStringLiteral("open.CDF"), QStringLiteral("UPDATE CONTROL SET CFYQUID = 'OPEN1'"));
+    g().DBDll = dao::Database::open(other);
+    const auto before = g().DBDll;
+    EXPECT_EQ(GetDataSetOverview(path, {}), QStringLiteral("ABC123"));
+    EXPECT_EQ(g().DBDll, before);
+    ASSERT_TRUE(g().DBDll->isOpen());
+    EXPECT_EQ(g().DBDll->scalar(QStringLiteral("SELECT CFYQUID FROM CONTROL")).toString(), QStringLiteral("OPEN1"));
+    CloseProgramDataSet();
+
     // Every field; no notes table: "0" and an empty last-note date.
     path = datasetFile(QStringLiteral("b.CDF"), QStringLiteral("UPDATE CONTROL SET CFYQUID = 'X1', CFBusinessName = 'Hill', "
                                                                "CFYQDataSource = '3', CFDemoDataNoIs012IsYes = 2; DROP TABLE YQnotes"));
