@@ -1,5 +1,5 @@
 #include "app/Branding.h"
-#include "StartUpSandbox.h"
+#include "support/StartUpSandbox.h"
 
 #include <gtest/gtest.h>
 

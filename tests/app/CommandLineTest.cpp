@@ -1,5 +1,5 @@
 #include "app/CommandLine.h"
-#include "StartUpSandbox.h"
+#include "support/StartUpSandbox.h"
 
 #include "vb/DateFunctions.h"
 

@@ -1,4 +1,5 @@
-#include "ScriptedProgramFixture.h"
+#include "support/ScriptedProgramFixture.h"
+#include "support/WidgetApplication.h"
 
 #include "controls/CProgressBar.h"
 #include "appcore/CShowProgress.h"

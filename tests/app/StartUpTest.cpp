@@ -5,7 +5,8 @@
 #include "app/StartUp.h"
 #include "app/frmDummyMain.h"
 #include "app/frmMenus.h"
-#include "StartUpSandbox.h"
+#include "support/WidgetApplication.h"
+#include "support/StartUpSandbox.h"
 
 #include "vb/VbError.h"
 #include "veyshared/PublicFunctions.h"

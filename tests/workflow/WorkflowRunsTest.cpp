@@ -7,7 +7,7 @@
 #include "import/CImportFile.h"
 #include "import/ImportModes.h"
 #include "import/ProgramStages.h"
-#include "support/TestSupport.h"
+#include "support/ProgramFolderFixture.h"
 #include "vb/DateFunctions.h"
 #include "vb/Format.h"
 #include "herdsim/HerdSimulator.h"
@@ -28,23 +28,12 @@
 
 namespace {
 
-class WorkflowRunsTest : public ::testing::Test {
+class WorkflowRunsTest : public ProgramFolderFixture {
 protected:
     void SetUp() override
     {
-        qputenv("JVR_PROGRAM_FOLDER", programFolder.path().toUtf8());
-        vey::setMessageService(messages);
-        vey::setFileDialogService(dialogs);
-        vey::setClock(clock);
-        const QString templatePath = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + QLatin1Char('/') +
-                                     QString::fromLatin1(dao::kDataTemplateFileName);
-        const QString herd = inputs.path(QStringLiteral("Herd.QDF"));
-        veyanimals::HerdSimulationSettings settings;
-        settings.cows = 30;
-        settings.years = 2;
-        settings.endDate = vb::fromQDate(QDate(2024, 3, 31));
-        veyanimals::writeSimulatedDataset(templatePath, herd, settings);
-        auto db = dao::Database::open(herd);
+        ProgramFolderFixture::SetUp();
+        auto db = dao::Database::open(herdDataset(QStringLiteral("Herd.QDF")));
         db->execute(QStringLiteral("UPDATE CONTROL SET CFYQUID = 'Q0123456789A'"));
         g().DBDll = db;
         g().g_strMainBreedingStockType = datasets::GetMainBreedingStockType();
@@ -53,30 +42,13 @@ protected:
     void TearDown() override
     {
         import::setDefaultImportStages(import::programImportStages());
-        datasets::CloseProgramDataSet();
-        vey::setClock(std::make_shared<vey::SystemClock>());
-        vey::setMessageService(std::make_shared<vey::ScriptedMessageService>());
-        vey::setFileDialogService(std::make_shared<vey::ScriptedFileDialogService>());
-        qunsetenv("JVR_PROGRAM_FOLDER");
+        ProgramFolderFixture::TearDown();
     }
-
-    static vey::Declarations &g() { return *vey::program().g; }
-
-    vey::ScopedProgramObjects programObjects;
-    testsupport::ScratchDir programFolder;
-    testsupport::ScratchDir inputs;
-    std::shared_ptr<vey::ScriptedMessageService> messages = std::make_shared<vey::ScriptedMessageService>();
-    std::shared_ptr<vey::ScriptedFileDialogService> dialogs = std::make_shared<vey::ScriptedFileDialogService>();
-    std::shared_ptr<vey::FixedClock> clock =
-        std::make_shared<vey::FixedClock>(QDateTime(QDate(2024, 5, 20), QTime(10, 0)));
 };
 
 TEST_F(WorkflowRunsTest, LoadOfADatasetFileOpensItsWorkingCopyAndNamesTheFarm)
 {
     datasets::CloseProgramDataSet();
-    ASSERT_TRUE(QFile::copy(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + QLatin1Char('/') +
-                                QString::fromLatin1(dao::kDataTemplateFileName),
-                            programFolder.path(QString::fromLatin1(dao::kDataTemplateFileName))));
     const QString broken = inputs.write(QStringLiteral("Broken.QDZ"), "not an archive");
 
     const struct {

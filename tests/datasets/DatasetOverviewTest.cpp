@@ -1,5 +1,5 @@
 // Failures of the dataset overview after the identifier is known.
-#include "MainWindowFixture.h"
+#include "support/ProgramFolderFixture.h"
 
 #include "vb/VbError.h"
 #include "datasets/DatasetOverview.h"
@@ -8,7 +8,7 @@ using namespace datasets;
 
 namespace {
 
-class DatasetOverviewTest : public MainWindowFixture {};
+class DatasetOverviewTest : public ProgramFolderFixture {};
 
 // A dataset that already has its identifier gives the empty summary for any later failure; one
 // that was just given an identifier keeps it and passes the failure on.

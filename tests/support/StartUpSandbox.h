@@ -6,22 +6,10 @@
 #include "veyshared/MessageService.h"
 #include "veyshared/ProgramObjects.h"
 
-#include <QApplication>
 #include <QByteArray>
 #include <QFile>
 #include <QString>
 #include <memory>
-
-// Widgets need an application object; made once, on first use.
-inline void ensureApplication()
-{
-    if (!QApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "tests_app";
-        static char *argv[] = {name, nullptr};
-        new QApplication(argc, argv);
-    }
-}
 
 // Sets one environment variable for a test's lifetime and puts the former state back after.
 class EnvGuard {

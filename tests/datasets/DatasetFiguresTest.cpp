@@ -1,5 +1,5 @@
 // Live-cow count, data date and dataset overview on small hand-built datasets.
-#include "MainWindowFixture.h"
+#include "support/ProgramFolderFixture.h"
 
 #include "dao/Recordset.h"
 #include "datasets/DataDate.h"
@@ -10,7 +10,7 @@ using namespace datasets;
 
 namespace {
 
-class DatasetFiguresTest : public MainWindowFixture {
+class DatasetFiguresTest : public ProgramFolderFixture {
 protected:
     // Opens a template copy with the SQL applied as the program's dataset.
     void open(const QString &sql)

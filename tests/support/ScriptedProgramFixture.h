@@ -4,7 +4,6 @@
 #include "veyshared/MessageService.h"
 #include "veyshared/ProgramObjects.h"
 
-#include <QApplication>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -17,17 +16,6 @@ protected:
         vey::setMessageService(messages);
     }
     ~ScriptedProgramTest() override { vey::setMessageService(std::make_shared<vey::ScriptedMessageService>()); }
-
-    // Widgets need an application object; made once, on first use.
-    static void ensureApplication()
-    {
-        if (!QApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "tests_app";
-            static char *argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
-    }
 
     vey::ScopedProgramObjects program;
     std::shared_ptr<vey::ScriptedMessageService> messages = std::make_shared<vey::ScriptedMessageService>();

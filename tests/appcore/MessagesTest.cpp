@@ -1,4 +1,4 @@
-#include "ScriptedProgramFixture.h"
+#include "support/ScriptedProgramFixture.h"
 
 #include "appcore/Messages.h"
 #include "vb/VbError.h"

@@ -1,5 +1,5 @@
 #include "appcore/RegistryAccess.h"
-#include "StartUpSandbox.h"
+#include "support/StartUpSandbox.h"
 
 #include "vb/VbError.h"
 #include "veyshared/Declarations.h"
