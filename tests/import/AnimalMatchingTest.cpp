@@ -6,6 +6,7 @@
 #include "herdsim/HerdSimulator.h"
 #include "herdsim/HerdSimulatorJvr.h"
 #include "import/PreImportChecks.h"
+#include "vb/Format.h"
 #include "veyanimals/HerdObjects.h"
 
 #include <vector>
@@ -344,6 +345,103 @@ TEST_F(AnimalMatchingFixture, AParlourLinkTakesAHerdCowOnce)
     match();
     EXPECT_EQ(importer.ImportAnimals()->Animals.Item(QStringLiteral("F1")).LSIDNo, 101);
     EXPECT_EQ(importer.ImportAnimals()->Animals.Item(QStringLiteral("F2")).LSIDNo, 0);
+}
+
+// File animals as the events reader makes them: one per line, keyed by the six-character line
+// number, "ID" and its count on that number; the line number is the management code and, when
+// numeric, the line number of the animal too.
+void fileAnimalsFromEvents(import::CImportFile &importer, const QString &csv)
+{
+    const QStringList lines = csv.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    const QStringList headings = lines.first().split(QLatin1Char(','));
+    const auto column = [&](const char *name) { return headings.indexOf(QLatin1String(name)); };
+    const int dateColumn = column("DATE"), lineColumn = column("LINENO"), eventColumn = column("EVENT");
+    QHash<QString, int> counts;
+    int temporary = 0;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QStringList cells = lines[i].split(QLatin1Char(','));
+        const QString lineNo = (QStringLiteral("000000") + cells[lineColumn].trimmed()).right(6);
+        const QString key = lineNo + QStringLiteral("ID") + QString::number(++counts[lineNo]);
+        CLivestock &animal =
+            importer.ImportAnimals()->Animals.Create(QStringLiteral("EVENTSMERGE%1").arg(++temporary), {}, key);
+        animal.MgtCode = lineNo;
+        bool numeric = false;
+        const int number = lineNo.toInt(&numeric);
+        if (numeric)
+            animal.MROID = number;
+        const auto &item = importer.Deadstock()->DeadstockList.Item(cells[eventColumn].trimmed().toUpper());
+        animal.Usages.Create(vb::fromQDate(QDate::fromString(cells[dateColumn], QStringLiteral("dd/MM/yyyy"))),
+                             item.DSIDNo, {}, {}, 0, item.DSIDType, {}, 1);
+    }
+}
+
+using SimulatedHerdMatchingTest = ImportRunFixture;
+
+TEST_F(SimulatedHerdMatchingTest, AMergeOfTheHerdsEventsFindsEachLinesCowAndNoneAfterSheLeft)
+{
+    veyanimals::HerdSimulationSettings settings;
+    settings.cows = 60;
+    settings.years = 3;
+    settings.seed = 11;
+    settings.endDate = date("2024-03-31");
+    veyanimals::simulateHerd(db(), settings);
+    QString csv = QString::fromUtf8(veyanimals::simulatedEventsCsvText(db()));
+    QMap<QString, std::int32_t> herdByLine;
+    for (auto rs = db().openRecordset(QStringLiteral("SELECT LSMgtCode, LSIDNo FROM Livestock WHERE LSMgtCode <> ''"),
+                                      dao::RecordsetType::Snapshot);
+         !rs.eof(); rs.moveNext())
+        herdByLine.insert((QStringLiteral("000000") + rs["LSMgtCode"].toString()).right(6), rs["LSIDNo"].toLong());
+    auto exit = db().openRecordset(QStringLiteral("SELECT LSMgtCode, MoveDate FROM Livestock INNER JOIN Movements ON "
+                                                  "MoveLSID = LSIDNo WHERE MoveType = 'M' AND substr(MoveIDType, 1, 1) = 'X' "
+                                                  "ORDER BY MoveDate"),
+                                   dao::RecordsetType::Snapshot);
+    ASSERT_FALSE(exit.eof());
+    const QString lateLine = (QStringLiteral("000000") + exit["LSMgtCode"].toString()).right(6);
+    const QString lateDate = vb::formatDate(vb::Date{exit["MoveDate"].toDate().serial + 30}, QStringLiteral("dd/mm/yyyy"));
+    csv += lateDate + QLatin1Char(',') + exit["LSMgtCode"].toString() + QStringLiteral(",MASTITIS,1,1,0,0,0\r\n");
+
+    import::CImportFile importer;
+    importer.Init(10);
+    importer.AdvancedAnimalMatching = true;
+    importer.setImportFile(dir.write(QStringLiteral("events.csv"), csv.toUtf8()));
+    importer.setStage(QStringLiteral("ValidUsageImportFile"), [](import::CImportFile &, import::ImportRunData &r) {
+        r.stockItemList = QString::number(kMastitis); // the herd's mastitis events come with its cows
+        return true;
+    });
+    int lines = 0, matched = 0, duplicatesLeft = 0;
+    QStringList wrong;
+    QString lateAnimal;
+    std::int32_t lateMatch = -1;
+    import::VariantMap rejected;
+    importer.setStage(QStringLiteral("CommitSequence"), [&](import::CImportFile &i, import::ImportRunData &) {
+        fileAnimalsFromEvents(i, csv);
+        MatchingRun matching(i);
+        import::matchAnimals(matching.run);
+        for (const CLivestock &animal : i.ImportAnimals()->Animals) {
+            ++lines;
+            const QString line = animal.Identifier.left(6);
+            const bool late = line == lateLine && animal.Usages.Usages.count() == 1 &&
+                              vb::formatDate(animal.Usages.Usages.begin()->UseDate, QStringLiteral("dd/mm/yyyy")) == lateDate;
+            if (late) {
+                lateAnimal = animal.Identifier;
+                lateMatch = animal.LSIDNo;
+                continue;
+            }
+            matched += animal.LSIDNo > 0;
+            if (animal.LSIDNo != herdByLine.value(line))
+                wrong << animal.Identifier;
+            duplicatesLeft += animal.Usages.Usages.count();
+        }
+        rejected = matching.reports.rejectedAnimals;
+        return false;
+    });
+    run(importer);
+    ASSERT_GT(lines, 20);
+    EXPECT_EQ(matched, lines - 1);
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(duplicatesLeft, 0) << "each line's case is its cow's own";
+    EXPECT_EQ(lateMatch, 0);
+    EXPECT_EQ(rejected.value(lateAnimal).toString(), lateLine + QLatin1Char(',') + lateDate + QStringLiteral(",MASTITIS,UNMATCHED"));
 }
 
 } // namespace
