@@ -1,6 +1,7 @@
 // Matching the file's animals to the herd: number keys, the narrowing levels, the two sweeps, the
 // duplicate and unmatched reports of a Merge, the results of mode 18 and the weigh-scale events;
 // and the events file of a simulated herd matched to that herd's dataset.
+#include "AnimalMatchingSupport.h"
 #include "ImportRunFixture.h"
 
 #include "herdsim/HerdSimulator.h"
@@ -14,6 +15,9 @@
 namespace {
 
 using importtest::ImportRunFixture;
+using importtest::MatchingRun;
+using importtest::Reports;
+using importtest::fileAnimalsFromEvents;
 using veyanimals::CLivestock;
 
 constexpr std::int32_t kCalving = 1, kDryOff = 2, kWeighed = 3, kMastitis = 10, kLame = 11;
@@ -22,29 +26,6 @@ vb::Date date(const char *iso)
 {
     return vb::fromQDate(QDate::fromString(QString::fromLatin1(iso), Qt::ISODate));
 }
-
-// The run's report dictionaries and totals, as the checks receive them.
-struct Reports {
-    import::VariantMap stageOne, stageTwo, rejectedAnimals, unmatched, warnings, rejectedEvents, amalgamated;
-    std::int32_t totAnimals = 0, totEvents = 0, totRecordings = 0, totJohnes = 0;
-    QMap<QString, std::int32_t> sires;
-    QMap<std::int32_t, QPair<double, double>> lastWeighing;
-    QMap<QString, double> lastEventDates;
-};
-
-struct MatchingRun {
-// The run's working values start empty; only the two references need a value.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-    explicit MatchingRun(import::CImportFile &importer) : run{importer, args} {}
-#pragma GCC diagnostic pop
-    Reports reports;
-    import::PreImportCheckArgs args{reports.stageOne, reports.stageTwo, reports.totAnimals, reports.totEvents,
-                                    reports.totRecordings, reports.rejectedAnimals, reports.totJohnes, reports.sires,
-                                    false, reports.unmatched, reports.lastWeighing, reports.warnings,
-                                    reports.rejectedEvents, reports.amalgamated, reports.lastEventDates, 0, false};
-    import::PreImportCheckRun run;
-};
 
 struct Movement {
     const char *date;
@@ -345,34 +326,6 @@ TEST_F(AnimalMatchingFixture, AParlourLinkTakesAHerdCowOnce)
     match();
     EXPECT_EQ(importer.ImportAnimals()->Animals.Item(QStringLiteral("F1")).LSIDNo, 101);
     EXPECT_EQ(importer.ImportAnimals()->Animals.Item(QStringLiteral("F2")).LSIDNo, 0);
-}
-
-// File animals as the events reader makes them: one per line, keyed by the six-character line
-// number, "ID" and its count on that number; the line number is the management code and, when
-// numeric, the line number of the animal too.
-void fileAnimalsFromEvents(import::CImportFile &importer, const QString &csv)
-{
-    const QStringList lines = csv.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    const QStringList headings = lines.first().split(QLatin1Char(','));
-    const auto column = [&](const char *name) { return headings.indexOf(QLatin1String(name)); };
-    const int dateColumn = column("DATE"), lineColumn = column("LINENO"), eventColumn = column("EVENT");
-    QHash<QString, int> counts;
-    int temporary = 0;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QStringList cells = lines[i].split(QLatin1Char(','));
-        const QString lineNo = (QStringLiteral("000000") + cells[lineColumn].trimmed()).right(6);
-        const QString key = lineNo + QStringLiteral("ID") + QString::number(++counts[lineNo]);
-        CLivestock &animal =
-            importer.ImportAnimals()->Animals.Create(QStringLiteral("EVENTSMERGE%1").arg(++temporary), {}, key);
-        animal.MgtCode = lineNo;
-        bool numeric = false;
-        const int number = lineNo.toInt(&numeric);
-        if (numeric)
-            animal.MROID = number;
-        const auto &item = importer.Deadstock()->DeadstockList.Item(cells[eventColumn].trimmed().toUpper());
-        animal.Usages.Create(vb::fromQDate(QDate::fromString(cells[dateColumn], QStringLiteral("dd/MM/yyyy"))),
-                             item.DSIDNo, {}, {}, 0, item.DSIDType, {}, 1);
-    }
 }
 
 using SimulatedHerdMatchingTest = ImportRunFixture;
