@@ -9,6 +9,8 @@
 #include "veyshared/Declarations.h"
 #include "veyshared/ProgramObjects.h"
 
+#include <functional>
+
 
 namespace import {
 
@@ -19,13 +21,17 @@ constexpr int kEnd = 1;
 constexpr std::size_t kLactationColumns = 10;
 constexpr std::size_t kLactationGrowth = 5;
 
-dao::Recordset openAnimalRows(const QString &sql, std::int32_t lsid, const char *procedure)
+// Walks the animal's rows of the query; the animal's id is a bound value, never part of the text.
+void forEachRow(const QString &sql, std::int32_t lsid, const char *procedure,
+                const std::function<void(const dao::Recordset &)> &visit)
 {
     auto &db = vey::program().g->DBDll;
     if (!db || !db->isOpen())
         vb::raiseObjectNotSet(QString::fromLatin1(procedure));
-    // The animal's id is a bound value, never part of the text.
-    return db->openRecordset(sql, dao::RecordsetType::Snapshot, {lsid});
+    dao::Recordset rs = db->openRecordset(sql, dao::RecordsetType::Snapshot, {lsid});
+    for (; !rs.eof(); rs.moveNext())
+        visit(rs);
+    rs.close();
 }
 
 void resize(PeriodTable &periods, std::size_t columns)
@@ -44,78 +50,51 @@ double dayOf(const vb::Variant &value)
 
 void LoadOnFarmPeriods(PeriodTable &periods, std::int32_t lsid)
 {
-    // On one date an entry (B, P) sorts before an exit (X, Y, Z).
-    dao::Recordset rs = openAnimalRows(QStringLiteral("SELECT "
-                                                      "   MoveDate, "
-                                                      "   MoveIDType "
-                                                      "FROM "
-                                                      "   Movements "
-                                                      "WHERE "
-                                                      "   MoveType = 'M' "
-                                                      "AND "
-                                                      "   JETLIKE(substr(MoveIDType, 1, 1), '[BPXYZ]') "
-                                                      "AND "
-                                                      "   MoveLSID = ? "
-                                                      "ORDER BY "
-                                                      "   MoveDate, "
-                                                      "   upper(substr(MoveIDType, 1, 1))"),
-                                       lsid, "LoadOnFarmPeriods");
     periods = {};
     resize(periods, 1);
     std::size_t current = 0;
-    for (; !rs.eof(); rs.moveNext()) {
-        const QString letter = rs.value("MoveIDType").toString().left(1).toUpper();
-        const double date = dayOf(rs.value("MoveDate"));
-        if (letter == QLatin1String("B") || letter == QLatin1String("P")) {
-            if (periods[kStart][current] > 0) {
-                ++current;
-                resize(periods, current + 1);
-            }
-            periods[kStart][current] = date;
-        } else if (periods[kStart][current] > 0) {
-            periods[kEnd][current] = date; // a later exit replaces an earlier one
-        }
-    }
-    rs.close();
+    // On one date an entry (B, P) sorts before an exit (X, Y, Z).
+    forEachRow(QStringLiteral("SELECT MoveDate, MoveIDType FROM Movements "
+                              "WHERE MoveType = 'M' AND JETLIKE(substr(MoveIDType, 1, 1), '[BPXYZ]') AND MoveLSID = ? "
+                              "ORDER BY MoveDate, upper(substr(MoveIDType, 1, 1))"),
+               lsid, "LoadOnFarmPeriods", [&](const dao::Recordset &rs) {
+                   const QString letter = rs.value("MoveIDType").toString().left(1).toUpper();
+                   const double date = dayOf(rs.value("MoveDate"));
+                   if (letter == QLatin1String("B") || letter == QLatin1String("P")) {
+                       if (periods[kStart][current] > 0) {
+                           ++current;
+                           resize(periods, current + 1);
+                       }
+                       periods[kStart][current] = date;
+                   } else if (periods[kStart][current] > 0) {
+                       periods[kEnd][current] = date; // a later exit replaces an earlier one
+                   }
+               });
 }
 
 void LoadLactationPeriods(PeriodTable &periods, std::int32_t lsid)
 {
-    // On one date a calving sorts before an end of lactation.
-    dao::Recordset rs = openAnimalRows(QStringLiteral("SELECT "
-                                                      "   UseDate, "
-                                                      "   DSFixed "
-                                                      "FROM "
-                                                      "   Usage "
-                                                      "   LEFT JOIN "
-                                                      "      Deadstock ON Usage.UseDSID = Deadstock.DSIDNo "
-                                                      "WHERE "
-                                                      "   JETLIKE(DSFixed, '[BD]') "
-                                                      "AND "
-                                                      "   UseLSID = ? "
-                                                      "ORDER BY "
-                                                      "   UseDate, "
-                                                      "   upper(DSFixed)"),
-                                       lsid, "LoadLactationPeriods");
     periods = {};
     resize(periods, kLactationColumns);
     std::size_t count = 0;
-    for (; !rs.eof(); rs.moveNext()) {
-        const double date = dayOf(rs.value("UseDate"));
-        if (rs.value("DSFixed").toString() == QLatin1String("B")) {
-            if (count > 0 && periods[kEnd][count - 1] == 0)
-                periods[kEnd][count - 1] = date - 1; // the day before the next calving
-            ++count;
-            if (count > periods[kStart].size())
-                resize(periods, periods[kStart].size() + kLactationGrowth);
-            periods[kStart][count - 1] = date;
-        } else if (count > 0 && periods[kStart][count - 1] > 0) {
-            periods[kEnd][count - 1] = date;
-        }
-    }
+    // On one date a calving sorts before an end of lactation.
+    forEachRow(QStringLiteral("SELECT UseDate, DSFixed FROM Usage LEFT JOIN Deadstock ON Usage.UseDSID = Deadstock.DSIDNo "
+                              "WHERE JETLIKE(DSFixed, '[BD]') AND UseLSID = ? ORDER BY UseDate, upper(DSFixed)"),
+               lsid, "LoadLactationPeriods", [&](const dao::Recordset &rs) {
+                   const double date = dayOf(rs.value("UseDate"));
+                   if (rs.value("DSFixed").toString() == QLatin1String("B")) {
+                       if (count > 0 && periods[kEnd][count - 1] == 0)
+                           periods[kEnd][count - 1] = date - 1; // the day before the next calving
+                       ++count;
+                       if (count > periods[kStart].size())
+                           resize(periods, periods[kStart].size() + kLactationGrowth);
+                       periods[kStart][count - 1] = date;
+                   } else if (count > 0 && periods[kStart][count - 1] > 0) {
+                       periods[kEnd][count - 1] = date;
+                   }
+               });
     if (count > 0 && count < periods[kStart].size())
         resize(periods, count);
-    rs.close();
 }
 
 } // namespace import
