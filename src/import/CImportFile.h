@@ -279,6 +279,11 @@ private:
     QMap<QString, QString> m_eventFromTreatment;
     app::CShowProgress *m_cShowProgress = nullptr;
     CommitResults m_commit;
+
+public:
+    // Animal matching, mode 18: the results it could not place on a cow, report key -> text
+    // (the report key holds the code, the animal and the test date).
+    QMap<QString, QString> UnmatchedResultLines;
 };
 
 // Adds the bull list of the program folder (SemenList.vey) to bulls under each bull's upper-cased

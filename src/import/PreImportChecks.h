@@ -70,6 +70,10 @@ struct PreImportCheckRun {
     vb::Date today;
     vb::Date start24Months;
     std::array<vb::Date, 5> quarterStarts{};
+
+    // Animal matching (AnimalMatching.cpp): set at its first match; the animal checks clear it,
+    // the completion reads it.
+    bool anyMatch = false;
 };
 
 // The checks with the run's own arguments. Always True: a failure is raised.
