@@ -32,9 +32,4 @@ bool CheckDataOnLoad(QString &)
     throw vb::VbError(e.Number, e.Source, e.Description);
 }
 
-std::int32_t GetNotRecordedNAID(bool create)
-{
-    return vey::program().pf->GetNOTRECORDEDNAID(create);
-}
-
 } // namespace datasets

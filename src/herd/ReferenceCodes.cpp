@@ -6,6 +6,7 @@
 #include "vb/VbError.h"
 #include "veyshared/Declarations.h"
 #include "veyshared/ProgramObjects.h"
+#include "veyshared/PublicFunctions.h"
 
 namespace herd {
 
@@ -85,6 +86,11 @@ dao::Recordset OpenOperatorList(const QString &sortExpression, std::int32_t &ope
                        "(? > 0 AND NAID = ?) ORDER BY iif(JETLIKE(NARecType, '*[^]*'), 0, 1), [%1]")
             .arg(sortExpression),
         dao::RecordsetType::Snapshot, {operatorId, operatorId});
+}
+
+std::int32_t GetNotRecordedNAID(bool create)
+{
+    return vey::program().pf->GetNOTRECORDEDNAID(create);
 }
 
 } // namespace herd

@@ -20,4 +20,7 @@ std::int32_t GetNoLSTypes(const QString &familyLetter, bool refreshOnly);
 // NAID and NABusName of the operators (and of the row operatorId when above 0), the home farm first.
 dao::Recordset OpenOperatorList(const QString &sortExpression, std::int32_t &operatorId);
 
+// The customer that stands for an unrecorded source or destination (0: none, none made).
+std::int32_t GetNotRecordedNAID(bool create);
+
 } // namespace herd

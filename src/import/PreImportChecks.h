@@ -8,6 +8,7 @@
 #include "dao/Recordset.h"
 #include "import/ImportRunData.h"
 #include "vb/Variant.h"
+#include "veyanimals/HerdObjects.h"
 
 #include <QMap>
 #include <QString>
@@ -71,9 +72,13 @@ struct PreImportCheckRun {
     vb::Date start24Months;
     std::array<vb::Date, 5> quarterStarts{};
 
-    // Animal matching (AnimalMatching.cpp): set at its first match; the animal checks clear it,
-    // the completion reads it.
+    // Quality tallies 10 ("Z" usages) and 11 ("L" usages) per quarter, their starts set by the
+    // import dates (FileDataChecks.cpp); the matching's any-match flag, set at its first match and
+    // read by the recording order (RecordingOrder.cpp).
+    veyanimals::cImport_Functions::QuarterCounts zQuarters{}, lQuarters{};
     bool anyMatch = false;
+
+    PreImportCheckRun(CImportFile &importer, PreImportCheckArgs &args) : importer(importer), args(args) {}
 };
 
 // The checks with the run's own arguments. Always True: a failure is raised.
@@ -81,6 +86,12 @@ bool PreImportChecks(CImportFile &importer, PreImportCheckArgs &args);
 
 // Sections. Frame and sections 1 to 5 (PreImportChecks.cpp, EartagChecks.cpp).
 void CheckEartags(PreImportCheckRun &run);
+// The work of sections 1, 2 (with the operator list), 3 and 5, unannounced (PreImportChecks.cpp).
+void checkReferenceAnimals(PreImportCheckRun &run);
+void loadGroups(PreImportCheckRun &run);
+void loadOperators(PreImportCheckRun &run);
+void loadCustomers(PreImportCheckRun &run);
+void checkAnimalSex(PreImportCheckRun &run);
 // Sections 6 to 9 (FileDataChecks.cpp).
 void checkFileData(PreImportCheckRun &run);
 void calculateImportDates(PreImportCheckRun &run);
@@ -95,6 +106,21 @@ void checkBirths(PreImportCheckRun &run);
 // Sections 13 and 14 (RecordingOrder.cpp).
 void sortRecordings(PreImportCheckRun &run);
 void completeChecks(PreImportCheckRun &run);
+
+// Announces a section: without a progress relay the counter rises by one and
+// PreImportCheckUpdated goes out with it; with one nothing moves (PreImportChecks.cpp).
+void announceSection(PreImportCheckRun &run, const QString &text);
+// CalculateDataQuality of the run's tallies, sent as QualityResultsUpdated: the six results
+// joined by "|" (RecordingOrder.cpp).
+void announceQualityResults(PreImportCheckRun &run, bool finalCall);
+// An ear tag with its separators as blanks and, after a European country prefix, the blanks of a
+// long tag squeezed out from the left towards 14 characters (EartagChecks.cpp).
+QString NormaliseEartag(const QString &tag);
+// Moves the animal's recordings, and further ones of animals merged into it, into the milking
+// rows: one row per yield above 0, at 04:50 (Qty1), 12:45 (Qty2) and 23:59 (Qty3) of the
+// recording's day (RecordingOrder.cpp).
+void SplitIntoMilkings(dao::Recordset &milkings, veyanimals::CLivestock &animal,
+                       const std::vector<veyanimals::CRecording> &further);
 
 // Period tables of one herd animal: row 0 starts, row 1 ends, one column per period
 // (AnimalPeriods.cpp).

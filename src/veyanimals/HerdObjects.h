@@ -14,9 +14,14 @@
 #include "veyshared/LibraryObject.h"
 
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
+
+namespace dao {
+class Recordset;
+}
 
 namespace veyanimals {
 
@@ -338,6 +343,30 @@ public:
     // The identifier of the herd the file's animals come from: the herd mark (the first eight
     // characters of the ear tag, blanks removed, in capitals) most of them carry; "" for none.
     void CalculateUniqueID(const CAnimalsMain &fileAnimals, const CAnimalsMain &herdAnimals, QString &uniqueId) const;
+
+    // The ear-tag checker, the data quality and the parlour milkings of the pre-import checks
+    // (ImportCheckFunctions.cpp; rules in docs/import-checks.md).
+    // The ear tag as the import keeps it: trimmed, tabs as blanks, runs of blanks as one blank.
+    // The date of birth and the flag are not read; the flag is left as it is.
+    QString CheckEartag(const QString &tag, const vb::Date &dob, bool &flag) const;
+    // Quality tallies 10 and 11: rows 1 to 8 (one per quarter back from today), column 0 the
+    // quarter's start as a whole day number, column 1 the count of the quarter.
+    using QuarterCounts = std::array<std::array<std::int32_t, 2>, 9>;
+    // The six quality results (elements 1 to 6) of the tallies (elements 1 to 12; 10 and 11 are
+    // the quarter tables).
+    void CalculateDataQuality(const std::array<vb::Variant, 13> &tallies, const QuarterCounts &zQuarters,
+                              const QuarterCounts &lQuarters, std::array<vb::Variant, 7> &results) const;
+    // Three new in-memory recordsets: recordings (RecDate, Rec1 to Rec3, Fat, Lactose, Protein,
+    // CellBScan, AnimalID), milkings (LineNo, RecDate, Milk, AnimalID) and the milkings that had
+    // no slot of their own (the milkings' layout). The mode and the flag are not read.
+    void CreateParlourMilkImportRecordsets(std::int32_t mode, dao::Recordset &recordings, dao::Recordset &milkings,
+                                           dao::Recordset &extra, bool flag) const;
+    // Sorts the milkings by animal and time and groups each animal's day into one recording row:
+    // its milkings in time order fill Rec1 to Rec<recordingsPerDay> (1 to 3; any other number
+    // counts as 3; an unused slot holds -1), and a milking beyond the last slot is added to it and
+    // listed in extra. The components are 0.
+    void SetParlourMilkRecordingDetails(dao::Recordset &milkings, dao::Recordset &recordings, dao::Recordset &extra,
+                                        std::int32_t recordingsPerDay) const;
 };
 
 } // namespace veyanimals

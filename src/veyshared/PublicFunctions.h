@@ -234,6 +234,28 @@ public:
     // g.g_lngNextACCHash = CONTROL CFNextInv, read afresh.
     void GetNextACCHash();
 
+    // What the import's checks ask of sex codes, ear tags and numbers (PublicFunctionsChecks.cpp;
+    // docs/import-checks.md).
+    // The real sex ("F", "M" ...) of a sex code for an enterprise, from the Sex row of the code for
+    // the enterprise's family letter (codes compared exactly); "" when the code is not known.
+    QString GetRealSexFromCode(const QString &sexCode, const QString &enterprise);
+    // True when the sex code is a female one for the enterprise's family.
+    bool IsAniSexFemale(const QString &enterprise, const QString &sexCode);
+    // Sex code of a steer of the family ("B" cattle: "S"); a family without one gives "" when
+    // blankWhenNone, else its sire sex.
+    QString GetSteerSex(const QString &family, bool blankWhenNone = false) const;
+    // Sex code of a female without lactations ("B" cattle: "H"; other families: the dam sex).
+    QString GetLact0Sex(const QString &family) const;
+    // True when the text is not empty and holds the digits 0 to 9 only.
+    bool IsNumbersOnly(const QString &text) const;
+    // The form two ear tags are compared in: upper case, without blanks and the separators
+    // "-", "/", "\" and ".".
+    QString FormatEartag(const QString &tag) const;
+    // A herd-book or AI number in one form: trimmed, upper case, without inner blanks.
+    QString FormatFHNo(const QString &number) const;
+    // True when a management code (trimmed) is a whole number that fits a Long.
+    bool NumericMgtCode(const QString &code) const;
+
 private:
     QString m_datasetPassword;
     std::shared_ptr<dao::ControlLock> m_controlLock;

@@ -1,0 +1,57 @@
+// Only calved females are kept from an import file; the female test reads the Sex table.
+#include "HerdDataset.h"
+
+#include "herd/ImportExclusion.h"
+#include "veyanimals/HerdObjects.h"
+#include "veyshared/PublicFunctions.h"
+
+namespace {
+
+using herdtest::day;
+
+class ImportExclusionTest : public herdtest::HerdDataset {};
+
+TEST_F(ImportExclusionTest, OnlyCalvedFemalesStay)
+{
+    const struct {
+        const char *name, *state, *sex;
+        int calvings;
+        const char *expected;
+    } cases[] = {
+        {"calved female", "", "F", 1, ""},
+        {"calved heifer code", "", "H", 2, ""},
+        {"female without calvings", "", "F", 0, "X"},
+        {"male with calvings", "", "M", 1, "X"},
+        {"unknown sex code", "", "Q", 1, "X"},
+        {"lower-case code", "", "f", 1, "X"},
+        {"reference female", "R", "F", 3, "X"},
+        {"already excluded", "X", "M", 0, "X"},
+        {"other state kept", "D", "F", 1, "D"},
+    };
+    veyanimals::CAnimalsMain animals;
+    for (const auto &c : cases) {
+        veyanimals::CLivestock &a = animals.Animals.Create(QLatin1String(c.name), QString(), QLatin1String(c.name));
+        a.LSDeleteInd = QLatin1String(c.state);
+        a.Sex = QLatin1String(c.sex);
+        for (int i = 0; i < c.calvings; ++i)
+            a.Calvings.Create(day(2019 + i, 1, 1), 1);
+    }
+    EXPECT_TRUE(herd::ExcludeUncalvedAnimals(2, animals, QStringLiteral("B1"), true));
+    for (const auto &c : cases)
+        EXPECT_EQ(animals.Animals.Item(QLatin1String(c.name)).LSDeleteInd, QLatin1String(c.expected)) << c.name;
+
+    veyanimals::CAnimalsMain none;
+    EXPECT_TRUE(herd::ExcludeUncalvedAnimals(2, none, QStringLiteral("B1"), true));
+}
+
+TEST_F(ImportExclusionTest, FemaleTestIsExactAndPerEnterprise)
+{
+    vey::PublicFunctions &pf = *vey::program().pf;
+    EXPECT_EQ(pf.GetRealSexFromCode(QStringLiteral("F"), QStringLiteral("B1")), QStringLiteral("F"));
+    EXPECT_EQ(pf.GetRealSexFromCode(QStringLiteral("f"), QStringLiteral("B1")), QString());
+    EXPECT_EQ(pf.GetRealSexFromCode(QStringLiteral("F"), QStringLiteral("S1")), QString());
+    EXPECT_TRUE(pf.IsAniSexFemale(QStringLiteral("B1"), QStringLiteral("H")));
+    EXPECT_FALSE(pf.IsAniSexFemale(QStringLiteral("B1"), QStringLiteral("S")));
+}
+
+} // namespace
