@@ -234,6 +234,10 @@ public:
     // g.g_lngNextACCHash = CONTROL CFNextInv, read afresh.
     void GetNextACCHash();
 
+    // Births of the import's checks (PublicFunctionsUsage.cpp): True when the dataset holds a
+    // calving (an event of the fixed item "B") of the animal on that day.
+    bool DoesCalvingRecordExist(std::int32_t lsid, const vb::Date &date);
+
 private:
     QString m_datasetPassword;
     std::shared_ptr<dao::ControlLock> m_controlLock;
