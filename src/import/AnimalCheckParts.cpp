@@ -5,8 +5,6 @@
 #include "herd/AutoCustomer.h"
 #include "import/CImportFile.h"
 #include "veyanimals/HerdObjects.h"
-#include "veyshared/Declarations.h"
-#include "veyshared/ProgramObjects.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,7 +33,7 @@ std::int32_t findOrAddCustomer(QMap<QString, std::int32_t> &lookup, const QStrin
 std::int32_t addGroup(PreImportCheckRun &run, const QString &type, const QString &keyPrefix,
                       const QString &description, const QString &cc, const QString &revNom)
 {
-    dao::Transaction both(*vey::program().g->DBDll);
+    dao::Transaction both(accounts::dataset("addGroup"));
     dao::Recordset control = accounts::controlRow();
     dao::Recordset &groups = run.groupsRS;
     const accounts::PendingEditGuard cancelControl(control);
