@@ -1,11 +1,284 @@
-#include "import/PreImportChecks.h"
-#include "import/ProgramStages.h"
+// Checking Animals: each file animal is put into the shape the commit stages expect (identity,
+// sex, movements with their customers, parents, group, usages, cull marker), with progress and
+// interim data-quality results. Rules: docs/import-checks.md.
+#include "import/AnimalCheckParts.h"
+#include "import/CImportFile.h"
+
+#include "vb/DateFunctions.h"
+#include "vb/Format.h"
+#include "veyanimals/HerdObjects.h"
+#include "veyshared/Declarations.h"
+#include "veyshared/ProgramObjects.h"
+#include "veyshared/PublicFunctions.h"
+
+#include <vector>
 
 namespace import {
 
-void checkAnimals(PreImportCheckRun &)
+namespace {
+
+using veyanimals::CLivestock;
+
+vey::PublicFunctions &pf() { return *vey::program().pf; }
+vey::Declarations &g() { return *vey::program().g; }
+
+QString familyOf(const CLivestock &animal) { return animal.LSIDType.left(1); }
+
+// TODO(lead): fold into pf.GetLact0Sex.
+QString lact0Sex(const QString &family)
 {
-    stageNotBuilt(QStringLiteral("checkAnimals"));
+    return family.toUpper() == QLatin1String("B") ? QStringLiteral("H") : pf().GetDamSex(family);
+}
+
+// Ear tags as they compare: capitals, without blanks and dashes.
+// TODO(lead): fold into pf.FormatEartag.
+QString comparableTag(const QString &tag)
+{
+    QString plain = tag.toUpper();
+    plain.remove(QLatin1Char(' '));
+    plain.remove(QLatin1Char('-'));
+    return plain;
+}
+
+// TODO(lead): fold into cImport_Functions::CalculateDataQuality.
+void calculateDataQuality(PreImportCheckRun &) {}
+
+bool isNumeric(const QString &text)
+{
+    bool ok = false;
+    text.trimmed().toDouble(&ok);
+    return ok;
+}
+
+bool treatmentsInMode4(const PreImportCheckRun &run)
+{
+    return run.importer.ImportType() == 4 && run.importer.TreatmentsLoad();
+}
+
+void cleanIdentity(CLivestock &animal)
+{
+    if (!isNumeric(animal.PedNo) && comparableTag(animal.PedNo) == comparableTag(animal.EarTag))
+        animal.PedNo.clear();
+    animal.FHNo = formatFHNo(animal.FHNo);
+}
+
+std::int32_t sourceOrDestination(PreImportCheckRun &run, const veyanimals::CMovement &movement)
+{
+    if (!movement.MoveSorDest.isEmpty())
+        return findOrAddCustomer(run.customers, movement.MoveSorDest, movement.MoveSorDestType);
+    return movement.MoveType == QLatin1String("B") ? run.enterpriseSource : run.notRecordedCustomer;
+}
+
+// Counts the animal's birth and purchase movements, ties every movement to its customers and
+// notes the open-ended ones.
+int checkMovements(PreImportCheckRun &run, CLivestock &animal, AnimalCheckDates &dates)
+{
+    int onFarm = 0;
+    for (veyanimals::CMovement &movement : animal.Movements.Movements) {
+        if (movement.MoveType == QLatin1String("B") || movement.MoveType == QLatin1String("P")) {
+            ++onFarm;
+            if (movement.MoveType == QLatin1String("P")) {
+                std::vector<QString> bought;
+                for (auto it = animal.Usages.Usages.begin(); it != animal.Usages.Usages.end(); ++it)
+                    if (it->DSIdentifier == QLatin1String("D") && it->UseDate == movement.MoveDate)
+                        bought.push_back(it.key());
+                for (const QString &key : bought)
+                    animal.Usages.Usages.Remove(key);
+            }
+            if (movement.MoveDate.serial > dates.latestActivity.serial)
+                dates.latestActivity = movement.MoveDate;
+        } else if (dayOf(movement.MoveDate) == kOpenEndedDay && !dates.openEnded.contains(movement.MovementKey())) {
+            dates.openEnded << movement.MovementKey();
+        }
+        if (movement.MoveSorDestNAID == 0) {
+            const std::int32_t id = sourceOrDestination(run, movement);
+            if (id > 0)
+                movement.MoveSorDestNAID = id;
+        }
+        if (movement.MoveFirstHoldingNAID == 0 && !movement.MoveFirstHolding.isEmpty()) {
+            const std::int32_t id = findOrAddCustomer(run.customers, movement.MoveFirstHolding,
+                                                      movement.MoveFirstHoldingType);
+            if (id > 0)
+                movement.MoveFirstHoldingNAID = id;
+        }
+    }
+    return onFarm;
+}
+
+// A parent named as unknown stands for the dataset's reference animal of that name; true when
+// it was tied to it here.
+bool linkParent(CLivestock &parent, const QString &unknownName, std::int32_t referenceId)
+{
+    parent.EarTag = parent.EarTag.toUpper();
+    if (parent.EarTag != unknownName || parent.LSIDNo != 0)
+        return false;
+    parent.EarTag.clear();
+    parent.Identifier.clear();
+    parent.LSIDNo = referenceId;
+    return true;
+}
+
+void checkAnimalRecord(PreImportCheckRun &run, CLivestock &animal, AnimalCheckDates &dates)
+{
+    const std::int32_t mode = run.importer.ImportType();
+    animal.EarTag = animal.EarTag.toUpper();
+    const QString family = familyOf(animal);
+    if (mode != 5 && mode != 6 && mode != 21 && mode != 22 && mode != 28 && mode != 29 && animal.LactNo == 0 &&
+        animal.Sex == pf().GetDamSex(family) && animal.MilkRecordings.Recordings.count() == 0 &&
+        animal.Calvings.Usages.count() == 0)
+        animal.Sex = lact0Sex(family);
+    const int onFarm = checkMovements(run, animal, dates);
+    if (onFarm == 0 && animal.LSDeleteInd.isEmpty())
+        animal.Movements.Create(animal.DOB, QStringLiteral("B"), QString());
+    CLivestock &sire = animal.Sire();
+    sire.FHNo = formatFHNo(sire.FHNo);
+    if (linkParent(sire, QStringLiteral("UNKNOWN SIRE"), run.importer.RefSireLSID()))
+        sire.FHNo.clear();
+    linkParent(animal.GeneticDam(), QStringLiteral("UNKNOWN DAM"), run.importer.RefDamLSID());
+    linkParent(animal.SurrogateDam(), QStringLiteral("UNKNOWN DAM"), run.importer.RefDamLSID());
+}
+
+// The rules of a mode-4 treatments load for a description of digits only: false when the animal
+// is to stay without a group, group set when an existing "GROUP n" or "n GROUP" serves.
+bool numberedGroupAllowed(PreImportCheckRun &run, CLivestock &animal, const QString &enterprise)
+{
+    const bool isNew = animal.LSIDNo == 0;
+    if (animal.EarTag.trimmed().isEmpty() || (isNew && animal.EarTag.toUpper().startsWith(QLatin1String("INVALID"))))
+        return false;
+    if (isNew) {
+        const vb::Date born = animal.DOBDefault ? vb::DateSerial(1985, 1, 1) : animal.DOB;
+        if (vb::DateDiff(QStringLiteral("d"), born, g().g_dtmToday) > 30)
+            return false;
+    }
+    for (const QString &key : {enterprise + QStringLiteral("GROUP ") + animal.LSGroupDesc,
+                               enterprise + animal.LSGroupDesc + QStringLiteral(" GROUP")}) {
+        if (run.groups.contains(key.toUpper())) {
+            animal.LSGroup = run.groups.value(key.toUpper()).toLong();
+            return false;
+        }
+    }
+    return isNew || animal.LSGroupDesc.trimmed().toDouble() != 0;
+}
+
+void chooseGroup(PreImportCheckRun &run, CLivestock &animal)
+{
+    const bool inHerdTreatments = treatmentsInMode4(run) && animal.LSIDNo > 0;
+    if (animal.LSGroup != 0 || animal.LSDeleteInd == QLatin1String("R") || !(animal.LSIDNo == 0 || inHerdTreatments))
+        return;
+    const QString enterprise = run.importer.Enterprise.toUpper();
+    if (animal.LSGroupDesc.isEmpty()) {
+        animal.LSGroup = run.groups.value(enterprise + QStringLiteral("DEFAULT")).toLong();
+        return;
+    }
+    const QString key = (enterprise + animal.LSGroupDesc).toUpper();
+    if (run.groups.contains(key)) {
+        animal.LSGroup = run.groups.value(key).toLong();
+        return;
+    }
+    if (treatmentsInMode4(run) && isDigitsOnly(animal.LSGroupDesc) && !numberedGroupAllowed(run, animal, enterprise))
+        return;
+    animal.LSGroup = addGroup(run, animal.LSIDType, enterprise, animal.LSGroupDesc,
+                              pf().NoNull(pf().GetSTField(animal.LSIDType, QStringLiteral("STCC"))),
+                              pf().NoNull(pf().GetSTField(animal.LSIDType, QStringLiteral("STRevNom"))));
+}
+
+// The day of the cull marker; date 0 when none is to be made.
+vb::Date cullMarkerDate(const PreImportCheckRun &run, CLivestock &animal, const AnimalCheckDates &dates)
+{
+    vb::Date marker;
+    if (run.importer.ImportType() == 9) {
+        if (animal.SelectToCullDate.serial < dates.latestFertility.serial)
+            return {};
+        marker = vb::Date{(dates.latestFertility.serial != 0 ? dates.latestFertility : animal.DOB).serial + 1};
+    } else {
+        marker = dates.latestFertility.serial != 0 ? vb::Date{dates.latestFertility.serial + 1} : g().g_dtmToday;
+    }
+    const QString id = QString::number(animal.LSIDNo);
+    const double service = run.args.dicLastEventDates.value(id + QStringLiteral("|S"), 0);
+    const auto lastMarker = run.args.dicLastEventDates.constFind(id + QStringLiteral("|O"));
+    if (lastMarker != run.args.dicLastEventDates.constEnd() && (service == 0 || lastMarker.value() >= service))
+        return {};
+    return marker;
+}
+
+// A cull selection becomes a usage of the file's cull-marker item "O"; a file without that item
+// gets no marker.
+void markCull(PreImportCheckRun &run, CLivestock &animal, const AnimalCheckDates &dates)
+{
+    if (!animal.SelectToCull)
+        return;
+    const vb::Date marker = cullMarkerDate(run, animal, dates);
+    const veyanimals::CDeadstock *item = fileItem(run, QStringLiteral("O"));
+    if (marker.serial > 0 && item) {
+        veyanimals::CUsage probe;
+        probe.UseDate = marker;
+        probe.UseDSID = item->DSIDNo;
+        if (!animal.Usages.Usages.Exists(probe.UsageKey()))
+            animal.Usages.Create(marker, item->DSIDNo, item->DSDesc);
+    }
+    animal.SelectToCull = false;
+}
+
+void reportProgress(PreImportCheckRun &run, std::int32_t counter)
+{
+    CImportFile &importer = run.importer;
+    if (importer.ShowProgress()) {
+        importer.UpdateProgressDetail(counter, QString());
+        return;
+    }
+    const std::int32_t total = run.args.lngTotAnimals;
+    if (total <= 0)
+        return;
+    emit importer.PreImportCheckUpdated(
+        counter, QStringLiteral("Animals %1 of %2 (/s%)").arg(counter).arg(total), ProgressPercent(counter, total));
+    const std::int32_t twentieths =
+        vb::formatNumber(static_cast<double>(counter) / total * 20, QStringLiteral("#0")).toInt();
+    if (twentieths <= run.qualitySent)
+        return;
+    run.qualitySent = twentieths;
+    emit importer.QualityUpdated(importer.ImportAnimals()->Animals.count(), static_cast<float>(twentieths * 5));
+    calculateDataQuality(run);
+    // The results themselves stay in the run's quality results.
+    emit importer.QualityResultsUpdated(vb::Variant(), false);
+}
+
+void checkAnimal(PreImportCheckRun &run, CLivestock &animal)
+{
+    AnimalCheckDates dates;
+    const std::int32_t mode = run.importer.ImportType();
+    if (mode != 30)
+        cleanIdentity(animal);
+    if (!run.partialLoad && (mode != 10 || animal.LSIDNo == -1)) {
+        if (mode != 30)
+            checkAnimalRecord(run, animal, dates);
+        chooseGroup(run, animal);
+    }
+    if (!run.importer.RecordingsLoad() && !run.importer.JohnesLoad())
+        checkUsages(run, animal, dates);
+    markCull(run, animal, dates);
+}
+
+} // namespace
+
+void checkAnimals(PreImportCheckRun &run)
+{
+    announceSection(run, QStringLiteral("Checking Animals"));
+    CImportFile &importer = run.importer;
+    std::int32_t counter = 0;
+    for (CLivestock &animal : importer.ImportAnimals()->Animals) {
+        if (!(animal.LSIDNo == 0 && animal.LSDeleteInd == QLatin1String("X")))
+            checkAnimal(run, animal);
+        reportProgress(run, ++counter);
+    }
+    for (const CLivestock &tank : importer.BulkTankAnimals()->Animals) {
+        run.args.lngTotJohnes += tank.JohnesResults.JohnesTests.count();
+        run.args.lngTotRecordings += tank.MilkRecordings.Recordings.count();
+    }
+    const std::int32_t mode = importer.ImportType();
+    if (mode != 25 && mode != 27 && mode != 39)
+        run.args.dicRejectedAnimals = VariantMap();
+    if (!importer.ShowProgress())
+        emit importer.PreImportCheck(run.sections, QStringLiteral("Pre-Import Checks"));
 }
 
 } // namespace import

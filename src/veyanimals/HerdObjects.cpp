@@ -90,6 +90,15 @@ CRecording &CRecordings::Create(const vb::Date &recordingDate, double qty1, doub
     return Recordings.Add(std::move(recording), DayNumberKey(recordingDate));
 }
 
+double CRecording::TotQty() const
+{
+    double total = 0;
+    for (const double quantity : {Qty1, Qty2, Qty3})
+        if (quantity > 0)
+            total += quantity;
+    return total;
+}
+
 CJohnes &CJohnesResults::Create(const vb::Date &testDate)
 {
     auto test = std::make_shared<CJohnes>();
@@ -118,6 +127,32 @@ CLivestock &parent(std::shared_ptr<CLivestock> &slot)
 } // namespace
 
 CLivestock &CLivestock::Sire() { return parent(m_sire); }
+
+namespace {
+// Fresh holders with copies of the records: a copied collection would share its entries.
+template <class T>
+void copyRecords(KeyedCollection<T> &to, const KeyedCollection<T> &from)
+{
+    to = KeyedCollection<T>();
+    for (auto it = from.begin(); it != from.end(); ++it)
+        to.Add(std::make_shared<T>(*it), it.key());
+}
+} // namespace
+
+std::shared_ptr<CLivestock> CLivestock::Clone() const
+{
+    auto copy = std::make_shared<CLivestock>(*this);
+    for (auto [to, from] : {std::pair{&copy->m_sire, &m_sire}, std::pair{&copy->m_geneticDam, &m_geneticDam},
+                            std::pair{&copy->m_surrogateDam, &m_surrogateDam}})
+        *to = *from ? (*from)->Clone() : nullptr;
+    copyRecords(copy->Usages.Usages, Usages.Usages);
+    copyRecords(copy->Calvings.Usages, Calvings.Usages);
+    copyRecords(copy->Movements.Movements, Movements.Movements);
+    copyRecords(copy->MilkRecordings.Recordings, MilkRecordings.Recordings);
+    copyRecords(copy->JohnesResults.JohnesTests, JohnesResults.JohnesTests);
+    copyRecords(copy->GroupMoves.GroupMoves, GroupMoves.GroupMoves);
+    return copy;
+}
 CLivestock &CLivestock::GeneticDam() { return parent(m_geneticDam); }
 CLivestock &CLivestock::SurrogateDam() { return parent(m_surrogateDam); }
 
@@ -344,6 +379,32 @@ void cImport_Functions::CalculateUniqueID(const CAnimalsMain &fileAnimals, const
             best = mark;
     }
     uniqueId = best;
+}
+
+void cImport_Functions::LoadDeadstockSex(const QString &enterprise, QMap<std::int32_t, EventSex> &table) const
+{
+    // Fixed codes whose events only a female has, and those that belong to a lactation.
+    static const QString female = QStringLiteral("ABDHPRUWZ");
+    static const QString lactation = QStringLiteral("BDZ");
+    dao::Recordset rs = g().DBDll->openRecordset(
+        QStringLiteral("SELECT DSIDNo, DSIDType, DSFixed, DSLTypeUse FROM Deadstock ORDER BY DSIDNo"),
+        dao::RecordsetType::Snapshot);
+    const QString family = enterprise.trimmed().left(1).toUpper();
+    for (; !rs.eof(); rs.moveNext()) {
+        const QString uses = rs.value("DSLTypeUse").isNull() ? QString() : rs.value("DSLTypeUse").toString();
+        if (!family.isEmpty() && !uses.isEmpty() && !uses.contains(family, Qt::CaseInsensitive))
+            continue;
+        const QString fixed = rs.value("DSFixed").isNull() ? QString() : rs.value("DSFixed").toString().trimmed().toUpper();
+        const bool service = !rs.value("DSIDType").isNull() && rs.value("DSIDType").toString().toUpper() == QLatin1String("ZI");
+        EventSex sex;
+        if (service || (fixed.size() == 1 && female.contains(fixed)))
+            sex.sex = QStringLiteral("F");
+        else if (fixed == QLatin1String("C"))
+            sex.sex = QStringLiteral("M");
+        if (fixed.size() == 1 && lactation.contains(fixed))
+            sex.lactation = QStringLiteral("L");
+        table.insert(rs.value("DSIDNo").toLong(), sex);
+    }
 }
 
 } // namespace veyanimals

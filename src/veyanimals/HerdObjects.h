@@ -13,6 +13,7 @@
 #include "veyanimals/KeyedCollection.h"
 #include "veyshared/LibraryObject.h"
 
+#include <QMap>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -111,6 +112,9 @@ public:
     double CellCount = 0;
     QString SampleID;
     std::int32_t UpdateFlag = 0;
+
+    // The day's yield: the milkings that carry a quantity, added up (for the data-quality counts).
+    double TotQty() const;
 };
 
 class CRecordings : public vey::LibraryObject {
@@ -195,6 +199,12 @@ public:
     // Sets the identities of a parent reference (the fourth argument is not read).
     void Init(const QString &earTag, const QString &eid, const QString &mgtCode, const vb::Variant & = {},
               bool clearNumber = true);
+
+    // Cull selection read from the file; the animal checks turn it into a cull-marker event.
+    bool SelectToCull = false;
+    vb::Date SelectToCullDate;
+    // A copy of its own: values, parents and records, nothing shared with this animal.
+    std::shared_ptr<CLivestock> Clone() const;
 
 private:
     std::shared_ptr<CLivestock> m_sire, m_geneticDam, m_surrogateDam;
@@ -367,6 +377,16 @@ public:
     // listed in extra. The components are 0.
     void SetParlourMilkRecordingDetails(dao::Recordset &milkings, dao::Recordset &recordings, dao::Recordset &extra,
                                         std::int32_t recordingsPerDay) const;
+
+    // What an event of a stock item tells of its animal (the matching's event-sex table): the
+    // sex letter it implies ("F", "M" or empty) and "L" when it belongs to a lactation.
+    struct EventSex {
+        QString sex;
+        QString lactation;
+    };
+    // Fills table with every stock item the family may use (first letter of the enterprise):
+    // DSIDNo -> what its events imply (rules: docs/import-checks.md).
+    void LoadDeadstockSex(const QString &enterprise, QMap<std::int32_t, EventSex> &table) const;
 };
 
 } // namespace veyanimals

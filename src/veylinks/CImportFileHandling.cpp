@@ -53,4 +53,9 @@ void CImportFileHandling::Unavailable(const QString &member) const
     throw vb::VbError(438, QStringLiteral("CImportFileHandling"), member + QStringLiteral(" is not available"));
 }
 
+std::shared_ptr<veyanimals::CLivestock> CImportFileHandling::CloneExistingAnimal(const veyanimals::CLivestock &animal) const
+{
+    return animal.Clone();
+}
+
 } // namespace veylinks

@@ -11,11 +11,13 @@
 #include <QMap>
 #include <QString>
 #include <cstdint>
+#include <memory>
 
 namespace veyanimals {
 class CAnimalsMain;
 class CDeadstockMain;
 class CHerdDetails;
+class CLivestock;
 } // namespace veyanimals
 
 namespace veylinks {
@@ -76,6 +78,10 @@ public:
 
     // The readers of the links library's other formats: not part of this build.
     [[noreturn]] void Unavailable(const QString &member) const;
+
+    // A copy of a herd animal for the file's animals: its LSIDNo, values, parents and records,
+    // sharing nothing with the herd's animal.
+    std::shared_ptr<veyanimals::CLivestock> CloneExistingAnimal(const veyanimals::CLivestock &animal) const;
 };
 
 } // namespace veylinks

@@ -44,6 +44,9 @@ public:
     bool AlignDAORS(dao::Recordset &rs, const vb::Variant &value, const QString &column) const;
     // Closes the connection when open and empties the variable.
     void CloseCurrentConnection(std::shared_ptr<dao::Database> &connection) const;
+
+    // True when the recordset (an in-memory one included) is open and holds at least one row.
+    bool ADORecordsExistNew(const dao::Recordset &rs) const;
 };
 
 } // namespace vey

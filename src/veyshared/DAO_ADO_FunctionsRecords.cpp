@@ -42,6 +42,11 @@ bool DAO_ADO_Functions::RSExistsNew(const dao::Recordset &rs) const
     return rs.isOpen();
 }
 
+bool DAO_ADO_Functions::ADORecordsExistNew(const dao::Recordset &rs) const
+{
+    return rs.isOpen() && rs.recordCount() > 0;
+}
+
 bool DAO_ADO_Functions::AlignDAORS(dao::Recordset &rs, const vb::Variant &value, const QString &column) const
 {
     return rs.findFirst(dao::quoteIdentifier(column) + QStringLiteral(" = ?"), {value});

@@ -256,6 +256,10 @@ public:
     // True when a management code (trimmed) is a whole number that fits a Long.
     bool NumericMgtCode(const QString &code) const;
 
+    // Births of the import's checks (PublicFunctionsUsage.cpp): True when the dataset holds a
+    // calving (an event of the fixed item "B") of the animal on that day.
+    bool DoesCalvingRecordExist(std::int32_t lsid, const vb::Date &date);
+
 private:
     QString m_datasetPassword;
     std::shared_ptr<dao::ControlLock> m_controlLock;

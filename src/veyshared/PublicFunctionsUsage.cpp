@@ -67,19 +67,24 @@ ValueArray PublicFunctions::GetUseField(std::int32_t useId, const QString &colum
     return values;
 }
 
+bool PublicFunctions::DoesCalvingRecordExist(std::int32_t lsid, const vb::Date &date)
+{
+    const vb::Variant calvings = dataset(g(), "DoesCalvingRecordExist")
+                                     .scalar(QStringLiteral("SELECT Count(*) FROM Usage INNER JOIN Deadstock ON "
+                                                            "Usage.UseDSID = Deadstock.DSIDNo WHERE UseLSID = ? AND "
+                                                            "UseDate = ? AND DSFixed = 'B'"),
+                                             {lsid, dayOf(date)});
+    return calvings.toLong() > 0;
+}
+
 bool PublicFunctions::AmendBirthDate(std::int32_t dam, const vb::Date &oldDate, const QString &mode,
                                      vb::Dictionary<> *offspring, bool /*quiet*/, bool geneticDam)
 {
     dao::Database &db = dataset(g(), "AmendBirthDate");
     if (dam <= 0)
         return false;
-    if (mode == QLatin1String("D")) {
-        const vb::Variant calvings = db.scalar(
-            QStringLiteral("SELECT Count(*) FROM Usage INNER JOIN Deadstock ON Usage.UseDSID = Deadstock.DSIDNo "
-                           "WHERE UseLSID = ? AND UseDate = ? AND DSFixed = 'B'"),
-            {dam, dayOf(oldDate)});
-        return calvings.toLong() > 0;
-    }
+    if (mode == QLatin1String("D"))
+        return DoesCalvingRecordExist(dam, oldDate);
     if (mode != QLatin1String("B"))
         return false;
     const QString damColumn = geneticDam ? QStringLiteral("LSGenDamID") : QStringLiteral("LSDamID");
