@@ -279,6 +279,10 @@ private:
     QMap<QString, QString> m_eventFromTreatment;
     app::CShowProgress *m_cShowProgress = nullptr;
     CommitResults m_commit;
+
+public:
+    // The events commit: the active service-sire items it marks as it writes services.
+    std::optional<QMap<std::int32_t, bool>> &ActiveSiresForCommit() { return m_dicActiveSires; }
 };
 
 // Adds the bull list of the program folder (SemenList.vey) to bulls under each bull's upper-cased
