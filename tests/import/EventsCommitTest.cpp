@@ -303,6 +303,76 @@ TEST_F(EventsCommitTest, ProgressReportsEachStepAgainstTheTotal)
     EXPECT_FLOAT_EQ(progress.at(0).at(1).toFloat(), 100.0f);
 }
 
+TEST_F(EventsCommitTest, HeldEventsAreAmendedOrDeletedUnlessParlourLinksLoad)
+{
+    const struct {
+        std::int32_t flag;
+        bool parlourLinks;
+        QStringList after;
+    } cases[] = {
+        {1, false, {QStringLiteral("02/01/2024|1")}},
+        {2, false, {}},
+        {0, false, {QStringLiteral("01/01/2024|0")}},
+        {2, true, {QStringLiteral("01/01/2024|0")}},
+    };
+    for (const auto &c : cases) {
+        db().execute(QStringLiteral("DELETE FROM Usage; INSERT INTO Usage (UseID, UseDSIDType, UseDSID, UseLSIDType, "
+                                    "UseLSID, UseType, UseDate, UseDays, UseQtyPerDay, UseQuarterFL, UseStatus) "
+                                    "VALUES (900, 'ZZ', 10, 'B1', 500, 'U', '2024-01-01', 1, 1, 0, 2)"));
+        completeRow(QStringLiteral("SELECT * FROM Usage WHERE UseID = 900"));
+        importer.ImportAnimals()->Animals.Clear();
+        importer.ParlourLinksLoad = c.parlourLinks;
+        CUsage &held = event(cow(), kMastitis, day(2024, 1, 2), QStringLiteral("Z"));
+        held.UseID = 900;
+        held.UpdateFlag = c.flag;
+        held.UseDSIDType = QStringLiteral("ZZ");
+        held.UseQuarterFL = 1;
+        commit();
+        EXPECT_EQ(rows(QStringLiteral("SELECT UseDate, UseQuarterFL FROM Usage")), c.after) << c.flag;
+    }
+}
+
+TEST_F(EventsCommitTest, HeldAgeingIsAmendedButNotForADelete)
+{
+    constexpr std::int32_t kAged = 8;
+    for (const std::int32_t flag : {2, 1}) {
+        db().execute(QStringLiteral("DELETE FROM Movements; INSERT INTO Movements (MoveID, MoveLSID, MoveLSIDType, "
+                                    "MoveType, MoveSubType, MoveDate, MoveOperator) "
+                                    "VALUES (300, 500, 'B1', 'Y', 'F', '2024-01-01', 77)"));
+        completeRow(QStringLiteral("SELECT * FROM Movements WHERE MoveID = 300"));
+        importer.Init(29);
+        importer.ImportAnimals()->Animals.Clear();
+        CUsage &held = event(cow(), kAged, day(2024, 1, 2), QStringLiteral("Y"));
+        held.UseID = 300;
+        held.UpdateFlag = flag;
+        held.ImplantSireName = QStringLiteral("H");
+        commit();
+        EXPECT_EQ(rows(QStringLiteral("SELECT MoveSubType, MoveDate FROM Movements")),
+                  QStringList{flag == 1 ? QStringLiteral("H|02/01/2024") : QStringLiteral("F|01/01/2024")})
+            << flag;
+    }
+}
+
+TEST_F(EventsCommitTest, WeighingLoadWritesOneLiveWeightAMonth)
+{
+    db().execute(QStringLiteral("INSERT INTO Usage (UseID, UseDSID, UseLSID, UseLSIDType, UseType, UseSubType, UseDate) "
+                                "VALUES (800, 3, 55, 'B1', 'U', 'L', '2021-03-20')"));
+    QSet<QString> months;
+    import::LoadExistingWeighingMonths(months);
+    EXPECT_EQ(months, QSet<QString>{QStringLiteral("55|3|2021")});
+
+    importer.Init(15);
+    importer.setRecordingsLoad(true);
+    event(cow(), kWeighed, day(2021, 3, 2), QStringLiteral("V")).UseSubType = QStringLiteral("L");
+    event(cow(), kWeighed, day(2021, 3, 9), QStringLiteral("V")).UseSubType = QStringLiteral("L");
+    event(cow(), kMastitis, day(2021, 3, 9), QStringLiteral("Z"));
+    event(cow(55), kWeighed, day(2021, 3, 5), QStringLiteral("V")).UseSubType = QStringLiteral("L");
+    commit();
+    EXPECT_EQ(rows(QStringLiteral("SELECT UseLSID, UseDate FROM Usage WHERE UseID <> 800")),
+              QStringList{QStringLiteral("500|02/03/2021")});
+    EXPECT_TRUE(importer.Commit().weightsChanged);
+}
+
 // The animal library's follow-ups of a new movement, left out.
 class NoFollowUps : public herd::AnimalFollowUps {
 public:
