@@ -284,6 +284,9 @@ public:
     // Animal matching, mode 18: the results it could not place on a cow, report key -> text
     // (the report key holds the code, the animal and the test date).
     QMap<QString, QString> UnmatchedResultLines;
+
+    // The events commit: the active service-sire items it marks as it writes services.
+    std::optional<QMap<std::int32_t, bool>> &ActiveSiresForCommit() { return m_dicActiveSires; }
 };
 
 // Adds the bull list of the program folder (SemenList.vey) to bulls under each bull's upper-cased

@@ -1,10 +1,561 @@
+// The events commit: the usages an import brings for its animals, with the movements two kinds
+// of event stand for, the surrogate dam a foster sets, and the steps of GroupMovesCommit.cpp
+// and CalvingsCommit.cpp in their order.
+#include "import/EventsCommit.h"
+
+#include "appcore/CShowProgress.h"
+#include "dao/Database.h"
+#include "dao/QueryDef.h"
+#include "herd/ReferenceCodes.h"
+#include "herd/RetagMovement.h"
+#include "herd/SheepAgeing.h"
+#include "herd/UsageChanges.h"
+#include "herd/UsageRecords.h"
 #include "import/ProgramStages.h"
+#include "vb/Conversions.h"
+#include "vb/DateFunctions.h"
+#include "vb/VbError.h"
+#include "veyshared/Declarations.h"
+#include "veyshared/ProgramObjects.h"
+#include "veyshared/PublicFunctions.h"
+
+#include <QCoreApplication>
 
 namespace import {
 
-bool CreateEvents(CImportFile &, ImportRunData &)
+using veyanimals::CDeadstock;
+using veyanimals::CLivestock;
+using veyanimals::CUsage;
+
+namespace {
+
+CreateDeadstockItemCall &deadstockItemWriter()
 {
-    stageNotBuilt(QStringLiteral("CreateEvents"));
+    static CreateDeadstockItemCall call;
+    return call;
+}
+
+vey::Declarations &g() { return *vey::program().g; }
+vey::PublicFunctions &pf() { return *vey::program().pf; }
+
+bool isAgeingMode(std::int32_t mode) { return mode == 28 || mode == 29; }
+
+// Percent of the events progress; a total below 1 shows as done.
+float eventsPercent(std::int32_t count, std::int32_t total)
+{
+    return total < 1 ? 100.0f : ProgressPercent(count, total);
+}
+
+FixedEventItems lookUpFixedItems(const QString &enterprise, std::int32_t mode)
+{
+    FixedEventItems ids;
+    const QString family = enterprise.left(1);
+    const auto fixedNo = [&](const char *code) { return pf().GetDSFixedNo(QLatin1String(code), family); };
+    if (family == QLatin1String("B") || family == QLatin1String("S")) {
+        ids.calving = fixedNo("B");
+        ids.foster = fixedNo("F");
+        ids.sireAnimal = fixedNo("R");
+        ids.weighing = fixedNo("V");
+        ids.checked = fixedNo("2");
+        if (family == QLatin1String("B"))
+            ids.implant = fixedNo("U");
+        ids.retag = fixedNo("T");
+    }
+    if (mode == 29)
+        ids.ageing = fixedNo("Y");
+    return ids;
+}
+
+// Event type -> the default group of the event stock types the family uses. The inner query
+// picks one group over all types, so at most one type gets a group other than 0.
+QMap<QString, std::int32_t> loadDefaultGroups(const QString &enterprise)
+{
+    static const QString sql = QStringLiteral(
+        "SELECT StockTypes.STType, IIF(SLG.SLGNo IS NULL, 0, SLG.SLGNo) AS DefaultGroup "
+        "FROM StockTypes LEFT JOIN ("
+        "SELECT StockLocGroup.SLGNo, StockLocGroup.SLGType FROM StockLocGroup "
+        "WHERE StockLocGroup.SLGNo < 80 AND StockLocGroup.SLGDFalt "
+        "ORDER BY StockLocGroup.SLGNo DESC LIMIT 1) AS SLG ON StockTypes.STType = SLG.SLGType "
+        "WHERE StockTypes.STStkFlag AND JETLIKE(StockTypes.STType, 'Z*') AND JETLIKE(StockTypes.STUseType, ?)");
+    QMap<QString, std::int32_t> groups;
+    dao::Recordset rs = eventsDataset().openRecordset(sql, dao::RecordsetType::Snapshot,
+                                                      {QStringLiteral("*%1*").arg(enterprise.left(1))});
+    for (; !rs.eof(); rs.moveNext()) {
+        const QString type = rs.value(QStringLiteral("STType")).toString();
+        if (!groups.contains(type))
+            groups.insert(type, rs.value(QStringLiteral("DefaultGroup")).toLong());
+    }
+    rs.close();
+    return groups;
+}
+
+std::int32_t loadDefaultOperator(bool maintainZeroOperator)
+{
+    std::int32_t none = 0;
+    dao::Recordset operators = herd::OpenOperatorList(QStringLiteral("NAID"), none);
+    std::int32_t id = maintainZeroOperator ? 0 : g().g_lngHomeNAID;
+    if (!operators.eof())
+        id = operators.value(QStringLiteral("NAID")).toLong();
+    operators.close();
+    return id;
+}
+
+bool isNumber(const QString &text) { return !text.isEmpty() && vb::IsNumeric(vb::Variant(text)); }
+
+// The LSIDNo of the animal filed under the key among the file's animals, else the dataset's; 0 when none.
+std::int32_t animalByKey(const CImportFile &importer, const QString &key)
+{
+    for (const veyanimals::CAnimalsMain *animals : {importer.ImportAnimals(), importer.ExistingAnimals()})
+        if (animals && animals->Animals.Exists(key))
+            return animals->Animals.Item(key).LSIDNo;
+    return 0;
+}
+
+// A numeric text's value, else the LSIDNo of the animal of that key; 0 when neither.
+std::int32_t animalFromText(const CImportFile &importer, const QString &text)
+{
+    return isNumber(text) ? vb::CLng(vb::Variant(text)) : animalByKey(importer, text);
+}
+
+QString monthKey(std::int32_t lsid, const vb::Date &date)
+{
+    return QStringLiteral("%1|%2|%3").arg(lsid).arg(vb::Month(date)).arg(vb::Year(date));
+}
+
+// What one animal's new events need while they are written.
+struct AnimalEvents {
+    CLivestock &animal;
+    std::int32_t currentDam = 0;
+    std::int32_t damToRecord = 0;
+    vb::Date lastTwoLactations;
+};
+
+class EventsCommit {
+public:
+    EventsCommit(EventsRun &events, const EventFilter &include, const EventFilter &lastTwo)
+        : m_events(events), m_include(include), m_lastTwo(lastTwo)
+    {
+    }
+
+    void animal(CLivestock &animal)
+    {
+        AnimalEvents current{animal, 0, 0, vb::Date{}};
+        if (m_lastTwo.active)
+            current.lastTwoLactations = LastTwoLactationsStart(animal);
+        const std::int32_t missing =
+            animal.LSDeleteInd == QLatin1String("R") ? 0 : std::max(0, animal.LactNo - animal.Calvings.Usages.count());
+        if (animal.LSIDNo <= 0 || animal.Usages.Usages.count() + animal.Calvings.Usages.count() + missing <= 0)
+            return;
+        current.currentDam = animal.GeneticDam().LSIDNo;
+        for (CUsage &event : animal.Usages.Usages) {
+            if (event.UseID == 0) {
+                if (included(current, event) && linkNewEvent(current, event))
+                    m_events.writeEvent(animal, event);
+            } else if (event.UpdateFlag == 1 || event.UpdateFlag == 2) {
+                m_events.writeEvent(animal, event);
+            }
+            m_events.step();
+        }
+        if (current.damToRecord > 0)
+            eventsDataset().execute(QStringLiteral("UPDATE Livestock SET LSDamID = ? WHERE LSIDNo = ?"),
+                                    {current.damToRecord, animal.LSIDNo});
+        CommitCalvings(m_events, animal);
+    }
+
+private:
+    bool included(const AnimalEvents &current, const CUsage &event)
+    {
+        if (m_include.active && !m_include.names(event.UseDSIDType, event.DSIdentifier))
+            return false;
+        if (m_lastTwo.active && m_lastTwo.names(event.UseDSIDType, event.DSIdentifier)
+            && event.UseDate.serial < current.lastTwoLactations.serial)
+            return false;
+        if (!m_events.weighingsOnly)
+            return true;
+        if (event.UseDSID <= 0 || event.UseDSID != m_events.fixed.weighing)
+            return false;
+        const QString key = monthKey(current.animal.LSIDNo, event.UseDate);
+        if (m_events.weighingMonths.contains(key))
+            return false;
+        m_events.weighingMonths.insert(key);
+        return true;
+    }
+
+    // Gives a new event its stock item and the animals it names; False skips it.
+    bool linkNewEvent(AnimalEvents &current, CUsage &event)
+    {
+        if (event.UseDSID <= 0)
+            return linkStockItem(event);
+        const FixedEventItems &fixed = m_events.fixed;
+        if (event.UseDSID == fixed.implant)
+            return linkImplant(event);
+        if (event.UseDSID == fixed.foster)
+            return linkFoster(current, event);
+        if (event.UseDSID == fixed.sireAnimal && event.UseDSLoc == 0) {
+            if (event.ImplantSireName.isEmpty())
+                return false;
+            event.UseDSLoc = animalFromText(m_events.importer, event.ImplantSireName);
+            return event.UseDSLoc != 0;
+        }
+        return true;
+    }
+
+    bool linkStockItem(CUsage &event)
+    {
+        veyanimals::CDeadstockList &list = m_events.importer.Deadstock()->DeadstockList;
+        if (!list.Exists(event.DSIdentifier))
+            return false;
+        if (event.UseDSID == 0) {
+            CDeadstock &item = list.Item(event.DSIdentifier);
+            m_events.createItem(item);
+            event.UseDSID = item.DSIDNo;
+        }
+        return event.UseDSID > 0;
+    }
+
+    bool linkImplant(CUsage &event)
+    {
+        if (event.UseDSLoc == 0) {
+            veyanimals::CDeadstockList &list = m_events.importer.Deadstock()->DeadstockList;
+            if (event.ImplantSireName.isEmpty() || !list.Exists(event.ImplantSireName))
+                return false;
+            CDeadstock &sire = list.Item(event.ImplantSireName);
+            m_events.createItem(sire);
+            event.UseDSLoc = sire.DSIDNo;
+            if (event.UseDSLoc == 0)
+                return false;
+        }
+        if (event.UseLSSize == 0) {
+            const VariantMap &created = *m_events.run.dicStageTwo;
+            event.UseLSSize = !event.ImplantDamName.isEmpty() && created.contains(event.ImplantDamName)
+                                  ? vb::CDbl(created.value(event.ImplantDamName))
+                                  : m_events.importer.RefDamLSID();
+        }
+        return true;
+    }
+
+    // The previous dam goes to UseDSLoc and the foster dam to UseLSSize; the foster dam then
+    // stands as the animal's dam for its later fosters and for its record.
+    bool linkFoster(AnimalEvents &current, CUsage &event)
+    {
+        if (event.UseDSLoc == 0) {
+            QString previous = event.ImplantSireName;
+            if (previous.isEmpty() && current.currentDam != 0)
+                previous = QString::number(current.currentDam);
+            if (previous.isEmpty())
+                return false;
+            if (isNumber(previous)) {
+                event.UseDSLoc = vb::CLng(vb::Variant(previous));
+            } else {
+                event.UseDSLoc = animalByKey(m_events.importer, previous);
+                if (event.UseDSLoc == 0)
+                    event.UseDSLoc = current.currentDam;
+            }
+            if (event.UseDSLoc == 0)
+                return false;
+        } else {
+            event.UseDSLoc = current.currentDam;
+        }
+        if (event.UseLSSize == 0) {
+            if (event.ImplantDamName.isEmpty())
+                return false;
+            event.UseLSSize = animalFromText(m_events.importer, event.ImplantDamName);
+            if (event.UseLSSize == 0)
+                return false;
+        }
+        current.currentDam = vb::CLng(vb::Variant(event.UseLSSize));
+        current.damToRecord = current.currentDam;
+        return true;
+    }
+
+    EventsRun &m_events;
+    const EventFilter &m_include;
+    const EventFilter &m_lastTwo;
+};
+
+herd::UsageRecordArray eventArray(const EventsRun &events, const CLivestock &animal, const CUsage &event,
+                                  std::int32_t operatorId)
+{
+    const bool checkedItem = event.UseDSID == events.fixed.checked && events.fixed.checked != 0;
+    herd::UsageRecordArray usage(37);
+    usage[1] = event.UseDSIDType;
+    usage[2] = event.UseDSID;
+    usage[3] = animal.LSIDType;
+    usage[4] = animal.LSIDNo;
+    usage[5] = event.UseType;
+    usage[6] = event.UseSubType;
+    usage[7] = event.UseDate;
+    usage[9] = checkedItem ? 0.0 : event.UseQtyPerDay;
+    usage[10] = event.UseDays;
+    usage[11] = event.UseDesc.left(30);
+    usage[12] = event.UseValue;
+    usage[13] = operatorId;
+    usage[14] = event.UseBatchNo;
+    if (event.UseDSLoc != 0)
+        usage[21] = event.UseDSLoc;
+    else if (events.defaultGroups.contains(event.UseDSIDType))
+        usage[21] = events.defaultGroups.value(event.UseDSIDType);
+    usage[22] = event.UseLSSize;
+    usage[26] = event.UseAddInfo1;
+    usage[28] = event.UseDateEst;
+    usage[29] = event.UseQtyEst;
+    usage[30] = event.UseDaysEst;
+    usage[31] = event.UseSizeEst;
+    usage[32] = event.UseStatus;
+    usage[33] = event.UseQuarterFL;
+    usage[34] = event.UseQuarterFR;
+    usage[35] = event.UseQuarterBL;
+    usage[36] = event.UseQuarterBR;
+    usage[37] = checkedItem ? event.UseQtyPerDay != 0 : false;
+    return usage;
+}
+
+} // namespace
+
+dao::Database &eventsDataset()
+{
+    const auto &db = g().DBDll;
+    if (!db || !db->isOpen())
+        throw vb::VbError(91, QStringLiteral("CreateEvents"), QStringLiteral("Object variable or With block variable not set"));
+    return *db;
+}
+
+void setCreateDeadstockItem(CreateDeadstockItemCall call) { deadstockItemWriter() = std::move(call); }
+
+void LoadExistingWeighingMonths(QSet<QString> &months)
+{
+    months.clear();
+    dao::Recordset rs = eventsDataset()
+                            .createQueryDef(QString(), QStringLiteral(
+                                "SELECT DISTINCT Usage.UseLSID, MONTH(Usage.UseDate) AS WeightMonth, "
+                                "YEAR(Usage.UseDate) AS WeightYear FROM Usage "
+                                "LEFT JOIN Deadstock ON (Usage.UseDSID = Deadstock.DSIDNo) "
+                                "WHERE Deadstock.DSFixed = 'V' AND Usage.UseType = 'U' AND Usage.UseSubType = 'L'"))
+                            .openRecordset(dao::RecordsetType::Snapshot);
+    for (; !rs.eof(); rs.moveNext())
+        months.insert(QStringLiteral("%1|%2|%3")
+                          .arg(rs.value(0).toLong())
+                          .arg(rs.value(1).toLong())
+                          .arg(rs.value(2).toLong()));
+    rs.close();
+}
+
+EventFilter EventFilter::read(QString &setting)
+{
+    EventFilter filter;
+    if (setting.isEmpty())
+        return filter;
+    const QStringList parts = setting.split(QLatin1Char('|'));
+    if (parts.size() < 3) {
+        setting.clear();
+        return filter;
+    }
+    const auto list = [](const QString &part) {
+        const QString codes = part.trimmed().toUpper();
+        return codes.isEmpty() ? codes : codes + QLatin1Char(',');
+    };
+    filter.active = true;
+    filter.oneCharItems = list(parts.at(0));
+    filter.items = list(parts.at(1));
+    filter.types = list(parts.at(2));
+    return filter;
+}
+
+bool EventFilter::names(const QString &useDSIDType, const QString &dsIdentifier) const
+{
+    const auto inList = [](const QString &list, const QString &code) {
+        return !code.isEmpty() && list.contains(code.toUpper() + QLatin1Char(','));
+    };
+    return inList(types, useDSIDType) || (dsIdentifier.size() == 1 && inList(oneCharItems, dsIdentifier))
+           || inList(items, dsIdentifier);
+}
+
+vb::Date LastTwoLactationsStart(const CLivestock &animal)
+{
+    double latest = 0;
+    for (const CUsage &calving : animal.Calvings.Usages)
+        latest = std::max(latest, calving.UseDate.serial);
+    double before = 0;
+    for (const CUsage &calving : animal.Calvings.Usages)
+        if (calving.UseDate.serial < latest)
+            before = std::max(before, calving.UseDate.serial);
+    return vb::Date{before};
+}
+
+EventsRun::EventsRun(CImportFile &importer_, ImportRunData &run_, const QString &enterprise_, bool eventsCsv_)
+    : importer(importer_), run(run_), enterprise(enterprise_), eventsCsv(eventsCsv_), mode(importer_.ImportType()),
+      total(run_.lngTotEvents)
+{
+}
+
+void EventsRun::step()
+{
+    ++count;
+    if (app::CShowProgress *relay = importer.ShowProgress()) {
+        relay->UpdateProgressDetail(count, QString());
+        QCoreApplication::processEvents();
+        return;
+    }
+    emit importer.EventsUpdated(count, eventsPercent(count, total));
+}
+
+void EventsRun::createItem(CDeadstock &item)
+{
+    if (item.DSIDNo != 0)
+        return;
+    const CreateDeadstockItemCall &call = deadstockItemWriter();
+    if (!call)
+        stageNotBuilt(QStringLiteral("CreateDeadstockItem"));
+    call(importer, item, *run.dicStageOne, *run.dicStageTwo, run.breeds, newSireTags, duplicateSireNo,
+         run.dicServiceSires, enterprise);
+    if (items.isOpen())
+        items.requery();
+}
+
+void EventsRun::writeEvent(CLivestock &animal, CUsage &event)
+{
+    ++importer.UsageFileProcessedLines;
+    CImportFile::CommitResults &results = importer.Commit();
+    if (fixed.calving != 0 && event.UseDSID == fixed.calving) {
+        if (mode == 10)
+            ++results.birthCounts[0];
+        results.calvingImported = true;
+        if (!importer.LiveCowIDs.contains(animal.LSIDNo)
+            && importer.LivestockCreatedIDs.value(animal.LSIDNo) == QLatin1String("ON"))
+            importer.LiveCowIDs.insert(animal.LSIDNo, QString());
+    }
+    if (event.UseDate.serial > results.lastEventDate.serial)
+        results.lastEventDate = event.UseDate;
+    if (!results.weightsChanged)
+        results.weightsChanged = fixed.weighing != 0 && event.UseDSID == fixed.weighing;
+    std::int32_t operatorId = event.UseNAID == 0 ? defaultOperator : event.UseNAID;
+    bool livestockChanged = false;
+
+    if (fixed.ageing != 0 && event.UseDSID == fixed.ageing) {
+        if (event.UseID <= 0) {
+            herd::AgeISheep(animal.LSIDNo, animal.LSIDType, event.UseDate, operatorId, event.ImplantSireName,
+                            event.ImplantDamName, event.UseDesc, livestockChanged);
+            return;
+        }
+        // A held ageing that the file deletes is not rewritten as if it were amended.
+        if (event.UpdateFlag != 1)
+            return;
+        dao::Recordset movement = eventsDataset().openRecordset(
+            QStringLiteral("SELECT * FROM Movements WHERE MoveID = ?"), dao::RecordsetType::Dynaset, {event.UseID});
+        if (!movement.eof()) {
+            if (importer.MaintainNAIDOnAmend && isAgeingMode(mode))
+                operatorId = movement.value(QStringLiteral("MoveOperator")).toLong();
+            herd::AmendAgeISheep(movement, animal.LSIDNo, animal.LSIDType, event.UseDate, operatorId,
+                                 event.ImplantSireName, event.ImplantDamName, event.UseDesc, livestockChanged);
+        }
+        movement.close();
+        return;
+    }
+    if (fixed.retag != 0 && event.UseDSID == fixed.retag) {
+        // A held re-tag has its movement already: only a new one adds it.
+        if (event.UseID == 0)
+            herd::AddRetagMovement(animal.LSIDNo, animal.LSIDType, event.UseDate, operatorId, event.ImplantDamName,
+                                   event.ImplantSireName, event.UseDesc, livestockChanged, false, QString(), QString(),
+                                   QString());
+        return;
+    }
+
+    herd::UsageRecordArray usage = eventArray(*this, animal, event, operatorId);
+    const bool foster = fixed.foster != 0 && event.UseDSID == fixed.foster;
+    std::int32_t fosterAnimal = animal.LSIDNo;
+    if (event.UseID > 0) {
+        if (importer.ParlourLinksLoad)
+            return;
+        dao::Recordset held = eventsDataset().openRecordset(QStringLiteral("SELECT * FROM Usage WHERE UseID = ?"),
+                                                            dao::RecordsetType::Dynaset, {event.UseID});
+        if (held.eof())
+            return;
+        if (event.UpdateFlag == 1) {
+            if (importer.MaintainNAIDOnAmend && isAgeingMode(mode))
+                usage[13] = held.value(QStringLiteral("UseNAID"));
+            herd::AmendSimpleUsageRecord(usage, held, herd::ImportEventAmendOptions(event.ForceActualised));
+        } else if (event.UpdateFlag == 2) {
+            herd::DeleteSimpleUsageRecord(held, herd::ImportEventDeleteOptions());
+        }
+        held.close();
+        if (foster)
+            pf().UpdateFosterRecords(fosterAnimal);
+        return;
+    }
+    std::int32_t newId = 0;
+    herd::CreateSimpleUsageRecord(usage, herd::ImportEventUsageOptions(mode, &this->usage, &items), newId);
+    if (foster)
+        pf().UpdateFosterRecords(fosterAnimal);
+    if (event.UseDSIDType.compare(QLatin1String("ZI"), Qt::CaseInsensitive) == 0) {
+        std::optional<QMap<std::int32_t, bool>> &active = importer.ActiveSiresForCommit();
+        if (!active)
+            active.emplace();
+        const bool recent = event.UseDate.serial >= vb::DateAdd(QStringLiteral("m"), -9, g().g_dtmToday).serial;
+        auto entry = active->find(event.UseDSID);
+        if (entry == active->end())
+            active->insert(event.UseDSID, recent);
+        else if (!entry.value())
+            entry.value() = recent;
+    }
+}
+
+bool CreateEvents(CImportFile &importer, ImportRunData &run)
+{
+    const QString enterprise = importer.Enterprise;
+    EventsRun events(importer, run, enterprise, importer.ImportType() == 10);
+    if (!run.dicStageOne)
+        run.dicStageOne.emplace();
+    if (!run.dicStageTwo)
+        run.dicStageTwo.emplace();
+
+    events.weighingsOnly = importer.RecordingsLoad() && events.mode == 15;
+    if (events.weighingsOnly)
+        LoadExistingWeighingMonths(events.weighingMonths);
+    const bool vetActionRequired = g().g_bRunUpdateVetActionRequired;
+    g().g_bRunUpdateVetActionRequired = false;
+    events.defaultGroups = loadDefaultGroups(enterprise);
+    events.fixed = lookUpFixedItems(enterprise, events.mode);
+    events.defaultOperator = loadDefaultOperator(importer.MaintainZeroOperator());
+
+    importer.UsageFileProcessedLines = 0;
+    importer.Commit().lastEventDate = vb::Date{};
+    events.usage = eventsDataset().openRecordset(QStringLiteral("SELECT * FROM Usage WHERE UseID = -1"),
+                                                 dao::RecordsetType::Dynaset);
+    events.items = eventsDataset().openRecordset(
+        QStringLiteral("SELECT DSIDNo, DSFixed, DSDesc, DSStkFlag, DSTradNom, DSCost, DSChkInterval, DSVetChkInterval, "
+                       "STAssetNom, STCC FROM Deadstock LEFT JOIN StockTypes ON Deadstock.DSIDType = StockTypes.STType"),
+        dao::RecordsetType::Snapshot);
+    if (app::CShowProgress *relay = importer.ShowProgress()) {
+        relay->StartProgressDetail(QStringLiteral("Creating Events"), 0, events.total);
+        QCoreApplication::processEvents();
+    } else {
+        emit importer.EventsStarted(events.total);
+    }
+
+    if (events.mode != 30)
+        CommitGroupMoves(events);
+
+    const EventFilter include = EventFilter::read(importer.IncludeEventOnly);
+    const EventFilter lastTwo = EventFilter::read(importer.IncludeLastTwoLactationEventOnly);
+    EventsCommit commit(events, include, lastTwo);
+    if (veyanimals::CAnimalsMain *animals = importer.ImportAnimals())
+        for (CLivestock &animal : animals->Animals)
+            commit.animal(animal);
+
+    CommitGrazingPolicies(events);
+
+    if (events.count < events.total) {
+        if (app::CShowProgress *relay = importer.ShowProgress()) {
+            relay->UpdateProgressDetail(events.total, QString());
+            QCoreApplication::processEvents();
+        } else {
+            emit importer.EventsUpdated(events.total, 100.0f);
+        }
+    }
+    g().g_bRunUpdateVetActionRequired = vetActionRequired;
+    events.usage.close();
+    events.items.close();
+    return true;
 }
 
 } // namespace import

@@ -265,6 +265,12 @@ private:
     std::shared_ptr<dao::ControlLock> m_controlLock;
     QList<vb::Date> m_yearEnds;
     vb::Dictionary<> m_gestPeriods, m_oestrusCycles, m_predictDueDays, m_sheepSexDesc;
+
+public:
+    // The import's grazing policies (GrazingPolicyText.cpp): the Schedule text of one policy of a
+    // stock type, "B1 Grazing: 45 Cows Grazed 12 Days, 60 Cows In Milk".
+    QString BuildGrazingPolicyDescription(const QString &stockType, double cowsGrazed, std::int32_t daysGrazed,
+                                          double cowsInMilk) const;
 };
 
 } // namespace vey
