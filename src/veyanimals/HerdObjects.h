@@ -13,6 +13,8 @@
 #include "veyanimals/KeyedCollection.h"
 #include "veyshared/LibraryObject.h"
 
+#include <QMap>
+#include <QPair>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -338,6 +340,13 @@ public:
     // The identifier of the herd the file's animals come from: the herd mark (the first eight
     // characters of the ear tag, blanks removed, in capitals) most of them carry; "" for none.
     void CalculateUniqueID(const CAnimalsMain &fileAnimals, const CAnimalsMain &herdAnimals, QString &uniqueId) const;
+
+    // The bulls an import's commit has found or written, for the stages after it.
+    // Upper-cased trimmed FH number, pedigree number or name -> the bull's LSIDNo and FH number.
+    using SiresDictionary = QMap<QString, QPair<std::int32_t, QString>>;
+    // Files the bull under each of its non-blank identities that no bull holds yet.
+    void UpdateSiresDictionary(SiresDictionary &dicSires, std::int32_t lsid, const QString &fhNo,
+                               const QString &pedNo, const QString &name = {}) const;
 };
 
 } // namespace veyanimals

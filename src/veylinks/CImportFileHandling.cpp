@@ -53,4 +53,9 @@ void CImportFileHandling::Unavailable(const QString &member) const
     throw vb::VbError(438, QStringLiteral("CImportFileHandling"), member + QStringLiteral(" is not available"));
 }
 
+QString CImportFileHandling::UnknownServiceBull() const
+{
+    return QStringLiteral("UNKNOWN SERVICE BULL");
+}
+
 } // namespace veylinks

@@ -76,6 +76,9 @@ public:
 
     // The readers of the links library's other formats: not part of this build.
     [[noreturn]] void Unavailable(const QString &member) const;
+
+    // The description a reader gives a service bull it cannot identify.
+    QString UnknownServiceBull() const;
 };
 
 } // namespace veylinks
