@@ -12,8 +12,10 @@
 #include "veyshared/ProgramObjects.h"
 
 #include <QHash>
+#include <algorithm>
 #include <array>
 #include <optional>
+#include <vector>
 
 namespace import {
 
@@ -61,13 +63,18 @@ bool takeComponent(std::optional<double> &stored, double value)
 // The MilkAn rows of the dataset and of this run, by animal and day.
 class MilkTable {
 public:
-    explicit MilkTable(dao::Database &db)
+    // expected: the rows this run may add, so that the map is sized once.
+    MilkTable(dao::Database &db, std::int32_t expected)
         : m_db(db),
           m_insert(db, QStringLiteral("INSERT INTO MilkAn (MALSID, MADate, MAQty1, MAQty2, MAQty3, MAFat, MAProtein, "
                                       "MALactose, MASampleID, MASCC, MABScan) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)")),
           m_update(db, QStringLiteral("UPDATE MilkAn SET MAQty1 = ?, MAQty2 = ?, MAQty3 = ?, MAFat = ?, MAProtein = ?, "
                                       "MALactose = ?, MASCC = ?, MASampleID = ? WHERE MAID = ?"))
     {
+        const qsizetype size = std::max<qsizetype>(0, expected) +
+                               db.scalar(QStringLiteral("SELECT Count(*) FROM MilkAn")).toLong();
+        m_index.reserve(size);
+        m_rows.reserve(static_cast<std::size_t>(size));
         dao::RowReader rows(db, QStringLiteral("SELECT MAID, MALSID, MADate, MAQty1, MAQty2, MAQty3, MAFat, "
                                                "MAProtein, MALactose, MASCC, MASampleID FROM MilkAn"));
         while (rows.next()) {
@@ -82,21 +89,27 @@ public:
             if (!rows.isNull(10))
                 row.sampleId = rows.value(10).toString();
             if (!rows.isNull(1) && !rows.isNull(2))
-                m_rows.insert(animalDayKey(rows.value(1).toLong(), rows.value(2).toDate()), row);
+                keep(animalDayKey(rows.value(1).toLong(), rows.value(2).toDate()), std::move(row));
         }
     }
 
     void write(std::int32_t lsid, const veyanimals::CRecording &rec, bool parlourLinks)
     {
         const quint64 key = animalDayKey(lsid, rec.RecordingDate);
-        const auto found = m_rows.find(key);
-        if (found == m_rows.end())
-            m_rows.insert(key, add(lsid, rec));
+        const auto found = m_index.constFind(key);
+        if (found == m_index.constEnd())
+            keep(key, add(lsid, rec));
         else
-            edit(*found, rec, parlourLinks);
+            edit(m_rows[*found], rec, parlourLinks);
     }
 
 private:
+    void keep(quint64 key, StoredMilk &&row)
+    {
+        m_index.insert(key, m_rows.size());
+        m_rows.push_back(std::move(row));
+    }
+
     StoredMilk add(std::int32_t lsid, const veyanimals::CRecording &rec)
     {
         StoredMilk row;
@@ -145,7 +158,8 @@ private:
 
     dao::Database &m_db;
     dao::PreparedStatement m_insert, m_update;
-    QHash<quint64, StoredMilk> m_rows;
+    QHash<quint64, std::size_t> m_index; // position in m_rows
+    std::vector<StoredMilk> m_rows;
 };
 
 // Whether the run's settings take the recording: a recordings-only load without the previous
@@ -167,11 +181,10 @@ bool CreateRecordings(CImportFile &importer, ImportRunData &run)
     const std::int32_t total = run.lngTotRecordings;
     const std::int32_t bulkTankId = run.bulkTankId;
     importer.setLastRecordingImported(vb::Date{});
-    MilkTable table(*vey::program().g->DBDll);
-    importer.TotalRecordingsImported = 0;
-
     const veyanimals::CRecordingsMain *herdRecordings = importer.HerdRecordings();
     const std::int32_t herdCount = bulkTankId > 0 && herdRecordings ? herdRecordings->Recordings.Recordings.count() : 0;
+    MilkTable table(*vey::program().g->DBDll, total + herdCount);
+    importer.TotalRecordingsImported = 0;
     if (importer.ShowProgress())
         importer.StartProgressDetail(kCaption, 0, total + herdCount);
     else
