@@ -14,6 +14,7 @@
 
 #include <QRegularExpression>
 #include <limits>
+#include <optional>
 
 namespace import {
 
@@ -167,18 +168,15 @@ public:
         return std::nullopt;
     }
 
-    // The first search: the item's tag, then its description.
+    // The first search: the item's tag, then its description; a file animal the checks
+    // excluded is passed over.
     std::int32_t firstSearch(QString &key, const veyanimals::CDeadstock &item) const
     {
         for (;;) {
             if (const veyanimals::CLivestock *animal = fileAnimal(key); animal && animal->LSDeleteInd != QLatin1String("X"))
                 return animal->LSIDNo;
-            if (const std::int32_t bull = LookupSireInDictionary(m_sires, {}, {}, key, {}); bull != 0)
-                return bull;
-            if (const auto created = createdTag(key, kItemKeyLength))
-                return *created;
-            if (const veyanimals::CLivestock *animal = herdAnimal(key))
-                return animal->LSIDNo;
+            if (const auto bull = lookBeyondTheFile(key, kItemKeyLength))
+                return *bull;
             const QString description = item.DSDesc.toUpper();
             if (item.SireEarTag.isEmpty() || description == key)
                 return 0;
@@ -193,16 +191,22 @@ public:
             return 0;
         if (const veyanimals::CLivestock *animal = fileAnimal(key))
             return animal->LSIDNo;
-        if (const std::int32_t bull = LookupSireInDictionary(m_sires, {}, {}, key, {}); bull != 0)
-            return bull;
-        if (const auto created = createdTag(key, kAnimalKeyLength))
-            return *created;
-        if (const veyanimals::CLivestock *animal = herdAnimal(key))
-            return animal->LSIDNo;
-        return 0;
+        return lookBeyondTheFile(key, kAnimalKeyLength).value_or(0);
     }
 
 private:
+    // The sires dictionary, the created animals (key cut to length) and the herd, in that order.
+    std::optional<std::int32_t> lookBeyondTheFile(QString &key, int length) const
+    {
+        if (const std::int32_t bull = LookupSireInDictionary(m_sires, {}, {}, key, {}); bull != 0)
+            return bull;
+        if (const auto created = createdTag(key, length))
+            return created;
+        if (const veyanimals::CLivestock *animal = herdAnimal(key))
+            return animal->LSIDNo;
+        return std::nullopt;
+    }
+
     const veyanimals::CLivestock *animalIn(const veyanimals::CAnimalsMain *animals, const QString &key) const
     {
         if (!animals || key.isEmpty())
