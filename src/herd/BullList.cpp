@@ -179,6 +179,18 @@ bool FindBull(const BullList &bulls, BullEntry &entry, const QString &fhNo, cons
               const QString &name, const QString &breed, QString &matchedKey, std::int32_t numericBreed,
               const QString &liveType)
 {
+    const BullFinder find = [&bulls](const QString &key) -> std::optional<BullEntry> {
+        if (const BullEntry *found = bulls.find(key))
+            return *found;
+        return std::nullopt;
+    };
+    return FindBull(find, entry, fhNo, pedNo, earTag, name, breed, matchedKey, numericBreed, liveType);
+}
+
+bool FindBull(const BullFinder &find, BullEntry &entry, const QString &fhNo, const QString &pedNo,
+              const QString &earTag, const QString &name, const QString &breed, QString &matchedKey,
+              std::int32_t numericBreed, const QString &liveType)
+{
     const std::int32_t breedCode = numericBreedOf(breed, numericBreed, liveType);
     entry = BullEntry{name, breed.isEmpty() ? vb::Variant(breedCode) : vb::Variant(breed), pedNo, fhNo};
     matchedKey.clear();
@@ -202,7 +214,7 @@ bool FindBull(const BullList &bulls, BullEntry &entry, const QString &fhNo, cons
         tries.push_back({cleaned + QStringLiteral(" ET"), cleaned + QStringLiteral(" ET")});
     }
     for (const Try &attempt : tries) {
-        if (const BullEntry *found = bulls.find(attempt.key)) {
+        if (const std::optional<BullEntry> found = find(attempt.key)) {
             entry = *found;
             matchedKey = attempt.matched;
             return true;

@@ -10,6 +10,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace dao {
 class Recordset;
@@ -35,6 +36,12 @@ bool LoadBulls(dao::Recordset &rs, BullList *bulls, bool quiet);
 bool FindBull(const BullList &bulls, BullEntry &entry, const QString &fhNo, const QString &pedNo, const QString &earTag,
               const QString &name, const QString &breed, QString &matchedKey, std::int32_t numericBreed,
               const QString &liveType);
+
+// The same look-up in a bull list kept in another form: find gives the entry of a key, or nothing.
+using BullFinder = std::function<std::optional<BullEntry>(const QString &key)>;
+bool FindBull(const BullFinder &find, BullEntry &entry, const QString &fhNo, const QString &pedNo,
+              const QString &earTag, const QString &name, const QString &breed, QString &matchedKey,
+              std::int32_t numericBreed, const QString &liveType);
 
 // Opens the anomaly report in the desktop's viewer; tests install their own. Returns the former.
 using ReportOpener = std::function<void(const QString &path)>;

@@ -207,6 +207,14 @@ public:
     void StartProgressDetail(const QString &strDesc, std::int32_t lngMin, std::int32_t lngMax);
     void UpdateProgressDetail(std::int32_t lngPBValue, const QString &strDesc);
 
+    // Service-sire stock items of the commit: sets an item's entry among the active sires.
+    void SetActiveSire(std::int32_t dsid, bool active)
+    {
+        if (!m_dicActiveSires)
+            m_dicActiveSires.emplace();
+        m_dicActiveSires->insert(dsid, active);
+    }
+
 signals:
     void ReadingFile(std::int32_t lngTotSection, const QString &strsection);
     // Also the relay an outside reader calls while it reads.

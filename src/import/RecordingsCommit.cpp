@@ -1,10 +1,229 @@
+// The milk recordings of an import written to MilkAn: one row per animal and day, edited when
+// it is there and added otherwise. A Load of an extract writes every recording the Output reads
+// here, so the rows are read once into a map and written through prepared statements.
+#include "import/AnalysisRows.h"
+#include "import/ImportRunData.h"
 #include "import/ProgramStages.h"
+
+#include "dao/Database.h"
+#include "dao/PreparedStatement.h"
+#include "dao/RowReader.h"
+#include "veyshared/Declarations.h"
+#include "veyshared/ProgramObjects.h"
+
+#include <QHash>
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <vector>
 
 namespace import {
 
-bool CreateRecordings(CImportFile &, ImportRunData &)
+namespace {
+
+const QString kCaption = QStringLiteral("Creating Recordings");
+constexpr std::int32_t kModeNoRecordings = 30;
+constexpr double kNoQuantity = -1;
+
+// A MilkAn row as far as an edit needs it; a Null column has no value.
+struct StoredMilk {
+    std::int32_t maid = 0;
+    std::array<std::optional<double>, 3> qty;
+    std::optional<double> fat, protein, lactose, scc;
+    std::optional<QString> sampleId;
+};
+
+std::optional<double> numberAt(const dao::RowReader &rows, int column)
 {
-    stageNotBuilt(QStringLiteral("CreateRecordings"));
+    if (rows.isNull(column))
+        return std::nullopt;
+    return rows.number(column);
+}
+
+vb::Variant valueOf(const std::optional<double> &number)
+{
+    return number ? vb::Variant(*number) : vb::Variant::null();
+}
+
+bool hasData(const veyanimals::CRecording &rec)
+{
+    return rec.Qty1 + rec.Qty2 + rec.Qty3 != 0 || rec.Fat != 0 || rec.Protein != 0 || rec.Lactose != 0 ||
+           rec.CellCount != 0 || !rec.SampleID.isEmpty();
+}
+
+// A new value above 0 replaces a stored one it differs from; a Null stays (the comparison is not true).
+bool takeComponent(std::optional<double> &stored, double value)
+{
+    if (value <= 0 || !stored || *stored == value)
+        return false;
+    stored = value;
+    return true;
+}
+
+// The MilkAn rows of the dataset and of this run, by animal and day.
+class MilkTable {
+public:
+    // expected: the rows this run may add, so that the map is sized once.
+    MilkTable(dao::Database &db, std::int32_t expected)
+        : m_db(db),
+          m_insert(db, QStringLiteral("INSERT INTO MilkAn (MALSID, MADate, MAQty1, MAQty2, MAQty3, MAFat, MAProtein, "
+                                      "MALactose, MASampleID, MASCC, MABScan) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)")),
+          m_update(db, QStringLiteral("UPDATE MilkAn SET MAQty1 = ?, MAQty2 = ?, MAQty3 = ?, MAFat = ?, MAProtein = ?, "
+                                      "MALactose = ?, MASCC = ?, MASampleID = ? WHERE MAID = ?"))
+    {
+        const qsizetype size = std::max<qsizetype>(0, expected) +
+                               db.scalar(QStringLiteral("SELECT Count(*) FROM MilkAn")).toLong();
+        m_index.reserve(size);
+        m_rows.reserve(static_cast<std::size_t>(size));
+        dao::RowReader rows(db, QStringLiteral("SELECT MAID, MALSID, MADate, MAQty1, MAQty2, MAQty3, MAFat, "
+                                               "MAProtein, MALactose, MASCC, MASampleID FROM MilkAn"));
+        while (rows.next()) {
+            StoredMilk row;
+            row.maid = static_cast<std::int32_t>(rows.number(0));
+            for (int i = 0; i < 3; ++i)
+                row.qty[static_cast<std::size_t>(i)] = numberAt(rows, 3 + i);
+            row.fat = numberAt(rows, 6);
+            row.protein = numberAt(rows, 7);
+            row.lactose = numberAt(rows, 8);
+            row.scc = numberAt(rows, 9);
+            if (!rows.isNull(10))
+                row.sampleId = rows.value(10).toString();
+            if (!rows.isNull(1) && !rows.isNull(2))
+                keep(animalDayKey(rows.value(1).toLong(), rows.value(2).toDate()), std::move(row));
+        }
+    }
+
+    void write(std::int32_t lsid, const veyanimals::CRecording &rec, bool parlourLinks)
+    {
+        const quint64 key = animalDayKey(lsid, rec.RecordingDate);
+        const auto found = m_index.constFind(key);
+        if (found == m_index.constEnd())
+            keep(key, add(lsid, rec));
+        else
+            edit(m_rows[*found], rec, parlourLinks);
+    }
+
+private:
+    void keep(quint64 key, StoredMilk &&row)
+    {
+        m_index.insert(key, m_rows.size());
+        m_rows.push_back(std::move(row));
+    }
+
+    StoredMilk add(std::int32_t lsid, const veyanimals::CRecording &rec)
+    {
+        StoredMilk row;
+        const std::array<double, 3> given{rec.Qty1, rec.Qty2, rec.Qty3};
+        for (std::size_t i = 0; i < given.size(); ++i)
+            if (given[i] != kNoQuantity)
+                row.qty[i] = given[i];
+        row.fat = rec.Fat;
+        row.protein = rec.Protein;
+        row.lactose = rec.Lactose;
+        row.scc = rec.CellCount;
+        row.sampleId = rec.SampleID;
+        m_insert.execute({lsid, datePart(rec.RecordingDate), valueOf(row.qty[0]), valueOf(row.qty[1]),
+                          valueOf(row.qty[2]), rec.Fat, rec.Protein, rec.Lactose, rec.SampleID, rec.CellCount});
+        row.maid = static_cast<std::int32_t>(m_db.lastInsertId());
+        return row;
+    }
+
+    void edit(StoredMilk &row, const veyanimals::CRecording &rec, bool parlourLinks)
+    {
+        bool changed = false;
+        const std::array<double, 3> given{rec.Qty1, rec.Qty2, rec.Qty3};
+        const bool sumKnown = row.qty[0] && row.qty[1] && row.qty[2];
+        if (sumKnown && *row.qty[0] + *row.qty[1] + *row.qty[2] != given[0] + given[1] + given[2]) {
+            for (std::size_t i = 0; i < given.size(); ++i) {
+                if (parlourLinks ? given[i] > 0 : given[i] != kNoQuantity) {
+                    row.qty[i] = given[i];
+                    changed = true;
+                }
+            }
+        }
+        changed |= takeComponent(row.fat, rec.Fat);
+        changed |= takeComponent(row.protein, rec.Protein);
+        changed |= takeComponent(row.lactose, rec.Lactose);
+        changed |= takeComponent(row.scc, rec.CellCount);
+        if (!rec.SampleID.isEmpty() && row.sampleId && *row.sampleId != rec.SampleID) {
+            row.sampleId = rec.SampleID;
+            changed = true;
+        }
+        if (!changed)
+            return;
+        m_update.execute({valueOf(row.qty[0]), valueOf(row.qty[1]), valueOf(row.qty[2]), valueOf(row.fat),
+                          valueOf(row.protein), valueOf(row.lactose), valueOf(row.scc),
+                          row.sampleId ? vb::Variant(*row.sampleId) : vb::Variant::null(), row.maid});
+    }
+
+    dao::Database &m_db;
+    dao::PreparedStatement m_insert, m_update;
+    QHash<quint64, std::size_t> m_index; // position in m_rows
+    std::vector<StoredMilk> m_rows;
+};
+
+// Whether the run's settings take the recording: a recordings-only load without the previous
+// recordings takes the latest recording date alone; nothing before MilkRecordingsFrom.
+bool selected(const CImportFile &importer, const veyanimals::CRecording &rec)
+{
+    const bool dateTaken = !importer.RecordingsLoad() || importer.LoadPreviousRecordings ||
+                           rec.RecordingDate == importer.LastRecordingDate;
+    const double from = importer.MilkRecordingsFrom.serial;
+    return dateTaken && (from == 0 || (from > 0 && rec.RecordingDate.serial >= from));
+}
+
+} // namespace
+
+bool CreateRecordings(CImportFile &importer, ImportRunData &run)
+{
+    if (importer.ImportType() == kModeNoRecordings)
+        return true;
+    const std::int32_t total = run.lngTotRecordings;
+    const std::int32_t bulkTankId = run.bulkTankId;
+    importer.setLastRecordingImported(vb::Date{});
+    const veyanimals::CRecordingsMain *herdRecordings = importer.HerdRecordings();
+    const std::int32_t herdCount = bulkTankId > 0 && herdRecordings ? herdRecordings->Recordings.Recordings.count() : 0;
+    MilkTable table(*vey::program().g->DBDll, total + herdCount);
+    importer.TotalRecordingsImported = 0;
+    if (importer.ShowProgress())
+        importer.StartProgressDetail(kCaption, 0, total + herdCount);
+    else
+        emit importer.RecordingsStarted(total + herdCount);
+
+    std::int32_t visited = 0;
+    auto visit = [&](std::int32_t lsid, const veyanimals::CRecording &rec) {
+        if (selected(importer, rec) && hasData(rec)) {
+            const vb::Date last = importer.LastRecordingImported();
+            if (rec.RecordingDate.serial > 0 && datePart(rec.RecordingDate).serial > last.serial)
+                importer.setLastRecordingImported(rec.RecordingDate);
+            ++importer.TotalRecordingsImported;
+            table.write(lsid, rec, importer.ParlourLinksLoad);
+        }
+        ++visited;
+        if (importer.ShowProgress())
+            importer.UpdateProgressDetail(visited, QString());
+        else
+            emit importer.RecordingsUpdated(visited, stagePercent(visited, total));
+    };
+    for (const veyanimals::CAnimalsMain *animals : {importer.ImportAnimals(), importer.BulkTankAnimals()}) {
+        if (!animals)
+            continue;
+        for (const veyanimals::CLivestock &animal : animals->Animals)
+            if (animal.LSIDNo > 0)
+                for (const veyanimals::CRecording &rec : animal.MilkRecordings.Recordings)
+                    visit(animal.LSIDNo, rec);
+    }
+    if (herdCount > 0)
+        for (const veyanimals::CRecording &rec : herdRecordings->Recordings.Recordings)
+            visit(bulkTankId, rec);
+
+    if (visited == 0) {
+        if (importer.ShowProgress())
+            importer.UpdateProgressDetail(1, QString());
+        else
+            emit importer.RecordingsUpdated(0, 100.0f);
+    }
+    return true;
 }
 
 } // namespace import

@@ -407,4 +407,13 @@ void cImport_Functions::LoadDeadstockSex(const QString &enterprise, QMap<std::in
     }
 }
 
+void cImport_Functions::UpdateSiresDictionary(SiresDictionary &dicSires, std::int32_t lsid, const QString &fhNo,
+                                              const QString &pedNo, const QString &name) const
+{
+    const QString fh = fhNo.trimmed().toUpper();
+    for (const QString &identity : {fh, pedNo.trimmed().toUpper(), name.trimmed().toUpper()})
+        if (!identity.isEmpty() && !dicSires.contains(identity))
+            dicSires.insert(identity, {lsid, fh});
+}
+
 } // namespace veyanimals

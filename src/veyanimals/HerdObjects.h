@@ -14,6 +14,7 @@
 #include "veyshared/LibraryObject.h"
 
 #include <QMap>
+#include <QPair>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -387,6 +388,13 @@ public:
     // Fills table with every stock item the family may use (first letter of the enterprise):
     // DSIDNo -> what its events imply (rules: docs/import-checks.md).
     void LoadDeadstockSex(const QString &enterprise, QMap<std::int32_t, EventSex> &table) const;
+
+    // The bulls an import's commit has found or written, for the stages after it.
+    // Upper-cased trimmed FH number, pedigree number or name -> the bull's LSIDNo and FH number.
+    using SiresDictionary = QMap<QString, QPair<std::int32_t, QString>>;
+    // Files the bull under each of its non-blank identities that no bull holds yet.
+    void UpdateSiresDictionary(SiresDictionary &dicSires, std::int32_t lsid, const QString &fhNo,
+                               const QString &pedNo, const QString &name = {}) const;
 };
 
 } // namespace veyanimals

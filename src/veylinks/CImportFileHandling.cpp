@@ -58,4 +58,9 @@ std::shared_ptr<veyanimals::CLivestock> CImportFileHandling::CloneExistingAnimal
     return animal.Clone();
 }
 
+QString CImportFileHandling::UnknownServiceBull() const
+{
+    return QStringLiteral("UNKNOWN SERVICE BULL");
+}
+
 } // namespace veylinks

@@ -82,6 +82,9 @@ public:
     // A copy of a herd animal for the file's animals: its LSIDNo, values, parents and records,
     // sharing nothing with the herd's animal.
     std::shared_ptr<veyanimals::CLivestock> CloneExistingAnimal(const veyanimals::CLivestock &animal) const;
+
+    // The description a reader gives a service bull it cannot identify.
+    QString UnknownServiceBull() const;
 };
 
 } // namespace veylinks

@@ -260,6 +260,10 @@ public:
     // calving (an event of the fixed item "B") of the animal on that day.
     bool DoesCalvingRecordExist(std::int32_t lsid, const vb::Date &date);
 
+    // Units of measure of the open dataset (PublicFunctionsUoM.cpp).
+    // UoMNo of the unit whose code is the trimmed text; 0 when UoM has none. The second value is not read.
+    std::int32_t GetUoMNo(const QString &code, std::int32_t = 0);
+
 private:
     QString m_datasetPassword;
     std::shared_ptr<dao::ControlLock> m_controlLock;
