@@ -11,14 +11,6 @@
 
 namespace import {
 
-void announceSection(PreImportCheckRun &run, const QString &section)
-{
-    if (run.importer.ShowProgress())
-        return;
-    ++run.counter;
-    emit run.importer.PreImportCheckUpdated(run.counter, section, ProgressPercent(run.counter, run.sections));
-}
-
 std::int32_t findOrAddCustomer(QMap<QString, std::int32_t> &lookup, const QString &name, const QString &recordType)
 {
     const QString key = name.toUpper();

@@ -30,10 +30,6 @@ struct AnimalCheckDates {
 // The usage and stock-item checks of one animal (UsageChecks.cpp).
 void checkUsages(PreImportCheckRun &run, veyanimals::CLivestock &animal, AnimalCheckDates &dates);
 
-// Announces a section of the checks: without a progress relay the section counter moves on and
-// PreImportCheckUpdated goes out; with one nothing happens.
-// TODO(lead): fold into the frame's own announcement.
-void announceSection(PreImportCheckRun &run, const QString &section);
 
 // The id of a customer or operator by name: the look-up's entry for the upper-cased name, else
 // AutoAddCustomer's answer (the CONTROL lock is the run's), filed under that name when above 0.

@@ -553,6 +553,7 @@ private:
 
 void matchAnimals(PreImportCheckRun &run)
 {
+    announceSection(run, QStringLiteral("Matching Animals"));
     if (!run.importer.AdvancedAnimalMatching || run.importer.ImportType() == 30)
         return;
     AnimalMatcher(run).match();

@@ -20,16 +20,7 @@ protected:
     {
         ImportRunFixture::SetUp();
         importer.Init(3);
-        run = std::make_unique<import::PreImportCheckRun>(import::PreImportCheckRun{.importer = importer,
-                                                                                  .args = args,
-                                                                                  .groups = {},
-                                                                                  .groupsRS = {},
-                                                                                  .units = {},
-                                                                                  .unitsRS = {},
-                                                                                  .operators = {},
-                                                                                  .customers = {},
-                                                                                  .today = {},
-                                                                                  .start24Months = {}});
+        run = std::make_unique<import::PreImportCheckRun>(importer, args);
         run->today = g().g_dtmToday;
         run->start24Months = vb::DateAdd(QStringLiteral("m"), -24, run->today);
         vey::program().pf->LoadLSGroups(run->groupsRS, QStringLiteral("B1"), {}, true);
