@@ -234,6 +234,15 @@ public:
     // g.g_lngNextACCHash = CONTROL CFNextInv, read afresh.
     void GetNextACCHash();
 
+    // The batch animal transactions' questions (PublicFunctionsBatch.cpp).
+    // True for a stock type of the sheep family (first letter "S").
+    bool IsAniTypeSheep(const QString &stockType) const;
+    // A column of the Sex row of the stock type's family and the sex code; "" when there is none.
+    QString GetSex(const QString &stockType, const QString &sexCode, const QString &column);
+    // The details of an EID batch as items 1 To 18 (item n at index n - 1): item 1 the batch id.
+    // No reader of this program keeps batch details, so items 2 to 4, 13 and 15 stay empty.
+    void LoadEIDBatchDetailToArray(const vb::Variant &batchId, std::vector<vb::Variant> &details) const;
+
 private:
     QString m_datasetPassword;
     std::shared_ptr<dao::ControlLock> m_controlLock;
