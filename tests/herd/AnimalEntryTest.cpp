@@ -420,4 +420,87 @@ TEST_F(AnimalEntryTest, TheCallersPurchaseObjectGivesTheReportGroup)
         << "a fresh purchase object has none";
 }
 
+// Mode "A": an animal without an ear tag appears on the farm.
+TEST_F(AnimalEntryTest, AnUntaggedAnimalAppears)
+{
+    g().g_lngEffectiveUserNAID = 11;
+    const struct {
+        const char *name;
+        vb::Variant element43, element35;
+        long destination;
+        vb::Date groupDate;
+    } cases[] = {
+        {"element 43 empty", vb::Variant(), vb::Variant(), kHome, D},
+        {"element 43 of 0", 0, D, kHome, D},
+        {"element 43 no number", QStringLiteral("FARM"), vb::Variant(), kHome, D},
+        {"element 43 names the holding", 512, day(2021, 3, 1), 512, day(2021, 3, 1)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        db().beginTrans();
+        herd::AnimalBatchArray batch = entryBatch(QStringLiteral("#"));
+        batch.at(8, 1) = QStringLiteral("R");
+        batch.at(43, 1) = c.element43;
+        batch.at(35, 1) = c.element35;
+        herd::AnimalBatchCall call = entryCall();
+        call.moveDetails = vey::ValueArray{12, QStringLiteral("HAULIER"), QStringLiteral("DOC1")};
+        const std::int32_t id = herd::AddAniPurchOrSale(batch, 1, QStringLiteral("A"), call);
+        EXPECT_EQ(id, 1000);
+        EXPECT_EQ(lsText(id, "LSDeleteInd"), QStringLiteral("N"));
+        EXPECT_EQ(lsText(id, "LSEarTag"), QStringLiteral("#"));
+        dao::Recordset in = db().openRecordset(
+            QStringLiteral("SELECT MoveDestination, MoveType, MoveSubType, MoveOperator, MoveDocNo, MoveTrans FROM Movements "
+                           "WHERE MoveLSID = ?"),
+            dao::RecordsetType::Snapshot, {id});
+        ASSERT_EQ(in.recordCount(), 1);
+        EXPECT_EQ(in.value(0).toLong(), c.destination);
+        EXPECT_EQ(in.value(1).toString() + in.value(2).toString(), QStringLiteral("NA"));
+        EXPECT_EQ(in.value(3).toLong(), 11) << "the acting user, not the details' operator";
+        EXPECT_EQ(in.value(4).toString(), QStringLiteral("DOC1"));
+        EXPECT_EQ(in.value(5).toString(), QStringLiteral("HAULIER"));
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT GPMDate FROM GroupMove WHERE GPMLSID = ? AND GPMGroup = 5"), {id})
+                      .toDate()
+                      .serial,
+                  c.groupDate.serial);
+        EXPECT_TRUE(posting->lines.empty()) << "no invoice line";
+        db().rollback();
+    }
+    g().g_lngEffectiveUserNAID = 0;
+}
+
+TEST_F(AnimalEntryTest, AppearancesThatAreRefused)
+{
+    animal(700, QStringLiteral("B1"), day(2019, 1, 1), QStringLiteral("F"), QStringLiteral("R"), QStringLiteral("ONFILE"));
+    const struct {
+        const char *name;
+        std::function<void(herd::AnimalBatchArray &, herd::AnimalBatchCall &)> arrange;
+        int elements;
+        long number;
+        long rowsWritten; // Livestock and GroupMove rows left before the error
+    } cases[] = {
+        {"a diary type", [](auto &b, auto &) { b.at(1, 1) = QStringLiteral("S2"); }, 45, 324442, 0},
+        {"the tag on file", [](auto &b, auto &) { b.at(3, 1) = QStringLiteral("ONFILE"); }, 45, 324443, 0},
+        {"a batch short of element 43", [](auto &, auto &) {}, 42, 9, 0},
+        {"no holding", [](auto &, auto &c) { c.holdingNAID = 0; }, 45, 51555, 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        herd::AnimalBatchArray batch = entryBatch(QStringLiteral("NOTAG1"), QStringLiteral("B1"), c.elements);
+        herd::AnimalBatchCall call = entryCall();
+        c.arrange(batch, call);
+        db().beginTrans();
+        try {
+            herd::AddAniPurchOrSale(batch, 1, QStringLiteral("A"), call);
+            ADD_FAILURE() << "no error";
+        } catch (const vb::VbError &e) {
+            EXPECT_EQ(e.number(), c.number);
+        }
+        EXPECT_EQ(count(QStringLiteral("SELECT Count(*) FROM Livestock WHERE LSIDNo <> 700")) +
+                      count(QStringLiteral("SELECT Count(*) FROM GroupMove")),
+                  c.rowsWritten);
+        db().rollback();
+        EXPECT_EQ(count(QStringLiteral("SELECT Count(*) FROM Livestock")), 1);
+    }
+}
+
 } // namespace
