@@ -137,6 +137,28 @@ TEST_F(AnimalEntryTest, BirthMakesTheMissingDamTheLineTheGroupMoveAndTheMovement
     EXPECT_TRUE(g().g_blnStatsUp);
 }
 
+TEST_F(AnimalEntryTest, WithoutRecordsetsTheDocumentIsOpenedAndTheAccountsPostTheLine)
+{
+    herd::installInvoicePosting(nullptr);
+    const std::int32_t id = herd::AddAniPurchOrSale(entryBatch(QStringLiteral("IE0002")), 1, QStringLiteral("P"), entryCall());
+    dao::Recordset line = db().openRecordset(
+        QStringLiteral("SELECT InvDesc, InvStkID, InvSorDestID, InvType, InvRef, InvDate FROM Invoice WHERE InvID = 500"),
+        dao::RecordsetType::Snapshot);
+    ASSERT_FALSE(line.eof());
+    EXPECT_EQ(line.value(0).toString(), QStringLiteral("Birth of IE0002"));
+    EXPECT_EQ(line.value(1).toLong(), id);
+    EXPECT_EQ(line.value(2).toLong(), kHome);
+    EXPECT_EQ(line.value(3).toString(), QStringLiteral("R"));
+    EXPECT_EQ(line.value(4).toString(), QStringLiteral("500"));
+    EXPECT_EQ(line.value(5).toDate().serial, D.serial);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT MoveInvID FROM Movements WHERE MoveLSID = ?"), {id}).toLong(), 500);
+    // A second animal of the same document takes the next number.
+    herd::AnimalBatchArray twin = entryBatch(QStringLiteral("IE0003"));
+    twin.at(30, 1) = 501;
+    herd::AddAniPurchOrSale(twin, 1, QStringLiteral("P"), entryCall());
+    EXPECT_EQ(count(QStringLiteral("SELECT Count(*) FROM Invoice WHERE InvRef = '500'")), 2);
+}
+
 TEST_F(AnimalEntryTest, AnAnimalOnFileIsTakenBackOrRefused)
 {
     const QString longTag = QStringLiteral("UK1234567890123456X"); // 19 characters
