@@ -2,6 +2,7 @@
 // each with the accounts' invoice line, against a raw insert of the same rows. Prints both times
 // and their ratio.
 #include "accounts/InvoiceLines.h"
+#include "BenchSupport.h"
 #include "dao/DataTemplate.h"
 #include "dao/Database.h"
 #include "dao/Recordset.h"
@@ -23,14 +24,6 @@ namespace {
 constexpr int kAnimals = 1000;
 constexpr std::int32_t kHome = 1, kMarket = 10;
 
-QString freshCopy(const QTemporaryDir &dir, const QString &name)
-{
-    const QString path = dir.filePath(name);
-    QFile::copy(QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(dao::kDataTemplateFileName), path);
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-    return path;
-}
-
 void openDataset(vey::Declarations &g, const QString &path)
 {
     g.DBDll = dao::Database::open(path);
@@ -41,7 +34,16 @@ vb::Date entryDate(int i) { return vb::DateSerial(2023, 1, 1 + i % 300); }
 vb::Date exitDate(int i) { return vb::DateSerial(2024, 1, 1 + i % 300); }
 QString tagOf(int i) { return QStringLiteral("UK%1").arg(100000 + i); }
 
-herd::AnimalBatchCall importCall(dao::Recordset &lines, dao::Recordset &payments, const vb::Date &date, bool entry)
+// The import's empty document of a type, opened afresh for each animal.
+struct EmptyDocument {
+    explicit EmptyDocument(const QString &type)
+    {
+        accounts::GetInvoiceLines(display, lines, payments, 0, QStringLiteral("02/01/61"), QStringLiteral("XXX"), type);
+    }
+    dao::Recordset display, lines, payments;
+};
+
+herd::AnimalBatchCall importCall(EmptyDocument &doc, const vb::Date &date, bool entry)
 {
     vey::program().pf->GetNextACCHash();
     herd::AnimalBatchCall call;
@@ -52,8 +54,8 @@ herd::AnimalBatchCall importCall(dao::Recordset &lines, dao::Recordset &payments
     call.vatRate = QStringLiteral("VO");
     call.vatClaim = -2;
     call.invType = entry ? QStringLiteral("R") : QStringLiteral("D");
-    call.invoices = &lines;
-    call.payments = &payments;
+    call.invoices = &doc.lines;
+    call.payments = &doc.payments;
     call.quiet = call.profitRec = call.noRecalc = call.noRecordingsUpdate = call.passport = true;
     return call;
 }
@@ -65,10 +67,8 @@ double throughBatchRoutine(vey::Declarations &g)
     dao::Transaction t(*g.DBDll);
     std::vector<std::int32_t> ids;
     for (int i = 0; i < kAnimals; ++i) {
-        dao::Recordset display, lines, payments;
-        accounts::GetInvoiceLines(display, lines, payments, 0, QStringLiteral("02/01/61"), QStringLiteral("XXX"),
-                                  QStringLiteral("P"));
-        const herd::AnimalBatchCall call = importCall(lines, payments, entryDate(i), true);
+        EmptyDocument doc(QStringLiteral("P"));
+        const herd::AnimalBatchCall call = importCall(doc, entryDate(i), true);
         herd::AnimalBatchArray batch(45, 1);
         batch.at(1, 1) = QStringLiteral("B1");
         batch.at(3, 1) = tagOf(i);
@@ -84,10 +84,8 @@ double throughBatchRoutine(vey::Declarations &g)
         ids.push_back(herd::AddAniPurchOrSale(batch, 1, QStringLiteral("P"), call));
     }
     for (int i = 0; i < kAnimals; ++i) {
-        dao::Recordset display, lines, payments;
-        accounts::GetInvoiceLines(display, lines, payments, 0, QStringLiteral("02/01/61"), QStringLiteral("XXX"),
-                                  QStringLiteral("S"));
-        const herd::AnimalBatchCall call = importCall(lines, payments, exitDate(i), false);
+        EmptyDocument doc(QStringLiteral("S"));
+        const herd::AnimalBatchCall call = importCall(doc, exitDate(i), false);
         herd::AnimalBatchArray batch(26, 1);
         batch.at(1, 1) = ids[static_cast<std::size_t>(i)];
         batch.at(2, 1) = QStringLiteral("Y");
@@ -153,14 +151,14 @@ int main(int argc, char **argv)
     g.g_cnstValidAniLSTypes = QStringLiteral("B,S,G,P,D");
     QTemporaryDir dir;
 
-    openDataset(g, freshCopy(dir, QStringLiteral("Batch.CDF")));
+    openDataset(g, bench::freshTemplateCopy(dir.filePath(QStringLiteral("Batch.CDF"))));
     g.g_rsCurrentNominal = std::make_shared<dao::Recordset>(g.DBDll->openRecordset(
         QStringLiteral("SELECT * FROM NominalCodes WHERE NomType = 'A' AND NomNo = 110"), dao::RecordsetType::Snapshot));
     const double batch = throughBatchRoutine(g);
     g.g_rsCurrentNominal.reset();
     g.DBDll->close();
 
-    openDataset(g, freshCopy(dir, QStringLiteral("Raw.CDF")));
+    openDataset(g, bench::freshTemplateCopy(dir.filePath(QStringLiteral("Raw.CDF"))));
     const double raw = rawInsert(*g.DBDll);
     g.DBDll->close();
 
