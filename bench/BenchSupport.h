@@ -47,6 +47,14 @@ inline QString templateFile()
     return QDir(binFolder()).filePath(QLatin1String(dao::kDataTemplateFileName));
 }
 
+// A writable copy of the data template at the path.
+inline QString freshTemplateCopy(const QString &path)
+{
+    QFile::copy(templateFile(), path);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    return path;
+}
+
 // Herd sizes from JVR_BENCH_COWS ("100,1000"), else the given ones.
 inline std::vector<int> herdSizes(std::vector<int> sizes)
 {

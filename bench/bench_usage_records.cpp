@@ -1,5 +1,6 @@
 // Writing imported events: CreateSimpleUsageRecord with the import's options and handed-in
 // recordsets, against a raw bulk insert of the same rows. Prints both times and their ratio.
+#include "BenchSupport.h"
 #include "dao/DataTemplate.h"
 #include "dao/Database.h"
 #include "dao/Recordset.h"
@@ -19,14 +20,6 @@ namespace {
 
 constexpr int kAnimals = 200;
 constexpr int kEventsPerAnimal = 10;
-
-QString freshCopy(const QTemporaryDir &dir, const QString &name)
-{
-    const QString path = dir.filePath(name);
-    QFile::copy(QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(dao::kDataTemplateFileName), path);
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-    return path;
-}
 
 void addHerd(dao::Database &db)
 {
@@ -109,12 +102,12 @@ int main(int argc, char **argv)
     g.g_dtmToday = vb::DateSerial(2024, 6, 1);
     QTemporaryDir dir;
 
-    g.DBDll = dao::Database::open(freshCopy(dir, QStringLiteral("Writer.CDF")));
+    g.DBDll = dao::Database::open(bench::freshTemplateCopy(dir.filePath(QStringLiteral("Writer.CDF"))));
     addHerd(*g.DBDll);
     const double writer = writeThroughRecordWriter(*g.DBDll);
     g.DBDll->close();
 
-    g.DBDll = dao::Database::open(freshCopy(dir, QStringLiteral("Raw.CDF")));
+    g.DBDll = dao::Database::open(bench::freshTemplateCopy(dir.filePath(QStringLiteral("Raw.CDF"))));
     addHerd(*g.DBDll);
     const double raw = writeRaw(*g.DBDll);
     g.DBDll->close();

@@ -13,9 +13,16 @@
 #include <optional>
 #include <vector>
 
+#include <QMap>
+
 namespace dao {
 class Recordset;
 }
+
+namespace veyanimals {
+class CAniPurchase;
+class CEIDHandling;
+} // namespace veyanimals
 
 namespace herd {
 
@@ -59,7 +66,7 @@ struct AnimalBatchCall {
     vb::Date dueDate;                             // the zero date: none
     std::optional<vey::ValueArray> moveDetails;  // operator, transporter, document ... dummy flag
     QString nominal;                              // empty: the current nominal
-    // Per animal index: the usage arrays to write once the animal is added.
+    // Element i - 1 for animal i: the usage arrays to write once the animal is added.
     std::vector<std::vector<std::optional<vey::ValueArray>>> usages;
     bool quiet = false;
     QString moveTime;
@@ -68,6 +75,10 @@ struct AnimalBatchCall {
     QString damBreed, damPedNo, genDamBreed, genDamPedNo, sireBreed, sirePedNo;
     bool noRecalc = false;
     bool noRecordingsUpdate = false;
+    // Arrivals ("P", "A"): the EID check object told the new rows' EIDs (may be null), and the
+    // caller's prepared purchase objects by upper-cased ear tag (null: none).
+    veyanimals::CEIDHandling *eidChecker = nullptr;
+    const QMap<QString, std::shared_ptr<veyanimals::CAniPurchase>> *aniPurchases = nullptr;
 };
 
 // Modes "P" (purchase, birth), "S" (exit), "L" (loss of an untagged animal), "A" (appearance

@@ -130,7 +130,7 @@ void UpdateAnimalDays(std::int32_t number_, bool season)
             pf.LoadUsageRecordToArray(rows, usage);
             usage[9] = quantity;
             usage[22] = days;
-            AmendSimpleUsageRecord(usage, rows);
+            usageAmendments().AmendSimpleUsageRecord(usage, rows);
         } else {
             rows.edit();
             rows.setValue("UseLSSize", days);

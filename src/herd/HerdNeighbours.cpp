@@ -1,11 +1,32 @@
 #include "herd/HerdNeighbours.h"
 
+#include "accounts/StockPeriods.h"
+#include "accounts/StockValuation.h"
 #include "herd/GroupMoves.h"
 #include "vb/VbError.h"
 
 namespace herd {
 
 namespace {
+
+// The accounts' own valuation and stock periods.
+class AccountsStockValuation : public StockValuationOperations {
+public:
+    vb::Variant SV_UpdateStockVal(std::int32_t item, const QString &reason, std::int32_t yearOrdinal) override
+    {
+        accounts::SV_UpdateStockVal(item, reason, yearOrdinal);
+        return {};
+    }
+    std::vector<std::pair<vb::Date, vb::Date>> GetStockPeriods(std::int32_t item, const QString &startDate,
+                                                               const QString &endDate, bool firstOnly,
+                                                               std::int32_t animal, bool &flag) override
+    {
+        std::vector<std::pair<vb::Date, vb::Date>> periods;
+        for (const accounts::StockPeriod &period : accounts::GetStockPeriods(item, startDate, endDate, firstOnly, animal, flag))
+            periods.emplace_back(period.first, period.last);
+        return periods;
+    }
+};
 
 template <class T>
 std::shared_ptr<T> defaultOperations()
@@ -15,7 +36,7 @@ std::shared_ptr<T> defaultOperations()
     else if constexpr (std::is_same_v<T, GroupFeedOperations>)
         return groupFeedsOnDataset();
     else
-        return nullptr;
+        return std::make_shared<AccountsStockValuation>();
 }
 
 template <class T>

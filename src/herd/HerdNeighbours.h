@@ -3,8 +3,7 @@
 // The group-move, feed and stock-valuation operations that the herd-record writers call but
 // that live with the batch transactions and the accounts. Each is reached through an installed
 // implementation, so that tests can watch the calls. Group moves and feeds default to the
-// dataset's own (herd/GroupMoves.h); until a stock valuation is installed its calls raise error
-// 438 naming the missing member.
+// dataset's own (herd/GroupMoves.h), the stock valuation to the accounts' own.
 
 #include "vb/Dictionary.h"
 #include "vb/Variant.h"

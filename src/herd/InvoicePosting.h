@@ -1,8 +1,8 @@
 #pragma once
 
 // Invoice line posting and profit records as the batch animal transactions reach them: an
-// installed implementation, so that the accounts can supply theirs. While none is installed a
-// call raises error 438 naming the member.
+// installed implementation, so that tests can watch the lines. The default is the accounts' own
+// posting.
 
 #include "veyshared/ValueArray.h"
 
@@ -30,8 +30,10 @@ public:
                              const vb::Variant &saleValue) = 0;
 };
 
-// Installing replaces the former implementation (nullptr uninstalls); the return is the former.
+// Installing replaces the former implementation (nullptr restores the accounts' own); the
+// return is the former.
 std::shared_ptr<InvoicePosting> installInvoicePosting(std::shared_ptr<InvoicePosting> posting);
+// The installed posting; the member named is the one about to be called.
 InvoicePosting &invoicePosting(const char *member);
 
 } // namespace herd

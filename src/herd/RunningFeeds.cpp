@@ -83,7 +83,7 @@ void EndRunningFeeds(std::int32_t animal, const vb::Date &date, bool startedByDa
             continue;
         const double start = dayOf(feeds.value("UseDate"));
         if (start >= endDay) {
-            DeleteSimpleUsageRecord(feeds);
+            usageAmendments().DeleteSimpleUsageRecord(feeds);
             if (feeds.eof()) // the last row went
                 break;
             continue;
@@ -93,7 +93,7 @@ void EndRunningFeeds(std::int32_t animal, const vb::Date &date, bool startedByDa
         if (markerOf(usage.valueOr(markerElement)) == 0.0)
             usage[markerElement] = 1;
         usage[10] = static_cast<std::int32_t>(endDay - start);
-        AmendSimpleUsageRecord(usage, feeds);
+        usageAmendments().AmendSimpleUsageRecord(usage, feeds);
     }
 }
 

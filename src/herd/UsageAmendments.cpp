@@ -1,42 +1,36 @@
 #include "herd/UsageAmendments.h"
 
-#include "herd/HerdNeighbours.h"
-
-#include <QString>
+#include "herd/UsageChanges.h"
 
 namespace herd {
 
 namespace {
 
+class UsageWriters : public UsageAmendments {
+public:
+    void AmendSimpleUsageRecord(const vey::ValueArray &usage, dao::Recordset &rows) override
+    {
+        herd::AmendSimpleUsageRecord(usage, rows, UsageAmendOptions{});
+    }
+    void DeleteSimpleUsageRecord(dao::Recordset &rows) override { herd::DeleteSimpleUsageRecord(rows, UsageDeleteOptions{}); }
+};
+
 std::shared_ptr<UsageAmendments> &installed()
 {
-    static std::shared_ptr<UsageAmendments> amendments;
+    static std::shared_ptr<UsageAmendments> amendments = std::make_shared<UsageWriters>();
     return amendments;
-}
-
-UsageAmendments &amendments(const char *member)
-{
-    if (!installed())
-        raiseNotInstalled(member);
-    return *installed();
 }
 
 } // namespace
 
 std::shared_ptr<UsageAmendments> installUsageAmendments(std::shared_ptr<UsageAmendments> amendments)
 {
+    if (!amendments)
+        amendments = std::make_shared<UsageWriters>();
     std::swap(installed(), amendments);
     return amendments;
 }
 
-void AmendSimpleUsageRecord(const vey::ValueArray &usage, dao::Recordset &rows)
-{
-    amendments("AmendSimpleUsageRecord").AmendSimpleUsageRecord(usage, rows);
-}
-
-void DeleteSimpleUsageRecord(dao::Recordset &rows)
-{
-    amendments("DeleteSimpleUsageRecord").DeleteSimpleUsageRecord(rows);
-}
+UsageAmendments &usageAmendments() { return *installed(); }
 
 } // namespace herd

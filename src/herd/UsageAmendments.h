@@ -1,7 +1,8 @@
 #pragma once
 
-// The amendment and deletion of one usage row, which the group-feed routines reach through an
-// installed implementation. While none is installed a call raises error 438 naming the member.
+// The amendment and deletion of one usage row as the group-feed routines reach them: an installed
+// implementation, so that tests can watch the calls. The default is the usage writers' own
+// (herd/UsageChanges.h) with the options the group-feed routines pass: every follow-up kept.
 
 #include "veyshared/ValueArray.h"
 
@@ -17,17 +18,15 @@ class UsageAmendments {
 public:
     virtual ~UsageAmendments() = default;
     // Rewrites the row the recordset stands on from the usage array; the recordset stays usable
-    // for moving on. The group-feed callers pass the flags False, False, False, False, True,
-    // False, False.
+    // for moving on.
     virtual void AmendSimpleUsageRecord(const vey::ValueArray &usage, dao::Recordset &rows) = 0;
     // Deletes only the row the recordset stands on; the recordset stays usable for moving on.
     virtual void DeleteSimpleUsageRecord(dao::Recordset &rows) = 0;
 };
 
-// Installing replaces the former implementation (nullptr uninstalls); the return is the former.
+// Installing replaces the former implementation (nullptr restores the usage writers' own); the
+// return is the former.
 std::shared_ptr<UsageAmendments> installUsageAmendments(std::shared_ptr<UsageAmendments> amendments);
-
-void AmendSimpleUsageRecord(const vey::ValueArray &usage, dao::Recordset &rows);
-void DeleteSimpleUsageRecord(dao::Recordset &rows);
+UsageAmendments &usageAmendments();
 
 } // namespace herd

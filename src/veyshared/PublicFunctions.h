@@ -264,6 +264,15 @@ public:
     // UoMNo of the unit whose code is the trimmed text; 0 when UoM has none. The second value is not read.
     std::int32_t GetUoMNo(const QString &code, std::int32_t = 0);
 
+    // The batch animal transactions' questions (PublicFunctionsBatch.cpp).
+    // True for a stock type of the sheep family (first letter "S").
+    bool IsAniTypeSheep(const QString &stockType) const;
+    // A column of the Sex row of the stock type's family and the sex code; "" when there is none.
+    QString GetSex(const QString &stockType, const QString &sexCode, const QString &column);
+    // The details of an EID batch as items 1 To 18 (item n at index n - 1): item 1 the batch id.
+    // No reader of this program keeps batch details, so items 2 to 4, 13 and 15 stay empty.
+    void LoadEIDBatchDetailToArray(const vb::Variant &batchId, std::vector<vb::Variant> &details) const;
+
 private:
     QString m_datasetPassword;
     std::shared_ptr<dao::ControlLock> m_controlLock;

@@ -1,37 +1,16 @@
-#include "FeedFixture.h"
+#include "AnimalBatchFixture.h"
+#include "accounts/InvoiceLines.h"
 #include "dao/Recordset.h"
-#include "herd/AnimalBatch.h"
-#include "herd/InvoicePosting.h"
+#include "dao/Value.h"
 
 #include <functional>
 
 namespace {
 
 using herdtest::day;
+using herdtest::RecordingInvoicePosting;
 
 const vb::Date D{44265}; // 10 March 2021
-
-// Records the lines and gives each the number it expects.
-class RecordingInvoicePosting : public herd::InvoicePosting {
-public:
-    bool AddNewInvoiceLine(vey::ValueArray &line, dao::Recordset *, dao::Recordset *, bool, std::int32_t &newNumber,
-                           const vey::ValueArray *analysis, const QString &, bool, const QString &) override
-    {
-        newNumber = line[1].toLong();
-        lines.push_back(line);
-        analyses.push_back(analysis ? std::optional<vey::ValueArray>(*analysis) : std::nullopt);
-        return accept;
-    }
-    void AAPRofitRec(std::int32_t, const vey::ValueArray &, const QString &stockType, const QString &, bool,
-                     const vb::Variant &, const vb::Variant &) override
-    {
-        profitRecords << stockType;
-    }
-    std::vector<vey::ValueArray> lines;
-    std::vector<std::optional<vey::ValueArray>> analyses;
-    QStringList profitRecords;
-    bool accept = true;
-};
 
 class AnimalBatchTest : public herdtest::FeedDataset {
 public:
@@ -188,16 +167,30 @@ TEST_F(AnimalBatchTest, LossOfAnUntaggedAnimalHasNoInvoiceLine)
     EXPECT_EQ(count("Usage"), 1);
 }
 
-TEST_F(AnimalBatchTest, WithoutAnInstalledPostingTheCallNamesIt)
+TEST_F(AnimalBatchTest, TheAccountsPostTheExitsLineByDefault)
 {
     herd::installInvoicePosting(nullptr);
-    try {
-        herd::AddAniPurchOrSale(exitBatch(QStringLiteral("Y")), 1, QStringLiteral("S"), importCall());
-        FAIL() << "no error";
-    } catch (const vb::VbError &e) {
-        EXPECT_EQ(e.number(), 438);
-        EXPECT_EQ(e.source(), QStringLiteral("AddNewInvoiceLine"));
-    }
+    db().execute(QStringLiteral("UPDATE CONTROL SET CFNextInv = 500"));
+    // The import's empty document.
+    dao::Recordset display, lines, payments;
+    accounts::GetInvoiceLines(display, lines, payments, 0, QStringLiteral("02/01/61"), QStringLiteral("XXX"),
+                              QStringLiteral("S"));
+    herd::AnimalBatchCall call = importCall();
+    call.invoices = &lines;
+    call.payments = &payments;
+    herd::AddAniPurchOrSale(exitBatch(QStringLiteral("Y")), 1, QStringLiteral("S"), call);
+    dao::Recordset line = db().openRecordset(
+        QStringLiteral("SELECT InvDesc, InvQty, InvNom, InvNet, InvVatClaim, InvPaidInd FROM Invoice WHERE InvID = 500"),
+        dao::RecordsetType::Snapshot);
+    ASSERT_FALSE(line.eof());
+    EXPECT_EQ(line.value(0).toString(), QStringLiteral("Sale of IE0001"));
+    EXPECT_EQ(line.value(1).toLong(), 1);
+    EXPECT_EQ(line.value(2).toString(), QStringLiteral("A12"));
+    EXPECT_EQ(dao::currencyFromStored(line.value(3)).toDouble(), 800.0);
+    EXPECT_EQ(line.value(4).toLong(), -2);
+    EXPECT_EQ(line.value(5).toString(), QStringLiteral("N"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT Count(*) FROM Movements WHERE MoveInvID = 500 AND MoveSubType = 'Y'")).toLong(),
+              1);
 }
 
 } // namespace

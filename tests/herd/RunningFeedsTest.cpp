@@ -55,17 +55,16 @@ TEST_F(RunningFeedsTest, FeedsEndTheDayBefore)
     }
 }
 
-TEST_F(RunningFeedsTest, WithoutAnInstalledAmendmentTheCallNamesIt)
+TEST_F(RunningFeedsTest, TheUsageWritersEndTheFeedsByDefault)
 {
     herd::installUsageAmendments(nullptr);
-    animalFeed(1, plus(-5), 0, QStringLiteral("0"));
-    try {
-        herd::EndRunningFeeds(1, D, false);
-        FAIL() << "no error";
-    } catch (const vb::VbError &e) {
-        EXPECT_EQ(e.number(), 438);
-        EXPECT_EQ(e.source(), QStringLiteral("AmendSimpleUsageRecord"));
-    }
+    item(50, QStringLiteral("ZG"), QString());
+    const std::int32_t running = animalFeed(1, plus(-10), 0, QStringLiteral("0"));
+    const std::int32_t later = animalFeed(1, D, 5, QStringLiteral("1"));
+    herd::EndRunningFeeds(1, D, false);
+    EXPECT_EQ(usageField(running, QStringLiteral("UseDays")).toLong(), 10);
+    EXPECT_EQ(usageField(running, QStringLiteral("UseIDMark")).toString(), QStringLiteral("1"));
+    EXPECT_TRUE(usageField(later, QStringLiteral("UseID")).isNull());
 }
 
 } // namespace
