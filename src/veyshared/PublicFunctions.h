@@ -236,7 +236,8 @@ public:
     void GetNextACCHash();
 
     // What the import's commit stages ask of the dataset and of plain values (PublicFunctionsCommit.cpp).
-    // The NominalCodes row of a code (type letter and number, "A110") into nominal, as the current nominal.
+    // The NominalCodes row of a code ("A110", or a number alone for an asset nominal: "110") into
+    // nominal, as the current nominal.
     void LoadCurrentNominal(std::shared_ptr<dao::Recordset> &nominal, const QString &code);
     // Family letter and sex code (upper case) -> the sex's description, for every Sex row.
     void LoadLivestockSexDesc(QMap<QString, QString> &sexDesc);

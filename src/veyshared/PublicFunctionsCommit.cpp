@@ -26,10 +26,14 @@ dao::Database &commitDataset(const Declarations &g, const char *procedure)
 void PublicFunctions::LoadCurrentNominal(std::shared_ptr<dao::Recordset> &nominal, const QString &code)
 {
     dao::Database &db = commitDataset(g(), "LoadCurrentNominal");
+    // A stock type's asset nominal is kept as its number alone.
     const QString trimmed = code.trimmed();
+    const bool typed = !trimmed.isEmpty() && trimmed.at(0).isLetter();
+    const QString type = typed ? trimmed.left(1) : QStringLiteral("A");
+    const auto number = static_cast<std::int32_t>((typed ? trimmed.mid(1) : trimmed).toLong());
     auto loaded = std::make_shared<dao::Recordset>(
         db.openRecordset(QStringLiteral("SELECT * FROM NominalCodes WHERE NomType = ? AND NomNo = ?"),
-                         dao::RecordsetType::Snapshot, {trimmed.left(1), static_cast<std::int32_t>(trimmed.mid(1).toLong())}));
+                         dao::RecordsetType::Snapshot, {type, number}));
     if (nominal && nominal->isOpen())
         nominal->close();
     nominal = std::move(loaded);
