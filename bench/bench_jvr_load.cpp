@@ -4,41 +4,18 @@
 // of the data template: prints both times and their ratio. JVR_BENCH_COWS="100" picks other sizes.
 // A Load that fails prints its message in place of a time.
 
-#include "BenchSupport.h"
+#include "WindowSetting.h"
 #include "herdsim/HerdSimulatorJvr.h"
 #include "dao/Database.h"
-#include "veyshared/Declarations.h"
-#include "veyshared/FileDialogService.h"
-#include "veyshared/MessageService.h"
-#include "veyshared/ProgramObjects.h"
 #include "workspace/frmMain.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 #include <cstdio>
-#include <memory>
 
 namespace {
 
 // The tables a Load of an extract writes.
 const char *const kTables[] = {"Livestock", "Movements", "GroupMove", "Usage", "MilkAn", "Invoice", "Customers"};
-
-struct Setting {
-    QTemporaryDir programFolder;
-    QTemporaryDir inputs;
-    vey::ScopedProgramObjects programs;
-    std::shared_ptr<vey::ScriptedFileDialogService> dialogs = std::make_shared<vey::ScriptedFileDialogService>();
-    std::shared_ptr<vey::ScriptedMessageService> messages = std::make_shared<vey::ScriptedMessageService>();
-
-    Setting()
-    {
-        QFile::copy(bench::templateFile(), programFolder.filePath(QLatin1String(dao::kDataTemplateFileName)));
-        qputenv("JVR_PROGRAM_FOLDER", programFolder.path().toUtf8());
-        programs->g->g_strProgName = QStringLiteral("JVR to PLQ Converter");
-        vey::setFileDialogService(dialogs);
-        vey::setMessageService(messages);
-    }
-};
 
 QString extractOf(const QString &herd, const QString &folder)
 {
@@ -105,7 +82,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    Setting s;
+    bench::WindowSetting s;
     std::printf("%8s %10s %14s %10s %7s\n", "cows", "rows", "INSERTs ms", "Load ms", "ratio");
     for (const int cows : bench::herdSizes({1000})) {
         const QString herd = bench::writeHerd(s.inputs.path(), cows);
