@@ -326,7 +326,8 @@ void writeReferenceAnimal(LivestockStage &stage, veyanimals::CLivestock &animal,
 std::int32_t groupOf(LivestockStage &stage, veyanimals::CLivestock &animal)
 {
     if (animal.LSGroup == 0 && !animal.LSGroupDesc.isEmpty()) {
-        animal.LSGroup = pf().GetSLGID(animal.LSGroupDesc, animal.LSIDType);
+        // Looked up as it is stored (trimmed), so blanks around a description add no second group.
+        animal.LSGroup = pf().GetSLGID(animal.LSGroupDesc.trimmed(), animal.LSIDType);
         if (animal.LSGroup == 0) {
             const std::int32_t next = db().scalar(QStringLiteral("SELECT CFNextSLGNo FROM CONTROL")).toLong();
             dao::Recordset groups;

@@ -183,6 +183,25 @@ TEST_F(LivestockCommitTest, CommentsOfNewAnimals)
     g().g_blnHUKI = false;
 }
 
+TEST_F(LivestockCommitTest, AGroupTheDatasetLacksIsAddedOnce)
+{
+    importer.Init(3);
+    const auto next = db().scalar(QStringLiteral("SELECT CFNextSLGNo FROM CONTROL")).toLong();
+    for (const char *tag : {"UK8 A", "UK8 B"}) {
+        veyanimals::CLivestock &cow = animal(QLatin1String(tag));
+        cow.LSGroupDesc = QStringLiteral("O'HARA'S HEIFERS ");
+        cow.Movements.Create(day(2020, 3, 1), QStringLiteral("B"), QString());
+    }
+    commit();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].group.toLong(), next);
+    EXPECT_EQ(calls[1].group.toLong(), next);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT SLGDesc FROM StockLocGroup WHERE SLGNo = ? AND SLGType = 'B1'"), {next})
+                  .toString(),
+              QStringLiteral("O'HARA'S HEIFERS"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT CFNextSLGNo FROM CONTROL")).toLong(), next + 1);
+}
+
 TEST_F(LivestockCommitTest, EventsFileWritesOnlyItsNewCalvesAndCountsTheirBirths)
 {
     importer.Init(10);
