@@ -1,9 +1,11 @@
 #include "datasets/DatasetVersion.h"
 
+#include "appcore/DLLFunctions.h"
 #include "appcore/Messages.h"
 #include "dao/Database.h"
 #include "dao/Recordset.h"
 #include "herd/MovementChain.h"
+#include "veyanimals/HerdHelpers.h"
 #include "vb/Strings.h"
 #include "vb/VbError.h"
 #include "veyshared/DAO_ADO_Functions.h"
@@ -35,13 +37,6 @@ void requireReadableVersion(const QString &version, const QString &source)
     if (!readable.match(version).hasMatch())
         throw vb::VbError(34261, source,
                           QStringLiteral("The dataset's version (\"") + version + QStringLiteral("\") cannot be read."));
-}
-
-void missingFollowUp(const char *what)
-{
-    throw vb::VbError(5, QStringLiteral("Data Conversion"),
-                      QStringLiteral("%1 is not part of this program, so this dataset cannot be converted.")
-                          .arg(QString::fromLatin1(what)));
 }
 
 // The home farm's values onto g; error 34260 with the source given when there is not exactly one.
@@ -93,9 +88,10 @@ void runConversion(vey::ProgramObjects &p, const QString &comparable, bool stepO
         if (name == QLatin1String("CheckVerNo10p4p051")) {
             herd::UpdateMovementsNew(0, 0, QStringLiteral("S"));
         } else if (name == QLatin1String("CheckVerNo11p3p051")) {
-            if (!conversionFollowUps().checkEIDRecords)
-                missingFollowUp("The check of electronic-identification records (CEIDHandling)");
-            conversionFollowUps().checkEIDRecords();
+            if (conversionFollowUps().checkEIDRecords)
+                conversionFollowUps().checkEIDRecords();
+            else
+                CheckConvertedEIDRecords();
         }
     }
 }
@@ -122,6 +118,16 @@ void runConversion(vey::ProgramObjects &p, const QString &comparable, bool stepO
 }
 
 } // namespace
+
+void CheckConvertedEIDRecords()
+{
+    const auto checker = app::LoadDLLClassAs<veyanimals::CEIDHandling>(QStringLiteral("VeyAnimals.dll"),
+                                                                        QStringLiteral("CEIDHandling"));
+    for (const char *family : {"B", "S"})
+        for (int which : {1, 2})
+            checker->AddEnterpriseToCheck(QString::fromLatin1(family), which);
+    checker->CheckEIDRecords();
+}
 
 ConversionFollowUps &conversionFollowUps()
 {

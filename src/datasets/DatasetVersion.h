@@ -19,10 +19,13 @@ bool CheckVerNo(bool stepOption, const QString &datasetPath, bool openOption);
 // is empty.
 bool DataVersionIsNewer(const QString &datasetPath);
 
-// Work that follows a conversion step and belongs to a part of the herd library this program
-// does not hold yet. Until installed, it raises error 5 naming what is missing.
+// The check of the cattle's and sheep's first and second EIDs after a conversion: a CEIDHandling
+// of the animals library notes ("B", 1), ("B", 2), ("S", 1), ("S", 2), then CheckEIDRecords.
+void CheckConvertedEIDRecords();
+
+// Work that follows a conversion step; tests put their own in place (empty: the program's own).
 struct ConversionFollowUps {
-    std::function<void()> checkEIDRecords; // CEIDHandling: B1, B2, S1, S2 then CheckEIDRecords
+    std::function<void()> checkEIDRecords;
 };
 ConversionFollowUps &conversionFollowUps();
 

@@ -2,9 +2,11 @@
 
 namespace import {
 
+// Sires and dams are linked by the events stage; this stage has nothing of its own to write and
+// reports no progress.
 bool CreateGenealogyRecords(CImportFile &, ImportRunData &)
 {
-    stageNotBuilt(QStringLiteral("CreateGenealogyRecords"));
+    return true;
 }
 
 } // namespace import

@@ -77,6 +77,11 @@ struct ImportRunData {
     std::int32_t lngTotJohnes = 0;
     QMap<QString, std::int32_t> dicServiceSires; // upper-cased trimmed DSDesc -> DSIDNo of a service-sire item
     bool blnFileHasRecordings = false;           // mode 18: the results file holds milk recordings
+
+    // What the livestock stage leaves for the genealogy and events stages.
+    QMap<QString, QPair<std::int32_t, QString>> dicSires; // upper-cased trimmed FH number, pedigree number or name -> (LSIDNo, FH number)
+    QMap<QString, std::int32_t> dicCreatedTags;           // ear tag -> LSIDNo of each animal the stage wrote
+    QMap<QString, QStringList> dicNotCreated;             // ear tag -> sex, ear tag, management code, pedigree name of each entry given up
 };
 
 } // namespace import

@@ -5,6 +5,7 @@
 #include "veyshared/LibraryObject.h"
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -30,6 +31,13 @@ public:
 
     const std::set<std::pair<QString, int>> &EnterprisesToCheck() const { return m_enterprises; }
     const std::set<std::pair<std::int32_t, int>> &AnimalsToCheck() const { return m_animals; }
+
+    // The check of the EIDs noted (EIDChecks.cpp): each noted animal's EID, or each EID of the
+    // noted stock types (one letter: the whole family), that another Livestock row also carries
+    // as its first or second EID is a clash. Clashes are written to the program log and
+    // answered ("<EID>: LSIDNo <a> and <b>", in EID order); nothing is changed, and the notes are
+    // cleared.
+    QStringList CheckEIDRecords();
 
 private:
     std::set<std::pair<QString, int>> m_enterprises;

@@ -7,6 +7,7 @@
 
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <QList>
 #include <cstdint>
@@ -272,6 +273,24 @@ public:
     // The details of an EID batch as items 1 To 18 (item n at index n - 1): item 1 the batch id.
     // No reader of this program keeps batch details, so items 2 to 4, 13 and 15 stay empty.
     void LoadEIDBatchDetailToArray(const vb::Variant &batchId, std::vector<vb::Variant> &details) const;
+
+    // What the import's commit stages ask of the dataset and of plain values (PublicFunctionsCommit.cpp).
+    // The NominalCodes row of a code ("A110", or a number alone for an asset nominal: "110") into
+    // nominal, as the current nominal.
+    void LoadCurrentNominal(std::shared_ptr<dao::Recordset> &nominal, const QString &code);
+    // Family letter and sex code (upper case) -> the sex's description, for every Sex row.
+    void LoadLivestockSexDesc(QMap<QString, QString> &sexDesc);
+    // The breed text to keep for a bull the bull list knows: the list's breed when it has one,
+    // else the file's breed, else the file's numeric breed code (when above 0), else "".
+    QString SelectAnimalBreed(const QString &breed, std::int32_t breedJVR, QString &identityBreed) const;
+    // True when the text has the form of a herd-book FH number: two letters then digits, eight to
+    // fifteen characters in all, blanks ignored.
+    bool HUKIFHNo(const QString &text) const;
+    // Sorts the texts ascending by character code.
+    void BubbleSortStringArray(QStringList &texts) const;
+    // The id of a milk-recording organisation by name; 0 when unknown. The dataset keeps no list of
+    // organisations, so every name is unknown.
+    std::int32_t GetMROFromName(const QString &name) const;
 
 private:
     QString m_datasetPassword;

@@ -329,6 +329,16 @@ TEST_F(DatasetTest, OlderDatasetsRunExactlyTheStepsAboveTheirVersion)
     conversionFollowUps() = {};
 }
 
+TEST_F(DatasetTest, ConversionChecksTheEIDsItself)
+{
+    conversionFollowUps() = {};
+    const QString path = makeDataset(QStringLiteral("UPDATE CONTROL SET CFDataVerNo = '11.3.050', CFVerNo = '11.3.050'"));
+    ASSERT_TRUE(load(path)) << messages->prompts().join('\n').toStdString();
+    EXPECT_TRUE(definition->ran.contains(QStringLiteral("CheckVerNo11p3p051")));
+    closeDataset();
+    EXPECT_EQ(controlValue(path, QStringLiteral("CFDataVerNo")), QStringLiteral("11.4.051"));
+}
+
 TEST_F(DatasetTest, FailedConversionPutsTheDatasetBackAndEndsTheProgram)
 {
     const struct {
