@@ -4,6 +4,7 @@
 // everything in it is dropped when the run ends.
 
 #include "dao/Recordset.h"
+#include "import/FeedRecordsImport.h"
 #include "vb/Variant.h"
 #include "veylinks/CImportFileHandling.h"
 
@@ -77,6 +78,9 @@ struct ImportRunData {
     std::int32_t lngTotJohnes = 0;
     QMap<QString, std::int32_t> dicServiceSires; // upper-cased trimmed DSDesc -> DSIDNo of a service-sire item
     bool blnFileHasRecordings = false;           // mode 18: the results file holds milk recordings
+
+    // Mode 40: the feeding file's batches of group feeds, for the feed records after the commit.
+    FeedBatches feedBatches;
 };
 
 } // namespace import

@@ -338,6 +338,12 @@ public:
     // The identifier of the herd the file's animals come from: the herd mark (the first eight
     // characters of the ear tag, blanks removed, in capitals) most of them carry; "" for none.
     void CalculateUniqueID(const CAnimalsMain &fileAnimals, const CAnimalsMain &herdAnimals, QString &uniqueId) const;
+
+    // Events file: True when the file has a header line (docs/formats/events-csv.md); lineCount
+    // receives the number of lines up to and including it. eventDSID, the item of a file that
+    // records one event, is left as it is: a file names its events in its EVENT column. Defined
+    // beside the events file's reader (import/readers).
+    bool FindFirstLineEventsCSV(const QString &path, std::int32_t &eventDSID, std::int32_t &lineCount) const;
 };
 
 } // namespace veyanimals

@@ -76,6 +76,9 @@ public:
 
     // The readers of the links library's other formats: not part of this build.
     [[noreturn]] void Unavailable(const QString &member) const;
+
+    // The fixed codes of the event items a treatment may stand for (mastitis, lameness).
+    QString EventFromTreatment = QStringLiteral("ZL");
 };
 
 } // namespace veylinks

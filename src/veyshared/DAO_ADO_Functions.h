@@ -44,6 +44,10 @@ public:
     bool AlignDAORS(dao::Recordset &rs, const vb::Variant &value, const QString &column) const;
     // Closes the connection when open and empties the variable.
     void CloseCurrentConnection(std::shared_ptr<dao::Database> &connection) const;
+
+    // An in-memory list moved to the row whose field holds the value (compared as text); False
+    // (position kept) when none does.
+    bool AlignADORS(dao::Recordset &list, const QString &value, const QString &field) const;
 };
 
 } // namespace vey

@@ -239,6 +239,14 @@ private:
     std::shared_ptr<dao::ControlLock> m_controlLock;
     QList<vb::Date> m_yearEnds;
     vb::Dictionary<> m_gestPeriods, m_oestrusCycles, m_predictDueDays, m_sheepSexDesc;
+
+public:
+    // --- Events file members (PublicFunctionsImport.cpp)
+    // The text brought to width with the fill character, added on the right; a longer text is cut
+    // to the width when cut is set and kept whole otherwise.
+    static QString PadString(const QString &text, int width, const QString &fill = QStringLiteral(" "), bool cut = true);
+    // True when the dataset's Sex list holds the sex code for the stock type's family.
+    bool IsAniSexValid(const QString &stockType, const QString &sex);
 };
 
 } // namespace vey
