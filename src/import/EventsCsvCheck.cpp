@@ -57,8 +57,10 @@ bool ValidUsageImportFile(CImportFile &importer, ImportRunData &run)
     note(run.eventsStockItem);
     for (qsizetype i = file->header.linesBefore; eventAt >= 0 && i < file->lines.size(); ++i) {
         const QString named = file->lines.at(i).section(QLatin1Char(','), eventAt, eventAt).trimmed().toUpper();
-        if (!named.isEmpty() && items.Exists(named))
-            note(items.Item(named).DSIDNo);
+        const bool legCheck = named == QLatin1String("LEG ABRASIONS") || named == QLatin1String("LEG ABRASION/LESION CHECK");
+        const QString key = legCheck ? QStringLiteral("4") : named;
+        if (!key.isEmpty() && items.Exists(key))
+            note(items.Item(key).DSIDNo);
     }
     run.stockItemList = ids.join(QLatin1Char(','));
     return true;

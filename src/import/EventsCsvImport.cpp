@@ -45,11 +45,11 @@ std::int32_t nextTemporaryNumber(dao::Database &db)
         if (!digits.match(suffix).hasMatch())
             continue;
         const std::int64_t value = suffix.toLongLong();
-        if (value < std::numeric_limits<std::int32_t>::max() / 2)
+        if (value <= std::numeric_limits<std::int32_t>::max())
             highest = std::max(highest, value);
     }
     rs.close();
-    return static_cast<std::int32_t>(highest + 1);
+    return static_cast<std::int32_t>(std::min<std::int64_t>(highest + 1, std::numeric_limits<std::int32_t>::max()));
 }
 
 QString fileEventName(std::int32_t item, bool grazing)

@@ -23,23 +23,15 @@ void appendItem(CImportFile &importer, const QString &item)
     importer.SuppressedMessages += item;
 }
 
-void recordingTotals(CImportFile &importer, const EndOfRunValues &values)
+// The totals of one kind of result: the latest date written, the file's count and the count written.
+void resultTotals(CImportFile &importer, const QString &one, const QString &many, vb::Date lastWritten,
+                  std::int32_t total, std::int32_t written)
 {
-    if (importer.LastRecordingImported().serial > 0)
-        appendItem(importer, QStringLiteral("LAST RECORDING DATE=") + vb::formatDate(importer.LastRecordingImported(), QStringLiteral("dd/mm/yyyy")));
-    if (values.lngTotRecordings >= 1) {
-        appendItem(importer, QStringLiteral("TOTAL RECORDINGS=") + QString::number(values.lngTotRecordings));
-        importer.SuppressedMessages += QStringLiteral("|RECORDINGS IMPORTED=") + QString::number(importer.TotalRecordingsImported);
-    }
-}
-
-void johnesTotals(CImportFile &importer, const EndOfRunValues &values)
-{
-    if (importer.LastJohnesImported().serial > 0)
-        appendItem(importer, QStringLiteral("LAST JOHNES DATE=") + vb::formatDate(importer.LastJohnesImported(), QStringLiteral("dd/mm/yyyy")));
-    if (values.lngTotJohnes >= 1) {
-        appendItem(importer, QStringLiteral("TOTAL JOHNES=") + QString::number(values.lngTotJohnes));
-        importer.SuppressedMessages += QStringLiteral("|JOHNES IMPORTED=") + QString::number(importer.TotalJohnesImported);
+    if (lastWritten.serial > 0)
+        appendItem(importer, QStringLiteral("LAST %1 DATE=").arg(one) + vb::formatDate(lastWritten, QStringLiteral("dd/mm/yyyy")));
+    if (total >= 1) {
+        appendItem(importer, QStringLiteral("TOTAL %1=").arg(many) + QString::number(total));
+        importer.SuppressedMessages += QStringLiteral("|%1 IMPORTED=").arg(many) + QString::number(written);
     }
 }
 
@@ -168,14 +160,14 @@ void UsageImportSummary(CImportFile &importer, const EndOfRunValues &values)
 {
     switch (importer.ImportType()) {
     case 3:
-        if (importer.SuppressMessages)
-            recordingTotals(importer, values);
-        break;
     case 18:
-        if (importer.SuppressMessages) {
-            recordingTotals(importer, values);
-            johnesTotals(importer, values);
-        }
+        if (!importer.SuppressMessages)
+            break;
+        resultTotals(importer, QStringLiteral("RECORDING"), QStringLiteral("RECORDINGS"),
+                     importer.LastRecordingImported(), values.lngTotRecordings, importer.TotalRecordingsImported);
+        if (importer.ImportType() == 18)
+            resultTotals(importer, QStringLiteral("JOHNES"), QStringLiteral("JOHNES"), importer.LastJohnesImported(),
+                         values.lngTotJohnes, importer.TotalJohnesImported);
         break;
     case 10: eventsSummary(importer, values); break;
     default: break;

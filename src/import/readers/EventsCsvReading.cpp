@@ -303,6 +303,8 @@ private:
         veyanimals::CAnimals &animals = m_target.importAnimals;
         if (animals.Exists(key))
             return animals.Item(key);
+        if (m_nextNumber > std::numeric_limits<std::int32_t>::max())
+            refuse(QStringLiteral("no temporary ear tag number is left"));
         const QString earTag = QLatin1String(EventsCsvReader::kTemporaryPrefix) + QString::number(m_nextNumber++);
         const QString id = m_target.existingAnimals.GetMainID(earTag, QString(),
                                                                QLatin1String(EventsCsvReader::kTemporaryPrefix));
@@ -405,7 +407,7 @@ private:
     const QStringList *m_cells = nullptr;
     QHash<QString, std::int32_t> m_lineCounts;
     QHash<std::int32_t, EventItemFacts> m_items;
-    std::int32_t m_nextNumber = m_target.nextTemporaryNumber;
+    std::int64_t m_nextNumber = m_target.nextTemporaryNumber;
     bool m_birthsFound = false;
 };
 
