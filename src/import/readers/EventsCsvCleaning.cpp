@@ -34,13 +34,18 @@ std::optional<QString> codeOf(const EventCodes &codes, const QString &upper)
     return std::nullopt;
 }
 
+// A numeric severity or lesion cell: the exact texts "0" to "4" stand; any other number is "0".
+QString codeDigit(const QString &cell)
+{
+    static const QStringList digits = {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"),
+                                       QStringLiteral("3"), QStringLiteral("4")};
+    return digits.contains(cell) ? cell : QStringLiteral("0");
+}
+
 QString severityOf(const QString &cell, const EventCodes &severities)
 {
-    if (isNumber(cell)) {
-        static const QStringList digits = {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"),
-                                           QStringLiteral("3"), QStringLiteral("4")};
-        return digits.contains(cell) ? cell : QStringLiteral("0");
-    }
+    if (isNumber(cell))
+        return codeDigit(cell);
     const QString upper = cell.toUpper();
     static const QStringList words = {QStringLiteral("UNKNOWN"), QStringLiteral("MILD"), QStringLiteral("MODERATE"),
                                       QStringLiteral("SEVERE"), QStringLiteral("TOXIC")};
@@ -56,11 +61,8 @@ QString severityOf(const QString &cell, const EventCodes &severities)
 // The lesion code of a LAME line; a text found nowhere goes to USERCODE as read.
 QString lesionOf(const QString &cell, const EventCodes &lesions, QString *userCode)
 {
-    if (isNumber(cell)) {
-        static const QStringList digits = {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"),
-                                           QStringLiteral("3"), QStringLiteral("4")};
-        return digits.contains(cell) ? cell : QStringLiteral("0");
-    }
+    if (isNumber(cell))
+        return codeDigit(cell);
     const QString upper = cell.toUpper();
     if (upper.isEmpty() || upper == QLatin1String("UNKNOWN") || upper == QLatin1String("OTHER"))
         return QStringLiteral("0");
