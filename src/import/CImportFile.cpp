@@ -109,7 +109,9 @@ void CImportFile::setSpecialRecordingsLoad(bool value)
 
 void CImportFile::SetEventFromTreatment(const QString &strTreatmentName, const QString &strDSFixed)
 {
-    m_eventFromTreatment.insert(strTreatmentName, strDSFixed);
+    if (strDSFixed.isEmpty() || !m_cImportHandling || !m_cImportHandling->EventFromTreatment.contains(strDSFixed))
+        return;
+    m_eventFromTreatment.insert(strTreatmentName.toUpper(), strDSFixed);
 }
 
 bool CImportFile::RunStage(const QString &member, ImportRunData &run)

@@ -1,10 +1,69 @@
+// The check of an events file before the Merge reads it: a header naming DATE, LINENO and EVENT;
+// the heading map and the stock items the file names for the run.
+#include "import/EventsCsvFile.h"
+#include "import/ImportRunData.h"
 #include "import/ProgramStages.h"
+
+#include "veyanimals/HerdObjects.h"
+
+#include <QFile>
+#include <QSet>
 
 namespace import {
 
-bool ValidUsageImportFile(CImportFile &, ImportRunData &)
+std::optional<EventsCsvFile> readEventsCsvFile(const QString &path, QString &problem)
 {
-    stageNotBuilt(QStringLiteral("ValidUsageImportFile"));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        problem = QStringLiteral("The file could not be read.");
+        return std::nullopt;
+    }
+    EventsCsvFile events;
+    events.lines = readers::EventsCsvReader::lines(file.readAll());
+    auto header = readers::EventsCsvReader::findHeader(events.lines, problem);
+    if (!header)
+        return std::nullopt;
+    events.header = std::move(*header);
+    return events;
+}
+
+bool ValidUsageImportFile(CImportFile &importer, ImportRunData &run)
+{
+    QString problem;
+    const std::optional<EventsCsvFile> file = readEventsCsvFile(importer.ImportFile(), problem);
+    if (file && run.eventsStockItem == 0 && !file->header.headings.has(QStringLiteral("EVENT")))
+        problem = QStringLiteral("The file has no EVENT column.");
+    if (!file || !problem.isEmpty()) {
+        run.messages[1] = problem;
+        return false;
+    }
+    const readers::EventHeadings &headings = file->header.headings;
+    run.columns.clear();
+    for (qsizetype i = 0; i < headings.names().size(); ++i)
+        run.columns.insert(headings.names().at(i), headings.positionAt(i));
+
+    // The items the file names, so that the run loads the herd's stored events of those items.
+    const veyanimals::CDeadstockList &items = importer.Deadstock()->DeadstockList;
+    const int eventAt = headings.position(QStringLiteral("EVENT"));
+    QStringList ids;
+    QSet<QString> seen;
+    const auto note = [&](std::int32_t id) {
+        const QString text = QString::number(id);
+        if (id > 0 && !seen.contains(text)) {
+            seen.insert(text);
+            ids << text;
+        }
+    };
+    note(run.eventsStockItem);
+    for (qsizetype i = file->header.linesBefore; eventAt >= 0 && i < file->lines.size(); ++i) {
+        const QString named = file->lines.at(i).section(QLatin1Char(','), eventAt, eventAt).trimmed().toUpper();
+        const bool legCheck = named == QLatin1String("LEG ABRASIONS") || named == QLatin1String("LEG ABRASION/LESION CHECK");
+        const QString key = legCheck ? QStringLiteral("4") : named;
+        if (!key.isEmpty() && items.Exists(key))
+            note(items.Item(key).DSIDNo);
+    }
+    run.stockItemList = ids.join(QLatin1Char(','));
+    return true;
 }
 
 } // namespace import

@@ -1,10 +1,136 @@
+// The Merge's reader: the events file cleaned and read into the import's animals, events, births
+// and grazing policies, with what the dataset knows handed to the file's reader.
+#include "import/EventsCsvFile.h"
+#include "import/ImportRunData.h"
 #include "import/ProgramStages.h"
+
+#include "dao/Database.h"
+#include "dao/Recordset.h"
+#include "vb/VbError.h"
+#include "veyanimals/CAniReports.h"
+#include "veyanimals/HerdObjects.h"
+#include "veyshared/Declarations.h"
+#include "veyshared/ProgramObjects.h"
+#include "veyshared/PublicFunctions.h"
+
+#include <QRegularExpression>
+#include <limits>
 
 namespace import {
 
-bool ImportEventsCSVData(CImportFile &, ImportRunData &)
+namespace {
+
+readers::EventCodes codesOf(dao::Recordset list)
 {
-    stageNotBuilt(QStringLiteral("ImportEventsCSVData"));
+    readers::EventCodes codes;
+    for (list.moveFirst(); !list.eof(); list.moveNext())
+        codes.append({list.value(QStringLiteral("Code")).toString(), list.value(QStringLiteral("FullDescription")).toString()});
+    return codes;
+}
+
+// One above the highest all-digit suffix of the temporary ear tags the dataset holds (1 when none);
+// a suffix too large to count from is passed over.
+std::int32_t nextTemporaryNumber(dao::Database &db)
+{
+    const QString prefix = QLatin1String(readers::EventsCsvReader::kTemporaryPrefix);
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,10}$"));
+    std::int64_t highest = 0;
+    dao::Recordset rs = db.openRecordset(QStringLiteral("SELECT substr(LSEarTag, ?) AS Suffix FROM Livestock "
+                                                        "WHERE upper(substr(LSEarTag, 1, ?)) = ?"),
+                                         dao::RecordsetType::Snapshot,
+                                         {static_cast<std::int32_t>(prefix.size() + 1),
+                                          static_cast<std::int32_t>(prefix.size()), prefix});
+    for (; !rs.eof(); rs.moveNext()) {
+        const QString suffix = rs.value(0).toString();
+        if (!digits.match(suffix).hasMatch())
+            continue;
+        const std::int64_t value = suffix.toLongLong();
+        if (value <= std::numeric_limits<std::int32_t>::max())
+            highest = std::max(highest, value);
+    }
+    rs.close();
+    return static_cast<std::int32_t>(std::min<std::int64_t>(highest + 1, std::numeric_limits<std::int32_t>::max()));
+}
+
+QString fileEventName(std::int32_t item, bool grazing)
+{
+    if (grazing)
+        return QStringLiteral("GRAZING POLICY");
+    if (item <= 0)
+        return QString();
+    return vey::program().pf->NoNull(vey::program().pf->GetDSField(item, QStringLiteral("DSDesc"))).trimmed().toUpper();
+}
+
+} // namespace
+
+bool ImportEventsCSVData(CImportFile &importer, ImportRunData &run)
+{
+    vey::ProgramObjects &p = vey::program();
+    QString problem;
+    std::optional<EventsCsvFile> file = readEventsCsvFile(importer.ImportFile(), problem);
+    if (!file)
+        throw vb::VbError(53, QStringLiteral("ImportEventsCSVData"), problem);
+
+    run.processedLines = 0;
+    run.blnNewAnimals = false;
+    run.dicRejectedEvents.clear();
+    run.dicAmalgamatedEvents.clear();
+
+    const std::int32_t grazingItem = p.g->g_cnstGrazingPolicyDSID;
+    const bool fileIsGrazing = run.eventsStockItem != 0 && run.eventsStockItem == grazingItem;
+    const QString species = importer.Enterprise.left(1);
+
+    readers::CleaningSettings settings;
+    settings.fileEvent = fileEventName(run.eventsStockItem, fileIsGrazing);
+    {
+        const veyanimals::CAniReports reports;
+        vb::Dictionary<> unused;
+        settings.severities = codesOf(reports.GetMastitisSeverityRS(unused));
+        settings.lesions = codesOf(reports.GetLameLesionTypeRS(species, unused));
+    }
+    settings.legAbrasionName = [&p] {
+        QString name;
+        p.pf->GetDSFixedNo(QStringLiteral("4"), QString(), &name);
+        return name;
+    };
+
+    std::int32_t section = run.counter;
+    importer.ReaderStep(section, QStringLiteral("Clean Event Data File"));
+    readers::EventHeadings headings = file->header.headings;
+    const readers::CleanedEvents cleaned = readers::EventsCsvReader::clean(file->lines, file->header, headings, settings);
+    readers::ReaderRejects rejects = cleaned.rejects;
+
+    importer.ReaderStep(++section, QStringLiteral("Read Event Data"));
+    readers::EventsTarget target(importer.ImportAnimals()->Animals, importer.ExistingAnimals()->Animals,
+                                 importer.Deadstock()->DeadstockList, importer.GrazingPolicies()->GrazingPolicyList);
+    target.enterprise = importer.Enterprise;
+    target.bovineDairy = importer.DairyEnterprise();
+    target.linkEID2 = importer.bLinkEID2;
+    target.fileEventItem = fileIsGrazing ? 0 : run.eventsStockItem;
+    target.fileIsGrazing = fileIsGrazing;
+    target.fileEvent = settings.fileEvent;
+    target.nextTemporaryNumber = fileIsGrazing ? 0 : nextTemporaryNumber(*p.g->DBDll);
+    target.itemFacts = [&p](std::int32_t item) {
+        return readers::EventItemFacts{p.pf->NoNull(p.pf->GetDSField(item, QStringLiteral("DSIDType"))),
+                                       p.pf->GetDSField(item, QStringLiteral("DSQtyFlag")).toBool()};
+    };
+    // TODO(lead): fold into CImportFileHandling.CloneExistingAnimal
+    target.cloneExisting = [](const veyanimals::CLivestock &animal) {
+        return std::make_shared<veyanimals::CLivestock>(animal);
+    };
+    target.sexValid = [&p](const QString &stockType, const QString &sex) { return p.pf->IsAniSexValid(stockType, sex); };
+    target.damSex = p.pf->GetDamSex(species);
+    run.blnNewAnimals = readers::EventsCsvReader::read(cleaned, headings, target, rejects);
+
+    run.processedLines = cleaned.linesRead;
+    std::int32_t number = 0;
+    for (const readers::ReaderReject &reject : rejects)
+        run.dicRejectedEvents.insert(QString::number(++number), reject.text);
+    number = 0;
+    for (const QString &note : cleaned.amalgamated)
+        run.dicAmalgamatedEvents.insert(QString::number(++number), note);
+    importer.ReaderStep(++section, QStringLiteral("Checking Event Data"));
+    return true;
 }
 
 } // namespace import

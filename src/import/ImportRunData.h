@@ -4,6 +4,7 @@
 // everything in it is dropped when the run ends.
 
 #include "dao/Recordset.h"
+#include "import/FeedRecordsImport.h"
 #include "vb/Variant.h"
 #include "veylinks/CImportFileHandling.h"
 
@@ -82,6 +83,9 @@ struct ImportRunData {
     QMap<QString, QPair<std::int32_t, QString>> dicSires; // upper-cased trimmed FH number, pedigree number or name -> (LSIDNo, FH number)
     QMap<QString, std::int32_t> dicCreatedTags;           // ear tag -> LSIDNo of each animal the stage wrote
     QMap<QString, QStringList> dicNotCreated;             // ear tag -> sex, ear tag, management code, pedigree name of each entry given up
+
+    // Mode 40: the feeding file's batches of group feeds, for the feed records after the commit.
+    FeedBatches feedBatches;
 };
 
 } // namespace import

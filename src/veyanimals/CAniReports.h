@@ -2,6 +2,8 @@
 
 #include "veyanimals/HerdReportTypes.h"
 #include "veyshared/LibraryObject.h"
+#include "dao/Recordset.h"
+#include "vb/Dictionary.h"
 #include "vb/Variant.h"
 
 #include <QString>
@@ -28,6 +30,14 @@ public:
     // months old then. The status text is left as it is (docs/animal-status.md).
     bool xTMSEligibleByDate(const vb::Variant &dateOfBirth, vb::Date &onFarmTo, vb::Date &localFrom, vb::Date &asAt,
                             QString &status) const;
+
+    // The udder-health code lists of the events file: an in-memory list with the columns Code and
+    // FullDescription, and codes filled with upper-cased description -> code. Severities: 0 to 4
+    // (unknown, mild, moderate, severe, toxic). Lesions of a family: cattle 0 to 4 (other, digital
+    // dermatitis, foul, solar ulcer, white line lesion), sheep 0 and 5 to 8 (claw lesion, foot rot,
+    // scald, strawberry foot rot).
+    dao::Recordset GetMastitisSeverityRS(vb::Dictionary<> &codes) const;
+    dao::Recordset GetLameLesionTypeRS(const QString &family, vb::Dictionary<> &codes) const;
 };
 
 } // namespace veyanimals

@@ -395,6 +395,12 @@ public:
     // Files the bull under each of its non-blank identities that no bull holds yet.
     void UpdateSiresDictionary(SiresDictionary &dicSires, std::int32_t lsid, const QString &fhNo,
                                const QString &pedNo, const QString &name = {}) const;
+
+    // Events file: True when the file has a header line (docs/formats/events-csv.md); lineCount
+    // receives the number of lines up to and including it. eventDSID, the item of a file that
+    // records one event, is left as it is: a file names its events in its EVENT column. Defined
+    // beside the events file's reader (import/readers).
+    bool FindFirstLineEventsCSV(const QString &path, std::int32_t &eventDSID, std::int32_t &lineCount) const;
 };
 
 } // namespace veyanimals

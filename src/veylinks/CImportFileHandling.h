@@ -85,6 +85,9 @@ public:
 
     // The description a reader gives a service bull it cannot identify.
     QString UnknownServiceBull() const;
+
+    // The fixed codes of the event items a treatment may stand for (mastitis, lameness).
+    QString EventFromTreatment = QStringLiteral("ZL");
 };
 
 } // namespace veylinks

@@ -47,6 +47,10 @@ public:
 
     // True when the recordset (an in-memory one included) is open and holds at least one row.
     bool ADORecordsExistNew(const dao::Recordset &rs) const;
+
+    // An in-memory list moved to the row whose field holds the value (compared as text); False
+    // (position kept) when none does.
+    bool AlignADORS(dao::Recordset &list, const QString &value, const QString &field) const;
 };
 
 } // namespace vey

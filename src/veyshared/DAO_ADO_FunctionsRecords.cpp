@@ -52,4 +52,18 @@ bool DAO_ADO_Functions::AlignDAORS(dao::Recordset &rs, const vb::Variant &value,
     return rs.findFirst(dao::quoteIdentifier(column) + QStringLiteral(" = ?"), {value});
 }
 
+bool DAO_ADO_Functions::AlignADORS(dao::Recordset &list, const QString &value, const QString &field) const
+{
+    if (list.recordCount() == 0)
+        return false;
+    const long before = list.eof() || list.bof() ? -1 : list.bookmark();
+    for (list.moveFirst(); !list.eof(); list.moveNext()) {
+        if (list.value(field).toString() == value)
+            return true;
+    }
+    if (before >= 0)
+        list.setBookmark(before);
+    return false;
+}
+
 } // namespace vey

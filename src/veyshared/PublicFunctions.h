@@ -303,6 +303,13 @@ public:
     // stock type, "B1 Grazing: 45 Cows Grazed 12 Days, 60 Cows In Milk".
     QString BuildGrazingPolicyDescription(const QString &stockType, double cowsGrazed, std::int32_t daysGrazed,
                                           double cowsInMilk) const;
+
+    // --- Events file members (PublicFunctionsImport.cpp)
+    // The text brought to width with the fill character, added on the right; a longer text is cut
+    // to the width when cut is set and kept whole otherwise.
+    static QString PadString(const QString &text, int width, const QString &fill = QStringLiteral(" "), bool cut = true);
+    // True when the dataset's Sex list holds the sex code for the stock type's family.
+    bool IsAniSexValid(const QString &stockType, const QString &sex);
 };
 
 } // namespace vey

@@ -80,4 +80,24 @@ void PublicFunctions::LoadBreedDictionary(std::optional<QMap<QString, QString>> 
         breeds->insert(QStringLiteral("DEFAULT"), breeds->contains(QStringLiteral("XB")) ? QStringLiteral("XB") : QString());
 }
 
+QString PublicFunctions::PadString(const QString &text, int width, const QString &fill, bool cut)
+{
+    if (text.size() >= width)
+        return cut ? text.left(std::max(width, 0)) : text;
+    QString padded = text;
+    const QChar filler = fill.isEmpty() ? QLatin1Char(' ') : fill.at(0);
+    padded.append(QString(width - text.size(), filler));
+    return padded;
+}
+
+bool PublicFunctions::IsAniSexValid(const QString &stockType, const QString &sex)
+{
+    if (sex.trimmed().isEmpty())
+        return false;
+    return importDataset(g(), "IsAniSexValid")
+               .scalar(QStringLiteral("SELECT Count(*) FROM Sex WHERE SexAT = ? AND Sex = ?"),
+                       {familyOf(stockType), sex.trimmed()})
+               .toLong() > 0;
+}
+
 } // namespace vey

@@ -42,18 +42,4 @@ std::shared_ptr<dao::Recordset> YQGetImportSourceADO(bool)
     return list;
 }
 
-bool AlignADORS(dao::Recordset &list, const QString &value, const QString &field)
-{
-    if (list.recordCount() == 0)
-        return false;
-    const long before = list.eof() || list.bof() ? -1 : list.bookmark();
-    for (list.moveFirst(); !list.eof(); list.moveNext()) {
-        if (list.value(field).toString() == value)
-            return true;
-    }
-    if (before >= 0)
-        list.setBookmark(before);
-    return false;
-}
-
 } // namespace workspace

@@ -14,7 +14,4 @@ namespace workspace {
 // program family's dataset files.
 std::shared_ptr<dao::Recordset> YQGetImportSourceADO(bool all);
 
-// Moves the list to the row whose field holds the value; False (position unchanged) when none does.
-bool AlignADORS(dao::Recordset &list, const QString &value, const QString &field);
-
 } // namespace workspace

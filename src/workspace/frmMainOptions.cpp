@@ -5,6 +5,8 @@
 #include "controls/veyCombo.h"
 #include "dao/Recordset.h"
 #include "import/ImportModes.h"
+#include "veyshared/DAO_ADO_Functions.h"
+#include "veyshared/ProgramObjects.h"
 #include "workspace/ImportSource.h"
 
 #include <QComboBox>
@@ -60,7 +62,7 @@ void frmMain::cmdOptions_Click()
     QCoreApplication::processEvents();
 
     if (!controls::g_vntParamOne.isEmpty()) {
-        if (AlignADORS(*sources, controls::g_vntParamOne.toString(), QStringLiteral("Code"))) {
+        if (vey::program().DAOFuncs->AlignADORS(*sources, controls::g_vntParamOne.toString(), QStringLiteral("Code"))) {
             m_lngImportFileType = sources->value(QStringLiteral("ImportFileType")).toLong();
             if (m_lngImportFileType == import::kSourceFamilyDataset) {
                 m_lngImportFileType = import::kModeFamilyDataset;

@@ -1,0 +1,177 @@
+#include "import/ImportSummary.h"
+
+#include "appcore/Messages.h"
+#include "import/CImportFile.h"
+#include "vb/Format.h"
+#include "veyshared/AnsiTextFile.h"
+#include "veyshared/Declarations.h"
+#include "veyshared/FileAndPath.h"
+#include "veyshared/LogViewerService.h"
+#include "veyshared/MessageService.h"
+#include "veyshared/ProgramObjects.h"
+#include "veyshared/PublicFunctions.h"
+
+namespace import {
+
+namespace {
+
+// Appends an item to SuppressedMessages, after a "|" when the text is not empty.
+void appendItem(CImportFile &importer, const QString &item)
+{
+    if (!importer.SuppressedMessages.isEmpty())
+        importer.SuppressedMessages += QLatin1Char('|');
+    importer.SuppressedMessages += item;
+}
+
+// The totals of one kind of result: the latest date written, the file's count and the count written.
+void resultTotals(CImportFile &importer, const QString &one, const QString &many, vb::Date lastWritten,
+                  std::int32_t total, std::int32_t written)
+{
+    if (lastWritten.serial > 0)
+        appendItem(importer, QStringLiteral("LAST %1 DATE=").arg(one) + vb::formatDate(lastWritten, QStringLiteral("dd/mm/yyyy")));
+    if (total >= 1) {
+        appendItem(importer, QStringLiteral("TOTAL %1=").arg(many) + QString::number(total));
+        importer.SuppressedMessages += QStringLiteral("|%1 IMPORTED=").arg(many) + QString::number(written);
+    }
+}
+
+int countOf(const auto *dictionary) { return dictionary ? dictionary->count() : 0; }
+
+QString itemText(const vb::Variant &item) { return item.toString(); }
+QString itemText(const RejectedEvent &item) { return rejectedEventAs<QString>(item); }
+
+template <class Dictionary>
+void writeSection(vey::AnsiTextFile &log, const QString &heading, const Dictionary *entries, bool splitParts)
+{
+    if (countOf(entries) == 0)
+        return;
+    log.writeLine(heading);
+    for (const auto &entry : *entries) {
+        const QString text = itemText(entry.item);
+        if (!splitParts) {
+            log.writeLine(text);
+            continue;
+        }
+        for (const QString &part : text.split(QLatin1Char('|')))
+            log.writeLine(part);
+    }
+    if (!splitParts)
+        log.writeLine();
+}
+
+QString logName(const CImportFile &importer)
+{
+    return QStringLiteral("UsageImportError") +
+           (importer.ErrorLogNameSuffix.isEmpty() ? QString() : QLatin1Char('_') + importer.ErrorLogNameSuffix) +
+           QStringLiteral(".LOG");
+}
+
+void writeUsageImportErrorLog(CImportFile &importer, const EndOfRunValues &values)
+{
+    vey::ProgramObjects &p = vey::program();
+    if (importer.ErrorLogDirectory.trimmed().isEmpty())
+        importer.ErrorLogDirectory = vey::FileAndPath::WritableFolder() + QStringLiteral("/ERROR");
+    if (!p.fp->checkBackupDir(importer.ErrorLogDirectory))
+        throw vb::VbError(76, QStringLiteral("ImportFileData"), QStringLiteral("Path not found: ") + importer.ErrorLogDirectory);
+    const QString path = p.fp->AddDirSeperator(importer.ErrorLogDirectory) + logName(importer);
+    {
+        vey::AnsiTextFile log(path);
+        writeSection(log, QStringLiteral("Rejected Lines:"), values.dicRejectedEvents, false);
+        writeSection(log, QStringLiteral("Amalgameted Events (Duplicated WITHIN the Import File):"),
+                     values.dicAmalgamatedEvents, false);
+        writeSection(log,
+                     QStringLiteral("Unmatched Animals or Duplicate Events (Duplicated between current data and "
+                                    "Import File):"),
+                     values.dicRejectedAnimals, true);
+        log.close();
+    }
+    if (importer.SuppressMessages)
+        importer.SuppressedMessages += QStringLiteral("|Error Log created: '") + logName(importer) + QLatin1Char('\'');
+    else
+        vey::logViewerService().open(path);
+}
+
+void eventsSummary(CImportFile &importer, const EndOfRunValues &values)
+{
+    vey::ProgramObjects &p = vey::program();
+    const QString text = EventsSummaryText(importer, values);
+    if (importer.SuppressMessages)
+        importer.SuppressedMessages = text;
+    else
+        app::AppMsgBox(text + QLatin1Char('.'), vey::mb::Information, QStringLiteral("Import Event Data"));
+    const int reported = countOf(values.dicRejectedEvents) + countOf(values.dicRejectedAnimals) +
+                         countOf(values.dicAmalgamatedEvents);
+    if (reported == 0)
+        return;
+    long answer = vey::mb::AnsYes;
+    if (!importer.SuppressMessages)
+        answer = app::AppMsgBox(QStringLiteral("Do you wish to see the rejected/amalgamated items?"),
+                                vey::mb::YesNo | vey::mb::Question | vey::mb::DefaultButton2, p.g->g_strProgName);
+    p.g->g_strMsgBoxResponse = QString::number(answer);
+    if (answer != vey::mb::AnsYes)
+        return;
+    // The data are committed: a log that cannot be written is reported and the run stands.
+    try {
+        writeUsageImportErrorLog(importer, values);
+    } catch (const vb::VbError &error) {
+        if (importer.SuppressMessages) {
+            importer.SuppressedMessages += QStringLiteral("|Error Log not created: '") + error.description() + QLatin1Char('\'');
+            return;
+        }
+        app::AppMsgBox(QStringLiteral("The import has been completed but its log could not be written.[BREAK]") +
+                           error.description(),
+                       vey::mb::Exclamation, p.g->g_strProgName);
+    }
+}
+
+} // namespace
+
+QString EventsSummaryText(const CImportFile &importer, const EndOfRunValues &values)
+{
+    const vey::PublicFunctions &pf = *vey::program().pf;
+    const CImportFile::CommitResults &commit = importer.Commit();
+    const std::int32_t lines = values.processedLines;
+    QString text = QString::number(lines) + QLatin1Char(' ') + pf.DoPlural(lines, QStringLiteral("line"), true) +
+                   QStringLiteral(" processed");
+    if (commit.lastEventDate.serial > 0)
+        text += QStringLiteral(" (last date processed: ") + vb::formatDate(commit.lastEventDate, QStringLiteral("dd/mm/yy")) +
+                QLatin1Char(')');
+    text += QStringLiteral(", ");
+    if (values.blnNewAnimals) {
+        const std::int32_t offspring = commit.birthCounts[1];
+        QString noun;
+        if (importer.Enterprise.left(1) == QLatin1String("B"))
+            noun = offspring == 1 ? QStringLiteral("Calf") : QStringLiteral("Calves");
+        else
+            noun = pf.DoPlural(offspring, QStringLiteral("Lamb"), true);
+        text += QString::number(commit.birthCounts[0]) + QStringLiteral(" birth records and ") + QString::number(offspring) +
+                QLatin1Char(' ') + noun + QStringLiteral(" created");
+    } else {
+        text += QString::number(importer.UsageFileProcessedLines) + QStringLiteral(" imported");
+    }
+    if (const int amalgamated = countOf(values.dicAmalgamatedEvents); amalgamated > 0)
+        text += QStringLiteral(" (") + QString::number(amalgamated) + QStringLiteral(" amalgamated)");
+    if (const int rejected = countOf(values.dicRejectedEvents) + countOf(values.dicRejectedAnimals); rejected > 0)
+        text += QStringLiteral(" and ") + QString::number(rejected) + QStringLiteral(" rejected");
+    return text;
+}
+
+void UsageImportSummary(CImportFile &importer, const EndOfRunValues &values)
+{
+    switch (importer.ImportType()) {
+    case 3:
+    case 18:
+        if (!importer.SuppressMessages)
+            break;
+        resultTotals(importer, QStringLiteral("RECORDING"), QStringLiteral("RECORDINGS"),
+                     importer.LastRecordingImported(), values.lngTotRecordings, importer.TotalRecordingsImported);
+        if (importer.ImportType() == 18)
+            resultTotals(importer, QStringLiteral("JOHNES"), QStringLiteral("JOHNES"), importer.LastJohnesImported(),
+                         values.lngTotJohnes, importer.TotalJohnesImported);
+        break;
+    case 10: eventsSummary(importer, values); break;
+    default: break;
+    }
+}
+
+} // namespace import

@@ -1,0 +1,424 @@
+// The events file's header and the cleaning of its lines: rejected, normalised, keyed and
+// amalgamated (docs/formats/events-csv.md).
+#include "import/readers/EventsCsvReader.h"
+#include "import/readers/EventsCsvValues.h"
+#include "import/readers/TextLines.h"
+
+#include "vb/Conversions.h"
+#include "vb/Format.h"
+#include "vb/VbError.h"
+
+namespace import::readers {
+
+namespace {
+
+const QString kMastitis = QStringLiteral("MASTITIS");
+const QString kLame = QStringLiteral("LAME");
+const QString kPD = QStringLiteral("PD");
+const QString kMobility = QStringLiteral("MOBILITY SCORE");
+const QString kCondition = QStringLiteral("CONDITION SCORE");
+const QString kCleanliness = QStringLiteral("CLEANLINESS SCORE");
+const QString kLegCheck = QStringLiteral("LEG ABRASION / LESION CHECK");
+const QString kGrazing = QStringLiteral("GRAZING POLICY");
+const QStringList kQuarters = {QStringLiteral("FRLEFT"), QStringLiteral("FRRIGHT"), QStringLiteral("BKLEFT"),
+                               QStringLiteral("BKRIGHT")};
+
+bool isYes(const QString &upper) { return upper == QLatin1String("Y") || upper == QLatin1String("YES"); }
+
+// The first code of the list whose description is the text (upper-cased, trimmed).
+std::optional<QString> codeOf(const EventCodes &codes, const QString &upper)
+{
+    for (const EventCode &code : codes)
+        if (code.description.trimmed().toUpper() == upper)
+            return code.code;
+    return std::nullopt;
+}
+
+// A numeric severity or lesion cell: the exact texts "0" to "4" stand; any other number is "0".
+QString codeDigit(const QString &cell)
+{
+    static const QStringList digits = {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"),
+                                       QStringLiteral("3"), QStringLiteral("4")};
+    return digits.contains(cell) ? cell : QStringLiteral("0");
+}
+
+QString severityOf(const QString &cell, const EventCodes &severities)
+{
+    if (isNumber(cell))
+        return codeDigit(cell);
+    const QString upper = cell.toUpper();
+    static const QStringList words = {QStringLiteral("UNKNOWN"), QStringLiteral("MILD"), QStringLiteral("MODERATE"),
+                                      QStringLiteral("SEVERE"), QStringLiteral("TOXIC")};
+    if (upper.isEmpty())
+        return QStringLiteral("0");
+    if (const qsizetype word = words.indexOf(upper); word >= 0)
+        return QString::number(word);
+    if (const auto code = codeOf(severities, upper.trimmed()))
+        return QString::number(wholeOrZero(*code));
+    return QStringLiteral("0");
+}
+
+// The lesion code of a LAME line; a text found nowhere goes to USERCODE as read.
+QString lesionOf(const QString &cell, const EventCodes &lesions, QString *userCode)
+{
+    if (isNumber(cell))
+        return codeDigit(cell);
+    const QString upper = cell.toUpper();
+    if (upper.isEmpty() || upper == QLatin1String("UNKNOWN") || upper == QLatin1String("OTHER"))
+        return QStringLiteral("0");
+    static const QStringList words = {QStringLiteral("DIGITAL DERMATITIS"), QStringLiteral("FOUL"),
+                                      QStringLiteral("SOLAR ULCER"), QStringLiteral("WHITE LINE LESION")};
+    if (const qsizetype word = words.indexOf(upper); word >= 0)
+        return QString::number(word + 1);
+    if (const auto code = codeOf(lesions, upper.trimmed()))
+        return *code;
+    if (userCode)
+        *userCode = cell;
+    return upper;
+}
+
+QString scoreOf(const QString &cell, bool legCheck)
+{
+    double score = 0;
+    if (const auto number = numberOf(cell))
+        score = *number;
+    else if (legCheck)
+        score = isYes(cell.toUpper()) ? 1 : 0;
+    if (legCheck && score != 0)
+        score = 1;
+    return QString::number(score, 'g', 15);
+}
+
+// The whole-number value of a quarter cell as the merge compares them (not a number: 0).
+std::int64_t quarterValue(const QStringList &cells, int position)
+{
+    return position < 0 ? 0 : wholeOrZero(cells.value(position));
+}
+
+class Cleaner {
+public:
+    Cleaner(const EventsCsvHeader &header, EventHeadings &headings, const CleaningSettings &settings)
+        : m_header(header), m_headings(headings), m_settings(settings)
+    {
+        if (!m_headings.has(QStringLiteral("COMMENT")))
+            m_headings.add(QStringLiteral("COMMENT"), m_headings.width());
+        m_headings.add(QStringLiteral("USERCODE"), m_headings.width());
+    }
+
+    CleanedEvents run(const QStringList &lines)
+    {
+        for (qsizetype i = m_header.linesBefore; i < lines.size(); ++i)
+            cleanLine(lines.at(i), static_cast<std::int32_t>(i + 1));
+        return std::move(m_out);
+    }
+
+private:
+    int at(const char *heading) const { return m_headings.position(QLatin1String(heading)); }
+    QString cell(const QStringList &cells, int position) const { return position < 0 ? QString() : cells.at(position); }
+
+    void reject(const QString &raw, std::int32_t lineNumber, const QString &reason)
+    {
+        if (!raw.trimmed().isEmpty())
+            m_out.rejects.push_back({lineNumber, raw, reason});
+    }
+
+    void cleanLine(const QString &raw, std::int32_t lineNumber)
+    {
+        QStringList cells = raw.split(QLatin1Char(','));
+        while (cells.size() < m_headings.width())
+            cells.append(QString());
+        bool anyValue = false;
+        for (QString &value : cells) {
+            value = value.trimmed();
+            anyValue = anyValue || !value.isEmpty();
+        }
+        if (!anyValue)
+            return reject(raw, lineNumber, QStringLiteral("the line holds no values"));
+        ++m_out.linesRead;
+
+        const int datePos = at("DATE");
+        const QString dateText = ConvertNumericDate(cell(cells, datePos));
+        if (datePos >= 0)
+            cells[datePos] = dateText;
+        const std::optional<vb::Date> date = vb::dateFromText(dateText);
+        if (!date)
+            return reject(raw, lineNumber, QStringLiteral("the DATE is not a date"));
+        const QString line = sixCharacterLineNumber(cell(cells, at("LINENO")));
+
+        const QString event = eventOf(cells);
+        static const QStringList refused = {QStringLiteral("IMPLANT"), QStringLiteral("RUN WITH BULL"),
+                                            QStringLiteral("RUN WITH RAM"), QStringLiteral("FOSTER")};
+        if (refused.contains(event))
+            return reject(raw, lineNumber, event + QStringLiteral(" events cannot be merged"));
+
+        Mastitis mastitis;
+        QString lesion;
+        if (!normalise(event, cells, mastitis, lesion))
+            return reject(raw, lineNumber, QStringLiteral("the RESULT is not a pregnancy diagnosis result"));
+        commonRules(event, cells);
+
+        QString key = line + QLatin1Char('|') + vb::formatDate(*date, QStringLiteral("dd/mm/yyyy")) +
+                      QLatin1Char('|') + event;
+        if (event == kMastitis) {
+            key = mastitisKey(key, mastitis, cells);
+        } else if (event == kLame) {
+            key += QLatin1Char('|') + lesion;
+        } else if (event == QLatin1String("CALVED") || event == QLatin1String("LAMBED")) {
+            key += QLatin1Char('|') + QString::number(m_births++);
+        }
+        file(key, CleanLine{cells, lineNumber}, event, mastitis);
+    }
+
+    QString eventOf(QStringList &cells)
+    {
+        if (!m_settings.fileEvent.isEmpty())
+            return m_settings.fileEvent;
+        const int pos = at("EVENT");
+        if (pos < 0)
+            return QString();
+        const QString named = cells.at(pos).trimmed().toUpper();
+        if (const QString *alias = m_aliases.find(named)) {
+            cells[pos] = *alias;
+        } else if (named == QLatin1String("LEG ABRASIONS") || named == QLatin1String("LEG ABRASION/LESION CHECK")) {
+            const QString name = m_settings.legAbrasionName ? m_settings.legAbrasionName() : QString();
+            m_aliases.add(named, name);
+            cells[pos] = name;
+        }
+        return cells.at(pos).trimmed().toUpper();
+    }
+
+    struct Mastitis {
+        int subClinical = 0;
+        int severity = 0;
+    };
+
+    // False when the line must be rejected.
+    bool normalise(const QString &event, QStringList &cells, Mastitis &mastitis, QString &lesion)
+    {
+        if (event == kMastitis) {
+            if (const int pos = at("SUB-CLINICAL"); pos >= 0) {
+                const QString value = cells.at(pos);
+                if (const auto number = numberOf(value))
+                    mastitis.subClinical = *number != 0 ? 1 : 0;
+                else
+                    mastitis.subClinical = isYes(value.toUpper()) ? 1 : 0;
+                cells[pos] = QString::number(mastitis.subClinical);
+            }
+            if (const int pos = at("SEVERITY"); pos >= 0 && mastitis.subClinical == 0) {
+                cells[pos] = severityOf(cells.at(pos), m_settings.severities);
+                mastitis.severity = cells.at(pos).toInt();
+            }
+        } else if (event == kLame) {
+            lesion = QStringLiteral("0");
+            if (const int pos = at("LESION"); pos >= 0) {
+                QString userCode;
+                lesion = lesionOf(cells.at(pos), m_settings.lesions, &userCode);
+                if (!userCode.isEmpty() && at("USERCODE") >= 0)
+                    cells[at("USERCODE")] = userCode;
+                cells[pos] = lesion;
+            }
+        } else if (event == kMobility || event == kCondition || event == kCleanliness || event == kLegCheck) {
+            if (const int pos = at("SCORE"); pos >= 0)
+                cells[pos] = scoreOf(cells.at(pos), event == kLegCheck);
+        } else if (event == kPD) {
+            if (const int pos = at("RESULT"); pos >= 0)
+                return normalisePD(cells, pos);
+        }
+        return true;
+    }
+
+    bool normalisePD(QStringList &cells, int pos)
+    {
+        const QString value = cells.at(pos);
+        if (const auto number = numberOf(value)) {
+            cells[pos] = *number > 0 ? QStringLiteral("+") : QStringLiteral("-");
+            return true;
+        }
+        QString result;
+        if (value == QLatin1String("+") || value == QLatin1String("-") || value == QLatin1String("T") ||
+            value == QLatin1String("?"))
+            result = value;
+        else if (value == QLatin1String("Y"))
+            result = QStringLiteral("+");
+        else if (value == QLatin1String("N"))
+            result = QStringLiteral("-");
+        else if (value == QLatin1String("M"))
+            result = QStringLiteral("T");
+        else
+            return false;
+        if (result == QLatin1String("+") && cell(cells, at("COMMENT")).toUpper().contains(QLatin1String("TWIN")))
+            result = QStringLiteral("T");
+        if (const int days = at("DAYS"); days >= 0 && (result == QLatin1String("-") || result == QLatin1String("?")))
+            cells[days] = QStringLiteral("0");
+        cells[pos] = result;
+        return true;
+    }
+
+    void commonRules(const QString &event, QStringList &cells) const
+    {
+        if (event != kMobility && event != kCondition && event != kGrazing) {
+            for (const QString &quarter : kQuarters) {
+                const int pos = m_headings.position(quarter);
+                if (pos < 0)
+                    continue;
+                const QString value = cells.at(pos);
+                const auto number = numberOf(value);
+                cells[pos] = (number ? *number != 0 : isYes(value.toUpper())) ? QStringLiteral("1") : QStringLiteral("0");
+            }
+        }
+        if (const int pos = at("COMMENT"); pos >= 0 && !cells.at(pos).isEmpty())
+            cells[pos] = QLatin1Char(' ') + cells.at(pos) + QLatin1Char(' ');
+        for (const char *quantity : {"QTY", "QUANTITY"})
+            if (const int pos = at(quantity); pos >= 0 && !isNumber(cells.at(pos)))
+                cells[pos] = QStringLiteral("1");
+        if (const int pos = at("DAYS"); pos >= 0 && !isNumber(cells.at(pos)))
+            cells[pos] = event == kPD ? QStringLiteral("0") : QStringLiteral("1");
+    }
+
+    // Whether the filed line's quarters include every quarter of the new one.
+    bool covers(const QStringList &filed, const QStringList &fresh) const
+    {
+        for (const QString &quarter : kQuarters) {
+            const int pos = m_headings.position(quarter);
+            if (pos >= 0 && quarterValue(filed, pos) < quarterValue(fresh, pos))
+                return false;
+        }
+        return true;
+    }
+
+    // A case of unknown severity joins the most severe case filed for the animal, day and flag
+    // whose quarters include its own; a case of known severity an unknown-severity one.
+    QString mastitisKey(const QString &base, const Mastitis &mastitis, const QStringList &cells) const
+    {
+        const QString stem = base + QLatin1Char('|') + QString::number(mastitis.subClinical) + QLatin1Char('|');
+        const auto coveringAt = [&](int v) {
+            const CleanLine *filed = m_out.lines.find(stem + QString::number(v));
+            return filed && covers(filed->cells, cells);
+        };
+        if (mastitis.severity != 0) {
+            if (m_out.lines.exists(stem + QString::number(mastitis.severity)))
+                return stem + QString::number(mastitis.severity);
+            return stem + (coveringAt(0) ? QStringLiteral("0") : QString::number(mastitis.severity));
+        }
+        for (int v = 4; v >= 1; --v)
+            if (coveringAt(v))
+                return stem + QString::number(v);
+        return stem + QStringLiteral("0");
+    }
+
+    void file(const QString &key, CleanLine fresh, const QString &event, const Mastitis &mastitis)
+    {
+        CleanLine *filed = m_out.lines.find(key);
+        if (!filed) {
+            m_out.lines.add(key, std::move(fresh));
+            return;
+        }
+        m_out.amalgamated << FormatEventLineText(fresh.cells, m_headings, m_settings.severities, m_settings.lesions) +
+                                 QStringLiteral(" amalgamated into ") +
+                                 FormatEventLineText(filed->cells, m_headings, m_settings.severities,
+                                                     m_settings.lesions);
+        QStringList &merged = filed->cells;
+        QString refileAs;
+        const bool scored = event == kMobility || event == kCondition;
+        if (const int pos = at("SEVERITY"); event == kMastitis && mastitis.subClinical == 0 && pos >= 0) {
+            if (numberOf(merged.at(pos)).value_or(0) == 0) {
+                merged[pos] = fresh.cells.at(pos);
+                refileAs = key.section(QLatin1Char('|'), 0, -2) + QLatin1Char('|') + QString::number(mastitis.severity);
+            }
+        }
+        if (const int pos = at("SCORE"); scored && pos >= 0 &&
+                                         numberOf(merged.at(pos)).value_or(0) < numberOf(fresh.cells.at(pos)).value_or(0))
+            merged[pos] = fresh.cells.at(pos);
+        if (!scored) {
+            for (const QString &quarter : kQuarters) {
+                const int pos = m_headings.position(quarter);
+                if (pos >= 0 && quarterValue(fresh.cells, pos) > quarterValue(merged, pos))
+                    merged[pos] = fresh.cells.at(pos);
+            }
+        }
+        if (const int pos = at("COMMENT"); pos >= 0) {
+            const QString comment = fresh.cells.at(pos);
+            if (!comment.isEmpty() && !merged.at(pos).contains(comment))
+                merged[pos] = QLatin1Char(' ') + merged.at(pos).trimmed() + comment;
+        }
+        if (!refileAs.isEmpty()) {
+            CleanLine moved = std::move(*filed);
+            m_out.lines.remove(key);
+            m_out.lines.add(refileAs, std::move(moved));
+        }
+    }
+
+    const EventsCsvHeader &m_header;
+    EventHeadings &m_headings;
+    const CleaningSettings &m_settings;
+    CleanedEvents m_out;
+    vb::Dictionary<QString> m_aliases;
+    int m_births = 0;
+};
+
+} // namespace
+
+void EventHeadings::add(const QString &heading, int position)
+{
+    if (m_index.contains(heading))
+        vb::raiseStandard(vb::err::DuplicateKey);
+    m_index.insert(heading, position);
+    m_names.append(heading);
+    m_positions.append(position);
+    m_width = std::max(m_width, position + 1);
+}
+
+void EventHeadings::coverColumns(int count) { m_width = std::max(m_width, count); }
+
+int EventHeadings::position(const QString &heading) const { return m_index.value(heading, -1); }
+
+QStringList EventsCsvReader::lines(const QByteArray &bytes) { return splitLines(decodeText(bytes)); }
+
+std::optional<EventsCsvHeader> EventsCsvReader::findHeader(const QStringList &lines, QString &problem)
+{
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QStringList cells = lines.at(i).split(QLatin1Char(','));
+        for (QString &cell : cells)
+            cell = cell.trimmed().toUpper();
+        if (!cells.contains(QLatin1String("DATE")) || !cells.contains(QLatin1String("LINENO")))
+            continue;
+        EventsCsvHeader header;
+        header.linesBefore = static_cast<int>(i + 1);
+        for (qsizetype c = 0; c < cells.size(); ++c) {
+            // USERCODE is the cleaning's own column: the file's is carried through unread.
+            if (cells.at(c).isEmpty() || cells.at(c) == QLatin1String("USERCODE"))
+                continue;
+            if (header.headings.has(cells.at(c))) {
+                problem = QStringLiteral("The heading '%1' appears twice.").arg(cells.at(c));
+                return std::nullopt;
+            }
+            header.headings.add(cells.at(c), static_cast<int>(c));
+        }
+        // Every column the file has counts, so the columns the cleaning adds come after them all.
+        header.headings.coverColumns(static_cast<int>(cells.size()));
+        return header;
+    }
+    problem = QStringLiteral("No header line naming DATE and LINENO was found.");
+    return std::nullopt;
+}
+
+CleanedEvents EventsCsvReader::clean(const QStringList &lines, const EventsCsvHeader &header, EventHeadings &headings,
+                                     const CleaningSettings &settings)
+{
+    return Cleaner(header, headings, settings).run(lines);
+}
+
+QString ConvertNumericDate(const QString &text)
+{
+    if (vb::dateFromText(text))
+        return text;
+    if (!isNumber(text))
+        return QString();
+    if (text.size() == 7)
+        return text.left(1) + QLatin1Char('/') + text.mid(1, 2) + QLatin1Char('/') + text.mid(3);
+    if (text.size() == 8)
+        return text.left(2) + QLatin1Char('/') + text.mid(2, 2) + QLatin1Char('/') + text.mid(4);
+    return QString();
+}
+
+} // namespace import::readers

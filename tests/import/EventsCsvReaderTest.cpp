@@ -1,0 +1,372 @@
+// The events file's reader on its own: header, cleaning, keys, amalgamation and reading into the
+// herd objects, without a dataset.
+#include "import/readers/EventsCsvReader.h"
+#include "vb/DateFunctions.h"
+#include "veyanimals/HerdObjects.h"
+
+#include <QDate>
+#include <gtest/gtest.h>
+
+using namespace import::readers;
+
+namespace {
+
+struct Cleaning {
+    QStringList lines;
+    EventsCsvHeader header;
+    EventHeadings headings;
+    CleanedEvents out;
+};
+
+Cleaning cleanText(const QString &text, const QString &legName = QStringLiteral("Leg Abrasion / Lesion Check"))
+{
+    Cleaning c;
+    c.lines = EventsCsvReader::lines(text.toUtf8());
+    QString problem;
+    const auto header = EventsCsvReader::findHeader(c.lines, problem);
+    EXPECT_TRUE(header.has_value()) << problem.toStdString();
+    if (!header)
+        return c;
+    c.header = *header;
+    c.headings = header->headings;
+    CleaningSettings settings;
+    settings.severities = {{QStringLiteral("3"), QStringLiteral("Severe")}};
+    settings.lesions = {{QStringLiteral("2"), QStringLiteral("Foul")}, {QStringLiteral("4"), QStringLiteral("Sole bruise")}};
+    settings.legAbrasionName = [legName] { return legName; };
+    c.out = EventsCsvReader::clean(c.lines, c.header, c.headings, settings);
+    return c;
+}
+
+QString cellOf(const Cleaning &c, const QString &key, const char *heading)
+{
+    const CleanLine *line = c.out.lines.find(key);
+    if (!line)
+        return QStringLiteral("<no line %1>").arg(key);
+    return line->cells.value(c.headings.position(QLatin1String(heading)));
+}
+
+QStringList keysOf(const Cleaning &c)
+{
+    QStringList keys;
+    for (const auto &key : c.out.lines.keys())
+        keys << key.toString();
+    return keys;
+}
+
+} // namespace
+
+TEST(EventsCsvReader, HeaderBelowTitleLinesAndBlankOrEmptyLines)
+{
+    const Cleaning c = cleanText(QStringLiteral("Herd events\r\nexported today\r\nDate,LineNo,Event\r\n"
+                                                "01/03/2021,12,MASTITIS\r\n,,\r\n   \r\n\r\n02/03/2021,13,LAME\r\n"));
+    EXPECT_EQ(c.header.linesBefore, 3);
+    EXPECT_EQ(c.out.linesRead, 2);
+    ASSERT_EQ(c.out.rejects.size(), 1u);
+    EXPECT_EQ(c.out.rejects[0].lineNumber, 5);
+    EXPECT_EQ(c.out.rejects[0].text, QStringLiteral(",,"));
+    EXPECT_EQ(keysOf(c), (QStringList{QStringLiteral("000012|01/03/2021|MASTITIS|0|0"),
+                                      QStringLiteral("000013|02/03/2021|LAME|0")}));
+    // COMMENT and USERCODE come after the file's columns.
+    EXPECT_EQ(c.headings.position(QStringLiteral("COMMENT")), 3);
+    EXPECT_EQ(c.headings.position(QStringLiteral("USERCODE")), 4);
+}
+
+TEST(EventsCsvReader, HeaderRefusals)
+{
+    QString problem;
+    EXPECT_FALSE(EventsCsvReader::findHeader({QStringLiteral("DATE,EVENT"), QStringLiteral("1/1/2020,X")}, problem));
+    EXPECT_FALSE(EventsCsvReader::findHeader({QStringLiteral("DATE,LINENO,DATE")}, problem));
+    // A USERCODE column of the file is carried through, and the cleaning's own comes after it.
+    const auto header = EventsCsvReader::findHeader({QStringLiteral("DATE,LINENO,USERCODE,EVENT")}, problem);
+    ASSERT_TRUE(header);
+    EventHeadings headings = header->headings;
+    const Cleaning c = cleanText(QStringLiteral("DATE,LINENO,USERCODE,EVENT\n1/3/2021,5,mine,LAME\n"));
+    EXPECT_EQ(c.headings.position(QStringLiteral("COMMENT")), 4);
+    EXPECT_EQ(c.headings.position(QStringLiteral("USERCODE")), 5);
+    EXPECT_EQ(cellOf(c, QStringLiteral("000005|01/03/2021|LAME|0"), "EVENT"), QStringLiteral("LAME"));
+}
+
+TEST(EventsCsvReader, NumericDates)
+{
+    const struct {
+        const char *in, *out;
+    } cases[] = {{"1032021", "1/03/2021"}, {"01032021", "01/03/2021"}, {"1/3/2021", "1/3/2021"}, {"132021", ""},
+                 {"ABC", ""},              {"9999999", "9/99/9999"},   {"", ""}};
+    for (const auto &c : cases)
+        EXPECT_EQ(ConvertNumericDate(QLatin1String(c.in)), QLatin1String(c.out)) << c.in;
+
+    const Cleaning c = cleanText(QStringLiteral("DATE,LINENO,EVENT\n5032024,42,CONDITION SCORE\n15032024,1234567,PD\n"
+                                                "2024-13-45,1,PD\n,1,PD\n"));
+    EXPECT_EQ(cellOf(c, QStringLiteral("000042|05/03/2024|CONDITION SCORE"), "DATE"), QStringLiteral("5/03/2024"));
+    EXPECT_EQ(cellOf(c, QStringLiteral("234567|15/03/2024|PD"), "LINENO"), QStringLiteral("1234567"));
+    EXPECT_EQ(c.out.rejects.size(), 2u);
+    EXPECT_EQ(c.out.linesRead, 4);
+}
+
+TEST(EventsCsvReader, NormalisedCells)
+{
+    const Cleaning c = cleanText(QStringLiteral(
+        "DATE,LINENO,EVENT,SEVERITY,SUB-CLINICAL,FRLEFT,FRRIGHT,LESION,RESULT,DAYS,SCORE,QTY,COMMENT\n"
+        "1/3/2021,1,MASTITIS,moderate,,y,,,,,,,\n"
+        "1/3/2021,2,MASTITIS,5,,,,,,,,,\n"
+        "1/3/2021,3,MASTITIS,severe text,YES,,,,,,,,\n"
+        "1/3/2021,4,LAME,,,,,heel horn,,,,,\n"
+        "1/3/2021,5,LAME,,,,,foul,,,,,\n"
+        "1/3/2021,6,PD,,,,,,1,,,,\n"
+        "1/3/2021,7,PD,,,,,,Y,,,,expecting twins\n"
+        "1/3/2021,8,PD,,,,,,-,40,,,\n"
+        "1/3/2021,9,PD,,,,,,y,,,,\n"
+        "1/3/2021,10,PD,,,,,,,,,,\n"
+        "1/3/2021,11,leg abrasions,,,,,,,,yes,,\n"
+        "1/3/2021,12,LEG ABRASION/LESION CHECK,,,,,,,,3,,\n"
+        "1/3/2021,13,HEAT,,,,,,,,,,\n"
+        "1/3/2021,14,IMPLANT,,,,,,,,,,\n"));
+    const QString d = QStringLiteral("|01/03/2021|");
+    EXPECT_EQ(cellOf(c, QStringLiteral("000001") + d + QStringLiteral("MASTITIS|0|2"), "SEVERITY"), QStringLiteral("2"));
+    EXPECT_EQ(cellOf(c, QStringLiteral("000001") + d + QStringLiteral("MASTITIS|0|2"), "FRLEFT"), QStringLiteral("1"));
+    EXPECT_EQ(cellOf(c, QStringLiteral("000001") + d + QStringLiteral("MASTITIS|0|2"), "FRRIGHT"), QStringLiteral("0"));
+    EXPECT_EQ(cellOf(c, QStringLiteral("000002") + d + QStringLiteral("MASTITIS|0|0"), "SEVERITY"), QStringLiteral("0"));
+    EXPECT_EQ(cellOf(c, QStringLiteral("000003") + d + QStringLiteral("MASTITIS|1|0"), "SEVERITY"), QStringLiteral("severe text"));
+    EXPECT_EQ(cellOf(c, QStringLiteral("000004") + d + QStringLiteral("LAME|HEEL HORN"), "USERCODE"), QStringLiteral("heel horn"));
+    EXPECT_EQ(cellOf(c, QStringLiteral("000005") + d + QStringLiteral("LAME|2"), "LESION"), QStringLiteral("2"));
+    EXPECT_EQ(cellOf(c, QStringLiteral("000006") + d + QStringLiteral("PD"), "RESULT"), QStringLiteral("+"));
+    EXPECT_EQ(cellOf(c, QStringLiteral("000006") + d + QStringLiteral("PD"), "DAYS"), QStringLiteral("0"));
+    EXPECT_EQ(cellOf(c, QStringLiteral("000007") + d + QStringLiteral("PD"), "RESULT"), QStringLiteral("T"));
+    EXPECT_EQ(cellOf(c, QStringLiteral("000008") + d + QStringLiteral("PD"), "DAYS"), QStringLiteral("0"));
+    const QString leg = QStringLiteral("|LEG ABRASION / LESION CHECK");
+    EXPECT_EQ(cellOf(c, QStringLiteral("000011") + d.chopped(1) + leg, "SCORE"), QStringLiteral("1"));
+    EXPECT_EQ(cellOf(c, QStringLiteral("000011") + d.chopped(1) + leg, "EVENT"), QStringLiteral("Leg Abrasion / Lesion Check"));
+    EXPECT_EQ(cellOf(c, QStringLiteral("000012") + d.chopped(1) + leg, "SCORE"), QStringLiteral("1"));
+    EXPECT_EQ(cellOf(c, QStringLiteral("000013") + d + QStringLiteral("HEAT"), "QTY"), QStringLiteral("1"));
+    EXPECT_EQ(cellOf(c, QStringLiteral("000013") + d + QStringLiteral("HEAT"), "DAYS"), QStringLiteral("1"));
+    EXPECT_EQ(cellOf(c, QStringLiteral("000007") + d + QStringLiteral("PD"), "COMMENT"), QStringLiteral(" expecting twins "));
+    // y, an empty RESULT and IMPLANT are refused.
+    ASSERT_EQ(c.out.rejects.size(), 3u);
+    EXPECT_EQ(c.out.rejects[0].lineNumber, 10);
+    EXPECT_EQ(c.out.rejects[2].lineNumber, 15);
+}
+
+TEST(EventsCsvReader, Amalgamation)
+{
+    const struct {
+        const char *name;
+        const char *lines;
+        QStringList keys;
+        int notes;
+        const char *heading;
+        const char *value; // of the first key's line
+    } cases[] = {
+        {"unknown then severe, same quarter", "1/3/2021,123,MASTITIS,,Y,\n1/3/2021,123,MASTITIS,3,Y,\n",
+         {"000123|01/03/2021|MASTITIS|0|3"}, 1, "SEVERITY", "3"},
+        {"unknown then severe, another quarter", "1/3/2021,123,MASTITIS,,Y,\n1/3/2021,123,MASTITIS,3,,Y\n",
+         {"000123|01/03/2021|MASTITIS|0|0", "000123|01/03/2021|MASTITIS|0|3"}, 0, "SEVERITY", "0"},
+        {"severe then unknown joins it", "1/3/2021,5,MASTITIS,3,Y,Y\n1/3/2021,5,MASTITIS,,Y,\n",
+         {"000005|01/03/2021|MASTITIS|0|3"}, 1, "FRRIGHT", "1"},
+        {"two calvings stay apart", "1/3/2021,5,CALVED,,,\n1/3/2021,5,CALVED,,,\n",
+         {"000005|01/03/2021|CALVED|0", "000005|01/03/2021|CALVED|1"}, 0, "EVENT", "CALVED"},
+        {"higher condition score wins", "1/3/2021,5,CONDITION SCORE,,,,2.5\n1/3/2021,5,CONDITION SCORE,,,,3\n",
+         {"000005|01/03/2021|CONDITION SCORE"}, 1, "SCORE", "3"},
+        {"first higher score stays", "1/3/2021,5,CONDITION SCORE,,,,3\n1/3/2021,5,CONDITION SCORE,,,,2.5\n",
+         {"000005|01/03/2021|CONDITION SCORE"}, 1, "SCORE", "3"},
+        {"comments joined", "1/3/2021,5,HEAT,,,,,lame\n1/3/2021,5,HEAT,,,,,Lame\n", {"000005|01/03/2021|HEAT"}, 1,
+         "COMMENT", " lame Lame "},
+        {"same comment once", "1/3/2021,5,HEAT,,,,,lame\n1/3/2021,5,HEAT,,,,,lame\n", {"000005|01/03/2021|HEAT"}, 1,
+         "COMMENT", " lame "},
+    };
+    for (const auto &t : cases) {
+        const Cleaning c = cleanText(QStringLiteral("DATE,LINENO,EVENT,SEVERITY,FRLEFT,FRRIGHT,SCORE,COMMENT\n") +
+                                     QLatin1String(t.lines));
+        EXPECT_EQ(keysOf(c), t.keys) << t.name;
+        EXPECT_EQ(c.out.amalgamated.size(), t.notes) << t.name;
+        EXPECT_EQ(cellOf(c, t.keys.first(), t.heading), QLatin1String(t.value)) << t.name;
+    }
+}
+
+TEST(EventsCsvReader, ReFiledLineMovesToTheEnd)
+{
+    const Cleaning c = cleanText(QStringLiteral("DATE,LINENO,EVENT,SEVERITY,FRLEFT\n1/3/2021,1,MASTITIS,,1\n"
+                                                "1/3/2021,2,HEAT,,\n1/3/2021,1,MASTITIS,2,1\n"));
+    EXPECT_EQ(keysOf(c), (QStringList{QStringLiteral("000002|01/03/2021|HEAT"),
+                                      QStringLiteral("000001|01/03/2021|MASTITIS|0|2")}));
+    ASSERT_EQ(c.out.amalgamated.size(), 1);
+    EXPECT_TRUE(c.out.amalgamated[0].contains(QLatin1String(" amalgamated into "))) << c.out.amalgamated[0].toStdString();
+}
+
+TEST(EventsCsvReader, LineText)
+{
+    EventHeadings headings;
+    int position = 0;
+    for (const char *heading : {"DATE", "LINENO", "EVENT", "SUB-CLINICAL", "SEVERITY", "LESION", "FRLEFT", "FRRIGHT",
+                                "COMMENT", "USERCODE"})
+        headings.add(QLatin1String(heading), position++);
+    const EventCodes severities = {{QStringLiteral("2"), QStringLiteral("Moderate ")}};
+    const QString text = FormatEventLineText(
+        QStringLiteral("01/03/2021,123456789,MASTITIS,0,2,9,1,0, sore ,XYZ").split(QLatin1Char(',')), headings, severities, {});
+    EXPECT_EQ(text, QStringLiteral("01/03/2021,12345678,MASTITIS            ,CLINICAL,Moderate,XYZ                 ,FL,  ,,,"
+                                   " sore               "));
+    // Missing fields count as empty; an unreadable flag gives an empty column.
+    EXPECT_EQ(FormatEventLineText({QStringLiteral("1/3/2021"), QString(), QString(), QStringLiteral("Y")}, headings, {}, {}),
+              QStringLiteral("1/3/2021,        ,                    ,,       ,                    ,,,,,                    "));
+}
+
+TEST(EventsCsvReader, OffspringSex)
+{
+    const auto valid = [](const QString &, const QString &sex) { return sex == QLatin1String("S"); };
+    const struct {
+        const char *sex, *enterprise, *expected;
+    } cases[] = {{"0", "B1", "B"}, {"4", "S1", "L"}, {"2", "B1", "X"}, {"7", "B1", "H"}, {"-1", "B1", "H"},
+                 {"3", "S1", "M"}, {" m ", "S1", "M"}, {"x", "B1", "x"}, {"S", "B1", "S"}, {"Q", "B1", "H"},
+                 {"F", "S1", "L"}, {"0", "P1", ""},   {"2", "P1", "X"}, {"q", "P1", ""}};
+    for (const auto &c : cases)
+        EXPECT_EQ(ConvertOffspringSex(QLatin1String(c.sex), QLatin1String(c.enterprise), valid), QLatin1String(c.expected))
+            << c.sex << " " << c.enterprise;
+}
+
+namespace {
+
+struct Herd {
+    veyanimals::CAnimals imported, existing;
+    veyanimals::CDeadstockList items;
+    veyanimals::CGrazingPolicies grazing;
+    Herd()
+    {
+        items.Create(QStringLiteral("MASTITIS"), 10, QStringLiteral("ZE"), QStringLiteral("Mastitis"));
+        items.Create(QStringLiteral("LAME"), 11, QStringLiteral("ZE"), QStringLiteral("Lame"));
+        items.Create(QStringLiteral("PD"), 12, QStringLiteral("ZE"), QStringLiteral("PD"));
+        items.Create(QStringLiteral("CALVED"), 13, QStringLiteral("ZE"), QStringLiteral("Calved"));
+        items.Create(QStringLiteral("LAMBED"), 14, QStringLiteral("ZE"), QStringLiteral("Lambed"));
+        items.Create(QStringLiteral("WEIGHED"), 15, QStringLiteral("ZE"), QStringLiteral("Weighed"));
+        items.Create(QStringLiteral("CONDITION SCORE"), 16, QStringLiteral("ZE"), QStringLiteral("Condition Score"));
+        items.Create(QStringLiteral("DOSE"), 17, QStringLiteral("ZT"), QStringLiteral("Dose"));
+        existing.Create(QStringLiteral("UK123"), QString(), QStringLiteral("E|UK123"));
+    }
+    EventsTarget target(bool dairy = true, const QString &enterprise = QStringLiteral("B"))
+    {
+        EventsTarget t(imported, existing, items, grazing);
+        t.enterprise = enterprise;
+        t.bovineDairy = dairy;
+        t.nextTemporaryNumber = 42;
+        t.itemFacts = [](std::int32_t item) { return EventItemFacts{QStringLiteral("ZE"), item == 17}; };
+        t.damSex = QStringLiteral("F");
+        return t;
+    }
+};
+
+struct Read {
+    ReaderRejects rejects;
+    bool births = false;
+};
+
+Read readText(const QString &text, const EventsTarget &target)
+{
+    Cleaning c = cleanText(text);
+    Read r;
+    r.rejects = c.out.rejects;
+    r.births = EventsCsvReader::read(c.out, c.headings, target, r.rejects);
+    return r;
+}
+
+} // namespace
+
+TEST(EventsCsvReader, EventLinesBecomeAnimalsWithOneEventEach)
+{
+    Herd herd;
+    const Read r = readText(
+                            QStringLiteral("DATE,LINENO,EVENT,SUB-CLINICAL,SEVERITY,FRLEFT,BKRIGHT,DAYS,QTY,LESION,COMMENT\n"
+                                           "1/3/2021,123,MASTITIS,1,3,1,1,0,,,\n"
+                                           "2/3/2021,123,LAME,,,,,,,3,\n"
+                                           "3/3/2021,A12,DOSE,,,,,5,0,,\n"
+                                           "3/3/2021,7,PD,,,,,,,,\n"
+                                           "3/3/2021,8,HOOF TRIM,,,,,,,,\n"
+                                           "3/3/2021,9,MASTITIS,,,,,99999999999,,,\n"),
+                            herd.target());
+    veyanimals::CAnimals &animals = herd.imported;
+    const std::vector<QString> keys = animals.Keys();
+    EXPECT_EQ(QStringList(keys.begin(), keys.end()),
+              (QStringList{QStringLiteral("000123ID1"), QStringLiteral("000123ID2"), QStringLiteral("000A12ID1"),
+                           QStringLiteral("000007ID1")}));
+    const veyanimals::CLivestock &first = animals.Item(QStringLiteral("000123ID1"));
+    EXPECT_EQ(first.EarTag, QStringLiteral("EVENTSMERGE42"));
+    EXPECT_EQ(first.MgtCode, QStringLiteral("000123"));
+    EXPECT_EQ(first.MROID, 123);
+    EXPECT_EQ(animals.Item(QStringLiteral("000123ID2")).EarTag, QStringLiteral("EVENTSMERGE43"));
+    EXPECT_EQ(animals.Item(QStringLiteral("000A12ID1")).MROID, 0);
+    ASSERT_EQ(first.Usages.Usages.count(), 1);
+    const veyanimals::CUsage &mastitis = *first.Usages.Usages.begin();
+    EXPECT_EQ(mastitis.UseDSID, 10);
+    EXPECT_EQ(mastitis.UseAddInfo1, 1);
+    EXPECT_EQ(mastitis.UseDSLoc, 0); // sub-clinical: no severity
+    EXPECT_EQ(mastitis.UseQuarterFL, 1);
+    EXPECT_EQ(mastitis.UseQuarterBR, 1);
+    EXPECT_EQ(mastitis.UseQuarterBL, 0);
+    EXPECT_EQ(mastitis.UseDays, 1);
+    EXPECT_EQ((*animals.Item(QStringLiteral("000123ID2")).Usages.Usages.begin()).UseDSLoc, 3);
+    const veyanimals::CUsage &dose = *animals.Item(QStringLiteral("000A12ID1")).Usages.Usages.begin();
+    EXPECT_EQ(dose.UseQtyPerDay, 1); // the item records a quantity: 0 becomes 1
+    EXPECT_EQ(dose.UseDays, 5);
+    // A PD of a file without RESULT column passes with 0 days; HOOF TRIM is no item; 99999999999
+    // days do not fit.
+    EXPECT_EQ((*animals.Item(QStringLiteral("000007ID1")).Usages.Usages.begin()).UseDays, 0);
+    ASSERT_EQ(r.rejects.size(), 2u);
+    EXPECT_EQ(r.rejects[0].lineNumber, 6);
+    EXPECT_EQ(r.rejects[1].lineNumber, 7);
+    EXPECT_FALSE(r.births);
+}
+
+TEST(EventsCsvReader, LameUserCodeAndScores)
+{
+    Herd herd;
+    readText(
+             QStringLiteral("DATE,LINENO,EVENT,LESION,COMMENT,SCORE\n1/3/2021,1,LAME,XYZ,left hind,\n"
+                            "1/3/2021,2,LAME,XYZ,,\n1/3/2021,3,CONDITION SCORE,,,2.5\n"),
+             herd.target());
+    EXPECT_EQ((*herd.imported.Item(QStringLiteral("000001ID1")).Usages.Usages.begin()).UseDesc, QStringLiteral("XYZ: left hind"));
+    EXPECT_EQ((*herd.imported.Item(QStringLiteral("000002ID1")).Usages.Usages.begin()).UseDesc, QStringLiteral("XYZ:"));
+    EXPECT_EQ((*herd.imported.Item(QStringLiteral("000003ID1")).Usages.Usages.begin()).UseQtyPerDay, 2.5);
+}
+
+TEST(EventsCsvReader, Births)
+{
+    Herd herd;
+    const Read r = readText(
+        QStringLiteral("DATE,LINENO,EVENT,CALFEARTAG,CALFSEX,CALFWEIGHT,EWEEID,LAMBLINENO\n"
+                       "1/3/2021,5,CALVED,UK999,0,42.5,,\n"
+                       "1/3/2021,5,CALVED,UK123,1,,,\n"   // already in the herd: no calf
+                       "1/3/2021,6,CALVED,,,,,\n"         // no calf named
+                       "2/3/2021,42,LAMBED,,,,,L1\n"
+                       "2/3/2021,43,LAMBED,,,,123456789,L2\n"),
+        herd.target());
+    EXPECT_TRUE(r.births);
+    EXPECT_TRUE(herd.imported.Exists(QStringLiteral("000005ID2"))); // the second calving's own animal
+    const veyanimals::CLivestock &calf = herd.imported.Item(QStringLiteral("UK999"));
+    EXPECT_EQ(calf.Sex, QStringLiteral("B"));
+    EXPECT_EQ(calf.LSIDNo, -1);
+    EXPECT_EQ(calf.Movements.Movements.count(), 1);
+    EXPECT_EQ((*calf.Usages.Usages.begin()).UseQtyPerDay, 42.5);
+    EXPECT_FALSE(herd.imported.Exists(QStringLiteral("UK123")));
+    veyanimals::CLivestock &lamb = herd.imported.Item(QStringLiteral("L1"));
+    EXPECT_EQ(lamb.GeneticDam().EarTag, QStringLiteral("MGT000042"));
+    EXPECT_EQ(lamb.SurrogateDam().LSDeleteInd, QStringLiteral("L"));
+    EXPECT_EQ((*lamb.Usages.Usages.begin()).UseQtyPerDay, 3);
+    EXPECT_EQ(herd.imported.Item(QStringLiteral("L2")).GeneticDam().EarTag, QStringLiteral("EID56789"));
+}
+
+TEST(EventsCsvReader, GrazingPolicies)
+{
+    const QString text = QStringLiteral("DATE,LINENO,EVENT,NODAYSGRAZED,AVRNOCOWSGRAZED,AVRNOCOWSINMILK\n"
+                                        "30/4/2024,,GRAZING POLICY,31,10,50\n"
+                                        "29/2/2024,,GRAZING POLICY,29,40,50\n"
+                                        "31/5/2024,,GRAZING POLICY,20,60,50\n");
+    Herd dairy;
+    const Read r = readText(text, dairy.target());
+    EXPECT_EQ(dairy.grazing.count(), 1);
+    EXPECT_EQ((*dairy.grazing.begin()).LSIDType, QStringLiteral("B1"));
+    EXPECT_EQ(r.rejects.size(), 2u);
+    EXPECT_EQ(dairy.imported.count(), 0);
+
+    Herd beef;
+    const Read refused = readText(text, beef.target(false));
+    ASSERT_EQ(refused.rejects.size(), 3u);
+    EXPECT_TRUE(refused.rejects[0].text.endsWith(
+        QLatin1String(" # Grazing Policy records can only be created for Bovine, Dairy Enterprises.")));
+}
