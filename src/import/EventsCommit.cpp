@@ -403,11 +403,11 @@ void EventsRun::createItem(CDeadstock &item)
 {
     if (item.DSIDNo != 0)
         return;
-    const CreateDeadstockItemCall &call = deadstockItemWriter();
-    if (!call)
-        stageNotBuilt(QStringLiteral("CreateDeadstockItem"));
-    call(importer, item, *run.dicStageOne, *run.dicStageTwo, run.breeds, newSireTags, duplicateSireNo,
-         run.dicServiceSires, enterprise);
+    const CreateDeadstockItemCall &installed = deadstockItemWriter();
+    const CreateDeadstockItemCall &call = installed ? installed : CreateDeadstockItemCall(CreateDeadstockItem);
+    static const BreedDictionary noBreeds;
+    call(importer, item, run.dicSires, run.dicCreatedTags, run.breeds ? *run.breeds : noBreeds, newSireTags,
+         duplicateSireNo, run.dicServiceSires, enterprise);
     if (items.isOpen())
         items.requery();
 }

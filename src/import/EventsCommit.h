@@ -7,6 +7,7 @@
 #include "dao/Recordset.h"
 #include "import/CImportFile.h"
 #include "import/ImportRunData.h"
+#include "import/StockItemsCommit.h"
 
 #include <QMap>
 #include <QSet>
@@ -21,15 +22,15 @@ class Database;
 
 namespace import {
 
-// The stock-item writer the events commit calls for an item the dataset does not hold yet
-// (CreateDeadstockItem). Afterwards the item's DSIDNo holds its row's id, or stays 0.
+// The stock-item writer the events commit calls for an item the dataset does not hold yet:
+// CreateDeadstockItem unless a test installs another. Afterwards the item's DSIDNo holds its
+// row's id, or stays 0.
 using CreateDeadstockItemCall = std::function<void(
-    CImportFile &importer, veyanimals::CDeadstock &item, VariantMap &dicSires, VariantMap &dicCreatedTags,
-    std::optional<QMap<QString, QString>> &dicBreeds, VariantMap &dicNewSireTags, std::int32_t &lngDuplicateSireNo,
-    QMap<QString, std::int32_t> &dicSireItems, const QString &strEnterprise)>;
+    CImportFile &importer, veyanimals::CDeadstock &item, SiresDictionary &dicSires, const CreatedTags &dicCreatedTags,
+    const BreedDictionary &dicBreeds, NewSireTags &dicNewSireTags, std::int32_t &lngDuplicateSireNo,
+    SireItems &dicSireItems, const QString &strEnterprise)>;
 
-// Installs the stock-item writer; an empty call puts back the default, which raises 438
-// "CreateDeadstockItem is not part of this build".
+// Installs the stock-item writer; an empty call puts back CreateDeadstockItem.
 void setCreateDeadstockItem(CreateDeadstockItemCall call);
 
 // Keys "<LSIDNo>|<month>|<year>" of every live weight the dataset holds.
@@ -73,7 +74,7 @@ struct EventsRun {
     bool weighingsOnly = false;                // mode 15 with recordings: one weighing a month
     QSet<QString> weighingMonths;
     dao::Recordset usage, items;
-    VariantMap newSireTags;
+    NewSireTags newSireTags;
     std::int32_t duplicateSireNo = 0;
     std::int32_t count = 0, total = 0;
 

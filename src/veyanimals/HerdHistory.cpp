@@ -325,7 +325,8 @@ void readEvents(dao::Database &db, std::vector<AnimalHistory> &animals, const An
                            "FROM Usage WHERE +Usage.UseLSID > 0"));
         while (rs.next()) {
             const QString fixed = rs.isNull(2) ? QString() : fixedOf.value(rs.value(2).toDouble());
-            const bool service = rs.value(3).toString().compare(QLatin1String("ZI"), Qt::CaseInsensitive) == 0;
+            const bool service =
+                !rs.isNull(3) && rs.value(3).toString().compare(QLatin1String("ZI"), Qt::CaseInsensitive) == 0;
             if (!service && fixed != QLatin1String("B") && fixed != QLatin1String("D") && fixed != QLatin1String("Z")
                 && fixed != QLatin1String("P"))
                 continue;

@@ -171,17 +171,13 @@ TEST_F(EventsCommitTest, ImplantsNeedASireItemAndFallBackToTheUnknownDam)
     EXPECT_EQ(progress.count(), 2);
 }
 
-TEST_F(EventsCommitTest, AnItemTheDatasetLacksNeedsTheStockItemWriter)
+TEST_F(EventsCommitTest, AnItemTheDatasetLacksIsWrittenBeforeItsEvent)
 {
     importer.Deadstock()->DeadstockList.Create(QStringLiteral("NEW DRUG"), 0, QStringLiteral("ZM"), QStringLiteral("NEW DRUG"));
     event(cow(), 0, day(2024, 2, 1), QStringLiteral("NEW DRUG"));
-    try {
-        commit();
-        FAIL() << "no error";
-    } catch (const vb::VbError &error) {
-        EXPECT_EQ(error.number(), 438);
-        EXPECT_EQ(error.description(), QStringLiteral("CreateDeadstockItem is not part of this build"));
-    }
+    commit();
+    EXPECT_EQ(rows(QStringLiteral("SELECT Deadstock.DSDesc FROM Usage JOIN Deadstock ON Deadstock.DSIDNo = Usage.UseDSID")),
+              QStringList{QStringLiteral("NEW DRUG")});
 }
 
 TEST_F(EventsCommitTest, MergedMastitisEventKeepsEveryColumnTheOutputReads)

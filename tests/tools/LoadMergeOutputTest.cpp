@@ -34,7 +34,11 @@ protected:
                                                               QStringLiteral("--output"), csv},
                                           out);
         EXPECT_EQ(code, 0) << out.join('\n').toStdString();
-        EXPECT_FALSE(out.join('\n').contains(QStringLiteral("message:"))) << out.join('\n').toStdString();
+        // The Merge's own sentence is the one message a good run shows.
+        for (const QString &line : out)
+            EXPECT_TRUE(!line.startsWith(QStringLiteral("message:")) ||
+                        line.startsWith(QStringLiteral("message: Import Event Data: ")))
+                << line.toStdString();
         QFile file(csv);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
@@ -44,7 +48,7 @@ protected:
     testsupport::ScratchDir inputs;
 };
 
-TEST_F(LoadMergeOutputTest, DISABLED_ExtractAndEventsGiveTheDatasetsOutput)
+TEST_F(LoadMergeOutputTest, ExtractAndEventsGiveTheDatasetsOutput)
 {
     const struct {
         int cows, years;

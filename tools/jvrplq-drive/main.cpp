@@ -1,10 +1,11 @@
 // jvrplq-drive --load FILE [--merge FILE]... [--output-date DD/MM/YYYY --output FILE] [--answer yes|no]
-//              [--today DD/MM/YYYY]
+//              [--today DD/MM/YYYY] [--save-dataset FILE]
 //
 // Runs Load, Merge and Output through the real main window without a screen, answering its
 // dialogs from the command line. Prints every message box it was shown as
 // "message: TITLE: PROMPT" (line breaks as "\n"), then the farm-detail lines as "farm: TEXT".
-// --today stands the program's clock still on that day (noon).
+// --today stands the program's clock still on that day (noon). --save-dataset copies the working
+// dataset as it stands after the Load and Merges (before any Output) to FILE, for a look inside.
 // Exits 0 when every step asked for succeeded, 1 when one failed (or another running copy owns
 // Spool), 2 on a bad command line.
 
@@ -23,6 +24,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDate>
+#include <QFile>
 #include <QFileInfo>
 #include <cstdio>
 #include <deque>
@@ -116,7 +118,10 @@ int main(int argc, char *argv[])
                                     QStringLiteral("yes|no"), QStringLiteral("yes"));
     const QCommandLineOption today(QStringLiteral("today"), QStringLiteral("The program's date."),
                                    QStringLiteral("DD/MM/YYYY"));
-    parser.addOptions({load, merge, outputDate, output, answer, today});
+    const QCommandLineOption saveDataset(QStringLiteral("save-dataset"),
+                                         QStringLiteral("Copy of the working dataset after the merges."),
+                                         QStringLiteral("FILE"));
+    parser.addOptions({load, merge, outputDate, output, answer, today, saveDataset});
     parser.process(application);
 
     const QString answerText = parser.value(answer).toLower();
@@ -166,6 +171,13 @@ int main(int argc, char *argv[])
         }
         if (window && window->isDataLoaded())
             farm = window->farmDetailLines();
+        if (window && window->isDataLoaded() && parser.isSet(saveDataset)) {
+            const QString copy = QFileInfo(parser.value(saveDataset)).absoluteFilePath();
+            QFile::remove(copy);
+            ok = QFile::copy(datasets::SpoolFolder() + QLatin1Char('/') + window->dataSetName() + QStringLiteral(".CDF"),
+                             copy) &&
+                 ok;
+        }
         if (ok && wantsOutput) {
             dialogs->answers.push_back({QFileInfo(parser.value(output)).absoluteFilePath()});
             window->cmdOutput_Click();

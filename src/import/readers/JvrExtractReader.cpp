@@ -193,6 +193,13 @@ private:
         return {};
     }
 
+    // An event of one of the dataset's built-in items, filed as the dataset files them.
+    static void builtIn(veyanimals::CUsage &u, const QString &code)
+    {
+        u.DSIdentifier = code;
+        u.UseDSIDType = QStringLiteral("ZZ");
+    }
+
     static QString usage(veyanimals::CUsages &holder, const vb::Date &date, std::int32_t item, const QString &what,
                          const std::function<void(veyanimals::CUsage &)> &fill)
     {
@@ -209,14 +216,14 @@ private:
     {
         if (tag == QLatin1String("C")) {
             const QString reason = usage(cow.Calvings, date, m_calvingItem, QStringLiteral("a calving"),
-                                         [](veyanimals::CUsage &u) { u.DSIdentifier = QStringLiteral("B"); });
+                                         [](veyanimals::CUsage &u) { builtIn(u, QStringLiteral("B")); });
             if (reason.isEmpty())
                 ++cow.LactNo;
             return reason;
         }
         if (tag == QLatin1String("D"))
             return usage(cow.Usages, date, m_dryOffItem, QStringLiteral("a drying off"),
-                         [](veyanimals::CUsage &u) { u.DSIdentifier = QStringLiteral("D"); });
+                         [](veyanimals::CUsage &u) { builtIn(u, QStringLiteral("D")); });
         if (tag == QLatin1String("S")) {
             const QString code = f.at(3), name = f.at(4);
             if (code.isEmpty() && name.isEmpty())
@@ -236,7 +243,7 @@ private:
                 return QStringLiteral("the result is not one of +, -, T, ?");
             return usage(cow.Usages, date, m_pdItem, QStringLiteral("a pregnancy diagnosis"),
                          [&](veyanimals::CUsage &u) {
-                             u.DSIdentifier = QStringLiteral("P");
+                             builtIn(u, QStringLiteral("P"));
                              u.UseSubType = result;
                          });
         }
