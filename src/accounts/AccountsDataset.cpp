@@ -15,11 +15,7 @@ vey::PublicFunctions &pf() { return *vey::program().pf; }
 
 dao::Database &dataset(const char *procedure)
 {
-    const auto &db = g().DBDll;
-    if (!db || !db->isOpen())
-        throw vb::VbError(91, QString::fromLatin1(procedure),
-                          QStringLiteral("Object variable or With block variable not set"));
-    return *db;
+    return vey::programDataset(QString::fromLatin1(procedure));
 }
 
 dao::Recordset controlRow()

@@ -30,10 +30,7 @@ std::int32_t dayOf(const vb::Date &date)
 
 dao::Database &openDataset()
 {
-    const auto &g = vey::program().g;
-    if (!g || !g->DBDll || !g->DBDll->isOpen())
-        raiseNotSet();
-    return *g->DBDll;
+    return vey::programDataset(QString());
 }
 
 // Calvings are the usages of the built-in item "B"; the whole family of the stock type (its first

@@ -42,10 +42,7 @@ vey::Declarations &g()
 
 dao::Database &dataset()
 {
-    const auto &db = g().DBDll;
-    if (!db || !db->isOpen())
-        raiseNotSet();
-    return *db;
+    return vey::programDataset(QString());
 }
 
 vey::DAO_ADO_Functions &daoFuncs()

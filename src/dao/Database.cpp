@@ -36,9 +36,52 @@ QString quoteIdentifier(const QString &name)
 
 // --- Statement -----------------------------------------------------------------------------
 
+sqlite3_stmt *StatementCache::take(const QByteArray &sql)
+{
+    auto found = m_kept.find(sql);
+    if (found == m_kept.end() || found->empty())
+        return nullptr;
+    sqlite3_stmt *statement = found->back();
+    found->pop_back();
+    --m_count;
+    return statement;
+}
+
+void StatementCache::giveBack(const QByteArray &sql, sqlite3_stmt *statement)
+{
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    if (m_count >= kMaxKept) {
+        sqlite3_finalize(statement);
+        return;
+    }
+    m_kept[sql].push_back(statement);
+    ++m_count;
+}
+
+void StatementCache::clear()
+{
+    for (auto &statements : m_kept)
+        for (sqlite3_stmt *statement : statements)
+            sqlite3_finalize(statement);
+    m_kept.clear();
+    m_count = 0;
+}
+
 Statement::Statement(const Database &db, const QString &sql, QByteArray *tail) : m_db(db), m_sql(sql)
 {
     prepare(sql.toUtf8(), tail);
+}
+
+Statement::~Statement()
+{
+    if (!m_stmt)
+        return;
+    const std::shared_ptr<StatementCache> cache = m_cache.lock();
+    if (cache && !m_cacheKey.isEmpty())
+        cache->giveBack(m_cacheKey, m_stmt);
+    else
+        sqlite3_finalize(m_stmt);
 }
 
 Statement::Statement(const Database &db, const QByteArray &utf8Sql, QByteArray *tail)
@@ -51,12 +94,27 @@ void Statement::prepare(const QByteArray &utf8Sql, QByteArray *tail)
 {
     if (!m_db.isOpen())
         raise(err::NotOpen, QStringLiteral("Object invalid or no longer set."));
+    // A text of one statement is taken from the connection's kept ones, and kept after use.
+    if (!tail && m_db.m_statements) {
+        m_cache = m_db.m_statements;
+        m_cacheKey = utf8Sql;
+        if ((m_stmt = m_db.m_statements->take(utf8Sql)))
+            return;
+    }
     const char *rest = nullptr;
     const int rc = sqlite3_prepare_v2(m_db.handle(), utf8Sql.constData(), utf8Sql.size(), &m_stmt, &rest);
     if (rc != SQLITE_OK)
         m_db.raiseLastError(rc, m_sql);
     if (tail)
         *tail = rest ? QByteArray(rest) : QByteArray();
+    // Only a text that holds exactly one statement is kept.
+    if (!tail && rest && *rest) {
+        for (const char *c = rest; *c; ++c)
+            if (!QChar::isSpace(static_cast<unsigned char>(*c))) {
+                m_cacheKey.clear();
+                break;
+            }
+    }
 }
 
 void Statement::bind(const Params &params)
@@ -132,6 +190,7 @@ void Database::openFile(const QString &path, int flags)
     // Another connection writing waits a little before the dataset reports itself locked.
     sqlite3_busy_timeout(m_db, 2000);
     registerJetFunctions(m_db);
+    m_statements = std::make_shared<StatementCache>(m_db);
 }
 
 void Database::compactFile(const QString &path, const QString &target)
@@ -150,7 +209,11 @@ void Database::close()
 {
     if (!m_db)
         return;
-    // Statements still held by recordsets are finalised by their owners; close lazily if any.
+    // Kept statements go now; those still held by recordsets are finalised by their owners
+    // (close lazily if any).
+    if (m_statements)
+        m_statements->clear();
+    m_statements.reset();
     sqlite3_close_v2(m_db);
     m_db = nullptr;
     m_transactionDepth = 0;

@@ -153,10 +153,12 @@ public:
 
 private:
     friend class PreparedStatement;
+    friend class Statement;
     Database() = default;
     void openFile(const QString &path, int flags);
 
     sqlite3 *m_db = nullptr;
+    std::shared_ptr<class StatementCache> m_statements;
     QString m_path;
     bool m_readOnly = false;
     long m_recordsAffected = 0;

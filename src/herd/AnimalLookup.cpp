@@ -17,11 +17,7 @@ QString text(const vb::Variant &value) { return vey::program().pf->NoNull(value)
 
 dao::Database &dataset()
 {
-    const auto &db = vey::program().g->DBDll;
-    if (!db || !db->isOpen())
-        throw vb::VbError(91, QStringLiteral("GetLSIDNoDetail"),
-                          QStringLiteral("Object variable or With block variable not set"));
-    return *db;
+    return vey::programDataset(QStringLiteral("GetLSIDNoDetail"));
 }
 
 dao::Recordset openMatches(dao::Database &db, const QString &tag, const EarTagSearch &search)

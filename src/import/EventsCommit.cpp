@@ -314,10 +314,7 @@ herd::UsageRecordArray eventArray(const EventsRun &events, const CLivestock &ani
 
 dao::Database &eventsDataset()
 {
-    const auto &db = g().DBDll;
-    if (!db || !db->isOpen())
-        throw vb::VbError(91, QStringLiteral("CreateEvents"), QStringLiteral("Object variable or With block variable not set"));
-    return *db;
+    return vey::programDataset(QStringLiteral("CreateEvents"));
 }
 
 void setCreateDeadstockItem(CreateDeadstockItemCall call) { deadstockItemWriter() = std::move(call); }

@@ -20,10 +20,7 @@ namespace {
 
 dao::Database &dataset()
 {
-    const auto &g = vey::program().g;
-    if (!g || !g->DBDll || !g->DBDll->isOpen())
-        throw vb::VbError(91, QStringLiteral("ImportFileData"), QStringLiteral("Object variable or With block variable not set"));
-    return *g->DBDll;
+    return vey::programDataset(QStringLiteral("ImportFileData"));
 }
 
 // The LSIDNo of the animal with that ear tag (the lowest when several carry it), 0 when none.

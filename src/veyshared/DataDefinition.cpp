@@ -23,13 +23,6 @@ const AddedColumn kAddedColumns[] = {
     {"CheckVerNo10p0p050", "CONTROL", "CFDataVerNo", "TEXT(20)"},
 };
 
-dao::Database &openDataset(const Declarations &g)
-{
-    if (!g.DBDll || !g.DBDll->isOpen())
-        vb::raiseObjectNotSet(QStringLiteral("DataDefinition"));
-    return *g.DBDll;
-}
-
 } // namespace
 
 const std::vector<DataDefinition::Step> &DataDefinition::steps()
@@ -58,7 +51,7 @@ const std::vector<DataDefinition::Step> &DataDefinition::steps()
 bool DataDefinition::RunStep(const QString &name, bool *, std::optional<DataDefinitionError> &error)
 {
     try {
-        dao::Database &db = openDataset(g());
+        dao::Database &db = programDataset(QStringLiteral("DataDefinition"));
         for (const AddedColumn &add : kAddedColumns) {
             if (name != QLatin1String(add.step))
                 continue;
@@ -79,7 +72,7 @@ bool DataDefinition::CheckVerNo10p6p050(std::optional<DataDefinitionError> &erro
 {
     // Every routine reads "the first row" of CONTROL: a dataset without exactly one cannot be used.
     try {
-        const long rows = openDataset(g()).scalar(QStringLiteral("SELECT Count(*) FROM CONTROL")).toLong();
+        const long rows = programDataset(QStringLiteral("DataDefinition")).scalar(QStringLiteral("SELECT Count(*) FROM CONTROL")).toLong();
         if (rows == 1)
             return true;
         error = DataDefinitionError{987, QStringLiteral("CheckVerNo10p6p050"),

@@ -1,5 +1,9 @@
 #include "veyshared/ProgramObjects.h"
 
+#include "vb/VbError.h"
+
+#include "dao/Database.h"
+
 #include "veyshared/DAO_ADO_Functions.h"
 #include "veyshared/Declarations.h"
 #include "veyshared/FileAndPath.h"
@@ -17,6 +21,14 @@ ProgramObjects &current()
 } // namespace
 
 ProgramObjects &program() { return current(); }
+
+dao::Database &programDataset(const QString &procedure)
+{
+    const auto &g = current().g;
+    if (!g || !g->DBDll || !g->DBDll->isOpen())
+        vb::raiseObjectNotSet(procedure);
+    return *g->DBDll;
+}
 
 ProgramObjects createProgramObjects()
 {

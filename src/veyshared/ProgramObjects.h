@@ -2,6 +2,12 @@
 
 #include <memory>
 
+class QString;
+
+namespace dao {
+class Database;
+}
+
 namespace vey {
 
 class Declarations;
@@ -22,6 +28,9 @@ struct ProgramObjects {
 
 // The program's current set (empty until start-up fills it, or a test installs one).
 ProgramObjects &program();
+
+// The program's open dataset (g.DBDll); error 91 naming the procedure when there is none.
+dao::Database &programDataset(const QString &procedure);
 
 // A fresh, complete set, not installed anywhere.
 ProgramObjects createProgramObjects();

@@ -1,6 +1,7 @@
 // The members of pf that the accounts and stock routines use: valuation years, depreciation
 // periods, transfer signs and look-ups of nominal codes, stock types and stock locations.
 #include "veyshared/PublicFunctions.h"
+#include "veyshared/ProgramObjects.h"
 
 #include "dao/Database.h"
 #include "dao/Recordset.h"
@@ -15,14 +16,6 @@
 namespace vey {
 
 namespace {
-
-dao::Database &openDataset(const Declarations &g, const char *procedure)
-{
-    if (!g.DBDll || !g.DBDll->isOpen())
-        throw vb::VbError(91, QString::fromLatin1(procedure),
-                          QStringLiteral("Object variable or With block variable not set"));
-    return *g.DBDll;
-}
 
 // One column of the first row the query finds; Null without a row. The column is a name, never
 // SQL: it is quoted as an identifier (an unknown one raises 3265 through the engine).
@@ -80,7 +73,7 @@ void PublicFunctions::CalcDepDates(std::vector<vb::Date> &periods, std::int32_t 
 
 vb::Variant PublicFunctions::GetNominalField(const QString &code, const QString &column)
 {
-    dao::Database &db = openDataset(g(), "GetNominalField");
+    dao::Database &db = programDataset(QStringLiteral("GetNominalField"));
     bool numeric = false;
     const std::int32_t number = code.mid(1).trimmed().toInt(&numeric);
     if (code.isEmpty() || !numeric)
@@ -91,13 +84,13 @@ vb::Variant PublicFunctions::GetNominalField(const QString &code, const QString 
 
 vb::Variant PublicFunctions::GetSTField(const QString &stockType, const QString &column)
 {
-    return firstValue(openDataset(g(), "GetSTField"), QStringLiteral("StockTypes"), column,
+    return firstValue(programDataset(QStringLiteral("GetSTField")), QStringLiteral("StockTypes"), column,
                       QStringLiteral("STType = ?"), {stockType});
 }
 
 std::int32_t PublicFunctions::GetDSFixedNo(const QString &code, const QString &family, QString *description)
 {
-    dao::Database &db = openDataset(g(), "GetDSFixedNo");
+    dao::Database &db = programDataset(QStringLiteral("GetDSFixedNo"));
     // An item made for the family first, then one for every family, then any; the lowest id of each.
     dao::Recordset rs = db.openRecordset(
         QStringLiteral("SELECT DSIDNo, DSDesc FROM Deadstock WHERE DSFixed = ? "
@@ -113,7 +106,7 @@ std::int32_t PublicFunctions::GetDSFixedNo(const QString &code, const QString &f
 
 std::int32_t PublicFunctions::MaxDSItemLocations(const vb::Variant &, const QString &stockType)
 {
-    dao::Database &db = openDataset(g(), "MaxDSItemLocations");
+    dao::Database &db = programDataset(QStringLiteral("MaxDSItemLocations"));
     return db.scalar(QStringLiteral("SELECT Count(*) FROM StockLocGroup WHERE SLGType = ?"), {stockType}).toLong();
 }
 
@@ -140,7 +133,7 @@ bool PublicFunctions::ValidInvoiceDates(const vb::Variant &, const vb::Variant &
 
 void PublicFunctions::GetNextACCHash()
 {
-    dao::Database &db = openDataset(g(), "GetNextACCHash");
+    dao::Database &db = programDataset(QStringLiteral("GetNextACCHash"));
     g().g_lngNextACCHash = db.scalar(QStringLiteral("SELECT CFNextInv FROM CONTROL")).toLong();
 }
 

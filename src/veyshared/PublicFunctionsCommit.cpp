@@ -1,5 +1,6 @@
 // The members of pf that the import's commit stages ask of the dataset and of plain values.
 #include "veyshared/PublicFunctions.h"
+#include "veyshared/ProgramObjects.h"
 
 #include "dao/Database.h"
 #include "dao/Recordset.h"
@@ -13,19 +14,11 @@ namespace vey {
 
 namespace {
 
-dao::Database &commitDataset(const Declarations &g, const char *procedure)
-{
-    if (!g.DBDll || !g.DBDll->isOpen())
-        throw vb::VbError(91, QString::fromLatin1(procedure),
-                          QStringLiteral("Object variable or With block variable not set"));
-    return *g.DBDll;
-}
-
 } // namespace
 
 void PublicFunctions::LoadCurrentNominal(std::shared_ptr<dao::Recordset> &nominal, const QString &code)
 {
-    dao::Database &db = commitDataset(g(), "LoadCurrentNominal");
+    dao::Database &db = programDataset(QStringLiteral("LoadCurrentNominal"));
     // A stock type's asset nominal is kept as its number alone.
     const QString trimmed = code.trimmed();
     const bool typed = !trimmed.isEmpty() && trimmed.at(0).isLetter();
@@ -41,7 +34,7 @@ void PublicFunctions::LoadCurrentNominal(std::shared_ptr<dao::Recordset> &nomina
 
 void PublicFunctions::LoadLivestockSexDesc(QMap<QString, QString> &sexDesc)
 {
-    dao::Recordset rs = commitDataset(g(), "LoadLivestockSexDesc")
+    dao::Recordset rs = programDataset(QStringLiteral("LoadLivestockSexDesc"))
                             .openRecordset(QStringLiteral("SELECT SexAT, Sex, SexDesc FROM Sex"),
                                            dao::RecordsetType::Snapshot);
     sexDesc.clear();

@@ -1,5 +1,6 @@
 // The members of pf that work on the open dataset (g.DBDll).
 #include "veyshared/PublicFunctions.h"
+#include "veyshared/ProgramObjects.h"
 
 #include "dao/ControlLock.h"
 #include "dao/Database.h"
@@ -18,13 +19,6 @@ namespace {
 // The customer row that stands for a source or destination that was not recorded.
 const QString kNotRecordedName = QStringLiteral("NOT RECORDED");
 
-dao::Database &dataset(const Declarations &g, const char *procedure)
-{
-    if (!g.DBDll || !g.DBDll->isOpen())
-        vb::raiseObjectNotSet(QString::fromLatin1(procedure));
-    return *g.DBDll;
-}
-
 // Parameters entries: one row per name; the value kept as text.
 const QString kParametersTable = QStringLiteral("Parameters");
 
@@ -33,7 +27,7 @@ const QString kParametersTable = QStringLiteral("Parameters");
 vb::Variant PublicFunctions::GetParameterField(const QString &name, bool, const vb::Variant &,
                                                const vb::Variant &defaultValue)
 {
-    dao::Database &db = dataset(g(), "GetParameterField");
+    dao::Database &db = programDataset(QStringLiteral("GetParameterField"));
     if (!db.tableExists(kParametersTable))
         return defaultValue;
     dao::Recordset rs = db.openRecordset(QStringLiteral("SELECT ParValue FROM Parameters WHERE ParName = ?"),
@@ -46,7 +40,7 @@ vb::Variant PublicFunctions::GetParameterField(const QString &name, bool, const 
 
 void PublicFunctions::Add_Amend_Parameter_Field(const QString &name, const vb::Variant &value)
 {
-    dao::Database &db = dataset(g(), "Add_Amend_Parameter_Field");
+    dao::Database &db = programDataset(QStringLiteral("Add_Amend_Parameter_Field"));
     // A dataset from before the Parameters table keeps the value rather than losing it.
     if (!db.tableExists(kParametersTable))
         db.execute(QStringLiteral("CREATE TABLE Parameters (ParName TEXT(64) COLLATE NOCASE PRIMARY KEY, "
@@ -59,7 +53,7 @@ void PublicFunctions::Add_Amend_Parameter_Field(const QString &name, const vb::V
 
 vb::Variant PublicFunctions::GetCFField(const QString &column)
 {
-    dao::Recordset rs = dataset(g(), "GetCFField")
+    dao::Recordset rs = programDataset(QStringLiteral("GetCFField"))
                             .openRecordset(QStringLiteral("SELECT * FROM CONTROL"), dao::RecordsetType::Snapshot);
     rs.moveFirst();
     return rs.value(column);
@@ -67,7 +61,7 @@ vb::Variant PublicFunctions::GetCFField(const QString &column)
 
 QString PublicFunctions::GetDataVerNo()
 {
-    dao::Database &db = dataset(g(), "GetDataVerNo");
+    dao::Database &db = programDataset(QStringLiteral("GetDataVerNo"));
     // CFDataVerNo wins over the older CFVerNo when a dataset has both.
     for (const char *column : {"CFDataVerNo", "CFVerNo"}) {
         if (db.fieldExists(QStringLiteral("CONTROL"), QString::fromLatin1(column)))
@@ -78,7 +72,7 @@ QString PublicFunctions::GetDataVerNo()
 
 bool PublicFunctions::LockControl(const QString &caption, const QString &, bool, bool)
 {
-    dao::Database &db = dataset(g(), "LockControl");
+    dao::Database &db = programDataset(QStringLiteral("LockControl"));
     if (m_controlLock && m_controlLock->isHeld())
         return false; // held already for another operation of this program
     m_controlLock = dao::ControlLock::tryAcquire(db.path(), caption);
@@ -92,7 +86,7 @@ bool PublicFunctions::HoldsControlLock() const { return m_controlLock && m_contr
 bool PublicFunctions::DataCheck_PRPay_Useable()
 {
     // The payroll tables are usable when both exist; otherwise the caller checks them.
-    dao::Database &db = dataset(g(), "DataCheck_PRPay_Useable");
+    dao::Database &db = programDataset(QStringLiteral("DataCheck_PRPay_Useable"));
     return db.tableExists(QStringLiteral("PRPay")) && db.tableExists(QStringLiteral("PREmployments"));
 }
 
@@ -115,7 +109,7 @@ vb::Date PublicFunctions::GetLastYearEndDate()
 
 QString PublicFunctions::GetPreviousYearEndDates()
 {
-    dao::Database &db = dataset(g(), "GetPreviousYearEndDates");
+    dao::Database &db = programDataset(QStringLiteral("GetPreviousYearEndDates"));
     QStringList dates;
     if (db.tableExists(QStringLiteral("YearEnds"))) {
         const vb::Date lastYE = GetLastYearEndDate();
@@ -129,7 +123,7 @@ QString PublicFunctions::GetPreviousYearEndDates()
 
 std::int32_t PublicFunctions::GetNOTRECORDEDNAID(bool &create)
 {
-    dao::Database &db = dataset(g(), "GetNOTRECORDEDNAID");
+    dao::Database &db = programDataset(QStringLiteral("GetNOTRECORDEDNAID"));
     const vb::Variant found = db.scalar(QStringLiteral("SELECT NAID FROM Customers WHERE NABusName = ? ORDER BY NAID"),
                                         {kNotRecordedName});
     if (!found.isNull())
@@ -143,7 +137,7 @@ std::int32_t PublicFunctions::GetNOTRECORDEDNAID(bool &create)
 
 std::int32_t PublicFunctions::GetSLGID(const QString &description, const QString &type)
 {
-    const vb::Variant id = dataset(g(), "GetSLGID")
+    const vb::Variant id = programDataset(QStringLiteral("GetSLGID"))
                                .scalar(QStringLiteral("SELECT SLGNo FROM StockLocGroup WHERE SLGType = ? AND "
                                                       "SLGDesc = ? ORDER BY SLGNo"),
                                        {type, description});
@@ -152,7 +146,7 @@ std::int32_t PublicFunctions::GetSLGID(const QString &description, const QString
 
 void PublicFunctions::LoadLSGroups(dao::Recordset &groups, const QString &stockType, const vb::Variant &, bool)
 {
-    dao::Database &db = dataset(g(), "LoadLSGroups");
+    dao::Database &db = programDataset(QStringLiteral("LoadLSGroups"));
     if (stockType.isEmpty())
         groups = db.openRecordset(QStringLiteral("SELECT * FROM StockLocGroup WHERE SLGType <> 'NR' ORDER BY SLGNo"),
                                   dao::RecordsetType::Dynaset);
@@ -167,7 +161,7 @@ void PublicFunctions::LoadLSGroups(dao::Recordset &groups, const QString &stockT
 
 bool PublicFunctions::HaveNoRealBovines()
 {
-    const vb::Variant count = dataset(g(), "HaveNoRealBovines")
+    const vb::Variant count = programDataset(QStringLiteral("HaveNoRealBovines"))
                                   .scalar(QStringLiteral("SELECT Count(*) FROM Livestock WHERE LSIDType LIKE 'B%'"));
     return count.toLong() == 0;
 }

@@ -13,14 +13,6 @@ namespace vey {
 
 namespace {
 
-dao::Database &dataset(const Declarations &g, const char *procedure)
-{
-    if (!g.DBDll || !g.DBDll->isOpen())
-        throw vb::VbError(91, QString::fromLatin1(procedure),
-                          QStringLiteral("Object variable or With block variable not set"));
-    return *g.DBDll;
-}
-
 // One column of the row whose key column holds the key; Null when there is no such row. The
 // column name is quoted, so whatever it holds it stays a name.
 vb::Variant fieldOf(dao::Database &db, const QString &table, const QString &keyColumn, const vb::Variant &key,
@@ -47,22 +39,22 @@ const char *const kUsageColumns[] = {
 
 vb::Variant PublicFunctions::GetLSField(std::int32_t lsid, const QString &column)
 {
-    return fieldOf(dataset(g(), "GetLSField"), QStringLiteral("Livestock"), QStringLiteral("LSIDNo"), lsid, column);
+    return fieldOf(programDataset(QStringLiteral("GetLSField")), QStringLiteral("Livestock"), QStringLiteral("LSIDNo"), lsid, column);
 }
 
 vb::Variant PublicFunctions::GetDSField(std::int32_t dsid, const QString &column)
 {
-    return fieldOf(dataset(g(), "GetDSField"), QStringLiteral("Deadstock"), QStringLiteral("DSIDNo"), dsid, column);
+    return fieldOf(programDataset(QStringLiteral("GetDSField")), QStringLiteral("Deadstock"), QStringLiteral("DSIDNo"), dsid, column);
 }
 
 vb::Variant PublicFunctions::GetInvField(std::int32_t invId, const QString &column)
 {
-    return fieldOf(dataset(g(), "GetInvField"), QStringLiteral("Invoice"), QStringLiteral("InvID"), invId, column);
+    return fieldOf(programDataset(QStringLiteral("GetInvField")), QStringLiteral("Invoice"), QStringLiteral("InvID"), invId, column);
 }
 
 std::int32_t PublicFunctions::GetMostAncientDam(std::int32_t lsid)
 {
-    dao::Database &db = dataset(g(), "GetMostAncientDam");
+    dao::Database &db = programDataset(QStringLiteral("GetMostAncientDam"));
     QSet<std::int32_t> met{lsid};
     std::int32_t current = lsid;
     for (;;) {
@@ -80,7 +72,7 @@ std::int32_t PublicFunctions::GetMostAncientDam(std::int32_t lsid)
 vb::Variant PublicFunctions::GetSLGField(std::int32_t group, const QString &stockType, const QString &column,
                                          bool byNumberOnly)
 {
-    dao::Database &db = dataset(g(), "GetSLGField");
+    dao::Database &db = programDataset(QStringLiteral("GetSLGField"));
     QString sql = QStringLiteral("SELECT %1 FROM StockLocGroup WHERE SLGNo = ?").arg(dao::quoteIdentifier(column));
     dao::Params params{group};
     if (!byNumberOnly && !stockType.isEmpty()) {
@@ -95,7 +87,7 @@ vb::Variant PublicFunctions::GetSLGField(std::int32_t group, const QString &stoc
 
 void PublicFunctions::LoadStockTypes(dao::Recordset &rs, const QString &keyColumn, const QString &value)
 {
-    rs = dataset(g(), "LoadStockTypes")
+    rs = programDataset(QStringLiteral("LoadStockTypes"))
              .openRecordset(QStringLiteral("SELECT * FROM StockTypes WHERE %1 = ?").arg(dao::quoteIdentifier(keyColumn)),
                             dao::RecordsetType::Snapshot, {value});
 }

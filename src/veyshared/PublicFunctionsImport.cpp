@@ -1,5 +1,6 @@
 // The members of pf that the import asks about sexes, stock types and breeds.
 #include "veyshared/PublicFunctions.h"
+#include "veyshared/ProgramObjects.h"
 
 #include "dao/Database.h"
 #include "dao/Recordset.h"
@@ -9,14 +10,6 @@
 namespace vey {
 
 namespace {
-
-dao::Database &importDataset(const Declarations &g, const char *procedure)
-{
-    if (!g.DBDll || !g.DBDll->isOpen())
-        throw vb::VbError(91, QString::fromLatin1(procedure),
-                          QStringLiteral("Object variable or With block variable not set"));
-    return *g.DBDll;
-}
 
 QString familyOf(const QString &enterprise)
 {
@@ -44,7 +37,7 @@ QString PublicFunctions::GetDamSex(const QString &) const
 
 QString PublicFunctions::GetRealSex(std::int32_t lsid)
 {
-    const vb::Variant real = importDataset(g(), "GetRealSex")
+    const vb::Variant real = programDataset(QStringLiteral("GetRealSex"))
                                  .scalar(QStringLiteral("SELECT Sex.SexReal FROM Livestock INNER JOIN Sex ON "
                                                         "Livestock.LSSex = Sex.Sex AND substr(Livestock.LSIDType, 1, 1) "
                                                         "= Sex.SexAT WHERE Livestock.LSIDNo = ?"),
@@ -56,7 +49,7 @@ bool PublicFunctions::IsBovTypeDairy(const QString &enterprise)
 {
     if (familyOf(enterprise) != QLatin1String("B"))
         return false;
-    return importDataset(g(), "IsBovTypeDairy")
+    return programDataset(QStringLiteral("IsBovTypeDairy"))
                .scalar(QStringLiteral("SELECT Count(*) FROM StockTypes WHERE STType LIKE ? AND STName LIKE '%Dairy%'"),
                        {stockTypePattern(enterprise)})
                .toLong() > 0;
@@ -66,7 +59,7 @@ void PublicFunctions::LoadBreedDictionary(std::optional<QMap<QString, QString>> 
 {
     if (!breeds)
         breeds.emplace();
-    dao::Recordset rs = importDataset(g(), "LoadBreedDictionary")
+    dao::Recordset rs = programDataset(QStringLiteral("LoadBreedDictionary"))
                             .openRecordset(QStringLiteral("SELECT BrdCode, BrdJVREqu, BrdShortCode FROM Breed "
                                                           "WHERE BrdLiveType = ? ORDER BY BrdCode"),
                                            dao::RecordsetType::Snapshot, {familyOf(enterprise)});
@@ -94,7 +87,7 @@ bool PublicFunctions::IsAniSexValid(const QString &stockType, const QString &sex
 {
     if (sex.trimmed().isEmpty())
         return false;
-    return importDataset(g(), "IsAniSexValid")
+    return programDataset(QStringLiteral("IsAniSexValid"))
                .scalar(QStringLiteral("SELECT Count(*) FROM Sex WHERE SexAT = ? AND Sex = ?"),
                        {familyOf(stockType), sex.trimmed()})
                .toLong() > 0;

@@ -18,14 +18,6 @@ namespace {
 
 constexpr long kUsageNotFound = 21100;
 
-dao::Database &dataset(const Declarations &g, const char *procedure)
-{
-    if (!g.DBDll || !g.DBDll->isOpen())
-        throw vb::VbError(91, QString::fromLatin1(procedure),
-                          QStringLiteral("Object variable or With block variable not set"));
-    return *g.DBDll;
-}
-
 vb::Date dayOf(const vb::Date &date) { return vb::Date{std::floor(date.serial)}; }
 
 // The MoveID of the animal's birth movement; 0 when it has none.
@@ -41,14 +33,14 @@ std::int32_t birthMovementOf(dao::Database &db, const vb::Variant &lsid)
 
 void PublicFunctions::LoadDSItem(dao::Recordset &rs, std::int32_t dsid)
 {
-    rs = dataset(g(), "LoadDSItem")
+    rs = programDataset(QStringLiteral("LoadDSItem"))
              .openRecordset(QStringLiteral("SELECT * FROM Deadstock WHERE DSIDNo = ?"), dao::RecordsetType::Snapshot,
                             {dsid});
 }
 
 ValueArray PublicFunctions::GetUseField(std::int32_t useId, const QString &columns)
 {
-    dao::Database &db = dataset(g(), "GetUseField");
+    dao::Database &db = programDataset(QStringLiteral("GetUseField"));
     const QStringList names = columns.split(QLatin1Char(','));
     QStringList quoted;
     for (const QString &name : names) {
@@ -69,7 +61,7 @@ ValueArray PublicFunctions::GetUseField(std::int32_t useId, const QString &colum
 
 bool PublicFunctions::DoesCalvingRecordExist(std::int32_t lsid, const vb::Date &date)
 {
-    const vb::Variant calvings = dataset(g(), "DoesCalvingRecordExist")
+    const vb::Variant calvings = programDataset(QStringLiteral("DoesCalvingRecordExist"))
                                      .scalar(QStringLiteral("SELECT Count(*) FROM Usage INNER JOIN Deadstock ON "
                                                             "Usage.UseDSID = Deadstock.DSIDNo WHERE UseLSID = ? AND "
                                                             "UseDate = ? AND DSFixed = 'B'"),
@@ -80,7 +72,7 @@ bool PublicFunctions::DoesCalvingRecordExist(std::int32_t lsid, const vb::Date &
 bool PublicFunctions::AmendBirthDate(std::int32_t dam, const vb::Date &oldDate, const QString &mode,
                                      vb::Dictionary<> *offspring, bool /*quiet*/, bool geneticDam)
 {
-    dao::Database &db = dataset(g(), "AmendBirthDate");
+    dao::Database &db = programDataset(QStringLiteral("AmendBirthDate"));
     if (dam <= 0)
         return false;
     if (mode == QLatin1String("D"))
@@ -105,7 +97,7 @@ bool PublicFunctions::AmendBirthDate(std::int32_t dam, const vb::Date &oldDate, 
 
 void PublicFunctions::AmendLivestockDoB(std::int32_t lsid, const vb::Date &dob)
 {
-    dataset(g(), "AmendLivestockDoB")
+    programDataset(QStringLiteral("AmendLivestockDoB"))
         .execute(QStringLiteral("UPDATE Livestock SET LSDOB = ? WHERE LSIDNo = ?"), {dayOf(dob), lsid});
 }
 
@@ -125,7 +117,7 @@ QString PublicFunctions::GetBRecordText(const QString &stockType) const
 
 void PublicFunctions::UpdateFosterRecords(std::int32_t &lsid)
 {
-    dao::Database &db = dataset(g(), "UpdateFosterRecords");
+    dao::Database &db = programDataset(QStringLiteral("UpdateFosterRecords"));
     const vb::Variant fosterDam = db.scalar(
         QStringLiteral("SELECT UseLSSize FROM Usage INNER JOIN Deadstock ON Usage.UseDSID = Deadstock.DSIDNo "
                        "WHERE UseLSID = ? AND DSFixed = 'F' AND UseStatus >= 2 ORDER BY UseDate DESC, UseID DESC"),
@@ -137,7 +129,7 @@ void PublicFunctions::UpdateFosterRecords(std::int32_t &lsid)
 
 std::int32_t PublicFunctions::AddNewCustomer(dao::Recordset &rs, bool & /*quiet*/)
 {
-    dao::Database &db = dataset(g(), "AddNewCustomer");
+    dao::Database &db = programDataset(QStringLiteral("AddNewCustomer"));
     const QString name = NoNull(rs.value(QStringLiteral("NABusName"))).trimmed();
     const QString holding = rs.hasField(QStringLiteral("NAMAFFHold")) ? NoNull(rs.value(QStringLiteral("NAMAFFHold"))).trimmed()
                                                                        : QString();
