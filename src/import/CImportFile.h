@@ -295,6 +295,9 @@ public:
 
     // The events commit: the active service-sire items it marks as it writes services.
     std::optional<QMap<std::int32_t, bool>> &ActiveSiresForCommit() { return m_dicActiveSires; }
+
+    // The Quarnel check: the variant it found (1 or 2) becomes the mode; the display name stays.
+    void SetQuarnelImportType(std::int32_t variant) { m_lngImportType = variant; }
 };
 
 // Adds the bull list of the program folder (SemenList.vey) to bulls under each bull's upper-cased

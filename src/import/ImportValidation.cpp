@@ -137,7 +137,7 @@ CImportFile::CheckEnd CImportFile::ValidateFile(ImportRunData &run)
     case 20:
         m_lngSection = steps;
         StartSection(m_lngSection, kValidating);
-        ++run.counter;
+        run.counter = 2;
         if (!RunStage(QStringLiteral("ValidQuarnelFile"), run)) {
             RefuseFile(run, QStringLiteral("The selected Quarnel file is invalid for this import."));
             return CheckEnd::EndPath;

@@ -25,6 +25,9 @@ ImportStages programImportStages()
         {QStringLiteral("ImportEventsFromTreatments"), ImportEventsFromTreatments},
         {QStringLiteral("CreateFeedRecords"), CreateFeedRecordsStage},
         {QStringLiteral("EndOfRunReport"), EndOfRunReportStage},
+        // The Quarnel herd file.
+        {QStringLiteral("ValidQuarnelFile"), ValidQuarnelFile},
+        {QStringLiteral("ImportQuarnelData"), ImportQuarnelData},
     };
 }
 

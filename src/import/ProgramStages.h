@@ -37,4 +37,8 @@ bool ImportEventsFromTreatments(CImportFile &importer, ImportRunData &run);
 bool CreateFeedRecordsStage(CImportFile &importer, ImportRunData &run);
 bool EndOfRunReportStage(CImportFile &importer, ImportRunData &run);
 
+// The Quarnel herd file of modes 1, 2 and 20: its check and its reader (QuarnelImport.cpp).
+bool ValidQuarnelFile(CImportFile &importer, ImportRunData &run);
+bool ImportQuarnelData(CImportFile &importer, ImportRunData &run);
+
 } // namespace import

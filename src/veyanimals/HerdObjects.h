@@ -401,6 +401,18 @@ public:
     // records one event, is left as it is: a file names its events in its EVENT column. Defined
     // beside the events file's reader (import/readers).
     bool FindFirstLineEventsCSV(const QString &path, std::int32_t &eventDSID, std::int32_t &lineCount) const;
+
+    // The Quarnel herd file (docs/formats/quarnel-herd-file.md). Defined beside its reader
+    // (import/readers), which a caller links.
+    // Sets importType to the file's variant, 1 or 2.
+    void SetQuarnelImportType(const QString &path, std::int32_t &importType) const;
+    // Line number -> two texts for each line the reader could not read; empty for a valid file.
+    void ValidQuarnelFile(const QString &path, const QString &enterprise,
+                          QMap<std::int32_t, std::array<QString, 2>> &errors) const;
+    // The prefix of the made-up sires (dams with sire False) of a Quarnel import and the first
+    // number after every one herd holds already; gives the first identity.
+    QString SetBlankSire(std::int32_t importType, std::int32_t &number, QString &prefix, bool sire = true,
+                         const CAnimals *herd = nullptr) const;
 };
 
 } // namespace veyanimals

@@ -1,0 +1,43 @@
+// The bytes as a Quarnel herd file: checked, then read in both variants into a fresh herd model.
+#include "import/readers/QuarnelHerdFile.h"
+#include "vb/VbError.h"
+#include "veyanimals/CHerdDetails.h"
+#include "veyanimals/HerdObjects.h"
+
+#include <cstddef>
+#include <cstdint>
+
+using namespace import::readers;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
+    const QStringList lines = quarnel::lines(bytes);
+    const QuarnelErrors errors = quarnel::check(lines);
+    (void)quarnel::errorFileText(errors);
+    for (std::int32_t mode : {1, 2}) {
+        veyanimals::CAnimals imported, existing;
+        veyanimals::CDeadstockList stock;
+        veyanimals::CHerdDetails herd;
+        PedigreeIndex sires, dams;
+        existing.Create(QStringLiteral("UK500"), {}, QStringLiteral("E|UK500"), 500);
+        stock.Create(QStringLiteral("B"), 1, QStringLiteral("ZZ"), QStringLiteral("CALVED"));
+        QuarnelSettings settings;
+        settings.mode = mode;
+        settings.sirePrefix = QStringLiteral("QSIRE");
+        settings.damPrefix = QStringLiteral("QDAM");
+        settings.unspecifiedSire = QStringLiteral("UNSPECIFIED SIRE");
+        QuarnelReader reader(settings, {imported, existing, stock, herd, sires, dams});
+        reader.readHeader(lines);
+        reader.readAnimals(lines);
+        reader.readStockItems(lines);
+        try {
+            reader.readAnimalRecords(lines);
+        } catch (const vb::VbError &error) {
+            // Only a date the check lists may end the read.
+            if (error.number() != 13 || errors.isEmpty())
+                __builtin_trap();
+        }
+    }
+    return 0;
+}

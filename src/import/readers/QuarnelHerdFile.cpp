@@ -1,0 +1,656 @@
+#include "import/readers/QuarnelHerdFile.h"
+
+#include "import/readers/TextLines.h"
+#include "vb/Conversions.h"
+#include "vb/VbError.h"
+#include "veyanimals/CHerdDetails.h"
+#include "veyanimals/HerdObjects.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace import::readers {
+
+namespace {
+
+const QString kNoKey = QStringLiteral("??????????");
+const vb::Date kDefaultDOB{35217}; // 1 June 1996
+
+// The key of an animal of the import herd for its identity texts; ten "?" when none is usable.
+// TODO(lead): fold into GetJVRAnimalKey
+QString jvrAnimalKey(const QString &number, const QString &second, const QString &tag, const QString &letter,
+                     const QString &mgtCode)
+{
+    if (number.trimmed().isEmpty() && second.trimmed().isEmpty() && tag.trimmed().isEmpty() &&
+        mgtCode.trimmed().isEmpty())
+        return kNoKey;
+    return QStringList{number, second, tag, letter, mgtCode}.join(QLatin1Char('|')).toUpper();
+}
+
+std::optional<double> numberOf(const QString &text)
+{
+    const std::optional<double> value = vb::numberFromText(text);
+    if (!value || !std::isfinite(*value))
+        return std::nullopt;
+    return value;
+}
+
+double rounded(double value, int decimals)
+{
+    const double scale = std::pow(10.0, decimals);
+    return std::round(value * scale) / scale;
+}
+
+// A field present and numeric, rounded to the decimals its format keeps; else 0.
+double amountAt(const QuarnelRecord &line, int field, int decimals)
+{
+    const std::optional<double> value = numberOf(line.at(field));
+    return value ? rounded(*value, decimals) : 0.0;
+}
+
+template <class Int>
+Int wholeOf(double value)
+{
+    const double low = static_cast<double>(std::numeric_limits<Int>::min());
+    const double high = static_cast<double>(std::numeric_limits<Int>::max());
+    return static_cast<Int>(std::clamp(std::round(value), low, high));
+}
+
+bool isFiveDigitKind(const QString &field, QChar first)
+{
+    if (field.size() != 5 || field.at(0) != first)
+        return false;
+    return std::all_of(field.begin(), field.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+bool isMedicine(const QuarnelRecord &line) { return isFiveDigitKind(line.at(2), u'1'); }
+bool isAction(const QuarnelRecord &line) { return isFiveDigitKind(line.at(2), u'2'); }
+
+// The stock item key of a "2####" line: FOSTER and IMPLANT are kept apart from the built-in items.
+QString actionKey(const QString &name)
+{
+    const QString upper = name.toUpper();
+    return upper == QLatin1String("FOSTER") || upper == QLatin1String("IMPLANT") ? QLatin1Char('X') + name : name;
+}
+
+// The last field an event line of the kind must have.
+int lastEventField(const QuarnelRecord &line)
+{
+    if (isMedicine(line) || isAction(line))
+        return 4;
+    switch (line.kind) {
+    case 43: return 11;
+    case 55: case 61: case 65: case 66: case 67: case 68: case 90: return 3;
+    case 73: return 8;
+    case 91: case 92: case 93: case 94: case 95: return 5;
+    case 96: return 6;
+    default: return 10;
+    }
+}
+
+// The built-in item code of an event kind; "" for a kind that is not an event or names its own.
+QString fixedCode(std::int32_t kind)
+{
+    switch (kind) {
+    case 43: return QStringLiteral("B");
+    case 55: return QStringLiteral("D");
+    case 61: return QStringLiteral("G");
+    case 65: case 66: return QStringLiteral("P");
+    case 67: return QStringLiteral("O");
+    case 68: return QStringLiteral("A");
+    case 73: return QStringLiteral("L");
+    case 76: return QStringLiteral("Z");
+    case 90: return QStringLiteral("H");
+    case 91: return QStringLiteral("N");
+    case 92: return QStringLiteral("V");
+    case 93: return QStringLiteral("Q");
+    case 94: return QStringLiteral("1");
+    case 95: return QStringLiteral("F");
+    case 96: return QStringLiteral("R");
+    case 97: return QStringLiteral("X");
+    default: return QString();
+    }
+}
+
+bool isEvent(const QuarnelRecord &line)
+{
+    return line.kind == 64 || isMedicine(line) || isAction(line) || !fixedCode(line.kind).isEmpty();
+}
+
+// The fields a kind reads without testing that they are there (the last one's number).
+int lastReadField(std::int32_t kind)
+{
+    switch (kind) {
+    case 11: return 9;
+    case 13: return 7;
+    case 64: return 10;
+    case 96: return 5;
+    default: return 3;
+    }
+}
+
+// Whether the line's field 3 is converted as a date wherever it is read.
+bool dateRequired(const QuarnelRecord &line)
+{
+    if (line.kind == 13 || line.kind == 79 || line.kind == 82)
+        return true;
+    return line.kind != 96 && isEvent(line) && line.has(lastEventField(line));
+}
+
+[[noreturn]] void notADate(const QuarnelRecord &line)
+{
+    throw vb::VbError(13, QStringLiteral("ImportQuarnelData"),
+                      QStringLiteral("Line %1: '%2' is not a valid date: %3")
+                          .arg(line.lineNumber)
+                          .arg(line.at(3), line.text));
+}
+
+vb::Date requiredDate(const QuarnelRecord &line)
+{
+    const std::optional<vb::Date> date = quarnel::dateOf(line.at(3));
+    if (!date)
+        notADate(line);
+    return *date;
+}
+
+template <class Visit>
+void forEachRecord(const QStringList &lines, Visit visit)
+{
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (const std::optional<QuarnelRecord> line = quarnel::record(lines.at(i), static_cast<std::int32_t>(i + 1)))
+            visit(*line);
+}
+
+} // namespace
+
+namespace quarnel {
+
+QStringList lines(const QByteArray &bytes)
+{
+    return splitLines(decodeText(bytes));
+}
+
+std::optional<QuarnelRecord> record(const QString &line, std::int32_t lineNumber)
+{
+    QStringList fields = line.split(QLatin1Char(','));
+    if (line.isEmpty() || fields.size() < 4)
+        return std::nullopt;
+    for (QString &field : fields)
+        field = field.trimmed();
+    const std::optional<double> kind = numberOf(fields.at(2));
+    if (!kind)
+        return std::nullopt;
+    return QuarnelRecord{lineNumber, line, fields, wholeOf<std::int32_t>(*kind)};
+}
+
+std::optional<vb::Date> dateOf(const QString &text)
+{
+    const std::optional<vb::Date> date = vb::dateFromText(text);
+    if (!date)
+        return std::nullopt;
+    return vb::Date{std::floor(date->serial)};
+}
+
+std::int32_t variant(const QStringList &lines)
+{
+    if (lines.isEmpty())
+        return 1;
+    const QStringList header = lines.first().split(QLatin1Char(','));
+    return header.size() > 2 && header.at(2).trimmed() == QLatin1String("2") ? 2 : 1;
+}
+
+QuarnelErrors check(const QStringList &lines)
+{
+    QuarnelErrors errors;
+    forEachRecord(lines, [&](const QuarnelRecord &line) {
+        const QString reads = QStringLiteral("The line reads: ") + line.text;
+        const int last = lastReadField(line.kind);
+        if (!line.has(last)) {
+            errors.insert(line.lineNumber, {QStringLiteral("A record of type %1 needs %2 fields; this one has %3.")
+                                                .arg(line.kind)
+                                                .arg(last + 1)
+                                                .arg(line.fields.size()),
+                                            reads});
+        } else if (dateRequired(line) && !dateOf(line.at(3))) {
+            errors.insert(line.lineNumber,
+                          {QStringLiteral("The date '%1' of a record of type %2 is not a valid date.")
+                               .arg(line.at(3))
+                               .arg(line.kind),
+                           reads});
+        }
+    });
+    return errors;
+}
+
+QByteArray errorFileText(const QuarnelErrors &errors)
+{
+    QString text;
+    const QString crLf = QStringLiteral("\r\n");
+    for (auto it = errors.begin(); it != errors.end(); ++it)
+        text += QStringLiteral("Line: ") + QString::number(it.key()) + crLf + it.value()[0] + crLf + it.value()[1] +
+                crLf + crLf;
+    return text.toUtf8();
+}
+
+} // namespace quarnel
+
+QuarnelReader::QuarnelReader(QuarnelSettings settings, QuarnelTarget target)
+    : m_settings(std::move(settings)), m_target(target)
+{
+}
+
+void QuarnelReader::readHeader(const QStringList &lines)
+{
+    const QStringList fields = lines.isEmpty() ? QStringList() : lines.first().split(QLatin1Char(','));
+    m_target.herd.HerdNumber = fields.value(0).trimmed();
+    m_target.herd.HerdName1 = fields.value(1).trimmed();
+}
+
+QString QuarnelReader::animalKey(const QuarnelRecord &line) const
+{
+    QString earTag = line.at(8).toUpper();
+    if (earTag.startsWith(QLatin1String("OTHER")))
+        earTag = earTag.mid(5);
+    return jvrAnimalKey({}, {}, earTag, m_settings.enterprise.right(1), line.at(0));
+}
+
+namespace {
+
+bool isAnimalLine(const QuarnelRecord &line)
+{
+    return line.kind == 11 && line.has(lastReadField(11)) && quarnel::dateOf(line.at(3)) && !line.at(8).isEmpty();
+}
+
+QString sexOf(const QString &enterprise, const QuarnelRecord &line)
+{
+    const QString code = line.at(20);
+    const QString family = enterprise.left(1);
+    const auto in = [&](std::initializer_list<const char *> codes) {
+        return std::any_of(codes.begin(), codes.end(), [&](const char *c) { return code == QLatin1String(c); });
+    };
+    if (family == QLatin1String("B")) {
+        if (in({"M", "B"}))
+            return QStringLiteral("B");
+        return in({"H", "S"}) ? code : QStringLiteral("C");
+    }
+    if (family == QLatin1String("S")) {
+        if (in({"E", "R", "G", "S", "U", "M"}))
+            return code;
+        return in({"F", "L"}) ? QStringLiteral("L") : QStringLiteral("E");
+    }
+    return QString();
+}
+
+} // namespace
+
+void QuarnelReader::readAnimals(const QStringList &lines)
+{
+    forEachRecord(lines, [&](const QuarnelRecord &line) {
+        if (isAnimalLine(line))
+            readAnimal(line);
+    });
+}
+
+void QuarnelReader::readAnimal(const QuarnelRecord &line)
+{
+    const QString mgtCode = line.at(0);
+    const QString key = animalKey(line);
+    const QString sex = sexOf(m_settings.enterprise, line);
+    const std::optional<vb::Date> born = quarnel::dateOf(line.at(7));
+    const vb::Date dob = born.value_or(kDefaultDOB);
+    QString earTag = line.at(8).toUpper();
+    if (earTag.startsWith(QLatin1String("OTHER")))
+        earTag = earTag.mid(5);
+    if (m_settings.checkEartag)
+        earTag = m_settings.checkEartag(earTag, dob);
+
+    // A second line of the same animal reads onto the animal the first one made.
+    if (!m_target.imported.Exists(key)) {
+        const QString id = m_target.existing.GetMainID(earTag, QString());
+        if (!id.isEmpty())
+            m_target.imported.Add(m_target.existing.Item(id).Clone(), key);
+        else
+            m_target.imported.Create(earTag, QString(), key);
+    }
+    veyanimals::CLivestock &animal = m_target.imported.Item(key);
+
+    const auto setCodeLactationSex = [&] {
+        animal.MgtCode = mgtCode;
+        if (m_settings.numericMgtCode && m_settings.numericMgtCode(animal.MgtCode))
+            if (const std::optional<double> number = numberOf(animal.MgtCode))
+                animal.MROID = wholeOf<std::int32_t>(*number);
+        if (const std::optional<double> lactation = numberOf(line.at(11)); lactation && *lactation > animal.LactNo)
+            animal.LactNo = wholeOf<std::int32_t>(*lactation);
+        animal.Sex = sex;
+    };
+    if (m_settings.advancedMatching)
+        setCodeLactationSex();
+    if (m_settings.recordingsLoad)
+        return;
+    if (animal.LSIDNo == 0)
+        animal.LSIDType = m_settings.enterprise;
+    animal.LSDeleteInd.clear();
+    setCodeLactationSex();
+    animal.PedName = line.at(4).isEmpty() ? line.at(5) : line.at(4);
+    animal.PedNo = line.at(9);
+    if (animal.MgtCode == animal.PedName)
+        animal.PedName.clear();
+    animal.DOB = dob;
+    animal.DOBDefault = !born.has_value();
+    setParents(animal, line);
+    animal.Breed = line.at(6);
+    setEntry(animal, line, *quarnel::dateOf(line.at(3)));
+}
+
+QString QuarnelReader::madeUp(bool sire)
+{
+    QString &last = sire ? m_lastSire : m_lastDam;
+    std::int32_t &number = sire ? m_settings.sireNumber : m_settings.damNumber;
+    if (!last.isEmpty() && number < std::numeric_limits<std::int32_t>::max())
+        ++number;
+    last = (sire ? m_settings.sirePrefix : m_settings.damPrefix) + QString::number(number);
+    return last;
+}
+
+QuarnelReader::Parent QuarnelReader::parentOf(const QString &identity, const QString &pedNo, bool readPedNo,
+                                              bool sire)
+{
+    if (!identity.isEmpty())
+        return {identity, 0};
+    const QString number = pedNo.toUpper();
+    if (!readPedNo || number.isEmpty())
+        return {};
+    PedigreeIndex &index = sire ? m_target.sires : m_target.dams;
+    if (const auto found = index.constFind(number); found != index.constEnd())
+        return {found->second, found->first};
+    const QString made = madeUp(sire);
+    index.insert(number, {0, made});
+    return {made, 0};
+}
+
+void QuarnelReader::setParents(veyanimals::CLivestock &animal, const QuarnelRecord &line)
+{
+    const bool first = m_settings.mode != 2;
+    const auto name = [](veyanimals::CLivestock &reference, const Parent &parent, const QString &key) {
+        reference.Init(parent.identity, QString(), QString());
+        reference.LSIDNo = parent.lsid;
+        reference.Identifier = key;
+        reference.DOB = kDefaultDOB;
+    };
+    if (line.has(13)) {
+        const int pedField = first ? 14 : 13;
+        const Parent sire = parentOf(first ? line.at(13).toUpper() : QString(), line.at(pedField), line.has(pedField), true);
+        const QString key = jvrAnimalKey({}, {}, sire.identity, {}, {});
+        if (key != kNoKey) { // a parent without a usable key is not attached
+            veyanimals::CLivestock &reference = animal.Sire();
+            name(reference, sire, key);
+            reference.Breed = line.at(12);
+            reference.Sex = m_settings.sireSex;
+            if (line.has(pedField))
+                reference.PedNo = line.at(pedField);
+        }
+    }
+    const int identityField = first ? 16 : 15, pedField = identityField + 1, breedField = identityField - 1;
+    const Parent dam = parentOf(line.at(identityField).toUpper(), line.at(pedField), line.has(pedField), false);
+    const QString key = jvrAnimalKey({}, {}, dam.identity, {}, {});
+    if (key == kNoKey)
+        return;
+    for (veyanimals::CLivestock *reference : {&animal.GeneticDam(), &animal.SurrogateDam()}) {
+        name(*reference, dam, key);
+        reference->Sex = m_settings.damSex;
+        reference->Breed = line.at(breedField);
+        if (line.has(pedField))
+            reference->PedNo = line.at(pedField);
+    }
+}
+
+void QuarnelReader::setEntry(veyanimals::CLivestock &animal, const QuarnelRecord &line, const vb::Date &entry)
+{
+    QString name, remark;
+    std::int32_t business = 0;
+    double value = 0;
+    const bool born = entry == animal.DOB;
+    if (!line.has(18)) {
+        if (born)
+            business = m_settings.homeNAID;
+    } else {
+        if (line.at(18).toUpper() == QLatin1String("HOME BRED"))
+            business = m_settings.homeNAID;
+        else
+            name = line.at(18);
+        value = amountAt(line, 19, 2);
+        remark = line.at(21);
+    }
+    const QString type = born ? QStringLiteral("B") : QStringLiteral("P");
+    if (!born)
+        m_purchaseDates.insert(animalKey(line), entry);
+    if (animal.Movements.Movements.Exists(veyanimals::DayNumberKey(entry) + type))
+        return;
+    veyanimals::CMovement &movement =
+        animal.Movements.Create(entry, type, name, business, vb::Currency::fromDouble(value));
+    movement.MoveDesc = remark;
+}
+
+QString QuarnelReader::sireKeyOf(const QString &field) const
+{
+    const QString sire = field.toUpper();
+    if (sire.isEmpty())
+        return m_settings.unspecifiedSire;
+    const auto found = m_target.sires.constFind(sire);
+    return found != m_target.sires.constEnd() ? found->second : sire;
+}
+
+void QuarnelReader::readStockItems(const QStringList &lines)
+{
+    veyanimals::CDeadstockList &stock = m_target.stock;
+    const auto create = [&](const QString &key, const QString &type, const QString &group) -> veyanimals::CDeadstock * {
+        if (key.isEmpty() || stock.Exists(key.toUpper()))
+            return nullptr;
+        veyanimals::CDeadstock &item = stock.Create(key.toUpper(), 0, type, key);
+        item.DSGroupDescription = group;
+        return &item;
+    };
+    forEachRecord(lines, [&](const QuarnelRecord &line) {
+        if ((line.kind == 64 && line.has(10)) || (line.kind == 96 && line.has(5))) {
+            const QString key = sireKeyOf(line.at(line.kind == 64 ? 10 : 5));
+            if (veyanimals::CDeadstock *item = create(key, QStringLiteral("ZI"), QStringLiteral("Semen"))) {
+                item->DSUseUoMDesc = item->DSPurchUoMDesc = QStringLiteral("Straws");
+                (key.size() < 8 ? item->SireAINumber : item->SireEarTag) = key;
+                if (line.kind == 64)
+                    item->SireBreed = line.at(9);
+            }
+        } else if (isMedicine(line)) {
+            create(line.at(1), QStringLiteral("ZM"), QStringLiteral("Medicines/Drugs"));
+        } else if (isAction(line)) {
+            const QString name = line.at(1).toUpper();
+            const QString group = name == QLatin1String("FOSTER")    ? QStringLiteral("Livestock Actions")
+                                  : name == QLatin1String("IMPLANT") ? QStringLiteral("Livestock Fertility")
+                                                                     : QStringLiteral("Livestock Observations");
+            create(actionKey(line.at(1)), QStringLiteral("ZZ"), group);
+        }
+    });
+}
+
+void QuarnelReader::readAnimalRecords(const QStringList &lines)
+{
+    QString current;
+    forEachRecord(lines, [&](const QuarnelRecord &line) {
+        if (line.kind == 11) {
+            current = isAnimalLine(line) ? animalKey(line) : QString();
+            return;
+        }
+        if (current.isEmpty() || !m_target.imported.Exists(current))
+            return;
+        veyanimals::CLivestock &animal = m_target.imported.Item(current);
+        if (line.kind == 13) {
+            if (line.has(lastReadField(13)))
+                readRecording(animal, line);
+        } else if (m_settings.recordingsLoad) {
+            return;
+        } else if (line.kind == 79 || line.kind == 82) {
+            readMoveOff(animal, line);
+        } else if (isEvent(line) && line.has(lastEventField(line))) {
+            readEvent(animal, line, current);
+        }
+    });
+}
+
+void QuarnelReader::readRecording(veyanimals::CLivestock &animal, const QuarnelRecord &line)
+{
+    const vb::Date date = requiredDate(line);
+    if (animal.MilkRecordings.Recordings.Exists(veyanimals::DayNumberKey(date)))
+        return; // the first recording of a day stands
+    double quantities[3] = {amountAt(line, 4, 2), amountAt(line, 5, 2), amountAt(line, 6, 2)};
+    if (quantities[0] == 0 && quantities[1] == 0 && quantities[2] == 0)
+        quantities[0] = amountAt(line, 7, 2);
+    const std::optional<double> cells = numberOf(line.at(14));
+    animal.MilkRecordings.Create(date, quantities[0], quantities[1], quantities[2], amountAt(line, 11, 2),
+                                 amountAt(line, 13, 2), amountAt(line, 12, 2),
+                                 cells ? wholeOf<std::int32_t>(*cells) : 0,
+                                 m_settings.mode == 2 ? line.at(8) : QString());
+}
+
+void QuarnelReader::readMoveOff(veyanimals::CLivestock &animal, const QuarnelRecord &line)
+{
+    const vb::Date date = requiredDate(line);
+    const QString type = line.kind == 79 ? QStringLiteral("Z") : QStringLiteral("Y");
+    if (animal.Movements.Movements.Exists(veyanimals::DayNumberKey(date) + type))
+        return;
+    veyanimals::CMovement &movement = animal.Movements.Create(date, type, line.at(4), 0,
+                                                              vb::Currency::fromDouble(amountAt(line, 5, 2)));
+    movement.MoveDesc = line.at(6);
+}
+
+bool QuarnelReader::herdHolds(const QString &name) const
+{
+    return !m_target.existing.GetMainID(name, QString()).isEmpty() ||
+           !m_target.imported.GetMainID(name, QString()).isEmpty();
+}
+
+namespace {
+
+std::int16_t yes(const QuarnelRecord &line, int field) { return line.at(field) == QLatin1String("Y") ? 1 : 0; }
+
+} // namespace
+
+void QuarnelReader::readEvent(veyanimals::CLivestock &animal, const QuarnelRecord &line, const QString &key)
+{
+    if (line.kind == 43 && line.at(4).isEmpty())
+        return;
+    const QString named = line.at(5).toUpper();
+    if ((line.kind == 95 || line.kind == 96) && !herdHolds(named))
+        return;
+    std::optional<vb::Date> last;
+    if (line.kind == 96) {
+        last = quarnel::dateOf(line.at(4));
+        if (!quarnel::dateOf(line.at(3)) || !last)
+            return;
+    }
+
+    veyanimals::CUsage use;
+    use.DSIdentifier = fixedCode(line.kind);
+    use.UseDSIDType = QStringLiteral("ZZ");
+    use.UseDays = 1;
+    use.UseLSSize = 1;
+    if (isMedicine(line) || isAction(line)) {
+        use.DSIdentifier = isAction(line) ? actionKey(line.at(1)) : line.at(1);
+        use.UseDSIDType = isMedicine(line) ? QStringLiteral("ZM") : QStringLiteral("ZZ");
+    }
+    if (use.DSIdentifier.isEmpty() && line.kind != 64)
+        return; // a kind no event is made of
+    use.UseDate = requiredDate(line);
+    const QString herdId = m_target.existing.GetMainID(named, QString());
+    const std::int32_t herdLsid = herdId.isEmpty() ? 0 : m_target.existing.Item(herdId).LSIDNo;
+    const auto quarters = [&](std::int16_t fl, std::int16_t fr, std::int16_t bl, std::int16_t br) {
+        use.UseQuarterFL = fl;
+        use.UseQuarterFR = fr;
+        use.UseQuarterBL = bl;
+        use.UseQuarterBR = br;
+    };
+    const auto quarterNumber = [&](int field) {
+        const std::optional<double> value = numberOf(line.at(field));
+        return value ? wholeOf<std::int16_t>(*value) : std::int16_t{0};
+    };
+    switch (line.kind) {
+    case 43:
+        use.UseDesc = line.at(12);
+        if (const auto bought = m_purchaseDates.constFind(key);
+            bought != m_purchaseDates.constEnd() && use.UseDate.serial < bought->serial && animal.LactNo > 0)
+            --animal.LactNo;
+        break;
+    case 64:
+        use.DSIdentifier = sireKeyOf(line.at(10));
+        use.UseDSIDType = QStringLiteral("ZI");
+        use.UseQtyPerDay = 1;
+        break;
+    case 65: case 66:
+        use.UseSubType = line.kind == 65 ? QStringLiteral("-") : QStringLiteral("+");
+        use.UseDays = line.kind == 66 ? (numberOf(line.at(5)) ? wholeOf<std::int32_t>(*numberOf(line.at(5))) : 0) : 0;
+        use.UseDesc = line.at(6);
+        break;
+    case 67:
+        use.UseDesc = line.has(6) ? (QStringLiteral("BARREN ") + line.at(6)).trimmed() : QStringLiteral("BARREN ");
+        break;
+    case 73:
+        use.UseDesc = line.at(4);
+        quarters(yes(line, 5), yes(line, 6), yes(line, 7), yes(line, 8));
+        break;
+    case 76:
+        use.UseDesc = line.at(4);
+        quarters(yes(line, 5), yes(line, 6), yes(line, 7), yes(line, 8));
+        use.UseDSLoc = yes(line, 9);
+        if (const std::optional<double> extra = numberOf(line.at(10)))
+            use.UseAddInfo1 = std::clamp(wholeOf<std::int32_t>(*extra), 0, 4);
+        break;
+    case 91:
+        use.UseDesc = line.at(4);
+        use.UseSubType = QStringLiteral("-");
+        if (const std::optional<double> result = numberOf(line.at(5)))
+            use.UseSubType = *result == 2 ? QStringLiteral("+") : *result == 0 ? QStringLiteral("-") : QStringLiteral("I");
+        break;
+    case 92: case 93: case 94:
+        use.UseDesc = line.at(4);
+        use.UseSubType = line.kind == 92 ? QStringLiteral("L") : QString();
+        use.UseQtyPerDay = amountAt(line, 5, 1);
+        break;
+    case 95:
+        use.UseDesc = line.at(4);
+        if (!herdId.isEmpty()) {
+            use.UseLSSize = herdLsid;
+        } else {
+            use.ImplantDamName = named;
+            use.UseLSSize = 0;
+        }
+        break;
+    case 96:
+        use.UseDesc = line.at(4);
+        if (!herdId.isEmpty())
+            use.UseDSLoc = herdLsid;
+        else
+            use.ImplantSireName = named;
+        use.UseDays = wholeOf<std::int32_t>(last->serial - use.UseDate.serial + 1);
+        break;
+    case 97:
+        use.UseDesc = line.at(4);
+        quarters(quarterNumber(5), quarterNumber(6), quarterNumber(7), quarterNumber(8));
+        break;
+    default: // 55, 61, 68, 90 and the stock-item kinds
+        if (line.kind == 68 || line.kind == 90)
+            use.UseDesc = line.at(4);
+        break;
+    }
+    if (use.DSIdentifier.isEmpty())
+        return;
+    const QString code = use.DSIdentifier.toUpper();
+    use.UseDSID = m_target.stock.Exists(code) ? m_target.stock.Item(code).DSIDNo : 0;
+    veyanimals::CUsages &events = line.kind == 43 ? animal.Calvings : animal.Usages;
+    if (events.Usages.Exists(use.UsageKey()))
+        return; // the first event of an item on a day stands
+    events.Create(use.UseDate, use.UseDSID, use.DSIdentifier, use.UseSubType, 0, use.UseDSIDType, use.UseDesc,
+                  use.UseQtyPerDay, use.UseAddInfo1, {}, use.UseQuarterBL, use.UseQuarterBR, use.UseQuarterFL,
+                  use.UseQuarterFR, use.UseDays, {}, 0, {}, use.UseDSLoc, use.ImplantSireName, use.UseLSSize,
+                  use.ImplantDamName);
+}
+
+} // namespace import::readers

@@ -1,0 +1,128 @@
+#pragma once
+
+// The Quarnel herd file of modes 1, 2 and 20 (docs/formats/quarnel-herd-file.md): a herd header
+// line, then comma-separated records, each naming its kind in field 2. The file's check lists the
+// lines the reader could not read (mode 20); the reader fills the import herd, the herd header
+// and the stock list in three passes and never touches the dataset.
+
+#include "vb/Variant.h"
+
+#include <QByteArray>
+#include <QMap>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace veyanimals {
+class CAnimals;
+class CDeadstockList;
+class CHerdDetails;
+class CLivestock;
+} // namespace veyanimals
+
+namespace import::readers {
+
+// One record line: its fields trimmed, its kind the whole number of field 2.
+struct QuarnelRecord {
+    std::int32_t lineNumber = 0; // 1 is the file's first line
+    QString text;
+    QStringList fields;
+    std::int32_t kind = 0;
+
+    bool has(int field) const { return field < fields.size(); }
+    // The field, or "" past the end of the line.
+    QString at(int field) const { return has(field) ? fields.at(field) : QString(); }
+};
+
+// Line number -> the two texts that describe what is wrong on it, in line order.
+using QuarnelErrors = QMap<std::int32_t, std::array<QString, 2>>;
+
+// Pedigree number (trimmed, upper case) -> LSIDNo and ear tag of the parent it names.
+using PedigreeIndex = QMap<QString, QPair<std::int32_t, QString>>;
+
+namespace quarnel {
+
+QStringList lines(const QByteArray &bytes);
+// A record when the line has at least four fields and a numeric field 2.
+std::optional<QuarnelRecord> record(const QString &line, std::int32_t lineNumber);
+// A date the program's date recognition accepts, its date part only.
+std::optional<vb::Date> dateOf(const QString &text);
+// The variant of the file (1 or 2): the herd header's field 2 when it is "2", else 1.
+std::int32_t variant(const QStringList &lines);
+// The lines the reader cannot read: too short for their kind, or a date it converts that is no
+// date. Empty for a file the reader reads whole.
+QuarnelErrors check(const QStringList &lines);
+// The error list as the error file holds it: four CR LF ended lines per entry.
+QByteArray errorFileText(const QuarnelErrors &errors);
+
+} // namespace quarnel
+
+// What the reader is told of the import and of the program.
+struct QuarnelSettings {
+    std::int32_t mode = 1; // 1 or 2
+    QString enterprise = QStringLiteral("B1");
+    bool recordingsLoad = false;
+    bool advancedMatching = false;
+    std::int32_t homeNAID = 0;
+    QString sireSex, damSex;
+    QString unspecifiedSire;
+    // The first made-up parent numbers and their prefixes.
+    std::int32_t sireNumber = 1, damNumber = 1;
+    QString sirePrefix, damPrefix;
+    std::function<bool(const QString &)> numericMgtCode;
+    std::function<QString(const QString &, const vb::Date &)> checkEartag;
+};
+
+struct QuarnelTarget {
+    veyanimals::CAnimals &imported;
+    const veyanimals::CAnimals &existing;
+    veyanimals::CDeadstockList &stock;
+    veyanimals::CHerdDetails &herd;
+    PedigreeIndex &sires;
+    PedigreeIndex &dams;
+};
+
+class QuarnelReader {
+public:
+    QuarnelReader(QuarnelSettings settings, QuarnelTarget target);
+
+    // The herd number and name of the first line.
+    void readHeader(const QStringList &lines);
+    // The animals, their parents and entry movements.
+    void readAnimals(const QStringList &lines);
+    // The stock items the events name.
+    void readStockItems(const QStringList &lines);
+    // The recordings, moves off and events of each animal. A date the line must have that is no
+    // date raises error 13 naming the line.
+    void readAnimalRecords(const QStringList &lines);
+
+    // The import key of an animal line's ear tag and management code.
+    QString animalKey(const QuarnelRecord &line) const;
+
+private:
+    struct Parent {
+        QString identity;
+        std::int32_t lsid = 0;
+    };
+    Parent parentOf(const QString &identity, const QString &pedNo, bool readPedNo, bool sire);
+    QString madeUp(bool sire);
+    void readAnimal(const QuarnelRecord &line);
+    void setParents(veyanimals::CLivestock &animal, const QuarnelRecord &line);
+    void setEntry(veyanimals::CLivestock &animal, const QuarnelRecord &line, const vb::Date &entry);
+    QString sireKeyOf(const QString &field) const;
+    void readRecording(veyanimals::CLivestock &animal, const QuarnelRecord &line);
+    void readMoveOff(veyanimals::CLivestock &animal, const QuarnelRecord &line);
+    void readEvent(veyanimals::CLivestock &animal, const QuarnelRecord &line, const QString &key);
+    bool herdHolds(const QString &name) const;
+
+    QuarnelSettings m_settings;
+    QuarnelTarget m_target;
+    QString m_lastSire, m_lastDam;
+    QMap<QString, vb::Date> m_purchaseDates; // import key -> entry date of an animal bought in
+};
+
+} // namespace import::readers

@@ -1,0 +1,277 @@
+// The Quarnel herd file: its check, and what its lines become in the herd object model.
+#include "import/readers/QuarnelHerdFile.h"
+#include "support/TestSupport.h"
+#include "vb/DateFunctions.h"
+#include "vb/VbError.h"
+#include "veyanimals/CHerdDetails.h"
+#include "veyanimals/HerdObjects.h"
+
+#include <QDate>
+#include <QFile>
+#include <gtest/gtest.h>
+#include <map>
+
+namespace {
+
+using namespace import::readers;
+
+QStringList fixture(const char *name)
+{
+    QFile file(testsupport::dataPath(QStringLiteral("readers/quarnel/") + QLatin1String(name)));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+    return quarnel::lines(file.readAll());
+}
+
+double day(int d, int m, int y)
+{
+    return vb::fromQDate(QDate(y, m, d)).serial;
+}
+
+// An animal line of 22 fields with the given ones set.
+QString animalLine(const std::map<int, const char *> &set, int width = 22)
+{
+    QStringList fields(width);
+    fields[2] = QStringLiteral("11");
+    fields[3] = QStringLiteral("10/03/2020");
+    fields[7] = QStringLiteral("01/01/2016");
+    fields[8] = QStringLiteral("UK1");
+    for (const auto &[field, value] : set)
+        fields[field] = QLatin1String(value);
+    return fields.join(QLatin1Char(','));
+}
+
+struct Read {
+    veyanimals::CAnimals imported, existing;
+    veyanimals::CDeadstockList stock;
+    veyanimals::CHerdDetails herd;
+    PedigreeIndex sires, dams;
+    QuarnelSettings settings;
+
+    Read()
+    {
+        settings.homeNAID = 77;
+        settings.sireSex = QStringLiteral("B");
+        settings.damSex = QStringLiteral("F");
+        settings.sirePrefix = QStringLiteral("QSIRE");
+        settings.damPrefix = QStringLiteral("QDAM");
+        settings.unspecifiedSire = QStringLiteral("UNSPECIFIED SIRE");
+        std::int32_t id = 1;
+        for (const char *code : {"B", "D", "G", "P", "O", "A", "L", "Z", "H", "N", "V", "Q", "1", "F", "R", "X"})
+            stock.Create(QLatin1String(code), id++, QStringLiteral("ZZ"), QLatin1String(code));
+        existing.Create(QStringLiteral("UK500"), {}, QStringLiteral("E|UK500"), 500);
+    }
+    QuarnelReader reader() { return QuarnelReader(settings, {imported, existing, stock, herd, sires, dams}); }
+    void read(const QStringList &lines)
+    {
+        QuarnelReader r = reader();
+        if (!settings.recordingsLoad) {
+            r.readHeader(lines);
+        }
+        r.readAnimals(lines);
+        if (!settings.recordingsLoad)
+            r.readStockItems(lines);
+        r.readAnimalRecords(lines);
+    }
+    veyanimals::CLivestock &animal(int at = 0) { return imported.Item(imported.Keys().at(static_cast<size_t>(at))); }
+};
+
+TEST(QuarnelHerdFile, CheckListsShortLinesAndBadDatesInTheErrorFile)
+{
+    const QuarnelErrors errors = quarnel::check(fixture("errors.csv"));
+    ASSERT_EQ(errors.keys(), (QList<std::int32_t>{3, 7}));
+    EXPECT_EQ(errors[3][0], QStringLiteral("A record of type 13 needs 8 fields; this one has 5."));
+    EXPECT_EQ(errors[7][0], QStringLiteral("The date '31/02/2020' of a record of type 79 is not a valid date."));
+    const QStringList fileLines = QString::fromUtf8(quarnel::errorFileText(errors)).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(fileLines.size(), 9) << "eight lines, each ended by CR LF";
+    EXPECT_EQ(fileLines[0], QStringLiteral("Line: 3"));
+    EXPECT_EQ(fileLines[2], QStringLiteral("The line reads: 101,,13,15/04/2020,10.5"));
+    EXPECT_EQ(fileLines[3], QString());
+    EXPECT_EQ(fileLines[4], QStringLiteral("Line: 7"));
+    EXPECT_EQ(fileLines[8], QString());
+
+    EXPECT_TRUE(quarnel::check(fixture("mode1.csv")).isEmpty());
+    EXPECT_TRUE(quarnel::check(fixture("mode2.csv")).isEmpty());
+    EXPECT_EQ(quarnel::variant(fixture("mode1.csv")), 1);
+    EXPECT_EQ(quarnel::variant(fixture("mode2.csv")), 2);
+}
+
+TEST(QuarnelHerdFile, ReadingPassesShortLinesOverAndEndsAtABadDateNamingTheLine)
+{
+    Read r;
+    QStringList lines = fixture("errors.csv");
+    lines.removeAt(6); // the bad date
+    r.read(lines);
+    EXPECT_EQ(r.animal().MilkRecordings.Recordings.count(), 1) << "the short recording is passed over";
+    Read bad;
+    try {
+        bad.read(fixture("errors.csv"));
+        ADD_FAILURE() << "a bad date raised nothing";
+    } catch (const vb::VbError &error) {
+        EXPECT_EQ(error.number(), 13);
+        EXPECT_TRUE(error.description().startsWith(QStringLiteral("Line 7: '31/02/2020'"))) << error.description().toStdString();
+    }
+}
+
+TEST(QuarnelHerdFile, AnimalLines)
+{
+    const struct {
+        const char *enterprise;
+        std::map<int, const char *> fields;
+        const char *earTag, *sex, *moveKey;
+        std::int32_t business;
+        bool dobDefault;
+        int width;
+    } cases[] = {
+        {"B1", {{8, "OTHER123"}, {20, "f"}}, "123", "C", "43900P", 0, false, 22},
+        {"B1", {{8, "other123"}, {20, "H"}, {7, "soon"}}, "123", "H", "43900P", 0, true, 22},
+        {"B1", {{20, "M"}, {18, "home bred"}}, "UK1", "B", "43900P", 77, false, 22},
+        {"B1", {{7, "10/03/2020"}}, "UK1", "C", "43900B", 77, false, 18},
+        {"B1", {}, "UK1", "C", "43900P", 0, false, 18},
+        {"S1", {{20, "F"}}, "UK1", "L", "43900P", 0, false, 22},
+        {"S1", {{20, "M"}}, "UK1", "M", "43900P", 0, false, 22},
+        {"S1", {{20, "X"}}, "UK1", "E", "43900P", 0, false, 22},
+        {"X1", {{20, "M"}}, "UK1", "", "43900P", 0, false, 22},
+    };
+    for (const auto &c : cases) {
+        Read r;
+        r.settings.enterprise = QLatin1String(c.enterprise);
+        r.read({QStringLiteral("H,N"), animalLine(c.fields, c.width)});
+        ASSERT_EQ(r.imported.count(), 1) << c.earTag;
+        veyanimals::CLivestock &a = r.animal();
+        EXPECT_EQ(a.EarTag, QLatin1String(c.earTag));
+        EXPECT_EQ(a.Sex, QLatin1String(c.sex)) << c.enterprise;
+        EXPECT_EQ(a.DOBDefault, c.dobDefault);
+        ASSERT_TRUE(a.Movements.Movements.Exists(QLatin1String(c.moveKey))) << c.moveKey;
+        EXPECT_EQ(a.Movements.Movements.Item(QLatin1String(c.moveKey)).MoveSorDestNAID, c.business) << c.moveKey;
+    }
+}
+
+TEST(QuarnelHerdFile, ParentsByPedigreeNumberAndMadeUpIdentities)
+{
+    Read r;
+    r.settings.mode = 2;
+    r.sires.insert(QStringLiteral("KNOWN"), {42, QStringLiteral("UK42")});
+    r.read(fixture("mode2.csv") << animalLine({{8, "UK303"}, {13, "known"}}) << animalLine({{8, "UK304"}}));
+    const auto sireOf = [&](const char *tag) { return r.imported.Item(r.imported.GetMainID(QLatin1String(tag), {})).Sire(); };
+    EXPECT_EQ(sireOf("UK300").EarTag, QStringLiteral("QSIRE1"));
+    EXPECT_EQ(sireOf("UK300").PedNo, QStringLiteral("PX1"));
+    EXPECT_EQ(sireOf("UK301").EarTag, QStringLiteral("QSIRE1")) << "the same unknown pedigree number, the same sire";
+    EXPECT_EQ(sireOf("UK302").EarTag, QStringLiteral("QSIRE2"));
+    EXPECT_EQ(sireOf("UK303").EarTag, QStringLiteral("UK42"));
+    EXPECT_EQ(sireOf("UK303").LSIDNo, 42);
+    EXPECT_TRUE(sireOf("UK304").Identifier.isEmpty()) << "no identity, no usable key: no sire";
+    veyanimals::CLivestock &first = r.imported.Item(r.imported.GetMainID(QStringLiteral("UK300"), {}));
+    EXPECT_EQ(first.GeneticDam().EarTag, QStringLiteral("QDAM1"));
+    EXPECT_EQ(first.SurrogateDam().PedNo, QStringLiteral("DX1"));
+    EXPECT_EQ(first.GeneticDam().DOB.serial, day(1, 6, 1996));
+    EXPECT_EQ(r.sires.value(QStringLiteral("PX2")).second, QStringLiteral("QSIRE2"));
+
+    Read one;
+    one.read(fixture("mode1.csv"));
+    veyanimals::CLivestock &daisy = one.imported.Item(one.imported.GetMainID(QStringLiteral("123"), {}));
+    EXPECT_EQ(daisy.Sire().EarTag, QStringLiteral("QSIRE1"));
+    EXPECT_EQ(daisy.GeneticDam().EarTag, QStringLiteral("UK77"));
+    EXPECT_EQ(one.herd.HerdNumber, QStringLiteral("HN123"));
+    EXPECT_EQ(one.herd.HerdName1, QStringLiteral("Hill Farm"));
+}
+
+TEST(QuarnelHerdFile, RecordingsFollowTheirAnimalLine)
+{
+    const QString recording = QStringLiteral("1,,13,15/04/2020,0,0,0,25.4,S7,,,3.951,3.2,4.6,125.4");
+    const struct {
+        std::int32_t mode;
+        QStringList lines;
+        int count;
+        const char *sample;
+    } cases[] = {
+        {1, {recording, animalLine({})}, 0, ""},
+        {1, {animalLine({}), animalLine({{8, ""}}), recording}, 0, ""},
+        {1, {animalLine({}), recording}, 1, ""},
+        {2, {animalLine({}), recording}, 1, "S7"},
+    };
+    for (const auto &c : cases) {
+        Read r;
+        r.settings.mode = c.mode;
+        r.read(QStringList{QStringLiteral("H,N")} + c.lines);
+        const veyanimals::CRecordings &recordings = r.animal().MilkRecordings;
+        ASSERT_EQ(recordings.Recordings.count(), c.count);
+        if (c.count == 0)
+            continue;
+        const veyanimals::CRecording &one = recordings.Recordings.Item(QStringLiteral("43936"));
+        EXPECT_DOUBLE_EQ(one.Qty1, 25.4);
+        EXPECT_DOUBLE_EQ(one.Fat, 3.95);
+        EXPECT_EQ(one.CellCount, 125);
+        EXPECT_EQ(one.SampleID, QLatin1String(c.sample));
+    }
+}
+
+TEST(QuarnelHerdFile, EventsByKind)
+{
+    const struct {
+        const char *line;
+        const char *code, *subType, *desc;
+        std::int32_t days, addInfo, location;
+        double quantity;
+    } cases[] = {
+        {"1,,76,01/05/2020,Mastitis,Y,,,Y,Y,7", "Z", "", "Mastitis", 1, 4, 1, 0},
+        {"1,,76,01/05/2020,Mastitis,,,,,,-1", "Z", "", "Mastitis", 1, 0, 0, 0},
+        {"1,,66,01/05/2020,,45,positive", "P", "+", "positive", 45, 0, 0, 0},
+        {"1,,65,01/05/2020", "P", "-", "", 0, 0, 0, 0},
+        {"1,,91,01/05/2020,scan,1", "N", "I", "scan", 1, 0, 0, 0},
+        {"1,,91,01/05/2020,scan,x", "N", "-", "scan", 1, 0, 0, 0},
+        {"1,,96,01/03/2020,10/03/2020,uk500,,", "R", "", "10/03/2020", 10, 0, 500, 0},
+        {"1,,67,01/05/2020", "O", "", "BARREN ", 1, 0, 0, 0},
+        {"1,,67,01/05/2020,,, cyst ", "O", "", "BARREN cyst", 1, 0, 0, 0},
+        {"1,,92,01/05/2020,weighed,512.46", "V", "L", "weighed", 1, 0, 0, 512.5},
+        {"1,,64,01/05/2020,,,,,,HO,", "UNSPECIFIED SIRE", "", "", 1, 0, 0, 1},
+    };
+    for (const auto &c : cases) {
+        Read r;
+        r.read({QStringLiteral("H,N"), animalLine({}), QLatin1String(c.line)});
+        const auto &usages = r.animal().Usages.Usages;
+        ASSERT_EQ(usages.count(), 1) << c.line;
+        const veyanimals::CUsage &use = *usages.begin();
+        EXPECT_EQ(use.DSIdentifier, QLatin1String(c.code)) << c.line;
+        EXPECT_EQ(use.UseSubType, QLatin1String(c.subType)) << c.line;
+        EXPECT_EQ(use.UseDesc, QLatin1String(c.desc)) << c.line;
+        EXPECT_EQ(use.UseDays, c.days) << c.line;
+        EXPECT_EQ(use.UseAddInfo1, c.addInfo) << c.line;
+        EXPECT_EQ(use.UseDSLoc, c.location) << c.line;
+        EXPECT_DOUBLE_EQ(use.UseQtyPerDay, c.quantity) << c.line;
+        EXPECT_TRUE(r.stock.Exists(use.DSIdentifier)) << "pass 2 made the item: " << c.line;
+    }
+}
+
+TEST(QuarnelHerdFile, StockItemsAndCalvingsBeforePurchase)
+{
+    Read r;
+    r.read({QStringLiteral("H,N"), animalLine({{11, "3"}}),
+            QStringLiteral("1,Foster,20001,01/04/2020,x"), QStringLiteral("1,foster,20001,02/04/2020,x"),
+            QStringLiteral("1,,43,01/01/2020,calf,,,,,,,,Easy"), QStringLiteral("1,,43,02/01/2020,calf,,,,,,,"),
+            QStringLiteral("1,,43,01/04/2020,calf,,,,,,,")});
+    veyanimals::CLivestock &a = r.animal();
+    EXPECT_EQ(r.stock.Item(QStringLiteral("XFOSTER")).DSGroupDescription, QStringLiteral("Livestock Actions"));
+    EXPECT_EQ(r.stock.count(), 17) << "one item for both FOSTER lines";
+    EXPECT_EQ(a.Usages.Usages.count(), 2);
+    EXPECT_EQ(a.Calvings.Usages.count(), 3);
+    EXPECT_EQ(a.LactNo, 1) << "two calvings before the purchase on 10/03/2020, one after";
+    EXPECT_EQ(a.Calvings.Usages.begin()->UseDesc, QStringLiteral("Easy"));
+}
+
+TEST(QuarnelHerdFile, RecordingsLoadFindsAnimalsAndReadsRecordingsOnly)
+{
+    Read r;
+    r.settings.recordingsLoad = true;
+    r.settings.advancedMatching = true;
+    r.read(fixture("mode1.csv"));
+    EXPECT_TRUE(r.herd.HerdNumber.isEmpty());
+    EXPECT_EQ(r.stock.count(), 16);
+    veyanimals::CLivestock &daisy = r.imported.Item(r.imported.GetMainID(QStringLiteral("123"), {}));
+    EXPECT_EQ(daisy.LactNo, 3);
+    EXPECT_EQ(daisy.Movements.Movements.count(), 0);
+    EXPECT_EQ(daisy.Usages.Usages.count() + daisy.Calvings.Usages.count(), 0);
+    EXPECT_EQ(daisy.MilkRecordings.Recordings.count(), 1);
+    EXPECT_TRUE(daisy.Sire().Identifier.isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,101 @@
+// The Quarnel herd file through the import run: the check of mode 20 with its error file and
+// box, and the read of the variant it found.
+#include "ImportRunFixture.h"
+
+#include <QDir>
+#include <tuple>
+
+namespace {
+
+class QuarnelImportTest : public importtest::ImportRunFixture {
+protected:
+    void SetUp() override
+    {
+        ImportRunFixture::SetUp();
+        qputenv("JVR_PROGRAM_FOLDER", dir.path().toUtf8());
+    }
+    void TearDown() override
+    {
+        qunsetenv("JVR_PROGRAM_FOLDER");
+        ImportRunFixture::TearDown();
+    }
+    QString fixture(const char *name)
+    {
+        QFile file(testsupport::dataPath(QStringLiteral("readers/quarnel/") + QLatin1String(name)));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return dir.write(QLatin1String(name), file.readAll());
+    }
+    void quarnelStages(import::CImportFile &importer)
+    {
+        importer.setStage(QStringLiteral("ValidQuarnelFile"), import::ValidQuarnelFile);
+        importer.setStage(QStringLiteral("ImportQuarnelData"), [this](import::CImportFile &i, import::ImportRunData &r) {
+            seen << QStringLiteral("ImportQuarnelData");
+            const bool answer = import::ImportQuarnelData(i, r);
+            herdNumber = i.HerdDetails().HerdNumber;
+            animals = i.ImportAnimals()->Animals.count();
+            veyanimals::CLivestock &first = i.ImportAnimals()->Animals.Item(i.ImportAnimals()->Animals.Keys().front());
+            firstSire = first.Sire().EarTag + QLatin1Char('|') + first.Sire().Sex;
+            firstRecordings = first.MilkRecordings.Recordings.count();
+            return answer;
+        });
+    }
+    QString herdNumber, firstSire;
+    int animals = 0, firstRecordings = 0;
+    QString errorFile() const { return dir.path(QStringLiteral("ERROR/QuarnelErrors.txt")); }
+};
+
+TEST_F(QuarnelImportTest, AFaultyFileIsRefusedWithItsErrorsInTheErrorFolder)
+{
+    import::CImportFile importer;
+    importer.Init(20);
+    quarnelStages(importer);
+    importer.setImportFile(fixture("errors.csv"));
+    run(importer);
+    EXPECT_FALSE(seen.contains(QStringLiteral("ImportQuarnelData")));
+    ASSERT_EQ(messages->shown().size(), 1u);
+    EXPECT_EQ(messages->shown()[0].prompt,
+              QStringLiteral("The selected Quarnel file is invalid for this import.\r\n"
+                             "The errors have been added to the file: '") +
+                  QDir::toNativeSeparators(errorFile()) +
+                  QStringLiteral("'.\r\nPlease select another file and try again."));
+    EXPECT_EQ(messages->shown()[0].buttons, 64);
+    QFile file(errorFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    ASSERT_EQ(lines.size(), 9);
+    EXPECT_EQ(lines[0], QByteArray("Line: 3\r"));
+    EXPECT_EQ(lines[4], QByteArray("Line: 7\r"));
+    EXPECT_EQ(lines[7], QByteArray("\r"));
+}
+
+TEST_F(QuarnelImportTest, AValidFileIsReadAsTheVariantItNamesAndLeavesAnOldErrorFile)
+{
+    dir.write(QStringLiteral("ERROR/QuarnelErrors.txt"), "old");
+    import::CImportFile importer;
+    importer.Init(20);
+    quarnelStages(importer);
+    std::vector<std::tuple<std::int32_t, QString, float>> steps;
+    QObject::connect(&importer, &import::CImportFile::ReadingFileUpdated,
+                     [&](std::int32_t count, const QString &section, float percent) {
+                         steps.emplace_back(count, section, percent);
+                     });
+    importer.setImportFile(fixture("mode2.csv"));
+    run(importer);
+    EXPECT_TRUE(messages->shown().empty());
+    EXPECT_EQ(importer.ImportType(), 2);
+    EXPECT_TRUE(seen.contains(QStringLiteral("ImportQuarnelData")));
+    ASSERT_GE(steps.size(), 3u);
+    const QString validating = QStringLiteral("Validating File");
+    EXPECT_EQ(steps[0], std::make_tuple(2, validating, 14.3f));
+    EXPECT_EQ(steps[1], std::make_tuple(3, validating, 21.4f));
+    EXPECT_EQ(steps[2], std::make_tuple(4, validating, 28.6f));
+    QFile old(errorFile());
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("old"));
+    EXPECT_EQ(herdNumber, QStringLiteral("HN123"));
+    EXPECT_EQ(animals, 3);
+    EXPECT_EQ(firstRecordings, 1);
+    EXPECT_EQ(firstSire, QStringLiteral("QSIRE1|") + vey::program().pf->GetSireSex(QStringLiteral("B")));
+}
+
+} // namespace
