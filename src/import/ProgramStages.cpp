@@ -25,6 +25,9 @@ ImportStages programImportStages()
         {QStringLiteral("ImportEventsFromTreatments"), ImportEventsFromTreatments},
         {QStringLiteral("CreateFeedRecords"), CreateFeedRecordsStage},
         {QStringLiteral("EndOfRunReport"), EndOfRunReportStage},
+        // The pedigree list.
+        {QStringLiteral("ValidGrassrootsFile"), ValidGrassrootsFile},
+        {QStringLiteral("ReadBreedPlanData"), ReadBreedPlanData},
     };
 }
 

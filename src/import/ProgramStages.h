@@ -37,4 +37,8 @@ bool ImportEventsFromTreatments(CImportFile &importer, ImportRunData &run);
 bool CreateFeedRecordsStage(CImportFile &importer, ImportRunData &run);
 bool EndOfRunReportStage(CImportFile &importer, ImportRunData &run);
 
+// The pedigree list (mode 24): its check and its reader (PedigreeCsvImport.cpp).
+bool ValidGrassrootsFile(CImportFile &importer, ImportRunData &run);
+bool ReadBreedPlanData(CImportFile &importer, ImportRunData &run);
+
 } // namespace import
