@@ -23,8 +23,8 @@ ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
 for target in build-asan/bin/fuzz_*; do
   name="$(basename "$target")"
   corpus="build-asan/corpus/$name"
-  mkdir -p "$corpus"
   seeds="tests/data/${name#fuzz_}"
-  [ -d "tests/data/readers/${name#fuzz_}" ] && seeds="tests/data/readers/${name#fuzz_}"
+  [ -d "$seeds" ] || seeds="tests/data/readers/${name#fuzz_}"
+  mkdir -p "$corpus"
   "$target" -max_total_time="${JVR_FUZZ_SECONDS:-30}" -print_final_stats=1 "$corpus" "$seeds"
 done

@@ -28,6 +28,9 @@ ImportStages programImportStages()
         // The Quarnel herd file.
         {QStringLiteral("ValidQuarnelFile"), ValidQuarnelFile},
         {QStringLiteral("ImportQuarnelData"), ImportQuarnelData},
+        // The pedigree list.
+        {QStringLiteral("ValidGrassrootsFile"), ValidGrassrootsFile},
+        {QStringLiteral("ReadBreedPlanData"), ReadBreedPlanData},
     };
 }
 

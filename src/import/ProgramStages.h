@@ -40,5 +40,8 @@ bool EndOfRunReportStage(CImportFile &importer, ImportRunData &run);
 // The Quarnel herd file of modes 1, 2 and 20: its check and its reader (QuarnelImport.cpp).
 bool ValidQuarnelFile(CImportFile &importer, ImportRunData &run);
 bool ImportQuarnelData(CImportFile &importer, ImportRunData &run);
+// The pedigree list (mode 24): its check and its reader (PedigreeCsvImport.cpp).
+bool ValidGrassrootsFile(CImportFile &importer, ImportRunData &run);
+bool ReadBreedPlanData(CImportFile &importer, ImportRunData &run);
 
 } // namespace import

@@ -219,9 +219,18 @@ public:
     CLivestock &Create(const QString &earTag, const QString &eid, const QString &key,
                        std::optional<std::int32_t> lsidNo = {}, const QString &mgtCode = {},
                        bool plainKey = false, const QString &eid2 = {});
+    // Files the animal under the key; when the key is taken the animal held stays and is given
+    // back, so readers may add without testing first.
     CLivestock &Add(std::shared_ptr<CLivestock> animal, const QString &key)
     {
+        if (Exists(key))
+            return Item(key);
         return KeyedCollection<CLivestock>::Add(std::move(animal), key);
+    }
+    // Files a copy of the animal (nothing shared with it), as above.
+    CLivestock &Add(const CLivestock &animal, const QString &key)
+    {
+        return Exists(key) ? Item(key) : Add(animal.Clone(), key);
     }
     // The key of the animal with that ear tag, else with that EID, else with that second EID
     // (blank identities match nothing); "" when none.
@@ -413,6 +422,14 @@ public:
     // number after every one herd holds already; gives the first identity.
     QString SetBlankSire(std::int32_t importType, std::int32_t &number, QString &prefix, bool sire = true,
                          const CAnimals *herd = nullptr) const;
+
+    // --- Herd registry files (docs/formats/pedigree-csv.md) ---
+    // The made-up parent identities with the mode alone: prepares nothing the readers keep
+    // (beside the Quarnel reader).
+    QString SetBlankSire(std::int32_t importType) const;
+    // True when the file's first line names the TAG_NO, SIRE_TAG and DAM_TAG columns. Defined
+    // beside the pedigree file's reader (import/readers), which a caller links.
+    bool ValidGrassrootsFile(const QString &path) const;
 };
 
 } // namespace veyanimals

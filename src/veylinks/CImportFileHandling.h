@@ -88,6 +88,21 @@ public:
 
     // The fixed codes of the event items a treatment may stand for (mastitis, lameness).
     QString EventFromTreatment = QStringLiteral("ZL");
+
+    // --- Animal keys of the herd registry readers (AnimalKeys.cpp) ---
+    // The import-herd key of an animal: "E|" and the ear tag (or other identity) in capitals
+    // without blanks, else "J|" and the jumbo tag or management code, else "N|" and the animal
+    // number; ten "?" when all are blank. The enterprise letter is not part of the key. A call
+    // with an animal number and a tag files the number, so that a later call with the number and
+    // "1" alone gets that same key.
+    QString GetJVRAnimalKey(const QString &animalNumber, const QString &numberOnly, const QString &identity,
+                            const QString &enterpriseLetter, const QString &jumboTag);
+    // The key of the service sire a service stands under when it names none.
+    QString UnspecifiedSire() const;
+    static inline const QString NoAnimalKey = QStringLiteral("??????????");
+
+private:
+    QMap<QString, QString> m_keysByAnimalNumber;
 };
 
 } // namespace veylinks

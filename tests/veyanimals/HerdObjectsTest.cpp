@@ -187,3 +187,31 @@ TEST(HerdObjectsTest, SiresAreFoundByTheirFirstMatchingIdentity)
         }
     }
 }
+
+TEST(HerdObjectsTest, AddFilesACopyAndATakenKeyKeepsTheAnimalHeld)
+{
+    CAnimals herd, animals;
+    CLivestock &original = herd.Create(QStringLiteral("UK1"), {}, QStringLiteral("E|UK1"), 5);
+    original.Sire().EarTag = QStringLiteral("BULL");
+    CLivestock &copy = animals.Add(original, QStringLiteral("E|UK1"));
+    copy.PedName = QStringLiteral("Daisy");
+    copy.Sire().EarTag = QStringLiteral("OTHER");
+    EXPECT_EQ(original.PedName, QString());
+    EXPECT_EQ(original.Sire().EarTag, QStringLiteral("BULL"));
+
+    CLivestock second;
+    second.LSIDNo = 6;
+    EXPECT_EQ(&animals.Add(second, QStringLiteral("e|uk1")), &copy);
+    EXPECT_EQ(&animals.Add(second.Clone(), QStringLiteral("E|UK1")), &copy);
+    EXPECT_EQ(animals.count(), 1);
+    EXPECT_EQ(animals.Item(QStringLiteral("E|UK1")).LSIDNo, 5);
+}
+
+TEST(HerdObjectsTest, StockListKeysIgnoreLetterCase)
+{
+    CDeadstockList items;
+    items.Create(QStringLiteral("Bolt/T1"), 7, QStringLiteral("ZZ"), QStringLiteral("Bolt"));
+    EXPECT_TRUE(items.Exists(QStringLiteral("BOLT/T1")));
+    EXPECT_EQ(items.Item(QStringLiteral("bolt/t1")).DSIDNo, 7);
+}
+

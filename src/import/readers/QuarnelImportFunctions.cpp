@@ -55,4 +55,11 @@ QString cImport_Functions::SetBlankSire(std::int32_t, std::int32_t &number, QStr
     return prefix + QString::number(number);
 }
 
+QString cImport_Functions::SetBlankSire(std::int32_t importType) const
+{
+    std::int32_t number = 0;
+    QString prefix;
+    return SetBlankSire(importType, number, prefix);
+}
+
 } // namespace veyanimals

@@ -1,0 +1,53 @@
+// The pedigree list's check and read as stages of the run: the reader gets the dataset herd, the
+// import herd, the key maker of the links library and the reference parents' ids.
+#include "import/ImportRunData.h"
+#include "import/ProgramStages.h"
+#include "import/readers/PedigreeCsvReader.h"
+
+#include "vb/VbError.h"
+#include "veyanimals/HerdObjects.h"
+#include "veyshared/ProgramObjects.h"
+#include "veyshared/PublicFunctions.h"
+
+#include <QFile>
+
+namespace import {
+
+bool ValidGrassrootsFile(CImportFile &importer, ImportRunData &)
+{
+    return importer.ImportFunctions().ValidGrassrootsFile(importer.ImportFile());
+}
+
+bool ReadBreedPlanData(CImportFile &importer, ImportRunData &run)
+{
+    QFile file(importer.ImportFile());
+    if (!file.open(QIODevice::ReadOnly))
+        throw vb::VbError(53, QStringLiteral("ReadBreedPlanData"), QStringLiteral("File not found"));
+    const QString family = importer.Enterprise.left(1);
+    veylinks::CImportFileHandling &handling = *importer.ImportHandling();
+    const vey::PublicFunctions &pf = *vey::program().pf;
+    const readers::PedigreeCsvReader::Target target{
+        .herd = importer.ExistingAnimals()->Animals,
+        .animals = importer.ImportAnimals()->Animals,
+        .keyOf = [&handling](const QString &identity) {
+            return handling.GetJVRAnimalKey(QString(), QString(), identity, QString(), QString());
+        },
+        .noKey = veylinks::CImportFileHandling::NoAnimalKey,
+        .unknownSireId = importer.RefSireLSID(),
+        .unknownDamId = importer.RefDamLSID(),
+        .sireSex = pf.GetSireSex(family),
+        .damSex = pf.GetDamSex(family),
+    };
+    // The reader's steps count from the caller's section; the caller's own count does not move.
+    const std::int32_t section = run.counter;
+    const auto progress = [&importer, section](int step) {
+        if (step == 0 && importer.ShowProgress())
+            importer.StartProgressDetail(QStringLiteral("Reading Breed Plan Data"), 0, importer.SectionSteps());
+        else
+            importer.ReaderStep(section + step, QString());
+    };
+    readers::PedigreeCsvReader::read(file.readAll(), target, progress);
+    return true;
+}
+
+} // namespace import

@@ -1,0 +1,232 @@
+#include "import/readers/PedigreeCsvReader.h"
+
+#include "import/readers/TextLines.h"
+#include "vb/Conversions.h"
+#include "vb/DateFunctions.h"
+#include "vb/VbError.h"
+#include "veyanimals/HerdObjects.h"
+
+#include <QMap>
+#include <QStringList>
+#include <optional>
+
+namespace import::readers {
+
+namespace {
+
+using veyanimals::CLivestock;
+
+const QString kSource = QStringLiteral("ReadBreedPlanData");
+
+QString headingName(const QString &text)
+{
+    return text.toUpper().trimmed().replace(QLatin1Char(' '), QLatin1Char('_'));
+}
+
+QStringList headingsOf(const QStringList &lines)
+{
+    QStringList names;
+    if (lines.isEmpty())
+        return names;
+    for (const QString &field : lines.first().split(QLatin1Char(',')))
+        names << headingName(field);
+    return names;
+}
+
+// One data line: its fields by heading, read only where the reader needs them.
+class Line {
+public:
+    Line(const QMap<QString, int> &columns, const QString &text, std::int32_t number)
+        : m_columns(columns), m_number(number)
+    {
+        for (const QString &field : text.split(QLatin1Char(',')))
+            m_fields << field.trimmed();
+    }
+    bool has(const QString &heading) const { return m_columns.contains(heading); }
+    QString field(const QString &heading) const
+    {
+        const auto at = m_columns.constFind(heading);
+        if (at == m_columns.constEnd())
+            throw vb::VbError(vb::err::SubscriptRange, kSource,
+                              QStringLiteral("The header has no %1 column").arg(heading));
+        if (at.value() >= m_fields.size())
+            throw vb::VbError(vb::err::SubscriptRange, kSource,
+                              QStringLiteral("Line %1 has %2 fields, %3 needed for %4")
+                                  .arg(m_number).arg(m_fields.size()).arg(at.value() + 1).arg(heading));
+        return m_fields.at(at.value());
+    }
+    // A field that is read only when its column exists; empty otherwise.
+    std::optional<QString> optional(const QString &heading) const
+    {
+        return has(heading) ? std::optional(field(heading)) : std::nullopt;
+    }
+
+private:
+    const QMap<QString, int> &m_columns;
+    QStringList m_fields;
+    std::int32_t m_number;
+};
+
+// An animal's own registration number: two characters or fewer are no number.
+QString ownPedNo(const QString &text)
+{
+    return text.size() <= 2 ? QString() : text;
+}
+
+// The three columns of one parent.
+struct ParentColumns {
+    QString tag, regNo, dob, name;
+};
+const ParentColumns kSire{QStringLiteral("SIRE_TAG"), QStringLiteral("SIRE_REG_NO"), QStringLiteral("SIRE_DOB"),
+                          QStringLiteral("SIRE_NAME")};
+const ParentColumns kDam{QStringLiteral("DAM_TAG"), QStringLiteral("DAM_REG_NO"), QStringLiteral("DAM_DOB"),
+                         QStringLiteral("DAM_NAME")};
+
+class Reading {
+public:
+    Reading(const QStringList &lines, const PedigreeCsvReader::Target &target) : m_lines(lines), m_target(target)
+    {
+        const QStringList names = headingsOf(lines);
+        for (int i = 0; i < names.size(); ++i) {
+            if (m_columns.contains(names.at(i)))
+                throw vb::VbError(vb::err::DuplicateKey, kSource,
+                                  QStringLiteral("Line 1: the heading %1 stands twice").arg(names.at(i)));
+            m_columns.insert(names.at(i), i);
+        }
+    }
+
+    template <class Step>
+    void eachDataLine(const Step &step) const
+    {
+        for (qsizetype i = 1; i < m_lines.size(); ++i)
+            if (!m_lines.at(i).trimmed().isEmpty())
+                step(Line(m_columns, m_lines.at(i), static_cast<std::int32_t>(i + 1)));
+    }
+
+    // The herd's animal with that tag copied into the import herd (an animal held already stays);
+    // nothing when the herd has none.
+    CLivestock *takeFromHerd(const QString &tag, const QString &key) const
+    {
+        const QString id = m_target.herd.GetMainID(tag, QString());
+        if (id.isEmpty())
+            return nullptr;
+        return &m_target.animals.Add(m_target.herd.Item(id), key);
+    }
+
+    void listedAnimal(const Line &line) const
+    {
+        const QString tag = line.field(QStringLiteral("TAG_NO"));
+        CLivestock *animal = takeFromHerd(tag, m_target.keyOf(tag));
+        if (!animal)
+            return;
+        if (const auto regNo = line.optional(QStringLiteral("REG_NO")))
+            animal->PedNo = ownPedNo(*regNo);
+        if (const auto name = line.optional(QStringLiteral("NAME")))
+            animal->PedName = *name;
+
+        CLivestock &sire = animal->Sire();
+        if (replaceable(sire, m_target.unknownSireId)) {
+            sire.LSDeleteInd.clear();
+            const QString identifier = parentIdentifier(line, kSire);
+            const QString key = m_target.keyOf(identifier);
+            if (key != m_target.noKey)
+                link(sire, line, kSire, identifier, key, m_target.sireSex);
+        }
+
+        CLivestock &genetic = animal->GeneticDam();
+        if (!replaceable(genetic, m_target.unknownDamId))
+            return;
+        genetic.LSDeleteInd.clear();
+        const QString identifier = parentIdentifier(line, kDam);
+        const QString key = m_target.keyOf(identifier);
+        if (key == m_target.noKey)
+            return;
+        link(genetic, line, kDam, identifier, key, m_target.damSex);
+        CLivestock &surrogate = animal->SurrogateDam();
+        if (surrogate.OldLSIDNo == genetic.OldLSIDNo || surrogate.OldLSIDNo == 0) {
+            surrogate.LSDeleteInd.clear();
+            link(surrogate, line, kDam, identifier, key, m_target.damSex);
+        }
+    }
+
+    // A parent of the herd named by its own line's tag column; an animal taken already stays.
+    void parentAnimal(const Line &line, const ParentColumns &columns) const
+    {
+        const QString tag = line.field(columns.tag);
+        const QString key = m_target.keyOf(tag);
+        if (m_target.animals.Exists(key))
+            return;
+        CLivestock *parent = takeFromHerd(tag, key);
+        if (!parent)
+            return;
+        if (const auto regNo = line.optional(columns.regNo))
+            parent->PedNo = ownPedNo(*regNo);
+        if (const auto name = line.optional(columns.name))
+            parent->PedName = *name;
+    }
+
+private:
+    // A link the herd lacks, or holds only as a placeholder or a reference animal.
+    static bool replaceable(const CLivestock &parent, std::int32_t unknownId)
+    {
+        return parent.LSIDNo == 0 || parent.LSIDNo == unknownId || parent.LSDeleteInd == QLatin1String("R");
+    }
+
+    static QString parentIdentifier(const Line &line, const ParentColumns &columns)
+    {
+        QString identifier = line.field(columns.tag);
+        if (identifier.isEmpty() && line.has(columns.regNo))
+            identifier = line.field(columns.regNo);
+        return identifier;
+    }
+
+    static void link(CLivestock &parent, const Line &line, const ParentColumns &columns, const QString &identifier,
+                     const QString &key, const QString &sex)
+    {
+        parent.Init(identifier, QString(), QString(), {}, true);
+        parent.Identifier = key;
+        parent.Sex = sex;
+        parent.DOB = vb::DateSerial(1996, 6, 1);
+        if (const auto dob = line.optional(columns.dob); dob && vb::IsDate(vb::Variant(*dob)))
+            parent.DOB = vb::DateValue(vb::CDate(vb::Variant(*dob)));
+        if (const auto regNo = line.optional(columns.regNo))
+            parent.PedNo = *regNo;
+        if (const auto name = line.optional(columns.name))
+            parent.PedName = *name;
+    }
+
+    const QStringList &m_lines;
+    const PedigreeCsvReader::Target &m_target;
+    QMap<QString, int> m_columns;
+};
+
+} // namespace
+
+bool PedigreeCsvReader::check(const QByteArray &bytes)
+{
+    const QStringList headings = headingsOf(splitLines(decodeText(bytes)));
+    for (const char *key : {"TAG_NO", "SIRE_TAG", "DAM_TAG"})
+        if (!headings.contains(QLatin1String(key)))
+            return false;
+    return true;
+}
+
+void PedigreeCsvReader::read(const QByteArray &bytes, const Target &target, const Progress &progress)
+{
+    const auto report = [&](int step) {
+        if (progress)
+            progress(step);
+    };
+    report(0);
+    const QStringList lines = splitLines(decodeText(bytes));
+    const Reading reading(lines, target);
+    reading.eachDataLine([&](const Line &line) { reading.listedAnimal(line); });
+    report(1);
+    reading.eachDataLine([&](const Line &line) { reading.parentAnimal(line, kSire); });
+    report(2);
+    reading.eachDataLine([&](const Line &line) { reading.parentAnimal(line, kDam); });
+    report(3);
+    report(4);
+}
+
+} // namespace import::readers

@@ -1,0 +1,117 @@
+// The pedigree list through the import run: its check, its read on the dataset's herd, and the
+// Interherd mode that refuses every file.
+#include "ImportRunFixture.h"
+
+#include "veyanimals/HerdObjects.h"
+
+namespace {
+
+using importtest::ImportRunFixture;
+
+class PedigreeCsvImportTest : public ImportRunFixture {
+protected:
+    void SetUp() override
+    {
+        ImportRunFixture::SetUp();
+        db().execute(QStringLiteral("INSERT INTO Livestock (LSIDNo, LSIDType, LSEarTag, LSDeleteInd, LSSireID, LSDamID, "
+                                    "LSGenDamID) VALUES (900, 'B1', 'UNKNOWN SIRE', 'R', 0, 0, 0), "
+                                    "(1, 'B1', 'IE101', '', 900, 0, 0)"));
+    }
+    QString file(const char *name)
+    {
+        QFile source(testsupport::dataPath(QStringLiteral("readers/pedigree_csv/") + QLatin1String(name)));
+        EXPECT_TRUE(source.open(QIODevice::ReadOnly));
+        return dir.write(QLatin1String(name), source.readAll());
+    }
+    // Runs the mode on the file up to the commit, which keeps what the read left.
+    bool runPedigree(import::CImportFile &importer, const QString &path)
+    {
+        importer.Init(24);
+        importer.setImportFile(path);
+        importer.setStage(QStringLiteral("ValidGrassrootsFile"), import::ValidGrassrootsFile);
+        importer.setStage(QStringLiteral("ReadBreedPlanData"), import::ReadBreedPlanData);
+        importer.setStage(QStringLiteral("CommitSequence"), [this](import::CImportFile &i, import::ImportRunData &) {
+            committed = true;
+            for (auto it = i.ImportAnimals()->Animals.begin(); !it.atEnd(); ++it)
+                imported.Add(*it, it.key());
+            for (auto it = i.ExistingAnimals()->Animals.begin(); !it.atEnd(); ++it)
+                herd.Add(*it, it.key());
+            return false;
+        });
+        QObject::connect(&importer, &import::CImportFile::ReadingFileUpdated,
+                         [this](std::int32_t count, const QString &, float percent) { progress.push_back({count, percent}); });
+        return run(importer);
+    }
+    std::vector<std::pair<std::int32_t, float>> progress;
+    bool committed = false;
+    veyanimals::CAnimals imported, herd; // copies taken at the commit
+};
+
+TEST_F(PedigreeCsvImportTest, LinksANewSireInPlaceOfTheReferenceSireAndLeavesTheHerdAlone)
+{
+    import::CImportFile importer;
+    runPedigree(importer, file("herd.csv"));
+    ASSERT_TRUE(committed);
+    veyanimals::CAnimals &animals = imported;
+    ASSERT_TRUE(animals.Exists(QStringLiteral("E|IE101")));
+    veyanimals::CLivestock &cow = animals.Item(QStringLiteral("E|IE101"));
+    EXPECT_EQ(cow.LSIDNo, 1);
+    EXPECT_EQ(cow.PedNo, QString()); // REG_NO "AB"
+    EXPECT_EQ(cow.Sire().EarTag, QStringLiteral("S9"));
+    EXPECT_EQ(cow.Sire().LSIDNo, 0);
+    EXPECT_EQ(cow.Sire().Sex, vey::program().pf->GetSireSex(QStringLiteral("B")));
+    EXPECT_EQ(cow.Sire().DOB, vb::DateSerial(1996, 6, 1));
+
+    veyanimals::CLivestock &herdCow = herd.Item(QStringLiteral("E|IE101"));
+    EXPECT_EQ(herdCow.Sire().LSIDNo, 900);
+    EXPECT_EQ(herdCow.Sire().EarTag, QString());
+    EXPECT_EQ(herdCow.PedName, QString());
+    EXPECT_TRUE(messages->shown().empty());
+}
+
+TEST_F(PedigreeCsvImportTest, HeaderOnlyReportsTheReadersFiveSteps)
+{
+    import::CImportFile importer;
+    runPedigree(importer, file("header_only.csv"));
+    ASSERT_TRUE(committed);
+    EXPECT_EQ(imported.count(), 0);
+    ASSERT_GE(progress.size(), 5u);
+    const std::vector<std::pair<std::int32_t, float>> reader(progress.end() - 5, progress.end());
+    EXPECT_EQ(reader, (std::vector<std::pair<std::int32_t, float>>{
+                          {4, import::ProgressPercent(4, 6)}, {5, import::ProgressPercent(5, 6)},
+                          {6, 100.0f}, {7, import::ProgressPercent(7, 6)}, {8, import::ProgressPercent(8, 6)}}));
+}
+
+TEST_F(PedigreeCsvImportTest, AFileWithoutTheTagColumnsIsRefusedBeforeTheRead)
+{
+    import::CImportFile importer;
+    runPedigree(importer, dir.write(QStringLiteral("bad.csv"), "TAG_NO,SIRE_TAG\nIE101,S9\n"));
+    ASSERT_EQ(messages->shown().size(), 1u);
+    EXPECT_TRUE(messages->shown().front().prompt.contains(
+        QStringLiteral("The selected Grassroots file is invalid for this import.")));
+    EXPECT_FALSE(committed);
+}
+
+TEST_F(PedigreeCsvImportTest, AShortLineEndsTheRunWithItsLineAndNothingIsCommitted)
+{
+    import::CImportFile importer;
+    try {
+        runPedigree(importer, file("short_line.csv"));
+        ADD_FAILURE() << "the run went on";
+    } catch (const vb::VbError &error) {
+        EXPECT_TRUE(error.description().startsWith(QStringLiteral("Line 3 "))) << error.description().toStdString();
+    }
+    EXPECT_FALSE(committed);
+}
+
+TEST_F(PedigreeCsvImportTest, InterherdEndsFalseWithoutAMessage)
+{
+    import::CImportFile importer;
+    importer.Init(9);
+    importer.setImportFile(file("herd.csv"));
+    EXPECT_FALSE(run(importer));
+    EXPECT_TRUE(messages->shown().empty());
+    EXPECT_FALSE(seen.contains(QStringLiteral("CommitSequence")));
+}
+
+} // namespace

@@ -1,0 +1,225 @@
+// The pedigree list reader: which herd animals it copies, which parent links it fills, and how
+// a broken file ends the read.
+#include "import/readers/PedigreeCsvReader.h"
+#include "support/TestSupport.h"
+#include "vb/DateFunctions.h"
+#include "vb/VbError.h"
+#include "veyanimals/HerdObjects.h"
+#include "veylinks/CImportFileHandling.h"
+
+#include <QDate>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+using import::readers::PedigreeCsvReader;
+using veyanimals::CLivestock;
+
+constexpr std::int32_t kUnknownSire = 900, kUnknownDam = 901;
+const QByteArray kHeader = "TAG_NO,REG_NO,NAME,SIRE_TAG,SIRE_REG_NO,SIRE_DOB,SIRE_NAME,DAM_TAG,DAM_REG_NO,DAM_DOB,DAM_NAME\n";
+
+QByteArray fixture(const char *name)
+{
+    QFile file(testsupport::dataPath(QStringLiteral("readers/pedigree_csv/") + QLatin1String(name)));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+    return file.readAll();
+}
+
+vb::Date defaultBirth()
+{
+    return vb::DateSerial(1996, 6, 1);
+}
+
+struct Herd {
+    veyanimals::CAnimals herd, animals;
+    veylinks::CImportFileHandling keys;
+    std::vector<int> steps;
+
+    CLivestock &add(const QString &tag, std::int32_t lsid)
+    {
+        return herd.Create(tag, {}, QStringLiteral("H|") + tag, lsid);
+    }
+    void read(const QByteArray &bytes)
+    {
+        const PedigreeCsvReader::Target target{
+            .herd = herd,
+            .animals = animals,
+            .keyOf = [this](const QString &tag) { return keys.GetJVRAnimalKey({}, {}, tag, {}, {}); },
+            .noKey = veylinks::CImportFileHandling::NoAnimalKey,
+            .unknownSireId = kUnknownSire,
+            .unknownDamId = kUnknownDam,
+            .sireSex = QStringLiteral("B"),
+            .damSex = QStringLiteral("C"),
+        };
+        PedigreeCsvReader::read(bytes, target, [this](int step) { steps.push_back(step); });
+    }
+    CLivestock &imported(const QString &tag) { return animals.Item(QStringLiteral("E|") + tag); }
+};
+
+TEST(PedigreeCsvReader, ChecksTheHeaderForTheThreeTagColumns)
+{
+    const struct {
+        QByteArray text;
+        bool valid;
+    } cases[] = {
+        {"TAG_NO,SIRE_TAG,DAM_TAG\n", true},
+        {"\xEF\xBB\xBF" "dam tag , Sire Tag,tag  no,x\r\n", false}, // "TAG__NO": two blanks, two "_"
+        {"\xEF\xBB\xBF" "dam tag , Sire Tag,tag no,x\r\n", true},
+        {"TAG_NO,SIRE_TAG\nIE1,S1,D1\n", false},
+        {"", false},
+        {"\nTAG_NO,SIRE_TAG,DAM_TAG\n", false}, // the first line is the header, whatever it holds
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(PedigreeCsvReader::check(c.text), c.valid) << c.text.constData();
+}
+
+TEST(PedigreeCsvReader, CopiesListedAnimalsAndTheirParentsFromTheHerd)
+{
+    Herd h;
+    CLivestock &daisy = h.add(QStringLiteral("IE101"), 1);
+    daisy.Sire().LSIDNo = kUnknownSire;
+    daisy.Sire().EarTag = QStringLiteral("UNKNOWN SIRE");
+    CLivestock &rosie = h.add(QStringLiteral("IE102"), 2);
+    rosie.Sire().LSIDNo = 70;
+    rosie.Sire().LSDeleteInd = QStringLiteral("R");
+    rosie.GeneticDam().LSIDNo = 50;
+    rosie.GeneticDam().EarTag = QStringLiteral("REALDAM");
+    CLivestock &bella = h.add(QStringLiteral("IE103"), 3);
+    bella.Sire().LSIDNo = 60;
+    bella.Sire().EarTag = QStringLiteral("REALSIRE");
+    bella.SurrogateDam().OldLSIDNo = 44; // another dam than the genetic one: left alone
+    bella.SurrogateDam().EarTag = QStringLiteral("NURSE");
+    h.add(QStringLiteral("S5"), 5);
+    h.add(QStringLiteral("D1"), 6);
+    h.add(QStringLiteral("D2"), 7);
+    h.read(fixture("herd.csv"));
+
+    // Pass 1 took the four listed animals, passes 2 and 3 the two dams; S9 is not in the herd.
+    EXPECT_EQ(h.animals.Keys(), (std::vector<QString>{"E|IE101", "E|IE102", "E|IE103", "E|S5", "E|D1", "E|D2"}));
+    EXPECT_EQ(h.steps, (std::vector<int>{0, 1, 2, 3, 4}));
+
+    const CLivestock &d = h.imported(QStringLiteral("IE101"));
+    EXPECT_EQ(d.PedNo, QString()); // "AB": two characters are no number
+    EXPECT_EQ(d.PedName, QStringLiteral("Daisy"));
+    CLivestock &dSire = h.imported(QStringLiteral("IE101")).Sire();
+    EXPECT_EQ(dSire.EarTag, QStringLiteral("S9"));
+    EXPECT_EQ(dSire.Identifier, QStringLiteral("E|S9"));
+    EXPECT_EQ(dSire.LSIDNo, 0);
+    EXPECT_EQ(dSire.Sex, QStringLiteral("B"));
+    EXPECT_EQ(dSire.DOB, defaultBirth()); // "xx" is no date
+    EXPECT_EQ(dSire.PedNo, QStringLiteral("R")); // a link keeps even one character
+    EXPECT_EQ(dSire.PedName, QStringLiteral("Big Bull"));
+    for (CLivestock *dam : {&h.imported(QStringLiteral("IE101")).GeneticDam(), &h.imported(QStringLiteral("IE101")).SurrogateDam()}) {
+        EXPECT_EQ(dam->EarTag, QStringLiteral("D1"));
+        EXPECT_EQ(dam->Sex, QStringLiteral("C"));
+        EXPECT_EQ(dam->PedName, QStringLiteral("Mother"));
+    }
+
+    // A reference sire gives way to the line's; an empty sire tag links by registration number.
+    CLivestock &r = h.imported(QStringLiteral("IE102"));
+    EXPECT_EQ(r.PedNo, QStringLiteral("REG102"));
+    EXPECT_EQ(r.Sire().EarTag, QStringLiteral("SR7"));
+    EXPECT_EQ(r.Sire().Identifier, QStringLiteral("E|SR7"));
+    EXPECT_EQ(r.Sire().LSDeleteInd, QString());
+    EXPECT_EQ(r.GeneticDam().EarTag, QStringLiteral("REALDAM")); // a real dam stays
+    EXPECT_EQ(r.SurrogateDam().EarTag, QString());
+
+    CLivestock &b = h.imported(QStringLiteral("IE103"));
+    EXPECT_EQ(b.Sire().EarTag, QStringLiteral("REALSIRE"));
+    EXPECT_EQ(b.Sire().LSIDNo, 60);
+    EXPECT_EQ(b.GeneticDam().EarTag, QStringLiteral("D2"));
+    EXPECT_EQ(b.SurrogateDam().EarTag, QStringLiteral("NURSE"));
+
+    // S5 is listed in its own line (pass 1's values stay); the dams come from passes 2 and 3.
+    EXPECT_EQ(h.imported(QStringLiteral("S5")).PedNo, QString());
+    EXPECT_EQ(h.imported(QStringLiteral("S5")).PedName, QStringLiteral("Sam"));
+    EXPECT_EQ(h.imported(QStringLiteral("D1")).PedNo, QStringLiteral("DR1"));
+    EXPECT_EQ(h.imported(QStringLiteral("D1")).PedName, QStringLiteral("Mother"));
+    EXPECT_EQ(h.imported(QStringLiteral("D2")).PedNo, QString()); // "D"
+
+    // The herd's own objects are untouched: the import herd holds copies.
+    EXPECT_EQ(daisy.PedName, QString());
+    EXPECT_EQ(daisy.Sire().LSIDNo, kUnknownSire);
+    EXPECT_EQ(rosie.Sire().LSDeleteInd, QStringLiteral("R"));
+}
+
+TEST(PedigreeCsvReader, SurrogateDamFollowsTheGeneticDamWhenItWasTheSameOrNone)
+{
+    const struct {
+        std::int32_t surrogateOld;
+        bool follows;
+    } cases[] = {{0, true}, {12, true}, {13, false}};
+    for (const auto &c : cases) {
+        Herd h;
+        CLivestock &cow = h.add(QStringLiteral("IE1"), 1);
+        cow.GeneticDam().OldLSIDNo = 12;
+        cow.GeneticDam().LSDeleteInd = QStringLiteral("R");
+        cow.SurrogateDam().OldLSIDNo = c.surrogateOld;
+        cow.SurrogateDam().EarTag = QStringLiteral("OLD");
+        h.read(kHeader + "IE1,,,,,,,D7,,01/02/2003,\n");
+        const CLivestock &surrogate = h.imported(QStringLiteral("IE1")).SurrogateDam();
+        EXPECT_EQ(surrogate.EarTag, c.follows ? QStringLiteral("D7") : QStringLiteral("OLD")) << c.surrogateOld;
+    }
+}
+
+TEST(PedigreeCsvReader, ParentWithoutUsableIdentityLeavesTheLinkButClearsItsMark)
+{
+    Herd h;
+    CLivestock &cow = h.add(QStringLiteral("IE1"), 1);
+    cow.Sire().LSDeleteInd = QStringLiteral("R");
+    cow.Sire().EarTag = QStringLiteral("REF");
+    cow.Sire().LSIDNo = 80;
+    h.read(kHeader + "IE1,,,,,,,,,,\n");
+    const CLivestock &sire = h.imported(QStringLiteral("IE1")).Sire();
+    EXPECT_EQ(sire.EarTag, QStringLiteral("REF"));
+    EXPECT_EQ(sire.LSIDNo, 80);
+    EXPECT_EQ(sire.LSDeleteInd, QString());
+}
+
+TEST(PedigreeCsvReader, AnimalListedTwiceStaysOneAnimalWithTheLastLinesValues)
+{
+    Herd h;
+    h.add(QStringLiteral("IE1"), 1);
+    h.read(kHeader + "IE1,FIRST,A,,,,,,,,\nIE1,SECOND,B,,,,,,,,\n");
+    ASSERT_EQ(h.animals.count(), 1);
+    EXPECT_EQ(h.imported(QStringLiteral("IE1")).PedNo, QStringLiteral("SECOND"));
+}
+
+TEST(PedigreeCsvReader, HeaderOnlyReadsNothingAndReportsEveryStep)
+{
+    Herd h;
+    h.add(QStringLiteral("IE1"), 1);
+    h.read(fixture("header_only.csv"));
+    EXPECT_EQ(h.animals.count(), 0);
+    EXPECT_EQ(h.steps, (std::vector<int>{0, 1, 2, 3, 4}));
+}
+
+TEST(PedigreeCsvReader, BrokenFileEndsTheReadNamingWhere)
+{
+    const struct {
+        QByteArray text;
+        long number;
+        const char *description;
+        int animalsKept;
+    } cases[] = {
+        {fixture("short_line.csv"), vb::err::SubscriptRange, "Line 3 has 2 fields, 4 needed for REG_NO", 2},
+        {"TAG_NO,SIRE_TAG,DAM_TAG,Tag No\n", vb::err::DuplicateKey, "Line 1: the heading TAG_NO stands twice", 0},
+        {"SIRE_TAG,DAM_TAG\nIE1,S1\n", vb::err::SubscriptRange, "The header has no TAG_NO column", 0},
+    };
+    for (const auto &c : cases) {
+        Herd h;
+        h.add(QStringLiteral("IE101"), 1);
+        h.add(QStringLiteral("IE102"), 2);
+        try {
+            h.read(c.text);
+            ADD_FAILURE() << c.description;
+        } catch (const vb::VbError &error) {
+            EXPECT_EQ(error.number(), c.number);
+            EXPECT_EQ(error.description(), QLatin1String(c.description));
+        }
+        EXPECT_EQ(h.animals.count(), c.animalsKept) << c.description;
+    }
+}
+
+} // namespace
