@@ -25,6 +25,9 @@ ImportStages programImportStages()
         {QStringLiteral("ImportEventsFromTreatments"), ImportEventsFromTreatments},
         {QStringLiteral("CreateFeedRecords"), CreateFeedRecordsStage},
         {QStringLiteral("EndOfRunReport"), EndOfRunReportStage},
+        // The ICBF herd data file.
+        {QStringLiteral("ValidICBFFile"), ValidICBFFile},
+        {QStringLiteral("ImportICBFData"), ImportICBFData},
     };
 }
 

@@ -37,4 +37,8 @@ bool ImportEventsFromTreatments(CImportFile &importer, ImportRunData &run);
 bool CreateFeedRecordsStage(CImportFile &importer, ImportRunData &run);
 bool EndOfRunReportStage(CImportFile &importer, ImportRunData &run);
 
+// The ICBF herd data file: its check and its reader (IcbfHerdFileImport.cpp).
+bool ValidICBFFile(CImportFile &importer, ImportRunData &run);
+bool ImportICBFData(CImportFile &importer, ImportRunData &run);
+
 } // namespace import
