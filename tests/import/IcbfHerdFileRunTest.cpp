@@ -73,3 +73,28 @@ TEST_F(IcbfHerdFileRunTest, ShortLineIsRefusedWithItsLineAndNothingIsRead)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(IcbfHerdFileRunTest, LoadCommitsTheFixtureHerd)
+{
+    import::setDefaultImportStages(import::programImportStages());
+    import::CImportFile importer;
+    importer.Init(16);
+    importer.SuppressMessages = true;
+    importer.setImportFile(icbfFile(fixtureBytes()));
+    const bool result = run(importer);
+    for (const auto &shown : messages->shown())
+        ADD_FAILURE() << shown.prompt.toStdString();
+    EXPECT_TRUE(result);
+    const auto count = [&](const char *sql) { return db().scalar(QLatin1String(sql)).toLong(); };
+    // The herd's cow on the farm, with her recording and events.
+    EXPECT_EQ(count("SELECT Count(*) FROM Livestock WHERE LSEarTag = 'IE1001'"), 1);
+    EXPECT_EQ(count("SELECT Count(*) FROM Movements m JOIN Livestock l ON l.LSIDNo = m.MoveLSID "
+                    "WHERE l.LSEarTag = 'IE1001'"), 1);
+    EXPECT_EQ(count("SELECT Count(*) FROM MilkAn"), 1);
+    EXPECT_GE(count("SELECT Count(*) FROM Usage u JOIN Livestock l ON l.LSIDNo = u.UseLSID "
+                    "WHERE l.LSEarTag = 'IE1001'"), 1);
+}
+
+} // namespace

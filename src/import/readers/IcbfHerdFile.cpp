@@ -89,21 +89,12 @@ bool readInVersion(const QString &type, double version)
     return !columnsOf(mapTypeOf(type)).isEmpty();
 }
 
-std::optional<double> numberOf(const QString &field)
-{
-    bool ok = false;
-    const double value = field.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
 // The numbers a pass keeps in a narrower type: single-precision quantities, 32-bit counts.
 QString overflowIn(const QString &type, const QStringList &fields, const IcbfFieldMap &map)
 {
     const auto at = [&](const char *name) { return fields.value(map.value(QLatin1String(name))); };
     const auto beyond = [](const QString &field, double limit) {
-        const std::optional<double> value = numberOf(field);
+        const std::optional<double> value = icbfNumber(field);
         return value && std::fabs(*value) > limit;
     };
     constexpr double kSingle = std::numeric_limits<float>::max();
@@ -123,6 +114,15 @@ QString overflowIn(const QString &type, const QStringList &fields, const IcbfFie
 }
 
 } // namespace
+
+std::optional<double> icbfNumber(const QString &field)
+{
+    bool ok = false;
+    const double value = field.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
 
 IcbfFieldMap icbfFieldMap(const QString &recordType, double version)
 {
@@ -205,7 +205,7 @@ double IcbfHerdFileReader::fileVersion(const QList<QStringList> &records)
         const QString type = fields.value(0).toUpper();
         if (type == QLatin1String("FIL")) {
             const IcbfFieldMap map = icbfFieldMap(type, version);
-            if (const auto value = numberOf(fields.value(map.value(QStringLiteral("VERSION")))))
+            if (const auto value = icbfNumber(fields.value(map.value(QStringLiteral("VERSION")))))
                 version = vb::formatNumber(*value, QStringLiteral("###0.0")).toDouble();
             if (version > 1.0)
                 return version;

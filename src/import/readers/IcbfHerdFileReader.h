@@ -31,6 +31,9 @@ IcbfFieldMap icbfFieldMap(const QString &recordType, double version);
 // field is shorter or not a calendar date.
 std::optional<double> icbfDate(const QString &field);
 
+// A field as a number ("." as the decimal point); nothing when it is not one.
+std::optional<double> icbfNumber(const QString &field);
+
 // TODO(lead): fold into CImportFileHandling.GetJVRAnimalKey
 // The animal keys of one import: an ear tag, else a jumbo tag, else the animal number makes the
 // key; an animal number given with "1" alone finds the key an earlier fuller call gave it.

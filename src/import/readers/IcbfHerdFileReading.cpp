@@ -20,15 +20,6 @@ const QStringList kPedigreeTagTypes = {QStringLiteral("3"), QStringLiteral("4"),
 const QString kIcbfEvent = QStringLiteral("ICBF Event");
 const QString kBuiltInEvent = QStringLiteral("ZZ");
 
-std::optional<double> numberOf(const QString &field)
-{
-    bool ok = false;
-    const double value = field.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
 double formatted(double value, const char *pattern)
 {
     return vb::formatNumber(value, QLatin1String(pattern)).toDouble();
@@ -183,7 +174,7 @@ private:
                                date(QStringLiteral("CASTRATEDATE"));
         if (field(QStringLiteral("SEX")) == QLatin1String("M"))
             return castrated ? t.sex.steer : t.sex.sire;
-        const std::optional<double> lactation = numberOf(field(QStringLiteral("LACTATION")));
+        const std::optional<double> lactation = icbfNumber(field(QStringLiteral("LACTATION")));
         return lactation && *lactation > 0 ? t.sex.dam : t.sex.lact0;
     }
 
@@ -218,7 +209,7 @@ private:
         if (const auto born = date(QStringLiteral("BIRTHDATE")))
             animal.DOB = dateOf(*born);
         addMovements(animal);
-        if (const auto lactation = numberOf(field(QStringLiteral("LACTATION"))))
+        if (const auto lactation = icbfNumber(field(QStringLiteral("LACTATION"))))
             animal.LactNo = static_cast<std::int32_t>(formatted(*lactation, "###0"));
         if (!field(QStringLiteral("HERDBOOK")).isEmpty() && animal.PedNo.isEmpty())
             animal.PedNo = field(QStringLiteral("HERDBOOK"));
@@ -430,7 +421,7 @@ private:
         if (!day)
             return;
         const auto value = [&](const char *name, const char *pattern) {
-            const std::optional<double> number = numberOf(field(QLatin1String(name)));
+            const std::optional<double> number = icbfNumber(field(QLatin1String(name)));
             return number ? static_cast<float>(formatted(*number, pattern)) : 0.0F;
         };
         // Each value is rounded to its format before the sum decides whether there was a recording.
@@ -459,7 +450,7 @@ private:
             calving.stockKey = QStringLiteral("B");
             calving.animalKey = *key;
             calving.date = *calved;
-            if (const auto score = numberOf(field(QStringLiteral("CALVEDIFF"))))
+            if (const auto score = icbfNumber(field(QStringLiteral("CALVEDIFF"))))
                 calving.description = calvingDifficulty(static_cast<std::int32_t>(std::nearbyint(*score)));
             addEvent(calving);
         }
@@ -485,7 +476,7 @@ private:
 
     void scoreEvent(const QString &key, double day, const char *name, const char *stockKey)
     {
-        const std::optional<double> score = numberOf(field(QLatin1String(name)));
+        const std::optional<double> score = icbfNumber(field(QLatin1String(name)));
         if (!score || *score <= 0)
             return;
         Event event;
@@ -533,7 +524,7 @@ private:
     void readCarcass()
     {
         const auto found = datedOwnAnimal("EVALUATIONDATE");
-        const std::optional<double> weight = numberOf(field(QStringLiteral("CARCWT")));
+        const std::optional<double> weight = icbfNumber(field(QStringLiteral("CARCWT")));
         if (!found || !weight || *weight < 0)
             return;
         if (veyanimals::CMovement *exit = exitOn(t.animals.Item(found->first), found->second)) {
@@ -589,7 +580,7 @@ private:
     void readWeight()
     {
         const auto found = datedOwnAnimal("WEIGHTDATE");
-        const std::optional<double> weight = numberOf(field(QStringLiteral("WEIGHT")));
+        const std::optional<double> weight = icbfNumber(field(QStringLiteral("WEIGHT")));
         if (!found || !weight)
             return;
         const QString grade = field(QStringLiteral("CARCASSEGRADE"));
