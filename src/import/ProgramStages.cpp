@@ -31,6 +31,9 @@ ImportStages programImportStages()
         // The pedigree list.
         {QStringLiteral("ValidGrassrootsFile"), ValidGrassrootsFile},
         {QStringLiteral("ReadBreedPlanData"), ReadBreedPlanData},
+        // The ICBF herd data file.
+        {QStringLiteral("ValidICBFFile"), ValidICBFFile},
+        {QStringLiteral("ImportICBFData"), ImportICBFData},
     };
 }
 

@@ -43,5 +43,8 @@ bool ImportQuarnelData(CImportFile &importer, ImportRunData &run);
 // The pedigree list (mode 24): its check and its reader (PedigreeCsvImport.cpp).
 bool ValidGrassrootsFile(CImportFile &importer, ImportRunData &run);
 bool ReadBreedPlanData(CImportFile &importer, ImportRunData &run);
+// The ICBF herd data file: its check and its reader (IcbfHerdFileImport.cpp).
+bool ValidICBFFile(CImportFile &importer, ImportRunData &run);
+bool ImportICBFData(CImportFile &importer, ImportRunData &run);
 
 } // namespace import

@@ -18,6 +18,16 @@ public:
     QString HerdPrefix;
     QString RecordingOrganisation;
     QString RecordingNumber;
+
+    // The herd file's own header (ICBF herd data file).
+    QString HerdAddressTown;
+    QString HerdAddressCounty;
+    QString HerdCountry;
+    QString HerdTelephoneNo;
+    QString HerdFax;
+    QString HerdMobile;
+    QString HerdEmail;
+    void Init(const QString &herdNumber) { HerdNumber = herdNumber; }
 };
 
 } // namespace veyanimals

@@ -1,0 +1,67 @@
+// The ICBF herd data file (mode 16): its check and its read into the import's herd header,
+// import herd and stock list.
+#include "import/ImportRunData.h"
+#include "import/ProgramStages.h"
+#include "import/readers/IcbfHerdFileReader.h"
+
+#include "vb/VbError.h"
+#include "veyanimals/HerdObjects.h"
+#include "veyshared/ProgramObjects.h"
+#include "veyshared/PublicFunctions.h"
+
+#include <QFile>
+
+namespace import {
+
+namespace {
+
+std::optional<QByteArray> fileBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
+} // namespace
+
+bool ValidICBFFile(CImportFile &importer, ImportRunData &run)
+{
+    const std::optional<QByteArray> bytes = fileBytes(importer.ImportFile());
+    const std::optional<QString> problem =
+        bytes ? readers::IcbfHerdFileReader::check(*bytes) : QStringLiteral("The file could not be read.");
+    run.messages[1] = problem.value_or(QString());
+    return !problem;
+}
+
+bool ImportICBFData(CImportFile &importer, ImportRunData &run)
+{
+    const std::optional<QByteArray> bytes = fileBytes(importer.ImportFile());
+    if (!bytes)
+        throw vb::VbError(53, QStringLiteral("ImportICBFData"), QStringLiteral("The file could not be read."));
+    const vey::PublicFunctions &pf = *vey::program().pf;
+    const QString family = importer.Enterprise.left(1);
+    readers::IcbfHerdFileReader::Target target{importer.HerdDetails(), importer.ImportAnimals()->Animals,
+                                               importer.ExistingAnimals()->Animals,
+                                               importer.Deadstock()->DeadstockList};
+    target.enterprise = importer.Enterprise;
+    target.recordingsLoad = importer.RecordingsLoad();
+    target.advancedMatching = importer.AdvancedAnimalMatching;
+    target.linkEID2 = importer.bLinkEID2;
+    target.sex = {pf.GetSireSex(family), pf.GetSteerSex(family), pf.GetDamSex(family), pf.GetLact0Sex(family)};
+    target.numericMgtCode = [&pf](const QString &code) { return pf.NumericMgtCode(code); };
+    // TODO(lead): fold into cImport_Functions.SetBlankSire
+    target.blankSire = [] {};
+    target.loadStock = [&importer] { importer.Deadstock()->LoadExistingDeadstock(importer.Enterprise); };
+    const std::int32_t sections = importer.SectionSteps();
+    target.progress = [&importer, sections](std::int32_t section, bool first) {
+        if (first && importer.ShowProgress())
+            importer.StartProgressDetail(QStringLiteral("Reading ICBF Data"), 0, sections);
+        else
+            importer.ReaderStep(section, QString());
+    };
+    readers::IcbfHerdFileReader::read(*bytes, target, run.counter);
+    return true;
+}
+
+} // namespace import

@@ -1,0 +1,250 @@
+// The ICBF herd file's frame: its field maps, dates, animal keys, the file version and the check.
+#include "import/readers/IcbfHerdFileReader.h"
+#include "import/readers/TextLines.h"
+
+#include "vb/DateFunctions.h"
+#include "vb/Format.h"
+
+#include <QDate>
+#include <cmath>
+#include <limits>
+
+namespace import::readers {
+
+namespace {
+
+// The named animal's columns of the pedigree types (with "_S" and "_D" on an embryo implant).
+const QStringList kNamedAnimal = {QStringLiteral("ANIMALTAG"), QStringLiteral("TAGTYPE"), QStringLiteral("JUMBOTAG"),
+                                  QStringLiteral("BIRTHDATE"), QStringLiteral("HERDBOOK"), QStringLiteral("TATTOO"),
+                                  QStringLiteral("PEDIGREENAME"), QStringLiteral("BREED1"), QStringLiteral("BREED2"),
+                                  QStringLiteral("COUNTRY")};
+
+QStringList columnsOf(const QString &type)
+{
+    const auto list = [](std::initializer_list<const char *> names) {
+        QStringList out;
+        for (const char *name : names)
+            out << QLatin1String(name);
+        return out;
+    };
+    if (type == QLatin1String("FIL"))
+        return list({"VERSION"});
+    if (type == QLatin1String("HRD"))
+        return list({"HERDNUMBER", "OWNER", "HERDNAME", "VILLAGE", "TOWN", "COUNTY", "COUNTRY", "PHONE", "FAX",
+                     "MOBILE", "EMAIL"});
+    if (type == QLatin1String("AID"))
+        return list({"ANIMALID", "ANIMALTAG", "TAGTYPE", "JUMBOTAG", "SEX", "BIRTHDATE", "BREED1", "BREED2",
+                     "COLOUR", "LACTATION", "ANIMALTYPE", "ARRIVALDATE", "DEPARTDATE", "DATEDIED", "CASTRATEDATE",
+                     "HERDBOOK", "TATTOO", "PEDIGREENAME"});
+    if (type == QLatin1String("SIR") || type == QLatin1String("DAM") || type == QLatin1String("PBU"))
+        return QStringList{QStringLiteral("ANIMALID")} + kNamedAnimal;
+    if (type == QLatin1String("AIS"))
+        return QStringList{QStringLiteral("ANIMALID"), QStringLiteral("AIDATE")} + kNamedAnimal;
+    if (type == QLatin1String("EMI")) {
+        QStringList out{QStringLiteral("ANIMALID"), QStringLiteral("IMPLANTDATE")};
+        for (const QString &name : kNamedAnimal)
+            out << name + QStringLiteral("_S");
+        for (const QString &name : kNamedAnimal)
+            out << name + QStringLiteral("_D");
+        return out;
+    }
+    if (type == QLatin1String("MMR"))
+        return list({"ANIMALID", "RECDATE", "YIELD", "FAT", "PROTEIN", "LACTOSE", "SCC"});
+    if (type == QLatin1String("LAC"))
+        return list({"ANIMALID", "CALVEDATE", "CALVEDIFF", "DRIEDDATE"});
+    if (type == QLatin1String("CLS"))
+        return list({"ANIMALID", "CLASSDATE", "LOCOMOTION", "CONDITION"});
+    if (type == QLatin1String("PDS"))
+        return list({"ANIMALID", "PDDATE", "LOCOMOTION", "CONDITION"});
+    if (type == QLatin1String("BET"))
+        return list({"ANIMALID", "EVALUATIONDATE", "CARCWT"});
+    if (type == QLatin1String("BLR"))
+        return list({"ANIMALID", "SCOREDATE", "LOCOMOTION"});
+    if (type == QLatin1String("AWT"))
+        return list({"ANIMALID", "WEIGHTDATE", "WEIGHT", "CARCASSEGRADE"});
+    if (type == QLatin1String("EMF"))
+        return list({"ANIMALID", "FLUSHDATE"});
+    return {};
+}
+
+const QStringList kSireAncestors = {QStringLiteral("ASS"), QStringLiteral("ADS"), QStringLiteral("SSS"),
+                                    QStringLiteral("SDS"), QStringLiteral("DSS"), QStringLiteral("DDS")};
+const QStringList kDamAncestors = {QStringLiteral("ASD"), QStringLiteral("ADD"), QStringLiteral("SSD"),
+                                   QStringLiteral("SDD"), QStringLiteral("DSD"), QStringLiteral("DDD")};
+
+// The map a line of this type is read with, and whether the version's passes read it at all.
+QString mapTypeOf(const QString &type)
+{
+    if (kSireAncestors.contains(type))
+        return QStringLiteral("SIR");
+    if (kDamAncestors.contains(type))
+        return QStringLiteral("DAM");
+    return type;
+}
+
+bool readInVersion(const QString &type, double version)
+{
+    if (type == QLatin1String("BET") || type == QLatin1String("BLR"))
+        return version >= 1.2;
+    return !columnsOf(mapTypeOf(type)).isEmpty();
+}
+
+// The numbers a pass keeps in a narrower type: single-precision quantities, 32-bit counts.
+QString overflowIn(const QString &type, const QStringList &fields, const IcbfFieldMap &map)
+{
+    const auto at = [&](const char *name) { return fields.value(map.value(QLatin1String(name))); };
+    const auto beyond = [](const QString &field, double limit) {
+        const std::optional<double> value = icbfNumber(field);
+        return value && std::fabs(*value) > limit;
+    };
+    constexpr double kSingle = std::numeric_limits<float>::max();
+    constexpr double kLong = std::numeric_limits<std::int32_t>::max();
+    if (type == QLatin1String("MMR")) {
+        for (const char *name : {"YIELD", "FAT", "PROTEIN", "LACTOSE"})
+            if (beyond(at(name), kSingle))
+                return QLatin1String(name);
+        if (beyond(at("SCC"), kLong))
+            return QStringLiteral("SCC");
+    }
+    if (type == QLatin1String("LAC") && beyond(at("CALVEDIFF"), kLong))
+        return QStringLiteral("CALVEDIFF");
+    if (type == QLatin1String("AID") && beyond(at("LACTATION"), kLong))
+        return QStringLiteral("LACTATION");
+    return {};
+}
+
+} // namespace
+
+std::optional<double> icbfNumber(const QString &field)
+{
+    bool ok = false;
+    const double value = field.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+IcbfFieldMap icbfFieldMap(const QString &recordType, double version)
+{
+    IcbfFieldMap map;
+    const QString type = recordType.toUpper();
+    QStringList columns = columnsOf(type);
+    if (columns.isEmpty())
+        return map;
+    if (type == QLatin1String("HRD") && version >= 1.2)
+        columns << QStringLiteral("HERDPLUS");
+    map.insert(QStringLiteral("RECORDID"), 0);
+    for (int i = 0; i < columns.size(); ++i)
+        map.insert(columns.at(i), i + 1);
+    return map;
+}
+
+std::optional<double> icbfDate(const QString &field)
+{
+    if (field.size() < 8)
+        return std::nullopt;
+    for (int i = 0; i < 8; ++i)
+        if (!field.at(i).isDigit() || field.at(i).unicode() > 0x7f)
+            return std::nullopt;
+    const QDate date(field.left(4).toInt(), field.mid(4, 2).toInt(), field.mid(6, 2).toInt());
+    if (!date.isValid() || date.year() < 100)
+        return std::nullopt;
+    return vb::fromQDate(date).serial;
+}
+
+QString IcbfAnimalKeys::key(const QString &animalId, const QString &second, const QString &earTag,
+                            const QString &letter, const QString &jumboTag)
+{
+    const QString number = animalId.trimmed().toUpper();
+    const bool byNumber = second == QLatin1String("1") && !number.isEmpty();
+    if (byNumber && earTag.isEmpty() && jumboTag.isEmpty() && m_byNumber.contains(number))
+        return m_byNumber.value(number);
+    QString made;
+    QString tag = earTag;
+    tag.remove(QLatin1Char(' '));
+    if (!tag.isEmpty())
+        made = QStringLiteral("E|") + tag.toUpper();
+    else if (!jumboTag.trimmed().isEmpty())
+        made = QStringLiteral("J|") + letter.toUpper() + QLatin1Char('|') + jumboTag.trimmed().toUpper();
+    else if (!number.isEmpty())
+        made = QStringLiteral("N|") + number;
+    else
+        made = kNoKey;
+    if (byNumber && !m_byNumber.contains(number))
+        m_byNumber.insert(number, made);
+    return made;
+}
+
+IcbfHerdFileReader::Records IcbfHerdFileReader::records(const QByteArray &bytes)
+{
+    Records out;
+    const QStringList lines = splitLines(decodeText(bytes));
+    for (int i = 0; i < lines.size(); ++i) {
+        // A blank line is no record: passing over it keeps the rest of the file readable.
+        if (lines.at(i).trimmed().isEmpty())
+            continue;
+        QStringList fields = lines.at(i).split(QLatin1Char(','));
+        for (QString &field : fields) {
+            qsizetype start = 0, end = field.size();
+            while (start < end && field.at(start) == QLatin1Char(' '))
+                ++start;
+            while (end > start && field.at(end - 1) == QLatin1Char(' '))
+                --end;
+            field = field.mid(start, end - start);
+        }
+        out.fields << fields;
+        out.lineNumbers << i + 1;
+    }
+    return out;
+}
+
+double IcbfHerdFileReader::fileVersion(const QList<QStringList> &records)
+{
+    double version = 1.0;
+    for (const QStringList &fields : records) {
+        const QString type = fields.value(0).toUpper();
+        if (type == QLatin1String("FIL")) {
+            const IcbfFieldMap map = icbfFieldMap(type, version);
+            if (const auto value = icbfNumber(fields.value(map.value(QStringLiteral("VERSION")))))
+                version = vb::formatNumber(*value, QStringLiteral("###0.0")).toDouble();
+            if (version > 1.0)
+                return version;
+        } else if (type == QLatin1String("BET") || type == QLatin1String("BLR") || type == QLatin1String("PBU")) {
+            return 1.2;
+        } else if (type == QLatin1String("HRD")) {
+            if (icbfFieldMap(type, 1.2).value(QStringLiteral("HERDPLUS")) == fields.size() - 1)
+                return 1.2;
+        }
+    }
+    return version;
+}
+
+std::optional<QString> IcbfHerdFileReader::check(const QByteArray &bytes)
+{
+    const Records file = records(bytes);
+    const double version = fileVersion(file.fields);
+    bool anyRecord = false, headerSeen = false;
+    for (int i = 0; i < file.fields.size(); ++i) {
+        const QStringList &fields = file.fields.at(i);
+        const QString type = fields.value(0).toUpper();
+        if (!readInVersion(type, version) || (type == QLatin1String("HRD") && headerSeen))
+            continue;
+        anyRecord = true;
+        headerSeen = headerSeen || type == QLatin1String("HRD");
+        const IcbfFieldMap map = icbfFieldMap(mapTypeOf(type), version);
+        const QString line = QStringLiteral("Line ") + QString::number(file.lineNumbers.at(i)) + QStringLiteral(": ");
+        // The herd header's last column only tells the version: it is never read.
+        const qsizetype needed = map.size() - (map.contains(QStringLiteral("HERDPLUS")) ? 1 : 0);
+        if (fields.size() < needed)
+            return line + type + QStringLiteral(" record has ") + QString::number(fields.size()) +
+                   QStringLiteral(" fields, ") + QString::number(needed) + QStringLiteral(" needed");
+        const QString overflow = overflowIn(type, fields, map);
+        if (!overflow.isEmpty())
+            return line + type + QStringLiteral(" record has a ") + overflow + QStringLiteral(" too large to read");
+    }
+    if (!anyRecord)
+        return QStringLiteral("The file holds no ICBF records.");
+    return std::nullopt;
+}
+
+} // namespace import::readers

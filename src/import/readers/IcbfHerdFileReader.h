@@ -1,0 +1,95 @@
+#pragma once
+
+// The ICBF herd data file (docs/formats/icbf-herd-file.md): checked, then read pass by pass into
+// the herd header, the import herd and the stock list. Never touches the dataset. The check
+// refuses a file whose read would run past the end of a line or overflow a number, so the read
+// itself never fails on a line.
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace veyanimals {
+class CAnimals;
+class CDeadstockList;
+class CHerdDetails;
+} // namespace veyanimals
+
+namespace import::readers {
+
+// Column name -> 0-based position, for one record type and file version.
+using IcbfFieldMap = QHash<QString, int>;
+
+// TODO(lead): fold into cImport_Functions.SetICBFFieldMap
+IcbfFieldMap icbfFieldMap(const QString &recordType, double version);
+
+// An eight-digit year-month-day field as a day number (days from 30/12/1899); nothing when the
+// field is shorter or not a calendar date.
+std::optional<double> icbfDate(const QString &field);
+
+// A field as a number ("." as the decimal point); nothing when it is not one.
+std::optional<double> icbfNumber(const QString &field);
+
+// TODO(lead): fold into CImportFileHandling.GetJVRAnimalKey
+// The animal keys of one import: an ear tag, else a jumbo tag, else the animal number makes the
+// key; an animal number given with "1" alone finds the key an earlier fuller call gave it.
+class IcbfAnimalKeys {
+public:
+    static inline const QString kNoKey = QStringLiteral("??????????");
+    QString key(const QString &animalId, const QString &second, const QString &earTag, const QString &letter,
+                const QString &jumboTag);
+
+private:
+    QHash<QString, QString> m_byNumber;
+};
+
+class IcbfHerdFileReader {
+public:
+    struct SexCodes {
+        QString sire, steer, dam, lact0;
+    };
+
+    // Where the reader files what it reads, and the services of the run it calls.
+    struct Target {
+        Target(veyanimals::CHerdDetails &herdDetails, veyanimals::CAnimals &importHerd,
+               const veyanimals::CAnimals &datasetHerd, veyanimals::CDeadstockList &stockList)
+            : herd(herdDetails), animals(importHerd), existing(datasetHerd), items(stockList)
+        {
+        }
+        veyanimals::CHerdDetails &herd;
+        veyanimals::CAnimals &animals;        // the import herd
+        const veyanimals::CAnimals &existing; // the dataset herd
+        veyanimals::CDeadstockList &items;    // the stock list
+        QString enterprise = QStringLiteral("B1");
+        bool recordingsLoad = false;
+        bool advancedMatching = false;
+        bool linkEID2 = false;
+        SexCodes sex;
+        std::function<bool(const QString &)> numericMgtCode;
+        std::function<void()> blankSire;  // set-up of the made-up parents
+        std::function<void()> loadStock;  // fills the stock list
+        std::function<void(std::int32_t section, bool first)> progress;
+        IcbfAnimalKeys *keys = nullptr;   // the reader's own when none
+    };
+
+    // Nothing for a file that may be read; otherwise why not ("Line 12: AID record has 9 fields,
+    // 19 needed").
+    static std::optional<QString> check(const QByteArray &bytes);
+    // The file version that the first pass settles.
+    static double fileVersion(const QList<QStringList> &records);
+    // Reads a checked file; section is the first progress section.
+    static void read(const QByteArray &bytes, const Target &target, std::int32_t section);
+
+    // The file's non-blank lines, split at every comma and trimmed of spaces, with their numbers.
+    struct Records {
+        QList<QStringList> fields;
+        QList<std::int32_t> lineNumbers;
+    };
+    static Records records(const QByteArray &bytes);
+};
+
+} // namespace import::readers

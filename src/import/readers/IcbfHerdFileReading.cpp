@@ -1,0 +1,683 @@
+// The ICBF herd file's read: the passes in their order, each over the whole file, filling the
+// herd header, the import herd and the stock list.
+#include "import/readers/IcbfHerdFileReader.h"
+
+#include "vb/DateFunctions.h"
+#include "vb/Format.h"
+#include "veyanimals/CHerdDetails.h"
+#include "veyanimals/HerdObjects.h"
+
+#include <cmath>
+
+namespace import::readers {
+
+namespace {
+
+using veyanimals::CLivestock;
+
+const QStringList kPedigreeTagTypes = {QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"),
+                                       QStringLiteral("8"), QStringLiteral("9")};
+const QString kIcbfEvent = QStringLiteral("ICBF Event");
+const QString kBuiltInEvent = QStringLiteral("ZZ");
+
+double formatted(double value, const char *pattern)
+{
+    return vb::formatNumber(value, QLatin1String(pattern)).toDouble();
+}
+
+vb::Date dateOf(double serial)
+{
+    return vb::Date{serial};
+}
+
+// What the event step is asked to add.
+struct Event {
+    QString stockKey, animalKey;
+    double date = 0;
+    QString subType, stockType = kBuiltInEvent, description = kIcbfEvent;
+    double quantity = 0;
+    QString text, implantSire, implantDam;
+};
+
+class Reading {
+public:
+    Reading(const IcbfHerdFileReader::Target &target, const IcbfHerdFileReader::Records &file, IcbfAnimalKeys &keys)
+        : t(target), m_file(file), m_keys(keys), m_letter(target.enterprise.right(1))
+    {
+    }
+
+    void run(std::int32_t section)
+    {
+        const auto report = [&] {
+            if (t.progress)
+                t.progress(section, m_first);
+            m_first = false;
+            ++section;
+        };
+        report();
+        m_version = IcbfHerdFileReader::fileVersion(m_file.fields);
+        report();
+        readHeader();
+        report();
+        if (!t.recordingsLoad && t.blankSire)
+            t.blankSire();
+        report();
+        if (!t.recordingsLoad && t.loadStock)
+            t.loadStock();
+        report();
+        forEach(QStringLiteral("AID"), {QStringLiteral("AID")}, [this] { readAnimal(); });
+        report();
+        readPedigreeAnimals();
+        report();
+        readParentLinks();
+        report();
+        forEach(QStringLiteral("MMR"), {QStringLiteral("MMR")}, [this] { readRecording(); });
+        report();
+        forEach(QStringLiteral("LAC"), {QStringLiteral("LAC")}, [this] { readLactation(); });
+        report();
+        forEach(QStringLiteral("CLS"), {QStringLiteral("CLS")}, [this] { readScores(QStringLiteral("CLASSDATE")); });
+        report();
+        forEach(QStringLiteral("PDS"), {QStringLiteral("PDS")}, [this] { readScores(QStringLiteral("PDDATE")); });
+        report();
+        if (m_version >= 1.2)
+            forEach(QStringLiteral("BET"), {QStringLiteral("BET")}, [this] { readCarcass(); });
+        report();
+        if (m_version >= 1.2)
+            forEach(QStringLiteral("BLR"), {QStringLiteral("BLR")}, [this] { readLocomotion(); });
+        report();
+        forEach(QStringLiteral("AIS"), {QStringLiteral("AIS")}, [this] { readService(); });
+        report();
+        forEach(QStringLiteral("AWT"), {QStringLiteral("AWT")}, [this] { readWeight(); });
+        report();
+        readFlushes();
+        report();
+        forEach(QStringLiteral("EMI"), {QStringLiteral("EMI")}, [this] { readImplant(); });
+        report();
+    }
+
+private:
+    // --- the frame ---------------------------------------------------------------------------
+    QString field(const QString &name) const { return m_line->value(m_map.value(name)); }
+    QString upper(const QString &name) const { return field(name).toUpper(); }
+    std::optional<double> date(const QString &name) const { return icbfDate(field(name)); }
+
+    template <class Step>
+    void forEach(const QString &mapType, const QStringList &types, Step step)
+    {
+        m_map = icbfFieldMap(mapType, m_version);
+        for (const QStringList &fields : m_file.fields) {
+            m_line = &fields;
+            m_type = fields.value(0).toUpper();
+            if (types.contains(m_type))
+                step();
+        }
+        m_map.clear();
+        m_line = nullptr;
+    }
+
+    void readHeader()
+    {
+        for (const QStringList &fields : m_file.fields) {
+            if (fields.value(0).toUpper() != QLatin1String("HRD"))
+                continue;
+            m_line = &fields;
+            m_map = icbfFieldMap(QStringLiteral("HRD"), m_version);
+            veyanimals::CHerdDetails &h = t.herd;
+            h.Init(field(QStringLiteral("HERDNUMBER")));
+            h.ContactName = field(QStringLiteral("OWNER"));
+            h.HerdAddress1 = field(QStringLiteral("HERDNAME"));
+            h.HerdAddress2 = field(QStringLiteral("VILLAGE"));
+            h.HerdAddressTown = field(QStringLiteral("TOWN"));
+            h.HerdAddressCounty = field(QStringLiteral("COUNTY"));
+            h.HerdCountry = countryCode(field(QStringLiteral("COUNTRY")));
+            h.HerdTelephoneNo = field(QStringLiteral("PHONE"));
+            h.HerdFax = field(QStringLiteral("FAX"));
+            h.HerdMobile = field(QStringLiteral("MOBILE"));
+            h.HerdEmail = field(QStringLiteral("EMAIL"));
+            m_map.clear();
+            m_line = nullptr;
+            return;
+        }
+    }
+
+    static QString countryCode(const QString &country)
+    {
+        const QString upper = country.toUpper();
+        if (upper == QLatin1String("IRELAND") || upper == QLatin1String("EIRE"))
+            return QStringLiteral("X");
+        if (upper == QLatin1String("N.IRELAND") || upper == QLatin1String("N IRELAND") ||
+            upper == QLatin1String("N. IRELAND"))
+            return QStringLiteral("I");
+        return country;
+    }
+
+    // --- animals -----------------------------------------------------------------------------
+    // The dataset's animal copied, or a new one, under the key; an animal already held under it
+    // stays as it is.
+    CLivestock &store(const QString &key, const QString &earTag, const QString &mainId)
+    {
+        if (!t.animals.Exists(key)) {
+            if (!mainId.isEmpty()) {
+                // TODO(lead): fold into CImportFileHandling.CloneExistingAnimal
+                t.animals.Add(t.existing.Item(mainId).Clone(), key);
+            } else {
+                CLivestock &made = t.animals.Create(earTag, QString(), key);
+                made.DOB = vb::DateSerial(1985, 1, 1);
+            }
+        }
+        return t.animals.Item(key);
+    }
+
+    QString animalSex() const
+    {
+        const bool castrated = !field(QStringLiteral("CASTRATEDATE")).isEmpty() &&
+                               date(QStringLiteral("CASTRATEDATE"));
+        if (field(QStringLiteral("SEX")) == QLatin1String("M"))
+            return castrated ? t.sex.steer : t.sex.sire;
+        const std::optional<double> lactation = icbfNumber(field(QStringLiteral("LACTATION")));
+        return lactation && *lactation > 0 ? t.sex.dam : t.sex.lact0;
+    }
+
+    void setManagementCode(CLivestock &animal, const QString &jumbo) const
+    {
+        animal.MgtCode = jumbo;
+        if (t.numericMgtCode && t.numericMgtCode(jumbo))
+            animal.MROID = static_cast<std::int32_t>(jumbo.toLongLong());
+    }
+
+    void readAnimal()
+    {
+        const QString tagType = upper(QStringLiteral("TAGTYPE"));
+        const bool pedigreeTag = kPedigreeTagTypes.contains(tagType);
+        const QString earTag = pedigreeTag ? QString() : field(QStringLiteral("ANIMALTAG"));
+        const QString jumbo = upper(QStringLiteral("JUMBOTAG"));
+        const QString key = m_keys.key(field(QStringLiteral("ANIMALID")), QStringLiteral("1"), earTag, m_letter, jumbo);
+        const QString mainId = t.existing.GetMainID(earTag, QString());
+        CLivestock &animal = store(key, earTag, mainId);
+        if (t.advancedMatching) {
+            setManagementCode(animal, jumbo);
+            animal.Sex = animalSex();
+        }
+        if (t.recordingsLoad)
+            return;
+        if (animal.LSIDNo == 0)
+            animal.LSIDType = t.enterprise;
+        setManagementCode(animal, jumbo);
+        animal.LSDeleteInd = upper(QStringLiteral("ANIMALTYPE")) == QLatin1String("AI") ? QStringLiteral("R") : QString();
+        if (!t.advancedMatching)
+            animal.Sex = animalSex();
+        if (const auto born = date(QStringLiteral("BIRTHDATE")))
+            animal.DOB = dateOf(*born);
+        addMovements(animal);
+        if (const auto lactation = icbfNumber(field(QStringLiteral("LACTATION"))))
+            animal.LactNo = static_cast<std::int32_t>(formatted(*lactation, "###0"));
+        if (!field(QStringLiteral("HERDBOOK")).isEmpty() && animal.PedNo.isEmpty())
+            animal.PedNo = field(QStringLiteral("HERDBOOK"));
+        if (pedigreeTag)
+            animal.PedNo = field(QStringLiteral("ANIMALTAG"));
+        if (!field(QStringLiteral("TATTOO")).isEmpty() && animal.PedNo.isEmpty())
+            animal.PedNo = field(QStringLiteral("TATTOO"));
+        animal.PedName = field(QStringLiteral("PEDIGREENAME"));
+        animal.Colour = colourCode(upper(QStringLiteral("COLOUR")));
+        if (!field(QStringLiteral("BREED1")).isEmpty())
+            animal.Breed = field(QStringLiteral("BREED1"));
+        else if (!field(QStringLiteral("BREED2")).isEmpty())
+            animal.Breed = field(QStringLiteral("BREED2"));
+        if (const auto castrated = date(QStringLiteral("CASTRATEDATE"))) {
+            Event castration;
+            castration.stockKey = QStringLiteral("C");
+            castration.animalKey = key;
+            castration.date = *castrated;
+            addEvent(castration);
+        }
+    }
+
+    static void addMovement(CLivestock &animal, double day, const char *type)
+    {
+        const vb::Date when = dateOf(day);
+        const QString key = veyanimals::DayNumberKey(when) + QLatin1String(type);
+        if (!animal.Movements.Movements.Exists(key))
+            animal.Movements.Create(when, QLatin1String(type), QString());
+    }
+
+    void addMovements(CLivestock &animal) const
+    {
+        if (const auto arrived = date(QStringLiteral("ARRIVALDATE")))
+            addMovement(animal, *arrived, "P");
+        else
+            addMovement(animal, animal.DOB.serial, "B");
+        std::optional<double> departed = date(QStringLiteral("DEPARTDATE"));
+        std::optional<double> died = date(QStringLiteral("DATEDIED"));
+        if (departed && died) {
+            if (*departed < *died)
+                died.reset();
+            else
+                departed.reset();
+        }
+        if (died)
+            addMovement(animal, *died, "Z");
+        else if (departed)
+            addMovement(animal, *departed, "Y");
+    }
+
+    static QString colourCode(const QString &colour)
+    {
+        static const QHash<QString, QString> codes = {
+            {QStringLiteral("B"), QStringLiteral("B")},     {QStringLiteral("W"), QStringLiteral("W")},
+            {QStringLiteral("BW"), QStringLiteral("BW")},   {QStringLiteral("R"), QStringLiteral("R")},
+            {QStringLiteral("RW"), QStringLiteral("RW")},   {QStringLiteral("RLW"), QStringLiteral("RW")},
+            {QStringLiteral("BL"), QStringLiteral("BL")},   {QStringLiteral("BLW"), QStringLiteral("BLW")},
+            {QStringLiteral("RO"), QStringLiteral("RN")},   {QStringLiteral("LRO"), QStringLiteral("RN")},
+            {QStringLiteral("DRO"), QStringLiteral("RN")},  {QStringLiteral("BR"), QStringLiteral("BR")},
+            {QStringLiteral("D"), QStringLiteral("D")},     {QStringLiteral("DW"), QStringLiteral("DW")},
+        };
+        return codes.value(colour, QStringLiteral("BW"));
+    }
+
+    // --- pedigree ----------------------------------------------------------------------------
+    void readPedigreeAnimals()
+    {
+        static const QStringList sires = {QStringLiteral("SIR"), QStringLiteral("ASS"), QStringLiteral("ADS"),
+                                          QStringLiteral("SSS"), QStringLiteral("SDS"), QStringLiteral("DSS"),
+                                          QStringLiteral("DDS")};
+        static const QStringList dams = {QStringLiteral("DAM"), QStringLiteral("ASD"), QStringLiteral("ADD"),
+                                         QStringLiteral("SSD"), QStringLiteral("SDD"), QStringLiteral("DSD"),
+                                         QStringLiteral("DDD")};
+        forEach(QStringLiteral("SIR"), sires, [this] { namedAnimal(QString(), true); });
+        forEach(QStringLiteral("DAM"), dams, [this] { namedAnimal(QString(), false); });
+        if (m_version >= 1.2)
+            forEach(QStringLiteral("AIS"), {QStringLiteral("AIS")}, [this] { namedAnimal(QString(), true); });
+        forEach(QStringLiteral("EMI"), {QStringLiteral("EMI")}, [this] {
+            namedAnimal(QStringLiteral("_S"), true);
+            namedAnimal(QStringLiteral("_D"), false);
+        });
+        if (m_version >= 1.2)
+            forEach(QStringLiteral("PBU"), {QStringLiteral("PBU")}, [this] { namedAnimal(QString(), false); });
+    }
+
+    QString namedKey(const QString &suffix, QString &earTag, QString &jumbo)
+    {
+        earTag = field(QStringLiteral("ANIMALTAG") + suffix);
+        jumbo = m_map.contains(QStringLiteral("JUMBOTAG") + suffix) ? upper(QStringLiteral("JUMBOTAG") + suffix) : QString();
+        return m_keys.key(QString(), QString(), earTag, m_letter, jumbo);
+    }
+
+    void namedAnimal(const QString &suffix, bool sire)
+    {
+        QString earTag, jumbo;
+        const QString key = namedKey(suffix, earTag, jumbo);
+        // Named animals without a tag would all share one key and so one parent: they are left out.
+        if (key == IcbfAnimalKeys::kNoKey || t.animals.Exists(key))
+            return;
+        const QString eid1 = QString();
+        if (!t.animals.GetMainID(earTag, eid1).isEmpty())
+            return;
+        const QString mainId = t.existing.GetMainID(earTag, eid1);
+        CLivestock &animal = store(key, earTag, mainId);
+        const auto at = [&](const char *name) { return field(QLatin1String(name) + suffix); };
+        if (animal.LSIDNo == 0 && animal.LSIDType.isEmpty())
+            animal.LSIDType = t.enterprise;
+        if (animal.MgtCode.isEmpty())
+            animal.MgtCode = jumbo;
+        if (mainId.isEmpty())
+            animal.LSDeleteInd = QStringLiteral("R");
+        if (animal.Sex.isEmpty())
+            animal.Sex = sire ? t.sex.sire : t.sex.dam;
+        if (animal.DOB == vb::DateSerial(1985, 1, 1))
+            if (const auto born = icbfDate(at("BIRTHDATE")))
+                animal.DOB = dateOf(*born);
+        if (animal.PedNo.isEmpty()) {
+            if (!at("HERDBOOK").isEmpty())
+                animal.PedNo = at("HERDBOOK");
+            if (kPedigreeTagTypes.contains(at("TAGTYPE").toUpper()))
+                animal.PedNo = earTag;
+            if (animal.PedNo.isEmpty() && !at("TATTOO").isEmpty())
+                animal.PedNo = at("TATTOO");
+        }
+        if (animal.PedName.isEmpty())
+            animal.PedName = at("PEDIGREENAME");
+        if (animal.Breed.isEmpty()) {
+            if (!at("BREED1").isEmpty())
+                animal.Breed = at("BREED1");
+            else if (!at("BREED2").isEmpty())
+                animal.Breed = at("BREED2");
+        }
+        if (animal.LSComment.isEmpty() && !at("COUNTRY").isEmpty())
+            animal.LSComment = QStringLiteral("Country=") + at("COUNTRY");
+    }
+
+    // The path from the subject to the animal that receives the link: the code's letters before
+    // the last, a leading "A" taking no step.
+    void readParentLinks()
+    {
+        const QStringList generations[3][2] = {
+            {{QStringLiteral("SIR")}, {QStringLiteral("DAM")}},
+            {{QStringLiteral("ASS"), QStringLiteral("ADS")}, {QStringLiteral("ASD"), QStringLiteral("ADD")}},
+            {{QStringLiteral("SSS"), QStringLiteral("SDS"), QStringLiteral("DSS"), QStringLiteral("DDS")},
+             {QStringLiteral("SSD"), QStringLiteral("SDD"), QStringLiteral("DSD"), QStringLiteral("DDD")}},
+        };
+        for (const auto &generation : generations) {
+            forEach(QStringLiteral("SIR"), generation[0], [this] { link(); });
+            forEach(QStringLiteral("DAM"), generation[1], [this] { link(); });
+        }
+    }
+
+    void link()
+    {
+        QString earTag, jumbo;
+        earTag = field(QStringLiteral("ANIMALTAG"));
+        jumbo = upper(QStringLiteral("JUMBOTAG"));
+        const QString parentKey = m_keys.key(QString(), QString(), earTag, m_letter, jumbo);
+        if (parentKey == IcbfAnimalKeys::kNoKey || !t.animals.Exists(parentKey))
+            return;
+        QString key = subjectKey();
+        if (!t.animals.Exists(key))
+            return;
+        const bool firstGeneration = m_type == QLatin1String("SIR") || m_type == QLatin1String("DAM");
+        const QString path = firstGeneration                   ? QString()
+                             : m_type.at(0) == QLatin1Char('A') ? m_type.mid(1, 1)
+                                                                : m_type.left(2);
+        for (const QChar step : path) {
+            if (!t.animals.Exists(key))
+                return;
+            CLivestock &on = t.animals.Item(key);
+            key = (step == QLatin1Char('S') ? on.Sire() : on.GeneticDam()).Identifier;
+        }
+        if (key.isEmpty() || !t.animals.Exists(key))
+            return;
+        CLivestock &receiver = t.animals.Item(key);
+        const auto setParent = [&](CLivestock &parent) {
+            if (!parent.Identifier.isEmpty())
+                return;
+            parent.Init(earTag, QString(), jumbo);
+            parent.Identifier = parentKey;
+        };
+        if (m_type.endsWith(QLatin1Char('S')) || m_type == QLatin1String("SIR")) {
+            setParent(receiver.Sire());
+        } else {
+            setParent(receiver.GeneticDam());
+            setParent(receiver.SurrogateDam());
+        }
+    }
+
+    // --- records of the herd's own animals ---------------------------------------------------
+    QString subjectKey() { return m_keys.key(field(QStringLiteral("ANIMALID")), QStringLiteral("1"), {}, {}, {}); }
+
+    // The key of the line's animal when the import herd holds it and it is one of the herd's own.
+    std::optional<QString> ownAnimal()
+    {
+        const QString key = subjectKey();
+        if (!t.animals.Exists(key) || t.animals.Item(key).LSDeleteInd == QLatin1String("R"))
+            return std::nullopt;
+        return key;
+    }
+
+    void readRecording()
+    {
+        const std::optional<QString> key = ownAnimal();
+        if (!key)
+            return;
+        const std::optional<double> day = date(QStringLiteral("RECDATE"));
+        if (!day)
+            return;
+        const auto value = [&](const char *name, const char *pattern) {
+            const std::optional<double> number = icbfNumber(field(QLatin1String(name)));
+            return number ? static_cast<float>(formatted(*number, pattern)) : 0.0F;
+        };
+        // Each value is rounded to its format before the sum decides whether there was a recording.
+        const float yield = value("YIELD", "###0.0");
+        const float fat = value("FAT", "###0.00");
+        const float protein = value("PROTEIN", "###0.00");
+        const float lactose = value("LACTOSE", "###0.00");
+        const float cells = value("SCC", "###0");
+        if (yield + fat + protein + lactose + cells <= 0)
+            return;
+        CLivestock &animal = t.animals.Item(*key);
+        const vb::Date when = dateOf(*day);
+        if (animal.MilkRecordings.Recordings.Exists(veyanimals::DayNumberKey(when)))
+            return;
+        animal.MilkRecordings.Create(when, yield, -1, -1, fat, lactose, protein,
+                                     static_cast<double>(static_cast<std::int32_t>(cells)));
+    }
+
+    void readLactation()
+    {
+        const std::optional<QString> key = ownAnimal();
+        if (!key)
+            return;
+        if (const auto calved = date(QStringLiteral("CALVEDATE"))) {
+            Event calving;
+            calving.stockKey = QStringLiteral("B");
+            calving.animalKey = *key;
+            calving.date = *calved;
+            if (const auto score = icbfNumber(field(QStringLiteral("CALVEDIFF"))))
+                calving.description = calvingDifficulty(static_cast<std::int32_t>(std::nearbyint(*score)));
+            addEvent(calving);
+        }
+        if (const auto dried = date(QStringLiteral("DRIEDDATE"))) {
+            Event dryingOff;
+            dryingOff.stockKey = QStringLiteral("D");
+            dryingOff.animalKey = *key;
+            dryingOff.date = *dried;
+            addEvent(dryingOff);
+        }
+    }
+
+    static QString calvingDifficulty(std::int32_t score)
+    {
+        switch (score) {
+        case 1: return QString();
+        case 2: return QStringLiteral("ICBF-Some assistance");
+        case 3: return QStringLiteral("ICBF-Considerable difficulty");
+        case 4: return QStringLiteral("ICBF-Veterinary assistance");
+        default: return kIcbfEvent;
+        }
+    }
+
+    void scoreEvent(const QString &key, double day, const char *name, const char *stockKey)
+    {
+        const std::optional<double> score = icbfNumber(field(QLatin1String(name)));
+        if (!score || *score <= 0)
+            return;
+        Event event;
+        event.stockKey = QLatin1String(stockKey);
+        event.animalKey = key;
+        event.date = day;
+        event.quantity = formatted(*score, "###0.0");
+        addEvent(event);
+    }
+
+    void readScores(const QString &dateField)
+    {
+        const std::optional<QString> key = ownAnimal();
+        if (!key)
+            return;
+        const std::optional<double> day = date(dateField);
+        if (!day)
+            return;
+        scoreEvent(*key, *day, "LOCOMOTION", "1");
+        scoreEvent(*key, *day, "CONDITION", "Q");
+    }
+
+    // --- breeding, weights and embryos -------------------------------------------------------
+    // The movement of the day an animal left (a sale first, then a death); null when none.
+    static veyanimals::CMovement *exitOn(CLivestock &animal, double day)
+    {
+        const QString dayKey = veyanimals::DayNumberKey(dateOf(day));
+        for (const char *type : {"Y", "Z"})
+            if (animal.Movements.Movements.Exists(dayKey + QLatin1String(type)))
+                return &animal.Movements.Movements.Item(dayKey + QLatin1String(type));
+        return nullptr;
+    }
+
+    std::optional<std::pair<QString, double>> datedOwnAnimal(const char *dateField)
+    {
+        const std::optional<QString> key = ownAnimal();
+        if (!key)
+            return std::nullopt;
+        const std::optional<double> day = date(QLatin1String(dateField));
+        if (!day)
+            return std::nullopt;
+        return std::make_pair(*key, *day);
+    }
+
+    void readCarcass()
+    {
+        const auto found = datedOwnAnimal("EVALUATIONDATE");
+        const std::optional<double> weight = icbfNumber(field(QStringLiteral("CARCWT")));
+        if (!found || !weight || *weight < 0)
+            return;
+        if (veyanimals::CMovement *exit = exitOn(t.animals.Item(found->first), found->second)) {
+            exit->MoveDeadWeight = *weight;
+            return;
+        }
+        Event weighing;
+        weighing.stockKey = QStringLiteral("V");
+        weighing.animalKey = found->first;
+        weighing.date = found->second;
+        weighing.subType = QStringLiteral("D");
+        weighing.quantity = *weight;
+        addEvent(weighing);
+    }
+
+    void readLocomotion()
+    {
+        const auto found = datedOwnAnimal("SCOREDATE");
+        if (found)
+            scoreEvent(found->first, found->second, "LOCOMOTION", "1");
+    }
+
+    void readService()
+    {
+        const auto found = datedOwnAnimal("AIDATE");
+        if (!found)
+            return;
+        const QString tag = field(QStringLiteral("ANIMALTAG"));
+        const QString name = field(QStringLiteral("PEDIGREENAME"));
+        const QString sireKey = name.isEmpty() ? tag : name;
+        // A service without a sire names no semen item: nothing to add.
+        if (sireKey.isEmpty())
+            return;
+        if (!t.items.Exists(sireKey.toUpper())) {
+            veyanimals::CDeadstock &item = t.items.Create(sireKey.toUpper(), 0, QStringLiteral("ZI"), sireKey);
+            item.DSUseUoMDesc = QStringLiteral("Straws");
+            item.DSPurchUoMDesc = QStringLiteral("Straws");
+            item.DSGroupDescription = QStringLiteral("Semen");
+            item.SireEarTag = tag;
+            const QString herdBook = field(QStringLiteral("HERDBOOK"));
+            item.SireAINumber = herdBook.isEmpty() ? field(QStringLiteral("TATTOO")) : herdBook;
+        }
+        Event service;
+        service.stockKey = sireKey;
+        service.animalKey = found->first;
+        service.date = found->second;
+        service.stockType = QStringLiteral("ZI");
+        service.description = QStringLiteral("ICBF Service");
+        service.quantity = 1;
+        addEvent(service);
+    }
+
+    void readWeight()
+    {
+        const auto found = datedOwnAnimal("WEIGHTDATE");
+        const std::optional<double> weight = icbfNumber(field(QStringLiteral("WEIGHT")));
+        if (!found || !weight)
+            return;
+        const QString grade = field(QStringLiteral("CARCASSEGRADE"));
+        if (veyanimals::CMovement *exit = exitOn(t.animals.Item(found->first), found->second)) {
+            (grade.isEmpty() ? exit->MoveLiveWeight : exit->MoveDeadWeight) = *weight;
+            return;
+        }
+        Event weighing;
+        weighing.stockKey = QStringLiteral("V");
+        weighing.animalKey = found->first;
+        weighing.date = found->second;
+        weighing.subType = grade.isEmpty() ? QStringLiteral("L") : QStringLiteral("D");
+        weighing.text = grade;
+        weighing.quantity = *weight;
+        addEvent(weighing);
+    }
+
+    void readFlushes()
+    {
+        if (!t.items.Exists(QStringLiteral("EMBRYO FLUSH"))) {
+            veyanimals::CDeadstock &item =
+                t.items.Create(QStringLiteral("EMBRYO FLUSH"), 0, kBuiltInEvent, QStringLiteral("Embryo Flush"));
+            item.DSGroupDescription = QStringLiteral("Livestock Observations");
+        }
+        forEach(QStringLiteral("EMF"), {QStringLiteral("EMF")}, [this] {
+            if (const auto found = datedOwnAnimal("FLUSHDATE")) {
+                Event flush;
+                flush.stockKey = QStringLiteral("Embryo Flush");
+                flush.animalKey = found->first;
+                flush.date = found->second;
+                addEvent(flush);
+            }
+        });
+    }
+
+    void readImplant()
+    {
+        const auto found = datedOwnAnimal("IMPLANTDATE");
+        if (!found)
+            return;
+        Event implant;
+        implant.stockKey = QStringLiteral("U");
+        implant.animalKey = found->first;
+        implant.date = found->second;
+        implant.implantSire = field(QStringLiteral("ANIMALTAG_S"));
+        implant.implantDam = field(QStringLiteral("ANIMALTAG_D"));
+        addEvent(implant);
+    }
+
+    // --- the event step ----------------------------------------------------------------------
+    void addEvent(const Event &event)
+    {
+        if (event.stockKey.isEmpty())
+            return;
+        CLivestock &animal = t.animals.Item(event.animalKey);
+        const QString lookup = event.stockKey.toUpper();
+        if (!t.items.Exists(lookup))
+            return;
+        m_stockItemId = t.items.Item(lookup).DSIDNo;
+        veyanimals::CUsage probe;
+        probe.UseDate = dateOf(event.date);
+        probe.UseDSID = m_stockItemId;
+        const bool calving = event.stockKey == QLatin1String("B");
+        veyanimals::CUsages &usages = calving ? animal.Calvings : animal.Usages;
+        // The herd model holds one event of an item a day: a repeat of it adds nothing.
+        if (usages.Usages.Exists(probe.UsageKey()))
+            return;
+        if (calving) {
+            usages.Create(probe.UseDate, m_stockItemId, event.stockKey, event.subType, 0, event.stockType,
+                          event.description, 0, 0, event.text);
+            return;
+        }
+        const bool implant = event.stockKey == QLatin1String("U");
+        usages.Create(probe.UseDate, m_stockItemId, event.stockKey, event.subType, 0, event.stockType,
+                      event.description, event.quantity, 0, event.text, 0, 0, 0, 0, 0, {}, 0, {}, 0,
+                      implant ? event.implantSire : QString(), 0, implant ? event.implantDam : QString());
+    }
+
+    const IcbfHerdFileReader::Target &t;
+    const IcbfHerdFileReader::Records &m_file;
+    IcbfAnimalKeys &m_keys;
+    const QString m_letter;
+    double m_version = 1.0;
+    IcbfFieldMap m_map;
+    const QStringList *m_line = nullptr;
+    QString m_type;
+    std::int32_t m_stockItemId = 0;
+    bool m_first = true;
+};
+
+} // namespace
+
+void IcbfHerdFileReader::read(const QByteArray &bytes, const Target &target, std::int32_t section)
+{
+    const Records file = records(bytes);
+    IcbfAnimalKeys own;
+    Reading(target, file, target.keys ? *target.keys : own).run(section);
+}
+
+} // namespace import::readers

@@ -1,0 +1,228 @@
+// The ICBF herd file reader: the file version, dates and the check, then what the fixture herd
+// becomes in the herd object model.
+#include "import/readers/IcbfHerdFileReader.h"
+#include "support/TestSupport.h"
+#include "vb/DateFunctions.h"
+#include "veyanimals/CHerdDetails.h"
+#include "veyanimals/HerdObjects.h"
+
+#include <QDate>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+using import::readers::IcbfHerdFileReader;
+using veyanimals::CLivestock;
+
+QByteArray fixture()
+{
+    QFile file(testsupport::dataPath(QStringLiteral("readers/icbf_herd.csv")));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll();
+}
+
+double day(int d, int m, int y)
+{
+    return vb::fromQDate(QDate(y, m, d)).serial;
+}
+
+double versionOf(const char *text)
+{
+    return IcbfHerdFileReader::fileVersion(IcbfHerdFileReader::records(QByteArray(text)).fields);
+}
+
+TEST(IcbfHerdFile, FirstLineThatSettlesTheVersionWins)
+{
+    const QByteArray hrd12 = "HRD,1,,,,,,,,,,,Y\r";
+    const struct {
+        QByteArray text;
+        double version;
+    } cases[] = {
+        {"FIL,1.2\r", 1.2},
+        {"FIL,1.0\rAID,1\rBET,1,20200101,3\r", 1.2},
+        {"fil,2\rBET,1\r", 2.0},
+        {"FIL,1\rFIL,1.04\r", 1.0},
+        {"FIL,x\r", 1.0},
+        {hrd12, 1.2},
+        {"HRD,1,,,,,,,,,,,Y,extra\r", 1.0},
+        {"hrd,1,,,,,,,,,,\rblr,1\r", 1.2},
+        {"AID,1\r", 1.0},
+    };
+    for (const auto &c : cases)
+        EXPECT_DOUBLE_EQ(versionOf(c.text.constData()), c.version) << c.text.constData();
+}
+
+TEST(IcbfHerdFile, DatesAreEightDigitsYearMonthDay)
+{
+    EXPECT_EQ(import::readers::icbfDate(QStringLiteral("20150321")), day(21, 3, 2015));
+    for (const char *bad : {"20150231", "2015-03-21", "", "2015032", "2015O321"})
+        EXPECT_FALSE(import::readers::icbfDate(QLatin1String(bad))) << bad;
+}
+
+TEST(IcbfHerdFile, CheckRefusesLinesTooShortOrNumbersTooLarge)
+{
+    const struct {
+        QByteArray text;
+        QString problem; // empty: the file may be read
+    } cases[] = {
+        {fixture(), {}},
+        {"FIL,1.0\r\n\r\nAID,1,T1,,,F,,,\r\n", QStringLiteral("Line 3: AID record has 9 fields, 19 needed")},
+        {"FIL,1.2\rHRD,1,,,,,,,,,\r", QStringLiteral("Line 2: HRD record has 11 fields, 12 needed")},
+        {"MMR,1,20200101,1,1,1,1,1e12\r", QStringLiteral("Line 1: MMR record has a SCC too large to read")},
+        {"LAC,1,20200101,9e9,\r", QStringLiteral("Line 1: LAC record has a CALVEDIFF too large to read")},
+        {"FIL,1.0\rBLR,1\r", QStringLiteral("Line 2: BLR record has 2 fields, 4 needed")},
+        {"XYZ,1\rBLR,1\r", QStringLiteral("Line 2: BLR record has 2 fields, 4 needed")},
+        {"FIL,1.1\rBLR,1\r", {}}, // below 1.2 no pass reads it
+        {"", QStringLiteral("The file holds no ICBF records.")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(IcbfHerdFileReader::check(c.text).value_or(QString()), c.problem) << c.text.constData();
+}
+
+struct Read {
+    veyanimals::CHerdDetails herd;
+    veyanimals::CAnimals animals, existing;
+    veyanimals::CDeadstockList items;
+    QList<std::int32_t> sections;
+
+    explicit Read(const QByteArray &bytes, bool recordingsLoad = false)
+    {
+        std::int32_t id = 0;
+        for (const char *code : {"B", "D", "C", "V", "1", "Q", "U"})
+            items.Create(QLatin1String(code), ++id, QStringLiteral("ZZ"), QLatin1String(code));
+        CLivestock &known = existing.Create(QStringLiteral("IE1001"), {}, QStringLiteral("E|IE1001"), 55);
+        known.LSIDType = QStringLiteral("B2");
+        known.PedNo = QStringLiteral("OLD");
+        IcbfHerdFileReader::Target target(herd, animals, existing, items);
+        target.recordingsLoad = recordingsLoad;
+        target.sex = {QStringLiteral("M"), QStringLiteral("S"), QStringLiteral("C"), QStringLiteral("H")};
+        target.numericMgtCode = [](const QString &code) { return !code.isEmpty() && code.toInt() > 0; };
+        target.progress = [this](std::int32_t section, bool) { sections << section; };
+        IcbfHerdFileReader::read(bytes, target, 4);
+    }
+    CLivestock &animal(const char *key) const { return animals.Item(QLatin1String(key)); }
+};
+
+TEST(IcbfHerdFileReader, HeaderAndAnimals)
+{
+    const Read read(fixture());
+    EXPECT_EQ(read.herd.HerdNumber, QStringLiteral("IE123"));
+    EXPECT_EQ(read.herd.HerdAddressTown, QStringLiteral("Cork Town"));
+    EXPECT_EQ(read.herd.HerdCountry, QStringLiteral("X"));
+    EXPECT_EQ(read.herd.HerdEmail, QStringLiteral("j@x.ie"));
+    ASSERT_EQ(read.sections.size(), 18);
+    EXPECT_EQ(read.sections.front(), 4);
+    EXPECT_EQ(read.sections.back(), 21);
+
+    const CLivestock &cow = read.animal("E|IE1001"); // copied from the dataset herd
+    EXPECT_EQ(cow.LSIDNo, 55);
+    EXPECT_EQ(cow.LSIDType, QStringLiteral("B2"));
+    EXPECT_EQ(cow.Sex, QStringLiteral("C"));
+    EXPECT_EQ(cow.LactNo, 3);
+    EXPECT_EQ(cow.PedNo, QStringLiteral("OLD"));
+    EXPECT_EQ(cow.MROID, 12);
+    EXPECT_EQ(cow.PedName, QStringLiteral("Daisy"));
+
+    const CLivestock &steer = read.animal("E|IE1002");
+    EXPECT_EQ(steer.LSIDNo, 0);
+    EXPECT_EQ(steer.LSIDType, QStringLiteral("B1"));
+    EXPECT_EQ(steer.Sex, QStringLiteral("S"));
+    EXPECT_EQ(steer.Colour, QStringLiteral("RW"));
+    EXPECT_EQ(steer.Breed, QStringLiteral("FR"));
+    EXPECT_EQ(steer.Movements.Movements.Keys(), (std::vector<QString>{QStringLiteral("43525B"), QStringLiteral("44357Y")}));
+    ASSERT_EQ(steer.Usages.Usages.count(), 2); // castration, and the weight of a day it did not leave
+    const veyanimals::CUsage &castration = *steer.Usages.Usages.begin();
+    EXPECT_EQ(castration.DSIdentifier, QStringLiteral("C"));
+    EXPECT_EQ(castration.UseDesc, QStringLiteral("ICBF Event"));
+    EXPECT_EQ(castration.UseDate.serial, day(15, 1, 2020));
+    EXPECT_DOUBLE_EQ(steer.Movements.Movements.Item(QStringLiteral("44357Y")).MoveDeadWeight, 321.5);
+
+    // Tag type 5: the tag is the pedigree number, not an ear tag.
+    const CLivestock &registered = read.animal("J|1|14");
+    EXPECT_TRUE(registered.EarTag.isEmpty());
+    EXPECT_EQ(registered.PedNo, QStringLiteral("PED77"));
+    EXPECT_EQ(registered.Sex, QStringLiteral("H"));
+    EXPECT_EQ(registered.Colour, QStringLiteral("RN"));
+    EXPECT_EQ(registered.Movements.Movements.Keys(), std::vector<QString>{QStringLiteral("43983P")});
+}
+
+TEST(IcbfHerdFileReader, PedigreeAnimalsAndLinks)
+{
+    const Read read(fixture());
+    const CLivestock &cow = read.animal("E|IE1001");
+    const CLivestock &sire = read.animal("E|DE555");
+    EXPECT_EQ(sire.LSDeleteInd, QStringLiteral("R"));
+    EXPECT_EQ(sire.LSComment, QStringLiteral("Country=DE"));
+    EXPECT_EQ(sire.Sex, QStringLiteral("M"));
+    EXPECT_EQ(sire.PedNo, QStringLiteral("HBS"));
+    EXPECT_EQ(sire.DOB.serial, day(1, 1, 2010));
+    CLivestock &subject = read.animal("E|IE1001");
+    EXPECT_EQ(subject.Sire().Identifier, QStringLiteral("E|DE555"));
+    EXPECT_EQ(subject.GeneticDam().Identifier, QStringLiteral("E|IE900"));
+    EXPECT_EQ(subject.SurrogateDam().Identifier, QStringLiteral("E|IE900"));
+    CLivestock &dam = read.animal("E|IE900");
+    EXPECT_EQ(dam.Sex, QStringLiteral("C"));
+    EXPECT_EQ(dam.Sire().Identifier, QStringLiteral("E|IE800"));
+    EXPECT_EQ(dam.GeneticDam().Identifier, QStringLiteral("E|IE600"));
+    EXPECT_EQ(read.animal("E|IE600").Sire().Identifier, QStringLiteral("E|IE700"));
+    // Service sires and the embryo's parents are animals too, linked to nothing.
+    for (const char *named : {"E|T1", "E|T2", "E|ES1", "E|ED1"})
+        EXPECT_EQ(read.animal(named).LSDeleteInd, QStringLiteral("R")) << named;
+    EXPECT_EQ(read.animal("E|ED1").Sex, QStringLiteral("C"));
+    (void)cow;
+}
+
+TEST(IcbfHerdFileReader, RecordingsAndEvents)
+{
+    const Read read(fixture());
+    const CLivestock &cow = read.animal("E|IE1001");
+    ASSERT_EQ(cow.MilkRecordings.Recordings.count(), 1); // 0.04 rounds to nothing, blanks are nothing
+    const veyanimals::CRecording &recording = *cow.MilkRecordings.Recordings.begin();
+    EXPECT_FLOAT_EQ(static_cast<float>(recording.Qty1), 23.5F);
+    EXPECT_FLOAT_EQ(static_cast<float>(recording.Fat), 4.12F);
+    EXPECT_DOUBLE_EQ(recording.Protein, 0);
+    EXPECT_DOUBLE_EQ(recording.CellCount, 152);
+
+    QStringList calvings;
+    for (const veyanimals::CUsage &calving : cow.Calvings.Usages)
+        calvings << calving.UseDesc;
+    EXPECT_EQ(calvings, (QStringList{QStringLiteral("ICBF-Considerable difficulty"), QString(), QStringLiteral("ICBF Event")}));
+
+    QStringList events;
+    for (const veyanimals::CUsage &usage : cow.Usages.Usages)
+        events << usage.DSIdentifier + QLatin1Char(' ') + QString::number(usage.UseQtyPerDay) + QLatin1Char(' ') +
+                      usage.UseDSIDType + QLatin1Char(' ') + usage.ImplantSireName + QLatin1Char(' ') + usage.ImplantDamName;
+    EXPECT_EQ(events, (QStringList{QStringLiteral("D 0 ZZ  "), QStringLiteral("1 2 ZZ  "), QStringLiteral("Q 3.3 ZZ  "),
+                                   QStringLiteral("Q 2.5 ZZ  "), QStringLiteral("BOLT 1 ZI  "), QStringLiteral("BOLT 1 ZI  "),
+                                   QStringLiteral("Embryo Flush 0 ZZ  "), QStringLiteral("U 0 ZZ ES1 ED1")}));
+    ASSERT_TRUE(read.items.Exists(QStringLiteral("bolt")));
+    EXPECT_EQ(read.items.Item(QStringLiteral("BOLT")).SireEarTag, QStringLiteral("T1"));
+    EXPECT_EQ(read.items.Item(QStringLiteral("BOLT")).SireAINumber, QStringLiteral("AI1"));
+}
+
+TEST(IcbfHerdFileReader, FlushItemWithoutFlushesAndNothingButAnimalsForRecordingLoads)
+{
+    const Read plain("AID,1,T1,,,F,,,,,,,,,,,,,\r");
+    EXPECT_TRUE(plain.items.Exists(QStringLiteral("EMBRYO FLUSH")));
+    EXPECT_EQ(plain.items.Item(QStringLiteral("EMBRYO FLUSH")).DSDesc, QStringLiteral("Embryo Flush"));
+
+    const Read recordings(fixture(), true);
+    const CLivestock &steer = recordings.animal("E|IE1002");
+    EXPECT_TRUE(steer.Sex.isEmpty());
+    EXPECT_EQ(steer.Movements.Movements.count(), 0);
+    EXPECT_EQ(recordings.sections.size(), 18);
+}
+
+TEST(IcbfHerdFileReader, UntaggedNamedAnimalsAndEmptyServicesAreLeftOut)
+{
+    const Read read("AID,1,T1,,,F,,,,,,,,,,,,,\r"
+                    "SIR,1,,,,,,,Nameless,,,\r"
+                    "DAM,1,,,,,,,Nameless Dam,,,\r"
+                    "AIS,1,20230101,,,,,,,,,,\r");
+    EXPECT_EQ(read.animals.count(), 1);
+    EXPECT_TRUE(read.animal("E|T1").Sire().Identifier.isEmpty());
+    EXPECT_EQ(read.items.count(), 8); // the built-in items and the flush item only
+}
+
+} // namespace

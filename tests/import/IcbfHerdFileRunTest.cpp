@@ -1,0 +1,100 @@
+// The ICBF herd file through the import run on a template dataset: its progress sections, its
+// refusal, and what a Load of the fixture commits.
+#include "ImportRunFixture.h"
+
+#include "dao/Recordset.h"
+
+namespace {
+
+class IcbfHerdFileRunTest : public importtest::ImportRunFixture {
+protected:
+    QString icbfFile(const QByteArray &text) { return dir.write(QStringLiteral("herd.csv"), text); }
+    QByteArray fixtureBytes()
+    {
+        QFile file(testsupport::dataPath(QStringLiteral("readers/icbf_herd.csv")));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return file.readAll();
+    }
+    // The run with the file's own check and reader; the stages after them only record.
+    void useReader(import::CImportFile &importer)
+    {
+        for (const char *stage : {"ValidICBFFile", "ImportICBFData"}) {
+            const QString name = QLatin1String(stage);
+            importer.setStage(name, [this, name](import::CImportFile &i, import::ImportRunData &r) {
+                seen << name;
+                const bool answer = import::programImportStages().value(name)(i, r);
+                if (name == QLatin1String("ImportICBFData")) {
+                    country = i.HerdDetails().HerdCountry;
+                    animals = i.ImportAnimals()->Animals.Keys();
+                }
+                return answer;
+            });
+        }
+    }
+    QString country;                // of the herd header the reader left
+    std::vector<QString> animals;   // keys of the import herd it left
+};
+
+TEST_F(IcbfHerdFileRunTest, ReaderReportsSectionsFourToTwentyOne)
+{
+    import::CImportFile importer;
+    importer.Init(16);
+    useReader(importer);
+    QList<QPair<std::int32_t, float>> reports;
+    QObject::connect(&importer, &import::CImportFile::ReadingFileUpdated,
+                     [&](std::int32_t count, const QString &, float percent) { reports.append({count, percent}); });
+    importer.setImportFile(icbfFile(fixtureBytes()));
+    EXPECT_TRUE(run(importer));
+    EXPECT_TRUE(seen.contains(QStringLiteral("ImportICBFData")));
+    ASSERT_GE(reports.size(), 18);
+    const auto reader = reports.mid(reports.size() - 18);
+    for (int i = 0; i < 18; ++i)
+        EXPECT_EQ(reader[i].first, 4 + i);
+    EXPECT_FLOAT_EQ(reader.front().second, 19.0F);
+    EXPECT_FLOAT_EQ(reader.back().second, 100.0F);
+    EXPECT_EQ(country, QStringLiteral("X"));
+    EXPECT_EQ(std::count(animals.begin(), animals.end(), QStringLiteral("E|IE1002")), 1);
+}
+
+TEST_F(IcbfHerdFileRunTest, ShortLineIsRefusedWithItsLineAndNothingIsRead)
+{
+    const auto before = db().scalar(QStringLiteral("SELECT Count(*) FROM Livestock")).toLong();
+    import::CImportFile importer;
+    importer.Init(16);
+    useReader(importer);
+    importer.setImportFile(icbfFile("FIL,1.0\r\nAID,1001,IE1,1,,F,,,\r\n"));
+    run(importer);
+    ASSERT_EQ(messages->shown().size(), 1u);
+    EXPECT_EQ(messages->shown()[0].prompt, QStringLiteral("The selected ICBF file is invalid for this import.\r\n"
+                                                          "Line 2: AID record has 9 fields, 19 needed\r\n"
+                                                          "Please select another file and try again."));
+    EXPECT_EQ(seen, QStringList{QStringLiteral("ValidICBFFile")});
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT Count(*) FROM Livestock")).toLong(), before);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(IcbfHerdFileRunTest, LoadCommitsTheFixtureHerd)
+{
+    import::setDefaultImportStages(import::programImportStages());
+    import::CImportFile importer;
+    importer.Init(16);
+    importer.SuppressMessages = true;
+    importer.setImportFile(icbfFile(fixtureBytes()));
+    const bool result = run(importer);
+    for (const auto &shown : messages->shown())
+        ADD_FAILURE() << shown.prompt.toStdString();
+    EXPECT_TRUE(result);
+    const auto count = [&](const char *sql) { return db().scalar(QLatin1String(sql)).toLong(); };
+    // The herd's cow on the farm, with her recording and events.
+    EXPECT_EQ(count("SELECT Count(*) FROM Livestock WHERE LSEarTag = 'IE1001'"), 1);
+    EXPECT_EQ(count("SELECT Count(*) FROM Movements m JOIN Livestock l ON l.LSIDNo = m.MoveLSID "
+                    "WHERE l.LSEarTag = 'IE1001'"), 1);
+    EXPECT_EQ(count("SELECT Count(*) FROM MilkAn"), 1);
+    EXPECT_GE(count("SELECT Count(*) FROM Usage u JOIN Livestock l ON l.LSIDNo = u.UseLSID "
+                    "WHERE l.LSEarTag = 'IE1001'"), 1);
+}
+
+} // namespace
