@@ -25,6 +25,9 @@ ImportStages programImportStages()
         {QStringLiteral("ImportEventsFromTreatments"), ImportEventsFromTreatments},
         {QStringLiteral("CreateFeedRecords"), CreateFeedRecordsStage},
         {QStringLiteral("EndOfRunReport"), EndOfRunReportStage},
+        // The generic animal list.
+        {QStringLiteral("ValidGenericFile"), ValidGenericFile},
+        {QStringLiteral("ImportGenericData"), ImportGenericData},
     };
 }
 

@@ -37,4 +37,8 @@ bool ImportEventsFromTreatments(CImportFile &importer, ImportRunData &run);
 bool CreateFeedRecordsStage(CImportFile &importer, ImportRunData &run);
 bool EndOfRunReportStage(CImportFile &importer, ImportRunData &run);
 
+// The generic animal list (mode 17): its check and its reader (GenericListImport.cpp).
+bool ValidGenericFile(CImportFile &importer, ImportRunData &run);
+bool ImportGenericData(CImportFile &importer, ImportRunData &run);
+
 } // namespace import
