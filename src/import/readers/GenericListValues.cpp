@@ -79,10 +79,13 @@ double amount(const std::optional<QString> &field)
     return vb::numberFromText(*field).value_or(0);
 }
 
-// The money column with the pound sign, else the one without.
+// The money column with the pound sign, else the one without; an amount too large for a
+// currency value counts as no number.
 double money(const LineFields &line, const char *name)
 {
-    return amount(line.first({pound(name), QLatin1String(name)}));
+    constexpr double kLargestAmount = 922337203685477.0;
+    const double value = amount(line.first({pound(name), QLatin1String(name)}));
+    return std::fabs(value) <= kLargestAmount ? value : 0;
 }
 
 std::optional<vb::Date> date(const std::optional<QString> &field)
