@@ -34,6 +34,9 @@ ImportStages programImportStages()
         // The ICBF herd data file.
         {QStringLiteral("ValidICBFFile"), ValidICBFFile},
         {QStringLiteral("ImportICBFData"), ImportICBFData},
+        // The generic animal list.
+        {QStringLiteral("ValidGenericFile"), ValidGenericFile},
+        {QStringLiteral("ImportGenericData"), ImportGenericData},
     };
 }
 

@@ -46,5 +46,8 @@ bool ReadBreedPlanData(CImportFile &importer, ImportRunData &run);
 // The ICBF herd data file: its check and its reader (IcbfHerdFileImport.cpp).
 bool ValidICBFFile(CImportFile &importer, ImportRunData &run);
 bool ImportICBFData(CImportFile &importer, ImportRunData &run);
+// The generic animal list (mode 17): its check and its reader (GenericListImport.cpp).
+bool ValidGenericFile(CImportFile &importer, ImportRunData &run);
+bool ImportGenericData(CImportFile &importer, ImportRunData &run);
 
 } // namespace import

@@ -95,6 +95,9 @@ public:
     std::int32_t UpdateFlag = 0;
 
     QString MovementKey() const { return DayNumberKey(MoveDate) + MoveType; }
+
+    // Animal lists: the VAT of the movement's value (0 when the value is a gross amount).
+    vb::Variant MoveVAT;
 };
 
 class CMovements : public vey::LibraryObject {

@@ -1,0 +1,124 @@
+#pragma once
+
+// The generic animal list (docs/formats/generic-animal-list.md): a comma-separated file whose
+// first non-blank line names the columns and whose other lines each describe one animal. Read
+// into import animals of the herd object model with their parents, movements and birth weighing.
+// Never touches the dataset: what the dataset knows comes in through the settings and the
+// holdings. A line too short for a column the reader reads ends the read with error 9 naming it.
+
+#include "vb/Variant.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace veyanimals {
+class CAnimals;
+class CLivestock;
+} // namespace veyanimals
+
+namespace import::readers {
+
+// Heading (trimmed, upper-cased) -> column position from 0.
+using GenericColumns = QHash<QString, int>;
+
+// The customer and record-type letters a holding text names; 0 for a holding only the file names.
+struct GenericHolding {
+    std::int32_t naid = 0;
+    QString letters;
+    bool operator==(const GenericHolding &) const = default;
+};
+
+// One Customers row that may be a holding (its letters hold "B", "@", "K" or "^").
+struct GenericCustomer {
+    std::int32_t naid = 0;
+    QString busName, holding, recType;
+};
+
+// Holding text (upper-cased) -> holding. A known customer's entry never changes; a holding only the
+// file names collects each letter of the columns naming it once.
+class GenericHoldings {
+public:
+    void enter(const QString &key, std::int32_t naid, const QString &letters);
+    // 0 and no letters when the text is not held.
+    GenericHolding find(const QString &key) const { return m_entries.value(key); }
+    bool has(const QString &key) const { return m_entries.contains(key); }
+
+private:
+    QHash<QString, GenericHolding> m_entries;
+};
+
+// What one data line says of its animal. Amounts and weights are 0 when absent or not numbers;
+// dates are empty when absent or not dates.
+struct GenericLineValues {
+    QString animalId, earTag, mgtCode, eid, dob, sex, breedCode, breedDesc, colour;
+    QString damEarTag, damId, surrogateDamEarTag, surrogateDamId, sireEarTag, sireId;
+    double lactNo = 0;
+    QString pedNo, pedName;
+
+    std::optional<vb::Date> dateOn, dateOff, deathDate;
+    QString source, firstHolding, destination, grade;
+    double purchaseGross = 0, purchaseNet = 0, purchaseVAT = 0;
+    double saleLiveWeight = 0, saleDeadWeight = 0;
+    double saleGross = 0, saleNet = 0, saleVAT = 0;
+};
+
+// What the read needs of the dataset and the program's settings.
+struct GenericListSettings {
+    QString enterprise = QStringLiteral("B1");
+    bool advancedMatching = false;
+    bool recordingsLoad = false;
+    bool linkEID2 = false; // the file's EID is the animal's second one
+    QString homeHolding;   // the home farm's holding number, else its business name
+    vb::Date today;
+    double monthsFactor = 30.4; // days in a month
+    QString sireSex, steerSex, damSex, lact0Sex;
+    // The stock item of the weighing made on each date of birth; no weighing when there is none.
+    std::optional<std::int32_t> weighingItem;
+    // The animal key of animal number, "1", ear tag, enterprise letter and management code.
+    std::function<QString(const QString &, const QString &, const QString &, const QString &, const QString &)> animalKey;
+    std::function<bool(const QString &)> numericMgtCode;
+    // The estimated lactations of a female of that age in months, when the file has no lactation column.
+    std::function<std::int32_t(std::int32_t)> monthsToBand;
+    std::function<std::shared_ptr<veyanimals::CLivestock>(const veyanimals::CLivestock &)> cloneExisting;
+};
+
+struct GenericListTarget {
+    veyanimals::CAnimals &importAnimals;
+    const veyanimals::CAnimals &existingAnimals;
+};
+
+class GenericAnimalList {
+public:
+    // The file's lines (byte-order mark dropped; UTF-8, else Windows-1252; CR, LF or CR LF).
+    static QStringList lines(const QByteArray &bytes);
+    // The column map of the first non-blank line; nothing when the file has none or a heading stands
+    // twice (problem then says which).
+    static std::optional<GenericColumns> columns(const QStringList &lines, QString &problem);
+    // The holdings: the customers in their order, the holdings of the file's SOURCE, 1ST HOLDING and
+    // DESTINATION columns, then the home holding under the home farm's customer number.
+    static GenericHoldings holdings(const QList<GenericCustomer> &customers, const QStringList &lines,
+                                    const GenericColumns &columns, const QString &homeHolding,
+                                    std::int32_t homeNAID);
+    // The values of one data line (fields cut at commas, not yet trimmed); lineNumber counts from 1.
+    static GenericLineValues values(const GenericColumns &columns, const QStringList &fields,
+                                    std::int32_t lineNumber, const QString &homeHolding);
+    // Reads every data line into the target's import animals; the number of data lines read.
+    static std::int32_t read(const QStringList &lines, const GenericColumns &columns, const GenericHoldings &holdings,
+                             const GenericListSettings &settings, const GenericListTarget &target);
+};
+
+// A date written day first (d/m/y, with "/", "-", "." or a blank, or with the month's name), or
+// year first; nothing for any other text or an impossible date.
+std::optional<vb::Date> genericListDate(const QString &text);
+
+// A line that is empty or holds only blanks.
+bool genericBlankLine(const QString &line);
+
+} // namespace import::readers

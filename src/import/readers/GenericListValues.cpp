@@ -1,0 +1,260 @@
+// The generic animal list's columns, holdings and the values of one data line.
+#include "import/readers/GenericAnimalList.h"
+
+#include "import/readers/TextLines.h"
+#include "vb/Conversions.h"
+#include "vb/DateFunctions.h"
+#include "vb/VbError.h"
+
+#include <QRegularExpression>
+#include <cmath>
+#include <utility>
+#include <initializer_list>
+
+namespace import::readers {
+
+namespace {
+
+// Only blanks count: a tab is part of the field.
+QString trimBlanks(const QString &text)
+{
+    qsizetype start = 0, end = text.size();
+    while (start < end && text.at(start) == u' ')
+        ++start;
+    while (end > start && text.at(end - 1) == u' ')
+        --end;
+    return text.mid(start, end - start);
+}
+
+QString heading(const QString &piece) { return trimBlanks(piece).toUpper(); }
+
+QString pound(const char *name) { return QLatin1String(name) + QStringLiteral(" \u00A3"); }
+
+// The fields of one data line and the columns that name them.
+class LineFields {
+public:
+    LineFields(const GenericColumns &columns, const QStringList &fields, std::int32_t lineNumber)
+        : m_columns(columns), m_fields(fields), m_lineNumber(lineNumber)
+    {
+    }
+    bool has(const QString &name) const { return m_columns.contains(name); }
+    // The trimmed field of the first heading present; nothing when none is.
+    std::optional<QString> first(std::initializer_list<QString> names) const
+    {
+        for (const QString &name : names) {
+            if (has(name))
+                return at(name);
+        }
+        return std::nullopt;
+    }
+    std::optional<QString> first(std::initializer_list<const char *> names) const
+    {
+        for (const char *name : names) {
+            if (has(QLatin1String(name)))
+                return at(QLatin1String(name));
+        }
+        return std::nullopt;
+    }
+    QString at(const QString &name) const
+    {
+        const int position = m_columns.value(name);
+        if (position >= m_fields.size())
+            throw vb::VbError(9, QStringLiteral("ImportGenericData"),
+                              QStringLiteral("Subscript out of range: line %1 has no %2 field: %3")
+                                  .arg(m_lineNumber)
+                                  .arg(name, m_fields.join(QLatin1Char(','))));
+        return trimBlanks(m_fields.at(position));
+    }
+
+private:
+    const GenericColumns &m_columns;
+    const QStringList &m_fields;
+    std::int32_t m_lineNumber;
+};
+
+double amount(const std::optional<QString> &field)
+{
+    if (!field)
+        return 0;
+    return vb::numberFromText(*field).value_or(0);
+}
+
+// The money column with the pound sign, else the one without; an amount too large for a
+// currency value counts as no number.
+double money(const LineFields &line, const char *name)
+{
+    constexpr double kLargestAmount = 922337203685477.0;
+    const double value = amount(line.first({pound(name), QLatin1String(name)}));
+    return std::fabs(value) <= kLargestAmount ? value : 0;
+}
+
+std::optional<vb::Date> date(const std::optional<QString> &field)
+{
+    return field ? genericListDate(*field) : std::nullopt;
+}
+
+QString upper(const std::optional<QString> &field) { return field.value_or(QString()).toUpper(); }
+
+void readAnimalValues(const LineFields &line, GenericLineValues &v)
+{
+    v.animalId = line.first({"ANIMAL ID"}).value_or(QString());
+    v.earTag = line.first({"EARTAG", "ANIMAL EARTAG"}).value_or(QString());
+    v.mgtCode = line.first({"MGT CODE", "LINE NO"}).value_or(QString());
+    v.eid = line.first({"EID", "ELECTRONIC ID"}).value_or(QString());
+    v.dob = line.first({"DOB", "DATE OF BIRTH"}).value_or(QString());
+    v.sex = line.first({"SEX"}).value_or(QStringLiteral("F")).toUpper();
+    v.breedCode = upper(line.first({"BREED CODE"}));
+    if (line.has(QStringLiteral("BREED"))) {
+        const QString breed = line.at(QStringLiteral("BREED"));
+        if (breed.size() <= 3)
+            v.breedCode = breed;
+        else
+            v.breedDesc = breed;
+    } else {
+        v.breedDesc = line.first({"BREED DESCRIPTION"}).value_or(QString());
+    }
+    v.colour = upper(line.first({"COLOUR"}));
+    v.damEarTag = line.first({"DAM EARTAG", "GENETIC DAM EARTAG"}).value_or(QString());
+    v.damId = line.first({"DAM ID", "GENETIC DAM ID"}).value_or(QString());
+    v.surrogateDamEarTag = line.first({"SURROGATE DAM EARTAG"}).value_or(QString());
+    v.surrogateDamId = line.first({"SURROGATE DAM ID"}).value_or(QString());
+    v.sireEarTag = line.first({"SIRE EARTAG"}).value_or(QString());
+    v.sireId = line.first({"SIRE ID"}).value_or(QString());
+    v.lactNo = amount(line.first({"LACT NO", "LACTATION", "LACTATION NO"}));
+    v.pedNo = line.first({"PED NO", "PEDIGREE NO", "PEDIGREE NUMBER", "HERDBOOK"}).value_or(QString());
+    v.pedName = line.first({"PED NAME", "PEDIGREE NAME", "NAME"}).value_or(QString());
+}
+
+void readMoveValues(const LineFields &line, const QString &homeHolding, GenericLineValues &v)
+{
+    v.dateOn = date(line.first({"DATE ON", "ON DATE", "PURCHASE DATE"}));
+    v.source = upper(line.first({"SOURCE"}));
+    v.firstHolding = line.first({"1ST HOLDING", "ON HOLDING"}).value_or(homeHolding).toUpper();
+    v.purchaseGross = money(line, "PURCHASE GROSS");
+    v.purchaseNet = money(line, "PURCHASE NET");
+    v.purchaseVAT = money(line, "PURCHASE VAT");
+    v.dateOff = date(line.first({"DATE OFF", "OFF DATE", "SALE DATE"}));
+    v.destination = upper(line.first({"DESTINATION"}));
+    v.deathDate = date(line.first({"SALE DOD", "SALE DATE OF DEATH", "DATE OF DEATH"}));
+    v.saleLiveWeight = amount(line.first({"SALE LWT", "LWT"}));
+    v.saleDeadWeight = amount(line.first({"SALE DWT", "DWT"}));
+    if (line.has(QStringLiteral("GRADE")))
+        v.grade = line.at(QStringLiteral("GRADE"));
+    else
+        v.grade = trimBlanks(line.first({"STOCK GRADE"}).value_or(QString()) + QLatin1Char(' ') +
+                             line.first({"FAT CLASS"}).value_or(QString()));
+    v.saleGross = money(line, "SALE GROSS");
+    v.saleNet = money(line, "SALE NET");
+    v.saleVAT = money(line, "SALE VAT");
+}
+
+} // namespace
+
+bool genericBlankLine(const QString &line)
+{
+    return trimBlanks(line).isEmpty();
+}
+
+std::optional<vb::Date> genericListDate(const QString &text)
+{
+    static const QRegularExpression dayFirst(QStringLiteral(R"(^\s*(\d{1,2})([/\-. ])(\d{1,2})\2(\d{2,4})\s*$)"));
+    const QRegularExpressionMatch match = dayFirst.match(text);
+    if (match.hasMatch()) {
+        int year = match.captured(4).toInt();
+        if (match.captured(4).size() <= 2)
+            year += year < 30 ? 2000 : 1900;
+        const QDate day(year, match.captured(3).toInt(), match.captured(1).toInt());
+        if (!day.isValid() || year < 100)
+            return std::nullopt;
+        return vb::fromQDate(day);
+    }
+    const std::optional<vb::Date> other = vb::dateFromText(text);
+    // A time alone is no date of an animal's life.
+    if (!other || (other->serial < 1 && other->serial >= 0))
+        return std::nullopt;
+    return vb::Date{std::floor(other->serial)};
+}
+
+void GenericHoldings::enter(const QString &key, std::int32_t naid, const QString &letters)
+{
+    if (key.isEmpty())
+        return;
+    auto held = m_entries.find(key);
+    if (held == m_entries.end()) {
+        m_entries.insert(key, {naid, letters});
+        return;
+    }
+    if (held->naid == 0 && !letters.isEmpty() && !held->letters.contains(letters))
+        held->letters += letters;
+}
+
+QStringList GenericAnimalList::lines(const QByteArray &bytes)
+{
+    return splitLines(decodeText(bytes));
+}
+
+std::optional<GenericColumns> GenericAnimalList::columns(const QStringList &lines, QString &problem)
+{
+    for (const QString &line : lines) {
+        if (genericBlankLine(line))
+            continue;
+        GenericColumns columns;
+        const QStringList pieces = line.split(QLatin1Char(','));
+        for (int k = 0; k < pieces.size(); ++k) {
+            const QString name = heading(pieces.at(k));
+            if (name.isEmpty())
+                continue;
+            if (columns.contains(name)) {
+                problem = QStringLiteral("The heading %1 stands twice.").arg(name);
+                return std::nullopt;
+            }
+            columns.insert(name, k);
+        }
+        return columns;
+    }
+    problem = QStringLiteral("The file has no header line.");
+    return std::nullopt;
+}
+
+GenericHoldings GenericAnimalList::holdings(const QList<GenericCustomer> &customers, const QStringList &lines,
+                                            const GenericColumns &columns, const QString &homeHolding,
+                                            std::int32_t homeNAID)
+{
+    GenericHoldings holdings;
+    for (const GenericCustomer &customer : customers) {
+        holdings.enter(heading(customer.holding), customer.naid, customer.recType);
+        holdings.enter(heading(customer.busName), customer.naid, customer.recType);
+    }
+    const std::pair<QString, QString> named[] = {
+        {QStringLiteral("SOURCE"), QStringLiteral("B")},
+        {QStringLiteral("1ST HOLDING"), QStringLiteral("@")},
+        {QStringLiteral("DESTINATION"), QStringLiteral("B")},
+    };
+    bool headerSeen = false;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (genericBlankLine(lines.at(i)))
+            continue;
+        if (!std::exchange(headerSeen, true))
+            continue;
+        const QStringList fields = lines.at(i).split(QLatin1Char(','));
+        const LineFields line(columns, fields, static_cast<std::int32_t>(i + 1));
+        for (const auto &[name, letters] : named) {
+            if (line.has(name))
+                holdings.enter(line.at(name).toUpper(), 0, letters);
+        }
+    }
+    holdings.enter(homeHolding.toUpper(), homeNAID, QString());
+    return holdings;
+}
+
+GenericLineValues GenericAnimalList::values(const GenericColumns &columns, const QStringList &fields,
+                                            std::int32_t lineNumber, const QString &homeHolding)
+{
+    const LineFields line(columns, fields, lineNumber);
+    GenericLineValues v;
+    readAnimalValues(line, v);
+    readMoveValues(line, homeHolding, v);
+    return v;
+}
+
+} // namespace import::readers

@@ -1,0 +1,97 @@
+// The generic animal list in the import run on the data template: its check refuses what the
+// reader cannot read, and its reader fills the import animals from the file and the dataset.
+#include "ImportRunFixture.h"
+
+#include "import/ProgramStages.h"
+#include "veyanimals/HerdObjects.h"
+
+namespace {
+
+using importtest::ImportRunFixture;
+
+class GenericListRunTest : public ImportRunFixture {
+protected:
+    // A mode-17 run whose checks and commit pass without writing; the list's own check and reader run.
+    bool load(import::CImportFile &importer, const QByteArray &bytes)
+    {
+        importer.Init(17);
+        importer.Enterprise = QStringLiteral("B1");
+        for (const char *stage : {"ValidGenericFile", "ImportGenericData"}) {
+            const QString name = QLatin1String(stage);
+            importer.setStage(name, [this, name](import::CImportFile &i, import::ImportRunData &r) {
+                seen << name;
+                return import::programImportStages().value(name)(i, r);
+            });
+        }
+        importer.setStage(QStringLiteral("PreImportChecks"), [](import::CImportFile &, import::ImportRunData &) { return true; });
+        importer.setStage(QStringLiteral("CommitSequence"), [this](import::CImportFile &i, import::ImportRunData &) {
+            seen << QStringLiteral("CommitSequence");
+            animals = i.ImportAnimals()->Animals;
+            return true;
+        });
+        importer.setImportFile(dir.write(QStringLiteral("animals.csv"), bytes));
+        return run(importer);
+    }
+    veyanimals::CLivestock &animal(const QString &tag) { return animals.Item(QStringLiteral("E|") + tag); }
+
+    veyanimals::CAnimals animals;
+};
+
+TEST_F(GenericListRunTest, FixtureListReadWithHoldingsAmountsAndWeighing)
+{
+    // A holding customer without a holding number, and the file's holding named by a customer too.
+    db().execute(QStringLiteral("INSERT INTO Customers (NAID, NABusName, NARecType) VALUES (901, 'Mart', 'B')"));
+    QFile file(testsupport::dataPath(QStringLiteral("readers/generic-list.csv")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    import::CImportFile importer;
+    ASSERT_TRUE(load(importer, file.readAll())) << messages->prompts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(seen.mid(0, 3), (QStringList{QStringLiteral("ValidGenericFile"), QStringLiteral("ImportGenericData"),
+                                           QStringLiteral("CommitSequence")}));
+    ASSERT_EQ(animals.count(), 3);
+
+    veyanimals::CLivestock &cow = animal(QStringLiteral("UK1"));
+    EXPECT_EQ(cow.DOB, vb::fromQDate(QDate(2010, 2, 1)));
+    EXPECT_EQ(cow.LactNo, 3);
+    EXPECT_EQ(cow.Sire().EarTag, QStringLiteral("S1"));
+    const veyanimals::CMovement &born = *cow.Movements.Movements.begin();
+    EXPECT_EQ(born.MoveType + born.MoveSorDest + born.MoveSorDestType, QStringLiteral("BFARM XB@"));
+    ASSERT_EQ(cow.Usages.Usages.count(), 1);
+    EXPECT_EQ(cow.Usages.Usages.begin()->UseDate, cow.DOB);
+    EXPECT_EQ(cow.Usages.Usages.begin()->UseQtyPerDay, 50);
+
+    const veyanimals::CMovement &slaughter = animal(QStringLiteral("UK2")).Movements.Movements.Item(
+        veyanimals::DayNumberKey(vb::fromQDate(QDate(2024, 5, 10))) + QStringLiteral("Z"));
+    EXPECT_EQ(slaughter.MoveValue.toDouble(), 500);
+    EXPECT_EQ(slaughter.MoveVAT.toDouble(), 0);
+    EXPECT_EQ(slaughter.MoveDeadWeight, 12);
+
+    const veyanimals::CMovement &sale = animal(QStringLiteral("UK3")).Movements.Movements.Item(
+        veyanimals::DayNumberKey(vb::fromQDate(QDate(2024, 4, 20))) + QStringLiteral("Y"));
+    EXPECT_EQ(sale.MoveSorDestNAID, 901);
+    EXPECT_EQ(sale.MoveValue.toDouble(), 550);
+    EXPECT_EQ(sale.MoveVAT.toDouble(), 110);
+}
+
+TEST_F(GenericListRunTest, CheckRefusesWhatCannotBeRead)
+{
+    const struct {
+        const char *text, *detail;
+    } cases[] = {
+        {"EID,eid\r\n123,456\r\n", "The heading EID stands twice."},
+        {"\r\n  \r\n", "The file has no header line."},
+        {"DOB,SEX\r\n01/01/2020,F\r\n", "The file has no column that names its animals."},
+    };
+    for (const auto &c : cases) {
+        seen.clear();
+        messages->clear();
+        import::CImportFile importer;
+        load(importer, QByteArray(c.text));
+        EXPECT_EQ(seen, QStringList{QStringLiteral("ValidGenericFile")}) << c.text;
+        ASSERT_EQ(messages->prompts().size(), 1);
+        EXPECT_TRUE(messages->prompts().first().startsWith(
+            QStringLiteral("The selected Generic file is invalid for this import.\r\n") + QLatin1String(c.detail)))
+            << messages->prompts().first().toStdString();
+    }
+}
+
+} // namespace
