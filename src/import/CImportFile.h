@@ -295,6 +295,9 @@ public:
 
     // The events commit: the active service-sire items it marks as it writes services.
     std::optional<QMap<std::int32_t, bool>> &ActiveSiresForCommit() { return m_dicActiveSires; }
+
+    // The tag bucket EID list's read: the reconciliation list it makes in place of the last one.
+    void setLivestockReconciliationRS(dao::Recordset list) { m_rsLivestockReconciliation = std::move(list); }
 };
 
 // Adds the bull list of the program folder (SemenList.vey) to bulls under each bull's upper-cased

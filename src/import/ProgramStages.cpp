@@ -25,6 +25,14 @@ ImportStages programImportStages()
         {QStringLiteral("ImportEventsFromTreatments"), ImportEventsFromTreatments},
         {QStringLiteral("CreateFeedRecords"), CreateFeedRecordsStage},
         {QStringLiteral("EndOfRunReport"), EndOfRunReportStage},
+        // Weigh-scale files and the tag bucket EID list.
+        {QStringLiteral("ShowRejectWarnReport"), ShowRejectWarnReport},
+        {QStringLiteral("ValidGallagherSmartTSIFile"), ValidGallagherSmartTSIFile},
+        {QStringLiteral("ImportGallagherSmartTSIData"), ImportGallagherSmartTSIData},
+        {QStringLiteral("ValidIconixSeriesFile"), ValidIconixSeriesFile},
+        {QStringLiteral("ImportIconixSeriesData"), ImportIconixSeriesData},
+        {QStringLiteral("ValidTagBucketFile"), ValidTagBucketFile},
+        {QStringLiteral("ImportTagBucketData"), ImportTagBucketData},
     };
 }
 

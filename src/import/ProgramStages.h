@@ -37,4 +37,14 @@ bool ImportEventsFromTreatments(CImportFile &importer, ImportRunData &run);
 bool CreateFeedRecordsStage(CImportFile &importer, ImportRunData &run);
 bool EndOfRunReportStage(CImportFile &importer, ImportRunData &run);
 
+// Weigh-scale files and the tag bucket EID list: the report of rejected and doubtful lines
+// (RejectWarnReport.cpp), the weigh files' checks and reads (WeighFileImport.cpp).
+bool ShowRejectWarnReport(CImportFile &importer, ImportRunData &run);
+bool ValidGallagherSmartTSIFile(CImportFile &importer, ImportRunData &run);
+bool ImportGallagherSmartTSIData(CImportFile &importer, ImportRunData &run);
+bool ValidIconixSeriesFile(CImportFile &importer, ImportRunData &run);
+bool ImportIconixSeriesData(CImportFile &importer, ImportRunData &run);
+bool ValidTagBucketFile(CImportFile &importer, ImportRunData &run); // TagBucketImport.cpp
+bool ImportTagBucketData(CImportFile &importer, ImportRunData &run);
+
 } // namespace import
