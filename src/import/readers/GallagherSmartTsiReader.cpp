@@ -46,18 +46,14 @@ std::optional<NoteMap> GallagherSmartTsiReader::columns(
         problem = QStringLiteral("The file has no heading line.");
         return std::nullopt;
     }
+    const std::optional<QMap<QString, int>> positions = headingPositions(weighFields(*heading, QLatin1Char(',')), problem);
+    if (!positions)
+        return std::nullopt;
     NoteMap columns;
-    const QStringList names = weighFields(*heading, QLatin1Char(','));
-    for (int position = 0; position < names.size(); ++position) {
-        const QString name = names.at(position).toUpper();
-        if (name.isEmpty())
-            continue;
-        if (columns.contains(name)) {
-            problem = QStringLiteral("The column '") + name + QStringLiteral("' appears more than once.");
-            return std::nullopt;
-        }
+    for (auto it = positions->constBegin(); it != positions->constEnd(); ++it) {
+        const QString &name = it.key();
         GallagherColumn column;
-        column.position = position;
+        column.position = it.value();
         const bool identity = name == kTagNumber || name == kElectronicId || name == kNotes;
         if (const std::optional<EventItem> item = identity ? std::nullopt : eventItem(name)) {
             column.kind = QStringLiteral("E");
@@ -93,16 +89,8 @@ void GallagherSmartTsiReader::read(const QStringList &lines, const NoteMap &colu
         if (column.kind == QLatin1String("E") && column.skip.isEmpty() && column.item > 0)
             events.emplace_back(heading, column);
     }
-    bool headingSeen = false;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString &line = lines.at(i);
-        if (line.isEmpty())
-            continue;
-        if (!headingSeen) {
-            headingSeen = true;
-            continue;
-        }
-        reader.startLine(line, static_cast<std::int32_t>(i + 1));
+    forEachWeighLine(lines, [&](const QString &line, std::int32_t number) {
+        reader.startLine(line, number);
         const QStringList fields = weighFields(line, QLatin1Char(','));
         QString tag = weighField(fields, tagAt).toUpper();
         QString code;
@@ -111,7 +99,7 @@ void GallagherSmartTsiReader::read(const QStringList &lines, const NoteMap &colu
         const QString eid = weighField(fields, eidAt).toUpper().remove(QLatin1Char(' '));
         veyanimals::CLivestock *animal = reader.lineAnimal(tag, eid, code);
         if (!animal)
-            continue;
+            return;
         for (const auto &[heading, column] : events) {
             const bool weight = heading == kLiveWeight;
             const std::optional<double> value = reader.eventValue(weighField(fields, column.position), heading);
@@ -124,7 +112,7 @@ void GallagherSmartTsiReader::read(const QStringList &lines, const NoteMap &colu
                             weight ? QStringLiteral("L") : QString(), column.itemType,
                             weight ? weighField(fields, notesAt) : QString(), *value, heading);
         }
-    }
+    });
 }
 
 } // namespace import::readers

@@ -51,18 +51,12 @@ std::optional<NoteMap> IconixSeriesReader::columns(const QStringList &lines, QSt
         problem = QStringLiteral("The file has no heading line.");
         return std::nullopt;
     }
+    const std::optional<QMap<QString, int>> positions = headingPositions(weighFields(*heading, kTab), problem);
+    if (!positions)
+        return std::nullopt;
     NoteMap columns;
-    const QStringList names = weighFields(*heading, kTab);
-    for (int position = 0; position < names.size(); ++position) {
-        const QString name = names.at(position).toUpper();
-        if (name.isEmpty())
-            continue;
-        if (columns.contains(name)) {
-            problem = QStringLiteral("The column '") + name + QStringLiteral("' appears more than once.");
-            return std::nullopt;
-        }
-        columns.insert(name, position);
-    }
+    for (auto it = positions->constBegin(); it != positions->constEnd(); ++it)
+        columns.insert(it.key(), it.value());
     if (!columns.contains(QStringLiteral("ID")) || !columns.contains(QStringLiteral("WEIGHT"))) {
         problem = QStringLiteral("The file needs both an ID and a WEIGHT column.");
         return std::nullopt;
@@ -92,21 +86,13 @@ void IconixSeriesReader::read(const QStringList &lines, const NoteMap &columns, 
                             QStringLiteral("ZZ"), QString(), value, label);
     };
 
-    bool headingSeen = false;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString &line = lines.at(i);
-        if (line.isEmpty())
-            continue;
-        if (!headingSeen) {
-            headingSeen = true;
-            continue;
-        }
-        reader.startLine(line, static_cast<std::int32_t>(i + 1));
+    forEachWeighLine(lines, [&](const QString &line, std::int32_t number) {
+        reader.startLine(line, number);
         const QStringList fields = weighFields(line, kTab);
         const Identity id = sortId(weighField(fields, idAt).toUpper());
         veyanimals::CLivestock *animal = reader.lineAnimal(id.tag, id.eid, id.code);
         if (!animal)
-            continue;
+            return;
         if (const std::optional<double> weight = reader.eventValue(weighField(fields, weightAt), kWeighed))
             eventStep(*animal, *weight, kWeighed);
         QString score;
@@ -116,7 +102,7 @@ void IconixSeriesReader::read(const QStringList &lines, const NoteMap &columns, 
             score = weighField(fields, codeAt);
         if (const std::optional<double> value = reader.eventValue(score, kConditionScore); value && *value != 0)
             eventStep(*animal, *value, kConditionScore);
-    }
+    });
 }
 
 } // namespace import::readers

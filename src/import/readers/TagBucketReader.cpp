@@ -1,5 +1,7 @@
 #include "import/readers/TagBucketReader.h"
 
+#include "import/readers/WeighNotes.h"
+
 namespace import::readers {
 
 namespace {
@@ -42,17 +44,11 @@ std::optional<TagBucketReader::Columns> TagBucketReader::columns(const QStringLi
     const qsizetype first = firstNonBlank(lines);
     Columns columns;
     if (first < lines.size()) {
-        const QStringList names = bucketFields(lines.at(first));
-        for (int position = 0; position < names.size(); ++position) {
-            const QString name = names.at(position).toUpper();
-            if (name.isEmpty())
-                continue;
-            if (columns.contains(name)) {
-                problem = QStringLiteral("The column '") + name + QStringLiteral("' appears more than once.");
-                return std::nullopt;
-            }
-            columns.insert(name, position);
-        }
+        const std::optional<QMap<QString, int>> positions = headingPositions(bucketFields(lines.at(first)), problem);
+        if (!positions)
+            return std::nullopt;
+        for (auto it = positions->constBegin(); it != positions->constEnd(); ++it)
+            columns.insert(it.key(), it.value());
     }
     if (columns.contains(kEarTag)) {
         hasHeader = true;

@@ -17,6 +17,18 @@ QStringList weighFields(const QString &line, QChar separator)
     return fields;
 }
 
+void forEachWeighLine(const QStringList &lines, const std::function<void(const QString &, std::int32_t)> &take)
+{
+    bool headingSeen = false;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines.at(i).isEmpty())
+            continue;
+        if (headingSeen)
+            take(lines.at(i), static_cast<std::int32_t>(i + 1));
+        headingSeen = true;
+    }
+}
+
 QString weighField(const QStringList &fields, int position)
 {
     return position >= 0 && position < fields.size() ? fields.at(position) : QString();

@@ -59,6 +59,9 @@ struct WeighTarget {
 
 // The fields of one line: split at separator, trimmed, double quotes removed.
 QStringList weighFields(const QString &line, QChar separator);
+// Each line after the heading line (the first non-empty one), empty lines passed over, with its
+// number (every physical line counts from 1).
+void forEachWeighLine(const QStringList &lines, const std::function<void(const QString &, std::int32_t)> &take);
 // The field at position; blank when the line is shorter or the position is unknown.
 QString weighField(const QStringList &fields, int position);
 // The value of a number field; nothing when the text is no plain number.

@@ -124,6 +124,22 @@ int columnPosition(const vb::Variant &entry)
     return ok ? position : -1;
 }
 
+std::optional<QMap<QString, int>> headingPositions(const QStringList &names, QString &problem)
+{
+    QMap<QString, int> positions;
+    for (int position = 0; position < names.size(); ++position) {
+        const QString name = names.at(position).toUpper();
+        if (name.isEmpty())
+            continue;
+        if (positions.contains(name)) {
+            problem = QStringLiteral("The column '") + name + QStringLiteral("' appears more than once.");
+            return std::nullopt;
+        }
+        positions.insert(name, position);
+    }
+    return positions;
+}
+
 QStringList headingsInColumnOrder(const NoteMap &columns)
 {
     std::vector<std::pair<int, QString>> placed;

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace import::readers {
@@ -56,6 +57,9 @@ struct WeighNoteSet {
 // The column position a column dictionary's entry holds: the entry itself, or the first of its
 // "|"-separated values.
 int columnPosition(const vb::Variant &entry);
+// Upper-cased headings to their positions (blank headings left out); nothing, with problem,
+// when a heading stands twice.
+std::optional<QMap<QString, int>> headingPositions(const QStringList &names, QString &problem);
 // The headings of a column dictionary in the file's column order.
 QStringList headingsInColumnOrder(const NoteMap &columns);
 
