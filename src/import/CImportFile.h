@@ -298,6 +298,9 @@ public:
 
     // The Quarnel check: the variant it found (1 or 2) becomes the mode; the display name stays.
     void SetQuarnelImportType(std::int32_t variant) { m_lngImportType = variant; }
+
+    // The tag bucket EID list's read: the reconciliation list it makes in place of the last one.
+    void setLivestockReconciliationRS(dao::Recordset list) { m_rsLivestockReconciliation = std::move(list); }
 };
 
 // Adds the bull list of the program folder (SemenList.vey) to bulls under each bull's upper-cased

@@ -37,6 +37,14 @@ ImportStages programImportStages()
         // The generic animal list.
         {QStringLiteral("ValidGenericFile"), ValidGenericFile},
         {QStringLiteral("ImportGenericData"), ImportGenericData},
+        // Weigh-scale files and the tag bucket EID list.
+        {QStringLiteral("ShowRejectWarnReport"), ShowRejectWarnReport},
+        {QStringLiteral("ValidGallagherSmartTSIFile"), ValidGallagherSmartTSIFile},
+        {QStringLiteral("ImportGallagherSmartTSIData"), ImportGallagherSmartTSIData},
+        {QStringLiteral("ValidIconixSeriesFile"), ValidIconixSeriesFile},
+        {QStringLiteral("ImportIconixSeriesData"), ImportIconixSeriesData},
+        {QStringLiteral("ValidTagBucketFile"), ValidTagBucketFile},
+        {QStringLiteral("ImportTagBucketData"), ImportTagBucketData},
     };
 }
 

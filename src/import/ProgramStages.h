@@ -49,5 +49,14 @@ bool ImportICBFData(CImportFile &importer, ImportRunData &run);
 // The generic animal list (mode 17): its check and its reader (GenericListImport.cpp).
 bool ValidGenericFile(CImportFile &importer, ImportRunData &run);
 bool ImportGenericData(CImportFile &importer, ImportRunData &run);
+// Weigh-scale files and the tag bucket EID list: the report of rejected and doubtful lines
+// (RejectWarnReport.cpp), the weigh files' checks and reads (WeighFileImport.cpp).
+bool ShowRejectWarnReport(CImportFile &importer, ImportRunData &run);
+bool ValidGallagherSmartTSIFile(CImportFile &importer, ImportRunData &run);
+bool ImportGallagherSmartTSIData(CImportFile &importer, ImportRunData &run);
+bool ValidIconixSeriesFile(CImportFile &importer, ImportRunData &run);
+bool ImportIconixSeriesData(CImportFile &importer, ImportRunData &run);
+bool ValidTagBucketFile(CImportFile &importer, ImportRunData &run); // TagBucketImport.cpp
+bool ImportTagBucketData(CImportFile &importer, ImportRunData &run);
 
 } // namespace import

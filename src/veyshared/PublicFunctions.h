@@ -310,6 +310,17 @@ public:
     static QString PadString(const QString &text, int width, const QString &fill = QStringLiteral(" "), bool cut = true);
     // True when the dataset's Sex list holds the sex code for the stock type's family.
     bool IsAniSexValid(const QString &stockType, const QString &sex);
+
+    // --- Electronic ids of the tag bucket EID list (PublicFunctionsEID.cpp; rules in
+    // docs/formats/tag-bucket.md)
+    // The decimal form (three-digit country code, twelve-digit national number) of a 64-bit EID
+    // written in hexadecimal (blanks ignored); "" when the text is no such number. The second
+    // value is not read; the sheep flag changes nothing in the form.
+    static QString ConvertHexEIDToDecimalNew(const QString &hex, const vb::Variant & = {}, bool sheep = false);
+    // True when the decimal EID (blanks ignored) is fifteen digits, or sixteen whose first digit
+    // is the animal flag 0 or 1; display receives the fifteen digits and flagged whether the
+    // animal flag was there.
+    static bool IsEIDValid(const QString &decimal, QString &display, bool &flagged);
 };
 
 } // namespace vey

@@ -1,0 +1,118 @@
+#include "import/readers/GallagherSmartTsiReader.h"
+
+#include "veyanimals/HerdObjects.h"
+
+namespace import::readers {
+
+namespace {
+
+const QChar kBar = QLatin1Char('|');
+const QString kTagNumber = QStringLiteral("TAG NUMBER");
+const QString kElectronicId = QStringLiteral("ELECTRONIC ID");
+const QString kNotes = QStringLiteral("NOTES");
+const QString kLiveWeight = QStringLiteral("LIVE WEIGHT");
+
+int positionOf(const NoteMap &columns, const QString &heading)
+{
+    const auto found = columns.constFind(heading);
+    return found == columns.constEnd() ? -1 : columnPosition(*found);
+}
+
+} // namespace
+
+vb::Variant GallagherColumn::entry() const
+{
+    return QStringList{QString::number(position), kind, QString::number(item), itemType, skip}.join(kBar);
+}
+
+GallagherColumn GallagherColumn::from(const vb::Variant &entry)
+{
+    const QStringList parts = entry.toString().split(kBar);
+    GallagherColumn column;
+    column.position = columnPosition(entry);
+    column.kind = parts.value(1);
+    column.item = parts.value(2).toInt();
+    column.itemType = parts.value(3);
+    column.skip = parts.value(4);
+    return column;
+}
+
+std::optional<NoteMap> GallagherSmartTsiReader::columns(
+    const QStringList &lines, const std::function<std::optional<EventItem>(const QString &)> &eventItem,
+    QString &problem)
+{
+    const auto heading = std::find_if(lines.begin(), lines.end(), [](const QString &l) { return !l.isEmpty(); });
+    if (heading == lines.end()) {
+        problem = QStringLiteral("The file has no heading line.");
+        return std::nullopt;
+    }
+    const std::optional<QMap<QString, int>> positions = headingPositions(weighFields(*heading, QLatin1Char(',')), problem);
+    if (!positions)
+        return std::nullopt;
+    NoteMap columns;
+    for (auto it = positions->constBegin(); it != positions->constEnd(); ++it) {
+        const QString &name = it.key();
+        GallagherColumn column;
+        column.position = it.value();
+        const bool identity = name == kTagNumber || name == kElectronicId || name == kNotes;
+        if (const std::optional<EventItem> item = identity ? std::nullopt : eventItem(name)) {
+            column.kind = QStringLiteral("E");
+            column.item = item->item;
+            column.itemType = item->itemType;
+        } else {
+            column.kind = QStringLiteral("I");
+        }
+        columns.insert(name, column.entry());
+    }
+    if (!columns.contains(kLiveWeight) || GallagherColumn::from(columns.value(kLiveWeight)).item <= 0) {
+        problem = QStringLiteral("The file has no LIVE WEIGHT column.");
+        return std::nullopt;
+    }
+    if (!columns.contains(kTagNumber) && !columns.contains(kElectronicId)) {
+        problem = QStringLiteral("The file has neither a TAG NUMBER nor an ELECTRONIC ID column.");
+        return std::nullopt;
+    }
+    return columns;
+}
+
+void GallagherSmartTsiReader::read(const QStringList &lines, const NoteMap &columns, WeighTarget &target,
+                                   std::int32_t calvingItem, WeighNoteMaps &notes)
+{
+    notes = WeighNoteMaps();
+    WeighFileReader reader(target, notes, QLatin1String(kTemporaryPrefix));
+    const int tagAt = positionOf(columns, kTagNumber);
+    const int eidAt = positionOf(columns, kElectronicId);
+    const int notesAt = positionOf(columns, kNotes);
+    std::vector<std::pair<QString, GallagherColumn>> events;
+    for (const QString &heading : headingsInColumnOrder(columns)) {
+        const GallagherColumn column = GallagherColumn::from(columns.value(heading));
+        if (column.kind == QLatin1String("E") && column.skip.isEmpty() && column.item > 0)
+            events.emplace_back(heading, column);
+    }
+    forEachWeighLine(lines, [&](const QString &line, std::int32_t number) {
+        reader.startLine(line, number);
+        const QStringList fields = weighFields(line, QLatin1Char(','));
+        QString tag = weighField(fields, tagAt).toUpper();
+        QString code;
+        if (tag.size() <= 6)
+            std::swap(tag, code);
+        const QString eid = weighField(fields, eidAt).toUpper().remove(QLatin1Char(' '));
+        veyanimals::CLivestock *animal = reader.lineAnimal(tag, eid, code);
+        if (!animal)
+            return;
+        for (const auto &[heading, column] : events) {
+            const bool weight = heading == kLiveWeight;
+            const std::optional<double> value = reader.eventValue(weighField(fields, column.position), heading);
+            if (!value || !reader.positive(*value, heading))
+                continue;
+            if (weight)
+                reader.checkWeight(*animal, *value, heading);
+            const bool calving = calvingItem > 0 && column.item == calvingItem;
+            reader.addEvent(calving ? animal->Calvings : animal->Usages, calving, column.item,
+                            weight ? QStringLiteral("L") : QString(), column.itemType,
+                            weight ? weighField(fields, notesAt) : QString(), *value, heading);
+        }
+    });
+}
+
+} // namespace import::readers

@@ -1,0 +1,90 @@
+#include "import/readers/TagBucketReader.h"
+
+#include "import/readers/WeighNotes.h"
+
+namespace import::readers {
+
+namespace {
+
+const QString kEarTag = QStringLiteral("EARTAG");
+const QString kDecimal = QStringLiteral("DECEID");
+const QString kHex = QStringLiteral("HEXEID");
+
+// Fields split at every comma, trimmed, every blank inside removed.
+QStringList bucketFields(const QString &line)
+{
+    QStringList fields = line.split(QLatin1Char(','));
+    for (QString &field : fields)
+        field = field.trimmed().remove(QLatin1Char(' '));
+    return fields;
+}
+
+QString fieldAt(const QStringList &fields, const TagBucketReader::Columns &columns, const QString &name)
+{
+    const auto found = columns.constFind(name);
+    if (found == columns.constEnd())
+        return QString();
+    const int position = found->toLong();
+    return position >= 0 && position < fields.size() ? fields.at(position) : QString();
+}
+
+qsizetype firstNonBlank(const QStringList &lines)
+{
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (!lines.at(i).trimmed().isEmpty())
+            return i;
+    return lines.size();
+}
+
+} // namespace
+
+std::optional<TagBucketReader::Columns> TagBucketReader::columns(const QStringList &lines, bool &hasHeader,
+                                                                 QString &problem)
+{
+    const qsizetype first = firstNonBlank(lines);
+    Columns columns;
+    if (first < lines.size()) {
+        const std::optional<QMap<QString, int>> positions = headingPositions(bucketFields(lines.at(first)), problem);
+        if (!positions)
+            return std::nullopt;
+        for (auto it = positions->constBegin(); it != positions->constEnd(); ++it)
+            columns.insert(it.key(), it.value());
+    }
+    if (columns.contains(kEarTag)) {
+        hasHeader = true;
+        return columns;
+    }
+    if (hasHeader && first < lines.size()) {
+        problem = QStringLiteral("The header has no EARTAG column.");
+        return std::nullopt;
+    }
+    return Columns{{kEarTag, 0}, {kDecimal, 1}};
+}
+
+std::vector<TagBucketRow> TagBucketReader::read(const QStringList &lines, const Columns &columns, bool hasHeader,
+                                               const TagBucketEids &eids)
+{
+    std::vector<TagBucketRow> rows;
+    const bool decimal = columns.contains(kDecimal);
+    const bool hex = columns.contains(kHex);
+    for (qsizetype i = hasHeader ? firstNonBlank(lines) + 1 : 0; i < lines.size(); ++i) {
+        if (lines.at(i).trimmed().isEmpty())
+            continue;
+        const QStringList fields = bucketFields(lines.at(i));
+        TagBucketRow row;
+        row.earTag = fieldAt(fields, columns, kEarTag);
+        if (decimal)
+            row.decimalEid = fieldAt(fields, columns, kDecimal);
+        else if (hex)
+            row.decimalEid = eids.hexToDecimal(fieldAt(fields, columns, kHex));
+        else
+            row.error = QStringLiteral("No EID Specified");
+        QString display;
+        if (!row.decimalEid.isEmpty() && eids.isValid(row.decimalEid, display) && display != row.decimalEid)
+            row.displayEid = display;
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+} // namespace import::readers

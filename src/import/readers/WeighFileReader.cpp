@@ -1,0 +1,173 @@
+#include "import/readers/WeighFileReader.h"
+
+#include "vb/Format.h"
+#include "veyanimals/HerdObjects.h"
+
+#include <cmath>
+
+namespace import::readers {
+
+using veyanimals::CLivestock;
+
+QStringList weighFields(const QString &line, QChar separator)
+{
+    QStringList fields = line.split(separator);
+    for (QString &field : fields)
+        field = field.trimmed().remove(QLatin1Char('"'));
+    return fields;
+}
+
+void forEachWeighLine(const QStringList &lines, const std::function<void(const QString &, std::int32_t)> &take)
+{
+    bool headingSeen = false;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines.at(i).isEmpty())
+            continue;
+        if (headingSeen)
+            take(lines.at(i), static_cast<std::int32_t>(i + 1));
+        headingSeen = true;
+    }
+}
+
+QString weighField(const QStringList &fields, int position)
+{
+    return position >= 0 && position < fields.size() ? fields.at(position) : QString();
+}
+
+std::optional<double> weighNumber(const QString &text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+WeighFileReader::WeighFileReader(WeighTarget &target, WeighNoteMaps &notes, QString temporaryPrefix)
+    : m_target(target), m_notes(notes), m_prefix(std::move(temporaryPrefix))
+{
+}
+
+CLivestock *WeighFileReader::lineAnimal(const QString &tag, const QString &eid, const QString &code)
+{
+    veyanimals::CAnimals &imported = m_target.importAnimals;
+    const auto takeHerdAnimal = [&](const QString &mainId, const QString &identity) -> CLivestock & {
+        const QString key = m_target.animalKey(identity);
+        if (!imported.Exists(key))
+            imported.Add(m_target.cloneExisting(m_target.existingAnimals.Item(mainId)), key);
+        return imported.Item(key);
+    };
+    CLivestock *animal = nullptr;
+    if (!eid.isEmpty()) {
+        const QString mainId = m_target.linkEID2 ? m_target.existingAnimals.GetMainID(QString(), QString(), {}, {}, eid)
+                                                 : m_target.existingAnimals.GetMainID(QString(), eid);
+        if (!mainId.isEmpty())
+            animal = &takeHerdAnimal(mainId, eid);
+    }
+    if (!animal && !tag.isEmpty()) {
+        const QString mainId = m_target.existingAnimals.GetMainID(tag, QString());
+        if (mainId.isEmpty()) {
+            addAnimalNote(m_notes.rejectedAnimals, QStringLiteral("No match on Tag Number"), m_lineText, m_lineNumber);
+            return nullptr;
+        }
+        animal = &takeHerdAnimal(mainId, tag);
+        if (!eid.isEmpty())
+            animal->EID = eid;
+    }
+    if (!animal && tag.isEmpty() && !code.isEmpty())
+        animal = temporaryAnimal(code);
+    if (!animal) {
+        addAnimalNote(m_notes.rejectedAnimals, QStringLiteral("No valid field to match animal to"), m_lineText,
+                      m_lineNumber);
+        return nullptr;
+    }
+    if (animal->LSIDNo == 0)
+        animal->LSIDType = m_target.enterprise;
+    return animal;
+}
+
+// Each line of a management code is an animal of its own (code, "ID", count) until the matching
+// finds it in the herd.
+CLivestock *WeighFileReader::temporaryAnimal(const QString &rawCode)
+{
+    const QString code = rawCode.rightJustified(6, QLatin1Char('0'));
+    const std::int32_t count = ++m_codeCount[code];
+    const QString key = code + QStringLiteral("ID") + QString::number(count);
+    veyanimals::CAnimals &imported = m_target.importAnimals;
+    if (!imported.Exists(key)) {
+        const QString tag = m_prefix + QString::number(m_target.nextTemporaryNumber++);
+        const QString mainId = m_target.existingAnimals.GetMainID(tag, QString());
+        if (!mainId.isEmpty()) {
+            imported.Add(m_target.cloneExisting(m_target.existingAnimals.Item(mainId)), key);
+        } else {
+            addUnmatchedLine(m_notes.unmatchedAnimals, key, m_lineText, m_lineNumber);
+            CLivestock &animal = imported.Create(tag, QString(), key);
+            animal.MgtCode = code;
+            if (m_target.numericMgtCode && m_target.numericMgtCode(code))
+                animal.MROID = code.toInt();
+        }
+    }
+    return &imported.Item(key);
+}
+
+void WeighFileReader::checkWeight(const CLivestock &animal, double value, const QString &label)
+{
+    if (value <= m_target.birthWeight) {
+        eventNote(m_notes.warnings, QStringLiteral("Weight in file less than or equal to default birth weight"), label);
+        return;
+    }
+    const auto current = m_target.currentWeights.constFind(animal.LSIDNo);
+    if (animal.LSIDNo <= 0 || current == m_target.currentWeights.constEnd())
+        return;
+    const bool cattle = m_target.enterprise.startsWith(QLatin1Char('B'));
+    const int step = cattle ? 10 : 1;
+    if (value < current->second - step)
+        eventNote(m_notes.warnings,
+                  QStringLiteral("Weight in file less than current weight (") +
+                      vb::formatNumber(current->second, QStringLiteral("###0.0")) + QStringLiteral(" on ") +
+                      vb::formatDate(vb::Date{current->first}, QStringLiteral("dd/mm/yy")) + QStringLiteral(") minus ") +
+                      QString::number(step) + QStringLiteral(" Kgs"),
+                  label);
+}
+
+std::optional<double> WeighFileReader::eventValue(const QString &text, const QString &label)
+{
+    const std::optional<double> value = weighNumber(text);
+    if (!value && !text.trimmed().isEmpty())
+        eventNote(m_notes.rejectedEvents, QStringLiteral("Quantity must be numeric"), label);
+    return value;
+}
+
+bool WeighFileReader::positive(double value, const QString &label)
+{
+    if (value > 0)
+        return true;
+    eventNote(m_notes.rejectedEvents, QStringLiteral("Quantity cannot be less than or equal to zero"), label);
+    return false;
+}
+
+void WeighFileReader::addEvent(veyanimals::CUsages &usages, bool calving, std::int32_t item, const QString &subType,
+                               const QString &itemType, const QString &note, double value, const QString &label)
+{
+    veyanimals::CUsage probe;
+    probe.UseDate = m_target.thisDate;
+    probe.UseDSID = item;
+    const QString key = probe.UsageKey();
+    if (usages.Usages.Exists(key)) {
+        veyanimals::CUsage &held = usages.Usages.Item(key);
+        if (!calving && held.UseQtyPerDay == value) {
+            eventNote(m_notes.rejectedEvents, QStringLiteral("Duplicated event on same date, will be rejected"), label);
+            return;
+        }
+        eventNote(m_notes.amalgamatedEvents, QStringLiteral("Existing event on same date, will be amalgamated"), label);
+        if (!calving)
+            held.UseQtyPerDay = value;
+        if (!note.isEmpty())
+            held.UseDesc = note;
+        return;
+    }
+    usages.Create(m_target.thisDate, item, {}, calving ? QString() : subType, 0, itemType, note, calving ? 0 : value, 0,
+                  {}, 0, 0, 0, 0, 0, {}, m_target.thisOperator);
+}
+
+} // namespace import::readers

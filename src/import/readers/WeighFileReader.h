@@ -1,0 +1,111 @@
+#pragma once
+
+// What the two weigh-scale file readers share (docs/formats/weigh-files.md): the line's animal
+// found in the herd by EID or ear tag, or made as a temporary animal from a management code; the
+// weight checks; and the events dated with the import's date, with the notes of the report of
+// rejected and doubtful lines. Never touches the dataset.
+
+#include "import/readers/WeighNotes.h"
+#include "vb/Variant.h"
+
+#include <QMap>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace veyanimals {
+class CAnimals;
+class CLivestock;
+class CUsages;
+} // namespace veyanimals
+
+namespace import::readers {
+
+// The five note collections a weigh-scale read fills.
+struct WeighNoteMaps {
+    NoteMap rejectedAnimals, rejectedEvents, amalgamatedEvents, unmatchedAnimals, warnings;
+    WeighNoteSet view() const
+    {
+        return {rejectedAnimals, rejectedEvents, amalgamatedEvents, unmatchedAnimals, warnings};
+    }
+};
+
+// Where a weigh-scale read files what it makes, and what it asks of the herd.
+struct WeighTarget {
+    WeighTarget(veyanimals::CAnimals &imported, const veyanimals::CAnimals &existing)
+        : importAnimals(imported), existingAnimals(existing)
+    {
+    }
+    veyanimals::CAnimals &importAnimals;
+    const veyanimals::CAnimals &existingAnimals;
+    QString enterprise = QStringLiteral("B1");
+    bool linkEID2 = false;
+    vb::Date thisDate;
+    std::int32_t thisOperator = 0;
+    // The suffix of the first temporary ear tag of the read.
+    std::int64_t nextTemporaryNumber = 1;
+    // LSIDNo -> (day number, weight) of the herd animal's latest weighing.
+    QMap<std::int32_t, QPair<double, double>> currentWeights;
+    double birthWeight = 0; // the family's default birth weight
+    // The import key of an animal known by one identity (an EID or an ear tag).
+    std::function<QString(const QString &identity)> animalKey;
+    std::function<std::shared_ptr<veyanimals::CLivestock>(const veyanimals::CLivestock &)> cloneExisting;
+    std::function<bool(const QString &code)> numericMgtCode;
+};
+
+// The fields of one line: split at separator, trimmed, double quotes removed.
+QStringList weighFields(const QString &line, QChar separator);
+// Each line after the heading line (the first non-empty one), empty lines passed over, with its
+// number (every physical line counts from 1).
+void forEachWeighLine(const QStringList &lines, const std::function<void(const QString &, std::int32_t)> &take);
+// The field at position; blank when the line is shorter or the position is unknown.
+QString weighField(const QStringList &fields, int position);
+// The value of a number field; nothing when the text is no plain number.
+std::optional<double> weighNumber(const QString &text);
+
+// One read of a weigh-scale file: the line's animal and its events.
+class WeighFileReader {
+public:
+    WeighFileReader(WeighTarget &target, WeighNoteMaps &notes, QString temporaryPrefix);
+
+    // The line in hand: its text as read and its number.
+    void startLine(const QString &text, std::int32_t number)
+    {
+        m_lineText = text;
+        m_lineNumber = number;
+    }
+    // The line's animal by EID, else ear tag, else management code (temporary animal); nothing,
+    // with the animal note, when the line names none usable.
+    veyanimals::CLivestock *lineAnimal(const QString &tag, const QString &eid, const QString &code);
+    // The weighing's warnings (the event is made all the same).
+    void checkWeight(const veyanimals::CLivestock &animal, double value, const QString &label);
+    // A value refused: "Quantity must be numeric" (not blank) or nothing; 0 or less: "Quantity
+    // cannot be less than or equal to zero". Nothing when the value stands.
+    std::optional<double> eventValue(const QString &text, const QString &label);
+    bool positive(double value, const QString &label);
+    // One event of the import's date; a clash with the animal's event of that item and date is
+    // rejected when the quantity is the same, else amalgamated into it.
+    void addEvent(veyanimals::CUsages &usages, bool calving, std::int32_t item, const QString &subType,
+                  const QString &itemType, const QString &note, double value, const QString &label);
+
+    void eventNote(NoteMap &notes, const QString &message, const QString &label) const
+    {
+        addEventNote(notes, message, m_lineText, m_lineNumber, label);
+    }
+
+private:
+    veyanimals::CLivestock *temporaryAnimal(const QString &code);
+
+    WeighTarget &m_target;
+    WeighNoteMaps &m_notes;
+    QString m_prefix;
+    QMap<QString, std::int32_t> m_codeCount;
+    QString m_lineText;
+    std::int32_t m_lineNumber = 0;
+};
+
+} // namespace import::readers

@@ -1,0 +1,148 @@
+// The Gallagher Smart TSI weigh file read into import animals, events and report notes.
+#include "import/readers/GallagherSmartTsiReader.h"
+
+#include "vb/DateFunctions.h"
+#include "veyanimals/HerdObjects.h"
+
+#include <gtest/gtest.h>
+
+using namespace import::readers;
+using veyanimals::CLivestock;
+
+namespace {
+
+constexpr std::int32_t kWeighed = 12, kScore = 14;
+
+class GallagherReaderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CLivestock &cow = existing.Create(QStringLiteral("UK1234567"), QStringLiteral("982000000000001"), QStringLiteral("E|UK1234567"), 101);
+        cow.LSIDType = QStringLiteral("B1");
+        target.thisDate = vb::fromQDate(QDate(2024, 5, 1));
+        target.thisOperator = 7;
+        target.nextTemporaryNumber = 13;
+        target.birthWeight = 40;
+        target.currentWeights.insert(101, {static_cast<double>(vb::fromQDate(QDate(2009, 4, 3)).serial), 500.0});
+        target.animalKey = [](const QString &id) { return QStringLiteral("E|") + id; };
+        target.cloneExisting = [](const CLivestock &a) { return a.Clone(); };
+        target.numericMgtCode = [](const QString &code) { return !code.isEmpty() && code.toInt() > 0; };
+        const auto item = [](const QString &h) -> std::optional<GallagherSmartTsiReader::EventItem> {
+            if (h == QLatin1String("LIVE WEIGHT"))
+                return GallagherSmartTsiReader::EventItem{kWeighed, QStringLiteral("ZZ")};
+            if (h == QLatin1String("CONDITION SCORE"))
+                return GallagherSmartTsiReader::EventItem{kScore, QStringLiteral("ZZ")};
+            return std::nullopt;
+        };
+        QString problem;
+        columns = *GallagherSmartTsiReader::columns({kHeading}, item, problem);
+    }
+    void read(const QStringList &dataLines)
+    {
+        GallagherSmartTsiReader::read(QStringList{kHeading} + dataLines, columns, target, 0, notes);
+    }
+    static QStringList messages(const NoteMap &map)
+    {
+        QStringList out;
+        for (const WeighNote &note : eventNotes(map))
+            out << QString::number(note.lineNumber) + QLatin1Char(':') + note.message;
+        return out;
+    }
+
+    const QString kHeading = QStringLiteral("TAG NUMBER,ELECTRONIC ID,LIVE WEIGHT,NOTES,CONDITION SCORE");
+    veyanimals::CAnimals existing, imported;
+    WeighTarget target{imported, existing};
+    NoteMap columns;
+    WeighNoteMaps notes;
+};
+
+TEST_F(GallagherReaderTest, ColumnsNeedWeightAndAnIdentityAndNoRepeat)
+{
+    const auto none = [](const QString &) { return std::optional<GallagherSmartTsiReader::EventItem>(); };
+    const auto weight = [](const QString &) { return std::optional<GallagherSmartTsiReader::EventItem>({kWeighed, {}}); };
+    QString problem;
+    EXPECT_EQ(headingsInColumnOrder(columns), kHeading.split(QLatin1Char(',')));
+    EXPECT_EQ(GallagherColumn::from(columns.value(QStringLiteral("LIVE WEIGHT"))).item, kWeighed);
+    EXPECT_EQ(GallagherColumn::from(columns.value(QStringLiteral("NOTES"))).kind, QStringLiteral("I"));
+    EXPECT_FALSE(GallagherSmartTsiReader::columns({QStringLiteral("TAG NUMBER,LIVE WEIGHT")}, none, problem));
+    EXPECT_FALSE(GallagherSmartTsiReader::columns({QStringLiteral("NOTES,LIVE WEIGHT")}, weight, problem));
+    EXPECT_FALSE(GallagherSmartTsiReader::columns({QStringLiteral("TAG NUMBER,LIVE WEIGHT,tag number")}, weight, problem));
+    EXPECT_TRUE(problem.contains(QStringLiteral("TAG NUMBER")));
+    EXPECT_FALSE(GallagherSmartTsiReader::columns({QString()}, weight, problem));
+}
+
+TEST_F(GallagherReaderTest, ManagementCodesMakeTemporaryAnimalsPerLine)
+{
+    read({QStringLiteral("123,,300,"), QString(), QStringLiteral("\"123\",,310,")});
+    ASSERT_TRUE(imported.Exists(QStringLiteral("000123ID1")));
+    ASSERT_TRUE(imported.Exists(QStringLiteral("000123ID2")));
+    const CLivestock &first = imported.Item(QStringLiteral("000123ID1"));
+    EXPECT_EQ(first.EarTag, QStringLiteral("GALLAGHER13"));
+    EXPECT_EQ(imported.Item(QStringLiteral("000123ID2")).EarTag, QStringLiteral("GALLAGHER14"));
+    EXPECT_EQ(first.MgtCode, QStringLiteral("000123"));
+    EXPECT_EQ(first.MROID, 123);
+    EXPECT_EQ(first.LSIDType, QStringLiteral("B1"));
+    EXPECT_EQ(first.Usages.Usages.count(), 1);
+    const std::vector<WeighNote> lines = unmatchedLines(notes.unmatchedAnimals.value(QStringLiteral("000123ID2")));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].lineNumber, 4); // the blank line counts
+    EXPECT_EQ(lines[0].lineText, QStringLiteral("\"123\",,310,"));
+}
+
+TEST_F(GallagherReaderTest, LinesAndTheirNotes)
+{
+    struct Case {
+        QString line;
+        QStringList rejectedAnimals, rejectedEvents, warnings;
+        int weighings; // on the herd cow
+    };
+    const QString lowWeight = QStringLiteral("2:Weight in file less than current weight (500.0 on 03/04/09) minus 10 Kgs");
+    const Case cases[] = {
+        {QStringLiteral("UK1234567,,489.9,"), {}, {}, {lowWeight}, 1},
+        {QStringLiteral("UK1234567,,490,"), {}, {}, {}, 1},
+        {QStringLiteral("uk1234567,,40,"), {}, {}, {QStringLiteral("2:Weight in file less than or equal to default birth weight")}, 1},
+        {QStringLiteral("ANY9999,982 000 000 000 001,600,"), {}, {}, {}, 1},
+        {QStringLiteral("UK9999999,982000000000001,600,"), {}, {}, {}, 1},
+        {QStringLiteral("UK9999999,,600,"), {QStringLiteral("No match on Tag Number")}, {}, {}, 0},
+        {QStringLiteral(",,600,"), {QStringLiteral("No valid field to match animal to")}, {}, {}, 0},
+        {QStringLiteral("UK1234567,,,"), {}, {}, {}, 0},
+        {QStringLiteral("UK1234567"), {}, {}, {}, 0},
+        {QStringLiteral("UK1234567,,0,"), {}, {QStringLiteral("2:Quantity cannot be less than or equal to zero")}, {}, 0},
+        {QStringLiteral("UK1234567,,-3,"), {}, {QStringLiteral("2:Quantity cannot be less than or equal to zero")}, {}, 0},
+        {QStringLiteral("UK1234567,,12kg,"), {}, {QStringLiteral("2:Quantity must be numeric")}, {}, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        imported = veyanimals::CAnimals();
+        read({c.line});
+        QStringList animalMessages;
+        for (const WeighNote &note : animalNotes(notes.rejectedAnimals))
+            animalMessages << note.message;
+        EXPECT_EQ(animalMessages, c.rejectedAnimals);
+        EXPECT_EQ(messages(notes.rejectedEvents), c.rejectedEvents);
+        EXPECT_EQ(messages(notes.warnings), c.warnings);
+        const QString key = imported.Exists(QStringLiteral("E|982000000000001")) ? QStringLiteral("E|982000000000001")
+                                                                                  : QStringLiteral("E|UK1234567");
+        EXPECT_EQ(imported.Exists(key) ? imported.Item(key).Usages.Usages.count() : 0, c.weighings);
+    }
+}
+
+TEST_F(GallagherReaderTest, EventsOfTheLineAndClashes)
+{
+    read({QStringLiteral("UK1234567,,600,heavy,3.5"), QStringLiteral("UK1234567,,600,,3"),
+          QStringLiteral("UK9999999,982000000000001,610,,")});
+    const CLivestock &cow = imported.Item(QStringLiteral("E|UK1234567"));
+    ASSERT_EQ(cow.Usages.Usages.count(), 2);
+    const veyanimals::CUsage &weighing = *cow.Usages.Usages.begin();
+    EXPECT_EQ(weighing.UseDSID, kWeighed);
+    EXPECT_EQ(weighing.UseSubType, QStringLiteral("L"));
+    EXPECT_EQ(weighing.UseDesc, QStringLiteral("heavy"));
+    EXPECT_EQ(weighing.UseNAID, 7);
+    EXPECT_EQ(weighing.UseDate, target.thisDate);
+    EXPECT_EQ(messages(notes.rejectedEvents), QStringList{QStringLiteral("3:Duplicated event on same date, will be rejected")});
+    EXPECT_EQ(messages(notes.amalgamatedEvents), QStringList{QStringLiteral("3:Existing event on same date, will be amalgamated")});
+    // The EID's animal under its own key, the file's tag naming none.
+    EXPECT_TRUE(imported.Exists(QStringLiteral("E|982000000000001")));
+}
+
+} // namespace

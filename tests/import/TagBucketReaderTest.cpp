@@ -1,0 +1,73 @@
+// The tag bucket EID list: its columns, its rows, and the EID forms it relies on.
+#include "import/readers/TagBucketReader.h"
+
+#include "veyshared/PublicFunctions.h"
+
+#include <gtest/gtest.h>
+
+using namespace import::readers;
+
+namespace {
+
+QStringList rowsOf(const QStringList &lines, bool header = true)
+{
+    QString problem;
+    bool hasHeader = header;
+    const auto columns = TagBucketReader::columns(lines, hasHeader, problem);
+    if (!columns)
+        return {QStringLiteral("refused: ") + problem};
+    const TagBucketEids eids{[](const QString &hex) { return vey::PublicFunctions::ConvertHexEIDToDecimalNew(hex); },
+                             [](const QString &decimal, QString &display) {
+                                 bool flagged = false;
+                                 return vey::PublicFunctions::IsEIDValid(decimal, display, flagged);
+                             }};
+    QStringList out;
+    for (const TagBucketRow &row : TagBucketReader::read(lines, *columns, hasHeader, eids))
+        out << QStringList{row.earTag, row.decimalEid, row.displayEid, row.error}.join(QLatin1Char('|'));
+    return out;
+}
+
+TEST(TagBucketReaderTest, RowsOfTheList)
+{
+    struct Case {
+        QStringList lines;
+        QStringList rows;
+        bool header = true;
+    };
+    const Case cases[] = {
+        {{}, {}},
+        {{QStringLiteral("EARTAG,DECEID")}, {}},
+        {{QString(), QStringLiteral("  "), QStringLiteral("EarTag , DecEID"), QString(), QStringLiteral(" UK 12 345 , 982000000000001 ")},
+         {QStringLiteral("UK12345|982000000000001||")}},
+        {{QStringLiteral("EARTAG,HEXEID,DECEID"), QStringLiteral("UK1,8000F5A4C3B2A191,")}, {QStringLiteral("UK1|||")}},
+        {{QStringLiteral("EARTAG,HEXEID"), QStringLiteral("UK1,0000F58000000001")}, {QStringLiteral("UK1|982000000000001||")}},
+        {{QStringLiteral("EARTAG,HEXEID"), QStringLiteral("UK1,XYZ")}, {QStringLiteral("UK1|||")}},
+        {{QStringLiteral("EARTAG,DECEID"), QStringLiteral("UK1,1982000000000001")}, {QStringLiteral("UK1|1982000000000001|982000000000001|")}},
+        {{QStringLiteral("EARTAG"), QStringLiteral("UK1"), QStringLiteral("UK2")},
+         {QStringLiteral("UK1|||No EID Specified"), QStringLiteral("UK2|||No EID Specified")}},
+        {{QStringLiteral("EARTAG,DECEID"), QStringLiteral("UK1")}, {QStringLiteral("UK1|||")}},
+        {{QStringLiteral("UK1,982000000000001")}, {QStringLiteral("UK1|982000000000001||")}, false},
+        {{QStringLiteral("TAG,EID")}, {QStringLiteral("refused: The header has no EARTAG column.")}},
+        {{QStringLiteral("A123456789012345678901234,1")}, {QStringLiteral("A123456789012345678901234|1||")}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.lines.join(QLatin1Char('/')).toStdString());
+        EXPECT_EQ(rowsOf(c.lines, c.header), c.rows);
+    }
+}
+
+TEST(TagBucketReaderTest, EidForms)
+{
+    EXPECT_EQ(vey::PublicFunctions::ConvertHexEIDToDecimalNew(QStringLiteral("0000 F580 0000 0001")), QStringLiteral("982000000000001"));
+    EXPECT_EQ(vey::PublicFunctions::ConvertHexEIDToDecimalNew(QStringLiteral("FFFFFFFFFFFFFFFFF")), QString());
+    EXPECT_EQ(vey::PublicFunctions::ConvertHexEIDToDecimalNew(QStringLiteral("FFFFFFFFFFFFFFFF")), QString());
+    QString display;
+    bool flagged = true;
+    EXPECT_TRUE(vey::PublicFunctions::IsEIDValid(QStringLiteral("982000000000001"), display, flagged));
+    EXPECT_EQ(display, QStringLiteral("982000000000001"));
+    EXPECT_FALSE(flagged);
+    EXPECT_FALSE(vey::PublicFunctions::IsEIDValid(QStringLiteral("98200000000001"), display, flagged));
+    EXPECT_FALSE(vey::PublicFunctions::IsEIDValid(QStringLiteral("2982000000000001"), display, flagged));
+}
+
+} // namespace
