@@ -59,11 +59,4 @@ veyanimals::CDeadstock *fileItem(const PreImportCheckRun &run, const QString &ke
 
 double dayOf(const vb::Date &date) { return std::floor(date.serial); }
 
-bool isDigitsOnly(const QString &text)
-{
-    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-}
-
-QString formatFHNo(const QString &number) { return number.trimmed().toUpper(); }
-
 } // namespace import

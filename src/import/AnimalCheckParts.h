@@ -47,11 +47,5 @@ veyanimals::CDeadstock *fileItem(const PreImportCheckRun &run, const QString &ke
 // Whole day numbers, as the keys and comparisons of the checks use them.
 double dayOf(const vb::Date &date);
 
-// True for a non-empty text of digits only.
-// TODO(lead): fold into pf.IsNumbersOnly (and pf.NumericMgtCode).
-bool isDigitsOnly(const QString &text);
-// An AI or herd-book number in the one form the checks compare and store.
-// TODO(lead): fold into pf.FormatFHNo.
-QString formatFHNo(const QString &number);
 
 } // namespace import

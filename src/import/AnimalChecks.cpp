@@ -24,25 +24,6 @@ vey::Declarations &g() { return *vey::program().g; }
 
 QString familyOf(const CLivestock &animal) { return animal.LSIDType.left(1); }
 
-// TODO(lead): fold into pf.GetLact0Sex.
-QString lact0Sex(const QString &family)
-{
-    return family.toUpper() == QLatin1String("B") ? QStringLiteral("H") : pf().GetDamSex(family);
-}
-
-// Ear tags as they compare: capitals, without blanks and dashes.
-// TODO(lead): fold into pf.FormatEartag.
-QString comparableTag(const QString &tag)
-{
-    QString plain = tag.toUpper();
-    plain.remove(QLatin1Char(' '));
-    plain.remove(QLatin1Char('-'));
-    return plain;
-}
-
-// TODO(lead): fold into cImport_Functions::CalculateDataQuality.
-void calculateDataQuality(PreImportCheckRun &) {}
-
 bool isNumeric(const QString &text)
 {
     bool ok = false;
@@ -57,9 +38,9 @@ bool treatmentsInMode4(const PreImportCheckRun &run)
 
 void cleanIdentity(CLivestock &animal)
 {
-    if (!isNumeric(animal.PedNo) && comparableTag(animal.PedNo) == comparableTag(animal.EarTag))
+    if (!isNumeric(animal.PedNo) && pf().FormatEartag(animal.PedNo) == pf().FormatEartag(animal.EarTag))
         animal.PedNo.clear();
-    animal.FHNo = formatFHNo(animal.FHNo);
+    animal.FHNo = vey::program().pf->FormatFHNo(animal.FHNo);
 }
 
 std::int32_t sourceOrDestination(PreImportCheckRun &run, const veyanimals::CMovement &movement)
@@ -126,12 +107,12 @@ void checkAnimalRecord(PreImportCheckRun &run, CLivestock &animal, AnimalCheckDa
     if (mode != 5 && mode != 6 && mode != 21 && mode != 22 && mode != 28 && mode != 29 && animal.LactNo == 0 &&
         animal.Sex == pf().GetDamSex(family) && animal.MilkRecordings.Recordings.count() == 0 &&
         animal.Calvings.Usages.count() == 0)
-        animal.Sex = lact0Sex(family);
+        animal.Sex = pf().GetLact0Sex(family);
     const int onFarm = checkMovements(run, animal, dates);
     if (onFarm == 0 && animal.LSDeleteInd.isEmpty())
         animal.Movements.Create(animal.DOB, QStringLiteral("B"), QString());
     CLivestock &sire = animal.Sire();
-    sire.FHNo = formatFHNo(sire.FHNo);
+    sire.FHNo = vey::program().pf->FormatFHNo(sire.FHNo);
     if (linkParent(sire, QStringLiteral("UNKNOWN SIRE"), run.importer.RefSireLSID()))
         sire.FHNo.clear();
     linkParent(animal.GeneticDam(), QStringLiteral("UNKNOWN DAM"), run.importer.RefDamLSID());
@@ -175,7 +156,7 @@ void chooseGroup(PreImportCheckRun &run, CLivestock &animal)
         animal.LSGroup = run.groups.value(key).toLong();
         return;
     }
-    if (treatmentsInMode4(run) && isDigitsOnly(animal.LSGroupDesc) && !numberedGroupAllowed(run, animal, enterprise))
+    if (treatmentsInMode4(run) && vey::program().pf->IsNumbersOnly(animal.LSGroupDesc) && !numberedGroupAllowed(run, animal, enterprise))
         return;
     animal.LSGroup = addGroup(run, animal.LSIDType, enterprise, animal.LSGroupDesc,
                               pf().NoNull(pf().GetSTField(animal.LSIDType, QStringLiteral("STCC"))),
@@ -237,9 +218,7 @@ void reportProgress(PreImportCheckRun &run, std::int32_t counter)
         return;
     run.qualitySent = twentieths;
     emit importer.QualityUpdated(importer.ImportAnimals()->Animals.count(), static_cast<float>(twentieths * 5));
-    calculateDataQuality(run);
-    // The results themselves stay in the run's quality results.
-    emit importer.QualityResultsUpdated(vb::Variant(), false);
+    announceQualityResults(run, false);
 }
 
 void checkAnimal(PreImportCheckRun &run, CLivestock &animal)

@@ -80,7 +80,7 @@ CLivestock &addDam(PreImportCheckRun &run, const CLivestock &reference, const QS
         return animals.Add(run.importer.ImportHandling()->CloneExistingAnimal(herd.Item(mainId)), damKey);
     CLivestock &dam = animals.Create(reference.EarTag, reference.EID, damKey, {}, {}, false, reference.EID2);
     dam.MgtCode = reference.MgtCode;
-    if (isDigitsOnly(dam.MgtCode.trimmed()))
+    if (vey::program().pf->IsNumbersOnly(dam.MgtCode.trimmed()))
         dam.MROID = dam.MgtCode.trimmed().toInt();
     dam.Sex = pf().GetDamSex(run.importer.Enterprise.left(1));
     dam.DOB = reference.DOB;

@@ -264,22 +264,11 @@ AnimalIdentity identityOf(LivestockStage &stage, veyanimals::CLivestock &animal)
     return identity;
 }
 
-// The sires dictionary holds each bull under its FH number, pedigree number and name.
-// TODO(lead): fold into cImport_Functions::UpdateSiresDictionary
-void updateSiresDictionary(ImportRunData &run, std::int32_t lsid, const QString &fhNo, const QString &pedNo,
-                           const QString &name)
-{
-    for (const QString &key : {fhNo, pedNo, name}) {
-        const QString folded = key.trimmed().toUpper();
-        if (!folded.isEmpty())
-            run.dicSires.insert(folded, {lsid, fhNo});
-    }
-}
-
 void recordSire(LivestockStage &stage, const veyanimals::CLivestock &animal)
 {
     if (pf().GetSireSex(family(animal.LSIDType)) == animal.Sex)
-        updateSiresDictionary(stage.run, animal.LSIDNo, animal.FHNo, animal.PedNo, animal.PedName);
+        stage.importer.ImportFunctions().UpdateSiresDictionary(stage.run.dicSires, animal.LSIDNo, animal.FHNo,
+                                                               animal.PedNo, animal.PedName);
 }
 
 QString breedOf(const LivestockStage &stage, const QString &identityBreed, bool newAnimal)

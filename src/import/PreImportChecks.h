@@ -81,10 +81,8 @@ struct PreImportCheckRun {
     PreImportCheckRun(CImportFile &importer, PreImportCheckArgs &args) : importer(importer), args(args) {}
 
     // The animal checks (AnimalChecks.cpp, UsageChecks.cpp): the twentieths of the animals whose
-    // interim quality results went out, and the counts of quality tallies 10 ("Z") and 11 ("L"):
-    // [0] and [1], per quarter 1 to 8 back from today.
+    // interim quality results went out (their "Z" and "L" counts go into zQuarters, lQuarters).
     std::int32_t qualitySent = 0;
-    std::array<std::array<std::int32_t, 9>, 2> quarterCounts{};
 };
 
 // The checks with the run's own arguments. Always True: a failure is raised.

@@ -44,8 +44,7 @@ void raise(vb::Date &latest, const vb::Date &date)
 
 void addTally(vb::Variant &tally, std::int32_t by = 1) { tally = vb::Variant(tally.toLong() + by); }
 
-// Quarter i (1 to 8) begins 3 x i months before today.
-// TODO(lead): one place for the quarter starts with the import dates' section.
+// Quarter i (1 to 8) begins 3 x i months before today, as the import dates' section sets it.
 vb::Date quarterStart(const PreImportCheckRun &run, int quarter)
 {
     return vb::Date{dayOf(vb::DateAdd(QStringLiteral("m"), -3.0 * quarter, run.today))};
@@ -57,7 +56,7 @@ void recordServiceSires(PreImportCheckRun &run)
         if (item.DSIDType != QLatin1String("ZI"))
             continue;
         if (item.DSIDNo == 0) {
-            item.SireAINumber = formatFHNo(item.SireAINumber);
+            item.SireAINumber = vey::program().pf->FormatFHNo(item.SireAINumber);
             continue;
         }
         const QString name = item.DSDesc.trimmed().toUpper();
@@ -84,7 +83,8 @@ void countQuarter(PreImportCheckRun &run, int table, const vb::Date &date)
 {
     for (int quarter = 1; quarter <= 8; ++quarter) {
         if (quarterStart(run, quarter).serial < date.serial) {
-            ++run.quarterCounts[static_cast<size_t>(table)][static_cast<size_t>(quarter)];
+            auto &counts = table == 0 ? run.zQuarters : run.lQuarters;
+            ++counts[static_cast<size_t>(quarter)][1];
             return;
         }
     }

@@ -110,9 +110,9 @@ TEST_F(UsageChecksTest, QualityTalliesCountTheWindowAndTheQuarters)
     animal.MilkRecordings.Create(daysAgo(today, 35), 12.5); // yield only
     import::checkAnimals(*run);
 
-    EXPECT_EQ(run->quarterCounts[0][1], 1);
-    EXPECT_EQ(run->quarterCounts[0][8], 0);
-    EXPECT_EQ(run->quarterCounts[1][2], 1);
+    EXPECT_EQ(run->zQuarters[1][1], 1);
+    EXPECT_EQ(run->zQuarters[8][1], 0);
+    EXPECT_EQ(run->lQuarters[2][1], 1);
     EXPECT_EQ(tally(5), 1);
     EXPECT_EQ(tally(12), 1);
     EXPECT_EQ(tally(6), 1);
