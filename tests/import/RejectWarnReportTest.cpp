@@ -119,3 +119,20 @@ TEST_F(RejectWarnReportTest, NotesInTheOrderAddedAndOneFilePerDevice)
 }
 
 } // namespace
+
+namespace {
+
+// A column heading holding a tab (a damaged file) still leaves the note's line number readable.
+TEST(WeighNotesTest, LabelWithATabKeepsTheLineNumber)
+{
+    import::readers::NoteMap notes;
+    import::readers::addEventNote(notes, QStringLiteral("Quantity must be numeric"), QStringLiteral("123,,x"), 3,
+                                  QStringLiteral("LIVE\tWEIGHT"));
+    const auto read = import::readers::eventNotes(notes);
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].lineNumber, 3);
+    EXPECT_EQ(read[0].lineText, QStringLiteral("123,,x"));
+    EXPECT_EQ(read[0].label, QStringLiteral("LIVE WEIGHT"));
+}
+
+} // namespace

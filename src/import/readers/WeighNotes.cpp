@@ -75,7 +75,10 @@ void addAnimalNote(NoteMap &notes, const QString &message, const QString &lineTe
 void addEventNote(NoteMap &notes, const QString &message, const QString &lineText, std::int32_t lineNumber,
                   const QString &label)
 {
-    notes.insert(nextKey(notes), QStringList{message, lineText, QString::number(lineNumber), label}.join(kTab));
+    // The label (a column heading) ends the note, so a tab in it would move the line number.
+    QString plainLabel = label;
+    plainLabel.replace(kTab, QLatin1Char(' '));
+    notes.insert(nextKey(notes), QStringList{message, lineText, QString::number(lineNumber), plainLabel}.join(kTab));
 }
 
 // The lines of an unmatched animal: "text<TAB>number", one a line.
