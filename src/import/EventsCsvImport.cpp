@@ -114,10 +114,8 @@ bool ImportEventsCSVData(CImportFile &importer, ImportRunData &run)
         return readers::EventItemFacts{p.pf->NoNull(p.pf->GetDSField(item, QStringLiteral("DSIDType"))),
                                        p.pf->GetDSField(item, QStringLiteral("DSQtyFlag")).toBool()};
     };
-    // TODO(lead): fold into CImportFileHandling.CloneExistingAnimal
-    target.cloneExisting = [](const veyanimals::CLivestock &animal) {
-        return std::make_shared<veyanimals::CLivestock>(animal);
-    };
+    // A herd animal enters the file's animals as a copy that shares nothing with the herd's.
+    target.cloneExisting = [](const veyanimals::CLivestock &animal) { return animal.Clone(); };
     target.sexValid = [&p](const QString &stockType, const QString &sex) { return p.pf->IsAniSexValid(stockType, sex); };
     target.damSex = p.pf->GetDamSex(species);
     run.blnNewAnimals = readers::EventsCsvReader::read(cleaned, headings, target, rejects);

@@ -158,7 +158,7 @@ private:
     {
         if (!t.animals.Exists(key)) {
             if (!mainId.isEmpty()) {
-                // TODO(lead): fold into CImportFileHandling.CloneExistingAnimal
+                // A copy sharing nothing with the herd's animal, as CloneExistingAnimal gives it.
                 t.animals.Add(t.existing.Item(mainId).Clone(), key);
             } else {
                 CLivestock &made = t.animals.Create(earTag, QString(), key);
