@@ -2,7 +2,7 @@
 
 #include "appcore/CShowProgress.h"
 #include "appcore/TextHelpers.h"
-#include "herd/ImportFileChoice.h"
+#include "import/ImportFileChoice.h"
 #include "import/ImportModes.h"
 #include "import/ProgramStages.h"
 #include "vb/Format.h"
@@ -56,7 +56,7 @@ void CImportFile::Init(std::int32_t ImportType)
 void CImportFile::GetImportFile(QObject *dialogOwner, const QString &sInitDir, const QString &sFileName,
                                 bool bAllowMultiSelect, const QString &sAdditionalFileTypes)
 {
-    m_importFile = herd::SelectImportFileName(dialogOwner, ImportModeOf(m_lngImportType).dialogFileType, sInitDir,
+    m_importFile = import::SelectImportFileName(dialogOwner, ImportModeOf(m_lngImportType).dialogFileType, sInitDir,
                                               sFileName, false, false, bAllowMultiSelect, sAdditionalFileTypes);
 }
 

@@ -1,6 +1,6 @@
 // The import object's set-up: modes and tags, settings with side effects, defaults, its file
 // dialog and the progress relay.
-#include "herd/ImportFileChoice.h"
+#include "import/ImportFileChoice.h"
 #include "import/CImportFile.h"
 #include "import/ImportModes.h"
 #include "vb/VbError.h"

@@ -1,5 +1,5 @@
 // The open-file dialogs of the import file types.
-#include "herd/ImportFileChoice.h"
+#include "import/ImportFileChoice.h"
 #include "vb/VbError.h"
 #include "veyshared/FileDialogService.h"
 
@@ -33,8 +33,8 @@ TEST_F(ImportFileChoiceTest, TitlesAndFilters)
         {31, false, "", "Find Mobile Data File", "Mobile File (Usage.CSV)|Usage.CSV"},
     };
     for (const auto &c : cases) {
-        herd::ImportFileDialogKind kind;
-        ASSERT_TRUE(herd::ImportFileDialogFor(c.code, c.milk, QString::fromLatin1(c.extra), kind)) << c.code;
+        import::ImportFileDialogKind kind;
+        ASSERT_TRUE(import::ImportFileDialogFor(c.code, c.milk, QString::fromLatin1(c.extra), kind)) << c.code;
         EXPECT_EQ(kind.title, QString::fromLatin1(c.title)) << c.code;
         EXPECT_EQ(kind.filter, QString::fromLatin1(c.filter)) << c.code;
     }
@@ -44,10 +44,10 @@ TEST_F(ImportFileChoiceTest, ImportModesWithoutADialogAreRefused)
 {
     for (std::int32_t code : {1, 2, 11, 16, 27, 39, 44, 0, 5000}) {
         try {
-            herd::SelectImportFileName(nullptr, code, {}, {}, false, false, false, {});
+            import::SelectImportFileName(nullptr, code, {}, {}, false, false, false, {});
             ADD_FAILURE() << code;
         } catch (const vb::VbError &error) {
-            EXPECT_EQ(error.number(), herd::kUnknownFileTypeError);
+            EXPECT_EQ(error.number(), import::kUnknownFileTypeError);
             EXPECT_EQ(error.source(), QStringLiteral("SelectImportFileName"));
             EXPECT_EQ(error.description(), QStringLiteral("Unknown File Type supplied"));
         }
@@ -58,17 +58,17 @@ TEST_F(ImportFileChoiceTest, ImportModesWithoutADialogAreRefused)
 TEST_F(ImportFileChoiceTest, ResultsOfSingleAndMultipleChoice)
 {
     dialogs->queueAnswer(QStringList{QStringLiteral("/in/a.csv"), QStringLiteral("/in/b.csv")});
-    EXPECT_EQ(herd::SelectImportFileName(nullptr, 10, QStringLiteral("/in"), {}, false, false, true, {}),
+    EXPECT_EQ(import::SelectImportFileName(nullptr, 10, QStringLiteral("/in"), {}, false, false, true, {}),
               QStringLiteral("/in") + QChar(0) + QStringLiteral("a.csv") + QChar(0) + QStringLiteral("b.csv"));
     EXPECT_EQ(dialogs->requests().back().kind, vey::FileDialogRequest::Kind::OpenMany);
     EXPECT_EQ(dialogs->requests().back().initialFolder, QStringLiteral("/in"));
 
     dialogs->queueAnswer(QStringLiteral("/in/a.csv"));
-    EXPECT_EQ(herd::SelectImportFileName(nullptr, 10, {}, {}, false, false, true, {}), QStringLiteral("/in/a.csv"));
+    EXPECT_EQ(import::SelectImportFileName(nullptr, 10, {}, {}, false, false, true, {}), QStringLiteral("/in/a.csv"));
     EXPECT_FALSE(dialogs->requests().back().initialFolder.isEmpty()); // the program folder
 
     dialogs->queueCancel();
-    EXPECT_TRUE(herd::SelectImportFileName(nullptr, 10, {}, {}, false, false, true, {}).isEmpty());
+    EXPECT_TRUE(import::SelectImportFileName(nullptr, 10, {}, {}, false, false, true, {}).isEmpty());
 }
 
 } // namespace

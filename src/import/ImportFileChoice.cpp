@@ -1,4 +1,4 @@
-#include "herd/ImportFileChoice.h"
+#include "import/ImportFileChoice.h"
 
 #include "vb/VbError.h"
 #include "veyshared/FileAndPath.h"
@@ -8,7 +8,7 @@
 #include <QStorageInfo>
 #include <QStringList>
 
-namespace herd {
+namespace import {
 
 namespace {
 
@@ -131,4 +131,4 @@ QString SelectImportFileName(QObject *owner, std::int32_t fileTypeCode, const QS
     return parts.join(QChar(0));
 }
 
-} // namespace herd
+} // namespace import

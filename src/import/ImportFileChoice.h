@@ -5,7 +5,7 @@
 
 class QObject;
 
-namespace herd {
+namespace import {
 
 // The dialog title and filter of one kind of import file. False for a code that has no dialog.
 struct ImportFileDialogKind {
@@ -27,4 +27,4 @@ QString SelectImportFileName(QObject *owner, std::int32_t fileTypeCode, const QS
 // The error number of an unknown file type (the object-error base plus 501).
 inline constexpr long kUnknownFileTypeError = -2147221003L;
 
-} // namespace herd
+} // namespace import
