@@ -4,7 +4,6 @@
 #include "vb/DateFunctions.h"
 #include "vb/VbError.h"
 
-#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -15,33 +14,17 @@ namespace veyanimals {
 
 LactationRange::LactationRange(const QString &text)
 {
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
+    if (text.trimmed().isEmpty())
         return;
-    static const QRegularExpression pattern(QStringLiteral("^(>=|<=|<>|>|<|=)\\s*(-?\\d+)$"));
-    const auto match = pattern.match(trimmed);
-    if (!match.hasMatch())
+    m_range = vey::ValueRange::parse(text);
+    if (!m_range)
         throw vb::VbError(5, QStringLiteral("LactationRange"),
                           QStringLiteral("Invalid lactation range: ") + text);
-    m_op = match.captured(1);
-    m_value = match.captured(2).toInt();
 }
 
 bool LactationRange::contains(int lactation) const
 {
-    if (m_op.isEmpty())
-        return true;
-    if (m_op == QLatin1String(">="))
-        return lactation >= m_value;
-    if (m_op == QLatin1String("<="))
-        return lactation <= m_value;
-    if (m_op == QLatin1String("<>"))
-        return lactation != m_value;
-    if (m_op == QLatin1String(">"))
-        return lactation > m_value;
-    if (m_op == QLatin1String("<"))
-        return lactation < m_value;
-    return lactation == m_value;
+    return !m_range || m_range->contains(lactation);
 }
 
 // --- Timeline -------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 // history alone. docs/udder-health-rules.md states each rule and its public source.
 
 #include "veyanimals/HerdHistory.h"
+#include "veyshared/ValueRange.h"
 
 #include <QString>
 #include <climits>
@@ -25,15 +26,15 @@ inline constexpr int kGestationDays = 283;
 
 inline bool isHighCount(int cellCount) { return cellCount > kCellThreshold; }
 
-// A lactation-number condition: ">=1", "> 1", "= 1", "<3", "<=2", "<>1"; empty = every number.
+// A lactation-number condition in the program's range form (vey::ValueRange: ">=1", "> 1",
+// "= 1", "<3" ...); empty = every number.
 class LactationRange {
 public:
     explicit LactationRange(const QString &text = {}); // raises 5 for a text it cannot read
     bool contains(int lactation) const;
 
 private:
-    QString m_op;
-    int m_value = 0;
+    std::optional<vey::ValueRange> m_range; // none: every number
 };
 
 // A clinical episode of one cow: mastitis events less than kCaseWindowDays apart.

@@ -1,4 +1,5 @@
 #include "veyshared/PublicFunctions.h"
+#include "veyshared/ValueRange.h"
 
 #include "vb/VbError.h"
 #include "veyshared/Clock.h"
@@ -74,26 +75,10 @@ QString PublicFunctions::DateToUSstr(const vb::Date &date) const
 
 bool PublicFunctions::IsValueInRange(const QString &range, const QString &value) const
 {
-    static const QRegularExpression pattern(
-        QStringLiteral(R"(^\s*(<=|>=|=<|=>|<>|<|>|=)?\s*([-+]?\d+(?:\.\d+)?)\s*$)"));
-    const QRegularExpressionMatch match = pattern.match(range);
     bool valueIsNumber = false;
     const double number = value.trimmed().toDouble(&valueIsNumber);
-    if (!match.hasMatch() || !valueIsNumber)
-        return false;
-    const QString op = match.captured(1).isEmpty() ? QStringLiteral("=") : match.captured(1);
-    const double bound = match.captured(2).toDouble();
-    if (op == QLatin1String("<=") || op == QLatin1String("=<"))
-        return number <= bound;
-    if (op == QLatin1String(">=") || op == QLatin1String("=>"))
-        return number >= bound;
-    if (op == QLatin1String("<>"))
-        return number != bound;
-    if (op == QLatin1String("<"))
-        return number < bound;
-    if (op == QLatin1String(">"))
-        return number > bound;
-    return number == bound;
+    const std::optional<ValueRange> condition = ValueRange::parse(range);
+    return valueIsNumber && condition && condition->contains(number);
 }
 
 QString PublicFunctions::UnHash(const QString &) const { return m_datasetPassword; }
