@@ -9,6 +9,7 @@
 #include "dao/Database.h"
 #include "import/CImportFile.h"
 #include "import/ColumnValues.h"
+#include "import/readers/WeighNotes.h"
 #include "vb/Format.h"
 #include "veyanimals/HerdObjects.h"
 #include "veyshared/Declarations.h"
@@ -79,14 +80,11 @@ QString dateText(const vb::Date &date, const char *pattern)
     return vb::formatDate(date, QString::fromLatin1(pattern));
 }
 
-// Report entries of the checks (warnings, rejected and amalgamated events) hold four values:
-// message, line text, line number, label, kept as one text separated by tabs, under the
-// dictionary's count + 1.
-void addReportEntry(VariantMap &report, const QString &message, const QString &lineText, std::int32_t lineNo,
-                    const QString &label)
+// A note of the checks on a weigh-scale file's event, in the readers' form, naming the animal's
+// last file line.
+void note(VariantMap &notes, const QString &message, const readers::WeighNote &line, const QString &label)
 {
-    const QString key = QString::number(report.size() + 1);
-    report.insert(key, QStringList{message, lineText, QString::number(lineNo), label}.join(QLatin1Char('\t')));
+    readers::addEventNote(notes, message, line.lineText, line.lineNumber, label);
 }
 
 // TODO(lead): fold into cImport_Functions.LoadDeadstockSex. Calvings, drying off, pregnancy
@@ -439,25 +437,6 @@ private:
         }
     }
 
-    struct FileLine {
-        QString text;
-        std::int32_t number = -1;
-    };
-
-    // The last of the file lines a weigh-scale reader noted for the animal ("text<TAB>number",
-    // one line each).
-    FileLine lastFileLine(const CLivestock &animal) const
-    {
-        const auto found = m_run.args.dicUnmatchedAnimals.constFind(animal.Identifier);
-        if (found == m_run.args.dicUnmatchedAnimals.constEnd())
-            return {QStringLiteral("Unable to locate the line in the file."), -1};
-        const QString last = found->toString().split(QLatin1Char('\n')).last();
-        const qsizetype tab = last.lastIndexOf(QLatin1Char('\t'));
-        if (tab < 0)
-            return {last, -1};
-        return {last.left(tab), last.mid(tab + 1).toInt()};
-    }
-
     // Weigh-scale files: a weighing on a day the herd holds an event of is amalgamated (with a
     // warning when it falls well below the last weight); any other event on such a day is
     // rejected when its quantity is the same, else amalgamated.
@@ -473,21 +452,17 @@ private:
                 if (!herd->Usages.Usages.Exists(key))
                     continue;
                 const CUsage &existing = herd->Usages.Usages.Item(key);
-                const FileLine line = lastFileLine(animal);
+                const readers::WeighNote line = readers::lastUnmatchedLine(m_run.args.dicUnmatchedAnimals, animal.Identifier);
                 const QString amalgamated = QStringLiteral("Existing event on same date, will be amalgamated");
                 if (usage.UseDSID == m_weighingItem) {
                     const auto last = m_run.args.dicLastWeighing.constFind(chosen.lsid);
-                    const double allowance = cattle ? 10 : 1;
-                    if (usage.UseQtyPerDay > birth && last != m_run.args.dicLastWeighing.constEnd() &&
-                        usage.UseQtyPerDay < last->second - allowance)
-                        addReportEntry(m_run.args.dicWarnings,
-                                       QStringLiteral("Weight in file less than current weight (") +
-                                           vb::formatNumber(last->second, QStringLiteral("###0.0")) +
-                                           QStringLiteral(" on ") + dateText(vb::Date{last->first}, "dd/mm/yy") +
-                                           QStringLiteral(") minus ") + QString::number(allowance) +
-                                           QStringLiteral(" Kgs"),
-                                       line.text, line.number, weighedLabel);
-                    addReportEntry(m_run.args.dicAmalgamatedEvents, amalgamated, line.text, line.number, weighedLabel);
+                    const std::optional<QString> warning =
+                        usage.UseQtyPerDay > birth && last != m_run.args.dicLastWeighing.constEnd()
+                            ? readers::currentWeightWarning(usage.UseQtyPerDay, *last, cattle)
+                            : std::nullopt;
+                    if (warning)
+                        note(m_run.args.dicWarnings, *warning, line, weighedLabel);
+                    note(m_run.args.dicAmalgamatedEvents, amalgamated, line, weighedLabel);
                     usage.UseID = existing.UseID;
                     if (!existing.UseDesc.isEmpty())
                         usage.UseDesc = existing.UseDesc;
@@ -496,12 +471,12 @@ private:
                 }
                 const QString label = text(m_pf.GetDSField(usage.UseDSID, QStringLiteral("DSDesc")));
                 if (existing.UseQtyPerDay == usage.UseQtyPerDay) {
-                    addReportEntry(m_run.args.dicRejectedEvents, QStringLiteral("Duplicated event on same date, will be rejected"),
-                                   line.text, line.number, label);
+                    note(m_run.args.dicRejectedEvents, QStringLiteral("Duplicated event on same date, will be rejected"), line,
+                         label);
                     animal.Usages.Usages.Remove(key);
                     continue;
                 }
-                addReportEntry(m_run.args.dicAmalgamatedEvents, amalgamated, line.text, line.number, label);
+                note(m_run.args.dicAmalgamatedEvents, amalgamated, line, label);
                 usage.UseID = existing.UseID;
                 if (usage.UseDesc.isEmpty())
                     usage.UseDesc = existing.UseDesc;

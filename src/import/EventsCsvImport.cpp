@@ -3,6 +3,7 @@
 #include "import/EventsCsvFile.h"
 #include "import/ImportRunData.h"
 #include "import/ProgramStages.h"
+#include "import/TemporaryTagNumbers.h"
 
 #include "dao/Database.h"
 #include "dao/Recordset.h"
@@ -13,8 +14,6 @@
 #include "veyshared/ProgramObjects.h"
 #include "veyshared/PublicFunctions.h"
 
-#include <QRegularExpression>
-#include <limits>
 
 namespace import {
 
@@ -26,30 +25,6 @@ readers::EventCodes codesOf(dao::Recordset list)
     for (list.moveFirst(); !list.eof(); list.moveNext())
         codes.append({list.value(QStringLiteral("Code")).toString(), list.value(QStringLiteral("FullDescription")).toString()});
     return codes;
-}
-
-// One above the highest all-digit suffix of the temporary ear tags the dataset holds (1 when none);
-// a suffix too large to count from is passed over.
-std::int32_t nextTemporaryNumber(dao::Database &db)
-{
-    const QString prefix = QLatin1String(readers::EventsCsvReader::kTemporaryPrefix);
-    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,10}$"));
-    std::int64_t highest = 0;
-    dao::Recordset rs = db.openRecordset(QStringLiteral("SELECT substr(LSEarTag, ?) AS Suffix FROM Livestock "
-                                                        "WHERE upper(substr(LSEarTag, 1, ?)) = ?"),
-                                         dao::RecordsetType::Snapshot,
-                                         {static_cast<std::int32_t>(prefix.size() + 1),
-                                          static_cast<std::int32_t>(prefix.size()), prefix});
-    for (; !rs.eof(); rs.moveNext()) {
-        const QString suffix = rs.value(0).toString();
-        if (!digits.match(suffix).hasMatch())
-            continue;
-        const std::int64_t value = suffix.toLongLong();
-        if (value <= std::numeric_limits<std::int32_t>::max())
-            highest = std::max(highest, value);
-    }
-    rs.close();
-    return static_cast<std::int32_t>(std::min<std::int64_t>(highest + 1, std::numeric_limits<std::int32_t>::max()));
 }
 
 QString fileEventName(std::int32_t item, bool grazing)
@@ -109,7 +84,7 @@ bool ImportEventsCSVData(CImportFile &importer, ImportRunData &run)
     target.fileEventItem = fileIsGrazing ? 0 : run.eventsStockItem;
     target.fileIsGrazing = fileIsGrazing;
     target.fileEvent = settings.fileEvent;
-    target.nextTemporaryNumber = fileIsGrazing ? 0 : nextTemporaryNumber(*p.g->DBDll);
+    target.nextTemporaryNumber = fileIsGrazing ? 0 : nextTemporaryTagNumber(*p.g->DBDll, QLatin1String(readers::EventsCsvReader::kTemporaryPrefix));
     target.itemFacts = [&p](std::int32_t item) {
         return readers::EventItemFacts{p.pf->NoNull(p.pf->GetDSField(item, QStringLiteral("DSIDType"))),
                                        p.pf->GetDSField(item, QStringLiteral("DSQtyFlag")).toBool()};

@@ -3,12 +3,12 @@
 // with what the dataset knows handed to the file's reader.
 #include "import/ImportRunData.h"
 #include "import/ProgramStages.h"
+#include "import/TemporaryTagNumbers.h"
 #include "import/readers/GallagherSmartTsiReader.h"
 #include "import/readers/IconixSeriesReader.h"
 #include "import/readers/TextLines.h"
 
 #include "dao/Database.h"
-#include "dao/Recordset.h"
 #include "vb/VbError.h"
 #include "veyanimals/HerdObjects.h"
 #include "veyshared/Declarations.h"
@@ -16,7 +16,6 @@
 #include "veyshared/PublicFunctions.h"
 
 #include <QFile>
-#include <QRegularExpression>
 
 namespace import {
 
@@ -40,25 +39,6 @@ QStringList readFileLines(const QString &path, const QString &member)
     return *lines;
 }
 
-// One above the highest all-digit suffix of the dataset's ear tags that start with prefix (1 when
-// none); any other suffix is passed over. Suffixes are counted in 64 bits.
-std::int64_t nextTemporaryTagNumber(const QString &prefix)
-{
-    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,18}$"));
-    std::int64_t highest = 0;
-    dao::Recordset rs = vey::program().g->DBDll->openRecordset(
-        QStringLiteral("SELECT substr(LSEarTag, ?) AS Suffix FROM Livestock WHERE upper(substr(LSEarTag, 1, ?)) = ?"),
-        dao::RecordsetType::Snapshot,
-        {static_cast<std::int32_t>(prefix.size() + 1), static_cast<std::int32_t>(prefix.size()), prefix});
-    for (; !rs.eof(); rs.moveNext()) {
-        const QString suffix = rs.value(0).toString();
-        if (digits.match(suffix).hasMatch())
-            highest = std::max<std::int64_t>(highest, suffix.toLongLong());
-    }
-    rs.close();
-    return highest + 1;
-}
-
 readers::WeighTarget weighTarget(CImportFile &importer, ImportRunData &run, const QString &prefix)
 {
     vey::ProgramObjects &p = vey::program();
@@ -67,7 +47,7 @@ readers::WeighTarget weighTarget(CImportFile &importer, ImportRunData &run, cons
     target.linkEID2 = importer.bLinkEID2;
     target.thisDate = importer.ThisDate;
     target.thisOperator = importer.ThisOperator;
-    target.nextTemporaryNumber = nextTemporaryTagNumber(prefix);
+    target.nextTemporaryNumber = nextTemporaryTagNumber(*p.g->DBDll, prefix);
     if (run.lastWeighing)
         target.currentWeights = *run.lastWeighing;
     if (const vb::Variant *birth = p.g->g_dicBirthWeights.find(importer.Enterprise.left(1)))

@@ -140,7 +140,7 @@ TEST_F(EventsCsvMergeTest, NoWritesNoLogAndSuppressedRunsNoteIt)
 TEST_F(EventsCsvMergeTest, TemporaryEarTagsCountOnFromTheDataset)
 {
     int id = 100;
-    for (const char *tag : {"EVENTSMERGE41", "eventsmerge7", "EVENTSMERGEX99", "EVENTSMERGE1E5", "EVENTSMERGE99999999999"})
+    for (const char *tag : {"EVENTSMERGE41", "eventsmerge7", "EVENTSMERGEX99", "EVENTSMERGE1E5", "EVENTSMERGE99999999999999999999"})
         db().execute(QStringLiteral("INSERT INTO Livestock (LSIDNo, LSIDType, LSEarTag, LSDeleteInd) VALUES (?, 'B1', ?, '')"),
                      dao::Params{id++, QString::fromLatin1(tag)});
     messages->queueAnswer(vey::mb::AnsOK);

@@ -117,7 +117,7 @@ struct EventsTarget {
     bool fileIsGrazing = false;
     QString fileEvent;
     // The suffix of the next temporary ear tag "EVENTSMERGE<n>"; counts up per new animal.
-    std::int32_t nextTemporaryNumber = 1;
+    std::int64_t nextTemporaryNumber = 1;
     std::function<EventItemFacts(std::int32_t item)> itemFacts;
     std::function<std::shared_ptr<veyanimals::CLivestock>(const veyanimals::CLivestock &)> cloneExisting;
     std::function<bool(const QString &stockType, const QString &sex)> sexValid;

@@ -1,6 +1,5 @@
 #include "import/readers/WeighFileReader.h"
 
-#include "vb/Format.h"
 #include "veyanimals/HerdObjects.h"
 
 #include <cmath>
@@ -119,15 +118,9 @@ void WeighFileReader::checkWeight(const CLivestock &animal, double value, const 
     const auto current = m_target.currentWeights.constFind(animal.LSIDNo);
     if (animal.LSIDNo <= 0 || current == m_target.currentWeights.constEnd())
         return;
-    const bool cattle = m_target.enterprise.startsWith(QLatin1Char('B'));
-    const int step = cattle ? 10 : 1;
-    if (value < current->second - step)
-        eventNote(m_notes.warnings,
-                  QStringLiteral("Weight in file less than current weight (") +
-                      vb::formatNumber(current->second, QStringLiteral("###0.0")) + QStringLiteral(" on ") +
-                      vb::formatDate(vb::Date{current->first}, QStringLiteral("dd/mm/yy")) + QStringLiteral(") minus ") +
-                      QString::number(step) + QStringLiteral(" Kgs"),
-                  label);
+    if (const std::optional<QString> warning =
+            currentWeightWarning(value, *current, m_target.enterprise.startsWith(QLatin1Char('B'))))
+        eventNote(m_notes.warnings, *warning, label);
 }
 
 std::optional<double> WeighFileReader::eventValue(const QString &text, const QString &label)

@@ -1,5 +1,7 @@
 #include "import/readers/WeighNotes.h"
 
+#include "vb/Format.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -105,6 +107,25 @@ std::vector<WeighNote> unmatchedLines(const vb::Variant &entry)
         out.push_back(std::move(note));
     }
     return out;
+}
+
+WeighNote lastUnmatchedLine(const NoteMap &unmatched, const QString &key)
+{
+    const auto found = unmatched.constFind(key);
+    if (found == unmatched.constEnd())
+        return {QString(), QStringLiteral("Unable to locate the line in the file."), -1, QString()};
+    return unmatchedLines(*found).back();
+}
+
+std::optional<QString> currentWeightWarning(double weight, const QPair<double, double> &latest, bool cattle)
+{
+    const int step = cattle ? 10 : 1;
+    if (!(weight < latest.second - step))
+        return std::nullopt;
+    return QStringLiteral("Weight in file less than current weight (") +
+           vb::formatNumber(latest.second, QStringLiteral("###0.0")) + QStringLiteral(" on ") +
+           vb::formatDate(vb::Date{latest.first}, QStringLiteral("dd/mm/yy")) + QStringLiteral(") minus ") +
+           QString::number(step) + QStringLiteral(" Kgs");
 }
 
 bool WeighNoteSet::empty() const

@@ -8,6 +8,7 @@
 #include "vb/Variant.h"
 
 #include <QMap>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -40,6 +41,13 @@ std::vector<WeighNote> animalNotes(const NoteMap &notes);
 std::vector<WeighNote> eventNotes(const NoteMap &notes);
 // The lines of one unmatched animal, first to last.
 std::vector<WeighNote> unmatchedLines(const vb::Variant &entry);
+// The last line noted for the temporary animal under key; an animal without one gives the text
+// "Unable to locate the line in the file." and line -1.
+WeighNote lastUnmatchedLine(const NoteMap &unmatched, const QString &key);
+
+// The warning for a weighing well below the animal's latest one (day number, weight): cattle
+// allow 10 kg, other families 1 kg. Nothing when the weighing is not below that.
+std::optional<QString> currentWeightWarning(double weight, const QPair<double, double> &latest, bool cattle);
 
 // The five note collections of one weigh-scale import.
 struct WeighNoteSet {

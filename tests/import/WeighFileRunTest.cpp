@@ -1,0 +1,221 @@
+// The weigh-scale files and the tag bucket list through the import run on a template dataset:
+// the report of rejected and doubtful lines with its question, what a Yes commits and what a No
+// leaves (nothing, and the lock free), and the tag bucket's reconciliation list.
+#include "ImportRunFixture.h"
+
+#include "dao/ControlLock.h"
+#include "dao/Recordset.h"
+#include "veyanimals/HerdObjects.h"
+#include "veyshared/LogViewerService.h"
+
+namespace {
+
+using importtest::ImportRunFixture;
+
+const QString kCow = QStringLiteral("UK1234567");
+
+class WeighFileRunTest : public ImportRunFixture {
+protected:
+    void SetUp() override
+    {
+        ImportRunFixture::SetUp();
+        qputenv("JVR_PROGRAM_FOLDER", dir.path().toUtf8());
+        vey::setLogViewerService(viewer);
+        import::setDefaultImportStages(import::programImportStages());
+        herd();
+    }
+    // The herd cow, weighed 500.0 on 03/04/2009, and earlier temporary tags of every kind.
+    void herd()
+    {
+        db().execute(QStringLiteral("INSERT INTO Livestock (LSIDNo, LSIDType, LSEarTag, LSSex, LSDeleteInd) VALUES "
+                                    "(101, 'B1', ?, 'F', ''), (201, 'B1', 'GALLAGHER7', 'F', 'D'), "
+                                    "(202, 'B1', 'GALLAGHER12', 'F', 'R'), (203, 'B1', 'GALLAGHERX', 'F', 'D')"),
+                     {kCow});
+        db().execute(QStringLiteral("INSERT INTO Usage (UseLSID, UseLSIDType, UseDSID, UseDate, UseSubType, UseQtyPerDay) "
+                                    "VALUES (101, 'B1', ?, '2009-04-03', 'L', 500.0)"),
+                     {itemId("WEIGHED")});
+    }
+    // A dataset of its own for each case of a table.
+    void freshDataset(int number)
+    {
+        g().DBDll->close();
+        g().DBDll = dao::Database::open(testsupport::copyDataTemplate(dir, QStringLiteral("Live%1.CDF").arg(number)));
+        herd();
+    }
+    void TearDown() override
+    {
+        vey::setLogViewerService(std::make_shared<vey::RecordingLogViewer>());
+        qunsetenv("JVR_PROGRAM_FOLDER");
+        ImportRunFixture::TearDown();
+    }
+    std::int32_t itemId(const char *description)
+    {
+        return db().scalar(QStringLiteral("SELECT DSIDNo FROM Deadstock WHERE DSDesc = ?"), {QString::fromLatin1(description)})
+            .toLong();
+    }
+    // A weigh run of the mode with its own check, reader, checks, report and commit; the import
+    // herd's keys and ear tags as the report found them.
+    bool weigh(import::CImportFile &importer, std::int32_t mode, const QByteArray &bytes)
+    {
+        importer.Init(mode);
+        importer.Enterprise = QStringLiteral("B1");
+        importer.ThisDate = vb::fromQDate(QDate(2024, 5, 1));
+        importer.setStage(QStringLiteral("ShowRejectWarnReport"), [this](import::CImportFile &i, import::ImportRunData &r) {
+            for (const veyanimals::CLivestock &animal : i.ImportAnimals()->Animals)
+                animals << animal.Identifier + QLatin1Char('=') + animal.EarTag;
+            return import::programImportStages().value(QStringLiteral("ShowRejectWarnReport"))(i, r);
+        });
+        importer.setImportFile(dir.write(mode == 27 ? QStringLiteral("weighing.txt") : QStringLiteral("weighing.csv"), bytes));
+        return run(importer);
+    }
+    // The cow's events as "item:quantity" in date order.
+    QStringList cowEvents()
+    {
+        QStringList out;
+        dao::Recordset rs = db().openRecordset(
+            QStringLiteral("SELECT UseDSID, UseQtyPerDay FROM Usage WHERE UseLSID = 101 ORDER BY UseDate, UseDSID"),
+            dao::RecordsetType::Snapshot);
+        for (; !rs.eof(); rs.moveNext())
+            out << rs.value(0).toString() + QLatin1Char(':') + rs.value(1).toString();
+        return out;
+    }
+    long count(const char *table) { return db().scalar(QStringLiteral("SELECT Count(*) FROM ") + QLatin1String(table)).toLong(); }
+    bool lockIsFree() const
+    {
+        return !vey::program().pf->HoldsControlLock() &&
+               dao::ControlLock::tryAcquire(db().path(), QStringLiteral("test")) != nullptr;
+    }
+    QString report(const char *device) const
+    {
+        QFile file(reportPath(device));
+        return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
+    }
+    QString reportPath(const char *device) const
+    {
+        return dir.path(QStringLiteral("ERROR/") + QLatin1String(device) + QStringLiteral("_Reject_Warn.txt"));
+    }
+
+    std::shared_ptr<vey::RecordingLogViewer> viewer = std::make_shared<vey::RecordingLogViewer>();
+    QStringList animals;
+};
+
+TEST_F(WeighFileRunTest, GallagherReportThenYesCommitsAndNoLeavesNothing)
+{
+    const QString weighed = QString::number(itemId("WEIGHED"));
+    const QString lowWarning = QStringLiteral("Warnings:\r\n\r\nLine 4: LIVE WEIGHT - Weight in file less than current "
+                                              "weight (500.0 on 03/04/09) minus 10 Kgs\r\nUK1234567,,489.9,\r\n\r\n");
+    const struct {
+        const char *weight;
+        long answer;
+        bool warns;
+    } cases[] = {{"489.9", vey::mb::AnsYes, true}, {"490", vey::mb::AnsYes, false}, {"489.9", vey::mb::AnsNo, true}};
+    int number = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.weight) + (c.answer == vey::mb::AnsYes ? " yes" : " no"));
+        freshDataset(++number);
+        const long livestock = count("Livestock");
+        messages->clear();
+        animals.clear();
+        viewer = std::make_shared<vey::RecordingLogViewer>();
+        vey::setLogViewerService(viewer);
+        messages->queueAnswer(vey::mb::AnsOK);
+        messages->queueAnswer(c.answer);
+        import::CImportFile importer;
+        const QByteArray line = QByteArray("UK1234567,,") + c.weight + ",\r\n";
+        const bool result = weigh(importer, 25,
+                                  "TAG NUMBER,ELECTRONIC ID,LIVE WEIGHT,NOTES\r\n123,,300,\r\n123,,310,\r\n" + line +
+                                      "UK9999999,,500,\r\n");
+        EXPECT_TRUE(result);
+        EXPECT_TRUE(lockIsFree());
+        EXPECT_TRUE(animals.contains(QStringLiteral("000123ID1=GALLAGHER13")));
+        EXPECT_TRUE(animals.contains(QStringLiteral("000123ID2=GALLAGHER14")));
+
+        const QString text = report("GallagherSmartTSI");
+        EXPECT_TRUE(text.startsWith(QStringLiteral(
+            "File Column Headers:\r\nTAG NUMBER,ELECTRONIC ID,LIVE WEIGHT,NOTES\r\n\r\n"
+            "Rejected Animals:\r\n\r\nLine 5: No match on Tag Number\r\nUK9999999,,500,\r\n\r\n"
+            "Unmatched Animals:\r\n\r\nLine 2\r\n123,,300,\r\n\r\nLine 3\r\n123,,310,\r\n\r\n")))
+            << text.toStdString();
+        EXPECT_EQ(text.contains(lowWarning), c.warns) << text.toStdString();
+        EXPECT_EQ(text.contains(QStringLiteral("Warnings:")), c.warns);
+        EXPECT_EQ(viewer->opened(), QStringList{reportPath("GallagherSmartTSI")});
+        ASSERT_EQ(messages->shown().size(), 2u) << "nothing after the question";
+        EXPECT_TRUE(messages->shown()[0].prompt.startsWith(QStringLiteral("Some data from the file will be rejected.\r\n")));
+        EXPECT_EQ(messages->shown()[1].prompt, QStringLiteral("Do you want to continue with the import?"));
+        EXPECT_EQ(messages->shown()[1].buttons, 292);
+
+        const QString weighing = weighed + QLatin1Char(':') + QString::number(QByteArray(c.weight).toDouble());
+        if (c.answer == vey::mb::AnsYes) {
+            EXPECT_FALSE(importer.DataLoadFailed);
+            EXPECT_EQ(cowEvents(), (QStringList{weighed + QStringLiteral(":500"), weighing}));
+        } else {
+            EXPECT_TRUE(importer.DataLoadFailed);
+            EXPECT_EQ(cowEvents(), QStringList{weighed + QStringLiteral(":500")});
+        }
+        EXPECT_EQ(count("Livestock"), livestock) << "the unmatched animals are not written";
+        EXPECT_EQ(db().transactionDepth(), 0);
+    }
+}
+
+TEST_F(WeighFileRunTest, ARefusedLockEndsTheWeighRunWithoutReportOrWrite)
+{
+    const auto other = dao::ControlLock::tryAcquire(db().path(), QStringLiteral("Add Group Feeds"));
+    ASSERT_TRUE(other);
+    import::CImportFile importer;
+    EXPECT_FALSE(weigh(importer, 25, "TAG NUMBER,LIVE WEIGHT\r\nUK1234567,489.9\r\n"));
+    EXPECT_TRUE(messages->shown().empty());
+    EXPECT_EQ(cowEvents().size(), 1);
+    EXPECT_FALSE(vey::program().pf->HoldsControlLock());
+}
+
+TEST_F(WeighFileRunTest, IconixIdentifiersAndScoreFromTheCodeColumn)
+{
+    messages->queueAnswer(vey::mb::AnsOK);
+    messages->queueAnswer(vey::mb::AnsYes);
+    import::CImportFile importer;
+    EXPECT_TRUE(weigh(importer, 27, "ID\tWEIGHT\tCODE\r\n0000\t300\t\r\nUK1234567\t510\t3.5\r\n"));
+    EXPECT_EQ(report("IconixSeries"),
+              QStringLiteral("File Column Headers:\r\nID,WEIGHT,CODE\r\n\r\n"
+                             "Rejected Animals:\r\n\r\nLine 2: No valid field to match animal to\r\n0000\t300\t\r\n\r\n"));
+    EXPECT_TRUE(lockIsFree());
+    EXPECT_EQ(cowEvents(), (QStringList{QString::number(itemId("WEIGHED")) + QStringLiteral(":500"),
+                                        QString::number(itemId("WEIGHED")) + QStringLiteral(":510"),
+                                        QString::number(itemId("CONDITION SCORE")) + QStringLiteral(":3.5")}));
+}
+
+TEST_F(WeighFileRunTest, TagBucketListIsTheRunsWholeWork)
+{
+    const struct {
+        const char *text;
+        QStringList rows; // ear tag | decimal EID | error
+    } cases[] = {
+        {"EARTAG,DECEID\r\nUK 12 345,982000000000001\r\n", {QStringLiteral("UK12345|982000000000001|")}},
+        {"EARTAG\r\nUK1\r\nUK2\r\n", {QStringLiteral("UK1||No EID Specified"), QStringLiteral("UK2||No EID Specified")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        seen.clear();
+        recordStages(); // every stage after the reader only records
+        import::CImportFile importer;
+        importer.Init(26);
+        importer.Enterprise = QStringLiteral("B1");
+        for (const char *stage : {"ValidTagBucketFile", "ImportTagBucketData"})
+            importer.setStage(QLatin1String(stage), import::programImportStages().value(QLatin1String(stage)));
+        importer.setImportFile(dir.write(QStringLiteral("bucket.csv"), c.text));
+        const long usage = count("Usage");
+        EXPECT_TRUE(run(importer, true));
+        EXPECT_TRUE(seen.isEmpty()) << seen.join(QLatin1Char(',')).toStdString();
+        EXPECT_TRUE(messages->shown().empty());
+        EXPECT_TRUE(lockIsFree());
+        EXPECT_EQ(count("Usage"), usage);
+        dao::Recordset list = importer.LivestockReconciliationRS();
+        QStringList rows;
+        for (list.moveFirst(); !list.eof(); list.moveNext())
+            rows << QStringList{list.value("EarTag").toString(), list.value("Decimal_EID").toString(),
+                                list.value("Error").toString()}
+                        .join(QLatin1Char('|'));
+        EXPECT_EQ(rows, c.rows);
+    }
+}
+
+} // namespace
