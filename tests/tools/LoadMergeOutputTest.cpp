@@ -4,6 +4,7 @@
 #include "DriveProcess.h"
 #include "dao/DataTemplate.h"
 #include "dao/Database.h"
+#include "dao/Recordset.h"
 #include "herdsim/HerdSimulator.h"
 #include "herdsim/HerdSimulatorJvr.h"
 #include "support/TestSupport.h"
@@ -11,11 +12,69 @@
 
 #include <QDate>
 #include <QFile>
+#include <QSet>
 #include <gtest/gtest.h>
 
 namespace {
 
 using drivetest::binFolder;
+
+// The events of the dataset's animals that carry one of the tags, one line each: animal, date,
+// item (its fixed code, or the service sire's name), sub type and description, sorted.
+QStringList eventsOf(const QString &path, const QSet<QString> &tags)
+{
+    auto db = dao::Database::open(path, dao::Database::OpenMode::ReadOnly);
+    QStringList events;
+    for (auto rs = db->openRecordset(
+             QStringLiteral("SELECT LSEarTag, UseDate, UseDSIDType, DSFixed, DSDesc, UseSubType, UseDesc "
+                            "FROM (Usage INNER JOIN Livestock ON Usage.UseLSID = Livestock.LSIDNo) "
+                            "LEFT JOIN Deadstock ON Usage.UseDSID = Deadstock.DSIDNo WHERE UseType = 'U'"),
+             dao::RecordsetType::Snapshot);
+         !rs.eof(); rs.moveNext()) {
+        const QString tag = rs.value("LSEarTag").toString();
+        if (!tags.contains(tag))
+            continue;
+        const bool service = rs.value("UseDSIDType").toString() == QLatin1String("ZI");
+        events << QStringList{tag, rs.value("UseDate").toString(), rs.value("UseDSIDType").toString(),
+                              service ? rs.value("DSDesc").toString() : rs.value("DSFixed").toString(),
+                              rs.value("UseSubType").toString(), rs.value("UseDesc").toString()}
+                      .join(QLatin1Char('|'));
+    }
+    events.sort();
+    return events;
+}
+
+// The service-sire items with their bulls: name, code, stock flags, trading nominal, group, and
+// the bull's tag and kind. Not the enterprise letter: a Load withdraws it from an item whose last
+// service is older than nine months before the day the Load runs.
+QStringList serviceSiresOf(const QString &path)
+{
+    auto db = dao::Database::open(path, dao::Database::OpenMode::ReadOnly);
+    QStringList sires;
+    for (auto rs = db->openRecordset(
+             QStringLiteral("SELECT DSDesc, DSUserRef, DSStkFlag, DSQtyFlag, DSTradNom, DSGroup, LSEarTag, LSDeleteInd "
+                            "FROM Deadstock LEFT JOIN Livestock ON Deadstock.DSAddInfo1 = Livestock.LSIDNo "
+                            "WHERE DSIDType = 'ZI' ORDER BY DSDesc"),
+             dao::RecordsetType::Snapshot);
+         !rs.eof(); rs.moveNext()) {
+        QStringList fields;
+        for (int i = 0; i < 8; ++i)
+            fields << rs.value(i).toString();
+        sires << fields.join(QLatin1Char('|'));
+    }
+    return sires;
+}
+
+QSet<QString> herdTagsOf(const QString &path)
+{
+    auto db = dao::Database::open(path, dao::Database::OpenMode::ReadOnly);
+    QSet<QString> tags;
+    for (auto rs = db->openRecordset(QStringLiteral("SELECT LSEarTag FROM Livestock WHERE LSDeleteInd <> 'R'"),
+                                     dao::RecordsetType::Snapshot);
+         !rs.eof(); rs.moveNext())
+        tags.insert(rs.value(0).toString());
+    return tags;
+}
 
 class LoadMergeOutputTest : public ::testing::Test {
 protected:
@@ -74,10 +133,20 @@ TEST_F(LoadMergeOutputTest, ExtractAndEventsGiveTheDatasetsOutput)
         }
         const QString date = h.end.toString(QStringLiteral("dd/MM/yyyy"));
         const QByteArray expected = output({QStringLiteral("--load"), qdf}, date, stem + QStringLiteral("-qdf.csv"));
-        const QByteArray merged = output({QStringLiteral("--load"), extract, QStringLiteral("--merge"), events}, date,
-                                         stem + QStringLiteral("-jvr.csv"));
+        const QString loaded = inputs.path(stem + QStringLiteral("-jvr.db"));
+        const QByteArray merged = output({QStringLiteral("--load"), extract, QStringLiteral("--merge"), events,
+                                          QStringLiteral("--save-dataset"), loaded},
+                                         date, stem + QStringLiteral("-jvr.csv"));
         ASSERT_FALSE(expected.isEmpty());
         EXPECT_EQ(merged, expected);
+
+        // Beyond the Output: every event of the cows the Load took (it leaves out heifers that
+        // never calved), services with their sire included, as the herd's dataset holds it.
+        const QSet<QString> cows = herdTagsOf(loaded);
+        EXPECT_EQ(eventsOf(loaded, cows), eventsOf(qdf, cows));
+        const QStringList sires = serviceSiresOf(loaded);
+        ASSERT_EQ(sires.size(), 1);
+        EXPECT_EQ(sires, serviceSiresOf(qdf));
     }
 }
 
