@@ -80,6 +80,7 @@ private:
     std::vector<Cow> m_cows;
     std::int32_t m_nextId = 1000;
     int m_semenItem = 0;
+    std::int32_t m_homeFarm = 0;
     int m_nextRecording = 0;
     int m_end = 0; // nothing is written after the history's end
     HerdSimulationSummary m_summary;
@@ -101,17 +102,17 @@ Cow &Simulator::addCow(int dob, int entered, bool purchased)
     m_db.execute(QStringLiteral("INSERT INTO Livestock (LSIDNo, LSIDType, LSEarTag, LSMgtCode, LSDeleteInd, LSDOB, LSSex, "
                                 "LSBreed, LSSize) VALUES (?, 'B1', ?, ?, '', ?, 'F', 'HO', 1)"),
                  {cow.id, QStringLiteral("UK%1").arg(700000 + cow.id), QString::number(cow.id - 999), dateOf(dob)});
+    // The extract's movements carry no text, so the herd's have none either.
     m_db.execute(QStringLiteral("INSERT INTO Movements (MoveLSID, MoveLSIDType, MoveType, MoveSubType, MoveDate, MoveIDType, "
-                                "MoveDesc) VALUES (?, 'B1', 'M', 'A', ?, ?, ?)"),
-                 {cow.id, dateOf(purchased ? entered : dob), purchased ? QStringLiteral("PE") : QStringLiteral("B"),
-                  purchased ? QStringLiteral("Purchased") : QStringLiteral("Born")});
+                                "MoveDesc) VALUES (?, 'B1', 'M', 'A', ?, ?, '')"),
+                 {cow.id, dateOf(purchased ? entered : dob), purchased ? QStringLiteral("PE") : QStringLiteral("B")});
     ++m_summary.animals;
     m_cows.push_back(cow);
     return m_cows.back();
 }
 
 // The extract and the events file carry no description of an event, so the herd's events have
-// none either.
+// none either; their operator is the home farm, as the program gives an event without one.
 void Simulator::usage(const Cow &cow, int item, int day, const vb::Variant &subType, int severity,
                       const bool *quarters, const QString &dsidType)
 {
@@ -119,11 +120,11 @@ void Simulator::usage(const Cow &cow, int item, int day, const vb::Variant &subT
         return;
     m_db.execute(QStringLiteral("INSERT INTO Usage (UseDSIDType, UseDSID, UseLSIDType, UseLSID, UseType, UseSubType, "
                                 "UseDate, UseQtyPerDay, UseDays, UseDesc, UseLSSize, UseDSLoc, UseAddInfo1, UseStatus, "
-                                "UseQuarterFL, UseQuarterFR, UseQuarterBL, UseQuarterBR) "
-                                "VALUES (?, ?, 'B1', ?, 'U', ?, ?, 1, 1, '', 1, ?, 0, 2, ?, ?, ?, ?)"),
+                                "UseQuarterFL, UseQuarterFR, UseQuarterBL, UseQuarterBR, UseNAID) "
+                                "VALUES (?, ?, 'B1', ?, 'U', ?, ?, 1, 1, '', 1, ?, 0, 2, ?, ?, ?, ?, ?)"),
                  {dsidType, item, cow.id, subType, dateOf(day), severity,
                   quarters && quarters[0] ? 1 : 0, quarters && quarters[1] ? 1 : 0,
-                  quarters && quarters[2] ? 1 : 0, quarters && quarters[3] ? 1 : 0});
+                  quarters && quarters[2] ? 1 : 0, quarters && quarters[3] ? 1 : 0, m_homeFarm});
 }
 
 void Simulator::calve(Cow &cow, int day)
@@ -143,10 +144,11 @@ void Simulator::leave(Cow &cow, int day, bool death)
         return;
     cow.left = day;
     cow.died = death;
+    // An exit's kind is its letter and where the animal was before it: on the farm ("I").
     m_db.execute(QStringLiteral("INSERT INTO Movements (MoveLSID, MoveLSIDType, MoveType, MoveSubType, MoveDate, MoveIDType, "
-                                "MoveDesc) VALUES (?, 'B1', 'M', ?, ?, ?, ?)"),
+                                "MoveDesc) VALUES (?, 'B1', 'M', ?, ?, ?, '')"),
                  {cow.id, death ? QStringLiteral("Z") : QStringLiteral("X"), dateOf(day),
-                  death ? QStringLiteral("ZE") : QStringLiteral("XE"), death ? QStringLiteral("Died") : QStringLiteral("Culled")});
+                  death ? QStringLiteral("ZI") : QStringLiteral("XI")});
     saleWeighings(cow, day);
     // A replacement heifer comes in and calves within weeks.
     const int entry = day + between(1, 10);
@@ -162,8 +164,8 @@ void Simulator::saleWeighings(const Cow &cow, int day)
 {
     for (const auto &[subType, desc] : {std::pair{"L", "Sale LWt"}, std::pair{"D", "Sale DWt"}})
         m_db.execute(QStringLiteral("INSERT INTO Usage (UseDSIDType, UseDSID, UseLSIDType, UseLSID, UseType, UseSubType, "
-                                    "UseDate, UseQtyPerDay, UseDays, UseDesc, UseLSSize, UseDSLoc, UseAddInfo1, UseStatus) "
-                                    "VALUES ('ZZ', ?, 'B1', ?, 'U', ?, ?, 0, 0, ?, 0, 0, 0, 2)"),
+                                    "UseDate, UseQtyPerDay, UseDays, UseDesc, UseLSSize, UseDSLoc, UseAddInfo1, UseStatus, UseNAID) "
+                                    "VALUES ('ZZ', ?, 'B1', ?, 'U', ?, ?, 0, 0, ?, 0, 0, 0, 2, 0)"),
                      {kWeighingItem, cow.id, QString::fromLatin1(subType), dateOf(day), QString::fromLatin1(desc)});
 }
 
@@ -299,6 +301,7 @@ HerdSimulationSummary Simulator::run()
     dao::Transaction transaction(m_db);
     m_nextId = std::max<std::int32_t>(1000, m_db.scalar(QStringLiteral("SELECT CFNextStockID FROM CONTROL")).toLong());
     m_semenItem = m_nextId++;
+    m_homeFarm = m_db.scalar(QStringLiteral("SELECT Min(NAID) FROM Customers WHERE NARecType LIKE '%^%'")).toLong();
     m_db.execute(QStringLiteral("INSERT INTO Deadstock (DSIDNo, DSIDType, DSDesc, DSFixed, DSLTypeUse, DSUserRef) "
                                 "VALUES (?, 'ZI', 'HOLSTEIN AI', '', 'B', 'HOAI001')"),
                  {m_semenItem});
