@@ -12,35 +12,40 @@
 
 #include <QDate>
 #include <QFile>
-#include <QSet>
 #include <gtest/gtest.h>
 
 namespace {
 
 using drivetest::binFolder;
 
-// The events of the dataset's animals that carry one of the tags, one line each: animal, date,
-// item (its fixed code, or the service sire's name), sub type and description, sorted.
-QStringList eventsOf(const QString &path, const QSet<QString> &tags)
+// Each row of the query on the dataset as one line, its columns joined by "|", sorted.
+QStringList rowsOf(const QString &path, const QString &sql)
 {
     auto db = dao::Database::open(path, dao::Database::OpenMode::ReadOnly);
-    QStringList events;
-    for (auto rs = db->openRecordset(
-             QStringLiteral("SELECT LSEarTag, UseDate, UseDSIDType, DSFixed, DSDesc, UseSubType, UseDesc "
-                            "FROM (Usage INNER JOIN Livestock ON Usage.UseLSID = Livestock.LSIDNo) "
-                            "LEFT JOIN Deadstock ON Usage.UseDSID = Deadstock.DSIDNo WHERE UseType = 'U'"),
-             dao::RecordsetType::Snapshot);
-         !rs.eof(); rs.moveNext()) {
-        const QString tag = rs.value("LSEarTag").toString();
-        if (!tags.contains(tag))
-            continue;
-        const bool service = rs.value("UseDSIDType").toString() == QLatin1String("ZI");
-        events << QStringList{tag, rs.value("UseDate").toString(), rs.value("UseDSIDType").toString(),
-                              service ? rs.value("DSDesc").toString() : rs.value("DSFixed").toString(),
-                              rs.value("UseSubType").toString(), rs.value("UseDesc").toString()}
-                      .join(QLatin1Char('|'));
+    QStringList rows;
+    for (auto rs = db->openRecordset(sql, dao::RecordsetType::Snapshot); !rs.eof(); rs.moveNext()) {
+        QStringList fields;
+        for (int i = 0; i < rs.fieldCount(); ++i)
+            fields << rs.value(i).toString();
+        rows << fields.join(QLatin1Char('|'));
     }
-    events.sort();
+    rows.sort();
+    return rows;
+}
+
+// The events of the cows with the tags: animal, date, item (its fixed code, or the service
+// sire's name), sub type and description.
+QStringList eventsOf(const QString &path, const QStringList &tags)
+{
+    const QStringList all = rowsOf(
+        path, QStringLiteral("SELECT LSEarTag, UseDate, UseDSIDType, "
+                             "CASE WHEN UseDSIDType = 'ZI' THEN DSDesc ELSE DSFixed END, UseSubType, UseDesc "
+                             "FROM (Usage INNER JOIN Livestock ON Usage.UseLSID = Livestock.LSIDNo) "
+                             "LEFT JOIN Deadstock ON Usage.UseDSID = Deadstock.DSIDNo WHERE UseType = 'U'"));
+    QStringList events;
+    for (const QString &event : all)
+        if (tags.contains(event.section(QLatin1Char('|'), 0, 0)))
+            events << event;
     return events;
 }
 
@@ -49,31 +54,9 @@ QStringList eventsOf(const QString &path, const QSet<QString> &tags)
 // service is older than nine months before the day the Load runs.
 QStringList serviceSiresOf(const QString &path)
 {
-    auto db = dao::Database::open(path, dao::Database::OpenMode::ReadOnly);
-    QStringList sires;
-    for (auto rs = db->openRecordset(
-             QStringLiteral("SELECT DSDesc, DSUserRef, DSStkFlag, DSQtyFlag, DSTradNom, DSGroup, LSEarTag, LSDeleteInd "
-                            "FROM Deadstock LEFT JOIN Livestock ON Deadstock.DSAddInfo1 = Livestock.LSIDNo "
-                            "WHERE DSIDType = 'ZI' ORDER BY DSDesc"),
-             dao::RecordsetType::Snapshot);
-         !rs.eof(); rs.moveNext()) {
-        QStringList fields;
-        for (int i = 0; i < 8; ++i)
-            fields << rs.value(i).toString();
-        sires << fields.join(QLatin1Char('|'));
-    }
-    return sires;
-}
-
-QSet<QString> herdTagsOf(const QString &path)
-{
-    auto db = dao::Database::open(path, dao::Database::OpenMode::ReadOnly);
-    QSet<QString> tags;
-    for (auto rs = db->openRecordset(QStringLiteral("SELECT LSEarTag FROM Livestock WHERE LSDeleteInd <> 'R'"),
-                                     dao::RecordsetType::Snapshot);
-         !rs.eof(); rs.moveNext())
-        tags.insert(rs.value(0).toString());
-    return tags;
+    return rowsOf(path, QStringLiteral("SELECT DSDesc, DSUserRef, DSStkFlag, DSQtyFlag, DSTradNom, DSGroup, LSEarTag, "
+                                       "LSDeleteInd FROM Deadstock LEFT JOIN Livestock "
+                                       "ON Deadstock.DSAddInfo1 = Livestock.LSIDNo WHERE DSIDType = 'ZI'"));
 }
 
 class LoadMergeOutputTest : public ::testing::Test {
@@ -142,7 +125,7 @@ TEST_F(LoadMergeOutputTest, ExtractAndEventsGiveTheDatasetsOutput)
 
         // Beyond the Output: every event of the cows the Load took (it leaves out heifers that
         // never calved), services with their sire included, as the herd's dataset holds it.
-        const QSet<QString> cows = herdTagsOf(loaded);
+        const QStringList cows = rowsOf(loaded, QStringLiteral("SELECT LSEarTag FROM Livestock WHERE LSDeleteInd <> 'R'"));
         EXPECT_EQ(eventsOf(loaded, cows), eventsOf(qdf, cows));
         const QStringList sires = serviceSiresOf(loaded);
         ASSERT_EQ(sires.size(), 1);
