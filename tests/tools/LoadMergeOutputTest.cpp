@@ -26,22 +26,22 @@ QStringList rowsOf(const QString &path, const QString &sql)
     for (auto rs = db->openRecordset(sql, dao::RecordsetType::Snapshot); !rs.eof(); rs.moveNext()) {
         QStringList fields;
         for (int i = 0; i < rs.fieldCount(); ++i)
-            fields << rs.value(i).toString();
+            fields << (rs.value(i).isNull() ? QStringLiteral("Null") : rs.value(i).toString());
         rows << fields.join(QLatin1Char('|'));
     }
     rows.sort();
     return rows;
 }
 
-// The events of the cows with the tags: animal, date, item (its fixed code, or the service
-// sire's name), sub type and description.
+// The events and passport entries of the cows with the tags: animal, date, kind, item (its fixed
+// code, or the service sire's name), sub type and description.
 QStringList eventsOf(const QString &path, const QStringList &tags)
 {
     const QStringList all = rowsOf(
-        path, QStringLiteral("SELECT LSEarTag, UseDate, UseDSIDType, "
+        path, QStringLiteral("SELECT LSEarTag, UseDate, UseType, UseDSIDType, "
                              "CASE WHEN UseDSIDType = 'ZI' THEN DSDesc ELSE DSFixed END, UseSubType, UseDesc "
                              "FROM (Usage INNER JOIN Livestock ON Usage.UseLSID = Livestock.LSIDNo) "
-                             "LEFT JOIN Deadstock ON Usage.UseDSID = Deadstock.DSIDNo WHERE UseType = 'U'"));
+                             "LEFT JOIN Deadstock ON Usage.UseDSID = Deadstock.DSIDNo WHERE UseType IN ('U', 'S')"));
     QStringList events;
     for (const QString &event : all)
         if (tags.contains(event.section(QLatin1Char('|'), 0, 0)))
@@ -124,9 +124,15 @@ TEST_F(LoadMergeOutputTest, ExtractAndEventsGiveTheDatasetsOutput)
         EXPECT_EQ(merged, expected);
 
         // Beyond the Output: every event of the cows the Load took (it leaves out heifers that
-        // never calved), services with their sire included, as the herd's dataset holds it.
+        // never calved), services with their sire included, as the herd's dataset holds it; and
+        // the cows' stays in the herd's group.
         const QStringList cows = rowsOf(loaded, QStringLiteral("SELECT LSEarTag FROM Livestock WHERE LSDeleteInd <> 'R'"));
         EXPECT_EQ(eventsOf(loaded, cows), eventsOf(qdf, cows));
+        const QString stays = QStringLiteral("SELECT LSEarTag, GPMDate, GPMLDate, GPMPrimary, GPMSysDel, SLGDesc "
+                                             "FROM (GroupMove INNER JOIN Livestock ON GPMLSID = LSIDNo) "
+                                             "LEFT JOIN StockLocGroup ON GPMGroup = SLGNo");
+        EXPECT_EQ(rowsOf(loaded, stays), rowsOf(qdf, stays + QStringLiteral(" WHERE LSEarTag IN ('") +
+                                                         cows.join(QStringLiteral("', '")) + QStringLiteral("')")));
         const QStringList sires = serviceSiresOf(loaded);
         ASSERT_EQ(sires.size(), 1);
         EXPECT_EQ(sires, serviceSiresOf(qdf));

@@ -2,6 +2,7 @@
 
 #include "dao/Database.h"
 #include "dao/Transaction.h"
+#include "vb/DateFunctions.h"
 #include "vb/VbError.h"
 
 #include <QFile>
@@ -81,6 +82,7 @@ private:
     std::int32_t m_nextId = 1000;
     int m_semenItem = 0;
     std::int32_t m_homeFarm = 0;
+    std::int32_t m_herdGroup = 0;
     int m_nextRecording = 0;
     int m_end = 0; // nothing is written after the history's end
     HerdSimulationSummary m_summary;
@@ -106,6 +108,15 @@ Cow &Simulator::addCow(int dob, int entered, bool purchased)
     m_db.execute(QStringLiteral("INSERT INTO Movements (MoveLSID, MoveLSIDType, MoveType, MoveSubType, MoveDate, MoveIDType, "
                                 "MoveDesc) VALUES (?, 'B1', 'M', 'A', ?, ?, '')"),
                  {cow.id, dateOf(purchased ? entered : dob), purchased ? QStringLiteral("PE") : QStringLiteral("B")});
+    // As the program enters an animal: its passport entry, dated at the birth, and its stay in the
+    // herd's default group, open (1 January 1961) until it leaves.
+    m_db.execute(QStringLiteral("INSERT INTO Usage (UseLSIDType, UseLSID, UseType, UseSubType, UseDate, UseNAID, UseStatus) "
+                                "VALUES ('B1', ?, 'S', 'P', ?, 0, 2)"),
+                 {cow.id, dateOf(dob)});
+    m_db.execute(QStringLiteral("INSERT INTO GroupMove (GPMLSID, GPMDate, GPMLDate, GPMPrimary, GPMSysDel, GPMGroup, "
+                                "GPMOperator, GPMDesc) VALUES (?, ?, ?, -1, 0, ?, ?, '')"),
+                 {cow.id, dateOf(purchased ? entered : dob), vb::Variant(vb::DateSerial(1961, 1, 1)), m_herdGroup,
+                  m_homeFarm});
     ++m_summary.animals;
     m_cows.push_back(cow);
     return m_cows.back();
@@ -150,6 +161,7 @@ void Simulator::leave(Cow &cow, int day, bool death)
                  {cow.id, death ? QStringLiteral("Z") : QStringLiteral("X"), dateOf(day),
                   death ? QStringLiteral("ZI") : QStringLiteral("XI")});
     saleWeighings(cow, day);
+    m_db.execute(QStringLiteral("UPDATE GroupMove SET GPMLDate = ? WHERE GPMLSID = ?"), {dateOf(day), cow.id});
     // A replacement heifer comes in and calves within weeks.
     const int entry = day + between(1, 10);
     if (entry > m_end)
@@ -302,6 +314,7 @@ HerdSimulationSummary Simulator::run()
     m_nextId = std::max<std::int32_t>(1000, m_db.scalar(QStringLiteral("SELECT CFNextStockID FROM CONTROL")).toLong());
     m_semenItem = m_nextId++;
     m_homeFarm = m_db.scalar(QStringLiteral("SELECT Min(NAID) FROM Customers WHERE NARecType LIKE '%^%'")).toLong();
+    m_herdGroup = m_db.scalar(QStringLiteral("SELECT Min(SLGNo) FROM StockLocGroup WHERE SLGType = 'B1' AND SLGDFalt <> 0")).toLong();
     m_db.execute(QStringLiteral("INSERT INTO Deadstock (DSIDNo, DSIDType, DSDesc, DSFixed, DSLTypeUse, DSUserRef) "
                                 "VALUES (?, 'ZI', 'HOLSTEIN AI', '', 'B', 'HOAI001')"),
                  {m_semenItem});
