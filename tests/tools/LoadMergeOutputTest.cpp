@@ -34,12 +34,13 @@ QStringList rowsOf(const QString &path, const QString &sql)
 }
 
 // The events and passport entries of the cows with the tags: animal, date, kind, item (its fixed
-// code, or the service sire's name), sub type and description.
+// code, or the service sire's name), sub type, description, quantity, days, operator and code.
 QStringList eventsOf(const QString &path, const QStringList &tags)
 {
     const QStringList all = rowsOf(
         path, QStringLiteral("SELECT LSEarTag, UseDate, UseType, UseDSIDType, "
-                             "CASE WHEN UseDSIDType = 'ZI' THEN DSDesc ELSE DSFixed END, UseSubType, UseDesc "
+                             "CASE WHEN UseDSIDType = 'ZI' THEN DSDesc ELSE DSFixed END, UseSubType, UseDesc, "
+                             "UseQtyPerDay, UseDays, UseNAID, UseDSLoc "
                              "FROM (Usage INNER JOIN Livestock ON Usage.UseLSID = Livestock.LSIDNo) "
                              "LEFT JOIN Deadstock ON Usage.UseDSID = Deadstock.DSIDNo WHERE UseType IN ('U', 'S')"));
     QStringList events;

@@ -123,7 +123,9 @@ Cow &Simulator::addCow(int dob, int entered, bool purchased)
 }
 
 // The extract and the events file carry no description of an event, so the herd's events have
-// none either; their operator is the home farm, as the program gives an event without one.
+// none either; their operator is the home farm, as the program gives an event without one. As
+// the program takes an event from a file without quantity or days: no quantity (the built-in
+// items count none), one day, none for a pregnancy diagnosis.
 void Simulator::usage(const Cow &cow, int item, int day, const vb::Variant &subType, int severity,
                       const bool *quarters, const QString &dsidType)
 {
@@ -132,8 +134,8 @@ void Simulator::usage(const Cow &cow, int item, int day, const vb::Variant &subT
     m_db.execute(QStringLiteral("INSERT INTO Usage (UseDSIDType, UseDSID, UseLSIDType, UseLSID, UseType, UseSubType, "
                                 "UseDate, UseQtyPerDay, UseDays, UseDesc, UseLSSize, UseDSLoc, UseAddInfo1, UseStatus, "
                                 "UseQuarterFL, UseQuarterFR, UseQuarterBL, UseQuarterBR, UseNAID) "
-                                "VALUES (?, ?, 'B1', ?, 'U', ?, ?, 1, 1, '', 1, ?, 0, 2, ?, ?, ?, ?, ?)"),
-                 {dsidType, item, cow.id, subType, dateOf(day), severity,
+                                "VALUES (?, ?, 'B1', ?, 'U', ?, ?, 0, ?, '', 0, ?, 0, 2, ?, ?, ?, ?, ?)"),
+                 {dsidType, item, cow.id, subType, dateOf(day), item == kPdItem ? 0 : 1, severity,
                   quarters && quarters[0] ? 1 : 0, quarters && quarters[1] ? 1 : 0,
                   quarters && quarters[2] ? 1 : 0, quarters && quarters[3] ? 1 : 0, m_homeFarm});
 }

@@ -222,6 +222,8 @@ private:
         u.UseDSIDType = QStringLiteral("ZZ");
     }
 
+    // An event as an events file gives one without quantity or days: no quantity, one day (a
+    // pregnancy diagnosis none).
     static QString usage(veyanimals::CUsages &holder, const vb::Date &date, std::int32_t item, const QString &what,
                          const std::function<void(veyanimals::CUsage &)> &fill)
     {
@@ -230,7 +232,9 @@ private:
         probe.UseDSID = item;
         if (holder.Usages.Exists(probe.UsageKey()))
             return what + QStringLiteral(" on this day is already given");
-        fill(holder.Create(date, item));
+        veyanimals::CUsage &event = holder.Create(date, item);
+        event.UseDays = 1;
+        fill(event);
         return {};
     }
 
@@ -272,6 +276,7 @@ private:
                          [&](veyanimals::CUsage &u) {
                              builtIn(u, QStringLiteral("P"));
                              u.UseSubType = result;
+                             u.UseDays = 0;
                          });
         }
         if (tag == QLatin1String("T"))
