@@ -82,6 +82,10 @@ TEST(JvrExtractReader, ReadsEveryRecordIntoTheHerdModel)
     EXPECT_EQ(sire.DSDesc, QStringLiteral("UNKNOWN BULL"));
     EXPECT_EQ(sire.SireAINumber, QStringLiteral("XXAI"));
     EXPECT_EQ(usageOf(day(25, 6, 2022), 15).UseSubType, QStringLiteral("+"));
+    // One day each, as an events file gives them; a pregnancy diagnosis none.
+    EXPECT_EQ(usageOf(day(5, 1, 2022), 2).UseDays, 1);
+    EXPECT_EQ(usageOf(day(20, 5, 2022), 1000).UseDays, 1);
+    EXPECT_EQ(usageOf(day(25, 6, 2022), 15).UseDays, 0);
     EXPECT_EQ(daisy.GeneticDam().EarTag, QStringLiteral("UK900001"));
     EXPECT_EQ(daisy.Sire().EarTag, QStringLiteral("HOAI001"));
 
