@@ -126,14 +126,18 @@ TEST_F(LoadMergeOutputTest, ExtractAndEventsGiveTheDatasetsOutput)
 
         // Beyond the Output: every event of the cows the Load took (it leaves out heifers that
         // never calved), services with their sire included, as the herd's dataset holds it; and
-        // the cows' stays in the herd's group.
+        // the cows' movements and stays in the herd's group.
         const QStringList cows = rowsOf(loaded, QStringLiteral("SELECT LSEarTag FROM Livestock WHERE LSDeleteInd <> 'R'"));
         EXPECT_EQ(eventsOf(loaded, cows), eventsOf(qdf, cows));
-        const QString stays = QStringLiteral("SELECT LSEarTag, GPMDate, GPMLDate, GPMPrimary, GPMSysDel, SLGDesc "
-                                             "FROM (GroupMove INNER JOIN Livestock ON GPMLSID = LSIDNo) "
-                                             "LEFT JOIN StockLocGroup ON GPMGroup = SLGNo");
-        EXPECT_EQ(rowsOf(loaded, stays), rowsOf(qdf, stays + QStringLiteral(" WHERE LSEarTag IN ('") +
-                                                         cows.join(QStringLiteral("', '")) + QStringLiteral("')")));
+        const QString ofCows = QStringLiteral(" WHERE LSEarTag IN ('") + cows.join(QStringLiteral("', '")) +
+                               QStringLiteral("')");
+        for (const QString &query :
+             {QStringLiteral("SELECT LSEarTag, GPMDate, GPMLDate, GPMPrimary, GPMSysDel, SLGDesc "
+                             "FROM (GroupMove INNER JOIN Livestock ON GPMLSID = LSIDNo) "
+                             "LEFT JOIN StockLocGroup ON GPMGroup = SLGNo"),
+              QStringLiteral("SELECT LSEarTag, MoveType, MoveSubType, MoveDate, MoveIDType, MoveDesc, MoveQty "
+                             "FROM Movements INNER JOIN Livestock ON MoveLSID = LSIDNo")})
+            EXPECT_EQ(rowsOf(loaded, query), rowsOf(qdf, query + ofCows)) << query.toStdString();
         const QStringList sires = serviceSiresOf(loaded);
         ASSERT_EQ(sires.size(), 1);
         EXPECT_EQ(sires, serviceSiresOf(qdf));

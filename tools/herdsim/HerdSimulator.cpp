@@ -157,9 +157,10 @@ void Simulator::leave(Cow &cow, int day, bool death)
         return;
     cow.left = day;
     cow.died = death;
-    // An exit's kind is its letter and where the animal was before it: on the farm ("I").
+    // An exit's kind is its letter and where the animal was before it: on the farm ("I"). The
+    // program's batch exit writes the movement with the quantity 2.
     m_db.execute(QStringLiteral("INSERT INTO Movements (MoveLSID, MoveLSIDType, MoveType, MoveSubType, MoveDate, MoveIDType, "
-                                "MoveDesc) VALUES (?, 'B1', 'M', ?, ?, ?, '')"),
+                                "MoveDesc, MoveQty) VALUES (?, 'B1', 'M', ?, ?, ?, '', 2)"),
                  {cow.id, death ? QStringLiteral("Z") : QStringLiteral("X"), dateOf(day),
                   death ? QStringLiteral("ZI") : QStringLiteral("XI")});
     saleWeighings(cow, day);
