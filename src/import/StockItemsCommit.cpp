@@ -37,25 +37,7 @@ dao::Database &db() { return *program().g->DBDll; }
 
 QString folded(const QString &text) { return text.trimmed().toUpper(); }
 
-// TODO(lead): fold into pf.HUKIFHNo. A herd-book FH number: two letters and 6 to 12 digits.
-bool isHerdBookNumber(const QString &text)
-{
-    static const QRegularExpression form(QStringLiteral("^[A-Z]{2}[0-9]{6,12}$"));
-    QString compact = text.toUpper();
-    compact.remove(QLatin1Char(' '));
-    return form.match(compact).hasMatch();
-}
-
-// TODO(lead): fold into pf.SelectAnimalBreed. The breed text found so far, else the file's breed,
-// else its numeric breed code.
-QString selectBreed(const QString &breed, std::int32_t breedJvr, const QString &found)
-{
-    if (!found.trimmed().isEmpty())
-        return found;
-    if (!breed.trimmed().isEmpty())
-        return breed;
-    return breedJvr > 0 ? QString::number(breedJvr) : QString();
-}
+vey::PublicFunctions &pf() { return *program().pf; }
 
 // TODO(lead): fold into pf.GetSLGID (no description): the type's default group, else its first.
 std::int32_t defaultGroupOf(const QString &stockType)
@@ -70,7 +52,7 @@ std::int32_t defaultGroupOf(const QString &stockType)
 std::int32_t addGroup(const veyanimals::CDeadstock &item)
 {
     dao::Recordset groups;
-    program().pf->LoadLSGroups(groups, item.DSIDType.left(1), vb::Variant(), true);
+    pf().LoadLSGroups(groups, item.DSIDType.left(1), vb::Variant(), true);
     dao::Recordset control = accounts::controlRow();
     groups.addNew();
     const std::int32_t number = control.value(QStringLiteral("CFNextSLGNo")).toLong();
@@ -97,7 +79,7 @@ void settleGroup(veyanimals::CDeadstock &item)
         item.DSGroup = defaultGroupOf(item.DSIDType);
         return;
     }
-    item.DSGroup = program().pf->GetSLGID(item.DSGroupDescription, item.DSIDType);
+    item.DSGroup = pf().GetSLGID(item.DSGroupDescription, item.DSIDType);
     if (item.DSGroup == 0)
         item.DSGroup = addGroup(item);
 }
@@ -105,7 +87,7 @@ void settleGroup(veyanimals::CDeadstock &item)
 // The unit of the code, added when UoM lacks it; unit 1 when it cannot be added.
 std::int32_t unitOf(dao::Recordset &units, const QString &code)
 {
-    const std::int32_t known = program().pf->GetUoMNo(code, 0);
+    const std::int32_t known = pf().GetUoMNo(code, 0);
     if (known != 0)
         return known;
     std::int32_t added = 0;
@@ -254,7 +236,7 @@ std::int32_t createBull(const herd::BullEntry &details, const QString &earTag, c
     bull[8] = QStringLiteral("R");
     for (int element = 9; element <= 12; ++element)
         bull[element] = std::int32_t(0);
-    bull[14] = program().pf->GetSireSex(enterprise.left(1));
+    bull[14] = pf().GetSireSex(enterprise.left(1));
     bull[15] = breeds.contains(breed) ? breeds.value(breed) : breeds.value(QStringLiteral("DEFAULT"));
     const vb::Variant breedValue(breed);
     if (!breed.trimmed().isEmpty() && vb::IsNumeric(breedValue) && vb::CDbl(breedValue) >= kHerdBookBreeds &&
@@ -314,7 +296,8 @@ bool settleServiceSire(CImportFile &importer, veyanimals::CDeadstock &item, acco
         sireRef = detail(details, 4);
         bull = search.findAnimal(key);
     }
-    details[2] = selectBreed(item.SireBreed, item.SireBreedJVR, detail(details, 2));
+    QString breed = detail(details, 2);
+    details[2] = pf().SelectAnimalBreed(item.SireBreed, item.SireBreedJVR, breed);
 
     if (bull == 0) {
         const QString wanted = !sireRef.isEmpty()            ? sireRef
@@ -330,7 +313,7 @@ bool settleServiceSire(CImportFile &importer, veyanimals::CDeadstock &item, acco
             tag = kDuplicateSire + QString::number(lngDuplicateSireNo);
         }
         if (bull == 0) {
-            const QString earTag = isHerdBookNumber(sireRef) && lngDuplicateSireNo == 0 ? sireRef : tag.left(kTagLength);
+            const QString earTag = pf().HUKIFHNo(sireRef) && lngDuplicateSireNo == 0 ? sireRef : tag.left(kTagLength);
             bull = createBull(details, earTag, bullName(details, item), dicBreeds, importer.Enterprise,
                               importer.ImportType());
             dicNewSireTags.insert(wanted);
@@ -343,7 +326,7 @@ bool settleServiceSire(CImportFile &importer, veyanimals::CDeadstock &item, acco
     importer.ImportFunctions().UpdateSiresDictionary(dicSires, bull, sireRef, key);
     if (!detail(details, 1).isEmpty())
         values[5] = detail(details, 1);
-    values[4] = isHerdBookNumber(sireRef) ? sireRef : item.SireAINumber.trimmed().left(kUserRefLength);
+    values[4] = pf().HUKIFHNo(sireRef) ? sireRef : item.SireAINumber.trimmed().left(kUserRefLength);
 
     const std::int32_t existing = dicSireItems.value(folded(values[5].toString()), 0);
     if (existing > 0) {
@@ -370,7 +353,7 @@ std::int32_t LookupSireInDictionary(const SiresDictionary &dicSires, const QStri
     if (!fhNo.isEmpty() && dicSires.contains(fhNo))
         return dicSires.value(fhNo).first;
     const QString earTag = folded(strEarTag);
-    if (!earTag.isEmpty() && isHerdBookNumber(strEarTag) && dicSires.contains(earTag))
+    if (!earTag.isEmpty() && pf().HUKIFHNo(strEarTag) && dicSires.contains(earTag))
         return dicSires.value(earTag).first;
     for (const QString &identity : {folded(strPedNo), folded(strPedName)}) {
         const auto found = dicSires.constFind(identity);
@@ -429,7 +412,7 @@ void CreateDeadstockItem(CImportFile &importer, veyanimals::CDeadstock &item, Si
     values[15] = item.DSCost;
     values[20] = item.DSAddInfo1;
     values[27] = flagOf(item.BatchNumber);
-    values[28] = program().pf->GetSTField(item.DSIDType, QStringLiteral("STTradNom"));
+    values[28] = pf().GetSTField(item.DSIDType, QStringLiteral("STTradNom"));
     const std::int32_t dsid = accounts::AddNewDSItem(values);
     if (dsid <= 0)
         return;

@@ -74,7 +74,18 @@ TEST(JvrExtractReader, ReadsEveryRecordIntoTheHerdModel)
     EXPECT_EQ(usageOf(day(20, 5, 2022), 1000).UseDSIDType, QStringLiteral("ZI"));
     EXPECT_EQ(usageOf(day(11, 6, 2022), 0).ImplantSireName, QStringLiteral("UNKNOWN BULL"));
     EXPECT_EQ(usageOf(day(11, 6, 2022), 0).DSIdentifier, QStringLiteral("XXAI"));
+    // The new sire is filed as a service-sire item for the commit to write.
+    ASSERT_TRUE(read.items.Exists(QStringLiteral("XXAI")));
+    const veyanimals::CDeadstock &sire = read.items.Item(QStringLiteral("XXAI"));
+    EXPECT_EQ(sire.DSIDNo, 0);
+    EXPECT_EQ(sire.DSIDType, QStringLiteral("ZI"));
+    EXPECT_EQ(sire.DSDesc, QStringLiteral("UNKNOWN BULL"));
+    EXPECT_EQ(sire.SireAINumber, QStringLiteral("XXAI"));
     EXPECT_EQ(usageOf(day(25, 6, 2022), 15).UseSubType, QStringLiteral("+"));
+    // One day each, as an events file gives them; a pregnancy diagnosis none.
+    EXPECT_EQ(usageOf(day(5, 1, 2022), 2).UseDays, 1);
+    EXPECT_EQ(usageOf(day(20, 5, 2022), 1000).UseDays, 1);
+    EXPECT_EQ(usageOf(day(25, 6, 2022), 15).UseDays, 0);
     EXPECT_EQ(daisy.GeneticDam().EarTag, QStringLiteral("UK900001"));
     EXPECT_EQ(daisy.Sire().EarTag, QStringLiteral("HOAI001"));
 
@@ -127,6 +138,7 @@ TEST(JvrExtractReader, EachBrokenLineIsRejectedWithItsNumberTextAndReason)
         {"T,1,01/05/2022,10,,,,,,-5,", "the cell count is not a whole number from 0 to 99999"},
         {"P,1,01/05/2022,Q", "the result is not one of +, -, T, ?"},
         {"S,1,01/05/2022,,", "the service names no sire"},
+        {"S,1,01/05/2022,d,", "the sire's code names a stock item that is no service sire"},
         {"I,1,01/05/2022,K", "how it came in is not P or B"},
         {"C,1,\"01/05/2022", "a quoted field is not closed"},
         {"C,1,\"01/05/2022\"x", "text after a closing quote"},

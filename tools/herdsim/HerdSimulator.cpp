@@ -2,12 +2,14 @@
 
 #include "dao/Database.h"
 #include "dao/Transaction.h"
+#include "vb/DateFunctions.h"
 #include "vb/VbError.h"
 
 #include <QFile>
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace veyanimals {
@@ -17,6 +19,7 @@ namespace {
 // Built-in event items of the data template.
 constexpr int kCalvingItem = 1;
 constexpr int kDryOffItem = 2;
+constexpr int kWeighingItem = 3;
 constexpr int kMastitisItem = 10;
 constexpr int kPdItem = 15;
 
@@ -65,8 +68,10 @@ private:
     void leave(Cow &cow, int day, bool death);
     void dayOf(Cow &cow, int day);
     void record(int day);
-    void usage(const Cow &cow, int item, int day, const QString &desc, const vb::Variant &subType = QString(),
-               int severity = 0, const bool *quarters = nullptr, const QString &dsidType = QStringLiteral("ZZ"));
+    void usage(const Cow &cow, int item, int day, const vb::Variant &subType = QString(), int severity = 0,
+               const bool *quarters = nullptr, const QString &dsidType = QStringLiteral("ZZ"));
+    void saleWeighings(const Cow &cow, int day);
+    void addServiceBull();
     void mastitisCase(Cow &cow, int day);
     void dropEventsAfterLeaving();
 
@@ -76,6 +81,8 @@ private:
     std::vector<Cow> m_cows;
     std::int32_t m_nextId = 1000;
     int m_semenItem = 0;
+    std::int32_t m_homeFarm = 0;
+    std::int32_t m_herdGroup = 0;
     int m_nextRecording = 0;
     int m_end = 0; // nothing is written after the history's end
     HerdSimulationSummary m_summary;
@@ -97,27 +104,40 @@ Cow &Simulator::addCow(int dob, int entered, bool purchased)
     m_db.execute(QStringLiteral("INSERT INTO Livestock (LSIDNo, LSIDType, LSEarTag, LSMgtCode, LSDeleteInd, LSDOB, LSSex, "
                                 "LSBreed, LSSize) VALUES (?, 'B1', ?, ?, '', ?, 'F', 'HO', 1)"),
                  {cow.id, QStringLiteral("UK%1").arg(700000 + cow.id), QString::number(cow.id - 999), dateOf(dob)});
+    // The extract's movements carry no text, so the herd's have none either.
     m_db.execute(QStringLiteral("INSERT INTO Movements (MoveLSID, MoveLSIDType, MoveType, MoveSubType, MoveDate, MoveIDType, "
-                                "MoveDesc) VALUES (?, 'B1', 'M', 'A', ?, ?, ?)"),
-                 {cow.id, dateOf(purchased ? entered : dob), purchased ? QStringLiteral("PE") : QStringLiteral("B"),
-                  purchased ? QStringLiteral("Purchased") : QStringLiteral("Born")});
+                                "MoveDesc) VALUES (?, 'B1', 'M', 'A', ?, ?, '')"),
+                 {cow.id, dateOf(purchased ? entered : dob), purchased ? QStringLiteral("PE") : QStringLiteral("B")});
+    // As the program enters an animal: its passport entry, dated at the birth, and its stay in the
+    // herd's default group, open (1 January 1961) until it leaves.
+    m_db.execute(QStringLiteral("INSERT INTO Usage (UseLSIDType, UseLSID, UseType, UseSubType, UseDate, UseNAID, UseStatus) "
+                                "VALUES ('B1', ?, 'S', 'P', ?, 0, 2)"),
+                 {cow.id, dateOf(dob)});
+    m_db.execute(QStringLiteral("INSERT INTO GroupMove (GPMLSID, GPMDate, GPMLDate, GPMPrimary, GPMSysDel, GPMGroup, "
+                                "GPMOperator, GPMDesc) VALUES (?, ?, ?, -1, 0, ?, ?, '')"),
+                 {cow.id, dateOf(purchased ? entered : dob), vb::Variant(vb::DateSerial(1961, 1, 1)), m_herdGroup,
+                  m_homeFarm});
     ++m_summary.animals;
     m_cows.push_back(cow);
     return m_cows.back();
 }
 
-void Simulator::usage(const Cow &cow, int item, int day, const QString &desc, const vb::Variant &subType,
-                      int severity, const bool *quarters, const QString &dsidType)
+// The extract and the events file carry no description of an event, so the herd's events have
+// none either; their operator is the home farm, as the program gives an event without one. As
+// the program takes an event from a file without quantity or days: no quantity (the built-in
+// items count none), one day, none for a pregnancy diagnosis.
+void Simulator::usage(const Cow &cow, int item, int day, const vb::Variant &subType, int severity,
+                      const bool *quarters, const QString &dsidType)
 {
     if (day > m_end)
         return;
     m_db.execute(QStringLiteral("INSERT INTO Usage (UseDSIDType, UseDSID, UseLSIDType, UseLSID, UseType, UseSubType, "
                                 "UseDate, UseQtyPerDay, UseDays, UseDesc, UseLSSize, UseDSLoc, UseAddInfo1, UseStatus, "
-                                "UseQuarterFL, UseQuarterFR, UseQuarterBL, UseQuarterBR) "
-                                "VALUES (?, ?, 'B1', ?, 'U', ?, ?, 1, 1, ?, 1, ?, 0, 2, ?, ?, ?, ?)"),
-                 {dsidType, item, cow.id, subType, dateOf(day), desc, severity,
+                                "UseQuarterFL, UseQuarterFR, UseQuarterBL, UseQuarterBR, UseNAID) "
+                                "VALUES (?, ?, 'B1', ?, 'U', ?, ?, 0, ?, '', 0, ?, 0, 2, ?, ?, ?, ?, ?)"),
+                 {dsidType, item, cow.id, subType, dateOf(day), item == kPdItem ? 0 : 1, severity,
                   quarters && quarters[0] ? 1 : 0, quarters && quarters[1] ? 1 : 0,
-                  quarters && quarters[2] ? 1 : 0, quarters && quarters[3] ? 1 : 0});
+                  quarters && quarters[2] ? 1 : 0, quarters && quarters[3] ? 1 : 0, m_homeFarm});
 }
 
 void Simulator::calve(Cow &cow, int day)
@@ -127,7 +147,7 @@ void Simulator::calve(Cow &cow, int day)
     cow.conception = 0;
     cow.dryOff = day + 305;
     cow.nextService = day + between(45, 70);
-    usage(cow, kCalvingItem, day, QStringLiteral("Calved"));
+    usage(cow, kCalvingItem, day);
     ++m_summary.calvings;
 }
 
@@ -137,12 +157,14 @@ void Simulator::leave(Cow &cow, int day, bool death)
         return;
     cow.left = day;
     cow.died = death;
+    // An exit's kind is its letter and where the animal was before it: on the farm ("I"). The
+    // program's batch exit writes the movement with the quantity 2.
     m_db.execute(QStringLiteral("INSERT INTO Movements (MoveLSID, MoveLSIDType, MoveType, MoveSubType, MoveDate, MoveIDType, "
-                                "MoveDesc) VALUES (?, 'B1', 'M', ?, ?, ?, ?)"),
+                                "MoveDesc, MoveQty) VALUES (?, 'B1', 'M', ?, ?, ?, '', 2)"),
                  {cow.id, death ? QStringLiteral("Z") : QStringLiteral("X"), dateOf(day),
-                  death ? QStringLiteral("ZE") : QStringLiteral("XE"), death ? QStringLiteral("Died") : QStringLiteral("Culled")});
-    if (death)
-        m_db.execute(QStringLiteral("UPDATE Livestock SET LSDeleteInd = 'D' WHERE LSIDNo = ?"), {cow.id});
+                  death ? QStringLiteral("ZI") : QStringLiteral("XI")});
+    saleWeighings(cow, day);
+    m_db.execute(QStringLiteral("UPDATE GroupMove SET GPMLDate = ? WHERE GPMLSID = ?"), {dateOf(day), cow.id});
     // A replacement heifer comes in and calves within weeks.
     const int entry = day + between(1, 10);
     if (entry > m_end)
@@ -150,6 +172,30 @@ void Simulator::leave(Cow &cow, int day, bool death)
     Cow &heifer = addCow(day - 700 - between(0, 60), entry, false);
     heifer.nextService = 0;
     heifer.conception = heifer.entered + between(5, 50) - 283;
+}
+
+// The program weighs every animal that leaves, as the exit gives it: nothing given is 0 kg.
+void Simulator::saleWeighings(const Cow &cow, int day)
+{
+    for (const auto &[subType, desc] : {std::pair{"L", "Sale LWt"}, std::pair{"D", "Sale DWt"}})
+        m_db.execute(QStringLiteral("INSERT INTO Usage (UseDSIDType, UseDSID, UseLSIDType, UseLSID, UseType, UseSubType, "
+                                    "UseDate, UseQtyPerDay, UseDays, UseDesc, UseLSSize, UseDSLoc, UseAddInfo1, UseStatus, UseNAID) "
+                                    "VALUES ('ZZ', ?, 'B1', ?, 'U', ?, ?, 0, 0, ?, 0, 0, 0, 2, 0)"),
+                     {kWeighingItem, cow.id, QString::fromLatin1(subType), dateOf(day), QString::fromLatin1(desc)});
+}
+
+// The semen item's bull, a reference animal as the program keeps every service sire's bull; the
+// item is stocked, as the program keeps the item of a reference bull.
+void Simulator::addServiceBull()
+{
+    const std::int32_t bull = m_nextId++;
+    m_db.execute(QStringLiteral("INSERT INTO Livestock (LSIDNo, LSIDType, LSEarTag, LSName, LSMgtCode, LSDeleteInd, LSSex, "
+                                "LSBreed, LSSize) VALUES (?, 'B1', 'HOLSTEIN AI', 'HOLSTEIN AI', '', 'R', 'B', 'HO', 0)"),
+                 {bull});
+    m_db.execute(QStringLiteral("UPDATE Deadstock SET DSAddInfo1 = ?, DSStkFlag = -1, DSQtyFlag = -1, DSUseUoM = 1, "
+                                "DSPurchUoM = 1, DSGroup = (SELECT Min(SLGNo) FROM StockLocGroup WHERE SLGType = 'ZI'), "
+                                "DSTradNom = (SELECT STTradNom FROM StockTypes WHERE STType = 'ZI') WHERE DSIDNo = ?"),
+                 {bull, m_semenItem});
 }
 
 void Simulator::mastitisCase(Cow &cow, int day)
@@ -160,10 +206,10 @@ void Simulator::mastitisCase(Cow &cow, int day)
         quarters[between(0, 3)] = true;
     const double pick = uniform();
     const int severity = pick < 0.1 ? 0 : pick < 0.65 ? 1 : pick < 0.92 ? 2 : pick < 0.985 ? 3 : 4;
-    usage(cow, kMastitisItem, day, QStringLiteral("Mastitis"), QString(), severity, quarters);
+    usage(cow, kMastitisItem, day, QString(), severity, quarters);
     ++m_summary.mastitisEvents;
     if (chance(0.25)) { // treated again a few days on: the same case
-        usage(cow, kMastitisItem, day + between(2, 4), QStringLiteral("Mastitis retreat"), QString(), severity, quarters);
+        usage(cow, kMastitisItem, day + between(2, 4), QString(), severity, quarters);
         ++m_summary.mastitisEvents;
     }
     cow.infected = !chance(0.55); // most clinical cases resolve
@@ -188,14 +234,14 @@ void Simulator::dayOf(Cow &cow, int day)
             leave(cow, day, false);
             return;
         }
-        usage(cow, kDryOffItem, day, QStringLiteral("Dried off"));
+        usage(cow, kDryOffItem, day);
     }
     if (milking && cow.conception == 0 && cow.nextService > 0 && day == cow.nextService) {
-        usage(cow, m_semenItem, day, QStringLiteral("Served"), QString(), 0, nullptr, QStringLiteral("ZI"));
+        usage(cow, m_semenItem, day, QString(), 0, nullptr, QStringLiteral("ZI"));
         if (chance(0.45)) {
             cow.conception = day;
             cow.dryOff = std::min(cow.dryOff + 30, day + 283 - 60);
-            usage(cow, kPdItem, day + 35, QStringLiteral("PD"), QStringLiteral("+"));
+            usage(cow, kPdItem, day + 35, QStringLiteral("+"));
         } else {
             cow.nextService = day + between(19, 24);
             if (day - cow.calving > 250)
@@ -270,6 +316,8 @@ HerdSimulationSummary Simulator::run()
     dao::Transaction transaction(m_db);
     m_nextId = std::max<std::int32_t>(1000, m_db.scalar(QStringLiteral("SELECT CFNextStockID FROM CONTROL")).toLong());
     m_semenItem = m_nextId++;
+    m_homeFarm = m_db.scalar(QStringLiteral("SELECT Min(NAID) FROM Customers WHERE NARecType LIKE '%^%'")).toLong();
+    m_herdGroup = m_db.scalar(QStringLiteral("SELECT Min(SLGNo) FROM StockLocGroup WHERE SLGType = 'B1' AND SLGDFalt <> 0")).toLong();
     m_db.execute(QStringLiteral("INSERT INTO Deadstock (DSIDNo, DSIDType, DSDesc, DSFixed, DSLTypeUse, DSUserRef) "
                                 "VALUES (?, 'ZI', 'HOLSTEIN AI', '', 'B', 'HOAI001')"),
                  {m_semenItem});
@@ -282,7 +330,7 @@ HerdSimulationSummary Simulator::run()
         Cow &cow = addCow(dob, dob + between(30, 400), true);
         // Earlier lactations before the history starts are written as calvings too.
         for (int l = lactations - 1; l >= 1; --l)
-            usage(cow, kCalvingItem, lastCalving - 395 * l, QStringLiteral("Calved"));
+            usage(cow, kCalvingItem, lastCalving - 395 * l);
         cow.lactation = lactations - 1;
         calve(cow, lastCalving);
         if (lastCalving + 90 < start) {
@@ -301,6 +349,7 @@ HerdSimulationSummary Simulator::run()
         }
     }
     dropEventsAfterLeaving();
+    addServiceBull();
     m_db.execute(QStringLiteral("UPDATE CONTROL SET CFNextStockID = ?, CFFullName = 'Simulated Herd', "
                                 "CFBusinessName = 'Simulated Herd'"),
                  {m_nextId});

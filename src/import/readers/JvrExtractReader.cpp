@@ -133,6 +133,11 @@ private:
         return items && items->Exists(letter) ? items->Item(letter).DSIDNo : 0;
     }
 
+    static bool isSireItem(const veyanimals::CDeadstock &item)
+    {
+        return item.DSIDType.compare(QLatin1String("ZI"), Qt::CaseInsensitive) == 0;
+    }
+
     std::int32_t sireItem(const QString &name) const
     {
         const auto *items = m_target.items;
@@ -140,7 +145,24 @@ private:
         if (!items || key.isEmpty() || !items->Exists(key))
             return 0;
         const veyanimals::CDeadstock &item = items->Item(key);
-        return item.DSIDType.compare(QLatin1String("ZI"), Qt::CaseInsensitive) == 0 ? item.DSIDNo : 0;
+        return isSireItem(item) ? item.DSIDNo : 0;
+    }
+
+    // The key of a sire the dataset does not know by name: its code (else its name). The commit
+    // writes the item, and the bull it needs, from what is filed here; a sire met again takes the
+    // same item. Empty when the key belongs to a stock item of another kind.
+    QString newSireKey(const QString &code, const QString &name)
+    {
+        const QString key = (code.isEmpty() ? name : code).trimmed().toUpper();
+        auto *items = m_target.items;
+        if (!items)
+            return key;
+        if (!items->Exists(key)) {
+            veyanimals::CDeadstock &item = items->Create(key, 0, QStringLiteral("ZI"), name.isEmpty() ? code : name);
+            item.SireAINumber = code;
+            return key;
+        }
+        return isSireItem(items->Item(key)) ? key : QString();
     }
 
     CLivestock *animalOf(const QString &lineNumber, QString &reason) const
@@ -200,6 +222,8 @@ private:
         u.UseDSIDType = QStringLiteral("ZZ");
     }
 
+    // An event as an events file gives one without quantity or days: no quantity, one day (a
+    // pregnancy diagnosis none).
     static QString usage(veyanimals::CUsages &holder, const vb::Date &date, std::int32_t item, const QString &what,
                          const std::function<void(veyanimals::CUsage &)> &fill)
     {
@@ -208,7 +232,9 @@ private:
         probe.UseDSID = item;
         if (holder.Usages.Exists(probe.UsageKey()))
             return what + QStringLiteral(" on this day is already given");
-        fill(holder.Create(date, item));
+        veyanimals::CUsage &event = holder.Create(date, item);
+        event.UseDays = 1;
+        fill(event);
         return {};
     }
 
@@ -228,9 +254,14 @@ private:
             const QString code = f.at(3), name = f.at(4);
             if (code.isEmpty() && name.isEmpty())
                 return QStringLiteral("the service names no sire");
-            return usage(cow.Usages, date, sireItem(name), QStringLiteral("a service of this sire"),
-                         [&](veyanimals::CUsage &u) {
-                             u.DSIdentifier = code;
+            std::int32_t item = sireItem(name);
+            const QString key = item != 0 ? code : newSireKey(code, name);
+            if (key.isEmpty())
+                return QStringLiteral("the sire's code names a stock item that is no service sire");
+            if (item == 0 && m_target.items)
+                item = m_target.items->Item(key).DSIDNo;
+            return usage(cow.Usages, date, item, QStringLiteral("a service of this sire"), [&](veyanimals::CUsage &u) {
+                             u.DSIdentifier = key;
                              u.UseDSIDType = QStringLiteral("ZI");
                              u.ImplantSireName = name;
                          });
@@ -245,6 +276,7 @@ private:
                          [&](veyanimals::CUsage &u) {
                              builtIn(u, QStringLiteral("P"));
                              u.UseSubType = result;
+                             u.UseDays = 0;
                          });
         }
         if (tag == QLatin1String("T"))

@@ -24,11 +24,12 @@ public:
     static constexpr int kVersion = 1;
 
     // Where the reader files what it reads. The stock items (optional) give the ids of the
-    // built-in calving, drying-off and PD items and of the service sires named by the file.
+    // built-in calving, drying-off and PD items and of the service sires named by the file; a
+    // sire they do not hold is added to them as a new service-sire item (id 0).
     struct Target {
         veyanimals::CHerdDetails &herd;
         veyanimals::CAnimals &animals;
-        const veyanimals::CDeadstockList *items = nullptr;
+        veyanimals::CDeadstockList *items = nullptr;
     };
 
     // Called now and then while reading: lines done, lines in all.
