@@ -5,6 +5,7 @@
 #include "vb/DateFunctions.h"
 #include "veyanimals/CHerdDetails.h"
 #include "veyanimals/HerdObjects.h"
+#include "veylinks/CImportFileHandling.h"
 
 #include <QDate>
 #include <QFile>
@@ -84,6 +85,7 @@ struct Read {
     veyanimals::CHerdDetails herd;
     veyanimals::CAnimals animals, existing;
     veyanimals::CDeadstockList items;
+    veylinks::CImportFileHandling handling;
     QList<std::int32_t> sections;
 
     explicit Read(const QByteArray &bytes, bool recordingsLoad = false)
@@ -99,6 +101,7 @@ struct Read {
         target.sex = {QStringLiteral("M"), QStringLiteral("S"), QStringLiteral("C"), QStringLiteral("H")};
         target.numericMgtCode = [](const QString &code) { return !code.isEmpty() && code.toInt() > 0; };
         target.progress = [this](std::int32_t section, bool) { sections << section; };
+        target.animalKey = handling.AnimalKeyMaker();
         IcbfHerdFileReader::read(bytes, target, 4);
     }
     CLivestock &animal(const char *key) const { return animals.Item(QLatin1String(key)); }
@@ -139,7 +142,7 @@ TEST(IcbfHerdFileReader, HeaderAndAnimals)
     EXPECT_DOUBLE_EQ(steer.Movements.Movements.Item(QStringLiteral("44357Y")).MoveDeadWeight, 321.5);
 
     // Tag type 5: the tag is the pedigree number, not an ear tag.
-    const CLivestock &registered = read.animal("J|1|14");
+    const CLivestock &registered = read.animal("J|14");
     EXPECT_TRUE(registered.EarTag.isEmpty());
     EXPECT_EQ(registered.PedNo, QStringLiteral("PED77"));
     EXPECT_EQ(registered.Sex, QStringLiteral("H"));

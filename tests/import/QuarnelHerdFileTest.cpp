@@ -5,6 +5,7 @@
 #include "vb/VbError.h"
 #include "veyanimals/CHerdDetails.h"
 #include "veyanimals/HerdObjects.h"
+#include "veylinks/CImportFileHandling.h"
 
 #include <QDate>
 #include <QFile>
@@ -45,16 +46,18 @@ struct Read {
     veyanimals::CDeadstockList stock;
     veyanimals::CHerdDetails herd;
     PedigreeIndex sires, dams;
+    veylinks::CImportFileHandling handling;
     QuarnelSettings settings;
 
     Read()
     {
+        settings.animalKey = handling.AnimalKeyMaker();
         settings.homeNAID = 77;
         settings.sireSex = QStringLiteral("B");
         settings.damSex = QStringLiteral("F");
         settings.sirePrefix = QStringLiteral("QSIRE");
         settings.damPrefix = QStringLiteral("QDAM");
-        settings.unspecifiedSire = QStringLiteral("UNSPECIFIED SIRE");
+        settings.unspecifiedSire = handling.UnspecifiedSire();
         std::int32_t id = 1;
         for (const char *code : {"B", "D", "G", "P", "O", "A", "L", "Z", "H", "N", "V", "Q", "1", "F", "R", "X"})
             stock.Create(QLatin1String(code), id++, QStringLiteral("ZZ"), QLatin1String(code));
