@@ -54,6 +54,27 @@ TEST(IcbfHerdFile, FirstLineThatSettlesTheVersionWins)
         EXPECT_DOUBLE_EQ(versionOf(c.text.constData()), c.version) << c.text.constData();
 }
 
+TEST(IcbfHerdFile, FieldMapsOfTheImportFunctions)
+{
+    const veyanimals::cImport_Functions functions;
+    const struct {
+        const char *type;
+        double version;
+        const char *column;
+        int position; // -1: not in the map
+    } cases[] = {
+        {"aid", 1.0, "RECORDID", 0},  {"MMR", 1.2, "RECORDID", 0},   {"AID", 1.0, "PEDIGREENAME", 18},
+        {"HRD", 1.0, "HERDPLUS", -1}, {"HRD", 1.2, "HERDPLUS", 12},  {"HRD", 2.0, "HERDPLUS", 12},
+        {"EMI", 1.2, "ANIMALTAG_D", 13}, {"XYZ", 1.2, "RECORDID", -1},
+    };
+    for (const auto &c : cases) {
+        double version = c.version;
+        const auto map = functions.SetICBFFieldMap(QLatin1String(c.type), version);
+        EXPECT_EQ(map.value(QLatin1String(c.column), -1), c.position) << c.type << " " << c.column;
+        EXPECT_DOUBLE_EQ(version, c.version) << "the version stays as given";
+    }
+}
+
 TEST(IcbfHerdFile, DatesAreEightDigitsYearMonthDay)
 {
     EXPECT_EQ(import::readers::icbfDate(QStringLiteral("20150321")), day(21, 3, 2015));

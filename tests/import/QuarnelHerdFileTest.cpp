@@ -154,7 +154,8 @@ TEST(QuarnelHerdFile, ParentsByPedigreeNumberAndMadeUpIdentities)
     Read r;
     r.settings.mode = 2;
     r.sires.insert(QStringLiteral("KNOWN"), {42, QStringLiteral("UK42")});
-    r.read(fixture("mode2.csv") << animalLine({{8, "UK303"}, {13, "known"}}) << animalLine({{8, "UK304"}}));
+    r.read(fixture("mode2.csv") << animalLine({{8, "UK303"}, {13, "known"}}) << animalLine({{8, "UK304"}})
+                                << animalLine({{8, "UK305"}, {15, "uk300"}}));
     const auto sireOf = [&](const char *tag) { return r.imported.Item(r.imported.GetMainID(QLatin1String(tag), {})).Sire(); };
     EXPECT_EQ(sireOf("UK300").EarTag, QStringLiteral("QSIRE1"));
     EXPECT_EQ(sireOf("UK300").PedNo, QStringLiteral("PX1"));
@@ -168,6 +169,9 @@ TEST(QuarnelHerdFile, ParentsByPedigreeNumberAndMadeUpIdentities)
     EXPECT_EQ(first.SurrogateDam().PedNo, QStringLiteral("DX1"));
     EXPECT_EQ(first.GeneticDam().DOB.serial, day(1, 6, 1996));
     EXPECT_EQ(r.sires.value(QStringLiteral("PX2")).second, QStringLiteral("QSIRE2"));
+    // A dam the file holds as an animal is named by the key her own line was filed under.
+    const QString damKey = r.imported.Item(r.imported.GetMainID(QStringLiteral("UK305"), {})).GeneticDam().Identifier;
+    EXPECT_EQ(&r.imported.Item(damKey), &first);
 
     Read one;
     one.read(fixture("mode1.csv"));
