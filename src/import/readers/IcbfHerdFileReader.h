@@ -58,7 +58,7 @@ public:
         bool linkEID2 = false;
         SexCodes sex;
         std::function<bool(const QString &)> numericMgtCode;
-        AnimalKeyFunction animalKey;      // GetJVRAnimalKey of the run's import handling
+        AnimalKeyFunction animalKey;      // required: GetJVRAnimalKey of the run's import handling
         const veyanimals::cImport_Functions *functions = nullptr; // field maps, made-up sires; own when none
         std::function<void()> loadStock;  // fills the stock list
         std::function<void(std::int32_t section, bool first)> progress;

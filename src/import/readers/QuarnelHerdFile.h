@@ -71,7 +71,7 @@ struct QuarnelSettings {
     std::int32_t homeNAID = 0;
     QString sireSex, damSex;
     QString unspecifiedSire;
-    AnimalKeyFunction animalKey; // GetJVRAnimalKey of the run's import handling
+    AnimalKeyFunction animalKey; // required: GetJVRAnimalKey of the run's import handling
     // The first made-up parent numbers and their prefixes.
     std::int32_t sireNumber = 1, damNumber = 1;
     QString sirePrefix, damPrefix;
