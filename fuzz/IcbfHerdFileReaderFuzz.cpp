@@ -3,6 +3,7 @@
 #include "import/readers/IcbfHerdFileReader.h"
 #include "veyanimals/CHerdDetails.h"
 #include "veyanimals/HerdObjects.h"
+#include "veylinks/CImportFileHandling.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     existing.Create(QStringLiteral("IE1001"), {}, QStringLiteral("E|IE1001"), 55);
     import::readers::IcbfHerdFileReader::Target target(herd, animals, existing, items);
     target.sex = {QStringLiteral("M"), QStringLiteral("S"), QStringLiteral("C"), QStringLiteral("H")};
+    veylinks::CImportFileHandling handling;
+    target.animalKey = handling.AnimalKeyMaker();
     import::readers::IcbfHerdFileReader::read(bytes, target, 4);
     return 0;
 }

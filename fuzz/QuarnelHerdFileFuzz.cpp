@@ -3,6 +3,7 @@
 #include "vb/VbError.h"
 #include "veyanimals/CHerdDetails.h"
 #include "veyanimals/HerdObjects.h"
+#include "veylinks/CImportFileHandling.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -26,7 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         settings.mode = mode;
         settings.sirePrefix = QStringLiteral("QSIRE");
         settings.damPrefix = QStringLiteral("QDAM");
-        settings.unspecifiedSire = QStringLiteral("UNSPECIFIED SIRE");
+        veylinks::CImportFileHandling handling;
+        settings.animalKey = handling.AnimalKeyMaker();
+        settings.unspecifiedSire = handling.UnspecifiedSire();
         QuarnelReader reader(settings, {imported, existing, stock, herd, sires, dams});
         reader.readHeader(lines);
         reader.readAnimals(lines);

@@ -35,19 +35,6 @@ QStringList fileLines(const QString &path, bool &opened)
     return opened ? GenericAnimalList::lines(file.readAll()) : QStringList();
 }
 
-// TODO(lead): fold into CImportFileHandling.GetJVRAnimalKey
-QString animalKeyStandIn(const QString &animalId, const QString &, const QString &earTag, const QString &,
-                         const QString &mgtCode)
-{
-    if (!earTag.isEmpty())
-        return veyanimals::cImport_Functions().CreateExistingAnimalKey(earTag);
-    if (!animalId.isEmpty())
-        return QStringLiteral("N|") + animalId.toUpper();
-    if (!mgtCode.isEmpty())
-        return QStringLiteral("M|") + mgtCode.toUpper();
-    return QString(10, QLatin1Char('?'));
-}
-
 QList<readers::GenericCustomer> holdingCustomers(dao::Database &db)
 {
     const vey::PublicFunctions &pf = *vey::program().pf;
@@ -96,7 +83,7 @@ readers::GenericListSettings readerSettings(const CImportFile &importer, const Q
     const veyanimals::CDeadstockList &items = importer.Deadstock()->DeadstockList;
     if (!settings.recordingsLoad && items.Exists(QStringLiteral("V")))
         settings.weighingItem = items.Item(QStringLiteral("V")).DSIDNo;
-    settings.animalKey = animalKeyStandIn;
+    settings.animalKey = importer.ImportHandling()->AnimalKeyMaker();
     settings.numericMgtCode = [&p](const QString &code) { return p.pf->NumericMgtCode(code); };
     settings.monthsToBand = herd::MonthsToBand;
     const veylinks::CImportFileHandling *handling = importer.ImportHandling();

@@ -6,6 +6,7 @@
 
 #include "vb/VbError.h"
 #include "veyanimals/HerdObjects.h"
+#include "veylinks/CImportFileHandling.h"
 #include "veyshared/ProgramObjects.h"
 #include "veyshared/PublicFunctions.h"
 
@@ -50,8 +51,8 @@ bool ImportICBFData(CImportFile &importer, ImportRunData &run)
     target.linkEID2 = importer.bLinkEID2;
     target.sex = {pf.GetSireSex(family), pf.GetSteerSex(family), pf.GetDamSex(family), pf.GetLact0Sex(family)};
     target.numericMgtCode = [&pf](const QString &code) { return pf.NumericMgtCode(code); };
-    // TODO(lead): fold into cImport_Functions.SetBlankSire
-    target.blankSire = [] {};
+    target.functions = &importer.ImportFunctions();
+    target.animalKey = importer.ImportHandling()->AnimalKeyMaker();
     target.loadStock = [&importer] { importer.Deadstock()->LoadExistingDeadstock(importer.Enterprise); };
     const std::int32_t sections = importer.SectionSteps();
     target.progress = [&importer, sections](std::int32_t section, bool first) {

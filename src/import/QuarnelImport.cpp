@@ -6,6 +6,7 @@
 
 #include "vb/VbError.h"
 #include "veyanimals/HerdObjects.h"
+#include "veylinks/CImportFileHandling.h"
 #include "veyshared/Declarations.h"
 #include "veyshared/FileAndPath.h"
 #include "veyshared/ProgramObjects.h"
@@ -20,8 +21,6 @@ namespace import {
 namespace {
 
 const QString kValidating = QStringLiteral("Validating File");
-// TODO(lead): fold into UnspecifiedSire
-const QString kUnspecifiedSire = QStringLiteral("UNSPECIFIED SIRE");
 
 QString errorFilePath()
 {
@@ -82,7 +81,9 @@ bool ImportQuarnelData(CImportFile &importer, ImportRunData &run)
     settings.homeNAID = p.g->g_lngHomeNAID;
     settings.sireSex = p.pf->GetSireSex(family);
     settings.damSex = p.pf->GetDamSex(family);
-    settings.unspecifiedSire = kUnspecifiedSire;
+    veylinks::CImportFileHandling &handling = *importer.ImportHandling();
+    settings.unspecifiedSire = handling.UnspecifiedSire();
+    settings.animalKey = handling.AnimalKeyMaker();
     settings.numericMgtCode = [&p](const QString &code) { return p.pf->NumericMgtCode(code); };
     settings.checkEartag = [&functions](const QString &tag, const vb::Date &dob) {
         bool flag = false;

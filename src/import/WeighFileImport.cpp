@@ -52,11 +52,10 @@ readers::WeighTarget weighTarget(CImportFile &importer, ImportRunData &run, cons
         target.currentWeights = *run.lastWeighing;
     if (const vb::Variant *birth = p.g->g_dicBirthWeights.find(importer.Enterprise.left(1)))
         target.birthWeight = birth->toDouble();
-    // TODO(lead): fold into CImportFileHandling.GetJVRAnimalKey
-    target.animalKey = [&importer](const QString &identity) {
-        return importer.ImportFunctions().CreateExistingAnimalKey(identity);
-    };
     veylinks::CImportFileHandling *handling = importer.ImportHandling();
+    target.animalKey = [handling](const QString &identity) {
+        return handling->GetJVRAnimalKey({}, {}, identity, {}, {});
+    };
     target.cloneExisting = [handling](const veyanimals::CLivestock &animal) { return handling->CloneExistingAnimal(animal); };
     target.numericMgtCode = [&p](const QString &code) { return p.pf->NumericMgtCode(code); };
     return target;

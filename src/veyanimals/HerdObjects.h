@@ -13,6 +13,7 @@
 #include "veyanimals/KeyedCollection.h"
 #include "veyshared/LibraryObject.h"
 
+#include <QHash>
 #include <QMap>
 #include <QPair>
 #include <QString>
@@ -433,6 +434,14 @@ public:
     // True when the file's first line names the TAG_NO, SIRE_TAG and DAM_TAG columns. Defined
     // beside the pedigree file's reader (import/readers), which a caller links.
     bool ValidGrassrootsFile(const QString &path) const;
+
+    // --- ICBF herd data file (docs/formats/icbf-herd-file.md) ---
+    // Column name -> 0-based position in a line of the record type ("FIL", "HRD", "AID" ...) for
+    // the file version; empty for a type no pass reads. A version the maps do not know reads as
+    // the nearest one; the version itself is left as it is. Defined beside the file's reader
+    // (import/readers), which a caller links.
+    using ICBFFieldMap = QHash<QString, std::int32_t>;
+    ICBFFieldMap SetICBFFieldMap(const QString &recordType, double &version) const;
 };
 
 } // namespace veyanimals

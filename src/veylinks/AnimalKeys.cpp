@@ -40,7 +40,14 @@ QString CImportFileHandling::GetJVRAnimalKey(const QString &animalNumber, const 
 
 QString CImportFileHandling::UnspecifiedSire() const
 {
-    return QStringLiteral("E|UNSPECIFIED SIRE");
+    // A service item's key and name, like the sire codes the files give: never an animal key.
+    return QStringLiteral("UNSPECIFIED SIRE");
+}
+
+import::readers::AnimalKeyFunction CImportFileHandling::AnimalKeyMaker()
+{
+    return [this](const QString &number, const QString &second, const QString &identity, const QString &letter,
+                  const QString &jumbo) { return GetJVRAnimalKey(number, second, identity, letter, jumbo); };
 }
 
 } // namespace veylinks

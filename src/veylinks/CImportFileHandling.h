@@ -4,6 +4,7 @@
 // and reads the formats the links library reads. Of those, only the milk-recording extract
 // (ImportJVRData) is built; every other reader raises "<member> is not available".
 
+#include "import/readers/AnimalKeyFunction.h"
 #include "import/readers/ReaderReject.h"
 #include "vb/Variant.h"
 #include "veyshared/LibraryObject.h"
@@ -99,7 +100,11 @@ public:
                             const QString &enterpriseLetter, const QString &jumboTag);
     // The key of the service sire a service stands under when it names none.
     QString UnspecifiedSire() const;
-    static inline const QString NoAnimalKey = QStringLiteral("??????????");
+    static inline const QString &NoAnimalKey = import::readers::kNoAnimalKey;
+
+    // --- The key maker as the readers take it (AnimalKeys.cpp) ---
+    // GetJVRAnimalKey of this object; the object must outlive the function.
+    import::readers::AnimalKeyFunction AnimalKeyMaker();
 
 private:
     QMap<QString, QString> m_keysByAnimalNumber;

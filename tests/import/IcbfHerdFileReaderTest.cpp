@@ -5,6 +5,7 @@
 #include "vb/DateFunctions.h"
 #include "veyanimals/CHerdDetails.h"
 #include "veyanimals/HerdObjects.h"
+#include "veylinks/CImportFileHandling.h"
 
 #include <QDate>
 #include <QFile>
@@ -53,6 +54,27 @@ TEST(IcbfHerdFile, FirstLineThatSettlesTheVersionWins)
         EXPECT_DOUBLE_EQ(versionOf(c.text.constData()), c.version) << c.text.constData();
 }
 
+TEST(IcbfHerdFile, FieldMapsOfTheImportFunctions)
+{
+    const veyanimals::cImport_Functions functions;
+    const struct {
+        const char *type;
+        double version;
+        const char *column;
+        int position; // -1: not in the map
+    } cases[] = {
+        {"aid", 1.0, "RECORDID", 0},  {"MMR", 1.2, "RECORDID", 0},   {"AID", 1.0, "PEDIGREENAME", 18},
+        {"HRD", 1.0, "HERDPLUS", -1}, {"HRD", 1.2, "HERDPLUS", 12},  {"HRD", 2.0, "HERDPLUS", 12},
+        {"EMI", 1.2, "ANIMALTAG_D", 13}, {"XYZ", 1.2, "RECORDID", -1},
+    };
+    for (const auto &c : cases) {
+        double version = c.version;
+        const auto map = functions.SetICBFFieldMap(QLatin1String(c.type), version);
+        EXPECT_EQ(map.value(QLatin1String(c.column), -1), c.position) << c.type << " " << c.column;
+        EXPECT_DOUBLE_EQ(version, c.version) << "the version stays as given";
+    }
+}
+
 TEST(IcbfHerdFile, DatesAreEightDigitsYearMonthDay)
 {
     EXPECT_EQ(import::readers::icbfDate(QStringLiteral("20150321")), day(21, 3, 2015));
@@ -84,6 +106,7 @@ struct Read {
     veyanimals::CHerdDetails herd;
     veyanimals::CAnimals animals, existing;
     veyanimals::CDeadstockList items;
+    veylinks::CImportFileHandling handling;
     QList<std::int32_t> sections;
 
     explicit Read(const QByteArray &bytes, bool recordingsLoad = false)
@@ -99,6 +122,7 @@ struct Read {
         target.sex = {QStringLiteral("M"), QStringLiteral("S"), QStringLiteral("C"), QStringLiteral("H")};
         target.numericMgtCode = [](const QString &code) { return !code.isEmpty() && code.toInt() > 0; };
         target.progress = [this](std::int32_t section, bool) { sections << section; };
+        target.animalKey = handling.AnimalKeyMaker();
         IcbfHerdFileReader::read(bytes, target, 4);
     }
     CLivestock &animal(const char *key) const { return animals.Item(QLatin1String(key)); }
@@ -139,7 +163,7 @@ TEST(IcbfHerdFileReader, HeaderAndAnimals)
     EXPECT_DOUBLE_EQ(steer.Movements.Movements.Item(QStringLiteral("44357Y")).MoveDeadWeight, 321.5);
 
     // Tag type 5: the tag is the pedigree number, not an ear tag.
-    const CLivestock &registered = read.animal("J|1|14");
+    const CLivestock &registered = read.animal("J|14");
     EXPECT_TRUE(registered.EarTag.isEmpty());
     EXPECT_EQ(registered.PedNo, QStringLiteral("PED77"));
     EXPECT_EQ(registered.Sex, QStringLiteral("H"));

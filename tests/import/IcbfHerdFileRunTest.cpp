@@ -3,6 +3,7 @@
 #include "ImportRunFixture.h"
 
 #include "dao/Recordset.h"
+#include "veyanimals/HerdObjects.h"
 
 namespace {
 
@@ -83,6 +84,15 @@ TEST_F(IcbfHerdFileRunTest, LoadCommitsTheFixtureHerd)
     importer.Init(16);
     importer.SuppressMessages = true;
     importer.setImportFile(icbfFile(fixtureBytes()));
+    QStringList excluded; // import-herd keys the checks marked "X"
+    importer.setStage(QStringLiteral("PreImportChecks"), [&excluded](import::CImportFile &i, import::ImportRunData &r) {
+        const bool answer = import::programImportStages().value(QStringLiteral("PreImportChecks"))(i, r);
+        const veyanimals::CAnimals &animals = i.ImportAnimals()->Animals;
+        for (const QString &key : animals.Keys())
+            if (animals.Item(key).LSDeleteInd == QLatin1String("X"))
+                excluded << key;
+        return answer;
+    });
     const bool result = run(importer);
     for (const auto &shown : messages->shown())
         ADD_FAILURE() << shown.prompt.toStdString();
@@ -95,6 +105,14 @@ TEST_F(IcbfHerdFileRunTest, LoadCommitsTheFixtureHerd)
     EXPECT_EQ(count("SELECT Count(*) FROM MilkAn"), 1);
     EXPECT_GE(count("SELECT Count(*) FROM Usage u JOIN Livestock l ON l.LSIDNo = u.UseLSID "
                     "WHERE l.LSEarTag = 'IE1001'"), 1);
+    // The file data checks exclude every animal that is not a cow with a calving, reference animals
+    // included: the run keeps the milking herd only. So the sold steer, the tag-type-5 heifer and
+    // the pedigree animals are marked and none of them is written.
+    for (const char *key : {"E|IE1002", "J|14", "E|DE555", "E|IE900", "E|IE800", "E|IE700", "E|IE600", "E|ES1", "E|ED1"})
+        EXPECT_TRUE(excluded.contains(QLatin1String(key))) << key;
+    EXPECT_FALSE(excluded.contains(QStringLiteral("E|IE1001")));
+    EXPECT_EQ(count("SELECT Count(*) FROM Livestock WHERE LSEarTag IN ('IE1002', 'DE555', 'IE900', 'IE800', "
+                    "'IE700', 'IE600', 'ES1', 'ED1') OR LSPedNo = 'PED77'"), 0);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "vb/VbError.h"
 #include "veyanimals/CHerdDetails.h"
 #include "veyanimals/HerdObjects.h"
+#include "veylinks/CImportFileHandling.h"
 
 #include <QDate>
 #include <QFile>
@@ -45,16 +46,18 @@ struct Read {
     veyanimals::CDeadstockList stock;
     veyanimals::CHerdDetails herd;
     PedigreeIndex sires, dams;
+    veylinks::CImportFileHandling handling;
     QuarnelSettings settings;
 
     Read()
     {
+        settings.animalKey = handling.AnimalKeyMaker();
         settings.homeNAID = 77;
         settings.sireSex = QStringLiteral("B");
         settings.damSex = QStringLiteral("F");
         settings.sirePrefix = QStringLiteral("QSIRE");
         settings.damPrefix = QStringLiteral("QDAM");
-        settings.unspecifiedSire = QStringLiteral("UNSPECIFIED SIRE");
+        settings.unspecifiedSire = handling.UnspecifiedSire();
         std::int32_t id = 1;
         for (const char *code : {"B", "D", "G", "P", "O", "A", "L", "Z", "H", "N", "V", "Q", "1", "F", "R", "X"})
             stock.Create(QLatin1String(code), id++, QStringLiteral("ZZ"), QLatin1String(code));
@@ -151,7 +154,8 @@ TEST(QuarnelHerdFile, ParentsByPedigreeNumberAndMadeUpIdentities)
     Read r;
     r.settings.mode = 2;
     r.sires.insert(QStringLiteral("KNOWN"), {42, QStringLiteral("UK42")});
-    r.read(fixture("mode2.csv") << animalLine({{8, "UK303"}, {13, "known"}}) << animalLine({{8, "UK304"}}));
+    r.read(fixture("mode2.csv") << animalLine({{8, "UK303"}, {13, "known"}}) << animalLine({{8, "UK304"}})
+                                << animalLine({{8, "UK305"}, {15, "uk300"}}));
     const auto sireOf = [&](const char *tag) { return r.imported.Item(r.imported.GetMainID(QLatin1String(tag), {})).Sire(); };
     EXPECT_EQ(sireOf("UK300").EarTag, QStringLiteral("QSIRE1"));
     EXPECT_EQ(sireOf("UK300").PedNo, QStringLiteral("PX1"));
@@ -165,6 +169,9 @@ TEST(QuarnelHerdFile, ParentsByPedigreeNumberAndMadeUpIdentities)
     EXPECT_EQ(first.SurrogateDam().PedNo, QStringLiteral("DX1"));
     EXPECT_EQ(first.GeneticDam().DOB.serial, day(1, 6, 1996));
     EXPECT_EQ(r.sires.value(QStringLiteral("PX2")).second, QStringLiteral("QSIRE2"));
+    // A dam the file holds as an animal is named by the key her own line was filed under.
+    const QString damKey = r.imported.Item(r.imported.GetMainID(QStringLiteral("UK305"), {})).GeneticDam().Identifier;
+    EXPECT_EQ(&r.imported.Item(damKey), &first);
 
     Read one;
     one.read(fixture("mode1.csv"));

@@ -6,6 +6,7 @@
 // Never touches the dataset: what the dataset knows comes in through the settings and the
 // holdings. A line too short for a column the reader reads ends the read with error 9 naming it.
 
+#include "import/readers/AnimalKeyFunction.h"
 #include "vb/Variant.h"
 
 #include <QByteArray>
@@ -82,7 +83,7 @@ struct GenericListSettings {
     // The stock item of the weighing made on each date of birth; no weighing when there is none.
     std::optional<std::int32_t> weighingItem;
     // The animal key of animal number, "1", ear tag, enterprise letter and management code.
-    std::function<QString(const QString &, const QString &, const QString &, const QString &, const QString &)> animalKey;
+    AnimalKeyFunction animalKey;
     std::function<bool(const QString &)> numericMgtCode;
     // The estimated lactations of a female of that age in months, when the file has no lactation column.
     std::function<std::int32_t(std::int32_t)> monthsToBand;

@@ -124,21 +124,6 @@ std::optional<double> icbfNumber(const QString &field)
     return value;
 }
 
-IcbfFieldMap icbfFieldMap(const QString &recordType, double version)
-{
-    IcbfFieldMap map;
-    const QString type = recordType.toUpper();
-    QStringList columns = columnsOf(type);
-    if (columns.isEmpty())
-        return map;
-    if (type == QLatin1String("HRD") && version >= 1.2)
-        columns << QStringLiteral("HERDPLUS");
-    map.insert(QStringLiteral("RECORDID"), 0);
-    for (int i = 0; i < columns.size(); ++i)
-        map.insert(columns.at(i), i + 1);
-    return map;
-}
-
 std::optional<double> icbfDate(const QString &field)
 {
     if (field.size() < 8)
@@ -150,29 +135,6 @@ std::optional<double> icbfDate(const QString &field)
     if (!date.isValid() || date.year() < 100)
         return std::nullopt;
     return vb::fromQDate(date).serial;
-}
-
-QString IcbfAnimalKeys::key(const QString &animalId, const QString &second, const QString &earTag,
-                            const QString &letter, const QString &jumboTag)
-{
-    const QString number = animalId.trimmed().toUpper();
-    const bool byNumber = second == QLatin1String("1") && !number.isEmpty();
-    if (byNumber && earTag.isEmpty() && jumboTag.isEmpty() && m_byNumber.contains(number))
-        return m_byNumber.value(number);
-    QString made;
-    QString tag = earTag;
-    tag.remove(QLatin1Char(' '));
-    if (!tag.isEmpty())
-        made = QStringLiteral("E|") + tag.toUpper();
-    else if (!jumboTag.trimmed().isEmpty())
-        made = QStringLiteral("J|") + letter.toUpper() + QLatin1Char('|') + jumboTag.trimmed().toUpper();
-    else if (!number.isEmpty())
-        made = QStringLiteral("N|") + number;
-    else
-        made = kNoKey;
-    if (byNumber && !m_byNumber.contains(number))
-        m_byNumber.insert(number, made);
-    return made;
 }
 
 IcbfHerdFileReader::Records IcbfHerdFileReader::records(const QByteArray &bytes)
@@ -198,13 +160,13 @@ IcbfHerdFileReader::Records IcbfHerdFileReader::records(const QByteArray &bytes)
     return out;
 }
 
-double IcbfHerdFileReader::fileVersion(const QList<QStringList> &records)
+double IcbfHerdFileReader::fileVersion(const QList<QStringList> &records, const veyanimals::cImport_Functions &functions)
 {
     double version = 1.0;
     for (const QStringList &fields : records) {
         const QString type = fields.value(0).toUpper();
         if (type == QLatin1String("FIL")) {
-            const IcbfFieldMap map = icbfFieldMap(type, version);
+            const IcbfFieldMap map = functions.SetICBFFieldMap(type, version);
             if (const auto value = icbfNumber(fields.value(map.value(QStringLiteral("VERSION")))))
                 version = vb::formatNumber(*value, QStringLiteral("###0.0")).toDouble();
             if (version > 1.0)
@@ -212,7 +174,9 @@ double IcbfHerdFileReader::fileVersion(const QList<QStringList> &records)
         } else if (type == QLatin1String("BET") || type == QLatin1String("BLR") || type == QLatin1String("PBU")) {
             return 1.2;
         } else if (type == QLatin1String("HRD")) {
-            if (icbfFieldMap(type, 1.2).value(QStringLiteral("HERDPLUS")) == fields.size() - 1)
+            // The herd header's test reads the newer map whatever the version so far.
+            double newer = 1.2;
+            if (functions.SetICBFFieldMap(type, newer).value(QStringLiteral("HERDPLUS")) == fields.size() - 1)
                 return 1.2;
         }
     }
@@ -221,8 +185,9 @@ double IcbfHerdFileReader::fileVersion(const QList<QStringList> &records)
 
 std::optional<QString> IcbfHerdFileReader::check(const QByteArray &bytes)
 {
+    const veyanimals::cImport_Functions functions;
     const Records file = records(bytes);
-    const double version = fileVersion(file.fields);
+    double version = fileVersion(file.fields, functions);
     bool anyRecord = false, headerSeen = false;
     for (int i = 0; i < file.fields.size(); ++i) {
         const QStringList &fields = file.fields.at(i);
@@ -231,7 +196,7 @@ std::optional<QString> IcbfHerdFileReader::check(const QByteArray &bytes)
             continue;
         anyRecord = true;
         headerSeen = headerSeen || type == QLatin1String("HRD");
-        const IcbfFieldMap map = icbfFieldMap(mapTypeOf(type), version);
+        const IcbfFieldMap map = functions.SetICBFFieldMap(mapTypeOf(type), version);
         const QString line = QStringLiteral("Line ") + QString::number(file.lineNumbers.at(i)) + QStringLiteral(": ");
         // The herd header's last column only tells the version: it is never read.
         const qsizetype needed = map.size() - (map.contains(QStringLiteral("HERDPLUS")) ? 1 : 0);
@@ -248,3 +213,22 @@ std::optional<QString> IcbfHerdFileReader::check(const QByteArray &bytes)
 }
 
 } // namespace import::readers
+
+namespace veyanimals {
+
+cImport_Functions::ICBFFieldMap cImport_Functions::SetICBFFieldMap(const QString &recordType, double &version) const
+{
+    ICBFFieldMap map;
+    const QString type = recordType.toUpper();
+    QStringList columns = import::readers::columnsOf(type);
+    if (columns.isEmpty())
+        return map;
+    if (type == QLatin1String("HRD") && version >= 1.2)
+        columns << QStringLiteral("HERDPLUS");
+    map.insert(QStringLiteral("RECORDID"), 0);
+    for (int i = 0; i < columns.size(); ++i)
+        map.insert(columns.at(i), i + 1);
+    return map;
+}
+
+} // namespace veyanimals

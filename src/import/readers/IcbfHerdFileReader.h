@@ -5,6 +5,9 @@
 // refuses a file whose read would run past the end of a line or overflow a number, so the read
 // itself never fails on a line.
 
+#include "import/readers/AnimalKeyFunction.h"
+#include "veyanimals/HerdObjects.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QString>
@@ -21,11 +24,9 @@ class CHerdDetails;
 
 namespace import::readers {
 
-// Column name -> 0-based position, for one record type and file version.
-using IcbfFieldMap = QHash<QString, int>;
-
-// TODO(lead): fold into cImport_Functions.SetICBFFieldMap
-IcbfFieldMap icbfFieldMap(const QString &recordType, double version);
+// Column name -> 0-based position, for one record type and file version
+// (cImport_Functions::SetICBFFieldMap).
+using IcbfFieldMap = veyanimals::cImport_Functions::ICBFFieldMap;
 
 // An eight-digit year-month-day field as a day number (days from 30/12/1899); nothing when the
 // field is shorter or not a calendar date.
@@ -33,19 +34,6 @@ std::optional<double> icbfDate(const QString &field);
 
 // A field as a number ("." as the decimal point); nothing when it is not one.
 std::optional<double> icbfNumber(const QString &field);
-
-// TODO(lead): fold into CImportFileHandling.GetJVRAnimalKey
-// The animal keys of one import: an ear tag, else a jumbo tag, else the animal number makes the
-// key; an animal number given with "1" alone finds the key an earlier fuller call gave it.
-class IcbfAnimalKeys {
-public:
-    static inline const QString kNoKey = QStringLiteral("??????????");
-    QString key(const QString &animalId, const QString &second, const QString &earTag, const QString &letter,
-                const QString &jumboTag);
-
-private:
-    QHash<QString, QString> m_byNumber;
-};
 
 class IcbfHerdFileReader {
 public:
@@ -70,17 +58,18 @@ public:
         bool linkEID2 = false;
         SexCodes sex;
         std::function<bool(const QString &)> numericMgtCode;
-        std::function<void()> blankSire;  // set-up of the made-up parents
+        AnimalKeyFunction animalKey;      // required: GetJVRAnimalKey of the run's import handling
+        const veyanimals::cImport_Functions *functions = nullptr; // field maps, made-up sires; own when none
         std::function<void()> loadStock;  // fills the stock list
         std::function<void(std::int32_t section, bool first)> progress;
-        IcbfAnimalKeys *keys = nullptr;   // the reader's own when none
     };
 
     // Nothing for a file that may be read; otherwise why not ("Line 12: AID record has 9 fields,
     // 19 needed").
     static std::optional<QString> check(const QByteArray &bytes);
     // The file version that the first pass settles.
-    static double fileVersion(const QList<QStringList> &records);
+    static double fileVersion(const QList<QStringList> &records,
+                              const veyanimals::cImport_Functions &functions = veyanimals::cImport_Functions());
     // Reads a checked file; section is the first progress section.
     static void read(const QByteArray &bytes, const Target &target, std::int32_t section);
 

@@ -19,6 +19,7 @@ const QStringList kPedigreeTagTypes = {QStringLiteral("3"), QStringLiteral("4"),
                                        QStringLiteral("8"), QStringLiteral("9")};
 const QString kIcbfEvent = QStringLiteral("ICBF Event");
 const QString kBuiltInEvent = QStringLiteral("ZZ");
+constexpr std::int32_t kIcbfMode = 16;
 
 double formatted(double value, const char *pattern)
 {
@@ -41,8 +42,9 @@ struct Event {
 
 class Reading {
 public:
-    Reading(const IcbfHerdFileReader::Target &target, const IcbfHerdFileReader::Records &file, IcbfAnimalKeys &keys)
-        : t(target), m_file(file), m_keys(keys), m_letter(target.enterprise.right(1))
+    Reading(const IcbfHerdFileReader::Target &target, const IcbfHerdFileReader::Records &file,
+            const veyanimals::cImport_Functions &functions)
+        : t(target), m_file(file), m_functions(functions), m_letter(target.enterprise.right(1))
     {
     }
 
@@ -55,12 +57,12 @@ public:
             ++section;
         };
         report();
-        m_version = IcbfHerdFileReader::fileVersion(m_file.fields);
+        m_version = IcbfHerdFileReader::fileVersion(m_file.fields, m_functions);
         report();
         readHeader();
         report();
-        if (!t.recordingsLoad && t.blankSire)
-            t.blankSire();
+        if (!t.recordingsLoad)
+            m_functions.SetBlankSire(kIcbfMode);
         report();
         if (!t.recordingsLoad && t.loadStock)
             t.loadStock();
@@ -104,7 +106,7 @@ private:
     template <class Step>
     void forEach(const QString &mapType, const QStringList &types, Step step)
     {
-        m_map = icbfFieldMap(mapType, m_version);
+        m_map = m_functions.SetICBFFieldMap(mapType, m_version);
         for (const QStringList &fields : m_file.fields) {
             m_line = &fields;
             m_type = fields.value(0).toUpper();
@@ -121,7 +123,7 @@ private:
             if (fields.value(0).toUpper() != QLatin1String("HRD"))
                 continue;
             m_line = &fields;
-            m_map = icbfFieldMap(QStringLiteral("HRD"), m_version);
+            m_map = m_functions.SetICBFFieldMap(QStringLiteral("HRD"), m_version);
             veyanimals::CHerdDetails &h = t.herd;
             h.Init(field(QStringLiteral("HERDNUMBER")));
             h.ContactName = field(QStringLiteral("OWNER"));
@@ -191,7 +193,7 @@ private:
         const bool pedigreeTag = kPedigreeTagTypes.contains(tagType);
         const QString earTag = pedigreeTag ? QString() : field(QStringLiteral("ANIMALTAG"));
         const QString jumbo = upper(QStringLiteral("JUMBOTAG"));
-        const QString key = m_keys.key(field(QStringLiteral("ANIMALID")), QStringLiteral("1"), earTag, m_letter, jumbo);
+        const QString key = t.animalKey(field(QStringLiteral("ANIMALID")), QStringLiteral("1"), earTag, m_letter, jumbo);
         const QString mainId = t.existing.GetMainID(earTag, QString());
         CLivestock &animal = store(key, earTag, mainId);
         if (t.advancedMatching) {
@@ -299,7 +301,7 @@ private:
     {
         earTag = field(QStringLiteral("ANIMALTAG") + suffix);
         jumbo = m_map.contains(QStringLiteral("JUMBOTAG") + suffix) ? upper(QStringLiteral("JUMBOTAG") + suffix) : QString();
-        return m_keys.key(QString(), QString(), earTag, m_letter, jumbo);
+        return t.animalKey(QString(), QString(), earTag, m_letter, jumbo);
     }
 
     void namedAnimal(const QString &suffix, bool sire)
@@ -307,7 +309,7 @@ private:
         QString earTag, jumbo;
         const QString key = namedKey(suffix, earTag, jumbo);
         // Named animals without a tag would all share one key and so one parent: they are left out.
-        if (key == IcbfAnimalKeys::kNoKey || t.animals.Exists(key))
+        if (key == kNoAnimalKey || t.animals.Exists(key))
             return;
         const QString eid1 = QString();
         if (!t.animals.GetMainID(earTag, eid1).isEmpty())
@@ -367,8 +369,8 @@ private:
         QString earTag, jumbo;
         earTag = field(QStringLiteral("ANIMALTAG"));
         jumbo = upper(QStringLiteral("JUMBOTAG"));
-        const QString parentKey = m_keys.key(QString(), QString(), earTag, m_letter, jumbo);
-        if (parentKey == IcbfAnimalKeys::kNoKey || !t.animals.Exists(parentKey))
+        const QString parentKey = t.animalKey(QString(), QString(), earTag, m_letter, jumbo);
+        if (parentKey == kNoAnimalKey || !t.animals.Exists(parentKey))
             return;
         QString key = subjectKey();
         if (!t.animals.Exists(key))
@@ -401,7 +403,7 @@ private:
     }
 
     // --- records of the herd's own animals ---------------------------------------------------
-    QString subjectKey() { return m_keys.key(field(QStringLiteral("ANIMALID")), QStringLiteral("1"), {}, {}, {}); }
+    QString subjectKey() { return t.animalKey(field(QStringLiteral("ANIMALID")), QStringLiteral("1"), {}, {}, {}); }
 
     // The key of the line's animal when the import herd holds it and it is one of the herd's own.
     std::optional<QString> ownAnimal()
@@ -661,7 +663,7 @@ private:
 
     const IcbfHerdFileReader::Target &t;
     const IcbfHerdFileReader::Records &m_file;
-    IcbfAnimalKeys &m_keys;
+    const veyanimals::cImport_Functions &m_functions;
     const QString m_letter;
     double m_version = 1.0;
     IcbfFieldMap m_map;
@@ -676,8 +678,8 @@ private:
 void IcbfHerdFileReader::read(const QByteArray &bytes, const Target &target, std::int32_t section)
 {
     const Records file = records(bytes);
-    IcbfAnimalKeys own;
-    Reading(target, file, target.keys ? *target.keys : own).run(section);
+    const veyanimals::cImport_Functions own;
+    Reading(target, file, target.functions ? *target.functions : own).run(section);
 }
 
 } // namespace import::readers

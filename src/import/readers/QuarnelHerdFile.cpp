@@ -14,19 +14,7 @@ namespace import::readers {
 
 namespace {
 
-const QString kNoKey = QStringLiteral("??????????");
 const vb::Date kDefaultDOB{35217}; // 1 June 1996
-
-// The key of an animal of the import herd for its identity texts; ten "?" when none is usable.
-// TODO(lead): fold into GetJVRAnimalKey
-QString jvrAnimalKey(const QString &number, const QString &second, const QString &tag, const QString &letter,
-                     const QString &mgtCode)
-{
-    if (number.trimmed().isEmpty() && second.trimmed().isEmpty() && tag.trimmed().isEmpty() &&
-        mgtCode.trimmed().isEmpty())
-        return kNoKey;
-    return QStringList{number, second, tag, letter, mgtCode}.join(QLatin1Char('|')).toUpper();
-}
 
 std::optional<double> numberOf(const QString &text)
 {
@@ -252,7 +240,7 @@ QString QuarnelReader::animalKey(const QuarnelRecord &line) const
     QString earTag = line.at(8).toUpper();
     if (earTag.startsWith(QLatin1String("OTHER")))
         earTag = earTag.mid(5);
-    return jvrAnimalKey({}, {}, earTag, m_settings.enterprise.right(1), line.at(0));
+    return m_settings.animalKey({}, {}, earTag, m_settings.enterprise.right(1), line.at(0));
 }
 
 namespace {
@@ -381,8 +369,8 @@ void QuarnelReader::setParents(veyanimals::CLivestock &animal, const QuarnelReco
     if (line.has(13)) {
         const int pedField = first ? 14 : 13;
         const Parent sire = parentOf(first ? line.at(13).toUpper() : QString(), line.at(pedField), line.has(pedField), true);
-        const QString key = jvrAnimalKey({}, {}, sire.identity, {}, {});
-        if (key != kNoKey) { // a parent without a usable key is not attached
+        const QString key = m_settings.animalKey({}, {}, sire.identity, {}, {});
+        if (key != kNoAnimalKey) { // a parent without a usable key is not attached
             veyanimals::CLivestock &reference = animal.Sire();
             name(reference, sire, key);
             reference.Breed = line.at(12);
@@ -393,8 +381,8 @@ void QuarnelReader::setParents(veyanimals::CLivestock &animal, const QuarnelReco
     }
     const int identityField = first ? 16 : 15, pedField = identityField + 1, breedField = identityField - 1;
     const Parent dam = parentOf(line.at(identityField).toUpper(), line.at(pedField), line.has(pedField), false);
-    const QString key = jvrAnimalKey({}, {}, dam.identity, {}, {});
-    if (key == kNoKey)
+    const QString key = m_settings.animalKey({}, {}, dam.identity, {}, {});
+    if (key == kNoAnimalKey)
         return;
     for (veyanimals::CLivestock *reference : {&animal.GeneticDam(), &animal.SurrogateDam()}) {
         name(*reference, dam, key);

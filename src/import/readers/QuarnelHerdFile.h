@@ -5,6 +5,7 @@
 // lines the reader could not read (mode 20); the reader fills the import herd, the herd header
 // and the stock list in three passes and never touches the dataset.
 
+#include "import/readers/AnimalKeyFunction.h"
 #include "vb/Variant.h"
 
 #include <QByteArray>
@@ -70,6 +71,7 @@ struct QuarnelSettings {
     std::int32_t homeNAID = 0;
     QString sireSex, damSex;
     QString unspecifiedSire;
+    AnimalKeyFunction animalKey; // required: GetJVRAnimalKey of the run's import handling
     // The first made-up parent numbers and their prefixes.
     std::int32_t sireNumber = 1, damNumber = 1;
     QString sirePrefix, damPrefix;

@@ -86,7 +86,7 @@ CLivestock *WeighFileReader::lineAnimal(const QString &tag, const QString &eid, 
 }
 
 // Each line of a management code is an animal of its own (code, "ID", count) until the matching
-// finds it in the herd.
+// finds it in the herd. The format keys these by count, not through the run's key maker.
 CLivestock *WeighFileReader::temporaryAnimal(const QString &rawCode)
 {
     const QString code = rawCode.rightJustified(6, QLatin1Char('0'));

@@ -1,0 +1,20 @@
+#pragma once
+
+// The import-herd key maker that the run hands a reader: the links library's GetJVRAnimalKey.
+// Its five texts: an animal number, a second text ("1": the number alone finds the key a fuller
+// call gave it), an ear tag or other identity, the enterprise letter, a jumbo tag or management
+// code.
+
+#include <QString>
+#include <functional>
+
+namespace import::readers {
+
+using AnimalKeyFunction = std::function<QString(const QString &animalNumber, const QString &second,
+                                                const QString &identity, const QString &enterpriseLetter,
+                                                const QString &jumboTag)>;
+
+// The key maker's answer when no usable key could be made.
+inline const QString kNoAnimalKey = QStringLiteral("??????????");
+
+} // namespace import::readers
