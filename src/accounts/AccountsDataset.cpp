@@ -18,9 +18,14 @@ dao::Database &dataset(const char *procedure)
     return vey::programDataset(QString::fromLatin1(procedure));
 }
 
+bool programControlRowOpen()
+{
+    return g().g_rsControl && g().g_rsControl->isOpen() && g().g_rsControl->isUpdatable();
+}
+
 dao::Recordset controlRow()
 {
-    if (g().g_rsControl && g().g_rsControl->isOpen() && g().g_rsControl->isUpdatable()) {
+    if (programControlRowOpen()) {
         g().g_rsControl->moveFirst();
         return *g().g_rsControl;
     }

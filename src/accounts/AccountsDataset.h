@@ -26,6 +26,8 @@ vey::PublicFunctions &pf();
 dao::Database &dataset(const char *procedure);
 // The CONTROL row, updatable: g.g_rsControl when the program keeps one open, else a fresh one.
 dao::Recordset controlRow();
+// The program keeps an updatable CONTROL recordset open (controlRow then gives it).
+bool programControlRowOpen();
 // Cancels an edit or addition the recordset still has pending when the scope ends (after an
 // error), so that a shared CONTROL recordset is left usable.
 class PendingEditGuard {

@@ -7,6 +7,7 @@
 #include "accounts/StockValuation.h"
 #include "appcore/Messages.h"
 #include "dao/Database.h"
+#include "dao/RowReader.h"
 #include "dao/Transaction.h"
 #include "vb/Conversions.h"
 #include "vb/Like.h"
@@ -159,6 +160,57 @@ void recalculateDepreciation(const InvoiceLineArray &line)
     WarnDepreciationNotCalculated(nominal, notCalculated);
 }
 
+// The invoice counter of the CONTROL row. The program's CONTROL recordset is edited when one is
+// open, so that it shows the new number; else the counter is read and written with one
+// statement each, as a recordset of the whole row opened for each line would cost more than
+// the line itself.
+class InvoiceCounter {
+public:
+    InvoiceCounter()
+    {
+        if (programControlRowOpen()) {
+            m_control = controlRow();
+            m_control.edit();
+            m_number = m_control.value(QStringLiteral("CFNextInv")).toLong();
+            return;
+        }
+        dao::RowReader row(dataset("CONTROL"), QStringLiteral("SELECT rowid, CFNextInv FROM CONTROL"));
+        if (!row.next())
+            dao::raise(dao::err::NoCurrentRecord, QStringLiteral("No current record."));
+        m_rowId = row.value(0);
+        m_number = row.value(1).toLong();
+    }
+    ~InvoiceCounter()
+    {
+        try {
+            if (m_control.isOpen() && m_control.editMode() != dao::Recordset::EditMode::None)
+                m_control.cancelUpdate();
+        } catch (...) { // a guard on the way out of an error adds none of its own
+        }
+    }
+    InvoiceCounter(const InvoiceCounter &) = delete;
+    InvoiceCounter &operator=(const InvoiceCounter &) = delete;
+
+    std::int32_t number() const { return m_number; }
+    // Writes the next number; returns it as the row now holds it.
+    std::int32_t store(std::int32_t next)
+    {
+        if (m_control.isOpen()) {
+            m_control.setValue(QStringLiteral("CFNextInv"), next);
+            m_control.update();
+            return m_control.value(QStringLiteral("CFNextInv")).toLong();
+        }
+        dao::Database &db = dataset("CONTROL");
+        db.execute(QStringLiteral("UPDATE CONTROL SET CFNextInv = ? WHERE rowid = ?"), {next, m_rowId});
+        return db.scalar(QStringLiteral("SELECT CFNextInv FROM CONTROL WHERE rowid = ?"), {m_rowId}).toLong();
+    }
+
+private:
+    dao::Recordset m_control;
+    vb::Variant m_rowId;
+    std::int32_t m_number = 0;
+};
+
 void postLine(InvoiceLineArray &line, dao::Recordset &rsInvoice, dao::Recordset &rsPayments, bool suppressMessage,
               std::int32_t &newInvID, const InvoiceAnalysisArray *analysis, const QString &invPRCreated,
               bool noInvoiceCheck, const QString &payPRCreated)
@@ -167,13 +219,11 @@ void postLine(InvoiceLineArray &line, dao::Recordset &rsInvoice, dao::Recordset 
     if (line.upperBound() < inv::Size)
         line.resize(inv::Size);
     dao::Transaction transaction(dataset("AddNewInvoiceLine"));
-    dao::Recordset control = controlRow();
     std::int32_t number = 0;
     bool renumbered = false;
     {
-        const PendingEditGuard cancelOnError(control);
-        control.edit();
-        number = control.value(QStringLiteral("CFNextInv")).toLong();
+        InvoiceCounter counter;
+        number = counter.number();
         const vb::Variant proposed = line[inv::InvID];
         renumbered = proposed.isNull() || proposed.toDouble() != number;
         line[inv::InvID] = number;
@@ -183,11 +233,9 @@ void postLine(InvoiceLineArray &line, dao::Recordset &rsInvoice, dao::Recordset 
             AOAIAL(number, *analysis);
         if (hasPayment(line))
             writePayment(line, rsPayments, payPRCreated);
-        control.setValue(QStringLiteral("CFNextInv"), number + 1);
         if (line[inv::InvStkID].toDouble() > 0)
             stockFollowUps(line, rsInvoice);
-        control.update();
-        g().g_lngNextACCHash = control.value(QStringLiteral("CFNextInv")).toLong();
+        g().g_lngNextACCHash = counter.store(number + 1);
     }
     rsInvoice.moveLast();
     if (renumbered && !suppressMessage)

@@ -43,6 +43,14 @@ void append(dao::Params &to, const dao::Params &from) { to.insert(to.end(), from
 bool GetInvoiceLines(dao::Recordset &display, dao::Recordset &lines, dao::Recordset &payments, std::int32_t customer,
                      const QString &date, const QString &reference, const QString &types)
 {
+    OpenInvoiceDocument(lines, payments, customer, date, reference, types);
+    BuildInvoiceLinesSQL(display, customer, date, reference, types);
+    return true;
+}
+
+void OpenInvoiceDocument(dao::Recordset &lines, dao::Recordset &payments, std::int32_t customer, const QString &date,
+                         const QString &reference, const QString &types)
+{
     if (!types.trimmed().isEmpty())
         for (const QChar c : types)
             if (!kValidTypes.contains(c))
@@ -66,9 +74,6 @@ bool GetInvoiceLines(dao::Recordset &display, dao::Recordset &lines, dao::Record
     dao::QueryDef paymentQuery = db.createQueryDef(QString(), paymentSql);
     paymentQuery.setParameters(ids);
     payments = paymentQuery.openRecordset(dao::RecordsetType::Dynaset);
-
-    BuildInvoiceLinesSQL(display, customer, date, reference, types);
-    return true;
 }
 
 void BuildInvoiceLinesSQL(dao::Recordset &display, std::int32_t customer, const QString &date,

@@ -16,6 +16,10 @@ namespace accounts {
 bool GetInvoiceLines(dao::Recordset &display, dao::Recordset &lines, dao::Recordset &payments, std::int32_t customer,
                      const QString &date, const QString &reference, const QString &types);
 
+// GetInvoiceLines without the display, for callers that only write lines.
+void OpenInvoiceDocument(dao::Recordset &lines, dao::Recordset &payments, std::int32_t customer, const QString &date,
+                         const QString &reference, const QString &types);
+
 // The display: each line with its payment count and total (TotPay, NoPayments) and, on the line
 // that holds the document's largest payment by absolute amount, that payment's reference, date
 // and nominal ("Main PayRef", "Main PayDate", "Main PayNom"). Lines another customer sent on

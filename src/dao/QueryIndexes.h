@@ -20,6 +20,10 @@ inline constexpr QueryIndex kQueryIndexes[] = {
     {"Usage", "CREATE INDEX IF NOT EXISTS idxUsageUseLSID ON Usage (UseLSID)"},
     {"Usage", "CREATE INDEX IF NOT EXISTS idxUsageUseDSID ON Usage (UseDSID)"},
     {"Movements", "CREATE INDEX IF NOT EXISTS idxMovementsAnimal ON Movements (MoveLSID, MoveDate)"},
+    // The batch routine's per-animal reads: the invoice document, its payments, the group moves.
+    {"Invoice", "CREATE INDEX IF NOT EXISTS idxInvoiceDocument ON Invoice (InvNAID, InvDate, InvRef)"},
+    {"Payments", "CREATE INDEX IF NOT EXISTS idxPaymentsInvoice ON Payments (PayInvID)"},
+    {"GroupMove", "CREATE INDEX IF NOT EXISTS idxGroupMoveAnimal ON GroupMove (GPMLSID, GPMDate)"},
 };
 
 // Adds the indexes the dataset lacks, on the tables it has. Database errors reach the caller.

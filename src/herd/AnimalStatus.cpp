@@ -264,13 +264,25 @@ void checkLiveAnimal(dao::Recordset &rs, std::int32_t lsid)
                           QStringLiteral("Animal Never Came On-Farm: #") + QString::number(lsid));
 }
 
-dao::Recordset openStatusRows(dao::Database &db, std::int32_t lsid, const QString &name)
+// The rows are read from the query's own text. The stored query of that text is left in the
+// dataset, or taken out, as each path leaves it; it is created or dropped only when that changes,
+// since every change of the dataset's tables or views makes the connection compile each of its
+// kept statements again.
+dao::Recordset openStatusRows(dao::Database &db, std::int32_t lsid)
 {
-    vey::program().DAOFuncs->DBDeleteTempQuery(name);
-    db.createQueryDef(name, statusQueryForAllAnimals());
-    return db.openRecordset(QStringLiteral("SELECT * FROM ") + dao::quoteIdentifier(name) +
-                                QStringLiteral(" WHERE LSIDNo = ? ") + statusQueryOrder(),
+    return db.openRecordset(QStringLiteral("SELECT * FROM (") + statusQueryForAllAnimals() +
+                                QStringLiteral(") WHERE LSIDNo = ? ") + statusQueryOrder(),
                             dao::RecordsetType::Snapshot, {lsid});
+}
+
+void keepStoredStatusQuery(dao::Database &db, const QString &name)
+{
+    const QString sql = statusQueryForAllAnimals();
+    // The dataset keeps the text without its closing blank.
+    if (db.queryDefExists(name) && db.queryDef(name).sql().trimmed() == sql.trimmed())
+        return;
+    vey::program().DAOFuncs->DBDeleteTempQuery(name);
+    db.createQueryDef(name, sql);
 }
 
 void claimResults(StatusWalk &walk, AnimalStatusResults &out, bool checkPassport, veyanimals::CAniReports &reports,
@@ -337,7 +349,8 @@ bool IndividualAnimalStatus(std::int32_t lsid, bool movementOnly, const vb::Date
         out.sourceInvID = 0;
         dao::Database &db = *p.g->DBDll;
         const QString queryName = QStringLiteral("TEMP_INDIVIDUAL_ANIMAL_STATUS_QUERY") + p.g->g_strPCID;
-        dao::Recordset rs = openStatusRows(db, lsid, queryName);
+        dao::Recordset rs = openStatusRows(db, lsid);
+        keepStoredStatusQuery(db, queryName);
         if (rs.eof())
             throw vb::VbError(kAnimalStatusError, QStringLiteral("Animal Not Found: ") + QString::number(lsid), QString());
         const bool diaryType = p.pf->IsAniTypeDiary(text(rs[QStringLiteral("LSIDType")]));
@@ -349,7 +362,6 @@ bool IndividualAnimalStatus(std::int32_t lsid, bool movementOnly, const vb::Date
             std::int32_t id = lsid;
             out.daysOnFarm = p.pf->SheepNumbersToDate(vb::Variant(), asAt, id, 1);
         } else if (!movementOnly) {
-            p.DAOFuncs->DBDeleteTempQuery(queryName);
             walk.statusDate = date;
             const QString deleteInd = text(rs[QStringLiteral("LSDeleteInd")]);
             if (deleteInd.isEmpty() || !QStringLiteral("RDN").contains(deleteInd))

@@ -3,6 +3,7 @@
 #include "appcore/Messages.h"
 #include "dao/Database.h"
 #include "dao/Recordset.h"
+#include "dao/RowReader.h"
 #include "herd/UsageRecords.h"
 #include "herd/UsageValues.h"
 #include "vb/VbError.h"
@@ -27,14 +28,12 @@ bool CreateBSPSClaim(std::int32_t lsid, const QString &claimText, const vb::Date
         dao::Recordset claim = db.openRecordset(QStringLiteral("SELECT * FROM Usage WHERE UseLSID = -1"),
                                                 dao::RecordsetType::Dynaset);
         claim.addNew();
-        dao::Recordset animal = db.openRecordset(QStringLiteral("SELECT LSIDType FROM Livestock WHERE LSIDNo = ?"),
-                                                 dao::RecordsetType::Snapshot, {lsid});
-        if (animal.eof()) {
+        dao::RowReader animal(db, QStringLiteral("SELECT LSIDType FROM Livestock WHERE LSIDNo = ?"), {lsid});
+        if (!animal.next()) {
             claim.cancelUpdate();
             throw vb::VbError(kAnimalNotFound, QStringLiteral("Animal not found - ") + QString::number(lsid), QString());
         }
         claim.setValue(QStringLiteral("UseLSIDType"), animal.value(0));
-        animal.close();
         claim.setValue(QStringLiteral("UseLSID"), lsid);
         claim.setValue(QStringLiteral("UseType"), QStringLiteral("S"));
         claim.setValue(QStringLiteral("UseSubType"), claimText.trimmed().toUpper().left(1));

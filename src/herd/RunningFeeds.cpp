@@ -73,9 +73,13 @@ void EndRunningFeeds(std::int32_t animal, const vb::Date &date, bool startedByDa
     const QString markerColumn = program.g->g_cnstFeedTypeHolder;
     const int markerElement = program.pf->GetFeedMarkerElement();
     const double endDay = std::floor(date.serial);
-    dao::Recordset feeds = program.g->DBDll->openRecordset(
-        QStringLiteral("SELECT * FROM Usage WHERE UseType = 'U' AND UseDSIDType = 'ZG' AND UseLSID = ? ORDER BY UseID"),
-        dao::RecordsetType::Dynaset, {animal});
+    dao::Database &db = *program.g->DBDll;
+    const QString condition = QStringLiteral("WHERE UseType = 'U' AND UseDSIDType = 'ZG' AND UseLSID = ?");
+    // Most animals have no feed: asking first spares them an updatable recordset.
+    if (db.scalar(QStringLiteral("SELECT 1 FROM Usage ") + condition + QStringLiteral(" LIMIT 1"), {animal}).isNull())
+        return;
+    dao::Recordset feeds = db.openRecordset(QStringLiteral("SELECT * FROM Usage ") + condition + QStringLiteral(" ORDER BY UseID"),
+                                            dao::RecordsetType::Dynaset, {animal});
     if (feeds.eof())
         return;
     for (feeds.moveFirst(); !feeds.eof(); feeds.moveNext()) {

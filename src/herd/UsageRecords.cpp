@@ -108,7 +108,10 @@ std::int32_t storeRow(const UsageRecordArray &usage, const UsageWriteOptions &op
         own = objects.g->DBDll->createQueryDef(QString(), QStringLiteral("SELECT * FROM Usage WHERE UseDSID = -1"))
                   .openRecordset(dao::RecordsetType::Dynaset);
     dao::Recordset &rs = handedIn ? *options.usage : own;
-    const bool hasStatusColumn = objects.DAOFuncs->DBFieldExists(QStringLiteral("UseStatus"), QStringLiteral("Usage"));
+    // A column of the updatable recordset is a column of Usage: the dataset is asked only when
+    // the recordset lacks it.
+    const bool hasStatusColumn = rs.hasField(QStringLiteral("UseStatus")) ||
+                                 objects.DAOFuncs->DBFieldExists(QStringLiteral("UseStatus"), QStringLiteral("Usage"));
     rs.addNew();
     try {
         assignColumns(rs, usage, item, status, stocked, costCentre, options.markUnchecked, hasStatusColumn);

@@ -407,14 +407,15 @@ herd::AnimalBatchCall batchCall(std::int32_t customer, std::int32_t stockCustome
 }
 
 struct InvoiceDocument {
-    dao::Recordset display, lines, payments;
+    dao::Recordset lines, payments;
 };
 
-// The lines and payments of a document that does not exist, ready for the batch routine's new rows.
+// The lines and payments of a document that does not exist, ready for the batch routine's new
+// rows; nobody looks at the document's display, so it is not built.
 void openEmptyDocument(InvoiceDocument &document, const QString &type)
 {
-    accounts::GetInvoiceLines(document.display, document.lines, document.payments, 0, QStringLiteral("02/01/61"),
-                              QStringLiteral("XXX"), type);
+    accounts::OpenInvoiceDocument(document.lines, document.payments, 0, QStringLiteral("02/01/61"),
+                                  QStringLiteral("XXX"), type);
 }
 
 // One attempt of the batch purchase, in a savepoint of its own: an animal already on file is a

@@ -261,6 +261,21 @@ TEST_F(InvoiceTest, LineTakesTheCounterAndTellsWhenItMovedOn)
     EXPECT_EQ(rows(QStringLiteral("SELECT InvID, InvPaidInd, InvVAT FROM Invoice")), QStringLiteral("500 N 20"));
 }
 
+TEST_F(InvoiceTest, CounterMovesOnInTheProgramsControlRowWhenOneIsOpen)
+{
+    db().execute(QStringLiteral("DELETE FROM Invoice; UPDATE CONTROL SET CFNextInv = 500"));
+    g().g_rsControl = std::make_shared<dao::Recordset>(db().openRecordset(QStringLiteral("SELECT * FROM CONTROL")));
+    Document d = open();
+    accounts::InvoiceLineArray line = saleLine(500);
+    std::int32_t given = 0;
+    EXPECT_TRUE(accounts::AddNewInvoiceLine(line, d.lines, d.payments, true, given, nullptr, QString(), false, QString()));
+    EXPECT_EQ(given, 500);
+    EXPECT_EQ(g().g_rsControl->value(QStringLiteral("CFNextInv")).toLong(), 501);
+    EXPECT_EQ(number(QStringLiteral("SELECT CFNextInv FROM CONTROL")), 501);
+    EXPECT_EQ(g().g_lngNextACCHash, 501);
+    g().g_rsControl.reset();
+}
+
 TEST_F(InvoiceTest, LineRowsFollowRateCutsAndPaymentNominal)
 {
     const struct {

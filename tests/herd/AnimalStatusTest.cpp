@@ -1,5 +1,6 @@
 // The status query, the status engine and its movement step on small histories.
 #include "HerdDataset.h"
+#include "dao/QueryDef.h"
 #include "dao/Recordset.h"
 #include "herd/AnimalFollowUps.h"
 #include "herd/AnimalStatus.h"
@@ -245,6 +246,25 @@ TEST_F(AnimalStatusTest, StoredQueryNameStaysAName)
     EXPECT_EQ(r.daysOnFarm, 0);
     EXPECT_TRUE(db().tableExists(QStringLiteral("Livestock")));
     EXPECT_TRUE(db().queryDefExists(QStringLiteral("TEMP_INDIVIDUAL_ANIMAL_STATUS_QUERY") + g().g_strPCID));
+}
+
+TEST_F(AnimalStatusTest, StoredQueryIsMadeOnceAndLeftInPlace)
+{
+    boughtCow(1, day(2020, 1, 1));
+    const QString name = QStringLiteral("TEMP_INDIVIDUAL_ANIMAL_STATUS_QUERY") + g().g_strPCID;
+    const auto schema = [&] { return db().scalar(QStringLiteral("PRAGMA schema_version")).toLong(); };
+    status(1, day(2020, 6, 1));
+    const long before = schema();
+    herd::AnimalStatusResults r;
+    for (const bool movementOnly : {false, true, false})
+        herd::IndividualAnimalStatus(1, movementOnly, day(2020, 6, 1), herd::MovementToAdd{}, r);
+    EXPECT_EQ(schema(), before);
+    EXPECT_TRUE(db().queryDefExists(name));
+    // A stored query of another text is put right.
+    db().execute(QStringLiteral("DROP VIEW ") + dao::quoteIdentifier(name));
+    db().createQueryDef(name, QStringLiteral("SELECT 1 AS One"));
+    EXPECT_EQ(status(1, day(2020, 6, 1)).status, QStringLiteral("A"));
+    EXPECT_NE(db().queryDef(name).sql(), QStringLiteral("SELECT 1 AS One"));
 }
 
 TEST_F(AnimalStatusTest, DiaryTypeGivesOnlyItsHeadCount)
