@@ -3,6 +3,7 @@
 // interim data-quality results. Rules: docs/import-checks.md.
 #include "import/AnimalCheckParts.h"
 #include "import/CImportFile.h"
+#include "import/ImportModes.h"
 
 #include "vb/DateFunctions.h"
 #include "vb/Format.h"
@@ -33,7 +34,7 @@ bool isNumeric(const QString &text)
 
 bool treatmentsInMode4(const PreImportCheckRun &run)
 {
-    return run.importer.ImportType() == 4 && run.importer.TreatmentsLoad();
+    return run.importer.ImportType() == kModeWestfalia && run.importer.TreatmentsLoad();
 }
 
 void cleanIdentity(CLivestock &animal)
@@ -104,7 +105,7 @@ void checkAnimalRecord(PreImportCheckRun &run, CLivestock &animal, AnimalCheckDa
     const std::int32_t mode = run.importer.ImportType();
     animal.EarTag = animal.EarTag.toUpper();
     const QString family = familyOf(animal);
-    if (mode != 5 && mode != 6 && mode != 21 && mode != 22 && mode != 28 && mode != 29 && animal.LactNo == 0 &&
+    if (!isHoldingListMode(mode) && mode != kModeMobileBovine && mode != kModeMobileSheep && animal.LactNo == 0 &&
         animal.Sex == pf().GetDamSex(family) && animal.MilkRecordings.Recordings.count() == 0 &&
         animal.Calvings.Usages.count() == 0)
         animal.Sex = pf().GetLact0Sex(family);
@@ -167,7 +168,7 @@ void chooseGroup(PreImportCheckRun &run, CLivestock &animal)
 vb::Date cullMarkerDate(const PreImportCheckRun &run, CLivestock &animal, const AnimalCheckDates &dates)
 {
     vb::Date marker;
-    if (run.importer.ImportType() == 9) {
+    if (run.importer.ImportType() == kModeInterherd) {
         if (animal.SelectToCullDate.serial < dates.latestFertility.serial)
             return {};
         marker = vb::Date{(dates.latestFertility.serial != 0 ? dates.latestFertility : animal.DOB).serial + 1};
@@ -225,10 +226,10 @@ void checkAnimal(PreImportCheckRun &run, CLivestock &animal)
 {
     AnimalCheckDates dates;
     const std::int32_t mode = run.importer.ImportType();
-    if (mode != 30)
+    if (mode != kModeMobileField)
         cleanIdentity(animal);
-    if (!run.partialLoad && (mode != 10 || animal.LSIDNo == -1)) {
-        if (mode != 30)
+    if (!run.partialLoad && (mode != kModeEventsCSV || animal.LSIDNo == -1)) {
+        if (mode != kModeMobileField)
             checkAnimalRecord(run, animal, dates);
         chooseGroup(run, animal);
     }
@@ -254,7 +255,7 @@ void checkAnimals(PreImportCheckRun &run)
         run.args.lngTotRecordings += tank.MilkRecordings.Recordings.count();
     }
     const std::int32_t mode = importer.ImportType();
-    if (mode != 25 && mode != 27 && mode != 39)
+    if (!isWeighScaleMode(mode))
         run.args.dicRejectedAnimals = VariantMap();
     if (!importer.ShowProgress())
         emit importer.PreImportCheck(run.sections, QStringLiteral("Pre-Import Checks"));

@@ -4,6 +4,7 @@
 // date of birth. The herd is read once into a number index; each herd animal's period tables are
 // read at most once and kept with it in the index, so a file of many events stays linear.
 // Rules and report shapes: docs/animal-matching.md.
+#include "import/ImportModes.h"
 #include "import/PreImportChecks.h"
 
 #include "dao/Database.h"
@@ -150,19 +151,19 @@ public:
 private:
     void setUp()
     {
-        if (m_mode == 25 || m_mode == 27 || m_mode == 39) {
+        if (isWeighScaleMode(m_mode)) {
             const QString description =
                 text(m_pf.GetDSField(m_pf.GetDSFixedNo(QStringLiteral("V"), m_enterprise.left(1)), QStringLiteral("DSDesc")));
             veyanimals::CDeadstockList &items = m_importer.Deadstock()->DeadstockList;
             m_weighingItem = items.Exists(description) ? items.Item(description).DSIDNo : -1;
         }
         m_resultCounter = 1;
-        m_lineNumbers = !(m_mode == 18 && m_run.args.blnFileHasRecordings) &&
+        m_lineNumbers = !(m_mode == kModeResults && m_run.args.blnFileHasRecordings) &&
                         vey::program().g->DBDll->scalar(QStringLiteral("SELECT Count(*) FROM MROLineNos")).toLong() > 0;
         buildIndex();
         m_eventSexes = loadEventSexes();
         m_parlourSkip.clear();
-        if (m_importer.ParlourLinksLoad && m_mode == 4)
+        if (m_importer.ParlourLinksLoad && m_mode == kModeWestfalia)
             m_parlourSkip = linkedAnimalsWithRecordings();
     }
 
@@ -238,7 +239,7 @@ private:
             bySex(candidates, profile);
             if (!candidates.empty())
                 byOnFarmPeriods(candidates, profile);
-            if (!candidates.empty() && (profile.lactation || m_mode == 18))
+            if (!candidates.empty() && (profile.lactation || m_mode == kModeResults))
                 byLactations(candidates, profile);
             if (!candidates.empty())
                 choice = byDateOfBirth(candidates);
@@ -335,7 +336,7 @@ private:
             }
             const double firstStart = c->lactations->at(0).front();
             const double lastEnd = c->lactations->at(1).back();
-            if (m_mode == 18 && (firstStart == 0 || profile.last < firstStart))
+            if (m_mode == kModeResults && (firstStart == 0 || profile.last < firstStart))
                 return true;
             if (profile.lactation) {
                 const bool inside = firstStart != 0 && profile.firstLactation >= firstStart &&
@@ -350,7 +351,7 @@ private:
     // Level 4: the cow born first, the first indexed of equal dates; results choose none of several.
     CandidatePtr byDateOfBirth(const Candidates &candidates) const
     {
-        if (m_mode == 18 && candidates.size() > 1)
+        if (m_mode == kModeResults && candidates.size() > 1)
             return nullptr;
         CandidatePtr choice;
         double running = 0;
@@ -366,10 +367,10 @@ private:
     bool takeMatch(CLivestock &animal, Candidate &chosen, QStringList &parts)
     {
         m_run.anyMatch = true;
-        const bool parlourMode = m_mode == 4 || m_mode == 12;
+        const bool parlourMode = m_mode == kModeWestfalia || m_mode == kModeATL;
         if (m_importer.ParlourLinksLoad && parlourMode && m_parlourSkip.contains(chosen.lsid))
             return false;
-        if (m_mode == 25 || m_mode == 27 || m_mode == 39)
+        if (isWeighScaleMode(m_mode))
             checkWeighScaleEvents(animal, chosen);
         if (!chosen.idType)
             chosen.idType = text(m_pf.GetLSField(chosen.lsid, QStringLiteral("LSIDType")));
@@ -387,7 +388,7 @@ private:
             if (parlourMode)
                 m_parlourSkip.insert(chosen.lsid);
         }
-        if (m_mode == 10)
+        if (m_mode == kModeEventsCSV)
             removeDuplicates(animal, chosen, parts);
         return true;
     }
@@ -443,7 +444,8 @@ private:
     void checkWeighScaleEvents(CLivestock &animal, const Candidate &chosen)
     {
         if (const CLivestock *herd = herdAnimal(chosen)) {
-            const QString weighedLabel = m_mode == 25 ? QStringLiteral("LIVE WEIGHT") : QStringLiteral("Weighed");
+            const QString weighedLabel =
+                m_mode == kModeGallagherSmartTSI ? QStringLiteral("LIVE WEIGHT") : QStringLiteral("Weighed");
             const bool cattle = m_enterprise.startsWith(QLatin1Char('B'));
             const vb::Variant *birthWeight = vey::program().g->g_dicBirthWeights.find(m_enterprise.left(1));
             const double birth = birthWeight ? birthWeight->toDouble() : 0;
@@ -488,13 +490,13 @@ private:
 
     void reportUnmatched(CLivestock &animal, std::size_t found, std::size_t left, QStringList &parts)
     {
-        if (m_mode == 10) {
+        if (m_mode == kModeEventsCSV) {
             for (const CUsage &usage : animal.Usages.Usages)
                 if (usage.UseID == 0)
                     parts << reportPart(animal, usage, ",UNMATCHED");
             return;
         }
-        if (m_mode != 18)
+        if (m_mode != kModeResults)
             return;
         const bool several = found >= 1 && left > 1;
         const QString code = several ? QStringLiteral("|M|L|") : QStringLiteral("|N|L|");
@@ -529,7 +531,7 @@ private:
 void matchAnimals(PreImportCheckRun &run)
 {
     announceSection(run, QStringLiteral("Matching Animals"));
-    if (!run.importer.AdvancedAnimalMatching || run.importer.ImportType() == 30)
+    if (!run.importer.AdvancedAnimalMatching || run.importer.ImportType() == kModeMobileField)
         return;
     AnimalMatcher(run).match();
 }

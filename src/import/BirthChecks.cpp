@@ -3,6 +3,7 @@
 // or the calves left out, as the import's options say. Rules: docs/import-checks.md.
 #include "import/AnimalCheckParts.h"
 #include "import/CImportFile.h"
+#include "import/ImportModes.h"
 
 #include "veyanimals/HerdObjects.h"
 #include "veyshared/ProgramObjects.h"
@@ -154,7 +155,7 @@ void checkCalf(PreImportCheckRun &run, CLivestock &calf, BirthLookups &lookups)
 void checkBirths(PreImportCheckRun &run)
 {
     announceSection(run, QStringLiteral("Checking Births"));
-    if (run.importer.ImportType() != 10 || !run.args.blnNewAnimals)
+    if (run.importer.ImportType() != kModeEventsCSV || !run.args.blnNewAnimals)
         return;
     veyanimals::CAnimals &animals = run.importer.ImportAnimals()->Animals;
     BirthLookups lookups;

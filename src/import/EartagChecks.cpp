@@ -4,6 +4,7 @@
 #include "import/PreImportChecks.h"
 
 #include "import/CImportFile.h"
+#include "import/ImportModes.h"
 #include "veyshared/ProgramObjects.h"
 #include "veyshared/PublicFunctions.h"
 
@@ -102,7 +103,8 @@ void CheckEartags(PreImportCheckRun &run)
     veyanimals::CAnimals &animals = run.importer.ImportAnimals()->Animals;
     renumberTemporaryIdentifiers(animals);
     switch (run.importer.ImportType()) {
-    case 5: case 6: case 21: case 22: case 28: case 29:
+    case kModeBCMS: case kModeNIHerdList: case kModeCTS: case kModeZarvo: case kModeMobileBovine:
+    case kModeMobileSheep:
         return;
     default:
         break;

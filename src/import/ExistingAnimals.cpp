@@ -4,6 +4,7 @@
 
 #include "dao/Database.h"
 #include "import/ColumnValues.h"
+#include "import/ImportModes.h"
 #include "import/ImportRunData.h"
 #include "veyshared/Declarations.h"
 #include "veyshared/ProgramObjects.h"
@@ -77,20 +78,20 @@ QString CImportFile::HerdQuery(dao::Params &params) const
 {
     const std::int32_t mode = m_lngImportType;
     QString sql = QStringLiteral("SELECT Livestock.*");
-    if (mode != 30)
+    if (mode != kModeMobileField)
         sql += QStringLiteral(", iif(MROLineNos.MROLNo IS NULL, '', MROLineNos.MROLNo) AS MROLNo");
-    if (ParlourLinksLoad && mode == 12)
+    if (ParlourLinksLoad && mode == kModeATL)
         sql += QStringLiteral(", (SELECT Max(Movements.MoveDate) FROM Movements WHERE Movements.MoveType = 'M' AND "
                               "JETLIKE(Movements.MoveSubType, '*[XYZ]*') AND Movements.MoveLSID = Livestock.LSIDNo) AS OffFarm");
-    if (mode == 24)
+    if (mode == kModeGrassroots)
         sql += QStringLiteral(", Sire.LSDeleteInd AS SireLSDeleteInd, SurDam.LSDeleteInd AS SurDamLSDeleteInd, "
                               "GenDam.LSDeleteInd AS GenDamLSDeleteInd");
     sql += QStringLiteral(" FROM Livestock");
-    if (mode != 30)
+    if (mode != kModeMobileField)
         sql += QStringLiteral(" LEFT JOIN MROLineNos ON Livestock.LSIDNo = MROLineNos.MROLSID");
-    if (mode == 11)
+    if (mode == kModeEventsFromTreatments)
         sql += QStringLiteral(" LEFT JOIN Usage ON Livestock.LSIDNo = Usage.UseLSID");
-    if (mode == 24)
+    if (mode == kModeGrassroots)
         sql += QStringLiteral(" LEFT JOIN Livestock AS Sire ON Livestock.LSSireID = Sire.LSIDNo"
                               " LEFT JOIN Livestock AS GenDam ON Livestock.LSGenDamID = GenDam.LSIDNo"
                               " LEFT JOIN Livestock AS SurDam ON Livestock.LSDamID = SurDam.LSIDNo");
@@ -102,7 +103,7 @@ QString CImportFile::HerdQuery(dao::Params &params) const
         sql += QStringLiteral(" WHERE Livestock.LSIDType LIKE ?");
         params.push_back((partial ? Enterprise : Enterprise.left(1)) + QLatin1Char('%'));
     }
-    if (mode == 11) {
+    if (mode == kModeEventsFromTreatments) {
         sql += QStringLiteral(" AND Usage.UseDSID = ?");
         params.push_back(TreatmentDSID);
     }
@@ -115,18 +116,18 @@ QString CImportFile::HerdQuery(dao::Params &params) const
 void CImportFile::LoadExistingAnimals(ImportRunData &run)
 {
     const std::int32_t mode = m_lngImportType;
-    if (mode == 31 || mode == 32 || mode == 33 || mode == 1006)
+    if (mode == kModeMobile31 || mode == kModeMobile32 || mode == kModeMobile33 || mode == kModeEmployeeHours)
         return;
     vey::PublicFunctions &pf = *vey::program().pf;
     const vb::Date today = vey::program().g->g_dtmToday;
     const QString family = Enterprise.left(1);
     const QString sireSex = pf.GetSireSex(family), damSex = pf.GetDamSex(family);
-    const bool plainById = mode >= 28 && mode <= 30;
-    const bool attachUsages = ((mode == 1 || mode == 2 || mode == 5 || mode == 6 || mode == 21 || mode == 22) ||
-                               (mode == 10 && !run.stockItemList.trimmed().isEmpty()) ||
-                               (mode == 11 || mode == 25 || mode == 27 || mode == 39)) ||
+    const bool plainById = mode >= kModeMobileBovine && mode <= kModeMobileField;
+    const bool attachUsages = isQuarnelVariant(mode) || isHoldingListMode(mode) ||
+                              (mode == kModeEventsCSV && !run.stockItemList.trimmed().isEmpty()) ||
+                              mode == kModeEventsFromTreatments || isWeighScaleMode(mode) ||
                               (ParlourLinksLoad && TreatmentsLoad());
-    const bool attachMovements = mode == 1 || mode == 2 || mode == 5 || mode == 6 || mode == 21 || mode == 22;
+    const bool attachMovements = isQuarnelVariant(mode) || isHoldingListMode(mode);
     const auto usages = usagesByAnimal(run.existingUsages);
     const auto movements = movementsByAnimal(run.existingMovements);
     veyanimals::CAnimals &animals = m_cExistingAnimals->Animals;
@@ -137,15 +138,15 @@ void CImportFile::LoadExistingAnimals(ImportRunData &run)
     QSet<std::int32_t> loaded;
     for (; !rs.eof(); rs.moveNext()) {
         const std::int32_t lsid = whole(rs.value("LSIDNo"));
-        if (mode == 11 && loaded.contains(lsid))
+        if (mode == kModeEventsFromTreatments && loaded.contains(lsid))
             continue; // one herd object per animal, however often it was treated
-        if (ParlourLinksLoad && mode == 12) {
+        if (ParlourLinksLoad && mode == kModeATL) {
             const vb::Variant offFarm = rs.value("OffFarm");
             if (!offFarm.isNull() && dateOf(offFarm).serial < today.serial)
                 continue;
         }
         const QString earTag = text(rs.value("LSEarTag"));
-        if (mode == 1 || mode == 2) {
+        if (isQuarnelVariant(mode)) {
             const QString pedNo = text(rs.value("LSPedNo")).trimmed().toUpper();
             const QString sex = text(rs.value("LSSex"));
             if (!pedNo.isEmpty()) {
@@ -179,7 +180,7 @@ void CImportFile::LoadExistingAnimals(ImportRunData &run)
                         animal->Calvings.Create(row.date, row.dsid, row.fixed, {}, row.useId, {}, row.desc);
                     continue;
                 }
-                if ((mode == 25 || mode == 27 || mode == 39) && row.fixed == QLatin1String("V"))
+                if (isWeighScaleMode(mode) && row.fixed == QLatin1String("V"))
                     keepLastWeighing(run, lsid, row);
                 veyanimals::CUsage probe;
                 probe.UseDate = row.date;
@@ -210,12 +211,12 @@ void CImportFile::SetExistingAnimal(veyanimals::CLivestock &animal, const dao::R
     animal.LSDeleteInd = text(rs.value("LSDeleteInd"));
     animal.LSIDType = text(rs.value("LSIDType"));
     animal.MgtCode = text(rs.value("LSMgtCode"));
-    if (mode != 30)
+    if (mode != kModeMobileField)
         animal.MROID = text(rs.value("MROLNo")).toInt();
     animal.PedName = text(rs.value("LSName"));
     animal.PedNo = text(rs.value("LSPedNo"));
     animal.Sex = text(rs.value("LSSex"));
-    if (mode == 10)
+    if (mode == kModeEventsCSV)
         animal.SexReal = pf.GetRealSex(animal.LSIDNo);
     const std::int32_t sire = whole(rs.value("LSSireID")), genDam = whole(rs.value("LSGenDamID"));
     const std::int32_t dam = whole(rs.value("LSDamID"));
@@ -226,7 +227,7 @@ void CImportFile::SetExistingAnimal(veyanimals::CLivestock &animal, const dao::R
     animal.GeneticDam().OldLSIDNo = genDam;
     animal.SurrogateDam().LSIDNo = surDam;
     animal.SurrogateDam().OldLSIDNo = surDam;
-    if (mode == 24) {
+    if (mode == kModeGrassroots) {
         animal.Sire().LSDeleteInd = text(rs.value("SireLSDeleteInd"));
         animal.GeneticDam().LSDeleteInd = text(rs.value("GenDamLSDeleteInd"));
         animal.SurrogateDam().LSDeleteInd = text(rs.value("SurDamLSDeleteInd"));

@@ -4,6 +4,7 @@
 
 #include "dao/Database.h"
 #include "import/ColumnValues.h"
+#include "import/ImportModes.h"
 #include "import/ImportRunData.h"
 #include "vb/VbError.h"
 #include "veyshared/Declarations.h"
@@ -55,7 +56,7 @@ void CImportFile::LoadExistingRecords(ImportRunData &run)
     const std::int32_t mode = m_lngImportType;
     const QString family = Enterprise.left(1) + QLatin1Char('%');
     switch (mode) {
-    case 10:
+    case kModeEventsCSV:
         if (!run.stockItemList.trimmed().isEmpty()) {
             dao::Params params{family};
             const QString places = inList(run.stockItemList, params);
@@ -64,18 +65,19 @@ void CImportFile::LoadExistingRecords(ImportRunData &run)
                                           params);
         }
         break;
-    case 11:
+    case kModeEventsFromTreatments:
         run.existingUsages = snapshot(kUsageColumns + QStringLiteral("AND (UseDSID = ? OR UseDSID = ?) ") + kUsageOrder,
                                       {family, TreatmentDSID, EventToCreateDSID});
         break;
-    case 1: case 2: case 5: case 6: case 21: case 22: case 25: case 27: case 39: {
-        if (mode == 6)
+    case kModeQuarnel1: case kModeQuarnel2: case kModeBCMS: case kModeNIHerdList: case kModeCTS:
+    case kModeZarvo: case kModeGallagherSmartTSI: case kModeIconixSeries: case kModeTruTest3000: {
+        if (mode == kModeNIHerdList)
             SetHomeCountry(run);
-        const bool weighScale = mode == 25 || mode == 27 || mode == 39;
+        const bool weighScale = isWeighScaleMode(mode);
         QString filter;
-        if (mode == 27 || mode == 39)
+        if (mode == kModeIconixSeries || mode == kModeTruTest3000)
             filter = QStringLiteral("AND DSFixed = 'V' ");
-        else if (mode == 5 || mode == 6 || mode == 21 || mode == 22)
+        else if (isHoldingListMode(mode))
             filter = QStringLiteral("AND DSFixed = 'B' ");
         dao::Params params{family};
         if (weighScale && ThisDate.serial > 0) {
@@ -86,21 +88,21 @@ void CImportFile::LoadExistingRecords(ImportRunData &run)
         if (!weighScale)
             run.existingMovements = snapshot(
                 QStringLiteral("SELECT MoveLSID, MoveDate, MoveIDType, MoveID FROM Movements WHERE MoveLSIDType LIKE ? ") +
-                    (mode == 1 || mode == 2 ? QString() : QStringLiteral("AND MoveIDType LIKE 'B%' ")) +
+                    (isQuarnelVariant(mode) ? QString() : QStringLiteral("AND MoveIDType LIKE 'B%' ")) +
                     QStringLiteral("ORDER BY MoveLSID, MoveDate"),
                 {family});
         break;
     }
-    case 4: case 9:
+    case kModeWestfalia: case kModeInterherd:
         LoadLastEventDates(run);
         break;
     default:
         break;
     }
-    if (ParlourLinksLoad && TreatmentsLoad())
-        run.existingUsages = snapshot(kUsageColumns + (mode == 36 ? QStringLiteral("AND Deadstock.DSFixed = 'H' ") : QString()) +
-                                          kUsageOrder,
-                                      {family});
+    if (ParlourLinksLoad && TreatmentsLoad()) {
+        const QString onlyFixedH = mode == kModeENG ? QStringLiteral("AND Deadstock.DSFixed = 'H' ") : QString();
+        run.existingUsages = snapshot(kUsageColumns + onlyFixedH + kUsageOrder, {family});
+    }
 }
 
 void CImportFile::LoadLastEventDates(ImportRunData &run)

@@ -1,6 +1,7 @@
 // Sections 6 to 9 of the pre-import checks: the animals this program does not import are
 // excluded, the quality tallies and import dates made, the screening options applied and the
 // totals of the commit stages counted. Rules: docs/import-checks.md.
+#include "import/ImportModes.h"
 #include "import/PreImportChecks.h"
 
 #include "herd/ImportExclusion.h"
@@ -105,7 +106,7 @@ void checkFileData(PreImportCheckRun &run)
 {
     announceSection(run, QStringLiteral("Checking File Data"));
     const std::int32_t mode = run.importer.ImportType();
-    if (mode != 28 && mode != 29 && mode != 30)
+    if (mode != kModeMobileBovine && mode != kModeMobileSheep && mode != kModeMobileField)
         herd::ExcludeUncalvedAnimals(2, *run.importer.ImportAnimals(), run.importer.Enterprise, true);
     run.qualityTallies = {};
     run.qualityResults = {};
@@ -163,12 +164,12 @@ void checkEvents(PreImportCheckRun &run)
 
     const std::int32_t mode = importer.ImportType();
     const bool countEvents =
-        !(importer.RecordingsLoad() || importer.JohnesLoad()) || (mode == 15 && !importer.JohnesLoad());
+        !(importer.RecordingsLoad() || importer.JohnesLoad()) || (mode == kModeLely && !importer.JohnesLoad());
     PreImportCheckArgs &args = run.args;
     args.lngTotEvents = importer.GrazingPolicies()->GrazingPolicyList.count();
     for (const veyanimals::CLivestock &animal : animals) {
         const std::int32_t usages = animal.Usages.Usages.count();
-        if (mode == 30) {
+        if (mode == kModeMobileField) {
             args.lngTotEvents += usages;
             continue;
         }

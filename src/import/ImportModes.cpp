@@ -31,7 +31,7 @@ constexpr Row kModes[] = {
 ImportMode ImportModeOf(std::int32_t mode)
 {
     // The generic Quarnel modes share the dialog of file type 7.
-    const std::int32_t dialog = (mode == 1 || mode == 2 || mode == 20) ? 7 : mode;
+    const std::int32_t dialog = (isQuarnelVariant(mode) || mode == kModeQuarnel) ? 7 : mode;
     for (const Row &row : kModes) {
         if (row.mode == mode)
             return {QString::fromUtf8(row.tag), dialog, row.steps};

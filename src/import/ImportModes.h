@@ -57,6 +57,18 @@ inline constexpr std::int32_t kModeIceRobotics = 43;
 inline constexpr std::int32_t kModeAgrinet = 44;
 inline constexpr std::int32_t kModeFamilyDataset = 1001;
 inline constexpr std::int32_t kModeEmployeeHours = 1006;
+// Groups of modes that the run treats alike.
+inline bool isQuarnelVariant(std::int32_t mode) { return mode == kModeQuarnel1 || mode == kModeQuarnel2; }
+// The registry holding lists.
+inline bool isHoldingListMode(std::int32_t mode)
+{
+    return mode == kModeBCMS || mode == kModeNIHerdList || mode == kModeCTS || mode == kModeZarvo;
+}
+inline bool isWeighScaleMode(std::int32_t mode)
+{
+    return mode == kModeGallagherSmartTSI || mode == kModeIconixSeries || mode == kModeTruTest3000;
+}
+
 // A source-list entry of this type stands for the family's dataset files (becomes 1001).
 inline constexpr std::int32_t kSourceFamilyDataset = 1000;
 

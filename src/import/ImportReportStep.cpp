@@ -3,6 +3,7 @@
 #include "appcore/Messages.h"
 #include "import/CImportFile.h"
 #include "import/ImportLogFiles.h"
+#include "import/ImportModes.h"
 #include "import/MobileImportLog.h"
 #include "vb/VbError.h"
 #include "veyshared/Declarations.h"
@@ -66,13 +67,15 @@ ImportSummary setImportSummary(ImportSummary summary)
 void ReportEndOfRun(CImportFile &importer, const EndOfRunValues &values)
 {
     switch (const std::int32_t mode = importer.ImportType()) {
-    case 3:
-    case 10:
-    case 18: summarise(importer, values); break;
-    case 40: handOverToReaderLog(importer, values); break;
-    case 1006: writeOwnLog(importer, [&] { WriteEmployeeHoursLog(importer, values.dicRejectedEvents); }); break;
+    case kModeJVR:
+    case kModeEventsCSV:
+    case kModeResults: summarise(importer, values); break;
+    case kModeDigistar: handOverToReaderLog(importer, values); break;
+    case kModeEmployeeHours:
+        writeOwnLog(importer, [&] { WriteEmployeeHoursLog(importer, values.dicRejectedEvents); });
+        break;
     default:
-        if (mode >= 28 && mode <= 33)
+        if (mode >= kModeMobileBovine && mode <= kModeMobile33)
             writeOwnLog(importer, [&] { WriteMobileImportLog(importer, values.dicRejectedEvents); });
         break;
     }

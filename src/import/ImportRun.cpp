@@ -4,6 +4,7 @@
 #include "appcore/DLLFunctions.h"
 #include "dao/Database.h"
 #include "herd/ReferenceCodes.h"
+#include "import/ImportModes.h"
 #include "import/ImportRunData.h"
 #include "vb/VbError.h"
 #include "veyanimals/CAniHandling.h"
@@ -52,7 +53,8 @@ bool CImportFile::ImportFileData(bool blnParameterOne, bool &bImportQuit, const 
     const bool lockHeldBefore = vey::program().pf && vey::program().pf->HoldsControlLock();
     try {
         SetUp(run);
-        const bool runsWithoutFile = m_lngImportType == 11 || (m_lngImportType == 18 && LWRSmJohnesLoad());
+        const bool runsWithoutFile = m_lngImportType == kModeEventsFromTreatments ||
+                                     (m_lngImportType == kModeResults && LWRSmJohnesLoad());
         if (m_importFile.isEmpty() && ImportData.isEmpty() && !runsWithoutFile)
             return run.result;
         // An empty name names no file (no search of the current folder).
@@ -76,13 +78,13 @@ bool CImportFile::ImportFileData(bool blnParameterOne, bool &bImportQuit, const 
             LoadReferenceData(run);
         }
         HandReaderSettings(run);
-        if (!ReadFile(run) || m_lngImportType == 26) {
+        if (!ReadFile(run) || m_lngImportType == kModeTagBucket) {
             ReleasePath(run);
             return run.result;
         }
         if (!RunStage(QStringLiteral("CommitSequence"), run))
             return run.result; // the commit sequence ended the run by its own path
-        if (m_lngImportType == 40)
+        if (m_lngImportType == kModeDigistar)
             RunStage(QStringLiteral("CreateFeedRecords"), run);
         RunStage(QStringLiteral("EndOfRunReport"), run);
         ReleasePath(run);

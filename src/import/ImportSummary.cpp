@@ -2,6 +2,7 @@
 
 #include "appcore/Messages.h"
 #include "import/CImportFile.h"
+#include "import/ImportModes.h"
 #include "vb/Format.h"
 #include "veyshared/AnsiTextFile.h"
 #include "veyshared/Declarations.h"
@@ -159,17 +160,17 @@ QString EventsSummaryText(const CImportFile &importer, const EndOfRunValues &val
 void UsageImportSummary(CImportFile &importer, const EndOfRunValues &values)
 {
     switch (importer.ImportType()) {
-    case 3:
-    case 18:
+    case kModeJVR:
+    case kModeResults:
         if (!importer.SuppressMessages)
             break;
         resultTotals(importer, QStringLiteral("RECORDING"), QStringLiteral("RECORDINGS"),
                      importer.LastRecordingImported(), values.lngTotRecordings, importer.TotalRecordingsImported);
-        if (importer.ImportType() == 18)
+        if (importer.ImportType() == kModeResults)
             resultTotals(importer, QStringLiteral("JOHNES"), QStringLiteral("JOHNES"), importer.LastJohnesImported(),
                          values.lngTotJohnes, importer.TotalJohnesImported);
         break;
-    case 10: eventsSummary(importer, values); break;
+    case kModeEventsCSV: eventsSummary(importer, values); break;
     default: break;
     }
 }

@@ -65,7 +65,7 @@ CImportFile::CheckEnd CImportFile::ValidateFile(ImportRunData &run)
                    : CheckEnd::EndPath;
     };
     switch (mode) {
-    case 3:
+    case kModeJVR:
         if (!m_cImportFunctions.ValidJVRFile(m_importFile)) {
             showRefusal(QStringLiteral("The selected JVR file is invalid for this import.") + kCrLf + kTryAgain);
             run.result = false;
@@ -73,10 +73,11 @@ CImportFile::CheckEnd CImportFile::ValidateFile(ImportRunData &run)
         }
         m_lngSection = steps;
         return CheckEnd::GoOn;
-    case 4: case 8: case 9: case 15: case 37: case 43: case 44:
+    case kModeWestfalia: case kModeUniform: case kModeInterherd: case kModeLely: case kModeCrystal:
+    case kModeIceRobotics: case kModeAgrinet:
         m_lngSection = steps;
         return CheckEnd::GoOn;
-    case 5: case 6: case 21: case 22:
+    case kModeBCMS: case kModeNIHerdList: case kModeCTS: case kModeZarvo:
         m_lngSection = steps;
         run.counter = 1;
         run.keyByEarTag = true;
@@ -86,7 +87,7 @@ CImportFile::CheckEnd CImportFile::ValidateFile(ImportRunData &run)
             return CheckEnd::GoOn;
         }
         return ValidCTSFile(Enterprise, run.readerSection) ? CheckEnd::GoOn : CheckEnd::ReleasePath;
-    case 10: {
+    case kModeEventsCSV: {
         m_blnDairyEnterprise = Enterprise.left(1) == QLatin1String("B") && vey::program().pf->IsBovTypeDairy(Enterprise);
         m_lngSection = steps;
         run.counter = 1;
@@ -110,22 +111,22 @@ CImportFile::CheckEnd CImportFile::ValidateFile(ImportRunData &run)
         run.counter = 3;
         return CheckEnd::GoOn;
     }
-    case 11:
+    case kModeEventsFromTreatments:
         m_cDeadstock->LoadExistingDeadstock(Enterprise);
         m_lngSection = steps;
         run.counter = 1;
         return CheckEnd::GoOn;
-    case 12: case 13: case 14: case 23: case 36: case 38:
+    case kModeATL: case kModeDairyMaster: case kModeBreedPlan: case kModeFabdec: case kModeENG: case kModeDelpro:
         m_lngSection = steps;
         run.counter = 1;
         return CheckEnd::GoOn;
-    case 16:
+    case kModeICBF:
         return standard(QStringLiteral("ValidICBFFile"), QStringLiteral("ICBF"));
-    case 17:
+    case kModeGenericList:
         return standard(QStringLiteral("ValidGenericFile"), QStringLiteral("Generic"));
-    case 40:
+    case kModeDigistar:
         unavailable(QStringLiteral("ValidDigistarFile"));
-    case 18:
+    case kModeResults:
         m_lngSection = steps;
         run.counter = 1;
         StartSection(m_lngSection, kValidating);
@@ -134,7 +135,7 @@ CImportFile::CheckEnd CImportFile::ValidateFile(ImportRunData &run)
         ReaderStep(run.counter, kValidating);
         run.counter = 2;
         return CheckEnd::GoOn;
-    case 20:
+    case kModeQuarnel:
         m_lngSection = steps;
         StartSection(m_lngSection, kValidating);
         run.counter = 2;
@@ -145,7 +146,7 @@ CImportFile::CheckEnd CImportFile::ValidateFile(ImportRunData &run)
         ReaderStep(run.counter, kValidating);
         ++run.counter;
         return CheckEnd::GoOn;
-    case 24:
+    case kModeGrassroots:
         m_lngSection = steps;
         run.counter = 1;
         StartSection(m_lngSection, kValidating);
@@ -157,17 +158,17 @@ CImportFile::CheckEnd CImportFile::ValidateFile(ImportRunData &run)
         ReaderStep(run.counter, kValidating);
         run.counter = 2;
         return CheckEnd::GoOn;
-    case 25: case 27: case 39: {
+    case kModeGallagherSmartTSI: case kModeIconixSeries: case kModeTruTest3000: {
         m_lngSection = steps;
         run.counter = 1;
         StartSection(m_lngSection, kValidating);
         run.counter = 2;
         if (!run.dicParameterOne) {
-            const QString check = mode == 25 ? QStringLiteral("ValidGallagherSmartTSIFile")
-                                  : mode == 27 ? QStringLiteral("ValidIconixSeriesFile")
+            const QString check = mode == kModeGallagherSmartTSI ? QStringLiteral("ValidGallagherSmartTSIFile")
+                                  : mode == kModeIconixSeries ? QStringLiteral("ValidIconixSeriesFile")
                                                : QStringLiteral("ValidTruTest3000File");
-            const QString format = mode == 25 ? QStringLiteral("Gallagher Smart TSI")
-                                   : mode == 27 ? QStringLiteral("Iconix")
+            const QString format = mode == kModeGallagherSmartTSI ? QStringLiteral("Gallagher Smart TSI")
+                                   : mode == kModeIconixSeries ? QStringLiteral("Iconix")
                                                 : QStringLiteral("TruTest 3000");
             if (!RunStage(check, run)) {
                 RefuseFile(run, QStringLiteral("The selected ") + format + QStringLiteral(" file is invalid for this import."));
@@ -182,7 +183,7 @@ CImportFile::CheckEnd CImportFile::ValidateFile(ImportRunData &run)
         AdvancedAnimalMatching = true;
         return CheckEnd::GoOn;
     }
-    case 26:
+    case kModeTagBucket:
         m_lngSection = steps;
         run.counter = 1;
         StartSection(m_lngSection, kValidating);
@@ -195,7 +196,7 @@ CImportFile::CheckEnd CImportFile::ValidateFile(ImportRunData &run)
         ReaderStep(run.counter, kValidating);
         run.counter = 2;
         return CheckEnd::GoOn;
-    case 41:
+    case kModeFullwoodYield:
         m_lngSection = steps;
         run.counter = 1;
         AdvancedAnimalMatching = true;
@@ -207,7 +208,7 @@ CImportFile::CheckEnd CImportFile::ValidateFile(ImportRunData &run)
 
 void CImportFile::InitialisingData(ImportRunData &run)
 {
-    if (m_lngImportType == 10)
+    if (m_lngImportType == kModeEventsCSV)
         return;
     if (run.counter <= 0) {
         run.counter = 1;

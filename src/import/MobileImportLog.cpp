@@ -2,6 +2,7 @@
 
 #include "import/CImportFile.h"
 #include "import/ImportLogFiles.h"
+#include "import/ImportModes.h"
 #include "veyshared/Declarations.h"
 #include "veyshared/ProgramObjects.h"
 #include "veyshared/PublicFunctions.h"
@@ -252,12 +253,12 @@ void writeGenericMessages(vey::AnsiTextFile &file, const RejectedEvents &entries
 QString MobileLogCode(std::int32_t mode)
 {
     switch (mode) {
-    case 28: return QStringLiteral("BM");
-    case 29: return QStringLiteral("SM");
-    case 30: return QStringLiteral("FM");
-    case 31: return QStringLiteral("CD");
-    case 32: return QStringLiteral("PR");
-    case 33: return QStringLiteral("W");
+    case kModeMobileBovine: return QStringLiteral("BM");
+    case kModeMobileSheep: return QStringLiteral("SM");
+    case kModeMobileField: return QStringLiteral("FM");
+    case kModeMobile31: return QStringLiteral("CD");
+    case kModeMobile32: return QStringLiteral("PR");
+    case kModeMobile33: return QStringLiteral("W");
     default: return {};
     }
 }
@@ -275,10 +276,10 @@ void WriteMobileImportLog(CImportFile &importer, const RejectedEvents *dicReject
                     (g ? g->g_strCurrentDataSetName : QString()) + QStringLiteral(" on ") + LogHeaderTime());
     file->writeLine();
     switch (mode) {
-    case 31:
-    case 33: writeGenericMessages(*file, *dicRejectedEvents); break;
-    case 32: WriteLineMessages(*file, *dicRejectedEvents, isFixedKeyOf); break;
-    default: MobileSections(*file, *dicRejectedEvents, mode == 30).write(); break;
+    case kModeMobile31:
+    case kModeMobile33: writeGenericMessages(*file, *dicRejectedEvents); break;
+    case kModeMobile32: WriteLineMessages(*file, *dicRejectedEvents, isFixedKeyOf); break;
+    default: MobileSections(*file, *dicRejectedEvents, mode == kModeMobileField).write(); break;
     }
     file->close();
 }

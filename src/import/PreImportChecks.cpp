@@ -1,5 +1,6 @@
 // The frame of the pre-import checks and their first sections: reference animals, groups and
 // units, operators, customers and sex codes. Rules: docs/import-checks.md.
+#include "import/ImportModes.h"
 #include "import/PreImportChecks.h"
 
 #include "appcore/CShowProgress.h"
@@ -44,7 +45,7 @@ void stopEarly(PreImportCheckRun &run)
 // The file adds no recordings, events or calvings to the herd's reference animals.
 void checkReferenceAnimals(PreImportCheckRun &run)
 {
-    if (run.importer.ImportType() == 30)
+    if (run.importer.ImportType() == kModeMobileField)
         return;
     for (veyanimals::CLivestock &animal : run.importer.ImportAnimals()->Animals) {
         if (animal.LSDeleteInd != QLatin1String("R") || animal.LSIDNo <= 0)
@@ -213,13 +214,14 @@ void checkAnimalSex(PreImportCheckRun &run)
     const std::int32_t mode = run.importer.ImportType();
     veyanimals::CAnimals &animals = run.importer.ImportAnimals()->Animals;
     switch (mode) {
-    case 5: case 6: case 21: case 22:
+    case kModeBCMS: case kModeNIHerdList: case kModeCTS: case kModeZarvo:
         for (veyanimals::CLivestock &animal : animals)
             if (!isNewExcluded(animal) && animal.Sex == pf().GetLact0Sex(family(animal)) &&
                 animal.Calvings.Usages.count() > 0)
                 animal.Sex = pf().GetDamSex(family(animal));
         return;
-    case 9: case 10: case 16: case 17: case 28: case 29: case 30:
+    case kModeInterherd: case kModeEventsCSV: case kModeICBF: case kModeGenericList: case kModeMobileBovine:
+    case kModeMobileSheep: case kModeMobileField:
         return;
     default:
         break;
@@ -253,7 +255,7 @@ void loadReferenceData(PreImportCheckRun &run)
     announceSection(run, QStringLiteral("Loading Customers"));
     loadCustomers(run);
     announceSection(run, QStringLiteral("Updating Eartags"));
-    if (run.importer.ImportType() != 30)
+    if (run.importer.ImportType() != kModeMobileField)
         CheckEartags(run);
     announceSection(run, QStringLiteral("Checking Animal Sex"));
     checkAnimalSex(run);
@@ -274,12 +276,12 @@ bool PreImportChecks(CImportFile &importer, PreImportCheckArgs &args)
     PreImportCheckRun run{importer, args};
     const std::int32_t mode = importer.ImportType();
     run.partialLoad = (importer.RecordingsLoad() || importer.TreatmentsLoad() || importer.JohnesLoad()) &&
-                      !(importer.TreatmentsLoad() && mode == 4);
-    run.reducedEventsLoad = (mode == 10 && !args.blnNewAnimals) || mode == 11;
+                      !(importer.TreatmentsLoad() && mode == kModeWestfalia);
+    run.reducedEventsLoad = (mode == kModeEventsCSV && !args.blnNewAnimals) || mode == kModeEventsFromTreatments;
 
     if (!importer.ShowProgress())
         emit importer.PreImportCheck(run.sections, QStringLiteral("Pre-Import Checks"));
-    if (mode == 14 || mode == 24) {
+    if (mode == kModeBreedPlan || mode == kModeGrassroots) {
         stopEarly(run);
         return true;
     }

@@ -3,6 +3,7 @@
 #include "import/CImportFile.h"
 
 #include "appcore/Messages.h"
+#include "import/ImportModes.h"
 #include "import/ImportRunData.h"
 #include "veyshared/Declarations.h"
 #include "veyshared/MessageService.h"
@@ -15,8 +16,12 @@ namespace {
 bool readByLinksLibrary(std::int32_t mode)
 {
     switch (mode) {
-    case 3: case 4: case 5: case 6: case 8: case 9: case 12: case 13: case 14: case 15: case 18: case 21:
-    case 22: case 23: case 36: case 37: case 38: case 39: case 40: case 41: case 43: case 44:
+    case kModeJVR: case kModeWestfalia: case kModeBCMS: case kModeNIHerdList: case kModeUniform:
+    case kModeInterherd: case kModeATL: case kModeDairyMaster: case kModeBreedPlan: case kModeLely:
+    case kModeResults: case kModeCTS:
+    case kModeZarvo: case kModeFabdec: case kModeENG: case kModeCrystal: case kModeDelpro:
+    case kModeTruTest3000: case kModeDigistar: case kModeFullwoodYield: case kModeIceRobotics:
+    case kModeAgrinet:
         return true;
     default:
         return false;
@@ -30,7 +35,7 @@ void CImportFile::HandReaderSettings(ImportRunData &run)
     veylinks::CImportFileHandling &h = *m_cImportHandling;
     h.ImportType = m_lngImportType;
     h.ImportTag = m_strImportTag;
-    if (m_lngImportType >= 28 && m_lngImportType <= 30) {
+    if (m_lngImportType >= kModeMobileBovine && m_lngImportType <= kModeMobileField) {
         h.Deadstock = m_cDeadstock.get();
         return;
     }
@@ -71,23 +76,23 @@ bool CImportFile::ReadFile(ImportRunData &run)
 {
     veylinks::CImportFileHandling &h = *m_cImportHandling;
     switch (m_lngImportType) {
-    case 1: case 2:
+    case kModeQuarnel1: case kModeQuarnel2:
         RunStage(QStringLiteral("ImportQuarnelData"), run);
         break;
-    case 3:
+    case kModeJVR:
         h.ImportJVRData(run.bulkTankId, run.jvrRejects, run.counter);
         break;
-    case 4:
+    case kModeWestfalia:
         if (!run.dicStageOne)
             run.dicStageOne.emplace();
         if (!run.dicStageTwo)
             run.dicStageTwo.emplace();
         h.Unavailable(QStringLiteral("ImportWestfaliaData"));
-    case 5: case 6: case 21: case 22:
+    case kModeBCMS: case kModeNIHerdList: case kModeCTS: case kModeZarvo:
         h.Unavailable(QStringLiteral("ImportCTSData"));
-    case 8:
+    case kModeUniform:
         h.Unavailable(QStringLiteral("ImportEDIDAPData"));
-    case 9: {
+    case kModeInterherd: {
         bool valid = false;
         ValidInterherdFile(run.readerSection, valid);
         if (!valid) {
@@ -96,56 +101,56 @@ bool CImportFile::ReadFile(ImportRunData &run)
         }
         h.Unavailable(QStringLiteral("ImportInterherdData"));
     }
-    case 10:
+    case kModeEventsCSV:
         RunStage(QStringLiteral("ImportEventsCSVData"), run);
         BirthRecordSettings(run);
         break;
-    case 11:
+    case kModeEventsFromTreatments:
         RunStage(QStringLiteral("ImportEventsFromTreatments"), run);
         break;
-    case 12:
+    case kModeATL:
         h.Unavailable(QStringLiteral("ImportATLData"));
-    case 13:
+    case kModeDairyMaster:
         h.Unavailable(QStringLiteral("ImportDairyMasterData"));
-    case 14:
+    case kModeBreedPlan:
         h.Unavailable(QStringLiteral("ImportBreedPlanData"));
-    case 15: case 37: case 43: case 44:
+    case kModeLely: case kModeCrystal: case kModeIceRobotics: case kModeAgrinet:
         h.Unavailable(QStringLiteral("ImportLelyData"));
-    case 16:
+    case kModeICBF:
         RunStage(QStringLiteral("ImportICBFData"), run);
         break;
-    case 17:
+    case kModeGenericList:
         RunStage(QStringLiteral("ImportGenericData"), run);
         break;
-    case 18:
+    case kModeResults:
         h.Unavailable(QStringLiteral("ImportResultsData"));
-    case 23:
+    case kModeFabdec:
         h.Unavailable(QStringLiteral("ImportFabdecData"));
-    case 24:
+    case kModeGrassroots:
         RunStage(QStringLiteral("ReadBreedPlanData"), run);
         break;
-    case 25: case 27:
+    case kModeGallagherSmartTSI: case kModeIconixSeries:
         if (!run.lastWeighing)
             run.lastWeighing.emplace();
-        RunStage(m_lngImportType == 25 ? QStringLiteral("ImportGallagherSmartTSIData")
+        RunStage(m_lngImportType == kModeGallagherSmartTSI ? QStringLiteral("ImportGallagherSmartTSIData")
                                        : QStringLiteral("ImportIconixSeriesData"),
                  run);
         break;
-    case 26:
+    case kModeTagBucket:
         RunStage(QStringLiteral("ImportTagBucketData"), run);
         break;
-    case 36:
+    case kModeENG:
         h.Unavailable(QStringLiteral("ImportENGData"));
-    case 38:
+    case kModeDelpro:
         h.Unavailable(QStringLiteral("ImportDelproData"));
-    case 39:
+    case kModeTruTest3000:
         if (!run.lastWeighing)
             run.lastWeighing.emplace();
         h.ThisDate = ThisDate;
         h.Unavailable(QStringLiteral("ImportTruTest3000Data"));
-    case 40:
+    case kModeDigistar:
         h.Unavailable(QStringLiteral("ImportDigistarData"));
-    case 41:
+    case kModeFullwoodYield:
         h.Unavailable(QStringLiteral("ImportFullwoodYieldData"));
     default:
         break;

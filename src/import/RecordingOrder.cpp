@@ -1,5 +1,6 @@
 // Sections 13 and 14 of the pre-import checks: the parlour-link modes' recordings regrouped
 // by milking time, the final data quality and the completion. Rules: docs/import-checks.md.
+#include "import/ImportModes.h"
 #include "import/PreImportChecks.h"
 
 #include "dao/Recordset.h"
@@ -105,7 +106,7 @@ void sortRecordings(PreImportCheckRun &run)
     announceSection(run, QStringLiteral("Sorting Recordings"));
     CImportFile &importer = run.importer;
     const std::int32_t mode = importer.ImportType();
-    if ((mode != 13 && mode != 23) || !run.anyMatch)
+    if ((mode != kModeDairyMaster && mode != kModeFabdec) || !run.anyMatch)
         return;
 
     std::vector<MergedAnimal> merged = mergeAnimals(importer.ImportAnimals()->Animals);

@@ -4,6 +4,7 @@
 
 #include "dao/Database.h"
 #include "import/ColumnValues.h"
+#include "import/ImportModes.h"
 #include "import/ImportRunData.h"
 #include "veyshared/Declarations.h"
 #include "veyshared/FileAndPath.h"
@@ -53,14 +54,14 @@ bool LoadBulls(QMap<QString, QStringList> &bulls)
 void CImportFile::LoadReferenceData(ImportRunData &run)
 {
     const std::int32_t mode = m_lngImportType;
-    if (mode == 31 || mode == 32 || mode == 33 || mode == 1006)
+    if (mode == kModeMobile31 || mode == kModeMobile32 || mode == kModeMobile33 || mode == kModeEmployeeHours)
         return;
-    const bool reference = !RecordingsLoad() && !JohnesLoad() && mode != 30;
+    const bool reference = !RecordingsLoad() && !JohnesLoad() && mode != kModeMobileField;
     if (reference) {
         LoadBulls(m_dicSemenBulls);
         LoadExistingSires();
     }
-    if (SpecialRecordingsLoad() && mode != 30) {
+    if (SpecialRecordingsLoad() && mode != kModeMobileField) {
         // Inside the run's transaction, so a reload that fails leaves the recordings held.
         BeginRunTransaction(run);
         db().execute(QStringLiteral("DELETE FROM MilkAn"));
@@ -68,7 +69,7 @@ void CImportFile::LoadReferenceData(ImportRunData &run)
     }
     ReaderStep(run.counter++, kInitialising);
     run.bulkTankKey.clear();
-    if (mode != 30 && (!RecordingsLoad() || LoadBulkTank || mode == 18))
+    if (mode != kModeMobileField && (!RecordingsLoad() || LoadBulkTank || mode == kModeResults))
         LoadBulkTankAnimal(run);
     ReaderStep(run.counter++, kInitialising);
     if (reference)

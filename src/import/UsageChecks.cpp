@@ -4,6 +4,7 @@
 // Rules: docs/import-checks.md.
 #include "import/AnimalCheckParts.h"
 #include "import/CImportFile.h"
+#include "import/ImportModes.h"
 #include "import/TreatmentKeywords.h"
 
 #include "accounts/StockItems.h"
@@ -95,7 +96,7 @@ void countUsage(PreImportCheckRun &run, const CUsage &usage)
 {
     static const std::array<std::pair<const char *, int>, 6> counted = {
         {{"H", 5}, {"P", 7}, {"D", 8}, {"1", 12}, {"Z", 10}, {"L", 11}}};
-    const bool treatmentsOnly = run.importer.ImportType() == 11;
+    const bool treatmentsOnly = run.importer.ImportType() == kModeEventsFromTreatments;
     const bool inWindow = usage.UseDate.serial >= run.start24Months.serial;
     for (const auto &[key, element] : counted) {
         const bool quarterly = element == 10 || element == 11;
@@ -169,9 +170,9 @@ void checkUsage(PreImportCheckRun &run, CUsage &usage, AnimalCheckDates &dates)
     const std::int32_t mode = run.importer.ImportType();
     const bool treatments = run.importer.TreatmentsLoad();
     raise(dates.latestActivity, usage.UseDate);
-    if (mode != 30)
+    if (mode != kModeMobileField)
         raiseFertility(run, usage, dates);
-    if (mode != 10) {
+    if (mode != kModeEventsCSV) {
         if (CDeadstock *item = fileItem(run, usage.DSIdentifier)) {
             if (usage.UseDSID == 0) {
                 if (item->DSIDNo == 0 && !treatments) {
@@ -180,7 +181,7 @@ void checkUsage(PreImportCheckRun &run, CUsage &usage, AnimalCheckDates &dates)
                 }
                 usage.UseDSID = item->DSIDNo;
             }
-            if (mode != 29 && mode != 30)
+            if (mode != kModeMobileSheep && mode != kModeMobileField)
                 countUsage(run, usage);
             ApplyTreatmentKeywords(run.importer, usage, usage.UseDesc);
         }

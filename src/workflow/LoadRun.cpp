@@ -173,11 +173,11 @@ bool LoadRun::process(std::int32_t mode)
                 return false;
             break;
         }
-        case 4:
-        case 8:
-        case 9:
-        case 16:
-        case 20:
+        case import::kModeWestfalia:
+        case import::kModeUniform:
+        case import::kModeInterherd:
+        case import::kModeICBF:
+        case import::kModeQuarnel:
             if (!runImport())
                 return false;
             break;
