@@ -2,6 +2,7 @@
 
 #include "dao/Database.h"
 #include "dao/RowReader.h"
+#include "dao/TypedRowReader.h"
 #include "vb/DateFunctions.h"
 #include "vb/VbError.h"
 
@@ -66,16 +67,6 @@ int day(const vb::Variant &value)
     return static_cast<int>(std::floor(value.toDate().serial));
 }
 
-double number(const vb::Variant &value)
-{
-    return (value.isNull() || value.isEmpty()) ? 0.0 : value.toDouble();
-}
-
-bool flag(const vb::Variant &value)
-{
-    return number(value) != 0;
-}
-
 // A planned usage without a date carries the absent date.
 constexpr int kAbsentDay = static_cast<int>(vb::kAbsentDateSerial);
 
@@ -97,7 +88,58 @@ std::vector<int> readRecordingDates(dao::Database &db, const QString &stockType)
     return dates;
 }
 
-using AnimalIndex = QHash<std::int32_t, std::size_t>;
+// Animal number -> its place in the animals read. Numbers are mostly a dense run from 1: a table
+// then finds them at one look; a hash takes the rest.
+class AnimalIndex {
+public:
+    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+    // The later of two animals of one number takes the number.
+    void build(const std::vector<AnimalHistory> &animals)
+    {
+        clear();
+        std::int32_t highest = 0;
+        bool dense = true;
+        for (const AnimalHistory &animal : animals) {
+            dense = dense && animal.id >= 0;
+            highest = std::max(highest, animal.id);
+        }
+        dense = dense && static_cast<std::size_t>(highest) <= 4 * animals.size() + 1024;
+        if (dense)
+            m_table.assign(static_cast<std::size_t>(highest) + 1, npos);
+        for (std::size_t i = 0; i < animals.size(); ++i) {
+            const std::int32_t id = animals[i].id;
+            if (dense) {
+                std::size_t &slot = m_table[static_cast<std::size_t>(id)];
+                m_count += slot == npos ? 1 : 0;
+                slot = i;
+            } else {
+                m_hash.insert(id, i);
+            }
+        }
+        if (!dense)
+            m_count = static_cast<std::size_t>(m_hash.size());
+    }
+    std::size_t find(std::int32_t id) const
+    {
+        if (!m_table.empty())
+            return id >= 0 && static_cast<std::size_t>(id) < m_table.size() ? m_table[static_cast<std::size_t>(id)] : npos;
+        const auto found = m_hash.constFind(id);
+        return found == m_hash.constEnd() ? npos : *found;
+    }
+    std::size_t size() const { return m_count; } // distinct numbers
+    void clear()
+    {
+        m_table.clear();
+        m_hash.clear();
+        m_count = 0;
+    }
+
+private:
+    std::vector<std::size_t> m_table;
+    QHash<std::int32_t, std::size_t> m_hash;
+    std::size_t m_count = 0;
+};
 
 // The statement selecting the animals of loadHerdHistory, with the given Livestock columns.
 QString selectionSql(dao::Database &db, const QString &stockType, const QString &animalQuery,
@@ -121,15 +163,15 @@ const QString kAnimalColumns = QStringLiteral("Livestock.LSIDNo, Livestock.LSIDT
 void readAnimals(dao::Database &db, const QString &sql, const dao::Params &params,
                  std::vector<AnimalHistory> &animals, AnimalIndex &index)
 {
-    dao::RowReader rs(db, sql, params);
+    dao::TypedRowReader rs(db, sql, params);
     while (rs.next()) {
         AnimalHistory animal;
-        animal.id = rs.value(0).toLong();
+        animal.id = rs.whole(0);
         animal.stockType = rs.value(1).toString();
-        animal.dob = day(rs.value(2));
-        index.insert(animal.id, animals.size());
+        animal.dob = rs.day(2);
         animals.push_back(std::move(animal));
     }
+    index.build(animals);
 }
 
 void readEvents(dao::Database &db, std::vector<AnimalHistory> &animals, const AnimalIndex &index);
@@ -237,10 +279,10 @@ bool shareSelection(dao::Database &db, KeptHistories &histories, const QString &
     dao::RowReader rs(db, selectionSql(db, stockType, animalQuery, QStringLiteral("Livestock.LSIDNo"), params), params);
     AnimalList selected;
     while (rs.next()) {
-        const auto found = histories.index.constFind(rs.value(0).toLong());
-        if (found == histories.index.constEnd())
+        const std::size_t found = histories.index.find(rs.value(0).toLong());
+        if (found == AnimalIndex::npos)
             return false;
-        selected.push_back(histories.animals[*found]);
+        selected.push_back(histories.animals[found]);
     }
     histories.selections.insert(key, selected);
     herd.animals = std::move(selected);
@@ -299,96 +341,143 @@ HerdHistoryUnaffectedWrites::~HerdHistoryUnaffectedWrites()
 
 namespace {
 
+// The fixed code of an item as the history reads it: calving, drying off, mastitis, diagnosis.
+char fixedCode(const vb::Variant &fixed)
+{
+    if (fixed.isNull())
+        return 0;
+    const QString code = fixed.toString().toUpper();
+    if (code == QLatin1String("B") || code == QLatin1String("D") || code == QLatin1String("Z")
+        || code == QLatin1String("P"))
+        return code.at(0).toLatin1();
+    return 0;
+}
+
+// The item type is the service type "ZI" (letter case aside).
+bool isServiceType(const dao::TypedRowReader &rs, int column)
+{
+    if (rs.isNull(column))
+        return false;
+    const QByteArrayView type = rs.bytes(column);
+    const bool ascii = std::all_of(type.begin(), type.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (!ascii)
+        return QString::fromUtf8(type).compare(QLatin1String("ZI"), Qt::CaseInsensitive) == 0;
+    return type.size() == 2 && (type[0] | 0x20) == 'z' && (type[1] | 0x20) == 'i';
+}
+
+// The first letter of a text column in upper case; 0 for an empty text, Null or a letter that is
+// no ASCII one (none of those is a movement type the history reads).
+char upperFirst(const dao::TypedRowReader &rs, int column)
+{
+    if (rs.isNull(column))
+        return 0;
+    const QByteArrayView text = rs.bytes(column);
+    if (text.isEmpty() || static_cast<unsigned char>(text[0]) >= 0x80)
+        return 0;
+    const char c = text[0];
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+void readUsages(dao::Database &db, std::vector<AnimalHistory> &animals, const AnimalIndex &index)
+{
+    // The usages of the items fixed as calving, drying off, mastitis and diagnosis, and the
+    // services: the items' codes are looked up here rather than joined row by row, and the
+    // planner is kept off the animal index ("+"): nearly every usage belongs to an animal.
+    QHash<double, char> fixedOf; // DSIDNo -> fixed code; numbers compare as the join's
+    {
+        dao::RowReader items(db, QStringLiteral("SELECT DSIDNo, DSFixed FROM Deadstock WHERE DSIDNo IS NOT NULL"));
+        while (items.next())
+            fixedOf.insert(items.value(0).toDouble(), fixedCode(items.value(1)));
+    }
+    dao::TypedRowReader rs(
+        db,
+        QStringLiteral("SELECT Usage.UseLSID, Usage.UseDate, Usage.UseDSID, Usage.UseDSIDType, "
+                       "Usage.UseQuarterFL, Usage.UseQuarterFR, Usage.UseQuarterBL, Usage.UseQuarterBR, "
+                       "Usage.UseDSLoc, Usage.UseAddInfo1, Usage.UseSubType "
+                       "FROM Usage WHERE +Usage.UseLSID > 0"));
+    while (rs.next()) {
+        const char fixed = rs.isNull(2) ? 0 : fixedOf.value(rs.number(2), 0);
+        const bool service = isServiceType(rs, 3);
+        if (!service && fixed == 0)
+            continue;
+        const std::size_t at = index.find(rs.whole(0));
+        const int date = rs.day(1);
+        if (at == AnimalIndex::npos || date <= 0 || date == kAbsentDay)
+            continue;
+        AnimalHistory &animal = animals[at];
+        if (service) {
+            animal.services.push_back(date);
+        } else if (fixed == 'B') {
+            animal.calvings.push_back(date);
+        } else if (fixed == 'D') {
+            animal.dryOffs.push_back(date);
+        } else if (fixed == 'Z') {
+            MastitisEvent event;
+            event.date = date;
+            event.fl = rs.number(4) != 0;
+            event.fr = rs.number(5) != 0;
+            event.bl = rs.number(6) != 0;
+            event.br = rs.number(7) != 0;
+            event.severity = static_cast<int>(rs.number(8));
+            event.subClinical = rs.number(9) != 0;
+            animal.mastitis.push_back(event);
+        } else if (fixed == 'P') {
+            animal.diagnoses.push_back({date, rs.value(10).toString() == QLatin1String("+")});
+        }
+    }
+}
+
+// Some million rows at 10,000 cows. Each animal's list is made once at its size, counted first
+// from the table's animal-and-date index: growing the lists row by row costs more than the count.
+void readRecordings(dao::Database &db, std::vector<AnimalHistory> &animals, const AnimalIndex &index)
+{
+    {
+        dao::TypedRowReader counts(db, QStringLiteral("SELECT MALSID, COUNT(*) FROM MilkAn GROUP BY MALSID"));
+        while (counts.next()) {
+            const std::size_t at = counts.isNull(0) ? AnimalIndex::npos : index.find(counts.whole(0));
+            if (at != AnimalIndex::npos)
+                animals[at].recordings.reserve(animals[at].recordings.size()
+                                               + static_cast<std::size_t>(counts.number(1)));
+        }
+    }
+    dao::TypedRowReader rs(
+        db, QStringLiteral("SELECT MALSID, MADate, MAQty1, MAQty2, MAQty3, MAFat, MAProtein, MASCC FROM MilkAn"));
+    while (rs.next()) {
+        const std::size_t at = index.find(rs.whole(0));
+        if (at == AnimalIndex::npos)
+            continue;
+        MilkRecording rec;
+        rec.date = rs.day(1);
+        rec.yieldKg = rs.number(2) + rs.number(3) + rs.number(4);
+        rec.fat = rs.number(5);
+        rec.protein = rs.number(6);
+        rec.cellCount = static_cast<int>(std::lround(rs.number(7)));
+        animals[at].recordings.push_back(rec);
+    }
+}
+
+void readMovements(dao::Database &db, std::vector<AnimalHistory> &animals, const AnimalIndex &index)
+{
+    dao::TypedRowReader rs(db, QStringLiteral("SELECT MoveLSID, MoveDate, MoveIDType, MoveSubType FROM Movements"));
+    while (rs.next()) {
+        const std::size_t at = index.find(rs.whole(0));
+        if (at == AnimalIndex::npos)
+            continue;
+        const char first = upperFirst(rs, 2);
+        if (first == 'B' || first == 'P') {
+            animals[at].movements.push_back({rs.day(1), true, false});
+        } else if (first == 'X' || first == 'Y' || first == 'Z') {
+            const bool subZ = !rs.isNull(3) && rs.bytes(3).size() == 1 && upperFirst(rs, 3) == 'Z';
+            animals[at].movements.push_back({rs.day(1), false, first == 'Z' || subZ});
+        }
+    }
+}
+
 void readEvents(dao::Database &db, std::vector<AnimalHistory> &animals, const AnimalIndex &index)
 {
-    auto animalOf = [&](const vb::Variant &id) -> AnimalHistory * {
-        const auto it = index.constFind(id.toLong());
-        return it == index.constEnd() ? nullptr : &animals[*it];
-    };
-
-    {
-        // The usages of the items fixed as calving, drying off, mastitis and diagnosis, and the
-        // services: the items' codes are looked up here rather than joined row by row, and the
-        // planner is kept off the animal index ("+"): nearly every usage belongs to an animal.
-        QHash<double, QString> fixedOf; // DSIDNo -> DSFixed, upper case; numbers compare as the join's
-        {
-            dao::RowReader items(db, QStringLiteral("SELECT DSIDNo, DSFixed FROM Deadstock WHERE DSIDNo IS NOT NULL"));
-            while (items.next())
-                fixedOf.insert(items.value(0).toDouble(),
-                               items.isNull(1) ? QString() : items.value(1).toString().toUpper());
-        }
-        dao::RowReader rs(
-            db,
-            QStringLiteral("SELECT Usage.UseLSID, Usage.UseDate, Usage.UseDSID, Usage.UseDSIDType, "
-                           "Usage.UseQuarterFL, Usage.UseQuarterFR, Usage.UseQuarterBL, Usage.UseQuarterBR, "
-                           "Usage.UseDSLoc, Usage.UseAddInfo1, Usage.UseSubType "
-                           "FROM Usage WHERE +Usage.UseLSID > 0"));
-        while (rs.next()) {
-            const QString fixed = rs.isNull(2) ? QString() : fixedOf.value(rs.value(2).toDouble());
-            const bool service =
-                !rs.isNull(3) && rs.value(3).toString().compare(QLatin1String("ZI"), Qt::CaseInsensitive) == 0;
-            if (!service && fixed != QLatin1String("B") && fixed != QLatin1String("D") && fixed != QLatin1String("Z")
-                && fixed != QLatin1String("P"))
-                continue;
-            AnimalHistory *animal = animalOf(rs.value(0));
-            const int date = day(rs.value(1));
-            if (animal == nullptr || date <= 0 || date == kAbsentDay)
-                continue;
-            if (service) {
-                animal->services.push_back(date);
-            } else if (fixed == QLatin1String("B")) {
-                animal->calvings.push_back(date);
-            } else if (fixed == QLatin1String("D")) {
-                animal->dryOffs.push_back(date);
-            } else if (fixed == QLatin1String("Z")) {
-                MastitisEvent event;
-                event.date = date;
-                event.fl = flag(rs.value(4));
-                event.fr = flag(rs.value(5));
-                event.bl = flag(rs.value(6));
-                event.br = flag(rs.value(7));
-                event.severity = static_cast<int>(number(rs.value(8)));
-                event.subClinical = flag(rs.value(9));
-                animal->mastitis.push_back(event);
-            } else if (fixed == QLatin1String("P")) {
-                animal->diagnoses.push_back({date, rs.value(10).toString() == QLatin1String("+")});
-            }
-        }
-    }
-    {
-        dao::RowReader rs(
-            db, QStringLiteral("SELECT MALSID, MADate, MAQty1, MAQty2, MAQty3, MAFat, MAProtein, MASCC FROM MilkAn"));
-        while (rs.next()) {
-            AnimalHistory *animal = animalOf(rs.value(0));
-            if (animal == nullptr)
-                continue;
-            // Some million cells at 10,000 cows: the numbers are read straight from the row.
-            auto numberAt = [&rs](int column) { return rs.isNull(column) ? 0.0 : rs.number(column); };
-            MilkRecording rec;
-            rec.date = day(rs.value(1));
-            rec.yieldKg = numberAt(2) + numberAt(3) + numberAt(4);
-            rec.fat = numberAt(5);
-            rec.protein = numberAt(6);
-            rec.cellCount = static_cast<int>(std::lround(numberAt(7)));
-            animal->recordings.push_back(rec);
-        }
-    }
-    {
-        dao::RowReader rs(db, QStringLiteral("SELECT MoveLSID, MoveDate, MoveIDType, MoveSubType FROM Movements"));
-        while (rs.next()) {
-            AnimalHistory *animal = animalOf(rs.value(0));
-            if (animal == nullptr)
-                continue;
-            const QString type = rs.value(2).isNull() ? QString() : rs.value(2).toString().toUpper();
-            const QString sub = rs.value(3).isNull() ? QString() : rs.value(3).toString().toUpper();
-            const QChar first = type.isEmpty() ? QChar() : type.at(0);
-            if (first == QLatin1Char('B') || first == QLatin1Char('P'))
-                animal->movements.push_back({day(rs.value(1)), true, false});
-            else if (first == QLatin1Char('X') || first == QLatin1Char('Y') || first == QLatin1Char('Z'))
-                animal->movements.push_back({day(rs.value(1)), false,
-                                             first == QLatin1Char('Z') || sub == QLatin1String("Z")});
-        }
-    }
+    readUsages(db, animals, index);
+    readRecordings(db, animals, index);
+    readMovements(db, animals, index);
     for (AnimalHistory &animal : animals)
         animal.sortAll();
 }
