@@ -36,7 +36,7 @@ bool storedTime(const unsigned char *text, int at)
 
 // The day number of a date in either stored form, 'YYYY-MM-DD' or 'YYYY-MM-DD HH:MM:SS' (the time
 // dropped); false for any other text (it then goes the way of the value).
-bool storedDay(const unsigned char *text, int size, int *day)
+bool dayOfStoredText(const unsigned char *text, int size, int *day)
 {
     if ((size != 10 && size != 19) || text[4] != '-' || text[7] != '-')
         return false;
@@ -85,6 +85,8 @@ bool TypedRowReader::next() { return m_statement->step(); }
 
 bool TypedRowReader::isNull(int column) const
 {
+    if (column < 0 || column >= static_cast<int>(m_kinds.size()))
+        return false; // value() then says the column is not there
     return sqlite3_column_type(statement(), column) == SQLITE_NULL;
 }
 
@@ -138,21 +140,24 @@ double TypedRowReader::number(int column) const
     return value(column).toDouble();
 }
 
-int TypedRowReader::day(int column) const
+bool TypedRowReader::storedDay(int column, int &day) const
 {
     sqlite3_stmt *stmt = statement();
-    if (column >= 0 && column < static_cast<int>(m_kinds.size())) {
-        const int storage = sqlite3_column_type(stmt, column);
-        if (storage == SQLITE_NULL)
-            return 0;
-        const ColumnKind kind = m_kinds[static_cast<std::size_t>(column)];
-        const bool dateKind = kind == ColumnKind::Date || kind == ColumnKind::DateTime || kind == ColumnKind::Unknown;
-        if (dateKind && storage == SQLITE_TEXT) {
-            int found = 0;
-            if (storedDay(sqlite3_column_text(stmt, column), sqlite3_column_bytes(stmt, column), &found))
-                return found;
-        }
-    }
+    if (column < 0 || column >= static_cast<int>(m_kinds.size()) || sqlite3_column_type(stmt, column) != SQLITE_TEXT)
+        return false;
+    const ColumnKind kind = m_kinds[static_cast<std::size_t>(column)];
+    if (kind != ColumnKind::Date && kind != ColumnKind::DateTime && kind != ColumnKind::Unknown)
+        return false;
+    return dayOfStoredText(sqlite3_column_text(stmt, column), sqlite3_column_bytes(stmt, column), &day);
+}
+
+int TypedRowReader::day(int column) const
+{
+    int found = 0;
+    if (storedDay(column, found))
+        return found;
+    if (isNull(column))
+        return 0;
     const vb::Variant v = value(column);
     if (v.isNull() || v.isEmpty())
         return 0;

@@ -43,6 +43,8 @@ public:
     double number(int column) const;
     // The whole day of a date column (days from 30/12/1899, the time of day dropped); 0 for Null.
     int day(int column) const;
+    // True, with the whole day, when the column holds a date in its stored text form.
+    bool storedDay(int column, int &day) const;
     // The stored bytes of a column in the current row (UTF-8 for text), valid until next().
     QByteArrayView bytes(int column) const;
 

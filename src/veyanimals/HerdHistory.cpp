@@ -174,7 +174,8 @@ void readAnimals(dao::Database &db, const QString &sql, const dao::Params &param
     index.build(animals);
 }
 
-void readEvents(dao::Database &db, std::vector<AnimalHistory> &animals, const AnimalIndex &index);
+// True when every recording's date was stored as a date (or not at all).
+bool readEvents(dao::Database &db, std::vector<AnimalHistory> &animals, const AnimalIndex &index);
 
 // Every animal of a dataset with its whole history, kept from one call to the next while the
 // dataset is unchanged: the reports ask for the same history for each lactation group.
@@ -184,6 +185,9 @@ struct KeptHistories {
     // False when reading every animal met a row it could not read: the animals asked for are
     // then read directly, so that only their rows can fail, as they always did.
     bool usable = false;
+    // True when every recording's date was stored as a date: the stock types' recording dates
+    // are then taken from the animals' recordings, as the dataset would list them.
+    bool datesInMemory = false;
     std::vector<AnimalList::Item> animals; // in LSIDNo order
     AnimalIndex index;
     QHash<QString, std::vector<int>> recordingDates; // by stock type
@@ -194,15 +198,6 @@ struct KeptHistories {
 };
 
 thread_local KeptHistories kept;
-
-// Recording dates read while no history was kept, handed to the history read next at the same
-// stamp: the indices engine asks for the dates just before it asks for the history.
-struct LooseRecordingDates {
-    std::weak_ptr<dao::Database> db;
-    dao::Database::ChangeStamp stamp;
-    QHash<QString, std::vector<int>> byStockType;
-};
-thread_local LooseRecordingDates looseDates;
 
 // The histories kept for the dataset, read again when it has changed since; null when nothing can
 // be kept (inside a transaction, which may yet be rolled back).
@@ -218,9 +213,6 @@ KeptHistories *keptHistories(dao::Database &db)
     fresh.db = db.weak_from_this();
     fresh.stamp = stamp;
     fresh.reading = ++readings;
-    if (looseDates.db.lock().get() == &db && looseDates.stamp == stamp)
-        fresh.recordingDates = std::move(looseDates.byStockType);
-    looseDates = LooseRecordingDates{};
     try {
         std::vector<AnimalHistory> animals;
         readAnimals(db, QStringLiteral("SELECT ") + kAnimalColumns + QStringLiteral(" FROM Livestock ORDER BY Livestock.LSIDNo"),
@@ -228,7 +220,7 @@ KeptHistories *keptHistories(dao::Database &db)
         // Two animals whose numbers read as one are left to the direct reading.
         fresh.usable = static_cast<std::size_t>(fresh.index.size()) == animals.size();
         if (fresh.usable) {
-            readEvents(db, animals, fresh.index);
+            fresh.datesInMemory = readEvents(db, animals, fresh.index);
             fresh.animals.reserve(animals.size());
             for (AnimalHistory &animal : animals)
                 fresh.animals.push_back(std::make_shared<const AnimalHistory>(std::move(animal)));
@@ -244,12 +236,49 @@ KeptHistories *keptHistories(dao::Database &db)
     return &kept;
 }
 
+// Whether an animal's type is the stock type as the dates' query compares them: the family
+// letter exactly, a whole type without regard to the case of its ASCII letters.
+bool isOfStockType(const QString &animalType, const QString &type)
+{
+    if (type.size() == 1)
+        return animalType.left(1) == type;
+    if (animalType.size() != type.size())
+        return false;
+    for (qsizetype i = 0; i < type.size(); ++i) {
+        const char16_t a = animalType.at(i).unicode(), b = type.at(i).unicode();
+        const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
+        if (lower(a) != lower(b))
+            return false;
+    }
+    return true;
+}
+
+// The recording dates of the stock type's animals, newest first.
+std::vector<int> recordingDatesOf(const std::vector<AnimalList::Item> &animals, const QString &stockType)
+{
+    const QString type = stockType.trimmed();
+    std::vector<int> dates;
+    for (const AnimalList::Item &animal : animals) {
+        if (!isOfStockType(animal->stockType, type))
+            continue;
+        for (const MilkRecording &rec : animal->recordings) {
+            if (rec.date > 0)
+                dates.push_back(rec.date);
+        }
+    }
+    std::sort(dates.begin(), dates.end(), std::greater<>());
+    dates.erase(std::unique(dates.begin(), dates.end()), dates.end());
+    return dates;
+}
+
 const std::vector<int> &keptRecordingDates(KeptHistories &histories, dao::Database &db, const QString &stockType)
 {
     const QString key = stockType.trimmed();
     auto found = histories.recordingDates.find(key);
     if (found == histories.recordingDates.end())
-        found = histories.recordingDates.insert(key, readRecordingDates(db, stockType));
+        found = histories.recordingDates.insert(key, histories.usable && histories.datesInMemory
+                                                         ? recordingDatesOf(histories.animals, stockType)
+                                                         : readRecordingDates(db, stockType));
     return *found;
 }
 
@@ -294,16 +323,29 @@ bool shareSelection(dao::Database &db, KeptHistories &histories, const QString &
 std::vector<int> loadRecordingDates(dao::Database &db, const QString &stockType)
 {
     checkStockType(stockType);
-    const dao::Database::ChangeStamp stamp = db.changeStamp();
-    if (kept.isFor(db) && kept.stamp == stamp)
-        return keptRecordingDates(kept, db, stockType);
-    std::vector<int> dates = readRecordingDates(db, stockType);
-    if (!db.inTransaction() && !db.weak_from_this().expired()) {
-        if (!(looseDates.db.lock().get() == &db && looseDates.stamp == stamp))
-            looseDates = LooseRecordingDates{db.weak_from_this(), stamp, {}};
-        looseDates.byStockType.insert(stockType.trimmed(), dates);
+    // The reports that ask for the dates ask for the history next: both come from one reading.
+    if (KeptHistories *histories = keptHistories(db))
+        return keptRecordingDates(*histories, db, stockType);
+    return readRecordingDates(db, stockType);
+}
+
+int loadLatestRecordingDate(dao::Database &db, const QString &stockType)
+{
+    checkStockType(stockType);
+    if (kept.isFor(db) && kept.stamp == db.changeStamp()) {
+        const std::vector<int> &dates = keptRecordingDates(kept, db, stockType);
+        return dates.empty() ? 0 : dates.front();
     }
-    return dates;
+    // Each animal's newest recording is found through the animal-and-date index.
+    dao::Params params;
+    const QString condition = typeCondition(stockType, params);
+    dao::RowReader rs(db,
+                      QStringLiteral("SELECT MAX((SELECT MAX(MilkAn.MADate) FROM MilkAn WHERE MilkAn.MALSID = "
+                                     "Livestock.LSIDNo)) FROM Livestock WHERE ")
+                          + condition,
+                      params);
+    const int latest = rs.next() ? day(rs.value(0)) : 0;
+    return std::max(latest, 0);
 }
 
 HerdHistory loadHerdHistory(dao::Database &db, const QString &stockType, const QString &animalQuery)
@@ -429,8 +471,9 @@ void readUsages(dao::Database &db, std::vector<AnimalHistory> &animals, const An
 
 // Some million rows at 10,000 cows. Each animal's list is made once at its size, counted first
 // from the table's animal-and-date index: growing the lists row by row costs more than the count.
-void readRecordings(dao::Database &db, std::vector<AnimalHistory> &animals, const AnimalIndex &index)
+bool readRecordings(dao::Database &db, std::vector<AnimalHistory> &animals, const AnimalIndex &index)
 {
+    bool datesStored = true;
     {
         dao::TypedRowReader counts(db, QStringLiteral("SELECT MALSID, COUNT(*) FROM MilkAn GROUP BY MALSID"));
         while (counts.next()) {
@@ -447,13 +490,17 @@ void readRecordings(dao::Database &db, std::vector<AnimalHistory> &animals, cons
         if (at == AnimalIndex::npos)
             continue;
         MilkRecording rec;
-        rec.date = rs.day(1);
+        if (!rs.storedDay(1, rec.date)) {
+            rec.date = rs.day(1);
+            datesStored = datesStored && rs.isNull(1);
+        }
         rec.yieldKg = rs.number(2) + rs.number(3) + rs.number(4);
         rec.fat = rs.number(5);
         rec.protein = rs.number(6);
         rec.cellCount = static_cast<int>(std::lround(rs.number(7)));
         animals[at].recordings.push_back(rec);
     }
+    return datesStored;
 }
 
 void readMovements(dao::Database &db, std::vector<AnimalHistory> &animals, const AnimalIndex &index)
@@ -473,13 +520,14 @@ void readMovements(dao::Database &db, std::vector<AnimalHistory> &animals, const
     }
 }
 
-void readEvents(dao::Database &db, std::vector<AnimalHistory> &animals, const AnimalIndex &index)
+bool readEvents(dao::Database &db, std::vector<AnimalHistory> &animals, const AnimalIndex &index)
 {
     readUsages(db, animals, index);
-    readRecordings(db, animals, index);
+    const bool datesStored = readRecordings(db, animals, index);
     readMovements(db, animals, index);
     for (AnimalHistory &animal : animals)
         animal.sortAll();
+    return datesStored;
 }
 
 } // namespace
