@@ -8,6 +8,9 @@
 #include "veyanimals/HerdReportTypes.h"
 #include "veyanimals/HerdSummary.h"
 
+#include <cmath>
+#include <limits>
+
 namespace analysis {
 
 namespace {
@@ -230,7 +233,12 @@ double AnimalCells::number(int field, int slot, int width) const
 
 std::int32_t AnimalCells::whole(int field, int slot, int width) const
 {
-    return vb::Variant(number(field, slot, width)).toLong();
+    const double value = number(field, slot, width);
+    // Cells hold whole numbers: those need no rounding.
+    if (value == std::floor(value) && value >= std::numeric_limits<std::int32_t>::min()
+        && value <= std::numeric_limits<std::int32_t>::max())
+        return static_cast<std::int32_t>(value);
+    return vb::Variant(value).toLong();
 }
 
 } // namespace detail

@@ -469,20 +469,22 @@ void readUsages(dao::Database &db, std::vector<AnimalHistory> &animals, const An
     }
 }
 
-// Some million rows at 10,000 cows. Each animal's list is made once at its size, counted first
-// from the table's animal-and-date index: growing the lists row by row costs more than the count.
+// Each animal's list of recordings made once at its size, counted from the table's
+// animal-and-date index before anything else is read: growing the lists row by row (some million
+// rows at 10,000 cows) costs more than the count, and the lists are best made on an unbroken heap.
+void reserveRecordings(dao::Database &db, std::vector<AnimalHistory> &animals, const AnimalIndex &index)
+{
+    dao::TypedRowReader counts(db, QStringLiteral("SELECT MALSID, COUNT(*) FROM MilkAn GROUP BY MALSID"));
+    while (counts.next()) {
+        const std::size_t at = counts.isNull(0) ? AnimalIndex::npos : index.find(counts.whole(0));
+        if (at != AnimalIndex::npos)
+            animals[at].recordings.reserve(animals[at].recordings.size() + static_cast<std::size_t>(counts.number(1)));
+    }
+}
+
 bool readRecordings(dao::Database &db, std::vector<AnimalHistory> &animals, const AnimalIndex &index)
 {
     bool datesStored = true;
-    {
-        dao::TypedRowReader counts(db, QStringLiteral("SELECT MALSID, COUNT(*) FROM MilkAn GROUP BY MALSID"));
-        while (counts.next()) {
-            const std::size_t at = counts.isNull(0) ? AnimalIndex::npos : index.find(counts.whole(0));
-            if (at != AnimalIndex::npos)
-                animals[at].recordings.reserve(animals[at].recordings.size()
-                                               + static_cast<std::size_t>(counts.number(1)));
-        }
-    }
     dao::TypedRowReader rs(
         db, QStringLiteral("SELECT MALSID, MADate, MAQty1, MAQty2, MAQty3, MAFat, MAProtein, MASCC FROM MilkAn"));
     while (rs.next()) {
@@ -522,6 +524,7 @@ void readMovements(dao::Database &db, std::vector<AnimalHistory> &animals, const
 
 bool readEvents(dao::Database &db, std::vector<AnimalHistory> &animals, const AnimalIndex &index)
 {
+    reserveRecordings(db, animals, index);
     readUsages(db, animals, index);
     const bool datesStored = readRecordings(db, animals, index);
     readMovements(db, animals, index);

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 
 namespace veyanimals {
@@ -49,6 +50,10 @@ bool LactationRange::contains(int lactation) const
 AnimalTimeline::AnimalTimeline(const AnimalHistory &animal) : m_animal(animal)
 {
     buildHerdRanges();
+    m_milkEnds.reserve(animal.calvings.size());
+    for (const int calving : animal.calvings)
+        m_milkEnds.push_back(milkEndOf(calving));
+    m_yields305.assign(animal.calvings.size(), std::numeric_limits<double>::quiet_NaN());
     buildCases();
 }
 
@@ -101,6 +106,25 @@ int AnimalTimeline::nextCalvingAfter(int date) const
 }
 
 int AnimalTimeline::lastDayInMilk(int calving) const
+{
+    const auto &c = m_animal.calvings;
+    const auto it = std::lower_bound(c.begin(), c.end(), calving);
+    if (it != c.end() && *it == calving && m_milkEnds.size() == c.size())
+        return m_milkEnds[static_cast<std::size_t>(it - c.begin())];
+    return milkEndOf(calving);
+}
+
+double AnimalTimeline::yield305(std::size_t calvingIndex) const
+{
+    double &yield = m_yields305[calvingIndex];
+    if (std::isnan(yield)) {
+        const int calving = m_animal.calvings[calvingIndex];
+        yield = yieldToDate(calving, calving + 305);
+    }
+    return yield;
+}
+
+int AnimalTimeline::milkEndOf(int calving) const
 {
     int last = INT_MAX;
     const int next = nextCalvingAfter(calving);
@@ -299,13 +323,13 @@ void completedLactations(const AnimalTimeline &t, int date, SlotValues &v)
     const auto &calvings = t.animal().calvings;
     for (std::size_t i = 0; i < calvings.size() && calvings[i] <= date; ++i) {
         const int calving = calvings[i];
-        const int last = std::min(t.lastDayInMilk(calving), date);
+        const int inMilkEnd = t.lastDayInMilk(calving);
+        const int last = std::min(inMilkEnd, date);
         const int lactation = static_cast<int>(i) + 1;
         if (last - calving + 1 >= 305) {
             v.last305LactNo = lactation;
-            v.last305YieldThousandths = std::round(t.yieldToDate(calving, calving + 305) * 1000.0);
+            v.last305YieldThousandths = std::round(t.yield305(i) * 1000.0);
         }
-        const int inMilkEnd = t.lastDayInMilk(calving);
         if (inMilkEnd < date)
             v.lastFullLactDim = inMilkEnd - calving + 1;
         if (i > 0)

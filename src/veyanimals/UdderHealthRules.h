@@ -68,6 +68,8 @@ public:
     bool inHerd(int date) const;
     bool inMilk(int date) const;               // calved, not dried off since, in the herd
     int lastDayInMilk(int calving) const;      // of the lactation that calving opens
+    // The 305-day yield of the lactation that the calving at index opens (calvings order).
+    double yield305(std::size_t calvingIndex) const;
     const MilkRecording *recordingOn(int date) const;
     // The latest recording with a count strictly before the date and on or after the given day.
     const MilkRecording *previousCount(int date, int notBefore) const;
@@ -83,10 +85,14 @@ public:
 private:
     void buildHerdRanges();
     void buildCases();
+    int milkEndOf(int calving) const;
 
     const AnimalHistory &m_animal;
     DayRanges m_herd;
     std::vector<CowCase> m_cases;
+    // Per calving, worked out once: the figures are asked for at every recording slot.
+    std::vector<int> m_milkEnds;
+    mutable std::vector<double> m_yields305; // NaN until asked for
 };
 
 // The 39 herd-summary values of one animal at one recording slot.
