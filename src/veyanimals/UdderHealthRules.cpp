@@ -391,9 +391,8 @@ void freshCodes(const AnimalTimeline &t, const MilkRecording &rec, SlotValues &v
         v.currentDp = isHigh ? QStringLiteral("CODPNOCU") : QStringLiteral("CODPCUR");
 }
 
-void cellCodes(const AnimalTimeline &t, int date, SlotValues &v)
+void cellCodes(const AnimalTimeline &t, int date, const MilkRecording *rec, SlotValues &v)
 {
-    const MilkRecording *rec = t.recordingOn(date);
     if (!v.inMilk || rec == nullptr || !rec->hasCount())
         return;
     // Counts of the first days in milk are colostral, high whatever the udder's state: no code is
@@ -425,7 +424,8 @@ SlotValues slotValues(const AnimalTimeline &t, int date, int olderDate)
         v.dim = date - v.calvedDate;
         v.yieldToDateThousandths = std::round(t.yieldToDate(v.calvedDate, date) * 1000.0);
     }
-    if (const MilkRecording *rec = t.recordingOn(date)) {
+    const MilkRecording *rec = t.recordingOn(date);
+    if (rec) {
         v.yieldThousandths = std::round(rec->yieldKg * 1000.0);
         v.fatThousandths = std::round(rec->fat * 1000.0);
         v.proteinThousandths = std::round(rec->protein * 1000.0);
@@ -437,7 +437,7 @@ SlotValues slotValues(const AnimalTimeline &t, int date, int olderDate)
         }
     }
     v.prevCellCount = v.cellCount;
-    cellCodes(t, date, v);
+    cellCodes(t, date, rec, v);
 
     const int from = slotFrom(date, olderDate);
     for (int calving : a.calvings) {
@@ -520,7 +520,9 @@ QChar *writeCell(QChar *out, const SlotValues &v, int field, int width)
 double hdsumShownNumber(double value, int width)
 {
     const double limit = powerOfTen(width) - 1;
-    return static_cast<double>(static_cast<qint64>(std::clamp(std::round(value), -limit / 10, limit)));
+    // Most figures are whole already, and then need no rounding.
+    const bool whole = value >= -limit && value <= limit && static_cast<double>(static_cast<qint64>(value)) == value;
+    return static_cast<double>(static_cast<qint64>(std::clamp(whole ? value : std::round(value), -limit / 10, limit)));
 }
 
 HdsumCellValue hdsumCellValue(const SlotValues &v, int field)
