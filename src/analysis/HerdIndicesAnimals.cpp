@@ -297,14 +297,37 @@ static void slotTallies(Run &run, const AnimalCells &cells, int s, bool firstAni
     }
 }
 
+// True once every slot's tallies that an animal with nothing to add still adds its zeros to hold
+// a value of the type those zeros keep: the zeros then change nothing.
+static bool zeroAddsSettled(Run &run, int slotCount)
+{
+    for (int s = 1; s <= slotCount; ++s) {
+        if (run.tally(s, rf::RecTotYield).type() != vb::VarType::Double || run.tally(s, rf::InMilkCount).isEmpty()
+            || run.tally(s, rf::SCCOver200Count).isEmpty())
+            return false;
+    }
+    return true;
+}
+
 void Run::animalLoop()
 {
     const int slotCount = recTable.rows();
     const FieldPlaces places(animals.fieldPositions);
     int animalCounter = 0;
     const std::size_t animalCount = animals.summary ? animals.summary->animalCount() : animals.animals.size();
+    bool settled = false;
     for (std::size_t a = 0; a < animalCount; ++a) {
         ++animalCounter;
+        // In the multi-period mode an animal without recordings or calvings in the slots' days
+        // only adds zeros to the slot tallies: its figures need not be worked out once those
+        // tallies hold values.
+        if (!singlePeriod && animals.summary && animalCounter > 1 && animals.summary->isQuiet(a)) {
+            settled = settled || zeroAddsSettled(*this, slotCount);
+            if (settled) {
+                step();
+                continue;
+            }
+        }
         const AnimalCells cells = animals.summary ? AnimalCells(*animals.summary, a, places)
                                                   : AnimalCells(animals.animals[a], places);
         for (int s = 1; s <= slotCount; ++s) {

@@ -209,6 +209,7 @@ KeptHistories *keptHistories(dao::Database &db)
     if (db.inTransaction() || db.weak_from_this().expired())
         return nullptr;
     static thread_local std::uint64_t readings = 0;
+    kept = KeptHistories{}; // the older reading goes first: two never share the memory
     KeptHistories fresh;
     fresh.db = db.weak_from_this();
     fresh.stamp = stamp;

@@ -31,6 +31,10 @@ public:
     std::int32_t key(std::size_t animal) const { return m_herd.animals[animal].id; }
     // The animal's values at slots 1 .. lastSlot (element 0 for slot 1).
     std::vector<SlotValues> animalValues(std::size_t animal) const;
+    // True when the animal has no recording within the slots' days and no calving in them: at
+    // every slot its cells then hold no yield, cell count, code, in-milk or high-count mark or
+    // calving. Known from its history without working its figures out.
+    bool isQuiet(std::size_t animal) const;
     // The cell of a field (kHdsumFields order) at slot 1 .. lastSlot, as its text would read:
     // the number shown in a cell of the field's width, or the code.
     HdsumCellValue cell(std::size_t animal, int slot, int field) const;
@@ -38,6 +42,7 @@ public:
 private:
     HerdHistory m_herd;
     int m_lastSlot;
+    int m_firstDay = 0; // of the oldest slot's days; 0 when no slot has a date
 };
 
 // The cell of a field (kHdsumFields order) for an animal's values at one slot, as its text would
