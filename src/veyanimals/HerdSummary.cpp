@@ -6,16 +6,9 @@
 
 namespace veyanimals {
 
-HerdSummary::HerdSummary(HerdHistory herd, int lastSlot) : m_herd(std::move(herd)), m_lastSlot(std::max(lastSlot, 0))
+HerdSummary::HerdSummary(HerdHistory herd, int lastSlot)
+    : m_herd(std::move(herd)), m_lastSlot(std::max(lastSlot, 0)), m_firstDay(firstSlotDay(m_herd, m_lastSlot))
 {
-    // The oldest dated slot covers the days after the next older recording (30 days without one).
-    for (int slot = std::min(m_lastSlot, static_cast<int>(m_herd.recordingDates.size())); slot >= 1 && m_firstDay == 0;
-         --slot) {
-        const int date = m_herd.slotDate(slot);
-        const int older = m_herd.slotDate(slot + 1);
-        if (date > 0)
-            m_firstDay = older > 0 ? older + 1 : date - 30;
-    }
 }
 
 bool HerdSummary::isQuiet(std::size_t animal) const

@@ -286,6 +286,20 @@ int slotFrom(int date, int olderDate)
     return olderDate > 0 ? olderDate + 1 : date - 30;
 }
 
+} // namespace
+
+int firstSlotDay(const HerdHistory &herd, int lastSlot)
+{
+    for (int slot = std::min(lastSlot, static_cast<int>(herd.recordingDates.size())); slot >= 1; --slot) {
+        const int date = herd.slotDate(slot);
+        if (date > 0)
+            return slotFrom(date, herd.slotDate(slot + 1));
+    }
+    return 0;
+}
+
+namespace {
+
 void fertility(const AnimalTimeline &t, int date, SlotValues &v)
 {
     const AnimalHistory &a = t.animal();

@@ -117,6 +117,10 @@ struct SlotValues {
     int ci = 0;
 };
 
+// The first day of the oldest dated slot among slots 1 .. lastSlot (a slot covers the days after
+// the next older recording, 30 days without one); 0 when no slot has a date.
+int firstSlotDay(const HerdHistory &herd, int lastSlot);
+
 // Values at a slot dated date, whose next older slot is dated olderDate (0 when none).
 SlotValues slotValues(const AnimalTimeline &timeline, int date, int olderDate);
 
