@@ -475,12 +475,19 @@ void readUsages(dao::Database &db, std::vector<AnimalHistory> &animals, const An
 // rows at 10,000 cows) costs more than the count, and the lists are best made on an unbroken heap.
 void reserveRecordings(dao::Database &db, std::vector<AnimalHistory> &animals, const AnimalIndex &index)
 {
-    dao::TypedRowReader counts(db, QStringLiteral("SELECT MALSID, COUNT(*) FROM MilkAn GROUP BY MALSID"));
-    while (counts.next()) {
-        const std::size_t at = counts.isNull(0) ? AnimalIndex::npos : index.find(counts.whole(0));
-        if (at != AnimalIndex::npos)
-            animals[at].recordings.reserve(animals[at].recordings.size() + static_cast<std::size_t>(counts.number(1)));
+    std::vector<std::size_t> sizes(animals.size(), 0);
+    {
+        dao::TypedRowReader counts(db, QStringLiteral("SELECT MALSID, COUNT(*) FROM MilkAn GROUP BY MALSID"));
+        while (counts.next()) {
+            const std::size_t at = counts.isNull(0) ? AnimalIndex::npos : index.find(counts.whole(0));
+            if (at != AnimalIndex::npos)
+                sizes[at] += static_cast<std::size_t>(counts.number(1));
+        }
     }
+    // Made after the count, not between its rows: the statement's own memory comes and goes as it
+    // runs, and the lists are best made on a heap at rest.
+    for (std::size_t a = 0; a < animals.size(); ++a)
+        animals[a].recordings.reserve(animals[a].recordings.size() + sizes[a]);
 }
 
 bool readRecordings(dao::Database &db, std::vector<AnimalHistory> &animals, const AnimalIndex &index)
