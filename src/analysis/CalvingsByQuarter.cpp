@@ -3,7 +3,7 @@
 #include "analysis/HerdIndicesPeriods.h"
 #include "appcore/DLLFunctions.h"
 #include "dao/Database.h"
-#include "dao/RowReader.h"
+#include "dao/TypedRowReader.h"
 #include "vb/DateFunctions.h"
 #include "vb/VbError.h"
 #include "veyanimals/CZarvoVetAnimalLoad.h"
@@ -36,8 +36,9 @@ dao::Database &openDataset()
 // Calvings are the usages of the built-in item "B"; the whole family of the stock type (its first
 // letter) is read, because an animal's type may have changed since it calved. The family letter
 // and the end date are bound, not written into the text. The rows are those of Livestock joined
-// to Usage and Deadstock where the item is "B"; the item is looked up first, so that only its
-// usages are read (through the usage-item index).
+// to Usage and Deadstock where the item is "B"; the item is looked up first, and the usages are
+// read in one pass over the table ("+" keeps the planner off the usage-item index: fetching a
+// large share of the usages one by one through it costs more).
 const char *const kCalvingsSql =
     "SELECT "
     "   Livestock.LSIDNo, "
@@ -48,7 +49,7 @@ const char *const kCalvingsSql =
     "   INNER JOIN "
     "      Livestock ON Livestock.LSIDNo = Usage.UseLSID "
     "WHERE "
-    "   Usage.UseDSID IN (SELECT Deadstock.DSIDNo FROM Deadstock WHERE Deadstock.DSFixed = 'B') "
+    "   +Usage.UseDSID IN (SELECT Deadstock.DSIDNo FROM Deadstock WHERE Deadstock.DSFixed = 'B') "
     "AND "
     "   JETLIKE(Livestock.LSIDType, ?) "
     "AND "
@@ -57,22 +58,28 @@ const char *const kCalvingsSql =
     "   Livestock.LSIDNo, "
     "   Usage.UseDate";
 
+// The whole day of a date column; a Null date raises, as reading it as a date does.
+std::int32_t dayAt(const dao::TypedRowReader &rows, int column)
+{
+    return rows.isNull(column) ? dayOf(rows.value(column).toDate()) : rows.day(column);
+}
+
 // The movement rows (MoveLSID, MoveDate, MoveLSIDType) in animal and date order, read forward
 // once per count in step with the calvings.
 class MovementWalk {
 public:
-    explicit MovementWalk(dao::RowReader &movements) : m_rows(movements), m_onRow(movements.next()) {}
+    explicit MovementWalk(dao::TypedRowReader &movements) : m_rows(movements), m_onRow(movements.next()) {}
 
     // The type recorded with the animal's latest movement on or before the date, or the type
     // given when there is none.
     QString typeAt(std::int32_t animal, std::int32_t day, QString type)
     {
         while (m_onRow) {
-            const std::int32_t moveAnimal = m_rows.value(0).toLong();
+            const std::int32_t moveAnimal = m_rows.whole(0);
             if (moveAnimal > animal)
                 break;
             if (moveAnimal == animal) {
-                if (dayOf(m_rows.value(1).toDate()) > day)
+                if (dayAt(m_rows, 1) > day)
                     break;
                 type = m_rows.value(2).toString();
             }
@@ -82,7 +89,7 @@ public:
     }
 
 private:
-    dao::RowReader &m_rows;
+    dao::TypedRowReader &m_rows;
     bool m_onRow = false;
 };
 
@@ -100,7 +107,7 @@ QuarterCalvings ReadQuarterCalvings(const vb::Date &endDate, const QString &stoc
 
     // Both queries are read forward once, row by row (LSIDNo, LSIDType, UseDate).
     dao::Database &db = openDataset();
-    dao::RowReader calvings(db, QString::fromLatin1(kCalvingsSql), {stockType.left(1) + QLatin1Char('*'), vb::DateValue(endDate)});
+    dao::TypedRowReader calvings(db, QString::fromLatin1(kCalvingsSql), {stockType.left(1) + QLatin1Char('*'), vb::DateValue(endDate)});
     bool onCalving = calvings.next();
     if (!onCalving)
         return result;
@@ -108,7 +115,7 @@ QuarterCalvings ReadQuarterCalvings(const vb::Date &endDate, const QString &stoc
     // Loaded here, so the count does not depend on which Load ran before it.
     const auto loader = app::LoadDLLClassAs<veyanimals::CZarvoVetAnimalLoad>(QStringLiteral("VeyAnimals.dll"),
                                                                             QStringLiteral("CZarvoVetAnimalLoad"));
-    dao::RowReader movements(db, loader->LoadAnimalsMovementsSQL(0, stockType));
+    dao::TypedRowReader movements(db, loader->LoadAnimalsMovementsSQL(0, stockType));
     MovementWalk walk(movements);
     if (!vey::program().pf)
         raiseNotSet();
@@ -117,14 +124,14 @@ QuarterCalvings ReadQuarterCalvings(const vb::Date &endDate, const QString &stoc
     std::int32_t lactation = 0;
     QString typeAtCalving;
     for (; onCalving; onCalving = calvings.next()) {
-        const std::int32_t rowAnimal = calvings.value(0).toLong();
+        const std::int32_t rowAnimal = calvings.whole(0);
         if (rowAnimal != animal) {
             typeAtCalving = calvings.value(1).toString();
             animal = rowAnimal;
             lactation = 0;
         }
         ++lactation; // every calving read opens the next lactation, counted or not
-        const std::int32_t day = dayOf(calvings.value(2).toDate());
+        const std::int32_t day = dayAt(calvings, 2);
         if (day < firstDay)
             continue;
         // The walk only moves forward: the type at a calving is that of the latest movement on or

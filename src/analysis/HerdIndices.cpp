@@ -8,6 +8,9 @@
 #include "veyanimals/HerdReportTypes.h"
 #include "veyanimals/HerdSummary.h"
 
+#include <cmath>
+#include <limits>
+
 namespace analysis {
 
 namespace {
@@ -145,14 +148,10 @@ std::int32_t wholeOf(const vb::Variant &value)
 
 namespace {
 
-// The cell as the typed figures' field text would hold it; empty beyond the last slot.
-QString typedCellText(const veyanimals::HerdSummary &summary, std::size_t animal, int field, int slot, int width)
+// The cell as the typed figures' field text would hold it.
+QString typedCellText(const veyanimals::SlotValues &values, int field, int width)
 {
-    if (slot == 0)
-        return QString(width, QLatin1Char(' '));
-    if (slot < 0 || slot > summary.lastSlot())
-        return QString();
-    const veyanimals::HdsumCellValue cell = summary.cell(animal, slot, field);
+    const veyanimals::HdsumCellValue cell = veyanimals::hdsumShownCell(values, field);
     if (cell.isNumber)
         return QString::number(static_cast<qint64>(cell.number)).rightJustified(width, QLatin1Char(' '), true);
     return cell.text.left(width).leftJustified(width, QLatin1Char(' '));
@@ -167,58 +166,79 @@ double numberFromCell(QStringView cell)
 
 } // namespace
 
-AnimalCells::AnimalCells(const veyanimals::HerdSummary &summary, std::size_t animal,
-                         const QHash<QString, int> &positions)
-    : m_typed(&summary), m_typedAnimal(animal), m_key(summary.key(animal)), m_positions(positions)
+FieldPlaces::FieldPlaces(const QHash<QString, int> &positions)
+{
+    for (std::size_t f = 0; f < veyanimals::kHdsumFields.size(); ++f)
+        m_places[f] = positions.value(QLatin1String(veyanimals::kHdsumFields[f].name), -1);
+}
+
+AnimalCells::AnimalCells(const veyanimals::HerdSummary &summary, std::size_t animal, const FieldPlaces &places)
+    : m_values(summary.animalValues(animal)), m_typed(true), m_key(summary.key(animal)), m_places(places)
 {
 }
 
-int AnimalCells::position(const QString &field) const
+int AnimalCells::position(int field) const
 {
-    const auto found = m_positions.constFind(field);
+    const int place = m_places[field];
     const int fieldCount = m_text ? static_cast<int>(m_text->fields.size()) : static_cast<int>(veyanimals::kHdsumFields.size());
-    if (found == m_positions.constEnd() || *found < 0 || *found >= fieldCount)
+    if (place < 0 || place >= fieldCount)
         subscriptOutOfRange();
-    return *found;
+    return place;
 }
 
-QString AnimalCells::text(const QString &field, int slot, int width) const
+const veyanimals::SlotValues *AnimalCells::typedSlot(int slot) const
+{
+    if (!m_typed || slot < 1 || slot > static_cast<int>(m_values.size()))
+        return nullptr;
+    return &m_values[static_cast<std::size_t>(slot - 1)];
+}
+
+QString AnimalCells::text(int field, int slot, int width) const
 {
     const int f = position(field);
-    if (m_typed)
-        return typedCellText(*m_typed, m_typedAnimal, f, slot, width);
+    if (m_typed) {
+        if (slot == 0)
+            return QString(width, QLatin1Char(' '));
+        const veyanimals::SlotValues *values = typedSlot(slot);
+        return values ? typedCellText(*values, f, width) : QString();
+    }
     return m_text->fields.at(f).mid(width * slot, width);
 }
 
-QString AnimalCells::trimmed(const QString &field, int slot, int width) const
+QString AnimalCells::trimmed(int field, int slot, int width) const
 {
-    if (m_typed && slot >= 1 && slot <= m_typed->lastSlot()) {
+    if (const veyanimals::SlotValues *values = typedSlot(slot)) {
         // Codes are read for every animal at every slot: straight from the value, no cell made.
-        const veyanimals::HdsumCellValue cell = m_typed->cell(m_typedAnimal, slot, position(field));
+        const veyanimals::HdsumCellValue cell = veyanimals::hdsumShownCell(*values, position(field));
         if (!cell.isNumber)
             return vb::Trim(cell.text.left(width));
     }
     return vb::Trim(text(field, slot, width));
 }
 
-double AnimalCells::number(const QString &field, int slot, int width) const
+double AnimalCells::number(int field, int slot, int width) const
 {
     // Read in place: the animal loop reads some millions of cells.
     const int f = position(field);
     if (m_typed) {
-        if (slot >= 1 && slot <= m_typed->lastSlot()) {
-            const veyanimals::HdsumCellValue cell = m_typed->cell(m_typedAnimal, slot, f);
+        if (const veyanimals::SlotValues *values = typedSlot(slot)) {
+            const veyanimals::HdsumCellValue cell = veyanimals::hdsumShownCell(*values, f);
             if (cell.isNumber)
                 return cell.number;
         }
-        return numberFromCell(typedCellText(*m_typed, m_typedAnimal, f, slot, width));
+        return numberFromCell(text(field, slot, width));
     }
     return numberFromCell(QStringView(m_text->fields.at(f)).mid(width * slot, width));
 }
 
-std::int32_t AnimalCells::whole(const QString &field, int slot, int width) const
+std::int32_t AnimalCells::whole(int field, int slot, int width) const
 {
-    return vb::Variant(number(field, slot, width)).toLong();
+    const double value = number(field, slot, width);
+    // Cells hold whole numbers: those need no rounding.
+    if (value == std::floor(value) && value >= std::numeric_limits<std::int32_t>::min()
+        && value <= std::numeric_limits<std::int32_t>::max())
+        return static_cast<std::int32_t>(value);
+    return vb::Variant(value).toLong();
 }
 
 } // namespace detail

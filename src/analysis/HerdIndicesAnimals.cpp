@@ -10,39 +10,39 @@ namespace analysis::detail {
 
 namespace {
 
-const QString kRecordingDate = QStringLiteral("RecordingDate");
-const QString kLactationNo = QStringLiteral("LactationNo");
-const QString kCurrentYield = QStringLiteral("CurrentYield");
-const QString kCurrentCellCount = QStringLiteral("CurrentCellCount");
-const QString kCurrentINF = QStringLiteral("CurrentINF");
-const QString kCurrentLIMI = QStringLiteral("CurrentLIMI");
-const QString kThirtyDay = QStringLiteral("ThirtyDay");
-const QString kCurrentDP = QStringLiteral("CurrentDP");
-const QString kCowInMilkAtRec = QStringLiteral("CowInMilkAtRec");
-const QString kSCCOver200 = QStringLiteral("SCCOver200");
-const QString kCalved = QStringLiteral("Calved");
-const QString kCurrentFat = QStringLiteral("CurrentFat");
-const QString kCurrentProtein = QStringLiteral("CurrentProtein");
-const QString kLastComplete305LactNo = QStringLiteral("LastComplete305LactNo");
-const QString kLastComplete305Yield = QStringLiteral("LastComplete305Yield");
-const QString kFirstServeDate = QStringLiteral("FirstServeDate");
-const QString kLastServeDate = QStringLiteral("LastServeDate");
-const QString kNoServes = QStringLiteral("NoServes");
-const QString kCalvedDate = QStringLiteral("CalvedDate");
-const QString kDueDate = QStringLiteral("DueDate");
-const QString kPregnancyDate = QStringLiteral("PregnancyDate");
-const QString kPDDate = QStringLiteral("PDDate");
-const QString kPDResult = QStringLiteral("PDResult");
-const QString kDiM = QStringLiteral("DiM");
-const QString kCowInHerd = QStringLiteral("CowInHerd");
-const QString kCowInHerdAtRec = QStringLiteral("CowInHerdAtRec");
-const QString kCowInMilk = QStringLiteral("CowInMilk");
-const QString kYieldToDate = QStringLiteral("YieldToDate");
-const QString kThisSCCThresh = QStringLiteral("ThisSCCThresh");
-const QString kPrevCellCount = QStringLiteral("PrevCellCount");
-const QString kPrevSCCThresh = QStringLiteral("PrevSCCThresh");
-const QString kLastFullLactDiM = QStringLiteral("LastFullLactDiM");
-const QString kCI = QStringLiteral("CI");
+constexpr int kRecordingDate = summaryField("RecordingDate");
+constexpr int kLactationNo = summaryField("LactationNo");
+constexpr int kCurrentYield = summaryField("CurrentYield");
+constexpr int kCurrentCellCount = summaryField("CurrentCellCount");
+constexpr int kCurrentINF = summaryField("CurrentINF");
+constexpr int kCurrentLIMI = summaryField("CurrentLIMI");
+constexpr int kThirtyDay = summaryField("ThirtyDay");
+constexpr int kCurrentDP = summaryField("CurrentDP");
+constexpr int kCowInMilkAtRec = summaryField("CowInMilkAtRec");
+constexpr int kSCCOver200 = summaryField("SCCOver200");
+constexpr int kCalved = summaryField("Calved");
+constexpr int kCurrentFat = summaryField("CurrentFat");
+constexpr int kCurrentProtein = summaryField("CurrentProtein");
+constexpr int kLastComplete305LactNo = summaryField("LastComplete305LactNo");
+constexpr int kLastComplete305Yield = summaryField("LastComplete305Yield");
+constexpr int kFirstServeDate = summaryField("FirstServeDate");
+constexpr int kLastServeDate = summaryField("LastServeDate");
+constexpr int kNoServes = summaryField("NoServes");
+constexpr int kCalvedDate = summaryField("CalvedDate");
+constexpr int kDueDate = summaryField("DueDate");
+constexpr int kPregnancyDate = summaryField("PregnancyDate");
+constexpr int kPDDate = summaryField("PDDate");
+constexpr int kPDResult = summaryField("PDResult");
+constexpr int kDiM = summaryField("DiM");
+constexpr int kCowInHerd = summaryField("CowInHerd");
+constexpr int kCowInHerdAtRec = summaryField("CowInHerdAtRec");
+constexpr int kCowInMilk = summaryField("CowInMilk");
+constexpr int kYieldToDate = summaryField("YieldToDate");
+constexpr int kThisSCCThresh = summaryField("ThisSCCThresh");
+constexpr int kPrevCellCount = summaryField("PrevCellCount");
+constexpr int kPrevSCCThresh = summaryField("PrevSCCThresh");
+constexpr int kLastFullLactDiM = summaryField("LastFullLactDiM");
+constexpr int kCI = summaryField("CI");
 
 constexpr std::int32_t kNoCount = 99999;
 
@@ -82,11 +82,12 @@ static void perSlotFigures(Run &run, const AnimalCells &cells, int s)
         const double factor = (cells.number(kCurrentCellCount, s, 10) - 200) / 200 * 0.05;
         values::addTo(run.figure(1, hf::YieldLoss), vb::Variant(factor * (cells.number(kCurrentYield, s, 10) / 1000)));
     }
-    static const std::pair<const char *, int> cases[] = {
-        {"CMCowMild", hf::CMCowMild},   {"CMCowModerate", hf::CMCowModerate}, {"CMCowSevere", hf::CMCowSevere},
-        {"CMCowToxic", hf::CMCowToxic}, {"CMCowFatal", hf::CMCowFatal},       {"CMCowUnknown", hf::CMCowUnknown}};
-    for (const auto &[name, column] : cases)
-        values::addTo(run.figure(1, column), whole32(cells.whole(QLatin1String(name), s, 4)));
+    static constexpr std::pair<int, int> cases[] = {
+        {summaryField("CMCowMild"), hf::CMCowMild},   {summaryField("CMCowModerate"), hf::CMCowModerate},
+        {summaryField("CMCowSevere"), hf::CMCowSevere}, {summaryField("CMCowToxic"), hf::CMCowToxic},
+        {summaryField("CMCowFatal"), hf::CMCowFatal},   {summaryField("CMCowUnknown"), hf::CMCowUnknown}};
+    for (const auto &[field, column] : cases)
+        values::addTo(run.figure(1, column), whole32(cells.whole(field, s, 4)));
     count = cells.whole(kCurrentCellCount, s, 10);
     if (count > 0 && count != kNoCount) {
         const double yield = cells.number(kCurrentYield, s, 10) / 1000;
@@ -296,15 +297,39 @@ static void slotTallies(Run &run, const AnimalCells &cells, int s, bool firstAni
     }
 }
 
+// True once every slot's tallies that an animal with nothing to add still adds its zeros to hold
+// a value of the type those zeros keep: the zeros then change nothing.
+static bool zeroAddsSettled(Run &run, int slotCount)
+{
+    for (int s = 1; s <= slotCount; ++s) {
+        if (run.tally(s, rf::RecTotYield).type() != vb::VarType::Double || run.tally(s, rf::InMilkCount).isEmpty()
+            || run.tally(s, rf::SCCOver200Count).isEmpty())
+            return false;
+    }
+    return true;
+}
+
 void Run::animalLoop()
 {
     const int slotCount = recTable.rows();
+    const FieldPlaces places(animals.fieldPositions);
     int animalCounter = 0;
     const std::size_t animalCount = animals.summary ? animals.summary->animalCount() : animals.animals.size();
+    bool settled = false;
     for (std::size_t a = 0; a < animalCount; ++a) {
         ++animalCounter;
-        const AnimalCells cells = animals.summary ? AnimalCells(*animals.summary, a, animals.fieldPositions)
-                                                  : AnimalCells(animals.animals[a], animals.fieldPositions);
+        // In the multi-period mode an animal without recordings or calvings in the slots' days
+        // only adds zeros to the slot tallies: its figures need not be worked out once those
+        // tallies hold values.
+        if (!singlePeriod && animals.summary && animalCounter > 1 && animals.summary->isQuiet(a)) {
+            settled = settled || zeroAddsSettled(*this, slotCount);
+            if (settled) {
+                step();
+                continue;
+            }
+        }
+        const AnimalCells cells = animals.summary ? AnimalCells(*animals.summary, a, places)
+                                                  : AnimalCells(animals.animals[a], places);
         for (int s = 1; s <= slotCount; ++s) {
             if (singlePeriod) {
                 if (s < recSlots) {

@@ -109,11 +109,22 @@ bool LibraryHerdIndicesSources::isValueInRange(const QString &range, const vb::V
     // The engine asks this for every animal at every slot, with a handful of distinct values: the
     // answers are kept per range and value text.
     vey::PublicFunctions &functions = pf();
-    const QString text = value.toString();
     if (range != m_rangeAnswersFor) {
         m_rangeAnswers.clear();
+        m_wholeRangeAnswers.clear();
         m_rangeAnswersFor = range;
     }
+    const bool whole = value.type() == vb::VarType::Integer || value.type() == vb::VarType::Long;
+    if (whole) {
+        const std::int32_t number = value.toLong();
+        const auto known = m_wholeRangeAnswers.constFind(number);
+        if (known != m_wholeRangeAnswers.constEnd())
+            return *known;
+        const bool inRange = functions.IsValueInRange(range, value.toString());
+        m_wholeRangeAnswers.insert(number, inRange);
+        return inRange;
+    }
+    const QString text = value.toString();
     const auto known = m_rangeAnswers.constFind(text);
     if (known != m_rangeAnswers.constEnd())
         return *known;

@@ -41,6 +41,7 @@ private:
     std::shared_ptr<veyanimals::CAniReports> m_aniReports;
     QString m_rangeAnswersFor;
     QHash<QString, bool> m_rangeAnswers;
+    QHash<std::int32_t, bool> m_wholeRangeAnswers; // the same, for whole numbers (their text is their digits)
 };
 
 // The herd indices engine on the open dataset (HerdIndicesEngine gives the modes and outputs).

@@ -6,8 +6,12 @@
 #include "analysis/HerdIndices.h"
 #include "analysis/HerdIndicesPeriods.h"
 
+#include "veyanimals/HerdReportTypes.h"
+#include "veyanimals/UdderHealthRules.h"
+
 #include <QSet>
 #include <array>
+#include <string_view>
 #include <vector>
 
 namespace veyanimals {
@@ -37,29 +41,52 @@ enum : int {
 };
 }
 
+// The place of each herd-summary field (kHdsumFields order) in the animals' field lists, looked
+// up once per call; -1 for a field the lists lack.
+class FieldPlaces {
+public:
+    explicit FieldPlaces(const QHash<QString, int> &positions);
+    int operator[](int field) const { return m_places[static_cast<std::size_t>(field)]; }
+
+private:
+    std::array<int, veyanimals::kHdsumFields.size()> m_places{};
+};
+
+// The position of a herd-summary field in kHdsumFields, for the engine's field constants.
+constexpr int summaryField(std::string_view name)
+{
+    for (std::size_t f = 0; f < veyanimals::kHdsumFields.size(); ++f) {
+        if (name == veyanimals::kHdsumFields[f].name)
+            return static_cast<int>(f);
+    }
+    throw "not a herd-summary field"; // a constant that names no field does not compile
+}
+
 // One animal's cells with the reading rules of the field texts: cell s of a field of width w is
 // the characters w*s+1 to w*s+w. A number read from a cell that holds none raises a type
-// mismatch. Typed figures are read as their cells would read.
+// mismatch, a field the lists lack raises 9. Typed figures are read as their cells would read.
+// Fields are named by their summaryField position.
 class AnimalCells {
 public:
-    AnimalCells(const AnimalFieldArray &animal, const QHash<QString, int> &positions)
-        : m_text(&animal), m_key(animal.key), m_positions(positions)
+    AnimalCells(const AnimalFieldArray &animal, const FieldPlaces &places)
+        : m_text(&animal), m_key(animal.key), m_places(places)
     {
     }
-    AnimalCells(const veyanimals::HerdSummary &summary, std::size_t animal, const QHash<QString, int> &positions);
-    QString text(const QString &field, int slot, int width) const;    // unchanged
-    QString trimmed(const QString &field, int slot, int width) const; // blanks (not tabs) removed
-    double number(const QString &field, int slot, int width) const;
-    std::int32_t whole(const QString &field, int slot, int width) const; // rounded, halves to even
+    AnimalCells(const veyanimals::HerdSummary &summary, std::size_t animal, const FieldPlaces &places);
+    QString text(int field, int slot, int width) const;    // unchanged
+    QString trimmed(int field, int slot, int width) const; // blanks (not tabs) removed
+    double number(int field, int slot, int width) const;
+    std::int32_t whole(int field, int slot, int width) const; // rounded, halves to even
     std::int32_t key() const { return m_key; }
 
 private:
-    int position(const QString &field) const;
+    int position(int field) const;
+    const veyanimals::SlotValues *typedSlot(int slot) const; // null outside the typed slots
     const AnimalFieldArray *m_text = nullptr;
-    const veyanimals::HerdSummary *m_typed = nullptr;
-    std::size_t m_typedAnimal = 0;
+    std::vector<veyanimals::SlotValues> m_values; // typed figures, slot 1 first
+    bool m_typed = false;
     std::int32_t m_key = 0;
-    const QHash<QString, int> &m_positions;
+    const FieldPlaces &m_places;
 };
 
 using CaptureRow = std::array<std::int32_t, 3>;

@@ -1,10 +1,9 @@
 #include "datasets/DataDate.h"
 
-#include "appcore/DLLFunctions.h"
 #include "dao/Database.h"
 #include "dao/Recordset.h"
 #include "vb/VbError.h"
-#include "veyanimals/CAniHandling.h"
+#include "veyanimals/HerdHistory.h"
 #include "veyshared/Declarations.h"
 #include "veyshared/ProgramObjects.h"
 
@@ -58,27 +57,14 @@ vb::Date GetLastEventDate(const QString &stockType, dao::Database *db)
 
 void LoadLastRecordingDate()
 {
+    // The newest recording date alone, read as one value: the whole list of dates is the herd
+    // reports' business.
     vey::Declarations &g = *vey::program().g;
-    auto handling = app::LoadDLLClassAs<veyanimals::CAniHandling>(QStringLiteral("VeyAnimals.dll"),
-                                                                  QStringLiteral("CAniHandling"));
-    QString stockType = g.g_strMainBreedingStockType;
-    dao::Recordset dates;
-    dao::Recordset unused;
-    bool no = false, yes = true, no2 = false, no3 = false, no4 = false;
-    std::int32_t zero = 0;
-    QString empty1, empty2;
-    handling->GetRecordingDatesRS1(stockType, dates, unused, no, no2, zero, empty1, empty2, no3, yes, no4);
-
-    g.g_dtmLastRecordingDate = vb::Date{};
-    if (dates.isOpen()) {
-        if (dates.recordCount() > 0) {
-            double latest = 0;
-            for (dates.moveFirst(); !dates.eof(); dates.moveNext())
-                latest = std::max(latest, dates.value(QStringLiteral("Code")).toDouble());
-            g.g_dtmLastRecordingDate = vb::Date{latest};
-        }
-        dates.close();
-    }
+    auto &db = g.DBDll;
+    if (!db || !db->isOpen())
+        vb::raiseObjectNotSet(QStringLiteral("LoadLastRecordingDate"));
+    const int latest = veyanimals::loadLatestRecordingDate(*db, g.g_strMainBreedingStockType);
+    g.g_dtmLastRecordingDate = vb::Date{static_cast<double>(latest)};
 }
 
 void SetDataDate()

@@ -1,57 +1,59 @@
 #include "datasets/LiveCowCount.h"
 
 #include "dao/Database.h"
-#include "dao/Recordset.h"
-#include "dao/RowReader.h"
+#include "dao/TypedRowReader.h"
 #include "vb/DateFunctions.h"
 #include "vb/VbError.h"
 #include "veyshared/Declarations.h"
 #include "veyshared/ProgramObjects.h"
 
 #include <QString>
+#include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace datasets {
 
 namespace {
 
-const QString kSetEnd(10, QLatin1Char('~')); // sorts after every key
+// A row's place in the walk: the animal, then its day (a row without a date first).
+struct Key {
+    std::int32_t animal = 0;
+    std::int32_t day = 0;
+    bool operator<=(const Key &other) const
+    {
+        return animal < other.animal || (animal == other.animal && day <= other.day);
+    }
+    bool operator<(const Key &other) const
+    {
+        return animal < other.animal || (animal == other.animal && day < other.day);
+    }
+};
 
-QString animalPart(std::int32_t id)
-{
-    return QStringLiteral("%1").arg(id, 10, 10, QLatin1Char('0'));
-}
-
-QString datePart(const vb::Variant &value)
-{
-    if (value.isNull() || value.isEmpty())
-        return {};
-    return vb::toQDate(value.toDate()).toString(QStringLiteral("yyyyMMdd"));
-}
+constexpr std::int32_t kNoDate = std::numeric_limits<std::int32_t>::min();
+const Key kSetEnd{std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::max()};
 
 struct Row {
-    std::int32_t animal;
-    QString key;
-    QChar moveType; // movements only
+    Key key;
+    char moveType = 0; // movements only
 };
 
 // The rows of a query read forward once; the columns by position, typeColumn -1 for none.
 std::vector<Row> readSet(dao::Database &db, const QString &sql, int animalColumn, int dateColumn, int typeColumn)
 {
-    dao::RowReader rs(db, sql);
+    dao::TypedRowReader rs(db, sql);
     std::vector<Row> rows;
     while (rs.next()) {
-        const vb::Variant animal = rs.value(animalColumn);
-        if (animal.isNull())
+        if (rs.isNull(animalColumn))
             continue; // a row of no animal belongs to none of the females
         Row row;
-        row.animal = animal.toLong();
-        row.key = animalPart(row.animal) + datePart(rs.value(dateColumn));
-        if (typeColumn >= 0) {
-            const QString type = rs.isNull(typeColumn) ? QString() : rs.value(typeColumn).toString();
-            row.moveType = type.isEmpty() ? QChar() : type.at(0);
+        row.key.animal = rs.whole(animalColumn);
+        row.key.day = rs.isNull(dateColumn) ? kNoDate : rs.day(dateColumn);
+        if (typeColumn >= 0 && !rs.isNull(typeColumn)) {
+            const QByteArrayView type = rs.bytes(typeColumn);
+            row.moveType = type.isEmpty() ? 0 : type[0];
         }
-        rows.push_back(std::move(row));
+        rows.push_back(row);
     }
     return rows;
 }
@@ -62,15 +64,15 @@ struct Cursor {
     size_t at = 0;
     void skipBelow(std::int32_t animal)
     {
-        while (at < rows.size() && rows[at].animal < animal)
+        while (at < rows.size() && rows[at].key.animal < animal)
             ++at;
     }
-    const QString &key() const { return at < rows.size() ? rows[at].key : kSetEnd; }
+    const Key &key() const { return at < rows.size() ? rows[at].key : kSetEnd; }
 };
 
-bool applyMovement(QChar type, bool onFarm)
+bool applyMovement(char type, bool onFarm)
 {
-    switch (type.unicode()) {
+    switch (type) {
     case 'B':
     case 'P':
         return true;
@@ -91,11 +93,6 @@ std::int32_t CountLiveCowsInDataSet()
     if (!db || !db->isOpen())
         vb::raiseObjectNotSet(QStringLiteral("CountLiveCowsInDataSet"));
 
-    dao::Recordset females = db->openRecordset(
-        QStringLiteral("SELECT Livestock.LSIDNo FROM Livestock LEFT JOIN Sex ON (Livestock.LSSex = Sex.Sex "
-                       "AND LEFTSTR(Livestock.LSIDType, 1) = Sex.SexAT) "
-                       "WHERE Livestock.LSDeleteInd <> 'R' AND Sex.SexReal = 'F' ORDER BY Livestock.LSIDNo"),
-        dao::RecordsetType::Snapshot);
     const std::vector<Row> movements = readSet(
         *db,
         QStringLiteral("SELECT MoveLSID, MoveLSIDType, MoveDate, LEFTSTR(MoveIDType, 1) AS MoveType FROM Movements "
@@ -109,19 +106,23 @@ std::int32_t CountLiveCowsInDataSet()
                        "ORDER BY Usage.UseLSID, Usage.UseDate"),
         0, 1, -1);
 
+    dao::TypedRowReader females(
+        *db, QStringLiteral("SELECT Livestock.LSIDNo FROM Livestock LEFT JOIN Sex ON (Livestock.LSSex = Sex.Sex "
+                            "AND LEFTSTR(Livestock.LSIDType, 1) = Sex.SexAT) "
+                            "WHERE Livestock.LSDeleteInd <> 'R' AND Sex.SexReal = 'F' ORDER BY Livestock.LSIDNo"));
     Cursor moves{movements};
     Cursor calves{calvings};
     std::int32_t count = 0;
-    for (; !females.eof(); females.moveNext()) {
-        const std::int32_t animal = females.value(0).toLong();
+    while (females.next()) {
+        const std::int32_t animal = females.whole(0);
         int calvingCount = 0;
         bool onFarm = false;
         moves.skipBelow(animal);
         calves.skipBelow(animal);
-        const QString end = animalPart(animal) + QStringLiteral("99991231");
+        const Key end{animal, std::numeric_limits<std::int32_t>::max()};
         for (;;) {
-            const QString next = std::min(moves.key(), calves.key());
-            if (next > end)
+            const Key next = std::min(moves.key(), calves.key());
+            if (end < next)
                 break;
             // Within one key movements come before calvings.
             while (moves.key() <= next) {
@@ -136,7 +137,6 @@ std::int32_t CountLiveCowsInDataSet()
         if (calvingCount > 0 && onFarm)
             ++count;
     }
-    females.close();
     return count;
 }
 

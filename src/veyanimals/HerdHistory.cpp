@@ -2,6 +2,7 @@
 
 #include "dao/Database.h"
 #include "dao/RowReader.h"
+#include "dao/TypedRowReader.h"
 #include "vb/DateFunctions.h"
 #include "vb/VbError.h"
 
@@ -66,16 +67,6 @@ int day(const vb::Variant &value)
     return static_cast<int>(std::floor(value.toDate().serial));
 }
 
-double number(const vb::Variant &value)
-{
-    return (value.isNull() || value.isEmpty()) ? 0.0 : value.toDouble();
-}
-
-bool flag(const vb::Variant &value)
-{
-    return number(value) != 0;
-}
-
 // A planned usage without a date carries the absent date.
 constexpr int kAbsentDay = static_cast<int>(vb::kAbsentDateSerial);
 
@@ -97,7 +88,58 @@ std::vector<int> readRecordingDates(dao::Database &db, const QString &stockType)
     return dates;
 }
 
-using AnimalIndex = QHash<std::int32_t, std::size_t>;
+// Animal number -> its place in the animals read. Numbers are mostly a dense run from 1: a table
+// then finds them at one look; a hash takes the rest.
+class AnimalIndex {
+public:
+    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+    // The later of two animals of one number takes the number.
+    void build(const std::vector<AnimalHistory> &animals)
+    {
+        clear();
+        std::int32_t highest = 0;
+        bool dense = true;
+        for (const AnimalHistory &animal : animals) {
+            dense = dense && animal.id >= 0;
+            highest = std::max(highest, animal.id);
+        }
+        dense = dense && static_cast<std::size_t>(highest) <= 4 * animals.size() + 1024;
+        if (dense)
+            m_table.assign(static_cast<std::size_t>(highest) + 1, npos);
+        for (std::size_t i = 0; i < animals.size(); ++i) {
+            const std::int32_t id = animals[i].id;
+            if (dense) {
+                std::size_t &slot = m_table[static_cast<std::size_t>(id)];
+                m_count += slot == npos ? 1 : 0;
+                slot = i;
+            } else {
+                m_hash.insert(id, i);
+            }
+        }
+        if (!dense)
+            m_count = static_cast<std::size_t>(m_hash.size());
+    }
+    std::size_t find(std::int32_t id) const
+    {
+        if (!m_table.empty())
+            return id >= 0 && static_cast<std::size_t>(id) < m_table.size() ? m_table[static_cast<std::size_t>(id)] : npos;
+        const auto found = m_hash.constFind(id);
+        return found == m_hash.constEnd() ? npos : *found;
+    }
+    std::size_t size() const { return m_count; } // distinct numbers
+    void clear()
+    {
+        m_table.clear();
+        m_hash.clear();
+        m_count = 0;
+    }
+
+private:
+    std::vector<std::size_t> m_table;
+    QHash<std::int32_t, std::size_t> m_hash;
+    std::size_t m_count = 0;
+};
 
 // The statement selecting the animals of loadHerdHistory, with the given Livestock columns.
 QString selectionSql(dao::Database &db, const QString &stockType, const QString &animalQuery,
@@ -121,18 +163,19 @@ const QString kAnimalColumns = QStringLiteral("Livestock.LSIDNo, Livestock.LSIDT
 void readAnimals(dao::Database &db, const QString &sql, const dao::Params &params,
                  std::vector<AnimalHistory> &animals, AnimalIndex &index)
 {
-    dao::RowReader rs(db, sql, params);
+    dao::TypedRowReader rs(db, sql, params);
     while (rs.next()) {
         AnimalHistory animal;
-        animal.id = rs.value(0).toLong();
+        animal.id = rs.whole(0);
         animal.stockType = rs.value(1).toString();
-        animal.dob = day(rs.value(2));
-        index.insert(animal.id, animals.size());
+        animal.dob = rs.day(2);
         animals.push_back(std::move(animal));
     }
+    index.build(animals);
 }
 
-void readEvents(dao::Database &db, std::vector<AnimalHistory> &animals, const AnimalIndex &index);
+// True when every recording's date was stored as a date (or not at all).
+bool readEvents(dao::Database &db, std::vector<AnimalHistory> &animals, const AnimalIndex &index);
 
 // Every animal of a dataset with its whole history, kept from one call to the next while the
 // dataset is unchanged: the reports ask for the same history for each lactation group.
@@ -142,6 +185,9 @@ struct KeptHistories {
     // False when reading every animal met a row it could not read: the animals asked for are
     // then read directly, so that only their rows can fail, as they always did.
     bool usable = false;
+    // True when every recording's date was stored as a date: the stock types' recording dates
+    // are then taken from the animals' recordings, as the dataset would list them.
+    bool datesInMemory = false;
     std::vector<AnimalList::Item> animals; // in LSIDNo order
     AnimalIndex index;
     QHash<QString, std::vector<int>> recordingDates; // by stock type
@@ -153,15 +199,6 @@ struct KeptHistories {
 
 thread_local KeptHistories kept;
 
-// Recording dates read while no history was kept, handed to the history read next at the same
-// stamp: the indices engine asks for the dates just before it asks for the history.
-struct LooseRecordingDates {
-    std::weak_ptr<dao::Database> db;
-    dao::Database::ChangeStamp stamp;
-    QHash<QString, std::vector<int>> byStockType;
-};
-thread_local LooseRecordingDates looseDates;
-
 // The histories kept for the dataset, read again when it has changed since; null when nothing can
 // be kept (inside a transaction, which may yet be rolled back).
 KeptHistories *keptHistories(dao::Database &db)
@@ -172,13 +209,11 @@ KeptHistories *keptHistories(dao::Database &db)
     if (db.inTransaction() || db.weak_from_this().expired())
         return nullptr;
     static thread_local std::uint64_t readings = 0;
+    kept = KeptHistories{}; // the older reading goes first: two never share the memory
     KeptHistories fresh;
     fresh.db = db.weak_from_this();
     fresh.stamp = stamp;
     fresh.reading = ++readings;
-    if (looseDates.db.lock().get() == &db && looseDates.stamp == stamp)
-        fresh.recordingDates = std::move(looseDates.byStockType);
-    looseDates = LooseRecordingDates{};
     try {
         std::vector<AnimalHistory> animals;
         readAnimals(db, QStringLiteral("SELECT ") + kAnimalColumns + QStringLiteral(" FROM Livestock ORDER BY Livestock.LSIDNo"),
@@ -186,7 +221,7 @@ KeptHistories *keptHistories(dao::Database &db)
         // Two animals whose numbers read as one are left to the direct reading.
         fresh.usable = static_cast<std::size_t>(fresh.index.size()) == animals.size();
         if (fresh.usable) {
-            readEvents(db, animals, fresh.index);
+            fresh.datesInMemory = readEvents(db, animals, fresh.index);
             fresh.animals.reserve(animals.size());
             for (AnimalHistory &animal : animals)
                 fresh.animals.push_back(std::make_shared<const AnimalHistory>(std::move(animal)));
@@ -202,12 +237,49 @@ KeptHistories *keptHistories(dao::Database &db)
     return &kept;
 }
 
+// Whether an animal's type is the stock type as the dates' query compares them: the family
+// letter exactly, a whole type without regard to the case of its ASCII letters.
+bool isOfStockType(const QString &animalType, const QString &type)
+{
+    if (type.size() == 1)
+        return animalType.left(1) == type;
+    if (animalType.size() != type.size())
+        return false;
+    for (qsizetype i = 0; i < type.size(); ++i) {
+        const char16_t a = animalType.at(i).unicode(), b = type.at(i).unicode();
+        const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
+        if (lower(a) != lower(b))
+            return false;
+    }
+    return true;
+}
+
+// The recording dates of the stock type's animals, newest first.
+std::vector<int> recordingDatesOf(const std::vector<AnimalList::Item> &animals, const QString &stockType)
+{
+    const QString type = stockType.trimmed();
+    std::vector<int> dates;
+    for (const AnimalList::Item &animal : animals) {
+        if (!isOfStockType(animal->stockType, type))
+            continue;
+        for (const MilkRecording &rec : animal->recordings) {
+            if (rec.date > 0)
+                dates.push_back(rec.date);
+        }
+    }
+    std::sort(dates.begin(), dates.end(), std::greater<>());
+    dates.erase(std::unique(dates.begin(), dates.end()), dates.end());
+    return dates;
+}
+
 const std::vector<int> &keptRecordingDates(KeptHistories &histories, dao::Database &db, const QString &stockType)
 {
     const QString key = stockType.trimmed();
     auto found = histories.recordingDates.find(key);
     if (found == histories.recordingDates.end())
-        found = histories.recordingDates.insert(key, readRecordingDates(db, stockType));
+        found = histories.recordingDates.insert(key, histories.usable && histories.datesInMemory
+                                                         ? recordingDatesOf(histories.animals, stockType)
+                                                         : readRecordingDates(db, stockType));
     return *found;
 }
 
@@ -237,10 +309,10 @@ bool shareSelection(dao::Database &db, KeptHistories &histories, const QString &
     dao::RowReader rs(db, selectionSql(db, stockType, animalQuery, QStringLiteral("Livestock.LSIDNo"), params), params);
     AnimalList selected;
     while (rs.next()) {
-        const auto found = histories.index.constFind(rs.value(0).toLong());
-        if (found == histories.index.constEnd())
+        const std::size_t found = histories.index.find(rs.value(0).toLong());
+        if (found == AnimalIndex::npos)
             return false;
-        selected.push_back(histories.animals[*found]);
+        selected.push_back(histories.animals[found]);
     }
     histories.selections.insert(key, selected);
     herd.animals = std::move(selected);
@@ -252,16 +324,29 @@ bool shareSelection(dao::Database &db, KeptHistories &histories, const QString &
 std::vector<int> loadRecordingDates(dao::Database &db, const QString &stockType)
 {
     checkStockType(stockType);
-    const dao::Database::ChangeStamp stamp = db.changeStamp();
-    if (kept.isFor(db) && kept.stamp == stamp)
-        return keptRecordingDates(kept, db, stockType);
-    std::vector<int> dates = readRecordingDates(db, stockType);
-    if (!db.inTransaction() && !db.weak_from_this().expired()) {
-        if (!(looseDates.db.lock().get() == &db && looseDates.stamp == stamp))
-            looseDates = LooseRecordingDates{db.weak_from_this(), stamp, {}};
-        looseDates.byStockType.insert(stockType.trimmed(), dates);
+    // The reports that ask for the dates ask for the history next: both come from one reading.
+    if (KeptHistories *histories = keptHistories(db))
+        return keptRecordingDates(*histories, db, stockType);
+    return readRecordingDates(db, stockType);
+}
+
+int loadLatestRecordingDate(dao::Database &db, const QString &stockType)
+{
+    checkStockType(stockType);
+    if (kept.isFor(db) && kept.stamp == db.changeStamp()) {
+        const std::vector<int> &dates = keptRecordingDates(kept, db, stockType);
+        return dates.empty() ? 0 : dates.front();
     }
-    return dates;
+    // Each animal's newest recording is found through the animal-and-date index.
+    dao::Params params;
+    const QString condition = typeCondition(stockType, params);
+    dao::RowReader rs(db,
+                      QStringLiteral("SELECT MAX((SELECT MAX(MilkAn.MADate) FROM MilkAn WHERE MilkAn.MALSID = "
+                                     "Livestock.LSIDNo)) FROM Livestock WHERE ")
+                          + condition,
+                      params);
+    const int latest = rs.next() ? day(rs.value(0)) : 0;
+    return std::max(latest, 0);
 }
 
 HerdHistory loadHerdHistory(dao::Database &db, const QString &stockType, const QString &animalQuery)
@@ -299,98 +384,161 @@ HerdHistoryUnaffectedWrites::~HerdHistoryUnaffectedWrites()
 
 namespace {
 
-void readEvents(dao::Database &db, std::vector<AnimalHistory> &animals, const AnimalIndex &index)
+// The fixed code of an item as the history reads it: calving, drying off, mastitis, diagnosis.
+char fixedCode(const vb::Variant &fixed)
 {
-    auto animalOf = [&](const vb::Variant &id) -> AnimalHistory * {
-        const auto it = index.constFind(id.toLong());
-        return it == index.constEnd() ? nullptr : &animals[*it];
-    };
+    if (fixed.isNull())
+        return 0;
+    const QString code = fixed.toString().toUpper();
+    if (code == QLatin1String("B") || code == QLatin1String("D") || code == QLatin1String("Z")
+        || code == QLatin1String("P"))
+        return code.at(0).toLatin1();
+    return 0;
+}
 
+// The item type is the service type "ZI" (letter case aside).
+bool isServiceType(const dao::TypedRowReader &rs, int column)
+{
+    if (rs.isNull(column))
+        return false;
+    const QByteArrayView type = rs.bytes(column);
+    const bool ascii = std::all_of(type.begin(), type.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (!ascii)
+        return QString::fromUtf8(type).compare(QLatin1String("ZI"), Qt::CaseInsensitive) == 0;
+    return type.size() == 2 && (type[0] | 0x20) == 'z' && (type[1] | 0x20) == 'i';
+}
+
+// The first letter of a text column in upper case; 0 for an empty text, Null or a letter that is
+// no ASCII one (none of those is a movement type the history reads).
+char upperFirst(const dao::TypedRowReader &rs, int column)
+{
+    if (rs.isNull(column))
+        return 0;
+    const QByteArrayView text = rs.bytes(column);
+    if (text.isEmpty() || static_cast<unsigned char>(text[0]) >= 0x80)
+        return 0;
+    const char c = text[0];
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+void readUsages(dao::Database &db, std::vector<AnimalHistory> &animals, const AnimalIndex &index)
+{
+    // The usages of the items fixed as calving, drying off, mastitis and diagnosis, and the
+    // services: the items' codes are looked up here rather than joined row by row, and the
+    // planner is kept off the animal index ("+"): nearly every usage belongs to an animal.
+    QHash<double, char> fixedOf; // DSIDNo -> fixed code; numbers compare as the join's
     {
-        // The usages of the items fixed as calving, drying off, mastitis and diagnosis, and the
-        // services: the items' codes are looked up here rather than joined row by row, and the
-        // planner is kept off the animal index ("+"): nearly every usage belongs to an animal.
-        QHash<double, QString> fixedOf; // DSIDNo -> DSFixed, upper case; numbers compare as the join's
-        {
-            dao::RowReader items(db, QStringLiteral("SELECT DSIDNo, DSFixed FROM Deadstock WHERE DSIDNo IS NOT NULL"));
-            while (items.next())
-                fixedOf.insert(items.value(0).toDouble(),
-                               items.isNull(1) ? QString() : items.value(1).toString().toUpper());
-        }
-        dao::RowReader rs(
-            db,
-            QStringLiteral("SELECT Usage.UseLSID, Usage.UseDate, Usage.UseDSID, Usage.UseDSIDType, "
-                           "Usage.UseQuarterFL, Usage.UseQuarterFR, Usage.UseQuarterBL, Usage.UseQuarterBR, "
-                           "Usage.UseDSLoc, Usage.UseAddInfo1, Usage.UseSubType "
-                           "FROM Usage WHERE +Usage.UseLSID > 0"));
-        while (rs.next()) {
-            const QString fixed = rs.isNull(2) ? QString() : fixedOf.value(rs.value(2).toDouble());
-            const bool service =
-                !rs.isNull(3) && rs.value(3).toString().compare(QLatin1String("ZI"), Qt::CaseInsensitive) == 0;
-            if (!service && fixed != QLatin1String("B") && fixed != QLatin1String("D") && fixed != QLatin1String("Z")
-                && fixed != QLatin1String("P"))
-                continue;
-            AnimalHistory *animal = animalOf(rs.value(0));
-            const int date = day(rs.value(1));
-            if (animal == nullptr || date <= 0 || date == kAbsentDay)
-                continue;
-            if (service) {
-                animal->services.push_back(date);
-            } else if (fixed == QLatin1String("B")) {
-                animal->calvings.push_back(date);
-            } else if (fixed == QLatin1String("D")) {
-                animal->dryOffs.push_back(date);
-            } else if (fixed == QLatin1String("Z")) {
-                MastitisEvent event;
-                event.date = date;
-                event.fl = flag(rs.value(4));
-                event.fr = flag(rs.value(5));
-                event.bl = flag(rs.value(6));
-                event.br = flag(rs.value(7));
-                event.severity = static_cast<int>(number(rs.value(8)));
-                event.subClinical = flag(rs.value(9));
-                animal->mastitis.push_back(event);
-            } else if (fixed == QLatin1String("P")) {
-                animal->diagnoses.push_back({date, rs.value(10).toString() == QLatin1String("+")});
-            }
+        dao::RowReader items(db, QStringLiteral("SELECT DSIDNo, DSFixed FROM Deadstock WHERE DSIDNo IS NOT NULL"));
+        while (items.next())
+            fixedOf.insert(items.value(0).toDouble(), fixedCode(items.value(1)));
+    }
+    dao::TypedRowReader rs(
+        db,
+        QStringLiteral("SELECT Usage.UseLSID, Usage.UseDate, Usage.UseDSID, Usage.UseDSIDType, "
+                       "Usage.UseQuarterFL, Usage.UseQuarterFR, Usage.UseQuarterBL, Usage.UseQuarterBR, "
+                       "Usage.UseDSLoc, Usage.UseAddInfo1, Usage.UseSubType "
+                       "FROM Usage WHERE +Usage.UseLSID > 0"));
+    while (rs.next()) {
+        const char fixed = rs.isNull(2) ? 0 : fixedOf.value(rs.number(2), 0);
+        const bool service = isServiceType(rs, 3);
+        if (!service && fixed == 0)
+            continue;
+        const std::size_t at = index.find(rs.whole(0));
+        const int date = rs.day(1);
+        if (at == AnimalIndex::npos || date <= 0 || date == kAbsentDay)
+            continue;
+        AnimalHistory &animal = animals[at];
+        if (service) {
+            animal.services.push_back(date);
+        } else if (fixed == 'B') {
+            animal.calvings.push_back(date);
+        } else if (fixed == 'D') {
+            animal.dryOffs.push_back(date);
+        } else if (fixed == 'Z') {
+            MastitisEvent event;
+            event.date = date;
+            event.fl = rs.number(4) != 0;
+            event.fr = rs.number(5) != 0;
+            event.bl = rs.number(6) != 0;
+            event.br = rs.number(7) != 0;
+            event.severity = static_cast<int>(rs.number(8));
+            event.subClinical = rs.number(9) != 0;
+            animal.mastitis.push_back(event);
+        } else if (fixed == 'P') {
+            animal.diagnoses.push_back({date, rs.value(10).toString() == QLatin1String("+")});
         }
     }
+}
+
+// Each animal's list of recordings made once at its size, counted from the table's
+// animal-and-date index before anything else is read: growing the lists row by row (some million
+// rows at 10,000 cows) costs more than the count, and the lists are best made on an unbroken heap.
+void reserveRecordings(dao::Database &db, std::vector<AnimalHistory> &animals, const AnimalIndex &index)
+{
+    std::vector<std::size_t> sizes(animals.size(), 0);
     {
-        dao::RowReader rs(
-            db, QStringLiteral("SELECT MALSID, MADate, MAQty1, MAQty2, MAQty3, MAFat, MAProtein, MASCC FROM MilkAn"));
-        while (rs.next()) {
-            AnimalHistory *animal = animalOf(rs.value(0));
-            if (animal == nullptr)
-                continue;
-            // Some million cells at 10,000 cows: the numbers are read straight from the row.
-            auto numberAt = [&rs](int column) { return rs.isNull(column) ? 0.0 : rs.number(column); };
-            MilkRecording rec;
-            rec.date = day(rs.value(1));
-            rec.yieldKg = numberAt(2) + numberAt(3) + numberAt(4);
-            rec.fat = numberAt(5);
-            rec.protein = numberAt(6);
-            rec.cellCount = static_cast<int>(std::lround(numberAt(7)));
-            animal->recordings.push_back(rec);
+        dao::TypedRowReader counts(db, QStringLiteral("SELECT MALSID, COUNT(*) FROM MilkAn GROUP BY MALSID"));
+        while (counts.next()) {
+            const std::size_t at = counts.isNull(0) ? AnimalIndex::npos : index.find(counts.whole(0));
+            if (at != AnimalIndex::npos)
+                sizes[at] += static_cast<std::size_t>(counts.number(1));
         }
     }
-    {
-        dao::RowReader rs(db, QStringLiteral("SELECT MoveLSID, MoveDate, MoveIDType, MoveSubType FROM Movements"));
-        while (rs.next()) {
-            AnimalHistory *animal = animalOf(rs.value(0));
-            if (animal == nullptr)
-                continue;
-            const QString type = rs.value(2).isNull() ? QString() : rs.value(2).toString().toUpper();
-            const QString sub = rs.value(3).isNull() ? QString() : rs.value(3).toString().toUpper();
-            const QChar first = type.isEmpty() ? QChar() : type.at(0);
-            if (first == QLatin1Char('B') || first == QLatin1Char('P'))
-                animal->movements.push_back({day(rs.value(1)), true, false});
-            else if (first == QLatin1Char('X') || first == QLatin1Char('Y') || first == QLatin1Char('Z'))
-                animal->movements.push_back({day(rs.value(1)), false,
-                                             first == QLatin1Char('Z') || sub == QLatin1String("Z")});
+    // Made after the count, not between its rows: the statement's own memory comes and goes as it
+    // runs, and the lists are best made on a heap at rest.
+    for (std::size_t a = 0; a < animals.size(); ++a)
+        animals[a].recordings.reserve(animals[a].recordings.size() + sizes[a]);
+}
+
+bool readRecordings(dao::Database &db, std::vector<AnimalHistory> &animals, const AnimalIndex &index)
+{
+    bool datesStored = true;
+    dao::TypedRowReader rs(
+        db, QStringLiteral("SELECT MALSID, MADate, MAQty1, MAQty2, MAQty3, MAFat, MAProtein, MASCC FROM MilkAn"));
+    while (rs.next()) {
+        const std::size_t at = index.find(rs.whole(0));
+        if (at == AnimalIndex::npos)
+            continue;
+        MilkRecording rec;
+        if (!rs.storedDay(1, rec.date)) {
+            rec.date = rs.day(1);
+            datesStored = datesStored && rs.isNull(1);
+        }
+        rec.yieldKg = rs.number(2) + rs.number(3) + rs.number(4);
+        rec.fat = rs.number(5);
+        rec.protein = rs.number(6);
+        rec.cellCount = static_cast<int>(std::lround(rs.number(7)));
+        animals[at].recordings.push_back(rec);
+    }
+    return datesStored;
+}
+
+void readMovements(dao::Database &db, std::vector<AnimalHistory> &animals, const AnimalIndex &index)
+{
+    dao::TypedRowReader rs(db, QStringLiteral("SELECT MoveLSID, MoveDate, MoveIDType, MoveSubType FROM Movements"));
+    while (rs.next()) {
+        const std::size_t at = index.find(rs.whole(0));
+        if (at == AnimalIndex::npos)
+            continue;
+        const char first = upperFirst(rs, 2);
+        if (first == 'B' || first == 'P') {
+            animals[at].movements.push_back({rs.day(1), true, false});
+        } else if (first == 'X' || first == 'Y' || first == 'Z') {
+            const bool subZ = !rs.isNull(3) && rs.bytes(3).size() == 1 && upperFirst(rs, 3) == 'Z';
+            animals[at].movements.push_back({rs.day(1), false, first == 'Z' || subZ});
         }
     }
+}
+
+bool readEvents(dao::Database &db, std::vector<AnimalHistory> &animals, const AnimalIndex &index)
+{
+    reserveRecordings(db, animals, index);
+    readUsages(db, animals, index);
+    const bool datesStored = readRecordings(db, animals, index);
+    readMovements(db, animals, index);
     for (AnimalHistory &animal : animals)
         animal.sortAll();
+    return datesStored;
 }
 
 } // namespace

@@ -108,8 +108,14 @@ struct HerdHistory {
     int slotDate(int slot) const;
 };
 
-// Recording dates of a stock type (one letter: its family), newest first.
+// Recording dates of a stock type (one letter: its family), newest first. Taken from the herd
+// history, which is read for them when it is not kept (the reports that ask for the dates ask for
+// the history next).
 std::vector<int> loadRecordingDates(dao::Database &db, const QString &stockType);
+
+// The newest of those dates, 0 when there is none: one value read from the dataset, for a caller
+// that needs no history.
+int loadLatestRecordingDate(dao::Database &db, const QString &stockType);
 
 // The animals of a stored query (its first column holds LSIDNo) with their whole history, and
 // the stock type's recording dates. An empty query name takes every animal of the stock type.

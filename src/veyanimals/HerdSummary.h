@@ -4,15 +4,14 @@
 // each recording slot, as numbers and codes. The fixed-width text cells of the field arrays
 // (HerdReportTypes.h) are made from the same values, only for a caller that reads text.
 //
-// A summary is packed: each cell keeps what the text cell would show (the number rounded and
-// held to the cell's width, or the code), in as few bytes as its width needs. At 10,000 cows a
-// summary covers some 30,000 animals of twenty-odd slots.
+// A summary keeps no figures of its own: it shares the selection's history and works an animal's
+// figures out when they are asked for. At 10,000 cows a summary covers some 60,000 animals of
+// twenty-odd slots; the indices engine reads each animal once per lactation group.
 
+#include "veyanimals/HerdHistory.h"
 #include "veyanimals/UdderHealthRules.h"
 
-#include <QHash>
 #include <QString>
-#include <QStringList>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -25,31 +24,33 @@ namespace veyanimals {
 
 class HerdSummary {
 public:
-    explicit HerdSummary(int lastSlot);
-
-    void reserve(std::size_t animals);
-    void add(std::int32_t key, const std::vector<SlotValues> &values);
+    HerdSummary(HerdHistory herd, int lastSlot);
 
     int lastSlot() const { return m_lastSlot; }
-    std::size_t animalCount() const { return m_keys.size(); }
-    std::int32_t key(std::size_t animal) const { return m_keys[animal]; }
+    std::size_t animalCount() const { return m_herd.animals.size(); }
+    std::int32_t key(std::size_t animal) const { return m_herd.animals[animal].id; }
+    // The animal's values at slots 1 .. lastSlot (element 0 for slot 1).
+    std::vector<SlotValues> animalValues(std::size_t animal) const;
+    // True when the animal has no recording within the slots' days and no calving in them: at
+    // every slot its cells then hold no yield, cell count, code, in-milk or high-count mark or
+    // calving. Known from its history without working its figures out.
+    bool isQuiet(std::size_t animal) const;
     // The cell of a field (kHdsumFields order) at slot 1 .. lastSlot, as its text would read:
     // the number shown in a cell of the field's width, or the code.
     HdsumCellValue cell(std::size_t animal, int slot, int field) const;
 
 private:
+    HerdHistory m_herd;
     int m_lastSlot;
-    std::vector<std::int32_t> m_keys;
-    std::vector<unsigned char> m_cells;        // animals x slots x packed record
-    std::vector<std::vector<SlotValues>> m_wide; // an animal whose numbers outgrow the packing
-    std::vector<std::int32_t> m_wideIndex;     // per animal: its m_wide entry, or -1
-    QStringList m_codes;                       // the codes the cells name
-    QHash<QString, qsizetype> m_codeNumbers;   // code -> its place in m_codes
+    int m_firstDay = 0; // of the oldest slot's days; 0 when no slot has a date
 };
 
-// The summary of the selection's animals for slots 1 .. lastSlot. Made once for a kept history
-// (HerdHistory::keptReading) and shared until the dataset changes: the lactation groups of one
-// Output ask for the same summary.
+// The cell of a field (kHdsumFields order) for an animal's values at one slot, as its text would
+// read.
+HdsumCellValue hdsumShownCell(const SlotValues &values, int field);
+
+// The summary of the selection's animals for slots 1 .. lastSlot, sharing the kept history
+// (loadHerdHistory).
 std::shared_ptr<const HerdSummary> loadHerdSummary(dao::Database &db, const QString &stockType,
                                                    const QString &animalQuery, int lastSlot);
 

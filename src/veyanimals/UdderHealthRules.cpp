@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 
 namespace veyanimals {
@@ -32,6 +33,10 @@ bool LactationRange::contains(int lactation) const
 AnimalTimeline::AnimalTimeline(const AnimalHistory &animal) : m_animal(animal)
 {
     buildHerdRanges();
+    m_milkEnds.reserve(animal.calvings.size());
+    for (const int calving : animal.calvings)
+        m_milkEnds.push_back(milkEndOf(calving));
+    m_yields305.assign(animal.calvings.size(), std::numeric_limits<double>::quiet_NaN());
     buildCases();
 }
 
@@ -84,6 +89,25 @@ int AnimalTimeline::nextCalvingAfter(int date) const
 }
 
 int AnimalTimeline::lastDayInMilk(int calving) const
+{
+    const auto &c = m_animal.calvings;
+    const auto it = std::lower_bound(c.begin(), c.end(), calving);
+    if (it != c.end() && *it == calving && m_milkEnds.size() == c.size())
+        return m_milkEnds[static_cast<std::size_t>(it - c.begin())];
+    return milkEndOf(calving);
+}
+
+double AnimalTimeline::yield305(std::size_t calvingIndex) const
+{
+    double &yield = m_yields305[calvingIndex];
+    if (std::isnan(yield)) {
+        const int calving = m_animal.calvings[calvingIndex];
+        yield = yieldToDate(calving, calving + 305);
+    }
+    return yield;
+}
+
+int AnimalTimeline::milkEndOf(int calving) const
 {
     int last = INT_MAX;
     const int next = nextCalvingAfter(calving);
@@ -245,6 +269,20 @@ int slotFrom(int date, int olderDate)
     return olderDate > 0 ? olderDate + 1 : date - 30;
 }
 
+} // namespace
+
+int firstSlotDay(const HerdHistory &herd, int lastSlot)
+{
+    for (int slot = std::min(lastSlot, static_cast<int>(herd.recordingDates.size())); slot >= 1; --slot) {
+        const int date = herd.slotDate(slot);
+        if (date > 0)
+            return slotFrom(date, herd.slotDate(slot + 1));
+    }
+    return 0;
+}
+
+namespace {
+
 void fertility(const AnimalTimeline &t, int date, SlotValues &v)
 {
     const AnimalHistory &a = t.animal();
@@ -282,13 +320,13 @@ void completedLactations(const AnimalTimeline &t, int date, SlotValues &v)
     const auto &calvings = t.animal().calvings;
     for (std::size_t i = 0; i < calvings.size() && calvings[i] <= date; ++i) {
         const int calving = calvings[i];
-        const int last = std::min(t.lastDayInMilk(calving), date);
+        const int inMilkEnd = t.lastDayInMilk(calving);
+        const int last = std::min(inMilkEnd, date);
         const int lactation = static_cast<int>(i) + 1;
         if (last - calving + 1 >= 305) {
             v.last305LactNo = lactation;
-            v.last305YieldThousandths = std::round(t.yieldToDate(calving, calving + 305) * 1000.0);
+            v.last305YieldThousandths = std::round(t.yield305(i) * 1000.0);
         }
-        const int inMilkEnd = t.lastDayInMilk(calving);
         if (inMilkEnd < date)
             v.lastFullLactDim = inMilkEnd - calving + 1;
         if (i > 0)
@@ -350,9 +388,8 @@ void freshCodes(const AnimalTimeline &t, const MilkRecording &rec, SlotValues &v
         v.currentDp = isHigh ? QStringLiteral("CODPNOCU") : QStringLiteral("CODPCUR");
 }
 
-void cellCodes(const AnimalTimeline &t, int date, SlotValues &v)
+void cellCodes(const AnimalTimeline &t, int date, const MilkRecording *rec, SlotValues &v)
 {
-    const MilkRecording *rec = t.recordingOn(date);
     if (!v.inMilk || rec == nullptr || !rec->hasCount())
         return;
     // Counts of the first days in milk are colostral, high whatever the udder's state: no code is
@@ -384,7 +421,8 @@ SlotValues slotValues(const AnimalTimeline &t, int date, int olderDate)
         v.dim = date - v.calvedDate;
         v.yieldToDateThousandths = std::round(t.yieldToDate(v.calvedDate, date) * 1000.0);
     }
-    if (const MilkRecording *rec = t.recordingOn(date)) {
+    const MilkRecording *rec = t.recordingOn(date);
+    if (rec) {
         v.yieldThousandths = std::round(rec->yieldKg * 1000.0);
         v.fatThousandths = std::round(rec->fat * 1000.0);
         v.proteinThousandths = std::round(rec->protein * 1000.0);
@@ -396,7 +434,7 @@ SlotValues slotValues(const AnimalTimeline &t, int date, int olderDate)
         }
     }
     v.prevCellCount = v.cellCount;
-    cellCodes(t, date, v);
+    cellCodes(t, date, rec, v);
 
     const int from = slotFrom(date, olderDate);
     for (int calving : a.calvings) {
@@ -479,7 +517,9 @@ QChar *writeCell(QChar *out, const SlotValues &v, int field, int width)
 double hdsumShownNumber(double value, int width)
 {
     const double limit = powerOfTen(width) - 1;
-    return static_cast<double>(static_cast<qint64>(std::clamp(std::round(value), -limit / 10, limit)));
+    // Most figures are whole already, and then need no rounding.
+    const bool whole = value >= -limit && value <= limit && static_cast<double>(static_cast<qint64>(value)) == value;
+    return static_cast<double>(static_cast<qint64>(std::clamp(whole ? value : std::round(value), -limit / 10, limit)));
 }
 
 HdsumCellValue hdsumCellValue(const SlotValues &v, int field)

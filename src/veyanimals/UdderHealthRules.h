@@ -69,6 +69,8 @@ public:
     bool inHerd(int date) const;
     bool inMilk(int date) const;               // calved, not dried off since, in the herd
     int lastDayInMilk(int calving) const;      // of the lactation that calving opens
+    // The 305-day yield of the lactation that the calving at index opens (calvings order).
+    double yield305(std::size_t calvingIndex) const;
     const MilkRecording *recordingOn(int date) const;
     // The latest recording with a count strictly before the date and on or after the given day.
     const MilkRecording *previousCount(int date, int notBefore) const;
@@ -84,10 +86,14 @@ public:
 private:
     void buildHerdRanges();
     void buildCases();
+    int milkEndOf(int calving) const;
 
     const AnimalHistory &m_animal;
     DayRanges m_herd;
     std::vector<CowCase> m_cases;
+    // Per calving, worked out once: the figures are asked for at every recording slot.
+    std::vector<int> m_milkEnds;
+    mutable std::vector<double> m_yields305; // NaN until asked for
 };
 
 // The 39 herd-summary values of one animal at one recording slot.
@@ -111,6 +117,10 @@ struct SlotValues {
     int lastFullLactDim = 0;
     int ci = 0;
 };
+
+// The first day of the oldest dated slot among slots 1 .. lastSlot (a slot covers the days after
+// the next older recording, 30 days without one); 0 when no slot has a date.
+int firstSlotDay(const HerdHistory &herd, int lastSlot);
 
 // Values at a slot dated date, whose next older slot is dated olderDate (0 when none).
 SlotValues slotValues(const AnimalTimeline &timeline, int date, int olderDate);

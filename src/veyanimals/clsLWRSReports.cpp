@@ -9,6 +9,7 @@
 #include "veyshared/Declarations.h"
 #include "vb/VbError.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -30,7 +31,14 @@ void forEachCaseRow(const HerdHistory &herd, const LactationRange &range, std::i
                     const vb::Date &endDate, Use use)
 {
     const int end = static_cast<int>(std::floor(endDate.serial));
+    // Rows come from recordings on the slots' dates and from cases that start within the slots'
+    // days or after them: an animal with neither from the oldest slot's first day on has none.
+    const int firstDay = firstSlotDay(herd, std::max(slotsWanted, 0));
+    const auto fromFirstDay = [firstDay](const auto &item) { return item.date >= firstDay; };
     for (const AnimalHistory &animal : herd.animals) {
+        if (firstDay > 0 && std::none_of(animal.recordings.begin(), animal.recordings.end(), fromFirstDay)
+            && std::none_of(animal.mastitis.begin(), animal.mastitis.end(), fromFirstDay))
+            continue;
         const AnimalTimeline timeline(animal);
         for (const CaseTableRow &row : caseTableRows(timeline, herd, range, std::max(slotsWanted, 0), end))
             use(animal, row);

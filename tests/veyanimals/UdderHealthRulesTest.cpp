@@ -546,22 +546,20 @@ TEST(CaseTable, CasesGoToTheRecordingThatFollowsThem)
         EXPECT_EQ(row.cowCases, 0) << row.month;
 }
 
-// The packed herd summary reads every cell as the text report's cell reads: the number the cell
+// The typed herd summary reads every cell as the text report's cell reads: the number the cell
 // shows, or its code.
-TEST(HerdSummaryCells, EveryPackedCellReadsAsItsTextCell)
+TEST(HerdSummaryCells, EveryTypedCellReadsAsItsTextCell)
 {
     HerdHistory herd;
     herd.recordingDates = {D0 + 100, D0 + 70, D0 + 40};
-    // An ordinary cow; an animal never recorded; a cow whose yields outgrow the packed cells (the
-    // cells of width 10 then show a clamped number).
+    // An ordinary cow; an animal never recorded; a cow whose yields outgrow the cells (the cells
+    // of width 10 then show a clamped number).
     herd.animals.push_back(cow({D0}, {rec(D0 + 40, 150), rec(D0 + 70, 250, 20.5)}, {D0 + 90}));
     herd.animals.push_back(cow({}, {}));
     herd.animals.push_back(cow({D0 - 300, D0}, {rec(D0 + 40, 90, 2500000.25), rec(D0 + 100, 400, 9e9)}));
     const int lastSlot = 4; // one slot beyond the dates
 
-    HerdSummary summary(lastSlot);
-    for (const AnimalHistory &a : herd.animals)
-        summary.add(a.id, hdsumSlotValues(AnimalTimeline(a), herd, lastSlot));
+    const HerdSummary summary(herd, lastSlot);
     ASSERT_EQ(summary.animalCount(), 3u);
 
     for (std::size_t a = 0; a < herd.animals.size(); ++a) {
