@@ -5,6 +5,7 @@
 #include "vb/VbError.h"
 #include "veyanimals/CHerdDetails.h"
 #include "veyanimals/HerdObjects.h"
+#include "veyshared/ImportModeCodes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -359,7 +360,7 @@ QuarnelReader::Parent QuarnelReader::parentOf(const QString &identity, const QSt
 
 void QuarnelReader::setParents(veyanimals::CLivestock &animal, const QuarnelRecord &line)
 {
-    const bool first = m_settings.mode != 2;
+    const bool first = m_settings.mode != vey::modes::kModeQuarnel2;
     const auto name = [](veyanimals::CLivestock &reference, const Parent &parent, const QString &key) {
         reference.Init(parent.identity, QString(), QString());
         reference.LSIDNo = parent.lsid;
@@ -496,7 +497,7 @@ void QuarnelReader::readRecording(veyanimals::CLivestock &animal, const QuarnelR
     animal.MilkRecordings.Create(date, quantities[0], quantities[1], quantities[2], amountAt(line, 11, 2),
                                  amountAt(line, 13, 2), amountAt(line, 12, 2),
                                  cells ? wholeOf<std::int32_t>(*cells) : 0,
-                                 m_settings.mode == 2 ? line.at(8) : QString());
+                                 m_settings.mode == vey::modes::kModeQuarnel2 ? line.at(8) : QString());
 }
 
 void QuarnelReader::readMoveOff(veyanimals::CLivestock &animal, const QuarnelRecord &line)
