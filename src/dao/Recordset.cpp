@@ -188,11 +188,10 @@ std::shared_ptr<const RecordsetShape> readShape(Database &db, const QString &sql
                 if (c.primaryKey && keys == 1 && c.declaredType.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
                     shape->autoField = static_cast<int>(i);
             }
-    QStringList names;
     for (const QString &c : shape->columns)
-        names << quoteIdentifier(c);
+        shape->quotedColumns << quoteIdentifier(c);
     shape->rereadSql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
-                           .arg(names.join(QStringLiteral(", ")), quoteIdentifier(table));
+                           .arg(shape->quotedColumns.join(QStringLiteral(", ")), quoteIdentifier(table));
     if (shape->autoField >= 0) {
         // The autonumber continues after the highest number ever given, as the engine's does.
         const QString given = db.tableExists(QStringLiteral("sqlite_sequence"))
@@ -384,6 +383,10 @@ QString Recordset::fieldName(int index) const { return field(index).name; }
 int Recordset::fieldIndex(const QString &name) const
 {
     const State &s = state();
+    // Callers mostly spell a name as the field has it: that is looked for first.
+    for (size_t i = 0; i < s.fields.size(); ++i)
+        if (s.fields[i].name == name)
+            return static_cast<int>(i);
     for (size_t i = 0; i < s.fields.size(); ++i)
         if (s.fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
             return static_cast<int>(i);
@@ -496,7 +499,7 @@ void Recordset::update()
         std::vector<size_t> changed;
         for (size_t i = 0; i < s.fields.size(); ++i)
             if (s.dirty[i]) {
-                names << quoteIdentifier(s.columns[i]);
+                names << s.shape->quotedColumns[i];
                 changed.push_back(i);
             }
         QString sql;

@@ -49,6 +49,7 @@ private:
 struct RecordsetShape {
     std::vector<FieldInfo> fields;
     std::vector<QString> columns;       // a dynaset's table column behind each field
+    QStringList quotedColumns;          // the same as SQL names (a dynaset's)
     std::vector<vb::Variant> defaults;  // per field; Null where none
     bool updatable = false;
     QString table;

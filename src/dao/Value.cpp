@@ -155,7 +155,24 @@ QString dateToSql(vb::Date date, bool withTime)
 {
     const double whole = std::floor(date.serial);
     const QDate day = QDate::fromJulianDay(kZeroDay + static_cast<qint64>(whole));
-    const QString dayText = day.toString(QStringLiteral("yyyy-MM-dd"));
+    QString dayText;
+    if (day.isValid() && day.year() >= 1000 && day.year() <= 9999) {
+        // Every date written goes through here: put together by hand rather than by a format.
+        char text[10];
+        const int parts[] = {day.year(), day.month(), day.day()};
+        const int widths[] = {4, 2, 2};
+        int at = 0;
+        for (int p = 0; p < 3; ++p) {
+            if (p > 0)
+                text[at++] = '-';
+            for (int w = widths[p] - 1, v = parts[p]; w >= 0; --w, v /= 10)
+                text[at + w] = static_cast<char>('0' + v % 10);
+            at += widths[p];
+        }
+        dayText = QString::fromLatin1(text, 10);
+    } else {
+        dayText = day.toString(QStringLiteral("yyyy-MM-dd"));
+    }
     if (!withTime)
         return dayText;
     int seconds = static_cast<int>(std::lround((date.serial - whole) * 86400.0));
