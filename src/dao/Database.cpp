@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStringMatcher>
 #include <utility>
 
 namespace dao {
@@ -440,10 +441,14 @@ void Database::deleteQueryDef(const QString &name)
 
 bool Database::seesHiddenView(const QString &sql) const
 {
-    for (const char *schema : {"sqlite_master", "sqlite_schema", "sqlite_temp", "pragma"})
-        if (sql.contains(QLatin1String(schema), Qt::CaseInsensitive))
+    // Asked of every statement while a view is hidden: matchers made once.
+    static const QStringMatcher schemaWords[] = {
+        QStringMatcher(u"sqlite_master", Qt::CaseInsensitive), QStringMatcher(u"sqlite_schema", Qt::CaseInsensitive),
+        QStringMatcher(u"sqlite_temp", Qt::CaseInsensitive), QStringMatcher(u"pragma", Qt::CaseInsensitive)};
+    for (const QStringMatcher &word : schemaWords)
+        if (word.indexIn(sql) >= 0)
             return true;
-    return sql.contains(m_viewDrop->name(), Qt::CaseInsensitive);
+    return m_viewDrop->nameMatcher().indexIn(sql) >= 0;
 }
 
 void Database::dropHiddenViewNow()

@@ -14,8 +14,10 @@ bool DeferredViewDrop::canDefer(const QString &name) const
 
 void DeferredViewDrop::hide(const QString &name, const QString &createSql, int level)
 {
-    if (!active())
+    if (!active()) {
         m_name = name;
+        m_nameMatcher = QStringMatcher(name, Qt::CaseInsensitive);
+    }
     push({level, true, createSql});
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringMatcher>
 #include <vector>
 
 namespace dao {
@@ -20,6 +21,7 @@ class DeferredViewDrop {
 public:
     bool active() const { return !m_entries.empty(); }
     const QString &name() const { return m_name; }
+    const QStringMatcher &nameMatcher() const { return m_nameMatcher; } // without regard to case
     bool hidesAny() const { return active() && m_entries.back().hidden; }
     bool hides(const QString &name) const;
     // The text the hidden view has in the dataset.
@@ -42,6 +44,7 @@ private:
     void push(Entry entry);
 
     QString m_name;
+    QStringMatcher m_nameMatcher;
     std::vector<Entry> m_entries;
 };
 
