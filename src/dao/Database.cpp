@@ -1,6 +1,5 @@
 #include "dao/Database.h"
 
-#include "dao/DeferredViewDrop.h"
 #include "dao/JetFunctions.h"
 #include "dao/QueryDef.h"
 #include "dao/Recordset.h"
@@ -9,8 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QStringMatcher>
-#include <utility>
 
 namespace dao {
 
@@ -20,19 +17,6 @@ void raise(long number, const QString &description)
 }
 
 namespace {
-
-// Sets a flag for one scope.
-class FlagScope {
-public:
-    explicit FlagScope(bool &flag) : m_flag(flag), m_was(std::exchange(flag, true)) {}
-    ~FlagScope() { m_flag = m_was; }
-    FlagScope(const FlagScope &) = delete;
-    FlagScope &operator=(const FlagScope &) = delete;
-
-private:
-    bool &m_flag;
-    bool m_was;
-};
 
 // The name inside "no such table: X" and friends.
 QString nameAfterColon(const QString &message)
@@ -120,8 +104,6 @@ void Statement::prepare(QString *tail, Compiled compiled)
 {
     if (!m_db.isOpen())
         raise(err::NotOpen, QStringLiteral("Object invalid or no longer set."));
-    if (m_db.m_viewDrop->hidesAny() && !m_db.m_ownLookup && m_db.seesHiddenView(m_sql))
-        const_cast<Database &>(m_db).dropHiddenViewNow();
     // A text of one statement is taken from the connection's kept ones, and kept after use.
     if (m_db.m_statements) {
         m_cache = m_db.m_statements;
@@ -267,7 +249,6 @@ void Database::openFile(const QString &path, int flags)
     registerJetFunctions(m_db);
     m_statements = std::make_shared<StatementCache>(m_db);
     m_schema = std::make_shared<SchemaFacts>();
-    m_viewDrop = std::make_unique<DeferredViewDrop>();
 }
 
 void Database::compactFile(const QString &path, const QString &target)
@@ -292,7 +273,6 @@ void Database::close()
         m_statements->clear();
     m_statements.reset();
     m_schema.reset();
-    m_viewDrop->clear(); // the open transaction ends here, and what it hid with it
     sqlite3_close_v2(m_db);
     m_db = nullptr;
     m_transactionDepth = 0;
@@ -383,21 +363,9 @@ QueryDef Database::createQueryDef(const QString &name, const QString &sql)
 {
     if (name.isEmpty())
         return QueryDef(shared_from_this(), QString(), sql);
-    const QString create = QStringLiteral("CREATE VIEW %1 AS %2").arg(quoteIdentifier(name), sql);
-    if (m_viewDrop->hides(name)) {
-        // The dataset stores the text without what trails its last word.
-        qsizetype end = create.size();
-        while (end > 0 && (create.at(end - 1).isSpace() || create.at(end - 1) == QLatin1Char(';')))
-            --end;
-        if (QStringView(create).left(end) == m_viewDrop->hiddenSql()) { // made again as it is still stored
-            m_viewDrop->show(m_transactionDepth);
-            return QueryDef(shared_from_this(), name, sql);
-        }
-        dropHiddenViewNow();
-    }
     if (tableExists(name))
         raise(err::QueryExists, QStringLiteral("Object '%1' already exists.").arg(name));
-    execute(create);
+    execute(QStringLiteral("CREATE VIEW %1 AS %2").arg(quoteIdentifier(name), sql));
     return QueryDef(shared_from_this(), name, sql);
 }
 
@@ -419,54 +387,11 @@ void Database::deleteQueryDef(const QString &name)
 {
     if (!queryDefExists(name))
         raise(err::ItemNotFound, QStringLiteral("Item not found in this collection."));
-    if (m_transactionDepth > 0 && m_viewDrop->canDefer(name)) {
-        vb::Variant text, builtOn;
-        {
-            FlagScope own(m_ownLookup);
-            text = scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'view' AND name = ? COLLATE NOCASE"),
-                          {name});
-            // What is built on the view must fail at once, as it does with the view gone.
-            builtOn = scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type IN ('view', 'trigger') "
-                                            "AND name <> ? COLLATE NOCASE AND instr(lower(sql), lower(?)) > 0"),
-                             {name, name});
-        }
-        if (!text.isNull() && builtOn.isNull()) {
-            m_viewDrop->hide(name, text.toString(), m_transactionDepth);
-            m_recordsAffected = sqlite3_changes(m_db); // as the DROP leaves it
-            return;
-        }
-    }
     execute(QStringLiteral("DROP VIEW %1").arg(quoteIdentifier(name)));
-}
-
-bool Database::seesHiddenView(const QString &sql) const
-{
-    // Asked of every statement while a view is hidden: matchers made once.
-    static const QStringMatcher schemaWords[] = {
-        QStringMatcher(u"sqlite_master", Qt::CaseInsensitive), QStringMatcher(u"sqlite_schema", Qt::CaseInsensitive),
-        QStringMatcher(u"sqlite_temp", Qt::CaseInsensitive), QStringMatcher(u"pragma", Qt::CaseInsensitive)};
-    for (const QStringMatcher &word : schemaWords)
-        if (word.indexIn(sql) >= 0)
-            return true;
-    return m_viewDrop->nameMatcher().indexIn(sql) >= 0;
-}
-
-void Database::dropHiddenViewNow()
-{
-    if (!m_viewDrop->hidesAny())
-        return;
-    const QString name = m_viewDrop->name();
-    m_viewDrop->show(m_transactionDepth); // first: the DROP itself is let through
-    const long affected = m_recordsAffected;
-    execute(QStringLiteral("DROP VIEW %1").arg(quoteIdentifier(name)));
-    m_recordsAffected = affected;
 }
 
 bool Database::queryDefExists(const QString &name)
 {
-    if (m_viewDrop->hides(name))
-        return false;
-    FlagScope own(m_ownLookup);
     return !scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'view' AND name = ? COLLATE NOCASE"),
                    {name})
                 .isNull();
@@ -474,9 +399,6 @@ bool Database::queryDefExists(const QString &name)
 
 bool Database::tableExists(const QString &table)
 {
-    if (m_viewDrop->hides(table))
-        return false;
-    FlagScope own(m_ownLookup);
     return !scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type IN ('table', 'view') "
                                   "AND name = ? COLLATE NOCASE"),
                    {table})
@@ -504,7 +426,6 @@ QStringList Database::tableNames()
 
 SchemaFacts &Database::schemaFacts()
 {
-    FlagScope own(m_ownLookup);
     Statement version(*this, QStringLiteral("PRAGMA main.schema_version"));
     const qint64 now = version.step() ? sqlite3_column_int64(version.get(), 0) : -1;
     if (!m_schema->isAt(now)) {
@@ -521,12 +442,9 @@ SchemaFacts &Database::schemaFacts()
 
 std::shared_ptr<const std::vector<ColumnInfo>> Database::columnsOf(const QString &table)
 {
-    if (m_viewDrop->hides(table))
-        return nullptr;
     SchemaFacts &facts = schemaFacts();
     if (auto kept = facts.columns(table))
         return kept;
-    FlagScope own(m_ownLookup);
     auto result = std::make_shared<std::vector<ColumnInfo>>();
     Statement stmt(*this, QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?)"));
     stmt.bind({table});
@@ -575,7 +493,6 @@ ColumnInfo Database::column(const QString &table, const QString &field)
 
 void Database::beginTrans()
 {
-    FlagScope own(m_ownLookup);
     if (m_transactionDepth == 0)
         execute(QStringLiteral("BEGIN IMMEDIATE"));
     else
@@ -588,16 +505,10 @@ void Database::commitTrans()
     if (m_transactionDepth == 0)
         raise(err::TransactionNotOpen, QStringLiteral("Commit or Rollback without BeginTrans."));
     if (m_transactionDepth == 1)
-        dropHiddenViewNow();
-    FlagScope own(m_ownLookup);
-    if (m_transactionDepth == 1)
         execute(QStringLiteral("COMMIT"));
     else
         execute(QStringLiteral("RELEASE dao_level_%1").arg(m_transactionDepth - 1));
-    m_viewDrop->released(m_transactionDepth);
     --m_transactionDepth;
-    if (m_transactionDepth == 0)
-        m_viewDrop->clear();
 }
 
 void Database::rollback()
@@ -607,8 +518,6 @@ void Database::rollback()
     --m_transactionDepth;
     // A change of the tables undone here may leave the schema version where it was.
     m_schema->clear();
-    m_viewDrop->rolledBack(m_transactionDepth);
-    FlagScope own(m_ownLookup);
     if (m_transactionDepth == 0) {
         execute(QStringLiteral("ROLLBACK"));
     } else {

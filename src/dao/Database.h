@@ -161,15 +161,10 @@ private:
     class SchemaFacts &schemaFacts();
     // The table's columns; null when there is no such table or view.
     std::shared_ptr<const std::vector<ColumnInfo>> columnsOf(const QString &table);
-    // Stored queries dropped inside a transaction (DeferredViewDrop.h).
-    bool seesHiddenView(const QString &sql) const;
-    void dropHiddenViewNow();
 
     sqlite3 *m_db = nullptr;
     std::shared_ptr<class StatementCache> m_statements;
     std::shared_ptr<class SchemaFacts> m_schema;
-    std::unique_ptr<class DeferredViewDrop> m_viewDrop;
-    bool m_ownLookup = false; // a statement of this layer that knows what is hidden
     QString m_path;
     bool m_readOnly = false;
     long m_recordsAffected = 0;
