@@ -36,41 +36,57 @@ QString quoteIdentifier(const QString &name)
 
 // --- Statement -----------------------------------------------------------------------------
 
-sqlite3_stmt *StatementCache::take(const QByteArray &sql)
+sqlite3_stmt *StatementCache::take(const QString &sql)
 {
     auto found = m_kept.find(sql);
-    if (found == m_kept.end() || found->empty())
+    if (found == m_kept.end() || found->statements.empty())
         return nullptr;
-    sqlite3_stmt *statement = found->back();
-    found->pop_back();
+    sqlite3_stmt *statement = found->statements.back();
+    found->statements.pop_back();
+    found->lastUse = ++m_uses;
     --m_count;
     return statement;
 }
 
-void StatementCache::giveBack(const QByteArray &sql, sqlite3_stmt *statement)
+void StatementCache::giveBack(const QString &sql, sqlite3_stmt *statement)
 {
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
-    if (m_count >= kMaxKept) {
-        sqlite3_finalize(statement);
-        return;
-    }
-    m_kept[sql].push_back(statement);
+    if (m_count >= kMaxKept)
+        evictLeastUsed();
+    Kept &kept = m_kept[sql];
+    kept.statements.push_back(statement);
+    kept.lastUse = ++m_uses;
     ++m_count;
+}
+
+void StatementCache::evictLeastUsed()
+{
+    auto oldest = m_kept.end();
+    for (auto it = m_kept.begin(); it != m_kept.end(); ++it)
+        if (!it->statements.empty() && (oldest == m_kept.end() || it->lastUse < oldest->lastUse))
+            oldest = it;
+    if (oldest == m_kept.end())
+        return;
+    for (sqlite3_stmt *statement : oldest->statements)
+        sqlite3_finalize(statement);
+    m_count -= static_cast<int>(oldest->statements.size());
+    m_kept.erase(oldest);
 }
 
 void StatementCache::clear()
 {
-    for (auto &statements : m_kept)
-        for (sqlite3_stmt *statement : statements)
+    for (auto &kept : m_kept)
+        for (sqlite3_stmt *statement : kept.statements)
             sqlite3_finalize(statement);
     m_kept.clear();
     m_count = 0;
 }
 
-Statement::Statement(const Database &db, const QString &sql, QByteArray *tail) : m_db(db), m_sql(sql)
+Statement::Statement(const Database &db, const QString &sql, QString *tail, Compiled compiled)
+    : m_db(db), m_sql(sql)
 {
-    prepare(sql.toUtf8(), tail);
+    prepare(tail, compiled);
 }
 
 Statement::~Statement()
@@ -78,43 +94,41 @@ Statement::~Statement()
     if (!m_stmt)
         return;
     const std::shared_ptr<StatementCache> cache = m_cache.lock();
-    if (cache && !m_cacheKey.isEmpty())
-        cache->giveBack(m_cacheKey, m_stmt);
+    if (cache && m_keep)
+        cache->giveBack(m_sql, m_stmt);
     else
         sqlite3_finalize(m_stmt);
 }
 
-Statement::Statement(const Database &db, const QByteArray &utf8Sql, QByteArray *tail)
-    : m_db(db), m_sql(QString::fromUtf8(utf8Sql))
-{
-    prepare(utf8Sql, tail);
-}
-
-void Statement::prepare(const QByteArray &utf8Sql, QByteArray *tail)
+void Statement::prepare(QString *tail, Compiled compiled)
 {
     if (!m_db.isOpen())
         raise(err::NotOpen, QStringLiteral("Object invalid or no longer set."));
     // A text of one statement is taken from the connection's kept ones, and kept after use.
-    if (!tail && m_db.m_statements) {
+    if (m_db.m_statements) {
         m_cache = m_db.m_statements;
-        m_cacheKey = utf8Sql;
-        if ((m_stmt = m_db.m_statements->take(utf8Sql)))
+        if (compiled == Compiled::Kept && (m_stmt = m_db.m_statements->take(m_sql))) {
+            m_keep = true;
+            if (tail)
+                tail->clear();
             return;
+        }
     }
+    const QByteArray utf8Sql = m_sql.toUtf8();
     const char *rest = nullptr;
-    const int rc = sqlite3_prepare_v2(m_db.handle(), utf8Sql.constData(), utf8Sql.size(), &m_stmt, &rest);
+    const int rc = sqlite3_prepare_v2(m_db.handle(), utf8Sql.constData(), static_cast<int>(utf8Sql.size()), &m_stmt,
+                                      &rest);
     if (rc != SQLITE_OK)
         m_db.raiseLastError(rc, m_sql);
-    if (tail)
-        *tail = rest ? QByteArray(rest) : QByteArray();
     // Only a text that holds exactly one statement is kept.
-    if (!tail && rest && *rest) {
-        for (const char *c = rest; *c; ++c)
-            if (!QChar::isSpace(static_cast<unsigned char>(*c))) {
-                m_cacheKey.clear();
-                break;
-            }
-    }
+    m_keep = true;
+    for (const char *c = rest; c && *c; ++c)
+        if (!QChar::isSpace(static_cast<unsigned char>(*c))) {
+            m_keep = false;
+            break;
+        }
+    if (tail)
+        *tail = m_keep ? QString() : QString::fromUtf8(rest);
 }
 
 void Statement::bind(const Params &params)
@@ -134,6 +148,49 @@ bool Statement::step()
     if (rc == SQLITE_DONE)
         return false;
     m_db.raiseLastError(rc, m_sql);
+}
+
+// --- SchemaFacts -------------------------------------------------------------------------
+
+void SchemaFacts::moveTo(qint64 schemaVersion, const QString &schemaText)
+{
+    m_version = schemaVersion;
+    auto found = m_bySchema.constFind(schemaText);
+    if (found != m_bySchema.constEnd()) {
+        m_current = *found;
+        return;
+    }
+    if (m_bySchema.size() >= kMaxSchemas)
+        m_bySchema.clear();
+    m_current = std::make_shared<Facts>();
+    m_bySchema.insert(schemaText, m_current);
+}
+
+void SchemaFacts::clear()
+{
+    m_version = -1;
+    m_bySchema.clear();
+    m_current = std::make_shared<Facts>();
+}
+
+std::shared_ptr<const RecordsetShape> SchemaFacts::shape(const QString &sql, bool dynaset) const
+{
+    return m_current->shapes[dynaset ? 1 : 0].value(sql);
+}
+
+void SchemaFacts::keepShape(const QString &sql, bool dynaset, std::shared_ptr<const RecordsetShape> shape)
+{
+    m_current->shapes[dynaset ? 1 : 0].insert(sql, std::move(shape));
+}
+
+std::shared_ptr<const std::vector<ColumnInfo>> SchemaFacts::columns(const QString &table) const
+{
+    return m_current->columns.value(table.toLower());
+}
+
+void SchemaFacts::keepColumns(const QString &table, std::shared_ptr<const std::vector<ColumnInfo>> columns)
+{
+    m_current->columns.insert(table.toLower(), std::move(columns));
 }
 
 // --- Database ------------------------------------------------------------------------------
@@ -191,6 +248,7 @@ void Database::openFile(const QString &path, int flags)
     sqlite3_busy_timeout(m_db, 2000);
     registerJetFunctions(m_db);
     m_statements = std::make_shared<StatementCache>(m_db);
+    m_schema = std::make_shared<SchemaFacts>();
 }
 
 void Database::compactFile(const QString &path, const QString &target)
@@ -214,6 +272,7 @@ void Database::close()
     if (m_statements)
         m_statements->clear();
     m_statements.reset();
+    m_schema.reset();
     sqlite3_close_v2(m_db);
     m_db = nullptr;
     m_transactionDepth = 0;
@@ -255,10 +314,10 @@ void Database::raiseLastError(int rc, const QString &sql) const
 
 long Database::execute(const QString &sql, const Params &params)
 {
-    QByteArray rest = sql.toUtf8();
+    QString rest = sql;
     long changed = 0;
     while (!rest.trimmed().isEmpty()) {
-        QByteArray tail;
+        QString tail;
         Statement stmt(*this, rest, &tail);
         if (!stmt.isEmpty()) {
             stmt.bind(params);
@@ -287,7 +346,7 @@ vb::Variant Database::scalar(const QString &sql, const Params &params)
 Database::ChangeStamp Database::changeStamp()
 {
     auto pragma = [this](const char *sql) {
-        Statement stmt(*this, QByteArray(sql), nullptr);
+        Statement stmt(*this, QString::fromLatin1(sql));
         return stmt.step() ? sqlite3_column_int64(stmt.get(), 0) : -1;
     };
     ChangeStamp stamp;
@@ -348,8 +407,11 @@ bool Database::tableExists(const QString &table)
 
 bool Database::fieldExists(const QString &table, const QString &field)
 {
-    return !scalar(QStringLiteral("SELECT 1 FROM pragma_table_info(?) WHERE name = ? COLLATE NOCASE"), {table, field})
-                .isNull();
+    if (const auto cols = columnsOf(table))
+        for (const ColumnInfo &info : *cols)
+            if (info.name.compare(field, Qt::CaseInsensitive) == 0)
+                return true;
+    return false;
 }
 
 QStringList Database::tableNames()
@@ -362,9 +424,28 @@ QStringList Database::tableNames()
     return names;
 }
 
-std::vector<ColumnInfo> Database::columns(const QString &table)
+SchemaFacts &Database::schemaFacts()
 {
-    std::vector<ColumnInfo> result;
+    Statement version(*this, QStringLiteral("PRAGMA main.schema_version"));
+    const qint64 now = version.step() ? sqlite3_column_int64(version.get(), 0) : -1;
+    if (!m_schema->isAt(now)) {
+        // Running a statement over the schema also makes the connection read it again: a change
+        // by another connection is otherwise unknown to the statements compiled next.
+        Statement schema(*this, QStringLiteral(
+            "SELECT group_concat(type || char(31) || name || char(31) || coalesce(sql, ''), char(30)) "
+            "FROM (SELECT type, name, sql FROM sqlite_master ORDER BY type, name)"));
+        const QString text = schema.step() ? readColumn(schema.get(), 0, ColumnKind::Memo).toString() : QString();
+        m_schema->moveTo(now, text);
+    }
+    return *m_schema;
+}
+
+std::shared_ptr<const std::vector<ColumnInfo>> Database::columnsOf(const QString &table)
+{
+    SchemaFacts &facts = schemaFacts();
+    if (auto kept = facts.columns(table))
+        return kept;
+    auto result = std::make_shared<std::vector<ColumnInfo>>();
     Statement stmt(*this, QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?)"));
     stmt.bind({table});
     while (stmt.step()) {
@@ -384,14 +465,22 @@ std::vector<ColumnInfo> Database::columns(const QString &table)
         } else {
             info.defaultValue = vb::Variant::null();
         }
-        result.push_back(std::move(info));
+        result->push_back(std::move(info));
     }
-    if (result.empty() && !tableExists(table))
-        raise(err::NoSuchTable,
-              QStringLiteral("The database engine cannot find the input table or query '%1'. Make sure it exists "
-                             "and that its name is spelled correctly.")
-                  .arg(table));
+    if (result->empty())
+        return nullptr;
+    facts.keepColumns(table, result);
     return result;
+}
+
+std::vector<ColumnInfo> Database::columns(const QString &table)
+{
+    if (const auto cols = columnsOf(table))
+        return *cols;
+    raise(err::NoSuchTable,
+          QStringLiteral("The database engine cannot find the input table or query '%1'. Make sure it exists "
+                         "and that its name is spelled correctly.")
+              .arg(table));
 }
 
 ColumnInfo Database::column(const QString &table, const QString &field)
@@ -427,6 +516,8 @@ void Database::rollback()
     if (m_transactionDepth == 0)
         raise(err::TransactionNotOpen, QStringLiteral("Commit or Rollback without BeginTrans."));
     --m_transactionDepth;
+    // A change of the tables undone here may leave the schema version where it was.
+    m_schema->clear();
     if (m_transactionDepth == 0) {
         execute(QStringLiteral("ROLLBACK"));
     } else {

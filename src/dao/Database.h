@@ -154,11 +154,17 @@ public:
 private:
     friend class PreparedStatement;
     friend class Statement;
+    friend class Recordset;
     Database() = default;
     void openFile(const QString &path, int flags);
+    // The facts kept about the tables, current for the schema as it stands now.
+    class SchemaFacts &schemaFacts();
+    // The table's columns; null when there is no such table or view.
+    std::shared_ptr<const std::vector<ColumnInfo>> columnsOf(const QString &table);
 
     sqlite3 *m_db = nullptr;
     std::shared_ptr<class StatementCache> m_statements;
+    std::shared_ptr<class SchemaFacts> m_schema;
     QString m_path;
     bool m_readOnly = false;
     long m_recordsAffected = 0;

@@ -77,6 +77,8 @@ struct Recordset::State {
     long lastModified = -1;
     bool noMatch = false;
     int autoField = -1;             // the field holding the table's autonumber, if selected
+    std::shared_ptr<const RecordsetShape> shape; // null for an in-memory recordset
+    QString findHead;               // the row sub-query finds run against; empty until the first find
 
     bool hasCurrent() const
     {
@@ -113,6 +115,7 @@ void Recordset::appendField(const QString &name, ColumnKind kind, int size)
         raise(err::QueryExists, QStringLiteral("Object '%1' already exists.").arg(name));
     s.fields.push_back({name, kind, size});
     s.defaults.push_back(vb::Variant::null());
+    s.findHead.clear();
 }
 
 Recordset Recordset::openOn(std::shared_ptr<Database> db, const QString &sqlOrTable, RecordsetType type,
@@ -129,72 +132,109 @@ Recordset Recordset::openOn(std::shared_ptr<Database> db, const QString &sqlOrTa
     return rs;
 }
 
-void Recordset::load()
+namespace {
+
+// Reads a query's shape from the compiled statement and its table's columns.
+std::shared_ptr<const RecordsetShape> readShape(Database &db, const QString &sql, bool dynaset)
 {
-    State &s = *m_state;
-    Database &db = *s.db;
-    Statement plain(db, s.sql);
+    auto shape = std::make_shared<RecordsetShape>();
+    Statement plain(db, sql, nullptr, Statement::Compiled::Fresh);
     sqlite3_stmt *meta = plain.get();
     const int count = sqlite3_column_count(meta);
 
-    s.fields.clear();
-    s.columns.clear();
     QString table;
     bool oneTable = count > 0;
     for (int i = 0; i < count; ++i) {
         const QString decl = utf8(sqlite3_column_decltype(meta, i));
-        s.fields.push_back({utf8(sqlite3_column_name(meta, i)), kindFromDeclaredType(decl), sizeFromDeclaredType(decl)});
+        shape->fields.push_back({utf8(sqlite3_column_name(meta, i)), kindFromDeclaredType(decl), sizeFromDeclaredType(decl)});
         const QString origin = utf8(sqlite3_column_table_name(meta, i));
-        s.columns.push_back(utf8(sqlite3_column_origin_name(meta, i)));
+        shape->columns.push_back(utf8(sqlite3_column_origin_name(meta, i)));
         if (origin.isEmpty() || (!table.isEmpty() && origin.compare(table, Qt::CaseInsensitive) != 0))
             oneTable = false;
         table = origin;
     }
+    shape->runSql = sql;
+    shape->defaults.assign(shape->fields.size(), vb::Variant::null());
 
     // A dynaset on the columns of one table can write back; otherwise it reads only.
-    std::unique_ptr<Statement> run;
-    s.updatable = false;
-    if (s.type == RecordsetType::Dynaset && oneTable && isPlainSelect(s.sql) && !db.isReadOnly()) {
-        for (const QString &qualifier : {table, QString()}) {
-            const QString sql = withRowId(s.sql, qualifier);
-            if (sql.isEmpty())
-                break;
-            sqlite3_stmt *probe = nullptr;
-            const QByteArray text = sql.toUtf8();
-            if (sqlite3_prepare_v2(db.handle(), text.constData(), text.size(), &probe, nullptr) == SQLITE_OK) {
-                sqlite3_finalize(probe);
-                run = std::make_unique<Statement>(db, sql);
-                s.updatable = true;
-                s.table = table;
-                break;
-            }
-            sqlite3_finalize(probe);
+    if (!dynaset || !oneTable || !isPlainSelect(sql))
+        return shape;
+    for (const QString &qualifier : {table, QString()}) {
+        const QString withId = withRowId(sql, qualifier);
+        if (withId.isEmpty())
+            break;
+        sqlite3_stmt *probe = nullptr;
+        const QByteArray text = withId.toUtf8();
+        const bool compiles = sqlite3_prepare_v2(db.handle(), text.constData(), static_cast<int>(text.size()), &probe,
+                                                 nullptr) == SQLITE_OK;
+        sqlite3_finalize(probe);
+        if (compiles) {
+            shape->runSql = withId;
+            shape->updatable = true;
+            shape->table = table;
+            break;
         }
     }
-    s.defaults.assign(s.fields.size(), vb::Variant::null());
-    if (s.updatable) {
-        const std::vector<ColumnInfo> cols = db.columns(s.table);
-        const auto keys = std::count_if(cols.begin(), cols.end(), [](const ColumnInfo &c) { return c.primaryKey; });
-        s.autoField = -1;
-        for (size_t i = 0; i < s.fields.size(); ++i)
-            for (const ColumnInfo &c : cols)
-                if (c.name.compare(s.columns[i], Qt::CaseInsensitive) == 0) {
-                    s.defaults[i] = c.defaultValue;
-                    // An INTEGER primary key alone is the row id: the table's autonumber.
-                    if (c.primaryKey && keys == 1 && c.declaredType.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
-                        s.autoField = static_cast<int>(i);
-                }
-    }
+    if (!shape->updatable)
+        return shape;
 
-    Statement &stmt = run ? *run : plain;
+    const std::vector<ColumnInfo> cols = db.columns(table);
+    const auto keys = std::count_if(cols.begin(), cols.end(), [](const ColumnInfo &c) { return c.primaryKey; });
+    for (size_t i = 0; i < shape->fields.size(); ++i)
+        for (const ColumnInfo &c : cols)
+            if (c.name.compare(shape->columns[i], Qt::CaseInsensitive) == 0) {
+                shape->defaults[i] = c.defaultValue;
+                // An INTEGER primary key alone is the row id: the table's autonumber.
+                if (c.primaryKey && keys == 1 && c.declaredType.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
+                    shape->autoField = static_cast<int>(i);
+            }
+    for (const QString &c : shape->columns)
+        shape->quotedColumns << quoteIdentifier(c);
+    shape->rereadSql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
+                           .arg(shape->quotedColumns.join(QStringLiteral(", ")), quoteIdentifier(table));
+    if (shape->autoField >= 0) {
+        // The autonumber continues after the highest number ever given, as the engine's does.
+        const QString given = db.tableExists(QStringLiteral("sqlite_sequence"))
+                                  ? QStringLiteral("(SELECT seq FROM sqlite_sequence WHERE name = ? COLLATE NOCASE)")
+                                  : QStringLiteral("NULL");
+        shape->nextIdSql = QStringLiteral("SELECT max(coalesce(%1, 0), coalesce((SELECT max(rowid) FROM %2), 0)) + 1")
+                               .arg(given, quoteIdentifier(table));
+    }
+    return shape;
+}
+
+} // namespace
+
+void Recordset::load()
+{
+    State &s = *m_state;
+    Database &db = *s.db;
+    const bool dynaset = s.type == RecordsetType::Dynaset && !db.isReadOnly();
+    SchemaFacts &facts = db.schemaFacts();
+    std::shared_ptr<const RecordsetShape> shape = facts.shape(s.sql, dynaset);
+    if (!shape) {
+        shape = readShape(db, s.sql, dynaset);
+        db.schemaFacts().keepShape(s.sql, dynaset, shape);
+    }
+    s.shape = shape;
+    s.fields = shape->fields;
+    s.columns = shape->columns;
+    s.defaults = shape->defaults;
+    s.updatable = shape->updatable;
+    s.table = shape->table;
+    s.autoField = shape->autoField;
+    s.findHead.clear();
+
+    Statement stmt(db, shape->runSql);
     const int offset = s.updatable ? 1 : 0;
+    const size_t count = s.fields.size();
     stmt.bind(s.params);
     s.rows.clear();
     while (stmt.step()) {
         State::Row row;
-        row.values.reserve(s.fields.size());
-        for (int i = 0; i < count; ++i)
-            row.values.push_back(readColumn(stmt.get(), i + offset, s.fields[static_cast<size_t>(i)].kind));
+        row.values.reserve(count);
+        for (size_t i = 0; i < count; ++i)
+            row.values.push_back(readColumn(stmt.get(), static_cast<int>(i) + offset, s.fields[i].kind));
         if (s.updatable)
             row.rowId = sqlite3_column_int64(stmt.get(), 0);
         s.rows.push_back(std::move(row));
@@ -343,6 +383,10 @@ QString Recordset::fieldName(int index) const { return field(index).name; }
 int Recordset::fieldIndex(const QString &name) const
 {
     const State &s = state();
+    // Callers mostly spell a name as the field has it: that is looked for first.
+    for (size_t i = 0; i < s.fields.size(); ++i)
+        if (s.fields[i].name == name)
+            return static_cast<int>(i);
     for (size_t i = 0; i < s.fields.size(); ++i)
         if (s.fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
             return static_cast<int>(i);
@@ -412,14 +456,8 @@ void Recordset::addNew()
     s.dirty.assign(s.fields.size(), false);
     if (s.autoField >= 0) {
         // The autonumber is known as soon as the row is started, as callers read it before
-        // saving; it continues after the highest number ever given, as the engine's does.
-        const QString given = s.db->tableExists(QStringLiteral("sqlite_sequence"))
-                                  ? QStringLiteral("(SELECT seq FROM sqlite_sequence WHERE name = ? COLLATE NOCASE)")
-                                  : QStringLiteral("NULL");
-        const vb::Variant next = s.db->scalar(
-            QStringLiteral("SELECT max(coalesce(%1, 0), coalesce((SELECT max(rowid) FROM %2), 0)) + 1")
-                .arg(given, quoteIdentifier(s.table)),
-            {s.table});
+        // saving.
+        const vb::Variant next = s.db->scalar(s.shape->nextIdSql, {s.table});
         s.buffer[static_cast<size_t>(s.autoField)] = coerceToKind(next, s.fields[static_cast<size_t>(s.autoField)].kind);
         s.dirty[static_cast<size_t>(s.autoField)] = true;
     }
@@ -461,7 +499,7 @@ void Recordset::update()
         std::vector<size_t> changed;
         for (size_t i = 0; i < s.fields.size(); ++i)
             if (s.dirty[i]) {
-                names << quoteIdentifier(s.columns[i]);
+                names << s.shape->quotedColumns[i];
                 changed.push_back(i);
             }
         QString sql;
@@ -487,11 +525,7 @@ void Recordset::update()
                 row.rowId = db.lastInsertId();
         }
         // Read the row back: defaults, autonumbers and stored forms as the table holds them.
-        QStringList cols;
-        for (const QString &c : s.columns)
-            cols << quoteIdentifier(c);
-        Statement reread(db, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
-                                 .arg(cols.join(QStringLiteral(", ")), quoteIdentifier(s.table)));
+        Statement reread(db, s.shape->rereadSql);
         sqlite3_bind_int64(reread.get(), 1, row.rowId);
         if (reread.step())
             for (size_t i = 0; i < s.fields.size(); ++i)
@@ -535,13 +569,16 @@ long Recordset::findFrom(long start, int direction, const QString &criteria, con
     State &s = state();
     // The criteria run against one row at a time: the row's values are the columns of a
     // one-row sub-query, bound as parameters 1..n, the caller's parameters follow.
-    QStringList columns;
-    for (size_t i = 0; i < s.fields.size(); ++i)
-        columns << QStringLiteral("?%1%2 AS %3")
-                       .arg(i + 1)
-                       .arg(isTextKind(s.fields[i].kind) ? QStringLiteral(" COLLATE NOCASE") : QString())
-                       .arg(quoteIdentifier(s.fields[i].name));
-    const QString sql = QStringLiteral("SELECT 1 FROM (SELECT %1) WHERE (%2)").arg(columns.join(QStringLiteral(", ")), criteria);
+    if (s.findHead.isEmpty()) {
+        QStringList columns;
+        for (size_t i = 0; i < s.fields.size(); ++i)
+            columns << QStringLiteral("?%1%2 AS %3")
+                           .arg(i + 1)
+                           .arg(isTextKind(s.fields[i].kind) ? QStringLiteral(" COLLATE NOCASE") : QString())
+                           .arg(quoteIdentifier(s.fields[i].name));
+        s.findHead = QStringLiteral("SELECT 1 FROM (SELECT %1) WHERE (").arg(columns.join(QStringLiteral(", ")));
+    }
+    const QString sql = s.findHead + criteria + QLatin1Char(')');
     static thread_local std::shared_ptr<Database> scratch;
     Database *db = s.db.get();
     if (!db) {

@@ -7,14 +7,20 @@ namespace dao {
 RowReader::RowReader(Database &db, const QString &sql, const Params &params)
     : m_statement(std::make_unique<Statement>(db, sql))
 {
+    readKinds();
+    m_statement->bind(params);
+}
+
+void RowReader::readKinds()
+{
     sqlite3_stmt *stmt = statement();
     const int count = sqlite3_column_count(stmt);
+    m_kinds.clear();
     m_kinds.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         const char *declared = sqlite3_column_decltype(stmt, i);
         m_kinds.push_back(declared ? kindFromDeclaredType(QString::fromUtf8(declared)) : ColumnKind::Unknown);
     }
-    m_statement->bind(params);
 }
 
 RowReader::~RowReader() = default;
@@ -23,7 +29,12 @@ sqlite3_stmt *RowReader::statement() const { return m_statement->get(); }
 
 bool RowReader::next()
 {
+    const bool first = !m_stepped;
+    m_stepped = true;
     m_onRow = m_statement->step();
+    // A kept statement is compiled again on its first step when the tables changed since.
+    if (first)
+        readKinds();
     return m_onRow;
 }
 

@@ -45,10 +45,12 @@ public:
 private:
     sqlite3_stmt *statement() const;
     void checkColumn(int column) const;
+    void readKinds();
 
     std::unique_ptr<Statement> m_statement;
     std::vector<ColumnKind> m_kinds;
     bool m_onRow = false;
+    bool m_stepped = false;
 };
 
 } // namespace dao

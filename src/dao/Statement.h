@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dao/Database.h"
+#include "dao/Recordset.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -13,7 +14,9 @@ namespace dao {
 
 // Compiled statements of one connection kept for reuse by their text: the program runs the same
 // few hundred statements over and over (a row written per animal or event), and compiling them
-// costs more than running them. Emptied when the connection closes.
+// costs more than running them. When full, the text used least recently gives way, so that texts
+// made for one use (values written into them) do not crowd out the ones run for every row.
+// Emptied when the connection closes.
 class StatementCache {
 public:
     explicit StatementCache(sqlite3 *connection) : m_connection(connection) {}
@@ -22,24 +25,80 @@ public:
     StatementCache &operator=(const StatementCache &) = delete;
 
     sqlite3 *connection() const { return m_connection; }
-    sqlite3_stmt *take(const QByteArray &sql);
-    // Keeps the statement (reset, its parameters cleared) or finalises it when the cache is full.
-    void giveBack(const QByteArray &sql, sqlite3_stmt *statement);
+    sqlite3_stmt *take(const QString &sql);
+    // Keeps the statement (reset, its parameters cleared).
+    void giveBack(const QString &sql, sqlite3_stmt *statement);
     void clear();
 
 private:
-    static constexpr int kMaxKept = 256;
+    struct Kept {
+        std::vector<sqlite3_stmt *> statements;
+        quint64 lastUse = 0;
+    };
+    void evictLeastUsed();
+
+    static constexpr int kMaxKept = 512;
     sqlite3 *m_connection;
-    QHash<QByteArray, std::vector<sqlite3_stmt *>> m_kept;
+    QHash<QString, Kept> m_kept;
     int m_count = 0;
+    quint64 m_uses = 0;
+};
+
+// What opening a recordset learns from its text and the dataset's tables alone: its fields, and
+// for a dynaset the table it writes to and that table's defaults.
+struct RecordsetShape {
+    std::vector<FieldInfo> fields;
+    std::vector<QString> columns;       // a dynaset's table column behind each field
+    QStringList quotedColumns;          // the same as SQL names (a dynaset's)
+    std::vector<vb::Variant> defaults;  // per field; Null where none
+    bool updatable = false;
+    QString table;
+    QString runSql;    // the text run for the rows (a dynaset's has the row id in front)
+    QString rereadSql; // a dynaset's row by row id, as its table holds it
+    QString nextIdSql; // a dynaset's next autonumber (autoField >= 0)
+    int autoField = -1;
+};
+
+// Facts of one connection that depend on its tables and views only: recordset shapes by query
+// text and the columns of tables. They are kept per schema, named by its text: a stored query
+// dropped and made again (as some are for every animal) brings the facts of before back. The
+// schema is looked at again whenever its version changes (changes by any connection count);
+// a rollback drops everything, as it may bring back a schema at a version seen before.
+class SchemaFacts {
+public:
+    bool isAt(qint64 schemaVersion) const { return schemaVersion == m_version; }
+    // Takes the facts kept for the schema of that text, or new ones.
+    void moveTo(qint64 schemaVersion, const QString &schemaText);
+    void clear();
+
+    std::shared_ptr<const RecordsetShape> shape(const QString &sql, bool dynaset) const;
+    void keepShape(const QString &sql, bool dynaset, std::shared_ptr<const RecordsetShape> shape);
+
+    // Null when the table's columns are not kept.
+    std::shared_ptr<const std::vector<ColumnInfo>> columns(const QString &table) const;
+    void keepColumns(const QString &table, std::shared_ptr<const std::vector<ColumnInfo>> columns);
+
+private:
+    struct Facts {
+        QHash<QString, std::shared_ptr<const RecordsetShape>> shapes[2]; // [dynaset]
+        QHash<QString, std::shared_ptr<const std::vector<ColumnInfo>>> columns; // by lower-case name
+    };
+    static constexpr int kMaxSchemas = 8;
+    qint64 m_version = -1;
+    std::shared_ptr<Facts> m_current = std::make_shared<Facts>();
+    QHash<QString, std::shared_ptr<Facts>> m_bySchema;
 };
 
 // A prepared statement owned for one scope (internal to the dataset layer).
 class Statement {
 public:
-    // Prepares the first statement of sql; *tail receives what follows it when given.
-    Statement(const Database &db, const QString &sql, QByteArray *tail = nullptr);
-    Statement(const Database &db, const QByteArray &utf8Sql, QByteArray *tail);
+    // A kept statement compiled before a change of the tables tells its columns as they were
+    // until it first runs: a caller that reads them before that asks for a fresh one.
+    enum class Compiled { Kept, Fresh };
+
+    // Prepares the first statement of sql; *tail receives what follows it when given (empty
+    // when nothing but white space follows).
+    Statement(const Database &db, const QString &sql, QString *tail = nullptr, Compiled compiled = Compiled::Kept);
     ~Statement();
     Statement(const Statement &) = delete;
     Statement &operator=(const Statement &) = delete;
@@ -51,11 +110,11 @@ public:
     void reset() { sqlite3_reset(m_stmt); }
 
 private:
-    void prepare(const QByteArray &utf8Sql, QByteArray *tail);
+    void prepare(QString *tail, Compiled compiled);
     const Database &m_db;
     sqlite3_stmt *m_stmt = nullptr;
     QString m_sql;
-    QByteArray m_cacheKey;                 // empty: not to be kept (a statement of several)
+    bool m_keep = false;                   // false: not to be kept (a statement of several)
     std::weak_ptr<StatementCache> m_cache; // the connection's, while it is open
 };
 

@@ -1,7 +1,6 @@
 #include "dao/Value.h"
 
 #include <QDate>
-#include <QRegularExpression>
 #include <QTime>
 #include <cmath>
 #include <sqlite3.h>
@@ -98,40 +97,56 @@ vb::Variant readUntyped(sqlite3_stmt *stmt, int col)
 
 ColumnKind kindFromDeclaredType(const QString &declaredType)
 {
-    const QString t = declaredType.trimmed().toUpper();
-    const QString base = t.section(QLatin1Char('('), 0, 0).trimmed();
+    // Read for every column of every query opened: compared in place, without copies.
+    const qsizetype open = declaredType.indexOf(QLatin1Char('('));
+    const QStringView base = QStringView(declaredType).left(open < 0 ? declaredType.size() : open).trimmed();
     if (base.isEmpty())
         return ColumnKind::Unknown;
-    if (base == u"TEXT" || base == u"VARCHAR" || base == u"CHAR")
+    const auto is = [&base](const char *name) { return base.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
+    if (is("TEXT") || is("VARCHAR") || is("CHAR"))
         return ColumnKind::Text;
-    if (base == u"MEMO")
+    if (is("MEMO"))
         return ColumnKind::Memo;
-    if (base == u"YESNO" || base == u"BOOLEAN" || base == u"BIT")
+    if (is("YESNO") || is("BOOLEAN") || is("BIT"))
         return ColumnKind::YesNo;
-    if (base == u"INTEGER16" || base == u"SMALLINT" || base == u"SHORT")
+    if (is("INTEGER16") || is("SMALLINT") || is("SHORT"))
         return ColumnKind::Integer16;
-    if (base == u"LONG" || base == u"INTEGER" || base == u"INT")
+    if (is("LONG") || is("INTEGER") || is("INT"))
         return ColumnKind::Long;
-    if (base == u"AUTONUMBER" || base.startsWith(u"COUNTER"))
+    if (is("AUTONUMBER") || base.startsWith(QLatin1String("COUNTER"), Qt::CaseInsensitive))
         return ColumnKind::AutoNumber;
-    if (base == u"DOUBLE" || base == u"REAL" || base == u"FLOAT")
+    if (is("DOUBLE") || is("REAL") || is("FLOAT"))
         return ColumnKind::Double;
-    if (base == u"SINGLE")
+    if (is("SINGLE"))
         return ColumnKind::Single;
-    if (base == u"CURRENCY" || base == u"MONEY")
+    if (is("CURRENCY") || is("MONEY"))
         return ColumnKind::Currency;
-    if (base == u"DATE")
+    if (is("DATE"))
         return ColumnKind::Date;
-    if (base == u"DATETIME")
+    if (is("DATETIME"))
         return ColumnKind::DateTime;
     return ColumnKind::Unknown;
 }
 
 int sizeFromDeclaredType(const QString &declaredType)
 {
-    static const QRegularExpression size(QStringLiteral(R"(\(\s*(\d+)\s*\))"));
-    const auto match = size.match(declaredType);
-    return match.hasMatch() ? match.captured(1).toInt() : 0;
+    // The first "(n)", spaces allowed inside the brackets.
+    const auto space = [&declaredType](qsizetype i) { return i < declaredType.size() && declaredType[i].isSpace(); };
+    for (qsizetype open = declaredType.indexOf(QLatin1Char('(')); open >= 0;
+         open = declaredType.indexOf(QLatin1Char('('), open + 1)) {
+        qsizetype i = open + 1;
+        while (space(i))
+            ++i;
+        const qsizetype digits = i;
+        while (i < declaredType.size() && declaredType[i].isDigit())
+            ++i;
+        const qsizetype end = i;
+        while (space(i))
+            ++i;
+        if (end > digits && i < declaredType.size() && declaredType[i] == QLatin1Char(')'))
+            return QStringView(declaredType).mid(digits, end - digits).toInt();
+    }
+    return 0;
 }
 
 bool isTextKind(ColumnKind kind) { return kind == ColumnKind::Text || kind == ColumnKind::Memo; }
@@ -140,7 +155,24 @@ QString dateToSql(vb::Date date, bool withTime)
 {
     const double whole = std::floor(date.serial);
     const QDate day = QDate::fromJulianDay(kZeroDay + static_cast<qint64>(whole));
-    const QString dayText = day.toString(QStringLiteral("yyyy-MM-dd"));
+    QString dayText;
+    if (day.isValid() && day.year() >= 1000 && day.year() <= 9999) {
+        // Every date written goes through here: put together by hand rather than by a format.
+        char text[10];
+        const int parts[] = {day.year(), day.month(), day.day()};
+        const int widths[] = {4, 2, 2};
+        int at = 0;
+        for (int p = 0; p < 3; ++p) {
+            if (p > 0)
+                text[at++] = '-';
+            for (int w = widths[p] - 1, v = parts[p]; w >= 0; --w, v /= 10)
+                text[at + w] = static_cast<char>('0' + v % 10);
+            at += widths[p];
+        }
+        dayText = QString::fromLatin1(text, 10);
+    } else {
+        dayText = day.toString(QStringLiteral("yyyy-MM-dd"));
+    }
     if (!withTime)
         return dayText;
     int seconds = static_cast<int>(std::lround((date.serial - whole) * 86400.0));

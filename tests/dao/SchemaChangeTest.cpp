@@ -1,0 +1,102 @@
+// What a connection keeps about its tables (recordset fields, columns, defaults) follows every
+// change of them: made through it, by another connection, or undone by a rollback.
+#include "DaoTestSupport.h"
+
+#include "dao/QueryDef.h"
+#include "dao/Recordset.h"
+
+#include <QTemporaryDir>
+#include <functional>
+
+using vb::Variant;
+
+namespace {
+
+using Change = std::function<void(dao::Database &db, const QString &path)>;
+
+struct SchemaCase {
+    const char *name;
+    Change change;
+    bool extraSeen;  // Kinds has the column Extra (default 7) afterwards
+    bool kindsGone;  // Kinds is no more
+};
+
+void addExtra(dao::Database &db) { db.execute("ALTER TABLE Kinds ADD COLUMN Extra LONG DEFAULT 7"); }
+
+const SchemaCase kCases[] = {
+    {"column added here", [](dao::Database &db, const QString &) { addExtra(db); }, true, false},
+    {"column added by another connection",
+     [](dao::Database &, const QString &path) {
+         auto other = dao::Database::open(path);
+         addExtra(*other);
+         other->close();
+     },
+     true, false},
+    {"column added, then rolled back",
+     [](dao::Database &db, const QString &) {
+         db.beginTrans();
+         addExtra(db);
+         EXPECT_TRUE(db.openRecordset("Kinds").hasField("Extra")); // seen inside the transaction
+         db.rollback();
+     },
+     false, false},
+    {"rolled back, then another column at the same schema version",
+     [](dao::Database &db, const QString &) {
+         db.beginTrans();
+         db.execute("ALTER TABLE Kinds ADD COLUMN Other LONG");
+         db.openRecordset("Kinds");
+         db.rollback();
+         addExtra(db);
+     },
+     true, false},
+    {"table dropped", [](dao::Database &db, const QString &) { db.execute("DROP TABLE Kinds"); }, false, true},
+};
+
+TEST(SchemaChanges, KeptFactsFollowTheTables)
+{
+    for (const SchemaCase &c : kCases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("schema.db");
+        auto db = dao::Database::create(path);
+        db->execute("CREATE TABLE Kinds (ID INTEGER PRIMARY KEY AUTOINCREMENT, Name TEXT(10) COLLATE NOCASE)");
+        db->execute("CREATE VIEW KindNames AS SELECT Name FROM Kinds");
+        // Read once so that the facts are kept before the change.
+        EXPECT_FALSE(db->openRecordset("Kinds").hasField("Extra"));
+        EXPECT_FALSE(db->fieldExists("Kinds", "Extra"));
+        EXPECT_EQ(db->columns("Kinds").size(), 2u);
+
+        c.change(*db, path);
+
+        if (c.kindsGone) {
+            EXPECT_EQ(errorNumberOf([&] { db->openRecordset("Kinds"); }), dao::err::NoSuchTable);
+            EXPECT_EQ(errorNumberOf([&] { db->columns("Kinds"); }), dao::err::NoSuchTable);
+            EXPECT_FALSE(db->fieldExists("Kinds", "Name"));
+            continue;
+        }
+        dao::Recordset rs = db->openRecordset("Kinds");
+        EXPECT_EQ(rs.hasField("Extra"), c.extraSeen);
+        EXPECT_EQ(db->fieldExists("Kinds", "Extra"), c.extraSeen);
+        EXPECT_EQ(db->columns("Kinds").size(), c.extraSeen ? 3u : 2u);
+        rs.addNew();
+        rs.setValue("Name", "Ann");
+        rs.update();
+        rs.moveFirst();
+        if (c.extraSeen)
+            EXPECT_TRUE(rs.value("Extra") == Variant(std::int32_t(7))); // the new column's default
+        EXPECT_EQ(db->openRecordset("KindNames").recordCount(), 1);
+    }
+}
+
+// A stored query dropped and made again with other columns opens with the new ones.
+TEST(SchemaChanges, RemadeStoredQueryShowsItsNewFields)
+{
+    auto db = kindsDatabase();
+    db->createQueryDef("TEMP_Q", "SELECT Name FROM Kinds");
+    EXPECT_EQ(db->openRecordset("TEMP_Q").fieldNames(), QStringList{"Name"});
+    db->deleteQueryDef("TEMP_Q");
+    db->createQueryDef("TEMP_Q", "SELECT Name, Big FROM Kinds");
+    EXPECT_EQ(db->openRecordset("TEMP_Q").fieldNames(), (QStringList{"Name", "Big"}));
+}
+
+} // namespace
