@@ -78,3 +78,19 @@ TEST(NewTableRowTest, TooLongTextIsRefusedAsByADynaset)
 }
 
 } // namespace
+
+namespace {
+
+TEST(NewTableRowTest, SeesAColumnAddedAfterAnEarlierRow)
+{
+    auto db = tableOfEveryKind();
+    herd::NewTableRow(*db, QStringLiteral("T")).insert();
+    db->execute(QStringLiteral("ALTER TABLE T ADD COLUMN TNew TEXT(3) DEFAULT 'abc'"));
+    herd::NewTableRow row(*db, QStringLiteral("T"));
+    ASSERT_TRUE(row.row().hasField(QStringLiteral("TNew")));
+    const qint64 id = row.insert();
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT TNew FROM T WHERE TID = ?"), {static_cast<std::int32_t>(id)}).toString(),
+              QStringLiteral("abc"));
+}
+
+} // namespace
