@@ -4,6 +4,7 @@
 #include "dao/Database.h"
 #include "dao/Recordset.h"
 #include "dao/RowReader.h"
+#include "dao/Value.h"
 #include "herd/UsageRecords.h"
 #include "herd/UsageValues.h"
 #include "vb/VbError.h"
@@ -25,23 +26,15 @@ bool CreateBSPSClaim(std::int32_t lsid, const QString &claimText, const vb::Date
 {
     try {
         dao::Database &db = *g().DBDll;
-        dao::Recordset claim = db.openRecordset(QStringLiteral("SELECT * FROM Usage WHERE UseLSID = -1"),
-                                                dao::RecordsetType::Dynaset);
-        claim.addNew();
         dao::RowReader animal(db, QStringLiteral("SELECT LSIDType FROM Livestock WHERE LSIDNo = ?"), {lsid});
-        if (!animal.next()) {
-            claim.cancelUpdate();
+        if (!animal.next())
             throw vb::VbError(kAnimalNotFound, QStringLiteral("Animal not found - ") + QString::number(lsid), QString());
-        }
-        claim.setValue(QStringLiteral("UseLSIDType"), animal.value(0));
-        claim.setValue(QStringLiteral("UseLSID"), lsid);
-        claim.setValue(QStringLiteral("UseType"), QStringLiteral("S"));
-        claim.setValue(QStringLiteral("UseSubType"), claimText.trimmed().toUpper().left(1));
-        claim.setValue(QStringLiteral("UseDate"), claimDate);
-        claim.setValue(QStringLiteral("UseNAID"), customer);
-        claim.setValue(QStringLiteral("UseStatus"), std::int32_t{2});
-        claim.update();
-        claim.close();
+        // Bound as the Usage columns store them; the columns not named take their defaults.
+        db.execute(QStringLiteral("INSERT INTO Usage (UseLSIDType, UseLSID, UseType, UseSubType, UseDate, UseNAID, "
+                                  "UseStatus) VALUES (?, ?, 'S', ?, ?, ?, 2)"),
+                   {dao::coerceToKind(animal.value(0), dao::ColumnKind::Text), lsid,
+                    claimText.trimmed().toUpper().left(1), dao::coerceToKind(claimDate, dao::ColumnKind::Date),
+                    customer});
         return true;
     } catch (const vb::VbError &error) {
         throw vb::VbError(error.number(), QStringLiteral("<3> CreateBSPSClaim|") + error.source(), QString());

@@ -5,6 +5,7 @@
 #include "herd/GroupFeedDays.h"
 #include "herd/GroupMoveRebuild.h"
 #include "herd/MovementChain.h"
+#include "herd/NewTableRow.h"
 #include "herd/RunningFeeds.h"
 #include "herd/UpdateAnimalDaysForAnimal.h"
 #include "vb/Conversions.h"
@@ -93,11 +94,16 @@ double MergeNextGroupMove(std::int32_t animal, double date, std::int32_t group, 
     return merged;
 }
 
-void writeMove(dao::Recordset &row, const GroupMoveArray &move)
+void fillMove(dao::Recordset &row, const GroupMoveArray &move)
 {
     for (int element = 1; element <= 8; ++element)
         row.setValue(QString::fromLatin1(kColumns[element - 1]), move.valueOr(element));
     vey::program().DAOFuncs->NoNullRecordLine(row);
+}
+
+void writeMove(dao::Recordset &row, const GroupMoveArray &move)
+{
+    fillMove(row, move);
     row.update();
 }
 
@@ -158,9 +164,9 @@ bool AddGroupMove(const GroupMoveArray &move, dao::Recordset *animalMoves, bool 
     const Previous previous = FindAdjacentGroupMoves(moves, animal, date, true);
     if (NewGroupMoveNeeded(previous, group, date, false)) {
         const GroupMoveArray written = withMergedLeave(move, animal, date, group, previous.leave);
-        dao::Recordset row = db().openRecordset(QStringLiteral("SELECT * FROM GroupMove WHERE GPMID = 0"));
-        row.addNew();
-        writeMove(row, written);
+        NewTableRow row(db(), QStringLiteral("GroupMove"));
+        fillMove(row.row(), written);
+        row.insert();
         followUps(animal, rebuildChain);
         return true;
     }

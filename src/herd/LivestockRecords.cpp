@@ -3,6 +3,7 @@
 #include "dao/Database.h"
 #include "dao/Recordset.h"
 #include "dao/Transaction.h"
+#include "herd/NewTableRow.h"
 #include "herd/UsageRules.h"
 #include "vb/VbError.h"
 #include "veyanimals/HerdHelpers.h"
@@ -203,15 +204,13 @@ std::int32_t CreateLSRecord(const LSIDArray &array, bool blankTagToKey, const ve
         dao::Database &db = dataset();
         dao::Transaction together(db);
         const std::int32_t key = nextStockId(db);
-        dao::Recordset rs = db.openRecordset(QStringLiteral("SELECT * FROM Livestock WHERE LSIDNo = -1"),
-                                             dao::RecordsetType::Dynaset);
-        rs.addNew();
+        NewTableRow row(db, QStringLiteral("Livestock"));
         if (objects.pf->IsAniTypeDiary(text(array[1])))
-            fillDiaryRow(rs, array, key);
+            fillDiaryRow(row.row(), array, key);
         else
-            fillAnimalRow(rs, array, key, blankTagToKey, reportGroup, eidChecker);
-        objects.DAOFuncs->NoNullRecordLine(rs);
-        rs.update();
+            fillAnimalRow(row.row(), array, key, blankTagToKey, reportGroup, eidChecker);
+        objects.DAOFuncs->NoNullRecordLine(row.row());
+        row.insert();
         db.execute(QStringLiteral("UPDATE CONTROL SET CFNextStockID = ?"), {key + 1});
         together.commit();
         // The program-wide CONTROL row shows the counter as it now stands.

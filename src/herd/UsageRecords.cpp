@@ -4,6 +4,7 @@
 #include "dao/QueryDef.h"
 #include "dao/Recordset.h"
 #include "dao/Transaction.h"
+#include "herd/NewTableRow.h"
 #include "vb/Conversions.h"
 #include "vb/VbError.h"
 #include "veyshared/DAO_ADO_Functions.h"
@@ -98,16 +99,26 @@ void assignColumns(dao::Recordset &rs, const UsageRecordArray &usage, const Usag
         assignStatusColumns(rs, usage, item, status, markUnchecked);
 }
 
+// A row of its own is written with one bound INSERT; a handed-in recordset gets the row added to
+// it and stays on it.
 std::int32_t storeRow(const UsageRecordArray &usage, const UsageWriteOptions &options, const UsageItem &item,
                       int status, bool stocked, const QString &costCentre)
 {
     vey::ProgramObjects &objects = vey::program();
-    const bool handedIn = options.usage && objects.DAOFuncs->RSExistsNew(*options.usage);
-    dao::Recordset own;
-    if (!handedIn)
-        own = objects.g->DBDll->createQueryDef(QString(), QStringLiteral("SELECT * FROM Usage WHERE UseDSID = -1"))
-                  .openRecordset(dao::RecordsetType::Dynaset);
-    dao::Recordset &rs = handedIn ? *options.usage : own;
+    if (!options.usage || !objects.DAOFuncs->RSExistsNew(*options.usage)) {
+        NewTableRow fresh(*objects.g->DBDll, QStringLiteral("Usage"));
+        dao::Recordset &rs = fresh.row();
+        try {
+            assignColumns(rs, usage, item, status, stocked, costCentre, options.markUnchecked,
+                          rs.hasField(QStringLiteral("UseStatus")));
+            objects.DAOFuncs->NoNullRecordLine(rs);
+        } catch (...) {
+            rs.cancelUpdate();
+            throw;
+        }
+        return static_cast<std::int32_t>(fresh.insert());
+    }
+    dao::Recordset &rs = *options.usage;
     // A column of the updatable recordset is a column of Usage: the dataset is asked only when
     // the recordset lacks it.
     const bool hasStatusColumn = rs.hasField(QStringLiteral("UseStatus")) ||
@@ -122,10 +133,7 @@ std::int32_t storeRow(const UsageRecordArray &usage, const UsageWriteOptions &op
         throw;
     }
     rs.setBookmark(rs.lastModified());
-    const std::int32_t id = rs.value(QStringLiteral("UseID")).toLong();
-    if (!handedIn)
-        own.close();
-    return id;
+    return rs.value(QStringLiteral("UseID")).toLong();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "appcore/DLLFunctions.h"
 #include "appcore/Messages.h"
 #include "dao/Recordset.h"
+#include "dao/RowReader.h"
 #include "herd/AutoGroupMove.h"
 #include "herd/HerdNeighbours.h"
 #include "vb/Conversions.h"
@@ -15,6 +16,7 @@
 #include "veyshared/PublicFunctions.h"
 
 #include <cmath>
+#include <optional>
 
 namespace herd {
 
@@ -56,6 +58,35 @@ UsageItem itemFrom(const dao::Recordset &rs)
     return item;
 }
 
+// The item's columns straight from one row of the join, without a recordset: a usage row is
+// written per animal and event of an import. Empty when there is no row or a column is missing.
+std::optional<UsageItem> readItem(const vb::Variant &itemId)
+{
+    std::optional<dao::RowReader> row;
+    try {
+        row.emplace(*g().DBDll,
+                    QStringLiteral("SELECT DSStkFlag, DSTradNom, STAssetNom, DSFixed, STCC, DSCost, DSChkInterval "
+                                   "FROM Deadstock Left Join StockTypes ON Deadstock.DSIDType = StockTypes.STType "
+                                   "WHERE DSIDNo = ?"),
+                    dao::Params{itemId});
+    } catch (const vb::VbError &) {
+        return std::nullopt;
+    }
+    if (!row->next())
+        return std::nullopt;
+    UsageItem item;
+    const vb::Variant stocked = row->value(0);
+    item.stocked = !stocked.isNull() && stocked.toBool();
+    item.tradNom = text(row->value(1));
+    item.assetNom = text(row->value(2));
+    item.fixed = text(row->value(3));
+    item.stockTypeCC = text(row->value(4));
+    item.cost = numberOf(row->value(5));
+    const vb::Variant interval = row->value(6);
+    item.checkInterval = vb::IsNumeric(interval) && !interval.isNull() ? vb::CLng(interval) : 0;
+    return item;
+}
+
 // Decimals of the currency format (two when it names none).
 int currencyDecimals()
 {
@@ -87,6 +118,9 @@ UsageItem LookUpUsageItem(const UsageRecordArray &usage, dao::Recordset *deadsto
             raiseUsage(kItemMissing, QStringLiteral("Supplied Deadstock Recordset does not contain ID ") + text(usage[2]));
         return itemFrom(*deadstock);
     }
+    if (const std::optional<UsageItem> item = readItem(usage[2]))
+        return *item;
+    // A dataset without one of the columns, or without the item (3021), takes the full read.
     dao::Recordset own = g().DBDll->openRecordset(
         QStringLiteral("SELECT * FROM Deadstock Left Join StockTypes ON Deadstock.DSIDType = StockTypes.STType "
                        "WHERE DSIDNo = ?"),
