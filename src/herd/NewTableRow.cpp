@@ -3,39 +3,14 @@
 #include "dao/Database.h"
 #include "dao/Value.h"
 
-#include <QHash>
 #include <QStringList>
 
 namespace herd {
 
-namespace {
-
-// The columns of the tables last written, while the dataset's schema stays as it was: reading
-// them again costs more than the row's own INSERT.
-struct KnownColumns {
-    std::weak_ptr<dao::Database> db;
-    qint64 schemaVersion = -1;
-    std::vector<dao::ColumnInfo> columns;
-};
-
-const std::vector<dao::ColumnInfo> &columnsOf(dao::Database &db, const QString &table)
-{
-    static QHash<QString, KnownColumns> known;
-    const auto version = static_cast<qint64>(db.scalar(QStringLiteral("PRAGMA main.schema_version")).toDouble());
-    KnownColumns &entry = known[table.toLower()];
-    if (entry.db.lock().get() != &db || entry.schemaVersion != version) {
-        entry.columns = db.columns(table);
-        entry.db = db.weak_from_this();
-        entry.schemaVersion = version;
-    }
-    return entry.columns;
-}
-
-} // namespace
-
 NewTableRow::NewTableRow(dao::Database &db, const QString &table) : m_db(db), m_table(table), m_row(dao::Recordset::inMemory())
 {
-    const std::vector<dao::ColumnInfo> &columns = columnsOf(db, table);
+    // The dataset layer keeps a table's columns while the schema stays as it was.
+    const std::vector<dao::ColumnInfo> columns = db.columns(table);
     const auto keys = std::count_if(columns.begin(), columns.end(), [](const dao::ColumnInfo &c) { return c.primaryKey; });
     std::vector<vb::Variant> defaults;
     m_hasDefault.clear();
