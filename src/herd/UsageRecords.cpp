@@ -9,6 +9,7 @@
 #include "vb/VbError.h"
 #include "veyshared/DAO_ADO_Functions.h"
 #include "veyshared/Declarations.h"
+#include "veyshared/ImportModeCodes.h"
 #include "veyshared/ProgramObjects.h"
 
 namespace herd {
@@ -140,16 +141,17 @@ std::int32_t storeRow(const UsageRecordArray &usage, const UsageWriteOptions &op
 
 UsageWriteOptions ImportEventUsageOptions(std::int32_t importMode, dao::Recordset *usage, dao::Recordset *deadstock)
 {
+    using namespace vey::modes;
     UsageWriteOptions options;
     options.usage = usage;
     options.deadstock = deadstock;
     options.ccFromStockType = false;
-    options.noStockValuation = importMode != 30;
+    options.noStockValuation = importMode != kModeMobileField;
     options.noGroupMoves = true;
     options.noFertilityData = false;
     options.noWeightCalc = true;
-    options.markUnchecked = importMode >= 28 && importMode <= 30;
-    options.forceAutoGroupMove = importMode == 28 || importMode == 29;
+    options.markUnchecked = importMode >= kModeMobileBovine && importMode <= kModeMobileField;
+    options.forceAutoGroupMove = importMode == kModeMobileBovine || importMode == kModeMobileSheep;
     options.noRecordingsUpdate = true;
     return options;
 }

@@ -1,6 +1,7 @@
 // An animal's calvings, then one "Extra Lactation Calving" for each lactation its number claims
 // beyond the calvings it has, dated back a year at a time from its earliest calving.
 #include "import/EventsCommit.h"
+#include "import/ImportModes.h"
 
 #include "appcore/DLLFunctions.h"
 #include "vb/DateFunctions.h"
@@ -46,7 +47,7 @@ void writeExtraCalving(EventsRun &events, CLivestock &animal, const vb::Date &da
 
 void CommitCalvings(EventsRun &events, CLivestock &animal)
 {
-    if (events.importer.RecordingsLoad() && events.mode == 15)
+    if (events.importer.RecordingsLoad() && events.mode == kModeLely)
         return;
     vb::Date earliest;
     const std::int32_t item = calvingItem(events);

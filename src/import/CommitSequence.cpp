@@ -1,5 +1,6 @@
 // The commit sequence of an import run: the CONTROL lock, one transaction, the checks, the commit
 // stages gated by mode and load options, the dataset-wide follow-ups, the commit.
+#include "import/ImportModes.h"
 #include "import/ProgramStages.h"
 
 #include "appcore/DLLFunctions.h"
@@ -39,14 +40,15 @@ bool anyLoadOption(const CImportFile &importer)
 bool livestockGate(const CImportFile &importer, const ImportRunData &run)
 {
     const std::int32_t mode = importer.ImportType();
-    const bool full = !anyLoadOption(importer) || (mode == 4 && importer.TreatmentsLoad());
-    return full && mode != 11 && (mode != 10 || run.blnNewAnimals);
+    const bool full = !anyLoadOption(importer) || (mode == kModeWestfalia && importer.TreatmentsLoad());
+    return full && mode != kModeEventsFromTreatments && (mode != kModeEventsCSV || run.blnNewAnimals);
 }
 
 bool eventsGate(const CImportFile &importer)
 {
     const std::int32_t mode = importer.ImportType();
-    return !importer.JohnesLoad() && mode != 14 && mode != 24 && (!importer.RecordingsLoad() || mode == 15);
+    return !importer.JohnesLoad() && mode != kModeBreedPlan && mode != kModeGrassroots &&
+           (!importer.RecordingsLoad() || mode == kModeLely);
 }
 
 bool recordingsGate(const CImportFile &importer)
@@ -63,7 +65,7 @@ bool stockTypeFlagIsFalse(const QString &enterprise)
 // The stock type's flag and herd minimum: full loads only, never the events CSV.
 void stockTypeFlag(const CImportFile &importer)
 {
-    if (anyLoadOption(importer) || importer.ImportType() == 10)
+    if (anyLoadOption(importer) || importer.ImportType() == kModeEventsCSV)
         return;
     if (modeIn(importer.ImportType(), {1, 2, 3, 4, 8, 9, 12, 13, 15, 16, 23, 37, 43, 44}))
         db().execute(QStringLiteral("UPDATE StockTypes SET STBNoFlag = 0 WHERE STType = ?"), {importer.Enterprise});
@@ -176,16 +178,16 @@ bool committedStages(CImportFile &importer, ImportRunData &run)
         run.dicNotCreated.clear();
         importer.RunStage(QStringLiteral("CreateLivestockRecords"), run);
         run.dicNotCreated.clear();
-        if (mode != 30)
+        if (mode != kModeMobileField)
             importer.RunStage(QStringLiteral("CreateGenealogyRecords"), run);
     }
     if (eventsGate(importer))
         importer.RunStage(QStringLiteral("CreateEvents"), run);
-    if (mode == 30) {
+    if (mode == kModeMobileField) {
         // Nothing below gathers the fertility data in this mode, so the flag is cleared here.
         g().g_NoFertility = false;
     } else {
-        if (mode == 18)
+        if (mode == kModeResults)
             importer.RunStage(QStringLiteral("CreateJohnesResults"), run);
         g().g_NoFertility = false;
         gatherFertility(importer, run);
@@ -213,7 +215,7 @@ bool committedStages(CImportFile &importer, ImportRunData &run)
 bool CommitSequence(CImportFile &importer, ImportRunData &run)
 {
     const std::int32_t mode = importer.ImportType();
-    if (mode == 26) {
+    if (mode == kModeTagBucket) {
         importer.ReleasePath(run);
         return false;
     }
@@ -245,7 +247,7 @@ bool CommitSequence(CImportFile &importer, ImportRunData &run)
         throw;
     }
     // Mode 40's feed records follow under the lock; every other mode's reports come after its release.
-    if (mode != 40)
+    if (mode != kModeDigistar)
         pf().UnlockControl();
     return true;
 }

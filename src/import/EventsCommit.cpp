@@ -11,6 +11,7 @@
 #include "herd/SheepAgeing.h"
 #include "herd/UsageChanges.h"
 #include "herd/UsageRecords.h"
+#include "import/ImportModes.h"
 #include "import/ProgramStages.h"
 #include "vb/Conversions.h"
 #include "vb/DateFunctions.h"
@@ -38,7 +39,7 @@ CreateDeadstockItemCall &deadstockItemWriter()
 vey::Declarations &g() { return *vey::program().g; }
 vey::PublicFunctions &pf() { return *vey::program().pf; }
 
-bool isAgeingMode(std::int32_t mode) { return mode == 28 || mode == 29; }
+bool isAgeingMode(std::int32_t mode) { return mode == kModeMobileBovine || mode == kModeMobileSheep; }
 
 // Percent of the events progress; a total below 1 shows as done.
 float eventsPercent(std::int32_t count, std::int32_t total)
@@ -61,7 +62,7 @@ FixedEventItems lookUpFixedItems(const QString &enterprise, std::int32_t mode)
             ids.implant = fixedNo("U");
         ids.retag = fixedNo("T");
     }
-    if (mode == 29)
+    if (mode == kModeMobileSheep)
         ids.ageing = fixedNo("Y");
     return ids;
 }
@@ -414,7 +415,7 @@ void EventsRun::writeEvent(CLivestock &animal, CUsage &event)
     ++importer.UsageFileProcessedLines;
     CImportFile::CommitResults &results = importer.Commit();
     if (fixed.calving != 0 && event.UseDSID == fixed.calving) {
-        if (mode == 10)
+        if (mode == kModeEventsCSV)
             ++results.birthCounts[0];
         results.calvingImported = true;
         if (!importer.LiveCowIDs.contains(animal.LSIDNo)
@@ -499,13 +500,13 @@ void EventsRun::writeEvent(CLivestock &animal, CUsage &event)
 bool CreateEvents(CImportFile &importer, ImportRunData &run)
 {
     const QString enterprise = importer.Enterprise;
-    EventsRun events(importer, run, enterprise, importer.ImportType() == 10);
+    EventsRun events(importer, run, enterprise, importer.ImportType() == kModeEventsCSV);
     if (!run.dicStageOne)
         run.dicStageOne.emplace();
     if (!run.dicStageTwo)
         run.dicStageTwo.emplace();
 
-    events.weighingsOnly = importer.RecordingsLoad() && events.mode == 15;
+    events.weighingsOnly = importer.RecordingsLoad() && events.mode == kModeLely;
     if (events.weighingsOnly)
         LoadExistingWeighingMonths(events.weighingMonths);
     const bool vetActionRequired = g().g_bRunUpdateVetActionRequired;
@@ -529,7 +530,7 @@ bool CreateEvents(CImportFile &importer, ImportRunData &run)
         emit importer.EventsStarted(events.total);
     }
 
-    if (events.mode != 30)
+    if (events.mode != kModeMobileField)
         CommitGroupMoves(events);
 
     const EventFilter include = EventFilter::read(importer.IncludeEventOnly);

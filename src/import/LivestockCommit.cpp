@@ -1,6 +1,7 @@
 // The livestock stage of the commit: matched animals amended, reference parents written, new
 // animals entered through their first entry movement (and exited again through a later exit) by
 // the batch routine, new groups added.
+#include "import/ImportModes.h"
 #include "import/ProgramStages.h"
 
 #include "accounts/InvoiceLines.h"
@@ -110,7 +111,7 @@ void setUp(LivestockStage &stage)
 {
     stage.eidChecker = app::LoadDLLClassAs<veyanimals::CEIDHandling>(QStringLiteral("VeyAnimals.dll"),
                                                                       QStringLiteral("CEIDHandling"));
-    if (!(stage.importer.TreatmentsLoad() && stage.mode == 4)) {
+    if (!(stage.importer.TreatmentsLoad() && stage.mode == kModeWestfalia)) {
         stage.run.dicSires.clear();
         stage.run.dicCreatedTags.clear();
     }
@@ -210,7 +211,7 @@ void amendAnimal(LivestockStage &stage, veyanimals::CLivestock &animal)
             set("LSBreed", breed);
         setText("LSSex", animal.Sex);
         setText("LSColour", animal.Colour);
-        if (stage.mode == 4 && stage.importer.TreatmentsLoad() && animal.LSGroup > 0 &&
+        if (stage.mode == kModeWestfalia && stage.importer.TreatmentsLoad() && animal.LSGroup > 0 &&
             QString::number(animal.LSGroup) != stored("LSGroup"))
             set("LSGroup", animal.LSGroup);
     }
@@ -278,7 +279,7 @@ QString breedOf(const LivestockStage &stage, const QString &identityBreed, bool 
         return breeds->value(identityBreed);
     if (modeIn(stage.mode, {5, 6, 21, 22}))
         return identityBreed;
-    if (newAnimal && stage.mode == 28 && identityBreed == QLatin1String("???"))
+    if (newAnimal && stage.mode == kModeMobileBovine && identityBreed == QLatin1String("???"))
         return identityBreed;
     if (!breeds)
         throw vb::VbError(91, QStringLiteral("CreateLivestockRecords"),
@@ -345,7 +346,7 @@ std::int32_t groupOf(LivestockStage &stage, veyanimals::CLivestock &animal)
 
 QString commentOf(const LivestockStage &stage, const veyanimals::CLivestock &animal)
 {
-    if (stage.mode == 10)
+    if (stage.mode == kModeEventsCSV)
         return QString();
     const QString letter = family(stage.enterprise);
     const QString key = (letter + animal.Sex).toUpper();
@@ -353,7 +354,7 @@ QString commentOf(const LivestockStage &stage, const veyanimals::CLivestock &ani
     QString comment = stage.importer.ImportTag() + QStringLiteral(" Load ") + sex;
     bool numeric = false;
     const long breed = animal.Breed.trimmed().toLong(&numeric);
-    if (stage.mode == 3 && numeric && g().g_blnHUKI && breed >= 60)
+    if (stage.mode == kModeJVR && numeric && g().g_blnHUKI && breed >= 60)
         comment = QStringLiteral("HFSBreed=") + animal.Breed;
     return comment;
 }
@@ -476,7 +477,7 @@ std::int32_t writeEntry(LivestockStage &stage, veyanimals::CLivestock &animal, h
     animal.LSIDNo = lsid;
     stage.run.dicCreatedTags.insert(animal.EarTag, lsid);
     recordSire(stage, animal);
-    if (stage.mode == 10 && animal.Sex != pf().GetDamSex(family(stage.enterprise)))
+    if (stage.mode == kModeEventsCSV && animal.Sex != pf().GetDamSex(family(stage.enterprise)))
         ++stage.importer.Commit().birthCounts[1];
     return lsid;
 }
@@ -549,7 +550,7 @@ void walkMovements(LivestockStage &stage, veyanimals::CLivestock &animal, herd::
 
 void writeNewAnimal(LivestockStage &stage, veyanimals::CLivestock &animal, const AnimalIdentity &identity)
 {
-    if (stage.mode == 4 && stage.importer.TreatmentsLoad()) {
+    if (stage.mode == kModeWestfalia && stage.importer.TreatmentsLoad()) {
         const double age = g().g_dtmToday.serial - birthDateOf(animal).serial;
         if (animal.EarTag.trimmed().isEmpty() || vb::Like(animal.EarTag.toUpper(), QStringLiteral("INVALID*")) ||
             age > 30)
@@ -571,11 +572,11 @@ void commitAnimal(LivestockStage &stage, veyanimals::CLivestock &animal)
     if (!takes(stage, animal))
         return;
     if (animal.LSIDNo > 0) {
-        if (stage.mode != 10)
+        if (stage.mode != kModeEventsCSV)
             amendAnimal(stage, animal);
         return;
     }
-    if ((stage.mode == 10 && animal.LSIDNo != -1) || animal.LSDeleteInd == QLatin1String("X"))
+    if ((stage.mode == kModeEventsCSV && animal.LSIDNo != -1) || animal.LSDeleteInd == QLatin1String("X"))
         return;
     if (modeIn(stage.mode, {28, 29}) && animal.LSIDType != stage.nominalType) {
         loadNominal(animal.LSIDType);
