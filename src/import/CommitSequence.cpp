@@ -15,8 +15,6 @@
 #include "veyshared/ProgramObjects.h"
 #include "veyshared/PublicFunctions.h"
 
-#include <algorithm>
-#include <initializer_list>
 
 namespace import {
 
@@ -26,10 +24,6 @@ vey::Declarations &g() { return *vey::program().g; }
 vey::PublicFunctions &pf() { return *vey::program().pf; }
 dao::Database &db() { return *vey::program().g->DBDll; }
 
-bool modeIn(std::int32_t mode, std::initializer_list<std::int32_t> modes)
-{
-    return std::find(modes.begin(), modes.end(), mode) != modes.end();
-}
 
 bool anyLoadOption(const CImportFile &importer)
 {
@@ -53,7 +47,8 @@ bool eventsGate(const CImportFile &importer)
 
 bool recordingsGate(const CImportFile &importer)
 {
-    return !importer.WeightsLoad() && !importer.TreatmentsLoad() && !modeIn(importer.ImportType(), {10, 11, 14, 24});
+    return !importer.WeightsLoad() && !importer.TreatmentsLoad() &&
+           !modeIn(importer.ImportType(), {kModeEventsCSV, kModeEventsFromTreatments, kModeBreedPlan, kModeGrassroots});
 }
 
 bool stockTypeFlagIsFalse(const QString &enterprise)
@@ -67,7 +62,9 @@ void stockTypeFlag(const CImportFile &importer)
 {
     if (anyLoadOption(importer) || importer.ImportType() == kModeEventsCSV)
         return;
-    if (modeIn(importer.ImportType(), {1, 2, 3, 4, 8, 9, 12, 13, 15, 16, 23, 37, 43, 44}))
+    if (modeIn(importer.ImportType(), {kModeQuarnel1, kModeQuarnel2, kModeJVR, kModeWestfalia, kModeUniform, kModeInterherd,
+                                       kModeATL, kModeDairyMaster, kModeLely, kModeICBF, kModeFabdec, kModeCrystal,
+                                       kModeIceRobotics, kModeAgrinet}))
         db().execute(QStringLiteral("UPDATE StockTypes SET STBNoFlag = 0 WHERE STType = ?"), {importer.Enterprise});
     if (importer.Enterprise.size() >= 2 && stockTypeFlagIsFalse(importer.Enterprise))
         herd::SetHerdMinimumForValidRecord(importer.Enterprise);
@@ -163,7 +160,7 @@ bool committedStages(CImportFile &importer, ImportRunData &run)
         importer.RollbackPath(run);
         return false;
     }
-    if (modeIn(mode, {25, 27, 39}) && !importer.RunStage(QStringLiteral("ShowRejectWarnReport"), run)) {
+    if (isWeighScaleMode(mode) && !importer.RunStage(QStringLiteral("ShowRejectWarnReport"), run)) {
         importer.DataLoadFailed = true;
         importer.RollbackPath(run);
         return false;
@@ -225,9 +222,9 @@ bool CommitSequence(CImportFile &importer, ImportRunData &run)
         importer.ReleasePath(run);
         return false;
     }
-    if (modeIn(mode, {31, 32, 33, 1006}))
+    if (modeIn(mode, {kModeMobile31, kModeMobile32, kModeMobile33, kModeEmployeeHours}))
         pf().UnlockControl();
-    if (modeIn(mode, {31, 32, 33, 40, 1006}))
+    if (modeIn(mode, {kModeMobile31, kModeMobile32, kModeMobile33, kModeDigistar, kModeEmployeeHours}))
         return true;
 
     const bool noFertility = g().g_NoFertility;

@@ -39,7 +39,7 @@ CreateDeadstockItemCall &deadstockItemWriter()
 vey::Declarations &g() { return *vey::program().g; }
 vey::PublicFunctions &pf() { return *vey::program().pf; }
 
-bool isAgeingMode(std::int32_t mode) { return mode == kModeMobileBovine || mode == kModeMobileSheep; }
+bool isAgeingMode(std::int32_t mode) { return isMobileAnimalMode(mode); }
 
 // Percent of the events progress; a total below 1 shows as done.
 float eventsPercent(std::int32_t count, std::int32_t total)

@@ -31,10 +31,6 @@ std::int32_t animalWithEarTag(const QString &earTag)
     return id.isNull() ? 0 : id.toLong();
 }
 
-bool modeIn(std::int32_t mode, std::initializer_list<std::int32_t> modes)
-{
-    return std::find(modes.begin(), modes.end(), mode) != modes.end();
-}
 
 } // namespace
 
@@ -71,7 +67,7 @@ bool CImportFile::ImportFileData(bool blnParameterOne, bool &bImportQuit, const 
         case CheckEnd::GoOn:
             break;
         }
-        if (!modeIn(m_lngImportType, {26, 40})) {
+        if (!modeIn(m_lngImportType, {kModeTagBucket, kModeDigistar})) {
             InitialisingData(run);
             LoadExistingRecords(run);
             LoadExistingAnimals(run);
@@ -123,7 +119,8 @@ void CImportFile::SetUp(ImportRunData &run)
         ThisOperator = operators.eof() ? g.g_lngHomeNAID : operators.value("NAID").toLong();
         operators.close();
     }
-    if (!modeIn(m_lngImportType, {31, 32, 33, 40, 41, 1006})) {
+    if (!modeIn(m_lngImportType, {kModeMobile31, kModeMobile32, kModeMobile33, kModeDigistar, kModeFullwoodYield,
+                                  kModeEmployeeHours})) {
         m_lngRefSireLSID = animalWithEarTag(QStringLiteral("UNKNOWN SIRE"));
         m_lngRefDamLSID = animalWithEarTag(QStringLiteral("UNKNOWN DAM"));
     }

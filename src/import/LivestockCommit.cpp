@@ -37,10 +37,6 @@ vey::Declarations &g() { return *vey::program().g; }
 vey::PublicFunctions &pf() { return *vey::program().pf; }
 dao::Database &db() { return *vey::program().g->DBDll; }
 
-bool modeIn(std::int32_t mode, std::initializer_list<std::int32_t> modes)
-{
-    return std::find(modes.begin(), modes.end(), mode) != modes.end();
-}
 
 QString family(const QString &type) { return type.left(1); }
 
@@ -116,7 +112,7 @@ void setUp(LivestockStage &stage)
         stage.run.dicCreatedTags.clear();
     }
     stage.run.dicNotCreated.clear();
-    if (modeIn(stage.mode, {28, 29})) {
+    if (isMobileAnimalMode(stage.mode)) {
         for (const veyanimals::CLivestock &animal : stage.importer.ImportAnimals()->Animals) {
             const QString type = animal.LSIDType.toUpper();
             if (!stage.typeGroups.contains(type))
@@ -194,7 +190,7 @@ void amendAnimal(LivestockStage &stage, veyanimals::CLivestock &animal)
     };
     setText("LSEID", animal.EID);
     setText("LSEID2", animal.EID2);
-    if (!modeIn(stage.mode, {25, 27, 39})) {
+    if (!isWeighScaleMode(stage.mode)) {
         setText("LSMgtCode", animal.MgtCode);
         if (animal.PedigreeRegistered) {
             setText("LSName", animal.PedName);
@@ -277,7 +273,7 @@ QString breedOf(const LivestockStage &stage, const QString &identityBreed, bool 
     const auto &breeds = stage.run.breeds;
     if (breeds && breeds->contains(identityBreed))
         return breeds->value(identityBreed);
-    if (modeIn(stage.mode, {5, 6, 21, 22}))
+    if (isHoldingListMode(stage.mode))
         return identityBreed;
     if (newAnimal && stage.mode == kModeMobileBovine && identityBreed == QLatin1String("???"))
         return identityBreed;
@@ -338,7 +334,7 @@ std::int32_t groupOf(LivestockStage &stage, veyanimals::CLivestock &animal)
             animal.LSGroup = next;
         }
     } else if (animal.LSGroup == 0) {
-        animal.LSGroup = modeIn(stage.mode, {28, 29}) ? stage.typeGroups.value(animal.LSIDType.toUpper())
+        animal.LSGroup = isMobileAnimalMode(stage.mode) ? stage.typeGroups.value(animal.LSIDType.toUpper())
                                                       : stage.defaultGroup;
     }
     return animal.LSGroup;
@@ -529,7 +525,7 @@ void walkMovements(LivestockStage &stage, veyanimals::CLivestock &animal, herd::
     if (keys.isEmpty())
         return;
     pf().BubbleSortStringArray(keys);
-    const std::int32_t stockCustomer = modeIn(stage.mode, {28, 29})
+    const std::int32_t stockCustomer = isMobileAnimalMode(stage.mode)
                                            ? stage.typeCustomers.value(animal.LSIDType.toUpper())
                                            : stage.stockCustomer;
     bool onFarm = false;
@@ -564,7 +560,7 @@ bool takes(const LivestockStage &stage, const veyanimals::CLivestock &animal)
 {
     if (animal.LSIDType == stage.enterprise)
         return true;
-    return modeIn(stage.mode, {28, 29}) && vb::Like(animal.LSIDType, family(stage.enterprise) + QLatin1Char('*'));
+    return isMobileAnimalMode(stage.mode) && vb::Like(animal.LSIDType, family(stage.enterprise) + QLatin1Char('*'));
 }
 
 void commitAnimal(LivestockStage &stage, veyanimals::CLivestock &animal)
@@ -578,7 +574,7 @@ void commitAnimal(LivestockStage &stage, veyanimals::CLivestock &animal)
     }
     if ((stage.mode == kModeEventsCSV && animal.LSIDNo != -1) || animal.LSDeleteInd == QLatin1String("X"))
         return;
-    if (modeIn(stage.mode, {28, 29}) && animal.LSIDType != stage.nominalType) {
+    if (isMobileAnimalMode(stage.mode) && animal.LSIDType != stage.nominalType) {
         loadNominal(animal.LSIDType);
         stage.nominalType = animal.LSIDType;
     }

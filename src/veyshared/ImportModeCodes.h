@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 
 // The import modes by their codes, below every library that tests a mode (the herd writers and
 // the readers as well as the import run).
@@ -50,6 +52,12 @@ inline constexpr std::int32_t kModeFamilyDataset = 1001;
 inline constexpr std::int32_t kModeEmployeeHours = 1006;
 
 // Groups of modes that the run treats alike.
+inline bool modeIn(std::int32_t mode, std::initializer_list<std::int32_t> modes)
+{
+    return std::find(modes.begin(), modes.end(), mode) != modes.end();
+}
+// The mobile data of animals (cattle and sheep).
+inline bool isMobileAnimalMode(std::int32_t mode) { return mode == kModeMobileBovine || mode == kModeMobileSheep; }
 inline bool isQuarnelVariant(std::int32_t mode) { return mode == kModeQuarnel1 || mode == kModeQuarnel2; }
 // The registry holding lists.
 inline bool isHoldingListMode(std::int32_t mode)
