@@ -1,6 +1,7 @@
 #include "import/readers/WeighNotes.h"
 
 #include "vb/Format.h"
+#include "veyshared/ImportModeCodes.h"
 
 #include <algorithm>
 #include <utility>
@@ -179,9 +180,9 @@ QStringList headingsInColumnOrder(const NoteMap &columns)
 QString weighDeviceName(std::int32_t mode)
 {
     switch (mode) {
-    case 27:
+    case vey::modes::kModeIconixSeries:
         return QStringLiteral("IconixSeries");
-    case 39:
+    case vey::modes::kModeTruTest3000:
         return QStringLiteral("TruTest3000");
     default:
         return QStringLiteral("GallagherSmartTSI");
