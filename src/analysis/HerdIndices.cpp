@@ -1,5 +1,6 @@
 #include "analysis/HerdIndices.h"
 
+#include "analysis/HerdIndicesResults.h"
 #include "analysis/HerdIndicesRun.h"
 #include "analysis/HerdIndicesValues.h"
 #include "vb/Conversions.h"
@@ -56,12 +57,12 @@ void setHerdTableStartValues(detail::Run &run)
 
 void initialiseResults(detail::Run &run)
 {
-    run.results = VariantTable(run.periods, 20);
+    run.results = VariantTable(run.periods, result::Count);
     for (int k = 1; k <= run.periods; ++k) {
-        for (int m = 1; m <= 20; ++m) {
-            if (m == 17 || m == 18)
+        for (int m = 1; m <= result::Count; ++m) {
+            if (m == result::HasCellCountData || m == result::HasClinicalData)
                 run.results(k, m) = vb::Variant(static_cast<std::int32_t>(0));
-            else if (m == 19)
+            else if (m == result::RecordingDates)
                 run.results(k, m) = vb::Variant(run.periodTable[static_cast<std::size_t>(k - 1)].recordingDates);
             else
                 run.results(k, m) = integer16(0);

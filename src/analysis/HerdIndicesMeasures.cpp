@@ -2,6 +2,7 @@
 // fill the measures of each quarter; in the single-period mode the recording rates, the cell-count
 // trend and the clinical rates of the herd tables.
 
+#include "analysis/HerdIndicesResults.h"
 #include "analysis/HerdIndicesRun.h"
 #include "analysis/HerdIndicesValues.h"
 #include "vb/VbError.h"
@@ -106,21 +107,21 @@ static void addSlotToPeriod(Run &run, int s, int k)
 {
     VariantTable &results = run.results;
     auto add = [&](int m, const vb::Variant &amount) { values::addTo(results(k, m), amount); };
-    add(1, run.tally(s, rf::LIMI));
-    add(2, run.tally(s, rf::COLIMI));
-    add(3, values::add(run.tally(s, rf::CODPNEW), run.tally(s, rf::CODPUNINF)));
-    add(4, run.tally(s, rf::CODPNEW));
-    add(5, values::add(run.tally(s, rf::CODPCUR), run.tally(s, rf::CODPNOCU)));
-    add(6, run.tally(s, rf::CODPCUR));
-    add(7, run.tally(s, rf::InMilkCount));
-    add(8, run.tally(s, rf::COCHRON));
-    add(9, run.tally(s, rf::InMilkCount));
-    add(10, run.tally(s, rf::SCCOver200Count));
-    add(15, vb::Variant(static_cast<std::int16_t>(1)));
-    add(16, values::whole(shownCellCount(run.tally(s, rf::RecAvSCC))));
-    results(k, 17) = vb::Variant(static_cast<std::int32_t>(-1));
+    add(result::LactationNewInfectionBase, run.tally(s, rf::LIMI));
+    add(result::LactationNewInfections, run.tally(s, rf::COLIMI));
+    add(result::DryNewInfectionBase, values::add(run.tally(s, rf::CODPNEW), run.tally(s, rf::CODPUNINF)));
+    add(result::DryNewInfections, run.tally(s, rf::CODPNEW));
+    add(result::DryCureBase, values::add(run.tally(s, rf::CODPCUR), run.tally(s, rf::CODPNOCU)));
+    add(result::DryCures, run.tally(s, rf::CODPCUR));
+    add(result::ChronicBase, run.tally(s, rf::InMilkCount));
+    add(result::ChronicInfections, run.tally(s, rf::COCHRON));
+    add(result::HighCountBase, run.tally(s, rf::InMilkCount));
+    add(result::HighCounts, run.tally(s, rf::SCCOver200Count));
+    add(result::Recordings, vb::Variant(static_cast<std::int16_t>(1)));
+    add(result::BulkCellCountSum, values::whole(shownCellCount(run.tally(s, rf::RecAvSCC))));
+    results(k, result::HasCellCountData) = vb::Variant(static_cast<std::int32_t>(-1));
     if (run.tally(s, rf::Calved).isNumeric())
-        add(20, run.tally(s, rf::Calved));
+        add(result::Calvings, run.tally(s, rf::Calved));
 }
 
 static void addSlotToItsPeriod(Run &run, int s)
@@ -221,9 +222,9 @@ static void clinicalRates(Run &run)
             continue;
         }
         for (int i = 0; i < 4; ++i)
-            run.results(k, 11 + i) = *cells[i] ? vb::Variant(**cells[i]) : zero;
+            run.results(k, result::CowIncidence + i) = *cells[i] ? vb::Variant(**cells[i]) : zero;
         if (rates.cowIncidence || rates.dryOrigin || rates.lactationOrigin)
-            run.results(k, 18) = yes;
+            run.results(k, result::HasClinicalData) = yes;
     }
 }
 

@@ -1,4 +1,5 @@
 // The cells and lines of the mastitis rates CSV and the first-case cure rates.
+#include "analysis/HerdIndicesResults.h"
 #include "analysis/MastitisRatesExport.h"
 
 #include "vb/DateFunctions.h"
@@ -28,17 +29,17 @@ bool isTrue(const vb::Variant &value)
 
 QString sccAverageCell(const VariantTable &results, int q)
 {
-    if (!isTrue(results(q, 17)))
+    if (!isTrue(results(q, result::HasCellCountData)))
         return {};
-    const double recordings = results(q, 15).toDouble();
+    const double recordings = results(q, result::Recordings).toDouble();
     if (recordings <= 0)
         return QStringLiteral("0");
-    return vb::formatNumber(results(q, 16).toDouble() / recordings, QStringLiteral("###0"));
+    return vb::formatNumber(results(q, result::BulkCellCountSum).toDouble() / recordings, QStringLiteral("###0"));
 }
 
 QString sccPercentageCell(const VariantTable &results, int q, int numerator, int denominator)
 {
-    if (!isTrue(results(q, 17)))
+    if (!isTrue(results(q, result::HasCellCountData)))
         return {};
     const double below = results(q, denominator).toDouble();
     if (below <= 0)
@@ -48,7 +49,7 @@ QString sccPercentageCell(const VariantTable &results, int q, int numerator, int
 
 QString cmValueCell(const VariantTable &results, int q, int value)
 {
-    if (!isTrue(results(q, 18)))
+    if (!isTrue(results(q, result::HasClinicalData)))
         return {};
     return results(q, value).toString();
 }
@@ -166,7 +167,7 @@ QString quarterDatesLine(const std::vector<ExportQuarter> &quarters)
 
 QString recordingsLine(const VariantTable &results, int quarters)
 {
-    return dataLine(QStringLiteral("No. Recordings"), quarters, [&](int q) { return wholeNumber(results(q, 19)); });
+    return dataLine(QStringLiteral("No. Recordings"), quarters, [&](int q) { return wholeNumber(results(q, result::RecordingDates)); });
 }
 
 QStringList groupLines(const LactationGroup &group, const VariantTable &results, int quarters,
@@ -183,16 +184,16 @@ QStringList groupLines(const LactationGroup &group, const VariantTable &results,
         group.label + QStringLiteral(" (Lact No. ") + group.range + QLatin1Char(')'),
         QStringLiteral("SCC Parameters"),
         dataLine(QStringLiteral("BMSCC ('000 cells/ml)"), quarters, [&](int q) { return sccAverageCell(results, q); }),
-        percentage("% Chronic", 8, 7),
-        percentage("% >200K", 10, 9),
-        percentage("Lactation New IMI(%)", 2, 1),
-        percentage("Dry Period New IMI(%)", 4, 3),
-        percentage("'Apparent' Dry Period Cure(%)", 6, 5),
+        percentage("% Chronic", result::ChronicInfections, result::ChronicBase),
+        percentage("% >200K", result::HighCounts, result::HighCountBase),
+        percentage("Lactation New IMI(%)", result::LactationNewInfections, result::LactationNewInfectionBase),
+        percentage("Dry Period New IMI(%)", result::DryNewInfections, result::DryNewInfectionBase),
+        percentage("'Apparent' Dry Period Cure(%)", result::DryCures, result::DryCureBase),
         QStringLiteral("Clinical Mastitis Parameters"),
-        cmValue("Dry Period Origin CM Rate (in 12)", 13),
-        cmValue("Lactating Period Origin CM Rate (in 12)", 14),
-        cmValue("Qrt CMIR (/100 cows/year)", 12),
-        cmValue("Cow CMIR (/100 cows/year)", 11),
+        cmValue("Dry Period Origin CM Rate (in 12)", result::DryOriginRate),
+        cmValue("Lactating Period Origin CM Rate (in 12)", result::LactationOriginRate),
+        cmValue("Qrt CMIR (/100 cows/year)", result::QuarterIncidence),
+        cmValue("Cow CMIR (/100 cows/year)", result::CowIncidence),
         dataLine(QStringLiteral("Clinical Mastitis Cure Rate (1st Case)"), quarters,
                  [&](int q) { return cureCells.value(q - 1); }),
     };
