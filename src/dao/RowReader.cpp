@@ -11,17 +11,7 @@ RowReader::RowReader(Database &db, const QString &sql, const Params &params)
     m_statement->bind(params);
 }
 
-void RowReader::readKinds()
-{
-    sqlite3_stmt *stmt = statement();
-    const int count = sqlite3_column_count(stmt);
-    m_kinds.clear();
-    m_kinds.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        const char *declared = sqlite3_column_decltype(stmt, i);
-        m_kinds.push_back(declared ? kindFromDeclaredType(QString::fromUtf8(declared)) : ColumnKind::Unknown);
-    }
-}
+void RowReader::readKinds() { m_kinds = columnKinds(statement()); }
 
 RowReader::~RowReader() = default;
 

@@ -67,13 +67,7 @@ bool dayOfStoredText(const unsigned char *text, int size, int *day)
 TypedRowReader::TypedRowReader(Database &db, const QString &sql, const Params &params)
     : m_statement(std::make_unique<Statement>(db, sql))
 {
-    sqlite3_stmt *stmt = statement();
-    const int count = sqlite3_column_count(stmt);
-    m_kinds.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        const char *declared = sqlite3_column_decltype(stmt, i);
-        m_kinds.push_back(declared ? kindFromDeclaredType(QString::fromUtf8(declared)) : ColumnKind::Unknown);
-    }
+    m_kinds = columnKinds(statement());
     m_statement->bind(params);
 }
 
@@ -81,7 +75,16 @@ TypedRowReader::~TypedRowReader() = default;
 
 sqlite3_stmt *TypedRowReader::statement() const { return m_statement->get(); }
 
-bool TypedRowReader::next() { return m_statement->step(); }
+bool TypedRowReader::next()
+{
+    const bool first = !m_stepped;
+    m_stepped = true;
+    const bool onRow = m_statement->step();
+    // A kept statement is compiled again on its first step when the tables changed since.
+    if (first)
+        m_kinds = columnKinds(statement());
+    return onRow;
+}
 
 bool TypedRowReader::isNull(int column) const
 {

@@ -53,6 +53,7 @@ private:
 
     std::unique_ptr<Statement> m_statement;
     std::vector<ColumnKind> m_kinds;
+    bool m_stepped = false;
 };
 
 } // namespace dao

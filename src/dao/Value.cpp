@@ -270,6 +270,18 @@ void bindForKind(sqlite3_stmt *stmt, int index, const vb::Variant &value, Column
     bindVariant(stmt, index, v);
 }
 
+std::vector<ColumnKind> columnKinds(sqlite3_stmt *stmt)
+{
+    const int count = sqlite3_column_count(stmt);
+    std::vector<ColumnKind> kinds;
+    kinds.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const char *declared = sqlite3_column_decltype(stmt, i);
+        kinds.push_back(declared ? kindFromDeclaredType(QString::fromUtf8(declared)) : ColumnKind::Unknown);
+    }
+    return kinds;
+}
+
 vb::Variant readColumn(sqlite3_stmt *stmt, int col, ColumnKind kind)
 {
     const int storage = sqlite3_column_type(stmt, col);

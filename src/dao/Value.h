@@ -3,6 +3,7 @@
 #include "vb/Variant.h"
 
 #include <QString>
+#include <vector>
 
 struct sqlite3_stmt;
 
@@ -55,6 +56,10 @@ void bindVariant(sqlite3_stmt *stmt, int index, const vb::Variant &value);
 void bindForKind(sqlite3_stmt *stmt, int index, const vb::Variant &value, ColumnKind kind);
 // Reads result column col as a Variant of the kind's type; SQL NULL gives Null.
 vb::Variant readColumn(sqlite3_stmt *stmt, int col, ColumnKind kind);
+// The kinds of a statement's result columns, from their declared types (Unknown for an
+// expression). A kept statement compiled again after a change of the tables may declare other
+// types: ask again after its first step.
+std::vector<ColumnKind> columnKinds(sqlite3_stmt *stmt);
 
 // A currency value read through a result column without a declared kind (a stored query over a
 // UNION, an expression) comes back as its stored scaled integer; this gives the Currency.
