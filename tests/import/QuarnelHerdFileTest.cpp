@@ -282,3 +282,20 @@ TEST(QuarnelHerdFile, RecordingsLoadFindsAnimalsAndReadsRecordingsOnly)
 }
 
 } // namespace
+
+// A purchase price is kept to the penny; one beyond what money can hold reads as no price
+// rather than stopping the read.
+TEST(QuarnelHerdFile, PurchasePrices)
+{
+    const struct {
+        const char *price;
+        double value;
+    } cases[] = {{"250.456", 250.46}, {"1e20", 0.0}, {"-1e20", 0.0}, {"x", 0.0}};
+    for (const auto &c : cases) {
+        Read r;
+        r.read({QStringLiteral("H,N"), animalLine({{18, "Market"}, {19, c.price}}, 22)});
+        ASSERT_EQ(r.imported.count(), 1) << c.price;
+        const veyanimals::CMovement &move = r.animal().Movements.Movements.Item(QStringLiteral("43900P"));
+        EXPECT_DOUBLE_EQ(move.MoveValue.toDouble(), c.value) << c.price;
+    }
+}

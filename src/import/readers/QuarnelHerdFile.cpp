@@ -38,6 +38,13 @@ double amountAt(const QuarnelRecord &line, int field, int decimals)
     return value ? rounded(*value, decimals) : 0.0;
 }
 
+// An amount as money; one beyond what money can hold reads as no amount, as a field that is no
+// number does.
+vb::Currency moneyOf(double amount)
+{
+    return std::fabs(amount) < 9.0e14 ? vb::Currency::fromDouble(amount) : vb::Currency{};
+}
+
 template <class Int>
 Int wholeOf(double value)
 {
@@ -417,7 +424,7 @@ void QuarnelReader::setEntry(veyanimals::CLivestock &animal, const QuarnelRecord
     if (animal.Movements.Movements.Exists(veyanimals::DayNumberKey(entry) + type))
         return;
     veyanimals::CMovement &movement =
-        animal.Movements.Create(entry, type, name, business, vb::Currency::fromDouble(value));
+        animal.Movements.Create(entry, type, name, business, moneyOf(value));
     movement.MoveDesc = remark;
 }
 
@@ -507,7 +514,7 @@ void QuarnelReader::readMoveOff(veyanimals::CLivestock &animal, const QuarnelRec
     if (animal.Movements.Movements.Exists(veyanimals::DayNumberKey(date) + type))
         return;
     veyanimals::CMovement &movement = animal.Movements.Create(date, type, line.at(4), 0,
-                                                              vb::Currency::fromDouble(amountAt(line, 5, 2)));
+                                                              moneyOf(amountAt(line, 5, 2)));
     movement.MoveDesc = line.at(6);
 }
 
