@@ -12,12 +12,6 @@ const QString kElectronicId = QStringLiteral("ELECTRONIC ID");
 const QString kNotes = QStringLiteral("NOTES");
 const QString kLiveWeight = QStringLiteral("LIVE WEIGHT");
 
-int positionOf(const NoteMap &columns, const QString &heading)
-{
-    const auto found = columns.constFind(heading);
-    return found == columns.constEnd() ? -1 : columnPosition(*found);
-}
-
 } // namespace
 
 vb::Variant GallagherColumn::entry() const

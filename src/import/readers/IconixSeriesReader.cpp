@@ -12,12 +12,6 @@ const QChar kTab = QLatin1Char('\t');
 const QString kWeighed = QStringLiteral("Weighed");
 const QString kConditionScore = QStringLiteral("Condition Score");
 
-int positionOf(const NoteMap &columns, const QString &heading)
-{
-    const auto found = columns.constFind(heading);
-    return found == columns.constEnd() ? -1 : columnPosition(*found);
-}
-
 bool digitsOnly(const QString &text)
 {
     static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));

@@ -140,6 +140,12 @@ bool WeighNoteSet::dropsData() const
     return !rejectedAnimals.isEmpty() || !rejectedEvents.isEmpty() || !unmatchedAnimals.isEmpty();
 }
 
+int positionOf(const NoteMap &columns, const QString &heading)
+{
+    const auto found = columns.constFind(heading);
+    return found == columns.constEnd() ? -1 : columnPosition(*found);
+}
+
 int columnPosition(const vb::Variant &entry)
 {
     if (entry.isNumeric())

@@ -65,6 +65,8 @@ struct WeighNoteSet {
 // The column position a column dictionary's entry holds: the entry itself, or the first of its
 // "|"-separated values.
 int columnPosition(const vb::Variant &entry);
+// The position of a heading in a column dictionary; -1 when the file has no such column.
+int positionOf(const NoteMap &columns, const QString &heading);
 // Upper-cased headings to their positions (blank headings left out); nothing, with problem,
 // when a heading stands twice.
 std::optional<QMap<QString, int>> headingPositions(const QStringList &names, QString &problem);
