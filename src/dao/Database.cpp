@@ -246,6 +246,10 @@ void Database::openFile(const QString &path, int flags)
     sqlite3_extended_result_codes(m_db, 1);
     // Another connection writing waits a little before the dataset reports itself locked.
     sqlite3_busy_timeout(m_db, 2000);
+    // Every nested transaction is a savepoint whose journal, like a temporary table, would
+    // otherwise go to a file of its own: kept in memory, a write of many small savepoints
+    // (one per record the import adds) does no file writes until the commit.
+    sqlite3_exec(m_db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
     registerJetFunctions(m_db);
     m_statements = std::make_shared<StatementCache>(m_db);
     m_schema = std::make_shared<SchemaFacts>();
