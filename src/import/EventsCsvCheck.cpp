@@ -3,23 +3,23 @@
 #include "import/EventsCsvFile.h"
 #include "import/ImportRunData.h"
 #include "import/ProgramStages.h"
+#include "import/readers/TextLines.h"
 
 #include "veyanimals/HerdObjects.h"
 
-#include <QFile>
 #include <QSet>
 
 namespace import {
 
 std::optional<EventsCsvFile> readEventsCsvFile(const QString &path, QString &problem)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const std::optional<QByteArray> bytes = readers::fileBytes(path);
+    if (!bytes) {
         problem = QStringLiteral("The file could not be read.");
         return std::nullopt;
     }
     EventsCsvFile events;
-    events.lines = readers::EventsCsvReader::lines(file.readAll());
+    events.lines = readers::EventsCsvReader::lines(*bytes);
     auto header = readers::EventsCsvReader::findHeader(events.lines, problem);
     if (!header)
         return std::nullopt;

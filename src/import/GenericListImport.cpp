@@ -3,6 +3,7 @@
 #include "import/ImportRunData.h"
 #include "import/ProgramStages.h"
 #include "import/readers/GenericAnimalList.h"
+#include "import/readers/TextLines.h"
 
 #include "dao/Database.h"
 #include "dao/Recordset.h"
@@ -15,7 +16,6 @@
 #include "veyshared/ProgramObjects.h"
 #include "veyshared/PublicFunctions.h"
 
-#include <QFile>
 #include <algorithm>
 
 namespace import {
@@ -30,9 +30,9 @@ constexpr const char *kIdentityHeadings[] = {"ANIMAL ID", "EARTAG", "ANIMAL EART
 
 QStringList fileLines(const QString &path, bool &opened)
 {
-    QFile file(path);
-    opened = file.open(QIODevice::ReadOnly);
-    return opened ? GenericAnimalList::lines(file.readAll()) : QStringList();
+    const std::optional<QByteArray> bytes = readers::fileBytes(path);
+    opened = bytes.has_value();
+    return opened ? GenericAnimalList::lines(*bytes) : QStringList();
 }
 
 QList<readers::GenericCustomer> holdingCustomers(dao::Database &db)

@@ -3,6 +3,7 @@
 #include "import/ImportRunData.h"
 #include "import/ProgramStages.h"
 #include "import/readers/IcbfHerdFileReader.h"
+#include "import/readers/TextLines.h"
 
 #include "vb/VbError.h"
 #include "veyanimals/HerdObjects.h"
@@ -10,25 +11,16 @@
 #include "veyshared/ProgramObjects.h"
 #include "veyshared/PublicFunctions.h"
 
-#include <QFile>
 
 namespace import {
 
 namespace {
 
-std::optional<QByteArray> fileBytes(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return file.readAll();
-}
-
 } // namespace
 
 bool ValidICBFFile(CImportFile &importer, ImportRunData &run)
 {
-    const std::optional<QByteArray> bytes = fileBytes(importer.ImportFile());
+    const std::optional<QByteArray> bytes = readers::fileBytes(importer.ImportFile());
     const std::optional<QString> problem =
         bytes ? readers::IcbfHerdFileReader::check(*bytes) : QStringLiteral("The file could not be read.");
     run.messages[1] = problem.value_or(QString());
@@ -37,7 +29,7 @@ bool ValidICBFFile(CImportFile &importer, ImportRunData &run)
 
 bool ImportICBFData(CImportFile &importer, ImportRunData &run)
 {
-    const std::optional<QByteArray> bytes = fileBytes(importer.ImportFile());
+    const std::optional<QByteArray> bytes = readers::fileBytes(importer.ImportFile());
     if (!bytes)
         throw vb::VbError(53, QStringLiteral("ImportICBFData"), QStringLiteral("The file could not be read."));
     const vey::PublicFunctions &pf = *vey::program().pf;

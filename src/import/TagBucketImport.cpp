@@ -8,19 +8,10 @@
 #include "vb/VbError.h"
 #include "veyshared/PublicFunctions.h"
 
-#include <QFile>
 
 namespace import {
 
 namespace {
-
-std::optional<QStringList> bucketLines(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return readers::splitLines(readers::decodeText(file.readAll()));
-}
 
 dao::Recordset reconciliationList(const std::vector<readers::TagBucketRow> &rows)
 {
@@ -45,7 +36,7 @@ dao::Recordset reconciliationList(const std::vector<readers::TagBucketRow> &rows
 
 bool ValidTagBucketFile(CImportFile &importer, ImportRunData &run)
 {
-    const std::optional<QStringList> lines = bucketLines(importer.ImportFile());
+    const std::optional<QStringList> lines = readers::fileLines(importer.ImportFile());
     if (!lines) {
         run.messages[1] = QStringLiteral("The file could not be opened.");
         return false;
@@ -65,7 +56,7 @@ bool ImportTagBucketData(CImportFile &importer, ImportRunData &run)
         importer.StartProgressDetail(QStringLiteral("Reading Tag Bucket Data"), 0, importer.SectionSteps());
     else
         importer.ReaderStep(section, QString());
-    const std::optional<QStringList> lines = bucketLines(importer.ImportFile());
+    const std::optional<QStringList> lines = readers::fileLines(importer.ImportFile());
     if (!lines)
         throw vb::VbError(53, QStringLiteral("ImportTagBucketData"), QStringLiteral("File not found: ") + importer.ImportFile());
     const bool sheep = importer.Enterprise.left(1) == QLatin1String("S");

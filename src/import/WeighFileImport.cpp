@@ -15,7 +15,6 @@
 #include "veyshared/ProgramObjects.h"
 #include "veyshared/PublicFunctions.h"
 
-#include <QFile>
 
 namespace import {
 
@@ -23,17 +22,9 @@ namespace {
 
 const QString kReadingCaption = QStringLiteral("Reading Gallagher Smart TSI Data");
 
-std::optional<QStringList> fileLines(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return readers::splitLines(readers::decodeText(file.readAll()));
-}
-
 QStringList readFileLines(const QString &path, const QString &member)
 {
-    std::optional<QStringList> lines = fileLines(path);
+    std::optional<QStringList> lines = readers::fileLines(path);
     if (!lines)
         throw vb::VbError(53, member, QStringLiteral("File not found: ") + path);
     return *lines;
@@ -94,7 +85,7 @@ std::int32_t calvingItem(CImportFile &importer)
 
 bool ValidGallagherSmartTSIFile(CImportFile &importer, ImportRunData &run)
 {
-    const std::optional<QStringList> lines = fileLines(importer.ImportFile());
+    const std::optional<QStringList> lines = readers::fileLines(importer.ImportFile());
     if (!lines) {
         run.messages[1] = QStringLiteral("The file could not be opened.");
         return false;
@@ -132,7 +123,7 @@ bool ImportGallagherSmartTSIData(CImportFile &importer, ImportRunData &run)
 
 bool ValidIconixSeriesFile(CImportFile &importer, ImportRunData &run)
 {
-    const std::optional<QStringList> lines = fileLines(importer.ImportFile());
+    const std::optional<QStringList> lines = readers::fileLines(importer.ImportFile());
     if (!lines) {
         run.messages[1] = QStringLiteral("The file could not be opened.");
         return false;

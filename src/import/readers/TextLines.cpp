@@ -1,5 +1,6 @@
 #include "import/readers/TextLines.h"
 
+#include <QFile>
 #include <QStringDecoder>
 
 namespace import::readers {
@@ -107,6 +108,22 @@ std::optional<QStringList> splitCsvFields(const QString &line, QString &reason)
             return fields;
         i = comma + 1;
     }
+}
+
+std::optional<QByteArray> fileBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
+std::optional<QStringList> fileLines(const QString &path)
+{
+    const std::optional<QByteArray> bytes = fileBytes(path);
+    if (!bytes)
+        return std::nullopt;
+    return splitLines(decodeText(*bytes));
 }
 
 } // namespace import::readers

@@ -18,4 +18,10 @@ QStringList splitLines(const QString &text);
 // trimmed. Nothing when the quoting is broken; reason then says how.
 std::optional<QStringList> splitCsvFields(const QString &line, QString &reason);
 
+// A file's bytes, read whole; nothing when it cannot be opened.
+std::optional<QByteArray> fileBytes(const QString &path);
+
+// A text file's lines as decodeText and splitLines give them; nothing when it cannot be opened.
+std::optional<QStringList> fileLines(const QString &path);
+
 } // namespace import::readers
