@@ -102,7 +102,7 @@ std::optional<QStringList> splitCsvFields(const QString &line, QString &reason)
             continue;
         }
         const qsizetype comma = line.indexOf(u',', i);
-        fields.append(line.mid(i, comma < 0 ? -1 : comma - i).trimmed());
+        fields.append(QStringView(line).sliced(i, (comma < 0 ? size : comma) - i).trimmed().toString());
         if (comma < 0)
             return fields;
         i = comma + 1;
