@@ -625,6 +625,10 @@ TEST_F(frmMainImportTest, JVRExtractReachesTheCommitWithItsAnimals)
         for (const veyanimals::CLivestock &cow : i.ImportAnimals()->Animals)
             lineNumbers << cow.MgtCode;
         i.LiveCowIDs.insert(1, {});
+        // Free pages for the Load to compact away.
+        auto &db = *datasets::openDataset().db();
+        db.execute(QStringLiteral("CREATE TABLE Scratch AS SELECT zeroblob(200000) AS x"));
+        db.execute(QStringLiteral("DROP TABLE Scratch"));
         return true;
     });
     const QString file = extract();
@@ -641,6 +645,8 @@ TEST_F(frmMainImportTest, JVRExtractReachesTheCommitWithItsAnimals)
     auto &db = *datasets::openDataset().db();
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT CFYQDataSource FROM CONTROL")).toString(), QStringLiteral("3"));
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT CFYQDataSourceLocation FROM CONTROL")).toString(), file);
+    EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA freelist_count")).toLong(), 0);
+    EXPECT_EQ(spoolFiles(), QStringList{window->dataSetName() + QStringLiteral(".CDF")});
 }
 
 TEST_F(frmMainImportTest, WithoutACommitSequenceTheLoadReportsItAndKeepsNothing)
