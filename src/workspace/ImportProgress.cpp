@@ -45,6 +45,14 @@ bool StageReportPacer::showNow(const Report &report)
     return true;
 }
 
+bool StageReportPacer::repaintDue()
+{
+    if (m_repainted.isValid() && !m_repainted.hasExpired(m_repaintMs))
+        return false;
+    m_repainted.start();
+    return true;
+}
+
 std::optional<StageReportPacer::Report> StageReportPacer::takeWaiting()
 {
     return std::exchange(m_waiting, std::nullopt);

@@ -21,7 +21,8 @@ QString StageCountText(std::int32_t count, std::int32_t stageSize, float percent
 // Which of a stage's per-record reports the window shows at once. Repainting per record costs more
 // than many records do, so a report is shown when it is the stage's first or last, when its
 // percentage differs from the one shown, or when the one shown is older than the interval; any
-// other report is kept, to be shown before the window shows anything else.
+// other report is kept, to be shown before the window shows anything else. The window's events
+// are processed at most once a repaint interval.
 class StageReportPacer {
 public:
     struct Report {
@@ -30,7 +31,10 @@ public:
         float percent = 0;
     };
 
-    explicit StageReportPacer(qint64 intervalMs = 100) : m_intervalMs(intervalMs) {}
+    explicit StageReportPacer(qint64 intervalMs = 100, qint64 repaintMs = 20)
+        : m_intervalMs(intervalMs), m_repaintMs(repaintMs)
+    {
+    }
 
     // A new stage: its first report is shown.
     void restart();
@@ -38,10 +42,12 @@ public:
     bool showNow(const Report &report);
     // The report kept and not shown yet, if any; it is shown by the caller from then on.
     std::optional<Report> takeWaiting();
+    // True when the window's events are to be processed for a report shown now.
+    bool repaintDue();
 
 private:
-    qint64 m_intervalMs;
-    QElapsedTimer m_shown;
+    qint64 m_intervalMs, m_repaintMs;
+    QElapsedTimer m_shown, m_repainted;
     std::optional<float> m_shownPercent;
     std::optional<Report> m_waiting;
 };

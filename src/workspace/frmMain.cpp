@@ -488,8 +488,11 @@ void frmMain::onStageStarted(const QString &caption, std::int32_t total)
 
 void frmMain::onStageUpdated(std::int32_t count, float percent)
 {
-    if (m_stageReports.showNow({count, m_lngStageSize, percent}))
-        SetProgressCaptions({}, StageCountText(count, m_lngStageSize, percent));
+    if (!m_stageReports.showNow({count, m_lngStageSize, percent}))
+        return;
+    m_lblProgress[1]->setText(StageCountText(count, m_lngStageSize, percent));
+    if (m_stageReports.repaintDue())
+        QCoreApplication::processEvents();
 }
 
 // A stage report held back by the pacer is shown before anything else changes the lines.

@@ -527,7 +527,7 @@ TEST_F(frmMainTest, StageReportsHeldBackAreShownBeforeTheLinesChange)
 
 TEST(StageReportPacerTest, ShowsFirstLastAndChangedPercentagesAndKeepsTheRest)
 {
-    workspace::StageReportPacer pacer(-1); // no interval: only the values decide
+    workspace::StageReportPacer pacer(-1, -1); // no intervals: only the values decide
     const struct {
         std::int32_t count;
         float percent;
@@ -545,6 +545,9 @@ TEST(StageReportPacerTest, ShowsFirstLastAndChangedPercentagesAndKeepsTheRest)
     pacer.restart();
     EXPECT_FALSE(pacer.takeWaiting());
     EXPECT_TRUE(pacer.showNow({1, 10, 0.2f}));
+    // The window's events: the first time, then not again within the repaint interval.
+    EXPECT_TRUE(pacer.repaintDue());
+    EXPECT_FALSE(pacer.repaintDue());
 }
 
 } // namespace

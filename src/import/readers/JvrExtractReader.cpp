@@ -433,7 +433,7 @@ ReaderRejects JvrExtractReader::read(const QByteArray &bytes, const Target &targ
         if (progress && i % kProgressEvery == 0)
             progress(i, total);
         const QString &line = lines.at(i);
-        if (line.trimmed().isEmpty())
+        if (QStringView(line).trimmed().isEmpty())
             continue;
         QString reason;
         const auto fields = splitCsvFields(line, reason);

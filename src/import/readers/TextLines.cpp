@@ -62,6 +62,7 @@ QStringList splitLines(const QString &text)
 std::optional<QStringList> splitCsvFields(const QString &line, QString &reason)
 {
     QStringList fields;
+    fields.reserve(line.count(u',') + 1);
     qsizetype i = 0;
     const qsizetype size = line.size();
     while (true) {
