@@ -162,6 +162,12 @@ float ProgressPercent(std::int32_t count, std::int32_t total)
 {
     if (total == 0)
         return 0.0f;
+    // Every record reports, so the usual case rounds in integers: tenths half up, as "#0.0" does,
+    // and the tenths read back as the text of that format would be.
+    if (count >= 0 && total > 0) {
+        const std::int64_t tenths = (std::int64_t{count} * 2000 + total) / (std::int64_t{total} * 2);
+        return static_cast<float>(static_cast<double>(tenths) / 10.0);
+    }
     const double percent = static_cast<double>(count) / total * 100.0;
     return vb::formatNumber(percent, QStringLiteral("#0.0")).toFloat();
 }

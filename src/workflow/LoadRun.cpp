@@ -29,6 +29,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cstdio>
 
 namespace workflow {
 
@@ -54,6 +55,24 @@ void copyCompacted(const QString &source, const QString &target)
     QFile(target).setPermissions(QFile(target).permissions() | QFileDevice::WriteOwner);
 }
 
+// Compacts the closed working dataset into a file beside it that then takes its place: half the
+// writing of compacting it where it stands, which is done where the other way fails.
+void compactReplacing(const QString &working)
+{
+    const QString compacted = working + QStringLiteral(".compacted");
+    QFile::remove(compacted);
+    try {
+        const QFileDevice::Permissions permissions = QFile::permissions(working);
+        dao::Database::compactFile(working, compacted);
+        QFile::setPermissions(compacted, permissions);
+        if (std::rename(QFile::encodeName(compacted).constData(), QFile::encodeName(working).constData()) == 0)
+            return;
+    } catch (const vb::VbError &) {
+    }
+    QFile::remove(compacted);
+    dao::Database::compactFile(working);
+}
+
 // Compacts the closed working dataset, unless it is compact already: a dataset file put in place
 // was compacted as it was copied, and keeps no free pages unless its opening changed it.
 void compactWorkingDataSet(const QString &working, bool copiedCompacted)
@@ -65,7 +84,7 @@ void compactWorkingDataSet(const QString &working, bool copiedCompacted)
         if (compact)
             return;
     }
-    dao::Database::compactFile(working);
+    compactReplacing(working);
 }
 
 // Opens the working dataset as the program's; a dataset that does not open ends the Load.
@@ -153,6 +172,9 @@ bool LoadRun::process(std::int32_t mode)
         captions(m_importer.ImportTag() + QStringLiteral(" Import"), QStringLiteral("Creating New Dataset"));
         openWorkingDataSet(working, false, shown);
         dao::addQueryIndexes(*datasets::openDataset().db());
+        // An import writes the whole herd in one transaction: pages it changes stay in memory
+        // until the commit instead of being spilled to the file on the way.
+        datasets::openDataset().db()->execute(QStringLiteral("PRAGMA cache_size = -65536"));
         captions({}, QStringLiteral("Prepare Data Import......"));
 
         switch (mode) {

@@ -2,6 +2,8 @@
 
 #include "appcore/TextHelpers.h"
 
+#include <utility>
+
 namespace workspace {
 
 QString ProgressPercentText(float percent)
@@ -21,6 +23,39 @@ QString StageCountText(std::int32_t count, std::int32_t stageSize, float percent
 {
     return QString::number(count) + QStringLiteral(" of ") + QString::number(stageSize) + QStringLiteral(" (") +
            ProgressPercentText(percent) + QStringLiteral("%)");
+}
+
+void StageReportPacer::restart()
+{
+    m_shownPercent.reset();
+    m_waiting.reset();
+}
+
+bool StageReportPacer::showNow(const Report &report)
+{
+    const bool due = !m_shownPercent || *m_shownPercent != report.percent || report.count == report.stageSize ||
+                     m_shown.hasExpired(m_intervalMs);
+    if (!due) {
+        m_waiting = report;
+        return false;
+    }
+    m_shownPercent = report.percent;
+    m_waiting.reset();
+    m_shown.start();
+    return true;
+}
+
+bool StageReportPacer::repaintDue()
+{
+    if (m_repainted.isValid() && !m_repainted.hasExpired(m_repaintMs))
+        return false;
+    m_repainted.start();
+    return true;
+}
+
+std::optional<StageReportPacer::Report> StageReportPacer::takeWaiting()
+{
+    return std::exchange(m_waiting, std::nullopt);
 }
 
 } // namespace workspace

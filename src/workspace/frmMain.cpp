@@ -292,6 +292,7 @@ void frmMain::setBusy(bool busy)
 
 void frmMain::SetProgressCaptions(const QString &first, const QString &second)
 {
+    showWaitingStageReport();
     if (!first.isEmpty())
         m_lblProgress[0]->setText(first);
     if (!second.isEmpty())
@@ -305,6 +306,7 @@ void frmMain::ShowProcessFrame(const QString &first, const QString &second)
     m_fraProcess->show();
     m_fraProcess->raise();
     m_aniPie->open();
+    m_stageReports.restart();
     m_lblProgress[0]->setText(first);
     m_lblProgress[1]->setText(second);
     QCoreApplication::processEvents();
@@ -478,13 +480,26 @@ void frmMain::onPreImportCheckUpdated(std::int32_t, const QString &section, floa
 
 void frmMain::onStageStarted(const QString &caption, std::int32_t total)
 {
+    showWaitingStageReport();
+    m_stageReports.restart();
     m_lngStageSize = total;
     SetProgressCaptions(caption, {});
 }
 
 void frmMain::onStageUpdated(std::int32_t count, float percent)
 {
-    SetProgressCaptions({}, StageCountText(count, m_lngStageSize, percent));
+    if (!m_stageReports.showNow({count, m_lngStageSize, percent}))
+        return;
+    m_lblProgress[1]->setText(StageCountText(count, m_lngStageSize, percent));
+    if (m_stageReports.repaintDue())
+        QCoreApplication::processEvents();
+}
+
+// A stage report held back by the pacer is shown before anything else changes the lines.
+void frmMain::showWaitingStageReport()
+{
+    if (const auto report = m_stageReports.takeWaiting())
+        m_lblProgress[1]->setText(StageCountText(report->count, report->stageSize, report->percent));
 }
 
 } // namespace workspace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vb/Variant.h"
+#include "workspace/ImportProgress.h"
 #include "workspace/frmMainLinks.h"
 
 #include <QStringList>
@@ -117,6 +118,7 @@ private:
     void onPreImportCheckUpdated(std::int32_t count, const QString &section, float percent);
     void onStageStarted(const QString &caption, std::int32_t total);
     void onStageUpdated(std::int32_t count, float percent);
+    void showWaitingStageReport();
 
     std::unique_ptr<import::CImportFile> m_cImport;
     std::int32_t m_lngImportFileType = 3;
@@ -127,6 +129,7 @@ private:
     QString m_strDataSetUID;
     int m_intFarmDetailLine = 0;
     std::int32_t m_lngStageSize = 0;
+    StageReportPacer m_stageReports;
     int m_mergedFiles = 0;
     MainWindowLinks m_links;
 

@@ -3,12 +3,14 @@
 #include "import/ImportFileChoice.h"
 #include "import/CImportFile.h"
 #include "import/ImportModes.h"
+#include "vb/Format.h"
 #include "vb/VbError.h"
 #include "veyshared/Declarations.h"
 #include "veyshared/FileDialogService.h"
 #include "veyshared/ProgramObjects.h"
 
 #include <QSignalSpy>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -159,6 +161,16 @@ TEST_F(CImportFileTest, ReadingFileRelayRaisesTheEvent)
     } cases[] = {{1, 3, 33.3f}, {2, 3, 66.7f}, {3, 3, 100.0f}, {0, 0, 0.0f}, {1, 8, 12.5f}};
     for (const auto &c : cases)
         EXPECT_FLOAT_EQ(import::ProgressPercent(c.count, c.total), c.percent) << c.count << "/" << c.total;
+
+    // Every step of a stage, halves and counts past the total included, reads as the "#0.0" text would.
+    const auto formatted = [](std::int32_t count, std::int32_t total) {
+        return vb::formatNumber(static_cast<double>(count) / total * 100.0, QStringLiteral("#0.0")).toFloat();
+    };
+    for (std::int32_t total : {1, 2, 3, 7, 16, 80, 333, 2000, 4096, 174570, 2147483647})
+        for (std::int32_t count = 0; count <= std::min(total, 4100) + 2; ++count)
+            ASSERT_EQ(import::ProgressPercent(count, total), formatted(count, total)) << count << "/" << total;
+    for (const auto &[count, total] : {std::pair{-1, 8}, {3, -16}, {2147483647, 2147483647}, {87285, 174570}})
+        EXPECT_EQ(import::ProgressPercent(count, total), formatted(count, total)) << count << "/" << total;
 }
 
 } // namespace

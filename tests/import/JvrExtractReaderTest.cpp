@@ -155,6 +155,36 @@ TEST(JvrExtractReader, EachBrokenLineIsRejectedWithItsNumberTextAndReason)
     }
 }
 
+TEST(JvrExtractReader, NumbersAndDatesInEachWrittenForm)
+{
+    const QByteArray head = "JVREXTRACT,1\r\nH,1,Herd,,,,,,,,\r\nA,UK1,1,,01/01/2020,F,HO,,\r\n";
+    const struct {
+        const char *date, *milk;
+        double qty1; // -2: the line is refused
+    } cases[] = {
+        {"1/5/2022", "12.25", 12.25},  {"01/05/2022", "0.1", 0.1},     {"1/05/2022", "0", 0},
+        {"01/5/2022", "199.999", 199.999}, {"1/5/2022", "007.5", 7.5}, {"1/5/2022", ".5", 0.5},
+        {"1/5/2022", "5.", 5},         {"1/5/2022", "1e1", 10},        {"1/5/2022", "+3", 3},
+        {"1/5/2022", "\"1,5\"", -2}, {"1/5/2022", "0.1234567890123456", 0.1234567890123456},
+        {"1/5/2022", "200.0000000001", -2}, {"1/5/2022", "1.2.3", -2}, {"1/5/2022", "12a", -2},
+        {"001/5/2022", "1", -2},       {"1/5/22", "1", -2},            {"1/5/02022", "1", -2},
+        {"1/13/2022", "1", -2},        {"29/2/2023", "1", -2},         {"1//2022", "1", -2},
+        {"1/5/2022/", "1", -2},        {"\u0661/5/2022", "1", -2},    {"1 /5/2022", "1", -2},
+    };
+    for (const auto &c : cases) {
+        const QByteArray line = QByteArray("T,1,") + QString::fromUtf8(c.date).toUtf8() + "," + c.milk + ",,,,,,,";
+        const Read read(head + line + "\r\n");
+        const auto &recordings = read.animal("UK1").MilkRecordings.Recordings;
+        if (c.qty1 == -2) {
+            EXPECT_EQ(read.rejects.size(), 1u) << line.constData();
+            EXPECT_EQ(recordings.count(), 0) << line.constData();
+            continue;
+        }
+        ASSERT_EQ(recordings.count(), 1) << line.constData();
+        EXPECT_EQ(recordings.begin()->Qty1, c.qty1) << line.constData();
+    }
+}
+
 TEST(JvrExtractReader, RejectsFixtureKeepsLineNumbersOfEveryBadLine)
 {
     const Read read(fixture("rejects.DAT"));

@@ -504,6 +504,52 @@ TEST_F(frmMainTest, ImportEventsDriveTheProgressLines)
     EXPECT_EQ(first->text(), QStringLiteral("Adding Recordings"));
 }
 
+TEST_F(frmMainTest, StageReportsHeldBackAreShownBeforeTheLinesChange)
+{
+    import::CImportFile *importer = window->importer();
+    QLabel *second = window->lblProgress(1);
+    const struct {
+        const char *name;
+        std::int32_t reported; // of 2000
+        const char *shown;
+    } cases[] = {{"the stage's last report", 2000, "2000 of 2000 (100%)"},
+                 {"a stage ending early, on a step of the same percentage", 1500, "1500 of 2000 (75%)"},
+                 {"its first report", 1, "1 of 2000 (0.1%)"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        emit importer->AnimalsStarted(2000);
+        for (std::int32_t count = 1; count <= c.reported; ++count)
+            emit importer->AnimalsUpdated(count, import::ProgressPercent(count, 2000));
+        emit importer->EventsStarted(10);
+        EXPECT_EQ(second->text(), QString::fromLatin1(c.shown));
+    }
+}
+
+TEST(StageReportPacerTest, ShowsFirstLastAndChangedPercentagesAndKeepsTheRest)
+{
+    workspace::StageReportPacer pacer(-1, -1); // no intervals: only the values decide
+    const struct {
+        std::int32_t count;
+        float percent;
+        bool shown;
+    } steps[] = {{1, 0.1f, true}, {2, 0.1f, false}, {3, 0.2f, true}, {4, 0.2f, false}, {5, 0.2f, false},
+                 {10, 0.2f, true}};
+    for (const auto &s : steps) {
+        EXPECT_EQ(pacer.showNow({s.count, 10, s.percent}), s.shown) << s.count;
+        const auto waiting = pacer.takeWaiting();
+        EXPECT_EQ(waiting.has_value(), !s.shown) << s.count;
+        if (waiting)
+            EXPECT_EQ(waiting->count, s.count);
+    }
+    EXPECT_FALSE(pacer.showNow({11, 10, 0.2f}));
+    pacer.restart();
+    EXPECT_FALSE(pacer.takeWaiting());
+    EXPECT_TRUE(pacer.showNow({1, 10, 0.2f}));
+    // The window's events: the first time, then not again within the repaint interval.
+    EXPECT_TRUE(pacer.repaintDue());
+    EXPECT_FALSE(pacer.repaintDue());
+}
+
 } // namespace
 
 namespace {
@@ -582,6 +628,10 @@ TEST_F(frmMainImportTest, JVRExtractReachesTheCommitWithItsAnimals)
         for (const veyanimals::CLivestock &cow : i.ImportAnimals()->Animals)
             lineNumbers << cow.MgtCode;
         i.LiveCowIDs.insert(1, {});
+        // Free pages for the Load to compact away.
+        auto &db = *datasets::openDataset().db();
+        db.execute(QStringLiteral("CREATE TABLE Scratch AS SELECT zeroblob(200000) AS x"));
+        db.execute(QStringLiteral("DROP TABLE Scratch"));
         return true;
     });
     const QString file = extract();
@@ -598,6 +648,8 @@ TEST_F(frmMainImportTest, JVRExtractReachesTheCommitWithItsAnimals)
     auto &db = *datasets::openDataset().db();
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT CFYQDataSource FROM CONTROL")).toString(), QStringLiteral("3"));
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT CFYQDataSourceLocation FROM CONTROL")).toString(), file);
+    EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA freelist_count")).toLong(), 0);
+    EXPECT_EQ(spoolFiles(), QStringList{window->dataSetName() + QStringLiteral(".CDF")});
 }
 
 TEST_F(frmMainImportTest, WithoutACommitSequenceTheLoadReportsItAndKeepsNothing)

@@ -8,7 +8,8 @@
 #include <QDate>
 #include <QHash>
 #include <QLocale>
-#include <QRegularExpression>
+#include <QStringView>
+#include <charconv>
 #include <cmath>
 #include <optional>
 
@@ -34,13 +35,35 @@ int fieldsOf(const QString &tag)
     return counts.value(tag, 0);
 }
 
+// The ASCII digits of text as a number; nothing when its length is outside the widths or it holds
+// anything else.
+std::optional<int> digitRun(QStringView text, qsizetype minWidth, qsizetype maxWidth)
+{
+    if (text.size() < minWidth || text.size() > maxWidth)
+        return std::nullopt;
+    int value = 0;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    return value;
+}
+
+// d/m/yyyy, the day and month of one or two digits.
 std::optional<vb::Date> parseDate(const QString &text)
 {
-    static const QRegularExpression pattern(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{4})$"));
-    const QRegularExpressionMatch match = pattern.match(text);
-    if (!match.hasMatch())
+    const QStringView view(text);
+    const qsizetype dayEnd = view.indexOf(u'/');
+    const qsizetype monthEnd = dayEnd < 0 ? -1 : view.indexOf(u'/', dayEnd + 1);
+    if (monthEnd < 0)
         return std::nullopt;
-    const QDate date(match.captured(3).toInt(), match.captured(2).toInt(), match.captured(1).toInt());
+    const auto day = digitRun(view.first(dayEnd), 1, 2);
+    const auto month = digitRun(view.sliced(dayEnd + 1, monthEnd - dayEnd - 1), 1, 2);
+    const auto year = digitRun(view.sliced(monthEnd + 1), 4, 4);
+    if (!day || !month || !year)
+        return std::nullopt;
+    const QDate date(*year, *month, *day);
     if (!date.isValid() || date.year() < 1900)
         return std::nullopt;
     return vb::fromQDate(date);
@@ -55,14 +78,43 @@ std::optional<std::int32_t> parseWhole(const QString &text, std::int32_t low, st
     return value;
 }
 
+// Digits with an optional decimal part, as nearly every number of an extract is written: read
+// without the locale's general parser, whose correctly rounded answer for them is the same.
+// Nothing for any other form (signs, exponents, leading zeros, a bare point, long texts).
+std::optional<double> plainDecimal(const QString &text)
+{
+    constexpr qsizetype kLongest = 15;
+    const qsizetype size = text.size();
+    if (size == 0 || size > kLongest)
+        return std::nullopt;
+    char digits[kLongest];
+    qsizetype point = -1;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c == u'.' && point < 0)
+            point = i;
+        else if (c < u'0' || c > u'9')
+            return std::nullopt;
+        digits[i] = static_cast<char>(c);
+    }
+    if (point == 0 || point == size - 1 || (digits[0] == '0' && size > 1 && point != 1))
+        return std::nullopt;
+    double value = 0;
+    const auto [end, error] = std::from_chars(digits, digits + size, value);
+    if (error != std::errc() || end != digits + size)
+        return std::nullopt;
+    return value;
+}
+
 // An empty field is "not given" (the answer holds fallback); a field that is not a number in
 // range answers nothing.
 std::optional<double> parseNumber(const QString &text, double low, double high, double fallback)
 {
     if (text.isEmpty())
         return fallback;
-    bool ok = false;
-    const double value = QLocale::c().toDouble(text, &ok);
+    bool ok = true;
+    const std::optional<double> plain = plainDecimal(text);
+    const double value = plain ? *plain : QLocale::c().toDouble(text, &ok);
     if (!ok || !std::isfinite(value) || value < low || value > high)
         return std::nullopt;
     return value;
@@ -381,7 +433,7 @@ ReaderRejects JvrExtractReader::read(const QByteArray &bytes, const Target &targ
         if (progress && i % kProgressEvery == 0)
             progress(i, total);
         const QString &line = lines.at(i);
-        if (line.trimmed().isEmpty())
+        if (QStringView(line).trimmed().isEmpty())
             continue;
         QString reason;
         const auto fields = splitCsvFields(line, reason);

@@ -63,6 +63,7 @@ QStringList splitLines(const QString &text)
 std::optional<QStringList> splitCsvFields(const QString &line, QString &reason)
 {
     QStringList fields;
+    fields.reserve(line.count(u',') + 1);
     qsizetype i = 0;
     const qsizetype size = line.size();
     while (true) {
@@ -103,7 +104,7 @@ std::optional<QStringList> splitCsvFields(const QString &line, QString &reason)
             continue;
         }
         const qsizetype comma = line.indexOf(u',', i);
-        fields.append(line.mid(i, comma < 0 ? -1 : comma - i).trimmed());
+        fields.append(QStringView(line).sliced(i, (comma < 0 ? size : comma) - i).trimmed().toString());
         if (comma < 0)
             return fields;
         i = comma + 1;
