@@ -4,6 +4,7 @@
 #include "dao/Database.h"
 #include "dao/QueryDef.h"
 #include "dao/Recordset.h"
+#include "dao/RowReader.h"
 #include "dao/Value.h"
 #include "herd/AnimalFollowUps.h"
 #include "herd/AnimalStatusQuery.h"
@@ -18,6 +19,7 @@
 #include "veyshared/PublicFunctions.h"
 
 #include <cmath>
+#include <optional>
 
 namespace herd {
 
@@ -270,17 +272,43 @@ void checkLiveAnimal(dao::Recordset &rs, std::int32_t lsid)
 // kept statements again.
 dao::Recordset openStatusRows(dao::Database &db, std::int32_t lsid)
 {
-    return db.openRecordset(QStringLiteral("SELECT * FROM (") + statusQueryForAllAnimals() +
-                                QStringLiteral(") WHERE LSIDNo = ? ") + statusQueryOrder(),
-                            dao::RecordsetType::Snapshot, {lsid});
+    thread_local QString allAnimals, oneAnimal;
+    const QString &query = statusQueryForAllAnimals();
+    if (oneAnimal.isEmpty() || allAnimals != query) {
+        allAnimals = query;
+        oneAnimal = QStringLiteral("SELECT * FROM (") + query + QStringLiteral(") WHERE LSIDNo = ? ") + statusQueryOrder();
+    }
+    return db.openRecordset(oneAnimal, dao::RecordsetType::Snapshot, {lsid});
+}
+
+// The animal's stock type, none when there is no such animal. Without a walk this is all the
+// status rows are wanted for: every animal row gives at least one of them.
+std::optional<QString> stockTypeOf(dao::Database &db, std::int32_t lsid)
+{
+    dao::RowReader row(db, QStringLiteral("SELECT LSIDType FROM Livestock WHERE LSIDNo = ?"), {lsid});
+    if (!row.next())
+        return std::nullopt;
+    return text(row.value(0));
 }
 
 void keepStoredStatusQuery(dao::Database &db, const QString &name)
 {
-    const QString sql = statusQueryForAllAnimals();
-    // The dataset keeps the text without its closing blank.
-    if (db.queryDefExists(name) && db.queryDef(name).sql().trimmed() == sql.trimmed())
-        return;
+    const QString &sql = statusQueryForAllAnimals();
+    // The stored text last found to hold the query: the same text again needs no second look.
+    thread_local QString heldStored, heldQuery;
+    const vb::Variant stored = db.scalar(
+        QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'view' AND name = ? COLLATE NOCASE"), {name});
+    if (!stored.isNull()) {
+        const QString storedText = stored.toString();
+        if (storedText == heldStored && sql == heldQuery)
+            return;
+        // The dataset keeps the text without its closing blank.
+        if (db.queryDef(name).sql().trimmed() == sql.trimmed()) {
+            heldStored = storedText;
+            heldQuery = sql;
+            return;
+        }
+    }
     vey::program().DAOFuncs->DBDeleteTempQuery(name);
     db.createQueryDef(name, sql);
 }
@@ -349,11 +377,20 @@ bool IndividualAnimalStatus(std::int32_t lsid, bool movementOnly, const vb::Date
         out.sourceInvID = 0;
         dao::Database &db = *p.g->DBDll;
         const QString queryName = QStringLiteral("TEMP_INDIVIDUAL_ANIMAL_STATUS_QUERY") + p.g->g_strPCID;
-        dao::Recordset rs = openStatusRows(db, lsid);
-        keepStoredStatusQuery(db, queryName);
-        if (rs.eof())
+        dao::Recordset rs;
+        std::optional<QString> stockType;
+        if (movementOnly) {
+            stockType = stockTypeOf(db, lsid);
+            keepStoredStatusQuery(db, queryName);
+        } else {
+            rs = openStatusRows(db, lsid);
+            keepStoredStatusQuery(db, queryName);
+            if (!rs.eof())
+                stockType = text(rs[QStringLiteral("LSIDType")]);
+        }
+        if (!stockType)
             throw vb::VbError(kAnimalStatusError, QStringLiteral("Animal Not Found: ") + QString::number(lsid), QString());
-        const bool diaryType = p.pf->IsAniTypeDiary(text(rs[QStringLiteral("LSIDType")]));
+        const bool diaryType = p.pf->IsAniTypeDiary(*stockType);
 
         StatusWalk walk(date, out);
         walk.statusDate = movementOnly ? vb::Date{} : date;
@@ -377,7 +414,8 @@ bool IndividualAnimalStatus(std::int32_t lsid, bool movementOnly, const vb::Date
             claimResults(walk, out, checkPassport, *reports, lsid);
         }
         walk.closePeriods();
-        rs.close();
+        if (rs.isOpen())
+            rs.close();
         bool added = false;
         if (move.destination > 0 && lsid > 0) {
             added = RecordStatusMovement(lsid, date, move, walk.sequenceLetter, diaryType);

@@ -129,6 +129,16 @@ BoundQuery BuildIASQuery(std::int32_t lsid, const QString &stockType, bool &with
     return query;
 }
 
-QString statusQueryForAllAnimals() { return unionOf(QString(), QStringLiteral("1 = 1 ")); }
+const QString &statusQueryForAllAnimals()
+{
+    // Built once per breed column: the status engine asks for it for every movement it adds.
+    thread_local QString breedField, text;
+    const QString field = vey::program().pf->BreedShortCodeField();
+    if (text.isEmpty() || field != breedField) {
+        text = unionOf(QString(), QStringLiteral("1 = 1 "));
+        breedField = field;
+    }
+    return text;
+}
 
 } // namespace herd

@@ -23,7 +23,7 @@ BoundQuery BuildIASQuery(std::int32_t lsid, const QString &stockType, bool &with
 
 // The same rows for every animal, unsorted and without place holders: the text of the stored
 // query that the status engine opens for one animal with statusQueryOrder().
-QString statusQueryForAllAnimals();
+const QString &statusQueryForAllAnimals();
 QString statusQueryOrder();
 
 } // namespace herd

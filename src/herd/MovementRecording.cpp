@@ -69,13 +69,21 @@ std::int32_t insertMovement(dao::Database &db, std::int32_t lsid, const vb::Date
     add("MoveTrans", move.trans);
     if (move.invoiceId > 0)
         add("MoveInvID", move.invoiceId);
-    if (diaryType) {
-        add("MoveRegStatus", 0);
+    // The registration goes in with the row rather than in an update of it straight after.
+    add("MoveRegRow", move.regRow);
+    add("MoveRegTID", move.regTID);
+    add("MoveRegStatus", move.regStatus);
+    if (move.twoRegistrations) {
+        add("MoveRegRow2", move.regRow2);
+        add("moveregtid2", move.regTID2);
+        add("MoveRegStatus2", move.regStatus2);
+    } else if (diaryType) {
         add("MoveRegStatus2", 0);
-        add("MoveQty", move.diaryQty);
-    } else if (move.qtyTwo) {
-        add("MoveQty", 2);
     }
+    if (diaryType)
+        add("MoveQty", move.diaryQty);
+    else if (move.qtyTwo)
+        add("MoveQty", 2);
     add("MoveTransReg", move.transReg);
     add("MoveTransHours", static_cast<double>(move.transHours));
     add("MoveDummy", move.dummy);
@@ -85,17 +93,6 @@ std::int32_t insertMovement(dao::Database &db, std::int32_t lsid, const vb::Date
                    .arg(columns.join(QStringLiteral(", ")), QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
                values);
     return static_cast<std::int32_t>(db.lastInsertId());
-}
-
-void registerMovement(std::int32_t moveId, const MovementToAdd &move)
-{
-    vey::PublicFunctions &pf = *vey::program().pf;
-    const auto update = [](const vb::Variant &row, const vb::Variant &tid, const vb::Variant &status) {
-        return std::vector<std::vector<vb::Variant>>{{true, row}, {true, tid}, {true, status}};
-    };
-    pf.Update_Movements_Registration(moveId, update(move.regRow, move.regTID, move.regStatus));
-    if (move.twoRegistrations)
-        pf.Update_Movements_Registration(moveId, update(move.regRow2, move.regTID2, move.regStatus2), true);
 }
 
 } // namespace
@@ -120,7 +117,6 @@ bool RecordStatusMovement(std::int32_t lsid, const vb::Date &date, const Movemen
     const QString type = p.pf->NoNull(db.scalar(QStringLiteral("SELECT LSIDType FROM Livestock WHERE LSIDNo = ?"), {lsid}));
     if (!diaryType && type.startsWith(QLatin1Char('B')) && !move.skipRecordings)
         animalFollowUps().UpdateRecordings(lsid);
-    registerMovement(moveId, move);
     if (move.eidBatch && !move.eidBatch->empty()) {
         std::vector<vb::Variant> batch = *move.eidBatch;
         if (batch.size() < 18)

@@ -109,17 +109,20 @@ TEST_F(AnimalStatusTest, AnimalsThatCannotBeWalkedRaise2003)
     move(4, day(2020, 1, 1), "M", "A", kHome);
     const struct {
         std::int32_t lsid;
+        bool movementOnly;
         const char *source;
     } cases[] = {
-        {99, "<3>IndividualAnimalStatusModule: IndividualAnimalStatus|Animal Not Found: 99"},
-        {2, "<3>IndividualAnimalStatusModule: IndividualAnimalStatus|IndividualAnimalStatus"},
-        {3, "<3>IndividualAnimalStatusModule: IndividualAnimalStatus|IndividualAnimalStatus"},
-        {4, "<3>IndividualAnimalStatusModule: IndividualAnimalStatus|IndividualAnimalStatus"},
+        {99, false, "<3>IndividualAnimalStatusModule: IndividualAnimalStatus|Animal Not Found: 99"},
+        {99, true, "<3>IndividualAnimalStatusModule: IndividualAnimalStatus|Animal Not Found: 99"},
+        {2, false, "<3>IndividualAnimalStatusModule: IndividualAnimalStatus|IndividualAnimalStatus"},
+        {3, false, "<3>IndividualAnimalStatusModule: IndividualAnimalStatus|IndividualAnimalStatus"},
+        {4, false, "<3>IndividualAnimalStatusModule: IndividualAnimalStatus|IndividualAnimalStatus"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.lsid);
         try {
-            status(c.lsid, day(2021, 1, 1));
+            herd::AnimalStatusResults r;
+            herd::IndividualAnimalStatus(c.lsid, c.movementOnly, day(2021, 1, 1), herd::MovementToAdd{}, r);
             ADD_FAILURE() << "no error";
         } catch (const vb::VbError &e) {
             EXPECT_EQ(e.number(), 2003);

@@ -149,6 +149,34 @@ TEST_F(LivestockCommitTest, ATagOnFileIsRetriedAsInvalidThenGivenUp)
               (QStringList{"F", "UK2", "first", ""}));
 }
 
+TEST_F(LivestockCommitTest, TheStageLeavesTheSchemaAsItCame)
+{
+    const auto schema = [&] {
+        QStringList names;
+        dao::Recordset rs = db().openRecordset(QStringLiteral("SELECT type || ' ' || name FROM sqlite_master ORDER BY 1"),
+                                               dao::RecordsetType::Snapshot);
+        for (; !rs.eof(); rs.moveNext())
+            names << rs.value(0).toString();
+        return names;
+    };
+    const QStringList before = schema();
+    importer.Init(3);
+    animal(QStringLiteral("UK7")).Movements.Create(day(2020, 3, 1), QStringLiteral("B"), QString());
+    commit();
+    EXPECT_EQ(calls.size(), 1U);
+    EXPECT_EQ(schema(), before);
+
+    // An error that leaves the stage takes the stage's own schema with it.
+    herd::setAnimalBatchRoutine([](const herd::AnimalBatchArray &, std::int32_t, const QString &,
+                                   const herd::AnimalBatchCall &) -> std::int32_t {
+        throw vb::VbError(91, QStringLiteral("Animal Batch Purchase"), QStringLiteral("Object variable not set"));
+    });
+    importer.ImportAnimals()->Animals.Clear();
+    animal(QStringLiteral("UK8")).Movements.Create(day(2020, 3, 1), QStringLiteral("B"), QString());
+    EXPECT_THROW(commit(), vb::VbError);
+    EXPECT_EQ(schema(), before);
+}
+
 TEST_F(LivestockCommitTest, CommentsOfNewAnimals)
 {
     const struct {
