@@ -2,8 +2,11 @@
 
 #include "dao/Statement.h"
 
+#include <QDate>
+#include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cmath>
 
 namespace dao {
 
@@ -79,6 +82,11 @@ struct Recordset::State {
     int autoField = -1;             // the field holding the table's autonumber, if selected
     std::shared_ptr<const RecordsetShape> shape; // null for an in-memory recordset
     QString findHead;               // the row sub-query finds run against; empty until the first find
+    quint64 rowsVersion = 0;        // changes whenever a row's values (or the fields) may have changed
+    // Rows found by findFirst with a criteria that compares one field with a parameter, by
+    // criteria and parameters; they hold while rowsVersion is foundAt.
+    QHash<QString, long> found;
+    quint64 foundAt = 0;
 
     bool hasCurrent() const
     {
@@ -116,6 +124,7 @@ void Recordset::appendField(const QString &name, ColumnKind kind, int size)
     s.fields.push_back({name, kind, size});
     s.defaults.push_back(vb::Variant::null());
     s.findHead.clear();
+    ++s.rowsVersion;
 }
 
 Recordset Recordset::openOn(std::shared_ptr<Database> db, const QString &sqlOrTable, RecordsetType type,
@@ -188,6 +197,12 @@ std::shared_ptr<const RecordsetShape> readShape(Database &db, const QString &sql
                 if (c.primaryKey && keys == 1 && c.declaredType.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
                     shape->autoField = static_cast<int>(i);
             }
+    shape->rereadAfterWrite =
+        !db.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'trigger' AND tbl_name = ?1 COLLATE NOCASE "
+                                  "UNION ALL SELECT 1 FROM sqlite_temp_master WHERE type = 'trigger' "
+                                  "AND tbl_name = ?1 COLLATE NOCASE"),
+                   {table})
+             .isNull();
     for (const QString &c : shape->columns)
         shape->quotedColumns << quoteIdentifier(c);
     shape->rereadSql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
@@ -243,6 +258,7 @@ void Recordset::load()
     s.pos = s.rows.empty() ? -1 : 0;
     s.mode = EditMode::None;
     s.lastModified = -1;
+    ++s.rowsVersion;
 }
 
 bool Recordset::isOpen() const { return m_state && m_state->open; }
@@ -253,6 +269,7 @@ void Recordset::close()
         return;
     m_state->open = false;
     m_state->rows.clear();
+    ++m_state->rowsVersion;
     m_state->db.reset();
 }
 
@@ -485,6 +502,139 @@ void Recordset::cancelUpdate()
 
 Recordset::EditMode Recordset::editMode() const { return state().mode; }
 
+namespace {
+
+// What a write does with each field of the row: leaves it to the table, sets it and keeps the
+// value set, or sets it and takes the value the table stores.
+constexpr char kLeft = 'l';
+constexpr char kSet = 's';
+constexpr char kSetReadBack = 'r';
+
+const double kFirstPlainDay = static_cast<double>(QDate(1000, 1, 1).toJulianDay() - QDate(1899, 12, 30).toJulianDay());
+const double kLastPlainDay = static_cast<double>(QDate(9999, 12, 31).toJulianDay() - QDate(1899, 12, 30).toJulianDay());
+
+// Whether a column of the kind gives back exactly the value set (already of the kind), so that
+// the row need not be read for it: texts in a column of text affinity, whole numbers, money,
+// yes/no and days of the years 1000 to 9999 do. A memo column (of numeric affinity, it stores
+// "1e2" as 100.0), a time of day (stored to the second), a double that is no number or is
+// minus zero, and a column of no known kind may not.
+bool storedAsSet(const vb::Variant &value, ColumnKind kind)
+{
+    if (value.isNull())
+        return true;
+    switch (kind) {
+    case ColumnKind::Text:
+        return value.isString() && value.stringValue().isValidUtf16();
+    case ColumnKind::YesNo:
+    case ColumnKind::Integer16:
+    case ColumnKind::Long:
+    case ColumnKind::AutoNumber:
+    case ColumnKind::Currency:
+        return true;
+    case ColumnKind::Double:
+    case ColumnKind::Single: {
+        const double number = value.toDouble();
+        return !std::isnan(number) && !(number == 0 && std::signbit(number));
+    }
+    case ColumnKind::Date: {
+        const double day = value.toDate().serial;
+        return day >= kFirstPlainDay && day <= kLastPlainDay;
+    }
+    default:
+        return false;
+    }
+}
+
+// The write of a plan (its first letter I for an insert, U for an update, then one letter per
+// field); what it leaves or reads back it returns, unless triggers may change the row after.
+QString writeText(const RecordsetShape &shape, const QByteArray &plan)
+{
+    const auto kept = shape.writeTexts.constFind(plan);
+    if (kept != shape.writeTexts.constEnd())
+        return *kept;
+    const bool adding = plan[0] == 'I';
+    QStringList set, back;
+    for (qsizetype i = 1; i < plan.size(); ++i) {
+        const QString &column = shape.quotedColumns[i - 1];
+        if (plan[i] != kLeft)
+            set << column;
+        if (plan[i] != kSet)
+            back << column;
+    }
+    const QString table = quoteIdentifier(shape.table);
+    QString sql;
+    if (adding && set.isEmpty())
+        sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table);
+    else if (adding)
+        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(table, set.join(QStringLiteral(", ")),
+                       QStringList(set.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+    else
+        sql = QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?").arg(table, set.join(QStringLiteral(" = ?, ")));
+    if (!back.isEmpty() && !shape.rereadAfterWrite)
+        sql += QStringLiteral(" RETURNING ") + back.join(QStringLiteral(", "));
+    shape.writeTexts.insert(plan, sql);
+    return sql;
+}
+
+// The row as its table holds it; the values stay as they are when the row is gone.
+void readRowBack(Database &db, const Recordset::State &s, qint64 rowId, std::vector<vb::Variant> &values)
+{
+    Statement reread(db, s.shape->rereadSql);
+    sqlite3_bind_int64(reread.get(), 1, rowId);
+    if (reread.step())
+        for (size_t i = 0; i < s.fields.size(); ++i)
+            values[i] = readColumn(reread.get(), static_cast<int>(i), s.fields[i].kind);
+}
+
+// Writes the row being added or edited through to the table. The row comes back with what the
+// table stores (defaults, the autonumber, stored forms): the write returns the fields it left
+// to the table and those whose stored form may differ from the value set.
+void writeThrough(Recordset::State &s, bool adding, qint64 &rowId, std::vector<vb::Variant> &values)
+{
+    Database &db = *s.db;
+    const size_t count = s.fields.size();
+    QByteArray plan(static_cast<qsizetype>(count) + 1, kLeft);
+    plan[0] = adding ? 'I' : 'U';
+    bool anySet = false;
+    for (size_t i = 0; i < count; ++i) {
+        if (!s.dirty[i])
+            continue;
+        anySet = true;
+        const vb::Variant &value = s.buffer[i];
+        // An autonumber left Null is the engine's to give; one changed moves the row.
+        const bool autoNumber = static_cast<int>(i) == s.autoField && (value.isNull() || !adding);
+        plan[static_cast<qsizetype>(i) + 1] = !autoNumber && storedAsSet(value, s.fields[i].kind) ? kSet : kSetReadBack;
+    }
+    if (!adding && !anySet) {
+        readRowBack(db, s, rowId, values);
+        return;
+    }
+    Statement write(db, writeText(*s.shape, plan));
+    int parameter = 1;
+    for (size_t i = 0; i < count; ++i)
+        if (s.dirty[i])
+            bindForKind(write.get(), parameter++, s.buffer[i], s.fields[i].kind);
+    if (!adding)
+        sqlite3_bind_int64(write.get(), parameter, rowId);
+    const bool returned = write.step();
+    if (adding)
+        rowId = db.lastInsertId();
+    if (returned) {
+        int column = 0;
+        for (size_t i = 0; i < count; ++i)
+            if (plan[static_cast<qsizetype>(i) + 1] != kSet)
+                values[i] = readColumn(write.get(), column++, s.fields[i].kind);
+        // Stepped to its end, so that nothing of the write is left to report.
+        while (write.step()) {
+        }
+    }
+    if (s.shape->rereadAfterWrite)
+        readRowBack(db, s, rowId, values);
+}
+
+} // namespace
+
 void Recordset::update()
 {
     State &s = state();
@@ -494,44 +644,11 @@ void Recordset::update()
     State::Row row;
     row.values = s.buffer;
     if (!s.inMemory) {
-        Database &db = *s.db;
-        QStringList names;
-        std::vector<size_t> changed;
-        for (size_t i = 0; i < s.fields.size(); ++i)
-            if (s.dirty[i]) {
-                names << s.shape->quotedColumns[i];
-                changed.push_back(i);
-            }
-        QString sql;
-        if (adding && changed.empty())
-            sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteIdentifier(s.table));
-        else if (adding)
-            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                      .arg(quoteIdentifier(s.table), names.join(QStringLiteral(", ")),
-                           QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
-        else
-            sql = QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?")
-                      .arg(quoteIdentifier(s.table), names.join(QStringLiteral(" = ?, ")));
         row.rowId = adding ? 0 : s.rows[static_cast<size_t>(s.pos)].rowId;
-        if (adding || !changed.empty()) {
-            Statement stmt(db, sql);
-            int p = 1;
-            for (size_t i : changed)
-                bindForKind(stmt.get(), p++, s.buffer[i], s.fields[i].kind);
-            if (!adding)
-                sqlite3_bind_int64(stmt.get(), p, row.rowId);
-            stmt.step();
-            if (adding)
-                row.rowId = db.lastInsertId();
-        }
-        // Read the row back: defaults, autonumbers and stored forms as the table holds them.
-        Statement reread(db, s.shape->rereadSql);
-        sqlite3_bind_int64(reread.get(), 1, row.rowId);
-        if (reread.step())
-            for (size_t i = 0; i < s.fields.size(); ++i)
-                row.values[i] = readColumn(reread.get(), static_cast<int>(i), s.fields[i].kind);
+        writeThrough(s, adding, row.rowId, row.values);
     }
     s.mode = EditMode::None;
+    ++s.rowsVersion;
     if (adding) {
         const bool atEnd = s.pos >= static_cast<long>(s.rows.size());
         s.rows.push_back(std::move(row));
@@ -562,6 +679,7 @@ void Recordset::deleteRecord()
     }
     row.deleted = true;
     --s.live;
+    ++s.rowsVersion;
 }
 
 long Recordset::findFrom(long start, int direction, const QString &criteria, const Params &params)
@@ -617,9 +735,72 @@ bool settle(Recordset::State &s, long found)
 
 } // namespace
 
+namespace {
+
+// A criteria that compares one field with one parameter depends on nothing but the rows.
+bool comparesFieldWithParameter(const QString &criteria)
+{
+    static const QRegularExpression comparison(
+        QStringLiteral(R"(^\s*("(?:[^"]|"")+"|\[[^\]]+\]|[A-Za-z_]\w*)\s*(=|<>|<=|>=|<|>)\s*\?\s*$)"));
+    return comparison.match(criteria).hasMatch();
+}
+
+// The criteria with its parameters as a key: each parameter by its type and value, so that
+// values SQL compares apart (5 and "5") stay apart. Empty when a parameter has no such form.
+QString findKey(const QString &criteria, const Params &params)
+{
+    QString key = criteria;
+    for (const vb::Variant &value : params) {
+        key += QChar(0x1f) + QString::number(static_cast<int>(value.type())) + QLatin1Char(':');
+        switch (value.type()) {
+        case vb::VarType::Empty:
+        case vb::VarType::Null:
+            break;
+        case vb::VarType::Integer:
+        case vb::VarType::Long:
+        case vb::VarType::Boolean:
+            key += QString::number(value.toLong());
+            break;
+        case vb::VarType::Double:
+            key += QString::number(value.toDouble(), 'g', 17);
+            break;
+        case vb::VarType::Currency:
+            key += QString::number(value.toCurrency().scaled);
+            break;
+        case vb::VarType::Date:
+            key += QString::number(value.toDate().serial, 'g', 17);
+            break;
+        case vb::VarType::String:
+            key += QString::number(value.stringValue().size()) + QLatin1Char(':') + value.stringValue();
+            break;
+        default:
+            return QString();
+        }
+    }
+    return key;
+}
+
+} // namespace
+
 bool Recordset::findFirst(const QString &criteria, const Params &params)
 {
-    return settle(state(), findFrom(0, 1, criteria, params));
+    State &s = state();
+    // Items are looked up by id once per event of an import: the first row found for a simple
+    // comparison is kept until the rows change.
+    if (s.foundAt != s.rowsVersion) {
+        s.found.clear();
+        s.foundAt = s.rowsVersion;
+    }
+    const QString key = findKey(criteria, params);
+    if (!key.isEmpty()) {
+        const auto kept = s.found.constFind(key);
+        if (kept != s.found.constEnd())
+            return settle(s, *kept);
+    }
+    const long found = findFrom(0, 1, criteria, params);
+    if (!key.isEmpty() && comparesFieldWithParameter(criteria))
+        s.found.insert(key, found);
+    return settle(s, found);
 }
 
 bool Recordset::findLast(const QString &criteria, const Params &params)
