@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QSet>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
@@ -87,6 +88,14 @@ struct Recordset::State {
     // criteria and parameters; they hold while rowsVersion is foundAt.
     QHash<QString, long> found;
     quint64 foundAt = 0;
+    QHash<QString, int> fieldByName; // as RecordsetShape::fieldByName
+    // The autonumber addNew gave the row being added, and the one after the row this recordset
+    // added last: it holds while no row of the connection changed since, within the same
+    // transaction, and nothing was rolled back.
+    qint64 givenId = 0;
+    qint64 nextId = 0;
+    qint64 nextIdAtChanges = -1;
+    quint64 nextIdAtMarks = 0;
 
     bool hasCurrent() const
     {
@@ -114,6 +123,23 @@ Recordset Recordset::inMemory()
     return Recordset(state);
 }
 
+Recordset Recordset::inMemory(const std::vector<FieldInfo> &fields)
+{
+    Recordset rs = inMemory();
+    State &s = *rs.m_state;
+    QSet<QString> names;
+    for (const FieldInfo &field : fields) {
+        const QString folded = field.name.toCaseFolded();
+        if (names.contains(folded))
+            raise(err::QueryExists, QStringLiteral("Object '%1' already exists.").arg(field.name));
+        names.insert(folded);
+        s.fieldByName.insert(field.name, static_cast<int>(s.fields.size()));
+        s.fields.push_back(field);
+    }
+    s.defaults.assign(s.fields.size(), vb::Variant::null());
+    return rs;
+}
+
 void Recordset::appendField(const QString &name, ColumnKind kind, int size)
 {
     State &s = state();
@@ -121,6 +147,7 @@ void Recordset::appendField(const QString &name, ColumnKind kind, int size)
         raise(err::InvalidOperation, QStringLiteral("Operation is not allowed in this context."));
     if (hasField(name))
         raise(err::QueryExists, QStringLiteral("Object '%1' already exists.").arg(name));
+    s.fieldByName.insert(name, static_cast<int>(s.fields.size()));
     s.fields.push_back({name, kind, size});
     s.defaults.push_back(vb::Variant::null());
     s.findHead.clear();
@@ -162,6 +189,8 @@ std::shared_ptr<const RecordsetShape> readShape(Database &db, const QString &sql
             oneTable = false;
         table = origin;
     }
+    for (int i = static_cast<int>(shape->fields.size()) - 1; i >= 0; --i)
+        shape->fieldByName.insert(shape->fields[static_cast<size_t>(i)].name, i);
     shape->runSql = sql;
     shape->defaults.assign(shape->fields.size(), vb::Variant::null());
 
@@ -238,7 +267,9 @@ void Recordset::load()
     s.updatable = shape->updatable;
     s.table = shape->table;
     s.autoField = shape->autoField;
+    s.fieldByName = shape->fieldByName;
     s.findHead.clear();
+    s.nextIdAtChanges = -1;
 
     Statement stmt(db, shape->runSql);
     const int offset = s.updatable ? 1 : 0;
@@ -401,9 +432,9 @@ int Recordset::fieldIndex(const QString &name) const
 {
     const State &s = state();
     // Callers mostly spell a name as the field has it: that is looked for first.
-    for (size_t i = 0; i < s.fields.size(); ++i)
-        if (s.fields[i].name == name)
-            return static_cast<int>(i);
+    const auto exact = s.fieldByName.constFind(name);
+    if (exact != s.fieldByName.constEnd())
+        return *exact;
     for (size_t i = 0; i < s.fields.size(); ++i)
         if (s.fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
             return static_cast<int>(i);
@@ -412,7 +443,10 @@ int Recordset::fieldIndex(const QString &name) const
 
 bool Recordset::hasField(const QString &name) const
 {
-    for (const FieldInfo &f : state().fields)
+    const State &s = state();
+    if (s.fieldByName.contains(name))
+        return true;
+    for (const FieldInfo &f : s.fields)
         if (f.name.compare(name, Qt::CaseInsensitive) == 0)
             return true;
     return false;
@@ -474,7 +508,15 @@ void Recordset::addNew()
     if (s.autoField >= 0) {
         // The autonumber is known as soon as the row is started, as callers read it before
         // saving.
-        const vb::Variant next = s.db->scalar(s.shape->nextIdSql, {s.table});
+        Database &db = *s.db;
+        vb::Variant next;
+        if (s.nextIdAtChanges == sqlite3_total_changes64(db.handle()) && db.inTransaction()
+            && s.nextIdAtMarks == db.transactionMarks())
+            next = s.nextId <= INT32_MAX ? vb::Variant(static_cast<std::int32_t>(s.nextId))
+                                         : vb::Variant(static_cast<double>(s.nextId));
+        else
+            next = db.scalar(s.shape->nextIdSql, {s.table});
+        s.givenId = next.isNull() ? 0 : static_cast<qint64>(next.toDouble());
         s.buffer[static_cast<size_t>(s.autoField)] = coerceToKind(next, s.fields[static_cast<size_t>(s.autoField)].kind);
         s.dirty[static_cast<size_t>(s.autoField)] = true;
     }
@@ -577,20 +619,20 @@ QString writeText(const RecordsetShape &shape, const QByteArray &plan)
     return sql;
 }
 
-// The row as its table holds it; the values stay as they are when the row is gone.
-void readRowBack(Database &db, const Recordset::State &s, qint64 rowId, std::vector<vb::Variant> &values)
+// The row being added or edited as its table holds it; it stays as it is when the row is gone.
+void readRowBack(Database &db, Recordset::State &s, qint64 rowId)
 {
     Statement reread(db, s.shape->rereadSql);
     sqlite3_bind_int64(reread.get(), 1, rowId);
     if (reread.step())
         for (size_t i = 0; i < s.fields.size(); ++i)
-            values[i] = readColumn(reread.get(), static_cast<int>(i), s.fields[i].kind);
+            s.buffer[i] = readColumn(reread.get(), static_cast<int>(i), s.fields[i].kind);
 }
 
 // Writes the row being added or edited through to the table. The row comes back with what the
 // table stores (defaults, the autonumber, stored forms): the write returns the fields it left
 // to the table and those whose stored form may differ from the value set.
-void writeThrough(Recordset::State &s, bool adding, qint64 &rowId, std::vector<vb::Variant> &values)
+void writeThrough(Recordset::State &s, bool adding, qint64 &rowId)
 {
     Database &db = *s.db;
     const size_t count = s.fields.size();
@@ -607,9 +649,10 @@ void writeThrough(Recordset::State &s, bool adding, qint64 &rowId, std::vector<v
         plan[static_cast<qsizetype>(i) + 1] = !autoNumber && storedAsSet(value, s.fields[i].kind) ? kSet : kSetReadBack;
     }
     if (!adding && !anySet) {
-        readRowBack(db, s, rowId, values);
+        readRowBack(db, s, rowId);
         return;
     }
+    s.nextIdAtChanges = -1;
     Statement write(db, writeText(*s.shape, plan));
     int parameter = 1;
     for (size_t i = 0; i < count; ++i)
@@ -620,17 +663,27 @@ void writeThrough(Recordset::State &s, bool adding, qint64 &rowId, std::vector<v
     const bool returned = write.step();
     if (adding)
         rowId = db.lastInsertId();
+    std::vector<std::pair<size_t, vb::Variant>> stored;
     if (returned) {
         int column = 0;
         for (size_t i = 0; i < count; ++i)
             if (plan[static_cast<qsizetype>(i) + 1] != kSet)
-                values[i] = readColumn(write.get(), column++, s.fields[i].kind);
+                stored.emplace_back(i, readColumn(write.get(), column++, s.fields[i].kind));
         // Stepped to its end, so that nothing of the write is left to report.
         while (write.step()) {
         }
     }
+    // The row being added or edited stays as it was until the write has succeeded.
+    for (auto &[field, value] : stored)
+        s.buffer[field] = std::move(value);
+    // A row that took the number addNew gave it leaves the next one known.
+    if (adding && s.autoField >= 0 && plan[s.autoField + 1] == kSet && rowId == s.givenId && !s.shape->rereadAfterWrite) {
+        s.nextId = rowId + 1;
+        s.nextIdAtChanges = sqlite3_total_changes64(db.handle());
+        s.nextIdAtMarks = db.transactionMarks();
+    }
     if (s.shape->rereadAfterWrite)
-        readRowBack(db, s, rowId, values);
+        readRowBack(db, s, rowId);
 }
 
 } // namespace
@@ -642,11 +695,12 @@ void Recordset::update()
         raise(err::UpdateWithoutEdit, QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
     const bool adding = s.mode == EditMode::AddNew;
     State::Row row;
-    row.values = s.buffer;
     if (!s.inMemory) {
         row.rowId = adding ? 0 : s.rows[static_cast<size_t>(s.pos)].rowId;
-        writeThrough(s, adding, row.rowId, row.values);
+        writeThrough(s, adding, row.rowId);
     }
+    row.values = std::move(s.buffer);
+    s.buffer.clear();
     s.mode = EditMode::None;
     ++s.rowsVersion;
     if (adding) {
@@ -687,6 +741,8 @@ long Recordset::findFrom(long start, int direction, const QString &criteria, con
     State &s = state();
     // The criteria run against one row at a time: the row's values are the columns of a
     // one-row sub-query, bound as parameters 1..n, the caller's parameters follow.
+    if (s.findHead.isEmpty() && s.shape)
+        s.findHead = s.shape->findHead;
     if (s.findHead.isEmpty()) {
         QStringList columns;
         for (size_t i = 0; i < s.fields.size(); ++i)
@@ -695,6 +751,8 @@ long Recordset::findFrom(long start, int direction, const QString &criteria, con
                            .arg(isTextKind(s.fields[i].kind) ? QStringLiteral(" COLLATE NOCASE") : QString())
                            .arg(quoteIdentifier(s.fields[i].name));
         s.findHead = QStringLiteral("SELECT 1 FROM (SELECT %1) WHERE (").arg(columns.join(QStringLiteral(", ")));
+        if (s.shape)
+            s.shape->findHead = s.findHead; // a dynaset's or snapshot's fields are its query's
     }
     const QString sql = s.findHead + criteria + QLatin1Char(')');
     static thread_local std::shared_ptr<Database> scratch;

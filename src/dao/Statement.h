@@ -63,6 +63,10 @@ struct RecordsetShape {
     // The texts of a dynaset's writes, made on first use: by write and by what each field is
     // to it (set or not, read back or not). A dynaset adds rows of a few shapes many times over.
     mutable QHash<QByteArray, QString> writeTexts;
+    // The row sub-query finds run against (see Recordset::findFirst), made on the first find.
+    mutable QString findHead;
+    // Each field's index by its name as the query spells it (the first of fields named alike).
+    QHash<QString, int> fieldByName;
 };
 
 // Facts of one connection that depend on its tables and views only: recordset shapes by query

@@ -159,6 +159,34 @@ TEST(Finding, FoundRowsFollowTheRowsAndTheParameterTypes)
     EXPECT_TRUE(rs.value("Name") == Variant("Cy"));
 }
 
+TEST(Dynaset, AutonumbersFollowTheTableThroughOtherWritesAndRollbacks)
+{
+    auto db = threeRows();
+    dao::Recordset rs = db->openRecordset("Kinds");
+    const auto add = [&rs](const char *name) {
+        rs.addNew();
+        const Variant id = rs.value("ID");
+        rs.setValue("Name", name);
+        rs.update();
+        return id.toLong();
+    };
+    db->beginTrans();
+    EXPECT_EQ(add("A"), 4);
+    EXPECT_EQ(add("B"), 5);
+    db->execute("INSERT INTO Kinds (Name) VALUES ('Other')"); // 6, behind the recordset
+    EXPECT_EQ(add("C"), 7);
+    db->beginTrans();
+    EXPECT_EQ(add("D"), 8);
+    db->rollback();
+    EXPECT_EQ(add("E"), 8); // the number rolled back is free again
+    db->execute("DELETE FROM Kinds WHERE ID = 8");
+    EXPECT_EQ(add("F"), 9); // a deleted number is not
+    db->commitTrans();
+    EXPECT_EQ(add("G"), 10);
+    EXPECT_EQ(errorNumberOf([] { dao::Recordset::inMemory({{"Tag", dao::ColumnKind::Text, 5}, {"TAG", dao::ColumnKind::Long, 0}}); }),
+              dao::err::QueryExists);
+}
+
 TEST(Snapshot, RefusesChangesAndJoinsReadOnly)
 {
     auto db = threeRows();
