@@ -89,6 +89,7 @@ struct Recordset::State {
     QHash<QString, long> found;
     quint64 foundAt = 0;
     QHash<QString, int> fieldByName; // as RecordsetShape::fieldByName
+    mutable int nextField = 0;       // the field after the one last found by name
     // The autonumber addNew gave the row being added, and the one after the row this recordset
     // added last: it holds while no row of the connection changed since, within the same
     // transaction, and nothing was rolled back.
@@ -431,10 +432,20 @@ QString Recordset::fieldName(int index) const { return field(index).name; }
 int Recordset::fieldIndex(const QString &name) const
 {
     const State &s = state();
-    // Callers mostly spell a name as the field has it: that is looked for first.
+    // Callers mostly spell a name as the field has it, and a writer sets a row's fields mostly in
+    // their order: the field after the last one found is tried first, when no two fields share
+    // a name.
+    const int guess = s.nextField;
+    if (guess < static_cast<int>(s.fields.size()) && s.fields[static_cast<size_t>(guess)].name == name
+        && s.fieldByName.size() == static_cast<qsizetype>(s.fields.size())) {
+        s.nextField = guess + 1;
+        return guess;
+    }
     const auto exact = s.fieldByName.constFind(name);
-    if (exact != s.fieldByName.constEnd())
+    if (exact != s.fieldByName.constEnd()) {
+        s.nextField = *exact + 1;
         return *exact;
+    }
     for (size_t i = 0; i < s.fields.size(); ++i)
         if (s.fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
             return static_cast<int>(i);
@@ -587,6 +598,18 @@ bool storedAsSet(const vb::Variant &value, ColumnKind kind)
     }
 }
 
+// Binds a value that is already of its field's kind (setValue made it so), as bindForKind
+// would.
+void bindOfKind(sqlite3_stmt *statement, int index, const vb::Variant &value, ColumnKind kind)
+{
+    if ((kind == ColumnKind::Date || kind == ColumnKind::DateTime) && !value.isNull()) {
+        const QByteArray text = dateToSql(value.toDate(), kind == ColumnKind::DateTime).toUtf8();
+        sqlite3_bind_text(statement, index, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    bindVariant(statement, index, value);
+}
+
 // The write of a plan (its first letter I for an insert, U for an update, then one letter per
 // field); what it leaves or reads back it returns, unless triggers may change the row after.
 QString writeText(const RecordsetShape &shape, const QByteArray &plan)
@@ -657,7 +680,7 @@ void writeThrough(Recordset::State &s, bool adding, qint64 &rowId)
     int parameter = 1;
     for (size_t i = 0; i < count; ++i)
         if (s.dirty[i])
-            bindForKind(write.get(), parameter++, s.buffer[i], s.fields[i].kind);
+            bindOfKind(write.get(), parameter++, s.buffer[i], s.fields[i].kind);
     if (!adding)
         sqlite3_bind_int64(write.get(), parameter, rowId);
     const bool returned = write.step();
