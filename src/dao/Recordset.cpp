@@ -4,7 +4,6 @@
 
 #include <QDate>
 #include <QHash>
-#include <QSet>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
@@ -128,15 +127,15 @@ Recordset Recordset::inMemory(const std::vector<FieldInfo> &fields)
 {
     Recordset rs = inMemory();
     State &s = *rs.m_state;
-    QSet<QString> names;
-    for (const FieldInfo &field : fields) {
-        const QString folded = field.name.toCaseFolded();
-        if (names.contains(folded))
-            raise(err::QueryExists, QStringLiteral("Object '%1' already exists.").arg(field.name));
-        names.insert(folded);
-        s.fieldByName.insert(field.name, static_cast<int>(s.fields.size()));
-        s.fields.push_back(field);
+    s.fieldByName.reserve(static_cast<qsizetype>(fields.size()));
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const QString &name = fields[i].name;
+        for (size_t before = 0; before < i; ++before)
+            if (fields[before].name.size() == name.size() && fields[before].name.compare(name, Qt::CaseInsensitive) == 0)
+                raise(err::QueryExists, QStringLiteral("Object '%1' already exists.").arg(name));
+        s.fieldByName.insert(name, static_cast<int>(i));
     }
+    s.fields = fields;
     s.defaults.assign(s.fields.size(), vb::Variant::null());
     return rs;
 }
@@ -823,7 +822,16 @@ bool comparesFieldWithParameter(const QString &criteria)
 {
     static const QRegularExpression comparison(
         QStringLiteral(R"(^\s*("(?:[^"]|"")+"|\[[^\]]+\]|[A-Za-z_]\w*)\s*(=|<>|<=|>=|<|>)\s*\?\s*$)"));
-    return comparison.match(criteria).hasMatch();
+    // The program finds with a few fixed texts, over and over: each is looked at once.
+    static thread_local QHash<QString, bool> seen;
+    const auto kept = seen.constFind(criteria);
+    if (kept != seen.constEnd())
+        return *kept;
+    if (seen.size() >= 1024)
+        seen.clear();
+    const bool simple = comparison.match(criteria).hasMatch();
+    seen.insert(criteria, simple);
+    return simple;
 }
 
 // The criteria with its parameters as a key: each parameter by its type and value, so that
@@ -872,6 +880,8 @@ bool Recordset::findFirst(const QString &criteria, const Params &params)
         s.found.clear();
         s.foundAt = s.rowsVersion;
     }
+    if (!comparesFieldWithParameter(criteria))
+        return settle(s, findFrom(0, 1, criteria, params));
     const QString key = findKey(criteria, params);
     if (!key.isEmpty()) {
         const auto kept = s.found.constFind(key);
@@ -879,7 +889,7 @@ bool Recordset::findFirst(const QString &criteria, const Params &params)
             return settle(s, *kept);
     }
     const long found = findFrom(0, 1, criteria, params);
-    if (!key.isEmpty() && comparesFieldWithParameter(criteria))
+    if (!key.isEmpty())
         s.found.insert(key, found);
     return settle(s, found);
 }
