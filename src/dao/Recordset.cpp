@@ -44,6 +44,16 @@ QString withRowId(const QString &sql, const QString &qualifier)
            + QStringLiteral(", ") + sql.mid(match.capturedEnd());
 }
 
+// A default that stores the same value in every row: a number, a quoted text, NULL, TRUE or
+// FALSE (an expression in brackets or a CURRENT_ value need not).
+bool isConstantDefault(const QString &sqlText)
+{
+    static const QRegularExpression constant(
+        QStringLiteral(R"(^\s*(?:[+-]?(?:\d+(?:\.\d*)?|\.\d+)(?:[eE][+-]?\d+)?|'(?:[^']|'')*'|NULL|TRUE|FALSE)\s*$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return constant.match(sqlText).hasMatch();
+}
+
 bool isPlainSelect(const QString &sql)
 {
     static const QRegularExpression grouped(QStringLiteral(R"(\b(DISTINCT|GROUP\s+BY|UNION|HAVING)\b)"),
@@ -226,6 +236,19 @@ std::shared_ptr<const RecordsetShape> readShape(Database &db, const QString &sql
                 if (c.primaryKey && keys == 1 && c.declaredType.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
                     shape->autoField = static_cast<int>(i);
             }
+    shape->constantDefault.assign(shape->fields.size(), false);
+    shape->learnt.assign(shape->fields.size(), false);
+    shape->learntDefault.assign(shape->fields.size(), vb::Variant::null());
+    Statement defaults(db, QStringLiteral("SELECT name, dflt_value FROM pragma_table_info(?)"));
+    defaults.bind({table});
+    while (defaults.step()) {
+        const QString column = utf8(reinterpret_cast<const char *>(sqlite3_column_text(defaults.get(), 0)));
+        const bool constant = sqlite3_column_type(defaults.get(), 1) == SQLITE_NULL
+                              || isConstantDefault(utf8(reinterpret_cast<const char *>(sqlite3_column_text(defaults.get(), 1))));
+        for (size_t i = 0; i < shape->fields.size(); ++i)
+            if (shape->columns[i].compare(column, Qt::CaseInsensitive) == 0)
+                shape->constantDefault[i] = constant;
+    }
     shape->rereadAfterWrite =
         !db.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'trigger' AND tbl_name = ?1 COLLATE NOCASE "
                                   "UNION ALL SELECT 1 FROM sqlite_temp_master WHERE type = 'trigger' "
@@ -561,6 +584,7 @@ namespace {
 constexpr char kLeft = 'l';
 constexpr char kSet = 's';
 constexpr char kSetReadBack = 'r';
+constexpr char kLearnt = 'k'; // left to the table, whose constant default is known
 
 const double kFirstPlainDay = static_cast<double>(QDate(1000, 1, 1).toJulianDay() - QDate(1899, 12, 30).toJulianDay());
 const double kLastPlainDay = static_cast<double>(QDate(9999, 12, 31).toJulianDay() - QDate(1899, 12, 30).toJulianDay());
@@ -620,9 +644,9 @@ QString writeText(const RecordsetShape &shape, const QByteArray &plan)
     QStringList set, back;
     for (qsizetype i = 1; i < plan.size(); ++i) {
         const QString &column = shape.quotedColumns[i - 1];
-        if (plan[i] != kLeft)
+        if (plan[i] == kSet || plan[i] == kSetReadBack)
             set << column;
-        if (plan[i] != kSet)
+        if (plan[i] == kLeft || plan[i] == kSetReadBack)
             back << column;
     }
     const QString table = quoteIdentifier(shape.table);
@@ -661,9 +685,13 @@ void writeThrough(Recordset::State &s, bool adding, qint64 &rowId)
     QByteArray plan(static_cast<qsizetype>(count) + 1, kLeft);
     plan[0] = adding ? 'I' : 'U';
     bool anySet = false;
+    const RecordsetShape &shape = *s.shape;
     for (size_t i = 0; i < count; ++i) {
-        if (!s.dirty[i])
+        if (!s.dirty[i]) {
+            if (adding && shape.learnt[i])
+                plan[static_cast<qsizetype>(i) + 1] = kLearnt;
             continue;
+        }
         anySet = true;
         const vb::Variant &value = s.buffer[i];
         // An autonumber left Null is the engine's to give; one changed moves the row.
@@ -688,13 +716,26 @@ void writeThrough(Recordset::State &s, bool adding, qint64 &rowId)
     std::vector<std::pair<size_t, vb::Variant>> stored;
     if (returned) {
         int column = 0;
-        for (size_t i = 0; i < count; ++i)
-            if (plan[static_cast<qsizetype>(i) + 1] != kSet)
+        for (size_t i = 0; i < count; ++i) {
+            const char part = plan[static_cast<qsizetype>(i) + 1];
+            if (part == kLeft || part == kSetReadBack)
                 stored.emplace_back(i, readColumn(write.get(), column++, s.fields[i].kind));
+        }
         // Stepped to its end, so that nothing of the write is left to report.
         while (write.step()) {
         }
     }
+    for (size_t i = 0; i < count; ++i) {
+        const char part = plan[static_cast<qsizetype>(i) + 1];
+        if (part == kLearnt)
+            stored.emplace_back(i, shape.learntDefault[i]);
+    }
+    if (adding && returned)
+        for (const auto &[field, value] : stored)
+            if (!s.dirty[field] && shape.constantDefault[field] && !shape.learnt[field]) {
+                shape.learntDefault[field] = value;
+                shape.learnt[field] = true;
+            }
     // The row being added or edited stays as it was until the write has succeeded.
     for (auto &[field, value] : stored)
         s.buffer[field] = std::move(value);

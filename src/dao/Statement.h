@@ -63,6 +63,11 @@ struct RecordsetShape {
     // The texts of a dynaset's writes, made on first use: by write and by what each field is
     // to it (set or not, read back or not). A dynaset adds rows of a few shapes many times over.
     mutable QHash<QByteArray, QString> writeTexts;
+    // Per field: its column's default is a plain constant or absent, so every row added without
+    // the field stores the same value, learnt from the first such row (learnt, learntDefault).
+    std::vector<bool> constantDefault;
+    mutable std::vector<bool> learnt;
+    mutable std::vector<vb::Variant> learntDefault;
     // The row sub-query finds run against (see Recordset::findFirst), made on the first find.
     mutable QString findHead;
     // Each field's index by its name as the query spells it (the first of fields named alike).

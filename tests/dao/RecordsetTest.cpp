@@ -67,10 +67,11 @@ TEST(Dynaset, AutonumberIsNotReusedAfterDeletingTheLastRow)
 std::string describe(const Variant &value) { return value.isNull() ? "Null" : value.toString().toStdString(); }
 
 // A written row shows what its table holds: every field as a fresh read of the row gives it.
-void expectAsStored(dao::Database &db, dao::Recordset &rs, const char *what)
+void expectAsStored(dao::Database &db, dao::Recordset &rs, const char *what, const QString &table = "Kinds")
 {
     rs.setBookmark(rs.lastModified());
-    dao::Recordset fresh = db.openRecordset("SELECT * FROM Kinds WHERE ID = ?", dao::RecordsetType::Snapshot, {rs.value("ID")});
+    dao::Recordset fresh =
+        db.openRecordset("SELECT * FROM " + table + " WHERE ID = ?", dao::RecordsetType::Snapshot, {rs.value("ID")});
     ASSERT_FALSE(fresh.eof()) << what;
     for (int i = 0; i < rs.fieldCount(); ++i)
         EXPECT_TRUE(rs.value(i) == fresh.value(i)) << what << ": " << rs.fieldName(i).toStdString() << " shows "
@@ -102,11 +103,14 @@ TEST(Dynaset, WrittenRowsShowWhatTheTableStores)
         const std::string what = std::string(c.field) + " = " + describe(c.value);
         auto db = threeRows();
         dao::Recordset rs = db->openRecordset("SELECT * FROM Kinds ORDER BY ID");
-        rs.addNew();
-        rs.setValue("Name", "New");
-        rs.setValue(c.field, c.value);
-        rs.update();
-        expectAsStored(*db, rs, ("added, " + what).c_str());
+        for (const char *name : {"New", "Newer"}) { // the second row as the first
+            rs.addNew();
+            rs.setValue("Name", name);
+            if (QString::fromLatin1(c.field) != QLatin1String("Name"))
+                rs.setValue(c.field, c.value);
+            rs.update();
+            expectAsStored(*db, rs, ("added, " + what).c_str());
+        }
 
         // The new row again, changed behind the recordset first.
         db->execute("UPDATE Kinds SET Big = 99, Flag = -1 WHERE ID = ?", {rs.value("ID")});
@@ -115,6 +119,20 @@ TEST(Dynaset, WrittenRowsShowWhatTheTableStores)
             rs.setValue(c.field, c.value);
         rs.update();
         expectAsStored(*db, rs, ("edited, " + what).c_str());
+    }
+}
+
+TEST(Dynaset, RowsAddedTakeTheTablesDefaults)
+{
+    auto db = dao::Database::openInMemory();
+    db->execute("CREATE TABLE Defaults (ID INTEGER PRIMARY KEY AUTOINCREMENT, Note MEMO DEFAULT '1e2', "
+                "Amount CURRENCY DEFAULT 1, Day DATE DEFAULT '2024-05-01', Stamp DATETIME DEFAULT CURRENT_TIMESTAMP, "
+                "Flag YESNO DEFAULT -1, Ratio DOUBLE DEFAULT (random()), Name TEXT(5))");
+    dao::Recordset rs = db->openRecordset("Defaults");
+    for (int row = 0; row < 3; ++row) {
+        rs.addNew();
+        rs.update();
+        expectAsStored(*db, rs, "defaults", "Defaults");
     }
 }
 
