@@ -500,9 +500,9 @@ void Database::beginTrans()
     if (m_transactionDepth == 0) {
         ++m_transactionMarks;
         execute(QStringLiteral("BEGIN IMMEDIATE"));
-    }
-    else
+    } else {
         execute(QStringLiteral("SAVEPOINT dao_level_%1").arg(m_transactionDepth));
+    }
     ++m_transactionDepth;
 }
 
@@ -513,9 +513,9 @@ void Database::commitTrans()
     if (m_transactionDepth == 1) {
         ++m_transactionMarks;
         execute(QStringLiteral("COMMIT"));
-    }
-    else
+    } else {
         execute(QStringLiteral("RELEASE dao_level_%1").arg(m_transactionDepth - 1));
+    }
     --m_transactionDepth;
 }
 
