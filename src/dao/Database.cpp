@@ -497,10 +497,12 @@ ColumnInfo Database::column(const QString &table, const QString &field)
 
 void Database::beginTrans()
 {
-    if (m_transactionDepth == 0)
+    if (m_transactionDepth == 0) {
+        ++m_transactionMarks;
         execute(QStringLiteral("BEGIN IMMEDIATE"));
-    else
+    } else {
         execute(QStringLiteral("SAVEPOINT dao_level_%1").arg(m_transactionDepth));
+    }
     ++m_transactionDepth;
 }
 
@@ -508,10 +510,12 @@ void Database::commitTrans()
 {
     if (m_transactionDepth == 0)
         raise(err::TransactionNotOpen, QStringLiteral("Commit or Rollback without BeginTrans."));
-    if (m_transactionDepth == 1)
+    if (m_transactionDepth == 1) {
+        ++m_transactionMarks;
         execute(QStringLiteral("COMMIT"));
-    else
+    } else {
         execute(QStringLiteral("RELEASE dao_level_%1").arg(m_transactionDepth - 1));
+    }
     --m_transactionDepth;
 }
 
@@ -520,6 +524,7 @@ void Database::rollback()
     if (m_transactionDepth == 0)
         raise(err::TransactionNotOpen, QStringLiteral("Commit or Rollback without BeginTrans."));
     --m_transactionDepth;
+    ++m_transactionMarks;
     // A change of the tables undone here may leave the schema version where it was.
     m_schema->clear();
     if (m_transactionDepth == 0) {

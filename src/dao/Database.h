@@ -126,6 +126,9 @@ public:
     void commitTrans();
     void rollback();
     int transactionDepth() const { return m_transactionDepth; }
+    // Counts the transactions begun and ended and the nested levels rolled back: what a caller
+    // learnt inside a transaction holds while the count and the rows changed stay as they were.
+    quint64 transactionMarks() const { return m_transactionMarks; }
 
     // VACUUM in place; VACUUM INTO a new file (which must not exist).
     void compact();
@@ -169,6 +172,7 @@ private:
     bool m_readOnly = false;
     long m_recordsAffected = 0;
     int m_transactionDepth = 0;
+    quint64 m_transactionMarks = 0;
 };
 
 } // namespace dao

@@ -2,8 +2,11 @@
 
 #include "dao/Statement.h"
 
+#include <QDate>
+#include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cmath>
 
 namespace dao {
 
@@ -39,6 +42,16 @@ QString withRowId(const QString &sql, const QString &qualifier)
     const QString column = qualifier.isEmpty() ? QStringLiteral("rowid") : quoteIdentifier(qualifier) + QStringLiteral(".rowid");
     return sql.left(match.capturedEnd()) + column + QStringLiteral(" AS ") + QLatin1String(kRowIdName)
            + QStringLiteral(", ") + sql.mid(match.capturedEnd());
+}
+
+// A default that stores the same value in every row: a number, a quoted text, NULL, TRUE or
+// FALSE (an expression in brackets or a CURRENT_ value need not).
+bool isConstantDefault(const QString &sqlText)
+{
+    static const QRegularExpression constant(
+        QStringLiteral(R"(^\s*(?:[+-]?(?:\d+(?:\.\d*)?|\.\d+)(?:[eE][+-]?\d+)?|'(?:[^']|'')*'|NULL|TRUE|FALSE)\s*$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return constant.match(sqlText).hasMatch();
 }
 
 bool isPlainSelect(const QString &sql)
@@ -79,6 +92,20 @@ struct Recordset::State {
     int autoField = -1;             // the field holding the table's autonumber, if selected
     std::shared_ptr<const RecordsetShape> shape; // null for an in-memory recordset
     QString findHead;               // the row sub-query finds run against; empty until the first find
+    quint64 rowsVersion = 0;        // changes whenever a row's values (or the fields) may have changed
+    // Rows found by findFirst with a criteria that compares one field with a parameter, by
+    // criteria and parameters; they hold while rowsVersion is foundAt.
+    QHash<QString, long> found;
+    quint64 foundAt = 0;
+    QHash<QString, int> fieldByName; // as RecordsetShape::fieldByName
+    mutable int nextField = 0;       // the field after the one last found by name
+    // The autonumber addNew gave the row being added, and the one after the row this recordset
+    // added last: it holds while no row of the connection changed since, within the same
+    // transaction, and nothing was rolled back.
+    qint64 givenId = 0;
+    qint64 nextId = 0;
+    qint64 nextIdAtChanges = -1;
+    quint64 nextIdAtMarks = 0;
 
     bool hasCurrent() const
     {
@@ -106,6 +133,23 @@ Recordset Recordset::inMemory()
     return Recordset(state);
 }
 
+Recordset Recordset::inMemory(const std::vector<FieldInfo> &fields)
+{
+    Recordset rs = inMemory();
+    State &s = *rs.m_state;
+    s.fieldByName.reserve(static_cast<qsizetype>(fields.size()));
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const QString &name = fields[i].name;
+        for (size_t before = 0; before < i; ++before)
+            if (fields[before].name.size() == name.size() && fields[before].name.compare(name, Qt::CaseInsensitive) == 0)
+                raise(err::QueryExists, QStringLiteral("Object '%1' already exists.").arg(name));
+        s.fieldByName.insert(name, static_cast<int>(i));
+    }
+    s.fields = fields;
+    s.defaults.assign(s.fields.size(), vb::Variant::null());
+    return rs;
+}
+
 void Recordset::appendField(const QString &name, ColumnKind kind, int size)
 {
     State &s = state();
@@ -113,9 +157,11 @@ void Recordset::appendField(const QString &name, ColumnKind kind, int size)
         raise(err::InvalidOperation, QStringLiteral("Operation is not allowed in this context."));
     if (hasField(name))
         raise(err::QueryExists, QStringLiteral("Object '%1' already exists.").arg(name));
+    s.fieldByName.insert(name, static_cast<int>(s.fields.size()));
     s.fields.push_back({name, kind, size});
     s.defaults.push_back(vb::Variant::null());
     s.findHead.clear();
+    ++s.rowsVersion;
 }
 
 Recordset Recordset::openOn(std::shared_ptr<Database> db, const QString &sqlOrTable, RecordsetType type,
@@ -153,6 +199,8 @@ std::shared_ptr<const RecordsetShape> readShape(Database &db, const QString &sql
             oneTable = false;
         table = origin;
     }
+    for (int i = static_cast<int>(shape->fields.size()) - 1; i >= 0; --i)
+        shape->fieldByName.insert(shape->fields[static_cast<size_t>(i)].name, i);
     shape->runSql = sql;
     shape->defaults.assign(shape->fields.size(), vb::Variant::null());
 
@@ -188,6 +236,25 @@ std::shared_ptr<const RecordsetShape> readShape(Database &db, const QString &sql
                 if (c.primaryKey && keys == 1 && c.declaredType.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
                     shape->autoField = static_cast<int>(i);
             }
+    shape->constantDefault.assign(shape->fields.size(), false);
+    shape->learnt.assign(shape->fields.size(), false);
+    shape->learntDefault.assign(shape->fields.size(), vb::Variant::null());
+    Statement defaults(db, QStringLiteral("SELECT name, dflt_value FROM pragma_table_info(?)"));
+    defaults.bind({table});
+    while (defaults.step()) {
+        const QString column = utf8(reinterpret_cast<const char *>(sqlite3_column_text(defaults.get(), 0)));
+        const bool constant = sqlite3_column_type(defaults.get(), 1) == SQLITE_NULL
+                              || isConstantDefault(utf8(reinterpret_cast<const char *>(sqlite3_column_text(defaults.get(), 1))));
+        for (size_t i = 0; i < shape->fields.size(); ++i)
+            if (shape->columns[i].compare(column, Qt::CaseInsensitive) == 0)
+                shape->constantDefault[i] = constant;
+    }
+    shape->rereadAfterWrite =
+        !db.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'trigger' AND tbl_name = ?1 COLLATE NOCASE "
+                                  "UNION ALL SELECT 1 FROM sqlite_temp_master WHERE type = 'trigger' "
+                                  "AND tbl_name = ?1 COLLATE NOCASE"),
+                   {table})
+             .isNull();
     for (const QString &c : shape->columns)
         shape->quotedColumns << quoteIdentifier(c);
     shape->rereadSql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
@@ -223,7 +290,9 @@ void Recordset::load()
     s.updatable = shape->updatable;
     s.table = shape->table;
     s.autoField = shape->autoField;
+    s.fieldByName = shape->fieldByName;
     s.findHead.clear();
+    s.nextIdAtChanges = -1;
 
     Statement stmt(db, shape->runSql);
     const int offset = s.updatable ? 1 : 0;
@@ -243,6 +312,7 @@ void Recordset::load()
     s.pos = s.rows.empty() ? -1 : 0;
     s.mode = EditMode::None;
     s.lastModified = -1;
+    ++s.rowsVersion;
 }
 
 bool Recordset::isOpen() const { return m_state && m_state->open; }
@@ -253,6 +323,7 @@ void Recordset::close()
         return;
     m_state->open = false;
     m_state->rows.clear();
+    ++m_state->rowsVersion;
     m_state->db.reset();
 }
 
@@ -383,10 +454,20 @@ QString Recordset::fieldName(int index) const { return field(index).name; }
 int Recordset::fieldIndex(const QString &name) const
 {
     const State &s = state();
-    // Callers mostly spell a name as the field has it: that is looked for first.
-    for (size_t i = 0; i < s.fields.size(); ++i)
-        if (s.fields[i].name == name)
-            return static_cast<int>(i);
+    // Callers mostly spell a name as the field has it, and a writer sets a row's fields mostly in
+    // their order: the field after the last one found is tried first, when no two fields share
+    // a name.
+    const int guess = s.nextField;
+    if (guess < static_cast<int>(s.fields.size()) && s.fields[static_cast<size_t>(guess)].name == name
+        && s.fieldByName.size() == static_cast<qsizetype>(s.fields.size())) {
+        s.nextField = guess + 1;
+        return guess;
+    }
+    const auto exact = s.fieldByName.constFind(name);
+    if (exact != s.fieldByName.constEnd()) {
+        s.nextField = *exact + 1;
+        return *exact;
+    }
     for (size_t i = 0; i < s.fields.size(); ++i)
         if (s.fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
             return static_cast<int>(i);
@@ -395,7 +476,10 @@ int Recordset::fieldIndex(const QString &name) const
 
 bool Recordset::hasField(const QString &name) const
 {
-    for (const FieldInfo &f : state().fields)
+    const State &s = state();
+    if (s.fieldByName.contains(name))
+        return true;
+    for (const FieldInfo &f : s.fields)
         if (f.name.compare(name, Qt::CaseInsensitive) == 0)
             return true;
     return false;
@@ -457,7 +541,15 @@ void Recordset::addNew()
     if (s.autoField >= 0) {
         // The autonumber is known as soon as the row is started, as callers read it before
         // saving.
-        const vb::Variant next = s.db->scalar(s.shape->nextIdSql, {s.table});
+        Database &db = *s.db;
+        vb::Variant next;
+        if (s.nextIdAtChanges == sqlite3_total_changes64(db.handle()) && db.inTransaction()
+            && s.nextIdAtMarks == db.transactionMarks())
+            next = s.nextId <= INT32_MAX ? vb::Variant(static_cast<std::int32_t>(s.nextId))
+                                         : vb::Variant(static_cast<double>(s.nextId));
+        else
+            next = db.scalar(s.shape->nextIdSql, {s.table});
+        s.givenId = next.isNull() ? 0 : static_cast<qint64>(next.toDouble());
         s.buffer[static_cast<size_t>(s.autoField)] = coerceToKind(next, s.fields[static_cast<size_t>(s.autoField)].kind);
         s.dirty[static_cast<size_t>(s.autoField)] = true;
     }
@@ -485,6 +577,180 @@ void Recordset::cancelUpdate()
 
 Recordset::EditMode Recordset::editMode() const { return state().mode; }
 
+namespace {
+
+// What a write does with each field of the row: leaves it to the table, sets it and keeps the
+// value set, or sets it and takes the value the table stores.
+constexpr char kLeft = 'l';
+constexpr char kSet = 's';
+constexpr char kSetReadBack = 'r';
+constexpr char kLearnt = 'k'; // left to the table, whose constant default is known
+
+const double kFirstPlainDay = static_cast<double>(QDate(1000, 1, 1).toJulianDay() - QDate(1899, 12, 30).toJulianDay());
+const double kLastPlainDay = static_cast<double>(QDate(9999, 12, 31).toJulianDay() - QDate(1899, 12, 30).toJulianDay());
+
+// Whether a column of the kind gives back exactly the value set (already of the kind), so that
+// the row need not be read for it: texts in a column of text affinity, whole numbers, money,
+// yes/no and days of the years 1000 to 9999 do. A memo column (of numeric affinity, it stores
+// "1e2" as 100.0), a time of day (stored to the second), a double that is no number or is
+// minus zero, and a column of no known kind may not.
+bool storedAsSet(const vb::Variant &value, ColumnKind kind)
+{
+    if (value.isNull())
+        return true;
+    switch (kind) {
+    case ColumnKind::Text:
+        return value.isString() && value.stringValue().isValidUtf16();
+    case ColumnKind::YesNo:
+    case ColumnKind::Integer16:
+    case ColumnKind::Long:
+    case ColumnKind::AutoNumber:
+    case ColumnKind::Currency:
+        return true;
+    case ColumnKind::Double:
+    case ColumnKind::Single: {
+        const double number = value.toDouble();
+        return !std::isnan(number) && !(number == 0 && std::signbit(number));
+    }
+    case ColumnKind::Date: {
+        const double day = value.toDate().serial;
+        return day >= kFirstPlainDay && day <= kLastPlainDay;
+    }
+    default:
+        return false;
+    }
+}
+
+// Binds a value that is already of its field's kind (setValue made it so), as bindForKind
+// would.
+void bindOfKind(sqlite3_stmt *statement, int index, const vb::Variant &value, ColumnKind kind)
+{
+    if ((kind == ColumnKind::Date || kind == ColumnKind::DateTime) && !value.isNull()) {
+        const QByteArray text = dateToSql(value.toDate(), kind == ColumnKind::DateTime).toUtf8();
+        sqlite3_bind_text(statement, index, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    bindVariant(statement, index, value);
+}
+
+// The write of a plan (its first letter I for an insert, U for an update, then one letter per
+// field); what it leaves or reads back it returns, unless triggers may change the row after.
+QString writeText(const RecordsetShape &shape, const QByteArray &plan)
+{
+    const auto kept = shape.writeTexts.constFind(plan);
+    if (kept != shape.writeTexts.constEnd())
+        return *kept;
+    const bool adding = plan[0] == 'I';
+    QStringList set, back;
+    for (qsizetype i = 1; i < plan.size(); ++i) {
+        const QString &column = shape.quotedColumns[i - 1];
+        if (plan[i] == kSet || plan[i] == kSetReadBack)
+            set << column;
+        if (plan[i] == kLeft || plan[i] == kSetReadBack)
+            back << column;
+    }
+    const QString table = quoteIdentifier(shape.table);
+    QString sql;
+    if (adding && set.isEmpty())
+        sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table);
+    else if (adding)
+        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(table, set.join(QStringLiteral(", ")),
+                       QStringList(set.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+    else
+        sql = QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?").arg(table, set.join(QStringLiteral(" = ?, ")));
+    if (!back.isEmpty() && !shape.rereadAfterWrite)
+        sql += QStringLiteral(" RETURNING ") + back.join(QStringLiteral(", "));
+    shape.writeTexts.insert(plan, sql);
+    return sql;
+}
+
+// The row being added or edited as its table holds it; it stays as it is when the row is gone.
+void readRowBack(Database &db, Recordset::State &s, qint64 rowId)
+{
+    Statement reread(db, s.shape->rereadSql);
+    sqlite3_bind_int64(reread.get(), 1, rowId);
+    if (reread.step())
+        for (size_t i = 0; i < s.fields.size(); ++i)
+            s.buffer[i] = readColumn(reread.get(), static_cast<int>(i), s.fields[i].kind);
+}
+
+// Writes the row being added or edited through to the table. The row comes back with what the
+// table stores (defaults, the autonumber, stored forms): the write returns the fields it left
+// to the table and those whose stored form may differ from the value set.
+void writeThrough(Recordset::State &s, bool adding, qint64 &rowId)
+{
+    Database &db = *s.db;
+    const size_t count = s.fields.size();
+    QByteArray plan(static_cast<qsizetype>(count) + 1, kLeft);
+    plan[0] = adding ? 'I' : 'U';
+    bool anySet = false;
+    const RecordsetShape &shape = *s.shape;
+    for (size_t i = 0; i < count; ++i) {
+        if (!s.dirty[i]) {
+            if (adding && shape.learnt[i])
+                plan[static_cast<qsizetype>(i) + 1] = kLearnt;
+            continue;
+        }
+        anySet = true;
+        const vb::Variant &value = s.buffer[i];
+        // An autonumber left Null is the engine's to give; one changed moves the row.
+        const bool autoNumber = static_cast<int>(i) == s.autoField && (value.isNull() || !adding);
+        plan[static_cast<qsizetype>(i) + 1] = !autoNumber && storedAsSet(value, s.fields[i].kind) ? kSet : kSetReadBack;
+    }
+    if (!adding && !anySet) {
+        readRowBack(db, s, rowId);
+        return;
+    }
+    s.nextIdAtChanges = -1;
+    Statement write(db, writeText(*s.shape, plan));
+    int parameter = 1;
+    for (size_t i = 0; i < count; ++i)
+        if (s.dirty[i])
+            bindOfKind(write.get(), parameter++, s.buffer[i], s.fields[i].kind);
+    if (!adding)
+        sqlite3_bind_int64(write.get(), parameter, rowId);
+    const bool returned = write.step();
+    if (adding)
+        rowId = db.lastInsertId();
+    std::vector<std::pair<size_t, vb::Variant>> stored;
+    if (returned) {
+        int column = 0;
+        for (size_t i = 0; i < count; ++i) {
+            const char part = plan[static_cast<qsizetype>(i) + 1];
+            if (part == kLeft || part == kSetReadBack)
+                stored.emplace_back(i, readColumn(write.get(), column++, s.fields[i].kind));
+        }
+        // Stepped to its end, so that nothing of the write is left to report.
+        while (write.step()) {
+        }
+    }
+    for (size_t i = 0; i < count; ++i) {
+        const char part = plan[static_cast<qsizetype>(i) + 1];
+        if (part == kLearnt)
+            stored.emplace_back(i, shape.learntDefault[i]);
+    }
+    if (adding && returned)
+        for (const auto &[field, value] : stored)
+            if (!s.dirty[field] && shape.constantDefault[field] && !shape.learnt[field]) {
+                shape.learntDefault[field] = value;
+                shape.learnt[field] = true;
+            }
+    // The row being added or edited stays as it was until the write has succeeded.
+    for (auto &[field, value] : stored)
+        s.buffer[field] = std::move(value);
+    // A row that took the number addNew gave it leaves the next one known.
+    if (adding && s.autoField >= 0 && plan[s.autoField + 1] == kSet && rowId == s.givenId && !s.shape->rereadAfterWrite) {
+        s.nextId = rowId + 1;
+        s.nextIdAtChanges = sqlite3_total_changes64(db.handle());
+        s.nextIdAtMarks = db.transactionMarks();
+    }
+    if (s.shape->rereadAfterWrite)
+        readRowBack(db, s, rowId);
+}
+
+} // namespace
+
 void Recordset::update()
 {
     State &s = state();
@@ -492,46 +758,14 @@ void Recordset::update()
         raise(err::UpdateWithoutEdit, QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
     const bool adding = s.mode == EditMode::AddNew;
     State::Row row;
-    row.values = s.buffer;
     if (!s.inMemory) {
-        Database &db = *s.db;
-        QStringList names;
-        std::vector<size_t> changed;
-        for (size_t i = 0; i < s.fields.size(); ++i)
-            if (s.dirty[i]) {
-                names << s.shape->quotedColumns[i];
-                changed.push_back(i);
-            }
-        QString sql;
-        if (adding && changed.empty())
-            sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteIdentifier(s.table));
-        else if (adding)
-            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                      .arg(quoteIdentifier(s.table), names.join(QStringLiteral(", ")),
-                           QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
-        else
-            sql = QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?")
-                      .arg(quoteIdentifier(s.table), names.join(QStringLiteral(" = ?, ")));
         row.rowId = adding ? 0 : s.rows[static_cast<size_t>(s.pos)].rowId;
-        if (adding || !changed.empty()) {
-            Statement stmt(db, sql);
-            int p = 1;
-            for (size_t i : changed)
-                bindForKind(stmt.get(), p++, s.buffer[i], s.fields[i].kind);
-            if (!adding)
-                sqlite3_bind_int64(stmt.get(), p, row.rowId);
-            stmt.step();
-            if (adding)
-                row.rowId = db.lastInsertId();
-        }
-        // Read the row back: defaults, autonumbers and stored forms as the table holds them.
-        Statement reread(db, s.shape->rereadSql);
-        sqlite3_bind_int64(reread.get(), 1, row.rowId);
-        if (reread.step())
-            for (size_t i = 0; i < s.fields.size(); ++i)
-                row.values[i] = readColumn(reread.get(), static_cast<int>(i), s.fields[i].kind);
+        writeThrough(s, adding, row.rowId);
     }
+    row.values = std::move(s.buffer);
+    s.buffer.clear();
     s.mode = EditMode::None;
+    ++s.rowsVersion;
     if (adding) {
         const bool atEnd = s.pos >= static_cast<long>(s.rows.size());
         s.rows.push_back(std::move(row));
@@ -562,6 +796,7 @@ void Recordset::deleteRecord()
     }
     row.deleted = true;
     --s.live;
+    ++s.rowsVersion;
 }
 
 long Recordset::findFrom(long start, int direction, const QString &criteria, const Params &params)
@@ -569,6 +804,8 @@ long Recordset::findFrom(long start, int direction, const QString &criteria, con
     State &s = state();
     // The criteria run against one row at a time: the row's values are the columns of a
     // one-row sub-query, bound as parameters 1..n, the caller's parameters follow.
+    if (s.findHead.isEmpty() && s.shape)
+        s.findHead = s.shape->findHead;
     if (s.findHead.isEmpty()) {
         QStringList columns;
         for (size_t i = 0; i < s.fields.size(); ++i)
@@ -577,6 +814,8 @@ long Recordset::findFrom(long start, int direction, const QString &criteria, con
                            .arg(isTextKind(s.fields[i].kind) ? QStringLiteral(" COLLATE NOCASE") : QString())
                            .arg(quoteIdentifier(s.fields[i].name));
         s.findHead = QStringLiteral("SELECT 1 FROM (SELECT %1) WHERE (").arg(columns.join(QStringLiteral(", ")));
+        if (s.shape)
+            s.shape->findHead = s.findHead; // a dynaset's or snapshot's fields are its query's
     }
     const QString sql = s.findHead + criteria + QLatin1Char(')');
     static thread_local std::shared_ptr<Database> scratch;
@@ -617,9 +856,83 @@ bool settle(Recordset::State &s, long found)
 
 } // namespace
 
+namespace {
+
+// A criteria that compares one field with one parameter depends on nothing but the rows.
+bool comparesFieldWithParameter(const QString &criteria)
+{
+    static const QRegularExpression comparison(
+        QStringLiteral(R"(^\s*("(?:[^"]|"")+"|\[[^\]]+\]|[A-Za-z_]\w*)\s*(=|<>|<=|>=|<|>)\s*\?\s*$)"));
+    // The program finds with a few fixed texts, over and over: each is looked at once.
+    static thread_local QHash<QString, bool> seen;
+    const auto kept = seen.constFind(criteria);
+    if (kept != seen.constEnd())
+        return *kept;
+    if (seen.size() >= 1024)
+        seen.clear();
+    const bool simple = comparison.match(criteria).hasMatch();
+    seen.insert(criteria, simple);
+    return simple;
+}
+
+// The criteria with its parameters as a key: each parameter by its type and value, so that
+// values SQL compares apart (5 and "5") stay apart. Empty when a parameter has no such form.
+QString findKey(const QString &criteria, const Params &params)
+{
+    QString key = criteria;
+    for (const vb::Variant &value : params) {
+        key += QChar(0x1f) + QString::number(static_cast<int>(value.type())) + QLatin1Char(':');
+        switch (value.type()) {
+        case vb::VarType::Empty:
+        case vb::VarType::Null:
+            break;
+        case vb::VarType::Integer:
+        case vb::VarType::Long:
+        case vb::VarType::Boolean:
+            key += QString::number(value.toLong());
+            break;
+        case vb::VarType::Double:
+            key += QString::number(value.toDouble(), 'g', 17);
+            break;
+        case vb::VarType::Currency:
+            key += QString::number(value.toCurrency().scaled);
+            break;
+        case vb::VarType::Date:
+            key += QString::number(value.toDate().serial, 'g', 17);
+            break;
+        case vb::VarType::String:
+            key += QString::number(value.stringValue().size()) + QLatin1Char(':') + value.stringValue();
+            break;
+        default:
+            return QString();
+        }
+    }
+    return key;
+}
+
+} // namespace
+
 bool Recordset::findFirst(const QString &criteria, const Params &params)
 {
-    return settle(state(), findFrom(0, 1, criteria, params));
+    State &s = state();
+    // Items are looked up by id once per event of an import: the first row found for a simple
+    // comparison is kept until the rows change.
+    if (s.foundAt != s.rowsVersion) {
+        s.found.clear();
+        s.foundAt = s.rowsVersion;
+    }
+    if (!comparesFieldWithParameter(criteria))
+        return settle(s, findFrom(0, 1, criteria, params));
+    const QString key = findKey(criteria, params);
+    if (!key.isEmpty()) {
+        const auto kept = s.found.constFind(key);
+        if (kept != s.found.constEnd())
+            return settle(s, *kept);
+    }
+    const long found = findFrom(0, 1, criteria, params);
+    if (!key.isEmpty())
+        s.found.insert(key, found);
+    return settle(s, found);
 }
 
 bool Recordset::findLast(const QString &criteria, const Params &params)

@@ -37,6 +37,8 @@ public:
 
     Recordset(); // an unset recordset: every member but isOpen raises 3420
     static Recordset inMemory();
+    // An in-memory recordset with these fields, as appendField gives them one by one.
+    static Recordset inMemory(const std::vector<FieldInfo> &fields);
 
     // In-memory recordsets only, before the first row is added.
     void appendField(const QString &name, ColumnKind kind, int size = 0);

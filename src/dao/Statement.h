@@ -57,6 +57,21 @@ struct RecordsetShape {
     QString rereadSql; // a dynaset's row by row id, as its table holds it
     QString nextIdSql; // a dynaset's next autonumber (autoField >= 0)
     int autoField = -1;
+    // The table has triggers: what they change is seen only by reading the row again after a
+    // write, not in what the write itself returns.
+    bool rereadAfterWrite = false;
+    // The texts of a dynaset's writes, made on first use: by write and by what each field is
+    // to it (set or not, read back or not). A dynaset adds rows of a few shapes many times over.
+    mutable QHash<QByteArray, QString> writeTexts;
+    // Per field: its column's default is a plain constant or absent, so every row added without
+    // the field stores the same value, learnt from the first such row (learnt, learntDefault).
+    std::vector<bool> constantDefault;
+    mutable std::vector<bool> learnt;
+    mutable std::vector<vb::Variant> learntDefault;
+    // The row sub-query finds run against (see Recordset::findFirst), made on the first find.
+    mutable QString findHead;
+    // Each field's index by its name as the query spells it (the first of fields named alike).
+    QHash<QString, int> fieldByName;
 };
 
 // Facts of one connection that depend on its tables and views only: recordset shapes by query

@@ -7,21 +7,23 @@
 
 namespace herd {
 
-NewTableRow::NewTableRow(dao::Database &db, const QString &table) : m_db(db), m_table(table), m_row(dao::Recordset::inMemory())
+NewTableRow::NewTableRow(dao::Database &db, const QString &table) : m_db(db), m_table(table)
 {
     // The dataset layer keeps a table's columns while the schema stays as it was.
     const std::vector<dao::ColumnInfo> columns = db.columns(table);
     const auto keys = std::count_if(columns.begin(), columns.end(), [](const dao::ColumnInfo &c) { return c.primaryKey; });
+    std::vector<dao::FieldInfo> fields;
     std::vector<vb::Variant> defaults;
     m_hasDefault.clear();
     for (const dao::ColumnInfo &column : columns) {
         // An INTEGER primary key alone is the row id: the engine numbers it.
         if (column.primaryKey && keys == 1 && column.declaredType.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
             continue;
-        m_row.appendField(column.name, column.kind, column.size);
+        fields.push_back({column.name, column.kind, column.size});
         defaults.push_back(column.defaultValue);
         m_hasDefault.push_back(!column.defaultValue.isNull());
     }
+    m_row = dao::Recordset::inMemory(fields);
     m_row.addNew();
     for (int i = 0; i < static_cast<int>(defaults.size()); ++i)
         if (!defaults[static_cast<size_t>(i)].isNull())

@@ -237,20 +237,24 @@ void RunUsageFollowUps(const UsageRecordArray &usage, const UsageItem &item, boo
     const QString &fixed = item.fixed;
     const bool builtIn = itemType == QLatin1String("ZZ") && !fixed.isEmpty();
 
-    auto handling = app::LoadDLLClassAs<veyanimals::CAniHandling>(QStringLiteral("VeyAnimals.dll"),
-                                                                  QStringLiteral("CAniHandling"));
-    auto functions = app::LoadDLLClassAs<veyanimals::CAniFunctions>(QStringLiteral("VeyAnimals.dll"),
-                                                                    QStringLiteral("CAniFunctions"));
+    // The animals library's objects are made only for the follow-ups that run: most rows need none.
+    std::shared_ptr<veyanimals::CAniHandling> handlingObject;
+    const auto handling = [&handlingObject] {
+        if (!handlingObject)
+            handlingObject = app::LoadDLLClassAs<veyanimals::CAniHandling>(QStringLiteral("VeyAnimals.dll"),
+                                                                           QStringLiteral("CAniHandling"));
+        return handlingObject;
+    };
 
     if (stocked && !options.noStockValuation)
         stockValuation("SV_UpdateStockVal").SV_UpdateStockVal(itemId, QStringLiteral("Usage"), pf().YearDateOrdinal(date));
     if (!options.noFertilityData && (letter == QLatin1String("B") || letter == QLatin1String("S")) &&
         (itemType == QLatin1String("ZI") || (builtIn && QStringLiteral("BPHURDWAO2").contains(fixed))))
-        handling->GatherFertilityData(vb::Variant(), animal, letter);
+        handling()->GatherFertilityData(vb::Variant(), animal, letter);
     if (!options.noDaysAtRisk && letter == QLatin1String("B") && builtIn && QStringLiteral("BD").contains(fixed))
-        handling->SetLivestockDaysAtRisk(vb::Variant(), animal);
+        handling()->SetLivestockDaysAtRisk(vb::Variant(), animal);
     if (!options.noWeightCalc && fixed == QLatin1String("V"))
-        handling->CalculateAnimalWeights(animal, letter);
+        handling()->CalculateAnimalWeights(animal, letter);
     const bool calvedOrDried = fixed == QLatin1String("B") || fixed == QLatin1String("D");
     if (options.groupChanges && (!options.noGroupMoves || options.forceAutoGroupMove) && calvedOrDried &&
         IsAnimalLetter(stockType) && !pf().IsAniTypeDiary(stockType)) {
@@ -264,7 +268,8 @@ void RunUsageFollowUps(const UsageRecordArray &usage, const UsageItem &item, boo
             AutoGroupMoveAfterUsage(animal, group, date, itemId);
     }
     if (!options.noRecordingsUpdate && stockType.startsWith(QLatin1Char('B')) && fixed == QLatin1String("B"))
-        functions->UpdateRecordings(animal);
+        app::LoadDLLClassAs<veyanimals::CAniFunctions>(QStringLiteral("VeyAnimals.dll"), QStringLiteral("CAniFunctions"))
+            ->UpdateRecordings(animal);
 }
 
 } // namespace herd

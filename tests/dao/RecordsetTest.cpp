@@ -2,6 +2,8 @@
 
 #include "dao/Recordset.h"
 
+#include <cmath>
+
 using vb::Variant;
 
 namespace {
@@ -60,6 +62,147 @@ TEST(Dynaset, AutonumberIsNotReusedAfterDeletingTheLastRow)
     dao::Recordset rs = db->openRecordset("Kinds");
     rs.addNew();
     EXPECT_TRUE(rs.value("ID") == Variant(std::int32_t(4)));
+}
+
+std::string describe(const Variant &value) { return value.isNull() ? "Null" : value.toString().toStdString(); }
+
+// A written row shows what its table holds: every field as a fresh read of the row gives it.
+void expectAsStored(dao::Database &db, dao::Recordset &rs, const char *what, const QString &table = "Kinds")
+{
+    rs.setBookmark(rs.lastModified());
+    dao::Recordset fresh =
+        db.openRecordset("SELECT * FROM " + table + " WHERE ID = ?", dao::RecordsetType::Snapshot, {rs.value("ID")});
+    ASSERT_FALSE(fresh.eof()) << what;
+    for (int i = 0; i < rs.fieldCount(); ++i)
+        EXPECT_TRUE(rs.value(i) == fresh.value(i)) << what << ": " << rs.fieldName(i).toStdString() << " shows "
+                                                   << describe(rs.value(i)) << ", the table holds " << describe(fresh.value(i));
+}
+
+struct StoredCase {
+    const char *field;
+    Variant value;
+};
+
+TEST(Dynaset, WrittenRowsShowWhatTheTableStores)
+{
+    const StoredCase cases[] = {
+        {"Name", Variant("Eve")},
+        {"Note", Variant("1e2")},    // a memo column keeps numbers as numbers
+        {"Note", Variant(" 12 ")},
+        {"Ratio", Variant(std::nan(""))},
+        {"Ratio", Variant(-0.0)},
+        {"Small", Variant(std::int32_t(7))},
+        {"Amount", Variant(2.5)},
+        {"Day", Variant(vb::Date{-800000})}, // before the year 1000
+        {"Day", Variant(vb::Date{45413.75})},
+        {"Stamp", Variant(vb::Date{45413.123456789})}, // kept to the second
+        {"Big", Variant::null()},
+        {"ID", Variant::null()}, // an autonumber left to the engine
+    };
+    for (const StoredCase &c : cases) {
+        const std::string what = std::string(c.field) + " = " + describe(c.value);
+        auto db = threeRows();
+        dao::Recordset rs = db->openRecordset("SELECT * FROM Kinds ORDER BY ID");
+        for (const char *name : {"New", "Newer"}) { // the second row as the first
+            rs.addNew();
+            rs.setValue("Name", name);
+            if (QString::fromLatin1(c.field) != QLatin1String("Name"))
+                rs.setValue(c.field, c.value);
+            rs.update();
+            expectAsStored(*db, rs, ("added, " + what).c_str());
+        }
+
+        // The new row again, changed behind the recordset first.
+        db->execute("UPDATE Kinds SET Big = 99, Flag = -1 WHERE ID = ?", {rs.value("ID")});
+        rs.edit();
+        if (QString::fromLatin1(c.field) != QLatin1String("ID"))
+            rs.setValue(c.field, c.value);
+        rs.update();
+        expectAsStored(*db, rs, ("edited, " + what).c_str());
+    }
+}
+
+TEST(Dynaset, RowsAddedTakeTheTablesDefaults)
+{
+    auto db = dao::Database::openInMemory();
+    db->execute("CREATE TABLE Defaults (ID INTEGER PRIMARY KEY AUTOINCREMENT, Note MEMO DEFAULT '1e2', "
+                "Amount CURRENCY DEFAULT 1, Day DATE DEFAULT '2024-05-01', Stamp DATETIME DEFAULT CURRENT_TIMESTAMP, "
+                "Flag YESNO DEFAULT -1, Ratio DOUBLE DEFAULT (random()), Name TEXT(5))");
+    dao::Recordset rs = db->openRecordset("Defaults");
+    for (int row = 0; row < 3; ++row) {
+        rs.addNew();
+        rs.update();
+        expectAsStored(*db, rs, "defaults", "Defaults");
+    }
+}
+
+TEST(Dynaset, RowsChangedByTriggersAreReadAgain)
+{
+    auto db = threeRows();
+    db->execute("CREATE TRIGGER KindsNote AFTER INSERT ON Kinds BEGIN UPDATE Kinds SET Note = 'from trigger' "
+                "WHERE ID = new.ID; END");
+    dao::Recordset rs = db->openRecordset("Kinds");
+    rs.addNew();
+    rs.setValue("Name", "Dee");
+    rs.update();
+    expectAsStored(*db, rs, "trigger");
+    EXPECT_TRUE(rs.value("Note") == Variant("from trigger"));
+}
+
+TEST(Finding, FoundRowsFollowTheRowsAndTheParameterTypes)
+{
+    auto db = threeRows();
+    dao::Recordset rs = db->openRecordset("SELECT * FROM Kinds ORDER BY ID");
+    ASSERT_TRUE(rs.findFirst("\"Big\" = ?", {Variant(std::int32_t(2))}));
+    EXPECT_TRUE(rs.value("Name") == Variant("Bob"));
+    // The same number as text or as a double is its own question.
+    dao::Recordset fresh = db->openRecordset("SELECT * FROM Kinds ORDER BY ID");
+    for (const Variant &asked : {Variant("2"), Variant(2.0), Variant(std::int32_t(2))})
+        EXPECT_EQ(rs.findFirst("\"Big\" = ?", {asked}), fresh.findFirst("\"Big\" = ?", {asked}))
+            << asked.toString().toStdString();
+
+    rs.edit();
+    rs.setValue("Big", Variant(std::int32_t(5)));
+    rs.update();
+    EXPECT_FALSE(rs.findFirst("\"Big\" = ?", {Variant(std::int32_t(2))}));
+    ASSERT_TRUE(rs.findFirst("\"Big\" = ?", {Variant(std::int32_t(5))}));
+    EXPECT_TRUE(rs.value("Name") == Variant("Bob"));
+
+    rs.deleteRecord();
+    EXPECT_FALSE(rs.findFirst("\"Big\" = ?", {Variant(std::int32_t(5))}));
+    db->execute("UPDATE Kinds SET Big = 5 WHERE Name = 'Cy'");
+    EXPECT_FALSE(rs.findFirst("\"Big\" = ?", {Variant(std::int32_t(5))})); // the rows read when opened
+    rs.requery();
+    ASSERT_TRUE(rs.findFirst("\"Big\" = ?", {Variant(std::int32_t(5))}));
+    EXPECT_TRUE(rs.value("Name") == Variant("Cy"));
+}
+
+TEST(Dynaset, AutonumbersFollowTheTableThroughOtherWritesAndRollbacks)
+{
+    auto db = threeRows();
+    dao::Recordset rs = db->openRecordset("Kinds");
+    const auto add = [&rs](const char *name) {
+        rs.addNew();
+        const Variant id = rs.value("ID");
+        rs.setValue("Name", name);
+        rs.update();
+        return id.toLong();
+    };
+    db->beginTrans();
+    EXPECT_EQ(add("A"), 4);
+    EXPECT_EQ(add("B"), 5);
+    db->execute("INSERT INTO Kinds (Name) VALUES ('Other')"); // 6, behind the recordset
+    EXPECT_EQ(add("C"), 7);
+    db->beginTrans();
+    EXPECT_EQ(add("D"), 8);
+    db->rollback();
+    EXPECT_EQ(add("E"), 8); // the number rolled back is free again
+    db->execute("DELETE FROM Kinds WHERE ID = 8");
+    EXPECT_EQ(add("F"), 9); // a deleted number is not
+    db->commitTrans();
+    EXPECT_EQ(add("G"), 10);
+    EXPECT_EQ(errorNumberOf([] { dao::Recordset::inMemory({{"Tag", dao::ColumnKind::Text, 5}, {"TAG", dao::ColumnKind::Long, 0}}); }),
+              dao::err::QueryExists);
 }
 
 TEST(Snapshot, RefusesChangesAndJoinsReadOnly)
