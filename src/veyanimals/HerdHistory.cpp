@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace veyanimals {
 
@@ -159,13 +160,23 @@ QString selectionSql(dao::Database &db, const QString &stockType, const QString 
 
 const QString kAnimalColumns = QStringLiteral("Livestock.LSIDNo, Livestock.LSIDType, Livestock.LSDOB");
 
-// The animals a statement selects (LSIDNo, LSIDType, LSDOB), in its order.
+// A whole number stored as one, from 1 to the largest animal number.
+bool isPlainAnimalNumber(const dao::TypedRowReader &rs, int column)
+{
+    std::int64_t number = 0;
+    return rs.storedWhole(column, number) && number > 0 && number <= std::numeric_limits<std::int32_t>::max();
+}
+
+// The animals a statement selects (LSIDNo, LSIDType, LSDOB), in its order; plainNumbers (when
+// given) tells whether every number was stored as a plain animal number.
 void readAnimals(dao::Database &db, const QString &sql, const dao::Params &params,
-                 std::vector<AnimalHistory> &animals, AnimalIndex &index)
+                 std::vector<AnimalHistory> &animals, AnimalIndex &index, bool *plainNumbers = nullptr)
 {
     dao::TypedRowReader rs(db, sql, params);
     while (rs.next()) {
         AnimalHistory animal;
+        if (plainNumbers)
+            *plainNumbers = *plainNumbers && isPlainAnimalNumber(rs, 0);
         animal.id = rs.whole(0);
         animal.stockType = rs.value(1).toString();
         animal.dob = rs.day(2);
@@ -174,8 +185,17 @@ void readAnimals(dao::Database &db, const QString &sql, const dao::Params &param
     index.build(animals);
 }
 
-// True when every recording's date was stored as a date (or not at all).
-bool readEvents(dao::Database &db, std::vector<AnimalHistory> &animals, const AnimalIndex &index);
+// The usages of the calving item, gathered while every number and date read is the one the
+// dataset compares.
+struct CalvingCollector {
+    bool exact = true;
+    CalvingUsages usages;
+};
+
+// True when every recording's date was stored as a date (or not at all). The calving usages are
+// gathered too when a collector is given.
+bool readEvents(dao::Database &db, std::vector<AnimalHistory> &animals, const AnimalIndex &index,
+                CalvingCollector *calvings = nullptr);
 
 // Every animal of a dataset with its whole history, kept from one call to the next while the
 // dataset is unchanged: the reports ask for the same history for each lactation group.
@@ -190,6 +210,7 @@ struct KeptHistories {
     bool datesInMemory = false;
     std::vector<AnimalList::Item> animals; // in LSIDNo order
     AnimalIndex index;
+    std::shared_ptr<const CalvingUsages> calvings; // null unless exact
     QHash<QString, std::vector<int>> recordingDates; // by stock type
     QHash<QString, AnimalList> selections;            // by stock type and query
     std::uint64_t reading = 0;                        // numbers the readings, from 1
@@ -216,12 +237,15 @@ KeptHistories *keptHistories(dao::Database &db)
     fresh.reading = ++readings;
     try {
         std::vector<AnimalHistory> animals;
+        CalvingCollector calvings;
         readAnimals(db, QStringLiteral("SELECT ") + kAnimalColumns + QStringLiteral(" FROM Livestock ORDER BY Livestock.LSIDNo"),
-                    {}, animals, fresh.index);
+                    {}, animals, fresh.index, &calvings.exact);
         // Two animals whose numbers read as one are left to the direct reading.
         fresh.usable = static_cast<std::size_t>(fresh.index.size()) == animals.size();
         if (fresh.usable) {
-            fresh.datesInMemory = readEvents(db, animals, fresh.index);
+            fresh.datesInMemory = readEvents(db, animals, fresh.index, &calvings);
+            if (calvings.exact)
+                fresh.calvings = std::make_shared<const CalvingUsages>(std::move(calvings.usages));
             fresh.animals.reserve(animals.size());
             for (AnimalHistory &animal : animals)
                 fresh.animals.push_back(std::make_shared<const AnimalHistory>(std::move(animal)));
@@ -235,6 +259,11 @@ KeptHistories *keptHistories(dao::Database &db)
     }
     kept = std::move(fresh);
     return &kept;
+}
+
+bool keptIsCurrent(dao::Database &db)
+{
+    return kept.isFor(db) && kept.stamp == db.changeStamp();
 }
 
 // Whether an animal's type is the stock type as the dates' query compares them: the family
@@ -333,7 +362,7 @@ std::vector<int> loadRecordingDates(dao::Database &db, const QString &stockType)
 int loadLatestRecordingDate(dao::Database &db, const QString &stockType)
 {
     checkStockType(stockType);
-    if (kept.isFor(db) && kept.stamp == db.changeStamp()) {
+    if (keptIsCurrent(db)) {
         const std::vector<int> &dates = keptRecordingDates(kept, db, stockType);
         return dates.empty() ? 0 : dates.front();
     }
@@ -347,6 +376,11 @@ int loadLatestRecordingDate(dao::Database &db, const QString &stockType)
                       params);
     const int latest = rs.next() ? day(rs.value(0)) : 0;
     return std::max(latest, 0);
+}
+
+std::shared_ptr<const CalvingUsages> keptCalvingUsages(dao::Database &db)
+{
+    return keptIsCurrent(db) && kept.usable ? kept.calvings : nullptr;
 }
 
 HerdHistory loadHerdHistory(dao::Database &db, const QString &stockType, const QString &animalQuery)
@@ -366,7 +400,7 @@ HerdHistory loadHerdHistory(dao::Database &db, const QString &stockType, const Q
 
 HerdHistoryUnaffectedWrites::HerdHistoryUnaffectedWrites(dao::Database &db) : m_db(db)
 {
-    m_current = kept.isFor(db) && kept.stamp == db.changeStamp();
+    m_current = keptIsCurrent(db);
     if (m_current)
         m_before = kept.stamp;
 }
@@ -421,7 +455,48 @@ char upperFirst(const dao::TypedRowReader &rs, int column)
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-void readUsages(dao::Database &db, std::vector<AnimalHistory> &animals, const AnimalIndex &index)
+// The items the calvings are counted by, as the dataset selects them (DSFixed = 'B'), must be
+// those read as fixed "B", each by a number stored as one.
+bool calvingItemsAgree(dao::Database &db, const QHash<double, char> &fixedOf)
+{
+    dao::TypedRowReader items(db, QStringLiteral("SELECT DSIDNo FROM Deadstock WHERE DSFixed = 'B'"));
+    qsizetype count = 0;
+    while (items.next()) {
+        std::int64_t id = 0;
+        if (!items.storedWhole(0, id) || id != static_cast<std::int32_t>(id)
+            || fixedOf.value(static_cast<double>(id), 0) != 'B')
+            return false;
+        ++count;
+    }
+    return count == std::count(fixedOf.cbegin(), fixedOf.cend(), 'B');
+}
+
+// One usage of the calving item, kept as the dataset would compare it: rows whose animal, item or
+// date is stored in another form leave the collection inexact.
+void collectCalving(const dao::TypedRowReader &rs, const AnimalIndex &index, CalvingCollector &calvings)
+{
+    std::int64_t item = 0;
+    if (!isPlainAnimalNumber(rs, 0) || !rs.storedWhole(2, item) || item != static_cast<std::int32_t>(item)) {
+        calvings.exact = false;
+        return;
+    }
+    StoredCalving calving;
+    if (!rs.storedDay(1, calving.day)) {
+        calvings.exact = calvings.exact && rs.isNull(1); // a Null date is never on or before a date
+        return;
+    }
+    const QByteArrayView text = rs.bytes(1);
+    if (text.size() == 19) {
+        const auto two = [&text](int at) { return (text[at] - '0') * 10 + (text[at + 1] - '0'); };
+        calving.second = two(11) * 3600 + two(14) * 60 + two(17);
+    }
+    const std::int32_t animal = rs.whole(0);
+    if (index.find(animal) != AnimalIndex::npos)
+        calvings.usages[animal].push_back(calving);
+}
+
+void readUsages(dao::Database &db, std::vector<AnimalHistory> &animals, const AnimalIndex &index,
+                CalvingCollector *calvings)
 {
     // The usages of the items fixed as calving, drying off, mastitis and diagnosis, and the
     // services: the items' codes are looked up here rather than joined row by row, and the
@@ -432,6 +507,10 @@ void readUsages(dao::Database &db, std::vector<AnimalHistory> &animals, const An
         while (items.next())
             fixedOf.insert(items.value(0).toDouble(), fixedCode(items.value(1)));
     }
+    if (calvings && calvings->exact)
+        calvings->exact = calvingItemsAgree(db, fixedOf);
+    if (calvings && !calvings->exact)
+        calvings = nullptr;
     dao::TypedRowReader rs(
         db,
         QStringLiteral("SELECT Usage.UseLSID, Usage.UseDate, Usage.UseDSID, Usage.UseDSIDType, "
@@ -440,6 +519,8 @@ void readUsages(dao::Database &db, std::vector<AnimalHistory> &animals, const An
                        "FROM Usage WHERE +Usage.UseLSID > 0"));
     while (rs.next()) {
         const char fixed = rs.isNull(2) ? 0 : fixedOf.value(rs.number(2), 0);
+        if (fixed == 'B' && calvings)
+            collectCalving(rs, index, *calvings);
         const bool service = isServiceType(rs, 3);
         if (!service && fixed == 0)
             continue;
@@ -530,10 +611,15 @@ void readMovements(dao::Database &db, std::vector<AnimalHistory> &animals, const
     }
 }
 
-bool readEvents(dao::Database &db, std::vector<AnimalHistory> &animals, const AnimalIndex &index)
+bool readEvents(dao::Database &db, std::vector<AnimalHistory> &animals, const AnimalIndex &index,
+                CalvingCollector *calvings)
 {
     reserveRecordings(db, animals, index);
-    readUsages(db, animals, index);
+    readUsages(db, animals, index, calvings);
+    if (calvings) {
+        for (std::vector<StoredCalving> &usages : calvings->usages)
+            std::stable_sort(usages.begin(), usages.end());
+    }
     const bool datesStored = readRecordings(db, animals, index);
     readMovements(db, animals, index);
     for (AnimalHistory &animal : animals)

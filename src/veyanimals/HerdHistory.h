@@ -6,6 +6,7 @@
 
 #include "dao/Database.h"
 
+#include <QHash>
 #include <QString>
 #include <cstddef>
 #include <cstdint>
@@ -122,6 +123,24 @@ int loadLatestRecordingDate(dao::Database &db, const QString &stockType);
 // The histories of every animal, and the animals each query selects, are read once and kept
 // while the dataset is unchanged (dao::Database::changeStamp): repeated calls share them.
 HerdHistory loadHerdHistory(dao::Database &db, const QString &stockType, const QString &animalQuery);
+
+// A usage of the item fixed as calving as the dataset stores its date: the day and, for a date
+// stored with a time of day, the second of that day (-1 without one). Ordered as the stored dates.
+struct StoredCalving {
+    int day = 0;
+    int second = -1;
+    bool operator<(const StoredCalving &other) const
+    {
+        return day < other.day || (day == other.day && second < other.second);
+    }
+};
+using CalvingUsages = QHash<std::int32_t, std::vector<StoredCalving>>; // by animal number, ordered
+
+// Every usage of the item fixed as calving ("B", letter case aside) of every animal, taken from the
+// histories kept for the dataset as it is now; null when none are kept, or when an animal number,
+// an item number or a usage date was stored in a form that the dataset would compare otherwise
+// than as the number or date read (the caller then asks the dataset).
+std::shared_ptr<const CalvingUsages> keptCalvingUsages(dao::Database &db);
 
 // Declared around writes (before their transaction) that touch only tables the history never
 // reads, such as the reports' own work tables: histories kept from before stay current after.
