@@ -22,9 +22,9 @@ bool HerdSummary::isQuiet(std::size_t animal) const
            && std::none_of(history.calvings.begin(), history.calvings.end(), after);
 }
 
-std::vector<SlotValues> HerdSummary::animalValues(std::size_t animal) const
+std::vector<SlotValues> HerdSummary::animalValues(std::size_t animal, unsigned parts) const
 {
-    return hdsumSlotValues(AnimalTimeline(m_herd.animals[animal]), m_herd, m_lastSlot);
+    return hdsumSlotValues(AnimalTimeline(m_herd.animals[animal]), m_herd, m_lastSlot, parts);
 }
 
 HdsumCellValue HerdSummary::cell(std::size_t animal, int slot, int field) const

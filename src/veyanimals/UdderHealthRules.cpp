@@ -405,7 +405,43 @@ void cellCodes(const AnimalTimeline &t, int date, const MilkRecording *rec, Slot
 
 } // namespace
 
-SlotValues slotValues(const AnimalTimeline &t, int date, int olderDate)
+namespace {
+
+// The clinical cases starting within the slot's days, by severity.
+void caseCounts(const AnimalTimeline &t, int from, int date, SlotValues &v)
+{
+    for (const CowCase &c : t.cases()) {
+        if (c.start < from || c.start > date)
+            continue;
+        if (c.fatal)
+            ++v.cmFatal;
+        else if (c.severity == 1)
+            ++v.cmMild;
+        else if (c.severity == 2)
+            ++v.cmModerate;
+        else if (c.severity == 3)
+            ++v.cmSevere;
+        else if (c.severity == 4)
+            ++v.cmToxic;
+        else
+            ++v.cmUnknown;
+    }
+}
+
+} // namespace
+
+unsigned slotPartOf(int field)
+{
+    if (field >= 13 && field <= 18)
+        return kSlotCases;
+    if ((field >= 21 && field <= 23) || (field >= 25 && field <= 28))
+        return kSlotFertility;
+    if (field == 19 || field == 20 || field == 37 || field == 38)
+        return kSlotCompleted;
+    return field == 33 ? kSlotYieldToDate : 0u;
+}
+
+SlotValues slotValues(const AnimalTimeline &t, int date, int olderDate, unsigned parts)
 {
     SlotValues v;
     if (date <= 0)
@@ -419,7 +455,8 @@ SlotValues slotValues(const AnimalTimeline &t, int date, int olderDate)
     v.inMilk = t.inMilk(date) ? 1 : 0;
     if (v.inMilk) {
         v.dim = date - v.calvedDate;
-        v.yieldToDateThousandths = std::round(t.yieldToDate(v.calvedDate, date) * 1000.0);
+        if (parts & kSlotYieldToDate)
+            v.yieldToDateThousandths = std::round(t.yieldToDate(v.calvedDate, date) * 1000.0);
     }
     const MilkRecording *rec = t.recordingOn(date);
     if (rec) {
@@ -441,24 +478,12 @@ SlotValues slotValues(const AnimalTimeline &t, int date, int olderDate)
         if (calving >= from && calving <= date && t.inHerd(calving))
             v.calved = 1;
     }
-    for (const CowCase &c : t.cases()) {
-        if (c.start < from || c.start > date)
-            continue;
-        if (c.fatal)
-            ++v.cmFatal;
-        else if (c.severity == 1)
-            ++v.cmMild;
-        else if (c.severity == 2)
-            ++v.cmModerate;
-        else if (c.severity == 3)
-            ++v.cmSevere;
-        else if (c.severity == 4)
-            ++v.cmToxic;
-        else
-            ++v.cmUnknown;
-    }
-    fertility(t, date, v);
-    completedLactations(t, date, v);
+    if (parts & kSlotCases)
+        caseCounts(t, from, date, v);
+    if (parts & kSlotFertility)
+        fertility(t, date, v);
+    if (parts & kSlotCompleted)
+        completedLactations(t, date, v);
     return v;
 }
 
@@ -570,12 +595,13 @@ HdsumCellValue hdsumCellValue(const SlotValues &v, int field)
     }
 }
 
-std::vector<SlotValues> hdsumSlotValues(const AnimalTimeline &timeline, const HerdHistory &herd, int lastSlot)
+std::vector<SlotValues> hdsumSlotValues(const AnimalTimeline &timeline, const HerdHistory &herd, int lastSlot,
+                                        unsigned parts)
 {
     std::vector<SlotValues> values;
     values.reserve(static_cast<std::size_t>(std::max(lastSlot, 0)));
     for (int s = 1; s <= lastSlot; ++s)
-        values.push_back(slotValues(timeline, herd.slotDate(s), herd.slotDate(s + 1)));
+        values.push_back(slotValues(timeline, herd.slotDate(s), herd.slotDate(s + 1), parts));
     return values;
 }
 
