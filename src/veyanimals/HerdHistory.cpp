@@ -189,7 +189,23 @@ void readAnimals(dao::Database &db, const QString &sql, const dao::Params &param
 // dataset compares.
 struct CalvingCollector {
     bool exact = true;
-    CalvingUsages usages;
+    std::vector<std::pair<std::int32_t, StoredCalving>> rows; // animal number, usage
+
+    // The usages by animal, each animal's in stored date order.
+    CalvingUsages usages()
+    {
+        std::stable_sort(rows.begin(), rows.end());
+        CalvingUsages byAnimal;
+        for (std::size_t first = 0, last = 0; first < rows.size(); first = last) {
+            while (last < rows.size() && rows[last].first == rows[first].first)
+                ++last;
+            std::vector<StoredCalving> &usages = byAnimal[rows[first].first];
+            usages.reserve(last - first);
+            for (std::size_t i = first; i < last; ++i)
+                usages.push_back(rows[i].second);
+        }
+        return byAnimal;
+    }
 };
 
 // True when every recording's date was stored as a date (or not at all). The calving usages are
@@ -245,7 +261,7 @@ KeptHistories *keptHistories(dao::Database &db)
         if (fresh.usable) {
             fresh.datesInMemory = readEvents(db, animals, fresh.index, &calvings);
             if (calvings.exact)
-                fresh.calvings = std::make_shared<const CalvingUsages>(std::move(calvings.usages));
+                fresh.calvings = std::make_shared<const CalvingUsages>(calvings.usages());
             fresh.animals.reserve(animals.size());
             for (AnimalHistory &animal : animals)
                 fresh.animals.push_back(std::make_shared<const AnimalHistory>(std::move(animal)));
@@ -492,7 +508,7 @@ void collectCalving(const dao::TypedRowReader &rs, const AnimalIndex &index, Cal
     }
     const std::int32_t animal = rs.whole(0);
     if (index.find(animal) != AnimalIndex::npos)
-        calvings.usages[animal].push_back(calving);
+        calvings.rows.emplace_back(animal, calving);
 }
 
 void readUsages(dao::Database &db, std::vector<AnimalHistory> &animals, const AnimalIndex &index,
@@ -551,29 +567,42 @@ void readUsages(dao::Database &db, std::vector<AnimalHistory> &animals, const An
     }
 }
 
-// Each animal's list of recordings made once at its size, counted from the table's
-// animal-and-date index before anything else is read: growing the lists row by row (some million
-// rows at 10,000 cows) costs more than the count, and the lists are best made on an unbroken heap.
-void reserveRecordings(dao::Database &db, std::vector<AnimalHistory> &animals, const AnimalIndex &index)
-{
-    std::vector<std::size_t> sizes(animals.size(), 0);
+// An animal's recordings are stored one after another (a Load writes them animal by animal): each
+// run of them is gathered, then added to its animal's list at once, so that a list is made once at
+// its size (some million rows at 10,000 cows). Rows in another order are read all the same, their
+// lists growing run by run.
+class RecordingRuns {
+public:
+    explicit RecordingRuns(std::vector<AnimalHistory> &animals) : m_animals(animals) {}
+    void add(std::size_t animal, const MilkRecording &rec)
     {
-        dao::TypedRowReader counts(db, QStringLiteral("SELECT MALSID, COUNT(*) FROM MilkAn GROUP BY MALSID"));
-        while (counts.next()) {
-            const std::size_t at = counts.isNull(0) ? AnimalIndex::npos : index.find(counts.whole(0));
-            if (at != AnimalIndex::npos)
-                sizes[at] += static_cast<std::size_t>(counts.number(1));
+        if (animal != m_animal) {
+            flush();
+            m_animal = animal;
         }
+        m_run.push_back(rec);
     }
-    // Made after the count, not between its rows: the statement's own memory comes and goes as it
-    // runs, and the lists are best made on a heap at rest.
-    for (std::size_t a = 0; a < animals.size(); ++a)
-        animals[a].recordings.reserve(animals[a].recordings.size() + sizes[a]);
-}
+    void flush()
+    {
+        if (m_run.empty())
+            return;
+        std::vector<MilkRecording> &list = m_animals[m_animal].recordings;
+        if (list.empty())
+            list.reserve(m_run.size());
+        list.insert(list.end(), m_run.begin(), m_run.end());
+        m_run.clear();
+    }
+
+private:
+    std::vector<AnimalHistory> &m_animals;
+    std::size_t m_animal = AnimalIndex::npos;
+    std::vector<MilkRecording> m_run;
+};
 
 bool readRecordings(dao::Database &db, std::vector<AnimalHistory> &animals, const AnimalIndex &index)
 {
     bool datesStored = true;
+    RecordingRuns runs(animals);
     dao::TypedRowReader rs(
         db, QStringLiteral("SELECT MALSID, MADate, MAQty1, MAQty2, MAQty3, MAFat, MAProtein, MASCC FROM MilkAn"));
     while (rs.next()) {
@@ -589,8 +618,9 @@ bool readRecordings(dao::Database &db, std::vector<AnimalHistory> &animals, cons
         rec.fat = rs.number(5);
         rec.protein = rs.number(6);
         rec.cellCount = static_cast<int>(std::lround(rs.number(7)));
-        animals[at].recordings.push_back(rec);
+        runs.add(at, rec);
     }
+    runs.flush();
     return datesStored;
 }
 
@@ -614,12 +644,7 @@ void readMovements(dao::Database &db, std::vector<AnimalHistory> &animals, const
 bool readEvents(dao::Database &db, std::vector<AnimalHistory> &animals, const AnimalIndex &index,
                 CalvingCollector *calvings)
 {
-    reserveRecordings(db, animals, index);
     readUsages(db, animals, index, calvings);
-    if (calvings) {
-        for (std::vector<StoredCalving> &usages : calvings->usages)
-            std::stable_sort(usages.begin(), usages.end());
-    }
     const bool datesStored = readRecordings(db, animals, index);
     readMovements(db, animals, index);
     for (AnimalHistory &animal : animals)

@@ -124,3 +124,24 @@ TEST_F(KeptHistory, SeesChangesAfterTheReportsOwnTable)
     addRecording(*m_db);
     EXPECT_EQ(recordingsNow(), before + 1);
 }
+
+// A Load stores an animal's recordings one after another; a dataset that holds them in another
+// order (by date, across the herd) gives the same history.
+TEST_F(KeptHistory, ReadsRecordingsStoredInAnyOrder)
+{
+    const auto recordings = [this] {
+        std::vector<std::tuple<std::int32_t, int, int, double>> all;
+        for (const AnimalHistory &animal : load().animals)
+            for (const MilkRecording &rec : animal.recordings)
+                all.emplace_back(animal.id, rec.date, rec.cellCount, rec.yieldKg);
+        return all;
+    };
+    const auto before = recordings();
+    ASSERT_GT(before.size(), 100u);
+    const QString columns = QStringLiteral("MALSID, MADate, MAQty1, MAQty2, MAQty3, MAFat, MAProtein, MALactose, "
+                                           "MASCC, MASampleID, MABScan");
+    m_db->execute(QStringLiteral("CREATE TEMP TABLE Shuffled AS SELECT * FROM MilkAn"));
+    m_db->execute(QStringLiteral("DELETE FROM MilkAn"));
+    m_db->execute(QStringLiteral("INSERT INTO MilkAn (%1) SELECT %1 FROM Shuffled ORDER BY MADate, MALSID DESC").arg(columns));
+    EXPECT_EQ(recordings(), before);
+}
