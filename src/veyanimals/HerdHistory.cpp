@@ -21,14 +21,40 @@ void AnimalHistory::sortAll()
     std::sort(dryOffs.begin(), dryOffs.end());
     std::sort(services.begin(), services.end());
     auto byDate = [](const auto &a, const auto &b) { return a.date < b.date; };
-    std::stable_sort(recordings.begin(), recordings.end(), byDate);
-    recordings.shrink_to_fit(); // kept for as long as the dataset is unchanged
+    recordings.sortByDate();
     std::stable_sort(mastitis.begin(), mastitis.end(), byDate);
     std::stable_sort(diagnoses.begin(), diagnoses.end(), byDate);
     std::stable_sort(movements.begin(), movements.end(), [](const HerdMovement &a, const HerdMovement &b) {
         // On one day an entry comes before an exit.
         return a.date < b.date || (a.date == b.date && a.entry && !b.entry);
     });
+}
+
+namespace {
+
+bool byDate(const MilkRecording &a, const MilkRecording &b) // one date's recordings stay in order
+{
+    return a.date < b.date;
+}
+
+} // namespace
+
+void MilkRecordings::own()
+{
+    if (!m_block)
+        return;
+    m_own.assign(begin(), end());
+    m_block.reset();
+    m_first = m_count = 0;
+}
+
+void MilkRecordings::sortByDate()
+{
+    if (std::is_sorted(begin(), end(), byDate))
+        return;
+    own();
+    std::stable_sort(m_own.begin(), m_own.end(), byDate);
+    m_own.shrink_to_fit(); // kept for as long as the dataset is unchanged
 }
 
 int HerdHistory::slotDate(int slot) const
@@ -567,42 +593,88 @@ void readUsages(dao::Database &db, std::vector<AnimalHistory> &animals, const An
     }
 }
 
-// An animal's recordings are stored one after another (a Load writes them animal by animal): each
-// run of them is gathered, then added to its animal's list at once, so that a list is made once at
-// its size (some million rows at 10,000 cows). Rows in another order are read all the same, their
-// lists growing run by run.
-class RecordingRuns {
+// The recordings read into one block in the table's order, then put in animal order in place (a
+// second block would double the memory), each animal's run sorted by date with one date's
+// recordings in the table's order, as a list of its own sorts them. Every animal shares its run.
+class RecordingBlock {
 public:
-    explicit RecordingRuns(std::vector<AnimalHistory> &animals) : m_animals(animals) {}
+    RecordingBlock(std::vector<AnimalHistory> &animals, std::size_t rows) : m_animals(animals)
+    {
+        m_block.reserve(rows);
+        m_owners.reserve(rows);
+    }
     void add(std::size_t animal, const MilkRecording &rec)
     {
-        if (animal != m_animal) {
-            flush();
-            m_animal = animal;
-        }
-        m_run.push_back(rec);
+        m_block.push_back(rec);
+        m_owners.push_back(static_cast<std::uint32_t>(animal));
     }
-    void flush()
+    void share()
     {
-        if (m_run.empty())
-            return;
-        std::vector<MilkRecording> &list = m_animals[m_animal].recordings;
-        if (list.empty())
-            list.reserve(m_run.size());
-        list.insert(list.end(), m_run.begin(), m_run.end());
-        m_run.clear();
+        std::vector<std::size_t> starts(m_animals.size() + 1, 0);
+        for (const std::uint32_t owner : m_owners)
+            ++starts[owner + 1];
+        for (std::size_t a = 0; a < m_animals.size(); ++a)
+            starts[a + 1] += starts[a];
+        putInAnimalOrder(starts);
+        const auto block = std::make_shared<const MilkRecordings::Block>(std::move(m_block));
+        for (std::size_t a = 0; a < m_animals.size(); ++a) {
+            if (starts[a + 1] > starts[a])
+                m_animals[a].recordings = MilkRecordings(block, starts[a], starts[a + 1] - starts[a]);
+        }
     }
 
 private:
+    void putInAnimalOrder(const std::vector<std::size_t> &starts)
+    {
+        std::vector<std::uint32_t> rowNos(m_block.size());
+        for (std::size_t i = 0; i < rowNos.size(); ++i)
+            rowNos[i] = static_cast<std::uint32_t>(i);
+        std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
+        for (std::size_t a = 0; a < next.size(); ++a) {
+            while (next[a] < starts[a + 1]) {
+                const std::size_t i = next[a];
+                const std::uint32_t owner = m_owners[i];
+                if (owner == a) {
+                    ++next[a];
+                    continue;
+                }
+                const std::size_t j = next[owner]++;
+                std::swap(m_block[i], m_block[j]);
+                std::swap(m_owners[i], m_owners[j]);
+                std::swap(rowNos[i], rowNos[j]);
+            }
+        }
+        m_owners = {};
+        std::vector<std::pair<std::uint32_t, MilkRecording>> run;
+        const auto earlier = [](const auto &x, const auto &y) {
+            return x.second.date < y.second.date || (x.second.date == y.second.date && x.first < y.first);
+        };
+        for (std::size_t a = 0; a + 1 < starts.size(); ++a) {
+            run.clear();
+            for (std::size_t i = starts[a]; i < starts[a + 1]; ++i)
+                run.emplace_back(rowNos[i], m_block[i]);
+            if (std::is_sorted(run.begin(), run.end(), earlier))
+                continue;
+            std::sort(run.begin(), run.end(), earlier);
+            for (std::size_t i = starts[a]; i < starts[a + 1]; ++i)
+                m_block[i] = run[i - starts[a]].second;
+        }
+    }
+
     std::vector<AnimalHistory> &m_animals;
-    std::size_t m_animal = AnimalIndex::npos;
-    std::vector<MilkRecording> m_run;
+    MilkRecordings::Block m_block;
+    std::vector<std::uint32_t> m_owners;
 };
 
 bool readRecordings(dao::Database &db, std::vector<AnimalHistory> &animals, const AnimalIndex &index)
 {
     bool datesStored = true;
-    RecordingRuns runs(animals);
+    std::size_t rows = 0;
+    {
+        dao::TypedRowReader count(db, QStringLiteral("SELECT COUNT(*) FROM MilkAn"));
+        rows = count.next() ? static_cast<std::size_t>(std::max(count.number(0), 0.0)) : 0;
+    }
+    RecordingBlock block(animals, rows);
     dao::TypedRowReader rs(
         db, QStringLiteral("SELECT MALSID, MADate, MAQty1, MAQty2, MAQty3, MAFat, MAProtein, MASCC FROM MilkAn"));
     while (rs.next()) {
@@ -618,9 +690,9 @@ bool readRecordings(dao::Database &db, std::vector<AnimalHistory> &animals, cons
         rec.fat = rs.number(5);
         rec.protein = rs.number(6);
         rec.cellCount = static_cast<int>(std::lround(rs.number(7)));
-        runs.add(at, rec);
+        block.add(at, rec);
     }
-    runs.flush();
+    block.share();
     return datesStored;
 }
 

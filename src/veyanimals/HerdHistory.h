@@ -26,6 +26,43 @@ struct MilkRecording {
     bool hasCount() const { return cellCount > 0; }
 };
 
+// An animal's recordings, sorted by date: a list of its own, or its run of one block of memory that
+// the animals of a reading share (a 10,000-cow herd keeps about a million recordings: one block
+// rather than one list per animal). Changing a shared run first makes it a list of its own.
+class MilkRecordings {
+public:
+    using Block = std::vector<MilkRecording>;
+
+    MilkRecordings() = default;
+    MilkRecordings(std::vector<MilkRecording> own) : m_own(std::move(own)) {} // NOLINT: a list converts
+    MilkRecordings(std::shared_ptr<const Block> block, std::size_t first, std::size_t count)
+        : m_block(std::move(block)), m_first(first), m_count(count)
+    {
+    }
+
+    const MilkRecording *begin() const { return m_block ? m_block->data() + m_first : m_own.data(); }
+    const MilkRecording *end() const { return begin() + size(); }
+    std::size_t size() const { return m_block ? m_count : m_own.size(); }
+    bool empty() const { return size() == 0; }
+    const MilkRecording &operator[](std::size_t i) const { return begin()[i]; }
+    const MilkRecording &front() const { return *begin(); }
+    const MilkRecording &back() const { return end()[-1]; }
+    void push_back(const MilkRecording &rec)
+    {
+        own();
+        m_own.push_back(rec);
+    }
+    // Sorts by date, recordings of one date kept in their order; a list of its own is made to fit.
+    void sortByDate();
+
+private:
+    void own();
+
+    std::shared_ptr<const Block> m_block;
+    std::size_t m_first = 0, m_count = 0;
+    std::vector<MilkRecording> m_own;
+};
+
 // One usage of the mastitis item.
 struct MastitisEvent {
     int date = 0;
@@ -51,7 +88,7 @@ struct AnimalHistory {
     int dob = 0;
     std::vector<int> calvings; // sorted
     std::vector<int> dryOffs;  // sorted
-    std::vector<MilkRecording> recordings; // sorted by date, one per date
+    MilkRecordings recordings; // sorted by date, one per date
     std::vector<MastitisEvent> mastitis;   // sorted by date
     std::vector<int> services;             // sorted
     std::vector<PregnancyDiagnosis> diagnoses; // sorted
