@@ -329,14 +329,45 @@ bool isOfStockType(const QString &animalType, const QString &type)
 std::vector<int> recordingDatesOf(const std::vector<AnimalList::Item> &animals, const QString &stockType)
 {
     const QString type = stockType.trimmed();
-    std::vector<int> dates;
+    std::vector<const AnimalHistory *> ofType;
+    std::size_t count = 0;
+    int first = std::numeric_limits<int>::max(), last = 0;
     for (const AnimalList::Item &animal : animals) {
         if (!isOfStockType(animal->stockType, type))
             continue;
+        ofType.push_back(animal.get());
         for (const MilkRecording &rec : animal->recordings) {
-            if (rec.date > 0)
+            if (rec.date > 0) {
+                ++count;
+                first = std::min(first, rec.date);
+                last = std::max(last, rec.date);
+            }
+        }
+    }
+    std::vector<int> dates;
+    if (count == 0)
+        return dates;
+    // A herd's recordings (a million at 10,000 cows) fall on a few hundred days: each day is
+    // marked rather than every date sorted, unless the days lie too far apart for the marks.
+    const std::size_t span = static_cast<std::size_t>(last) - static_cast<std::size_t>(first) + 1;
+    const bool marked = span <= 4 * count + 65536;
+    std::vector<char> marks(marked ? span : 0, 0);
+    for (const AnimalHistory *animal : ofType) {
+        for (const MilkRecording &rec : animal->recordings) {
+            if (rec.date <= 0)
+                continue;
+            if (marked)
+                marks[static_cast<std::size_t>(rec.date - first)] = 1;
+            else
                 dates.push_back(rec.date);
         }
+    }
+    if (marked) {
+        for (std::size_t d = span; d-- > 0;) {
+            if (marks[d])
+                dates.push_back(first + static_cast<int>(d));
+        }
+        return dates;
     }
     std::sort(dates.begin(), dates.end(), std::greater<>());
     dates.erase(std::unique(dates.begin(), dates.end()), dates.end());
