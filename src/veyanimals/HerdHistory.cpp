@@ -568,6 +568,30 @@ void collectCalving(const dao::TypedRowReader &rs, const AnimalIndex &index, Cal
         calvings.rows.emplace_back(animal, calving);
 }
 
+// Events of one kind gathered row by row, then given to their animals at once: each animal's list
+// is made at its size instead of growing event by event. An animal's events keep the rows' order.
+template <class Event>
+class EventRows {
+public:
+    void add(std::size_t animal, const Event &event) { m_rows.emplace_back(static_cast<std::uint32_t>(animal), event); }
+    void giveTo(std::vector<AnimalHistory> &animals, std::vector<Event> AnimalHistory::*list)
+    {
+        std::vector<std::uint32_t> counts(animals.size(), 0);
+        for (const auto &row : m_rows)
+            ++counts[row.first];
+        for (std::size_t a = 0; a < animals.size(); ++a) {
+            if (counts[a] > 0)
+                (animals[a].*list).reserve((animals[a].*list).size() + counts[a]);
+        }
+        for (const auto &row : m_rows)
+            (animals[row.first].*list).push_back(row.second);
+        m_rows = {};
+    }
+
+private:
+    std::vector<std::pair<std::uint32_t, Event>> m_rows;
+};
+
 void readUsages(dao::Database &db, std::vector<AnimalHistory> &animals, const AnimalIndex &index,
                 CalvingCollector *calvings)
 {
@@ -590,6 +614,9 @@ void readUsages(dao::Database &db, std::vector<AnimalHistory> &animals, const An
                        "Usage.UseQuarterFL, Usage.UseQuarterFR, Usage.UseQuarterBL, Usage.UseQuarterBR, "
                        "Usage.UseDSLoc, Usage.UseAddInfo1, Usage.UseSubType "
                        "FROM Usage WHERE +Usage.UseLSID > 0"));
+    EventRows<int> services, calvingDays, dryOffs;
+    EventRows<MastitisEvent> mastitis;
+    EventRows<PregnancyDiagnosis> diagnoses;
     while (rs.next()) {
         const char fixed = rs.isNull(2) ? 0 : fixedOf.value(rs.number(2), 0);
         if (fixed == 'B' && calvings)
@@ -601,13 +628,12 @@ void readUsages(dao::Database &db, std::vector<AnimalHistory> &animals, const An
         const int date = rs.day(1);
         if (at == AnimalIndex::npos || date <= 0 || date == kAbsentDay)
             continue;
-        AnimalHistory &animal = animals[at];
         if (service) {
-            animal.services.push_back(date);
+            services.add(at, date);
         } else if (fixed == 'B') {
-            animal.calvings.push_back(date);
+            calvingDays.add(at, date);
         } else if (fixed == 'D') {
-            animal.dryOffs.push_back(date);
+            dryOffs.add(at, date);
         } else if (fixed == 'Z') {
             MastitisEvent event;
             event.date = date;
@@ -617,11 +643,16 @@ void readUsages(dao::Database &db, std::vector<AnimalHistory> &animals, const An
             event.br = rs.number(7) != 0;
             event.severity = static_cast<int>(rs.number(8));
             event.subClinical = rs.number(9) != 0;
-            animal.mastitis.push_back(event);
+            mastitis.add(at, event);
         } else if (fixed == 'P') {
-            animal.diagnoses.push_back({date, rs.value(10).toString() == QLatin1String("+")});
+            diagnoses.add(at, {date, rs.value(10).toString() == QLatin1String("+")});
         }
     }
+    services.giveTo(animals, &AnimalHistory::services);
+    calvingDays.giveTo(animals, &AnimalHistory::calvings);
+    dryOffs.giveTo(animals, &AnimalHistory::dryOffs);
+    mastitis.giveTo(animals, &AnimalHistory::mastitis);
+    diagnoses.giveTo(animals, &AnimalHistory::diagnoses);
 }
 
 // The recordings read into one block in the table's order, then put in animal order in place (a
