@@ -229,11 +229,10 @@ double AnimalCells::number(int field, int slot, int width) const
     // Read in place: the animal loop reads some millions of cells.
     const int f = position(field);
     if (m_typed) {
-        if (const veyanimals::SlotValues *values = typedSlot(slot, f)) {
-            const veyanimals::HdsumCellValue cell = veyanimals::hdsumShownCell(*values, f);
-            if (cell.isNumber)
-                return cell.number;
-        }
+        const veyanimals::SlotValues *values = typedSlot(slot, f);
+        double shown = 0;
+        if (values && veyanimals::hdsumShownNumber(*values, f, shown))
+            return shown;
         return numberFromCell(text(field, slot, width));
     }
     return numberFromCell(QStringView(m_text->fields.at(f)).mid(width * slot, width));

@@ -32,6 +32,14 @@ HdsumCellValue HerdSummary::cell(std::size_t animal, int slot, int field) const
     return hdsumShownCell(animalValues(animal).at(static_cast<std::size_t>(slot - 1)), field);
 }
 
+bool hdsumShownNumber(const SlotValues &values, int field, double &number)
+{
+    if (!hdsumCellNumber(values, field, number))
+        return false;
+    number = hdsumShownNumber(number, kHdsumFields[static_cast<std::size_t>(field)].width);
+    return true;
+}
+
 HdsumCellValue hdsumShownCell(const SlotValues &values, int field)
 {
     HdsumCellValue cell = hdsumCellValue(values, field);

@@ -48,6 +48,8 @@ private:
 // The cell of a field (kHdsumFields order) for an animal's values at one slot, as its text would
 // read.
 HdsumCellValue hdsumShownCell(const SlotValues &values, int field);
+// The number the cell shows, for a field that holds a number (the engine reads some millions).
+bool hdsumShownNumber(const SlotValues &values, int field, double &number);
 
 // The summary of the selection's animals for slots 1 .. lastSlot, sharing the kept history
 // (loadHerdHistory).

@@ -153,6 +153,8 @@ struct HdsumCellValue {
     QString text;
 };
 HdsumCellValue hdsumCellValue(const SlotValues &values, int field);
+// The number of a field that holds one, with no text made; false for a field that holds text.
+bool hdsumCellNumber(const SlotValues &values, int field, double &number);
 // The number a cell of the width shows for a value: rounded, and held to what the width can show.
 double hdsumShownNumber(double value, int width);
 
