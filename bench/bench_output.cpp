@@ -2,7 +2,8 @@
 // ten-year herds of 100, 1,000 and 10,000 cows, beside one plain read of each herd's milk
 // recordings through the SQLite C API (SELECT * FROM MilkAn, every column). Prints per herd the
 // two times, their ratio and the Output's time per 1,000 cows, then the peak memory of the
-// headless driver running Load and Output. JVR_BENCH_COWS="100,1000" picks other sizes.
+// headless driver running Load and Output. JVR_BENCH_COWS="100,1000" picks other sizes,
+// JVR_BENCH_RUNS the number of turns (5).
 
 #include "BenchSupport.h"
 #include "analysis/CalvingsByQuarter.h"
@@ -13,6 +14,7 @@
 #include "veyshared/ProgramObjects.h"
 
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -25,25 +27,37 @@ struct Figures {
     double peakMb = 0;
 };
 
+int runCount()
+{
+    const int asked = qEnvironmentVariableIntValue("JVR_BENCH_RUNS");
+    return asked > 0 ? asked : 5;
+}
+
 Figures measure(const QTemporaryDir &dir, int cows)
 {
     Figures f;
     f.cows = cows;
     const QString herd = bench::writeHerd(dir.path(), cows);
-    f.readMs = bench::bestMs(3, [&] { f.recordings = bench::plainRead(herd, "SELECT * FROM MilkAn"); });
     {
         vey::ScopedProgramObjects programs;
         programs->g->DBDll = dao::Database::open(herd);
         programs->g->g_strPCID = QStringLiteral("BENCH");
         programs->g->g_strProgName = QStringLiteral("JVR to PLQ Converter");
         const QString csv = dir.filePath(QStringLiteral("Herd%1.CSV").arg(cows));
-        f.outputMs = bench::bestMs(3, [&] {
-            vb::Date end = bench::herdEnd();
-            QString type = QStringLiteral("B1");
-            QString file = csv;
-            if (!analysis::ExportMastitisRatesCSV(end, type, file, 6))
-                std::fprintf(stderr, "the Output of %d cows failed\n", cows);
-        });
+        // The read and the Output take turns, so that a change in the machine's load between them
+        // does not reach the ratio; the fastest of each counts.
+        for (int run = 0; run < runCount(); ++run) {
+            const double readMs = bench::bestMs(1, [&] { f.recordings = bench::plainRead(herd, "SELECT * FROM MilkAn"); });
+            const double outputMs = bench::bestMs(1, [&] {
+                vb::Date end = bench::herdEnd();
+                QString type = QStringLiteral("B1");
+                QString file = csv;
+                if (!analysis::ExportMastitisRatesCSV(end, type, file, 6))
+                    std::fprintf(stderr, "the Output of %d cows failed\n", cows);
+            });
+            f.readMs = run == 0 ? readMs : std::min(f.readMs, readMs);
+            f.outputMs = run == 0 ? outputMs : std::min(f.outputMs, outputMs);
+        }
         programs->g->DBDll->close();
     }
     QTemporaryDir programFolder;

@@ -4,15 +4,18 @@
 #include "appcore/DLLFunctions.h"
 #include "dao/Database.h"
 #include "dao/TypedRowReader.h"
+#include "dao/Value.h"
 #include "vb/DateFunctions.h"
 #include "vb/VbError.h"
 #include "veyanimals/CZarvoVetAnimalLoad.h"
+#include "veyanimals/HerdHistory.h"
 #include "veyshared/Declarations.h"
 #include "veyshared/ProgramObjects.h"
 #include "veyshared/PublicFunctions.h"
 
 #include <QHash>
 #include <cmath>
+#include <optional>
 
 namespace analysis {
 
@@ -64,6 +67,60 @@ std::int32_t dayAt(const dao::TypedRowReader &rows, int column)
     return rows.isNull(column) ? dayOf(rows.value(column).toDate()) : rows.day(column);
 }
 
+// A row of the calvings query: the animal, the day it calved and, on its first row, its type.
+struct CalvingRow {
+    std::int32_t animal = 0;
+    std::int32_t day = 0;
+    QString type;
+};
+
+std::vector<CalvingRow> queriedCalvings(dao::Database &db, const QString &family, const vb::Date &endDate)
+{
+    std::vector<CalvingRow> rows;
+    dao::TypedRowReader calvings(db, QString::fromLatin1(kCalvingsSql), {family, vb::DateValue(endDate)});
+    while (calvings.next()) {
+        CalvingRow row{calvings.whole(0), dayAt(calvings, 2), QString()};
+        if (rows.empty() || rows.back().animal != row.animal)
+            row.type = calvings.value(1).toString();
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+// The same rows from the calving usages of the herd history kept in memory, when it is kept for
+// the dataset as it is now and the end date is bound in the stored form the usages' dates
+// compare with; the family's animals are still selected by the dataset, with the query's match.
+std::optional<std::vector<CalvingRow>> keptCalvings(dao::Database &db, const QString &family, const vb::Date &endDate)
+{
+    const std::shared_ptr<const veyanimals::CalvingUsages> usages = veyanimals::keptCalvingUsages(db);
+    const QString bound = dao::dateToSql(vb::DateValue(endDate), false);
+    vb::Date parsed;
+    if (!usages || bound.size() != 10 || !dao::dateFromSql(bound, &parsed))
+        return std::nullopt;
+    // A date stored with a time of day sorts after the bound of its day.
+    const veyanimals::StoredCalving last{dayOf(parsed), -1};
+    std::vector<CalvingRow> rows;
+    dao::TypedRowReader animals(
+        db, QStringLiteral("SELECT Livestock.LSIDNo, Livestock.LSIDType FROM Livestock "
+                           "WHERE JETLIKE(Livestock.LSIDType, ?) ORDER BY Livestock.LSIDNo"),
+        {family});
+    while (animals.next()) {
+        const std::int32_t animal = animals.whole(0);
+        const auto found = usages->constFind(animal);
+        if (found == usages->constEnd())
+            continue;
+        const std::size_t first = rows.size();
+        for (const veyanimals::StoredCalving &calving : *found) {
+            if (last < calving)
+                break;
+            rows.push_back({animal, calving.day, QString()});
+        }
+        if (rows.size() > first)
+            rows[first].type = animals.value(1).toString();
+    }
+    return rows;
+}
+
 // The movement rows (MoveLSID, MoveDate, MoveLSIDType) in animal and date order, read forward
 // once per count in step with the calvings.
 class MovementWalk {
@@ -105,11 +162,12 @@ QuarterCalvings ReadQuarterCalvings(const vb::Date &endDate, const QString &stoc
         return result;
     const std::int32_t firstDay = result.quarters.front().first;
 
-    // Both queries are read forward once, row by row (LSIDNo, LSIDType, UseDate).
+    // The calvings, then the movements read forward once in step with them.
     dao::Database &db = openDataset();
-    dao::TypedRowReader calvings(db, QString::fromLatin1(kCalvingsSql), {stockType.left(1) + QLatin1Char('*'), vb::DateValue(endDate)});
-    bool onCalving = calvings.next();
-    if (!onCalving)
+    const QString family = stockType.left(1) + QLatin1Char('*');
+    std::optional<std::vector<CalvingRow>> kept = keptCalvings(db, family, endDate);
+    const std::vector<CalvingRow> rows = kept ? std::move(*kept) : queriedCalvings(db, family, endDate);
+    if (rows.empty())
         return result;
 
     // Loaded here, so the count does not depend on which Load ran before it.
@@ -123,15 +181,14 @@ QuarterCalvings ReadQuarterCalvings(const vb::Date &endDate, const QString &stoc
     std::int32_t animal = 0;
     std::int32_t lactation = 0;
     QString typeAtCalving;
-    for (; onCalving; onCalving = calvings.next()) {
-        const std::int32_t rowAnimal = calvings.whole(0);
-        if (rowAnimal != animal) {
-            typeAtCalving = calvings.value(1).toString();
-            animal = rowAnimal;
+    for (const CalvingRow &row : rows) {
+        if (row.animal != animal) {
+            typeAtCalving = row.type;
+            animal = row.animal;
             lactation = 0;
         }
         ++lactation; // every calving read opens the next lactation, counted or not
-        const std::int32_t day = dayAt(calvings, 2);
+        const std::int32_t day = row.day;
         if (day < firstDay)
             continue;
         // The walk only moves forward: the type at a calving is that of the latest movement on or

@@ -173,8 +173,10 @@ FieldPlaces::FieldPlaces(const QHash<QString, int> &positions)
         m_places[f] = positions.value(QLatin1String(veyanimals::kHdsumFields[f].name), -1);
 }
 
-AnimalCells::AnimalCells(const veyanimals::HerdSummary &summary, std::size_t animal, const FieldPlaces &places)
-    : m_values(summary.animalValues(animal)), m_typed(true), m_key(summary.key(animal)), m_places(places)
+AnimalCells::AnimalCells(const veyanimals::HerdSummary &summary, std::size_t animal, const FieldPlaces &places,
+                         unsigned parts)
+    : m_summary(&summary), m_animal(animal), m_parts(parts), m_values(summary.animalValues(animal, parts)),
+      m_typed(true), m_key(summary.key(animal)), m_places(places)
 {
 }
 
@@ -187,10 +189,14 @@ int AnimalCells::position(int field) const
     return place;
 }
 
-const veyanimals::SlotValues *AnimalCells::typedSlot(int slot) const
+const veyanimals::SlotValues *AnimalCells::typedSlot(int slot, int position) const
 {
     if (!m_typed || slot < 1 || slot > static_cast<int>(m_values.size()))
         return nullptr;
+    if ((veyanimals::slotPartOf(position) & ~m_parts) != 0) {
+        m_values = m_summary->animalValues(m_animal);
+        m_parts = veyanimals::kSlotAllParts;
+    }
     return &m_values[static_cast<std::size_t>(slot - 1)];
 }
 
@@ -200,7 +206,7 @@ QString AnimalCells::text(int field, int slot, int width) const
     if (m_typed) {
         if (slot == 0)
             return QString(width, QLatin1Char(' '));
-        const veyanimals::SlotValues *values = typedSlot(slot);
+        const veyanimals::SlotValues *values = typedSlot(slot, f);
         return values ? typedCellText(*values, f, width) : QString();
     }
     return m_text->fields.at(f).mid(width * slot, width);
@@ -208,9 +214,10 @@ QString AnimalCells::text(int field, int slot, int width) const
 
 QString AnimalCells::trimmed(int field, int slot, int width) const
 {
-    if (const veyanimals::SlotValues *values = typedSlot(slot)) {
+    const int f = position(field);
+    if (const veyanimals::SlotValues *values = typedSlot(slot, f)) {
         // Codes are read for every animal at every slot: straight from the value, no cell made.
-        const veyanimals::HdsumCellValue cell = veyanimals::hdsumShownCell(*values, position(field));
+        const veyanimals::HdsumCellValue cell = veyanimals::hdsumShownCell(*values, f);
         if (!cell.isNumber)
             return vb::Trim(cell.text.left(width));
     }
@@ -222,11 +229,10 @@ double AnimalCells::number(int field, int slot, int width) const
     // Read in place: the animal loop reads some millions of cells.
     const int f = position(field);
     if (m_typed) {
-        if (const veyanimals::SlotValues *values = typedSlot(slot)) {
-            const veyanimals::HdsumCellValue cell = veyanimals::hdsumShownCell(*values, f);
-            if (cell.isNumber)
-                return cell.number;
-        }
+        const veyanimals::SlotValues *values = typedSlot(slot, f);
+        double shown = 0;
+        if (values && veyanimals::hdsumShownNumber(*values, f, shown))
+            return shown;
         return numberFromCell(text(field, slot, width));
     }
     return numberFromCell(QStringView(m_text->fields.at(f)).mid(width * slot, width));

@@ -328,7 +328,9 @@ void Run::animalLoop()
                 continue;
             }
         }
-        const AnimalCells cells = animals.summary ? AnimalCells(*animals.summary, a, places)
+        // The slot tallies read none of the figures the parts hold; the single-period figures do.
+        const unsigned parts = singlePeriod ? veyanimals::kSlotAllParts : 0u;
+        const AnimalCells cells = animals.summary ? AnimalCells(*animals.summary, a, places, parts)
                                                   : AnimalCells(animals.animals[a], places);
         for (int s = 1; s <= slotCount; ++s) {
             if (singlePeriod) {

@@ -72,7 +72,10 @@ public:
         : m_text(&animal), m_key(animal.key), m_places(places)
     {
     }
-    AnimalCells(const veyanimals::HerdSummary &summary, std::size_t animal, const FieldPlaces &places);
+    // Typed figures of the parts given (veyanimals::SlotPart); a field of another part read works
+    // the animal's figures out whole.
+    AnimalCells(const veyanimals::HerdSummary &summary, std::size_t animal, const FieldPlaces &places,
+                unsigned parts = veyanimals::kSlotAllParts);
     QString text(int field, int slot, int width) const;    // unchanged
     QString trimmed(int field, int slot, int width) const; // blanks (not tabs) removed
     double number(int field, int slot, int width) const;
@@ -81,9 +84,13 @@ public:
 
 private:
     int position(int field) const;
-    const veyanimals::SlotValues *typedSlot(int slot) const; // null outside the typed slots
+    // Null outside the typed slots; position is the field's place in kHdsumFields.
+    const veyanimals::SlotValues *typedSlot(int slot, int position) const;
     const AnimalFieldArray *m_text = nullptr;
-    std::vector<veyanimals::SlotValues> m_values; // typed figures, slot 1 first
+    const veyanimals::HerdSummary *m_summary = nullptr;
+    std::size_t m_animal = 0;
+    mutable unsigned m_parts = 0;
+    mutable std::vector<veyanimals::SlotValues> m_values; // typed figures, slot 1 first
     bool m_typed = false;
     std::int32_t m_key = 0;
     const FieldPlaces &m_places;

@@ -167,6 +167,15 @@ int TypedRowReader::day(int column) const
     return static_cast<int>(std::floor(v.toDate().serial));
 }
 
+bool TypedRowReader::storedWhole(int column, std::int64_t &value) const
+{
+    sqlite3_stmt *stmt = statement();
+    if (column < 0 || column >= static_cast<int>(m_kinds.size()) || sqlite3_column_type(stmt, column) != SQLITE_INTEGER)
+        return false;
+    value = sqlite3_column_int64(stmt, column);
+    return true;
+}
+
 QByteArrayView TypedRowReader::bytes(int column) const
 {
     const unsigned char *text = sqlite3_column_text(statement(), column);

@@ -45,6 +45,9 @@ public:
     int day(int column) const;
     // True, with the whole day, when the column holds a date in its stored text form.
     bool storedDay(int column, int &day) const;
+    // True, with the number, when the column holds a whole number as stored (no text, fraction or
+    // Null): what the dataset compares is then that number.
+    bool storedWhole(int column, std::int64_t &value) const;
     // The stored bytes of a column in the current row (UTF-8 for text), valid until next().
     QByteArrayView bytes(int column) const;
 

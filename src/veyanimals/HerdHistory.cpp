@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace veyanimals {
 
@@ -20,14 +21,40 @@ void AnimalHistory::sortAll()
     std::sort(dryOffs.begin(), dryOffs.end());
     std::sort(services.begin(), services.end());
     auto byDate = [](const auto &a, const auto &b) { return a.date < b.date; };
-    std::stable_sort(recordings.begin(), recordings.end(), byDate);
-    recordings.shrink_to_fit(); // kept for as long as the dataset is unchanged
+    recordings.sortByDate();
     std::stable_sort(mastitis.begin(), mastitis.end(), byDate);
     std::stable_sort(diagnoses.begin(), diagnoses.end(), byDate);
     std::stable_sort(movements.begin(), movements.end(), [](const HerdMovement &a, const HerdMovement &b) {
         // On one day an entry comes before an exit.
         return a.date < b.date || (a.date == b.date && a.entry && !b.entry);
     });
+}
+
+namespace {
+
+bool byDate(const MilkRecording &a, const MilkRecording &b) // one date's recordings stay in order
+{
+    return a.date < b.date;
+}
+
+} // namespace
+
+void MilkRecordings::own()
+{
+    if (!m_block)
+        return;
+    m_own.assign(begin(), end());
+    m_block.reset();
+    m_first = m_count = 0;
+}
+
+void MilkRecordings::sortByDate()
+{
+    if (std::is_sorted(begin(), end(), byDate))
+        return;
+    own();
+    std::stable_sort(m_own.begin(), m_own.end(), byDate);
+    m_own.shrink_to_fit(); // kept for as long as the dataset is unchanged
 }
 
 int HerdHistory::slotDate(int slot) const
@@ -159,13 +186,23 @@ QString selectionSql(dao::Database &db, const QString &stockType, const QString 
 
 const QString kAnimalColumns = QStringLiteral("Livestock.LSIDNo, Livestock.LSIDType, Livestock.LSDOB");
 
-// The animals a statement selects (LSIDNo, LSIDType, LSDOB), in its order.
+// A whole number stored as one, from 1 to the largest animal number.
+bool isPlainAnimalNumber(const dao::TypedRowReader &rs, int column)
+{
+    std::int64_t number = 0;
+    return rs.storedWhole(column, number) && number > 0 && number <= std::numeric_limits<std::int32_t>::max();
+}
+
+// The animals a statement selects (LSIDNo, LSIDType, LSDOB), in its order; plainNumbers (when
+// given) tells whether every number was stored as a plain animal number.
 void readAnimals(dao::Database &db, const QString &sql, const dao::Params &params,
-                 std::vector<AnimalHistory> &animals, AnimalIndex &index)
+                 std::vector<AnimalHistory> &animals, AnimalIndex &index, bool *plainNumbers = nullptr)
 {
     dao::TypedRowReader rs(db, sql, params);
     while (rs.next()) {
         AnimalHistory animal;
+        if (plainNumbers)
+            *plainNumbers = *plainNumbers && isPlainAnimalNumber(rs, 0);
         animal.id = rs.whole(0);
         animal.stockType = rs.value(1).toString();
         animal.dob = rs.day(2);
@@ -174,8 +211,33 @@ void readAnimals(dao::Database &db, const QString &sql, const dao::Params &param
     index.build(animals);
 }
 
-// True when every recording's date was stored as a date (or not at all).
-bool readEvents(dao::Database &db, std::vector<AnimalHistory> &animals, const AnimalIndex &index);
+// The usages of the calving item, gathered while every number and date read is the one the
+// dataset compares.
+struct CalvingCollector {
+    bool exact = true;
+    std::vector<std::pair<std::int32_t, StoredCalving>> rows; // animal number, usage
+
+    // The usages by animal, each animal's in stored date order.
+    CalvingUsages usages()
+    {
+        std::stable_sort(rows.begin(), rows.end());
+        CalvingUsages byAnimal;
+        for (std::size_t first = 0, last = 0; first < rows.size(); first = last) {
+            while (last < rows.size() && rows[last].first == rows[first].first)
+                ++last;
+            std::vector<StoredCalving> &usages = byAnimal[rows[first].first];
+            usages.reserve(last - first);
+            for (std::size_t i = first; i < last; ++i)
+                usages.push_back(rows[i].second);
+        }
+        return byAnimal;
+    }
+};
+
+// True when every recording's date was stored as a date (or not at all). The calving usages are
+// gathered too when a collector is given.
+bool readEvents(dao::Database &db, std::vector<AnimalHistory> &animals, const AnimalIndex &index,
+                CalvingCollector *calvings = nullptr);
 
 // Every animal of a dataset with its whole history, kept from one call to the next while the
 // dataset is unchanged: the reports ask for the same history for each lactation group.
@@ -190,6 +252,7 @@ struct KeptHistories {
     bool datesInMemory = false;
     std::vector<AnimalList::Item> animals; // in LSIDNo order
     AnimalIndex index;
+    std::shared_ptr<const CalvingUsages> calvings; // null unless exact
     QHash<QString, std::vector<int>> recordingDates; // by stock type
     QHash<QString, AnimalList> selections;            // by stock type and query
     std::uint64_t reading = 0;                        // numbers the readings, from 1
@@ -216,12 +279,15 @@ KeptHistories *keptHistories(dao::Database &db)
     fresh.reading = ++readings;
     try {
         std::vector<AnimalHistory> animals;
+        CalvingCollector calvings;
         readAnimals(db, QStringLiteral("SELECT ") + kAnimalColumns + QStringLiteral(" FROM Livestock ORDER BY Livestock.LSIDNo"),
-                    {}, animals, fresh.index);
+                    {}, animals, fresh.index, &calvings.exact);
         // Two animals whose numbers read as one are left to the direct reading.
         fresh.usable = static_cast<std::size_t>(fresh.index.size()) == animals.size();
         if (fresh.usable) {
-            fresh.datesInMemory = readEvents(db, animals, fresh.index);
+            fresh.datesInMemory = readEvents(db, animals, fresh.index, &calvings);
+            if (calvings.exact)
+                fresh.calvings = std::make_shared<const CalvingUsages>(calvings.usages());
             fresh.animals.reserve(animals.size());
             for (AnimalHistory &animal : animals)
                 fresh.animals.push_back(std::make_shared<const AnimalHistory>(std::move(animal)));
@@ -235,6 +301,11 @@ KeptHistories *keptHistories(dao::Database &db)
     }
     kept = std::move(fresh);
     return &kept;
+}
+
+bool keptIsCurrent(dao::Database &db)
+{
+    return kept.isFor(db) && kept.stamp == db.changeStamp();
 }
 
 // Whether an animal's type is the stock type as the dates' query compares them: the family
@@ -258,14 +329,45 @@ bool isOfStockType(const QString &animalType, const QString &type)
 std::vector<int> recordingDatesOf(const std::vector<AnimalList::Item> &animals, const QString &stockType)
 {
     const QString type = stockType.trimmed();
-    std::vector<int> dates;
+    std::vector<const AnimalHistory *> ofType;
+    std::size_t count = 0;
+    int first = std::numeric_limits<int>::max(), last = 0;
     for (const AnimalList::Item &animal : animals) {
         if (!isOfStockType(animal->stockType, type))
             continue;
+        ofType.push_back(animal.get());
         for (const MilkRecording &rec : animal->recordings) {
-            if (rec.date > 0)
+            if (rec.date > 0) {
+                ++count;
+                first = std::min(first, rec.date);
+                last = std::max(last, rec.date);
+            }
+        }
+    }
+    std::vector<int> dates;
+    if (count == 0)
+        return dates;
+    // A herd's recordings (a million at 10,000 cows) fall on a few hundred days: each day is
+    // marked rather than every date sorted, unless the days lie too far apart for the marks.
+    const std::size_t span = static_cast<std::size_t>(last) - static_cast<std::size_t>(first) + 1;
+    const bool marked = span <= 4 * count + 65536;
+    std::vector<char> marks(marked ? span : 0, 0);
+    for (const AnimalHistory *animal : ofType) {
+        for (const MilkRecording &rec : animal->recordings) {
+            if (rec.date <= 0)
+                continue;
+            if (marked)
+                marks[static_cast<std::size_t>(rec.date - first)] = 1;
+            else
                 dates.push_back(rec.date);
         }
+    }
+    if (marked) {
+        for (std::size_t d = span; d-- > 0;) {
+            if (marks[d])
+                dates.push_back(first + static_cast<int>(d));
+        }
+        return dates;
     }
     std::sort(dates.begin(), dates.end(), std::greater<>());
     dates.erase(std::unique(dates.begin(), dates.end()), dates.end());
@@ -333,7 +435,7 @@ std::vector<int> loadRecordingDates(dao::Database &db, const QString &stockType)
 int loadLatestRecordingDate(dao::Database &db, const QString &stockType)
 {
     checkStockType(stockType);
-    if (kept.isFor(db) && kept.stamp == db.changeStamp()) {
+    if (keptIsCurrent(db)) {
         const std::vector<int> &dates = keptRecordingDates(kept, db, stockType);
         return dates.empty() ? 0 : dates.front();
     }
@@ -347,6 +449,11 @@ int loadLatestRecordingDate(dao::Database &db, const QString &stockType)
                       params);
     const int latest = rs.next() ? day(rs.value(0)) : 0;
     return std::max(latest, 0);
+}
+
+std::shared_ptr<const CalvingUsages> keptCalvingUsages(dao::Database &db)
+{
+    return keptIsCurrent(db) && kept.usable ? kept.calvings : nullptr;
 }
 
 HerdHistory loadHerdHistory(dao::Database &db, const QString &stockType, const QString &animalQuery)
@@ -366,7 +473,7 @@ HerdHistory loadHerdHistory(dao::Database &db, const QString &stockType, const Q
 
 HerdHistoryUnaffectedWrites::HerdHistoryUnaffectedWrites(dao::Database &db) : m_db(db)
 {
-    m_current = kept.isFor(db) && kept.stamp == db.changeStamp();
+    m_current = keptIsCurrent(db);
     if (m_current)
         m_before = kept.stamp;
 }
@@ -421,7 +528,72 @@ char upperFirst(const dao::TypedRowReader &rs, int column)
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-void readUsages(dao::Database &db, std::vector<AnimalHistory> &animals, const AnimalIndex &index)
+// The items the calvings are counted by, as the dataset selects them (DSFixed = 'B'), must be
+// those read as fixed "B", each by a number stored as one.
+bool calvingItemsAgree(dao::Database &db, const QHash<double, char> &fixedOf)
+{
+    dao::TypedRowReader items(db, QStringLiteral("SELECT DSIDNo FROM Deadstock WHERE DSFixed = 'B'"));
+    qsizetype count = 0;
+    while (items.next()) {
+        std::int64_t id = 0;
+        if (!items.storedWhole(0, id) || id != static_cast<std::int32_t>(id)
+            || fixedOf.value(static_cast<double>(id), 0) != 'B')
+            return false;
+        ++count;
+    }
+    return count == std::count(fixedOf.cbegin(), fixedOf.cend(), 'B');
+}
+
+// One usage of the calving item, kept as the dataset would compare it: rows whose animal, item or
+// date is stored in another form leave the collection inexact.
+void collectCalving(const dao::TypedRowReader &rs, const AnimalIndex &index, CalvingCollector &calvings)
+{
+    std::int64_t item = 0;
+    if (!isPlainAnimalNumber(rs, 0) || !rs.storedWhole(2, item) || item != static_cast<std::int32_t>(item)) {
+        calvings.exact = false;
+        return;
+    }
+    StoredCalving calving;
+    if (!rs.storedDay(1, calving.day)) {
+        calvings.exact = calvings.exact && rs.isNull(1); // a Null date is never on or before a date
+        return;
+    }
+    const QByteArrayView text = rs.bytes(1);
+    if (text.size() == 19) {
+        const auto two = [&text](int at) { return (text[at] - '0') * 10 + (text[at + 1] - '0'); };
+        calving.second = two(11) * 3600 + two(14) * 60 + two(17);
+    }
+    const std::int32_t animal = rs.whole(0);
+    if (index.find(animal) != AnimalIndex::npos)
+        calvings.rows.emplace_back(animal, calving);
+}
+
+// Events of one kind gathered row by row, then given to their animals at once: each animal's list
+// is made at its size instead of growing event by event. An animal's events keep the rows' order.
+template <class Event>
+class EventRows {
+public:
+    void add(std::size_t animal, const Event &event) { m_rows.emplace_back(static_cast<std::uint32_t>(animal), event); }
+    void giveTo(std::vector<AnimalHistory> &animals, std::vector<Event> AnimalHistory::*list)
+    {
+        std::vector<std::uint32_t> counts(animals.size(), 0);
+        for (const auto &row : m_rows)
+            ++counts[row.first];
+        for (std::size_t a = 0; a < animals.size(); ++a) {
+            if (counts[a] > 0)
+                (animals[a].*list).reserve((animals[a].*list).size() + counts[a]);
+        }
+        for (const auto &row : m_rows)
+            (animals[row.first].*list).push_back(row.second);
+        m_rows = {};
+    }
+
+private:
+    std::vector<std::pair<std::uint32_t, Event>> m_rows;
+};
+
+void readUsages(dao::Database &db, std::vector<AnimalHistory> &animals, const AnimalIndex &index,
+                CalvingCollector *calvings)
 {
     // The usages of the items fixed as calving, drying off, mastitis and diagnosis, and the
     // services: the items' codes are looked up here rather than joined row by row, and the
@@ -432,14 +604,23 @@ void readUsages(dao::Database &db, std::vector<AnimalHistory> &animals, const An
         while (items.next())
             fixedOf.insert(items.value(0).toDouble(), fixedCode(items.value(1)));
     }
+    if (calvings && calvings->exact)
+        calvings->exact = calvingItemsAgree(db, fixedOf);
+    if (calvings && !calvings->exact)
+        calvings = nullptr;
     dao::TypedRowReader rs(
         db,
         QStringLiteral("SELECT Usage.UseLSID, Usage.UseDate, Usage.UseDSID, Usage.UseDSIDType, "
                        "Usage.UseQuarterFL, Usage.UseQuarterFR, Usage.UseQuarterBL, Usage.UseQuarterBR, "
                        "Usage.UseDSLoc, Usage.UseAddInfo1, Usage.UseSubType "
                        "FROM Usage WHERE +Usage.UseLSID > 0"));
+    EventRows<int> services, calvingDays, dryOffs;
+    EventRows<MastitisEvent> mastitis;
+    EventRows<PregnancyDiagnosis> diagnoses;
     while (rs.next()) {
         const char fixed = rs.isNull(2) ? 0 : fixedOf.value(rs.number(2), 0);
+        if (fixed == 'B' && calvings)
+            collectCalving(rs, index, *calvings);
         const bool service = isServiceType(rs, 3);
         if (!service && fixed == 0)
             continue;
@@ -447,13 +628,12 @@ void readUsages(dao::Database &db, std::vector<AnimalHistory> &animals, const An
         const int date = rs.day(1);
         if (at == AnimalIndex::npos || date <= 0 || date == kAbsentDay)
             continue;
-        AnimalHistory &animal = animals[at];
         if (service) {
-            animal.services.push_back(date);
+            services.add(at, date);
         } else if (fixed == 'B') {
-            animal.calvings.push_back(date);
+            calvingDays.add(at, date);
         } else if (fixed == 'D') {
-            animal.dryOffs.push_back(date);
+            dryOffs.add(at, date);
         } else if (fixed == 'Z') {
             MastitisEvent event;
             event.date = date;
@@ -463,36 +643,100 @@ void readUsages(dao::Database &db, std::vector<AnimalHistory> &animals, const An
             event.br = rs.number(7) != 0;
             event.severity = static_cast<int>(rs.number(8));
             event.subClinical = rs.number(9) != 0;
-            animal.mastitis.push_back(event);
+            mastitis.add(at, event);
         } else if (fixed == 'P') {
-            animal.diagnoses.push_back({date, rs.value(10).toString() == QLatin1String("+")});
+            diagnoses.add(at, {date, rs.value(10).toString() == QLatin1String("+")});
         }
     }
+    services.giveTo(animals, &AnimalHistory::services);
+    calvingDays.giveTo(animals, &AnimalHistory::calvings);
+    dryOffs.giveTo(animals, &AnimalHistory::dryOffs);
+    mastitis.giveTo(animals, &AnimalHistory::mastitis);
+    diagnoses.giveTo(animals, &AnimalHistory::diagnoses);
 }
 
-// Each animal's list of recordings made once at its size, counted from the table's
-// animal-and-date index before anything else is read: growing the lists row by row (some million
-// rows at 10,000 cows) costs more than the count, and the lists are best made on an unbroken heap.
-void reserveRecordings(dao::Database &db, std::vector<AnimalHistory> &animals, const AnimalIndex &index)
-{
-    std::vector<std::size_t> sizes(animals.size(), 0);
+// The recordings read into one block in the table's order, then put in animal order in place (a
+// second block would double the memory), each animal's run sorted by date with one date's
+// recordings in the table's order, as a list of its own sorts them. Every animal shares its run.
+class RecordingBlock {
+public:
+    RecordingBlock(std::vector<AnimalHistory> &animals, std::size_t rows) : m_animals(animals)
     {
-        dao::TypedRowReader counts(db, QStringLiteral("SELECT MALSID, COUNT(*) FROM MilkAn GROUP BY MALSID"));
-        while (counts.next()) {
-            const std::size_t at = counts.isNull(0) ? AnimalIndex::npos : index.find(counts.whole(0));
-            if (at != AnimalIndex::npos)
-                sizes[at] += static_cast<std::size_t>(counts.number(1));
+        m_block.reserve(rows);
+        m_owners.reserve(rows);
+    }
+    void add(std::size_t animal, const MilkRecording &rec)
+    {
+        m_block.push_back(rec);
+        m_owners.push_back(static_cast<std::uint32_t>(animal));
+    }
+    void share()
+    {
+        std::vector<std::size_t> starts(m_animals.size() + 1, 0);
+        for (const std::uint32_t owner : m_owners)
+            ++starts[owner + 1];
+        for (std::size_t a = 0; a < m_animals.size(); ++a)
+            starts[a + 1] += starts[a];
+        putInAnimalOrder(starts);
+        const auto block = std::make_shared<const MilkRecordings::Block>(std::move(m_block));
+        for (std::size_t a = 0; a < m_animals.size(); ++a) {
+            if (starts[a + 1] > starts[a])
+                m_animals[a].recordings = MilkRecordings(block, starts[a], starts[a + 1] - starts[a]);
         }
     }
-    // Made after the count, not between its rows: the statement's own memory comes and goes as it
-    // runs, and the lists are best made on a heap at rest.
-    for (std::size_t a = 0; a < animals.size(); ++a)
-        animals[a].recordings.reserve(animals[a].recordings.size() + sizes[a]);
-}
+
+private:
+    void putInAnimalOrder(const std::vector<std::size_t> &starts)
+    {
+        std::vector<std::uint32_t> rowNos(m_block.size());
+        for (std::size_t i = 0; i < rowNos.size(); ++i)
+            rowNos[i] = static_cast<std::uint32_t>(i);
+        std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
+        for (std::size_t a = 0; a < next.size(); ++a) {
+            while (next[a] < starts[a + 1]) {
+                const std::size_t i = next[a];
+                const std::uint32_t owner = m_owners[i];
+                if (owner == a) {
+                    ++next[a];
+                    continue;
+                }
+                const std::size_t j = next[owner]++;
+                std::swap(m_block[i], m_block[j]);
+                std::swap(m_owners[i], m_owners[j]);
+                std::swap(rowNos[i], rowNos[j]);
+            }
+        }
+        m_owners = {};
+        std::vector<std::pair<std::uint32_t, MilkRecording>> run;
+        const auto earlier = [](const auto &x, const auto &y) {
+            return x.second.date < y.second.date || (x.second.date == y.second.date && x.first < y.first);
+        };
+        for (std::size_t a = 0; a + 1 < starts.size(); ++a) {
+            run.clear();
+            for (std::size_t i = starts[a]; i < starts[a + 1]; ++i)
+                run.emplace_back(rowNos[i], m_block[i]);
+            if (std::is_sorted(run.begin(), run.end(), earlier))
+                continue;
+            std::sort(run.begin(), run.end(), earlier);
+            for (std::size_t i = starts[a]; i < starts[a + 1]; ++i)
+                m_block[i] = run[i - starts[a]].second;
+        }
+    }
+
+    std::vector<AnimalHistory> &m_animals;
+    MilkRecordings::Block m_block;
+    std::vector<std::uint32_t> m_owners;
+};
 
 bool readRecordings(dao::Database &db, std::vector<AnimalHistory> &animals, const AnimalIndex &index)
 {
     bool datesStored = true;
+    std::size_t rows = 0;
+    {
+        dao::TypedRowReader count(db, QStringLiteral("SELECT COUNT(*) FROM MilkAn"));
+        rows = count.next() ? static_cast<std::size_t>(std::max(count.number(0), 0.0)) : 0;
+    }
+    RecordingBlock block(animals, rows);
     dao::TypedRowReader rs(
         db, QStringLiteral("SELECT MALSID, MADate, MAQty1, MAQty2, MAQty3, MAFat, MAProtein, MASCC FROM MilkAn"));
     while (rs.next()) {
@@ -508,8 +752,9 @@ bool readRecordings(dao::Database &db, std::vector<AnimalHistory> &animals, cons
         rec.fat = rs.number(5);
         rec.protein = rs.number(6);
         rec.cellCount = static_cast<int>(std::lround(rs.number(7)));
-        animals[at].recordings.push_back(rec);
+        block.add(at, rec);
     }
+    block.share();
     return datesStored;
 }
 
@@ -530,10 +775,10 @@ void readMovements(dao::Database &db, std::vector<AnimalHistory> &animals, const
     }
 }
 
-bool readEvents(dao::Database &db, std::vector<AnimalHistory> &animals, const AnimalIndex &index)
+bool readEvents(dao::Database &db, std::vector<AnimalHistory> &animals, const AnimalIndex &index,
+                CalvingCollector *calvings)
 {
-    reserveRecordings(db, animals, index);
-    readUsages(db, animals, index);
+    readUsages(db, animals, index, calvings);
     const bool datesStored = readRecordings(db, animals, index);
     readMovements(db, animals, index);
     for (AnimalHistory &animal : animals)

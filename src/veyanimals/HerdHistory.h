@@ -6,6 +6,7 @@
 
 #include "dao/Database.h"
 
+#include <QHash>
 #include <QString>
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +24,43 @@ struct MilkRecording {
     double fat = 0;       // %
     double protein = 0;   // %
     bool hasCount() const { return cellCount > 0; }
+};
+
+// An animal's recordings, sorted by date: a list of its own, or its run of one block of memory that
+// the animals of a reading share (a 10,000-cow herd keeps about a million recordings: one block
+// rather than one list per animal). Changing a shared run first makes it a list of its own.
+class MilkRecordings {
+public:
+    using Block = std::vector<MilkRecording>;
+
+    MilkRecordings() = default;
+    MilkRecordings(std::vector<MilkRecording> own) : m_own(std::move(own)) {} // NOLINT: a list converts
+    MilkRecordings(std::shared_ptr<const Block> block, std::size_t first, std::size_t count)
+        : m_block(std::move(block)), m_first(first), m_count(count)
+    {
+    }
+
+    const MilkRecording *begin() const { return m_block ? m_block->data() + m_first : m_own.data(); }
+    const MilkRecording *end() const { return begin() + size(); }
+    std::size_t size() const { return m_block ? m_count : m_own.size(); }
+    bool empty() const { return size() == 0; }
+    const MilkRecording &operator[](std::size_t i) const { return begin()[i]; }
+    const MilkRecording &front() const { return *begin(); }
+    const MilkRecording &back() const { return end()[-1]; }
+    void push_back(const MilkRecording &rec)
+    {
+        own();
+        m_own.push_back(rec);
+    }
+    // Sorts by date, recordings of one date kept in their order; a list of its own is made to fit.
+    void sortByDate();
+
+private:
+    void own();
+
+    std::shared_ptr<const Block> m_block;
+    std::size_t m_first = 0, m_count = 0;
+    std::vector<MilkRecording> m_own;
 };
 
 // One usage of the mastitis item.
@@ -50,7 +88,7 @@ struct AnimalHistory {
     int dob = 0;
     std::vector<int> calvings; // sorted
     std::vector<int> dryOffs;  // sorted
-    std::vector<MilkRecording> recordings; // sorted by date, one per date
+    MilkRecordings recordings; // sorted by date, one per date
     std::vector<MastitisEvent> mastitis;   // sorted by date
     std::vector<int> services;             // sorted
     std::vector<PregnancyDiagnosis> diagnoses; // sorted
@@ -122,6 +160,24 @@ int loadLatestRecordingDate(dao::Database &db, const QString &stockType);
 // The histories of every animal, and the animals each query selects, are read once and kept
 // while the dataset is unchanged (dao::Database::changeStamp): repeated calls share them.
 HerdHistory loadHerdHistory(dao::Database &db, const QString &stockType, const QString &animalQuery);
+
+// A usage of the item fixed as calving as the dataset stores its date: the day and, for a date
+// stored with a time of day, the second of that day (-1 without one). Ordered as the stored dates.
+struct StoredCalving {
+    int day = 0;
+    int second = -1;
+    bool operator<(const StoredCalving &other) const
+    {
+        return day < other.day || (day == other.day && second < other.second);
+    }
+};
+using CalvingUsages = QHash<std::int32_t, std::vector<StoredCalving>>; // by animal number, ordered
+
+// Every usage of the item fixed as calving ("B", letter case aside) of every animal, taken from the
+// histories kept for the dataset as it is now; null when none are kept, or when an animal number,
+// an item number or a usage date was stored in a form that the dataset would compare otherwise
+// than as the number or date read (the caller then asks the dataset).
+std::shared_ptr<const CalvingUsages> keptCalvingUsages(dao::Database &db);
 
 // Declared around writes (before their transaction) that touch only tables the history never
 // reads, such as the reports' own work tables: histories kept from before stay current after.

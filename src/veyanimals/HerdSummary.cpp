@@ -22,14 +22,22 @@ bool HerdSummary::isQuiet(std::size_t animal) const
            && std::none_of(history.calvings.begin(), history.calvings.end(), after);
 }
 
-std::vector<SlotValues> HerdSummary::animalValues(std::size_t animal) const
+std::vector<SlotValues> HerdSummary::animalValues(std::size_t animal, unsigned parts) const
 {
-    return hdsumSlotValues(AnimalTimeline(m_herd.animals[animal]), m_herd, m_lastSlot);
+    return hdsumSlotValues(AnimalTimeline(m_herd.animals[animal]), m_herd, m_lastSlot, parts);
 }
 
 HdsumCellValue HerdSummary::cell(std::size_t animal, int slot, int field) const
 {
     return hdsumShownCell(animalValues(animal).at(static_cast<std::size_t>(slot - 1)), field);
+}
+
+bool hdsumShownNumber(const SlotValues &values, int field, double &number)
+{
+    if (!hdsumCellNumber(values, field, number))
+        return false;
+    number = hdsumShownNumber(number, kHdsumFields[static_cast<std::size_t>(field)].width);
+    return true;
 }
 
 HdsumCellValue hdsumShownCell(const SlotValues &values, int field)

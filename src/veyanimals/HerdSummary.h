@@ -29,8 +29,8 @@ public:
     int lastSlot() const { return m_lastSlot; }
     std::size_t animalCount() const { return m_herd.animals.size(); }
     std::int32_t key(std::size_t animal) const { return m_herd.animals[animal].id; }
-    // The animal's values at slots 1 .. lastSlot (element 0 for slot 1).
-    std::vector<SlotValues> animalValues(std::size_t animal) const;
+    // The animal's values at slots 1 .. lastSlot (element 0 for slot 1), of the parts asked for.
+    std::vector<SlotValues> animalValues(std::size_t animal, unsigned parts = kSlotAllParts) const;
     // True when the animal has no recording within the slots' days and no calving in them: at
     // every slot its cells then hold no yield, cell count, code, in-milk or high-count mark or
     // calving. Known from its history without working its figures out.
@@ -48,6 +48,8 @@ private:
 // The cell of a field (kHdsumFields order) for an animal's values at one slot, as its text would
 // read.
 HdsumCellValue hdsumShownCell(const SlotValues &values, int field);
+// The number the cell shows, for a field that holds a number (the engine reads some millions).
+bool hdsumShownNumber(const SlotValues &values, int field, double &number);
 
 // The summary of the selection's animals for slots 1 .. lastSlot, sharing the kept history
 // (loadHerdHistory).

@@ -405,7 +405,43 @@ void cellCodes(const AnimalTimeline &t, int date, const MilkRecording *rec, Slot
 
 } // namespace
 
-SlotValues slotValues(const AnimalTimeline &t, int date, int olderDate)
+namespace {
+
+// The clinical cases starting within the slot's days, by severity.
+void caseCounts(const AnimalTimeline &t, int from, int date, SlotValues &v)
+{
+    for (const CowCase &c : t.cases()) {
+        if (c.start < from || c.start > date)
+            continue;
+        if (c.fatal)
+            ++v.cmFatal;
+        else if (c.severity == 1)
+            ++v.cmMild;
+        else if (c.severity == 2)
+            ++v.cmModerate;
+        else if (c.severity == 3)
+            ++v.cmSevere;
+        else if (c.severity == 4)
+            ++v.cmToxic;
+        else
+            ++v.cmUnknown;
+    }
+}
+
+} // namespace
+
+unsigned slotPartOf(int field)
+{
+    if (field >= 13 && field <= 18)
+        return kSlotCases;
+    if ((field >= 21 && field <= 23) || (field >= 25 && field <= 28))
+        return kSlotFertility;
+    if (field == 19 || field == 20 || field == 37 || field == 38)
+        return kSlotCompleted;
+    return field == 33 ? kSlotYieldToDate : 0u;
+}
+
+SlotValues slotValues(const AnimalTimeline &t, int date, int olderDate, unsigned parts)
 {
     SlotValues v;
     if (date <= 0)
@@ -419,7 +455,8 @@ SlotValues slotValues(const AnimalTimeline &t, int date, int olderDate)
     v.inMilk = t.inMilk(date) ? 1 : 0;
     if (v.inMilk) {
         v.dim = date - v.calvedDate;
-        v.yieldToDateThousandths = std::round(t.yieldToDate(v.calvedDate, date) * 1000.0);
+        if (parts & kSlotYieldToDate)
+            v.yieldToDateThousandths = std::round(t.yieldToDate(v.calvedDate, date) * 1000.0);
     }
     const MilkRecording *rec = t.recordingOn(date);
     if (rec) {
@@ -441,24 +478,12 @@ SlotValues slotValues(const AnimalTimeline &t, int date, int olderDate)
         if (calving >= from && calving <= date && t.inHerd(calving))
             v.calved = 1;
     }
-    for (const CowCase &c : t.cases()) {
-        if (c.start < from || c.start > date)
-            continue;
-        if (c.fatal)
-            ++v.cmFatal;
-        else if (c.severity == 1)
-            ++v.cmMild;
-        else if (c.severity == 2)
-            ++v.cmModerate;
-        else if (c.severity == 3)
-            ++v.cmSevere;
-        else if (c.severity == 4)
-            ++v.cmToxic;
-        else
-            ++v.cmUnknown;
-    }
-    fertility(t, date, v);
-    completedLactations(t, date, v);
+    if (parts & kSlotCases)
+        caseCounts(t, from, date, v);
+    if (parts & kSlotFertility)
+        fertility(t, date, v);
+    if (parts & kSlotCompleted)
+        completedLactations(t, date, v);
     return v;
 }
 
@@ -522,60 +547,73 @@ double hdsumShownNumber(double value, int width)
     return static_cast<double>(static_cast<qint64>(std::clamp(whole ? value : std::round(value), -limit / 10, limit)));
 }
 
-HdsumCellValue hdsumCellValue(const SlotValues &v, int field)
+bool hdsumCellNumber(const SlotValues &v, int field, double &number)
 {
-    auto number = [](double value) { return HdsumCellValue{true, value, {}}; };
-    auto text = [](const QString &value) { return HdsumCellValue{false, 0, value}; };
     switch (field) {
-    case 0: return number(v.recordingDate);
-    case 1: return number(v.lactationNo);
-    case 2: return number(v.yieldThousandths);
-    case 3: return number(v.cellCount);
-    case 4: return text(v.currentInf);
-    case 5: return text(v.currentLimi);
-    case 6: return text(v.thirtyDay);
-    case 7: return text(v.currentDp);
-    case 8: return number(v.inMilkAtRec);
-    case 9: return number(v.sccOver200);
-    case 10: return number(v.calved);
-    case 11: return number(v.fatThousandths);
-    case 12: return number(v.proteinThousandths);
-    case 13: return number(v.cmMild);
-    case 14: return number(v.cmModerate);
-    case 15: return number(v.cmSevere);
-    case 16: return number(v.cmToxic);
-    case 17: return number(v.cmFatal);
-    case 18: return number(v.cmUnknown);
-    case 19: return number(v.last305LactNo);
-    case 20: return number(v.last305YieldThousandths);
-    case 21: return number(v.firstServe);
-    case 22: return number(v.lastServe);
-    case 23: return number(v.noServes);
-    case 24: return number(v.calvedDate);
-    case 25: return number(v.dueDate);
-    case 26: return number(v.pregnancyDate);
-    case 27: return number(v.pdDate);
-    case 28: return number(v.pdResult);
-    case 29: return v.dim < 0 ? text(QString()) : number(v.dim);
-    case 30: return number(v.inHerd);
-    case 31: return number(v.inHerdAtRec);
-    case 32: return number(v.inMilk);
-    case 33: return number(v.yieldToDateThousandths);
-    case 34: return number(v.thisThresh);
-    case 35: return number(v.prevCellCount);
-    case 36: return number(v.prevThresh);
-    case 37: return number(v.lastFullLactDim);
-    case 38: return number(v.ci);
-    default: return text(QString());
+    case 0: number = v.recordingDate; return true;
+    case 1: number = v.lactationNo; return true;
+    case 2: number = v.yieldThousandths; return true;
+    case 3: number = v.cellCount; return true;
+    case 8: number = v.inMilkAtRec; return true;
+    case 9: number = v.sccOver200; return true;
+    case 10: number = v.calved; return true;
+    case 11: number = v.fatThousandths; return true;
+    case 12: number = v.proteinThousandths; return true;
+    case 13: number = v.cmMild; return true;
+    case 14: number = v.cmModerate; return true;
+    case 15: number = v.cmSevere; return true;
+    case 16: number = v.cmToxic; return true;
+    case 17: number = v.cmFatal; return true;
+    case 18: number = v.cmUnknown; return true;
+    case 19: number = v.last305LactNo; return true;
+    case 20: number = v.last305YieldThousandths; return true;
+    case 21: number = v.firstServe; return true;
+    case 22: number = v.lastServe; return true;
+    case 23: number = v.noServes; return true;
+    case 24: number = v.calvedDate; return true;
+    case 25: number = v.dueDate; return true;
+    case 26: number = v.pregnancyDate; return true;
+    case 27: number = v.pdDate; return true;
+    case 28: number = v.pdResult; return true;
+    case 29:
+        if (v.dim < 0)
+            return false;
+        number = v.dim;
+        return true;
+    case 30: number = v.inHerd; return true;
+    case 31: number = v.inHerdAtRec; return true;
+    case 32: number = v.inMilk; return true;
+    case 33: number = v.yieldToDateThousandths; return true;
+    case 34: number = v.thisThresh; return true;
+    case 35: number = v.prevCellCount; return true;
+    case 36: number = v.prevThresh; return true;
+    case 37: number = v.lastFullLactDim; return true;
+    case 38: number = v.ci; return true;
+    default: return false;
     }
 }
 
-std::vector<SlotValues> hdsumSlotValues(const AnimalTimeline &timeline, const HerdHistory &herd, int lastSlot)
+HdsumCellValue hdsumCellValue(const SlotValues &v, int field)
+{
+    double number = 0;
+    if (hdsumCellNumber(v, field, number))
+        return HdsumCellValue{true, number, {}};
+    switch (field) {
+    case 4: return HdsumCellValue{false, 0, v.currentInf};
+    case 5: return HdsumCellValue{false, 0, v.currentLimi};
+    case 6: return HdsumCellValue{false, 0, v.thirtyDay};
+    case 7: return HdsumCellValue{false, 0, v.currentDp};
+    default: return HdsumCellValue{false, 0, QString()};
+    }
+}
+
+std::vector<SlotValues> hdsumSlotValues(const AnimalTimeline &timeline, const HerdHistory &herd, int lastSlot,
+                                        unsigned parts)
 {
     std::vector<SlotValues> values;
     values.reserve(static_cast<std::size_t>(std::max(lastSlot, 0)));
     for (int s = 1; s <= lastSlot; ++s)
-        values.push_back(slotValues(timeline, herd.slotDate(s), herd.slotDate(s + 1)));
+        values.push_back(slotValues(timeline, herd.slotDate(s), herd.slotDate(s + 1), parts));
     return values;
 }
 

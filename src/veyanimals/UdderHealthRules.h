@@ -122,11 +122,25 @@ struct SlotValues {
 // the next older recording, 30 days without one); 0 when no slot has a date.
 int firstSlotDay(const HerdHistory &herd, int lastSlot);
 
-// Values at a slot dated date, whose next older slot is dated olderDate (0 when none).
-SlotValues slotValues(const AnimalTimeline &timeline, int date, int olderDate);
+// Parts of a slot's values worked out only for a caller that reads their fields; the recording,
+// lactation, herd, milk and cell-count figures are always worked out.
+enum SlotPart : unsigned {
+    kSlotCases = 1u << 0,       // clinical cases by severity
+    kSlotFertility = 1u << 1,   // services, diagnosis, pregnancy and due date
+    kSlotCompleted = 1u << 2,   // completed lactations, calving interval
+    kSlotYieldToDate = 1u << 3,
+    kSlotAllParts = (1u << 4) - 1,
+};
+// The part a field (kHdsumFields order) is worked out in; 0 for the fields always worked out.
+unsigned slotPartOf(int field);
+
+// Values at a slot dated date, whose next older slot is dated olderDate (0 when none); the fields
+// of parts left out keep their defaults.
+SlotValues slotValues(const AnimalTimeline &timeline, int date, int olderDate, unsigned parts = kSlotAllParts);
 
 // The animal's values at slots 1 .. lastSlot (element 0 for slot 1).
-std::vector<SlotValues> hdsumSlotValues(const AnimalTimeline &timeline, const HerdHistory &herd, int lastSlot);
+std::vector<SlotValues> hdsumSlotValues(const AnimalTimeline &timeline, const HerdHistory &herd, int lastSlot,
+                                        unsigned parts = kSlotAllParts);
 
 // The animal's field array for slots 0 .. lastSlot, in kHdsumFields order.
 QStringList hdsumFieldArray(const AnimalTimeline &timeline, const HerdHistory &herd, int lastSlot);
@@ -139,6 +153,8 @@ struct HdsumCellValue {
     QString text;
 };
 HdsumCellValue hdsumCellValue(const SlotValues &values, int field);
+// The number of a field that holds one, with no text made; false for a field that holds text.
+bool hdsumCellNumber(const SlotValues &values, int field, double &number);
 // The number a cell of the width shows for a value: rounded, and held to what the width can show.
 double hdsumShownNumber(double value, int width);
 

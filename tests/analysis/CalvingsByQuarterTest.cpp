@@ -2,6 +2,7 @@
 #include "ExportHerdFixture.h"
 #include "appcore/LibraryClassRegistry.h"
 #include "vb/VbError.h"
+#include "veyanimals/HerdHistory.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -99,5 +100,71 @@ TEST_F(CalvingsByQuarter, WithoutAProgramObjectTheCountFails)
         }
         app::setLibraryClassHost(nullptr);
         program->pf = pf;
+    }
+}
+
+// With the herd history kept in memory the calvings come from its usages instead of the dataset:
+// the counts must be the query's, through ties, dates with a time of day (stored as text, a time
+// on the end day sorts after it), dates before 1900 and the absent date (both open a lactation),
+// the family's letter case and the item's; a date stored in another form leaves it to the query.
+TEST_F(CalvingsByQuarter, TheKeptHistoryCountsAsTheQuery)
+{
+    const auto rawCalving = [this](int id, const QString &stored) {
+        calving(id, date(2000, 1, 1));
+        db().execute(QStringLiteral("UPDATE Usage SET UseDate = ? WHERE UseID = (SELECT MAX(UseID) FROM Usage)"),
+                     {stored});
+    };
+    struct Case {
+        const char *name;
+        std::function<void()> write;
+        const char *range;
+        Counts counts;
+        bool fromHistory;
+    };
+    const Case cases[] = {
+        {"ties and times",
+         [&] {
+             animal(1001, "B1", date(2010, 1, 1));
+             for (const char *stored : {"2013-02-01", "2014-03-15", "2014-03-15", "2015-04-20 10:00:00",
+                                        "2015-06-30 08:00:00", "2015-06-30", "2014-03-15 00:00:00"})
+                 rawCalving(1001, QString::fromLatin1(stored));
+         },
+         ">=4", {2, 0, 0, 0, 0, 1}, true},
+        {"before 1900 and absent",
+         [&] {
+             animal(1001, "B1", date(2010, 1, 1));
+             rawCalving(1001, QStringLiteral("1899-01-01"));
+             calving(1001, vb::kAbsentDate);
+             calving(1001, date(2015, 1, 10));
+         },
+         "=3", {0, 1, 0, 0, 0, 0}, true},
+        {"letter case of family and item",
+         [&] {
+             db().execute(QStringLiteral("UPDATE Deadstock SET DSFixed = 'b' WHERE DSIDNo = 1"));
+             for (const auto &[id, type] : {std::pair{1001, "B1"}, {1002, "b1"}, {1003, "S1"}}) {
+                 animal(id, QString::fromLatin1(type), date(2010, 1, 1));
+                 calving(id, date(2014, 5, 1));
+             }
+         },
+         ">=1", {0, 0, 0, 0, 1, 0}, true},
+        {"a date stored as a number",
+         [&] {
+             animal(1001, "B1", date(2010, 1, 1));
+             calving(1001, date(2015, 1, 10));
+             db().execute(QStringLiteral("UPDATE Usage SET UseDate = 42300.5"));
+         },
+         ">=1", {0, 0, 0, 0, 0, 0}, false},
+    };
+    for (const Case &c : cases) {
+        db().execute(QStringLiteral("DELETE FROM Usage"));
+        db().execute(QStringLiteral("DELETE FROM Movements"));
+        db().execute(QStringLiteral("DELETE FROM Livestock"));
+        db().execute(QStringLiteral("UPDATE Deadstock SET DSFixed = 'B' WHERE DSIDNo = 1"));
+        c.write();
+        const Counts queried = count(QString::fromLatin1(c.range));
+        veyanimals::loadHerdHistory(db(), QStringLiteral("B"), QString());
+        EXPECT_EQ(veyanimals::keptCalvingUsages(db()) != nullptr, c.fromHistory) << c.name;
+        EXPECT_EQ(count(QString::fromLatin1(c.range)), queried) << c.name;
+        EXPECT_EQ(queried, c.counts) << c.name;
     }
 }

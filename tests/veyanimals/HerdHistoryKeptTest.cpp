@@ -3,6 +3,7 @@
 
 #include "dao/DataTemplate.h"
 #include "dao/Database.h"
+#include "dao/TypedRowReader.h"
 #include "support/TestSupport.h"
 #include "vb/DateFunctions.h"
 #include "veyanimals/HerdHistory.h"
@@ -123,4 +124,47 @@ TEST_F(KeptHistory, SeesChangesAfterTheReportsOwnTable)
     EXPECT_EQ(recordingsNow(), before);
     addRecording(*m_db);
     EXPECT_EQ(recordingsNow(), before + 1);
+}
+
+// A Load stores an animal's recordings one after another; a dataset that holds them in another
+// order (by date, across the herd) gives the same history.
+TEST_F(KeptHistory, ReadsRecordingsStoredInAnyOrder)
+{
+    const auto recordings = [this] {
+        std::vector<std::tuple<std::int32_t, int, int, double>> all;
+        for (const AnimalHistory &animal : load().animals)
+            for (const MilkRecording &rec : animal.recordings)
+                all.emplace_back(animal.id, rec.date, rec.cellCount, rec.yieldKg);
+        return all;
+    };
+    const auto before = recordings();
+    ASSERT_GT(before.size(), 100u);
+    const QString columns = QStringLiteral("MALSID, MADate, MAQty1, MAQty2, MAQty3, MAFat, MAProtein, MALactose, "
+                                           "MASCC, MASampleID, MABScan");
+    m_db->execute(QStringLiteral("CREATE TEMP TABLE Shuffled AS SELECT * FROM MilkAn"));
+    m_db->execute(QStringLiteral("DELETE FROM MilkAn"));
+    m_db->execute(QStringLiteral("INSERT INTO MilkAn (%1) SELECT %1 FROM Shuffled ORDER BY MADate, MALSID DESC").arg(columns));
+    EXPECT_EQ(recordings(), before);
+}
+
+// The recording dates taken from the history are those the dataset lists, newest first, also when
+// one lies centuries from the rest.
+TEST_F(KeptHistory, RecordingDatesAreTheDatasetsOwn)
+{
+    const auto listed = [this] {
+        std::vector<int> dates;
+        dao::TypedRowReader rows(*m_db, QStringLiteral("SELECT DISTINCT MilkAn.MADate FROM MilkAn INNER JOIN Livestock "
+                                                       "ON MilkAn.MALSID = Livestock.LSIDNo WHERE Livestock.LSIDType = 'B1' "
+                                                       "ORDER BY MilkAn.MADate DESC"));
+        while (rows.next())
+            dates.push_back(rows.day(0));
+        return dates;
+    };
+    for (const char *far : {"", "2299-01-01", "1901-06-01"}) {
+        if (*far)
+            m_db->execute(QStringLiteral("INSERT INTO MilkAn (MALSID, MADate, MAQty1, MASCC) VALUES (?, ?, 20, 100)"),
+                          {m_id, QString::fromLatin1(far)});
+        load();
+        EXPECT_EQ(loadRecordingDates(*m_db, QStringLiteral("B1")), listed()) << far;
+    }
 }
