@@ -254,6 +254,7 @@ void LoadRun::finalise(std::int32_t mode, const QString &working, const QString 
     const vb::Date today = vb::fromQDate(vey::clock().today());
     datasets::DataSetOverviewFields fields;
     fields.businessName = true;
+    fields.storeNewIdentifier = false; // stored below with the version stamp
     m_dataSetUID = datasets::GetDataSetOverview(working, fields).section(QLatin1Char('|'), 0, 0);
 
     datasets::CloseProgramDataSet();
