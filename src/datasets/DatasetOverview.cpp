@@ -142,7 +142,8 @@ QString GetDataSetOverview(const QString &datasetPath, const DataSetOverviewFiel
         if (uid.isEmpty())
             uid = facts.businessName;
         try {
-            db.execute(QStringLiteral("UPDATE CONTROL SET CFYQUID = ?"), {uid});
+            if (fields.storeNewIdentifier)
+                db.execute(QStringLiteral("UPDATE CONTROL SET CFYQUID = ?"), {uid});
         } catch (const vb::VbError &) {
             // The summary still carries the identifier.
         }

@@ -16,6 +16,8 @@ struct DataSetOverviewFields {
     bool lastNoteDate = false;
     bool dataDate = false;
     bool demonstration = false;
+    // False: a new identifier is handed back but not stored, for a caller that stores it itself.
+    bool storeNewIdentifier = true;
 };
 
 // A one-line summary of a dataset file: its unique identifier in capitals, then the fields asked

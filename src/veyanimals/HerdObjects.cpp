@@ -19,7 +19,17 @@ QString DayNumberKey(const vb::Date &date)
 
 QString CUsage::UsageKey() const
 {
-    return DayNumberKey(UseDate) + QLatin1Char('|') + QStringLiteral("%1").arg(UseDSID, 10, 10, QLatin1Char('0'));
+    // The item's number zero-filled to ten places; built by hand, as every event read is keyed.
+    QString key = DayNumberKey(UseDate);
+    key += QLatin1Char('|');
+    if (UseDSID < 0)
+        return key + QStringLiteral("%1").arg(UseDSID, 10, 10, QLatin1Char('0'));
+    char digits[10];
+    std::uint32_t rest = static_cast<std::uint32_t>(UseDSID);
+    for (int i = 9; i >= 0; --i, rest /= 10)
+        digits[i] = static_cast<char>('0' + rest % 10);
+    key += QLatin1StringView(digits, 10);
+    return key;
 }
 
 CUsage &CUsages::Create(const vb::Date &useDate, std::int32_t useDSID, const QString &dsIdentifier,

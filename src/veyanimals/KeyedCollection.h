@@ -38,13 +38,15 @@ public:
     // 457 when the key is taken.
     T &Add(std::shared_ptr<T> item, const QString &key)
     {
-        const QString folded = fold(key);
-        if (m_index.contains(folded))
-            vb::raiseStandard(vb::err::DuplicateKey);
         auto entry = std::make_shared<Entry>(Entry{key, std::move(item)});
-        m_entries.push_back(entry);
-        m_index.insert(folded, entry);
-        return *entry->item;
+        // One look-up: the slot is made, or found taken (the size is unchanged) and left as it was.
+        const qsizetype before = m_index.size();
+        std::shared_ptr<Entry> &slot = m_index[fold(key)];
+        if (m_index.size() == before)
+            vb::raiseStandard(vb::err::DuplicateKey);
+        slot = entry;
+        m_entries.push_back(std::move(entry));
+        return *m_entries.back()->item;
     }
 
     void Remove(const QString &key)

@@ -250,21 +250,33 @@ void LoadRun::finalise(std::int32_t mode, const QString &working, const QString 
 {
     captions(QStringLiteral("Finalising Import"), QStringLiteral("Compress Dataset"));
     const QString source = m_importer.ImportFile();
+    const vb::Date written = vb::fromQDateTime(QFileInfo(source).lastModified());
     const vb::Date today = vb::fromQDate(vey::clock().today());
-    datasets::openDataset().db()->execute(
-        QStringLiteral("UPDATE CONTROL SET CFYQDataSourceLastWritten = ?, CFYQDataSourceLocation = ?, "
-                       "CFYQDataSource = ?, CFYQCreatedDate = ?, CFYQLastRefreshDate = ?"),
-        {vb::fromQDateTime(QFileInfo(source).lastModified()), source.trimmed(), QString::number(mode), today, today});
-
     datasets::DataSetOverviewFields fields;
     fields.businessName = true;
+    fields.storeNewIdentifier = false; // stored below with the version stamp
     m_dataSetUID = datasets::GetDataSetOverview(working, fields).section(QLatin1Char('|'), 0, 0);
 
     datasets::CloseProgramDataSet();
     compactWorkingDataSet(working, mode == import::kModeFamilyDataset);
     openWorkingDataSet(working, true, shown);
-    datasets::openDataset().db()->execute(QStringLiteral("UPDATE CONTROL SET CFYQUID = ?"), {m_dataSetUID});
-    datasets::openDataset().db()->execute(QStringLiteral("UPDATE CONTROL SET CFDataVerNo = '999999.1.0'"));
+    // The source, the identity and the version stamp go in one transaction (one sync of the file,
+    // not three). The stamp must follow the reopen, which checks the stored version; nothing
+    // before it reads the source fields.
+    const std::shared_ptr<dao::Database> kept = datasets::openDataset().db();
+    dao::Database &db = *kept;
+    db.beginTrans();
+    try {
+        db.execute(QStringLiteral("UPDATE CONTROL SET CFYQDataSourceLastWritten = ?, CFYQDataSourceLocation = ?, "
+                                  "CFYQDataSource = ?, CFYQCreatedDate = ?, CFYQLastRefreshDate = ?"),
+                   {written, source.trimmed(), QString::number(mode), today, today});
+        db.execute(QStringLiteral("UPDATE CONTROL SET CFYQUID = ?"), {m_dataSetUID});
+        db.execute(QStringLiteral("UPDATE CONTROL SET CFDataVerNo = '999999.1.0'"));
+        db.commitTrans();
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
     datasets::SetDataDate();
 }
 

@@ -173,6 +173,17 @@ TEST_F(DatasetFiguresTest, OverviewGivesADatasetItsIdentifier)
     EXPECT_EQ(uid, uid.toUpper());
     auto db = dao::Database::open(path);
     EXPECT_EQ(db->scalar(QStringLiteral("SELECT CFYQUID FROM CONTROL")).toString(), uid);
+    db->close();
+
+    // A caller that stores the identifier itself is handed one, and the file is left as it was.
+    const QString unstored = datasetFile(QStringLiteral("b.CDF"));
+    DataSetOverviewFields fields;
+    fields.storeNewIdentifier = false;
+    const QString handed = GetDataSetOverview(unstored, fields);
+    EXPECT_FALSE(handed.isEmpty());
+    EXPECT_NE(handed, uid);
+    db = dao::Database::open(unstored);
+    EXPECT_TRUE(db->scalar(QStringLiteral("SELECT CFYQUID FROM CONTROL")).toString().isEmpty());
 }
 
 TEST_F(DatasetFiguresTest, OverviewGivesUpOnNewerAndUnconvertibleDatasets)

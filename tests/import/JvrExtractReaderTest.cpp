@@ -211,6 +211,9 @@ TEST(JvrExtractReader, CheckWantsTheVersionLineAndAWholeHerdHeader)
         {"JVREXTRACT,1\r\nH,1,Herd,,,,,,,\r\n", false},
         {"JVREXTRACT,1\r\nA,UK1,1,,01/01/2020,F,HO,,\r\n", false},
         {"\r\nJVREXTRACT,1\r\nH,1,Herd,,,,,,,,\r\n", false},
+        {"JVREXTRACT,1\n\nH,1,Herd,,,,,,,,\n", false},
+        {"JVREXTRACT,1\r\r\nH,1,Herd,,,,,,,,\r\n", false},
+        {"JVREXTRACT,1\r\nH,1,M\xFCller,,,,,,,,\r\n", true},
     };
     for (const auto &c : cases) {
         const QByteArray bytes(c.text);

@@ -62,6 +62,23 @@ TEST(HerdObjectsTest, OneItemOnOneDateIsOneEvent)
     EXPECT_TRUE(cow.MilkRecordings.Recordings.Exists(QStringLiteral("45352")));
 }
 
+TEST(HerdObjectsTest, EventKeysFillTheItemNumberToTenPlaces)
+{
+    const struct {
+        std::int32_t item;
+        const char *key;
+    } cases[] = {{0, "45352|0000000000"},
+                 {7, "45352|0000000007"},
+                 {2147483647, "45352|2147483647"},
+                 {-5, "45352|-000000005"}};
+    for (const auto &c : cases) {
+        CUsage usage;
+        usage.UseDate = vb::DateSerial(2024, 3, 1);
+        usage.UseDSID = c.item;
+        EXPECT_EQ(usage.UsageKey(), QString::fromLatin1(c.key)) << c.item;
+    }
+}
+
 TEST(HerdObjectsTest, RemovingWhileEnumeratingGoesOnWithTheRest)
 {
     const struct {

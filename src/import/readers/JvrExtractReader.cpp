@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QLocale>
 #include <QStringView>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -409,10 +410,35 @@ std::optional<QStringList> headerFields(const QString &line)
     return fields;
 }
 
+// The first two lines, when their bytes are plain ASCII and a third line follows: every decoding
+// of the file reads such bytes alike, so the rest of the file need not be decoded to know them.
+std::optional<std::pair<QString, QString>> leadingAsciiLines(QByteArrayView bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes = bytes.sliced(3);
+    std::array<QString, 2> lines;
+    qsizetype start = 0;
+    for (QString &line : lines) {
+        qsizetype end = start;
+        while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n') {
+            if (static_cast<unsigned char>(bytes[end]) >= 0x80)
+                return std::nullopt;
+            ++end;
+        }
+        if (end == bytes.size())
+            return std::nullopt;
+        line = QString::fromLatin1(bytes.sliced(start, end - start));
+        start = end + (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n' ? 2 : 1);
+    }
+    return std::pair{lines[0], lines[1]};
+}
+
 } // namespace
 
 bool JvrExtractReader::check(const QByteArray &bytes)
 {
+    if (const auto leading = leadingAsciiLines(bytes))
+        return isVersionLine(leading->first) && headerFields(leading->second).has_value();
     const QStringList lines = splitLines(decodeText(bytes));
     return lines.size() >= 2 && isVersionLine(lines.at(0)) && headerFields(lines.at(1)).has_value();
 }
