@@ -10,6 +10,7 @@
 #include "veyshared/PublicFunctions.h"
 
 #include <QStringList>
+#include <cmath>
 #include <vector>
 
 namespace accounts {
@@ -45,6 +46,10 @@ void checkOneDocument(dao::Recordset &lines)
     const vb::Variant naid = lines[QStringLiteral("InvNAID")];
     const vb::Variant date = lines[QStringLiteral("InvDate")];
     const vb::Variant ref = lines[QStringLiteral("InvRef")];
+    // A single line can only differ from itself through a time of day in its date.
+    if (lines.recordCount() == 1 && (date.isNull() || (date.type() == vb::VarType::Date &&
+                                                        date.toDate().serial == std::floor(date.toDate().serial))))
+        return;
     if (lines.findFirst(QStringLiteral("InvNAID <> ? OR InvDate <> ? OR InvRef <> ?"),
                         {naid.isNull() ? vb::Variant(std::int32_t(0)) : vb::Variant(naid.toLong()), date, ref}))
         throw vb::VbError(4351, kCheckSource, QStringLiteral("Supplied Invoice Lines do not match"));
