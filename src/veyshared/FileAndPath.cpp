@@ -57,8 +57,16 @@ void FileAndPath::WriteDataExportLocation(const QString &key, const QString &fol
 QString FileAndPath::ProgramFolder()
 {
     const QString overridden = qEnvironmentVariable("JVR_PROGRAM_FOLDER");
-    if (!overridden.isEmpty())
-        return withoutTrailingSeparator(QDir::cleanPath(QDir(overridden).absolutePath()));
+    if (!overridden.isEmpty()) {
+        // The folder is asked for whenever a library class is created, often per record: an
+        // absolute setting is worked out once for as long as it stays the same.
+        thread_local QString lastSetting, lastFolder;
+        if (overridden == lastSetting && QDir::isAbsolutePath(overridden))
+            return lastFolder;
+        lastFolder = withoutTrailingSeparator(QDir::cleanPath(QDir(overridden).absolutePath()));
+        lastSetting = overridden;
+        return lastFolder;
+    }
     if (QCoreApplication::instance())
         return QCoreApplication::applicationDirPath();
     return QDir::currentPath();
