@@ -10,6 +10,7 @@
 #include "veyshared/PublicFunctions.h"
 
 #include <QStringList>
+#include <cmath>
 #include <vector>
 
 namespace accounts {
@@ -45,6 +46,10 @@ void checkOneDocument(dao::Recordset &lines)
     const vb::Variant naid = lines[QStringLiteral("InvNAID")];
     const vb::Variant date = lines[QStringLiteral("InvDate")];
     const vb::Variant ref = lines[QStringLiteral("InvRef")];
+    // A single line can only differ from itself through a time of day in its date.
+    if (lines.recordCount() == 1 && (date.isNull() || (date.type() == vb::VarType::Date &&
+                                                        date.toDate().serial == std::floor(date.toDate().serial))))
+        return;
     if (lines.findFirst(QStringLiteral("InvNAID <> ? OR InvDate <> ? OR InvRef <> ?"),
                         {naid.isNull() ? vb::Variant(std::int32_t(0)) : vb::Variant(naid.toLong()), date, ref}))
         throw vb::VbError(4351, kCheckSource, QStringLiteral("Supplied Invoice Lines do not match"));
@@ -105,21 +110,50 @@ void rewriteGroup(dao::Recordset &lines, dao::Recordset &payments, const Payment
     }
 }
 
-void writeLines(dao::Recordset &lines, const QString &indicator, const vb::Date &dueDate)
+// The due date a line takes, Empty where it keeps its own.
+vb::Variant newDueDate(const dao::Recordset &lines, const QString &indicator, const vb::Date &dueDate)
 {
     const vey::Declarations &globals = g();
+    if (indicator == QLatin1String("F"))
+        return globals.g_dtmPOTranDate;
+    if (!vb::Like(text(lines[QStringLiteral("InvType")]), QStringLiteral("[PS]")))
+        return {};
+    if (dueDate.serial != 0)
+        return dueDate;
+    const vb::Variant own = lines[QStringLiteral("InvDueDate")];
+    if (!own.isNull() && own.toDate() == globals.g_dtmPOTranDate)
+        return globals.g_dtmToday;
+    return {};
+}
+
+// True when rewriting the line would change nothing: it holds both values already and has no
+// empty field for the filler to fill. A posted line usually does, and the write costs more
+// than the check.
+bool alreadyHolds(const dao::Recordset &lines, const QString &indicator, const vb::Variant &due)
+{
+    if (!(lines[QStringLiteral("InvPaidInd")] == vb::Variant(indicator)) ||
+        (!due.isEmpty() && !(lines[QStringLiteral("InvDueDate")] == due)))
+        return false;
+    for (int i = 0; i < lines.fieldCount(); ++i) {
+        if (lines.field(i).kind == dao::ColumnKind::AutoNumber)
+            continue;
+        const vb::Variant value = lines.value(i);
+        if (value.isNull() || value.isEmpty())
+            return false;
+    }
+    return true;
+}
+
+void writeLines(dao::Recordset &lines, const QString &indicator, const vb::Date &dueDate)
+{
     for (lines.moveFirst(); !lines.eof(); lines.moveNext()) {
+        const vb::Variant due = newDueDate(lines, indicator, dueDate);
+        if (alreadyHolds(lines, indicator, due))
+            continue;
         lines.edit();
         lines.setValue(QStringLiteral("InvPaidInd"), indicator);
-        if (indicator == QLatin1String("F")) {
-            lines.setValue(QStringLiteral("InvDueDate"), globals.g_dtmPOTranDate);
-        } else if (vb::Like(text(lines[QStringLiteral("InvType")]), QStringLiteral("[PS]"))) {
-            const vb::Variant own = lines[QStringLiteral("InvDueDate")];
-            if (dueDate.serial != 0)
-                lines.setValue(QStringLiteral("InvDueDate"), dueDate);
-            else if (!own.isNull() && own.toDate() == globals.g_dtmPOTranDate)
-                lines.setValue(QStringLiteral("InvDueDate"), globals.g_dtmToday);
-        }
+        if (!due.isEmpty())
+            lines.setValue(QStringLiteral("InvDueDate"), due);
         vey::program().DAOFuncs->NoNullRecordLine(lines);
         lines.update();
     }

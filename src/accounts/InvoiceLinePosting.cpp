@@ -93,7 +93,8 @@ void writeLine(const InvoiceLineArray &line, dao::Recordset &rs, std::int32_t nu
     rs.setValue(QStringLiteral("InvPRCreated"), invPRCreated);
     vey::program().DAOFuncs->NoNullRecordLine(rs);
     rs.update();
-    rs.findFirst(QStringLiteral("InvID = ?"), {number});
+    // The new row, which alone holds its number: the follow-ups read it.
+    rs.setBookmark(rs.lastModified());
 }
 
 void writePayment(const InvoiceLineArray &line, dao::Recordset &rs, const QString &payPRCreated)

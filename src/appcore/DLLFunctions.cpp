@@ -131,7 +131,7 @@ void InitDLLInstance(vey::LibraryObject *target, const QString &libraryFile)
     target->Setfp(objects.fp);
     target->Setpf(objects.pf);
     target->SetARFuncs(objects.ARFuncs);
-    if (libraryFile.toUpper() == QLatin1String("VEYPAYROLL.DLL"))
+    if (libraryFile.compare(QLatin1String("VEYPAYROLL.DLL"), Qt::CaseInsensitive) == 0)
         target->SetEmployeeList(EmployeeList());
 }
 

@@ -94,10 +94,16 @@ std::shared_ptr<vey::LibraryObject> LibraryClassRegistry::getInstance(const QStr
                                                                       const QString &className)
 {
     const QString file = vey::SplitFolderAndFile(libraryPath).fileName;
-    const auto found = m_factories.find(key(file, className));
+    const std::pair<QString, QString> asked{file, className};
+    const Factory *factory = m_asked.value(asked);
+    if (!factory) {
+        const auto found = m_factories.find(key(file, className));
+        if (found != m_factories.end())
+            m_asked.insert(asked, factory = &found->second);
+    }
     std::shared_ptr<vey::LibraryObject> instance;
-    if (found != m_factories.end())
-        instance = found->second();
+    if (factory)
+        instance = (*factory)();
     m_lastError = instance ? QString()
                            : QStringLiteral("Class %1 is not available in %2").arg(className, file);
     return instance;

@@ -2,6 +2,7 @@
 
 #include "veyshared/LibraryObject.h"
 
+#include <QHash>
 #include <QString>
 #include <functional>
 #include <map>
@@ -30,6 +31,10 @@ class LibraryClassRegistry : public LibraryClassHost {
 public:
     using Factory = std::function<std::shared_ptr<vey::LibraryObject>()>;
 
+    LibraryClassRegistry() = default;
+    LibraryClassRegistry(const LibraryClassRegistry &) = delete; // m_asked points into m_factories
+    LibraryClassRegistry &operator=(const LibraryClassRegistry &) = delete;
+
     // Registers (or replaces) the factory of a class; file and class compare without letter case.
     void add(const QString &libraryFile, const QString &className, Factory factory);
     bool contains(const QString &libraryFile, const QString &className) const;
@@ -42,6 +47,9 @@ public:
 private:
     static std::pair<QString, QString> key(const QString &libraryFile, const QString &className);
     std::map<std::pair<QString, QString>, Factory> m_factories;
+    // Factories by the exact spelling they were last asked for, which saves the case folding of
+    // the many repeated creations. Map nodes stay put when a factory is replaced.
+    QHash<std::pair<QString, QString>, const Factory *> m_asked;
     QString m_lastError;
     bool m_present = true;
 };

@@ -56,9 +56,22 @@ void FileAndPath::WriteDataExportLocation(const QString &key, const QString &fol
 
 QString FileAndPath::ProgramFolder()
 {
-    const QString overridden = qEnvironmentVariable("JVR_PROGRAM_FOLDER");
-    if (!overridden.isEmpty())
-        return withoutTrailingSeparator(QDir::cleanPath(QDir(overridden).absolutePath()));
+    // The folder is asked for whenever a library class is created, often per record: an
+    // absolute setting is worked out once for as long as it stays the same.
+    const QByteArray setting = qgetenv("JVR_PROGRAM_FOLDER");
+    if (!setting.isEmpty()) {
+        thread_local QByteArray lastSetting;
+        thread_local QString lastFolder;
+        if (setting == lastSetting)
+            return lastFolder;
+        const QString overridden = QString::fromLocal8Bit(setting);
+        const QString folder = withoutTrailingSeparator(QDir::cleanPath(QDir(overridden).absolutePath()));
+        if (QDir::isAbsolutePath(overridden)) {
+            lastSetting = setting;
+            lastFolder = folder;
+        }
+        return folder;
+    }
     if (QCoreApplication::instance())
         return QCoreApplication::applicationDirPath();
     return QDir::currentPath();

@@ -160,6 +160,15 @@ TEST_F(InvoiceTest, PaidIndicatorAndDueDateFollowThePayments)
     }
 }
 
+TEST_F(InvoiceTest, LineThatAlreadyHoldsItsIndicatorStillGetsItsEmptyFieldsFilled)
+{
+    addLine(1, QStringLiteral("S"), 100, 20);
+    db().execute(QStringLiteral("UPDATE Invoice SET InvPaidInd = 'N'"));
+    Document d = open();
+    accounts::InvoiceChecker(d.lines, d.payments, vb::Date{}, QString());
+    EXPECT_EQ(rows(QStringLiteral("SELECT InvPaidInd, InvDesc IS NULL, InvNom IS NULL FROM Invoice")), QStringLiteral("N 0 0"));
+}
+
 TEST_F(InvoiceTest, SplitPaymentsMergeAndOthersStayLinkedToTheFirstLineOfTheType)
 {
     addLine(1, QStringLiteral("S"), 100);
