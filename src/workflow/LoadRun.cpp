@@ -172,9 +172,6 @@ bool LoadRun::process(std::int32_t mode)
         captions(m_importer.ImportTag() + QStringLiteral(" Import"), QStringLiteral("Creating New Dataset"));
         openWorkingDataSet(working, false, shown);
         dao::addQueryIndexes(*datasets::openDataset().db());
-        // An import writes the whole herd in one transaction: pages it changes stay in memory
-        // until the commit instead of being spilled to the file on the way.
-        datasets::openDataset().db()->execute(QStringLiteral("PRAGMA cache_size = -65536"));
         captions({}, QStringLiteral("Prepare Data Import......"));
 
         switch (mode) {
@@ -324,7 +321,16 @@ bool LoadRun::runImport()
     });
     bool quit = false;
     QString error = QStringLiteral("EMPTY");
-    if (m_importer.ImportFileData(false, quit, nullptr, 1, error, false))
+    // An import writes the whole herd in one transaction: pages it changes stay in memory until
+    // the commit instead of being spilled to the file on the way. Only for the import: a large
+    // cache makes the first read of a big dataset slower, as every page it keeps is new memory.
+    const std::shared_ptr<dao::Database> db = datasets::openDataset().db();
+    const vb::Variant cacheSize = db->scalar(QStringLiteral("PRAGMA cache_size"));
+    db->execute(QStringLiteral("PRAGMA cache_size = -65536"));
+    const bool imported = m_importer.ImportFileData(false, quit, nullptr, 1, error, false);
+    if (db->isOpen())
+        db->execute(QStringLiteral("PRAGMA cache_size = %1").arg(cacheSize.toLong()));
+    if (imported)
         return true;
     discardNewDataSet();
     waitCursor(false);
