@@ -19,6 +19,7 @@
 #include "veyshared/PublicFunctions.h"
 
 #include <cmath>
+#include <memory>
 #include <optional>
 
 namespace herd {
@@ -291,26 +292,37 @@ std::optional<QString> stockTypeOf(dao::Database &db, std::int32_t lsid)
     return text(row.value(0));
 }
 
+// What the last check of the stored query found. The view stays as it was while the connection,
+// its schema version and its transactions stay the same: a savepoint rolled back can bring back an
+// older schema under the same version, so the transaction marks count too.
+struct CheckedStatusQuery {
+    std::weak_ptr<dao::Database> db;
+    QString name, sql;
+    qint64 schemaVersion = -1;
+    quint64 transactionMarks = 0;
+};
+
+qint64 schemaVersionOf(dao::Database &db)
+{
+    const vb::Variant version = db.scalar(QStringLiteral("PRAGMA main.schema_version"));
+    return version.isNull() ? -1 : static_cast<qint64>(version.toDouble());
+}
+
 void keepStoredStatusQuery(dao::Database &db, const QString &name)
 {
     const QString &sql = statusQueryForAllAnimals();
-    // The stored text last found to hold the query: the same text again needs no second look.
-    thread_local QString heldStored, heldQuery;
+    thread_local CheckedStatusQuery checked;
+    if (checked.db.lock().get() == &db && checked.name == name && checked.sql == sql &&
+        checked.transactionMarks == db.transactionMarks() && checked.schemaVersion == schemaVersionOf(db))
+        return;
     const vb::Variant stored = db.scalar(
         QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'view' AND name = ? COLLATE NOCASE"), {name});
-    if (!stored.isNull()) {
-        const QString storedText = stored.toString();
-        if (storedText == heldStored && sql == heldQuery)
-            return;
-        // The dataset keeps the text without its closing blank.
-        if (db.queryDef(name).sql().trimmed() == sql.trimmed()) {
-            heldStored = storedText;
-            heldQuery = sql;
-            return;
-        }
+    // The dataset keeps the text without its closing blank.
+    if (stored.isNull() || db.queryDef(name).sql().trimmed() != sql.trimmed()) {
+        vey::program().DAOFuncs->DBDeleteTempQuery(name);
+        db.createQueryDef(name, sql);
     }
-    vey::program().DAOFuncs->DBDeleteTempQuery(name);
-    db.createQueryDef(name, sql);
+    checked = {db.weak_from_this(), name, sql, schemaVersionOf(db), db.transactionMarks()};
 }
 
 void claimResults(StatusWalk &walk, AnimalStatusResults &out, bool checkPassport, veyanimals::CAniReports &reports,

@@ -1,6 +1,7 @@
 #include "herd/UsageRules.h"
 
 #include "appcore/DLLFunctions.h"
+#include "appcore/LibraryClassRegistry.h"
 #include "appcore/Messages.h"
 #include "dao/Recordset.h"
 #include "dao/RowReader.h"
@@ -15,7 +16,10 @@
 #include "veyshared/ProgramObjects.h"
 #include "veyshared/PublicFunctions.h"
 
+#include <QCoreApplication>
+#include <array>
 #include <cmath>
+#include <memory>
 #include <optional>
 
 namespace herd {
@@ -225,6 +229,32 @@ vb::Variant UsageCheckMark(const UsageRecordArray &usage, const UsageItem &item,
     return std::floor(day) < std::floor(g().g_dtmToday.serial) - item.checkInterval;
 }
 
+namespace {
+
+// The animals library's objects hold nothing but the program-wide objects they were handed, so
+// one made for a connection serves every usage row written through it while those stay the same.
+template <class T>
+std::shared_ptr<T> keptAnimalsObject(const QString &className)
+{
+    struct Kept {
+        std::shared_ptr<T> object;
+        const void *host = nullptr;
+        std::weak_ptr<dao::Database> db;
+        std::array<const void *, 5> handedOver{};
+    };
+    thread_local Kept kept;
+    const vey::ProgramObjects &objects = vey::program();
+    const std::shared_ptr<dao::Database> db = objects.g ? objects.g->DBDll : nullptr;
+    const std::array<const void *, 5> handedOver{objects.g.get(), objects.fp.get(), objects.pf.get(),
+                                                 objects.ARFuncs.get(), QCoreApplication::instance()};
+    const void *host = &app::libraryClassHost();
+    if (!kept.object || kept.host != host || kept.handedOver != handedOver || !db || kept.db.lock() != db)
+        kept = {app::LoadDLLClassAs<T>(QStringLiteral("VeyAnimals.dll"), className), host, db, handedOver};
+    return kept.object;
+}
+
+} // namespace
+
 void RunUsageFollowUps(const UsageRecordArray &usage, const UsageItem &item, bool stocked,
                        const FollowUpOptions &options)
 {
@@ -241,8 +271,7 @@ void RunUsageFollowUps(const UsageRecordArray &usage, const UsageItem &item, boo
     std::shared_ptr<veyanimals::CAniHandling> handlingObject;
     const auto handling = [&handlingObject] {
         if (!handlingObject)
-            handlingObject = app::LoadDLLClassAs<veyanimals::CAniHandling>(QStringLiteral("VeyAnimals.dll"),
-                                                                           QStringLiteral("CAniHandling"));
+            handlingObject = keptAnimalsObject<veyanimals::CAniHandling>(QStringLiteral("CAniHandling"));
         return handlingObject;
     };
 
@@ -268,8 +297,7 @@ void RunUsageFollowUps(const UsageRecordArray &usage, const UsageItem &item, boo
             AutoGroupMoveAfterUsage(animal, group, date, itemId);
     }
     if (!options.noRecordingsUpdate && stockType.startsWith(QLatin1Char('B')) && fixed == QLatin1String("B"))
-        app::LoadDLLClassAs<veyanimals::CAniFunctions>(QStringLiteral("VeyAnimals.dll"), QStringLiteral("CAniFunctions"))
-            ->UpdateRecordings(animal);
+        keptAnimalsObject<veyanimals::CAniFunctions>(QStringLiteral("CAniFunctions"))->UpdateRecordings(animal);
 }
 
 } // namespace herd

@@ -268,6 +268,26 @@ TEST_F(AnimalStatusTest, StoredQueryIsMadeOnceAndLeftInPlace)
     db().createQueryDef(name, QStringLiteral("SELECT 1 AS One"));
     EXPECT_EQ(status(1, day(2020, 6, 1)).status, QStringLiteral("A"));
     EXPECT_NE(db().queryDef(name).sql(), QStringLiteral("SELECT 1 AS One"));
+    // One made inside a transaction that is rolled back is gone again and made anew, even where
+    // the schema version comes back to the one it was made under.
+    db().deleteQueryDef(name);
+    for (const bool nested : {false, true}) {
+        db().beginTrans();
+        if (nested)
+            db().beginTrans();
+        status(1, day(2020, 6, 1));
+        EXPECT_TRUE(db().queryDefExists(name));
+        db().rollback();
+        if (nested)
+            db().commitTrans();
+        EXPECT_FALSE(db().queryDefExists(name));
+        // Brings the schema version back to the one the query was made under.
+        db().execute(QStringLiteral("CREATE TABLE Scratch (Id INTEGER)"));
+        EXPECT_EQ(status(1, day(2020, 6, 1)).status, QStringLiteral("A"));
+        EXPECT_TRUE(db().queryDefExists(name));
+        db().deleteQueryDef(name);
+        db().execute(QStringLiteral("DROP TABLE Scratch"));
+    }
 }
 
 TEST_F(AnimalStatusTest, DiaryTypeGivesOnlyItsHeadCount)
