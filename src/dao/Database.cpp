@@ -495,13 +495,30 @@ ColumnInfo Database::column(const QString &table, const QString &field)
     raise(err::ItemNotFound, QStringLiteral("Item not found in this collection."));
 }
 
+namespace {
+
+// A savepoint's statement by its level: nested transactions open and close many times a run,
+// at a few levels.
+const QString &levelText(bool release, int depth)
+{
+    static thread_local std::vector<QString> texts[2];
+    std::vector<QString> &byDepth = texts[release ? 1 : 0];
+    while (static_cast<int>(byDepth.size()) <= depth)
+        byDepth.push_back(QStringLiteral("%1 dao_level_%2")
+                              .arg(release ? QStringLiteral("RELEASE") : QStringLiteral("SAVEPOINT"))
+                              .arg(byDepth.size()));
+    return byDepth[static_cast<size_t>(depth)];
+}
+
+} // namespace
+
 void Database::beginTrans()
 {
     if (m_transactionDepth == 0) {
         ++m_transactionMarks;
         execute(QStringLiteral("BEGIN IMMEDIATE"));
     } else {
-        execute(QStringLiteral("SAVEPOINT dao_level_%1").arg(m_transactionDepth));
+        execute(levelText(false, m_transactionDepth));
     }
     ++m_transactionDepth;
 }
@@ -514,7 +531,7 @@ void Database::commitTrans()
         ++m_transactionMarks;
         execute(QStringLiteral("COMMIT"));
     } else {
-        execute(QStringLiteral("RELEASE dao_level_%1").arg(m_transactionDepth - 1));
+        execute(levelText(true, m_transactionDepth - 1));
     }
     --m_transactionDepth;
 }

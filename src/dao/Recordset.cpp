@@ -5,8 +5,10 @@
 #include <QDate>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace dao {
 
@@ -92,6 +94,8 @@ struct Recordset::State {
     int autoField = -1;             // the field holding the table's autonumber, if selected
     std::shared_ptr<const RecordsetShape> shape; // null for an in-memory recordset
     QString findHead;               // the row sub-query finds run against; empty until the first find
+    // By criteria text: the fields a find binds per row (those the text may name); cleared with findHead.
+    QHash<QString, std::vector<int>> findColumns;
     quint64 rowsVersion = 0;        // changes whenever a row's values (or the fields) may have changed
     // Rows found by findFirst with a criteria that compares one field with a parameter, by
     // criteria and parameters; they hold while rowsVersion is foundAt.
@@ -161,6 +165,7 @@ void Recordset::appendField(const QString &name, ColumnKind kind, int size)
     s.fields.push_back({name, kind, size});
     s.defaults.push_back(vb::Variant::null());
     s.findHead.clear();
+    s.findColumns.clear();
     ++s.rowsVersion;
 }
 
@@ -292,6 +297,7 @@ void Recordset::load()
     s.autoField = shape->autoField;
     s.fieldByName = shape->fieldByName;
     s.findHead.clear();
+    s.findColumns.clear();
     s.nextIdAtChanges = -1;
 
     Statement stmt(db, shape->runSql);
@@ -799,6 +805,86 @@ void Recordset::deleteRecord()
     ++s.rowsVersion;
 }
 
+namespace {
+
+bool isNameStart(QChar c) { return c.unicode() >= 0x80 || c == QLatin1Char('_') || (c.isLetter() && c.unicode() < 0x80); }
+bool isNamePart(QChar c) { return isNameStart(c) || c == QLatin1Char('$') || (c.isDigit() && c.unicode() < 0x80); }
+
+// The names a criteria text may refer to (lower case), found as SQL reads it: bare words and
+// quoted or bracketed names; quoted texts are skipped. Empty optional when the text holds
+// anything this reading cannot be sure of (comments, unclosed quotes): then every field counts.
+std::optional<QSet<QString>> readNames(const QString &criteria)
+{
+    QSet<QString> names;
+    const qsizetype n = criteria.size();
+    qsizetype i = 0;
+    // Reads up to the closing character (doubled, it stands for itself); false when unclosed.
+    auto quoted = [&](QChar close, QString *name) {
+        for (++i; i < n; ++i) {
+            if (criteria[i] != close) {
+                if (name)
+                    *name += criteria[i];
+                continue;
+            }
+            if (close != QLatin1Char(']') && i + 1 < n && criteria[i + 1] == close) {
+                if (name)
+                    *name += close;
+                ++i;
+                continue;
+            }
+            ++i;
+            return true;
+        }
+        return false;
+    };
+    while (i < n) {
+        const QChar c = criteria[i];
+        const QChar next = i + 1 < n ? criteria[i + 1] : QChar();
+        if ((c == QLatin1Char('-') && next == QLatin1Char('-')) || (c == QLatin1Char('/') && next == QLatin1Char('*')))
+            return std::nullopt;
+        QString name;
+        if (c == QLatin1Char('\'')) {
+            if (!quoted(c, nullptr))
+                return std::nullopt;
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
+            if (!quoted(c == QLatin1Char('[') ? QLatin1Char(']') : c, &name))
+                return std::nullopt;
+            names.insert(name.toLower());
+        } else if (isNameStart(c)) {
+            const qsizetype from = i;
+            while (i < n && isNamePart(criteria[i]))
+                ++i;
+            names.insert(criteria.mid(from, i - from).toLower());
+        } else if (c.isDigit()) {
+            while (i < n && (isNamePart(criteria[i]) || criteria[i] == QLatin1Char('.')))
+                ++i;
+        } else {
+            ++i;
+        }
+    }
+    return names;
+}
+
+// The fields whose values a criteria may read; a field it cannot name stays NULL in the row
+// sub-query without changing what the criteria finds.
+std::vector<int> namedFields(const QString &criteria, const std::vector<FieldInfo> &fields)
+{
+    static thread_local QHash<QString, std::optional<QSet<QString>>> seen;
+    auto kept = seen.constFind(criteria);
+    if (kept == seen.constEnd()) {
+        if (seen.size() >= 1024)
+            seen.clear();
+        kept = seen.insert(criteria, readNames(criteria));
+    }
+    std::vector<int> named;
+    for (size_t c = 0; c < fields.size(); ++c)
+        if (!kept->has_value() || (*kept)->contains(fields[c].name.toLower()))
+            named.push_back(static_cast<int>(c));
+    return named;
+}
+
+} // namespace
+
 long Recordset::findFrom(long start, int direction, const QString &criteria, const Params &params)
 {
     State &s = state();
@@ -826,16 +912,24 @@ long Recordset::findFrom(long start, int direction, const QString &criteria, con
         db = scratch.get();
     }
     Statement stmt(*db, sql);
+    auto columns = s.findColumns.constFind(criteria);
+    if (columns == s.findColumns.constEnd())
+        columns = s.findColumns.insert(criteria, namedFields(criteria, s.fields));
     const int n = static_cast<int>(s.fields.size());
+    // A reset keeps what is bound: the caller's parameters are bound once, at the first row tried.
+    bool paramsBound = false;
     for (long i = start; i >= 0 && i < static_cast<long>(s.rows.size()); i += direction) {
         const State::Row &row = s.rows[static_cast<size_t>(i)];
         if (row.deleted)
             continue;
         stmt.reset();
-        for (int c = 0; c < n; ++c)
+        for (const int c : *columns)
             bindForKind(stmt.get(), c + 1, row.values[static_cast<size_t>(c)], s.fields[static_cast<size_t>(c)].kind);
-        for (size_t p = 0; p < params.size(); ++p)
-            bindVariant(stmt.get(), n + 1 + static_cast<int>(p), params[p]);
+        if (!paramsBound) {
+            for (size_t p = 0; p < params.size(); ++p)
+                bindVariant(stmt.get(), n + 1 + static_cast<int>(p), params[p]);
+            paramsBound = true;
+        }
         if (stmt.step())
             return i;
     }

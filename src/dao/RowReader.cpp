@@ -11,7 +11,11 @@ RowReader::RowReader(Database &db, const QString &sql, const Params &params)
     m_statement->bind(params);
 }
 
-void RowReader::readKinds() { m_kinds = columnKinds(statement()); }
+void RowReader::readKinds()
+{
+    m_kinds = columnKinds(statement());
+    m_compiledAt = sqlite3_stmt_status(statement(), SQLITE_STMTSTATUS_REPREPARE, 0);
+}
 
 RowReader::~RowReader() = default;
 
@@ -23,7 +27,7 @@ bool RowReader::next()
     m_stepped = true;
     m_onRow = m_statement->step();
     // A kept statement is compiled again on its first step when the tables changed since.
-    if (first)
+    if (first && sqlite3_stmt_status(statement(), SQLITE_STMTSTATUS_REPREPARE, 0) != m_compiledAt)
         readKinds();
     return m_onRow;
 }

@@ -51,6 +51,7 @@ private:
     std::vector<ColumnKind> m_kinds;
     bool m_onRow = false;
     bool m_stepped = false;
+    int m_compiledAt = 0; // the statement's count of compilings when its kinds were read
 };
 
 } // namespace dao

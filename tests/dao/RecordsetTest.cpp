@@ -277,7 +277,12 @@ INSTANTIATE_TEST_SUITE_P(
                       FindCase{"Amount = ?", {Variant(vb::Currency{25000})}, "Bob"},
                       FindCase{"JETLIKE(Name, 'c*')", {}, "Cy"},
                       FindCase{"Day IS NULL AND Big = 1", {}, "Ann"},
-                      FindCase{"Name = ?", {Variant("Zed")}, nullptr}));
+                      FindCase{"Name = ?", {Variant("Zed")}, nullptr},
+                      // fields named in every way SQL allows, beside texts and comments that look like names
+                      FindCase{"[big] = 2 AND \"NAME\" <> 'Name'", {}, "Bob"},
+                      FindCase{"`Big`+0 = 3 OR 'Big' = Name", {}, "Cy"},
+                      FindCase{"Big = 3 /* Day */", {}, "Cy"},
+                      FindCase{"EXISTS (SELECT 1 WHERE name LIKE 'a%')", {}, "Ann"}));
 
 TEST(Finding, NextAndPreviousWalkTheMatches)
 {
