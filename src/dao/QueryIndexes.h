@@ -1,6 +1,7 @@
 #pragma once
 
-// The indexes the herd reports' queries lean on: usages and movements by animal, usages by item.
+// The indexes the herd reports' and the import's queries lean on: usages and movements by animal,
+// usages by item, animals by ear tag.
 // (Milk recordings by animal and date have theirs in the table's UNIQUE (MALSID, MADate).) The
 // data template is built with them; a dataset made before they were added gets them when it is
 // loaded.
@@ -24,6 +25,8 @@ inline constexpr QueryIndex kQueryIndexes[] = {
     {"Invoice", "CREATE INDEX IF NOT EXISTS idxInvoiceDocument ON Invoice (InvNAID, InvDate, InvRef)"},
     {"Payments", "CREATE INDEX IF NOT EXISTS idxPaymentsInvoice ON Payments (PayInvID)"},
     {"GroupMove", "CREATE INDEX IF NOT EXISTS idxGroupMoveAnimal ON GroupMove (GPMLSID, GPMDate)"},
+    // An import looks for every new animal by its ear tag before it writes it.
+    {"Livestock", "CREATE INDEX IF NOT EXISTS idxLivestockEarTag ON Livestock (LSEarTag)"},
 };
 
 // Adds the indexes the dataset lacks, on the tables it has. Database errors reach the caller.

@@ -585,47 +585,10 @@ void commitAnimal(LivestockStage &stage, veyanimals::CLivestock &animal)
         writeNewAnimal(stage, animal, identity);
 }
 
-// Every new animal is first looked for by its ear tag, which without an index is a pass over the
-// whole Livestock table. The stage makes one for its own run and drops it again, so the dataset
-// leaves the stage with the schema it came with (a failed stage is rolled back with it).
-class EarTagIndex {
-public:
-    EarTagIndex()
-    {
-        const vb::Variant held = db().scalar(
-            QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ? COLLATE NOCASE"), {name()});
-        if (!held.isNull())
-            return;
-        db().execute(QStringLiteral("CREATE INDEX %1 ON Livestock (LSEarTag)").arg(dao::quoteIdentifier(name())));
-        m_made = true;
-    }
-    ~EarTagIndex()
-    {
-        try {
-            drop();
-        } catch (...) { // on the way out of an error the rollback takes it away
-        }
-    }
-    void drop()
-    {
-        if (!m_made)
-            return;
-        m_made = false;
-        db().execute(QStringLiteral("DROP INDEX %1").arg(dao::quoteIdentifier(name())));
-    }
-    EarTagIndex(const EarTagIndex &) = delete;
-    EarTagIndex &operator=(const EarTagIndex &) = delete;
-
-private:
-    static QString name() { return QStringLiteral("idxLivestockCommitEarTag"); }
-    bool m_made = false;
-};
-
 } // namespace
 
 bool CreateLivestockRecords(CImportFile &importer, ImportRunData &run)
 {
-    EarTagIndex earTags;
     LivestockStage stage{importer, run};
     stage.enterprise = importer.Enterprise;
     stage.mode = importer.ImportType();
@@ -638,7 +601,6 @@ bool CreateLivestockRecords(CImportFile &importer, ImportRunData &run)
         reportStep(stage, ++count);
     }
     stage.eidChecker->CheckEIDRecords();
-    earTags.drop();
     return true;
 }
 
