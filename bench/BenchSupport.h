@@ -80,6 +80,13 @@ inline QString writeHerd(const QString &folder, int cows)
     return path;
 }
 
+// The number of turns a benchmark takes: JVR_BENCH_RUNS, else the benchmark's own default.
+inline int runCount(int fallback)
+{
+    const int asked = qEnvironmentVariableIntValue("JVR_BENCH_RUNS");
+    return asked > 0 ? asked : fallback;
+}
+
 // Milliseconds of the fastest of the runs.
 inline double bestMs(int runs, const std::function<void()> &work)
 {

@@ -2,7 +2,7 @@
 // extract checked, read, checked against the herd and committed in one transaction), beside one
 // transaction of prepared INSERTs, through the SQLite C API, of the same herd's rows into a copy
 // of the data template: prints both times and their ratio. JVR_BENCH_COWS="100" picks other sizes.
-// A Load that fails prints its message in place of a time.
+// JVR_BENCH_RUNS the number of turns (3). A Load that fails prints its message in place of a time.
 
 #include "WindowSetting.h"
 #include "herdsim/HerdSimulatorJvr.h"
@@ -10,6 +10,7 @@
 #include "workspace/frmMain.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -89,17 +90,24 @@ int main(int argc, char **argv)
         const QString extract = extractOf(herd, s.inputs.path());
         const QString copy = s.inputs.filePath(QStringLiteral("inserts.CDF"));
         long rows = 0;
-        const double insertMs = bench::bestMs(3, [&] { rows = preparedInserts(herd, copy); });
+        double insertMs = 0, loadMs = 0;
         QString failure;
-        const double loadMs = bench::bestMs(3, [&] {
-            s.messages->clear();
-            workspace::frmMain window;
-            s.dialogs->queueAnswer(extract);
-            window.cmdLoad_Click();
-            if (!window.isDataLoaded())
-                failure = s.messages->prompts().join(QLatin1Char(' '));
-            window.Form_Unload();
-        });
+        // The INSERTs and the Load take turns, so that a change in the machine's load between them
+        // does not reach the ratio; the fastest of each counts.
+        for (int run = 0; run < bench::runCount(3); ++run) {
+            const double inserts = bench::bestMs(1, [&] { rows = preparedInserts(herd, copy); });
+            const double load = bench::bestMs(1, [&] {
+                s.messages->clear();
+                workspace::frmMain window;
+                s.dialogs->queueAnswer(extract);
+                window.cmdLoad_Click();
+                if (!window.isDataLoaded())
+                    failure = s.messages->prompts().join(QLatin1Char(' '));
+                window.Form_Unload();
+            });
+            insertMs = run == 0 ? inserts : std::min(insertMs, inserts);
+            loadMs = run == 0 ? load : std::min(loadMs, load);
+        }
         if (!failure.isEmpty()) {
             std::printf("%8d %10ld %14.1f %10s %7s  the Load failed: %s\n", cows, rows, insertMs, "-", "-",
                         failure.toLocal8Bit().constData());

@@ -27,12 +27,6 @@ struct Figures {
     double peakMb = 0;
 };
 
-int runCount()
-{
-    const int asked = qEnvironmentVariableIntValue("JVR_BENCH_RUNS");
-    return asked > 0 ? asked : 5;
-}
-
 Figures measure(const QTemporaryDir &dir, int cows)
 {
     Figures f;
@@ -46,7 +40,7 @@ Figures measure(const QTemporaryDir &dir, int cows)
         const QString csv = dir.filePath(QStringLiteral("Herd%1.CSV").arg(cows));
         // The read and the Output take turns, so that a change in the machine's load between them
         // does not reach the ratio; the fastest of each counts.
-        for (int run = 0; run < runCount(); ++run) {
+        for (int run = 0; run < bench::runCount(5); ++run) {
             const double readMs = bench::bestMs(1, [&] { f.recordings = bench::plainRead(herd, "SELECT * FROM MilkAn"); });
             const double outputMs = bench::bestMs(1, [&] {
                 vb::Date end = bench::herdEnd();
