@@ -9,6 +9,7 @@
 #include "herd/AnimalFollowUps.h"
 #include "herd/AnimalStatusQuery.h"
 #include "herd/MovementRecording.h"
+#include "herd/SchemaMark.h"
 #include "vb/Conversions.h"
 #include "vb/DateFunctions.h"
 #include "vb/VbError.h"
@@ -277,7 +278,13 @@ dao::Recordset openStatusRows(dao::Database &db, std::int32_t lsid)
     const QString &query = statusQueryForAllAnimals();
     if (oneAnimal.isEmpty() || allAnimals != query) {
         allAnimals = query;
-        oneAnimal = QStringLiteral("SELECT * FROM (") + query + QStringLiteral(") WHERE LSIDNo = ? ") + statusQueryOrder();
+        // Only the columns the walk reads: the others (the ear tag's sort key, the breed's code)
+        // would be worked out for every row and never looked at.
+        oneAnimal = QStringLiteral("SELECT LSIDType, LSDeleteInd, UseType, UseSubType, UseDate, IsOnFarmRecord, "
+                                   "IsOffFarmRecord, IsMoveToLocal, MoveNAID, MoveNAMAFFHold, SourceNAID, SourceInvID, "
+                                   "SourceNet, DestNet, UseDSID, UseDays, UseQtyPerDay, DSIDType, DSFixed, DSMeatQDays, "
+                                   "DSMilkQDays, DSAddInfo1, DSAddInfo2 FROM (") +
+                    query + QStringLiteral(") WHERE LSIDNo = ? ") + statusQueryOrder();
     }
     return db.openRecordset(oneAnimal, dao::RecordsetType::Snapshot, {lsid});
 }
@@ -292,28 +299,14 @@ std::optional<QString> stockTypeOf(dao::Database &db, std::int32_t lsid)
     return text(row.value(0));
 }
 
-// What the last check of the stored query found. The view stays as it was while the connection,
-// its schema version and its transactions stay the same: a savepoint rolled back can bring back an
-// older schema under the same version, so the transaction marks count too.
-struct CheckedStatusQuery {
-    std::weak_ptr<dao::Database> db;
-    QString name, sql;
-    qint64 schemaVersion = -1;
-    quint64 transactionMarks = 0;
-};
-
-qint64 schemaVersionOf(dao::Database &db)
-{
-    const vb::Variant version = db.scalar(QStringLiteral("PRAGMA main.schema_version"));
-    return version.isNull() ? -1 : static_cast<qint64>(version.toDouble());
-}
-
 void keepStoredStatusQuery(dao::Database &db, const QString &name)
 {
     const QString &sql = statusQueryForAllAnimals();
-    thread_local CheckedStatusQuery checked;
-    if (checked.db.lock().get() == &db && checked.name == name && checked.sql == sql &&
-        checked.transactionMarks == db.transactionMarks() && checked.schemaVersion == schemaVersionOf(db))
+    // What the last check found: the view stays as it was while the schema's mark does.
+    thread_local QString checkedName, checkedSql;
+    thread_local SchemaMark checkedAt;
+    const SchemaMark now = SchemaMark::of(db);
+    if (checkedAt.sameAs(now) && checkedName == name && checkedSql == sql)
         return;
     const vb::Variant stored = db.scalar(
         QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'view' AND name = ? COLLATE NOCASE"), {name});
@@ -322,7 +315,9 @@ void keepStoredStatusQuery(dao::Database &db, const QString &name)
         vey::program().DAOFuncs->DBDeleteTempQuery(name);
         db.createQueryDef(name, sql);
     }
-    checked = {db.weak_from_this(), name, sql, schemaVersionOf(db), db.transactionMarks()};
+    checkedName = name;
+    checkedSql = sql;
+    checkedAt = SchemaMark::of(db);
 }
 
 void claimResults(StatusWalk &walk, AnimalStatusResults &out, bool checkPassport, veyanimals::CAniReports &reports,

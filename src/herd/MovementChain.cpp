@@ -5,6 +5,7 @@
 #include "dao/PreparedStatement.h"
 #include "dao/RowReader.h"
 #include "herd/GroupMoveRebuild.h"
+#include "herd/SchemaMark.h"
 #include "herd/UpdateAnimalDaysForAnimal.h"
 #include "vb/Like.h"
 #include "vb/VbError.h"
@@ -53,15 +54,40 @@ struct MoveRow {
     ChainKey key;
 };
 
+// The pattern of the valid type letters, worked out again only when their list changes.
+const QString &validTypesPattern()
+{
+    thread_local QString list, pattern;
+    const QString &now = vey::program().g->g_cnstValidAniLSTypes;
+    if (pattern.isEmpty() || list != now) {
+        list = now;
+        pattern = QStringLiteral("[") + app::ReplaceText(now, QStringLiteral(","), QString()) + QStringLiteral("]*");
+    }
+    return pattern;
+}
+
+// Whether the dataset holds group moves; asked of the dataset again only when its tables may
+// have changed, since the chain is rebuilt for every movement added.
+bool holdsGroupMoves(dao::Database &db)
+{
+    thread_local SchemaMark checkedAt;
+    thread_local bool holds = false;
+    const SchemaMark now = SchemaMark::of(db);
+    if (!checkedAt.sameAs(now)) {
+        holds = app::TempTableExistsCheck(QStringLiteral("GroupMove"), &db);
+        checkedAt = now;
+    }
+    return holds;
+}
+
 std::vector<Animal> readAnimals(dao::Database &db, std::int32_t animal, const QString &typeFilter)
 {
-    const QString letters = app::ReplaceText(vey::program().g->g_cnstValidAniLSTypes, QStringLiteral(","), QString());
     QString sql = QStringLiteral(
         "SELECT Livestock.LSIDNo, Livestock.LSIDType, Livestock.LSDOB, Livestock.LSSex, Livestock.LSGroup "
         "FROM Livestock LEFT JOIN StockTypes ON Livestock.LSIDType = StockTypes.STType "
         "WHERE (JETLIKE(Livestock.LSIDType, 'B*') "
         "OR (JETLIKE(Livestock.LSIDType, ?) AND StockTypes.STBNoFlag <> 0)) ");
-    dao::Params params{QStringLiteral("[") + letters + QStringLiteral("]*")};
+    dao::Params params{validTypesPattern()};
     if (typeFilter.size() == 1) {
         sql += QStringLiteral("AND JETLIKE(Livestock.LSIDType, ?) ");
         params.push_back(typeFilter + QLatin1Char('*'));
@@ -167,7 +193,7 @@ public:
                                       "MoveSubType = ?, MoveLSIDType = ?, MoveDocNo = ?, MoveSource = ?, "
                                       "MoveDestination = ? WHERE MoveID = ?"))
     {
-        if (app::TempTableExistsCheck(QStringLiteral("GroupMove"), &db))
+        if (holdsGroupMoves(db))
             m_groupMoves.emplace(db, animal);
         markLastAgeings();
     }
