@@ -268,25 +268,13 @@ void checkLiveAnimal(dao::Recordset &rs, std::int32_t lsid)
                           QStringLiteral("Animal Never Came On-Farm: #") + QString::number(lsid));
 }
 
-// The rows are read from the query's own text. The stored query of that text is left in the
-// dataset, or taken out, as each path leaves it; it is created or dropped only when that changes,
-// since every change of the dataset's tables or views makes the connection compile each of its
-// kept statements again.
+// The rows are the stored query's rows of the animal, read with only the columns the walk uses.
+// The stored query of that text is left in the dataset, or taken out, as each path leaves it; it
+// is created or dropped only when that changes, since every change of the dataset's tables or
+// views makes the connection compile each of its kept statements again.
 dao::Recordset openStatusRows(dao::Database &db, std::int32_t lsid)
 {
-    thread_local QString allAnimals, oneAnimal;
-    const QString &query = statusQueryForAllAnimals();
-    if (oneAnimal.isEmpty() || allAnimals != query) {
-        allAnimals = query;
-        // Only the columns the walk reads: the others (the ear tag's sort key, the breed's code)
-        // would be worked out for every row and never looked at.
-        oneAnimal = QStringLiteral("SELECT LSIDType, LSDeleteInd, UseType, UseSubType, UseDate, IsOnFarmRecord, "
-                                   "IsOffFarmRecord, IsMoveToLocal, MoveNAID, MoveNAMAFFHold, SourceNAID, SourceInvID, "
-                                   "SourceNet, DestNet, UseDSID, UseDays, UseQtyPerDay, DSIDType, DSFixed, DSMeatQDays, "
-                                   "DSMilkQDays, DSAddInfo1, DSAddInfo2 FROM (") +
-                    query + QStringLiteral(") WHERE LSIDNo = ? ") + statusQueryOrder();
-    }
-    return db.openRecordset(oneAnimal, dao::RecordsetType::Snapshot, {lsid});
+    return db.openRecordset(statusQueryForOneAnimal(), dao::RecordsetType::Snapshot, {lsid, lsid});
 }
 
 // The animal's stock type, none when there is no such animal. Without a walk this is all the
