@@ -1,8 +1,10 @@
 #include "herd/GroupMoveRebuild.h"
 
+#include "appcore/TextHelpers.h"
 #include "dao/Database.h"
 #include "dao/PreparedStatement.h"
 #include "dao/RowReader.h"
+#include "herd/SchemaMark.h"
 #include "vb/DateFunctions.h"
 
 #include <cmath>
@@ -33,6 +35,18 @@ ChainKey ChainKey::animalEnd(std::int32_t animal)
 }
 
 vb::Date stillInGroupDate() { return vb::DateSerial(1961, 1, 1); }
+
+bool datasetHoldsGroupMoves(dao::Database &db)
+{
+    thread_local SchemaMark checkedAt;
+    thread_local bool holds = false;
+    const SchemaMark now = SchemaMark::of(db);
+    if (!checkedAt.sameAs(now)) {
+        holds = app::TempTableExistsCheck(QStringLiteral("GroupMove"), &db);
+        checkedAt = now;
+    }
+    return holds;
+}
 
 GroupMoveRebuild::GroupMoveRebuild(dao::Database &db, std::int32_t animal) : m_db(db)
 {

@@ -5,7 +5,6 @@
 #include "dao/PreparedStatement.h"
 #include "dao/RowReader.h"
 #include "herd/GroupMoveRebuild.h"
-#include "herd/SchemaMark.h"
 #include "herd/UpdateAnimalDaysForAnimal.h"
 #include "vb/Like.h"
 #include "vb/VbError.h"
@@ -64,20 +63,6 @@ const QString &validTypesPattern()
         pattern = QStringLiteral("[") + app::ReplaceText(now, QStringLiteral(","), QString()) + QStringLiteral("]*");
     }
     return pattern;
-}
-
-// Whether the dataset holds group moves; asked of the dataset again only when its tables may
-// have changed, since the chain is rebuilt for every movement added.
-bool holdsGroupMoves(dao::Database &db)
-{
-    thread_local SchemaMark checkedAt;
-    thread_local bool holds = false;
-    const SchemaMark now = SchemaMark::of(db);
-    if (!checkedAt.sameAs(now)) {
-        holds = app::TempTableExistsCheck(QStringLiteral("GroupMove"), &db);
-        checkedAt = now;
-    }
-    return holds;
 }
 
 std::vector<Animal> readAnimals(dao::Database &db, std::int32_t animal, const QString &typeFilter)
@@ -193,7 +178,7 @@ public:
                                       "MoveSubType = ?, MoveLSIDType = ?, MoveDocNo = ?, MoveSource = ?, "
                                       "MoveDestination = ? WHERE MoveID = ?"))
     {
-        if (holdsGroupMoves(db))
+        if (datasetHoldsGroupMoves(db))
             m_groupMoves.emplace(db, animal);
         markLastAgeings();
     }
