@@ -209,13 +209,20 @@ private:
         const std::size_t first = m_pos;
         m_walk = Walk{};
         const ChainKey end = ChainKey::animalEnd(animal.id);
-        for (ChainKey current = nextKey(); current <= end; current = nextKey()) {
-            for (; m_pos < m_moves.size() && movementKey() <= current; ++m_pos)
-                applyRules(m_moves[m_pos], animal);
-            if (m_groupMoves)
-                m_groupMoves->visit(animal.id, current, m_walk.onFarm);
+        try {
+            for (ChainKey current = nextKey(); current <= end; current = nextKey()) {
+                for (; m_pos < m_moves.size() && movementKey() <= current; ++m_pos)
+                    applyRules(m_moves[m_pos], animal);
+                if (m_groupMoves)
+                    m_groupMoves->visit(animal.id, current, m_walk.onFarm);
+            }
+        } catch (...) {
+            // The rows walked before the fault are left as the walk had them.
+            writeChanged(first, animal.id);
+            throw;
         }
         markLastTypes(first, animal.id);
+        writeChanged(first, animal.id);
         if (m_walk.onFarm.currentGroup > 0 && m_walk.onFarm.currentGroup != animal.group)
             m_db.execute(QStringLiteral("UPDATE Livestock SET LSGroup = ? WHERE LSIDNo = ?"),
                          {m_walk.onFarm.currentGroup, animal.id});
@@ -251,7 +258,6 @@ private:
     {
         if (!m_walk.stockType.isEmpty())
             row.now.lsidType = m_walk.stockType;
-        write(row);
         m_walk.lastChained = row.id;
         m_walk.location = isOwnHolding(row.destRecType) ? QStringLiteral("I") : QStringLiteral("E");
     }
@@ -332,7 +338,6 @@ private:
             row.now.lsidType = w.stockType;
         row.now.source = w.lastDestination;
         row.now.destination = w.lastDestination;
-        write(row);
         w.previousAgeingSex = text(row.now.subType);
     }
 
@@ -357,17 +362,23 @@ private:
                 row.now.lastType = QStringLiteral("S");
             if (row.id == w.lastChained)
                 row.now.lastType = text(row.now.lastType) + QLatin1Char('M');
-            write(row);
         }
     }
 
-    void write(MoveRow &row)
+    // Each of the animal's rows is written once, with what the walk left in it, and only when
+    // that differs from what the row holds. Nothing reads the animal's movements from the
+    // dataset during its walk, so the rows end as they would if written at every step.
+    void writeChanged(std::size_t first, std::int32_t animal)
     {
-        if (row.now == row.stored)
-            return;
-        const DerivedColumns &c = row.now;
-        m_update.execute({c.prevId, c.lastType, c.idType, c.subType, c.lsidType, c.docNo, c.source, c.destination, row.id});
-        row.stored = row.now;
+        for (std::size_t i = first; i < m_moves.size() && m_moves[i].animal == animal; ++i) {
+            MoveRow &row = m_moves[i];
+            if (row.now == row.stored)
+                continue;
+            const DerivedColumns &c = row.now;
+            m_update.execute(
+                {c.prevId, c.lastType, c.idType, c.subType, c.lsidType, c.docNo, c.source, c.destination, row.id});
+            row.stored = row.now;
+        }
     }
 
     dao::Database &m_db;
