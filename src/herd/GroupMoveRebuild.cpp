@@ -19,6 +19,20 @@ vb::Date dateOf(const vb::Variant &value) { return value.isNull() || value.isEmp
 
 vb::Date dayBefore(const vb::Variant &date) { return vb::Date{dateOf(date).serial - 1}; }
 
+// Live rows before set-aside rows of the same date. Made once for one animal and once for all:
+// the text is asked for every movement added.
+const QString &groupMovesText(bool oneAnimal)
+{
+    const auto make = [](bool one) {
+        return QStringLiteral("SELECT GPMID, GPMLSID, GPMDate, GPMLDate, GPMPrimary, GPMSysDel, GPMGroup FROM GroupMove ") +
+               (one ? QStringLiteral("WHERE GroupMove.GPMLSID = ? ") : QString()) +
+               QStringLiteral("ORDER BY GroupMove.GPMLSID, GroupMove.GPMDate, iif(GroupMove.GPMSysDel, 1, 0), "
+                              "GroupMove.GPMID");
+    };
+    thread_local const QString all = make(false), one = make(true);
+    return oneAnimal ? one : all;
+}
+
 } // namespace
 
 ChainKey ChainKey::of(std::int32_t animal, const vb::Variant &date)
@@ -50,15 +64,10 @@ bool datasetHoldsGroupMoves(dao::Database &db)
 
 GroupMoveRebuild::GroupMoveRebuild(dao::Database &db, std::int32_t animal) : m_db(db)
 {
-    QString sql = QStringLiteral("SELECT GPMID, GPMLSID, GPMDate, GPMLDate, GPMPrimary, GPMSysDel, GPMGroup FROM GroupMove ");
     dao::Params params;
-    if (animal > 0) {
-        sql += QStringLiteral("WHERE GroupMove.GPMLSID = ? ");
+    if (animal > 0)
         params.push_back(animal);
-    }
-    // Live rows before set-aside rows of the same date.
-    sql += QStringLiteral("ORDER BY GroupMove.GPMLSID, GroupMove.GPMDate, iif(GroupMove.GPMSysDel, 1, 0), GroupMove.GPMID");
-    dao::RowReader reader(db, sql, params);
+    dao::RowReader reader(db, groupMovesText(animal > 0), params);
     while (reader.next()) {
         Row row;
         row.id = reader.value(0).toLong();

@@ -93,32 +93,41 @@ std::vector<Animal> readAnimals(dao::Database &db, std::int32_t animal, const QS
     return animals;
 }
 
+// The rank reads the MoveIDType stored before this rebuild: on one date, N entries first, then
+// births and purchases, ageings, other moves, exits, and N exits last. Made once for one animal
+// and once for all: the text is asked for every movement added.
+const QString &movementsText(bool oneAnimal)
+{
+    const auto make = [](bool one) {
+        return QStringLiteral(
+                   "SELECT Movements.MoveID, Movements.MoveLSID, Movements.MoveDate, Movements.MoveType, "
+                   "Movements.MoveDestination, Invoice.InvType, Invoice.InvNom, Invoice.InvSorDestID, "
+                   "CustSrc.NARecType AS SourceNARecType, CustDest.NARecType AS DestNARecType, "
+                   "Movements.MovePrevID, Movements.MoveLastType, Movements.MoveIDType, Movements.MoveSubType, "
+                   "Movements.MoveLSIDType, Movements.MoveDocNo, Movements.MoveSource "
+                   "FROM ((Movements LEFT JOIN Invoice ON Movements.MoveInvID = Invoice.InvID) "
+                   "LEFT JOIN Customers AS CustSrc ON Invoice.InvSorDestID = CustSrc.NAID) "
+                   "LEFT JOIN Customers AS CustDest ON Movements.MoveDestination = CustDest.NAID "
+                   "WHERE JETLIKE(Movements.MoveType, '[YMN]') ") +
+               (one ? QStringLiteral("AND Movements.MoveLSID = ? ") : QString()) +
+               QStringLiteral(
+                   "ORDER BY Movements.MoveLSID, Movements.MoveDate, "
+                   "iif(Movements.MoveType = 'N', iif(Movements.MoveSubType = 'S', 6, 1), "
+                   "iif(JETLIKE(Movements.MoveIDType, '[BP]*'), 2, iif(Movements.MoveType = 'Y', 3, "
+                   "iif(JETLIKE(Movements.MoveIDType, '[XYZ]*'), 5, 4)))), "
+                   "Movements.MoveType, iif(Movements.MoveType = 'Y', Movements.MoveID, Movements.MoveSubType), "
+                   "Movements.MoveID");
+    };
+    thread_local const QString all = make(false), one = make(true);
+    return oneAnimal ? one : all;
+}
+
 std::vector<MoveRow> readMovements(dao::Database &db, std::int32_t animal)
 {
-    // The rank reads the MoveIDType stored before this rebuild: on one date, N entries first,
-    // then births and purchases, ageings, other moves, exits, and N exits last.
-    QString sql = QStringLiteral(
-        "SELECT Movements.MoveID, Movements.MoveLSID, Movements.MoveDate, Movements.MoveType, "
-        "Movements.MoveDestination, Invoice.InvType, Invoice.InvNom, Invoice.InvSorDestID, "
-        "CustSrc.NARecType AS SourceNARecType, CustDest.NARecType AS DestNARecType, "
-        "Movements.MovePrevID, Movements.MoveLastType, Movements.MoveIDType, Movements.MoveSubType, "
-        "Movements.MoveLSIDType, Movements.MoveDocNo, Movements.MoveSource "
-        "FROM ((Movements LEFT JOIN Invoice ON Movements.MoveInvID = Invoice.InvID) "
-        "LEFT JOIN Customers AS CustSrc ON Invoice.InvSorDestID = CustSrc.NAID) "
-        "LEFT JOIN Customers AS CustDest ON Movements.MoveDestination = CustDest.NAID "
-        "WHERE JETLIKE(Movements.MoveType, '[YMN]') ");
     dao::Params params;
-    if (animal > 0) {
-        sql += QStringLiteral("AND Movements.MoveLSID = ? ");
+    if (animal > 0)
         params.push_back(animal);
-    }
-    sql += QStringLiteral(
-        "ORDER BY Movements.MoveLSID, Movements.MoveDate, "
-        "iif(Movements.MoveType = 'N', iif(Movements.MoveSubType = 'S', 6, 1), "
-        "iif(JETLIKE(Movements.MoveIDType, '[BP]*'), 2, iif(Movements.MoveType = 'Y', 3, "
-        "iif(JETLIKE(Movements.MoveIDType, '[XYZ]*'), 5, 4)))), "
-        "Movements.MoveType, iif(Movements.MoveType = 'Y', Movements.MoveID, Movements.MoveSubType), "
-        "Movements.MoveID");
+    const QString &sql = movementsText(animal > 0);
     std::vector<MoveRow> rows;
     dao::RowReader reader(db, sql, params);
     while (reader.next()) {
