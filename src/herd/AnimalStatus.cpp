@@ -9,6 +9,7 @@
 #include "herd/AnimalFollowUps.h"
 #include "herd/AnimalStatusQuery.h"
 #include "herd/MovementRecording.h"
+#include "herd/SchemaMark.h"
 #include "vb/Conversions.h"
 #include "vb/DateFunctions.h"
 #include "vb/VbError.h"
@@ -267,19 +268,13 @@ void checkLiveAnimal(dao::Recordset &rs, std::int32_t lsid)
                           QStringLiteral("Animal Never Came On-Farm: #") + QString::number(lsid));
 }
 
-// The rows are read from the query's own text. The stored query of that text is left in the
-// dataset, or taken out, as each path leaves it; it is created or dropped only when that changes,
-// since every change of the dataset's tables or views makes the connection compile each of its
-// kept statements again.
+// The rows are the stored query's rows of the animal, read with only the columns the walk uses.
+// The stored query of that text is left in the dataset, or taken out, as each path leaves it; it
+// is created or dropped only when that changes, since every change of the dataset's tables or
+// views makes the connection compile each of its kept statements again.
 dao::Recordset openStatusRows(dao::Database &db, std::int32_t lsid)
 {
-    thread_local QString allAnimals, oneAnimal;
-    const QString &query = statusQueryForAllAnimals();
-    if (oneAnimal.isEmpty() || allAnimals != query) {
-        allAnimals = query;
-        oneAnimal = QStringLiteral("SELECT * FROM (") + query + QStringLiteral(") WHERE LSIDNo = ? ") + statusQueryOrder();
-    }
-    return db.openRecordset(oneAnimal, dao::RecordsetType::Snapshot, {lsid});
+    return db.openRecordset(statusQueryForOneAnimal(), dao::RecordsetType::Snapshot, {lsid, lsid});
 }
 
 // The animal's stock type, none when there is no such animal. Without a walk this is all the
@@ -292,28 +287,14 @@ std::optional<QString> stockTypeOf(dao::Database &db, std::int32_t lsid)
     return text(row.value(0));
 }
 
-// What the last check of the stored query found. The view stays as it was while the connection,
-// its schema version and its transactions stay the same: a savepoint rolled back can bring back an
-// older schema under the same version, so the transaction marks count too.
-struct CheckedStatusQuery {
-    std::weak_ptr<dao::Database> db;
-    QString name, sql;
-    qint64 schemaVersion = -1;
-    quint64 transactionMarks = 0;
-};
-
-qint64 schemaVersionOf(dao::Database &db)
-{
-    const vb::Variant version = db.scalar(QStringLiteral("PRAGMA main.schema_version"));
-    return version.isNull() ? -1 : static_cast<qint64>(version.toDouble());
-}
-
 void keepStoredStatusQuery(dao::Database &db, const QString &name)
 {
     const QString &sql = statusQueryForAllAnimals();
-    thread_local CheckedStatusQuery checked;
-    if (checked.db.lock().get() == &db && checked.name == name && checked.sql == sql &&
-        checked.transactionMarks == db.transactionMarks() && checked.schemaVersion == schemaVersionOf(db))
+    // What the last check found: the view stays as it was while the schema's mark does.
+    thread_local QString checkedName, checkedSql;
+    thread_local SchemaMark checkedAt;
+    const SchemaMark now = SchemaMark::of(db);
+    if (checkedAt.sameAs(now) && checkedName == name && checkedSql == sql)
         return;
     const vb::Variant stored = db.scalar(
         QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'view' AND name = ? COLLATE NOCASE"), {name});
@@ -322,7 +303,9 @@ void keepStoredStatusQuery(dao::Database &db, const QString &name)
         vey::program().DAOFuncs->DBDeleteTempQuery(name);
         db.createQueryDef(name, sql);
     }
-    checked = {db.weak_from_this(), name, sql, schemaVersionOf(db), db.transactionMarks()};
+    checkedName = name;
+    checkedSql = sql;
+    checkedAt = SchemaMark::of(db);
 }
 
 void claimResults(StatusWalk &walk, AnimalStatusResults &out, bool checkPassport, veyanimals::CAniReports &reports,

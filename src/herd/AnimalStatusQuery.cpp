@@ -8,9 +8,15 @@ namespace herd {
 
 namespace {
 
+// Every column of the status rows, or only those the status walk reads (and sorts by).
+enum class Columns { All, Walk };
+
 // Columns both halves share, taken from the animal's row.
-QString animalColumns()
+QString animalColumns(Columns columns)
 {
+    if (columns == Columns::Walk)
+        return QStringLiteral("Livestock.LSIDNo AS LSIDNo, Livestock.LSIDType AS LSIDType, "
+                              "Livestock.LSDeleteInd AS LSDeleteInd, ");
     return QStringLiteral(
                "Livestock.LSIDNo AS LSIDNo, Livestock.LSIDType AS LSIDType, Livestock.LSEarTag AS LSEarTag, "
                "(coalesce(LEFTSTR(Livestock.LSEarTag, 8), '') || coalesce(RIGHTSTR(Livestock.LSEarTag, 5), '')) "
@@ -19,20 +25,26 @@ QString animalColumns()
         .arg(vey::program().pf->BreedShortCodeField());
 }
 
+// Columns the walk does not read, in the place each half has them.
+QString onlyForAll(Columns columns, const QString &text) { return columns == Columns::All ? text : QString(); }
+
 const QString kBreedJoin = QStringLiteral(
     "Livestock LEFT JOIN Breed ON (Livestock.LSBreed = Breed.BrdCode AND LEFTSTR(Livestock.LSIDType, 1) = Breed.BrdLiveType) ");
 
-QString eventHalf(const QString &ageColumn, const QString &condition)
+QString eventHalf(const QString &ageColumn, const QString &condition, Columns columns)
 {
-    return QStringLiteral("SELECT ") + animalColumns() +
+    return QStringLiteral("SELECT ") + animalColumns(columns) +
            QStringLiteral(
                "0 AS SourceInvID, 0 AS SourceNAID, 0 AS SourceNet, Usage.UseID AS UseID, Usage.UseType AS UseType, "
                "Usage.UseSubType AS UseSubType, Usage.UseDate AS UseDate, 0 AS MoveNAID, '' AS MoveNAMAFFHold, "
                "0 AS IsOnFarmRecord, 0 AS IsOffFarmRecord, 0 AS IsMoveToLocal, 0 AS DestNet, "
                "Deadstock.DSMeatQDays AS DSMeatQDays, Deadstock.DSMilkQDays AS DSMilkQDays, Usage.UseDSID AS UseDSID, "
                "Usage.UseDays AS UseDays, Deadstock.DSFixed AS DSFixed, Usage.UseQtyPerDay AS UseQtyPerDay, "
-               "Deadstock.DSIDType AS DSIDType, Usage.UseDSLoc AS UseDSLoc, Usage.UseLSSize AS MoveQty, "
-               "iif(Usage.UseType = 'S', coalesce(Customers.NAMAFFHold, ''), '') AS SubsidyMAFFHold, "
+               "Deadstock.DSIDType AS DSIDType, ") +
+           onlyForAll(columns, QStringLiteral(
+               "Usage.UseDSLoc AS UseDSLoc, Usage.UseLSSize AS MoveQty, "
+               "iif(Usage.UseType = 'S', coalesce(Customers.NAMAFFHold, ''), '') AS SubsidyMAFFHold, ")) +
+           QStringLiteral(
                "('Z' || Usage.UseType) AS UseTypeSort, Deadstock.DSAddInfo1 AS DSAddInfo1, "
                "Deadstock.DSAddInfo2 AS DSAddInfo2") +
            ageColumn + QStringLiteral(" FROM ") + kBreedJoin +
@@ -43,7 +55,7 @@ QString eventHalf(const QString &ageColumn, const QString &condition)
            condition + QStringLiteral("AND Usage.UseID IS NOT NULL ");
 }
 
-QString movementHalf(const QString &ageColumn, const QString &condition)
+QString movementHalf(const QString &ageColumn, const QString &condition, Columns columns)
 {
     // A movement counts for the registration when the family has a "B" sex row, it is no exit,
     // it leaves a holding that is not marked N and reaches a registered one (H, @ or ^) not marked N.
@@ -54,7 +66,7 @@ QString movementHalf(const QString &ageColumn, const QString &condition)
         "AND (CustomersFrom.NAMAFFHold IS NULL OR NOT JETLIKE(CustomersFrom.NARecType, '*[N]*')) "
         "AND JETLIKE(CustomersMove.NARecType, '*[H@^]*') "
         "AND NOT JETLIKE(CustomersMove.NARecType, '*[N]*'))");
-    return QStringLiteral("SELECT ") + animalColumns() +
+    return QStringLiteral("SELECT ") + animalColumns(columns) +
            QStringLiteral(
                "InvoiceOn.InvID AS SourceInvID, InvoiceOn.InvSorDestID AS SourceNAID, InvoiceOn.InvNet AS SourceNet, "
                "Movements.MoveID AS UseID, Movements.MoveType AS UseType, Movements.MoveSubType AS UseSubType, "
@@ -66,9 +78,10 @@ QString movementHalf(const QString &ageColumn, const QString &condition)
                "0 AS DSMeatQDays, 0 AS DSMilkQDays, 0 AS UseDSID, iif(") +
            registration +
            QStringLiteral(", Movements.MoveRegStatus, Movements.MoveRegStatus2) AS UseDays, '' AS DSFixed, "
-                          "(Movements.MoveOperator + 0.0) AS UseQtyPerDay, '' AS DSIDType, Movements.MoveInvID AS UseDSLoc, "
-                          "(Movements.MoveQty + 0.0) AS MoveQty, '' AS SubsidyMAFFHold, "
-                          "('A' || iif(Movements.MoveType = 'N', iif(Movements.MoveSubType = 'S', '3', '1'), '2') "
+                          "(Movements.MoveOperator + 0.0) AS UseQtyPerDay, '' AS DSIDType, ") +
+           onlyForAll(columns, QStringLiteral("Movements.MoveInvID AS UseDSLoc, (Movements.MoveQty + 0.0) AS MoveQty, "
+                                              "'' AS SubsidyMAFFHold, ")) +
+           QStringLiteral("('A' || iif(Movements.MoveType = 'N', iif(Movements.MoveSubType = 'S', '3', '1'), '2') "
                           "|| Movements.MoveType) AS UseTypeSort, 0 AS DSAddInfo1, 0 AS DSAddInfo2") +
            ageColumn + QStringLiteral(" FROM ") + kBreedJoin +
            QStringLiteral(
@@ -85,12 +98,13 @@ QString movementHalf(const QString &ageColumn, const QString &condition)
            condition;
 }
 
-QString unionOf(const QString &ageColumn, const QString &condition)
+QString unionOf(const QString &ageColumn, const QString &condition, Columns columns = Columns::All)
 {
     // The movement half comes first: its columns are table columns where the event half has
     // constants, so the rows read with their columns' kinds (currency, dates). The two halves
     // hold the same columns in the same order and ORDER BY alone decides the order of rows.
-    return movementHalf(ageColumn, condition) + QStringLiteral("UNION ALL ") + eventHalf(ageColumn, condition);
+    return movementHalf(ageColumn, condition, columns) + QStringLiteral("UNION ALL ") +
+           eventHalf(ageColumn, condition, columns);
 }
 
 } // namespace
@@ -138,6 +152,17 @@ const QString &statusQueryForAllAnimals()
         text = unionOf(QString(), QStringLiteral("1 = 1 "));
         breedField = field;
     }
+    return text;
+}
+
+const QString &statusQueryForOneAnimal()
+{
+    // The breed's code is no column of the walk's rows, but its join is: the text holds for every
+    // breed column. Read through a sub-query, as the stored query's rows are, the columns come with
+    // the same kinds (the invoice values untyped).
+    thread_local const QString text = QStringLiteral("SELECT * FROM (") +
+                                      unionOf(QString(), QStringLiteral("Livestock.LSIDNo = ? "), Columns::Walk) +
+                                      QStringLiteral(") ") + statusQueryOrder();
     return text;
 }
 

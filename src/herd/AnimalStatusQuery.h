@@ -26,4 +26,8 @@ BoundQuery BuildIASQuery(std::int32_t lsid, const QString &stockType, bool &with
 const QString &statusQueryForAllAnimals();
 QString statusQueryOrder();
 
+// The same rows of one animal (bound twice, once for each half) in walk order, with only the
+// columns the status walk reads.
+const QString &statusQueryForOneAnimal();
+
 } // namespace herd

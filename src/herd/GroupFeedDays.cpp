@@ -190,8 +190,24 @@ void FindGroupUsageNos(std::int32_t animal, vb::Dictionary<> &keys)
     }
 }
 
+namespace {
+
+// The animals' moves can only touch group feeds the dataset holds: without one there is nothing
+// to look for. Without the GroupMove table the moves are read all the same, and fail as before.
+bool noGroupFeedToTouch()
+{
+    if (!datasetHoldsGroupMoves(db()))
+        return false;
+    dao::RowReader any(db(), QStringLiteral("SELECT 1 FROM Usage WHERE ") + kGroupFeedRows + QStringLiteral(" LIMIT 1"));
+    return !any.next();
+}
+
+} // namespace
+
 void RecalculateFeedsOfAnimals(std::int32_t animal, const vb::Dictionary<> *animals)
 {
+    if ((animal != 0 || animals) && noGroupFeedToTouch())
+        return;
     vb::Dictionary<> keys;
     if (animal != 0) {
         FindGroupUsageNos(animal, keys);

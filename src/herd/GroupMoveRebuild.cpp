@@ -1,8 +1,10 @@
 #include "herd/GroupMoveRebuild.h"
 
+#include "appcore/TextHelpers.h"
 #include "dao/Database.h"
 #include "dao/PreparedStatement.h"
 #include "dao/RowReader.h"
+#include "herd/SchemaMark.h"
 #include "vb/DateFunctions.h"
 
 #include <cmath>
@@ -16,6 +18,20 @@ bool isSet(const vb::Date &date) { return date.serial != 0; }
 vb::Date dateOf(const vb::Variant &value) { return value.isNull() || value.isEmpty() ? vb::Date{} : value.toDate(); }
 
 vb::Date dayBefore(const vb::Variant &date) { return vb::Date{dateOf(date).serial - 1}; }
+
+// Live rows before set-aside rows of the same date. Made once for one animal and once for all:
+// the text is asked for every movement added.
+const QString &groupMovesText(bool oneAnimal)
+{
+    const auto make = [](bool one) {
+        return QStringLiteral("SELECT GPMID, GPMLSID, GPMDate, GPMLDate, GPMPrimary, GPMSysDel, GPMGroup FROM GroupMove ") +
+               (one ? QStringLiteral("WHERE GroupMove.GPMLSID = ? ") : QString()) +
+               QStringLiteral("ORDER BY GroupMove.GPMLSID, GroupMove.GPMDate, iif(GroupMove.GPMSysDel, 1, 0), "
+                              "GroupMove.GPMID");
+    };
+    thread_local const QString all = make(false), one = make(true);
+    return oneAnimal ? one : all;
+}
 
 } // namespace
 
@@ -34,17 +50,24 @@ ChainKey ChainKey::animalEnd(std::int32_t animal)
 
 vb::Date stillInGroupDate() { return vb::DateSerial(1961, 1, 1); }
 
+bool datasetHoldsGroupMoves(dao::Database &db)
+{
+    thread_local SchemaMark checkedAt;
+    thread_local bool holds = false;
+    const SchemaMark now = SchemaMark::of(db);
+    if (!checkedAt.sameAs(now)) {
+        holds = app::TempTableExistsCheck(QStringLiteral("GroupMove"), &db);
+        checkedAt = now;
+    }
+    return holds;
+}
+
 GroupMoveRebuild::GroupMoveRebuild(dao::Database &db, std::int32_t animal) : m_db(db)
 {
-    QString sql = QStringLiteral("SELECT GPMID, GPMLSID, GPMDate, GPMLDate, GPMPrimary, GPMSysDel, GPMGroup FROM GroupMove ");
     dao::Params params;
-    if (animal > 0) {
-        sql += QStringLiteral("WHERE GroupMove.GPMLSID = ? ");
+    if (animal > 0)
         params.push_back(animal);
-    }
-    // Live rows before set-aside rows of the same date.
-    sql += QStringLiteral("ORDER BY GroupMove.GPMLSID, GroupMove.GPMDate, iif(GroupMove.GPMSysDel, 1, 0), GroupMove.GPMID");
-    dao::RowReader reader(db, sql, params);
+    dao::RowReader reader(db, groupMovesText(animal > 0), params);
     while (reader.next()) {
         Row row;
         row.id = reader.value(0).toLong();

@@ -35,6 +35,10 @@ struct OnFarmState {
     bool groupMovesChanged = false;
 };
 
+// Whether the dataset has the GroupMove table; asked of the dataset again only when its tables
+// may have changed, since this is asked for every movement added.
+bool datasetHoldsGroupMoves(dao::Database &db);
+
 // Keeps an animal's GroupMove rows in line with its on-farm periods while the movement chain
 // rebuild walks its dates: primary and system-deleted flags, leave dates, the current group.
 class GroupMoveRebuild {

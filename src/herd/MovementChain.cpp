@@ -53,15 +53,26 @@ struct MoveRow {
     ChainKey key;
 };
 
+// The pattern of the valid type letters, worked out again only when their list changes.
+const QString &validTypesPattern()
+{
+    thread_local QString list, pattern;
+    const QString &now = vey::program().g->g_cnstValidAniLSTypes;
+    if (pattern.isEmpty() || list != now) {
+        list = now;
+        pattern = QStringLiteral("[") + app::ReplaceText(now, QStringLiteral(","), QString()) + QStringLiteral("]*");
+    }
+    return pattern;
+}
+
 std::vector<Animal> readAnimals(dao::Database &db, std::int32_t animal, const QString &typeFilter)
 {
-    const QString letters = app::ReplaceText(vey::program().g->g_cnstValidAniLSTypes, QStringLiteral(","), QString());
     QString sql = QStringLiteral(
         "SELECT Livestock.LSIDNo, Livestock.LSIDType, Livestock.LSDOB, Livestock.LSSex, Livestock.LSGroup "
         "FROM Livestock LEFT JOIN StockTypes ON Livestock.LSIDType = StockTypes.STType "
         "WHERE (JETLIKE(Livestock.LSIDType, 'B*') "
         "OR (JETLIKE(Livestock.LSIDType, ?) AND StockTypes.STBNoFlag <> 0)) ");
-    dao::Params params{QStringLiteral("[") + letters + QStringLiteral("]*")};
+    dao::Params params{validTypesPattern()};
     if (typeFilter.size() == 1) {
         sql += QStringLiteral("AND JETLIKE(Livestock.LSIDType, ?) ");
         params.push_back(typeFilter + QLatin1Char('*'));
@@ -82,32 +93,41 @@ std::vector<Animal> readAnimals(dao::Database &db, std::int32_t animal, const QS
     return animals;
 }
 
+// The rank reads the MoveIDType stored before this rebuild: on one date, N entries first, then
+// births and purchases, ageings, other moves, exits, and N exits last. Made once for one animal
+// and once for all: the text is asked for every movement added.
+const QString &movementsText(bool oneAnimal)
+{
+    const auto make = [](bool one) {
+        return QStringLiteral(
+                   "SELECT Movements.MoveID, Movements.MoveLSID, Movements.MoveDate, Movements.MoveType, "
+                   "Movements.MoveDestination, Invoice.InvType, Invoice.InvNom, Invoice.InvSorDestID, "
+                   "CustSrc.NARecType AS SourceNARecType, CustDest.NARecType AS DestNARecType, "
+                   "Movements.MovePrevID, Movements.MoveLastType, Movements.MoveIDType, Movements.MoveSubType, "
+                   "Movements.MoveLSIDType, Movements.MoveDocNo, Movements.MoveSource "
+                   "FROM ((Movements LEFT JOIN Invoice ON Movements.MoveInvID = Invoice.InvID) "
+                   "LEFT JOIN Customers AS CustSrc ON Invoice.InvSorDestID = CustSrc.NAID) "
+                   "LEFT JOIN Customers AS CustDest ON Movements.MoveDestination = CustDest.NAID "
+                   "WHERE JETLIKE(Movements.MoveType, '[YMN]') ") +
+               (one ? QStringLiteral("AND Movements.MoveLSID = ? ") : QString()) +
+               QStringLiteral(
+                   "ORDER BY Movements.MoveLSID, Movements.MoveDate, "
+                   "iif(Movements.MoveType = 'N', iif(Movements.MoveSubType = 'S', 6, 1), "
+                   "iif(JETLIKE(Movements.MoveIDType, '[BP]*'), 2, iif(Movements.MoveType = 'Y', 3, "
+                   "iif(JETLIKE(Movements.MoveIDType, '[XYZ]*'), 5, 4)))), "
+                   "Movements.MoveType, iif(Movements.MoveType = 'Y', Movements.MoveID, Movements.MoveSubType), "
+                   "Movements.MoveID");
+    };
+    thread_local const QString all = make(false), one = make(true);
+    return oneAnimal ? one : all;
+}
+
 std::vector<MoveRow> readMovements(dao::Database &db, std::int32_t animal)
 {
-    // The rank reads the MoveIDType stored before this rebuild: on one date, N entries first,
-    // then births and purchases, ageings, other moves, exits, and N exits last.
-    QString sql = QStringLiteral(
-        "SELECT Movements.MoveID, Movements.MoveLSID, Movements.MoveDate, Movements.MoveType, "
-        "Movements.MoveDestination, Invoice.InvType, Invoice.InvNom, Invoice.InvSorDestID, "
-        "CustSrc.NARecType AS SourceNARecType, CustDest.NARecType AS DestNARecType, "
-        "Movements.MovePrevID, Movements.MoveLastType, Movements.MoveIDType, Movements.MoveSubType, "
-        "Movements.MoveLSIDType, Movements.MoveDocNo, Movements.MoveSource "
-        "FROM ((Movements LEFT JOIN Invoice ON Movements.MoveInvID = Invoice.InvID) "
-        "LEFT JOIN Customers AS CustSrc ON Invoice.InvSorDestID = CustSrc.NAID) "
-        "LEFT JOIN Customers AS CustDest ON Movements.MoveDestination = CustDest.NAID "
-        "WHERE JETLIKE(Movements.MoveType, '[YMN]') ");
     dao::Params params;
-    if (animal > 0) {
-        sql += QStringLiteral("AND Movements.MoveLSID = ? ");
+    if (animal > 0)
         params.push_back(animal);
-    }
-    sql += QStringLiteral(
-        "ORDER BY Movements.MoveLSID, Movements.MoveDate, "
-        "iif(Movements.MoveType = 'N', iif(Movements.MoveSubType = 'S', 6, 1), "
-        "iif(JETLIKE(Movements.MoveIDType, '[BP]*'), 2, iif(Movements.MoveType = 'Y', 3, "
-        "iif(JETLIKE(Movements.MoveIDType, '[XYZ]*'), 5, 4)))), "
-        "Movements.MoveType, iif(Movements.MoveType = 'Y', Movements.MoveID, Movements.MoveSubType), "
-        "Movements.MoveID");
+    const QString &sql = movementsText(animal > 0);
     std::vector<MoveRow> rows;
     dao::RowReader reader(db, sql, params);
     while (reader.next()) {
@@ -167,7 +187,7 @@ public:
                                       "MoveSubType = ?, MoveLSIDType = ?, MoveDocNo = ?, MoveSource = ?, "
                                       "MoveDestination = ? WHERE MoveID = ?"))
     {
-        if (app::TempTableExistsCheck(QStringLiteral("GroupMove"), &db))
+        if (datasetHoldsGroupMoves(db))
             m_groupMoves.emplace(db, animal);
         markLastAgeings();
     }
@@ -198,13 +218,20 @@ private:
         const std::size_t first = m_pos;
         m_walk = Walk{};
         const ChainKey end = ChainKey::animalEnd(animal.id);
-        for (ChainKey current = nextKey(); current <= end; current = nextKey()) {
-            for (; m_pos < m_moves.size() && movementKey() <= current; ++m_pos)
-                applyRules(m_moves[m_pos], animal);
-            if (m_groupMoves)
-                m_groupMoves->visit(animal.id, current, m_walk.onFarm);
+        try {
+            for (ChainKey current = nextKey(); current <= end; current = nextKey()) {
+                for (; m_pos < m_moves.size() && movementKey() <= current; ++m_pos)
+                    applyRules(m_moves[m_pos], animal);
+                if (m_groupMoves)
+                    m_groupMoves->visit(animal.id, current, m_walk.onFarm);
+            }
+        } catch (...) {
+            // The rows walked before the fault are left as the walk had them.
+            writeChanged(first, animal.id);
+            throw;
         }
         markLastTypes(first, animal.id);
+        writeChanged(first, animal.id);
         if (m_walk.onFarm.currentGroup > 0 && m_walk.onFarm.currentGroup != animal.group)
             m_db.execute(QStringLiteral("UPDATE Livestock SET LSGroup = ? WHERE LSIDNo = ?"),
                          {m_walk.onFarm.currentGroup, animal.id});
@@ -240,7 +267,6 @@ private:
     {
         if (!m_walk.stockType.isEmpty())
             row.now.lsidType = m_walk.stockType;
-        write(row);
         m_walk.lastChained = row.id;
         m_walk.location = isOwnHolding(row.destRecType) ? QStringLiteral("I") : QStringLiteral("E");
     }
@@ -321,7 +347,6 @@ private:
             row.now.lsidType = w.stockType;
         row.now.source = w.lastDestination;
         row.now.destination = w.lastDestination;
-        write(row);
         w.previousAgeingSex = text(row.now.subType);
     }
 
@@ -346,17 +371,23 @@ private:
                 row.now.lastType = QStringLiteral("S");
             if (row.id == w.lastChained)
                 row.now.lastType = text(row.now.lastType) + QLatin1Char('M');
-            write(row);
         }
     }
 
-    void write(MoveRow &row)
+    // Each of the animal's rows is written once, with what the walk left in it, and only when
+    // that differs from what the row holds. Nothing reads the animal's movements from the
+    // dataset during its walk, so the rows end as they would if written at every step.
+    void writeChanged(std::size_t first, std::int32_t animal)
     {
-        if (row.now == row.stored)
-            return;
-        const DerivedColumns &c = row.now;
-        m_update.execute({c.prevId, c.lastType, c.idType, c.subType, c.lsidType, c.docNo, c.source, c.destination, row.id});
-        row.stored = row.now;
+        for (std::size_t i = first; i < m_moves.size() && m_moves[i].animal == animal; ++i) {
+            MoveRow &row = m_moves[i];
+            if (row.now == row.stored)
+                continue;
+            const DerivedColumns &c = row.now;
+            m_update.execute(
+                {c.prevId, c.lastType, c.idType, c.subType, c.lsidType, c.docNo, c.source, c.destination, row.id});
+            row.stored = row.now;
+        }
     }
 
     dao::Database &m_db;

@@ -12,6 +12,8 @@
 #include "veyshared/ProgramObjects.h"
 #include "veyshared/PublicFunctions.h"
 
+#include <array>
+
 namespace herd {
 
 MovementCode movementCodeOf(const QString &code, const QString &sequenceLetter)
@@ -50,10 +52,17 @@ std::int32_t insertMovement(dao::Database &db, std::int32_t lsid, const vb::Date
                             const MovementCode &code, bool diaryType)
 {
     const vb::Variant type = db.scalar(QStringLiteral("SELECT LSIDType FROM Livestock WHERE LSIDNo = ?"), {lsid});
+    // The columns written depend on these four only: the statement's text is made once for each.
+    const std::size_t shape = (diaryType ? 1U : 0U) | (move.invoiceId > 0 ? 2U : 0U) |
+                              (move.twoRegistrations ? 4U : 0U) | (move.qtyTwo ? 8U : 0U);
+    thread_local std::array<QString, 16> texts;
+    QString &sql = texts[shape];
+    const bool makeText = sql.isEmpty();
     QStringList columns{QStringLiteral("MoveLSIDType"), QStringLiteral("MoveLSID")};
     dao::Params values{type, lsid};
     const auto add = [&](const char *column, const vb::Variant &value) {
-        columns << QString::fromLatin1(column);
+        if (makeText)
+            columns << QString::fromLatin1(column);
         values.push_back(value);
     };
     if (diaryType)
@@ -89,9 +98,11 @@ std::int32_t insertMovement(dao::Database &db, std::int32_t lsid, const vb::Date
     add("MoveDummy", move.dummy);
     add("MoveLinkRun", move.linkRun);
     add("MoveLinkRun2", move.linkRun2);
-    db.execute(QStringLiteral("INSERT INTO Movements (%1) VALUES (%2)")
-                   .arg(columns.join(QStringLiteral(", ")), QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
-               values);
+    if (makeText)
+        sql = QStringLiteral("INSERT INTO Movements (%1) VALUES (%2)")
+                  .arg(columns.join(QStringLiteral(", ")),
+                       QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+    db.execute(sql, values);
     return static_cast<std::int32_t>(db.lastInsertId());
 }
 

@@ -99,6 +99,39 @@ TEST_F(AnimalStatusTest, QueryPutsMovementsBeforeEventsAndKeepsAnimalsWithoutRow
     EXPECT_EQ(ageDate, g().g_dtmToday);
 }
 
+// The walk reads its rows with a narrower text of its own: rows, order, values and their kinds
+// must be those of the stored query.
+TEST_F(AnimalStatusTest, WalkRowsAreTheStoredQueryRows)
+{
+    boughtCow(1, day(2020, 1, 1));
+    move(1, day(2020, 1, 1), "N", "S", kMarket);
+    move(1, day(2020, 1, 1), "N", "A", kHome, 0, QString(), QStringLiteral("A"));
+    move(1, day(2020, 1, 5), "M", "B", kOwnHolding);
+    event(1, day(2020, 1, 1), 3);
+    event(1, day(2020, 2, 1), item(300, QStringLiteral("ZM"), "X", 28, 3, 1, 35), "U", "", 2, 410);
+    event(1, day(2020, 2, 1), item(301, QStringLiteral("ZS"), "C"), "S", "1");
+    move(1, day(2020, 3, 1), "M", "Y", kMarket, invoice("S", kMarket, QStringLiteral("S400"), 650));
+    animal(2, QStringLiteral("B1"), {}, QStringLiteral("F"), QStringLiteral("D"), QStringLiteral("AA"));
+
+    const QString stored = QStringLiteral("SELECT * FROM (") + herd::statusQueryForAllAnimals() +
+                           QStringLiteral(") WHERE LSIDNo = ? ") + herd::statusQueryOrder();
+    for (const std::int32_t lsid : {1, 2, 3}) {
+        SCOPED_TRACE(lsid);
+        dao::Recordset expected = db().openRecordset(stored, dao::RecordsetType::Snapshot, {lsid});
+        dao::Recordset walk =
+            db().openRecordset(herd::statusQueryForOneAnimal(), dao::RecordsetType::Snapshot, {lsid, lsid});
+        EXPECT_EQ(walk.recordCount(), expected.recordCount());
+        for (; !expected.eof() && !walk.eof(); expected.moveNext(), walk.moveNext())
+            for (int field = 0; field < walk.fieldCount(); ++field) {
+                const QString name = walk.fieldName(field);
+                SCOPED_TRACE(name.toStdString());
+                EXPECT_EQ(walk[name].type(), expected[name].type());
+                const auto shown = [](const vb::Variant &v) { return v.isNull() ? QStringLiteral("Null") : v.toString(); };
+                EXPECT_EQ(shown(walk[name]), shown(expected[name]));
+            }
+    }
+}
+
 TEST_F(AnimalStatusTest, AnimalsThatCannotBeWalkedRaise2003)
 {
     animal(2, QStringLiteral("B1"));

@@ -135,4 +135,17 @@ TEST_F(GroupFeedDaysTest, AnAnimalsMovesFindTheFeedsTheyTouch)
     EXPECT_EQ(size(runningA), 5); // S-20 .. S-16 of its period S-25 .. S-16
 }
 
+TEST_F(GroupFeedDaysTest, AFeedAddedAfterARunWithoutOneIsFound)
+{
+    groupMove(1, plus(-20), kA);
+    herd::RecalculateFeedsOfAnimals(1, nullptr); // no group feed yet
+    const std::int32_t running = groupFeed(kA, plus(-25), 10, 1, 0, 1, 50, QStringLiteral("5"));
+    herd::RecalculateFeedsOfAnimals(1, nullptr);
+    EXPECT_EQ(size(running), 5);
+
+    // Without the moves' table the recalculation fails as it always did, feeds or none.
+    db().execute(QStringLiteral("DELETE FROM Usage; DROP TABLE GroupMove"));
+    EXPECT_THROW(herd::RecalculateFeedsOfAnimals(1, nullptr), vb::VbError);
+}
+
 } // namespace
