@@ -193,10 +193,11 @@ void FindGroupUsageNos(std::int32_t animal, vb::Dictionary<> &keys)
 namespace {
 
 // The animals' moves can only touch group feeds the dataset holds: without one there is nothing
-// to look for. Without the GroupMove table the moves are read all the same, and fail as before.
+// to look for. Without the GroupMove or Usage table the moves are read all the same, and fail or
+// pass as before.
 bool noGroupFeedToTouch()
 {
-    if (!datasetHoldsGroupMoves(db()))
+    if (!datasetHoldsGroupMoves(db()) || !datasetHoldsTable(db(), QStringLiteral("Usage")))
         return false;
     dao::RowReader any(db(), QStringLiteral("SELECT 1 FROM Usage WHERE ") + kGroupFeedRows + QStringLiteral(" LIMIT 1"));
     return !any.next();

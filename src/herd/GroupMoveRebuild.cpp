@@ -7,6 +7,7 @@
 #include "herd/SchemaMark.h"
 #include "vb/DateFunctions.h"
 
+#include <QHash>
 #include <cmath>
 
 namespace herd {
@@ -50,17 +51,22 @@ ChainKey ChainKey::animalEnd(std::int32_t animal)
 
 vb::Date stillInGroupDate() { return vb::DateSerial(1961, 1, 1); }
 
-bool datasetHoldsGroupMoves(dao::Database &db)
+bool datasetHoldsTable(dao::Database &db, const QString &table)
 {
     thread_local SchemaMark checkedAt;
-    thread_local bool holds = false;
+    thread_local QHash<QString, bool> holds;
     const SchemaMark now = SchemaMark::of(db);
     if (!checkedAt.sameAs(now)) {
-        holds = app::TempTableExistsCheck(QStringLiteral("GroupMove"), &db);
+        holds.clear();
         checkedAt = now;
     }
-    return holds;
+    const auto known = holds.constFind(table);
+    if (known != holds.constEnd())
+        return *known;
+    return holds[table] = app::TempTableExistsCheck(table, &db);
 }
+
+bool datasetHoldsGroupMoves(dao::Database &db) { return datasetHoldsTable(db, QStringLiteral("GroupMove")); }
 
 GroupMoveRebuild::GroupMoveRebuild(dao::Database &db, std::int32_t animal) : m_db(db)
 {

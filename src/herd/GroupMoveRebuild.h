@@ -35,8 +35,9 @@ struct OnFarmState {
     bool groupMovesChanged = false;
 };
 
-// Whether the dataset has the GroupMove table; asked of the dataset again only when its tables
+// Whether the dataset has the table (or view); asked of the dataset again only when its tables
 // may have changed, since this is asked for every movement added.
+bool datasetHoldsTable(dao::Database &db, const QString &table);
 bool datasetHoldsGroupMoves(dao::Database &db);
 
 // Keeps an animal's GroupMove rows in line with its on-farm periods while the movement chain

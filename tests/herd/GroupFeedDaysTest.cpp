@@ -148,4 +148,11 @@ TEST_F(GroupFeedDaysTest, AFeedAddedAfterARunWithoutOneIsFound)
     EXPECT_THROW(herd::RecalculateFeedsOfAnimals(1, nullptr), vb::VbError);
 }
 
+TEST_F(GroupFeedDaysTest, AnAnimalWithoutMovesNeedsNoUsageTable)
+{
+    groupMove(1, plus(-20), kA);
+    db().execute(QStringLiteral("DROP TABLE Usage"));
+    EXPECT_NO_THROW(herd::RecalculateFeedsOfAnimals(2, nullptr));
+}
+
 } // namespace
