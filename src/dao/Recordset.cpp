@@ -110,6 +110,11 @@ struct Recordset::State {
     qint64 nextId = 0;
     qint64 nextIdAtChanges = -1;
     quint64 nextIdAtMarks = 0;
+    // The write last run, kept compiled with its plan (see writeThrough): a dynaset adds rows of
+    // one shape many times over. The texts bound to it live in boundTexts until its next use.
+    std::unique_ptr<Statement> write;
+    QByteArray writePlan;
+    std::string boundTexts;
 
     bool hasCurrent() const
     {
@@ -288,6 +293,7 @@ void Recordset::load()
         shape = readShape(db, s.sql, dynaset);
         db.schemaFacts().keepShape(s.sql, dynaset, shape);
     }
+    s.write.reset();
     s.shape = shape;
     s.fields = shape->fields;
     s.columns = shape->columns;
@@ -328,6 +334,7 @@ void Recordset::close()
     if (!m_state)
         return;
     m_state->open = false;
+    m_state->write.reset();
     m_state->rows.clear();
     ++m_state->rowsVersion;
     m_state->db.reset();
@@ -627,16 +634,69 @@ bool storedAsSet(const vb::Variant &value, ColumnKind kind)
     }
 }
 
-// Binds a value that is already of its field's kind (setValue made it so), as bindForKind
-// would.
-void bindOfKind(sqlite3_stmt *statement, int index, const vb::Variant &value, ColumnKind kind)
+// Appends the text's UTF-8 form to texts (whose capacity must take it) and binds it from there.
+void bindKeptText(sqlite3_stmt *statement, int index, const QString &text, std::string &texts)
 {
-    if ((kind == ColumnKind::Date || kind == ColumnKind::DateTime) && !value.isNull()) {
-        const QByteArray text = dateToSql(value.toDate(), kind == ColumnKind::DateTime).toUtf8();
-        sqlite3_bind_text(statement, index, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-        return;
+    const size_t from = texts.size();
+    bool plain = true;
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80) {
+            plain = false;
+            break;
+        }
+    if (plain) {
+        for (const QChar c : text)
+            texts.push_back(static_cast<char>(c.unicode()));
+    } else {
+        const QByteArray utf8 = text.toUtf8();
+        texts.append(utf8.constData(), static_cast<size_t>(utf8.size()));
     }
-    bindVariant(statement, index, value);
+    sqlite3_bind_text(statement, index, texts.data() + from, static_cast<int>(texts.size() - from), SQLITE_STATIC);
+}
+
+// The most bytes the UTF-8 forms of the row's set texts and dates take.
+size_t boundTextBytes(const Recordset::State &s)
+{
+    size_t bytes = 0;
+    for (size_t i = 0; i < s.fields.size(); ++i) {
+        if (!s.dirty[i])
+            continue;
+        const vb::Variant &value = s.buffer[i];
+        if (value.isString())
+            bytes += 3 * static_cast<size_t>(value.stringValue().size()); // per UTF-16 unit at most
+        else if (value.type() == vb::VarType::Date)
+            bytes += 32;
+    }
+    return bytes;
+}
+
+// Binds the values of the row's set fields in their order, each already of its field's kind
+// (setValue made it so), as bindForKind would. Texts and dates are bound without a copy from
+// texts, kept with the statement: each use binds them all again before it runs.
+int bindSetFields(sqlite3_stmt *statement, const Recordset::State &s, std::string &texts)
+{
+    texts.clear();
+    texts.reserve(boundTextBytes(s)); // no reallocation while binding: the bound bytes stay put
+    int parameter = 1;
+    for (size_t i = 0; i < s.fields.size(); ++i) {
+        if (!s.dirty[i])
+            continue;
+        const vb::Variant &value = s.buffer[i];
+        const ColumnKind kind = s.fields[i].kind;
+        const int index = parameter++;
+        if (value.type() == vb::VarType::Date) {
+            const vb::Date date = value.toDate();
+            const bool withTime = kind == ColumnKind::Date || kind == ColumnKind::DateTime
+                                      ? kind == ColumnKind::DateTime
+                                      : date.serial != std::floor(date.serial);
+            bindKeptText(statement, index, dateToSql(date, withTime), texts);
+        } else if (value.isString()) {
+            bindKeptText(statement, index, value.stringValue(), texts);
+        } else {
+            bindVariant(statement, index, value);
+        }
+    }
+    return parameter;
 }
 
 // The write of a plan (its first letter I for an insert, U for an update, then one letter per
@@ -681,6 +741,19 @@ void readRowBack(Database &db, Recordset::State &s, qint64 rowId)
             s.buffer[i] = readColumn(reread.get(), static_cast<int>(i), s.fields[i].kind);
 }
 
+// The compiled write of the plan: the one kept from the recordset's last write when it had the
+// same plan on the same connection, else a new one (which is kept in its place).
+Statement &keptWrite(Recordset::State &s, const QByteArray &plan)
+{
+    Database &db = *s.db;
+    if (!s.write || s.writePlan != plan || !db.isOpen() || sqlite3_db_handle(s.write->get()) != db.handle()) {
+        s.write.reset();
+        s.write = std::make_unique<Statement>(db, writeText(*s.shape, plan));
+        s.writePlan = plan;
+    }
+    return *s.write;
+}
+
 // Writes the row being added or edited through to the table. The row comes back with what the
 // table stores (defaults, the autonumber, stored forms): the write returns the fields it left
 // to the table and those whose stored form may differ from the value set.
@@ -709,11 +782,10 @@ void writeThrough(Recordset::State &s, bool adding, qint64 &rowId)
         return;
     }
     s.nextIdAtChanges = -1;
-    Statement write(db, writeText(*s.shape, plan));
-    int parameter = 1;
-    for (size_t i = 0; i < count; ++i)
-        if (s.dirty[i])
-            bindOfKind(write.get(), parameter++, s.buffer[i], s.fields[i].kind);
+    Statement &write = keptWrite(s, plan);
+    // Reset whatever happens, so that the kept statement holds nothing of the connection open.
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> resetAfter(write.get(), sqlite3_reset);
+    const int parameter = bindSetFields(write.get(), s, s.boundTexts);
     if (!adding)
         sqlite3_bind_int64(write.get(), parameter, rowId);
     const bool returned = write.step();

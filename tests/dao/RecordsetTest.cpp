@@ -122,6 +122,46 @@ TEST(Dynaset, WrittenRowsShowWhatTheTableStores)
     }
 }
 
+// Rows of one shape are written by one kept statement: each row stores its own values, after
+// a row the table refused too, and texts of every kind of character come back as set.
+TEST(Dynaset, RowsOfOneShapeStoreTheirOwnValues)
+{
+    auto db = threeRows();
+    dao::Recordset rs = db->openRecordset("Kinds");
+    const auto add = [&rs](const QString &name, const Variant &note, const Variant &day) {
+        rs.addNew();
+        rs.setValue("Name", name);
+        rs.setValue("Note", note);
+        rs.setValue("Day", day);
+        rs.update();
+    };
+    const struct {
+        const char *name;
+        Variant note;
+        Variant day;
+    } rows[] = {
+        {"Dee", Variant(QString::fromUtf8("Zo\u00eb \u00e9t\u00e9 \U0001F404")), Variant(vb::Date{45413})},
+        {"", Variant(""), Variant(vb::Date{45414})},
+        {"Eve", Variant(QString(200, QLatin1Char('x'))), Variant::null()},
+        {"Fay", Variant("1e2"), Variant(vb::Date{-800000})},
+    };
+    for (const auto &row : rows) {
+        add(QString::fromUtf8(row.name), row.note, row.day);
+        expectAsStored(*db, rs, row.name);
+    }
+    // A name the table holds already: refused, and the next row is written as set.
+    EXPECT_NE(errorNumberOf([&] { add("Ann", Variant("refused"), Variant(vb::Date{45415})); }), 0);
+    rs.cancelUpdate();
+    db->beginTrans();
+    add(QString::fromUtf8("G\u00fc"), Variant("kept"), Variant(vb::Date{45416}));
+    expectAsStored(*db, rs, "after a refused row");
+    EXPECT_TRUE(rs.value("Note") == Variant("kept"));
+    db->rollback();
+    EXPECT_TRUE(db->scalar("SELECT count(*) FROM Kinds WHERE Note IN ('refused', 'kept')") == Variant(std::int32_t(0)));
+    add("Hal", Variant("after"), Variant(vb::Date{45417}));
+    expectAsStored(*db, rs, "after a rollback");
+}
+
 TEST(Dynaset, RowsAddedTakeTheTablesDefaults)
 {
     auto db = dao::Database::openInMemory();
