@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -103,6 +104,14 @@ struct Recordset::State {
     quint64 foundAt = 0;
     QHash<QString, int> fieldByName; // as RecordsetShape::fieldByName
     mutable int nextField = 0;       // the field after the one last found by name
+    // Fields found by name before, by where the name's characters lie: callers mostly name
+    // fields by literals, whose characters lie at one place for good. A hit is checked against
+    // the field's name all the same.
+    struct NameSeen {
+        const QChar *at = nullptr;
+        int index = -1;
+    };
+    mutable std::array<NameSeen, 64> namesSeen{};
     // The autonumber addNew gave the row being added, and the one after the row this recordset
     // added last: it holds while no row of the connection changed since, within the same
     // transaction, and nothing was rolled back.
@@ -476,9 +485,18 @@ int Recordset::fieldIndex(const QString &name) const
         s.nextField = guess + 1;
         return guess;
     }
+    // Where no two fields share a name, a field whose name is the name is the one asked for.
+    const bool namesApart = s.fieldByName.size() == static_cast<qsizetype>(s.fields.size());
+    State::NameSeen &seen = s.namesSeen[(reinterpret_cast<quintptr>(name.constData()) >> 4) % s.namesSeen.size()];
+    if (namesApart && seen.at == name.constData() && seen.index < static_cast<int>(s.fields.size())
+        && s.fields[static_cast<size_t>(seen.index)].name == name) {
+        s.nextField = seen.index + 1;
+        return seen.index;
+    }
     const auto exact = s.fieldByName.constFind(name);
     if (exact != s.fieldByName.constEnd()) {
         s.nextField = *exact + 1;
+        seen = {name.constData(), *exact};
         return *exact;
     }
     for (size_t i = 0; i < s.fields.size(); ++i)
@@ -527,18 +545,64 @@ vb::Variant Recordset::value(int index) const
 
 vb::Variant Recordset::value(const QString &name) const { return value(fieldIndex(name)); }
 
+namespace {
+
+// A value that coerceToKind gives back as it is: most values a writer sets are already of their
+// field's kind.
+bool isOfKind(const vb::Variant &value, ColumnKind kind)
+{
+    if (kind == ColumnKind::Unknown)
+        return !value.isEmpty();
+    switch (value.type()) {
+    case vb::VarType::String:
+        return kind == ColumnKind::Text || kind == ColumnKind::Memo;
+    case vb::VarType::Long:
+        return kind == ColumnKind::Long || kind == ColumnKind::AutoNumber;
+    case vb::VarType::Integer:
+        return kind == ColumnKind::Integer16;
+    case vb::VarType::Double:
+        return kind == ColumnKind::Double;
+    case vb::VarType::Boolean:
+        return kind == ColumnKind::YesNo;
+    case vb::VarType::Currency:
+        return kind == ColumnKind::Currency;
+    case vb::VarType::Date: {
+        const double day = value.toDate().serial;
+        return kind == ColumnKind::DateTime || (kind == ColumnKind::Date && day == std::floor(day));
+    }
+    case vb::VarType::Null:
+        return true;
+    default:
+        return false;
+    }
+}
+
+[[noreturn]] void fieldTooSmall(const FieldInfo &f)
+{
+    raise(err::FieldTooSmall, QStringLiteral("The field is too small to accept the amount of data you attempted "
+                                             "to add. Try inserting or pasting less data. (%1)")
+                                  .arg(f.name));
+}
+
+} // namespace
+
 void Recordset::setValue(int index, const vb::Variant &value)
 {
     State &s = state();
     const FieldInfo &f = field(index);
     if (s.mode == EditMode::None)
         raise(err::UpdateWithoutEdit, QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
-    const vb::Variant v = coerceToKind(value, f.kind);
-    if (f.size > 0 && v.isString() && v.stringValue().size() > f.size)
-        raise(err::FieldTooSmall, QStringLiteral("The field is too small to accept the amount of data you attempted "
-                                                 "to add. Try inserting or pasting less data. (%1)")
-                                      .arg(f.name));
-    s.buffer[static_cast<size_t>(index)] = v;
+    vb::Variant &held = s.buffer[static_cast<size_t>(index)];
+    if (isOfKind(value, f.kind)) {
+        if (f.size > 0 && value.isString() && value.stringValue().size() > f.size)
+            fieldTooSmall(f);
+        held = value;
+    } else {
+        vb::Variant v = coerceToKind(value, f.kind);
+        if (f.size > 0 && v.isString() && v.stringValue().size() > f.size)
+            fieldTooSmall(f);
+        held = std::move(v);
+    }
     s.dirty[static_cast<size_t>(index)] = true;
 }
 
@@ -1045,7 +1109,9 @@ bool comparesFieldWithParameter(const QString &criteria)
 // values SQL compares apart (5 and "5") stay apart. Empty when a parameter has no such form.
 QString findKey(const QString &criteria, const Params &params)
 {
-    QString key = criteria;
+    QString key;
+    key.reserve(criteria.size() + 24 * static_cast<qsizetype>(params.size()));
+    key += criteria;
     for (const vb::Variant &value : params) {
         key += QChar(0x1f) + QString::number(static_cast<int>(value.type())) + QLatin1Char(':');
         switch (value.type()) {

@@ -49,7 +49,14 @@ bool DAO_ADO_Functions::ADORecordsExistNew(const dao::Recordset &rs) const
 
 bool DAO_ADO_Functions::AlignDAORS(dao::Recordset &rs, const vb::Variant &value, const QString &column) const
 {
-    return rs.findFirst(dao::quoteIdentifier(column) + QStringLiteral(" = ?"), {value});
+    // A recordset is aligned on one column over and over (an item per event of an import).
+    thread_local QString lastColumn;
+    thread_local QString criteria;
+    if (criteria.isEmpty() || column != lastColumn) {
+        lastColumn = column;
+        criteria = dao::quoteIdentifier(column) + QStringLiteral(" = ?");
+    }
+    return rs.findFirst(criteria, {value});
 }
 
 bool DAO_ADO_Functions::AlignADORS(dao::Recordset &list, const QString &value, const QString &field) const

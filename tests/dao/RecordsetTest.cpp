@@ -365,6 +365,47 @@ TEST(InMemory, BuiltFieldByFieldThenRows)
     EXPECT_EQ(errorNumberOf([&] { rs.setValue("EarTag", QString(21, QChar('x'))); }), dao::err::UpdateWithoutEdit);
 }
 
+// A value set takes its field's kind, whether it has it already or not; a field is found by
+// the name's text, wherever that text lies.
+TEST(InMemory, SetValuesTakeTheFieldsKind)
+{
+    const struct {
+        dao::ColumnKind kind;
+        Variant set;
+        Variant held;
+    } cases[] = {
+        {dao::ColumnKind::Long, Variant("12"), Variant(std::int32_t(12))},
+        {dao::ColumnKind::Long, Variant(std::int16_t(7)), Variant(std::int32_t(7))},
+        {dao::ColumnKind::Integer16, Variant(std::int16_t(7)), Variant(std::int16_t(7))},
+        {dao::ColumnKind::Double, Variant(std::int32_t(3)), Variant(3.0)},
+        {dao::ColumnKind::Single, Variant(0.1), Variant(static_cast<double>(0.1f))},
+        {dao::ColumnKind::Text, Variant(std::int32_t(3)), Variant("3")},
+        {dao::ColumnKind::YesNo, Variant(std::int32_t(3)), Variant(true)},
+        {dao::ColumnKind::Date, Variant(vb::Date{45413.75}), Variant(vb::Date{45413})},
+        {dao::ColumnKind::DateTime, Variant(vb::Date{45413.75}), Variant(vb::Date{45413.75})},
+        {dao::ColumnKind::Unknown, Variant(vb::Date{45413.75}), Variant(vb::Date{45413.75})},
+        {dao::ColumnKind::Long, Variant(), Variant::null()},
+        {dao::ColumnKind::Unknown, Variant(), Variant::null()},
+    };
+    for (const auto &c : cases) {
+        dao::Recordset rs = dao::Recordset::inMemory({{"Value", c.kind, 0}});
+        rs.addNew();
+        rs.setValue("Value", c.set);
+        EXPECT_EQ(rs.value("Value").type(), c.held.type()) << static_cast<int>(c.kind);
+        EXPECT_TRUE(rs.value("Value") == c.held) << static_cast<int>(c.kind);
+    }
+    dao::Recordset rs = dao::Recordset::inMemory({{"Name", dao::ColumnKind::Text, 0}, {"Note", dao::ColumnKind::Text, 0}});
+    rs.addNew();
+    QString name = QString::fromLatin1("Note");
+    rs.setValue(name, "a note");
+    const QChar *at = name.constData();
+    name.replace(0, 4, QStringLiteral("Name")); // the same characters' place, another text
+    ASSERT_EQ(name.constData(), at);
+    rs.setValue(name, "a name");
+    EXPECT_TRUE(rs.value("Name") == Variant("a name"));
+    EXPECT_TRUE(rs.value("Note") == Variant("a note"));
+}
+
 TEST(Unset, RecordsetRaisesObjectInvalid)
 {
     dao::Recordset rs;
