@@ -473,6 +473,28 @@ const FieldInfo &Recordset::field(int index) const
 
 QString Recordset::fieldName(int index) const { return field(index).name; }
 
+namespace {
+
+Recordset::State::NameSeen &seenSlot(const Recordset::State &s, const QString &name)
+{
+    return s.namesSeen[(reinterpret_cast<quintptr>(name.constData()) >> 4) % s.namesSeen.size()];
+}
+
+// The field found by this name before, by where its characters lie; -1 when not known so.
+int seenField(const Recordset::State &s, const QString &name)
+{
+    // Where no two fields share a name, a field whose name is the name is the one asked for.
+    if (s.fieldByName.size() != static_cast<qsizetype>(s.fields.size()))
+        return -1;
+    const Recordset::State::NameSeen &seen = seenSlot(s, name);
+    if (seen.at == name.constData() && seen.index < static_cast<int>(s.fields.size())
+        && s.fields[static_cast<size_t>(seen.index)].name == name)
+        return seen.index;
+    return -1;
+}
+
+} // namespace
+
 int Recordset::fieldIndex(const QString &name) const
 {
     const State &s = state();
@@ -485,18 +507,15 @@ int Recordset::fieldIndex(const QString &name) const
         s.nextField = guess + 1;
         return guess;
     }
-    // Where no two fields share a name, a field whose name is the name is the one asked for.
-    const bool namesApart = s.fieldByName.size() == static_cast<qsizetype>(s.fields.size());
-    State::NameSeen &seen = s.namesSeen[(reinterpret_cast<quintptr>(name.constData()) >> 4) % s.namesSeen.size()];
-    if (namesApart && seen.at == name.constData() && seen.index < static_cast<int>(s.fields.size())
-        && s.fields[static_cast<size_t>(seen.index)].name == name) {
-        s.nextField = seen.index + 1;
-        return seen.index;
+    const int seen = seenField(s, name);
+    if (seen >= 0) {
+        s.nextField = seen + 1;
+        return seen;
     }
     const auto exact = s.fieldByName.constFind(name);
     if (exact != s.fieldByName.constEnd()) {
         s.nextField = *exact + 1;
-        seen = {name.constData(), *exact};
+        seenSlot(s, name) = {name.constData(), *exact};
         return *exact;
     }
     for (size_t i = 0; i < s.fields.size(); ++i)
@@ -508,8 +527,13 @@ int Recordset::fieldIndex(const QString &name) const
 bool Recordset::hasField(const QString &name) const
 {
     const State &s = state();
-    if (s.fieldByName.contains(name))
+    if (seenField(s, name) >= 0)
         return true;
+    const auto exact = s.fieldByName.constFind(name);
+    if (exact != s.fieldByName.constEnd()) {
+        seenSlot(s, name) = {name.constData(), *exact};
+        return true;
+    }
     for (const FieldInfo &f : s.fields)
         if (f.name.compare(name, Qt::CaseInsensitive) == 0)
             return true;
