@@ -498,19 +498,19 @@ int seenField(const Recordset::State &s, const QString &name)
 int Recordset::fieldIndex(const QString &name) const
 {
     const State &s = state();
+    const int seen = seenField(s, name);
+    if (seen >= 0) {
+        s.nextField = seen + 1;
+        return seen;
+    }
     // Callers mostly spell a name as the field has it, and a writer sets a row's fields mostly in
-    // their order: the field after the last one found is tried first, when no two fields share
+    // their order: the field after the last one found is tried next, when no two fields share
     // a name.
     const int guess = s.nextField;
     if (guess < static_cast<int>(s.fields.size()) && s.fields[static_cast<size_t>(guess)].name == name
         && s.fieldByName.size() == static_cast<qsizetype>(s.fields.size())) {
         s.nextField = guess + 1;
         return guess;
-    }
-    const int seen = seenField(s, name);
-    if (seen >= 0) {
-        s.nextField = seen + 1;
-        return seen;
     }
     const auto exact = s.fieldByName.constFind(name);
     if (exact != s.fieldByName.constEnd()) {
