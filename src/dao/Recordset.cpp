@@ -106,12 +106,14 @@ struct Recordset::State {
     mutable int nextField = 0;       // the field after the one last found by name
     // Fields found by name before, by where the name's characters lie: callers mostly name
     // fields by literals, whose characters lie at one place for good. A hit is checked against
-    // the field's name all the same.
+    // the field's name all the same. Made once the recordset has been asked for a few names:
+    // most are opened for a row or two.
     struct NameSeen {
         const QChar *at = nullptr;
         int index = -1;
     };
-    mutable std::array<NameSeen, 64> namesSeen{};
+    mutable std::unique_ptr<std::array<NameSeen, 64>> namesSeen;
+    mutable int namesAsked = 0;
     // The autonumber addNew gave the row being added, and the one after the row this recordset
     // added last: it holds while no row of the connection changed since, within the same
     // transaction, and nothing was rolled back.
@@ -475,9 +477,23 @@ QString Recordset::fieldName(int index) const { return field(index).name; }
 
 namespace {
 
-Recordset::State::NameSeen &seenSlot(const Recordset::State &s, const QString &name)
+constexpr int kNamesBeforeSeen = 32;
+
+// Where a field found by the name is noted; null while the recordset has been asked for few.
+Recordset::State::NameSeen *seenSlot(const Recordset::State &s, const QString &name)
 {
-    return s.namesSeen[(reinterpret_cast<quintptr>(name.constData()) >> 4) % s.namesSeen.size()];
+    if (!s.namesSeen) {
+        if (++s.namesAsked < kNamesBeforeSeen)
+            return nullptr;
+        s.namesSeen = std::make_unique<std::array<Recordset::State::NameSeen, 64>>();
+    }
+    return &(*s.namesSeen)[(reinterpret_cast<quintptr>(name.constData()) >> 4) % s.namesSeen->size()];
+}
+
+void noteSeen(const Recordset::State &s, const QString &name, int index)
+{
+    if (Recordset::State::NameSeen *slot = seenSlot(s, name))
+        *slot = {name.constData(), index};
 }
 
 // The field found by this name before, by where its characters lie; -1 when not known so.
@@ -486,10 +502,10 @@ int seenField(const Recordset::State &s, const QString &name)
     // Where no two fields share a name, a field whose name is the name is the one asked for.
     if (s.fieldByName.size() != static_cast<qsizetype>(s.fields.size()))
         return -1;
-    const Recordset::State::NameSeen &seen = seenSlot(s, name);
-    if (seen.at == name.constData() && seen.index < static_cast<int>(s.fields.size())
-        && s.fields[static_cast<size_t>(seen.index)].name == name)
-        return seen.index;
+    const Recordset::State::NameSeen *seen = seenSlot(s, name);
+    if (seen && seen->at == name.constData() && seen->index < static_cast<int>(s.fields.size())
+        && s.fields[static_cast<size_t>(seen->index)].name == name)
+        return seen->index;
     return -1;
 }
 
@@ -515,7 +531,7 @@ int Recordset::fieldIndex(const QString &name) const
     const auto exact = s.fieldByName.constFind(name);
     if (exact != s.fieldByName.constEnd()) {
         s.nextField = *exact + 1;
-        seenSlot(s, name) = {name.constData(), *exact};
+        noteSeen(s, name, *exact);
         return *exact;
     }
     for (size_t i = 0; i < s.fields.size(); ++i)
@@ -531,7 +547,7 @@ bool Recordset::hasField(const QString &name) const
         return true;
     const auto exact = s.fieldByName.constFind(name);
     if (exact != s.fieldByName.constEnd()) {
-        seenSlot(s, name) = {name.constData(), *exact};
+        noteSeen(s, name, *exact);
         return true;
     }
     for (const FieldInfo &f : s.fields)

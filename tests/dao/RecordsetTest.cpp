@@ -396,6 +396,8 @@ TEST(InMemory, SetValuesTakeTheFieldsKind)
     }
     dao::Recordset rs = dao::Recordset::inMemory({{"Name", dao::ColumnKind::Text, 0}, {"Note", dao::ColumnKind::Text, 0}});
     rs.addNew();
+    for (int asked = 0; asked < 100; ++asked) // a recordset asked for names often
+        rs.value(asked % 2 ? QStringLiteral("Name") : QStringLiteral("Note"));
     QString name = QString::fromLatin1("Note");
     rs.setValue(name, "a note");
     const QChar *at = name.constData();
