@@ -8,6 +8,7 @@
 #include <QSet>
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <optional>
 
@@ -1147,13 +1148,23 @@ bool comparesFieldWithParameter(const QString &criteria)
 
 // The criteria with its parameters as a key: each parameter by its type and value, so that
 // values SQL compares apart (5 and "5") stay apart. Empty when a parameter has no such form.
+// Appends a whole number's digits without making a text of them first (a key is made per find).
+void appendWhole(QString &key, qint64 number)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    key += QLatin1StringView(digits, end - digits);
+}
+
 QString findKey(const QString &criteria, const Params &params)
 {
     QString key;
     key.reserve(criteria.size() + 24 * static_cast<qsizetype>(params.size()));
     key += criteria;
     for (const vb::Variant &value : params) {
-        key += QChar(0x1f) + QString::number(static_cast<int>(value.type())) + QLatin1Char(':');
+        key += QChar(0x1f);
+        appendWhole(key, static_cast<int>(value.type()));
+        key += QLatin1Char(':');
         switch (value.type()) {
         case vb::VarType::Empty:
         case vb::VarType::Null:
@@ -1161,7 +1172,7 @@ QString findKey(const QString &criteria, const Params &params)
         case vb::VarType::Integer:
         case vb::VarType::Long:
         case vb::VarType::Boolean:
-            key += QString::number(value.toLong());
+            appendWhole(key, value.toLong());
             break;
         case vb::VarType::Double:
             key += QString::number(value.toDouble(), 'g', 17);
