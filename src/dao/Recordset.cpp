@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <optional>
 
@@ -103,6 +105,16 @@ struct Recordset::State {
     quint64 foundAt = 0;
     QHash<QString, int> fieldByName; // as RecordsetShape::fieldByName
     mutable int nextField = 0;       // the field after the one last found by name
+    // Fields found by name before, by where the name's characters lie: callers mostly name
+    // fields by literals, whose characters lie at one place for good. A hit is checked against
+    // the field's name all the same. Made once the recordset has been asked for a few names:
+    // most are opened for a row or two.
+    struct NameSeen {
+        const QChar *at = nullptr;
+        int index = -1;
+    };
+    mutable std::unique_ptr<std::array<NameSeen, 64>> namesSeen;
+    mutable int namesAsked = 0;
     // The autonumber addNew gave the row being added, and the one after the row this recordset
     // added last: it holds while no row of the connection changed since, within the same
     // transaction, and nothing was rolled back.
@@ -110,6 +122,11 @@ struct Recordset::State {
     qint64 nextId = 0;
     qint64 nextIdAtChanges = -1;
     quint64 nextIdAtMarks = 0;
+    // The write last run, kept compiled with its plan (see writeThrough): a dynaset adds rows of
+    // one shape many times over. The texts bound to it live in boundTexts until its next use.
+    std::unique_ptr<Statement> write;
+    QByteArray writePlan;
+    std::string boundTexts;
 
     bool hasCurrent() const
     {
@@ -288,6 +305,7 @@ void Recordset::load()
         shape = readShape(db, s.sql, dynaset);
         db.schemaFacts().keepShape(s.sql, dynaset, shape);
     }
+    s.write.reset();
     s.shape = shape;
     s.fields = shape->fields;
     s.columns = shape->columns;
@@ -328,6 +346,7 @@ void Recordset::close()
     if (!m_state)
         return;
     m_state->open = false;
+    m_state->write.reset();
     m_state->rows.clear();
     ++m_state->rowsVersion;
     m_state->db.reset();
@@ -457,11 +476,52 @@ const FieldInfo &Recordset::field(int index) const
 
 QString Recordset::fieldName(int index) const { return field(index).name; }
 
+namespace {
+
+constexpr int kNamesBeforeSeen = 32;
+
+// Where a field found by the name is noted; null while the recordset has been asked for few.
+Recordset::State::NameSeen *seenSlot(const Recordset::State &s, const QString &name)
+{
+    if (!s.namesSeen) {
+        if (++s.namesAsked < kNamesBeforeSeen)
+            return nullptr;
+        s.namesSeen = std::make_unique<std::array<Recordset::State::NameSeen, 64>>();
+    }
+    return &(*s.namesSeen)[(reinterpret_cast<quintptr>(name.constData()) >> 4) % s.namesSeen->size()];
+}
+
+void noteSeen(const Recordset::State &s, const QString &name, int index)
+{
+    if (Recordset::State::NameSeen *slot = seenSlot(s, name))
+        *slot = {name.constData(), index};
+}
+
+// The field found by this name before, by where its characters lie; -1 when not known so.
+int seenField(const Recordset::State &s, const QString &name)
+{
+    // Where no two fields share a name, a field whose name is the name is the one asked for.
+    if (s.fieldByName.size() != static_cast<qsizetype>(s.fields.size()))
+        return -1;
+    const Recordset::State::NameSeen *seen = seenSlot(s, name);
+    if (seen && seen->at == name.constData() && seen->index < static_cast<int>(s.fields.size())
+        && s.fields[static_cast<size_t>(seen->index)].name == name)
+        return seen->index;
+    return -1;
+}
+
+} // namespace
+
 int Recordset::fieldIndex(const QString &name) const
 {
     const State &s = state();
+    const int seen = seenField(s, name);
+    if (seen >= 0) {
+        s.nextField = seen + 1;
+        return seen;
+    }
     // Callers mostly spell a name as the field has it, and a writer sets a row's fields mostly in
-    // their order: the field after the last one found is tried first, when no two fields share
+    // their order: the field after the last one found is tried next, when no two fields share
     // a name.
     const int guess = s.nextField;
     if (guess < static_cast<int>(s.fields.size()) && s.fields[static_cast<size_t>(guess)].name == name
@@ -472,6 +532,7 @@ int Recordset::fieldIndex(const QString &name) const
     const auto exact = s.fieldByName.constFind(name);
     if (exact != s.fieldByName.constEnd()) {
         s.nextField = *exact + 1;
+        noteSeen(s, name, *exact);
         return *exact;
     }
     for (size_t i = 0; i < s.fields.size(); ++i)
@@ -483,8 +544,13 @@ int Recordset::fieldIndex(const QString &name) const
 bool Recordset::hasField(const QString &name) const
 {
     const State &s = state();
-    if (s.fieldByName.contains(name))
+    if (seenField(s, name) >= 0)
         return true;
+    const auto exact = s.fieldByName.constFind(name);
+    if (exact != s.fieldByName.constEnd()) {
+        noteSeen(s, name, *exact);
+        return true;
+    }
     for (const FieldInfo &f : s.fields)
         if (f.name.compare(name, Qt::CaseInsensitive) == 0)
             return true;
@@ -520,18 +586,64 @@ vb::Variant Recordset::value(int index) const
 
 vb::Variant Recordset::value(const QString &name) const { return value(fieldIndex(name)); }
 
+namespace {
+
+// A value that coerceToKind gives back as it is: most values a writer sets are already of their
+// field's kind.
+bool isOfKind(const vb::Variant &value, ColumnKind kind)
+{
+    if (kind == ColumnKind::Unknown)
+        return !value.isEmpty();
+    switch (value.type()) {
+    case vb::VarType::String:
+        return kind == ColumnKind::Text || kind == ColumnKind::Memo;
+    case vb::VarType::Long:
+        return kind == ColumnKind::Long || kind == ColumnKind::AutoNumber;
+    case vb::VarType::Integer:
+        return kind == ColumnKind::Integer16;
+    case vb::VarType::Double:
+        return kind == ColumnKind::Double;
+    case vb::VarType::Boolean:
+        return kind == ColumnKind::YesNo;
+    case vb::VarType::Currency:
+        return kind == ColumnKind::Currency;
+    case vb::VarType::Date: {
+        const double day = value.toDate().serial;
+        return kind == ColumnKind::DateTime || (kind == ColumnKind::Date && day == std::floor(day));
+    }
+    case vb::VarType::Null:
+        return true;
+    default:
+        return false;
+    }
+}
+
+[[noreturn]] void fieldTooSmall(const FieldInfo &f)
+{
+    raise(err::FieldTooSmall, QStringLiteral("The field is too small to accept the amount of data you attempted "
+                                             "to add. Try inserting or pasting less data. (%1)")
+                                  .arg(f.name));
+}
+
+} // namespace
+
 void Recordset::setValue(int index, const vb::Variant &value)
 {
     State &s = state();
     const FieldInfo &f = field(index);
     if (s.mode == EditMode::None)
         raise(err::UpdateWithoutEdit, QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
-    const vb::Variant v = coerceToKind(value, f.kind);
-    if (f.size > 0 && v.isString() && v.stringValue().size() > f.size)
-        raise(err::FieldTooSmall, QStringLiteral("The field is too small to accept the amount of data you attempted "
-                                                 "to add. Try inserting or pasting less data. (%1)")
-                                      .arg(f.name));
-    s.buffer[static_cast<size_t>(index)] = v;
+    vb::Variant &held = s.buffer[static_cast<size_t>(index)];
+    if (isOfKind(value, f.kind)) {
+        if (f.size > 0 && value.isString() && value.stringValue().size() > f.size)
+            fieldTooSmall(f);
+        held = value;
+    } else {
+        vb::Variant v = coerceToKind(value, f.kind);
+        if (f.size > 0 && v.isString() && v.stringValue().size() > f.size)
+            fieldTooSmall(f);
+        held = std::move(v);
+    }
     s.dirty[static_cast<size_t>(index)] = true;
 }
 
@@ -627,16 +739,69 @@ bool storedAsSet(const vb::Variant &value, ColumnKind kind)
     }
 }
 
-// Binds a value that is already of its field's kind (setValue made it so), as bindForKind
-// would.
-void bindOfKind(sqlite3_stmt *statement, int index, const vb::Variant &value, ColumnKind kind)
+// Appends the text's UTF-8 form to texts (whose capacity must take it) and binds it from there.
+void bindKeptText(sqlite3_stmt *statement, int index, const QString &text, std::string &texts)
 {
-    if ((kind == ColumnKind::Date || kind == ColumnKind::DateTime) && !value.isNull()) {
-        const QByteArray text = dateToSql(value.toDate(), kind == ColumnKind::DateTime).toUtf8();
-        sqlite3_bind_text(statement, index, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-        return;
+    const size_t from = texts.size();
+    bool plain = true;
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80) {
+            plain = false;
+            break;
+        }
+    if (plain) {
+        for (const QChar c : text)
+            texts.push_back(static_cast<char>(c.unicode()));
+    } else {
+        const QByteArray utf8 = text.toUtf8();
+        texts.append(utf8.constData(), static_cast<size_t>(utf8.size()));
     }
-    bindVariant(statement, index, value);
+    sqlite3_bind_text(statement, index, texts.data() + from, static_cast<int>(texts.size() - from), SQLITE_STATIC);
+}
+
+// The most bytes the UTF-8 forms of the row's set texts and dates take.
+size_t boundTextBytes(const Recordset::State &s)
+{
+    size_t bytes = 0;
+    for (size_t i = 0; i < s.fields.size(); ++i) {
+        if (!s.dirty[i])
+            continue;
+        const vb::Variant &value = s.buffer[i];
+        if (value.isString())
+            bytes += 3 * static_cast<size_t>(value.stringValue().size()); // per UTF-16 unit at most
+        else if (value.type() == vb::VarType::Date)
+            bytes += 32;
+    }
+    return bytes;
+}
+
+// Binds the values of the row's set fields in their order, each already of its field's kind
+// (setValue made it so), as bindForKind would. Texts and dates are bound without a copy from
+// texts, kept with the statement: each use binds them all again before it runs.
+int bindSetFields(sqlite3_stmt *statement, const Recordset::State &s, std::string &texts)
+{
+    texts.clear();
+    texts.reserve(boundTextBytes(s)); // no reallocation while binding: the bound bytes stay put
+    int parameter = 1;
+    for (size_t i = 0; i < s.fields.size(); ++i) {
+        if (!s.dirty[i])
+            continue;
+        const vb::Variant &value = s.buffer[i];
+        const ColumnKind kind = s.fields[i].kind;
+        const int index = parameter++;
+        if (value.type() == vb::VarType::Date) {
+            const vb::Date date = value.toDate();
+            const bool withTime = kind == ColumnKind::Date || kind == ColumnKind::DateTime
+                                      ? kind == ColumnKind::DateTime
+                                      : date.serial != std::floor(date.serial);
+            bindKeptText(statement, index, dateToSql(date, withTime), texts);
+        } else if (value.isString()) {
+            bindKeptText(statement, index, value.stringValue(), texts);
+        } else {
+            bindVariant(statement, index, value);
+        }
+    }
+    return parameter;
 }
 
 // The write of a plan (its first letter I for an insert, U for an update, then one letter per
@@ -681,6 +846,19 @@ void readRowBack(Database &db, Recordset::State &s, qint64 rowId)
             s.buffer[i] = readColumn(reread.get(), static_cast<int>(i), s.fields[i].kind);
 }
 
+// The compiled write of the plan: the one kept from the recordset's last write when it had the
+// same plan on the same connection, else a new one (which is kept in its place).
+Statement &keptWrite(Recordset::State &s, const QByteArray &plan)
+{
+    Database &db = *s.db;
+    if (!s.write || s.writePlan != plan || !db.isOpen() || sqlite3_db_handle(s.write->get()) != db.handle()) {
+        s.write.reset();
+        s.write = std::make_unique<Statement>(db, writeText(*s.shape, plan));
+        s.writePlan = plan;
+    }
+    return *s.write;
+}
+
 // Writes the row being added or edited through to the table. The row comes back with what the
 // table stores (defaults, the autonumber, stored forms): the write returns the fields it left
 // to the table and those whose stored form may differ from the value set.
@@ -709,11 +887,10 @@ void writeThrough(Recordset::State &s, bool adding, qint64 &rowId)
         return;
     }
     s.nextIdAtChanges = -1;
-    Statement write(db, writeText(*s.shape, plan));
-    int parameter = 1;
-    for (size_t i = 0; i < count; ++i)
-        if (s.dirty[i])
-            bindOfKind(write.get(), parameter++, s.buffer[i], s.fields[i].kind);
+    Statement &write = keptWrite(s, plan);
+    // Reset whatever happens, so that the kept statement holds nothing of the connection open.
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> resetAfter(write.get(), sqlite3_reset);
+    const int parameter = bindSetFields(write.get(), s, s.boundTexts);
     if (!adding)
         sqlite3_bind_int64(write.get(), parameter, rowId);
     const bool returned = write.step();
@@ -971,11 +1148,23 @@ bool comparesFieldWithParameter(const QString &criteria)
 
 // The criteria with its parameters as a key: each parameter by its type and value, so that
 // values SQL compares apart (5 and "5") stay apart. Empty when a parameter has no such form.
+// Appends a whole number's digits without making a text of them first (a key is made per find).
+void appendWhole(QString &key, qint64 number)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    key += QLatin1StringView(digits, end - digits);
+}
+
 QString findKey(const QString &criteria, const Params &params)
 {
-    QString key = criteria;
+    QString key;
+    key.reserve(criteria.size() + 24 * static_cast<qsizetype>(params.size()));
+    key += criteria;
     for (const vb::Variant &value : params) {
-        key += QChar(0x1f) + QString::number(static_cast<int>(value.type())) + QLatin1Char(':');
+        key += QChar(0x1f);
+        appendWhole(key, static_cast<int>(value.type()));
+        key += QLatin1Char(':');
         switch (value.type()) {
         case vb::VarType::Empty:
         case vb::VarType::Null:
@@ -983,7 +1172,7 @@ QString findKey(const QString &criteria, const Params &params)
         case vb::VarType::Integer:
         case vb::VarType::Long:
         case vb::VarType::Boolean:
-            key += QString::number(value.toLong());
+            appendWhole(key, value.toLong());
             break;
         case vb::VarType::Double:
             key += QString::number(value.toDouble(), 'g', 17);

@@ -156,10 +156,11 @@ QString dateToSql(vb::Date date, bool withTime)
     const double whole = std::floor(date.serial);
     const QDate day = QDate::fromJulianDay(kZeroDay + static_cast<qint64>(whole));
     QString dayText;
-    if (day.isValid() && day.year() >= 1000 && day.year() <= 9999) {
+    int parts[3] = {};
+    day.getDate(&parts[0], &parts[1], &parts[2]); // one conversion of the day number, not one per part
+    if (day.isValid() && parts[0] >= 1000 && parts[0] <= 9999) {
         // Every date written goes through here: put together by hand rather than by a format.
         char text[10];
-        const int parts[] = {day.year(), day.month(), day.day()};
         const int widths[] = {4, 2, 2};
         int at = 0;
         for (int p = 0; p < 3; ++p) {

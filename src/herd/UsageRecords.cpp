@@ -46,17 +46,19 @@ void assignStatusColumns(dao::Recordset &rs, const UsageRecordArray &usage, cons
         } else {
             if (holdsDate(usage[28]))
                 rs.setValue(QStringLiteral("UseDateEst"), usage[28]);
-            const char *const estimates[] = {"UseQtyPerDayEst", "UseDaysEst", "UseSizeEst"};
+            static const QString estimates[] = {QStringLiteral("UseQtyPerDayEst"), QStringLiteral("UseDaysEst"),
+                                                QStringLiteral("UseSizeEst")};
             for (int element = 29; element <= 31; ++element)
                 if (holdsNumber(usage[element]))
-                    rs.setValue(QString::fromLatin1(estimates[element - 29]), usage[element]);
+                    rs.setValue(estimates[element - 29], usage[element]);
         }
     }
     rs.setValue(QStringLiteral("UseStatus"), status);
     if (usage.reaches(33)) {
-        const char *const quarters[] = {"UseQuarterFL", "UseQuarterFR", "UseQuarterBL", "UseQuarterBR"};
+        static const QString quarters[] = {QStringLiteral("UseQuarterFL"), QStringLiteral("UseQuarterFR"),
+                                           QStringLiteral("UseQuarterBL"), QStringLiteral("UseQuarterBR")};
         for (int element = 33; element <= 36; ++element)
-            rs.setValue(QString::fromLatin1(quarters[element - 33]), usage[element]);
+            rs.setValue(quarters[element - 33], usage[element]);
     }
     const vb::Variant checked = UsageCheckMark(usage, item, markUnchecked);
     if (!checked.isEmpty())

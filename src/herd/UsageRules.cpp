@@ -37,10 +37,9 @@ vey::DAO_ADO_Functions &daoFuncs() { return *vey::program().DAOFuncs; }
 
 QString text(const vb::Variant &value) { return value.isNull() || value.isEmpty() ? QString() : value.toString(); }
 
-QString textOf(const dao::Recordset &rs, const char *column)
+QString textOf(const dao::Recordset &rs, const QString &column)
 {
-    const QString name = QString::fromLatin1(column);
-    return rs.hasField(name) ? text(rs.value(name)) : QString();
+    return rs.hasField(column) ? text(rs.value(column)) : QString();
 }
 
 double numberOf(const vb::Variant &value) { return vb::IsNumeric(value) && !value.isNull() ? vb::CDbl(value) : 0; }
@@ -50,10 +49,10 @@ UsageItem itemFrom(const dao::Recordset &rs)
     UsageItem item;
     const vb::Variant stocked = rs.value(QStringLiteral("DSStkFlag"));
     item.stocked = !stocked.isNull() && stocked.toBool();
-    item.tradNom = textOf(rs, "DSTradNom");
-    item.assetNom = textOf(rs, "STAssetNom");
-    item.fixed = textOf(rs, "DSFixed");
-    item.stockTypeCC = textOf(rs, "STCC");
+    item.tradNom = textOf(rs, QStringLiteral("DSTradNom"));
+    item.assetNom = textOf(rs, QStringLiteral("STAssetNom"));
+    item.fixed = textOf(rs, QStringLiteral("DSFixed"));
+    item.stockTypeCC = textOf(rs, QStringLiteral("STCC"));
     item.cost = rs.hasField(QStringLiteral("DSCost")) ? numberOf(rs.value(QStringLiteral("DSCost"))) : 0;
     if (rs.hasField(QStringLiteral("DSChkInterval"))) {
         const vb::Variant interval = rs.value(QStringLiteral("DSChkInterval"));
@@ -195,8 +194,11 @@ void AssignNominalColumns(dao::Recordset &rs, const UsageRecordArray &usage, con
                           const QString &costCentre)
 {
     if (!stocked) {
-        for (const char *column : {"UseTradNom", "UseAssetNom", "UseNegCC", "UseNegAsset", "UseCCNo", "UseNegTrad"})
-            rs.setValue(QString::fromLatin1(column), QString());
+        static const QString columns[] = {QStringLiteral("UseTradNom"), QStringLiteral("UseAssetNom"),
+                                          QStringLiteral("UseNegCC"),   QStringLiteral("UseNegAsset"),
+                                          QStringLiteral("UseCCNo"),    QStringLiteral("UseNegTrad")};
+        for (const QString &column : columns)
+            rs.setValue(column, QString());
         rs.setValue(QStringLiteral("UseAvValue"), std::int32_t{0});
         return;
     }

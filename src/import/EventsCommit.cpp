@@ -481,7 +481,7 @@ void EventsRun::writeEvent(CLivestock &animal, CUsage &event)
         return;
     }
     std::int32_t newId = 0;
-    herd::CreateSimpleUsageRecord(usage, herd::ImportEventUsageOptions(mode, &this->usage, &items), newId);
+    herd::CreateSimpleUsageRecord(std::move(usage), herd::ImportEventUsageOptions(mode, &this->usage, &items), newId);
     if (foster)
         pf().UpdateFosterRecords(fosterAnimal);
     if (event.UseDSIDType.compare(QLatin1String("ZI"), Qt::CaseInsensitive) == 0) {

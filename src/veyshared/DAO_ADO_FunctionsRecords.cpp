@@ -7,27 +7,32 @@
 namespace vey {
 
 namespace {
-vb::Variant fillerFor(dao::ColumnKind kind)
+const vb::Variant &fillerFor(dao::ColumnKind kind)
 {
+    static const vb::Variant noText{QString()};
+    static const vb::Variant no{false};
+    static const vb::Variant absentDate{vb::kAbsentDate};
+    static const vb::Variant zero{std::int32_t{0}};
     switch (kind) {
     case dao::ColumnKind::Text:
     case dao::ColumnKind::Memo:
     case dao::ColumnKind::Unknown:
-        return QString();
+        return noText;
     case dao::ColumnKind::YesNo:
-        return false;
+        return no;
     case dao::ColumnKind::Date:
     case dao::ColumnKind::DateTime:
-        return vb::kAbsentDate;
+        return absentDate;
     default:
-        return std::int32_t{0};
+        return zero;
     }
 }
 } // namespace
 
 void DAO_ADO_Functions::NoNullRecordLine(dao::Recordset &rs) const
 {
-    for (int i = 0; i < rs.fieldCount(); ++i) {
+    const int count = rs.fieldCount();
+    for (int i = 0; i < count; ++i) {
         const dao::FieldInfo &field = rs.field(i);
         if (field.kind == dao::ColumnKind::AutoNumber)
             continue;
@@ -49,7 +54,14 @@ bool DAO_ADO_Functions::ADORecordsExistNew(const dao::Recordset &rs) const
 
 bool DAO_ADO_Functions::AlignDAORS(dao::Recordset &rs, const vb::Variant &value, const QString &column) const
 {
-    return rs.findFirst(dao::quoteIdentifier(column) + QStringLiteral(" = ?"), {value});
+    // A recordset is aligned on one column over and over (an item per event of an import).
+    thread_local QString lastColumn;
+    thread_local QString criteria;
+    if (criteria.isEmpty() || column != lastColumn) {
+        lastColumn = column;
+        criteria = dao::quoteIdentifier(column) + QStringLiteral(" = ?");
+    }
+    return rs.findFirst(criteria, {value});
 }
 
 bool DAO_ADO_Functions::AlignADORS(dao::Recordset &list, const QString &value, const QString &field) const

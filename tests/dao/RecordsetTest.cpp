@@ -122,6 +122,46 @@ TEST(Dynaset, WrittenRowsShowWhatTheTableStores)
     }
 }
 
+// Rows of one shape are written by one kept statement: each row stores its own values, after
+// a row the table refused too, and texts of every kind of character come back as set.
+TEST(Dynaset, RowsOfOneShapeStoreTheirOwnValues)
+{
+    auto db = threeRows();
+    dao::Recordset rs = db->openRecordset("Kinds");
+    const auto add = [&rs](const QString &name, const Variant &note, const Variant &day) {
+        rs.addNew();
+        rs.setValue("Name", name);
+        rs.setValue("Note", note);
+        rs.setValue("Day", day);
+        rs.update();
+    };
+    const struct {
+        const char *name;
+        Variant note;
+        Variant day;
+    } rows[] = {
+        {"Dee", Variant(QString::fromUtf8("Zo\u00eb \u00e9t\u00e9 \U0001F404")), Variant(vb::Date{45413})},
+        {"", Variant(""), Variant(vb::Date{45414})},
+        {"Eve", Variant(QString(200, QLatin1Char('x'))), Variant::null()},
+        {"Fay", Variant("1e2"), Variant(vb::Date{-800000})},
+    };
+    for (const auto &row : rows) {
+        add(QString::fromUtf8(row.name), row.note, row.day);
+        expectAsStored(*db, rs, row.name);
+    }
+    // A name the table holds already: refused, and the next row is written as set.
+    EXPECT_NE(errorNumberOf([&] { add("Ann", Variant("refused"), Variant(vb::Date{45415})); }), 0);
+    rs.cancelUpdate();
+    db->beginTrans();
+    add(QString::fromUtf8("G\u00fc"), Variant("kept"), Variant(vb::Date{45416}));
+    expectAsStored(*db, rs, "after a refused row");
+    EXPECT_TRUE(rs.value("Note") == Variant("kept"));
+    db->rollback();
+    EXPECT_TRUE(db->scalar("SELECT count(*) FROM Kinds WHERE Note IN ('refused', 'kept')") == Variant(std::int32_t(0)));
+    add("Hal", Variant("after"), Variant(vb::Date{45417}));
+    expectAsStored(*db, rs, "after a rollback");
+}
+
 TEST(Dynaset, RowsAddedTakeTheTablesDefaults)
 {
     auto db = dao::Database::openInMemory();
@@ -323,6 +363,49 @@ TEST(InMemory, BuiltFieldByFieldThenRows)
     rs.deleteRecord();
     EXPECT_EQ(rs.recordCount(), 2);
     EXPECT_EQ(errorNumberOf([&] { rs.setValue("EarTag", QString(21, QChar('x'))); }), dao::err::UpdateWithoutEdit);
+}
+
+// A value set takes its field's kind, whether it has it already or not; a field is found by
+// the name's text, wherever that text lies.
+TEST(InMemory, SetValuesTakeTheFieldsKind)
+{
+    const struct {
+        dao::ColumnKind kind;
+        Variant set;
+        Variant held;
+    } cases[] = {
+        {dao::ColumnKind::Long, Variant("12"), Variant(std::int32_t(12))},
+        {dao::ColumnKind::Long, Variant(std::int16_t(7)), Variant(std::int32_t(7))},
+        {dao::ColumnKind::Integer16, Variant(std::int16_t(7)), Variant(std::int16_t(7))},
+        {dao::ColumnKind::Double, Variant(std::int32_t(3)), Variant(3.0)},
+        {dao::ColumnKind::Single, Variant(0.1), Variant(static_cast<double>(0.1f))},
+        {dao::ColumnKind::Text, Variant(std::int32_t(3)), Variant("3")},
+        {dao::ColumnKind::YesNo, Variant(std::int32_t(3)), Variant(true)},
+        {dao::ColumnKind::Date, Variant(vb::Date{45413.75}), Variant(vb::Date{45413})},
+        {dao::ColumnKind::DateTime, Variant(vb::Date{45413.75}), Variant(vb::Date{45413.75})},
+        {dao::ColumnKind::Unknown, Variant(vb::Date{45413.75}), Variant(vb::Date{45413.75})},
+        {dao::ColumnKind::Long, Variant(), Variant::null()},
+        {dao::ColumnKind::Unknown, Variant(), Variant::null()},
+    };
+    for (const auto &c : cases) {
+        dao::Recordset rs = dao::Recordset::inMemory({{"Value", c.kind, 0}});
+        rs.addNew();
+        rs.setValue("Value", c.set);
+        EXPECT_EQ(rs.value("Value").type(), c.held.type()) << static_cast<int>(c.kind);
+        EXPECT_TRUE(rs.value("Value") == c.held) << static_cast<int>(c.kind);
+    }
+    dao::Recordset rs = dao::Recordset::inMemory({{"Name", dao::ColumnKind::Text, 0}, {"Note", dao::ColumnKind::Text, 0}});
+    rs.addNew();
+    for (int asked = 0; asked < 100; ++asked) // a recordset asked for names often
+        rs.value(asked % 2 ? QStringLiteral("Name") : QStringLiteral("Note"));
+    QString name = QString::fromLatin1("Note");
+    rs.setValue(name, "a note");
+    const QChar *at = name.constData();
+    name.replace(0, 4, QStringLiteral("Name")); // the same characters' place, another text
+    ASSERT_EQ(name.constData(), at);
+    rs.setValue(name, "a name");
+    EXPECT_TRUE(rs.value("Name") == Variant("a name"));
+    EXPECT_TRUE(rs.value("Note") == Variant("a note"));
 }
 
 TEST(Unset, RecordsetRaisesObjectInvalid)
