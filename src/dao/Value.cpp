@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QTime>
 #include <cmath>
+#include <cstring>
 #include <sqlite3.h>
 
 namespace dao {
@@ -200,7 +201,35 @@ ColumnKind kindFromDeclaredType(const char *declaredType)
     for (const char c : bytes)
         if (static_cast<unsigned char>(c) >= 0x80)
             return kindFromDeclaredType(QString::fromUtf8(declaredType));
-    return kindOfBase(bytes);
+    const qsizetype open = bytes.indexOf(QLatin1Char('('));
+    const QLatin1StringView base = bytes.left(open < 0 ? bytes.size() : open).trimmed();
+    // Every column of every row reader: an ASCII name is put in capitals once and compared whole.
+    constexpr qsizetype kLongest = 15;
+    if (base.size() > kLongest)
+        return kindOfBase(base);
+    char upper[kLongest + 1];
+    for (qsizetype i = 0; i < base.size(); ++i) {
+        const char c = base[i].toLatin1();
+        upper[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    upper[base.size()] = '\0';
+    static constexpr struct {
+        const char *name;
+        ColumnKind kind;
+    } kNames[] = {
+        {"TEXT", ColumnKind::Text},         {"VARCHAR", ColumnKind::Text},       {"CHAR", ColumnKind::Text},
+        {"MEMO", ColumnKind::Memo},         {"YESNO", ColumnKind::YesNo},        {"BOOLEAN", ColumnKind::YesNo},
+        {"BIT", ColumnKind::YesNo},         {"INTEGER16", ColumnKind::Integer16}, {"SMALLINT", ColumnKind::Integer16},
+        {"SHORT", ColumnKind::Integer16},   {"LONG", ColumnKind::Long},          {"INTEGER", ColumnKind::Long},
+        {"INT", ColumnKind::Long},          {"AUTONUMBER", ColumnKind::AutoNumber}, {"DOUBLE", ColumnKind::Double},
+        {"REAL", ColumnKind::Double},       {"FLOAT", ColumnKind::Double},       {"SINGLE", ColumnKind::Single},
+        {"CURRENCY", ColumnKind::Currency}, {"MONEY", ColumnKind::Currency},     {"DATE", ColumnKind::Date},
+        {"DATETIME", ColumnKind::DateTime},
+    };
+    for (const auto &known : kNames)
+        if (std::strcmp(upper, known.name) == 0)
+            return known.kind;
+    return std::strncmp(upper, "COUNTER", 7) == 0 ? ColumnKind::AutoNumber : ColumnKind::Unknown;
 }
 
 int sizeFromDeclaredType(const QString &declaredType)

@@ -97,7 +97,8 @@ TEST(Values, DeclaredTypesReadAlikeFromEitherText)
 {
     for (const char *declared : {"TEXT(50)", "text", " LONG ", "COUNTER(1, 1)", "DateTime", "DATE", "double", "",
                                  "VARCHAR (10)", "INTEGER16", "CURRENCY", "YESNO", "SINGLE", "TEXTS", "\u017fINGLE",
-                                 "D\u00c9CIMAL"}) {
+                                 "D\u00c9CIMAL", "counter", "CounterOfAVeryLongName", "Integer16 ", "bit", "money",
+                                 "smallint(5)", "NUMERIC", "autonumber", "Real", "boolean", "short", "float"}) {
         EXPECT_EQ(dao::kindFromDeclaredType(declared), dao::kindFromDeclaredType(QString::fromUtf8(declared)))
             << declared;
     }
