@@ -25,36 +25,88 @@ QString nameAfterColon(const QString &message)
     return colon < 0 ? message : message.mid(colon + 1).trimmed();
 }
 
+// Settings of the engine for the whole program, made before its first connection (later they
+// are refused and the engine's defaults stand).
+void configureEngine()
+{
+    static const bool configured = [] {
+        // No count of the engine's memory in use is ever read: without it, each of the engine's
+        // many small allocations takes no lock and updates no figures.
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return true;
+    }();
+    (void)configured;
+}
+
 } // namespace
 
 QString quoteIdentifier(const QString &name)
 {
-    QString quoted = name;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
+    // Made for every column of every row some callers write: one allocation.
+    QString quoted;
+    quoted.reserve(name.size() + 2);
+    quoted += QLatin1Char('"');
+    if (name.contains(QLatin1Char('"')))
+        quoted += QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    else
+        quoted += name;
+    quoted += QLatin1Char('"');
+    return quoted;
 }
 
 // --- Statement -----------------------------------------------------------------------------
 
-sqlite3_stmt *StatementCache::take(const QString &sql)
+StatementCache::Recent &StatementCache::recentSlot(const QString &sql)
 {
-    auto found = m_kept.find(sql);
-    if (found == m_kept.end() || found->statements.empty())
+    const auto at = reinterpret_cast<quintptr>(sql.constData());
+    return m_recent[((at >> 4) ^ (at >> 10)) % kRecentSlots];
+}
+
+StatementCache::Entry *StatementCache::find(const QString &sql)
+{
+    Recent &recent = recentSlot(sql);
+    if (recent.entry && recent.text.constData() == sql.constData() && recent.text.size() == sql.size())
+        return recent.entry;
+    const auto found = m_kept.find(sql);
+    if (found == m_kept.end())
         return nullptr;
-    sqlite3_stmt *statement = found->statements.back();
-    found->statements.pop_back();
-    found->lastUse = ++m_uses;
+    recent = {sql, &*found};
+    return recent.entry;
+}
+
+sqlite3_stmt *StatementCache::take(const QString &sql, Place *place)
+{
+    Entry *entry = find(sql);
+    if (!entry)
+        return nullptr;
+    Kept &kept = entry->second;
+    if (place) {
+        *place = {entry, m_clears};
+        ++kept.outstanding;
+    }
+    if (kept.statements.empty())
+        return nullptr;
+    sqlite3_stmt *statement = kept.statements.back();
+    kept.statements.pop_back();
+    kept.lastUse = ++m_uses;
     --m_count;
     return statement;
 }
 
-void StatementCache::giveBack(const QString &sql, sqlite3_stmt *statement)
+void StatementCache::forget(const Place &place)
+{
+    if (place.entry && place.clears == m_clears)
+        --place.entry->second.outstanding;
+}
+
+void StatementCache::giveBack(const QString &sql, sqlite3_stmt *statement, const Place &place)
 {
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
+    forget(place);
     if (m_count >= kMaxKept)
         evictLeastUsed();
-    Kept &kept = m_kept[sql];
+    Kept &kept = place.entry && place.clears == m_clears ? place.entry->second : m_kept[sql];
     kept.statements.push_back(statement);
     kept.lastUse = ++m_uses;
     ++m_count;
@@ -64,23 +116,32 @@ void StatementCache::evictLeastUsed()
 {
     auto oldest = m_kept.end();
     for (auto it = m_kept.begin(); it != m_kept.end(); ++it)
-        if (!it->statements.empty() && (oldest == m_kept.end() || it->lastUse < oldest->lastUse))
+        if (!it->second.statements.empty() && (oldest == m_kept.end() || it->second.lastUse < oldest->second.lastUse))
             oldest = it;
     if (oldest == m_kept.end())
         return;
-    for (sqlite3_stmt *statement : oldest->statements)
+    for (sqlite3_stmt *statement : oldest->second.statements)
         sqlite3_finalize(statement);
-    m_count -= static_cast<int>(oldest->statements.size());
+    m_count -= static_cast<int>(oldest->second.statements.size());
+    oldest->second.statements.clear();
+    // A text whose statement is out stays, so that it comes back to where it was taken from.
+    if (oldest->second.outstanding > 0)
+        return;
+    for (Recent &recent : m_recent)
+        if (recent.entry == &*oldest)
+            recent = {};
     m_kept.erase(oldest);
 }
 
 void StatementCache::clear()
 {
     for (auto &kept : m_kept)
-        for (sqlite3_stmt *statement : kept.statements)
+        for (sqlite3_stmt *statement : kept.second.statements)
             sqlite3_finalize(statement);
     m_kept.clear();
+    m_recent.fill({});
     m_count = 0;
+    ++m_clears;
 }
 
 Statement::Statement(const Database &db, const QString &sql, QString *tail, Compiled compiled)
@@ -91,12 +152,14 @@ Statement::Statement(const Database &db, const QString &sql, QString *tail, Comp
 
 Statement::~Statement()
 {
-    if (!m_stmt)
-        return;
     const std::shared_ptr<StatementCache> cache = m_cache.lock();
-    if (cache && m_keep)
-        cache->giveBack(m_sql, m_stmt);
-    else
+    if (m_stmt && cache && m_keep) {
+        cache->giveBack(m_sql, m_stmt, m_place);
+        return;
+    }
+    if (cache)
+        cache->forget(m_place);
+    if (m_stmt)
         sqlite3_finalize(m_stmt);
 }
 
@@ -107,7 +170,7 @@ void Statement::prepare(QString *tail, Compiled compiled)
     // A text of one statement is taken from the connection's kept ones, and kept after use.
     if (m_db.m_statements) {
         m_cache = m_db.m_statements;
-        if (compiled == Compiled::Kept && (m_stmt = m_db.m_statements->take(m_sql))) {
+        if (compiled == Compiled::Kept && (m_stmt = m_db.m_statements->take(m_sql, &m_place))) {
             m_keep = true;
             if (tail)
                 tail->clear();
@@ -118,8 +181,11 @@ void Statement::prepare(QString *tail, Compiled compiled)
     const char *rest = nullptr;
     const int rc = sqlite3_prepare_v2(m_db.handle(), utf8Sql.constData(), static_cast<int>(utf8Sql.size()), &m_stmt,
                                       &rest);
-    if (rc != SQLITE_OK)
+    if (rc != SQLITE_OK) {
+        if (m_db.m_statements)
+            m_db.m_statements->forget(m_place);
         m_db.raiseLastError(rc, m_sql);
+    }
     // Only a text that holds exactly one statement is kept.
     m_keep = true;
     for (const char *c = rest; c && *c; ++c)
@@ -151,6 +217,24 @@ bool Statement::step()
 }
 
 // --- SchemaFacts -------------------------------------------------------------------------
+
+QString foldedName(const QString &name)
+{
+    // As the engine compares names: ASCII letters only.
+    QString folded = name;
+    for (qsizetype i = 0; i < folded.size(); ++i)
+        if (const char16_t c = folded.at(i).unicode(); c >= u'A' && c <= u'Z') {
+            folded[i] = QChar(c + (u'a' - u'A'));
+        }
+    return folded;
+}
+
+const QHash<QString, bool> *SchemaFacts::objectNames() const
+{
+    return m_current->objectNames ? &*m_current->objectNames : nullptr;
+}
+
+void SchemaFacts::keepObjectNames(QHash<QString, bool> names) { m_current->objectNames = std::move(names); }
 
 void SchemaFacts::moveTo(qint64 schemaVersion, const QString &schemaText)
 {
@@ -234,6 +318,7 @@ std::shared_ptr<Database> Database::openInMemory()
 
 void Database::openFile(const QString &path, int flags)
 {
+    configureEngine();
     const QByteArray name = path.isEmpty() ? QByteArray(":memory:") : QFile::encodeName(path);
     const int rc = sqlite3_open_v2(name.constData(), &m_db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
@@ -344,7 +429,7 @@ vb::Variant Database::scalar(const QString &sql, const Params &params)
     if (!stmt.step())
         return vb::Variant::null();
     const char *decl = sqlite3_column_decltype(stmt.get(), 0);
-    return readColumn(stmt.get(), 0, kindFromDeclaredType(QString::fromUtf8(decl)));
+    return readColumn(stmt.get(), 0, kindFromDeclaredType(decl));
 }
 
 Database::ChangeStamp Database::changeStamp()
@@ -396,18 +481,11 @@ void Database::deleteQueryDef(const QString &name)
 
 bool Database::queryDefExists(const QString &name)
 {
-    return !scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'view' AND name = ? COLLATE NOCASE"),
-                   {name})
-                .isNull();
+    const auto found = objectNames().constFind(foldedName(name));
+    return found != objectNames().constEnd() && *found;
 }
 
-bool Database::tableExists(const QString &table)
-{
-    return !scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type IN ('table', 'view') "
-                                  "AND name = ? COLLATE NOCASE"),
-                   {table})
-                .isNull();
-}
+bool Database::tableExists(const QString &table) { return objectNames().contains(foldedName(table)); }
 
 bool Database::fieldExists(const QString &table, const QString &field)
 {
@@ -442,6 +520,20 @@ SchemaFacts &Database::schemaFacts()
         m_schema->moveTo(now, text);
     }
     return *m_schema;
+}
+
+const QHash<QString, bool> &Database::objectNames()
+{
+    SchemaFacts &facts = schemaFacts();
+    if (const QHash<QString, bool> *kept = facts.objectNames())
+        return *kept;
+    QHash<QString, bool> names;
+    Statement stmt(*this, QStringLiteral("SELECT name, type = 'view' FROM sqlite_master WHERE type IN ('table', 'view')"));
+    while (stmt.step())
+        names.insert(foldedName(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt.get(), 0)))),
+                     sqlite3_column_int(stmt.get(), 1) != 0);
+    facts.keepObjectNames(std::move(names));
+    return *facts.objectNames();
 }
 
 std::shared_ptr<const std::vector<ColumnInfo>> Database::columnsOf(const QString &table)

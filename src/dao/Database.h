@@ -33,6 +33,7 @@
 #include "dao/Value.h"
 #include "vb/Variant.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -173,6 +174,9 @@ private:
     long m_recordsAffected = 0;
     int m_transactionDepth = 0;
     quint64 m_transactionMarks = 0;
+
+    // The dataset's tables and views (see SchemaFacts::objectNames), current for its schema.
+    const QHash<QString, bool> &objectNames();
 };
 
 } // namespace dao

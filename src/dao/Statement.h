@@ -6,8 +6,11 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <array>
 #include <memory>
+#include <optional>
 #include <sqlite3.h>
+#include <unordered_map>
 #include <vector>
 
 namespace dao {
@@ -18,28 +21,57 @@ namespace dao {
 // made for one use (values written into them) do not crowd out the ones run for every row.
 // Emptied when the connection closes.
 class StatementCache {
+    struct Kept;
+    using Entry = std::pair<const QString, Kept>;
+
 public:
+    // Where a text's statements are kept, as take found it: giveBack goes straight there.
+    struct Place {
+        Entry *entry = nullptr;
+        quint64 clears = 0;
+    };
+
     explicit StatementCache(sqlite3 *connection) : m_connection(connection) {}
     ~StatementCache() { clear(); }
     StatementCache(const StatementCache &) = delete;
     StatementCache &operator=(const StatementCache &) = delete;
 
     sqlite3 *connection() const { return m_connection; }
-    sqlite3_stmt *take(const QString &sql);
+    // A kept statement of the text, or null; place (when given) is set whenever the text has
+    // a place, and is then owed a giveBack or a forget.
+    sqlite3_stmt *take(const QString &sql, Place *place = nullptr);
     // Keeps the statement (reset, its parameters cleared).
-    void giveBack(const QString &sql, sqlite3_stmt *statement);
+    void giveBack(const QString &sql, sqlite3_stmt *statement, const Place &place);
+    // The statement taken at place will not come back.
+    void forget(const Place &place);
     void clear();
 
 private:
     struct Kept {
         std::vector<sqlite3_stmt *> statements;
         quint64 lastUse = 0;
+        int outstanding = 0; // taken with a place and not yet given back: the entry stays
     };
+    struct TextHash {
+        size_t operator()(const QString &text) const noexcept { return qHash(text); }
+    };
+    // A text met again as the very same string (a literal, a text its maker keeps) is found by
+    // where its characters are, without hashing them: the slot's copy of the string holds those
+    // characters, and while it does they cannot change.
+    struct Recent {
+        QString text;
+        Entry *entry = nullptr;
+    };
+    Entry *find(const QString &sql);
+    Recent &recentSlot(const QString &sql);
     void evictLeastUsed();
 
     static constexpr int kMaxKept = 512;
+    static constexpr size_t kRecentSlots = 64;
     sqlite3 *m_connection;
-    QHash<QString, Kept> m_kept;
+    std::unordered_map<QString, Kept, TextHash> m_kept; // entries stay where they are until erased
+    std::array<Recent, kRecentSlots> m_recent;
+    quint64 m_clears = 0; // a Place from before a clear points nowhere
     int m_count = 0;
     quint64 m_uses = 0;
 };
@@ -74,6 +106,9 @@ struct RecordsetShape {
     QHash<QString, int> fieldByName;
 };
 
+// A table or view name as the engine compares names (ASCII letters without regard to case).
+QString foldedName(const QString &name);
+
 // Facts of one connection that depend on its tables and views only: recordset shapes by query
 // text and the columns of tables. They are kept per schema, named by its text: a stored query
 // dropped and made again (as some are for every animal) brings the facts of before back. The
@@ -93,10 +128,15 @@ public:
     std::shared_ptr<const std::vector<ColumnInfo>> columns(const QString &table) const;
     void keepColumns(const QString &table, std::shared_ptr<const std::vector<ColumnInfo>> columns);
 
+    // The dataset's tables and views by foldedName, true for a view; null while not read.
+    const QHash<QString, bool> *objectNames() const;
+    void keepObjectNames(QHash<QString, bool> names);
+
 private:
     struct Facts {
         QHash<QString, std::shared_ptr<const RecordsetShape>> shapes[2]; // [dynaset]
         QHash<QString, std::shared_ptr<const std::vector<ColumnInfo>>> columns; // by lower-case name
+        std::optional<QHash<QString, bool>> objectNames;
     };
     static constexpr int kMaxSchemas = 8;
     qint64 m_version = -1;
@@ -131,6 +171,7 @@ private:
     QString m_sql;
     bool m_keep = false;                   // false: not to be kept (a statement of several)
     std::weak_ptr<StatementCache> m_cache; // the connection's, while it is open
+    StatementCache::Place m_place;         // where the cache keeps this text's statements
 };
 
 } // namespace dao

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QTime>
 #include <cmath>
+#include <cstring>
 #include <sqlite3.h>
 
 namespace dao {
@@ -62,10 +63,62 @@ bool parseStoredDate(const Text &text, int n, vb::Date *date)
     return true;
 }
 
-void bindText(sqlite3_stmt *stmt, int index, const QString &text)
+// Writes digits of value, width of them, zero-padded, at out.
+char *putDigits(char *out, int value, int width)
 {
+    for (int w = width - 1; w >= 0; --w, value /= 10)
+        out[w] = static_cast<char>('0' + value % 10);
+    return out + width;
+}
+
+// The stored form of a date in out (room for 19 bytes); its length, or 0 for a day outside the
+// years 1000 to 9999 (which takes the general route). Every date written goes through here: put
+// together by hand rather than by a format, and without making a text first.
+int storedDateBytes(vb::Date date, bool withTime, char *out)
+{
+    const double whole = std::floor(date.serial);
+    const QDate day = QDate::fromJulianDay(kZeroDay + static_cast<qint64>(whole));
+    if (!day.isValid() || day.year() < 1000 || day.year() > 9999)
+        return 0;
+    char *at = putDigits(out, day.year(), 4);
+    *at++ = '-';
+    at = putDigits(at, day.month(), 2);
+    *at++ = '-';
+    at = putDigits(at, day.day(), 2);
+    if (!withTime)
+        return 10;
+    int seconds = static_cast<int>(std::lround((date.serial - whole) * 86400.0));
+    if (seconds >= 86400)
+        seconds = 86399;
+    *at++ = ' ';
+    at = putDigits(at, seconds / 3600, 2);
+    *at++ = ':';
+    at = putDigits(at, seconds / 60 % 60, 2);
+    *at++ = ':';
+    putDigits(at, seconds % 60, 2);
+    return 19;
+}
+
+void bindText(sqlite3_stmt *stmt, int index, QStringView text)
+{
+    // Most texts bound are short and plain ASCII (tags, codes, names): their UTF-8 is their
+    // code units, copied on the stack instead of into a new array.
+    constexpr qsizetype kShort = 256;
+    if (text.size() <= kShort) {
+        char bytes[kShort];
+        const char16_t *units = text.utf16();
+        qsizetype n = 0;
+        while (n < text.size() && units[n] < 0x80) {
+            bytes[n] = static_cast<char>(units[n]);
+            ++n;
+        }
+        if (n == text.size()) {
+            sqlite3_bind_text(stmt, index, bytes, static_cast<int>(n), SQLITE_TRANSIENT);
+            return;
+        }
+    }
     const QByteArray utf8 = text.toUtf8();
-    sqlite3_bind_text(stmt, index, utf8.constData(), utf8.size(), SQLITE_TRANSIENT);
+    sqlite3_bind_text(stmt, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
 }
 
 vb::Variant readUntyped(sqlite3_stmt *stmt, int col)
@@ -95,11 +148,13 @@ vb::Variant readUntyped(sqlite3_stmt *stmt, int col)
 
 } // namespace
 
-ColumnKind kindFromDeclaredType(const QString &declaredType)
+namespace {
+
+template <typename View>
+ColumnKind kindOfBase(View declaredType)
 {
-    // Read for every column of every query opened: compared in place, without copies.
     const qsizetype open = declaredType.indexOf(QLatin1Char('('));
-    const QStringView base = QStringView(declaredType).left(open < 0 ? declaredType.size() : open).trimmed();
+    const View base = declaredType.left(open < 0 ? declaredType.size() : open).trimmed();
     if (base.isEmpty())
         return ColumnKind::Unknown;
     const auto is = [&base](const char *name) { return base.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
@@ -128,6 +183,55 @@ ColumnKind kindFromDeclaredType(const QString &declaredType)
     return ColumnKind::Unknown;
 }
 
+} // namespace
+
+ColumnKind kindFromDeclaredType(const QString &declaredType)
+{
+    // Read for every column of every query opened: compared in place, without copies.
+    return kindOfBase(QStringView(declaredType));
+}
+
+ColumnKind kindFromDeclaredType(const char *declaredType)
+{
+    if (!declaredType)
+        return ColumnKind::Unknown;
+    // The engine's UTF-8 as it stands; a name with other than ASCII in it is read as text first,
+    // so that it compares as it always has.
+    const QLatin1StringView bytes(declaredType);
+    for (const char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return kindFromDeclaredType(QString::fromUtf8(declaredType));
+    const qsizetype open = bytes.indexOf(QLatin1Char('('));
+    const QLatin1StringView base = bytes.left(open < 0 ? bytes.size() : open).trimmed();
+    // Every column of every row reader: an ASCII name is put in capitals once and compared whole.
+    constexpr qsizetype kLongest = 15;
+    if (base.size() > kLongest)
+        return kindOfBase(base);
+    char upper[kLongest + 1];
+    for (qsizetype i = 0; i < base.size(); ++i) {
+        const char c = base[i].toLatin1();
+        upper[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    upper[base.size()] = '\0';
+    static constexpr struct {
+        const char *name;
+        ColumnKind kind;
+    } kNames[] = {
+        {"TEXT", ColumnKind::Text},         {"VARCHAR", ColumnKind::Text},       {"CHAR", ColumnKind::Text},
+        {"MEMO", ColumnKind::Memo},         {"YESNO", ColumnKind::YesNo},        {"BOOLEAN", ColumnKind::YesNo},
+        {"BIT", ColumnKind::YesNo},         {"INTEGER16", ColumnKind::Integer16}, {"SMALLINT", ColumnKind::Integer16},
+        {"SHORT", ColumnKind::Integer16},   {"LONG", ColumnKind::Long},          {"INTEGER", ColumnKind::Long},
+        {"INT", ColumnKind::Long},          {"AUTONUMBER", ColumnKind::AutoNumber}, {"DOUBLE", ColumnKind::Double},
+        {"REAL", ColumnKind::Double},       {"FLOAT", ColumnKind::Double},       {"SINGLE", ColumnKind::Single},
+        {"CURRENCY", ColumnKind::Currency}, {"MONEY", ColumnKind::Currency},     {"DATE", ColumnKind::Date},
+        {"DATETIME", ColumnKind::DateTime},
+    };
+    for (const auto &known : kNames)
+        if (std::strcmp(upper, known.name) == 0)
+            return known.kind;
+    return std::strncmp(upper, "COUNTER", 7) == 0 ? ColumnKind::AutoNumber : ColumnKind::Unknown;
+}
+
 int sizeFromDeclaredType(const QString &declaredType)
 {
     // The first "(n)", spaces allowed inside the brackets.
@@ -153,33 +257,27 @@ bool isTextKind(ColumnKind kind) { return kind == ColumnKind::Text || kind == Co
 
 QString dateToSql(vb::Date date, bool withTime)
 {
+    char bytes[19];
+    if (const int n = storedDateBytes(date, withTime, bytes))
+        return QString::fromLatin1(bytes, n);
     const double whole = std::floor(date.serial);
-    const QDate day = QDate::fromJulianDay(kZeroDay + static_cast<qint64>(whole));
-    QString dayText;
-    int parts[3] = {};
-    day.getDate(&parts[0], &parts[1], &parts[2]); // one conversion of the day number, not one per part
-    if (day.isValid() && parts[0] >= 1000 && parts[0] <= 9999) {
-        // Every date written goes through here: put together by hand rather than by a format.
-        char text[10];
-        const int widths[] = {4, 2, 2};
-        int at = 0;
-        for (int p = 0; p < 3; ++p) {
-            if (p > 0)
-                text[at++] = '-';
-            for (int w = widths[p] - 1, v = parts[p]; w >= 0; --w, v /= 10)
-                text[at + w] = static_cast<char>('0' + v % 10);
-            at += widths[p];
-        }
-        dayText = QString::fromLatin1(text, 10);
-    } else {
-        dayText = day.toString(QStringLiteral("yyyy-MM-dd"));
-    }
+    const QString dayText = QDate::fromJulianDay(kZeroDay + static_cast<qint64>(whole)).toString(QStringLiteral("yyyy-MM-dd"));
     if (!withTime)
         return dayText;
     int seconds = static_cast<int>(std::lround((date.serial - whole) * 86400.0));
     if (seconds >= 86400)
         seconds = 86399;
     return dayText + QLatin1Char(' ') + QTime(0, 0).addSecs(seconds).toString(QStringLiteral("HH:mm:ss"));
+}
+
+void bindDate(sqlite3_stmt *stmt, int index, vb::Date date, bool withTime)
+{
+    char bytes[19];
+    if (const int n = storedDateBytes(date, withTime, bytes)) {
+        sqlite3_bind_text(stmt, index, bytes, n, SQLITE_TRANSIENT);
+        return;
+    }
+    bindText(stmt, index, dateToSql(date, withTime));
 }
 
 bool dateFromSql(const QString &text, vb::Date *date)
@@ -210,7 +308,7 @@ void bindVariant(sqlite3_stmt *stmt, int index, const vb::Variant &value)
         break;
     case vb::VarType::Date: {
         const vb::Date d = value.toDate();
-        bindText(stmt, index, dateToSql(d, d.serial != std::floor(d.serial)));
+        bindDate(stmt, index, d, d.serial != std::floor(d.serial));
         break;
     }
     case vb::VarType::String:
@@ -260,12 +358,8 @@ vb::Variant coerceToKind(const vb::Variant &value, ColumnKind kind)
 void bindForKind(sqlite3_stmt *stmt, int index, const vb::Variant &value, ColumnKind kind)
 {
     const vb::Variant v = coerceToKind(value, kind);
-    if (kind == ColumnKind::Date && !v.isNull()) {
-        bindText(stmt, index, dateToSql(v.toDate(), false));
-        return;
-    }
-    if (kind == ColumnKind::DateTime && !v.isNull()) {
-        bindText(stmt, index, dateToSql(v.toDate(), true));
+    if ((kind == ColumnKind::Date || kind == ColumnKind::DateTime) && !v.isNull()) {
+        bindDate(stmt, index, v.toDate(), kind == ColumnKind::DateTime);
         return;
     }
     bindVariant(stmt, index, v);
@@ -277,8 +371,7 @@ std::vector<ColumnKind> columnKinds(sqlite3_stmt *stmt)
     std::vector<ColumnKind> kinds;
     kinds.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
-        const char *declared = sqlite3_column_decltype(stmt, i);
-        kinds.push_back(declared ? kindFromDeclaredType(QString::fromUtf8(declared)) : ColumnKind::Unknown);
+        kinds.push_back(kindFromDeclaredType(sqlite3_column_decltype(stmt, i)));
     }
     return kinds;
 }

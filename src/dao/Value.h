@@ -38,6 +38,8 @@ enum class ColumnKind {
 
 // Kind of a declared type name ("TEXT(50)", "DATE", "CURRENCY", ...); case-insensitive.
 ColumnKind kindFromDeclaredType(const QString &declaredType);
+// The same for the engine's own text of a declared type (UTF-8; null gives Unknown).
+ColumnKind kindFromDeclaredType(const char *declaredType);
 // The n of "TEXT(n)", else 0.
 int sizeFromDeclaredType(const QString &declaredType);
 
@@ -51,6 +53,8 @@ bool dateFromSql(const QString &text, vb::Date *date);
 // Binds a Variant to parameter index (1-based) the way the columns store it: Boolean -1/0,
 // Currency scaled, Date as text, Empty and Null as NULL.
 void bindVariant(sqlite3_stmt *stmt, int index, const vb::Variant &value);
+// Binds a date in its stored form.
+void bindDate(sqlite3_stmt *stmt, int index, vb::Date date, bool withTime);
 // Binds a Variant for a column of a known kind (a Currency column gets a Double as scaled
 // integer, a YesNo column gets any number as -1/0, a Date column drops the time ...).
 void bindForKind(sqlite3_stmt *stmt, int index, const vb::Variant &value, ColumnKind kind);

@@ -6,6 +6,7 @@
 #include "support/TestSupport.h"
 
 #include <QFile>
+#include <cmath>
 
 using dao::Params;
 using vb::Variant;
@@ -58,7 +59,12 @@ INSTANTIATE_TEST_SUITE_P(
                       KindCase{"Day", Variant(vb::Date{0}), vb::VarType::Date},        // 30/12/1899
                       KindCase{"Stamp", Variant(vb::Date{45000.5}), vb::VarType::Date}, // noon
                       KindCase{"Note", Variant("O'Neill"), vb::VarType::String},
-                      KindCase{"Note", Variant(QString(300, QChar('x'))), vb::VarType::String}));
+                      KindCase{"Note", Variant(QString(300, QChar('x'))), vb::VarType::String},
+                      KindCase{"Note", Variant(""), vb::VarType::String},
+                      KindCase{"Note", Variant(QStringLiteral("Zo\u00eb \u00c6r\u00f8")), vb::VarType::String},
+                      KindCase{"Note", Variant(QString(256, QChar('x'))), vb::VarType::String},
+                      KindCase{"Note", Variant(QString(255, QChar('x')) + QChar(0x00e9)), vb::VarType::String},
+                      KindCase{"Note", Variant(QString(257, QChar('x'))), vb::VarType::String}));
 
 TEST(Values, StorageFormsAreTheDocumentedOnes)
 {
@@ -69,6 +75,34 @@ TEST(Values, StorageFormsAreTheDocumentedOnes)
         "SELECT typeof(Flag) || ':' || Flag || '|' || Amount || '|' || Day || '|' || Stamp FROM Kinds",
         dao::RecordsetType::Snapshot);
     EXPECT_EQ(raw.value(0).toString(), "integer:-1|12345|1961-01-01|1961-01-01 18:00:00");
+}
+
+// A date is bound in the form dateToSql gives, whole days and times, inside and outside the
+// years of four digits.
+TEST(Values, BoundDatesHaveTheirStoredForm)
+{
+    auto db = dao::Database::openInMemory();
+    for (const double serial : {22282.0, 22282.75, 45000.999999, -693500.0, -700000.25, 3000000.0}) {
+        const vb::Date date{serial};
+        const bool withTime = serial != std::floor(serial);
+        const QString expected = QStringLiteral("x") + dao::dateToSql(date, withTime);
+        EXPECT_EQ(db->scalar("SELECT 'x' || ?", {Variant(date)}).toString(), expected) << serial;
+    }
+    EXPECT_EQ(dao::dateToSql(vb::Date{22282.75}, true), "1961-01-01 18:00:00");
+    EXPECT_EQ(dao::dateToSql(vb::Date{22282.75}, false), "1961-01-01");
+}
+
+// The engine's text of a declared type reads as the same text made a QString does.
+TEST(Values, DeclaredTypesReadAlikeFromEitherText)
+{
+    for (const char *declared : {"TEXT(50)", "text", " LONG ", "COUNTER(1, 1)", "DateTime", "DATE", "double", "",
+                                 "VARCHAR (10)", "INTEGER16", "CURRENCY", "YESNO", "SINGLE", "TEXTS", "\u017fINGLE",
+                                 "D\u00c9CIMAL", "counter", "CounterOfAVeryLongName", "Integer16 ", "bit", "money",
+                                 "smallint(5)", "NUMERIC", "autonumber", "Real", "boolean", "short", "float"}) {
+        EXPECT_EQ(dao::kindFromDeclaredType(declared), dao::kindFromDeclaredType(QString::fromUtf8(declared)))
+            << declared;
+    }
+    EXPECT_EQ(dao::kindFromDeclaredType(static_cast<const char *>(nullptr)), dao::ColumnKind::Unknown);
 }
 
 TEST(Values, ADateColumnKeepsOnlyTheDayAndYesNoTakesAnyNumber)

@@ -21,6 +21,14 @@ struct SchemaCase {
     bool kindsGone;  // Kinds is no more
 };
 
+// A new dataset file at path with a small Kinds table.
+std::shared_ptr<dao::Database> kindsFile(const QString &path)
+{
+    auto db = dao::Database::create(path);
+    db->execute("CREATE TABLE Kinds (ID INTEGER PRIMARY KEY AUTOINCREMENT, Name TEXT(10) COLLATE NOCASE)");
+    return db;
+}
+
 void addExtra(dao::Database &db) { db.execute("ALTER TABLE Kinds ADD COLUMN Extra LONG DEFAULT 7"); }
 
 const SchemaCase kCases[] = {
@@ -58,8 +66,7 @@ TEST(SchemaChanges, KeptFactsFollowTheTables)
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
         const QString path = dir.filePath("schema.db");
-        auto db = dao::Database::create(path);
-        db->execute("CREATE TABLE Kinds (ID INTEGER PRIMARY KEY AUTOINCREMENT, Name TEXT(10) COLLATE NOCASE)");
+        auto db = kindsFile(path);
         db->execute("CREATE VIEW KindNames AS SELECT Name FROM Kinds");
         // Read once so that the facts are kept before the change.
         EXPECT_FALSE(db->openRecordset("Kinds").hasField("Extra"));
@@ -86,6 +93,85 @@ TEST(SchemaChanges, KeptFactsFollowTheTables)
             EXPECT_TRUE(rs.value("Extra") == Variant(std::int32_t(7))); // the new column's default
         EXPECT_EQ(db->openRecordset("KindNames").recordCount(), 1);
     }
+}
+
+struct NameCase {
+    const char *name;
+    Change change;
+    bool tableSeen; // the table Added exists afterwards
+    bool querySeen; // the stored query AddedQ exists afterwards
+};
+
+void makeAdded(dao::Database &db)
+{
+    db.execute("CREATE TABLE Added (A LONG)");
+    db.createQueryDef("AddedQ", "SELECT A FROM Added");
+}
+
+const NameCase kNameCases[] = {
+    {"made here", [](dao::Database &db, const QString &) { makeAdded(db); }, true, true},
+    {"made by another connection",
+     [](dao::Database &, const QString &path) { makeAdded(*dao::Database::open(path)); }, true, true},
+    {"made, then rolled back",
+     [](dao::Database &db, const QString &) {
+         db.beginTrans();
+         makeAdded(db);
+         EXPECT_TRUE(db.tableExists("added")); // seen inside the transaction
+         db.rollback();
+     },
+     false, false},
+    {"made and dropped by another connection",
+     [](dao::Database &db, const QString &path) {
+         makeAdded(db);
+         EXPECT_TRUE(db.queryDefExists("ADDEDQ"));
+         auto other = dao::Database::open(path);
+         other->deleteQueryDef("AddedQ");
+         other->execute("DROP TABLE Added");
+     },
+     false, false},
+    {"query made, table renamed",
+     [](dao::Database &db, const QString &) {
+         makeAdded(db);
+         EXPECT_TRUE(db.tableExists("Added"));
+         db.execute("ALTER TABLE Added RENAME TO Renamed");
+     },
+     false, true},
+};
+
+// Whether a table or stored query exists follows every change of the tables: made or dropped
+// through the connection or another one, or undone by a rollback.
+TEST(SchemaChanges, TablesAndStoredQueriesAreFoundAfterEveryChange)
+{
+    for (const NameCase &c : kNameCases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("names.db");
+        auto db = kindsFile(path);
+        // Asked once so that the answers are kept before the change.
+        EXPECT_FALSE(db->tableExists("Added"));
+        EXPECT_FALSE(db->queryDefExists("AddedQ"));
+
+        c.change(*db, path);
+
+        EXPECT_EQ(db->tableExists("ADDED"), c.tableSeen);
+        EXPECT_EQ(db->tableExists("addedq"), c.querySeen); // a stored query is a table to callers
+        EXPECT_EQ(db->queryDefExists("AddedQ"), c.querySeen);
+        EXPECT_FALSE(db->queryDefExists("Added")); // a table is no stored query
+        EXPECT_TRUE(db->tableExists("kinds"));
+    }
+}
+
+// Names compare as the engine compares them: ASCII letters without regard to case, other
+// letters as they stand.
+TEST(SchemaChanges, NamesCompareAsTheEngineComparesThem)
+{
+    auto db = dao::Database::openInMemory();
+    db->execute(QStringLiteral("CREATE TABLE \"\u00c9tat\" (A LONG)"));
+    EXPECT_TRUE(db->tableExists(QStringLiteral("\u00c9TAT")));
+    EXPECT_FALSE(db->tableExists(QStringLiteral("\u00e9tat")));
+    EXPECT_FALSE(db->tableExists(QString()));
+    db->execute("CREATE TEMP TABLE Scratch (A LONG)");
+    EXPECT_FALSE(db->tableExists("Scratch")); // the dataset's own tables only
 }
 
 // A stored query dropped and made again with other columns opens with the new ones.
