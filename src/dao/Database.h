@@ -173,6 +173,12 @@ private:
     long m_recordsAffected = 0;
     int m_transactionDepth = 0;
     quint64 m_transactionMarks = 0;
+
+public:
+    // The table's columns as this layer keeps them: the same object for as long as the schema is
+    // the one they were read from, so a caller may key what it derives from them on it. Null when
+    // there is no such table or view.
+    std::shared_ptr<const std::vector<ColumnInfo>> keptColumns(const QString &table) { return columnsOf(table); }
 };
 
 } // namespace dao

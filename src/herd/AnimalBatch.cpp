@@ -2,6 +2,7 @@
 
 #include "dao/Database.h"
 #include "dao/Recordset.h"
+#include "dao/RowReader.h"
 #include "herd/AnimalBatchSteps.h"
 #include "herd/ClaimAndFosterRecords.h"
 #include "herd/HerdNeighbours.h"
@@ -61,11 +62,10 @@ std::int32_t defaultOperator()
 {
     if (g().g_lngEffectiveUserNAID > 0 && g().g_lngEffectiveUserNAID != g().g_lngHomeNAID)
         return g().g_lngEffectiveUserNAID;
-    dao::Recordset operators;
-    pf().LoadCustomers(operators, QStringLiteral("O"));
-    const std::int32_t found = operators.eof() ? 0 : vb::CLng(operators.value("NAID"));
-    operators.close();
-    return found;
+    // The first of the operators pf.LoadCustomers lists, read alone: asked for every animal.
+    dao::RowReader first(*g().DBDll, QStringLiteral("SELECT NAID FROM Customers WHERE instr(NARecType, 'O') > 0 "
+                                                    "ORDER BY NABusName, NAID LIMIT 1"));
+    return first.next() ? vb::CLng(first.value(0)) : 0;
 }
 
 vb::Variant currentNominal(const char *column)
