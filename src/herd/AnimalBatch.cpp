@@ -62,9 +62,10 @@ std::int32_t defaultOperator()
 {
     if (g().g_lngEffectiveUserNAID > 0 && g().g_lngEffectiveUserNAID != g().g_lngHomeNAID)
         return g().g_lngEffectiveUserNAID;
-    // The first of the operators pf.LoadCustomers lists, read alone: asked for every animal.
+    // The first of the operators pf.LoadCustomers lists, read alone: asked for every animal. (No
+    // LIMIT: the engine sorts a limited query through a table of its own, which costs more here.)
     dao::RowReader first(*g().DBDll, QStringLiteral("SELECT NAID FROM Customers WHERE instr(NARecType, 'O') > 0 "
-                                                    "ORDER BY NABusName, NAID LIMIT 1"));
+                                                    "ORDER BY NABusName, NAID"));
     return first.next() ? vb::CLng(first.value(0)) : 0;
 }
 
