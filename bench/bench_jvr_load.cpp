@@ -7,6 +7,7 @@
 #include "WindowSetting.h"
 #include "herdsim/HerdSimulatorJvr.h"
 #include "dao/Database.h"
+#include "datasets/StartUpConstants.h"
 #include "workspace/frmMain.h"
 
 #include <QApplication>
@@ -84,6 +85,8 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     bench::WindowSetting s;
+    // The constants the program sets at start-up (the absent-date markers among them), as its Loads see them.
+    datasets::SetStartUpConstants();
     std::printf("%8s %10s %14s %10s %7s\n", "cows", "rows", "INSERTs ms", "Load ms", "ratio");
     for (const int cows : bench::herdSizes({1000})) {
         const QString herd = bench::writeHerd(s.inputs.path(), cows);

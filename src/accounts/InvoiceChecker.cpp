@@ -40,6 +40,9 @@ struct PaymentGroup {
     }
 };
 
+// A document without payments is paid ("F") only when its lines come to nothing.
+QString unpaidIndicator(std::int64_t value) { return value == 0 ? QStringLiteral("F") : QStringLiteral("N"); }
+
 void checkOneDocument(dao::Recordset &lines)
 {
     lines.moveFirst();
@@ -185,7 +188,7 @@ void checkDocument(dao::Recordset &lines, dao::Recordset &payments, const vb::Da
 
     QString indicator;
     if (payments.recordCount() == 0) {
-        indicator = value == 0 ? QStringLiteral("F") : QStringLiteral("N");
+        indicator = unpaidIndicator(value);
     } else {
         std::int64_t paid = 0;
         for (const PaymentGroup &group : groupPayments(lines, payments, docType)) {
@@ -208,5 +211,7 @@ void InvoiceChecker(dao::Recordset &rsInvoice, dao::Recordset &rsPayments, const
         app::ShowFatalDBError(error);
     }
 }
+
+QString LoneLineIndicator(const vb::Variant &net, const vb::Variant &vat) { return unpaidIndicator(money(net) + money(vat)); }
 
 } // namespace accounts

@@ -16,4 +16,8 @@ namespace accounts {
 void InvoiceChecker(dao::Recordset &rsInvoice, dao::Recordset &rsPayments, const vb::Date &dueDate,
                     const QString &payPRCreated);
 
+// The paid indicator the check gives a document of one line and no payments: "F" when the line
+// comes to nothing (net plus VAT), else "N".
+QString LoneLineIndicator(const vb::Variant &net, const vb::Variant &vat);
+
 } // namespace accounts

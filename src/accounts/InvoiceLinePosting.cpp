@@ -58,7 +58,10 @@ void checkBeforeWriting(const InvoiceLineArray &line, const dao::Recordset &rsPa
         throw vb::VbError(kNoPayments, kSource, QStringLiteral("rsPayments not Supplied"));
 }
 
-void writeLine(const InvoiceLineArray &line, dao::Recordset &rs, std::int32_t number, const QString &invPRCreated)
+// rs holds the document's lines. loneLine: the new line will be the whole of a document without
+// payments, and the document will be checked.
+void writeLine(const InvoiceLineArray &line, dao::Recordset &rs, std::int32_t number, const QString &invPRCreated,
+               bool loneLine)
 {
     const PendingEditGuard cancelOnError(rs);
     rs.addNew();
@@ -92,6 +95,10 @@ void writeLine(const InvoiceLineArray &line, dao::Recordset &rs, std::int32_t nu
     rs.setValue(QStringLiteral("InvSorDestID"), line.valueOr(inv::InvSorDestID));
     rs.setValue(QStringLiteral("InvPRCreated"), invPRCreated);
     vey::program().DAOFuncs->NoNullRecordLine(rs);
+    // The check writes its paid indicator to every line; a lone line is written with it at once,
+    // so that the check finds the row as it would leave it and need not write it again.
+    if (loneLine)
+        rs.setValue(QStringLiteral("InvPaidInd"), LoneLineIndicator(rs[QStringLiteral("InvNet")], rs[QStringLiteral("InvVAT")]));
     rs.update();
     // The new row, which alone holds its number: the follow-ups read it.
     rs.setBookmark(rs.lastModified());
@@ -229,7 +236,9 @@ void postLine(InvoiceLineArray &line, dao::Recordset &rsInvoice, dao::Recordset 
         renumbered = proposed.isNull() || proposed.toDouble() != number;
         line[inv::InvID] = number;
         newInvID = number;
-        writeLine(line, rsInvoice, number, invPRCreated);
+        const bool loneLine =
+            !noInvoiceCheck && rsInvoice.recordCount() == 0 && !hasPayment(line) && rsPayments.recordCount() == 0;
+        writeLine(line, rsInvoice, number, invPRCreated, loneLine);
         if (analysis)
             AOAIAL(number, *analysis);
         if (hasPayment(line))

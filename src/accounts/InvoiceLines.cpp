@@ -23,6 +23,22 @@ QString typePattern(const QString &types)
     return QLatin1Char('[') + types + QLatin1Char(']');
 }
 
+// The date of a document as its text reads. Documents are opened per animal with the same text
+// over and over, so the last text read is kept with its date (reading a date is pure).
+vb::Variant documentDay(const QString &date)
+{
+    static bool known = false;
+    static QString lastText;
+    static vb::Variant lastDay;
+    if (!known || date != lastText) {
+        known = false;
+        lastDay = vb::Variant(date).toDate();
+        lastText = date;
+        known = true;
+    }
+    return lastDay;
+}
+
 // The document condition for a table alias, with its four values in place order.
 struct DocumentCondition {
     QString sql;
@@ -33,7 +49,7 @@ DocumentCondition documentCondition(const QString &alias, std::int32_t customer,
                                     const QString &reference, const QString &types)
 {
     return {QStringLiteral("%1.InvNAID = ? AND %1.InvDate = ? AND %1.InvRef = ? AND JETLIKE(%1.InvType, ?)").arg(alias),
-            {customer, vb::Variant(date).toDate(), reference, typePattern(types)}};
+            {customer, documentDay(date), reference, typePattern(types)}};
 }
 
 void append(dao::Params &to, const dao::Params &from) { to.insert(to.end(), from.begin(), from.end()); }
@@ -117,7 +133,7 @@ void BuildInvoiceLinesSQL(dao::Recordset &display, std::int32_t customer, const 
     dao::Params params = maxDoc.params;
     append(params, topDoc.params);
     append(params, sumDoc.params);
-    const vb::Variant day = vb::Variant(date).toDate();
+    const vb::Variant day = documentDay(date);
     append(params, {customer, day, reference, customer, day, reference, typePattern(types)});
     dao::QueryDef query = db.createQueryDef(QString(), sql);
     query.setParameters(params);

@@ -177,6 +177,12 @@ private:
 
     // The dataset's tables and views (see SchemaFacts::objectNames), current for its schema.
     const QHash<QString, bool> &objectNames();
+
+public:
+    // The table's columns as this layer keeps them: the same object for as long as the schema is
+    // the one they were read from, so a caller may key what it derives from them on it. Null when
+    // there is no such table or view.
+    std::shared_ptr<const std::vector<ColumnInfo>> keptColumns(const QString &table) { return columnsOf(table); }
 };
 
 } // namespace dao

@@ -2,6 +2,7 @@
 
 #include "dao/Database.h"
 #include "dao/Recordset.h"
+#include "dao/RowReader.h"
 #include "herd/AnimalBatchSteps.h"
 #include "herd/ClaimAndFosterRecords.h"
 #include "herd/HerdNeighbours.h"
@@ -61,11 +62,11 @@ std::int32_t defaultOperator()
 {
     if (g().g_lngEffectiveUserNAID > 0 && g().g_lngEffectiveUserNAID != g().g_lngHomeNAID)
         return g().g_lngEffectiveUserNAID;
-    dao::Recordset operators;
-    pf().LoadCustomers(operators, QStringLiteral("O"));
-    const std::int32_t found = operators.eof() ? 0 : vb::CLng(operators.value("NAID"));
-    operators.close();
-    return found;
+    // The first of the operators pf.LoadCustomers lists, read alone: asked for every animal. (No
+    // LIMIT: the engine sorts a limited query through a table of its own, which costs more here.)
+    dao::RowReader first(*g().DBDll, QStringLiteral("SELECT NAID FROM Customers WHERE instr(NARecType, 'O') > 0 "
+                                                    "ORDER BY NABusName, NAID"));
+    return first.next() ? vb::CLng(first.value(0)) : 0;
 }
 
 vb::Variant currentNominal(const char *column)

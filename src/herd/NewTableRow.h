@@ -8,7 +8,7 @@
 
 #include <QString>
 
-#include <vector>
+#include <memory>
 
 namespace dao {
 class Database;
@@ -21,17 +21,22 @@ public:
     // The row starts as a dynaset's new row does: the table's defaults, everything else Null.
     // The table's autonumber is not a field; insert() answers it.
     NewTableRow(dao::Database &db, const QString &table);
+    ~NewTableRow();
+    NewTableRow(const NewTableRow &) = delete;
+    NewTableRow &operator=(const NewTableRow &) = delete;
 
     // The new row (in AddNew mode): setValue coerces and checks sizes as the table's dynaset does.
     dao::Recordset &row() { return m_row; }
     // Writes the row with every field that holds a value and answers the new row id.
     qint64 insert();
 
+    struct Layout;
+
 private:
     dao::Database &m_db;
-    QString m_table;
+    std::shared_ptr<Layout> m_layout;
     dao::Recordset m_row;
-    std::vector<bool> m_hasDefault; // by field
+    bool m_rowIsSpare = false; // m_row is the layout's own recordset
 };
 
 } // namespace herd

@@ -3,6 +3,7 @@
 #include "appcore/Messages.h"
 #include "dao/Database.h"
 #include "dao/Recordset.h"
+#include "dao/RowReader.h"
 #include "vb/VbError.h"
 #include "veyshared/Declarations.h"
 #include "veyshared/ProgramObjects.h"
@@ -17,13 +18,13 @@ vey::Declarations &g() { return *vey::program().g; }
 std::int32_t LookUpDSFixed(const QString &code)
 {
     try {
-        dao::Recordset rs = g().DBDll->openRecordset(QStringLiteral("SELECT DSIDNo FROM Deadstock WHERE DSFixed = ?"),
-                                                     dao::RecordsetType::Snapshot, {code});
-        if (rs.recordCount() != 1)
+        // Asked per sale weight and usage row: two rows at most tell one from several.
+        dao::RowReader rows(*g().DBDll, QStringLiteral("SELECT DSIDNo FROM Deadstock WHERE DSFixed = ?"), {code});
+        const bool one = rows.next();
+        const std::int32_t id = one ? rows.value(0).toLong() : 0;
+        if (!one || rows.next())
             throw vb::VbError(44320, QStringLiteral("LookUpDSFixed"),
                               QStringLiteral("No or Multiple ID Nos returned for Type '") + code + QLatin1Char('\''));
-        const std::int32_t id = rs.value(0).toLong();
-        rs.close();
         return id;
     } catch (const vb::VbError &e) {
         app::ShowFatalDBError(e.number(), QString(), e.source(), e.description());

@@ -5,6 +5,7 @@
 
 #include "dao/Database.h"
 #include "dao/Recordset.h"
+#include "dao/RowReader.h"
 #include "vb/Conversions.h"
 #include "vb/DateFunctions.h"
 #include "vb/VbError.h"
@@ -22,10 +23,10 @@ namespace {
 vb::Variant firstValue(dao::Database &db, const QString &table, const QString &column, const QString &where,
                        const dao::Params &params)
 {
-    dao::Recordset rs = db.openRecordset(
-        QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(dao::quoteIdentifier(column), table, where),
-        dao::RecordsetType::Snapshot, params);
-    return rs.eof() ? vb::Variant::null() : rs.value(0);
+    // Asked per invoice line and per animal: a row reader costs less than a recordset.
+    dao::RowReader row(db, QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(dao::quoteIdentifier(column), table, where),
+                       params);
+    return row.next() ? row.value(0) : vb::Variant::null();
 }
 
 constexpr int kMonthsInYear = 12;

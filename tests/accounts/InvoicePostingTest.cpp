@@ -270,6 +270,49 @@ TEST_F(InvoiceTest, LineTakesTheCounterAndTellsWhenItMovedOn)
     EXPECT_EQ(rows(QStringLiteral("SELECT InvID, InvPaidInd, InvVAT FROM Invoice")), QStringLiteral("500 N 20"));
 }
 
+// A line alone in its document is written with the indicator the check gives it; the check's
+// outcome must be the same whether the line is alone, beside another or paid, and a line posted
+// without the check keeps the caller's indicator.
+TEST_F(InvoiceTest, PaidIndicatorOfALineAloneBesideOthersOrPaid)
+{
+    const struct {
+        const char *name;
+        double net, vat;
+        bool besideAnother, paid, noCheck;
+        const char *stored; // InvID, InvPaidInd, InvDueDate of every line
+    } cases[] = {
+        {"alone", 100, 20, false, false, false, "500 N 01/03/2026"},
+        {"alone and of no value", 0, 0, false, false, false, "500 F 01/01/1961"},
+        {"alone and not checked", 100, 20, false, false, true, "500 X 01/03/2026"},
+        {"beside another", 100, 20, true, false, false, "400 N 01/03/2026|500 N 01/03/2026"},
+        {"alone and paid in full", 100, 20, false, true, false, "500 F 01/01/1961"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        db().execute(QStringLiteral("DELETE FROM Invoice; DELETE FROM Payments; UPDATE CONTROL SET CFNextInv = 500"));
+        if (c.besideAnother)
+            addLine(400, QStringLiteral("S"), 30);
+        Document d = open();
+        accounts::InvoiceLineArray line = saleLine(500);
+        line[accounts::inv::InvNet] = money(c.net);
+        line[accounts::inv::InvVAT] = money(c.vat);
+        line[accounts::inv::InvPaidInd] = QStringLiteral("X");
+        if (c.paid) {
+            line[accounts::inv::PayNom] = QStringLiteral("B1200");
+            line[accounts::inv::PayDate] = day(2026, 2, 1);
+            line[accounts::inv::PayAmnt] = money(c.net + c.vat);
+            line[accounts::inv::PayRef] = QStringLiteral("CHQ");
+            line[accounts::inv::PayBRec] = std::int32_t(0);
+        }
+        std::int32_t given = 0;
+        accounts::AddNewInvoiceLine(line, d.lines, d.payments, true, given, nullptr, QString(), c.noCheck, QString());
+        EXPECT_EQ(rows(QStringLiteral("SELECT InvID, InvPaidInd, InvDueDate FROM Invoice ORDER BY InvID")),
+                  QString::fromLatin1(c.stored));
+        d.lines.moveLast();
+        EXPECT_EQ(d.lines[QStringLiteral("InvPaidInd")].toString(), QString::fromLatin1(c.stored).section(QLatin1Char(' '), -2, -2));
+    }
+}
+
 TEST_F(InvoiceTest, CounterMovesOnInTheProgramsControlRowWhenOneIsOpen)
 {
     db().execute(QStringLiteral("DELETE FROM Invoice; UPDATE CONTROL SET CFNextInv = 500"));

@@ -369,6 +369,7 @@ TEST_F(AnimalEntryTest, TheOperatorOfTheMovement)
         {"details item 1", 12, 11, true, 12},
         {"details item 1 of 0: the acting user", 0, 11, true, 11},
         {"the acting user is the home farm: the first operator", vb::Variant(), kHome, true, 40},
+        {"the first operator by name", vb::Variant(), 0, true, 41},
         {"no operator at all", vb::Variant(), 0, false, 0},
     };
     for (const auto &c : cases) {
@@ -376,6 +377,8 @@ TEST_F(AnimalEntryTest, TheOperatorOfTheMovement)
         db().beginTrans();
         if (c.operatorCustomer)
             db().execute(QStringLiteral("INSERT INTO Customers (NAID, NARecType, NABusName) VALUES (40, 'O', 'A MILKER')"));
+        if (c.expected == 41)
+            db().execute(QStringLiteral("INSERT INTO Customers (NAID, NARecType, NABusName) VALUES (41, 'XO', 'a first milker')"));
         g().g_lngEffectiveUserNAID = c.effectiveUser;
         herd::AnimalBatchCall call = entryCall();
         if (!c.detailsOperator.isEmpty())

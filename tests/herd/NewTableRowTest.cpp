@@ -94,3 +94,33 @@ TEST(NewTableRowTest, SeesAColumnAddedAfterAnEarlierRow)
 }
 
 } // namespace
+
+namespace {
+
+// Rows of one table share what they can; a row begun while another is being filled, and a row
+// given up half filled, must leave nothing of theirs in the next one.
+TEST(NewTableRowTest, RowsBegunTogetherOrGivenUpStayApart)
+{
+    auto db = tableOfEveryKind();
+    {
+        herd::NewTableRow given(*db, QStringLiteral("T"));
+        given.row().setValue(QStringLiteral("TText"), QStringLiteral("gone"));
+        given.row().setValue(QStringLiteral("TLong"), 99);
+    }
+    herd::NewTableRow outer(*db, QStringLiteral("T"));
+    outer.row().setValue(QStringLiteral("TText"), QStringLiteral("out"));
+    {
+        herd::NewTableRow inner(*db, QStringLiteral("T"));
+        EXPECT_TRUE(inner.row().value(QStringLiteral("TText")).isNull());
+        inner.row().setValue(QStringLiteral("TShort"), 5);
+        inner.insert();
+    }
+    outer.insert();
+    herd::NewTableRow after(*db, QStringLiteral("T"));
+    after.insert();
+    EXPECT_EQ(storedRows(*db), QStringList({QStringLiteral("41|NULL|-1|0|NULL|NULL|NULL|7|5|NULL"),
+                                            QStringLiteral("42|'out'|-1|0|NULL|NULL|NULL|7|NULL|NULL"),
+                                            QStringLiteral("43|NULL|-1|0|NULL|NULL|NULL|7|NULL|NULL")}));
+}
+
+} // namespace

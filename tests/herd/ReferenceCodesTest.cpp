@@ -76,6 +76,11 @@ TEST_F(ReferenceCodesTest, FixedItemMustBeUnique)
     EXPECT_EQ(herd::LookUpDSFixed(QStringLiteral("V")), id.toLong());
     EXPECT_THROW(herd::LookUpDSFixed(QStringLiteral("Q'")), vb::ProgramEnd);
     EXPECT_TRUE(messages->shown().back().prompt.contains(QLatin1String("No or Multiple ID Nos returned for Type 'Q''")));
+    g().DBDll->execute(QStringLiteral("UPDATE Deadstock SET DSFixed = 'V' WHERE DSIDNo = (SELECT Min(DSIDNo) FROM Deadstock "
+                                      "WHERE DSFixed IS NULL OR DSFixed <> 'V')"));
+    ASSERT_EQ(g().DBDll->scalar(QStringLiteral("SELECT Count(*) FROM Deadstock WHERE DSFixed = 'V'")).toLong(), 2);
+    EXPECT_THROW(herd::LookUpDSFixed(QStringLiteral("V")), vb::ProgramEnd);
+    EXPECT_TRUE(messages->shown().back().prompt.contains(QLatin1String("No or Multiple ID Nos returned for Type 'V'")));
 }
 
 TEST_F(ReferenceCodesTest, OperatorListPutsTheHomeFarmFirst)
