@@ -230,17 +230,20 @@ std::shared_ptr<CDeadstock> CDeadstockList::byId(const QString &key) const
     return nullptr;
 }
 
-bool CDeadstockList::Exists(const QString &key) const
+CDeadstock *CDeadstockList::Find(const QString &key) const
 {
-    return KeyedCollection<CDeadstock>::Exists(key) || byId(key) != nullptr;
+    if (CDeadstock *item = KeyedCollection<CDeadstock>::Find(key))
+        return item;
+    return byId(key).get(); // the list holds it
 }
+
+bool CDeadstockList::Exists(const QString &key) const { return Find(key) != nullptr; }
 
 CDeadstock &CDeadstockList::Item(const QString &key) const
 {
-    if (!KeyedCollection<CDeadstock>::Exists(key))
-        if (auto item = byId(key))
-            return *item;
-    return KeyedCollection<CDeadstock>::Item(key);
+    if (CDeadstock *item = Find(key))
+        return *item;
+    return KeyedCollection<CDeadstock>::Item(key); // raises as for any missing key
 }
 
 CDeadstock &CDeadstockList::Create(const QString &key, std::int32_t dsidNo, const QString &dsidType,

@@ -289,6 +289,10 @@ public:
 
 private:
     std::shared_ptr<CDeadstock> byId(const QString &key) const;
+
+public:
+    // The item Item gives, found once; nullptr where Exists is False.
+    CDeadstock *Find(const QString &key) const;
 };
 
 class CDeadstockMain : public vey::LibraryObject {

@@ -37,6 +37,13 @@ public:
         return m_entries[found.value()].item;
     }
 
+    // The item under the key; nullptr when there is none.
+    T *Find(const QString &key) const
+    {
+        const auto found = m_index.constFind(fold(key));
+        return found == m_index.constEnd() ? nullptr : m_entries[found.value()].item.get();
+    }
+
     // 457 when the key is taken.
     T &Add(std::shared_ptr<T> item, const QString &key)
     {

@@ -201,8 +201,8 @@ public:
 private:
     std::int32_t fixedItem(const QString &letter) const
     {
-        const auto *items = m_target.items;
-        return items && items->Exists(letter) ? items->Item(letter).DSIDNo : 0;
+        const auto *item = m_target.items ? m_target.items->Find(letter) : nullptr;
+        return item ? item->DSIDNo : 0;
     }
 
     static bool isSireItem(const veyanimals::CDeadstock &item)
@@ -214,10 +214,8 @@ private:
     {
         const auto *items = m_target.items;
         const QString key = name.trimmed().toUpper();
-        if (!items || key.isEmpty() || !items->Exists(key))
-            return 0;
-        const veyanimals::CDeadstock &item = items->Item(key);
-        return isSireItem(item) ? item.DSIDNo : 0;
+        const veyanimals::CDeadstock *item = items && !key.isEmpty() ? items->Find(key) : nullptr;
+        return item && isSireItem(*item) ? item->DSIDNo : 0;
     }
 
     // The key of a sire the dataset does not know by name: its code (else its name). The commit
@@ -229,12 +227,13 @@ private:
         auto *items = m_target.items;
         if (!items)
             return key;
-        if (!items->Exists(key)) {
+        const veyanimals::CDeadstock *held = items->Find(key);
+        if (!held) {
             veyanimals::CDeadstock &item = items->Create(key, 0, QStringLiteral("ZI"), name.isEmpty() ? code : name);
             item.SireAINumber = code;
             return key;
         }
-        return isSireItem(items->Item(key)) ? key : QString();
+        return isSireItem(*held) ? key : QString();
     }
 
     CLivestock *animalOf(QStringView lineNumber, QString &reason) const
