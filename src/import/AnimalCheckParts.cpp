@@ -52,9 +52,7 @@ std::int32_t addGroup(PreImportCheckRun &run, const QString &type, const QString
 veyanimals::CDeadstock *fileItem(const PreImportCheckRun &run, const QString &key)
 {
     const veyanimals::CDeadstockMain *deadstock = run.importer.Deadstock();
-    if (!deadstock || !deadstock->DeadstockList.Exists(key))
-        return nullptr;
-    return &deadstock->DeadstockList.Item(key);
+    return deadstock ? deadstock->DeadstockList.Find(key) : nullptr;
 }
 
 double dayOf(const vb::Date &date) { return std::floor(date.serial); }

@@ -40,9 +40,24 @@ std::optional<double> numberAt(const dao::RowReader &rows, int column)
     return rows.number(column);
 }
 
-vb::Variant valueOf(const std::optional<double> &number)
+// A milking's quantity as stored: none for a milking without one.
+std::optional<double> quantityOf(double given)
 {
-    return number ? vb::Variant(*number) : vb::Variant::null();
+    return given != kNoQuantity ? std::optional<double>(given) : std::nullopt;
+}
+
+// The row a recording adds.
+StoredMilk addedRow(std::int32_t maid, const veyanimals::CRecording &rec)
+{
+    StoredMilk row;
+    row.maid = maid;
+    row.qty = {quantityOf(rec.Qty1), quantityOf(rec.Qty2), quantityOf(rec.Qty3)};
+    row.fat = rec.Fat;
+    row.protein = rec.Protein;
+    row.lactose = rec.Lactose;
+    row.scc = rec.CellCount;
+    row.sampleId = rec.SampleID;
+    return row;
 }
 
 bool hasData(const veyanimals::CRecording &rec)
@@ -60,7 +75,8 @@ bool takeComponent(std::optional<double> &stored, double value)
     return true;
 }
 
-// The MilkAn rows of the dataset and of this run, by animal and day.
+// The MilkAn rows of the dataset and of this run, by animal and day. A row this run adds is
+// kept as its id and recording (which outlive the table) until an edit needs its values.
 class MilkTable {
 public:
     // expected: the rows this run may add, so that the map is sized once.
@@ -71,10 +87,11 @@ public:
           m_update(db, QStringLiteral("UPDATE MilkAn SET MAQty1 = ?, MAQty2 = ?, MAQty3 = ?, MAFat = ?, MAProtein = ?, "
                                       "MALactose = ?, MASCC = ?, MASampleID = ? WHERE MAID = ?"))
     {
-        const qsizetype size = std::max<qsizetype>(0, expected) +
-                               db.scalar(QStringLiteral("SELECT Count(*) FROM MilkAn")).toLong();
-        m_index.reserve(size);
-        m_rows.reserve(static_cast<std::size_t>(size));
+        const qsizetype stored = db.scalar(QStringLiteral("SELECT Count(*) FROM MilkAn")).toLong();
+        const qsizetype added = std::max<qsizetype>(0, expected);
+        m_index.reserve(stored + added);
+        m_rows.reserve(static_cast<std::size_t>(stored));
+        m_added.reserve(static_cast<std::size_t>(added));
         dao::RowReader rows(db, QStringLiteral("SELECT MAID, MALSID, MADate, MAQty1, MAQty2, MAQty3, MAFat, "
                                                "MAProtein, MALactose, MASCC, MASampleID FROM MilkAn"));
         while (rows.next()) {
@@ -96,36 +113,45 @@ public:
     void write(std::int32_t lsid, const veyanimals::CRecording &rec, bool parlourLinks)
     {
         const quint64 key = animalDayKey(lsid, rec.RecordingDate);
-        const auto found = m_index.constFind(key);
-        if (found == m_index.constEnd())
-            keep(key, add(lsid, rec));
-        else
-            edit(m_rows[*found], rec, parlourLinks);
+        const auto found = m_index.find(key);
+        if (found == m_index.end()) {
+            const std::int32_t maid = add(lsid, rec);
+            m_index.insert(key, Slot{true, m_added.size()});
+            m_added.push_back({maid, &rec});
+            return;
+        }
+        Slot &slot = found.value();
+        if (slot.added) {
+            const Added &added = m_added[slot.position];
+            slot = Slot{false, m_rows.size()};
+            m_rows.push_back(addedRow(added.maid, *added.rec));
+        }
+        edit(m_rows[slot.position], rec, parlourLinks);
     }
 
 private:
+    // Where a row's values are: m_added or m_rows.
+    struct Slot {
+        bool added = false;
+        std::size_t position = 0;
+    };
+    struct Added {
+        std::int32_t maid = 0;
+        const veyanimals::CRecording *rec = nullptr;
+    };
+
     void keep(quint64 key, StoredMilk &&row)
     {
-        m_index.insert(key, m_rows.size());
+        m_index.insert(key, Slot{false, m_rows.size()});
         m_rows.push_back(std::move(row));
     }
 
-    StoredMilk add(std::int32_t lsid, const veyanimals::CRecording &rec)
+    // The new row's MAID.
+    std::int32_t add(std::int32_t lsid, const veyanimals::CRecording &rec)
     {
-        StoredMilk row;
-        const std::array<double, 3> given{rec.Qty1, rec.Qty2, rec.Qty3};
-        for (std::size_t i = 0; i < given.size(); ++i)
-            if (given[i] != kNoQuantity)
-                row.qty[i] = given[i];
-        row.fat = rec.Fat;
-        row.protein = rec.Protein;
-        row.lactose = rec.Lactose;
-        row.scc = rec.CellCount;
-        row.sampleId = rec.SampleID;
-        m_insert.execute({lsid, datePart(rec.RecordingDate), valueOf(row.qty[0]), valueOf(row.qty[1]),
-                          valueOf(row.qty[2]), rec.Fat, rec.Protein, rec.Lactose, rec.SampleID, rec.CellCount});
-        row.maid = static_cast<std::int32_t>(m_db.lastInsertId());
-        return row;
+        m_insert.executeWith(lsid, datePart(rec.RecordingDate), quantityOf(rec.Qty1), quantityOf(rec.Qty2),
+                             quantityOf(rec.Qty3), rec.Fat, rec.Protein, rec.Lactose, rec.SampleID, rec.CellCount);
+        return static_cast<std::int32_t>(m_db.lastInsertId());
     }
 
     void edit(StoredMilk &row, const veyanimals::CRecording &rec, bool parlourLinks)
@@ -151,15 +177,15 @@ private:
         }
         if (!changed)
             return;
-        m_update.execute({valueOf(row.qty[0]), valueOf(row.qty[1]), valueOf(row.qty[2]), valueOf(row.fat),
-                          valueOf(row.protein), valueOf(row.lactose), valueOf(row.scc),
-                          row.sampleId ? vb::Variant(*row.sampleId) : vb::Variant::null(), row.maid});
+        m_update.executeWith(row.qty[0], row.qty[1], row.qty[2], row.fat, row.protein, row.lactose, row.scc,
+                             row.sampleId, row.maid);
     }
 
     dao::Database &m_db;
     dao::PreparedStatement m_insert, m_update;
-    QHash<quint64, std::size_t> m_index; // position in m_rows
-    std::vector<StoredMilk> m_rows;
+    QHash<quint64, Slot> m_index;
+    std::vector<StoredMilk> m_rows; // read, or taken over by an edit
+    std::vector<Added> m_added;
 };
 
 // Whether the run's settings take the recording: a recordings-only load without the previous

@@ -17,15 +17,17 @@ QString DayNumberKey(const vb::Date &date)
     return QString::number(static_cast<qint64>(std::floor(date.serial)));
 }
 
-QString CUsage::UsageKey() const
+QString CUsage::UsageKey() const { return UsageKey(UseDate, UseDSID); }
+
+QString CUsage::UsageKey(const vb::Date &useDate, std::int32_t useDSID)
 {
     // The item's number zero-filled to ten places; built by hand, as every event read is keyed.
-    QString key = DayNumberKey(UseDate);
+    QString key = DayNumberKey(useDate);
     key += QLatin1Char('|');
-    if (UseDSID < 0)
-        return key + QStringLiteral("%1").arg(UseDSID, 10, 10, QLatin1Char('0'));
+    if (useDSID < 0)
+        return key + QStringLiteral("%1").arg(useDSID, 10, 10, QLatin1Char('0'));
     char digits[10];
-    std::uint32_t rest = static_cast<std::uint32_t>(UseDSID);
+    std::uint32_t rest = static_cast<std::uint32_t>(useDSID);
     for (int i = 9; i >= 0; --i, rest /= 10)
         digits[i] = static_cast<char>('0' + rest % 10);
     key += QLatin1StringView(digits, 10);
@@ -228,17 +230,20 @@ std::shared_ptr<CDeadstock> CDeadstockList::byId(const QString &key) const
     return nullptr;
 }
 
-bool CDeadstockList::Exists(const QString &key) const
+CDeadstock *CDeadstockList::Find(const QString &key) const
 {
-    return KeyedCollection<CDeadstock>::Exists(key) || byId(key) != nullptr;
+    if (CDeadstock *item = KeyedCollection<CDeadstock>::Find(key))
+        return item;
+    return byId(key).get(); // the list holds it
 }
+
+bool CDeadstockList::Exists(const QString &key) const { return Find(key) != nullptr; }
 
 CDeadstock &CDeadstockList::Item(const QString &key) const
 {
-    if (!KeyedCollection<CDeadstock>::Exists(key))
-        if (auto item = byId(key))
-            return *item;
-    return KeyedCollection<CDeadstock>::Item(key);
+    if (CDeadstock *item = Find(key))
+        return *item;
+    return KeyedCollection<CDeadstock>::Item(key); // raises as for any missing key
 }
 
 CDeadstock &CDeadstockList::Create(const QString &key, std::int32_t dsidNo, const QString &dsidType,

@@ -59,6 +59,9 @@ public:
     bool ForceActualised = false;
 
     QString UsageKey() const;
+
+    // The key an event of that date and item is filed under, without making one.
+    static QString UsageKey(const vb::Date &useDate, std::int32_t useDSID);
 };
 
 // The events of an animal (its Usages, or its Calvings).
@@ -95,10 +98,13 @@ public:
     QString MoveGrade;
     std::int32_t UpdateFlag = 0;
 
-    QString MovementKey() const { return DayNumberKey(MoveDate) + MoveType; }
+    QString MovementKey() const { return MovementKey(MoveDate, MoveType); }
 
     // Animal lists: the VAT of the movement's value (0 when the value is a gross amount).
     vb::Variant MoveVAT;
+
+    // The key a movement of that date and type is filed under, without making one.
+    static QString MovementKey(const vb::Date &date, const QString &type) { return DayNumberKey(date) + type; }
 };
 
 class CMovements : public vey::LibraryObject {
@@ -283,6 +289,10 @@ public:
 
 private:
     std::shared_ptr<CDeadstock> byId(const QString &key) const;
+
+public:
+    // The item Item gives, found once; nullptr where Exists is False.
+    CDeadstock *Find(const QString &key) const;
 };
 
 class CDeadstockMain : public vey::LibraryObject {

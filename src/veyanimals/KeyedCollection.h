@@ -15,6 +15,8 @@ namespace veyanimals {
 // after the removed one, and adding appends to it.
 template <class T>
 class KeyedCollection {
+    // Entries are held in order of adding; a removed one stays as a dead slot until enough of
+    // them gather (or an enumeration ends), so that removing and adding cost no more than a look-up.
     struct Entry {
         QString key;
         std::shared_ptr<T> item;
@@ -32,21 +34,27 @@ public:
         const auto found = m_index.constFind(fold(key));
         if (found == m_index.constEnd())
             vb::raiseStandard(vb::err::InvalidCall);
-        return found.value()->item;
+        return m_entries[found.value()].item;
+    }
+
+    // The item under the key; nullptr when there is none.
+    T *Find(const QString &key) const
+    {
+        const auto found = m_index.constFind(fold(key));
+        return found == m_index.constEnd() ? nullptr : m_entries[found.value()].item.get();
     }
 
     // 457 when the key is taken.
     T &Add(std::shared_ptr<T> item, const QString &key)
     {
-        auto entry = std::make_shared<Entry>(Entry{key, std::move(item)});
         // One look-up: the slot is made, or found taken (the size is unchanged) and left as it was.
         const qsizetype before = m_index.size();
-        std::shared_ptr<Entry> &slot = m_index[fold(key)];
+        std::size_t &slot = m_index[fold(key)];
         if (m_index.size() == before)
             vb::raiseStandard(vb::err::DuplicateKey);
-        slot = entry;
-        m_entries.push_back(std::move(entry));
-        return *m_entries.back()->item;
+        slot = m_entries.size();
+        m_entries.push_back(Entry{key, std::move(item)});
+        return *m_entries.back().item;
     }
 
     void Remove(const QString &key)
@@ -54,7 +62,13 @@ public:
         const auto found = m_index.find(fold(key));
         if (found == m_index.end())
             vb::raiseStandard(vb::err::InvalidCall);
-        found.value()->live = false;
+        Entry &entry = m_entries[found.value()];
+        entry.live = false;
+        if (m_enumerations > 0)
+            m_releasePending = true; // an enumeration may stand on it
+        else
+            entry.item.reset();
+        ++m_dead;
         m_index.erase(found);
         compact();
     }
@@ -62,7 +76,9 @@ public:
     void Clear()
     {
         for (auto &entry : m_entries)
-            entry->live = false;
+            entry.live = false;
+        m_dead = m_entries.size();
+        m_releasePending = m_enumerations > 0;
         m_index.clear();
         compact();
     }
@@ -71,9 +87,10 @@ public:
     std::vector<QString> Keys() const
     {
         std::vector<QString> keys;
+        keys.reserve(m_index.size());
         for (const auto &entry : m_entries)
-            if (entry->live)
-                keys.push_back(entry->key);
+            if (entry.live)
+                keys.push_back(entry.key);
         return keys;
     }
 
@@ -99,9 +116,10 @@ public:
             if (m_owner && --m_owner->m_enumerations == 0)
                 const_cast<KeyedCollection *>(m_owner)->compact();
         }
-        T &operator*() const { return *m_owner->m_entries[m_position]->item; }
-        T *operator->() const { return m_owner->m_entries[m_position]->item.get(); }
-        const QString &key() const { return m_owner->m_entries[m_position]->key; }
+        T &operator*() const { return *m_owner->m_entries[m_position].item; }
+        T *operator->() const { return m_owner->m_entries[m_position].item.get(); }
+        // A copy: an item added during the enumeration may move the entries.
+        QString key() const { return m_owner->m_entries[m_position].key; }
         iterator &operator++()
         {
             ++m_position;
@@ -120,7 +138,8 @@ public:
     private:
         void skipRemoved()
         {
-            while (m_position < m_owner->m_entries.size() && !m_owner->m_entries[m_position]->live)
+            const auto &entries = m_owner->m_entries;
+            while (m_position < entries.size() && !entries[m_position].live)
                 ++m_position;
         }
         const KeyedCollection *m_owner;
@@ -132,15 +151,32 @@ public:
 
 private:
     static QString fold(const QString &key) { return key.toUpper(); }
+
+    // Outside an enumeration: the items removed during one are let go, and the dead slots are
+    // dropped once they are half of all (the live ones then take their new places in the index).
     void compact()
     {
-        if (m_enumerations > 0)
+        if (m_enumerations > 0 || m_dead == 0)
             return;
-        std::erase_if(m_entries, [](const std::shared_ptr<Entry> &entry) { return !entry->live; });
+        if (m_dead * 2 < m_entries.size()) {
+            if (m_releasePending)
+                for (auto &entry : m_entries)
+                    if (!entry.live)
+                        entry.item.reset();
+            m_releasePending = false;
+            return;
+        }
+        std::erase_if(m_entries, [](const Entry &entry) { return !entry.live; });
+        m_dead = 0;
+        m_releasePending = false;
+        for (std::size_t i = 0; i < m_entries.size(); ++i)
+            m_index[fold(m_entries[i].key)] = i;
     }
 
-    std::vector<std::shared_ptr<Entry>> m_entries;
-    QHash<QString, std::shared_ptr<Entry>> m_index;
+    std::vector<Entry> m_entries;
+    QHash<QString, std::size_t> m_index; // position in m_entries
+    std::size_t m_dead = 0;              // entries no longer live
+    bool m_releasePending = false;       // dead entries still hold their items
     mutable int m_enumerations = 0;
 };
 

@@ -23,6 +23,37 @@ TEST(PreparedStatement, RunsAgainWithFreshParametersAndCountsLikeExecute)
     EXPECT_EQ(db->scalar(QStringLiteral("SELECT Sum(Big) FROM Kinds")).toLong(), 1 + 12 + 14);
 }
 
+// Values bound by their own types store what the same values as Variants store.
+TEST(PreparedStatement, TypedValuesStoreWhatTheirVariantsStore)
+{
+    auto db = kindsDatabase();
+    const QString sql = QStringLiteral("INSERT INTO Kinds (Name, Big, Ratio, Day, Stamp, Note) VALUES (?, ?, ?, ?, ?, ?)");
+    dao::PreparedStatement insert(*db, sql);
+    const vb::Date day{45000}, stamp{45000.5};
+    const std::optional<double> none;
+    EXPECT_EQ(insert.execute({QStringLiteral("v"), 7, 2.5, day, stamp, vb::Variant::null()}), 1);
+    EXPECT_EQ(insert.executeWith(QStringLiteral("t"), std::int32_t(7), 2.5, day, stamp, none), 1);
+    EXPECT_EQ(insert.executeWith(QStringLiteral("u"), std::optional<std::int32_t>(7), std::optional<double>(2.5), day,
+                                 stamp, std::optional<QString>(QStringLiteral("n"))),
+              1);
+    EXPECT_EQ(db->recordsAffected(), 1);
+    dao::RowReader rows(*db, QStringLiteral("SELECT Big, Ratio, Day, Stamp, Note FROM Kinds ORDER BY ID"));
+    std::vector<std::vector<vb::Variant>> stored;
+    while (rows.next())
+        stored.push_back({rows.value(0), rows.value(1), rows.value(2), rows.value(3), rows.value(4)});
+    ASSERT_EQ(stored.size(), 3u);
+    EXPECT_EQ(stored[1], stored[0]);
+    EXPECT_EQ(stored[2][0], stored[0][0]);
+    EXPECT_EQ(stored[2][4], vb::Variant(QStringLiteral("n")));
+
+    // Too few values raise as execute does; a failed run leaves the statement ready.
+    EXPECT_EQ(errorNumberOf([&] { insert.executeWith(QStringLiteral("w"), std::int32_t(1)); }),
+              errorNumberOf([&] { insert.execute({QStringLiteral("w"), 1}); }));
+    EXPECT_EQ(errorNumberOf([&] { insert.executeWith(QStringLiteral("T"), 1, 1.0, day, stamp, none); }),
+              dao::err::DuplicateKey);
+    EXPECT_EQ(insert.executeWith(QStringLiteral("w"), 1, 1.0, day, stamp, none), 1);
+}
+
 TEST(RowReader, GivesTheValuesOfASnapshot)
 {
     auto db = kindsDatabase();

@@ -123,6 +123,56 @@ TEST(HerdObjectsTest, RemovingWhileEnumeratingGoesOnWithTheRest)
     }
 }
 
+// Removed slots are dropped in batches: whatever the order of removing, the rest keep their
+// order and are found by key, a removed key can be added again, and a removed item is let go at
+// once (at the end of an enumeration that removed it).
+TEST(HerdObjectsTest, RemovingKeepsTheRestInOrderAndLetsTheItemGo)
+{
+    const std::vector<std::vector<int>> removals{{1}, {1, 3, 5, 7, 9}, {9, 8, 7, 6, 5, 4}, {0, 2, 4, 6, 8, 9, 1},
+                                                 {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}};
+    for (const auto &removed : removals) {
+        CAnimals animals;
+        std::vector<QString> left;
+        for (int i = 0; i < 10; ++i) {
+            const QString key = QStringLiteral("k%1").arg(i);
+            animals.Create(key, QString(), key);
+            left.push_back(key);
+        }
+        for (const int i : removed) {
+            const QString key = QStringLiteral("K%1").arg(i);
+            const std::weak_ptr<CLivestock> held = animals.ItemObject(key);
+            animals.Remove(key);
+            std::erase(left, QStringLiteral("k%1").arg(i));
+            EXPECT_TRUE(held.expired()) << key.toStdString();
+            EXPECT_FALSE(animals.Exists(key));
+        }
+        EXPECT_EQ(earTagsOf(animals), left);
+        EXPECT_EQ(animals.count(), static_cast<int>(left.size()));
+        for (const QString &key : left)
+            EXPECT_EQ(animals.Item(key).EarTag, key);
+        const QString again = QStringLiteral("k%1").arg(removed.front());
+        animals.Create(again, QString(), again);
+        left.push_back(again);
+        EXPECT_EQ(earTagsOf(animals), left);
+        EXPECT_EQ(animals.Item(again.toUpper()).EarTag, again);
+    }
+
+    CAnimals animals;
+    for (const char *tag : {"A", "B", "C"})
+        animals.Create(QString::fromLatin1(tag), QString(), QString::fromLatin1(tag));
+    const std::weak_ptr<CLivestock> held = animals.ItemObject(QStringLiteral("B"));
+    for (const CLivestock &animal : animals) {
+        if (animal.EarTag == QLatin1String("B")) {
+            animals.Remove(QStringLiteral("B"));
+            EXPECT_EQ(animal.EarTag, QStringLiteral("B")); // still there for the enumeration
+        }
+    }
+    EXPECT_TRUE(held.expired());
+    animals.Clear();
+    EXPECT_EQ(animals.count(), 0);
+    EXPECT_TRUE(earTagsOf(animals).empty());
+}
+
 TEST(HerdObjectsTest, TemporaryIdentifiersAreNewOnEachCallAndRestart)
 {
     CAnimals animals;

@@ -19,21 +19,41 @@ namespace import::readers {
 namespace {
 
 using veyanimals::CLivestock;
+using Fields = CsvFieldViews;
 
 const QString kFormatTag = QStringLiteral("JVREXTRACT");
 constexpr std::int32_t kMaxLineNumber = 999999;
 constexpr qsizetype kMaxEarTag = 20;
 constexpr qsizetype kProgressEvery = 1000;
 
-// Fields a record must have, its tag included.
-int fieldsOf(const QString &tag)
+// The record type of a first field, in capitals; 0 for a field of more than one character.
+char16_t recordTag(QStringView field)
 {
-    static const QHash<QString, int> counts{{QStringLiteral("H"), 11}, {QStringLiteral("A"), 9},
-                                            {QStringLiteral("C"), 3},  {QStringLiteral("D"), 3},
-                                            {QStringLiteral("S"), 5},  {QStringLiteral("P"), 4},
-                                            {QStringLiteral("T"), 11}, {QStringLiteral("I"), 4},
-                                            {QStringLiteral("O"), 3},  {QStringLiteral("Z"), 3}};
-    return counts.value(tag, 0);
+    return field.size() == 1 ? field.front().toUpper().unicode() : char16_t(0);
+}
+
+// Fields a record must have, its tag included; 0 for a tag that is no record type.
+int fieldsOf(char16_t tag)
+{
+    switch (tag) {
+    case u'H':
+    case u'T':
+        return 11;
+    case u'A':
+        return 9;
+    case u'S':
+        return 5;
+    case u'P':
+    case u'I':
+        return 4;
+    case u'C':
+    case u'D':
+    case u'O':
+    case u'Z':
+        return 3;
+    default:
+        return 0;
+    }
 }
 
 // The ASCII digits of text as a number; nothing when its length is outside the widths or it holds
@@ -52,9 +72,8 @@ std::optional<int> digitRun(QStringView text, qsizetype minWidth, qsizetype maxW
 }
 
 // d/m/yyyy, the day and month of one or two digits.
-std::optional<vb::Date> parseDate(const QString &text)
+std::optional<vb::Date> parseDate(QStringView view)
 {
-    const QStringView view(text);
     const qsizetype dayEnd = view.indexOf(u'/');
     const qsizetype monthEnd = dayEnd < 0 ? -1 : view.indexOf(u'/', dayEnd + 1);
     if (monthEnd < 0)
@@ -70,7 +89,7 @@ std::optional<vb::Date> parseDate(const QString &text)
     return vb::fromQDate(date);
 }
 
-std::optional<std::int32_t> parseWhole(const QString &text, std::int32_t low, std::int32_t high)
+std::optional<std::int32_t> parseWhole(QStringView text, std::int32_t low, std::int32_t high)
 {
     bool ok = false;
     const int value = text.toInt(&ok);
@@ -82,7 +101,7 @@ std::optional<std::int32_t> parseWhole(const QString &text, std::int32_t low, st
 // Digits with an optional decimal part, as nearly every number of an extract is written: read
 // without the locale's general parser, whose correctly rounded answer for them is the same.
 // Nothing for any other form (signs, exponents, leading zeros, a bare point, long texts).
-std::optional<double> plainDecimal(const QString &text)
+std::optional<double> plainDecimal(QStringView text)
 {
     constexpr qsizetype kLongest = 15;
     const qsizetype size = text.size();
@@ -109,7 +128,7 @@ std::optional<double> plainDecimal(const QString &text)
 
 // An empty field is "not given" (the answer holds fallback); a field that is not a number in
 // range answers nothing.
-std::optional<double> parseNumber(const QString &text, double low, double high, double fallback)
+std::optional<double> parseNumber(QStringView text, double low, double high, double fallback)
 {
     if (text.isEmpty())
         return fallback;
@@ -121,7 +140,7 @@ std::optional<double> parseNumber(const QString &text, double low, double high, 
     return value;
 }
 
-std::optional<vb::Date> parseEventDate(const QString &text, const CLivestock &animal, QString &reason)
+std::optional<vb::Date> parseEventDate(QStringView text, const CLivestock &animal, QString &reason)
 {
     const auto date = parseDate(text);
     if (!date)
@@ -143,17 +162,17 @@ public:
     }
 
     // Empty when the record was taken, else why not.
-    QString take(const QStringList &fields)
+    QString take(const Fields &fields)
     {
-        const QString tag = fields.value(0).toUpper();
+        const char16_t tag = recordTag(fields.at(0));
         const int needed = fieldsOf(tag);
         if (needed == 0)
-            return QStringLiteral("unknown record type \"") + fields.value(0) + QLatin1Char('"');
+            return QStringLiteral("unknown record type \"") + fields.at(0).toString() + QLatin1Char('"');
         if (fields.size() < needed)
             return QStringLiteral("too few fields: %1 of %2").arg(fields.size()).arg(needed);
-        if (tag == QLatin1String("H"))
+        if (tag == u'H')
             return QStringLiteral("the herd header is given twice");
-        if (tag == QLatin1String("A"))
+        if (tag == u'A')
             return animal(fields);
         QString reason;
         CLivestock *cow = animalOf(fields.at(1), reason);
@@ -182,8 +201,8 @@ public:
 private:
     std::int32_t fixedItem(const QString &letter) const
     {
-        const auto *items = m_target.items;
-        return items && items->Exists(letter) ? items->Item(letter).DSIDNo : 0;
+        const auto *item = m_target.items ? m_target.items->Find(letter) : nullptr;
+        return item ? item->DSIDNo : 0;
     }
 
     static bool isSireItem(const veyanimals::CDeadstock &item)
@@ -195,10 +214,8 @@ private:
     {
         const auto *items = m_target.items;
         const QString key = name.trimmed().toUpper();
-        if (!items || key.isEmpty() || !items->Exists(key))
-            return 0;
-        const veyanimals::CDeadstock &item = items->Item(key);
-        return isSireItem(item) ? item.DSIDNo : 0;
+        const veyanimals::CDeadstock *item = items && !key.isEmpty() ? items->Find(key) : nullptr;
+        return item && isSireItem(*item) ? item->DSIDNo : 0;
     }
 
     // The key of a sire the dataset does not know by name: its code (else its name). The commit
@@ -210,15 +227,16 @@ private:
         auto *items = m_target.items;
         if (!items)
             return key;
-        if (!items->Exists(key)) {
+        const veyanimals::CDeadstock *held = items->Find(key);
+        if (!held) {
             veyanimals::CDeadstock &item = items->Create(key, 0, QStringLiteral("ZI"), name.isEmpty() ? code : name);
             item.SireAINumber = code;
             return key;
         }
-        return isSireItem(items->Item(key)) ? key : QString();
+        return isSireItem(*held) ? key : QString();
     }
 
-    CLivestock *animalOf(const QString &lineNumber, QString &reason) const
+    CLivestock *animalOf(QStringView lineNumber, QString &reason) const
     {
         const auto number = parseWhole(lineNumber, 1, kMaxLineNumber);
         if (!number) {
@@ -231,9 +249,9 @@ private:
         return cow;
     }
 
-    QString animal(const QStringList &f)
+    QString animal(const Fields &f)
     {
-        const QString &earTag = f.at(1);
+        const QString earTag = f.at(1).toString();
         if (earTag.isEmpty())
             return QStringLiteral("the ear tag is missing");
         if (earTag.size() > kMaxEarTag)
@@ -249,21 +267,21 @@ private:
         const auto dob = parseDate(f.at(4));
         if (!dob)
             return QStringLiteral("the birth date is not a date written dd/mm/yyyy");
-        const QString sex = f.at(5).toUpper();
+        const QString sex = f.at(5).toString().toUpper();
         static const QStringList sexes{QStringLiteral("F"), QStringLiteral("H"), QStringLiteral("M"),
                                        QStringLiteral("B"), QStringLiteral("S")};
         if (!sexes.contains(sex))
             return QStringLiteral("the sex is not one of F, H, M, B, S");
         CLivestock &cow = m_target.animals.Create(earTag, {}, key, std::nullopt, QString::number(*number));
         cow.MROID = *number;
-        cow.PedName = f.at(3);
+        cow.PedName = f.at(3).toString();
         cow.DOB = *dob;
         cow.Sex = sex;
-        cow.Breed = f.at(6).toUpper();
+        cow.Breed = f.at(6).toString().toUpper();
         if (!f.at(7).isEmpty())
-            cow.GeneticDam().EarTag = f.at(7);
+            cow.GeneticDam().EarTag = f.at(7).toString();
         if (!f.at(8).isEmpty())
-            cow.Sire().EarTag = f.at(8);
+            cow.Sire().EarTag = f.at(8).toString();
         m_byLine.insert(*number, &cow);
         return {};
     }
@@ -277,13 +295,11 @@ private:
 
     // An event as an events file gives one without quantity or days: no quantity, one day (a
     // pregnancy diagnosis none).
+    template <class Fill>
     static QString usage(veyanimals::CUsages &holder, const vb::Date &date, std::int32_t item, const QString &what,
-                         const std::function<void(veyanimals::CUsage &)> &fill)
+                         const Fill &fill)
     {
-        veyanimals::CUsage probe;
-        probe.UseDate = date;
-        probe.UseDSID = item;
-        if (holder.Usages.Exists(probe.UsageKey()))
+        if (holder.Usages.Exists(veyanimals::CUsage::UsageKey(date, item)))
             return what + QStringLiteral(" on this day is already given");
         veyanimals::CUsage &event = holder.Create(date, item);
         event.UseDays = 1;
@@ -291,20 +307,20 @@ private:
         return {};
     }
 
-    QString event(const QString &tag, const QStringList &f, CLivestock &cow, const vb::Date &date)
+    QString event(char16_t tag, const Fields &f, CLivestock &cow, const vb::Date &date)
     {
-        if (tag == QLatin1String("C")) {
+        if (tag == u'C') {
             const QString reason = usage(cow.Calvings, date, m_calvingItem, QStringLiteral("a calving"),
                                          [](veyanimals::CUsage &u) { builtIn(u, QStringLiteral("B")); });
             if (reason.isEmpty())
                 ++cow.LactNo;
             return reason;
         }
-        if (tag == QLatin1String("D"))
+        if (tag == u'D')
             return usage(cow.Usages, date, m_dryOffItem, QStringLiteral("a drying off"),
                          [](veyanimals::CUsage &u) { builtIn(u, QStringLiteral("D")); });
-        if (tag == QLatin1String("S")) {
-            const QString code = f.at(3), name = f.at(4);
+        if (tag == u'S') {
+            const QString code = f.at(3).toString(), name = f.at(4).toString();
             if (code.isEmpty() && name.isEmpty())
                 return QStringLiteral("the service names no sire");
             std::int32_t item = sireItem(name);
@@ -319,8 +335,8 @@ private:
                              u.ImplantSireName = name;
                          });
         }
-        if (tag == QLatin1String("P")) {
-            const QString result = f.at(3).toUpper();
+        if (tag == u'P') {
+            const QString result = f.at(3).toString().toUpper();
             static const QStringList results{QStringLiteral("+"), QStringLiteral("-"), QStringLiteral("T"),
                                              QStringLiteral("?")};
             if (!results.contains(result))
@@ -332,12 +348,12 @@ private:
                              u.UseDays = 0;
                          });
         }
-        if (tag == QLatin1String("T"))
+        if (tag == u'T')
             return recording(f, cow, date);
         return movement(tag, f, cow, date);
     }
 
-    static QString recording(const QStringList &f, CLivestock &cow, const vb::Date &date)
+    static QString recording(const Fields &f, CLivestock &cow, const vb::Date &date)
     {
         std::optional<double> milk[3];
         for (int i = 0; i < 3; ++i) {
@@ -364,23 +380,20 @@ private:
         r.Protein = *protein;
         r.Lactose = *lactose;
         r.CellCount = *cells;
-        r.SampleID = f.at(10);
+        r.SampleID = f.at(10).toString();
         return {};
     }
 
-    static QString movement(const QString &tag, const QStringList &f, CLivestock &cow, const vb::Date &date)
+    static QString movement(char16_t tag, const Fields &f, CLivestock &cow, const vb::Date &date)
     {
-        QString type = tag == QLatin1String("O") ? QStringLiteral("X") : tag;
-        if (tag == QLatin1String("I")) {
-            const QString how = f.at(3).toUpper();
+        QString type = tag == u'O' ? QStringLiteral("X") : QString(QChar(tag));
+        if (tag == u'I') {
+            const QString how = f.at(3).toString().toUpper();
             if (!how.isEmpty() && how != QLatin1String("P") && how != QLatin1String("B"))
                 return QStringLiteral("how it came in is not P or B");
             type = how.isEmpty() ? QStringLiteral("P") : how;
         }
-        veyanimals::CMovement probe;
-        probe.MoveDate = date;
-        probe.MoveType = type;
-        if (cow.Movements.Movements.Exists(probe.MovementKey()))
+        if (cow.Movements.Movements.Exists(veyanimals::CMovement::MovementKey(date, type)))
             return QStringLiteral("this movement on this day is already given");
         cow.Movements.Create(date, type, {});
         return {};
@@ -404,7 +417,7 @@ std::optional<QStringList> headerFields(const QString &line)
 {
     QString reason;
     auto fields = splitCsvFields(line, reason);
-    if (!fields || fields->size() < fieldsOf(QStringLiteral("H")) ||
+    if (!fields || fields->size() < fieldsOf(u'H') ||
         fields->at(0).compare(QLatin1String("H"), Qt::CaseInsensitive) != 0)
         return std::nullopt;
     return fields;
@@ -445,28 +458,30 @@ bool JvrExtractReader::check(const QByteArray &bytes)
 
 ReaderRejects JvrExtractReader::read(const QByteArray &bytes, const Target &target, const Progress &progress)
 {
-    const QStringList lines = splitLines(decodeText(bytes));
+    const QString text = decodeText(bytes);
+    const QList<QStringView> lines = lineViews(text);
     ReaderRejects rejects;
-    const auto header = lines.size() >= 2 && isVersionLine(lines.at(0)) ? headerFields(lines.at(1)) : std::nullopt;
+    const auto header =
+        lines.size() >= 2 && isVersionLine(lines.at(0).toString()) ? headerFields(lines.at(1).toString()) : std::nullopt;
     if (!header) {
-        rejects.push_back({1, lines.value(0), QStringLiteral("not a JVR extract of version 1 with its herd header")});
+        rejects.push_back({1, lines.value(0).toString(), QStringLiteral("not a JVR extract of version 1 with its herd header")});
         return rejects;
     }
     Reading::header(*header, target.herd);
     Reading reading(target);
     const qsizetype total = lines.size();
+    Fields fields;
     for (qsizetype i = 2; i < total; ++i) {
         if (progress && i % kProgressEvery == 0)
             progress(i, total);
-        const QString &line = lines.at(i);
-        if (QStringView(line).trimmed().isEmpty())
+        const QStringView line = lines.at(i);
+        if (line.trimmed().isEmpty())
             continue;
         QString reason;
-        const auto fields = splitCsvFields(line, reason);
-        if (fields)
-            reason = reading.take(*fields);
+        if (fields.split(line, reason))
+            reason = reading.take(fields);
         if (!reason.isEmpty())
-            rejects.push_back({static_cast<std::int32_t>(i + 1), line, reason});
+            rejects.push_back({static_cast<std::int32_t>(i + 1), line.toString(), reason});
     }
     if (progress)
         progress(total, total);

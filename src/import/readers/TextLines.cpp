@@ -41,22 +41,32 @@ QString decodeText(const QByteArray &bytes)
     return decodeCp1252(view);
 }
 
-QStringList splitLines(const QString &text)
+QList<QStringView> lineViews(QStringView text)
 {
-    QStringList lines;
+    QList<QStringView> lines;
     qsizetype start = 0;
     const qsizetype size = text.size();
     for (qsizetype i = 0; i < size; ++i) {
         const QChar c = text.at(i);
         if (c != u'\r' && c != u'\n')
             continue;
-        lines.append(text.mid(start, i - start));
+        lines.append(text.sliced(start, i - start));
         if (c == u'\r' && i + 1 < size && text.at(i + 1) == u'\n')
             ++i;
         start = i + 1;
     }
     if (start < size)
-        lines.append(text.mid(start));
+        lines.append(text.sliced(start));
+    return lines;
+}
+
+QStringList splitLines(const QString &text)
+{
+    const QList<QStringView> views = lineViews(text);
+    QStringList lines;
+    lines.reserve(views.size());
+    for (const QStringView line : views)
+        lines.append(line.toString());
     return lines;
 }
 
@@ -108,6 +118,28 @@ std::optional<QStringList> splitCsvFields(const QString &line, QString &reason)
         if (comma < 0)
             return fields;
         i = comma + 1;
+    }
+}
+
+bool CsvFieldViews::split(QStringView line, QString &reason)
+{
+    m_views.clear();
+    if (line.contains(u'"')) {
+        auto fields = splitCsvFields(line.toString(), reason);
+        if (!fields)
+            return false;
+        m_unquoted = std::move(*fields);
+        for (const QString &field : std::as_const(m_unquoted))
+            m_views.append(field);
+        return true;
+    }
+    // As splitCsvFields cuts unquoted fields.
+    while (true) {
+        const qsizetype comma = line.indexOf(u',');
+        m_views.append((comma < 0 ? line : line.first(comma)).trimmed());
+        if (comma < 0)
+            return true;
+        line = line.sliced(comma + 1);
     }
 }
 

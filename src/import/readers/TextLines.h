@@ -7,16 +7,35 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+#include <QVarLengthArray>
 #include <optional>
 
 namespace import::readers {
 
 QString decodeText(const QByteArray &bytes);
 QStringList splitLines(const QString &text);
+// splitLines' lines as views into the text.
+QList<QStringView> lineViews(QStringView text);
 
 // The fields of one line: a field may be quoted ("a, ""b""" is a, "b"); an unquoted field is
 // trimmed. Nothing when the quoting is broken; reason then says how.
 std::optional<QStringList> splitCsvFields(const QString &line, QString &reason);
+
+// splitCsvFields' fields as views, for readers that go through many lines: a line that quotes
+// nothing (nearly every one) is cut without a text per field. The views hold while the line and
+// this object do; split again for the next line.
+class CsvFieldViews {
+public:
+    // False when the quoting is broken; reason then says how.
+    bool split(QStringView line, QString &reason);
+    qsizetype size() const { return m_views.size(); }
+    QStringView at(qsizetype i) const { return m_views.at(i); }
+
+private:
+    QVarLengthArray<QStringView, 16> m_views;
+    QStringList m_unquoted; // the fields of a line that quotes
+};
 
 // A file's bytes, read whole; nothing when it cannot be opened.
 std::optional<QByteArray> fileBytes(const QString &path);
