@@ -70,6 +70,15 @@ CUsage &CUsages::Create(const vb::Date &useDate, std::int32_t useDSID, const QSt
     return Usages.Add(std::move(usage), key);
 }
 
+CUsage *CUsages::CreateNew(const vb::Date &useDate, std::int32_t useDSID)
+{
+    auto usage = std::make_shared<CUsage>();
+    usage->UseDate = useDate;
+    usage->UseDSID = useDSID;
+    const QString key = usage->UsageKey();
+    return Usages.TryAdd(std::move(usage), key);
+}
+
 CMovement &CMovements::Create(const vb::Date &date, const QString &type, const QString &sorDest,
                               std::int32_t sorDestNAID, const vb::Variant &value, std::int32_t moveID)
 {
@@ -82,6 +91,15 @@ CMovement &CMovements::Create(const vb::Date &date, const QString &type, const Q
     movement->MoveID = moveID;
     const QString key = movement->MovementKey();
     return Movements.Add(std::move(movement), key);
+}
+
+CMovement *CMovements::CreateNew(const vb::Date &date, const QString &type)
+{
+    auto movement = std::make_shared<CMovement>();
+    movement->MoveDate = date;
+    movement->MoveType = type;
+    const QString key = movement->MovementKey();
+    return Movements.TryAdd(std::move(movement), key);
 }
 
 CRecording &CRecordings::Create(const vb::Date &recordingDate, double qty1, double qty2, double qty3, double fat,
@@ -100,6 +118,13 @@ CRecording &CRecordings::Create(const vb::Date &recordingDate, double qty1, doub
     recording->SampleID = sampleID;
     recording->MAID = maid;
     return Recordings.Add(std::move(recording), DayNumberKey(recordingDate));
+}
+
+CRecording *CRecordings::CreateNew(const vb::Date &recordingDate)
+{
+    auto recording = std::make_shared<CRecording>();
+    recording->RecordingDate = recordingDate;
+    return Recordings.TryAdd(std::move(recording), DayNumberKey(recordingDate));
 }
 
 double CRecording::TotQty() const

@@ -79,6 +79,10 @@ public:
                    const vb::Variant &useValue = {}, std::int32_t useNAID = 0, const QString &useNAIDDesc = {},
                    std::int32_t useDSLoc = 0, const QString &implantSireName = {}, double useLSSize = 0,
                    const QString &implantDamName = {});
+
+    // A reader's event: filed under its key unless an event of that item on that date is held
+    // (nullptr then, nothing raised); the other values as Create leaves them out.
+    CUsage *CreateNew(const vb::Date &useDate, std::int32_t useDSID);
 };
 
 class CMovement : public vey::LibraryObject {
@@ -112,6 +116,9 @@ public:
     KeyedCollection<CMovement> Movements;
     CMovement &Create(const vb::Date &date, const QString &type, const QString &sorDest,
                       std::int32_t sorDestNAID = 0, const vb::Variant &value = {}, std::int32_t moveID = 0);
+
+    // A reader's movement: filed unless one of that date and type is held (nullptr then).
+    CMovement *CreateNew(const vb::Date &date, const QString &type);
 };
 
 class CRecording : public vey::LibraryObject {
@@ -135,6 +142,9 @@ public:
     CRecording &Create(const vb::Date &recordingDate, double qty1 = -1, double qty2 = -1, double qty3 = -1,
                        double fat = 0, double lactose = 0, double protein = 0, double cellCount = 0,
                        const QString &sampleID = {}, std::int32_t maid = 0);
+
+    // A reader's recording: filed unless one of that day is held (nullptr then).
+    CRecording *CreateNew(const vb::Date &recordingDate);
 };
 
 class CJohnes : public vey::LibraryObject {

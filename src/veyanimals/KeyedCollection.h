@@ -47,14 +47,10 @@ public:
     // 457 when the key is taken.
     T &Add(std::shared_ptr<T> item, const QString &key)
     {
-        // One look-up: the slot is made, or found taken (the size is unchanged) and left as it was.
-        const qsizetype before = m_index.size();
-        std::size_t &slot = m_index[fold(key)];
-        if (m_index.size() == before)
+        T *filed = TryAdd(std::move(item), key);
+        if (!filed)
             vb::raiseStandard(vb::err::DuplicateKey);
-        slot = m_entries.size();
-        m_entries.push_back(Entry{key, std::move(item)});
-        return *m_entries.back().item;
+        return *filed;
     }
 
     void Remove(const QString &key)
@@ -148,6 +144,29 @@ public:
 
     iterator begin() const { return iterator(this); }
     iterator end() const { return iterator(); }
+
+    // Files the item unless the key is taken (one look-up; nothing raised): the item filed, else
+    // nullptr and the collection as it was.
+    T *TryAdd(std::shared_ptr<T> item, const QString &key)
+    {
+        // The slot is made, or found taken (the size is unchanged) and left as it was.
+        const qsizetype before = m_index.size();
+        std::size_t &slot = m_index[fold(key)];
+        if (m_index.size() == before)
+            return nullptr;
+        slot = m_entries.size();
+        m_entries.push_back(Entry{key, std::move(item)});
+        return m_entries.back().item.get();
+    }
+
+    // Room for that many items in all, for a filler that knows how many will come.
+    void reserve(std::size_t items)
+    {
+        if (items == 0)
+            return; // an index made to size zero would still be made
+        m_entries.reserve(items + m_dead);
+        m_index.reserve(static_cast<qsizetype>(items));
+    }
 
 private:
     static QString fold(const QString &key) { return key.toUpper(); }

@@ -155,6 +155,41 @@ TEST(JvrExtractReader, EachBrokenLineIsRejectedWithItsNumberTextAndReason)
     }
 }
 
+TEST(JvrExtractReader, ASecondRecordOfTheSameKeyIsRefusedAndTheFirstKept)
+{
+    // The two animals' lines alternate, so each animal's records come in more than one run.
+    const QByteArray head = "JVREXTRACT,1\r\nH,1,Herd,,,,,,,,\r\nA,UK1,1,,01/01/2020,F,HO,,\r\n"
+                            "A,UK2,2,,01/01/2020,F,HO,,\r\nT,2,01/03/2021,9,,,,,,,\r\n";
+    const struct {
+        const char *first, *second, *reason;
+    } cases[] = {
+        {"T,1,01/03/2021,10,,,,,,,", "T,1,01/03/2021,20,,,,,,,", "a recording on this day is already given"},
+        {"D,1,01/03/2021", "d,1,01/03/2021", "a drying off on this day is already given"},
+        {"S,1,01/03/2021,HAI,Holstein AI", "S,1,01/03/2021,HAI,HOLSTEIN AI", "a service of this sire on this day is already given"},
+        {"P,1,01/03/2021,+", "P,1,01/03/2021,-", "a pregnancy diagnosis on this day is already given"},
+        {"O,1,01/03/2021", "O,1,01/03/2021", "this movement on this day is already given"},
+        {"I,1,01/03/2021,", "I,1,01/03/2021,P", "this movement on this day is already given"},
+    };
+    for (const auto &c : cases) {
+        const Read read(head + c.first + "\r\nT,2,02/03/2021,9,,,,,,,\r\n" + c.second +
+                        "\r\nT,2,03/03/2021,9,,,,,,,\r\n");
+        ASSERT_EQ(read.rejects.size(), 1u) << c.second;
+        EXPECT_EQ(read.rejects[0].lineNumber, 8) << c.second;
+        EXPECT_EQ(read.rejects[0].reason, QLatin1String(c.reason)) << c.second;
+        const veyanimals::CLivestock &cow = read.animal("UK1");
+        EXPECT_EQ(cow.Usages.Usages.count() + cow.Movements.Movements.count() + cow.MilkRecordings.Recordings.count(), 1)
+            << c.second;
+        for (const veyanimals::CRecording &r : cow.MilkRecordings.Recordings)
+            EXPECT_EQ(r.Qty1, 10);
+        for (const veyanimals::CUsage &u : cow.Usages.Usages)
+            if (u.UseDSID == 15)
+                EXPECT_EQ(u.UseSubType, QStringLiteral("+"));
+        EXPECT_EQ(read.animal("UK2").MilkRecordings.Recordings.Keys(),
+                  (std::vector<QString>{QString::number(day(1, 3, 2021)), QString::number(day(2, 3, 2021)),
+                                        QString::number(day(3, 3, 2021))}));
+    }
+}
+
 TEST(JvrExtractReader, NumbersAndDatesInEachWrittenForm)
 {
     const QByteArray head = "JVREXTRACT,1\r\nH,1,Herd,,,,,,,,\r\nA,UK1,1,,01/01/2020,F,HO,,\r\n";

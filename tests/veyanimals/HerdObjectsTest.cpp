@@ -173,6 +173,24 @@ TEST(HerdObjectsTest, RemovingKeepsTheRestInOrderAndLetsTheItemGo)
     EXPECT_TRUE(earTagsOf(animals).empty());
 }
 
+TEST(HerdObjectsTest, TryAddRefusesATakenKeyAndKeepsWhatIsHeld)
+{
+    CAnimals animals;
+    animals.reserve(4);
+    for (const char *tag : {"a", "b", "c"})
+        animals.Create(QString::fromLatin1(tag), QString(), QString::fromLatin1(tag));
+    animals.Remove(QStringLiteral("A"));
+    animals.reserve(8); // after a removal: order and look-ups as they were
+    auto other = std::make_shared<CLivestock>();
+    other->EarTag = QStringLiteral("other");
+    EXPECT_EQ(animals.TryAdd(other, QStringLiteral("B")), nullptr);
+    EXPECT_EQ(animals.Item(QStringLiteral("b")).EarTag, QStringLiteral("b"));
+    EXPECT_EQ(animals.count(), 2);
+    EXPECT_EQ(animals.TryAdd(other, QStringLiteral("a")), other.get());
+    EXPECT_EQ(earTagsOf(animals), (std::vector<QString>{"b", "c", "other"}));
+    EXPECT_EQ(animals.Keys(), (std::vector<QString>{"b", "c", "a"}));
+}
+
 TEST(HerdObjectsTest, TemporaryIdentifiersAreNewOnEachCallAndRestart)
 {
     CAnimals animals;

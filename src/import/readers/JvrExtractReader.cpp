@@ -152,9 +152,71 @@ std::optional<vb::Date> parseEventDate(QStringView text, const CLivestock &anima
     return std::nullopt;
 }
 
+// How many records of each kind name an animal's line number.
+struct RecordCounts {
+    std::size_t usages = 0, calvings = 0, movements = 0, recordings = 0;
+};
+using CountsByLine = QHash<std::int32_t, RecordCounts>;
+
+// Counted ahead from each line's tag and line number as most lines write them (a one-letter tag,
+// a comma, the digits), so that an animal's holders are made to size once: a line written
+// otherwise is only left out of the counts.
+CountsByLine countRecords(const QList<QStringView> &lines)
+{
+    CountsByLine counts;
+    RecordCounts run; // the lines of one animal in a row, added up before one look-up
+    std::int32_t runNumber = 0;
+    const auto flush = [&] {
+        if (runNumber == 0)
+            return;
+        RecordCounts &total = counts[runNumber];
+        total.usages += run.usages;
+        total.calvings += run.calvings;
+        total.movements += run.movements;
+        total.recordings += run.recordings;
+        run = {};
+    };
+    for (const QStringView line : lines) {
+        if (line.size() < 3 || line.at(1) != u',')
+            continue;
+        std::int32_t number = 0;
+        qsizetype i = 2;
+        for (; i < line.size() && line.at(i) >= u'0' && line.at(i) <= u'9' && number <= kMaxLineNumber; ++i)
+            number = number * 10 + (line.at(i).unicode() - u'0');
+        if (i == 2 || number == 0)
+            continue;
+        if (number != runNumber) {
+            flush();
+            runNumber = number;
+        }
+        switch (line.front().toUpper().unicode()) {
+        case u'T':
+            ++run.recordings;
+            break;
+        case u'C':
+            ++run.calvings;
+            break;
+        case u'D':
+        case u'S':
+        case u'P':
+            ++run.usages;
+            break;
+        case u'I':
+        case u'O':
+        case u'Z':
+            ++run.movements;
+            break;
+        default:
+            break;
+        }
+    }
+    flush();
+    return counts;
+}
+
 class Reading {
 public:
-    explicit Reading(const JvrExtractReader::Target &target) : m_target(target)
+    Reading(const JvrExtractReader::Target &target, CountsByLine counts) : m_target(target), m_counts(std::move(counts))
     {
         m_calvingItem = fixedItem(QStringLiteral("B"));
         m_dryOffItem = fixedItem(QStringLiteral("D"));
@@ -274,6 +336,11 @@ private:
             return QStringLiteral("the sex is not one of F, H, M, B, S");
         CLivestock &cow = m_target.animals.Create(earTag, {}, key, std::nullopt, QString::number(*number));
         cow.MROID = *number;
+        const RecordCounts counts = m_counts.value(*number);
+        cow.Usages.Usages.reserve(counts.usages);
+        cow.Calvings.Usages.reserve(counts.calvings);
+        cow.Movements.Movements.reserve(counts.movements);
+        cow.MilkRecordings.Recordings.reserve(counts.recordings);
         cow.PedName = f.at(3).toString();
         cow.DOB = *dob;
         cow.Sex = sex;
@@ -299,11 +366,11 @@ private:
     static QString usage(veyanimals::CUsages &holder, const vb::Date &date, std::int32_t item, const QString &what,
                          const Fill &fill)
     {
-        if (holder.Usages.Exists(veyanimals::CUsage::UsageKey(date, item)))
+        veyanimals::CUsage *event = holder.CreateNew(date, item);
+        if (!event)
             return what + QStringLiteral(" on this day is already given");
-        veyanimals::CUsage &event = holder.Create(date, item);
-        event.UseDays = 1;
-        fill(event);
+        event->UseDays = 1;
+        fill(*event);
         return {};
     }
 
@@ -370,9 +437,10 @@ private:
         const auto cells = f.at(9).isEmpty() ? std::optional<std::int32_t>(0) : parseWhole(f.at(9), 0, 99999);
         if (!cells)
             return QStringLiteral("the cell count is not a whole number from 0 to 99999");
-        if (cow.MilkRecordings.Recordings.Exists(veyanimals::DayNumberKey(date)))
+        veyanimals::CRecording *filed = cow.MilkRecordings.CreateNew(date);
+        if (!filed)
             return QStringLiteral("a recording on this day is already given");
-        veyanimals::CRecording &r = cow.MilkRecordings.Create(date);
+        veyanimals::CRecording &r = *filed;
         r.Qty1 = *milk[0];
         r.Qty2 = *milk[1];
         r.Qty3 = *milk[2];
@@ -393,15 +461,15 @@ private:
                 return QStringLiteral("how it came in is not P or B");
             type = how.isEmpty() ? QStringLiteral("P") : how;
         }
-        if (cow.Movements.Movements.Exists(veyanimals::CMovement::MovementKey(date, type)))
+        if (!cow.Movements.CreateNew(date, type))
             return QStringLiteral("this movement on this day is already given");
-        cow.Movements.Create(date, type, {});
         return {};
     }
 
     const JvrExtractReader::Target &m_target;
     veyanimals::cImport_Functions m_functions;
     QHash<std::int32_t, CLivestock *> m_byLine;
+    const CountsByLine m_counts;
     std::int32_t m_calvingItem = 0, m_dryOffItem = 0, m_pdItem = 0;
 };
 
@@ -468,7 +536,7 @@ ReaderRejects JvrExtractReader::read(const QByteArray &bytes, const Target &targ
         return rejects;
     }
     Reading::header(*header, target.herd);
-    Reading reading(target);
+    Reading reading(target, countRecords(lines));
     const qsizetype total = lines.size();
     Fields fields;
     for (qsizetype i = 2; i < total; ++i) {
