@@ -7,6 +7,7 @@
 #include "veyshared/Declarations.h"
 
 #include <QMap>
+#include <charconv>
 #include <cmath>
 #include <functional>
 
@@ -14,7 +15,10 @@ namespace veyanimals {
 
 QString DayNumberKey(const vb::Date &date)
 {
-    return QString::number(static_cast<qint64>(std::floor(date.serial)));
+    // Written by hand, as every record read is keyed by it; the same text as QString::number.
+    char digits[24];
+    const auto written = std::to_chars(digits, digits + sizeof digits, static_cast<qint64>(std::floor(date.serial)));
+    return QString::fromLatin1(digits, written.ptr - digits);
 }
 
 QString CUsage::UsageKey() const { return UsageKey(UseDate, UseDSID); }

@@ -6,6 +6,7 @@
 #include "veyshared/Declarations.h"
 #include "veyshared/ProgramObjects.h"
 
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -77,6 +78,12 @@ TEST(HerdObjectsTest, EventKeysFillTheItemNumberToTenPlaces)
         usage.UseDSID = c.item;
         EXPECT_EQ(usage.UsageKey(), QString::fromLatin1(c.key)) << c.item;
     }
+}
+
+TEST(HerdObjectsTest, DayNumberKeysAreTheWholeDaysAsText)
+{
+    for (const double serial : {45352.0, 45352.75, 0.0, 0.5, -0.25, -1.0, -693593.0, 2958465.99})
+        EXPECT_EQ(DayNumberKey(vb::Date{serial}), QString::number(static_cast<qint64>(std::floor(serial)))) << serial;
 }
 
 TEST(HerdObjectsTest, RemovingWhileEnumeratingGoesOnWithTheRest)
