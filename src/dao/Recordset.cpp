@@ -769,7 +769,7 @@ void bindKeptText(sqlite3_stmt *statement, int index, const QString &text, std::
     sqlite3_bind_text(statement, index, texts.data() + from, static_cast<int>(texts.size() - from), SQLITE_STATIC);
 }
 
-// The most bytes the UTF-8 forms of the row's set texts and dates take.
+// The most bytes the UTF-8 forms of the row's set texts take.
 size_t boundTextBytes(const Recordset::State &s)
 {
     size_t bytes = 0;
@@ -779,15 +779,13 @@ size_t boundTextBytes(const Recordset::State &s)
         const vb::Variant &value = s.buffer[i];
         if (value.isString())
             bytes += 3 * static_cast<size_t>(value.stringValue().size()); // per UTF-16 unit at most
-        else if (value.type() == vb::VarType::Date)
-            bytes += 32;
     }
     return bytes;
 }
 
 // Binds the values of the row's set fields in their order, each already of its field's kind
-// (setValue made it so), as bindForKind would. Texts and dates are bound without a copy from
-// texts, kept with the statement: each use binds them all again before it runs.
+// (setValue made it so), as bindForKind would. Texts are bound without a copy from texts, kept
+// with the statement: each use binds them all again before it runs.
 int bindSetFields(sqlite3_stmt *statement, const Recordset::State &s, std::string &texts)
 {
     texts.clear();
@@ -804,7 +802,7 @@ int bindSetFields(sqlite3_stmt *statement, const Recordset::State &s, std::strin
             const bool withTime = kind == ColumnKind::Date || kind == ColumnKind::DateTime
                                       ? kind == ColumnKind::DateTime
                                       : date.serial != std::floor(date.serial);
-            bindKeptText(statement, index, dateToSql(date, withTime), texts);
+            bindDate(statement, index, date, withTime);
         } else if (value.isString()) {
             bindKeptText(statement, index, value.stringValue(), texts);
         } else {
