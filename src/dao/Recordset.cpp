@@ -127,6 +127,9 @@ struct Recordset::State {
     std::unique_ptr<Statement> write;
     QByteArray writePlan;
     std::string boundTexts;
+    // What writeThrough builds per write, kept so that a run of writes allocates them once.
+    QByteArray nextPlan;
+    std::vector<std::pair<size_t, vb::Variant>> stored;
 
     bool hasCurrent() const
     {
@@ -466,13 +469,20 @@ long Recordset::lastModified() const
 
 int Recordset::fieldCount() const { return static_cast<int>(state().fields.size()); }
 
-const FieldInfo &Recordset::field(int index) const
+namespace {
+
+// The field at the index, on the state already checked open: a row's fields are read and set by
+// index many times over.
+const FieldInfo &fieldOf(const Recordset::State &s, int index)
 {
-    const State &s = state();
     if (index < 0 || index >= static_cast<int>(s.fields.size()))
         raise(err::ItemNotFound, QStringLiteral("Item not found in this collection."));
     return s.fields[static_cast<size_t>(index)];
 }
+
+} // namespace
+
+const FieldInfo &Recordset::field(int index) const { return fieldOf(state(), index); }
 
 QString Recordset::fieldName(int index) const { return field(index).name; }
 
@@ -577,7 +587,7 @@ void Recordset::requireCurrent() const
 vb::Variant Recordset::value(int index) const
 {
     const State &s = state();
-    field(index);
+    fieldOf(s, index);
     if (s.mode != EditMode::None)
         return s.buffer[static_cast<size_t>(index)];
     requireCurrent();
@@ -630,7 +640,7 @@ bool isOfKind(const vb::Variant &value, ColumnKind kind)
 void Recordset::setValue(int index, const vb::Variant &value)
 {
     State &s = state();
-    const FieldInfo &f = field(index);
+    const FieldInfo &f = fieldOf(s, index);
     if (s.mode == EditMode::None)
         raise(err::UpdateWithoutEdit, QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
     vb::Variant &held = s.buffer[static_cast<size_t>(index)];
@@ -759,7 +769,7 @@ void bindKeptText(sqlite3_stmt *statement, int index, const QString &text, std::
     sqlite3_bind_text(statement, index, texts.data() + from, static_cast<int>(texts.size() - from), SQLITE_STATIC);
 }
 
-// The most bytes the UTF-8 forms of the row's set texts and dates take.
+// The most bytes the UTF-8 forms of the row's set texts take.
 size_t boundTextBytes(const Recordset::State &s)
 {
     size_t bytes = 0;
@@ -769,15 +779,13 @@ size_t boundTextBytes(const Recordset::State &s)
         const vb::Variant &value = s.buffer[i];
         if (value.isString())
             bytes += 3 * static_cast<size_t>(value.stringValue().size()); // per UTF-16 unit at most
-        else if (value.type() == vb::VarType::Date)
-            bytes += 32;
     }
     return bytes;
 }
 
 // Binds the values of the row's set fields in their order, each already of its field's kind
-// (setValue made it so), as bindForKind would. Texts and dates are bound without a copy from
-// texts, kept with the statement: each use binds them all again before it runs.
+// (setValue made it so), as bindForKind would. Texts are bound without a copy from texts, kept
+// with the statement: each use binds them all again before it runs.
 int bindSetFields(sqlite3_stmt *statement, const Recordset::State &s, std::string &texts)
 {
     texts.clear();
@@ -794,7 +802,7 @@ int bindSetFields(sqlite3_stmt *statement, const Recordset::State &s, std::strin
             const bool withTime = kind == ColumnKind::Date || kind == ColumnKind::DateTime
                                       ? kind == ColumnKind::DateTime
                                       : date.serial != std::floor(date.serial);
-            bindKeptText(statement, index, dateToSql(date, withTime), texts);
+            bindDate(statement, index, date, withTime);
         } else if (value.isString()) {
             bindKeptText(statement, index, value.stringValue(), texts);
         } else {
@@ -866,7 +874,8 @@ void writeThrough(Recordset::State &s, bool adding, qint64 &rowId)
 {
     Database &db = *s.db;
     const size_t count = s.fields.size();
-    QByteArray plan(static_cast<qsizetype>(count) + 1, kLeft);
+    QByteArray &plan = s.nextPlan;
+    plan.fill(kLeft, static_cast<qsizetype>(count) + 1);
     plan[0] = adding ? 'I' : 'U';
     bool anySet = false;
     const RecordsetShape &shape = *s.shape;
@@ -896,7 +905,8 @@ void writeThrough(Recordset::State &s, bool adding, qint64 &rowId)
     const bool returned = write.step();
     if (adding)
         rowId = db.lastInsertId();
-    std::vector<std::pair<size_t, vb::Variant>> stored;
+    std::vector<std::pair<size_t, vb::Variant>> &stored = s.stored;
+    stored.clear();
     if (returned) {
         int column = 0;
         for (size_t i = 0; i < count; ++i) {
@@ -922,6 +932,7 @@ void writeThrough(Recordset::State &s, bool adding, qint64 &rowId)
     // The row being added or edited stays as it was until the write has succeeded.
     for (auto &[field, value] : stored)
         s.buffer[field] = std::move(value);
+    stored.clear();
     // A row that took the number addNew gave it leaves the next one known.
     if (adding && s.autoField >= 0 && plan[s.autoField + 1] == kSet && rowId == s.givenId && !s.shape->rereadAfterWrite) {
         s.nextId = rowId + 1;

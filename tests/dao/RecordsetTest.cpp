@@ -176,6 +176,32 @@ TEST(Dynaset, RowsAddedTakeTheTablesDefaults)
     }
 }
 
+// Rows of two shapes in turn: each write takes its own statement and reads back its own fields.
+TEST(Dynaset, RowsOfShapesInTurnStoreTheirOwnValues)
+{
+    auto db = dao::Database::openInMemory();
+    db->execute("CREATE TABLE Turns (ID INTEGER PRIMARY KEY AUTOINCREMENT, Note MEMO DEFAULT '1e2', "
+                "Day DATE DEFAULT '2024-05-01', Name TEXT(5))");
+    dao::Recordset rs = db->openRecordset("Turns");
+    for (int row = 0; row < 6; ++row) {
+        rs.addNew();
+        rs.setValue("Name", QStringLiteral("N%1").arg(row));
+        if (row % 2 == 0) {
+            rs.setValue("Note", QStringLiteral("set %1").arg(row));
+            rs.setValue("Day", Variant(vb::Date{45413.0 + row}));
+        }
+        rs.update();
+        rs.setBookmark(rs.lastModified());
+        expectAsStored(*db, rs, "added in turn", "Turns");
+        rs.edit();
+        rs.setValue(row % 2 == 0 ? "Name" : "Note", QStringLiteral("E%1").arg(row));
+        rs.update();
+        expectAsStored(*db, rs, "edited in turn", "Turns");
+        EXPECT_TRUE(rs.value("Note") == (row % 2 == 0 ? Variant(QStringLiteral("set %1").arg(row)) : Variant(QStringLiteral("E%1").arg(row))));
+        EXPECT_TRUE(rs.value("Name") == (row % 2 == 0 ? Variant(QStringLiteral("E%1").arg(row)) : Variant(QStringLiteral("N%1").arg(row))));
+    }
+}
+
 TEST(Dynaset, RowsChangedByTriggersAreReadAgain)
 {
     auto db = threeRows();
