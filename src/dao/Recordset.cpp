@@ -26,6 +26,12 @@ QString utf8(const char *text) { return text ? QString::fromUtf8(text) : QString
 // A bare table or query name stands for all its rows.
 QString selectText(const QString &sqlOrTable)
 {
+    // A statement has a blank between words, which a name outside brackets or quotes cannot:
+    // most texts are statements, and this is asked at every open.
+    const QStringView trimmed = QStringView(sqlOrTable).trimmed();
+    if (!trimmed.isEmpty() && trimmed.front() != QLatin1Char('[') && trimmed.front() != QLatin1Char('"') &&
+        std::any_of(trimmed.begin(), trimmed.end(), [](QChar c) { return c.isSpace(); }))
+        return sqlOrTable;
     static const QRegularExpression bareName(QStringLiteral(R"(^\s*(\[[^\]]+\]|"[^"]+"|[\w$]+)\s*$)"));
     const auto match = bareName.match(sqlOrTable);
     if (!match.hasMatch())

@@ -282,6 +282,28 @@ TEST(Snapshot, RefusesChangesAndJoinsReadOnly)
     EXPECT_TRUE(grouped.value("N") == Variant(std::int32_t(3)));
 }
 
+TEST(Snapshot, ABareNameOpensAllItsRows)
+{
+    auto db = threeRows();
+    db->execute("CREATE TABLE [Two Words] (N LONG)");
+    db->execute("INSERT INTO [Two Words] VALUES (7)");
+    const struct {
+        const char *text;
+        long rows; // -1: the text is refused
+    } cases[] = {{"Kinds", 3},           {"  Kinds\n", 3},          {"[Kinds]", 3},        {"\"Kinds\"", 3},
+                 {" [Two Words] ", 1},   {"\"Two Words\"", 1},     {"Two Words", -1},     {"SELECT * FROM Kinds", 3},
+                 {"Kinds WHERE Big > 1", -1}};
+    for (const auto &c : cases) {
+        if (c.rows < 0) {
+            EXPECT_NE(errorNumberOf([&] { db->openRecordset(QString::fromUtf8(c.text)); }), 0) << c.text;
+            continue;
+        }
+        dao::Recordset rs = db->openRecordset(QString::fromUtf8(c.text), dao::RecordsetType::Snapshot);
+        rs.moveLast();
+        EXPECT_EQ(rs.recordCount(), c.rows) << c.text;
+    }
+}
+
 TEST(Navigation, EmptyRecordsetIsAtBothEnds)
 {
     auto db = kindsDatabase();
