@@ -150,6 +150,23 @@ vb::Variant readUntyped(sqlite3_stmt *stmt, int col)
 
 namespace {
 
+// The declared type names the dataset's columns use, each with the kind it stands for; a name
+// beginning "COUNTER" is an autonumber too.
+struct KindName {
+    const char *name;
+    ColumnKind kind;
+};
+constexpr KindName kKindNames[] = {
+    {"TEXT", ColumnKind::Text},         {"VARCHAR", ColumnKind::Text},          {"CHAR", ColumnKind::Text},
+    {"MEMO", ColumnKind::Memo},         {"YESNO", ColumnKind::YesNo},           {"BOOLEAN", ColumnKind::YesNo},
+    {"BIT", ColumnKind::YesNo},         {"INTEGER16", ColumnKind::Integer16},   {"SMALLINT", ColumnKind::Integer16},
+    {"SHORT", ColumnKind::Integer16},   {"LONG", ColumnKind::Long},             {"INTEGER", ColumnKind::Long},
+    {"INT", ColumnKind::Long},          {"AUTONUMBER", ColumnKind::AutoNumber}, {"DOUBLE", ColumnKind::Double},
+    {"REAL", ColumnKind::Double},       {"FLOAT", ColumnKind::Double},          {"SINGLE", ColumnKind::Single},
+    {"CURRENCY", ColumnKind::Currency}, {"MONEY", ColumnKind::Currency},        {"DATE", ColumnKind::Date},
+    {"DATETIME", ColumnKind::DateTime},
+};
+
 template <typename View>
 ColumnKind kindOfBase(View declaredType)
 {
@@ -157,29 +174,11 @@ ColumnKind kindOfBase(View declaredType)
     const View base = declaredType.left(open < 0 ? declaredType.size() : open).trimmed();
     if (base.isEmpty())
         return ColumnKind::Unknown;
-    const auto is = [&base](const char *name) { return base.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
-    if (is("TEXT") || is("VARCHAR") || is("CHAR"))
-        return ColumnKind::Text;
-    if (is("MEMO"))
-        return ColumnKind::Memo;
-    if (is("YESNO") || is("BOOLEAN") || is("BIT"))
-        return ColumnKind::YesNo;
-    if (is("INTEGER16") || is("SMALLINT") || is("SHORT"))
-        return ColumnKind::Integer16;
-    if (is("LONG") || is("INTEGER") || is("INT"))
-        return ColumnKind::Long;
-    if (is("AUTONUMBER") || base.startsWith(QLatin1String("COUNTER"), Qt::CaseInsensitive))
+    for (const KindName &known : kKindNames)
+        if (base.compare(QLatin1String(known.name), Qt::CaseInsensitive) == 0)
+            return known.kind;
+    if (base.startsWith(QLatin1String("COUNTER"), Qt::CaseInsensitive))
         return ColumnKind::AutoNumber;
-    if (is("DOUBLE") || is("REAL") || is("FLOAT"))
-        return ColumnKind::Double;
-    if (is("SINGLE"))
-        return ColumnKind::Single;
-    if (is("CURRENCY") || is("MONEY"))
-        return ColumnKind::Currency;
-    if (is("DATE"))
-        return ColumnKind::Date;
-    if (is("DATETIME"))
-        return ColumnKind::DateTime;
     return ColumnKind::Unknown;
 }
 
@@ -213,20 +212,7 @@ ColumnKind kindFromDeclaredType(const char *declaredType)
         upper[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
     }
     upper[base.size()] = '\0';
-    static constexpr struct {
-        const char *name;
-        ColumnKind kind;
-    } kNames[] = {
-        {"TEXT", ColumnKind::Text},         {"VARCHAR", ColumnKind::Text},       {"CHAR", ColumnKind::Text},
-        {"MEMO", ColumnKind::Memo},         {"YESNO", ColumnKind::YesNo},        {"BOOLEAN", ColumnKind::YesNo},
-        {"BIT", ColumnKind::YesNo},         {"INTEGER16", ColumnKind::Integer16}, {"SMALLINT", ColumnKind::Integer16},
-        {"SHORT", ColumnKind::Integer16},   {"LONG", ColumnKind::Long},          {"INTEGER", ColumnKind::Long},
-        {"INT", ColumnKind::Long},          {"AUTONUMBER", ColumnKind::AutoNumber}, {"DOUBLE", ColumnKind::Double},
-        {"REAL", ColumnKind::Double},       {"FLOAT", ColumnKind::Double},       {"SINGLE", ColumnKind::Single},
-        {"CURRENCY", ColumnKind::Currency}, {"MONEY", ColumnKind::Currency},     {"DATE", ColumnKind::Date},
-        {"DATETIME", ColumnKind::DateTime},
-    };
-    for (const auto &known : kNames)
+    for (const KindName &known : kKindNames)
         if (std::strcmp(upper, known.name) == 0)
             return known.kind;
     return std::strncmp(upper, "COUNTER", 7) == 0 ? ColumnKind::AutoNumber : ColumnKind::Unknown;
