@@ -1,8 +1,11 @@
 #include "controls/FlexGrid.h"
 
 #include "controls/ControlSupport.h"
+#include "vb/Conversions.h"
 #include "vb/VbError.h"
+#include "vb/Variant.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QStyledItemDelegate>
 #include <QMouseEvent>
@@ -21,6 +24,7 @@ constexpr int kBackRole = Qt::UserRole + 1;
 constexpr int kForeRole = Qt::UserRole + 2;
 constexpr int kPictureAlignmentRole = Qt::UserRole + 3;
 constexpr int kAlignmentRole = Qt::UserRole + 4;
+constexpr int kAlignGeneral = 9;
 
 // Flex-grid cell alignments (0 left top ... 8 right bottom, 9 general) as Qt alignments.
 Qt::Alignment qtAlignment(int alignment)
@@ -59,6 +63,13 @@ protected:
         QStyledItemDelegate::initStyleOption(option, index);
         if (m_grid->focusRect() == 0)
             option->state &= ~QStyle::State_HasFocus;
+        // General alignment (the default): numbers to the right, other texts to the left.
+        const QVariant cellAlignment = index.data(kAlignmentRole);
+        if (!cellAlignment.isValid() || cellAlignment.toInt() == kAlignGeneral)
+            option->displayAlignment = Qt::AlignVCenter |
+                                       (vb::IsNumeric(vb::Variant(option->text)) && !option->text.trimmed().isEmpty()
+                                            ? Qt::AlignRight
+                                            : Qt::AlignLeft);
         const QVariant alignment = index.data(kPictureAlignmentRole);
         if (!alignment.isValid())
             return;
@@ -93,16 +104,233 @@ FlexGrid::FlexGrid(QWidget *parent) : QTableWidget(parent)
     horizontalHeader()->setMinimumSectionSize(0);
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
-    setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
+    // Scrolled by pixels so that a data row can stand exactly below the frozen headings whatever
+    // their heights; a scroll step is still one row of the usual height.
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    verticalScrollBar()->setSingleStep(kDefaultRowHeightTw / kTwipsPerPixel);
+    horizontalScrollBar()->setSingleStep(kDefaultRowHeightTw / kTwipsPerPixel);
     QTableWidget::setWordWrap(false);
     setTabKeyNavigation(false); // Tab moves on to the next control
     setItemDelegate(new CellDelegate(this));
     setMouseTracking(true);
+    m_frozenTop = makeFrozenView();
+    m_frozenLeft = makeFrozenView();
+    m_frozenCorner = makeFrozenView(); // made last, so it lies over the other two
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, m_frozenTop->horizontalScrollBar(), &QScrollBar::setValue);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, m_frozenLeft->verticalScrollBar(), &QScrollBar::setValue);
+    connect(m_frozenTop->horizontalScrollBar(), &QScrollBar::rangeChanged, this,
+            [this] { m_frozenTop->horizontalScrollBar()->setValue(horizontalScrollBar()->value()); });
+    connect(m_frozenLeft->verticalScrollBar(), &QScrollBar::rangeChanged, this,
+            [this] { m_frozenLeft->verticalScrollBar()->setValue(verticalScrollBar()->value()); });
     setRows(2);
     setCols(2);
     setFixedRows(1);
     setFixedCols(1);
+}
+
+// The cursor belongs on a data cell: a grid starts on its first data cell, and a cursor that a
+// change of the fixed rows or columns (or a grid that gains its first data rows) leaves on a
+// heading cell moves to the first data cell there. Code may still put it on a heading cell.
+void FlexGrid::keepCursorOffHeadings()
+{
+    const int row = m_row < m_fixedRows && m_fixedRows < rowCount() ? m_fixedRows : m_row;
+    const int col = m_col < m_fixedCols && m_fixedCols < columnCount() ? m_fixedCols : m_col;
+    if (row == m_row && col == m_col)
+        return;
+    m_row = m_rowSel = row;
+    m_col = m_colSel = col;
+    m_moving = true;
+    setCurrentCell(row, col);
+    m_moving = false;
+}
+
+QTableView *FlexGrid::makeFrozenView()
+{
+    auto *view = new QTableView(this);
+    view->setModel(model());
+    view->setItemDelegate(itemDelegate());
+    view->horizontalHeader()->hide();
+    view->verticalHeader()->hide();
+    view->verticalHeader()->setDefaultSectionSize(kDefaultRowHeightTw / kTwipsPerPixel);
+    view->verticalHeader()->setMinimumSectionSize(1);
+    view->horizontalHeader()->setDefaultSectionSize(kDefaultColWidthTw / kTwipsPerPixel);
+    view->horizontalHeader()->setMinimumSectionSize(0);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setFocusPolicy(Qt::NoFocus);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    view->setSelectionMode(QAbstractItemView::NoSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setWordWrap(false);
+    view->setAutoScroll(false);
+    view->setMouseTracking(true);
+    view->viewport()->installEventFilter(this); // the grid answers the mouse over its headings
+    view->hide();
+    return view;
+}
+
+int FlexGrid::frozenHeight() const
+{
+    int height = 0;
+    for (int r = 0; r < m_fixedRows; ++r)
+        height += isRowHidden(r) ? 0 : rowHeight(r);
+    return height;
+}
+
+int FlexGrid::frozenWidth() const
+{
+    int width = 0;
+    for (int c = 0; c < m_fixedCols; ++c)
+        width += isColumnHidden(c) ? 0 : columnWidth(c);
+    return width;
+}
+
+void FlexGrid::placeFrozenViews()
+{
+    if (!m_frozenCorner)
+        return;
+    const QRect area = viewport()->geometry();
+    const int height = std::min(frozenHeight(), area.height());
+    const int width = std::min(frozenWidth(), area.width());
+    m_frozenTop->setGeometry(area.x(), area.y(), area.width(), height);
+    m_frozenLeft->setGeometry(area.x(), area.y(), width, area.height());
+    m_frozenCorner->setGeometry(area.x(), area.y(), width, height);
+    m_frozenTop->setVisible(height > 0);
+    m_frozenLeft->setVisible(width > 0);
+    m_frozenCorner->setVisible(height > 0 && width > 0);
+    m_frozenTop->horizontalScrollBar()->setValue(horizontalScrollBar()->value());
+    m_frozenLeft->verticalScrollBar()->setValue(verticalScrollBar()->value());
+}
+
+void FlexGrid::syncFrozenRow(int row)
+{
+    if (!m_frozenCorner)
+        return;
+    const bool hidden = isRowHidden(row);
+    for (QTableView *view : {m_frozenLeft, m_frozenTop, m_frozenCorner}) {
+        if (view != m_frozenLeft && row >= m_fixedRows)
+            break; // the top band shows only the fixed rows
+        view->setRowHidden(row, hidden);
+        if (!hidden)
+            view->setRowHeight(row, rowHeight(row));
+    }
+    if (row < m_fixedRows)
+        placeFrozenViews();
+}
+
+void FlexGrid::syncFrozenCol(int col)
+{
+    if (!m_frozenCorner)
+        return;
+    const bool hidden = isColumnHidden(col);
+    for (QTableView *view : {m_frozenTop, m_frozenLeft, m_frozenCorner}) {
+        if (view != m_frozenTop && col >= m_fixedCols)
+            break; // the left band shows only the fixed columns
+        view->setColumnHidden(col, hidden);
+        if (!hidden)
+            view->setColumnWidth(col, columnWidth(col));
+    }
+    if (col < m_fixedCols)
+        placeFrozenViews();
+}
+
+void FlexGrid::spanCells(int row, int col, int count)
+{
+    setSpan(row, col, 1, count);
+    for (QTableView *view : {m_frozenTop, m_frozenLeft, m_frozenCorner})
+        view->setSpan(row, col, 1, count);
+}
+
+void FlexGrid::updateGeometries()
+{
+    QTableWidget::updateGeometries();
+    placeFrozenViews();
+}
+
+void FlexGrid::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    if (!index.isValid())
+        return;
+    const int row = index.row();
+    const int col = index.column();
+    if (row >= m_fixedRows && !isRowHidden(row)) {
+        const int band = frozenHeight();
+        const int top = rowViewportPosition(row);
+        const int below = top + rowHeight(row) - viewport()->height();
+        if (hint == PositionAtTop || top < band)
+            verticalScrollBar()->setValue(verticalScrollBar()->value() + top - band);
+        else if (below > 0)
+            verticalScrollBar()->setValue(verticalScrollBar()->value() + std::min(below, top - band));
+    }
+    if (col >= m_fixedCols && !isColumnHidden(col)) {
+        const int band = frozenWidth();
+        const int left = columnViewportPosition(col);
+        const int beyond = left + columnWidth(col) - viewport()->width();
+        if (left < band)
+            horizontalScrollBar()->setValue(horizontalScrollBar()->value() + left - band);
+        else if (beyond > 0)
+            horizontalScrollBar()->setValue(horizontalScrollBar()->value() + std::min(beyond, left - band));
+    }
+}
+
+int FlexGrid::rowAtPixel(int y) const
+{
+    if (y >= 0 && y < frozenHeight()) {
+        int bottom = 0;
+        for (int r = 0; r < m_fixedRows; ++r) {
+            bottom += isRowHidden(r) ? 0 : rowHeight(r);
+            if (y < bottom)
+                return r;
+        }
+    }
+    return rowAt(y);
+}
+
+int FlexGrid::colAtPixel(int x) const
+{
+    if (x >= 0 && x < frozenWidth()) {
+        int right = 0;
+        for (int c = 0; c < m_fixedCols; ++c) {
+            right += isColumnHidden(c) ? 0 : columnWidth(c);
+            if (x < right)
+                return c;
+        }
+    }
+    return columnAt(x);
+}
+
+bool FlexGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    const bool frozen = m_frozenCorner && (watched == m_frozenTop->viewport() || watched == m_frozenLeft->viewport() ||
+                                           watched == m_frozenCorner->viewport());
+    if (!frozen)
+        return QTableWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease: {
+        // The frozen views lie on the viewport's corner, so their points are the viewport's.
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        const QPointF at = static_cast<QWidget *>(watched)->mapTo(this, mouse->position().toPoint()) - viewport()->pos();
+        QMouseEvent copy(mouse->type(), at, mouse->globalPosition(), mouse->button(), mouse->buttons(),
+                         mouse->modifiers());
+        if (event->type() == QEvent::MouseMove)
+            mouseMoveEvent(&copy);
+        else if (event->type() != QEvent::MouseButtonRelease)
+            pressAt(&copy);
+        return true;
+    }
+    case QEvent::Wheel:
+    case QEvent::ToolTip:
+        QApplication::sendEvent(viewport(), event);
+        return true;
+    default:
+        return false;
+    }
 }
 
 void FlexGrid::checkRow(int row) const
@@ -119,6 +347,7 @@ void FlexGrid::checkCol(int col) const
 
 void FlexGrid::setRows(int rows)
 {
+    const bool hadDataRows = m_fixedRows < rowCount();
     setRowCount(std::max(rows, 0));
     m_rowData.resize(static_cast<size_t>(rowCount()), 0);
     m_rowHeights.resize(static_cast<size_t>(rowCount()), kDefaultRowHeightTw);
@@ -127,28 +356,43 @@ void FlexGrid::setRows(int rows)
     m_row = std::clamp(m_row, 0, std::max(rowCount() - 1, 0));
     m_rowSel = std::clamp(m_rowSel, 0, std::max(rowCount() - 1, 0));
     styleFixedCells();
+    placeFrozenViews();
+    if (!hadDataRows)
+        keepCursorOffHeadings();
 }
 
 void FlexGrid::setCols(int cols)
 {
+    const bool hadDataCols = m_fixedCols < columnCount();
     setColumnCount(std::max(cols, 0));
     m_colWidths.resize(static_cast<size_t>(columnCount()), kDefaultColWidthTw);
     m_fixedCols = std::min(m_fixedCols, columnCount());
     m_col = std::clamp(m_col, 0, std::max(columnCount() - 1, 0));
     m_colSel = std::clamp(m_colSel, 0, std::max(columnCount() - 1, 0));
     styleFixedCells();
+    placeFrozenViews();
+    if (!hadDataCols)
+        keepCursorOffHeadings();
 }
 
 void FlexGrid::setFixedRows(int rows)
 {
     m_fixedRows = std::clamp(rows, 0, rowCount());
     styleFixedCells();
+    for (int r = 0; r < m_fixedRows; ++r)
+        syncFrozenRow(r);
+    placeFrozenViews();
+    keepCursorOffHeadings();
 }
 
 void FlexGrid::setFixedCols(int cols)
 {
     m_fixedCols = std::clamp(cols, 0, columnCount());
     styleFixedCells();
+    for (int c = 0; c < m_fixedCols; ++c)
+        syncFrozenCol(c);
+    placeFrozenViews();
+    keepCursorOffHeadings();
 }
 
 void FlexGrid::styleFixedCells()
@@ -224,6 +468,7 @@ void FlexGrid::setRowHeightTw(int row, int twips)
     setRowHidden(row, twips <= 0);
     if (twips > 0)
         setRowHeight(row, std::max(1, twips / kTwipsPerPixel));
+    syncFrozenRow(row);
 }
 
 int FlexGrid::colWidthTw(int col) const
@@ -239,6 +484,7 @@ void FlexGrid::setColWidthTw(int col, int twips)
     setColumnHidden(col, twips <= 0);
     if (twips > 0)
         setColumnWidth(col, std::max(1, twips / kTwipsPerPixel));
+    syncFrozenCol(col);
 }
 
 void FlexGrid::placeCursor(int row, int col, bool byUser)
@@ -377,7 +623,7 @@ void FlexGrid::setCellPictureAlignment(int alignment)
 int FlexGrid::cellAlignment() const
 {
     const QTableWidgetItem *item = cellAt(m_row, m_col);
-    return item && item->data(kAlignmentRole).isValid() ? item->data(kAlignmentRole).toInt() : 9;
+    return item && item->data(kAlignmentRole).isValid() ? item->data(kAlignmentRole).toInt() : kAlignGeneral;
 }
 
 void FlexGrid::setCellAlignment(int alignment)
@@ -396,7 +642,7 @@ void FlexGrid::setBackColor(long colour)
 
 int FlexGrid::topRow() const
 {
-    const int first = rowAt(0);
+    const int first = rowAt(frozenHeight());
     return first < m_fixedRows ? m_fixedRows : first;
 }
 
@@ -408,12 +654,12 @@ void FlexGrid::setTopRow(int row)
     if (row <= m_fixedRows)
         verticalScrollBar()->setValue(0);
     else
-        scrollTo(model()->index(row, std::max(columnAt(0), 0)), QAbstractItemView::PositionAtTop);
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + rowViewportPosition(row) - frozenHeight());
 }
 
 int FlexGrid::leftCol() const
 {
-    const int first = columnAt(0);
+    const int first = columnAt(frozenWidth());
     return first < m_fixedCols ? m_fixedCols : first;
 }
 
@@ -425,31 +671,37 @@ void FlexGrid::setLeftCol(int col)
     if (col <= m_fixedCols)
         horizontalScrollBar()->setValue(0);
     else
-        horizontalScrollBar()->setValue(visualColumn(col));
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() + columnViewportPosition(col) - frozenWidth());
 }
 
 bool FlexGrid::rowIsVisible(int row) const
 {
     if (row < 0 || row >= rowCount() || isRowHidden(row))
         return false;
+    if (row < m_fixedRows)
+        return rowAtPixel(viewport()->height() - 1) > row || frozenHeight() <= viewport()->height();
     const int top = rowViewportPosition(row);
-    return top >= 0 && top + rowHeight(row) <= viewport()->height();
+    return top >= frozenHeight() && top + rowHeight(row) <= viewport()->height();
 }
 
 bool FlexGrid::colIsVisible(int col) const
 {
     if (col < 0 || col >= columnCount() || isColumnHidden(col))
         return false;
+    if (col < m_fixedCols)
+        return colAtPixel(viewport()->width() - 1) > col || frozenWidth() <= viewport()->width();
     const int left = columnViewportPosition(col);
-    return left >= 0 && left + columnWidth(col) <= viewport()->width();
+    return left >= frozenWidth() && left + columnWidth(col) <= viewport()->width();
 }
 
 void FlexGrid::setRedraw(bool on)
 {
     m_redraw = on;
-    viewport()->setUpdatesEnabled(on);
-    if (on)
-        viewport()->update();
+    for (QAbstractItemView *view : std::initializer_list<QAbstractItemView *>{this, m_frozenTop, m_frozenLeft, m_frozenCorner}) {
+        view->viewport()->setUpdatesEnabled(on);
+        if (on)
+            view->viewport()->update();
+    }
 }
 
 int FlexGrid::genericCompare(int row1, int row2, int left, int right) const
@@ -580,20 +832,22 @@ void FlexGrid::mergeRowCells(int row)
             while (end < columnCount() && textMatrix(row, end) == text)
                 ++end;
         if (end - c > 1 || columnSpan(row, c) > 1)
-            setSpan(row, c, 1, end - c);
+            spanCells(row, c, end - c);
         c = end;
     }
 }
 
-int FlexGrid::rowAtTw(double y) const { return rowAt(static_cast<int>(y / kTwipsPerPixel)); }
+int FlexGrid::rowAtTw(double y) const { return rowAtPixel(static_cast<int>(y / kTwipsPerPixel)); }
 
-int FlexGrid::colAtTw(double x) const { return columnAt(static_cast<int>(x / kTwipsPerPixel)); }
+int FlexGrid::colAtTw(double x) const { return colAtPixel(static_cast<int>(x / kTwipsPerPixel)); }
 
-void FlexGrid::mousePressEvent(QMouseEvent *event)
+void FlexGrid::mousePressEvent(QMouseEvent *event) { pressAt(event); }
+
+void FlexGrid::pressAt(QMouseEvent *event)
 {
     const QPoint at = event->position().toPoint();
-    m_mouseRow = rowAt(at.y());
-    m_mouseCol = columnAt(at.x());
+    m_mouseRow = rowAtPixel(at.y());
+    m_mouseCol = colAtPixel(at.x());
     if (event->button() == Qt::LeftButton && m_mouseRow >= m_fixedRows && m_mouseCol >= m_fixedCols) {
         m_moving = true;
         setCurrentCell(m_mouseRow, m_mouseCol);
@@ -607,13 +861,13 @@ void FlexGrid::mousePressEvent(QMouseEvent *event)
     event->accept();
 }
 
-void FlexGrid::mouseDoubleClickEvent(QMouseEvent *event) { mousePressEvent(event); }
+void FlexGrid::mouseDoubleClickEvent(QMouseEvent *event) { pressAt(event); }
 
 void FlexGrid::mouseMoveEvent(QMouseEvent *event)
 {
     const QPoint at = event->position().toPoint();
-    m_mouseRow = rowAt(at.y());
-    m_mouseCol = columnAt(at.x());
+    m_mouseRow = rowAtPixel(at.y());
+    m_mouseCol = colAtPixel(at.x());
     emit gridMouseMove(mouseButton(event->button()), shiftState(event->modifiers()), at.x() * double(kTwipsPerPixel),
                        at.y() * double(kTwipsPerPixel));
 }

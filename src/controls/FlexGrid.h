@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPixmap>
+#include <QTableView>
 #include <QTableWidget>
 #include <functional>
 #include <vector>
@@ -12,7 +13,8 @@ namespace controls {
 // alignment, a number per row (RowData), hidden rows (height 0), sorting and the clipboard text
 // of the selection. Sizes are in twips. Moving Row or Col from code raises enterCell at once,
 // inside the call, as a move by the user does. With FillStyle 1 the cell properties act on every
-// cell of the selection. Colour 0 for a cell means the grid's normal colour.
+// cell of the selection. Colour 0 for a cell means the grid's normal colour. The fixed rows stay
+// in view at the top and the fixed columns at the left while the data scrolls beneath them.
 class FlexGrid : public QTableWidget {
     Q_OBJECT
 public:
@@ -125,6 +127,10 @@ protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     // Typed characters do not move the cursor; the grid wrapper collects them for its search.
     void keyboardSearch(const QString &) override {}
+    // Brings a data cell into view beside the frozen headings; a heading cell is always in view.
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+    void updateGeometries() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     struct Range {
@@ -137,11 +143,25 @@ private:
     const QTableWidgetItem *cellAt(int row, int col) const;
     void forEachCell(const Range &range, const std::function<void(QTableWidgetItem *)> &action);
     void placeCursor(int row, int col, bool byUser);
+    void keepCursorOffHeadings();
     void checkRow(int row) const;
     void checkCol(int col) const;
     void styleFixedCells();
     void mergeRowCells(int row);
     int genericCompare(int row1, int row2, int left, int right) const;
+    // The frozen headings: views of the same cells laid over the top (fixed rows), the left (fixed
+    // columns) and their corner, kept to the grid's sizes and scrolled with it.
+    QTableView *makeFrozenView();
+    void placeFrozenViews();
+    int frozenHeight() const;
+    int frozenWidth() const;
+    void syncFrozenRow(int row);
+    void syncFrozenCol(int col);
+    void spanCells(int row, int col, int count);
+    // The row (column) under a point of the viewport, the frozen headings included.
+    int rowAtPixel(int y) const;
+    int colAtPixel(int x) const;
+    void pressAt(QMouseEvent *event);
     void applyRowOrder(int top, const std::vector<int> &order);
 
     int m_fixedRows = 0;
@@ -169,6 +189,9 @@ private:
     int m_mouseCol = -1;
     bool m_moving = false;
     CompareRows m_compare;
+    QTableView *m_frozenTop = nullptr;
+    QTableView *m_frozenLeft = nullptr;
+    QTableView *m_frozenCorner = nullptr;
 };
 
 // The column (row) under a position of the grid in twips; negative when there is none.

@@ -166,10 +166,13 @@ bool causesValidation(const QWidget *control)
     return !v.isValid() || v.toBool();
 }
 
-bool validateFocusedFor(QWidget *target)
+bool takeFocusFor(QWidget *target)
 {
-    Monitor &m = monitor();
-    return m.validateMove(QApplication::focusWidget(), target);
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus || focus == target || focus->window() != target->window() || !target->isActiveWindow())
+        return monitor().validateMove(focus, target);
+    target->setFocus(Qt::ShortcutFocusReason);
+    return QApplication::focusWidget() == target;
 }
 
 } // namespace controls::validation

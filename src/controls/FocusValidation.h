@@ -23,8 +23,10 @@ void addLeaveHandler(QWidget *box, std::function<void()> handler);
 void setCausesValidation(QWidget *control, bool causes);
 bool causesValidation(const QWidget *control);
 
-// Validates the box that has the focus, as a move to `target` would; true when it may be left (or
-// has no handlers). Buttons pressed by a shortcut key call this before they act.
-bool validateFocusedFor(QWidget *target);
+// Moves the focus to `target` as a click on it would, so the box being left is validated and,
+// when it may be left, does what it does on leaving (a number box tidies its text); true when the
+// focus is on `target` afterwards (or the box may be left, in a window that is not active, where
+// the focus is only recorded). Buttons pressed by a shortcut key call this before they act.
+bool takeFocusFor(QWidget *target);
 
 } // namespace controls::validation

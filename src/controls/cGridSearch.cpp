@@ -36,7 +36,7 @@ bool cGridSearch::matches(const QString &cellText, const QString &wanted) const
     return m_animalIDSearch && allDigits(wanted) && digitsOf(cell).endsWith(wanted);
 }
 
-bool cGridSearch::DoGridSearch(QString &text, long &row, long &col, const vb::Variant &, bool next, bool back) const
+bool cGridSearch::DoGridSearch(QString &text, long &row, long &col, const vb::Variant &, bool next, bool back)
 {
     const QString wanted = text.trimmed();
     if (!m_grid || wanted.isEmpty())
@@ -61,9 +61,11 @@ bool cGridSearch::DoGridSearch(QString &text, long &row, long &col, const vb::Va
     long start = 0;
     int step = 1;
     if (next || back) {
+        const bool hasLast = m_lastRow >= 0 && m_lastRow < grid.rows() && m_lastCol >= 0 && m_lastCol < grid.cols();
+        const std::pair<int, int> from = hasLast ? std::make_pair(m_lastRow, m_lastCol) : std::make_pair(grid.row(), grid.col());
         long current = -1;
         for (long i = 0; i < count; ++i)
-            if (cells[static_cast<size_t>(i)] == std::make_pair(grid.row(), grid.col()))
+            if (cells[static_cast<size_t>(i)] == from)
                 current = i;
         start = back ? current - 1 : current + 1;
         step = back ? -1 : 1;
@@ -75,6 +77,8 @@ bool cGridSearch::DoGridSearch(QString &text, long &row, long &col, const vb::Va
         if (matches(grid.textMatrix(r, c), wanted)) {
             row = r;
             col = c;
+            m_lastRow = r;
+            m_lastCol = c;
             return true;
         }
     }

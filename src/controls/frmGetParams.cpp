@@ -804,8 +804,9 @@ bool frmGetParams::rangeStep()
 
 void frmGetParams::cmdCommit_Click()
 {
-    // A button pressed by its shortcut key validates the box it takes the focus from, as a click does.
-    if (!validation::validateFocusedFor(cmdCommit))
+    // A button pressed by its access key takes the focus from the box as a click does: the box is
+    // validated and tidied before its text is read.
+    if (!validation::takeFocusFor(cmdCommit))
         return;
     const QString &mode = m_strMode;
     if (mode == QLatin1String("ICPAY") || mode == QLatin1String("LLVET") || mode == QLatin1String("DCOE") ||

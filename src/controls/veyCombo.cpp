@@ -34,6 +34,11 @@ void veyCombo::setClient(QObject *control)
     m_listView = m_Combo->view();
     m_blnListHasFocus = false;
     m_listView->installEventFilter(this);
+    // The list is sized before it first opens: once Qt has laid the popup out, a new row count
+    // shows only from the next opening.
+    const auto sizeList = [this] { SizeDropDown(); };
+    connect(m_Combo->model(), &QAbstractItemModel::rowsInserted, this, sizeList);
+    connect(m_Combo->model(), &QAbstractItemModel::modelReset, this, sizeList);
     connect(m_Combo, &QComboBox::editTextChanged, this, [this](const QString &text) {
         if (m_lngMaxLen > 0 && text.size() > m_lngMaxLen)
             m_Combo->setEditText(text.left(m_lngMaxLen));
@@ -414,8 +419,14 @@ void veyCombo::findTypedText()
 
 void veyCombo::SizeDropDown()
 {
-    if (m_Combo->count() > 8 && m_intMinItemsInDropWindow > 8)
+    if (m_Combo && m_Combo->count() > 8 && m_intMinItemsInDropWindow > 8)
         m_Combo->setMaxVisibleItems(m_intMinItemsInDropWindow);
+}
+
+void veyCombo::setMinItemsInDropWindow(int rows)
+{
+    m_intMinItemsInDropWindow = static_cast<short>(rows);
+    SizeDropDown();
 }
 
 void veyCombo::onGotFocus()
@@ -878,8 +889,12 @@ bool veyCombo::onOtherEvent(QEvent *event)
 bool veyCombo::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_listView.data()) {
-        if (event->type() == QEvent::Show)
+        if (event->type() == QEvent::Show) {
+            m_blnListMoved = false;
             guarded("DropDown", [this] { m_Combo_DropDown(); });
+        }
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)
+            return listKey(static_cast<QKeyEvent *>(event));
         return false;
     }
     // Opening and closing the drop-down list moves the focus to the list and back; the combo box
@@ -893,6 +908,45 @@ bool veyCombo::eventFilter(QObject *watched, QEvent *event)
         return false;
     }
     return ControlWrapper::eventFilter(watched, event);
+}
+
+// While the list is open the keys reach the list, where the box's own typing and confirming must
+// still work: characters and Backspace go on to the box with the list left open; a confirm key
+// closes the list (taking the row the user moved to in it, as a click would) and then reaches the
+// box, so its look-ups and its move to the next control run as with the list closed. The list's
+// own keys (arrows, paging, Escape) stay with the list.
+bool veyCombo::listKey(QKeyEvent *key)
+{
+    const int code = key->key();
+    const bool confirm = code == Qt::Key_Return || code == Qt::Key_Enter || code == Qt::Key_Tab ||
+                         code == Qt::Key_F2 || code == Qt::Key_F3;
+    const bool typing = code == Qt::Key_Backspace ||
+                        (!key->text().isEmpty() && key->text().at(0).isPrint() &&
+                         !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)));
+    if (!confirm && !typing) {
+        if (code == Qt::Key_Up || code == Qt::Key_Down || code == Qt::Key_PageUp || code == Qt::Key_PageDown ||
+            code == Qt::Key_Home || code == Qt::Key_End)
+            m_blnListMoved = true;
+        return false;
+    }
+    if (key->type() == QEvent::ShortcutOverride) {
+        key->accept(); // the box's key, not a shortcut, nor the list's pick of its highlighted row
+        return true;
+    }
+    QKeyEvent copy(key->type(), code, key->modifiers(), key->text(), key->isAutoRepeat(), key->count());
+    if (confirm) {
+        const auto *view = qobject_cast<QAbstractItemView *>(m_listView.data());
+        const int moved = m_blnListMoved && view && view->currentIndex().isValid() ? view->currentIndex().row() : -1;
+        m_Combo->hidePopup();
+        if (moved >= 0 && moved != m_Combo->currentIndex()) {
+            m_Combo->setCurrentIndex(moved);
+            emit m_Combo->activated(moved);
+        }
+    } else {
+        m_blnListMoved = false;
+    }
+    QApplication::sendEvent(m_Combo, &copy);
+    return true;
 }
 
 } // namespace controls

@@ -58,7 +58,7 @@ public:
     QString EXTRA_FIRST_ITEM() const { return m_strExtraFirstItem; }
     void setEXTRA_SECOND_ITEM(const QString &text);
     QString EXTRA_SECOND_ITEM() const { return m_strExtraSecondItem; }
-    void setMinItemsInDropWindow(int rows) { m_intMinItemsInDropWindow = static_cast<short>(rows); }
+    void setMinItemsInDropWindow(int rows);
     void setNoDropDownTab(bool value) { m_blnNoDropDownTab = value; }
     bool noDropDownTab() const { return m_blnNoDropDownTab; }
     bool enabled() const;
@@ -168,6 +168,8 @@ private:
     QString m_strPendingText;
     QPointer<QWidget> m_listView;
     bool m_blnListHasFocus = false; // the open drop-down list holds the focus for the combo box
+    bool m_blnListMoved = false;    // the user moved in the open list since it opened or was typed into
+    bool listKey(QKeyEvent *key);
 };
 
 } // namespace controls

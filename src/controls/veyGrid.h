@@ -213,6 +213,7 @@ private:
 
     // Filter bar.
     void buildFilterBar();
+    void buildFilterModeButtons(QWidget *container, int left, int top);
     void removeFilterBar();
     bool rowMatchesFilter(int row, const QString &text, const QStringList &words) const;
 

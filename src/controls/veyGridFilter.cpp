@@ -86,7 +86,6 @@ void veyGrid::buildFilterBar()
     const int boxLeft = left + 1080;
     const int boxWidth = width - 1000 - 70;
     m_txtSearchFilter = barControl<QLineEdit>(container, "txtSearchFilter", boxLeft, top - 425, boxWidth, 315);
-    QWidget::setTabOrder(m_txtSearchFilter, &grid);
     m_veytxtSearchFilter = std::make_unique<VeyTextBox>();
     m_veytxtSearchFilter->setClient(m_txtSearchFilter);
     m_txtSearchFilter->installEventFilter(this);
@@ -97,8 +96,15 @@ void veyGrid::buildFilterBar()
     m_btnSearchFilter->setFocusPolicy(Qt::NoFocus);
     connect(m_btnSearchFilter, &QPushButton::clicked, this,
             [this] { guarded("btnSearchFilter_Click", [this] { m_btnSearchFilter_Click(); }); });
-    if (!m_blnFilterSearchModeVisible)
-        return;
+    if (m_blnFilterSearchModeVisible)
+        buildFilterModeButtons(container, left, top);
+    // The box comes just before the grid in the tab order; set once every control of the bar
+    // exists, since a control made later joins the tab order at the box's side.
+    QWidget::setTabOrder(m_txtSearchFilter, &grid);
+}
+
+void veyGrid::buildFilterModeButtons(QWidget *container, int left, int top)
+{
     struct Mode {
         QPointer<QRadioButton> *button;
         const char *name;

@@ -23,7 +23,8 @@ void veyGrid::TagCurCell(const std::optional<QString> &force, bool &noEvent)
 {
     FlexGrid &grid = *m_msFlexGrid;
     const int row = grid.row();
-    if (grid.rowData(row) != 0) {
+    // Heading rows are never tagged; a cursor that code left on one refuses as a locked row does.
+    if (row < grid.fixedRows() || grid.rowData(row) != 0) {
         beep();
         return;
     }

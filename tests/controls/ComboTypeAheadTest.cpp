@@ -384,3 +384,52 @@ TEST_F(ComboTypeAhead, EnterMovesOnShiftEnterGoesHomeOnlyWhenBound)
         }
     }
 }
+
+TEST_F(ComboTypeAhead, KeysTypedWithTheListOpenReachTheBox)
+{
+    {
+        ComboForm f(listOf(kNames));
+        f.combo->showPopup();
+        QApplication::processEvents();
+        QAbstractItemView *view = f.combo->view();
+        ASSERT_TRUE(view->isVisible());
+        QTest::keyClicks(view, QStringLiteral("abbx"));
+        QTest::keyClick(view, Qt::Key_Backspace);
+        EXPECT_EQ(f.text(), QStringLiteral("abb"));
+        QTest::keyClicks(view, QStringLiteral("o"));
+        EXPECT_EQ(f.text(), QStringLiteral("ABBOTT "));
+        EXPECT_EQ(f.selected(), QStringLiteral("TT "));
+        EXPECT_TRUE(view->isVisible()); // typing leaves the list open
+    }
+    // A confirm key closes the list and runs the look-up and the move on.
+    ComboForm f(listOf(kNames));
+    f.combo->showPopup();
+    QApplication::processEvents();
+    QTest::keyClicks(f.combo->view(), QStringLiteral("13"));
+    QTest::keyClick(f.combo->view(), Qt::Key_Return);
+    EXPECT_FALSE(f.combo->view()->isVisible());
+    EXPECT_EQ(f.text(), QStringLiteral("JOHN SMITH "));
+    EXPECT_TRUE(f.movedOn());
+}
+
+TEST_F(ComboTypeAhead, TheFirstOpeningShowsTheRowsAskedFor)
+{
+    std::vector<std::string> names;
+    std::vector<Item> items;
+    for (int i = 0; i < 30; ++i)
+        names.push_back("COW " + std::to_string(100 + i));
+    for (const std::string &name : names)
+        items.push_back({name.c_str(), "", ""});
+    ComboForm f(listOf(items));
+    for (int opening = 1; opening <= 2; ++opening) {
+        f.combo->showPopup();
+        QApplication::processEvents();
+        QAbstractItemView *view = f.combo->view();
+        int shown = 0;
+        for (int r = 0; r < f.combo->count(); ++r)
+            shown += view->viewport()->rect().contains(view->visualRect(view->model()->index(r, 0))) ? 1 : 0;
+        EXPECT_EQ(shown, 20) << "opening " << opening;
+        f.combo->hidePopup();
+        QApplication::processEvents();
+    }
+}

@@ -98,3 +98,59 @@ TEST_F(FlexGridTest, SortMovesWholeRows)
     grid.setSort(9);
     EXPECT_EQ(grid.textMatrix(1, 1) + grid.textMatrix(2, 1) + grid.textMatrix(3, 1), QStringLiteral("cba"));
 }
+
+TEST_F(FlexGridTest, ANewGridStartsOnItsFirstDataCell)
+{
+    FlexGrid grid;
+    EXPECT_EQ(grid.row(), 1);
+    EXPECT_EQ(grid.col(), 1);
+    grid.setRows(6);
+    grid.setCols(4);
+    grid.setFixedRows(2); // the cursor on a row that became a heading moves below the headings
+    EXPECT_EQ(grid.row(), 2);
+    grid.setFixedRows(1);
+    EXPECT_EQ(grid.row(), 2);
+    grid.setRow(0); // code may still put it on a heading
+    EXPECT_EQ(grid.row(), 0);
+
+    FlexGrid empty; // headings only, then rows: the cursor goes to the first of them
+    empty.setRows(1);
+    empty.setRow(0);
+    empty.setRows(5);
+    EXPECT_EQ(empty.row(), 1);
+}
+
+TEST_F(FlexGridTest, GeneralAlignmentPutsNumbersRight)
+{
+    QWidget form;
+    form.resize(400, 200);
+    auto *grid = new FlexGrid(&form);
+    grid->setGeometry(0, 0, 400, 200);
+    grid->setRows(4);
+    grid->setCols(2);
+    grid->setColWidthTw(1, 3000);
+    grid->setTextMatrix(1, 1, QStringLiteral("12345"));
+    grid->setTextMatrix(2, 1, QStringLiteral("abcde"));
+    grid->setTextMatrix(3, 1, QStringLiteral("1,234.50"));
+    form.show();
+    QApplication::processEvents();
+    // The inked columns of a cell: where its text lies.
+    const auto inked = [&](int row) {
+        const QRect cell = grid->visualRect(grid->model()->index(row, 1)).adjusted(2, 2, -2, -2);
+        const QImage image = grid->viewport()->grab(cell).toImage();
+        int left = image.width();
+        int right = -1;
+        for (int x = 0; x < image.width(); ++x)
+            for (int y = 0; y < image.height(); ++y)
+                if (qGray(image.pixel(x, y)) < 128) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        return std::make_pair(left, right);
+    };
+    const int half = grid->columnWidth(1) / 2;
+    EXPECT_GT(inked(1).first, half);
+    EXPECT_GT(inked(3).first, half);
+    EXPECT_LT(inked(2).second, half);
+    EXPECT_GE(inked(2).second, 0);
+}

@@ -626,3 +626,112 @@ TEST_F(GridWrapper, FocusMovesTheHighlight)
     EXPECT_EQ(f.grid->row(), 2);
     EXPECT_TRUE(f.highlighted(2));
 }
+
+TEST_F(GridWrapper, AFreshTaggingGridTagsDataRowsOnly)
+{
+    // No row clicked first: the keys act on the first data row, never on the heading.
+    std::vector<QStringList> rows(3, QStringList{QString(), QString(), QStringLiteral("cow")});
+    GridForm f(rows, [](veyGrid &w) {
+        w.TagGrid = true;
+        w.TagCol = 0;
+        w.TagTextCol = 1;
+    });
+    EXPECT_EQ(f.grid->row(), 1);
+    f.type(QStringLiteral("+"));
+    EXPECT_EQ(f.tag(1), QStringLiteral("Y"));
+    EXPECT_EQ(f.tag(0), QStringLiteral("H1"));
+    EXPECT_EQ(f.picture(0, 0), 0);
+    EXPECT_EQ(f.wrapper.TagCount, 1);
+    QTest::keyClick(f.grid, Qt::Key_F10); // some rows tagged: untag them all
+    EXPECT_EQ(f.wrapper.TagCount, 0);
+    QTest::keyClick(f.grid, Qt::Key_F10); // none tagged: tag them all
+    EXPECT_EQ(f.wrapper.TagCount, 3);
+    EXPECT_EQ(f.column(1), (QStringList{QStringLiteral("Y"), QStringLiteral("Y"), QStringLiteral("Y")}));
+    EXPECT_EQ(f.tag(0), QStringLiteral("H1"));
+
+    // Code may still put the cursor on the heading; tagging there is refused.
+    beeps = 0;
+    f.grid->setRow(0);
+    f.type(QStringLiteral("+"));
+    EXPECT_EQ(f.tag(0), QStringLiteral("H1"));
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(f.wrapper.TagCount, 3);
+}
+
+TEST_F(GridWrapper, CtrlNInATaggingGridGoesOnFromTheLastMatch)
+{
+    GridForm f(rowsOf({"||cow 1", "||calf", "||cow 2", "||cow 3"}), [](veyGrid &w) {
+        w.SearchGrid = true;
+        w.NextPrevSearch = true;
+        w.TagGrid = true;
+        w.TagCol = 0;
+        w.TagTextCol = 1;
+    });
+    f.type(QStringLiteral("cow"));
+    f.key(Qt::Key_Return);
+    EXPECT_EQ(f.grid->row(), 1);
+    EXPECT_EQ(f.grid->col(), 0); // tagging moved the cursor to the tag column
+    f.key(Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(f.grid->row(), 3);
+    f.key(Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(f.grid->row(), 4);
+    EXPECT_EQ(beeps, 0);
+    f.key(Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(beeps, 1);
+    // The tag moves on with each match.
+    EXPECT_EQ(f.column(1), (QStringList{QStringLiteral("N"), QString(), QStringLiteral("N"), QStringLiteral("Y")}));
+}
+
+TEST_F(GridWrapper, TabFromTheFilterBoxGoesToTheGrid)
+{
+    GridForm f(rowsOf({"red cow|x", "cow|red"}, 2));
+    f.wrapper.InitFilterSearch(QStringLiteral("Find"), true, true, true, false, 0, true);
+    QLineEdit *box = f.form.findChild<QLineEdit *>(QStringLiteral("txtSearchFilter"));
+    ASSERT_NE(box, nullptr);
+    box->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(box, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), f.grid);
+}
+
+TEST_F(GridWrapper, HeadingsStayInViewWhileTheDataScrolls)
+{
+    std::vector<QStringList> rows;
+    for (int r = 1; r <= 40; ++r)
+        rows.push_back({QStringLiteral("cow %1").arg(r), QString::number(r * 10)});
+    GridForm f(rows);
+    f.grid->setGeometry(0, 40, 400, 200);
+    QApplication::processEvents();
+    const QRect heading(f.grid->viewport()->pos(), QSize(f.grid->viewport()->width(), f.grid->rowHeight(0)));
+    const QImage before = f.grid->grab(heading).toImage();
+
+    f.grid->setTopRow(26); // 25 rows scrolled out of view
+    QApplication::processEvents();
+    EXPECT_EQ(f.grid->topRow(), 26);
+    EXPECT_TRUE(f.grid->rowIsVisible(0));
+    EXPECT_FALSE(f.grid->rowIsVisible(25));
+    EXPECT_TRUE(f.grid->rowIsVisible(26));
+    EXPECT_EQ(f.grid->rowAtTw(5 * 15), 0);
+    const QImage after = f.grid->grab(heading).toImage();
+    EXPECT_EQ(after, before);
+    // A changed heading shows at once over the scrolled data.
+    f.grid->setTextMatrix(0, 0, QStringLiteral("Animal"));
+    QApplication::processEvents();
+    EXPECT_NE(f.grid->grab(heading).toImage(), before);
+
+    // A click on the frozen heading is a click on row 0; the row going up under it scrolls back.
+    int downRow = -2;
+    QObject::connect(f.grid, &FlexGrid::gridMouseDown, [&](int, int, double, double y) { downRow = f.grid->rowAtTw(y); });
+    const QPoint onHeading = f.grid->viewport()->pos() + QPoint(20, 5);
+    QWidget *under = f.grid->childAt(onHeading);
+    ASSERT_NE(under, nullptr);
+    QTest::mouseClick(under, Qt::LeftButton, Qt::NoModifier, under->mapFrom(f.grid, onHeading));
+    EXPECT_EQ(downRow, 0);
+    EXPECT_EQ(f.grid->mouseRow(), 0);
+    f.grid->setRow(26);
+    f.grid->setTopRow(26);
+    f.key(Qt::Key_Up);
+    EXPECT_EQ(f.grid->row(), 25);
+    EXPECT_TRUE(f.grid->rowIsVisible(25));
+    EXPECT_EQ(f.grid->topRow(), 25);
+}

@@ -448,3 +448,39 @@ TEST_F(ParamsDialog, ReminderPageCountsCalendarDaysSinceTheLastBackup)
     const QString rtf = d.rtfReason->property("TextRTF").toString();
     EXPECT_TRUE(rtf.contains(QStringLiteral("since 15/03/24 (5 days ago)"))) << rtf.toStdString();
 }
+
+TEST_F(ParamsDialog, AltPTidiesTheBoxAsAClickOnProceedDoes)
+{
+    const vb::Variant none;
+    struct Case {
+        const char *use;
+        vb::Variant min, max;
+        const char *typed;
+        const char *answer;
+    };
+    const Case cases[] = {
+        {"Q", vb::Variant(std::int32_t(1)), vb::Variant(std::int32_t(10)), "9.6", "10"},
+        {"Q2", none, none, "1234.5", "1,234.50"},
+    };
+    for (const Case &c : cases) {
+        for (const bool byKey : {false, true}) {
+            GetParamsSetUp a;
+            a.strFormCaption = QStringLiteral("Amount");
+            a.strParamOneIn = QStringLiteral("One");
+            a.strParamOneBoxTypeIn = QStringLiteral("Text");
+            a.strParamOneFormatIn = QString::fromUtf8(c.use);
+            a.vntParamOneMinIn = c.min.isEmpty() ? std::nullopt : std::optional(c.min);
+            a.vntParamOneMaxIn = c.max.isEmpty() ? std::nullopt : std::optional(c.max);
+            g_vntParamOne = vb::Variant();
+            const vb::Variant result = runDialog(a, [&](frmGetParams &d) {
+                d.txtParamOne->setFocus();
+                QTest::keyClicks(d.txtParamOne, QString::fromUtf8(c.typed));
+                if (byKey)
+                    QTest::keyClick(&d, Qt::Key_P, Qt::AltModifier);
+                else
+                    QTest::mouseClick(d.cmdCommit, Qt::LeftButton);
+            });
+            EXPECT_EQ(result.toString(), QString::fromUtf8(c.answer)) << c.typed << (byKey ? " Alt+P" : " click");
+        }
+    }
+}
