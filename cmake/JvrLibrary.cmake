@@ -17,7 +17,8 @@ function(jvr_library name)
   endif()
 endfunction()
 
-# One GoogleTest executable per test folder, every .cpp in it included.
+# One GoogleTest executable per test folder, every .cpp in it included; its main comes from the
+# test support.
 function(jvr_test_folder name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
@@ -25,7 +26,7 @@ function(jvr_test_folder name)
     return()
   endif()
   add_executable(tests_${name} ${sources})
-  target_link_libraries(tests_${name} PRIVATE ${ARG_DEPS} jvr_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(tests_${name} PRIVATE ${ARG_DEPS} jvr_testsupport GTest::gtest GTest::gmock)
   # GoogleTest's EXPECT macros under a bare if read as a dangling else to the compiler.
   target_compile_options(tests_${name} PRIVATE -Wno-dangling-else)
   gtest_discover_tests(tests_${name}
