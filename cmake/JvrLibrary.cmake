@@ -17,7 +17,8 @@ function(jvr_library name)
   endif()
 endfunction()
 
-# One GoogleTest executable per test folder, every .cpp in it included.
+# One GoogleTest executable per test folder, every .cpp in it included; its main comes from the
+# test support.
 function(jvr_test_folder name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
@@ -25,7 +26,7 @@ function(jvr_test_folder name)
     return()
   endif()
   add_executable(tests_${name} ${sources})
-  target_link_libraries(tests_${name} PRIVATE ${ARG_DEPS} jvr_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(tests_${name} PRIVATE ${ARG_DEPS} jvr_testsupport GTest::gtest GTest::gmock)
   # GoogleTest's EXPECT macros under a bare if read as a dangling else to the compiler.
   target_compile_options(tests_${name} PRIVATE -Wno-dangling-else)
   gtest_discover_tests(tests_${name}
@@ -37,9 +38,10 @@ endfunction()
 # Qt6::Widgets or Qt6::Gui, directly or through a library it links. Call once all libraries exist.
 set(JVR_WIDGET_LIBRARIES jvr_app jvr_workspace jvr_controls)
 
-function(jvr_collect_links target out)
-  set(seen ${${out}})
-  set(pending ${target})
+# The targets reached from the ones given, each followed through what it passes on to its users.
+function(jvr_links_reached out)
+  set(seen "")
+  set(pending ${ARGN})
   while(pending)
     list(POP_FRONT pending current)
     if(current IN_LIST seen OR NOT TARGET ${current})
@@ -66,8 +68,7 @@ function(jvr_check_core_only)
       if(NOT type MATCHES "LIBRARY")
         continue()
       endif()
-      set(reached "")
-      jvr_collect_links(${target} reached)
+      jvr_links_reached(reached ${target})
       foreach(widgets Qt6::Widgets Qt6::Gui)
         if(widgets IN_LIST reached)
           message(FATAL_ERROR "${target} links ${widgets}; only ${JVR_WIDGET_LIBRARIES} may use widgets")

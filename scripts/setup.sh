@@ -22,7 +22,10 @@ build="${1:-build}"
 [ $# -gt 0 ] && shift
 # Builds of the same sources in other folders (worktrees, CI's fresh clone) share ccache entries.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}" CCACHE_NOHASHDIR=1
-werror=OFF
-[ "${CI:-}" = "true" ] && werror=ON
-cmake -S . -B "$build" -G Ninja -DJVR_WERROR=$werror "$@" >/dev/null
+# CI holds warnings as errors and reads no debug information, whose making is a large share of
+# compile and link time.
+werror=OFF debug_info=ON
+[ "${CI:-}" = "true" ] && werror=ON debug_info=OFF
+TIMEFORMAT="== configure $build: %R s wall, %U s user, %S s system"
+time cmake -S . -B "$build" -G Ninja -DJVR_WERROR=$werror -DJVR_DEBUG_INFO=$debug_info "$@" >/dev/null
 cmake --build "$build" -j "$(nproc)"

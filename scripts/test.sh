@@ -4,9 +4,27 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export QT_QPA_PLATFORM=offscreen
+
+# After each phase, its wall time and the user and system CPU time of its processes, so that a slow
+# run shows where its time went (docs/performance.md).
+phase_times="$(mktemp)"
+trap 'rm -f "$phase_times"' EXIT
+phase_started=$SECONDS phase_user=0 phase_system=0
+phase_end() {
+  times > "$phase_times"
+  local user system
+  read -r user system < <(awk 'END { split($1, u, "m"); split($2, s, "m"); print u[1] * 60 + u[2], s[1] * 60 + s[2] }' "$phase_times")
+  awk -v name="$1" -v wall=$((SECONDS - phase_started)) -v user="$user" -v was_user="$phase_user" \
+      -v sys="$system" -v was_sys="$phase_system" \
+      'BEGIN { printf "== %s: %d s wall, %.0f s user, %.0f s system\n", name, wall, user - was_user, sys - was_sys }'
+  phase_started=$SECONDS phase_user=$user phase_system=$system
+}
+
 python3 scripts/check_includes.py
 scripts/setup.sh build
+phase_end "plain tree: set up and build"
 ctest --test-dir build --output-on-failure -j "$(nproc)"
+phase_end "plain tree: tests"
 
 # The same tests under the address and undefined-behaviour sanitizers (clang). Any finding fails
 # its test; only the system font library's leak is suppressed. The options hold for the build too:
@@ -16,7 +34,9 @@ export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # Warnings are judged by the plain tree (GCC); clang's own extra ones do not stop this one.
 CC=clang CXX=clang++ scripts/setup.sh build-asan -DJVR_SANITIZE=ON -DJVR_WERROR=OFF
+phase_end "sanitized tree: set up and build"
 ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
+phase_end "sanitized tree: tests"
 
 # Each fuzz target for a bounded time, from the fixtures of its format (fuzz_<name> starts from
 # tests/data/<name>, or tests/data/readers/<name>); a crash or a sanitizer report fails the run.
@@ -28,3 +48,4 @@ for target in build-asan/bin/fuzz_*; do
   mkdir -p "$corpus"
   "$target" -max_total_time="${JVR_FUZZ_SECONDS:-30}" -print_final_stats=1 "$corpus" "$seeds"
 done
+phase_end "fuzz targets, ${JVR_FUZZ_SECONDS:-30} s each"

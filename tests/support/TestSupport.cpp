@@ -35,12 +35,16 @@ QString ScratchDir::write(const QString &relative, const QByteArray &content) co
     return full;
 }
 
+QString builtDataTemplate()
+{
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + QLatin1Char('/') +
+           QString::fromLatin1(dao::kDataTemplateFileName);
+}
+
 QString copyDataTemplate(const ScratchDir &dir, const QString &name)
 {
-    const QString templ = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + QLatin1Char('/') +
-                          QString::fromLatin1(dao::kDataTemplateFileName);
     const QString live = dir.path(name);
-    EXPECT_TRUE(QFile::copy(templ, live)) << live.toStdString();
+    EXPECT_TRUE(QFile::copy(builtDataTemplate(), live)) << live.toStdString();
     QFile::setPermissions(live, QFile::permissions(live) | QFileDevice::WriteOwner);
     return live;
 }

@@ -23,6 +23,9 @@ private:
     QTemporaryDir m_dir;
 };
 
+// The data template the build puts beside the test executable.
+QString builtDataTemplate();
+
 // A writable copy of the data template (beside the test executable) in the folder; its path.
 QString copyDataTemplate(const ScratchDir &dir, const QString &name = QStringLiteral("Live.CDF"));
 
