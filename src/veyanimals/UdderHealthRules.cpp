@@ -119,15 +119,12 @@ int AnimalTimeline::milkEndOf(int calving) const
             break;
         }
     }
-    // A cow that calved here is in milk until she leaves. One that comes back before the
-    // lactation would have ended is in milk again from her return, as a cow bought in milk is:
-    // her last day in milk is the end of her last stay that began within the lactation.
-    bool calvedHere = false;
+    // A cow is in milk until she leaves, whether she calved here or was bought in milk. One that
+    // comes back before the lactation would have ended is in milk again from her return: her
+    // last day in milk is the end of her last stay within the lactation.
     int leaves = INT_MAX;
     for (const auto &range : m_herd) {
-        if (range.first <= calving && calving <= range.second)
-            calvedHere = true;
-        if (calvedHere && range.first <= last)
+        if (range.second >= calving && range.first <= last)
             leaves = range.second;
     }
     return std::min(last, leaves);
@@ -153,7 +150,7 @@ const MilkRecording *AnimalTimeline::previousCount(int date, int notBefore) cons
     for (const MilkRecording &rec : m_animal.recordings) {
         if (rec.date >= date)
             break;
-        if (rec.date >= notBefore && rec.hasCount())
+        if (rec.date >= notBefore && isHerdCount(rec))
             found = &rec;
     }
     return found;
@@ -179,14 +176,15 @@ CureVerdict AnimalTimeline::cureVerdict(std::size_t caseIndex, int newestRecordi
     const bool recase = caseIndex + 1 < m_cases.size() && m_cases[caseIndex + 1].start <= failUntil;
     if (c.fatal || recase || diedBetween(c.start, failUntil) || leftBetween(c.start, failUntil))
         return CureVerdict::Failed;
-    // The judging count: the first one from kCureCheckFromDays to kCureCheckToDays after the case,
-    // taken in milk in the case's lactation (drying off or calving again leaves the case unjudged).
+    // The judging count: the first herd count from kCureCheckFromDays to kCureCheckToDays after
+    // the case, taken in milk in the case's lactation (drying off or calving again leaves the case
+    // unjudged; a count taken while she was away judges nothing).
     const int calving = lastCalvingOnOrBefore(c.start);
     if (calving == 0)
         return CureVerdict::NotJudged; // before her first calving: no count to judge by
     const int milkEnd = lastDayInMilk(calving);
     for (const MilkRecording &rec : m_animal.recordings) {
-        if (rec.date < c.end + kCureCheckFromDays || !rec.hasCount())
+        if (rec.date < c.end + kCureCheckFromDays || !isHerdCount(rec))
             continue;
         if (rec.date > c.end + kCureCheckToDays || rec.date > milkEnd)
             break;
@@ -263,10 +261,11 @@ void AnimalTimeline::buildCases()
 
 namespace {
 
-// A slot covers the days after the next older recording up to its own date.
+// A slot covers the days after the next older recording up to its own date; the oldest slot the
+// kOldestSlotDays days up to its date.
 int slotFrom(int date, int olderDate)
 {
-    return olderDate > 0 ? olderDate + 1 : date - 30;
+    return olderDate > 0 ? olderDate + 1 : date - kOldestSlotDays + 1;
 }
 
 } // namespace
@@ -352,7 +351,7 @@ void lactationCodes(const AnimalTimeline &t, const MilkRecording &rec, const Mil
         // Low and low: a cow that was high earlier in the lactation has recovered.
         bool everHigh = false;
         for (const MilkRecording &r : t.animal().recordings) {
-            if (r.date >= settled && r.date < previous.date && r.hasCount() && isHighCount(r.cellCount))
+            if (r.date >= settled && r.date < previous.date && t.isHerdCount(r) && isHighCount(r.cellCount))
                 everHigh = true;
         }
         v.currentInf = everHigh ? QStringLiteral("CORECV") : QStringLiteral("COUNINF");

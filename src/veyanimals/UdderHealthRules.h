@@ -23,6 +23,15 @@ inline constexpr int kCureCheckFromDays = 14; // cure judged at the first count 
 inline constexpr int kCureCheckToDays = 60;  // ... up to day 60 after the case
 inline constexpr int kFatalDays = 14;        // death from a case's start to this long after its last event: fatal
 inline constexpr int kGestationDays = 283;
+inline constexpr int kOldestSlotDays = 30;   // the oldest recording slot: the 30 days up to its date
+
+// The "in 12" rates: the engine prints 365 x factor x (cows / calvings or cow-days at risk).
+inline constexpr double kInTwelveCows = 12.0;
+inline constexpr double kDaysPerYear = 365.0;
+// Dry-period origin: cows with a case in their first 30 days per 12 cows calved.
+inline constexpr double kOneInTwelveDryFactor = kInTwelveCows / kDaysPerYear;
+// Lactating-period origin: cows with a first case after day 30 per 12 cows at risk for a year.
+inline constexpr double kOneInTwelveLactationFactor = kInTwelveCows;
 
 inline bool isHighCount(int cellCount) { return cellCount > kCellThreshold; }
 
@@ -72,7 +81,10 @@ public:
     // The 305-day yield of the lactation that the calving at index opens (calvings order).
     double yield305(std::size_t calvingIndex) const;
     const MilkRecording *recordingOn(int date) const;
-    // The latest recording with a count strictly before the date and on or after the given day.
+    // A count taken while the animal was in the herd; one taken while she was away is no herd
+    // count and is never read against another.
+    bool isHerdCount(const MilkRecording &rec) const { return rec.hasCount() && inHerd(rec.date); }
+    // The latest herd count strictly before the date and on or after the given day.
     const MilkRecording *previousCount(int date, int notBefore) const;
     bool diedBetween(int from, int to) const; // both days included
     bool leftBetween(int from, int to) const; // both days included
@@ -119,7 +131,8 @@ struct SlotValues {
 };
 
 // The first day of the oldest dated slot among slots 1 .. lastSlot (a slot covers the days after
-// the next older recording, 30 days without one); 0 when no slot has a date.
+// the next older recording, or the kOldestSlotDays days up to its date without one); 0 when no
+// slot has a date.
 int firstSlotDay(const HerdHistory &herd, int lastSlot);
 
 // Parts of a slot's values worked out only for a caller that reads their fields; the recording,

@@ -136,13 +136,13 @@ std::vector<RecordingCaseSums> clsLWRSReports::GetRecordingCaseSums(const vb::Da
 double clsLWRSReports::OneInTwelveDryFactor() const
 {
     // 365 x factor x (cows with a case in their first 30 days / cows calved) = cows per 12 calved.
-    return 12.0 / 365.0;
+    return kOneInTwelveDryFactor;
 }
 
 double clsLWRSReports::OneInTwelveLactationFactor() const
 {
     // 365 x factor x (cows with a case after day 30 / cow-days at risk) = cows per 12 cow-years.
-    return 12.0;
+    return kOneInTwelveLactationFactor;
 }
 
 } // namespace veyanimals

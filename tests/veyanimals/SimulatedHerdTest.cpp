@@ -7,6 +7,7 @@
 #include "veyanimals/CAniHandling.h"
 #include "veyanimals/CAniReports.h"
 #include "veyanimals/CZarvoVetAnimalLoad.h"
+#include "veyanimals/HerdSummary.h"
 #include "herdsim/HerdSimulator.h"
 #include "veyanimals/clsAniSelectSQL.h"
 #include "veyanimals/clsLWRSReports.h"
@@ -28,30 +29,18 @@ QString templatePath()
     return QFileInfo(exe).dir().filePath(QLatin1String(dao::kDataTemplateFileName));
 }
 
-int cell(const AnimalDictionary &animals, const AnimalFieldIndex &fields, std::int32_t key,
-         const char *name, int slot)
-{
-    const int w = hdsumFieldWidth(QLatin1String(name));
-    return animals.item(key)[fields.value(QLatin1String(name))].mid(w * slot, w).trimmed().toInt();
-}
-
-QString code(const AnimalDictionary &animals, const AnimalFieldIndex &fields, std::int32_t key,
-             const char *name, int slot)
-{
-    const int w = hdsumFieldWidth(QLatin1String(name));
-    return animals.item(key)[fields.value(QLatin1String(name))].mid(w * slot, w).trimmed();
-}
-
 // A 100-cow, 5-year simulated herd, opened as a dataset, with the reports' figures worked out.
 class SimulatedHerd : public ::testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { openHerd(7); }
+
+    void openHerd(std::uint32_t seed)
     {
-        const QString path = m_dir.path(QStringLiteral("Herd.QDF"));
+        const QString path = m_dir.path(QStringLiteral("Herd%1.QDF").arg(seed));
         HerdSimulationSettings settings;
         settings.cows = 100;
         settings.years = 5;
-        settings.seed = 7;
+        settings.seed = seed;
         settings.endDate = vb::fromQDate(QDate(2024, 3, 31));
         writeSimulatedDataset(templatePath(), path, settings);
         m_programs->g->DBDll = dao::Database::open(path);
@@ -63,10 +52,87 @@ protected:
         m_programs->g->DBDll->createQueryDef(QStringLiteral("TEMP_ANI_PC1"), select.SQL());
     }
 
+    struct Figures {
+        double over200 = 0, lactationNew = 0, cowsDryNew = 0, heifersFirstTestHigh = 0, bulk = 0, cmir = 0;
+        double cowCases = 0, quarterCases = 0, firstCaseCure = 0;
+    };
+    Figures figures() const;
+
     testsupport::ScratchDir m_dir;
     vey::ScopedProgramObjects m_programs;
     vb::Date m_end = vb::fromQDate(QDate(2024, 3, 31));
 };
+
+// The herd's udder-health figures over its last four years, as the export's rates read them.
+SimulatedHerd::Figures SimulatedHerd::figures() const
+{
+    clsLWRSReports reports;
+    const int recordingSlots = 48; // four years of monthly recordings
+    const auto summary = reports.GetHerdSummary(QStringLiteral("B1"), QStringLiteral("TEMP_ANI_PC1"), recordingSlots);
+    double inMilk = 0, high = 0, atRisk = 0, newInf = 0, cowsLowBeforeDry = 0, cowsDryNew = 0, heifersFresh = 0,
+           heifersHigh = 0, bulkSum = 0;
+    int bulkSlots = 0;
+    std::vector<double> yield(recordingSlots, 0), weighted(recordingSlots, 0);
+    for (std::size_t a = 0; a < summary->animalCount(); ++a) {
+        const std::vector<SlotValues> values = summary->animalValues(a, 0);
+        for (std::size_t s = 0; s < values.size(); ++s) {
+            const SlotValues &v = values[s];
+            if (v.lactationNo < 1)
+                continue;
+            inMilk += v.inMilkAtRec;
+            high += v.sccOver200;
+            const bool limi = v.currentLimi == QLatin1String("COLIMI");
+            atRisk += (v.currentInf == QLatin1String("COUNINF") || v.currentInf == QLatin1String("CORECV") || limi) ? 1 : 0;
+            newInf += limi ? 1 : 0;
+            const bool dpNew = v.currentDp == QLatin1String("CODPNEW");
+            if (!v.thirtyDay.isEmpty() && v.lactationNo == 1) {
+                ++heifersFresh;
+                heifersHigh += dpNew ? 1 : 0;
+            } else if (!v.thirtyDay.isEmpty()) {
+                cowsLowBeforeDry += (dpNew || v.currentDp == QLatin1String("CODPUNINF")) ? 1 : 0;
+                cowsDryNew += dpNew ? 1 : 0;
+            }
+            if (v.cellCount != kNoCount) {
+                yield[s] += v.yieldThousandths;
+                weighted[s] += v.yieldThousandths * v.cellCount;
+            }
+        }
+    }
+    for (std::size_t s = 0; s < yield.size(); ++s) {
+        if (yield[s] > 0) {
+            bulkSum += weighted[s] / yield[s];
+            ++bulkSlots;
+        }
+    }
+    Figures f;
+    f.over200 = high / inMilk;
+    f.lactationNew = newInf / atRisk;
+    f.cowsDryNew = cowsDryNew / cowsLowBeforeDry;
+    f.heifersFirstTestHigh = heifersHigh / heifersFresh;
+    f.bulk = bulkSum / bulkSlots;
+
+    CAniReports aniReports;
+    ContributionTable contribution;
+    QString type = QStringLiteral("B1"), query = QStringLiteral("TEMP_ANI_PC1"), range = QStringLiteral(">=1");
+    vb::Date end = m_end;
+    std::int16_t periods = 16; // four years
+    aniReports.GetMastitisContribution1(contribution, type, end, query, range, true, periods);
+    double cowDays = 0;
+    for (int k = 1; k <= contribution.rowCount(); ++k) {
+        cowDays += contribution.value(k, 1);
+        f.cowCases += contribution.value(k, 8);
+        f.quarterCases += contribution.value(k, 9);
+    }
+    f.cmir = 100 * f.cowCases / (cowDays / 365);
+
+    double firstCases = 0, firstCures = 0;
+    for (const RecordingCaseSums &sums : reports.GetRecordingCaseSums(end, type, query, range, recordingSlots)) {
+        firstCases += static_cast<double>(sums.cowCases - sums.repeatCases);
+        firstCures += static_cast<double>(sums.cures - sums.repeatCures);
+    }
+    f.firstCaseCure = firstCures / firstCases;
+    return f;
+}
 
 } // namespace
 
@@ -87,72 +153,26 @@ TEST_F(SimulatedHerd, RecordingDatesComeNewestFirst)
     }
 }
 
-TEST_F(SimulatedHerd, FiguresFallInsideThePublishedRanges)
+// The sanity bands of the shared udder-health notes (UK sentinel herds 2012 to 2021; bulk count
+// 100 to 250; heifers' first test below 15 %), as they stand: a generated herd is a plausible herd.
+TEST_F(SimulatedHerd, FiguresFallInsideTheSanityBands)
 {
-    clsLWRSReports reports;
-    AnimalDictionary animals;
-    AnimalFieldIndex fields;
-    QString type = QStringLiteral("B1"), query = QStringLiteral("TEMP_ANI_PC1"), range = QStringLiteral(">=1");
-    std::int32_t recSlots = 24, prevRecs = 0;
-    reports.GetLWRSIndices1(QStringLiteral("HDSUM"), m_end, type, query, range, 25, recSlots, prevRecs, animals, fields);
-    ASSERT_GT(animals.count(), 100);
-    ASSERT_EQ(fields.size(), 39);
-
-    double inMilk = 0, high = 0, atRisk = 0, newInf = 0, dryLow = 0, dryNew = 0, bulkSum = 0;
-    int bulkSlots = 0;
-    for (int s = 1; s <= 24; ++s) {
-        double yield = 0, weighted = 0;
-        for (std::int32_t key : animals.keys()) {
-            if (cell(animals, fields, key, "LactationNo", s) < 1)
-                continue;
-            inMilk += cell(animals, fields, key, "CowInMilkAtRec", s);
-            high += cell(animals, fields, key, "SCCOver200", s);
-            const QString inf = code(animals, fields, key, "CurrentINF", s);
-            const bool limi = code(animals, fields, key, "CurrentLIMI", s) == QLatin1String("COLIMI");
-            atRisk += (inf == QLatin1String("COUNINF") || inf == QLatin1String("CORECV") || limi) ? 1 : 0;
-            newInf += limi ? 1 : 0;
-            if (!code(animals, fields, key, "ThirtyDay", s).isEmpty()) {
-                const QString dp = code(animals, fields, key, "CurrentDP", s);
-                dryLow += (dp == QLatin1String("CODPNEW") || dp == QLatin1String("CODPUNINF")) ? 1 : 0;
-                dryNew += dp == QLatin1String("CODPNEW") ? 1 : 0;
-            }
-            const int count = cell(animals, fields, key, "CurrentCellCount", s);
-            const double y = cell(animals, fields, key, "CurrentYield", s) / 1000.0;
-            if (count != 99999) {
-                yield += y;
-                weighted += y * count;
-            }
-        }
-        if (yield > 0) {
-            bulkSum += weighted / yield;
-            ++bulkSlots;
-        }
-    }
-    ASSERT_GT(inMilk, 0);
-    EXPECT_GT(high / inMilk, 0.10) << "share above 200";
-    EXPECT_LT(high / inMilk, 0.25);
-    EXPECT_GT(newInf / atRisk, 0.04) << "lactation new infections per recording";
-    EXPECT_LT(newInf / atRisk, 0.11);
-    EXPECT_GT(dryNew / dryLow, 0.07) << "dry-period new infections";
-    EXPECT_LT(dryNew / dryLow, 0.25);
-    EXPECT_GT(bulkSum / bulkSlots, 100);
-    EXPECT_LT(bulkSum / bulkSlots, 250);
-
-    CAniReports aniReports;
-    ContributionTable contribution;
-    std::int16_t periods = 6;
-    aniReports.GetMastitisContribution1(contribution, type, m_end, query, range, true, periods);
-    ASSERT_EQ(contribution.rowCount(), 6);
-    double cowDays = 0, cowCases = 0, quarterCases = 0;
-    for (int k = 1; k <= 6; ++k) {
-        cowDays += contribution.value(k, 1);
-        cowCases += contribution.value(k, 8);
-        quarterCases += contribution.value(k, 9);
-    }
-    const double cmir = 100 * cowCases / (cowDays / 365);
-    EXPECT_GT(cmir, 15) << "cow cases per 100 cows a year";
-    EXPECT_LT(cmir, 45);
-    EXPECT_GE(quarterCases, cowCases);
+    const Figures f = figures();
+    EXPECT_GE(f.over200, 0.14) << "share above 200";
+    EXPECT_LE(f.over200, 0.20) << "share above 200";
+    EXPECT_GE(f.lactationNew, 0.060) << "lactation new infections per recording";
+    EXPECT_LE(f.lactationNew, 0.088) << "lactation new infections per recording";
+    EXPECT_GE(f.cowsDryNew, 0.141) << "cows' dry-period new infections";
+    EXPECT_LE(f.cowsDryNew, 0.168) << "cows' dry-period new infections";
+    EXPECT_LT(f.heifersFirstTestHigh, 0.15) << "heifers high at their first test";
+    EXPECT_GE(f.bulk, 100) << "bulk count estimate";
+    EXPECT_LE(f.bulk, 250) << "bulk count estimate";
+    EXPECT_GE(f.cmir, 21) << "cow cases per 100 cows a year";
+    EXPECT_LE(f.cmir, 40) << "cow cases per 100 cows a year";
+    EXPECT_GE(f.quarterCases, f.cowCases);
+    // A realistic ceiling near 60 %; 30 to 50 % are common (AHDB, as a practice newsletter quotes it).
+    EXPECT_GE(f.firstCaseCure, 0.30) << "first-case cure";
+    EXPECT_LE(f.firstCaseCure, 0.60) << "first-case cure";
 }
 
 TEST_F(SimulatedHerd, CaseTableFeedsTheCureRateQuery)
@@ -173,8 +193,7 @@ TEST_F(SimulatedHerd, CaseTableFeedsTheCureRateQuery)
         cures += rs.value(QStringLiteral("CMCure")).toDouble() - rs.value(QStringLiteral("CMRCure")).toDouble();
     }
     ASSERT_GT(first, 10);
-    EXPECT_GT(cures / first, 0.2) << "first-case cure";
-    EXPECT_LT(cures / first, 0.75);
+    EXPECT_GT(cures, 0) << "first-case cures";
 }
 
 TEST_F(SimulatedHerd, SelectionAndMovementQueriesRun)

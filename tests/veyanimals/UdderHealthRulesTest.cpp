@@ -271,6 +271,13 @@ TEST(CowCases, CureIsJudgedByTheWindowAndTheFirstCountFromDayFourteen)
         {"window run out at the newest recording", {low}, {}, {D0}, {}, {entry}, caseDay + 28, CureVerdict::Cured},
         {"high at the newest recording", {rec(caseDay + 15, 350)}, {}, {D0}, {}, {entry}, caseDay + 15,
          CureVerdict::Failed},
+        // Away from day 40 to day 70: a count taken off the farm judges nothing.
+        {"only judging count taken while away", {rec(caseDay + 45, 150), rec(caseDay + 75, 150)}, {}, {D0}, {},
+         {entry, {caseDay + 40, false, false}, {caseDay + 70, true, false}}, D0 + 200, CureVerdict::NotJudged},
+        {"high count while away", {rec(caseDay + 45, 900)}, {}, {D0}, {},
+         {entry, {caseDay + 40, false, false}, {caseDay + 70, true, false}}, D0 + 200, CureVerdict::NotJudged},
+        {"count while away, then one back home by day 60", {rec(caseDay + 45, 900), rec(caseDay + 58, 150)}, {},
+         {D0}, {}, {entry, {caseDay + 40, false, false}, {caseDay + 55, true, false}}, D0 + 200, CureVerdict::Cured},
     };
     for (const Case &c : cases) {
         AnimalHistory a = cow(c.calvings, c.recordings, c.dryOffs);
@@ -336,6 +343,92 @@ TEST(SlotValues, ACowBoughtBackIsInMilkAgainWithinTheLactation)
         EXPECT_EQ(v.lactationNo, c.lactation) << c.what;
         EXPECT_EQ(v.calved, 0) << c.what; // a calving away from the farm is no calving of the herd
         EXPECT_EQ(slotValues(t, D0 + 120, D0 + 90).inMilk, 0) << c.what; // away
+    }
+}
+
+// A count taken while the cow is off the farm is no herd count: it gets no code and is never the
+// previous count, nor the last count before drying off. Away from day 100 to day 140.
+TEST(SlotValues, CountsTakenWhileAwayAreNoHerdCounts)
+{
+    const int left = D0 + 100, back = D0 + 140, second = D0 + 365;
+    struct Case {
+        const char *what;
+        std::vector<MilkRecording> recordings;
+        bool comesBack;
+        int at;
+        const char *inf; const char *limi; const char *dp; int prevCellCount; int inMilkAtRec;
+    };
+    const Case cases[] = {
+        {"the count while away", {rec(D0 + 90, 150), rec(D0 + 120, 500)}, true, D0 + 120, "", "", "", 500, 0},
+        {"the count after leaving for good", {rec(D0 + 90, 150), rec(D0 + 120, 500)}, false, D0 + 120, "", "", "",
+         500, 0},
+        // Read against her last count in the herd, not the high counts taken away.
+        {"high after her return, low before she left", {rec(D0 + 90, 150), rec(D0 + 110, 500), rec(D0 + 130, 600),
+                                                          rec(D0 + 150, 300)},
+         true, D0 + 150, "CONEW", "COLIMI", "", 150, 1},
+        {"low after her return, high before she left", {rec(D0 + 90, 400), rec(D0 + 120, 100), rec(D0 + 150, 120)},
+         true, D0 + 150, "COCURE", "", "", 400, 1},
+        // A high count taken away does not make a later low one a recovery.
+        {"low, high away, low, low", {rec(D0 + 90, 150), rec(D0 + 120, 500), rec(D0 + 150, 120), rec(D0 + 180, 110)},
+         true, D0 + 180, "COUNINF", "", "", 120, 1},
+        // Dried off on day 300: the high count away is not her last count before drying off.
+        {"last count before drying off taken away", {rec(D0 + 90, 150), rec(D0 + 120, 500), rec(second + 10, 150)},
+         true, second + 10, "", "", "CODPUNINF", 150, 1},
+        {"high before she left, low away, then dried off", {rec(D0 + 90, 400), rec(D0 + 120, 100), rec(second + 10, 150)},
+         true, second + 10, "", "", "CODPCUR", 400, 1},
+    };
+    for (const Case &c : cases) {
+        AnimalHistory a = cow({D0, second}, c.recordings, {D0 + 300});
+        a.movements = {{D0 - 700, true, false}, {left, false, false}};
+        if (c.comesBack)
+            a.movements.push_back({back, true, false});
+        a.sortAll();
+        const AnimalTimeline t(a);
+        const SlotValues v = slotValues(t, c.at, c.at - 30);
+        EXPECT_EQ(v.currentInf, QLatin1String(c.inf)) << c.what;
+        EXPECT_EQ(v.currentLimi, QLatin1String(c.limi)) << c.what;
+        EXPECT_EQ(v.currentDp, QLatin1String(c.dp)) << c.what;
+        EXPECT_EQ(v.prevCellCount, c.prevCellCount) << c.what;
+        EXPECT_EQ(v.inMilkAtRec, c.inMilkAtRec) << c.what;
+    }
+}
+
+// The lactation's last day in milk: drying off, the next calving, or the day she left on her
+// last stay within the lactation, whether she calved here or was bought in milk.
+TEST(AnimalTimeline, LastDayInMilkIsTheDaySheLeft)
+{
+    const HerdMovement born{D0 - 700, true, false};
+    struct Case {
+        const char *what;
+        std::vector<HerdMovement> moves;
+        std::vector<int> dryOffs;
+        int lastDay;
+    };
+    const Case cases[] = {
+        {"calved here, still here", {born}, {}, INT_MAX},
+        {"calved here, dried off", {born}, {D0 + 300}, D0 + 299},
+        {"calved here, sold", {born, {D0 + 200, false, false}}, {}, D0 + 200},
+        {"bought in milk, still here", {{D0 + 50, true, false}}, {}, INT_MAX},
+        {"bought in milk, then sold", {{D0 + 50, true, false}, {D0 + 200, false, false}}, {}, D0 + 200},
+        {"bought in milk, sold, bought back", {{D0 + 50, true, false}, {D0 + 200, false, false}, {D0 + 220, true, false},
+                                               {D0 + 250, false, false}},
+         {}, D0 + 250},
+        {"bought in milk, sold, back after drying off", {{D0 + 50, true, false}, {D0 + 200, false, false},
+                                                         {D0 + 320, true, false}},
+         {D0 + 300}, D0 + 200},
+        {"sold before calving, bought back in milk", {born, {D0 - 30, false, false}, {D0 + 50, true, false},
+                                                       {D0 + 200, false, false}},
+         {}, D0 + 200},
+    };
+    for (const Case &c : cases) {
+        AnimalHistory a = cow({D0}, {}, c.dryOffs);
+        a.movements = c.moves;
+        a.sortAll();
+        const AnimalTimeline t(a);
+        EXPECT_EQ(t.lastDayInMilk(D0), c.lastDay) << c.what;
+        if (c.lastDay != INT_MAX) {
+            EXPECT_EQ(slotValues(t, D0 + 400, D0 + 370).lastFullLactDim, c.lastDay - D0 + 1) << c.what;
+        }
     }
 }
 
@@ -544,6 +637,37 @@ TEST(CaseTable, CasesGoToTheRecordingThatFollowsThem)
     EXPECT_EQ(openRows.size(), 3u); // one per recording
     for (const CaseTableRow &row : openRows)
         EXPECT_EQ(row.cowCases, 0) << row.month;
+}
+
+// The oldest recording slot covers the 30 days up to its date: a case 29 days before it is
+// in it, one 30 or 31 days before is not.
+TEST(CaseTable, TheOldestSlotIsTheThirtyDaysUpToItsDate)
+{
+    HerdHistory herd;
+    const int oldest = D0 + 60;
+    herd.recordingDates = {D0 + 90, oldest};
+    EXPECT_EQ(firstSlotDay(herd, 2), oldest - kOldestSlotDays + 1);
+    struct Case { int daysBefore; int inSlot; };
+    const Case cases[] = {{29, 1}, {30, 0}, {31, 0}};
+    for (const Case &c : cases) {
+        const int caseDay = oldest - c.daysBefore;
+        // A high count on the case's 15th day judges it failed, so the case table holds it.
+        AnimalHistory a = cow({D0 - 200}, {rec(oldest, 100), rec(caseDay + 15, 400), rec(D0 + 90, 100)});
+        a.mastitis = {mastitis(caseDay, true)};
+        a.sortAll();
+        herd.animals = veyanimals::AnimalList();
+        herd.animals.push_back(a);
+        const AnimalTimeline t(herd.animals[0]);
+        EXPECT_EQ(slotValues(t, oldest, 0).cmMild, c.inSlot) << c.daysBefore;
+        int judged = 0;
+        for (const CaseTableRow &row : caseTableRows(t, herd, LactationRange(), 2, D0 + 90)) {
+            judged += row.cowCases;
+            if (row.cowCases > 0) {
+                EXPECT_EQ(row.month, 2) << c.daysBefore;
+            }
+        }
+        EXPECT_EQ(judged, c.inSlot) << c.daysBefore;
+    }
 }
 
 // The typed herd summary reads every cell as the text report's cell reads: the number the cell

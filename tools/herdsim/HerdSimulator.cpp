@@ -23,15 +23,18 @@ constexpr int kWeighingItem = 3;
 constexpr int kMastitisItem = 10;
 constexpr int kPdItem = 15;
 
-// Daily chances; tuned so that the herd lands inside the published UK ranges (about 30 clinical
-// cases per 100 cows a year, 6-9 % new infections a month, 15 % dry-period new infections,
-// 15-20 % of cows above 200).
-constexpr double kLactationInfection = 0.0022;
+// Daily chances; tuned so that a herd's figures centre in the sanity bands of the shared notes
+// (21-40 clinical cases per 100 cows a year, 6.0-8.8 % new infections a month, 14.1-16.8 %
+// dry-period new infections among cows, 14-20 % of cows above 200) and its first-case cure stays
+// under the ceiling of about 60 %. A clinical case clears the infection in a minority of cows:
+// most of the rest stay high at the next count and fail the cure.
+constexpr double kLactationInfection = 0.0017;
 constexpr double kLactationCure = 0.008;
-constexpr double kDryInfection = 0.0028;
+constexpr double kDryInfection = 0.0037;
 constexpr double kDryCure = 0.02;
-constexpr double kClinicalUninfected = 0.0004;
-constexpr double kClinicalInfected = 0.0022;
+constexpr double kClinicalUninfected = 0.0005;
+constexpr double kClinicalInfected = 0.0026;
+constexpr double kClinicalResolve = 0.36;
 constexpr double kRandomCull = 0.0003;
 
 struct Cow {
@@ -212,7 +215,7 @@ void Simulator::mastitisCase(Cow &cow, int day)
         usage(cow, kMastitisItem, day + between(2, 4), QString(), severity, quarters);
         ++m_summary.mastitisEvents;
     }
-    cow.infected = !chance(0.55); // most clinical cases resolve
+    cow.infected = !chance(kClinicalResolve);
     if (severity == 4 && chance(0.2))
         leave(cow, day + between(1, 5), true);
 }
@@ -283,7 +286,7 @@ void Simulator::record(int day)
         int count = 0;
         if (!chance(0.03)) {
             const double median = cow.infected ? 420.0 : 55.0 + 3.0 * cow.lactation;
-            count = std::clamp(static_cast<int>(std::lround(median * std::exp(normal(0, cow.infected ? 0.6 : 0.5)))), 8, 9999);
+            count = std::clamp(static_cast<int>(std::lround(median * std::exp(normal(0, 0.5)))), 8, 9999);
         }
         const double half = std::round(kg * 5) / 10; // two milkings, to 0.1 kg
         m_db.execute(QStringLiteral("INSERT INTO MilkAn (MALSID, MADate, MAQty1, MAQty2, MAQty3, MAFat, MAProtein, "
