@@ -26,6 +26,8 @@ constexpr long FieldTooSmall = 3163;    // "The field is too small to accept the
 constexpr long NullNotAllowed = 3314;   // a required field holds Null
 constexpr long InvalidOperation = 3219; // "Invalid operation."
 constexpr long TransactionNotOpen = 3034; // commit or rollback without a transaction
+constexpr long DiskFull = 3026;         // "The disk holding '<path>' is full ..."
+constexpr long TransactionLost = 3035;  // a write after the engine itself ended the transaction
 } // namespace err
 
 // Raises the error with the layer's source text.

@@ -25,6 +25,13 @@ QString nameAfterColon(const QString &message)
     return colon < 0 ? message : message.mid(colon + 1).trimmed();
 }
 
+[[noreturn]] void raiseTransactionLost(const QString &sql)
+{
+    raise(err::TransactionLost, QStringLiteral("The database engine ended the transaction after an earlier error; "
+                                               "nothing of it was kept. (in '%1')")
+                                    .arg(sql));
+}
+
 // Settings of the engine for the whole program, made before its first connection (later they
 // are refused and the engine's defaults stand).
 void configureEngine()
@@ -208,6 +215,9 @@ void Statement::bind(const Params &params)
 
 bool Statement::step()
 {
+    // Without its transaction a write would be kept at once, outside the caller's all-or-nothing.
+    if (m_db.m_transactionDepth > 0 && m_db.transactionLost() && !sqlite3_stmt_readonly(m_stmt))
+        raiseTransactionLost(m_sql);
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW)
         return true;
@@ -387,6 +397,9 @@ void Database::raiseLastError(int rc, const QString &sql) const
     }
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
         raise(err::TableLocked, QStringLiteral("The table is locked by another user or process. (%1)").arg(message));
+    if (primary == SQLITE_FULL)
+        raise(err::DiskFull, QStringLiteral("The disk holding '%1' is full. (%2 in '%3')")
+                                 .arg(m_path.isEmpty() ? QStringLiteral("the dataset") : m_path, message, sql));
     if (primary == SQLITE_READONLY)
         raise(err::NotUpdatable, QStringLiteral("Cannot update. Database or object is read-only."));
     if (message.startsWith(QLatin1String("no such table")) || message.startsWith(QLatin1String("no such view")))
@@ -447,6 +460,8 @@ Database::ChangeStamp Database::changeStamp()
 }
 
 bool Database::inTransaction() const { return m_db != nullptr && sqlite3_get_autocommit(m_db) == 0; }
+
+bool Database::transactionLost() const { return m_transactionDepth > 0 && m_db != nullptr && !inTransaction(); }
 
 QueryDef Database::createQueryDef(const QString &name, const QString &sql)
 {
@@ -606,6 +621,9 @@ const QString &levelText(bool release, int depth)
 
 void Database::beginTrans()
 {
+    // A savepoint with no transaction around it would begin one of its own, outside the caller's.
+    if (transactionLost())
+        raiseTransactionLost(QStringLiteral("SAVEPOINT"));
     if (m_transactionDepth == 0) {
         ++m_transactionMarks;
         execute(QStringLiteral("BEGIN IMMEDIATE"));
@@ -619,6 +637,8 @@ void Database::commitTrans()
 {
     if (m_transactionDepth == 0)
         raise(err::TransactionNotOpen, QStringLiteral("Commit or Rollback without BeginTrans."));
+    if (transactionLost())
+        raiseTransactionLost(QStringLiteral("COMMIT"));
     if (m_transactionDepth == 1) {
         ++m_transactionMarks;
         execute(QStringLiteral("COMMIT"));
@@ -636,6 +656,10 @@ void Database::rollback()
     ++m_transactionMarks;
     // A change of the tables undone here may leave the schema version where it was.
     m_schema->clear();
+    // The engine ends the transaction itself on some failures ("database or disk is full"): then
+    // nothing is left to undo, and a ROLLBACK would only fail and hide the error that ended it.
+    if (!inTransaction())
+        return;
     if (m_transactionDepth == 0) {
         execute(QStringLiteral("ROLLBACK"));
     } else {
@@ -655,7 +679,14 @@ void Database::compactInto(const QString &target)
 {
     if (QFileInfo::exists(target))
         raise(err::QueryExists, QStringLiteral("Database already exists: '%1'.").arg(target));
-    execute(QStringLiteral("VACUUM INTO ?"), {QFileInfo(target).absoluteFilePath()});
+    try {
+        execute(QStringLiteral("VACUUM INTO ?"), {QFileInfo(target).absoluteFilePath()});
+    } catch (const vb::VbError &error) {
+        // The disk that is full is the target's, not this dataset's.
+        if (error.number() != err::DiskFull)
+            throw;
+        raise(err::DiskFull, QStringLiteral("The disk holding '%1' is full.").arg(QFileInfo(target).absoluteFilePath()));
+    }
 }
 
 Recordset Database::openRecordset(const QString &sqlOrTable, RecordsetType type, const Params &params)

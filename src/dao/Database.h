@@ -148,6 +148,10 @@ public:
     };
     ChangeStamp changeStamp();
     bool inTransaction() const; // a transaction is open (changes may yet be rolled back)
+    // A transaction was begun here and the engine has ended it itself (it rolls back the whole
+    // transaction on a full disk, an I/O error or a trigger's ROLLBACK): nothing may be written
+    // until the caller has rolled back every level it began.
+    bool transactionLost() const;
 
     // The connection, for code in this layer.
     sqlite3 *handle() const;

@@ -23,8 +23,9 @@ void Transaction::commit()
 {
     if (!m_active)
         raise(err::TransactionNotOpen, QStringLiteral("Commit or Rollback without BeginTrans."));
-    m_active = false;
+    // A commit that fails leaves the guard to roll back what is left of the transaction.
     m_db.commitTrans();
+    m_active = false;
 }
 
 void Transaction::rollback()

@@ -420,8 +420,8 @@ bool IndividualAnimalStatus(std::int32_t lsid, bool movementOnly, const vb::Date
             writeResults(walk, out, animal, *reports, lsid, date);
         return added;
     } catch (const vb::VbError &e) {
-        throw vb::VbError(e.number(), e.chained(QStringLiteral("IndividualAnimalStatusModule"),
-                                                QStringLiteral("IndividualAnimalStatus")).source(), QString());
+        // The engine's message (and the statement it names) is what tells the user why.
+        throw e.chained(QStringLiteral("IndividualAnimalStatusModule"), QStringLiteral("IndividualAnimalStatus"));
     }
 }
 

@@ -3,10 +3,12 @@
 #include "dao/QueryDef.h"
 #include "dao/Recordset.h"
 #include "dao/Transaction.h"
+#include "support/FullDisk.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
 #include <cmath>
+#include <optional>
 
 using dao::Params;
 using vb::Variant;
@@ -228,6 +230,85 @@ TEST(Transactions, GuardRollsBackOnException)
     }
     EXPECT_TRUE(db->scalar("SELECT group_concat(Name) FROM Kinds") == Variant("b"));
     EXPECT_EQ(errorNumberOf([&] { db->commitTrans(); }), dao::err::TransactionNotOpen);
+}
+
+// A dataset file with one committed row, for failures that end the transaction inside the engine.
+std::shared_ptr<dao::Database> fileDatabase(const testsupport::ScratchDir &dir)
+{
+    auto db = dao::Database::create(dir.path("Live.CDF"));
+    db->execute("CREATE TABLE T (A MEMO)");
+    db->execute("INSERT INTO T VALUES ('kept')");
+    return db;
+}
+
+// The engine rolls the whole transaction back itself on a full disk or a trigger's ROLLBACK: the
+// caller hears that first error, its rollbacks at every level pass without another, and nothing
+// is written outside the transaction it began.
+TEST(Transactions, EndedByTheEngineKeepsTheFirstErrorAndWritesNothingMore)
+{
+    testsupport::ScratchDir dir;
+    const struct {
+        const char *name;
+        const char *trigger; // else the disk is full
+        long number;
+        const char *says;
+    } cases[] = {
+        {"full disk", nullptr, dao::err::DiskFull, "The disk holding '"},
+        {"trigger", "CREATE TRIGGER Stop BEFORE INSERT ON T WHEN NEW.A = 'x' BEGIN SELECT RAISE(ROLLBACK, 'no x here'); END",
+         dao::err::General, "no x here"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(dir.path("Live.CDF"));
+        auto db = fileDatabase(dir);
+        if (c.trigger)
+            db->execute(c.trigger);
+        std::optional<testsupport::FullDisk> disk;
+        vb::VbError first(0, {}, {});
+        try {
+            dao::Transaction outer(*db);
+            db->execute("INSERT INTO T VALUES ('a')");
+            dao::Transaction inner(*db);
+            if (!c.trigger)
+                disk.emplace();
+            db->execute("INSERT INTO T VALUES (?)", {c.trigger ? QString("x") : QString(200000, QChar('x'))});
+            db->execute("INSERT INTO T VALUES ('y')"); // a big cache would hold the rows: commit them
+            inner.commit();
+            outer.commit();
+        } catch (const vb::VbError &e) {
+            first = e;
+        }
+        EXPECT_EQ(first.number(), c.number);
+        EXPECT_TRUE(first.description().contains(QLatin1String(c.says))) << first.description().toStdString();
+        if (!c.trigger)
+            EXPECT_TRUE(first.description().contains(dir.path("Live.CDF"))) << first.description().toStdString();
+        EXPECT_EQ(db->transactionDepth(), 0);
+        EXPECT_FALSE(db->inTransaction());
+        disk.reset();
+        EXPECT_EQ(db->scalar("SELECT group_concat(substr(A, 1, 5)) FROM T").toString(), QStringLiteral("kept"));
+
+        // A caller that goes on after the loss writes nothing until it has rolled back its levels.
+        db->beginTrans();
+        db->beginTrans();
+        if (!c.trigger)
+            disk.emplace();
+        const QString big = c.trigger ? QStringLiteral("x") : QString(200000, QChar('x'));
+        EXPECT_EQ(errorNumberOf([&] {
+                      db->execute("INSERT INTO T VALUES (?)", {big});
+                      db->commitTrans();
+                      db->commitTrans();
+                  }),
+                  c.number);
+        disk.reset();
+        EXPECT_EQ(errorNumberOf([&] { db->execute("INSERT INTO T VALUES ('late')"); }), dao::err::TransactionLost);
+        EXPECT_EQ(errorNumberOf([&] { db->beginTrans(); }), dao::err::TransactionLost);
+        EXPECT_EQ(errorNumberOf([&] { db->commitTrans(); }), dao::err::TransactionLost);
+        while (db->transactionDepth() > 0)
+            db->rollback();
+        db->execute("INSERT INTO T VALUES ('after')");
+        EXPECT_EQ(db->scalar("SELECT group_concat(substr(A, 1, 5)) FROM T").toString(), QStringLiteral("kept,after"));
+        db->close();
+    }
 }
 
 TEST(Compaction, InPlaceAndIntoANewFile)

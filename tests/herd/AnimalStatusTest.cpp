@@ -144,12 +144,16 @@ TEST_F(AnimalStatusTest, AnimalsThatCannotBeWalkedRaise2003)
         std::int32_t lsid;
         bool movementOnly;
         const char *source;
+        const char *description;
     } cases[] = {
-        {99, false, "<3>IndividualAnimalStatusModule: IndividualAnimalStatus|Animal Not Found: 99"},
-        {99, true, "<3>IndividualAnimalStatusModule: IndividualAnimalStatus|Animal Not Found: 99"},
-        {2, false, "<3>IndividualAnimalStatusModule: IndividualAnimalStatus|IndividualAnimalStatus"},
-        {3, false, "<3>IndividualAnimalStatusModule: IndividualAnimalStatus|IndividualAnimalStatus"},
-        {4, false, "<3>IndividualAnimalStatusModule: IndividualAnimalStatus|IndividualAnimalStatus"},
+        {99, false, "<3>IndividualAnimalStatusModule: IndividualAnimalStatus|Animal Not Found: 99", ""},
+        {99, true, "<3>IndividualAnimalStatusModule: IndividualAnimalStatus|Animal Not Found: 99", ""},
+        {2, false, "<3>IndividualAnimalStatusModule: IndividualAnimalStatus|IndividualAnimalStatus",
+         "Animal Never Came On-Farm: #2"},
+        {3, false, "<3>IndividualAnimalStatusModule: IndividualAnimalStatus|IndividualAnimalStatus",
+         "Animal has no Movements: #3"},
+        {4, false, "<3>IndividualAnimalStatusModule: IndividualAnimalStatus|IndividualAnimalStatus",
+         "Animal Never Came On-Farm: #4"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.lsid);
@@ -160,7 +164,7 @@ TEST_F(AnimalStatusTest, AnimalsThatCannotBeWalkedRaise2003)
         } catch (const vb::VbError &e) {
             EXPECT_EQ(e.number(), 2003);
             EXPECT_EQ(e.source(), QString::fromLatin1(c.source));
-            EXPECT_TRUE(e.description().isEmpty());
+            EXPECT_EQ(e.description(), QString::fromLatin1(c.description));
         }
     }
 }
@@ -427,6 +431,7 @@ TEST_F(AnimalStatusTest, FailedFollowUpLeavesNoMovement)
     } catch (const vb::VbError &e) {
         EXPECT_EQ(e.number(), 3021);
         EXPECT_TRUE(e.source().startsWith(QLatin1String("<3>IndividualAnimalStatusModule: IndividualAnimalStatus|")));
+        EXPECT_EQ(e.description(), QStringLiteral("No current record."));
     }
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM Movements")).toLong(), 1);
     EXPECT_EQ(moveText(1, QStringLiteral("MoveIDType")), chainBefore);
