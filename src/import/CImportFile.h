@@ -236,7 +236,6 @@ signals:
     void PreImportCheckUpdated(std::int32_t lngSectionCount, const QString &strsection, float sngPercent);
 
 private:
-    // How the file's check ends: go on, or the file refused (the run answers False).
     enum class CheckEnd { GoOn, EndPath, ReleasePath };
     void SetUp(ImportRunData &run);
     CheckEnd ValidateFile(ImportRunData &run);
