@@ -49,7 +49,7 @@ void PlainRead(benchmark::State &state)
     for (auto _ : state) {
         veyanimals::CHerdDetails details;
         veyanimals::CAnimals animals;
-        benchmark::DoNotOptimize(import::readers::JvrExtractReader::read(text, {details, animals, nullptr}));
+        benchmark::DoNotOptimize(import::readers::JvrExtractReader::read(text, {details, animals, nullptr, std::nullopt}));
     }
 }
 BENCHMARK(PlainRead)->Unit(benchmark::kMillisecond);

@@ -1,17 +1,19 @@
 // The bytes as an ICBF herd file: checked, then, when the check passes, read into a fresh herd
 // model with the built-in event items.
 #include "import/readers/IcbfHerdFileReader.h"
+#include "vb/DateFunctions.h"
 #include "veyanimals/CHerdDetails.h"
 #include "veyanimals/HerdObjects.h"
 #include "veylinks/CImportFileHandling.h"
 
+#include <QDate>
 #include <cstddef>
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
-    if (import::readers::IcbfHerdFileReader::check(bytes))
+    if (import::readers::IcbfHerdFileReader::check(bytes, vb::fromQDate(QDate(2030, 1, 1))))
         return 0;
     veyanimals::CHerdDetails herd;
     veyanimals::CAnimals animals, existing;

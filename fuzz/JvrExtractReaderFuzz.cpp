@@ -1,8 +1,10 @@
 // The bytes as an extract's .DAT: checked, then read into a fresh herd model.
 #include "import/readers/JvrExtractReader.h"
+#include "vb/DateFunctions.h"
 #include "veyanimals/CHerdDetails.h"
 #include "veyanimals/HerdObjects.h"
 
+#include <QDate>
 #include <cstddef>
 #include <cstdint>
 
@@ -15,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     items.Create(QStringLiteral("B"), 1, QStringLiteral("ZZ"), QStringLiteral("CALVED"));
     items.Create(QStringLiteral("HOLSTEIN AI"), 1000, QStringLiteral("ZI"), QStringLiteral("HOLSTEIN AI"));
     const bool valid = import::readers::JvrExtractReader::check(bytes);
-    const auto rejects = import::readers::JvrExtractReader::read(bytes, {herd, animals, &items});
+    const auto rejects = import::readers::JvrExtractReader::read(bytes, {herd, animals, &items, vb::fromQDate(QDate(2030, 1, 1))});
     if (valid == (!rejects.empty() && rejects.front().lineNumber == 1 && animals.count() == 0 &&
                   rejects.front().reason.startsWith(QLatin1String("not a JVR extract"))))
         __builtin_trap(); // check and read disagree on the file

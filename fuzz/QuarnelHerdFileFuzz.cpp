@@ -1,10 +1,12 @@
 // The bytes as a Quarnel herd file: checked, then read in both variants into a fresh herd model.
 #include "import/readers/QuarnelHerdFile.h"
+#include "vb/DateFunctions.h"
 #include "vb/VbError.h"
 #include "veyanimals/CHerdDetails.h"
 #include "veyanimals/HerdObjects.h"
 #include "veylinks/CImportFileHandling.h"
 
+#include <QDate>
 #include <cstddef>
 #include <cstdint>
 
@@ -14,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
     const QStringList lines = quarnel::lines(bytes);
-    const QuarnelErrors errors = quarnel::check(lines);
+    const vb::Date today = vb::fromQDate(QDate(2030, 1, 1));
+    const QuarnelErrors errors = quarnel::check(lines, today);
     (void)quarnel::errorFileText(errors);
     for (std::int32_t mode : {1, 2}) {
         veyanimals::CAnimals imported, existing;
@@ -30,15 +33,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         veylinks::CImportFileHandling handling;
         settings.animalKey = handling.AnimalKeyMaker();
         settings.unspecifiedSire = handling.UnspecifiedSire();
+        settings.today = today;
         QuarnelReader reader(settings, {imported, existing, stock, herd, sires, dams});
-        reader.readHeader(lines);
-        reader.readAnimals(lines);
-        reader.readStockItems(lines);
         try {
+            reader.readHeader(lines);
+            reader.readAnimals(lines);
+            reader.readStockItems(lines);
             reader.readAnimalRecords(lines);
         } catch (const vb::VbError &error) {
-            // Only a date the check lists may end the read.
-            if (error.number() != 13 || errors.isEmpty())
+            // Only a date or a value the check lists may end the read.
+            if ((error.number() != 13 && error.number() != 6) || errors.isEmpty())
                 __builtin_trap();
         }
     }

@@ -39,13 +39,16 @@ ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
 phase_end "sanitized tree: tests"
 
 # Each fuzz target for a bounded time, from the fixtures of its format (fuzz_<name> starts from
-# tests/data/<name>, or tests/data/readers/<name>); a crash or a sanitizer report fails the run.
+# tests/data/<name>, or tests/data/readers/<name>), with the format's dictionary kept beside them
+# (<seeds>.dict) when there is one; a crash or a sanitizer report fails the run.
 for target in build-asan/bin/fuzz_*; do
   name="$(basename "$target")"
   corpus="build-asan/corpus/$name"
   seeds="tests/data/${name#fuzz_}"
   [ -d "$seeds" ] || seeds="tests/data/readers/${name#fuzz_}"
+  dict=()
+  [ -f "$seeds.dict" ] && dict=("-dict=$seeds.dict")
   mkdir -p "$corpus"
-  "$target" -max_total_time="${JVR_FUZZ_SECONDS:-30}" -print_final_stats=1 "$corpus" "$seeds"
+  "$target" -max_total_time="${JVR_FUZZ_SECONDS:-30}" -print_final_stats=1 "${dict[@]}" "$corpus" "$seeds"
 done
 phase_end "fuzz targets, ${JVR_FUZZ_SECONDS:-30} s each"

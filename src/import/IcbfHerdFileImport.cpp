@@ -5,7 +5,9 @@
 #include "import/readers/IcbfHerdFileReader.h"
 #include "import/readers/TextLines.h"
 
+#include "vb/DateFunctions.h"
 #include "vb/VbError.h"
+#include "veyshared/Clock.h"
 #include "veyanimals/HerdObjects.h"
 #include "veylinks/CImportFileHandling.h"
 #include "veyshared/ProgramObjects.h"
@@ -22,7 +24,8 @@ bool ValidICBFFile(CImportFile &importer, ImportRunData &run)
 {
     const std::optional<QByteArray> bytes = readers::fileBytes(importer.ImportFile());
     const std::optional<QString> problem =
-        bytes ? readers::IcbfHerdFileReader::check(*bytes) : QStringLiteral("The file could not be read.");
+        bytes ? readers::IcbfHerdFileReader::check(*bytes, vb::fromQDate(vey::clock().today()))
+              : QStringLiteral("The file could not be read.");
     run.messages[1] = problem.value_or(QString());
     return !problem;
 }

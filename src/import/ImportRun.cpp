@@ -58,12 +58,13 @@ bool CImportFile::ImportFileData(bool blnParameterOne, bool &bImportQuit, const 
             ReleasePath(run);
             return run.result;
         }
+        // A file its check refuses is a failure of the run, whatever the mode.
         switch (ValidateFile(run)) {
         case CheckEnd::EndPath:
-            return run.result;
+            return run.result = false;
         case CheckEnd::ReleasePath:
             ReleasePath(run);
-            return run.result;
+            return run.result = false;
         case CheckEnd::GoOn:
             break;
         }

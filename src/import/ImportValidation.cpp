@@ -68,7 +68,6 @@ CImportFile::CheckEnd CImportFile::ValidateFile(ImportRunData &run)
     case kModeJVR:
         if (!m_cImportFunctions.ValidJVRFile(m_importFile)) {
             showRefusal(QStringLiteral("The selected JVR file is invalid for this import.") + kCrLf + kTryAgain);
-            run.result = false;
             return CheckEnd::EndPath;
         }
         m_lngSection = steps;

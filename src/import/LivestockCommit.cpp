@@ -198,7 +198,10 @@ void amendAnimal(LivestockStage &stage, veyanimals::CLivestock &animal)
         }
         const vb::Variant storedBirth = storedValue("LSDOB");
         const bool noBirth = storedBirth.isNull() || storedBirth.isEmpty();
-        if (!animal.DOBDefault && (noBirth || !(vb::DateValue(vb::CDate(storedBirth)) == animal.DOB))) {
+        // An animal copied from the herd without a birth date carries the zero date: no date to
+        // write (it would read as 30/12/1899).
+        const bool birthGiven = animal.DOB.serial != 0;
+        if (!animal.DOBDefault && birthGiven && (noBirth || !(vb::DateValue(vb::CDate(storedBirth)) == animal.DOB))) {
             set("LSDOB", animal.DOB);
             birthDateChanged = true;
         }
@@ -567,12 +570,16 @@ void commitAnimal(LivestockStage &stage, veyanimals::CLivestock &animal)
 {
     if (!takes(stage, animal))
         return;
+    // Excluded by the checks (ExcludeUncalvedAnimals and the file-data screening): neither
+    // written nor amended.
+    if (animal.LSDeleteInd == QLatin1String("X"))
+        return;
     if (animal.LSIDNo > 0) {
         if (stage.mode != kModeEventsCSV)
             amendAnimal(stage, animal);
         return;
     }
-    if ((stage.mode == kModeEventsCSV && animal.LSIDNo != -1) || animal.LSDeleteInd == QLatin1String("X"))
+    if (stage.mode == kModeEventsCSV && animal.LSIDNo != -1)
         return;
     if (isMobileAnimalMode(stage.mode) && animal.LSIDType != stage.nominalType) {
         loadNominal(animal.LSIDType);

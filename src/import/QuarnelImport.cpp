@@ -4,9 +4,11 @@
 #include "import/ProgramStages.h"
 #include "import/readers/QuarnelHerdFile.h"
 
+#include "vb/DateFunctions.h"
 #include "vb/VbError.h"
 #include "veyanimals/HerdObjects.h"
 #include "veylinks/CImportFileHandling.h"
+#include "veyshared/Clock.h"
 #include "veyshared/Declarations.h"
 #include "veyshared/FileAndPath.h"
 #include "veyshared/ProgramObjects.h"
@@ -85,6 +87,7 @@ bool ImportQuarnelData(CImportFile &importer, ImportRunData &run)
     settings.unspecifiedSire = handling.UnspecifiedSire();
     settings.animalKey = handling.AnimalKeyMaker();
     settings.numericMgtCode = [&p](const QString &code) { return p.pf->NumericMgtCode(code); };
+    settings.today = vb::fromQDate(vey::clock().today());
     settings.checkEartag = [&functions](const QString &tag, const vb::Date &dob) {
         bool flag = false;
         return functions.CheckEartag(tag, dob, flag);

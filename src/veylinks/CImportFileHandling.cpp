@@ -1,7 +1,9 @@
 #include "veylinks/CImportFileHandling.h"
 
 #include "import/readers/JvrExtractReader.h"
+#include "vb/DateFunctions.h"
 #include "vb/VbError.h"
+#include "veyshared/Clock.h"
 #include "veyanimals/HerdObjects.h"
 
 #include <QFile>
@@ -36,8 +38,9 @@ void CImportFileHandling::ImportJVRData(std::int32_t &, JvrRejects &rejects, std
         if (total > 0)
             step(first + static_cast<std::int32_t>((last - first) * static_cast<double>(done) / total));
     };
-    const import::readers::ReaderRejects found =
-        import::readers::JvrExtractReader::read(bytes, {*HerdDetails, importAnimals->Animals, &Deadstock->DeadstockList}, progress);
+    const import::readers::JvrExtractReader::Target target{*HerdDetails, importAnimals->Animals,
+                                                          &Deadstock->DeadstockList, vb::fromQDate(vey::clock().today())};
+    const import::readers::ReaderRejects found = import::readers::JvrExtractReader::read(bytes, target, progress);
     for (const auto &reject : found)
         rejects.insert(static_cast<std::int32_t>(rejects.size()) + 1, reject);
     for (veyanimals::CLivestock &animal : importAnimals->Animals)

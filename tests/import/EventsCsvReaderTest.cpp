@@ -370,3 +370,49 @@ TEST(EventsCsvReader, GrazingPolicies)
     EXPECT_TRUE(refused.rejects[0].text.endsWith(
         QLatin1String(" # Grazing Policy records can only be created for Bovine, Dairy Enterprises.")));
 }
+
+// Each value the reading keeps as a number, and each cell as a text, at the edges of what it can
+// mean: the line is refused with its reason, or the value is stored exactly.
+TEST(EventsCsvReader, EachValueHeldToItsRange)
+{
+    const QString longest(255, QLatin1Char('x')), tooLong(256, QLatin1Char('x'));
+    const struct {
+        QString line;  // below "DATE,LINENO,EVENT,SCORE,CALFEARTAG,CALFWEIGHT,COMMENT"
+        QString reason; // empty: read
+        double stored;  // the event's quantity (the score, or the calf's weight)
+    } cases[] = {
+        {QStringLiteral("1/3/2021,1,CONDITION SCORE,10,,,"), {}, 10},
+        {QStringLiteral("1/3/2021,1,CONDITION SCORE,0,,,"), {}, 0},
+        {QStringLiteral("1/3/2021,1,CONDITION SCORE,10.01,,,"), QStringLiteral("SCORE is not a number from 0 to 10"), 0},
+        {QStringLiteral("1/3/2021,1,CONDITION SCORE,-1,,,"), QStringLiteral("SCORE is not a number from 0 to 10"), 0},
+        {QStringLiteral("1/3/2021,1,CONDITION SCORE,1e300,,,"), QStringLiteral("SCORE is not a number from 0 to 10"), 0},
+        {QStringLiteral("1/3/2021,1,CALVED,,UK9,3000,"), {}, 3000},
+        {QStringLiteral("1/3/2021,1,CALVED,,UK9,42.25,"), {}, 42.25},
+        {QStringLiteral("1/3/2021,1,CALVED,,UK9,3000.5,"), QStringLiteral("CALFWEIGHT is not a number from 0 to 3000"), 0},
+        {QStringLiteral("1/3/2021,1,CALVED,,UK9,-1,"), QStringLiteral("CALFWEIGHT is not a number from 0 to 3000"), 0},
+        {QStringLiteral("1/3/2021,1,CALVED,,UK9,1e300,"), QStringLiteral("CALFWEIGHT is not a number from 0 to 3000"), 0},
+        {QStringLiteral("1/3/2021,1,CONDITION SCORE,3,,,") + longest, {}, 3},
+        {QStringLiteral("1/3/2021,1,CONDITION SCORE,3,,,") + tooLong,
+         QStringLiteral("the value of column 7 is longer than 255 characters"), 0},
+        {QStringLiteral("1/3/2021,1,CONDITION SCORE,3,,,") + QString(20000, QLatin1Char(',')),
+         QStringLiteral("the line is longer than 16384 characters"), 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line.left(60).toStdString());
+        Herd herd;
+        const Read r = readText(QStringLiteral("DATE,LINENO,EVENT,SCORE,CALFEARTAG,CALFWEIGHT,COMMENT\n") + c.line + QLatin1Char('\n'),
+                                herd.target());
+        if (!c.reason.isEmpty()) {
+            ASSERT_EQ(r.rejects.size(), 1u);
+            EXPECT_EQ(r.rejects[0].reason, c.reason);
+            EXPECT_EQ(r.rejects[0].lineNumber, 2);
+            EXPECT_LE(r.rejects[0].text.size(), 16384);
+            EXPECT_EQ(herd.imported.count(), 0) << "a refused line leaves nothing behind";
+            continue;
+        }
+        ASSERT_TRUE(r.rejects.empty()) << r.rejects[0].reason.toStdString();
+        const bool calving = c.line.contains(QLatin1String("CALVED"));
+        const veyanimals::CLivestock &holder = herd.imported.Item(calving ? QStringLiteral("UK9") : QStringLiteral("000001ID1"));
+        EXPECT_EQ((*holder.Usages.Usages.begin()).UseQtyPerDay, c.stored);
+    }
+}

@@ -5,6 +5,7 @@
 #include "veyanimals/HerdObjects.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace import::readers;
 using veyanimals::CLivestock;
@@ -110,6 +111,15 @@ TEST_F(GallagherReaderTest, LinesAndTheirNotes)
         {QStringLiteral("UK1234567,,0,"), {}, {QStringLiteral("2:Quantity cannot be less than or equal to zero")}, {}, 0},
         {QStringLiteral("UK1234567,,-3,"), {}, {QStringLiteral("2:Quantity cannot be less than or equal to zero")}, {}, 0},
         {QStringLiteral("UK1234567,,12kg,"), {}, {QStringLiteral("2:Quantity must be numeric")}, {}, 0},
+        // A live weight holds what a beast can weigh, and a tag what its column holds.
+        {QStringLiteral("UK1234567,,3000,"), {}, {}, {}, 1},
+        {QStringLiteral("UK1234567,,3000.1,"), {}, {QStringLiteral("2:Quantity cannot be more than 3000")}, {}, 0},
+        {QStringLiteral("UK1234567,,1e300,"), {}, {QStringLiteral("2:Quantity cannot be more than 3000")}, {}, 0},
+        {QStringLiteral("UK1234567,,1.7976931348623157e308,"), {}, {QStringLiteral("2:Quantity cannot be more than 3000")}, {}, 0},
+        {QString(255, QLatin1Char('T')) + QStringLiteral(",,600,"), {QStringLiteral("No match on Tag Number")}, {}, {}, 0},
+        {QString(256, QLatin1Char('T')) + QStringLiteral(",,600,"), {QStringLiteral("Tag Number is longer than 255 characters")}, {}, {}, 0},
+        {QStringLiteral("UK1234567,,600,") + QString(20000, QLatin1Char(',')),
+         {QStringLiteral("the line is longer than 16384 characters")}, {}, {}, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line.toStdString());
@@ -125,6 +135,20 @@ TEST_F(GallagherReaderTest, LinesAndTheirNotes)
                                                                                   : QStringLiteral("E|UK1234567");
         EXPECT_EQ(imported.Exists(key) ? imported.Item(key).Usages.Usages.count() : 0, c.weighings);
     }
+}
+
+TEST_F(GallagherReaderTest, NoTemporaryTagPastTheLastNumber)
+{
+    target.nextTemporaryNumber = std::numeric_limits<std::int64_t>::max() - 1;
+    read({QStringLiteral("123,,300,"), QStringLiteral("124,,310,")});
+    ASSERT_TRUE(imported.Exists(QStringLiteral("000123ID1")));
+    EXPECT_EQ(imported.Item(QStringLiteral("000123ID1")).EarTag, QStringLiteral("GALLAGHER9223372036854775806"));
+    EXPECT_FALSE(imported.Exists(QStringLiteral("000124ID1")));
+    const std::vector<WeighNote> rejected = animalNotes(notes.rejectedAnimals);
+    ASSERT_EQ(rejected.size(), 1u);
+    EXPECT_EQ(rejected[0].message, QStringLiteral("No temporary ear tag number is left"));
+    EXPECT_EQ(rejected[0].lineNumber, 3);
+    EXPECT_EQ(target.nextTemporaryNumber, std::numeric_limits<std::int64_t>::max());
 }
 
 TEST_F(GallagherReaderTest, EventsOfTheLineAndClashes)

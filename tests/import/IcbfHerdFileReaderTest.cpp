@@ -82,7 +82,10 @@ TEST(IcbfHerdFile, DatesAreEightDigitsYearMonthDay)
         EXPECT_FALSE(import::readers::icbfDate(QLatin1String(bad))) << bad;
 }
 
-TEST(IcbfHerdFile, CheckRefusesLinesTooShortOrNumbersTooLarge)
+// The day the checks take as today.
+const vb::Date kToday = vb::fromQDate(QDate(2026, 12, 15));
+
+TEST(IcbfHerdFile, CheckRefusesLinesTooShortOrValuesOutOfRange)
 {
     const struct {
         QByteArray text;
@@ -91,15 +94,81 @@ TEST(IcbfHerdFile, CheckRefusesLinesTooShortOrNumbersTooLarge)
         {fixture(), {}},
         {"FIL,1.0\r\n\r\nAID,1,T1,,,F,,,\r\n", QStringLiteral("Line 3: AID record has 9 fields, 19 needed")},
         {"FIL,1.2\rHRD,1,,,,,,,,,\r", QStringLiteral("Line 2: HRD record has 11 fields, 12 needed")},
-        {"MMR,1,20200101,1,1,1,1,1e12\r", QStringLiteral("Line 1: MMR record has a SCC too large to read")},
-        {"LAC,1,20200101,9e9,\r", QStringLiteral("Line 1: LAC record has a CALVEDIFF too large to read")},
+        {"LAC,1,20200101,9e9,\r", {}}, // any number is a calving difficulty ("ICBF Event")
         {"FIL,1.0\rBLR,1\r", QStringLiteral("Line 2: BLR record has 2 fields, 4 needed")},
         {"XYZ,1\rBLR,1\r", QStringLiteral("Line 2: BLR record has 2 fields, 4 needed")},
         {"FIL,1.1\rBLR,1\r", {}}, // below 1.2 no pass reads it
         {"", QStringLiteral("The file holds no ICBF records.")},
+        {"MMR,1,20200101,1,1,1,1,1\r" + QByteArray(20000, ',') + "\r",
+         QStringLiteral("Line 2: the line is longer than 16384 characters")},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(IcbfHerdFileReader::check(c.text).value_or(QString()), c.problem) << c.text.constData();
+        EXPECT_EQ(IcbfHerdFileReader::check(c.text, kToday).value_or(QString()), c.problem) << c.text.left(80).constData();
+}
+
+// Each field that the read keeps as a number or a date, and each text, at the edges of what it
+// can mean: the last good value passes, the first bad one refuses the file naming the line.
+TEST(IcbfHerdFile, CheckHoldsEachFieldToItsRange)
+{
+    const QString tooLong(256, QLatin1Char('x'));
+    const QString longest(255, QLatin1Char('x'));
+    const auto aid = [](const QString &lactation, const QString &born) {
+        return QStringLiteral("AID,1,T1,1,,F,%2,HO,,B,%1,,,,,,,,").arg(lactation, born);
+    };
+    const auto mmr = [](const char *yield, const char *fat, const char *cells) {
+        return QStringLiteral("MMR,1,20200101,%1,%2,3.2,4.6,%3").arg(QLatin1String(yield), QLatin1String(fat),
+                                                                      QLatin1String(cells));
+    };
+    const struct {
+        QString line;
+        QString problem; // after "Line 1: "; empty: the file may be read
+    } cases[] = {
+        {mmr("200", "100", "99999"), {}},
+        {mmr("0", "0", "0"), {}},
+        {mmr("200.1", "4", "100"), "MMR record has a YIELD of 200.1, not from 0 to 200"},
+        {mmr("-0.1", "4", "100"), "MMR record has a YIELD of -0.1, not from 0 to 200"},
+        {mmr("1e300", "4", "100"), "MMR record has a YIELD of 1e300, not from 0 to 200"},
+        {mmr("1e30", "4", "100"), "MMR record has a YIELD of 1e30, not from 0 to 200"},
+        {mmr("20", "100.01", "100"), "MMR record has a FAT of 100.01, not from 0 to 100"},
+        {mmr("20", "-1", "100"), "MMR record has a FAT of -1, not from 0 to 100"},
+        {mmr("20", "4", "99999.5"), "MMR record has a SCC of 99999.5, not from 0 to 99999"},
+        {mmr("20", "4", "2147483520"), "MMR record has a SCC of 2147483520, not from 0 to 99999"},
+        {mmr("20", "4", "2147483647"), "MMR record has a SCC of 2147483647, not from 0 to 99999"},
+        {mmr("20", "4", "-2147483648"), "MMR record has a SCC of -2147483648, not from 0 to 99999"},
+        {mmr("20", "4", "x"), {}}, // not a number: read as 0
+        // Born 1 January 2018: 3270 days old today, so at most 11 lactations (a first at one year, then
+        // one every 280 days).
+        {aid("11", "20180101"), {}},
+        {aid("12", "20180101"), "AID record has a LACTATION of 12, not from 0 to 11"},
+        {aid("40", "20180101"), "AID record has a LACTATION of 40, not from 0 to 11"},
+        {aid("-1", "20180101"), "AID record has a LACTATION of -1, not from 0 to 11"},
+        {aid("1", "20251216"), "AID record has a LACTATION of 1, not from 0 to 0"},
+        {aid("30", ""), {}},
+        {aid("31", ""), "AID record has a LACTATION of 31, not from 0 to 30"},
+        {aid("2147483648", ""), "AID record has a LACTATION of 2147483648, not from 0 to 30"},
+        {aid("0", "20261215"), {}},
+        {aid("0", "20261216"), "AID record has a BIRTHDATE later than today"},
+        {aid("0", "99991231"), "AID record has a BIRTHDATE later than today"},
+        {"MMR,1,22000101,20,4,3,4,100", "MMR record has a RECDATE later than today"},
+        {"LAC,1,20200101,2,20261216", "LAC record has a DRIEDDATE later than today"},
+        {"AWT,1,20200101,3000,", {}},
+        {"AWT,1,20200101,3000.5,", "AWT record has a WEIGHT of 3000.5, not from 0 to 3000"},
+        {"AWT,1,20200101,1e300,", "AWT record has a WEIGHT of 1e300, not from 0 to 3000"},
+        {"AWT,1,20200101,-5,", "AWT record has a WEIGHT of -5, not from 0 to 3000"},
+        {"FIL,1.2\rBET,1,20200101,-1", "BET record has a CARCWT of -1, not from 0 to 3000"},
+        {"CLS,1,20200101,10,0", {}},
+        {"CLS,1,20200101,3,10.5", "CLS record has a CONDITION of 10.5, not from 0 to 10"},
+        {"PDS,1,20200101,11,3", "PDS record has a LOCOMOTION of 11, not from 0 to 10"},
+        {"AID,1,T1,1,,F,,HO,,B,0,,,,,,,," + longest, {}},
+        {"AID,1,T1,1,,F,,HO,,B,0,,,,,,,," + tooLong, "AID record has a PEDIGREENAME longer than 255 characters"},
+        {"SIR,1," + tooLong + ",,,,,,,,,", "SIR record has a ANIMALTAG longer than 255 characters"},
+    };
+    for (const auto &c : cases) {
+        const QByteArray text = c.line.toUtf8() + "\r\n";
+        const QString problem = c.problem.isEmpty() ? QString()
+                                : QStringLiteral("Line %1: ").arg(text.count('\r')) + c.problem;
+        EXPECT_EQ(IcbfHerdFileReader::check(text, kToday).value_or(QString()), problem) << c.line.left(80).toStdString();
+    }
 }
 
 struct Read {
@@ -127,6 +196,19 @@ struct Read {
     }
     CLivestock &animal(const char *key) const { return animals.Item(QLatin1String(key)); }
 };
+
+// A cell count at the top of its range is stored exactly, as the whole number it is.
+TEST(IcbfHerdFileReader, ACellCountAtTheTopOfItsRangeIsStoredExactly)
+{
+    const QByteArray text = "AID,1,IE1,1,,F,20180101,HO,,B,2,,,,,,,,\r\nMMR,1,20200101,200,100,100,100,99999\r\n";
+    ASSERT_FALSE(IcbfHerdFileReader::check(text, kToday));
+    const Read read(text);
+    const veyanimals::CRecording &r = read.animal("E|IE1").MilkRecordings.Recordings.Item(
+        veyanimals::DayNumberKey(vb::Date{day(1, 1, 2020)}));
+    EXPECT_EQ(r.CellCount, 99999);
+    EXPECT_EQ(r.Qty1, 200);
+    EXPECT_EQ(r.Fat, 100);
+}
 
 TEST(IcbfHerdFileReader, HeaderAndAnimals)
 {

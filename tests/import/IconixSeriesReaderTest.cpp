@@ -82,6 +82,11 @@ TEST_F(IconixReaderTest, IdentifiersValuesAndScores)
         {withCode, QStringLiteral("UK123456789012\t\t3.x"), {QStringLiteral("Condition Score:Quantity must be numeric")}, {}},
         {both, QStringLiteral("UK123456789012\t\t3.5\t2.5"), {}, {QStringLiteral("14=2.5")}},
         {withScore, QStringLiteral("UK123456789012\t400\t3"), {}, {QStringLiteral("12=400"), QStringLiteral("14=3")}},
+        // A weight holds what a beast can weigh, a score what a score can be.
+        {withScore, QStringLiteral("UK123456789012\t3000\t10"), {}, {QStringLiteral("12=3000"), QStringLiteral("14=10")}},
+        {withScore, QStringLiteral("UK123456789012\t3000.5\t10.5"),
+         {QStringLiteral("Weighed:Quantity cannot be more than 3000"), QStringLiteral("Condition Score:Quantity cannot be more than 10")}, {}},
+        {idWeight, QStringLiteral("UK123456789012\t1e300"), {QStringLiteral("Weighed:Quantity cannot be more than 3000")}, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line.toStdString());

@@ -79,7 +79,7 @@ TEST_F(ImportRunTest, StandardRefusalPutsTheDetailOnItsOwnLine)
             return false;
         });
         importer.setImportFile(fixtureExtract());
-        EXPECT_TRUE(run(importer));
+        EXPECT_FALSE(run(importer)) << "a refused file is a failed run";
         ASSERT_EQ(messages->shown().size(), 1u);
         EXPECT_EQ(messages->shown()[0].prompt, QStringLiteral("The selected ICBF file is invalid for this import.\r\n") +
                                                    (detail.isEmpty() ? QString() : detail + QStringLiteral("\r\n")) +
@@ -99,7 +99,7 @@ TEST_F(ImportRunTest, EventsRefusalWithMessagesSuppressedGoesToSuppressedMessage
             return false;
         });
         importer.setImportFile(fixtureExtract());
-        EXPECT_TRUE(run(importer));
+        EXPECT_FALSE(run(importer));
         EXPECT_EQ(importer.SuppressedMessages, detail.isEmpty() ? QStringLiteral("The selected 'Events' file is not valid!")
                                                                 : QStringLiteral("The selected 'Events' file is not valid! ") + detail);
     }

@@ -28,6 +28,9 @@ double day(int d, int m, int y)
     return vb::fromQDate(QDate(y, m, d)).serial;
 }
 
+// The day the reads take as today.
+const vb::Date kToday{day(15, 12, 2026)};
+
 struct Read {
     veyanimals::CHerdDetails herd;
     veyanimals::CAnimals animals;
@@ -40,7 +43,7 @@ struct Read {
         items.Create(QStringLiteral("D"), 2, QStringLiteral("ZZ"), QStringLiteral("DRIED OFF"));
         items.Create(QStringLiteral("P"), 15, QStringLiteral("ZZ"), QStringLiteral("PD"));
         items.Create(QStringLiteral("HOLSTEIN AI"), 1000, QStringLiteral("ZI"), QStringLiteral("HOLSTEIN AI"));
-        rejects = JvrExtractReader::read(bytes, {herd, animals, &items});
+        rejects = JvrExtractReader::read(bytes, {herd, animals, &items, kToday});
     }
     veyanimals::CLivestock &animal(const char *earTag) const
     {
@@ -153,6 +156,77 @@ TEST(JvrExtractReader, EachBrokenLineIsRejectedWithItsNumberTextAndReason)
         // Reading went on past the bad line.
         EXPECT_EQ(read.animal("UK1").Usages.Usages.count(), 1) << c.line;
     }
+}
+
+// Each field at the edges of what it can mean: the last good value is stored exactly, the first
+// bad one (and the type's limits, 1e300, a negative, a far-future date, a text one longer than its
+// column) refuses the line with its reason.
+TEST(JvrExtractReader, EachFieldHeldToItsRange)
+{
+    const QByteArray head = "JVREXTRACT,1\r\nH,1,Herd,,,,,,,,\r\nA,UK1,1,,01/01/2020,F,HO,,\r\n";
+    const QByteArray longest(255, 'x'), tooLong(256, 'x');
+    const QByteArray test = "T,1,01/05/2022,";
+    const struct {
+        QByteArray line;
+        const char *reason; // empty: stored
+    } cases[] = {
+        {test + "200,0,,100,0,100,99999," + longest, ""},
+        {test + "0,,,0,100,0,0,", ""},
+        {test + "200.001,,,,,,,", "milking 1 is not a number of kg from 0 to 200"},
+        {test + "-0.1,,,,,,,", "milking 1 is not a number of kg from 0 to 200"},
+        {test + "1e300,,,,,,,", "milking 1 is not a number of kg from 0 to 200"},
+        {test + "1.7976931348623157e308,,,,,,,", "milking 1 is not a number of kg from 0 to 200"},
+        {test + "1e309,,,,,,,", "milking 1 is not a number of kg from 0 to 200"},
+        {test + "10,,,100.001,,,,", "fat, protein and lactose must be percentages from 0 to 100"},
+        {test + "10,,,,-1,,,", "fat, protein and lactose must be percentages from 0 to 100"},
+        {test + "10,,,,,,100000,", "the cell count is not a whole number from 0 to 99999"},
+        {test + "10,,,,,,2147483647,", "the cell count is not a whole number from 0 to 99999"},
+        {test + "10,,,,,,2147483648,", "the cell count is not a whole number from 0 to 99999"},
+        {test + "10,,,,,,-2147483648,", "the cell count is not a whole number from 0 to 99999"},
+        {test + "10,,,,,,1e300,", "the cell count is not a whole number from 0 to 99999"},
+        {test + "10,,,,,,," + tooLong, "field 11 is longer than 255 characters"},
+        {"T,1,15/12/2026,10,,,,,,,", ""},
+        {"T,1,16/12/2026,10,,,,,,,", "the date is later than today"},
+        {"T,1,01/01/9999,10,,,,,,,", "the date is later than today"},
+        {"C,1,01/01/2200", "the date is later than today"},
+        {"A,UK2,2,,15/12/2026,F,HO,,", ""},
+        {"A,UK2,2,,16/12/2026,F,HO,,", "the birth date is later than today"},
+        {"A,UK2,2,,01/01/2200,F,HO,,", "the birth date is later than today"},
+        {"A,UK2,2," + longest + ",01/01/2020,F,HO,,", ""},
+        {"A,UK2,2," + tooLong + ",01/01/2020,F,HO,,", "field 4 is longer than 255 characters"},
+        {"A,UK2,2,,01/01/2020,F,HO,," + tooLong, "field 9 is longer than 255 characters"},
+        {"A,UK2,999999,,01/01/2020,F,HO,,", ""},
+        {"A,UK2,2147483648,,01/01/2020,F,HO,,", "the line number is not a whole number from 1 to 999999"},
+        {"A,UK2,-1,,01/01/2020,F,HO,,", "the line number is not a whole number from 1 to 999999"},
+        {"A,UK123456789012345678,2,,01/01/2020,F,HO,,", ""},
+        {"A,UK1234567890123456789,2,,01/01/2020,F,HO,,", "the ear tag is longer than 20 characters"},
+        {"S,1,01/05/2022," + tooLong + ",Bull", "field 4 is longer than 255 characters"},
+        {"C,1," + QByteArray(20000, ','), "the line is longer than 16384 characters"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line.left(60).constData());
+        const Read read(head + c.line + "\r\n");
+        if (*c.reason) {
+            ASSERT_EQ(read.rejects.size(), 1u);
+            EXPECT_EQ(read.rejects[0].reason, QLatin1String(c.reason));
+            EXPECT_LE(read.rejects[0].text.size(), 16384);
+            EXPECT_EQ(read.animals.count(), 1);
+            const veyanimals::CLivestock &cow = read.animal("UK1");
+            EXPECT_EQ(cow.MilkRecordings.Recordings.count() + cow.Calvings.Usages.count() + cow.Usages.Usages.count(), 0);
+            continue;
+        }
+        EXPECT_TRUE(read.rejects.empty()) << read.rejects.front().reason.toStdString();
+    }
+    // The values at the top of their ranges, stored exactly.
+    const Read top(head + test + "200,0,,100,0,100,99999," + longest + "\r\n");
+    const veyanimals::CRecording &r = *top.animal("UK1").MilkRecordings.Recordings.begin();
+    EXPECT_EQ(r.Qty1, 200);
+    EXPECT_EQ(r.Qty2, 0);
+    EXPECT_EQ(r.Qty3, -1);
+    EXPECT_EQ(r.Fat, 100);
+    EXPECT_EQ(r.Lactose, 100);
+    EXPECT_EQ(r.CellCount, 99999);
+    EXPECT_EQ(r.SampleID, QString::fromLatin1(longest));
 }
 
 TEST(JvrExtractReader, ASecondRecordOfTheSameKeyIsRefusedAndTheFirstKept)

@@ -6,6 +6,8 @@
 #include "dao/Recordset.h"
 #include "herd/AnimalBatchRoutine.h"
 #include "import/ProgramStages.h"
+#include "vb/Conversions.h"
+#include "vb/DateFunctions.h"
 #include "vb/VbError.h"
 #include "veyanimals/HerdObjects.h"
 
@@ -279,6 +281,42 @@ TEST_F(LivestockCommitTest, AmendingAMatchedAnimal)
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT %1 FROM Livestock WHERE LSIDNo = 8010").arg(QLatin1String(c.column)))
                       .toString(),
                   QLatin1String(c.expected))
+            << c.name;
+    }
+}
+
+// A herd animal copied without a birth date keeps none (it is not given 30/12/1899); an animal the
+// checks excluded is left as the dataset holds it.
+TEST_F(LivestockCommitTest, AmendingWritesNoMadeUpBirthDateAndNothingOfAnExcludedAnimal)
+{
+    db().execute(QStringLiteral("INSERT INTO Livestock (LSIDNo, LSIDType, LSEarTag, LSMgtCode, LSSex) "
+                                "VALUES (8020, 'B1', 'UK20', '20', 'F')"));
+    const struct {
+        const char *name;
+        double dob;
+        const char *deleteInd, *mgtCode;
+        bool dobNull;
+        const char *storedMgtCode;
+    } cases[] = {
+        {"no birth date stays none", 0, "", "21", true, "21"},
+        {"a birth date is written", day(2019, 5, 1).serial, "", "22", false, "22"},
+        {"excluded: nothing written", day(2018, 5, 1).serial, "X", "99", false, "22"},
+    };
+    for (const auto &c : cases) {
+        importer.ImportAnimals()->Animals.Clear();
+        importer.Init(16);
+        veyanimals::CLivestock &cow = animal(QStringLiteral("UK20"));
+        cow.LSIDNo = 8020;
+        cow.DOB = vb::Date{c.dob};
+        cow.MgtCode = QLatin1String(c.mgtCode);
+        cow.LSDeleteInd = QLatin1String(c.deleteInd);
+        commit();
+        const vb::Variant dob = db().scalar(QStringLiteral("SELECT LSDOB FROM Livestock WHERE LSIDNo = 8020"));
+        EXPECT_EQ(dob.isNull() || dob.isEmpty(), c.dobNull) << c.name;
+        if (!c.dobNull)
+            EXPECT_EQ(vb::DateValue(vb::CDate(dob)), day(2019, 5, 1)) << c.name;
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT LSMgtCode FROM Livestock WHERE LSIDNo = 8020")).toString(),
+                  QLatin1String(c.storedMgtCode))
             << c.name;
     }
 }

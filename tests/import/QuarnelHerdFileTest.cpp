@@ -28,6 +28,9 @@ double day(int d, int m, int y)
     return vb::fromQDate(QDate(y, m, d)).serial;
 }
 
+// The day the checks take as today.
+const vb::Date kToday{day(15, 12, 2026)};
+
 // An animal line of 22 fields with the given ones set.
 QString animalLine(const std::map<int, const char *> &set, int width = 22)
 {
@@ -80,7 +83,7 @@ struct Read {
 
 TEST(QuarnelHerdFile, CheckListsShortLinesAndBadDatesInTheErrorFile)
 {
-    const QuarnelErrors errors = quarnel::check(fixture("errors.csv"));
+    const QuarnelErrors errors = quarnel::check(fixture("errors.csv"), kToday);
     ASSERT_EQ(errors.keys(), (QList<std::int32_t>{3, 7}));
     EXPECT_EQ(errors[3][0], QStringLiteral("A record of type 13 needs 8 fields; this one has 5."));
     EXPECT_EQ(errors[7][0], QStringLiteral("The date '31/02/2020' of a record of type 79 is not a valid date."));
@@ -92,10 +95,92 @@ TEST(QuarnelHerdFile, CheckListsShortLinesAndBadDatesInTheErrorFile)
     EXPECT_EQ(fileLines[4], QStringLiteral("Line: 7"));
     EXPECT_EQ(fileLines[8], QString());
 
-    EXPECT_TRUE(quarnel::check(fixture("mode1.csv")).isEmpty());
-    EXPECT_TRUE(quarnel::check(fixture("mode2.csv")).isEmpty());
+    EXPECT_TRUE(quarnel::check(fixture("mode1.csv"), kToday).isEmpty());
+    EXPECT_TRUE(quarnel::check(fixture("mode2.csv"), kToday).isEmpty());
     EXPECT_EQ(quarnel::variant(fixture("mode1.csv")), 1);
     EXPECT_EQ(quarnel::variant(fixture("mode2.csv")), 2);
+}
+
+// Each field the reader keeps as a number, a date or a text, at the edges of what it can mean:
+// the check lists the first bad value (mode 20), and modes 1 and 2 end the read naming the line.
+TEST(QuarnelHerdFile, CheckAndReadHoldEachFieldToItsRange)
+{
+    const QString recording = QStringLiteral("1,,13,15/04/2020,%1,0,0,%2,S7,,,%3,3.2,4.6,%4");
+    const auto rec = [&](const char *milk, const char *yield, const char *fat, const char *cells) {
+        return recording.arg(QLatin1String(milk), QLatin1String(yield), QLatin1String(fat), QLatin1String(cells));
+    };
+    const QByteArray tooLong(256, 'x'), longest(255, 'x');
+    const struct {
+        QString line;  // after the animal line
+        QString fault; // empty: none
+    } cases[] = {
+        {rec("200", "200", "100", "99999"), {}},
+        {rec("0", "0", "0", "0"), {}},
+        {rec("200.01", "0", "4", "100"), "The value '200.01' of field 4 is not from 0 to 200."},
+        {rec("-1", "0", "4", "100"), "The value '-1' of field 4 is not from 0 to 200."},
+        {rec("1e300", "0", "4", "100"), "The value '1e300' of field 4 is not from 0 to 200."},
+        {rec("10", "200.5", "4", "100"), "The value '200.5' of field 7 is not from 0 to 200."},
+        {rec("10", "0", "100.5", "100"), "The value '100.5' of field 11 is not from 0 to 100."},
+        {rec("10", "0", "4", "100000"), "The value '100000' of field 14 is not from 0 to 99999."},
+        {rec("10", "0", "4", "2147483648"), "The value '2147483648' of field 14 is not from 0 to 99999."},
+        {rec("10", "0", "4", "-2147483649"), "The value '-2147483649' of field 14 is not from 0 to 99999."},
+        {QStringLiteral("1,,13,16/12/2026,10,0,0,0,S7,,,4,3.2,4.6,100"), "The date '16/12/2026' is later than today."},
+        {QStringLiteral("1,,13,15/12/2026,10,0,0,0,S7,,,4,3.2,4.6,100"), {}},
+        {QStringLiteral("1,,79,01/01/9999,,,"), "The date '01/01/9999' is later than today."},
+        {QStringLiteral("1,,92,01/05/2020,,3000"), {}},
+        {QStringLiteral("1,,92,01/05/2020,,3000.1"), "The value '3000.1' of field 5 is not from 0 to 3000."},
+        {QStringLiteral("1,,93,01/05/2020,,10.1"), "The value '10.1' of field 5 is not from 0 to 10."},
+        {QStringLiteral("1,,13,15/04/2020,10,0,0,0,") + QString::fromLatin1(longest) + QStringLiteral(",,,4,3.2,4.6,100"), {}},
+        {QStringLiteral("1,,13,15/04/2020,10,0,0,0,") + QString::fromLatin1(tooLong) + QStringLiteral(",,,4,3.2,4.6,100"),
+         "Field 8 is longer than 255 characters."},
+    };
+    const auto fault = [](const QStringList &lines) {
+        const QuarnelErrors errors = quarnel::check(lines, kToday);
+        return errors.isEmpty() ? QString() : errors.first()[0];
+    };
+    const auto readFault = [](const QStringList &lines) {
+        Read r;
+        r.settings.today = kToday;
+        try {
+            r.read(lines);
+        } catch (const vb::VbError &error) {
+            EXPECT_EQ(error.number(), 6);
+            return error.description();
+        }
+        return QString();
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line.left(80).toStdString());
+        const QStringList lines{QStringLiteral("H,N"), animalLine({{0, "1"}}), c.line};
+        EXPECT_EQ(fault(lines), c.fault);
+        EXPECT_EQ(readFault(lines), c.fault.isEmpty() ? QString() : QStringLiteral("Line 3: ") + c.fault + QLatin1Char(' ') + c.line);
+    }
+    // The lactation number the animal's age allows: born 1 January 2016, 4001 days old today, so at
+    // most 13 (a first at one year, then one every 280 days); with no birth date at most 30.
+    const struct {
+        const char *lactation, *born;
+        QString fault;
+    } animals[] = {
+        {"13", "01/01/2016", {}},
+        {"14", "01/01/2016", "The value '14' of field 11 is not from 0 to 13."},
+        {"-1", "01/01/2016", "The value '-1' of field 11 is not from 0 to 13."},
+        {"99999999999", "01/01/2016", "The value '99999999999' of field 11 is not from 0 to 13."},
+        {"30", "", {}},
+        {"31", "", "The value '31' of field 11 is not from 0 to 30."},
+        {"0", "16/12/2026", "The date '16/12/2026' is later than today."},
+    };
+    for (const auto &a : animals) {
+        SCOPED_TRACE(a.lactation);
+        const QString line = animalLine({{0, "1"}, {11, a.lactation}, {7, a.born}});
+        EXPECT_EQ(fault({QStringLiteral("H,N"), line}), a.fault);
+        EXPECT_EQ(readFault({QStringLiteral("H,N"), line}), a.fault.isEmpty() ? QString() : QStringLiteral("Line 2: ") + a.fault + QLatin1Char(' ') + line);
+    }
+    const QString overlong = QStringLiteral("1,,13,15/04/2020,10") + QString(20000, QLatin1Char(','));
+    const QuarnelErrors errors = quarnel::check(quarnel::lines(("H,N
+" + overlong).toUtf8()), kToday);
+    ASSERT_EQ(errors.keys(), QList<std::int32_t>{2});
+    EXPECT_EQ(errors[2][0], QStringLiteral("the line is longer than 16384 characters"));
+    EXPECT_EQ(errors[2][1].size(), QStringLiteral("The line reads: ").size() + 203);
 }
 
 TEST(QuarnelHerdFile, ReadingPassesShortLinesOverAndEndsAtABadDateNamingTheLine)

@@ -2,6 +2,7 @@
 // amalgamated (docs/formats/events-csv.md).
 #include "import/readers/EventsCsvReader.h"
 #include "import/readers/EventsCsvValues.h"
+#include "import/readers/FieldRanges.h"
 #include "import/readers/TextLines.h"
 
 #include "vb/Conversions.h"
@@ -124,16 +125,25 @@ private:
 
     void cleanLine(const QString &raw, std::int32_t lineNumber)
     {
+        if (isOverlong(raw))
+            return reject(rejectText(raw), lineNumber, overlongReason());
         QStringList cells = raw.split(QLatin1Char(','));
         while (cells.size() < m_headings.width())
             cells.append(QString());
         bool anyValue = false;
-        for (QString &value : cells) {
+        qsizetype tooLong = -1;
+        for (qsizetype i = 0; i < cells.size(); ++i) {
+            QString &value = cells[i];
             value = value.trimmed();
             anyValue = anyValue || !value.isEmpty();
+            if (tooLong < 0 && value.size() > kTextColumn)
+                tooLong = i;
         }
         if (!anyValue)
             return reject(raw, lineNumber, QStringLiteral("the line holds no values"));
+        if (tooLong >= 0)
+            return reject(raw, lineNumber,
+                          QStringLiteral("the value of column %1 is longer than %2 characters").arg(tooLong + 1).arg(kTextColumn));
         ++m_out.linesRead;
 
         const int datePos = at("DATE");
@@ -377,6 +387,9 @@ QStringList EventsCsvReader::lines(const QByteArray &bytes) { return splitLines(
 std::optional<EventsCsvHeader> EventsCsvReader::findHeader(const QStringList &lines, QString &problem)
 {
     for (qsizetype i = 0; i < lines.size(); ++i) {
+        // No header is that long: the line is never split.
+        if (isOverlong(lines.at(i)))
+            continue;
         QStringList cells = lines.at(i).split(QLatin1Char(','));
         for (QString &cell : cells)
             cell = cell.trimmed().toUpper();

@@ -2,6 +2,7 @@
 // policies (docs/formats/events-csv.md); the report text of a line; the sex of an offspring.
 #include "import/readers/EventsCsvReader.h"
 #include "import/readers/EventsCsvValues.h"
+#include "import/readers/FieldRanges.h"
 
 #include "vb/Conversions.h"
 #include "vb/DateFunctions.h"
@@ -181,6 +182,14 @@ private:
             refuse(QStringLiteral("%1 is not a number").arg(QLatin1String(heading)));
         return *value;
     }
+    // A number the cell must hold within what it can mean; not given: nothing.
+    std::optional<double> rangedCell(const char *heading, const NumberRange &range) const
+    {
+        const auto value = numberOf(cell(heading));
+        if (value && !range.holds(*value))
+            refuse(QStringLiteral("%1 is not a number %2").arg(QLatin1String(heading), range.text()));
+        return value;
+    }
 
     void readLine(const CleanLine &line)
     {
@@ -212,15 +221,19 @@ private:
             return grazingPolicy(*date);
         const Usage usage = usageOf(item, event);
         const bool birth = event == QLatin1String("CALVED") || event == QLatin1String("LAMBED");
+        const bool lamb = event == QLatin1String("LAMBED");
         std::optional<double> birthWeight;
-        if (birth && !m_target.items.Exists(QStringLiteral("WEIGHED")))
-            refuse(QStringLiteral("the herd has no weighing item for the birth weight"));
+        if (birth) {
+            if (!m_target.items.Exists(QStringLiteral("WEIGHED")))
+                refuse(QStringLiteral("the herd has no weighing item for the birth weight"));
+            birthWeight = rangedCell(lamb ? "LAMBWEIGHT" : "CALFWEIGHT", kWeightKg);
+        }
         veyanimals::CLivestock &animal = lineAnimal();
         animal.Usages.Create(*date, item, birth ? QStringLiteral("B") : QString(), usage.result, 0, usage.type,
                              usage.comment, usage.quantity, usage.subClinical, {}, usage.quarters[2], usage.quarters[3],
                              usage.quarters[0], usage.quarters[1], usage.days, {}, 0, {}, usage.location);
         if (birth)
-            offspring(*date, event == QLatin1String("LAMBED"));
+            offspring(*date, lamb, birthWeight);
     }
 
     struct Usage {
@@ -264,8 +277,10 @@ private:
                 comment = userCode + QStringLiteral(": ") + comment.trimmed();
         } else if (event == QLatin1String("MOBILITY SCORE") || event == QLatin1String("CONDITION SCORE") ||
                    event == QLatin1String("CLEANLINESS SCORE") || event == QLatin1String("LEG ABRASION / LESION CHECK")) {
-            if (has("SCORE"))
-                usage.quantity = numberCell("SCORE");
+            if (has("SCORE")) {
+                numberCell("SCORE");
+                usage.quantity = *rangedCell("SCORE", kScore);
+            }
         } else if (event == QLatin1String("PD")) {
             usage.result = cell("RESULT");
             if (!has("DAYS"))
@@ -341,13 +356,14 @@ private:
             const auto value = numberOf(cell("%GRAZED"));
             if (!value)
                 refuse(QStringLiteral("%GRAZED is not a number"));
+            rangedCell("%GRAZED", kPercent);
             percent = *value;
         }
         const QString stockType = m_target.enterprise.size() == 1 ? QStringLiteral("B1") : m_target.enterprise;
         m_target.grazingPolicies.Create(date, *days, grazed, inMilk, percent, stockType);
     }
 
-    void offspring(const vb::Date &date, bool lamb)
+    void offspring(const vb::Date &date, bool lamb, const std::optional<double> &given)
     {
         const char *tagColumn = lamb ? "LAMBEARTAG" : "CALFEARTAG";
         const char *eidColumn = lamb ? "LAMBEID" : "CALFEID";
@@ -395,7 +411,7 @@ private:
         }
         young.Movements.Create(date, QStringLiteral("B"), QString());
         double weight = lamb ? 3 : 50;
-        if (const auto given = numberOf(cell(lamb ? "LAMBWEIGHT" : "CALFWEIGHT")))
+        if (given)
             weight = *given;
         young.Usages.Create(date, m_target.items.Item(QStringLiteral("WEIGHED")).DSIDNo, QStringLiteral("V"),
                             QStringLiteral("L"), 0, {}, {}, weight);

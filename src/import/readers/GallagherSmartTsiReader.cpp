@@ -1,5 +1,6 @@
 #include "import/readers/GallagherSmartTsiReader.h"
 
+#include "import/readers/FieldRanges.h"
 #include "veyanimals/HerdObjects.h"
 
 namespace import::readers {
@@ -84,7 +85,8 @@ void GallagherSmartTsiReader::read(const QStringList &lines, const NoteMap &colu
             events.emplace_back(heading, column);
     }
     forEachWeighLine(lines, [&](const QString &line, std::int32_t number) {
-        reader.startLine(line, number);
+        if (!reader.startLine(line, number))
+            return;
         const QStringList fields = weighFields(line, QLatin1Char(','));
         QString tag = weighField(fields, tagAt).toUpper();
         QString code;
@@ -97,7 +99,7 @@ void GallagherSmartTsiReader::read(const QStringList &lines, const NoteMap &colu
         for (const auto &[heading, column] : events) {
             const bool weight = heading == kLiveWeight;
             const std::optional<double> value = reader.eventValue(weighField(fields, column.position), heading);
-            if (!value || !reader.positive(*value, heading))
+            if (!value || !reader.positive(*value, heading) || (weight && !reader.notAbove(*value, kWeightKg.high, heading)))
                 continue;
             if (weight)
                 reader.checkWeight(*animal, *value, heading);

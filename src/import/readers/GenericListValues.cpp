@@ -195,6 +195,10 @@ QStringList GenericAnimalList::lines(const QByteArray &bytes)
 
 std::optional<GenericColumns> GenericAnimalList::columns(const QStringList &lines, QString &problem)
 {
+    if (const std::optional<QString> overlong = overlongLineProblem(lines)) {
+        problem = *overlong;
+        return std::nullopt;
+    }
     for (const QString &line : lines) {
         if (genericBlankLine(line))
             continue;

@@ -1,5 +1,6 @@
 // The ICBF herd file's frame: its field maps, dates, animal keys, the file version and the check.
 #include "import/readers/IcbfHerdFileReader.h"
+#include "import/readers/FieldRanges.h"
 #include "import/readers/TextLines.h"
 
 #include "vb/DateFunctions.h"
@@ -7,7 +8,6 @@
 
 #include <QDate>
 #include <cmath>
-#include <limits>
 
 namespace import::readers {
 
@@ -89,28 +89,48 @@ bool readInVersion(const QString &type, double version)
     return !columnsOf(mapTypeOf(type)).isEmpty();
 }
 
-// The numbers a pass keeps in a narrower type: single-precision quantities, 32-bit counts.
-QString overflowIn(const QString &type, const QStringList &fields, const IcbfFieldMap &map)
+// What the line's fields can mean: each number in its range, each date no later than today, each
+// text no longer than its column. Empty when every field fits, else what breaks it.
+QString outOfRange(const QString &type, const QStringList &fields, const IcbfFieldMap &map, const vb::Date &today)
 {
-    const auto at = [&](const char *name) { return fields.value(map.value(QLatin1String(name))); };
-    const auto beyond = [](const QString &field, double limit) {
-        const std::optional<double> value = icbfNumber(field);
-        return value && std::fabs(*value) > limit;
-    };
-    constexpr double kSingle = std::numeric_limits<float>::max();
-    constexpr double kLong = std::numeric_limits<std::int32_t>::max();
-    if (type == QLatin1String("MMR")) {
-        for (const char *name : {"YIELD", "FAT", "PROTEIN", "LACTOSE"})
-            if (beyond(at(name), kSingle))
-                return QLatin1String(name);
-        if (beyond(at("SCC"), kLong))
-            return QStringLiteral("SCC");
+    // In column order, so that the first field at fault is the one named.
+    for (std::int32_t i = 1; i < fields.size(); ++i) {
+        const QString name = map.key(i);
+        if (name.isEmpty())
+            continue;
+        if (fields.at(i).size() > kTextColumn)
+            return QStringLiteral("a %1 longer than %2 characters").arg(name).arg(kTextColumn);
+        if (!name.endsWith(QLatin1String("DATE")))
+            continue;
+        if (const std::optional<double> day = icbfDate(fields.at(i)); day && *day > today.serial)
+            return QStringLiteral("a %1 later than today").arg(name);
     }
-    if (type == QLatin1String("LAC") && beyond(at("CALVEDIFF"), kLong))
-        return QStringLiteral("CALVEDIFF");
-    if (type == QLatin1String("AID") && beyond(at("LACTATION"), kLong))
-        return QStringLiteral("LACTATION");
-    return {};
+    const auto at = [&](const char *name) { return fields.value(map.value(QLatin1String(name))); };
+    QString problem;
+    const auto check = [&](const char *name, const NumberRange &range) {
+        const std::optional<double> value = icbfNumber(at(name));
+        if (problem.isEmpty() && value && !range.holds(*value))
+            problem = QStringLiteral("a %1 of %2, not %3").arg(QLatin1String(name), at(name), range.text());
+    };
+    if (type == QLatin1String("MMR")) {
+        check("YIELD", kMilkKg);
+        for (const char *name : {"FAT", "PROTEIN", "LACTOSE"})
+            check(name, kPercent);
+        check("SCC", kCellCount);
+    } else if (type == QLatin1String("AID")) {
+        const std::optional<double> born = icbfDate(at("BIRTHDATE"));
+        const std::int32_t most = mostLactations(born ? std::optional<vb::Date>(vb::Date{*born}) : std::nullopt, today);
+        check("LACTATION", {0, static_cast<double>(most)});
+    } else if (type == QLatin1String("AWT")) {
+        check("WEIGHT", kWeightKg);
+    } else if (type == QLatin1String("BET")) {
+        check("CARCWT", kWeightKg);
+    } else if (type == QLatin1String("CLS") || type == QLatin1String("PDS") || type == QLatin1String("BLR")) {
+        check("LOCOMOTION", kScore);
+        if (type != QLatin1String("BLR"))
+            check("CONDITION", kScore);
+    }
+    return problem;
 }
 
 } // namespace
@@ -145,6 +165,8 @@ IcbfHerdFileReader::Records IcbfHerdFileReader::records(const QByteArray &bytes)
         // A blank line is no record: passing over it keeps the rest of the file readable.
         if (lines.at(i).trimmed().isEmpty())
             continue;
+        if (isOverlong(lines.at(i)) && !out.overlongLine)
+            out.overlongLine = i + 1;
         QStringList fields = lines.at(i).split(QLatin1Char(','));
         for (QString &field : fields) {
             qsizetype start = 0, end = field.size();
@@ -183,10 +205,12 @@ double IcbfHerdFileReader::fileVersion(const QList<QStringList> &records, const 
     return version;
 }
 
-std::optional<QString> IcbfHerdFileReader::check(const QByteArray &bytes)
+std::optional<QString> IcbfHerdFileReader::check(const QByteArray &bytes, const vb::Date &today)
 {
     const veyanimals::cImport_Functions functions;
     const Records file = records(bytes);
+    if (file.overlongLine)
+        return QStringLiteral("Line ") + QString::number(*file.overlongLine) + QStringLiteral(": ") + overlongReason();
     double version = fileVersion(file.fields, functions);
     bool anyRecord = false, headerSeen = false;
     for (int i = 0; i < file.fields.size(); ++i) {
@@ -203,9 +227,9 @@ std::optional<QString> IcbfHerdFileReader::check(const QByteArray &bytes)
         if (fields.size() < needed)
             return line + type + QStringLiteral(" record has ") + QString::number(fields.size()) +
                    QStringLiteral(" fields, ") + QString::number(needed) + QStringLiteral(" needed");
-        const QString overflow = overflowIn(type, fields, map);
-        if (!overflow.isEmpty())
-            return line + type + QStringLiteral(" record has a ") + overflow + QStringLiteral(" too large to read");
+        const QString problem = outOfRange(type, fields, map, today);
+        if (!problem.isEmpty())
+            return line + type + QStringLiteral(" record has ") + problem;
     }
     if (!anyRecord)
         return QStringLiteral("The file holds no ICBF records.");

@@ -3,9 +3,10 @@
 // The ICBF herd data file (docs/formats/icbf-herd-file.md): checked, then read pass by pass into
 // the herd header, the import herd and the stock list. Never touches the dataset. The check
 // refuses a file whose read would run past the end of a line or overflow a number, so the read
-// itself never fails on a line.
+// itself never fails on a line. The check also refuses a value past anything its field can mean.
 
 #include "import/readers/AnimalKeyFunction.h"
+#include "vb/Variant.h"
 #include "veyanimals/HerdObjects.h"
 
 #include <QByteArray>
@@ -65,8 +66,9 @@ public:
     };
 
     // Nothing for a file that may be read; otherwise why not ("Line 12: AID record has 9 fields,
-    // 19 needed").
-    static std::optional<QString> check(const QByteArray &bytes);
+    // 19 needed", "Line 30: MMR record has a SCC of 250000, not from 0 to 99999"). today is the
+    // last day a record may name.
+    static std::optional<QString> check(const QByteArray &bytes, const vb::Date &today);
     // The file version that the first pass settles.
     static double fileVersion(const QList<QStringList> &records,
                               const veyanimals::cImport_Functions &functions = veyanimals::cImport_Functions());
@@ -77,6 +79,7 @@ public:
     struct Records {
         QList<QStringList> fields;
         QList<std::int32_t> lineNumbers;
+        std::optional<std::int32_t> overlongLine; // the first line too long to be a record
     };
     static Records records(const QByteArray &bytes);
 };

@@ -453,7 +453,7 @@ private:
             calving.animalKey = *key;
             calving.date = *calved;
             if (const auto score = icbfNumber(field(QStringLiteral("CALVEDIFF"))))
-                calving.description = calvingDifficulty(static_cast<std::int32_t>(std::nearbyint(*score)));
+                calving.description = calvingDifficulty(std::nearbyint(*score));
             addEvent(calving);
         }
         if (const auto dried = date(QStringLiteral("DRIEDDATE"))) {
@@ -465,15 +465,18 @@ private:
         }
     }
 
-    static QString calvingDifficulty(std::int32_t score)
+    // The rounded score is compared as it is: any number, however large, is a score.
+    static QString calvingDifficulty(double score)
     {
-        switch (score) {
-        case 1: return QString();
-        case 2: return QStringLiteral("ICBF-Some assistance");
-        case 3: return QStringLiteral("ICBF-Considerable difficulty");
-        case 4: return QStringLiteral("ICBF-Veterinary assistance");
-        default: return kIcbfEvent;
-        }
+        if (score == 1)
+            return QString();
+        if (score == 2)
+            return QStringLiteral("ICBF-Some assistance");
+        if (score == 3)
+            return QStringLiteral("ICBF-Considerable difficulty");
+        if (score == 4)
+            return QStringLiteral("ICBF-Veterinary assistance");
+        return kIcbfEvent;
     }
 
     void scoreEvent(const QString &key, double day, const char *name, const char *stockKey)

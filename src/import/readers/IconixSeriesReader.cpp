@@ -1,5 +1,6 @@
 #include "import/readers/IconixSeriesReader.h"
 
+#include "import/readers/FieldRanges.h"
 #include "veyanimals/HerdObjects.h"
 
 #include <QRegularExpression>
@@ -69,9 +70,9 @@ void IconixSeriesReader::read(const QStringList &lines, const NoteMap &columns, 
     const int codeAt = positionOf(columns, QStringLiteral("CODE"));
 
     const auto eventStep = [&](veyanimals::CLivestock &animal, double value, const QString &label) {
-        if (!reader.positive(value, label))
-            return;
         const bool weighing = label == kWeighed;
+        if (!reader.positive(value, label) || !reader.notAbove(value, (weighing ? kWeightKg : kScore).high, label))
+            return;
         if (weighing)
             reader.checkWeight(animal, value, label);
         const std::int32_t item = weighing ? items.weighed : items.conditionScore;
@@ -81,7 +82,8 @@ void IconixSeriesReader::read(const QStringList &lines, const NoteMap &columns, 
     };
 
     forEachWeighLine(lines, [&](const QString &line, std::int32_t number) {
-        reader.startLine(line, number);
+        if (!reader.startLine(line, number))
+            return;
         const QStringList fields = weighFields(line, kTab);
         const Identity id = sortId(weighField(fields, idAt).toUpper());
         veyanimals::CLivestock *animal = reader.lineAnimal(id.tag, id.eid, id.code);

@@ -1,5 +1,6 @@
 #include "import/readers/JvrExtractReader.h"
 
+#include "import/readers/FieldRanges.h"
 #include "import/readers/TextLines.h"
 #include "vb/DateFunctions.h"
 #include "veyanimals/CHerdDetails.h"
@@ -140,16 +141,33 @@ std::optional<double> parseNumber(QStringView text, double low, double high, dou
     return value;
 }
 
-std::optional<vb::Date> parseEventDate(QStringView text, const CLivestock &animal, QString &reason)
+bool afterToday(const vb::Date &date, const std::optional<vb::Date> &today)
+{
+    return today && date.serial > today->serial;
+}
+
+std::optional<vb::Date> parseEventDate(QStringView text, const CLivestock &animal,
+                                       const std::optional<vb::Date> &today, QString &reason)
 {
     const auto date = parseDate(text);
     if (!date)
         reason = QStringLiteral("the date is not a date written dd/mm/yyyy");
     else if (date->serial < animal.DOB.serial)
         reason = QStringLiteral("the date is before the animal's birth date");
+    else if (afterToday(*date, today))
+        reason = QStringLiteral("the date is later than today");
     else
         return date;
     return std::nullopt;
+}
+
+// Every field of a record goes to a text column of the dataset (or is a short number).
+QString tooLongField(const CsvFieldViews &fields)
+{
+    for (qsizetype i = 1; i < fields.size(); ++i)
+        if (fields.at(i).size() > kTextColumn)
+            return QStringLiteral("field %1 is longer than %2 characters").arg(i + 1).arg(kTextColumn);
+    return {};
 }
 
 // How many records of each kind name an animal's line number.
@@ -234,13 +252,15 @@ public:
             return QStringLiteral("too few fields: %1 of %2").arg(fields.size()).arg(needed);
         if (tag == u'H')
             return QStringLiteral("the herd header is given twice");
+        if (const QString tooLong = tooLongField(fields); !tooLong.isEmpty())
+            return tooLong;
         if (tag == u'A')
             return animal(fields);
         QString reason;
         CLivestock *cow = animalOf(fields.at(1), reason);
         if (!cow)
             return reason;
-        const auto date = parseEventDate(fields.at(2), *cow, reason);
+        const auto date = parseEventDate(fields.at(2), *cow, m_target.today, reason);
         if (!date)
             return reason;
         return event(tag, fields, *cow, *date);
@@ -329,6 +349,8 @@ private:
         const auto dob = parseDate(f.at(4));
         if (!dob)
             return QStringLiteral("the birth date is not a date written dd/mm/yyyy");
+        if (afterToday(*dob, m_target.today))
+            return QStringLiteral("the birth date is later than today");
         const QString sex = f.at(5).toString().toUpper();
         static const QStringList sexes{QStringLiteral("F"), QStringLiteral("H"), QStringLiteral("M"),
                                        QStringLiteral("B"), QStringLiteral("S")};
@@ -475,6 +497,8 @@ private:
 
 bool isVersionLine(const QString &line)
 {
+    if (isOverlong(line))
+        return false;
     QString reason;
     const auto fields = splitCsvFields(line, reason);
     return fields && fields->size() >= 2 && fields->at(0).compare(kFormatTag, Qt::CaseInsensitive) == 0 &&
@@ -483,6 +507,8 @@ bool isVersionLine(const QString &line)
 
 std::optional<QStringList> headerFields(const QString &line)
 {
+    if (isOverlong(line))
+        return std::nullopt;
     QString reason;
     auto fields = splitCsvFields(line, reason);
     if (!fields || fields->size() < fieldsOf(u'H') ||
@@ -530,9 +556,11 @@ ReaderRejects JvrExtractReader::read(const QByteArray &bytes, const Target &targ
     const QList<QStringView> lines = lineViews(text);
     ReaderRejects rejects;
     const auto header =
-        lines.size() >= 2 && isVersionLine(lines.at(0).toString()) ? headerFields(lines.at(1).toString()) : std::nullopt;
+        lines.size() >= 2 && !isOverlong(lines.at(0)) && !isOverlong(lines.at(1)) && isVersionLine(lines.at(0).toString())
+            ? headerFields(lines.at(1).toString())
+            : std::nullopt;
     if (!header) {
-        rejects.push_back({1, lines.value(0).toString(), QStringLiteral("not a JVR extract of version 1 with its herd header")});
+        rejects.push_back({1, rejectText(lines.value(0)), QStringLiteral("not a JVR extract of version 1 with its herd header")});
         return rejects;
     }
     Reading::header(*header, target.herd);
@@ -546,10 +574,12 @@ ReaderRejects JvrExtractReader::read(const QByteArray &bytes, const Target &targ
         if (line.trimmed().isEmpty())
             continue;
         QString reason;
-        if (fields.split(line, reason))
+        if (isOverlong(line))
+            reason = overlongReason();
+        else if (fields.split(line, reason))
             reason = reading.take(fields);
         if (!reason.isEmpty())
-            rejects.push_back({static_cast<std::int32_t>(i + 1), line.toString(), reason});
+            rejects.push_back({static_cast<std::int32_t>(i + 1), rejectText(line), reason});
     }
     if (progress)
         progress(total, total);

@@ -5,11 +5,13 @@
 // cannot use becomes a reject and reading goes on.
 
 #include "import/readers/ReaderReject.h"
+#include "vb/Variant.h"
 
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace veyanimals {
 class CAnimals;
@@ -30,6 +32,8 @@ public:
         veyanimals::CHerdDetails &herd;
         veyanimals::CAnimals &animals;
         veyanimals::CDeadstockList *items = nullptr;
+        // The last day a record may name (the run's today); none sets no limit.
+        std::optional<vb::Date> today;
     };
 
     // Called now and then while reading: lines done, lines in all.

@@ -204,7 +204,10 @@ private:
 
 bool PedigreeCsvReader::check(const QByteArray &bytes)
 {
-    const QStringList headings = headingsOf(splitLines(decodeText(bytes)));
+    const QStringList lines = splitLines(decodeText(bytes));
+    if (overlongLineProblem(lines))
+        return false;
+    const QStringList headings = headingsOf(lines);
     for (const char *key : {"TAG_NO", "SIRE_TAG", "DAM_TAG"})
         if (!headings.contains(QLatin1String(key)))
             return false;

@@ -1,5 +1,6 @@
 #include "import/readers/QuarnelHerdFile.h"
 
+#include "import/readers/FieldRanges.h"
 #include "import/readers/TextLines.h"
 #include "vb/Conversions.h"
 #include "vb/VbError.h"
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace import::readers {
 
@@ -134,6 +136,61 @@ bool dateRequired(const QuarnelRecord &line)
     return line.kind != 96 && isEvent(line) && line.has(lastEventField(line));
 }
 
+// The fields that hold a number of the herd's world, by kind: (field, range).
+std::vector<std::pair<int, NumberRange>> rangedFields(const QuarnelRecord &line)
+{
+    switch (line.kind) {
+    case 13:
+        return {{4, kMilkKg}, {5, kMilkKg}, {6, kMilkKg}, {7, kMilkKg}, {11, kPercent},
+                {12, kPercent}, {13, kPercent}, {14, kCellCount}};
+    case 92: return {{5, kWeightKg}};
+    case 93: case 94: return {{5, kScore}};
+    default: return {};
+    }
+}
+
+// What breaks the line's fields: a text longer than its column, a date after today, a number
+// outside what it can mean. Empty when nothing does.
+QString rangeFault(const QuarnelRecord &line, const vb::Date &today)
+{
+    if (isOverlong(line.text))
+        return overlongReason();
+    for (qsizetype i = 0; i < line.fields.size(); ++i)
+        if (line.fields.at(i).size() > kTextColumn)
+            return QStringLiteral("Field %1 is longer than %2 characters.").arg(i).arg(kTextColumn);
+    QList<int> dates;
+    if (line.kind == 11 || dateRequired(line))
+        dates << 3;
+    if (line.kind == 11)
+        dates << 7;
+    if (line.kind == 96)
+        dates << 3 << 4;
+    for (const int field : std::as_const(dates))
+        if (const std::optional<vb::Date> date = quarnel::dateOf(line.at(field)); date && date->serial > today.serial)
+            return QStringLiteral("The date '%1' is later than today.").arg(line.at(field));
+    std::vector<std::pair<int, NumberRange>> ranged = rangedFields(line);
+    if (line.kind == 11) {
+        const std::optional<vb::Date> born = quarnel::dateOf(line.at(7));
+        ranged.push_back({11, {0, static_cast<double>(mostLactations(born, today))}});
+    }
+    for (const auto &[field, range] : ranged)
+        if (const std::optional<double> value = numberOf(line.at(field)); value && !range.holds(*value))
+            return QStringLiteral("The value '%1' of field %2 is not %3.").arg(line.at(field)).arg(field).arg(range.text());
+    return {};
+}
+
+// Modes 1 and 2 have no check: a value past what it can mean ends the read, as a missing date
+// does, naming the line.
+void requireInRange(const QuarnelRecord &line, const std::optional<vb::Date> &today)
+{
+    if (!today)
+        return;
+    const QString fault = rangeFault(line, *today);
+    if (!fault.isEmpty())
+        throw vb::VbError(6, QStringLiteral("ImportQuarnelData"),
+                          QStringLiteral("Line %1: %2 %3").arg(line.lineNumber).arg(fault, line.text));
+}
+
 [[noreturn]] void notADate(const QuarnelRecord &line)
 {
     throw vb::VbError(13, QStringLiteral("ImportQuarnelData"),
@@ -196,12 +253,19 @@ std::int32_t variant(const QStringList &lines)
     return header.size() > 2 && header.at(2).trimmed() == QLatin1String("2") ? 2 : 1;
 }
 
-QuarnelErrors check(const QStringList &lines)
+QuarnelErrors check(const QStringList &lines, const vb::Date &today)
 {
     QuarnelErrors errors;
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (isOverlong(lines.at(i)))
+            errors.insert(static_cast<std::int32_t>(i + 1),
+                          {overlongReason(), QStringLiteral("The line reads: ") + rejectText(lines.at(i))});
     forEachRecord(lines, [&](const QuarnelRecord &line) {
+        if (errors.contains(line.lineNumber))
+            return;
         const QString reads = QStringLiteral("The line reads: ") + line.text;
         const int last = lastReadField(line.kind);
+        const QString fault = rangeFault(line, today);
         if (!line.has(last)) {
             errors.insert(line.lineNumber, {QStringLiteral("A record of type %1 needs %2 fields; this one has %3.")
                                                 .arg(line.kind)
@@ -214,6 +278,8 @@ QuarnelErrors check(const QStringList &lines)
                                .arg(line.at(3))
                                .arg(line.kind),
                            reads});
+        } else if (!fault.isEmpty()) {
+            errors.insert(line.lineNumber, {fault, reads});
         }
     });
     return errors;
@@ -283,8 +349,10 @@ QString sexOf(const QString &enterprise, const QuarnelRecord &line)
 void QuarnelReader::readAnimals(const QStringList &lines)
 {
     forEachRecord(lines, [&](const QuarnelRecord &line) {
-        if (isAnimalLine(line))
-            readAnimal(line);
+        if (!isAnimalLine(line))
+            return;
+        requireInRange(line, m_settings.today);
+        readAnimal(line);
     });
 }
 
@@ -478,6 +546,7 @@ void QuarnelReader::readAnimalRecords(const QStringList &lines)
         }
         if (current.isEmpty() || !m_target.imported.Exists(current))
             return;
+        requireInRange(line, m_settings.today);
         veyanimals::CLivestock &animal = m_target.imported.Item(current);
         if (line.kind == 13) {
             if (line.has(lastReadField(13)))

@@ -55,8 +55,10 @@ std::optional<vb::Date> dateOf(const QString &text);
 // The variant of the file (1 or 2): the herd header's field 2 when it is "2", else 1.
 std::int32_t variant(const QStringList &lines);
 // The lines the reader cannot read: too short for their kind, or a date it converts that is no
-// date. Empty for a file the reader reads whole.
-QuarnelErrors check(const QStringList &lines);
+// date; and the lines whose values are past anything they can mean: a line too long, a text
+// longer than its column, a date after today, a number outside its range. Empty for a file the
+// reader reads whole.
+QuarnelErrors check(const QStringList &lines, const vb::Date &today);
 // The error list as the error file holds it: four CR LF ended lines per entry.
 QByteArray errorFileText(const QuarnelErrors &errors);
 
@@ -77,6 +79,9 @@ struct QuarnelSettings {
     QString sirePrefix, damPrefix;
     std::function<bool(const QString &)> numericMgtCode;
     std::function<QString(const QString &, const vb::Date &)> checkEartag;
+    // The last day a record may name: with it, a value the check would list ends the read with
+    // error 6 naming the line (modes 1 and 2 are not checked first).
+    std::optional<vb::Date> today;
 };
 
 struct QuarnelTarget {

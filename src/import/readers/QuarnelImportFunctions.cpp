@@ -1,7 +1,9 @@
 // The Quarnel members of the import functions: the file's variant, its check and the made-up
 // parents of an import.
 #include "import/readers/QuarnelHerdFile.h"
+#include "vb/DateFunctions.h"
 #include "vb/VbError.h"
+#include "veyshared/Clock.h"
 #include "veyanimals/HerdObjects.h"
 
 #include <QFile>
@@ -29,7 +31,7 @@ void cImport_Functions::SetQuarnelImportType(const QString &path, std::int32_t &
 void cImport_Functions::ValidQuarnelFile(const QString &path, const QString &,
                                          QMap<std::int32_t, std::array<QString, 2>> &errors) const
 {
-    errors = import::readers::quarnel::check(quarnelLines(path));
+    errors = import::readers::quarnel::check(quarnelLines(path), vb::fromQDate(vey::clock().today()));
 }
 
 QString cImport_Functions::SetBlankSire(std::int32_t, std::int32_t &number, QString &prefix, bool sire,

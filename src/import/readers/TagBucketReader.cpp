@@ -1,5 +1,6 @@
 #include "import/readers/TagBucketReader.h"
 
+#include "import/readers/TextLines.h"
 #include "import/readers/WeighNotes.h"
 
 namespace import::readers {
@@ -41,6 +42,10 @@ qsizetype firstNonBlank(const QStringList &lines)
 std::optional<TagBucketReader::Columns> TagBucketReader::columns(const QStringList &lines, bool &hasHeader,
                                                                  QString &problem)
 {
+    if (const std::optional<QString> overlong = overlongLineProblem(lines)) {
+        problem = *overlong;
+        return std::nullopt;
+    }
     const qsizetype first = firstNonBlank(lines);
     Columns columns;
     if (first < lines.size()) {

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace import::readers {
 
 namespace {
@@ -27,7 +29,32 @@ QString decodeCp1252(QByteArrayView bytes)
     return text;
 }
 
+// What a reject keeps of an overlong line's text.
+constexpr qsizetype kRejectTextKept = 200;
+
 } // namespace
+
+bool isOverlong(QStringView line) { return line.size() > kLongestLine; }
+
+QString overlongReason()
+{
+    return QStringLiteral("the line is longer than %1 characters").arg(kLongestLine);
+}
+
+QString rejectText(QStringView line)
+{
+    if (!isOverlong(line))
+        return line.toString();
+    return line.first(kRejectTextKept).toString() + QStringLiteral("...");
+}
+
+std::optional<QString> overlongLineProblem(const QStringList &lines)
+{
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (isOverlong(lines.at(i)))
+            return QStringLiteral("Line %1 is longer than %2 characters.").arg(i + 1).arg(kLongestLine);
+    return std::nullopt;
+}
 
 QString decodeText(const QByteArray &bytes)
 {
@@ -66,7 +93,7 @@ QStringList splitLines(const QString &text)
     QStringList lines;
     lines.reserve(views.size());
     for (const QStringView line : views)
-        lines.append(line.toString());
+        lines.append(line.first(std::min(line.size(), kLongestLine + 1)).toString());
     return lines;
 }
 

@@ -13,9 +13,23 @@
 
 namespace import::readers {
 
+// No line of any format can be longer than this once each field keeps to its column. A longer
+// line is refused before it is split, so its fields are never all made; splitLines keeps only
+// its start (one character past the limit, so that the reader still sees it is too long).
+inline constexpr qsizetype kLongestLine = 16384;
+
+bool isOverlong(QStringView line);
+// Why an overlong line is refused.
+QString overlongReason();
+// The line's text for a reject: whole, or the start of an overlong line.
+QString rejectText(QStringView line);
+// For the checks of formats without a list of rejected lines: "Line 12 is longer than 16384
+// characters." for the first overlong line; nothing when there is none.
+std::optional<QString> overlongLineProblem(const QStringList &lines);
+
 QString decodeText(const QByteArray &bytes);
 QStringList splitLines(const QString &text);
-// splitLines' lines as views into the text.
+// splitLines' lines as views into the text, overlong ones whole.
 QList<QStringView> lineViews(QStringView text);
 
 // The fields of one line: a field may be quoted ("a, ""b""" is a, "b"); an unquoted field is

@@ -1,8 +1,11 @@
 #include "import/readers/WeighFileReader.h"
 
+#include "import/readers/FieldRanges.h"
+#include "import/readers/TextLines.h"
 #include "veyanimals/HerdObjects.h"
 
 #include <cmath>
+#include <limits>
 
 namespace import::readers {
 
@@ -47,6 +50,16 @@ WeighFileReader::WeighFileReader(WeighTarget &target, WeighNoteMaps &notes, QStr
 {
 }
 
+bool WeighFileReader::startLine(const QString &text, std::int32_t number)
+{
+    m_lineText = rejectText(text);
+    m_lineNumber = number;
+    if (!isOverlong(text))
+        return true;
+    addAnimalNote(m_notes.rejectedAnimals, overlongReason(), m_lineText, m_lineNumber);
+    return false;
+}
+
 CLivestock *WeighFileReader::lineAnimal(const QString &tag, const QString &eid, const QString &code)
 {
     veyanimals::CAnimals &imported = m_target.importAnimals;
@@ -56,6 +69,11 @@ CLivestock *WeighFileReader::lineAnimal(const QString &tag, const QString &eid, 
             imported.Add(m_target.cloneExisting(m_target.existingAnimals.Item(mainId)), key);
         return imported.Item(key);
     };
+    if (tag.size() > kTextColumn) {
+        addAnimalNote(m_notes.rejectedAnimals, QStringLiteral("Tag Number is longer than %1 characters").arg(kTextColumn),
+                      m_lineText, m_lineNumber);
+        return nullptr;
+    }
     CLivestock *animal = nullptr;
     if (!eid.isEmpty()) {
         const QString mainId = m_target.linkEID2 ? m_target.existingAnimals.GetMainID(QString(), QString(), {}, {}, eid)
@@ -73,8 +91,11 @@ CLivestock *WeighFileReader::lineAnimal(const QString &tag, const QString &eid, 
         if (!eid.isEmpty())
             animal->EID = eid;
     }
-    if (!animal && tag.isEmpty() && !code.isEmpty())
+    if (!animal && tag.isEmpty() && !code.isEmpty()) {
         animal = temporaryAnimal(code);
+        if (!animal)
+            return nullptr;
+    }
     if (!animal) {
         addAnimalNote(m_notes.rejectedAnimals, QStringLiteral("No valid field to match animal to"), m_lineText,
                       m_lineNumber);
@@ -94,6 +115,12 @@ CLivestock *WeighFileReader::temporaryAnimal(const QString &rawCode)
     const QString key = code + QStringLiteral("ID") + QString::number(count);
     veyanimals::CAnimals &imported = m_target.importAnimals;
     if (!imported.Exists(key)) {
+        // The last number is never handed out, so the count after it cannot wrap.
+        if (m_target.nextTemporaryNumber >= std::numeric_limits<std::int64_t>::max()) {
+            addAnimalNote(m_notes.rejectedAnimals, QStringLiteral("No temporary ear tag number is left"), m_lineText,
+                          m_lineNumber);
+            return nullptr;
+        }
         const QString tag = m_prefix + QString::number(m_target.nextTemporaryNumber++);
         const QString mainId = m_target.existingAnimals.GetMainID(tag, QString());
         if (!mainId.isEmpty()) {
@@ -136,6 +163,14 @@ bool WeighFileReader::positive(double value, const QString &label)
     if (value > 0)
         return true;
     eventNote(m_notes.rejectedEvents, QStringLiteral("Quantity cannot be less than or equal to zero"), label);
+    return false;
+}
+
+bool WeighFileReader::notAbove(double value, double most, const QString &label)
+{
+    if (value <= most)
+        return true;
+    eventNote(m_notes.rejectedEvents, QStringLiteral("Quantity cannot be more than ") + QString::number(most), label);
     return false;
 }
 

@@ -72,12 +72,9 @@ class WeighFileReader {
 public:
     WeighFileReader(WeighTarget &target, WeighNoteMaps &notes, QString temporaryPrefix);
 
-    // The line in hand: its text as read and its number.
-    void startLine(const QString &text, std::int32_t number)
-    {
-        m_lineText = text;
-        m_lineNumber = number;
-    }
+    // The line in hand: its text as read and its number. False, with the animal note, for a line
+    // too long to be read.
+    bool startLine(const QString &text, std::int32_t number);
     // The line's animal by EID, else ear tag, else management code (temporary animal); nothing,
     // with the animal note, when the line names none usable.
     veyanimals::CLivestock *lineAnimal(const QString &tag, const QString &eid, const QString &code);
@@ -87,6 +84,9 @@ public:
     // cannot be less than or equal to zero". Nothing when the value stands.
     std::optional<double> eventValue(const QString &text, const QString &label);
     bool positive(double value, const QString &label);
+    // A value above what its column can mean (a weight, a score): "Quantity cannot be more than
+    // 3000". True when the value stands.
+    bool notAbove(double value, double most, const QString &label);
     // One event of the import's date; a clash with the animal's event of that item and date is
     // rejected when the quantity is the same, else amalgamated into it.
     void addEvent(veyanimals::CUsages &usages, bool calving, std::int32_t item, const QString &subType,
@@ -98,6 +98,7 @@ public:
     }
 
 private:
+    // Nothing, with the animal note, once the temporary numbering is used up.
     veyanimals::CLivestock *temporaryAnimal(const QString &code);
 
     WeighTarget &m_target;
