@@ -227,9 +227,10 @@ private:
                 return false;
         }
         if (event.UseLSSize == 0) {
-            const VariantMap &created = *m_events.run.dicStageTwo;
+            // The donor dam is an animal the livestock stage has just written, named by its tag.
+            const QMap<QString, std::int32_t> &created = m_events.run.dicCreatedTags;
             event.UseLSSize = !event.ImplantDamName.isEmpty() && created.contains(event.ImplantDamName)
-                                  ? vb::CDbl(created.value(event.ImplantDamName))
+                                  ? created.value(event.ImplantDamName)
                                   : m_events.importer.RefDamLSID();
         }
         return true;
@@ -503,8 +504,6 @@ bool CreateEvents(CImportFile &importer, ImportRunData &run)
     EventsRun events(importer, run, enterprise, importer.ImportType() == kModeEventsCSV);
     if (!run.dicStageOne)
         run.dicStageOne.emplace();
-    if (!run.dicStageTwo)
-        run.dicStageTwo.emplace();
 
     events.weighingsOnly = importer.RecordingsLoad() && events.mode == kModeLely;
     if (events.weighingsOnly)

@@ -98,6 +98,13 @@ std::int32_t defaultGroupOf(const QString &type)
     return group;
 }
 
+// The stock type's customer, the source of its births; none (0) when the dataset lacks the type.
+std::int32_t customerOf(const QString &type)
+{
+    const vb::Variant customer = pf().GetSTField(type, QStringLiteral("STNAID"));
+    return customer.isNull() || customer.isEmpty() ? 0 : customer.toLong();
+}
+
 void loadNominal(const QString &type)
 {
     pf().LoadCurrentNominal(g().g_rsCurrentNominal, pf().NoNull(pf().GetSTField(type, QStringLiteral("STAssetNom"))));
@@ -118,11 +125,11 @@ void setUp(LivestockStage &stage)
             if (!stage.typeGroups.contains(type))
                 stage.typeGroups.insert(type, defaultGroupOf(type));
             if (!stage.typeCustomers.contains(type))
-                stage.typeCustomers.insert(type, pf().GetSTField(type, QStringLiteral("STNAID")).toLong());
+                stage.typeCustomers.insert(type, customerOf(type));
         }
     } else {
         stage.defaultGroup = defaultGroupOf(stage.enterprise);
-        stage.stockCustomer = pf().GetSTField(stage.enterprise, QStringLiteral("STNAID")).toLong();
+        stage.stockCustomer = customerOf(stage.enterprise);
         loadNominal(stage.enterprise);
     }
     bool create = true;

@@ -85,8 +85,15 @@ vb::Variant PublicFunctions::GetNominalField(const QString &code, const QString 
 
 vb::Variant PublicFunctions::GetSTField(const QString &stockType, const QString &column)
 {
-    return firstValue(programDataset(QStringLiteral("GetSTField")), QStringLiteral("StockTypes"), column,
-                      QStringLiteral("STType = ?"), {stockType});
+    dao::Database &db = programDataset(QStringLiteral("GetSTField"));
+    // A family letter alone ("B" of the Merge) stands for the family's main stock type: its first
+    // type not kept in batches, else its first type. Null when the dataset has none.
+    if (stockType.size() == 1)
+        return firstValue(db, QStringLiteral("StockTypes"), column,
+                          QStringLiteral("length(STType) > 1 AND substr(STType, 1, 1) = ? "
+                                         "ORDER BY coalesce(STBNoFlag, 0) <> 0, STType LIMIT 1"),
+                          {stockType});
+    return firstValue(db, QStringLiteral("StockTypes"), column, QStringLiteral("STType = ?"), {stockType});
 }
 
 std::int32_t PublicFunctions::GetDSFixedNo(const QString &code, const QString &family, QString *description)

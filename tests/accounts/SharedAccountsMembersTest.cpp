@@ -74,4 +74,16 @@ TEST_F(SharedAccountsMembersTest, LookUpsOfNominalsStockTypesAndLocations)
     EXPECT_EQ(pf().TransferSign(QStringLiteral("A120"), QStringLiteral("E6000")), 1);
 }
 
+TEST_F(SharedAccountsMembersTest, AFamilyLetterAnswersForTheFamilysMainStockType)
+{
+    const auto customer = [](const char *type) { return pf().GetSTField(QLatin1String(type), QStringLiteral("STNAID")); };
+    EXPECT_EQ(customer("B").toLong(), 1); // the Merge's enterprise: the dairy cows
+    db().execute(QStringLiteral("INSERT INTO StockTypes (STType, STName, STNAID, STBNoFlag, STStkFlag, STUseType) "
+                                "VALUES ('B2', 'Beef', 5, 0, -1, 'L'); UPDATE StockTypes SET STBNoFlag = -1 WHERE STType = 'B1'"));
+    EXPECT_EQ(customer("B").toLong(), 5); // B1 kept in batches: B2 is the main type
+    EXPECT_EQ(customer("B1").toLong(), 1);
+    EXPECT_TRUE(customer("S").isNull()); // no sheep in the dataset
+    EXPECT_TRUE(customer("B9").isNull());
+}
+
 } // namespace

@@ -154,21 +154,35 @@ TEST_F(EventsCommitTest, FostersChainThroughTheDamsAndRecordTheLast)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT LSDamID FROM Livestock WHERE LSIDNo = 500")).toLong(), 72);
 }
 
-TEST_F(EventsCommitTest, ImplantsNeedASireItemAndFallBackToTheUnknownDam)
+TEST_F(EventsCommitTest, ImplantsNeedASireItemAndTakeTheDonorDamTheLivestockStageCreated)
 {
+    // The donor dam is new to the herd: the livestock stage writes her first.
+    run.breeds = QMap<QString, QString>{{QStringLiteral("DEFAULT"), QStringLiteral("HO")}};
+    CLivestock &donor = importer.ImportAnimals()->Animals.Create(QStringLiteral("UK900"), {}, QStringLiteral("E|UK900"));
+    donor.LSIDType = QStringLiteral("B1");
+    donor.Sex = QStringLiteral("F");
+    donor.DOB = day(2019, 4, 1);
+    donor.Movements.Create(day(2023, 5, 1), QStringLiteral("P"), QString());
+    import::CreateLivestockRecords(importer, run);
+    ASSERT_GT(donor.LSIDNo, 0);
+
     CLivestock &animal = cow();
     event(animal, kImplant, day(2024, 2, 1)); // no sire item named: skipped
-    CUsage &implant = event(animal, kImplant, day(2024, 2, 2));
-    implant.ImplantSireName = QStringLiteral("BULL A");
-    implant.ImplantDamName = QStringLiteral("NOT CREATED");
+    CUsage &created = event(animal, kImplant, day(2024, 2, 2));
+    created.ImplantSireName = QStringLiteral("BULL A");
+    created.ImplantDamName = QStringLiteral("UK900");
+    CUsage &unknown = event(animal, kImplant, day(2024, 2, 3));
+    unknown.ImplantSireName = QStringLiteral("BULL A");
+    unknown.ImplantDamName = QStringLiteral("NOT CREATED");
     importer.Deadstock()->DeadstockList.Create(QStringLiteral("BULL A"), 0, QStringLiteral("ZI"), QStringLiteral("BULL A"));
     import::setCreateDeadstockItem([](import::CImportFile &, veyanimals::CDeadstock &item, auto &...) {
         item.DSIDNo = 7;
     });
     QSignalSpy progress(&importer, &import::CImportFile::EventsUpdated);
-    commit(2);
-    EXPECT_EQ(rows(QStringLiteral("SELECT UseDSLoc, UseLSSize FROM Usage")), QStringList{QStringLiteral("7|0")});
-    EXPECT_EQ(progress.count(), 2);
+    commit(3);
+    EXPECT_EQ(rows(QStringLiteral("SELECT UseDSLoc, UseLSSize FROM Usage WHERE UseDSID = 5 ORDER BY UseDate")),
+              (QStringList{QStringLiteral("7|%1").arg(donor.LSIDNo), QStringLiteral("7|0")}));
+    EXPECT_EQ(progress.count(), 3);
 }
 
 TEST_F(EventsCommitTest, AnItemTheDatasetLacksIsWrittenBeforeItsEvent)
