@@ -1,4 +1,5 @@
 #include "herdsim/HerdSimulator.h"
+#include "herdsim/HerdSimulatorRecords.h"
 
 #include "dao/Database.h"
 #include "dao/Transaction.h"
@@ -350,6 +351,7 @@ HerdSimulationSummary Simulator::run()
     }
     dropEventsAfterLeaving();
     addServiceBull();
+    addFarmRecords(m_db, m_settings);
     m_db.execute(QStringLiteral("UPDATE CONTROL SET CFNextStockID = ?, CFFullName = 'Simulated Herd', "
                                 "CFBusinessName = 'Simulated Herd'"),
                  {m_nextId});
