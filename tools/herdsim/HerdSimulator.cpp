@@ -1,4 +1,5 @@
 #include "herdsim/HerdSimulator.h"
+#include "herdsim/HerdSimulatorDraws.h"
 #include "herdsim/HerdSimulatorRecords.h"
 
 #include "dao/Database.h"
@@ -16,13 +17,6 @@
 namespace veyanimals {
 
 namespace {
-
-// Built-in event items of the data template.
-constexpr int kCalvingItem = 1;
-constexpr int kDryOffItem = 2;
-constexpr int kWeighingItem = 3;
-constexpr int kMastitisItem = 10;
-constexpr int kPdItem = 15;
 
 // Daily chances; tuned so that the herd lands inside the published UK ranges (about 30 clinical
 // cases per 100 cows a year, 6-9 % new infections a month, 15 % dry-period new infections,
@@ -51,19 +45,14 @@ struct Cow {
     bool purchased = false;
 };
 
-class Simulator {
+class Simulator : private RandomDraws {
 public:
     Simulator(dao::Database &db, const HerdSimulationSettings &settings)
-        : m_db(db), m_settings(settings), m_rng(settings.seed) { }
+        : RandomDraws(settings.seed), m_db(db), m_settings(settings) { }
 
     HerdSimulationSummary run();
 
 private:
-    double uniform() { return std::uniform_real_distribution<double>(0, 1)(m_rng); }
-    bool chance(double p) { return uniform() < p; }
-    int between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(m_rng); }
-    double normal(double mean, double sd) { return std::normal_distribution<double>(mean, sd)(m_rng); }
-
     Cow &addCow(int dob, int entered, bool purchased);
     void calve(Cow &cow, int day);
     void leave(Cow &cow, int day, bool death);
@@ -78,7 +67,6 @@ private:
 
     dao::Database &m_db;
     HerdSimulationSettings m_settings;
-    std::mt19937 m_rng;
     std::vector<Cow> m_cows;
     std::int32_t m_nextId = 1000;
     int m_semenItem = 0;

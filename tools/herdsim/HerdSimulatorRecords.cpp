@@ -1,5 +1,6 @@
 #include "herdsim/HerdSimulatorRecords.h"
 #include "herdsim/HerdSimulator.h"
+#include "herdsim/HerdSimulatorDraws.h"
 
 #include "dao/Database.h"
 #include "dao/Recordset.h"
@@ -10,19 +11,11 @@
 #include <QSet>
 #include <algorithm>
 #include <cmath>
-#include <random>
 #include <vector>
 
 namespace veyanimals {
 
 namespace {
-
-// Built-in event items of the data template.
-constexpr int kCalvingItem = 1;
-constexpr int kMastitisItem = 10;
-constexpr int kLameItem = 11;
-constexpr int kPdItem = 15;
-constexpr int kConditionScoreItem = 18;
 
 // Daily chance of a lameness case: about 40 cases per 100 cows a year, within the UK's published
 // range; lesions as foot trimmers find them (unknown, digital dermatitis, foul, sole ulcer, white line).
@@ -62,10 +55,10 @@ qint64 slot(int item, int day)
     return static_cast<qint64>(item) * 1000000 + day;
 }
 
-class FarmRecords {
+class FarmRecords : private RandomDraws {
 public:
     FarmRecords(dao::Database &db, const HerdSimulationSettings &settings)
-        : m_db(db), m_rng(settings.seed * 2654435761u + 0x5eed)
+        : RandomDraws(settings.seed * 2654435761u + 0x5eed), m_db(db)
     {
         m_end = static_cast<int>(std::floor(settings.endDate.serial));
         m_start = m_end - static_cast<int>(std::lround(settings.years * 365.25));
@@ -81,11 +74,6 @@ public:
     }
 
 private:
-    double uniform() { return std::uniform_real_distribution<double>(0, 1)(m_rng); }
-    bool chance(double p) { return uniform() < p; }
-    int between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(m_rng); }
-    double normal(double mean, double sd) { return std::normal_distribution<double>(mean, sd)(m_rng); }
-
     void loadCows();
     void addCowRecords(CowRecords &cow);
     void addEvent(CowRecords &cow, int item, int day, const QString &subType, double quantity, int days, int code,
@@ -96,7 +84,6 @@ private:
     int lastDay(const CowRecords &cow) const { return cow.exit > 0 ? std::min(cow.exit - 1, m_end) : m_end; }
 
     dao::Database &m_db;
-    std::mt19937 m_rng;
     int m_start = 0, m_end = 0;
     std::int32_t m_homeFarm = 0;
     std::vector<CowRecords> m_cows;
