@@ -338,7 +338,11 @@ TEST_F(SimulatedHerdMatchingTest, AMergeOfTheHerdsEventsFindsEachLinesCowAndNone
     settings.seed = 11;
     settings.endDate = date("2024-03-31");
     veyanimals::simulateHerd(db(), settings);
-    QString csv = QString::fromUtf8(veyanimals::simulatedEventsCsvText(db()));
+    // The herd's mastitis lines: each names a cow of the herd.
+    QString csv;
+    for (const QString &line : QString::fromUtf8(veyanimals::simulatedEventsCsvText(db())).split(QStringLiteral("\r\n")))
+        if (csv.isEmpty() || line.contains(QLatin1String(",MASTITIS,")))
+            csv += line + QStringLiteral("\r\n");
     QMap<QString, std::int32_t> herdByLine;
     for (auto rs = db().openRecordset(QStringLiteral("SELECT LSMgtCode, LSIDNo FROM Livestock WHERE LSMgtCode <> ''"),
                                       dao::RecordsetType::Snapshot);
@@ -351,7 +355,7 @@ TEST_F(SimulatedHerdMatchingTest, AMergeOfTheHerdsEventsFindsEachLinesCowAndNone
     ASSERT_FALSE(exit.eof());
     const QString lateLine = (QStringLiteral("000000") + exit["LSMgtCode"].toString()).right(6);
     const QString lateDate = vb::formatDate(vb::Date{exit["MoveDate"].toDate().serial + 30}, QStringLiteral("dd/mm/yyyy"));
-    csv += lateDate + QLatin1Char(',') + exit["LSMgtCode"].toString() + QStringLiteral(",MASTITIS,1,1,0,0,0\r\n");
+    csv += lateDate + QLatin1Char(',') + exit["LSMgtCode"].toString() + QStringLiteral(",MASTITIS,1,0,1,0,0,0\r\n");
 
     import::CImportFile importer;
     importer.Init(10);

@@ -7,6 +7,7 @@
 #include "veyanimals/HerdObjects.h"
 #include "herdsim/HerdSimulator.h"
 #include "herdsim/HerdSimulatorJvr.h"
+#include "herdsim/HerdSimulatorRecords.h"
 
 #include <QMap>
 
@@ -137,12 +138,13 @@ TEST_F(ExistingHerdTest, ASimulatedHerdsExtractReachesTheCommitWithItsCows)
     auto source = dao::Database::open(qdf, dao::Database::OpenMode::ReadOnly);
     const QString file = extract(veyanimals::simulatedJvrExtractText(*source));
 
-    // What the herd dataset holds per line number: calvings, drying off, recordings, movements
-    // (its service bull, a reference animal, is no cow of the extract).
+    // What the herd dataset holds per line number: calvings (but those the events file carries),
+    // drying off, recordings, movements (its service bull, a reference animal, is no cow of the extract).
     QMap<QString, QList<long>> expected;
     for (auto rs = source->openRecordset(
              QStringLiteral("SELECT LSMgtCode, "
-                            "(SELECT Count(*) FROM Usage WHERE UseLSID = LSIDNo AND UseDSID = 1) AS C, "
+                            "(SELECT Count(*) FROM Usage WHERE UseLSID = LSIDNo AND UseDSID = 1 AND NOT ") +
+                 veyanimals::eventsFileOnlyCondition(QStringLiteral("Usage")) + QStringLiteral(") AS C, "
                             "(SELECT Count(*) FROM Usage WHERE UseLSID = LSIDNo AND UseDSID = 2) AS D, "
                             "(SELECT Count(*) FROM MilkAn WHERE MALSID = LSIDNo) AS T, "
                             "(SELECT Count(*) FROM Movements WHERE MoveLSID = LSIDNo) AS M FROM Livestock "

@@ -16,6 +16,7 @@ using namespace import::readers;
 
 TEST(HerdsimEventsRead, EveryLineIsAnEvent)
 {
+    qsizetype calves = 0; // of both herds: a herd may have no calving since its last recording
     for (const int seed : {1, 7}) {
         testsupport::ScratchDir dir;
         auto db = dao::Database::open(testsupport::copyDataTemplate(dir));
@@ -39,15 +40,32 @@ TEST(HerdsimEventsRead, EveryLineIsAnEvent)
 
         veyanimals::CAnimals imported, existing;
         veyanimals::CDeadstockList items;
-        items.Create(QStringLiteral("MASTITIS"), 10, QStringLiteral("ZZ"), QStringLiteral("MASTITIS"));
+        const std::pair<const char *, int> kinds[] = {{"CALVED", 1},           {"WEIGHED", 3}, {"MASTITIS", 10},
+                                                      {"LAME", 11},            {"PD", 15},     {"CONDITION SCORE", 18}};
+        for (const auto &[name, id] : kinds)
+            items.Create(QLatin1String(name), id, QStringLiteral("ZZ"), QLatin1String(name));
         veyanimals::CGrazingPolicies grazing;
         EventsTarget target(imported, existing, items, grazing);
+        target.bovineDairy = true;
+        target.itemFacts = [](std::int32_t) { return EventItemFacts{QStringLiteral("ZZ"), false}; };
+        target.damSex = QStringLiteral("F");
         ReaderRejects rejects;
         EventsCsvReader::read(cleaned, headings, target, rejects);
         EXPECT_TRUE(rejects.empty()) << rejects.front().reason.toStdString();
-        EXPECT_EQ(imported.count(), cleaned.lines.count());
+        // Every kind of event the Merge reads is there.
+        for (const char *kind : {",MASTITIS,", ",LAME,", ",PD,", ",CONDITION SCORE,", ",GRAZING POLICY,"})
+            EXPECT_TRUE(lines.join(QLatin1Char('\n')).contains(QLatin1String(kind))) << kind;
+        const qsizetype grazingLines = grazing.count();
+        EXPECT_GT(grazingLines, 0);
+        qsizetype herdCalves = 0;
+        for (const veyanimals::CLivestock &animal : imported)
+            herdCalves += animal.LSIDNo == -1;
+        EXPECT_EQ(herdCalves, lines.filter(QStringLiteral(",CALVED,")).size());
+        EXPECT_EQ(imported.count(), cleaned.lines.count() - grazingLines + herdCalves);
+        calves += herdCalves;
         EXPECT_GT(summary.mastitisEvents, 0);
     }
+    EXPECT_GT(calves, 0);
 }
 
 } // namespace

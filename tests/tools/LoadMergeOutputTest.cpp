@@ -1,6 +1,7 @@
 // The program's main road on generated herds: a Load of the herd's milk-recording extract, a
-// Merge of its mastitis events and the Output must give the Output of the herd's own dataset,
-// byte for byte.
+// Merge of its events file (mastitis, lameness, scores, diagnoses, grazing figures and the
+// calvings since the last recording) and the Output must give the Output of the herd's own
+// dataset, byte for byte; a second Merge of the same file changes nothing.
 #include "DriveProcess.h"
 #include "dao/DataTemplate.h"
 #include "dao/Database.h"
@@ -12,6 +13,7 @@
 
 #include <QDate>
 #include <QFile>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -34,13 +36,15 @@ QStringList rowsOf(const QString &path, const QString &sql)
 }
 
 // The events and passport entries of the cows with the tags: animal, date, kind, item (its fixed
-// code, or the service sire's name), sub type, description, quantity, days, operator and code.
+// code, or the service sire's name), sub type, description, quantity, days, operator, code,
+// sub-clinical flag and quarters.
 QStringList eventsOf(const QString &path, const QStringList &tags)
 {
     const QStringList all = rowsOf(
         path, QStringLiteral("SELECT LSEarTag, UseDate, UseType, UseDSIDType, "
                              "CASE WHEN UseDSIDType = 'ZI' THEN DSDesc ELSE DSFixed END, UseSubType, UseDesc, "
-                             "UseQtyPerDay, UseDays, UseNAID, UseDSLoc "
+                             "UseQtyPerDay, UseDays, UseNAID, UseDSLoc, coalesce(UseAddInfo1, 0), coalesce(UseQuarterFL, 0), "
+                             "coalesce(UseQuarterFR, 0), coalesce(UseQuarterBL, 0), coalesce(UseQuarterBR, 0) "
                              "FROM (Usage INNER JOIN Livestock ON Usage.UseLSID = Livestock.LSIDNo) "
                              "LEFT JOIN Deadstock ON Usage.UseDSID = Deadstock.DSIDNo WHERE UseType IN ('U', 'S')"));
     QStringList events;
@@ -48,6 +52,46 @@ QStringList eventsOf(const QString &path, const QStringList &tags)
         if (tags.contains(event.section(QLatin1Char('|'), 0, 0)))
             events << event;
     return events;
+}
+
+// Every row of every table but CONTROL (the Load's own time and the dataset's identifier), each
+// table's rows sorted: the whole dataset for a comparison.
+QStringList everythingIn(const QString &path)
+{
+    QStringList tables;
+    {
+        auto db = dao::Database::open(path, dao::Database::OpenMode::ReadOnly);
+        for (auto rs = db->openRecordset(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
+                                                        "AND name NOT LIKE 'sqlite%' AND name <> 'CONTROL' ORDER BY name"),
+                                         dao::RecordsetType::Snapshot);
+             !rs.eof(); rs.moveNext())
+            tables << rs.value(0).toString();
+    }
+    QStringList rows;
+    for (const QString &table : tables)
+        for (const QString &row : rowsOf(path, QStringLiteral("SELECT * FROM \"%1\"").arg(table)))
+            rows << table + QLatin1Char('|') + row;
+    return rows;
+}
+
+QString fileText(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// The number of birth records the Merge's closing sentence reports: 0 when it reports none, -1
+// without the sentence.
+int birthRecordsIn(const QStringList &out)
+{
+    static const QRegularExpression births(QStringLiteral(" (\\d+) birth records and "));
+    for (const QString &line : out) {
+        if (!line.startsWith(QStringLiteral("message: Import Event Data: ")))
+            continue;
+        const QRegularExpressionMatch match = births.match(line);
+        return match.hasMatch() ? match.captured(1).toInt() : 0;
+    }
+    return -1;
 }
 
 // The service-sire items with their bulls: name, code, stock flags, trading nominal, group, and
@@ -68,7 +112,7 @@ protected:
         ASSERT_TRUE(QFile::copy(templatePath, programFolder.path(QString::fromLatin1(dao::kDataTemplateFileName))));
     }
 
-    QByteArray output(const QStringList &steps, const QString &date, const QString &name)
+    QByteArray output(const QStringList &steps, const QString &date, const QString &name, QStringList *shown = nullptr)
     {
         const QString csv = inputs.path(name);
         QStringList out;
@@ -77,11 +121,15 @@ protected:
                                                               QStringLiteral("--output"), csv},
                                           out);
         EXPECT_EQ(code, 0) << out.join('\n').toStdString();
-        // The Merge's own sentence is the one message a good run shows.
+        // The Merge's own sentence, and its question whether to see the lines it left out, are
+        // the messages a good run shows.
         for (const QString &line : out)
             EXPECT_TRUE(!line.startsWith(QStringLiteral("message:")) ||
-                        line.startsWith(QStringLiteral("message: Import Event Data: ")))
+                        line.startsWith(QStringLiteral("message: Import Event Data: ")) ||
+                        line.endsWith(QStringLiteral(": Do you wish to see the rejected/amalgamated items?")))
                 << line.toStdString();
+        if (shown)
+            *shown = out;
         QFile file(csv);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
@@ -97,7 +145,11 @@ TEST_F(LoadMergeOutputTest, ExtractAndEventsGiveTheDatasetsOutput)
         int cows, years;
         std::uint32_t seed;
         QDate end;
-    } herds[] = {{60, 3, 11, QDate(2024, 3, 31)}, {150, 5, 7, QDate(2023, 11, 30)}};
+    } herds[] = {{60, 3, 11, QDate(2024, 3, 31)},
+                 {150, 5, 7, QDate(2023, 11, 30)},
+                 {40, 2, 3, QDate(2022, 8, 31)},
+                 {100, 4, 19, QDate(2024, 5, 31)}};
+    int calvings = 0; // the events files' calvings of all herds
     for (const auto &h : herds) {
         SCOPED_TRACE(h.seed);
         const QString stem = QStringLiteral("herd%1").arg(h.seed);
@@ -118,15 +170,17 @@ TEST_F(LoadMergeOutputTest, ExtractAndEventsGiveTheDatasetsOutput)
         const QString date = h.end.toString(QStringLiteral("dd/MM/yyyy"));
         const QByteArray expected = output({QStringLiteral("--load"), qdf}, date, stem + QStringLiteral("-qdf.csv"));
         const QString loaded = inputs.path(stem + QStringLiteral("-jvr.db"));
+        QStringList shown;
         const QByteArray merged = output({QStringLiteral("--load"), extract, QStringLiteral("--merge"), events,
                                           QStringLiteral("--save-dataset"), loaded},
-                                         date, stem + QStringLiteral("-jvr.csv"));
+                                         date, stem + QStringLiteral("-jvr.csv"), &shown);
         ASSERT_FALSE(expected.isEmpty());
         EXPECT_EQ(merged, expected);
+        EXPECT_TRUE(shown.filter(QStringLiteral("rejected/amalgamated")).isEmpty()) << shown.join('\n').toStdString();
 
         // Beyond the Output: every event of the cows the Load took (it leaves out heifers that
-        // never calved), services with their sire included, as the herd's dataset holds it; and
-        // the cows' movements and stays in the herd's group.
+        // never calved), services with their sire and the Merge's calvings included, as the
+        // herd's dataset holds it; the cows' movements and stays in the herd's group.
         const QStringList cows = rowsOf(loaded, QStringLiteral("SELECT LSEarTag FROM Livestock WHERE LSDeleteInd <> 'R'"));
         EXPECT_EQ(eventsOf(loaded, cows), eventsOf(qdf, cows));
         const QString ofCows = QStringLiteral(" WHERE LSEarTag IN ('") + cows.join(QStringLiteral("', '")) +
@@ -138,10 +192,30 @@ TEST_F(LoadMergeOutputTest, ExtractAndEventsGiveTheDatasetsOutput)
               QStringLiteral("SELECT LSEarTag, MoveType, MoveSubType, MoveDate, MoveIDType, MoveDesc, MoveQty "
                              "FROM Movements INNER JOIN Livestock ON MoveLSID = LSIDNo")})
             EXPECT_EQ(rowsOf(loaded, query), rowsOf(qdf, query + ofCows)) << query.toStdString();
+        // The calvings since the last recording came by the Merge: each CALVED line is one birth
+        // record, its calf (never calved) stays out of the herd as every uncalved animal does.
+        const int calvedLines = static_cast<int>(fileText(events).count(QStringLiteral(",CALVED,")));
+        calvings += calvedLines;
+        EXPECT_EQ(birthRecordsIn(shown), calvedLines) << shown.join('\n').toStdString();
+        EXPECT_EQ(rowsOf(loaded, QStringLiteral("SELECT LSEarTag FROM Livestock WHERE LSEarTag LIKE 'UK8%'")),
+                  rowsOf(qdf, QStringLiteral("SELECT LSEarTag FROM Livestock WHERE LSEarTag LIKE 'UK8%'")));
+        const QString grazing = QStringLiteral("SELECT SchDate, SchDesc, SchSys, SchDone, SchSysType, SchAddInfo, SLGType, "
+                                               "SLGDesc FROM Schedule LEFT JOIN StockLocGroup ON SchGroup = SLGNo");
+        EXPECT_FALSE(rowsOf(qdf, grazing).isEmpty());
+        EXPECT_EQ(rowsOf(loaded, grazing), rowsOf(qdf, grazing));
         const QStringList sires = serviceSiresOf(loaded);
         ASSERT_EQ(sires.size(), 1);
         EXPECT_EQ(sires, serviceSiresOf(qdf));
+
+        // The same file merged again changes nothing.
+        const QString twice = inputs.path(stem + QStringLiteral("-twice.db"));
+        EXPECT_EQ(output({QStringLiteral("--load"), extract, QStringLiteral("--merge"), events, QStringLiteral("--merge"),
+                          events, QStringLiteral("--save-dataset"), twice},
+                         date, stem + QStringLiteral("-twice.csv")),
+                  expected);
+        EXPECT_EQ(everythingIn(twice), everythingIn(loaded));
     }
+    EXPECT_GT(calvings, 0);
 }
 
 } // namespace

@@ -1,4 +1,6 @@
 #include "herdsim/HerdSimulator.h"
+#include "herdsim/HerdSimulatorDraws.h"
+#include "herdsim/HerdSimulatorRecords.h"
 
 #include "dao/Database.h"
 #include "dao/Transaction.h"
@@ -15,13 +17,6 @@
 namespace veyanimals {
 
 namespace {
-
-// Built-in event items of the data template.
-constexpr int kCalvingItem = 1;
-constexpr int kDryOffItem = 2;
-constexpr int kWeighingItem = 3;
-constexpr int kMastitisItem = 10;
-constexpr int kPdItem = 15;
 
 // Daily chances; tuned so that a herd's figures centre in the sanity bands of the shared notes
 // (21-40 clinical cases per 100 cows a year, 6.0-8.8 % new infections a month, 14.1-16.8 %
@@ -53,19 +48,14 @@ struct Cow {
     bool purchased = false;
 };
 
-class Simulator {
+class Simulator : private RandomDraws {
 public:
     Simulator(dao::Database &db, const HerdSimulationSettings &settings)
-        : m_db(db), m_settings(settings), m_rng(settings.seed) { }
+        : RandomDraws(settings.seed), m_db(db), m_settings(settings) { }
 
     HerdSimulationSummary run();
 
 private:
-    double uniform() { return std::uniform_real_distribution<double>(0, 1)(m_rng); }
-    bool chance(double p) { return uniform() < p; }
-    int between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(m_rng); }
-    double normal(double mean, double sd) { return std::normal_distribution<double>(mean, sd)(m_rng); }
-
     Cow &addCow(int dob, int entered, bool purchased);
     void calve(Cow &cow, int day);
     void leave(Cow &cow, int day, bool death);
@@ -80,7 +70,6 @@ private:
 
     dao::Database &m_db;
     HerdSimulationSettings m_settings;
-    std::mt19937 m_rng;
     std::vector<Cow> m_cows;
     std::int32_t m_nextId = 1000;
     int m_semenItem = 0;
@@ -353,6 +342,7 @@ HerdSimulationSummary Simulator::run()
     }
     dropEventsAfterLeaving();
     addServiceBull();
+    addFarmRecords(m_db, m_settings);
     m_db.execute(QStringLiteral("UPDATE CONTROL SET CFNextStockID = ?, CFFullName = 'Simulated Herd', "
                                 "CFBusinessName = 'Simulated Herd'"),
                  {m_nextId});

@@ -4,8 +4,10 @@
 // calvings, drying off, monthly milk recordings whose yields and cell counts follow infections
 // that come and go, services of one semen item (its bull a reference animal) and pregnancy
 // diagnoses, culls and deaths with their sale weighings, heifers entering (each with its passport
-// entry and its stay in the herd's group), and clinical-mastitis cases by quarter and severity. The rows are those a Load of the herd's extract and a Merge of
-// its events would write, as far as the files carry them. For tests, benchmarks and demonstrations.
+// entry and its stay in the herd's group), and clinical-mastitis cases by quarter and severity;
+// then the farm's own records of HerdSimulatorRecords.h. The rows are those a Load of the herd's
+// extract and a Merge of its events would write, as far as the files carry them. For tests,
+// benchmarks and demonstrations.
 
 #include "vb/Variant.h"
 

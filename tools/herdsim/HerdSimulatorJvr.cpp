@@ -1,4 +1,5 @@
 #include "herdsim/HerdSimulatorJvr.h"
+#include "herdsim/HerdSimulatorRecords.h"
 
 #include "dao/Database.h"
 #include "dao/Recordset.h"
@@ -7,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <zip.h>
 
 namespace veyanimals {
@@ -82,6 +84,60 @@ void writeZipOfOne(const QString &path, const QString &member, const QByteArray 
         throw vb::VbError(75, QStringLiteral("writeSimulatedJvrExtract"), QStringLiteral("Path/File access error: ") + path);
 }
 
+// One line of the events file for an event: its columns as the header names them. Lesions are
+// written as farms name them, severities and results as codes.
+QString eventLine(dao::Recordset &rs)
+{
+    const QString fixed = text(rs["DSFixed"]);
+    QStringList cells(19);
+    cells[0] = dateText(rs["UseDate"]);
+    cells[1] = text(rs["LSMgtCode"]);
+    const auto flag = [&rs](const char *name) { return rs[QLatin1String(name)].toLong() != 0 ? QStringLiteral("1") : QStringLiteral("0"); };
+    if (fixed == QLatin1String("Z")) {
+        const bool subClinical = rs["UseAddInfo1"].toLong() != 0;
+        cells[2] = QStringLiteral("MASTITIS");
+        cells[3] = subClinical ? QString() : QString::number(rs["UseDSLoc"].toLong());
+        cells[4] = subClinical ? QStringLiteral("1") : QStringLiteral("0");
+        cells[5] = flag("UseQuarterFL");
+        cells[6] = flag("UseQuarterFR");
+        cells[7] = flag("UseQuarterBL");
+        cells[8] = flag("UseQuarterBR");
+    } else if (fixed == QLatin1String("L")) {
+        static const QStringList lesions = {QString(), QStringLiteral("Digital Dermatitis"), QStringLiteral("Foul"),
+                                            QStringLiteral("Solar Ulcer"), QStringLiteral("White Line Lesion")};
+        cells[2] = QStringLiteral("LAME");
+        cells[9] = lesions.value(static_cast<int>(rs["UseDSLoc"].toLong()));
+    } else if (fixed == QLatin1String("Q")) {
+        cells[2] = QStringLiteral("CONDITION SCORE");
+        cells[10] = number(rs["UseQtyPerDay"]);
+    } else if (fixed == QLatin1String("P")) {
+        cells[2] = QStringLiteral("PD");
+        cells[11] = text(rs["UseSubType"]);
+        cells[12] = rs["UseDays"].toLong() > 0 ? QString::number(rs["UseDays"].toLong()) : QString();
+    } else {
+        const SimulatedCalf calf = calfOfCalving(rs["UseID"].toLong());
+        cells[2] = QStringLiteral("CALVED");
+        cells[13] = calf.earTag;
+        cells[14] = calf.sex;
+        cells[15] = calf.lineNumber;
+    }
+    return cells.join(QLatin1Char(','));
+}
+
+// A month's grazing figures, read back from the description the Merge writes for them.
+QString grazingLine(dao::Recordset &rs)
+{
+    static const QRegularExpression figures(QStringLiteral("(\\d+) Cows? Grazed (\\d+) Days?, (\\d+) Cows? In Milk"));
+    const QRegularExpressionMatch match = figures.match(text(rs["SchDesc"]));
+    QStringList cells(19);
+    cells[0] = dateText(rs["SchDate"]);
+    cells[2] = QStringLiteral("GRAZING POLICY");
+    cells[16] = match.captured(2);
+    cells[17] = match.captured(1);
+    cells[18] = match.captured(3);
+    return cells.join(QLatin1Char(','));
+}
+
 } // namespace
 
 QByteArray simulatedJvrExtractText(dao::Database &db)
@@ -99,12 +155,13 @@ QByteArray simulatedJvrExtractText(dao::Database &db)
         out.add({QStringLiteral("A"), text(rs["LSEarTag"]), text(rs["LSMgtCode"]), text(rs["LSName"]),
                  dateText(rs["LSDOB"]), text(rs["LSSex"]), text(rs["LSBreed"]), QString(), QString()});
 
-    // Events other than clinical mastitis (those come by the Merge), in date order per animal.
+    // The milk recorder's events (the rest come by the Merge), in date order per animal.
     for (auto rs = db.openRecordset(
              QStringLiteral("SELECT LSMgtCode, UseDate, UseSubType, UseDSIDType, DSFixed, DSUserRef, DSDesc "
                             "FROM (Usage INNER JOIN Livestock ON Usage.UseLSID = Livestock.LSIDNo) "
                             "LEFT JOIN Deadstock ON Usage.UseDSID = Deadstock.DSIDNo "
-                            "WHERE LSIDType = 'B1' AND LSMgtCode <> '' ORDER BY LSIDNo, UseDate, UseID"),
+                            "WHERE LSIDType = 'B1' AND LSMgtCode <> '' AND NOT ") +
+                 eventsFileOnlyCondition(QStringLiteral("Usage")) + QStringLiteral(" ORDER BY LSIDNo, UseDate, UseID"),
              dao::RecordsetType::Snapshot);
          !rs.eof(); rs.moveNext()) {
         const QString line = text(rs["LSMgtCode"]), date = dateText(rs["UseDate"]);
@@ -148,20 +205,25 @@ QByteArray simulatedJvrExtractText(dao::Database &db)
 
 QByteArray simulatedEventsCsvText(dao::Database &db)
 {
-    QString out = QStringLiteral("DATE,LINENO,EVENT,SEVERITY,FRLEFT,FRRIGHT,BKLEFT,BKRIGHT\r\n");
+    QString out = QStringLiteral("DATE,LINENO,EVENT,SEVERITY,SUB-CLINICAL,FRLEFT,FRRIGHT,BKLEFT,BKRIGHT,LESION,SCORE,"
+                                 "RESULT,DAYS,CALFEARTAG,CALFSEX,CALFLINENO,NODAYSGRAZED,AVRNOCOWSGRAZED,"
+                                 "AVRNOCOWSINMILK\r\n");
+    // Mastitis, lameness, condition scores, and the calvings and diagnoses the extract leaves out.
     for (auto rs = db.openRecordset(
-             QStringLiteral("SELECT LSMgtCode, UseDate, UseDSLoc, UseQuarterFL, UseQuarterFR, UseQuarterBL, UseQuarterBR "
+             QStringLiteral("SELECT UseID, LSMgtCode, UseDate, DSFixed, UseSubType, UseQtyPerDay, UseDays, UseDSLoc, "
+                            "UseAddInfo1, UseQuarterFL, UseQuarterFR, UseQuarterBL, UseQuarterBR "
                             "FROM (Usage INNER JOIN Livestock ON Usage.UseLSID = Livestock.LSIDNo) "
                             "INNER JOIN Deadstock ON Usage.UseDSID = Deadstock.DSIDNo "
-                            "WHERE DSFixed = 'Z' AND LSIDType = 'B1' AND LSMgtCode <> '' ORDER BY UseDate, LSIDNo, UseID"),
+                            "WHERE LSIDType = 'B1' AND LSMgtCode <> '' AND (DSFixed IN ('Z', 'L', 'Q') OR ") +
+                 eventsFileOnlyCondition(QStringLiteral("Usage")) + QStringLiteral(") ORDER BY UseDate, LSIDNo, UseID"),
              dao::RecordsetType::Snapshot);
-         !rs.eof(); rs.moveNext()) {
-        const auto flag = [&rs](const char *name) { return rs[QLatin1String(name)].toLong() != 0 ? QStringLiteral("1") : QStringLiteral("0"); };
-        out += dateText(rs["UseDate"]) + QLatin1Char(',') + text(rs["LSMgtCode"]) + QStringLiteral(",MASTITIS,") +
-               QString::number(rs["UseDSLoc"].toLong()) + QLatin1Char(',') + flag("UseQuarterFL") + QLatin1Char(',') +
-               flag("UseQuarterFR") + QLatin1Char(',') + flag("UseQuarterBL") + QLatin1Char(',') +
-               flag("UseQuarterBR") + QLatin1String("\r\n");
-    }
+         !rs.eof(); rs.moveNext())
+        out += eventLine(rs) + QLatin1String("\r\n");
+    for (auto rs = db.openRecordset(QStringLiteral("SELECT SchDate, SchDesc FROM Schedule WHERE SchSysType = 'GRPOL' "
+                                                   "ORDER BY SchDate"),
+                                    dao::RecordsetType::Snapshot);
+         !rs.eof(); rs.moveNext())
+        out += grazingLine(rs) + QLatin1String("\r\n");
     return out.toUtf8();
 }
 

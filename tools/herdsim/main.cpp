@@ -1,7 +1,7 @@
 // herdsim --cows N --years Y --seed S --end DD/MM/YYYY --out FILE.QDF [--template FILE]
 //         [--jvr FILE.EXE] [--events FILE.CSV]
 // Writes a simulated herd dataset whose history ends on the given date, and optionally the same
-// herd as a milk-recording extract and its clinical-mastitis cases as an events file.
+// herd as a milk-recording extract and the farm's own records as an events file.
 
 #include "dao/DataTemplate.h"
 #include "vb/DateFunctions.h"
@@ -31,7 +31,7 @@ int main(int argc, char *argv[])
                                    QStringLiteral("FILE"));
     const QCommandLineOption jvr(QStringLiteral("jvr"), QStringLiteral("Milk-recording extract to write (.EXE: zipped)."),
                                  QStringLiteral("FILE"));
-    const QCommandLineOption events(QStringLiteral("events"), QStringLiteral("Mastitis events file to write."),
+    const QCommandLineOption events(QStringLiteral("events"), QStringLiteral("Events file to write."),
                                     QStringLiteral("FILE"));
     parser.addOptions({cows, years, seed, end, out, templ, jvr, events});
     parser.process(app);
