@@ -4,6 +4,7 @@
 
 #include "dao/Database.h"
 #include "herdsim/HerdSimulatorJvr.h"
+#include "import/ProgramStages.h"
 #include "import/readers/EventsCsvReader.h"
 #include "workspace/frmMain.h"
 
@@ -17,8 +18,14 @@ namespace {
 
 class frmMainMergeProgressTest : public MainWindowFixture {
 protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        import::setDefaultImportStages(import::programImportStages()); // every real step
+    }
     void TearDown() override
     {
+        import::setDefaultImportStages({});
         frmMain::setProgressWatcher({});
         MainWindowFixture::TearDown();
     }
