@@ -76,7 +76,8 @@ CLivestock &addDam(PreImportCheckRun &run, const CLivestock &reference, const QS
     const bool eid2 = run.importer.bLinkEID2;
     const veyanimals::CAnimals &herd = run.importer.ExistingAnimals()->Animals;
     const QString mainId =
-        herd.GetMainID(reference.EarTag, eid2 ? QString() : reference.EID, {}, {}, eid2 ? reference.EID2 : QString());
+        herd.GetMainID(reference.EarTag, eid2 ? QString() : QString(reference.EID), {}, {},
+                       eid2 ? QString(reference.EID2) : QString());
     if (!mainId.isEmpty())
         return animals.Add(run.importer.ImportHandling()->CloneExistingAnimal(herd.Item(mainId)), damKey);
     CLivestock &dam = animals.Create(reference.EarTag, reference.EID, damKey, {}, {}, false, reference.EID2);

@@ -30,6 +30,9 @@ using veyanimals::CUsage;
 
 namespace {
 
+// Rows the events' recordset holds before it lets the written ones go.
+constexpr long kWrittenRowsKept = 500;
+
 CreateDeadstockItemCall &deadstockItemWriter()
 {
     static CreateDeadstockItemCall call;
@@ -483,6 +486,10 @@ void EventsRun::writeEvent(CLivestock &animal, CUsage &event)
     }
     std::int32_t newId = 0;
     herd::CreateSimpleUsageRecord(std::move(usage), herd::ImportEventUsageOptions(mode, &this->usage, &items), newId);
+    // The recordset keeps every row added through it, and nothing reads them back once written:
+    // read afresh (it selects no row), so that a large herd's events are not held twice over.
+    if (this->usage.recordCount() >= kWrittenRowsKept)
+        this->usage.requery();
     if (foster)
         pf().UpdateFosterRecords(fosterAnimal);
     if (event.UseDSIDType.compare(QLatin1String("ZI"), Qt::CaseInsensitive) == 0) {

@@ -70,6 +70,11 @@ bool ImportEventsCSVData(CImportFile &importer, ImportRunData &run)
     };
 
     std::int32_t section = run.counter;
+    // Each few hundred lines tell the window again where the read stands, so that it repaints.
+    const auto progressOf = [&importer, &section](const QString &step) {
+        return [&importer, &section, step](qsizetype, qsizetype) { importer.ReaderStep(section, step); };
+    };
+    settings.progress = progressOf(QStringLiteral("Clean Event Data File"));
     importer.ReaderStep(section, QStringLiteral("Clean Event Data File"));
     readers::EventHeadings headings = file->header.headings;
     const readers::CleanedEvents cleaned = readers::EventsCsvReader::clean(file->lines, file->header, headings, settings);
@@ -93,6 +98,7 @@ bool ImportEventsCSVData(CImportFile &importer, ImportRunData &run)
     target.cloneExisting = [](const veyanimals::CLivestock &animal) { return animal.Clone(); };
     target.sexValid = [&p](const QString &stockType, const QString &sex) { return p.pf->IsAniSexValid(stockType, sex); };
     target.damSex = p.pf->GetDamSex(species);
+    target.progress = progressOf(QStringLiteral("Read Event Data"));
     run.blnNewAnimals = readers::EventsCsvReader::read(cleaned, headings, target, rejects);
 
     run.processedLines = cleaned.linesRead;

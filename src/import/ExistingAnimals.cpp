@@ -136,7 +136,12 @@ void CImportFile::LoadExistingAnimals(ImportRunData &run)
     const QString sql = HerdQuery(params);
     dao::Recordset rs = vey::program().g->DBDll->openRecordset(sql, dao::RecordsetType::Snapshot, params);
     QSet<std::int32_t> loaded;
+    // A large herd takes seconds: the window is told now and then that the run goes on.
+    constexpr int kProgressEvery = 200;
+    int read = 0;
     for (; !rs.eof(); rs.moveNext()) {
+        if (++read % kProgressEvery == 0)
+            ReaderStep(run.counter, QStringLiteral("Initialising Data"));
         const std::int32_t lsid = whole(rs.value("LSIDNo"));
         if (mode == kModeEventsFromTreatments && loaded.contains(lsid))
             continue; // one herd object per animal, however often it was treated

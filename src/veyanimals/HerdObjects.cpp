@@ -7,6 +7,7 @@
 #include "veyshared/Declarations.h"
 
 #include <QMap>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <functional>
@@ -221,17 +222,147 @@ CLivestock &CAnimals::Create(const QString &earTag, const QString &eid, const QS
     return KeyedCollection<CLivestock>::Add(std::move(animal), key);
 }
 
+namespace {
+
+// The text an identity is filed under: trimmed, each character case-folded as the look-up's
+// case-blind comparison folds it (a lone surrogate as the replacement character), so that two
+// identities the comparison finds equal always share a bucket.
+QString identityKey(const QString &identity)
+{
+    const QString text = identity.trimmed();
+    QString key;
+    key.reserve(text.size());
+    for (qsizetype i = 0; i < text.size();) {
+        char32_t c = text.at(i).unicode();
+        if (c < 0x80) {
+            key.append(QChar(c >= u'A' && c <= u'Z' ? c + 32 : c));
+            ++i;
+            continue;
+        }
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            i += 2;
+        } else {
+            if (QChar::isSurrogate(c))
+                c = QChar::ReplacementCharacter;
+            ++i;
+        }
+        const char32_t folded = QChar::toCaseFolded(c);
+        if (QChar::requiresSurrogates(folded)) {
+            key.append(QChar(QChar::highSurrogate(folded)));
+            key.append(QChar(QChar::lowSurrogate(folded)));
+        } else {
+            key.append(QChar(static_cast<char16_t>(folded)));
+        }
+    }
+    return key;
+}
+
+bool sameIdentity(const QString &stored, const QString &wanted)
+{
+    return stored.trimmed().compare(wanted.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+// An identity unchanged since it was last read: a changed text no longer shares its characters
+// with the copy kept then (that copy keeps them alive, so they cannot be reused).
+bool unchanged(const QString &now, const QString &seen)
+{
+    return now.constData() == seen.constData() && now.size() == seen.size();
+}
+
+void fileSlot(std::vector<std::size_t> &held, std::size_t slot)
+{
+    held.insert(std::lower_bound(held.begin(), held.end(), slot), slot);
+}
+
+void unfileSlot(std::vector<std::size_t> &held, std::size_t slot)
+{
+    const auto at = std::lower_bound(held.begin(), held.end(), slot);
+    if (at != held.end() && *at == slot)
+        held.erase(at);
+}
+
+} // namespace
+
+const CAnimals::IdentityIndex &CAnimals::identityIndex() const
+{
+    IdentityIndex &index = m_identities;
+    if (!index.built || index.layout != slotLayout()) {
+        index = IdentityIndex();
+        index.built = true;
+        index.layout = slotLayout();
+    }
+    const auto fieldsOf = [](CLivestock &animal) {
+        return std::array<IdentityText *, IdentityIndex::kFields>{&animal.EarTag, &animal.EID, &animal.EID2};
+    };
+    // Identities changed since the last look-up: only the filed animals' changes are counted.
+    const std::uint64_t edits = IdentityText::editCount();
+    if (edits != index.edits) {
+        index.edits = edits;
+        for (std::size_t slot = 0; slot < index.seen.size(); ++slot) {
+            if (!slotLive(slot))
+                continue;
+            const auto fields = fieldsOf(slotItem(slot));
+            for (int f = 0; f < IdentityIndex::kFields; ++f) {
+                QString &seen = index.seen[slot][f];
+                if (unchanged(*fields[f], seen))
+                    continue;
+                const QString before = identityKey(seen), after = identityKey(*fields[f]);
+                seen = *fields[f];
+                if (before == after)
+                    continue;
+                if (!before.isEmpty())
+                    unfileSlot(index.buckets[f][before], slot);
+                if (!after.isEmpty())
+                    fileSlot(index.buckets[f][after], slot);
+            }
+        }
+    }
+    // Animals added since.
+    for (std::size_t slot = index.seen.size(); slot < slotCount(); ++slot) {
+        auto &seen = index.seen.emplace_back();
+        if (!slotLive(slot))
+            continue;
+        const auto fields = fieldsOf(slotItem(slot));
+        for (int f = 0; f < IdentityIndex::kFields; ++f) {
+            fields[f]->m_filed = true;
+            seen[f] = *fields[f];
+            const QString key = identityKey(seen[f]);
+            if (!key.isEmpty())
+                index.buckets[f][key].push_back(slot);
+        }
+    }
+    return index;
+}
+
+QString CAnimals::firstWith(int field, const QString &wanted) const
+{
+    const QString key = identityKey(wanted);
+    if (key.isEmpty())
+        return QString(); // a blank identity matches nothing
+    const IdentityIndex &index = identityIndex();
+    const auto bucket = index.buckets[field].constFind(key);
+    if (bucket == index.buckets[field].constEnd())
+        return QString();
+    for (const std::size_t slot : *bucket) {
+        if (!slotLive(slot))
+            continue;
+        const CLivestock &animal = slotItem(slot);
+        const QString &stored = field == 0 ? animal.EarTag : field == 1 ? animal.EID : animal.EID2;
+        if (sameIdentity(stored, wanted))
+            return slotKey(slot);
+    }
+    return QString();
+}
+
 QString CAnimals::GetMainID(const QString &earTag, const QString &eid, const QString &, const vb::Variant &,
                             const QString &eid2) const
 {
-    const auto matches = [](const QString &stored, const QString &wanted) {
-        return !wanted.trimmed().isEmpty() && stored.trimmed().compare(wanted.trimmed(), Qt::CaseInsensitive) == 0;
-    };
-    for (const auto &[field, wanted] : {std::pair{&CLivestock::EarTag, earTag}, std::pair{&CLivestock::EID, eid},
-                                        std::pair{&CLivestock::EID2, eid2}}) {
-        for (auto it = begin(); it != end(); ++it)
-            if (matches((*it).*field, wanted))
-                return it.key();
+    int field = 0;
+    for (const QString *wanted : {&earTag, &eid, &eid2}) {
+        QString found = firstWith(field++, *wanted);
+        if (!found.isEmpty())
+            return found;
     }
     return QString();
 }

@@ -10,6 +10,7 @@
 // day number; a group move by its date's day number.
 
 #include "vb/Variant.h"
+#include "veyanimals/IdentityText.h"
 #include "veyanimals/KeyedCollection.h"
 #include "veyshared/LibraryObject.h"
 
@@ -187,7 +188,8 @@ public:
     std::int32_t LSIDNo = 0;
     std::int32_t OldLSIDNo = 0; // a parent's id as the dataset held it before the import
     QString LSIDType;
-    QString EarTag, EID, EID2, MgtCode, Identifier;
+    IdentityText EarTag, EID, EID2;
+    QString MgtCode, Identifier;
     std::int32_t MROID = 0;
     QString PedName, PedNo, FHNo;
     bool PedigreeRegistered = false;
@@ -261,7 +263,23 @@ public:
     void ResetInvalidNumber() { m_lastInvalid = 0; }
 
 private:
+    // The animals by each identity, kept beside the collection so that a look-up reads one
+    // bucket instead of every animal: folded identity -> slots of the animals that carry it, in
+    // order of adding. Brought up to date when asked: animals added since are read, an identity
+    // changed since is filed anew, and moved slots make it read everything again.
+    struct IdentityIndex {
+        static constexpr int kFields = 3; // ear tag, EID, second EID
+        std::array<QHash<QString, std::vector<std::size_t>>, kFields> buckets;
+        std::vector<std::array<QString, kFields>> seen; // each slot's identities as last read
+        std::uint64_t layout = 0;
+        std::uint64_t edits = 0;
+        bool built = false;
+    };
+    const IdentityIndex &identityIndex() const;
+    QString firstWith(int field, const QString &wanted) const;
+
     std::int32_t m_lastInvalid = 0;
+    mutable IdentityIndex m_identities;
 };
 
 class CAnimalsMain : public vey::LibraryObject {

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QString>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -168,6 +169,15 @@ public:
         m_index.reserve(static_cast<qsizetype>(items));
     }
 
+protected:
+    // For an index kept beside the collection: the slots in order of adding, removed ones
+    // included (not live), and a number that changes whenever slots move or go.
+    std::size_t slotCount() const { return m_entries.size(); }
+    bool slotLive(std::size_t slot) const { return m_entries[slot].live; }
+    T &slotItem(std::size_t slot) const { return *m_entries[slot].item; }
+    const QString &slotKey(std::size_t slot) const { return m_entries[slot].key; }
+    std::uint64_t slotLayout() const { return m_layout; }
+
 private:
     static QString fold(const QString &key) { return key.toUpper(); }
 
@@ -186,6 +196,7 @@ private:
             return;
         }
         std::erase_if(m_entries, [](const Entry &entry) { return !entry.live; });
+        ++m_layout;
         m_dead = 0;
         m_releasePending = false;
         for (std::size_t i = 0; i < m_entries.size(); ++i)
@@ -197,6 +208,7 @@ private:
     std::size_t m_dead = 0;              // entries no longer live
     bool m_releasePending = false;       // dead entries still hold their items
     mutable int m_enumerations = 0;
+    std::uint64_t m_layout = 0; // counts the times the slots moved
 };
 
 } // namespace veyanimals

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <utility>
 
 namespace veylinks {
 
@@ -25,7 +26,8 @@ void CImportFileHandling::ImportJVRData(std::int32_t &, JvrRejects &rejects, std
     QFile file(ImportFile);
     if (!file.open(QIODevice::ReadOnly))
         throw vb::VbError(53, QStringLiteral("ImportJVRData"), QStringLiteral("File not found: ") + ImportFile);
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes = file.readAll();
+    file.close();
 
     // The read takes the counter from where the run left it to ReadMax, one step at a time.
     const std::int32_t first = counter, last = std::max(ReadMax, counter);
@@ -40,7 +42,7 @@ void CImportFileHandling::ImportJVRData(std::int32_t &, JvrRejects &rejects, std
     };
     const import::readers::JvrExtractReader::Target target{*HerdDetails, importAnimals->Animals,
                                                           &Deadstock->DeadstockList, vb::fromQDate(vey::clock().today())};
-    const import::readers::ReaderRejects found = import::readers::JvrExtractReader::read(bytes, target, progress);
+    const import::readers::ReaderRejects found = import::readers::JvrExtractReader::read(std::move(bytes), target, progress);
     for (const auto &reject : found)
         rejects.insert(static_cast<std::int32_t>(rejects.size()) + 1, reject);
     for (veyanimals::CLivestock &animal : importAnimals->Animals)

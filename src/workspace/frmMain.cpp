@@ -56,6 +56,12 @@ QPushButton *button(QWidget *parent, const QString &name, const QString &text, c
 
 const QString kLastAction = QStringLiteral("Last Action: ");
 
+frmMain::ProgressWatcher &progressWatcher()
+{
+    static frmMain::ProgressWatcher watcher;
+    return watcher;
+}
+
 // The logos are drawn rather than loaded: a coloured panel with the partner's short name.
 struct LogoLook {
     QRect geometry;
@@ -297,6 +303,20 @@ void frmMain::SetProgressCaptions(const QString &first, const QString &second)
         m_lblProgress[0]->setText(first);
     if (!second.isEmpty())
         m_lblProgress[1]->setText(second);
+    showProgress();
+}
+
+frmMain::ProgressWatcher frmMain::setProgressWatcher(ProgressWatcher watcher)
+{
+    ProgressWatcher previous = std::move(progressWatcher());
+    progressWatcher() = std::move(watcher);
+    return previous;
+}
+
+void frmMain::showProgress()
+{
+    if (progressWatcher())
+        progressWatcher()(m_lblProgress[0]->text(), m_lblProgress[1]->text());
     QCoreApplication::processEvents();
 }
 
@@ -309,7 +329,7 @@ void frmMain::ShowProcessFrame(const QString &first, const QString &second)
     m_stageReports.restart();
     m_lblProgress[0]->setText(first);
     m_lblProgress[1]->setText(second);
-    QCoreApplication::processEvents();
+    showProgress();
 }
 
 void frmMain::HideProcessFrame()
@@ -492,7 +512,7 @@ void frmMain::onStageUpdated(std::int32_t count, float percent)
         return;
     m_lblProgress[1]->setText(StageCountText(count, m_lngStageSize, percent));
     if (m_stageReports.repaintDue())
-        QCoreApplication::processEvents();
+        showProgress();
 }
 
 // A stage report held back by the pacer is shown before anything else changes the lines.

@@ -63,6 +63,10 @@ public:
     // Shows the import source dialog; replaceable so that tests can answer it.
     using ParamsDialogRunner = std::function<void(controls::frmGetParams &)>;
     static ParamsDialogRunner setSourceDialogRunner(ParamsDialogRunner runner);
+    // Told the progress panel's two lines each time they are shown (and the window's events are
+    // processed after), so that the headless driver can print them and tests can record them.
+    using ProgressWatcher = std::function<void(const QString &first, const QString &second)>;
+    static ProgressWatcher setProgressWatcher(ProgressWatcher watcher);
 
     // What the window shows and holds, for tests and the headless driver.
     QPushButton *cmdLoad() const { return m_cmdLoad; }
@@ -100,6 +104,8 @@ private:
     void setBusy(bool busy);
 
     void SetProgressCaptions(const QString &first, const QString &second);
+    // The panel's lines as they stand now, to the watcher; then the window's events.
+    void showProgress();
     void ShowProcessFrame(const QString &first, const QString &second);
     void HideProcessFrame();
     void ResetForNextLoad();

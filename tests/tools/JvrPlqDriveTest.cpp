@@ -6,6 +6,7 @@
 #include "support/TestSupport.h"
 #include "vb/DateFunctions.h"
 #include "herdsim/HerdSimulator.h"
+#include "herdsim/HerdSimulatorJvr.h"
 
 #include <QDate>
 #include <QDir>
@@ -96,6 +97,31 @@ TEST_F(JvrPlqDriveTest, OutputWritesTheCsv)
     QFile file(csv);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readLine().startsWith("Quarter Dates:,31/03/2024"));
+}
+
+TEST_F(JvrPlqDriveTest, ProgressGoesToStandardErrorWhenAsked)
+{
+    const QString csv = inputs.path(QStringLiteral("rates.csv"));
+    const QString extract = inputs.path(QStringLiteral("JVR0001.DAT"));
+    {
+        auto db = dao::Database::open(herd(QStringLiteral("Herd.QDF"), "Hill"));
+        veyanimals::writeSimulatedJvrExtract(*db, extract);
+        db->close();
+    }
+    const QStringList arguments{QStringLiteral("--load"), extract, QStringLiteral("--output-date"),
+                                QStringLiteral("31/03/2024"), QStringLiteral("--output"), csv};
+    QStringList out, errors, quietOut, quietErrors;
+    ASSERT_EQ(drive(arguments + QStringList{QStringLiteral("--progress")}, out, &errors), 0)
+        << out.join('\n').toStdString();
+    const QStringList progress = errors.filter(QRegularExpression(QStringLiteral("^progress: ")));
+    EXPECT_TRUE(progress.contains(QStringLiteral("progress: Export Data CSV | "))) << errors.join('\n').toStdString();
+    EXPECT_FALSE(progress.filter(QRegularExpression(QStringLiteral("^progress: .+ \\| .*[0-9.]+%"))).isEmpty())
+        << "a step's percentage: " << errors.join('\n').toStdString();
+    // The same run without the option prints none, and its standard output is as long.
+    ASSERT_EQ(drive(arguments, quietOut, &quietErrors), 0);
+    EXPECT_TRUE(quietErrors.filter(QRegularExpression(QStringLiteral("^progress: "))).isEmpty())
+        << quietErrors.join('\n').toStdString();
+    EXPECT_EQ(out.size(), quietOut.size());
 }
 
 // The Output of a larger generated herd, byte for byte as kept in tests/data: any change to the

@@ -225,6 +225,90 @@ TEST(HerdObjectsTest, AnimalsAreFoundByTheirIdentities)
     EXPECT_EQ(testsupport::errorNumberOf([&] { animals.Item(QStringLiteral("K3")); }), vb::err::InvalidCall);
 }
 
+namespace {
+
+// The look-up as a plain scan: every animal in order, ear tags first, then EIDs, then second EIDs.
+QString scannedMainID(const CAnimals &animals, const QString &earTag, const QString &eid, const QString &eid2)
+{
+    const auto same = [](const QString &stored, const QString &wanted) {
+        return !wanted.trimmed().isEmpty() && stored.trimmed().compare(wanted.trimmed(), Qt::CaseInsensitive) == 0;
+    };
+    for (const auto &[field, wanted] : {std::pair{&CLivestock::EarTag, earTag}, std::pair{&CLivestock::EID, eid},
+                                        std::pair{&CLivestock::EID2, eid2}})
+        for (auto it = animals.begin(); it != animals.end(); ++it)
+            if (same((*it).*field, wanted))
+                return it.key();
+    return QString();
+}
+
+} // namespace
+
+// The identity index answers as the scan does while animals are added, removed, cleared and have
+// their identities changed in every way a text changes (each look-up is checked against the scan).
+TEST(HerdObjectsTest, IdentityLookUpsAgreeWithAScanThroughEveryChange)
+{
+    // Blanks, letter case and characters whose case-blind forms meet (Kelvin sign and k, long s
+    // and s, final and plain sigma), and one pair outside the basic plane.
+    const QStringList texts{QStringLiteral("UK1"), QStringLiteral(" uk1 "), QStringLiteral("uk1\t"),
+                            QStringLiteral("UK2"), QStringLiteral("\u212A9"), QStringLiteral("k9"),
+                            QStringLiteral("\u017F7"), QStringLiteral("S7"), QStringLiteral("\u03C2x"),
+                            QStringLiteral("\u03A3X"), QStringLiteral("\U00010400a"), QStringLiteral("\U00010428A"),
+                            QStringLiteral("Stra\u00DFe"), QStringLiteral("STRASSE"), QStringLiteral(" "),
+                            QString()};
+    std::uint32_t seed = 7;
+    const auto next = [&seed](std::uint32_t below) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % below;
+    };
+    const auto text = [&] { return texts.at(static_cast<qsizetype>(next(static_cast<std::uint32_t>(texts.size())))); };
+    CAnimals animals;
+    int made = 0;
+    for (int step = 0; step < 3000; ++step) {
+        const std::vector<QString> keys = animals.Keys();
+        const auto some = [&]() -> CLivestock & { return animals.Item(keys.at(next(static_cast<std::uint32_t>(keys.size())))); };
+        switch (keys.empty() ? 0 : next(12)) {
+        case 0:
+        case 1:
+        case 2:
+            animals.Create(text(), text(), QStringLiteral("A%1").arg(++made), std::nullopt, {}, false, text());
+            break;
+        case 3:
+            some().EarTag = text();
+            break;
+        case 4:
+            some().EID.clear();
+            break;
+        case 5:
+            some().EID2.append(QStringLiteral("1"));
+            break;
+        case 6:
+            some().EarTag.replace(QLatin1Char('1'), QLatin1Char('2'));
+            break;
+        case 7:
+            some().EarTag.chop(1);
+            break;
+        case 8:
+            animals.Remove(keys.at(next(static_cast<std::uint32_t>(keys.size()))));
+            break;
+        case 9:
+            if (next(40) == 0)
+                animals.Clear();
+            break;
+        case 10: {
+            CLivestock &animal = some();
+            animal = *animals.Item(keys.front()).Clone(); // a whole animal written over another
+            break;
+        }
+        default:
+            some().EID += text();
+            break;
+        }
+        const QString a = text(), b = text(), c = text();
+        ASSERT_EQ(animals.GetMainID(a, b, {}, {}, c), scannedMainID(animals, a, b, c))
+            << "step " << step << ": " << qPrintable(a) << " / " << qPrintable(b) << " / " << qPrintable(c);
+    }
+}
+
 TEST(HerdObjectsTest, StockItemsMatchAnIdOnlyWhenAllowed)
 {
     CDeadstockMain main;

@@ -1,11 +1,13 @@
 // jvrplq-drive --load FILE [--merge FILE]... [--output-date DD/MM/YYYY --output FILE] [--answer yes|no]
-//              [--today DD/MM/YYYY] [--save-dataset FILE]
+//              [--today DD/MM/YYYY] [--save-dataset FILE] [--progress]
 //
 // Runs Load, Merge and Output through the real main window without a screen, answering its
 // dialogs from the command line. Prints every message box it was shown as
 // "message: TITLE: PROMPT" (line breaks as "\n"), then the farm-detail lines as "farm: TEXT".
 // --today stands the program's clock still on that day (noon). --save-dataset copies the working
 // dataset as it stands after the Load and Merges (before any Output) to FILE, for a look inside.
+// --progress prints the progress panel's two lines on standard error each time they change, as
+// "progress: FIRST | SECOND", so that a long run shows where it is.
 // Exits 0 when every step asked for succeeded, 1 when one failed (or another running copy owns
 // Spool), 2 on a bad command line.
 
@@ -121,7 +123,9 @@ int main(int argc, char *argv[])
     const QCommandLineOption saveDataset(QStringLiteral("save-dataset"),
                                          QStringLiteral("Copy of the working dataset after the merges."),
                                          QStringLiteral("FILE"));
-    parser.addOptions({load, merge, outputDate, output, answer, today, saveDataset});
+    const QCommandLineOption progress(QStringLiteral("progress"),
+                                      QStringLiteral("Print the progress captions on standard error."));
+    parser.addOptions({load, merge, outputDate, output, answer, today, saveDataset, progress});
     parser.process(application);
 
     const QString answerText = parser.value(answer).toLower();
@@ -141,6 +145,16 @@ int main(int argc, char *argv[])
     auto dialogs = std::make_shared<DriverDialogs>();
     vey::setMessageService(messages);
     vey::setFileDialogService(dialogs);
+    if (parser.isSet(progress)) {
+        workspace::frmMain::setProgressWatcher([last = QString()](const QString &first, const QString &second) mutable {
+            const QString line = first + QStringLiteral(" | ") + second;
+            if (line == last)
+                return;
+            last = line;
+            std::fprintf(stderr, "progress: %s\n", line.toUtf8().constData());
+            std::fflush(stderr);
+        });
+    }
 
     bool ok = true;
     QStringList farm;

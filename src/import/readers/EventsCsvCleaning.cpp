@@ -108,8 +108,11 @@ public:
 
     CleanedEvents run(const QStringList &lines)
     {
-        for (qsizetype i = m_header.linesBefore; i < lines.size(); ++i)
+        for (qsizetype i = m_header.linesBefore; i < lines.size(); ++i) {
+            if (m_settings.progress && (i - m_header.linesBefore) % kEventsProgressEvery == 0)
+                m_settings.progress(i, lines.size());
             cleanLine(lines.at(i), static_cast<std::int32_t>(i + 1));
+        }
         return std::move(m_out);
     }
 

@@ -80,6 +80,12 @@ struct CleanedEvents {
     QStringList amalgamated;
 };
 
+// Called now and then while lines are cleaned or read: lines done, lines in all.
+using EventsProgress = std::function<void(qsizetype done, qsizetype total)>;
+// Lines between two progress calls: few enough that the window is told well within a tenth of a
+// second, however slow a line.
+constexpr qsizetype kEventsProgressEvery = 200;
+
 // What the cleaning needs to know of the dataset.
 struct CleaningSettings {
     // The upper-cased event of every line when the file records one event; empty when each line
@@ -90,6 +96,8 @@ struct CleaningSettings {
     // The description of the built-in leg-abrasion check item, asked for when a line uses one of
     // its alias names.
     std::function<QString()> legAbrasionName;
+    // Told every few hundred lines: lines done, lines in all.
+    EventsProgress progress;
 };
 
 // A stock item's type and whether it records a quantity.
@@ -122,6 +130,7 @@ struct EventsTarget {
     std::function<std::shared_ptr<veyanimals::CLivestock>(const veyanimals::CLivestock &)> cloneExisting;
     std::function<bool(const QString &stockType, const QString &sex)> sexValid;
     QString damSex;
+    EventsProgress progress;
 };
 
 class EventsCsvReader {

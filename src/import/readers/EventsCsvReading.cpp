@@ -146,7 +146,11 @@ public:
 
     bool run(const CleanedEvents &cleaned)
     {
+        qsizetype done = 0;
+        const qsizetype total = cleaned.lines.count();
         for (const auto &entry : cleaned.lines) {
+            if (m_target.progress && done++ % kEventsProgressEvery == 0)
+                m_target.progress(done - 1, total);
             const CleanLine &line = entry.item;
             try {
                 readLine(line);

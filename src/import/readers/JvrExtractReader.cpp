@@ -9,11 +9,13 @@
 #include <QDate>
 #include <QHash>
 #include <QLocale>
+#include <QSet>
 #include <QStringView>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace import::readers {
 
@@ -409,7 +411,7 @@ private:
             return usage(cow.Usages, date, m_dryOffItem, QStringLiteral("a drying off"),
                          [](veyanimals::CUsage &u) { builtIn(u, QStringLiteral("D")); });
         if (tag == u'S') {
-            const QString code = f.at(3).toString(), name = f.at(4).toString();
+            const QString code = shared(f.at(3)), name = shared(f.at(4));
             if (code.isEmpty() && name.isEmpty())
                 return QStringLiteral("the service names no sire");
             std::int32_t item = sireItem(name);
@@ -419,7 +421,7 @@ private:
             if (item == 0 && m_target.items)
                 item = m_target.items->Item(key).DSIDNo;
             return usage(cow.Usages, date, item, QStringLiteral("a service of this sire"), [&](veyanimals::CUsage &u) {
-                             u.DSIdentifier = key;
+                             u.DSIdentifier = shared(key);
                              u.UseDSIDType = QStringLiteral("ZI");
                              u.ImplantSireName = name;
                          });
@@ -488,8 +490,20 @@ private:
         return {};
     }
 
+    // One copy of each text that repeats from record to record (sire codes, names and item keys):
+    // a herd's services name a few dozen sires thousands of times.
+    const QString &shared(QStringView text)
+    {
+        const QString copy = text.toString();
+        auto held = m_texts.constFind(copy);
+        if (held == m_texts.constEnd())
+            held = m_texts.insert(copy);
+        return *held;
+    }
+
     const JvrExtractReader::Target &m_target;
     veyanimals::cImport_Functions m_functions;
+    QSet<QString> m_texts;
     QHash<std::int32_t, CLivestock *> m_byLine;
     const CountsByLine m_counts;
     std::int32_t m_calvingItem = 0, m_dryOffItem = 0, m_pdItem = 0;
@@ -550,9 +564,9 @@ bool JvrExtractReader::check(const QByteArray &bytes)
     return lines.size() >= 2 && isVersionLine(lines.at(0)) && headerFields(lines.at(1)).has_value();
 }
 
-ReaderRejects JvrExtractReader::read(const QByteArray &bytes, const Target &target, const Progress &progress)
+ReaderRejects JvrExtractReader::read(QByteArray bytes, const Target &target, const Progress &progress)
 {
-    const QString text = decodeText(bytes);
+    const QString text = decodeText(std::exchange(bytes, QByteArray()));
     const QList<QStringView> lines = lineViews(text);
     ReaderRejects rejects;
     const auto header =

@@ -42,8 +42,9 @@ public:
     // True when the text starts with this format's version line and a whole herd header.
     static bool check(const QByteArray &bytes);
     // The rejected lines; a text that fails check gives one reject for its first line and
-    // nothing read.
-    static ReaderRejects read(const QByteArray &bytes, const Target &target, const Progress &progress = {});
+    // nothing read. The bytes are let go once decoded, so a caller that moves them in does not
+    // hold the file twice over while the herd is read.
+    static ReaderRejects read(QByteArray bytes, const Target &target, const Progress &progress = {});
 };
 
 } // namespace import::readers

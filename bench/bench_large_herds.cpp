@@ -1,0 +1,133 @@
+// Large herds: the main window's Merge of a generated ten-year herd's mastitis events after a
+// Load of its JVR extract, at 1,000 and 10,000 cows, as time per event line; and the headless
+// driver's peak memory for the JVR Load alone (per cow) and for Load, Merge and Output. Each
+// figure is printed beside the one measured before the herd look-ups were indexed and the
+// extract's records made compact (one core, the same herds):
+//
+//   cows     Merge ms per event line   JVR Load peak KB per cow   Load+Merge+Output peak MB
+//   1,000    about 1.0 (3.2 s)         about 230                  230
+//   10,000   about 11 (6 min)          about 200                  1,980
+//
+// The Merge of 10,000 cows should take at most twelve times the Merge of 1,000 (it read every
+// animal for every line before). JVR_BENCH_COWS="1000,10000" picks other sizes, JVR_BENCH_RUNS
+// the number of Merges per size (1). A step that fails prints its messages in place of a time.
+
+#include "WindowSetting.h"
+#include "dao/Database.h"
+#include "datasets/StartUpConstants.h"
+#include "herdsim/HerdSimulatorJvr.h"
+#include "vb/Format.h"
+#include "workspace/frmMain.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+struct Before {
+    int cows;
+    double mergeMsPerLine, loadKbPerCow, wholeRunMb;
+};
+const Before kBefore[] = {{1000, 1.0, 230, 230}, {10000, 11.0, 200, 1980}};
+
+struct HerdFiles {
+    QString extract, events;
+    qsizetype eventLines = 0;
+};
+
+HerdFiles writeFiles(const QString &herd, const QString &folder)
+{
+    HerdFiles files;
+    files.extract = QDir(folder).filePath(QStringLiteral("JVR0001.DAT"));
+    files.events = QDir(folder).filePath(QStringLiteral("events.csv"));
+    const std::shared_ptr<dao::Database> db = dao::Database::open(herd);
+    veyanimals::writeSimulatedJvrExtract(*db, files.extract);
+    veyanimals::writeSimulatedEventsCsv(*db, files.events);
+    db->close();
+    QFile events(files.events);
+    if (events.open(QIODevice::ReadOnly))
+        files.eventLines = std::max<qsizetype>(0, events.readAll().count('\n') - 1); // the header is no event
+    return files;
+}
+
+// The Merge's time in ms, after a Load of the extract; -1 (and the messages in failure) when a step failed.
+double mergeMs(bench::WindowSetting &s, const HerdFiles &files, QString &failure)
+{
+    s.messages->clear();
+    workspace::frmMain window;
+    s.dialogs->queueAnswer(files.extract);
+    window.cmdLoad_Click();
+    if (!window.isDataLoaded()) {
+        failure = s.messages->prompts().join(QLatin1Char(' '));
+        window.Form_Unload();
+        return -1;
+    }
+    s.dialogs->queueAnswer(files.events);
+    const int before = window.mergedFiles();
+    const double ms = bench::bestMs(1, [&] { window.cmdMerge_Click(); });
+    if (window.mergedFiles() != before + 1)
+        failure = s.messages->prompts().join(QLatin1Char(' '));
+    window.Form_Unload();
+    return failure.isEmpty() ? ms : -1;
+}
+
+double drivePeakMb(const QStringList &arguments)
+{
+    QTemporaryDir programFolder;
+    return bench::childPeakMb(QStringLiteral("jvrplq-drive"), arguments, programFolder.path());
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    int relayExit = 0;
+    if (bench::runPeakRelay(argc, argv, relayExit))
+        return relayExit;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    datasets::SetStartUpConstants();
+    std::printf("%8s %8s %10s %14s %10s %16s %10s %18s %10s\n", "cows", "lines", "Merge ms", "ms per line", "before",
+                "Load KB per cow", "before", "whole run peak MB", "before");
+    double firstMerge = 0;
+    for (const int cows : bench::herdSizes({1000, 10000})) {
+        bench::WindowSetting s;
+        const QString herd = bench::writeHerd(s.inputs.path(), cows);
+        const HerdFiles files = writeFiles(herd, s.inputs.path());
+        QString failure;
+        double merge = -1;
+        for (int run = 0; run < bench::runCount(1) && failure.isEmpty(); ++run) {
+            const double ms = mergeMs(s, files, failure);
+            merge = run == 0 ? ms : std::min(merge, ms);
+        }
+        const QString date = vb::formatDate(bench::herdEnd(), QStringLiteral("dd/mm/yyyy"));
+        const double loadPeak = drivePeakMb({QStringLiteral("--load"), files.extract});
+        const double wholePeak =
+            drivePeakMb({QStringLiteral("--load"), files.extract, QStringLiteral("--merge"), files.events,
+                         QStringLiteral("--output-date"), date, QStringLiteral("--output"),
+                         s.inputs.filePath(QStringLiteral("Driven.CSV"))});
+        const auto before = std::find_if(std::begin(kBefore), std::end(kBefore), [cows](const Before &b) { return b.cows == cows; });
+        const auto was = [&](double Before::*figure) {
+            return before == std::end(kBefore) ? QStringLiteral("-") : QString::number(before->*figure);
+        };
+        if (!failure.isEmpty()) {
+            std::printf("%8d %8lld  the Load or Merge failed: %s\n", cows, static_cast<long long>(files.eventLines),
+                        failure.toLocal8Bit().constData());
+        } else {
+            std::printf("%8d %8lld %10.0f %14.3f %10s %16.1f %10s %18.1f %10s\n", cows,
+                        static_cast<long long>(files.eventLines), merge,
+                        files.eventLines > 0 ? merge / static_cast<double>(files.eventLines) : 0.0,
+                        qPrintable(was(&Before::mergeMsPerLine)), loadPeak * 1024.0 / cows,
+                        qPrintable(was(&Before::loadKbPerCow)), wholePeak, qPrintable(was(&Before::wholeRunMb)));
+            if (firstMerge > 0)
+                std::printf("%8s Merge time %.1f times the first size's\n", "", merge / firstMerge);
+            else
+                firstMerge = merge;
+        }
+        std::fflush(stdout);
+    }
+    return 0;
+}
