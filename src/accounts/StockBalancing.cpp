@@ -111,7 +111,7 @@ StockQtyQuery BuildStockQtySQL(std::int32_t item, std::int32_t location, std::in
     std::vector<Part> parts = {
         {"A", "StockTake", "STKNo", "STKDate", "STKQtySeen", "STKDSLoc", "STKDSID", "''", ""},
         {"B", "Invoice", "InvID", "InvOFDate", "InvQty", "InvLoc", "InvStkID", "InvType",
-         "InvType IN ('P', 'S', 'R', 'D') AND "},
+         "UPPER(InvType) IN ('P', 'S', 'R', 'D') AND "},
         {"C", "Orders", "OrdID", "OrdActionDate", "OrdQty", "OrdLoc", "OrdDSID", "''", "OrdStkControl <> 0 AND "},
         {"D", "Usage", "UseID", "UseDate", "UseQtyPerDay * UseDays", "UseDSLoc", "UseDSID", "''",
          "UseType = 'U' AND (IFNULL(UseLSIDType, '') NOT LIKE 'F%' OR UseStatus >= 2) AND "},

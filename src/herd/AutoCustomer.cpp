@@ -97,7 +97,7 @@ std::int32_t findOrAdd(const QString &businessName, const QString &recordType, b
     // Compared as stored: cut to the column, blanks around it ignored on both sides.
     const QString key = (nameSize > 0 ? businessName.left(nameSize) : businessName).trimmed();
     dao::Recordset found = db.openRecordset(
-        QStringLiteral("SELECT NAID, NABusName, NARecType FROM Customers WHERE TRIM(NABusName) = ?"),
+        QStringLiteral("SELECT NAID, NABusName, NARecType FROM Customers WHERE TRIM(NABusName) = ? COLLATE NOCASE"),
         dao::RecordsetType::Dynaset, {key});
     if (found.eof())
         return addCustomer(db, businessName, nameSize, recordType, lockHeld);

@@ -9,7 +9,7 @@ class Recordset;
 
 // The customer record writer (saving a started Customers row and returning its NAID, 0 after
 // its own message when that fails) as the automatic customer reaches it: the record writers'
-// AddNewCustomerRecord, unless a test installs a stand-in.
+// AddNewCustomerRecord, unless a test installs its own.
 namespace herd {
 
 using AddNewCustomerRecordFunction = std::function<std::int32_t(dao::Recordset &customers, bool quiet)>;

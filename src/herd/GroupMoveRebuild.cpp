@@ -179,9 +179,12 @@ void GroupMoveRebuild::closePendingExit(std::int32_t animal, OnFarmState &state)
     if (m_pos > 0) {
         Row &last = m_rows[m_pos - 1];
         if (last.animal == animal && dateOf(last.date).serial <= state.pendingExit.serial && !last.sysDel) {
-            if (!state.groupMovesChanged && !(m_oldLeaveDate == state.pendingExit))
+            // A day column: the leave date is the exit's day, and it is compared as written, so an
+            // exit with a time of day leaves a rebuilt row unchanged the next time.
+            const vb::Date leave = vb::DateValue(state.pendingExit);
+            if (!state.groupMovesChanged && !(m_oldLeaveDate == leave))
                 state.groupMovesChanged = true;
-            last.leaveDate = vb::DateValue(state.pendingExit); // a day column
+            last.leaveDate = leave;
             last.leaveDateNull = false;
             write(last);
         }

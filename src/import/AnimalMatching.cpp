@@ -47,11 +47,8 @@ struct Candidate {
 using CandidatePtr = std::shared_ptr<Candidate>;
 using Candidates = std::vector<CandidatePtr>;
 
-// What an event of a stock item says of the animal: a sex letter, and whether it falls in a lactation.
-struct EventSex {
-    QString sex;
-    bool lactation = false;
-};
+using EventSex = veyanimals::cImport_Functions::EventSex;
+using EventSexes = QMap<std::int32_t, EventSex>;
 
 // The file animal's new records in dates, with the sex and the lactation they imply.
 struct EventProfile {
@@ -88,44 +85,23 @@ void note(VariantMap &notes, const QString &message, const readers::WeighNote &l
     readers::addEventNote(notes, message, line.lineText, line.lineNumber, label);
 }
 
-// TODO(lead): fold into cImport_Functions.LoadDeadstockSex. Calvings, drying off, pregnancy
-// diagnoses, mastitis and services are a female's events; drying off closes a lactation.
-QHash<std::int32_t, EventSex> loadEventSexes()
-{
-    QHash<std::int32_t, EventSex> table;
-    dao::Recordset rs = vey::program().g->DBDll->openRecordset(
-        QStringLiteral("SELECT DSIDNo, DSFixed, DSIDType FROM Deadstock"), dao::RecordsetType::Snapshot);
-    for (; !rs.eof(); rs.moveNext()) {
-        const QString fixed = text(rs.value("DSFixed")).toUpper();
-        const bool female = QStringList{QStringLiteral("B"), QStringLiteral("D"), QStringLiteral("P"),
-                                        QStringLiteral("Z")}.contains(fixed) ||
-                            text(rs.value("DSIDType")).toUpper() == QLatin1String("ZI");
-        table.insert(whole(rs.value("DSIDNo")),
-                     {female ? QStringLiteral("F") : QString(), fixed == QLatin1String("D")});
-    }
-    rs.close();
-    return table;
-}
-
-// TODO(lead): fold into pf.IsAniSexFemale. A sex code is female where the family's Sex row
-// says so; codes are asked once per run.
+// The female flag of each herd animal's sex code, asked of the shared library once per code in a
+// run: a herd holds thousands of animals and a handful of codes.
 class FemaleCodes {
 public:
-    explicit FemaleCodes(const QString &enterprise) : m_family(enterprise.left(1)) {}
+    explicit FemaleCodes(const QString &enterprise) : m_enterprise(enterprise) {}
     bool isFemale(const QString &sex)
     {
         const auto found = m_known.constFind(sex);
         if (found != m_known.constEnd())
             return *found;
-        const vb::Variant real = vey::program().g->DBDll->scalar(
-            QStringLiteral("SELECT SexReal FROM Sex WHERE Sex = ? COLLATE BINARY AND SexAT = ?"), {sex, m_family});
-        const bool female = text(real).toUpper() == QLatin1String("F");
+        const bool female = vey::program().pf->IsAniSexFemale(m_enterprise, sex);
         m_known.insert(sex, female);
         return female;
     }
 
 private:
-    QString m_family;
+    QString m_enterprise;
     QHash<QString, bool> m_known;
 };
 
@@ -161,7 +137,8 @@ private:
         m_lineNumbers = !(m_mode == kModeResults && m_run.args.blnFileHasRecordings) &&
                         vey::program().g->DBDll->scalar(QStringLiteral("SELECT Count(*) FROM MROLineNos")).toLong() > 0;
         buildIndex();
-        m_eventSexes = loadEventSexes();
+        m_eventSexes.clear();
+        m_importer.ImportFunctions().LoadDeadstockSex(m_enterprise, m_eventSexes);
         m_parlourSkip.clear();
         if (m_importer.ParlourLinksLoad && m_mode == kModeWestfalia)
             m_parlourSkip = linkedAnimalsWithRecordings();
@@ -265,7 +242,7 @@ private:
             if (usage.UseID == 0) {
                 widen(profile.first, profile.last, usage.UseDate.serial);
                 const EventSex item = m_eventSexes.value(usage.UseDSID);
-                if (item.lactation) {
+                if (item.lactation == QLatin1String("L")) {
                     widen(profile.firstLactation, profile.lastLactation, usage.UseDate.serial);
                     profile.lactation = true;
                 }
@@ -521,7 +498,7 @@ private:
     std::int32_t m_weighingItem = -1;
     std::int32_t m_resultCounter = 1;
     QHash<QString, Candidates> m_index;
-    QHash<std::int32_t, EventSex> m_eventSexes;
+    EventSexes m_eventSexes;
     QSet<std::int32_t> m_parlourSkip;
     std::optional<QHash<std::int32_t, QString>> m_descriptions;
 };

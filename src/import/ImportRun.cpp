@@ -3,6 +3,7 @@
 
 #include "appcore/DLLFunctions.h"
 #include "dao/Database.h"
+#include "herd/AnimalLookup.h"
 #include "herd/ReferenceCodes.h"
 #include "import/ImportModes.h"
 #include "import/ImportRunData.h"
@@ -24,13 +25,19 @@ dao::Database &dataset()
     return vey::programDataset(QStringLiteral("ImportFileData"));
 }
 
-// The LSIDNo of the animal with that ear tag (the lowest when several carry it), 0 when none.
-std::int32_t animalWithEarTag(const QString &earTag)
+// The LSIDNo of the reference animal that carries the tag, found as the herd's ear-tag lookup
+// finds it: an exact match first, else a tag that holds it. 0 when none or several carry it.
+std::int32_t referenceAnimal(const QString &earTag)
 {
-    const vb::Variant id = dataset().scalar(QStringLiteral("SELECT Min(LSIDNo) FROM Livestock WHERE LSEarTag = ?"), {earTag});
-    return id.isNull() ? 0 : id.toLong();
+    std::int32_t id = 0;
+    QString status, realSex, stockType;
+    if (!herd::GetLSIDNoDetail(earTag, id, status, realSex, stockType)) {
+        herd::EarTagSearch contains;
+        contains.exactMatch = false;
+        herd::GetLSIDNoDetail(earTag, id, status, realSex, stockType, contains);
+    }
+    return id;
 }
-
 
 } // namespace
 
@@ -122,8 +129,8 @@ void CImportFile::SetUp(ImportRunData &run)
     }
     if (!modeIn(m_lngImportType, {kModeMobile31, kModeMobile32, kModeMobile33, kModeDigistar, kModeFullwoodYield,
                                   kModeEmployeeHours})) {
-        m_lngRefSireLSID = animalWithEarTag(QStringLiteral("UNKNOWN SIRE"));
-        m_lngRefDamLSID = animalWithEarTag(QStringLiteral("UNKNOWN DAM"));
+        m_lngRefSireLSID = referenceAnimal(QStringLiteral("UNKNOWN SIRE"));
+        m_lngRefDamLSID = referenceAnimal(QStringLiteral("UNKNOWN DAM"));
     }
     *run.bImportQuit = false;
 }

@@ -137,7 +137,7 @@ CImportFile::CheckEnd CImportFile::ValidateFile(ImportRunData &run)
     case kModeQuarnel:
         m_lngSection = steps;
         StartSection(m_lngSection, kValidating);
-        run.counter = 2;
+        ++run.counter; // from 0: the check's own steps are the section's first
         if (!RunStage(QStringLiteral("ValidQuarnelFile"), run)) {
             RefuseFile(run, QStringLiteral("The selected Quarnel file is invalid for this import."));
             return CheckEnd::EndPath;

@@ -5,6 +5,8 @@
 
 #include "dao/Recordset.h"
 #include "import/CImportFile.h"
+#include "veyshared/DAO_ADO_Functions.h"
+#include "veyshared/ProgramObjects.h"
 
 #include <QMap>
 #include <QStringList>
@@ -120,8 +122,7 @@ void sortRecordings(PreImportCheckRun &run)
         byIdentifier.insert(animal.first->Identifier, animal.first);
     }
     functions.SetParlourMilkRecordingDetails(milkings, recordings, extra, importer.RecordingsPerDay);
-    // TODO(lead): fold into DAOFuncs.ADORecordsExistNew
-    if (!recordings.isOpen() || recordings.recordCount() == 0)
+    if (!vey::program().DAOFuncs->ADORecordsExistNew(recordings))
         return;
     for (recordings.moveFirst(); !recordings.eof(); recordings.moveNext()) {
         veyanimals::CLivestock *animal = byIdentifier.value(recordings.value("AnimalID").toString());

@@ -39,15 +39,6 @@ QString folded(const QString &text) { return text.trimmed().toUpper(); }
 
 vey::PublicFunctions &pf() { return *program().pf; }
 
-// TODO(lead): fold into pf.GetSLGID (no description): the type's default group, else its first.
-std::int32_t defaultGroupOf(const QString &stockType)
-{
-    const vb::Variant group = db().scalar(QStringLiteral("SELECT SLGNo FROM StockLocGroup WHERE SLGType = ? "
-                                                         "ORDER BY (SLGDFalt <> 0) DESC, SLGNo"),
-                                          {stockType});
-    return group.isNull() ? 0 : group.toLong();
-}
-
 // A new StockLocGroup row of the item's type and description, numbered from CONTROL.
 std::int32_t addGroup(const veyanimals::CDeadstock &item)
 {
@@ -76,7 +67,7 @@ void settleGroup(veyanimals::CDeadstock &item)
     if (item.DSGroup != 0)
         return;
     if (item.DSGroupDescription.isEmpty()) {
-        item.DSGroup = defaultGroupOf(item.DSIDType);
+        item.DSGroup = pf().GetSLGID(std::nullopt, item.DSIDType);
         return;
     }
     item.DSGroup = pf().GetSLGID(item.DSGroupDescription, item.DSIDType);

@@ -9,6 +9,7 @@
 #include "veyshared/PublicFunctions.h"
 
 #include <QDate>
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <vector>
@@ -36,8 +37,8 @@ double quantityOnHand(dao::Database &db, std::int32_t item, const QString &stock
     const double usageSign = stockType.compare(QStringLiteral("ZR"), Qt::CaseInsensitive) == 0 ? 1.0 : -1.0;
     QString sql = QStringLiteral(
         "SELECT InvOFDate AS QtyDate, 'B' AS Kind, InvLoc AS Loc, "
-        "CASE WHEN InvType IN ('P', 'R') THEN InvQty ELSE -InvQty END AS Qty FROM Invoice "
-        "WHERE InvStkID = ? AND InvLoc <> 0 AND InvType IN ('P', 'S', 'R', 'D') AND InvOFDate < ? "
+        "CASE WHEN UPPER(InvType) IN ('P', 'R') THEN InvQty ELSE -InvQty END AS Qty FROM Invoice "
+        "WHERE InvStkID = ? AND InvLoc <> 0 AND UPPER(InvType) IN ('P', 'S', 'R', 'D') AND InvOFDate < ? "
         "UNION ALL SELECT UseDate, 'D', UseDSLoc, ? * UseQtyPerDay * UseDays FROM Usage "
         "WHERE UseDSID = ? AND UseDSLoc <> 0 AND UseType = 'U' "
         "AND (IFNULL(UseLSIDType, '') NOT LIKE 'F%' OR UseStatus >= 2) AND UseDate < ? "
@@ -68,17 +69,35 @@ struct Receipt {
     double cost = 0;
 };
 
-// The item's purchases and returns-in with a quantity, latest first.
+// The item's lots received, latest first: its purchases and returns-in, each less what was sent
+// back of it. A line of negative quantity (goods sent back to the supplier) takes its units back
+// from the latest lots received before it, at those lots' own unit cost, so a returned lot is
+// never valued as stock on hand.
 std::vector<Receipt> receiptsUpTo(dao::Database &db, std::int32_t item, vb::Date endDate)
 {
     dao::Recordset rs = db.openRecordset(
-        QStringLiteral("SELECT InvQty, InvNet FROM Invoice WHERE InvStkID = ? AND InvType IN ('P', 'R') "
-                       "AND InvQty > 0 AND InvOFDate < ? ORDER BY InvOFDate DESC, InvID DESC"),
+        QStringLiteral("SELECT InvQty, InvNet FROM Invoice WHERE InvStkID = ? AND UPPER(InvType) IN ('P', 'R') "
+                       "AND InvQty <> 0 AND InvOFDate < ? ORDER BY InvOFDate, InvID"),
         dao::RecordsetType::Snapshot, {item, nextDay(endDate)});
-    std::vector<Receipt> receipts;
-    for (; !rs.eof(); rs.moveNext())
-        receipts.push_back({rs.value(0).toDouble(), rs.value(1).isNull() ? 0.0 : rs.value(1).toDouble()});
-    return receipts;
+    std::vector<Receipt> lots;
+    for (; !rs.eof(); rs.moveNext()) {
+        const double quantity = rs.value(0).toDouble();
+        if (quantity > 0) {
+            lots.push_back({quantity, rs.value(1).isNull() ? 0.0 : rs.value(1).toDouble()});
+            continue;
+        }
+        for (double back = -quantity; back > 0 && !lots.empty();) {
+            Receipt &lot = lots.back();
+            const double taken = std::min(back, lot.quantity);
+            lot.cost -= taken * lot.cost / lot.quantity;
+            lot.quantity -= taken;
+            back -= taken;
+            if (lot.quantity <= 0)
+                lots.pop_back();
+        }
+    }
+    std::reverse(lots.begin(), lots.end());
+    return lots;
 }
 
 // FIFO: the units on hand are the latest ones received; units beyond every receipt are valued
@@ -239,7 +258,7 @@ void CValuation::UpdateAverageVal(std::int32_t &item, QString &, QString &, bool
     dao::Database &db = dataset();
     const vb::Variant from = db.scalar(QStringLiteral("SELECT DSAvPDate FROM Deadstock WHERE DSIDNo = ?"), {item});
     dao::Recordset rs = db.openRecordset(
-        QStringLiteral("SELECT InvQty, InvNet FROM Invoice WHERE InvStkID = ? AND InvType IN ('P', 'R') "
+        QStringLiteral("SELECT InvQty, InvNet FROM Invoice WHERE InvStkID = ? AND UPPER(InvType) IN ('P', 'R') "
                        "AND InvQty > 0 AND (? IS NULL OR InvOFDate >= ?)"),
         dao::RecordsetType::Snapshot, {item, from, from});
     double quantity = 0, cost = 0;

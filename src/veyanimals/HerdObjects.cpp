@@ -558,9 +558,11 @@ void cImport_Functions::CalculateUniqueID(const CAnimalsMain &fileAnimals, const
 
 void cImport_Functions::LoadDeadstockSex(const QString &enterprise, QMap<std::int32_t, EventSex> &table) const
 {
-    // Fixed codes whose events only a female has, and those that belong to a lactation.
-    static const QString female = QStringLiteral("ABDHPRUWZ");
-    static const QString lactation = QStringLiteral("BDZ");
+    // Calvings, drying off, pregnancy diagnoses, mastitis and services are a female's events.
+    // Only drying off is sure to fall in a lactation: a calving opens one the herd may not hold
+    // yet, and a mastitis case can fall in the dry period.
+    static const QString female = QStringLiteral("BDPZ");
+    static const QString lactation = QStringLiteral("D");
     dao::Recordset rs = g().DBDll->openRecordset(
         QStringLiteral("SELECT DSIDNo, DSIDType, DSFixed, DSLTypeUse FROM Deadstock ORDER BY DSIDNo"),
         dao::RecordsetType::Snapshot);
@@ -574,8 +576,6 @@ void cImport_Functions::LoadDeadstockSex(const QString &enterprise, QMap<std::in
         EventSex sex;
         if (service || (fixed.size() == 1 && female.contains(fixed)))
             sex.sex = QStringLiteral("F");
-        else if (fixed == QLatin1String("C"))
-            sex.sex = QStringLiteral("M");
         if (fixed.size() == 1 && lactation.contains(fixed))
             sex.lactation = QStringLiteral("L");
         table.insert(rs.value("DSIDNo").toLong(), sex);

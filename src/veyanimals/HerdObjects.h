@@ -437,7 +437,7 @@ public:
         QString lactation;
     };
     // Fills table with every stock item the family may use (first letter of the enterprise):
-    // DSIDNo -> what its events imply (rules: docs/import-checks.md).
+    // DSIDNo -> what its events imply (rules: docs/animal-matching.md).
     void LoadDeadstockSex(const QString &enterprise, QMap<std::int32_t, EventSex> &table) const;
 
     // The bulls an import's commit has found or written, for the stages after it.

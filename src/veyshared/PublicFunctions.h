@@ -92,8 +92,9 @@ public:
     // The customer that stands for an unrecorded source or destination; made when missing and
     // create is True; 0 when there is none.
     std::int32_t GetNOTRECORDEDNAID(bool &create);
-    // SLGNo of the group of that description and type; 0 when there is none.
-    std::int32_t GetSLGID(const QString &description, const QString &type);
+    // SLGNo of the group of that description and type; without a description, the type's default
+    // group, else its first. 0 when there is none.
+    std::int32_t GetSLGID(const std::optional<QString> &description, const QString &type);
     // The groups of a stock type (every group but the named NR ones when empty; a family's groups
     // for a one-letter family), as a dynaset that takes new rows. The third argument is not read;
     // the fourth asks for rows to be added, which every form allows.
@@ -248,14 +249,14 @@ public:
     // Sex code of a female without lactations ("B" cattle: "H"; other families: the dam sex).
     QString GetLact0Sex(const QString &family) const;
     // True when the text is not empty and holds the digits 0 to 9 only.
-    bool IsNumbersOnly(const QString &text) const;
+    static bool IsNumbersOnly(const QString &text);
     // The form two ear tags are compared in: upper case, without blanks and the separators
     // "-", "/", "\" and ".".
     QString FormatEartag(const QString &tag) const;
     // A herd-book or AI number in one form: trimmed, upper case, without inner blanks.
     QString FormatFHNo(const QString &number) const;
     // True when a management code (trimmed) is a whole number that fits a Long.
-    bool NumericMgtCode(const QString &code) const;
+    static bool NumericMgtCode(const QString &code);
 
     // Births of the import's checks (PublicFunctionsUsage.cpp): True when the dataset holds a
     // calving (an event of the fixed item "B") of the animal on that day.

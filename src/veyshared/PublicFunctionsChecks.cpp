@@ -46,7 +46,7 @@ QString PublicFunctions::GetLact0Sex(const QString &family) const
     return isCattle(family) ? QStringLiteral("H") : GetDamSex(family);
 }
 
-bool PublicFunctions::IsNumbersOnly(const QString &text) const
+bool PublicFunctions::IsNumbersOnly(const QString &text)
 {
     if (text.isEmpty())
         return false;
@@ -75,7 +75,7 @@ QString PublicFunctions::FormatFHNo(const QString &number) const
     return formatted;
 }
 
-bool PublicFunctions::NumericMgtCode(const QString &code) const
+bool PublicFunctions::NumericMgtCode(const QString &code)
 {
     const QString trimmed = code.trimmed();
     if (!IsNumbersOnly(trimmed))

@@ -135,12 +135,16 @@ std::int32_t PublicFunctions::GetNOTRECORDEDNAID(bool &create)
     return static_cast<std::int32_t>(db.lastInsertId());
 }
 
-std::int32_t PublicFunctions::GetSLGID(const QString &description, const QString &type)
+std::int32_t PublicFunctions::GetSLGID(const std::optional<QString> &description, const QString &type)
 {
-    const vb::Variant id = programDataset(QStringLiteral("GetSLGID"))
-                               .scalar(QStringLiteral("SELECT SLGNo FROM StockLocGroup WHERE SLGType = ? AND "
-                                                      "SLGDesc = ? ORDER BY SLGNo"),
-                                       {type, description});
+    dao::Database &db = programDataset(QStringLiteral("GetSLGID"));
+    const vb::Variant id =
+        description ? db.scalar(QStringLiteral("SELECT SLGNo FROM StockLocGroup WHERE SLGType = ? AND SLGDesc = ? "
+                                               "ORDER BY SLGNo"),
+                                {type, *description})
+                    : db.scalar(QStringLiteral("SELECT SLGNo FROM StockLocGroup WHERE SLGType = ? "
+                                               "ORDER BY (SLGDFalt <> 0) DESC, SLGNo"),
+                                {type});
     return id.isNull() ? 0 : id.toLong();
 }
 

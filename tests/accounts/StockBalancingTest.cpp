@@ -35,7 +35,9 @@ TEST_F(StockBalancingTest, MovementsFollowTheOpeningTakeInDayOrder)
     addUsage(kItem, day(2026, 2, 6), 2, 1, 1, QStringLiteral("F1"), 1);      // field usage not yet done
     addUsage(kItem, day(2026, 2, 6), 3, 1, 1, QStringLiteral("F1"), 2);      // done: counts
     addUsage(kItem, day(2025, 12, 31), 2, 9);                                // on the opening date: not counted
-    EXPECT_EQ(balance(0), (std::vector<double>{0, 13, -1}));
+    addInvoiceLine(4, kItem, QStringLiteral("p"), day(2026, 2, 7), 3, 4);    // types in any case
+    addInvoiceLine(5, kItem, QStringLiteral("d"), day(2026, 2, 8), 3, 1);
+    EXPECT_EQ(balance(0), (std::vector<double>{0, 13, 2}));
 }
 
 TEST_F(StockBalancingTest, StockTakeGainsCountTheDaysMovementsAndTheTakeBefore)

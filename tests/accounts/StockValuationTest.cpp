@@ -146,6 +146,15 @@ TEST_F(StockValuationTest, FifoAndAverageOfTheWorkedExamples)
     EXPECT_EQ(item.value(0).toDate(), day(2027, 1, 1));
     EXPECT_EQ(item.value(1).toDouble(), 8);
     EXPECT_EQ(item.value(2).toDouble(), 14.5);
+
+    // A return to the supplier takes its units back from the lot it came from, the latest.
+    addItem(511, QStringLiteral("ZM"), true, day(2026, 1, 1), 1.5);
+    addInvoiceLine(4, 511, QStringLiteral("P"), day(2026, 1, 10), 1, 10, 10);
+    addInvoiceLine(5, 511, QStringLiteral("P"), day(2026, 2, 10), 1, 10, 30);
+    addInvoiceLine(6, 511, QStringLiteral("p"), day(2026, 2, 20), 1, -4, -12);
+    accounts::SV_UpdateStockVal(511, QStringLiteral("INVOICE"), 0);
+    EXPECT_EQ(number(QStringLiteral("SELECT SVQty FROM StockValuation WHERE SVDSID = 511")), 16);
+    EXPECT_EQ(number(QStringLiteral("SELECT SVFIFOValue FROM StockValuation WHERE SVDSID = 511")), 28.0);
 }
 
 TEST_F(StockValuationTest, NewItemWithoutDateTakesTheAveragePriceDateOfTheYear)

@@ -192,7 +192,9 @@ TEST_F(AutoCustomerTest, ExistingCustomerGetsTheLetterOnce)
     EXPECT_EQ(herd::AutoAddCustomer(QStringLiteral("Smith Farm"), QStringLiteral("O"), true, true), 20);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT total_changes()")).toLong(), changes);
     EXPECT_EQ(herd::AutoAddCustomer(QStringLiteral("Null Types"), QStringLiteral("O"), true, true), 21);
-    EXPECT_EQ(customers(), QStringLiteral("20|Smith Farm|SO|| 21|Null Types|O||"));
+    // The dataset's own text comparison: letter case makes no second customer.
+    EXPECT_EQ(herd::AutoAddCustomer(QStringLiteral("SMITH FARM"), QStringLiteral("B"), true, true), 20);
+    EXPECT_EQ(customers(), QStringLiteral("20|Smith Farm|SOB|| 21|Null Types|O||"));
     EXPECT_EQ(saves, 0);
     EXPECT_TRUE(messages->shown().empty());
 

@@ -133,6 +133,25 @@ TEST_F(GroupMoveRebuildTest, FlagsLeaveDatesAndCurrentGroup)
     }
 }
 
+// An exit written with a time of day closes the row on its day; a second rebuild finds nothing
+// changed and recalculates no feed days.
+TEST_F(GroupMoveRebuildTest, AnExitWithATimeOfDayIsRebuiltOnce)
+{
+    animal(1, QStringLiteral("B1"), day(2019, 1, 1));
+    move(1, day(2020, 1, 1), "M", "", kHome, invoice("P", kDealer));
+    const auto row = groupMove(1, day(2020, 1, 1), 5, false, day(1961, 1, 1), true);
+    vb::Date sold = day(2020, 5, 1);
+    sold.serial += 0.5;
+    move(1, sold, "M", "X", kMarket, invoice("S", kMarket));
+    herd::UpdateMovementsNew(1, 0, QString());
+    EXPECT_EQ(groupField(row, QStringLiteral("GPMLDate")).toDate(), day(2020, 5, 1));
+    EXPECT_EQ(feedDays->calls, std::vector<std::int32_t>{1});
+    feedDays->calls.clear();
+    herd::UpdateMovementsNew(1, 0, QString());
+    EXPECT_EQ(groupField(row, QStringLiteral("GPMLDate")).toDate(), day(2020, 5, 1));
+    EXPECT_TRUE(feedDays->calls.empty());
+}
+
 TEST_F(GroupMoveRebuildTest, DatasetWithoutGroupMoveTable)
 {
     db().execute(QStringLiteral("DROP TABLE GroupMove"));

@@ -10,6 +10,7 @@
 #include "vb/Format.h"
 #include "veyanimals/HerdObjects.h"
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -39,6 +40,7 @@ struct Herd {
     const char *sex = "F";
     const char *left = nullptr;
     const char *calved = nullptr;
+    const char *dried = nullptr;
 };
 
 class AnimalMatchingFixture : public ImportRunFixture {
@@ -96,9 +98,10 @@ protected:
         if (h.left)
             moves.push_back({h.left, "XE"});
         cow(h.lsid, QStringLiteral("7"), h.dob, moves, QStringLiteral("B1"), QLatin1String(h.sex));
-        if (h.calved)
-            db().execute(QStringLiteral("INSERT INTO Usage (UseLSID, UseLSIDType, UseDSID, UseDate) VALUES (?, 'B1', ?, ?)"),
-                         {h.lsid, kCalving, QString::fromLatin1(h.calved)});
+        for (const auto &[item, day] : {std::pair{kCalving, h.calved}, std::pair{kDryOff, h.dried}})
+            if (day)
+                db().execute(QStringLiteral("INSERT INTO Usage (UseLSID, UseLSIDType, UseDSID, UseDate) VALUES (?, 'B1', ?, ?)"),
+                             {h.lsid, item, QString::fromLatin1(day)});
     }
 
     // A file animal under "F1", "F2", ... with one new event of the item on 3 March 2021.
@@ -221,6 +224,10 @@ TEST_F(AnimalMatchingFixture, SexLactationsAndBirthNarrowTheCandidates)
         {"a cow off the farm is none", {{301, "2017-01-01"}, {302, "2010-01-01", "F", "2020-01-01"}}, kMastitis, 301},
         {"drying off needs a calved cow", {{301, "2017-01-01", "F", {}, "2019-01-01"}, {302, "2015-01-01"}}, kDryOff, 301},
         {"no cow left", {{302, "2015-01-01", "B"}}, kMastitis, 0},
+        {"a mastitis case in the dry period finds its dry cow",
+         {{301, "2017-01-01", "F", {}, "2019-01-01", "2020-11-01"}}, kMastitis, 301},
+        {"drying off after the last lactation's end finds none",
+         {{301, "2017-01-01", "F", {}, "2019-01-01", "2020-11-01"}}, kDryOff, 0},
     };
     for (const auto &c : cases) {
         reset();

@@ -23,8 +23,9 @@ TEST_F(CheckMembersTest, EventSexTableOfTheFamilysItems)
         const char *sex;
         const char *lactation;
     };
-    for (const Case &c : {Case{1, "F", "L"}, Case{2, "F", "L"}, Case{10, "F", "L"}, Case{14, "F", ""},
-                          Case{11, "", ""}, Case{3, "", ""}, Case{90, "F", ""}, Case{91, "M", ""}}) {
+    // Only drying off lies inside a lactation for sure: a mastitis case can fall in the dry period.
+    for (const Case &c : {Case{1, "F", ""}, Case{2, "F", "L"}, Case{10, "F", ""}, Case{15, "F", ""},
+                          Case{14, "", ""}, Case{11, "", ""}, Case{3, "", ""}, Case{90, "F", ""}, Case{91, "", ""}}) {
         ASSERT_TRUE(table.contains(c.id)) << c.id;
         EXPECT_EQ(table.value(c.id).sex, QLatin1String(c.sex)) << c.id;
         EXPECT_EQ(table.value(c.id).lactation, QLatin1String(c.lactation)) << c.id;

@@ -7,6 +7,7 @@
 #include "veyanimals/HerdObjects.h"
 
 #include <QSignalSpy>
+#include <vector>
 
 namespace {
 
@@ -176,6 +177,34 @@ TEST_F(ImportRunTest, SetUpTakesMilkingsOperatorAndReferenceAnimals)
     kept.ImportFileData(false, quit, nullptr, 1, error, true);
     EXPECT_EQ(kept.ThisOperator, 0);
     EXPECT_FALSE(quit);
+}
+
+// The reference animals are found as the herd's ear-tag lookup finds a tag: in the dataset's own
+// text comparison, else as part of a longer tag; a tag two animals carry names neither.
+TEST_F(ImportRunTest, ReferenceAnimalsAreFoundByTheEarTagLookup)
+{
+    const struct {
+        const char *name;
+        std::vector<const char *> tags; // given the ids 5, 6, ...
+        std::int32_t sire;
+    } cases[] = {
+        {"in another case", {"Unknown Sire"}, 5},
+        {"inside a longer tag", {"UNKNOWN DAM", "UNKNOWN SIRE (HO)"}, 6},
+        {"the exact tag before a longer one", {"UNKNOWN SIRE (HO)", "UNKNOWN SIRE"}, 6},
+        {"two carry it", {"UNKNOWN SIRE", "unknown sire"}, 0},
+    };
+    for (const auto &c : cases) {
+        db().execute(QStringLiteral("DELETE FROM Livestock"));
+        std::int32_t id = 5;
+        for (const char *tag : c.tags)
+            db().execute(QStringLiteral("INSERT INTO Livestock (LSIDNo, LSIDType, LSEarTag, LSDeleteInd) VALUES (?, 'B1', ?, 'R')"),
+                         {id++, QString::fromLatin1(tag)});
+        import::CImportFile importer;
+        importer.Init(3);
+        importer.setImportFile(fixtureExtract());
+        run(importer);
+        EXPECT_EQ(importer.RefSireLSID(), c.sire) << c.name;
+    }
 }
 
 TEST_F(ImportRunTest, UniqueIdentifierRule)

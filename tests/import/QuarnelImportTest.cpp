@@ -84,11 +84,12 @@ TEST_F(QuarnelImportTest, AValidFileIsReadAsTheVariantItNamesAndLeavesAnOldError
     EXPECT_TRUE(messages->shown().empty());
     EXPECT_EQ(importer.ImportType(), 2);
     EXPECT_TRUE(seen.contains(QStringLiteral("ImportQuarnelData")));
-    ASSERT_GE(steps.size(), 3u);
+    ASSERT_GE(steps.size(), 4u);
     const QString validating = QStringLiteral("Validating File");
-    EXPECT_EQ(steps[0], std::make_tuple(2, validating, 14.3f));
-    EXPECT_EQ(steps[1], std::make_tuple(3, validating, 21.4f));
-    EXPECT_EQ(steps[2], std::make_tuple(4, validating, 28.6f));
+    EXPECT_EQ(steps[0], std::make_tuple(1, validating, 7.1f)); // the first step is step 1
+    EXPECT_EQ(steps[1], std::make_tuple(2, validating, 14.3f));
+    EXPECT_EQ(steps[2], std::make_tuple(3, validating, 21.4f));
+    EXPECT_EQ(steps[3], std::make_tuple(4, validating, 28.6f));
     QFile old(errorFile());
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), QByteArray("old"));

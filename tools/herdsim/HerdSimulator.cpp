@@ -3,6 +3,7 @@
 #include "herdsim/HerdSimulatorRecords.h"
 
 #include "dao/Database.h"
+#include "dao/Recordset.h"
 #include "dao/Transaction.h"
 #include "vb/DateFunctions.h"
 #include "vb/VbError.h"
@@ -67,6 +68,8 @@ private:
     void addServiceBull();
     void mastitisCase(Cow &cow, int day);
     void dropEventsAfterLeaving();
+    std::int32_t postInvoice(const Cow &cow, const QString &type, std::int32_t customer, int day);
+    void markChain(const Cow &cow);
 
     dao::Database &m_db;
     HerdSimulationSettings m_settings;
@@ -75,6 +78,8 @@ private:
     int m_semenItem = 0;
     std::int32_t m_homeFarm = 0;
     std::int32_t m_herdGroup = 0;
+    std::int32_t m_notRecorded = 0; // the customer of trades whose other side is not known
+    std::int32_t m_nextInvoice = 1;
     int m_nextRecording = 0;
     int m_end = 0; // nothing is written after the history's end
     HerdSimulationSummary m_summary;
@@ -94,12 +99,19 @@ Cow &Simulator::addCow(int dob, int entered, bool purchased)
     cow.purchased = purchased;
     cow.yieldFactor = std::clamp(normal(1.0, 0.12), 0.6, 1.4);
     m_db.execute(QStringLiteral("INSERT INTO Livestock (LSIDNo, LSIDType, LSEarTag, LSMgtCode, LSDeleteInd, LSDOB, LSSex, "
-                                "LSBreed, LSSize) VALUES (?, 'B1', ?, ?, '', ?, 'F', 'HO', 1)"),
-                 {cow.id, QStringLiteral("UK%1").arg(700000 + cow.id), QString::number(cow.id - 999), dateOf(dob)});
-    // The extract's movements carry no text, so the herd's have none either.
+                                "LSBreed, LSSize, LSGroup) VALUES (?, 'B1', ?, ?, '', ?, 'F', 'HO', 1, ?)"),
+                 {cow.id, QStringLiteral("UK%1").arg(700000 + cow.id), QString::number(cow.id - 999), dateOf(dob),
+                  m_herdGroup});
+    // The extract's movements carry no text, so the herd's have none either. As a Load enters an
+    // animal: an "R" invoice from the home farm (born here) or from the customer not recorded
+    // (bought), the movement onto the home farm; the chain's marks are those of an animal that
+    // has only come in.
+    const int moved = purchased ? entered : dob;
+    const std::int32_t invoice = postInvoice(cow, QStringLiteral("R"), purchased ? m_notRecorded : m_homeFarm, moved);
     m_db.execute(QStringLiteral("INSERT INTO Movements (MoveLSID, MoveLSIDType, MoveType, MoveSubType, MoveDate, MoveIDType, "
-                                "MoveDesc) VALUES (?, 'B1', 'M', 'A', ?, ?, '')"),
-                 {cow.id, dateOf(purchased ? entered : dob), purchased ? QStringLiteral("PE") : QStringLiteral("B")});
+                                "MoveDesc, MoveDestination, MoveInvID, MovePrevID, MoveLastType) "
+                                "VALUES (?, 'B1', 'M', 'A', ?, ?, '', ?, ?, 0, 'PM')"),
+                 {cow.id, dateOf(moved), purchased ? QStringLiteral("PE") : QStringLiteral("B"), m_homeFarm, invoice});
     // As the program enters an animal: its passport entry, dated at the birth, and its stay in the
     // herd's default group, open (1 January 1961) until it leaves.
     m_db.execute(QStringLiteral("INSERT INTO Usage (UseLSIDType, UseLSID, UseType, UseSubType, UseDate, UseNAID, UseStatus) "
@@ -150,11 +162,14 @@ void Simulator::leave(Cow &cow, int day, bool death)
     cow.left = day;
     cow.died = death;
     // An exit's kind is its letter and where the animal was before it: on the farm ("I"). The
-    // program's batch exit writes the movement with the quantity 2.
+    // program's batch exit writes the movement with the quantity 2; a Load posts it as a "D"
+    // invoice to the customer not recorded.
+    const std::int32_t invoice = postInvoice(cow, QStringLiteral("D"), m_notRecorded, day);
     m_db.execute(QStringLiteral("INSERT INTO Movements (MoveLSID, MoveLSIDType, MoveType, MoveSubType, MoveDate, MoveIDType, "
-                                "MoveDesc, MoveQty) VALUES (?, 'B1', 'M', ?, ?, ?, '', 2)"),
+                                "MoveDesc, MoveQty, MoveDestination, MoveInvID) VALUES (?, 'B1', 'M', ?, ?, ?, '', 2, ?, ?)"),
                  {cow.id, death ? QStringLiteral("Z") : QStringLiteral("X"), dateOf(day),
-                  death ? QStringLiteral("ZI") : QStringLiteral("XI")});
+                  death ? QStringLiteral("ZI") : QStringLiteral("XI"), m_notRecorded, invoice});
+    markChain(cow);
     saleWeighings(cow, day);
     m_db.execute(QStringLiteral("UPDATE GroupMove SET GPMLDate = ? WHERE GPMLSID = ?"), {dateOf(day), cow.id});
     // A replacement heifer comes in and calves within weeks.
@@ -164,6 +179,54 @@ void Simulator::leave(Cow &cow, int day, bool death)
     Cow &heifer = addCow(day - 700 - between(0, 60), entry, false);
     heifer.nextService = 0;
     heifer.conception = heifer.entered + between(5, 50) - 283;
+}
+
+// One animal's line of a Load's invoice, as the batch routine posts it: the stock type's asset
+// nominal, no value, no VAT, no second date. Returns its InvID.
+std::int32_t Simulator::postInvoice(const Cow &cow, const QString &type, std::int32_t customer, int day)
+{
+    const std::int32_t id = m_nextInvoice++;
+    m_db.execute(QStringLiteral("INSERT INTO Invoice (InvID, InvNAID, InvDate, InvRef, InvNom, InvCC, InvType, InvDesc, "
+                                "InvNet, InvVAT, InvVATRate, InvStkID, InvVatClaim, InvQty, InvSorDestID) "
+                                "VALUES (?, ?, ?, ?, 'A110', '', ?, '', 0, 0, 'VO', ?, -2, 1, ?)"),
+                 {id, customer, dateOf(day), QString::number(id), type, cow.id, customer});
+    return id;
+}
+
+// The chain marks of the cow's movements as the program keeps them: each names the one before it
+// in date order (an entry before an exit of its day); her entry is marked "P", her last exit "S"
+// and her last movement also "M". A cow can be given a second, earlier exit (a culling while a
+// death is pending), so the marks are laid again from her rows.
+void Simulator::markChain(const Cow &cow)
+{
+    struct Move {
+        std::int32_t id;
+        bool exit;
+    };
+    std::vector<Move> moves;
+    dao::Recordset rs = m_db.openRecordset(
+        QStringLiteral("SELECT MoveID, MoveSubType FROM Movements WHERE MoveLSID = ? "
+                       "ORDER BY MoveDate, CASE WHEN MoveSubType IN ('X', 'Y', 'Z') THEN 1 ELSE 0 END, MoveID"),
+        dao::RecordsetType::Snapshot, {cow.id});
+    for (; !rs.eof(); rs.moveNext()) {
+        const QString subType = rs.value(1).toString();
+        moves.push_back({static_cast<std::int32_t>(rs.value(0).toLong()),
+                         subType.size() == 1 && QStringLiteral("XYZ").contains(subType)});
+    }
+    rs.close();
+    std::int32_t lastExit = 0;
+    for (const Move &move : moves)
+        if (move.exit)
+            lastExit = move.id;
+    std::int32_t previous = 0;
+    for (const Move &move : moves) {
+        QString mark = !move.exit ? QStringLiteral("P") : move.id == lastExit ? QStringLiteral("S") : QString();
+        if (move.id == moves.back().id)
+            mark += QLatin1Char('M');
+        m_db.execute(QStringLiteral("UPDATE Movements SET MovePrevID = ?, MoveLastType = ? WHERE MoveID = ?"),
+                     {previous, mark, move.id});
+        previous = move.id;
+    }
 }
 
 // The program weighs every animal that leaves, as the exit gives it: nothing given is 0 kg.
@@ -310,6 +373,9 @@ HerdSimulationSummary Simulator::run()
     m_semenItem = m_nextId++;
     m_homeFarm = m_db.scalar(QStringLiteral("SELECT Min(NAID) FROM Customers WHERE NARecType LIKE '%^%'")).toLong();
     m_herdGroup = m_db.scalar(QStringLiteral("SELECT Min(SLGNo) FROM StockLocGroup WHERE SLGType = 'B1' AND SLGDFalt <> 0")).toLong();
+    m_nextInvoice = std::max<std::int32_t>(1, m_db.scalar(QStringLiteral("SELECT CFNextInv FROM CONTROL")).toLong());
+    m_db.execute(QStringLiteral("INSERT INTO Customers (NABusName, NARecType) VALUES ('NOT RECORDED', 'B')"));
+    m_notRecorded = static_cast<std::int32_t>(m_db.lastInsertId());
     m_db.execute(QStringLiteral("INSERT INTO Deadstock (DSIDNo, DSIDType, DSDesc, DSFixed, DSLTypeUse, DSUserRef) "
                                 "VALUES (?, 'ZI', 'HOLSTEIN AI', '', 'B', 'HOAI001')"),
                  {m_semenItem});
@@ -343,9 +409,9 @@ HerdSimulationSummary Simulator::run()
     dropEventsAfterLeaving();
     addServiceBull();
     addFarmRecords(m_db, m_settings);
-    m_db.execute(QStringLiteral("UPDATE CONTROL SET CFNextStockID = ?, CFFullName = 'Simulated Herd', "
+    m_db.execute(QStringLiteral("UPDATE CONTROL SET CFNextStockID = ?, CFNextInv = ?, CFFullName = 'Simulated Herd', "
                                 "CFBusinessName = 'Simulated Herd'"),
-                 {m_nextId});
+                 {m_nextId, m_nextInvoice});
     transaction.commit();
     return m_summary;
 }

@@ -35,7 +35,8 @@ struct HerdSimulationSummary {
 };
 
 // Writes the simulated herd into an open dataset made from the data template (its Livestock,
-// Movements, Usage and MilkAn tables and CONTROL.CFNextStockID), in one transaction.
+// Movements with their invoices, Usage and MilkAn tables, the customer not recorded, and
+// CONTROL.CFNextStockID and CFNextInv), in one transaction.
 HerdSimulationSummary simulateHerd(dao::Database &db, const HerdSimulationSettings &settings);
 
 // Copies the data template to path (replacing it) and fills it; raises on failure.

@@ -11,7 +11,6 @@
 #include "veyshared/PublicFunctions.h"
 
 #include <QHash>
-#include <QRegularExpression>
 #include <limits>
 
 namespace import::readers {
@@ -331,10 +330,8 @@ private:
             return animals.Add(m_target.cloneExisting(m_target.existingAnimals.Item(id)), key);
         veyanimals::CLivestock &animal = animals.Create(earTag, QString(), key);
         animal.MgtCode = lineNo;
-        // TODO(lead): fold into pf.NumericMgtCode
-        static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
-        if (digits.match(lineNo).hasMatch())
-            animal.MROID = lineNo.toInt();
+        if (vey::PublicFunctions::NumericMgtCode(lineNo))
+            animal.MROID = lineNo.trimmed().toInt();
         return animal;
     }
 
