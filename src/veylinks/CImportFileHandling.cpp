@@ -5,6 +5,7 @@
 #include "veyanimals/HerdObjects.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 
 namespace veylinks {
@@ -20,6 +21,7 @@ void CImportFileHandling::ImportJVRData(std::int32_t &, JvrRejects &rejects, std
     if (!Deadstock || !HerdDetails || !importAnimals)
         throw vb::VbError(91, QStringLiteral("ImportJVRData"), QStringLiteral("Object variable or With block variable not set"));
     Deadstock->LoadExistingDeadstock(Enterprise);
+    ReadRefusal.clear();
     QFile file(ImportFile);
     if (!file.open(QIODevice::ReadOnly))
         throw vb::VbError(53, QStringLiteral("ImportJVRData"), QStringLiteral("File not found: ") + ImportFile);
@@ -36,10 +38,13 @@ void CImportFileHandling::ImportJVRData(std::int32_t &, JvrRejects &rejects, std
         if (total > 0)
             step(first + static_cast<std::int32_t>((last - first) * static_cast<double>(done) / total));
     };
-    const import::readers::ReaderRejects found =
+    const import::readers::JvrExtractReader::Result found =
         import::readers::JvrExtractReader::read(bytes, {*HerdDetails, importAnimals->Animals, &Deadstock->DeadstockList}, progress);
-    for (const auto &reject : found)
+    for (const auto &reject : found.rejects)
         rejects.insert(static_cast<std::int32_t>(rejects.size()) + 1, reject);
+    if (!found.refusal.isEmpty())
+        ReadRefusal = QStringLiteral("The JVR file ") + QFileInfo(ImportFile).fileName() +
+                      QStringLiteral(" cannot be loaded.\r\n") + found.refusal;
     for (veyanimals::CLivestock &animal : importAnimals->Animals)
         if (animal.LSIDType.isEmpty())
             animal.LSIDType = Enterprise;
