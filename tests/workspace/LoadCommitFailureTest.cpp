@@ -39,7 +39,8 @@ protected:
     {
         QFile fixture(testsupport::dataPath(QStringLiteral("jvr/small.DAT")));
         ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
-        dialogs->queueAnswer(inputs.write(QStringLiteral("JVR0001.DAT"), fixture.readAll().left(bytes)));
+        const QByteArray whole = fixture.readAll();
+        dialogs->queueAnswer(inputs.write(QStringLiteral("JVR0001.DAT"), bytes < 0 ? whole : whole.left(bytes)));
         window->cmdLoad_Click();
     }
     std::unique_ptr<workspace::frmMain> window;
