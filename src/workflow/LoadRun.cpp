@@ -351,18 +351,17 @@ void LoadRun::reportRejectedLines() const
         return;
     const vey::ProgramObjects &p = vey::program();
     const QString &log = m_importer.RejectedLinesLog;
-    QString text = QString::number(count) + QLatin1Char(' ') + p.pf->DoPlural(count, QStringLiteral("line"), true) +
-                   QStringLiteral(" of the ") + m_importer.ImportTag() + QStringLiteral(" file ") +
-                   (count == 1 ? QStringLiteral("was") : QStringLiteral("were")) + QStringLiteral(" rejected");
+    const QString title = QStringLiteral("Import ") + m_importer.ImportTag() + QStringLiteral(" Data");
+    const QString text = QString::number(count) + QLatin1Char(' ') + p.pf->DoPlural(count, QStringLiteral("line"), true) +
+                         QStringLiteral(" of the ") + m_importer.ImportTag() + QStringLiteral(" file ") +
+                         (count == 1 ? QStringLiteral("was") : QStringLiteral("were")) + QStringLiteral(" rejected");
     waitCursor(false);
     if (log.isEmpty()) {
-        app::AppMsgBox(text + QStringLiteral("; their list could not be written."), vey::mb::Exclamation,
-                       QStringLiteral("Import ") + m_importer.ImportTag() + QStringLiteral(" Data"));
+        app::AppMsgBox(text + QStringLiteral("; their list could not be written."), vey::mb::Exclamation, title);
         return;
     }
-    app::AppMsgBox(text + QStringLiteral(": they are listed in '") + QDir::toNativeSeparators(log) +
-                       QStringLiteral("'."),
-                   vey::mb::Information, QStringLiteral("Import ") + m_importer.ImportTag() + QStringLiteral(" Data"));
+    app::AppMsgBox(text + QStringLiteral(": they are listed in '") + QDir::toNativeSeparators(log) + QStringLiteral("'."),
+                   vey::mb::Information, title);
     const long answer = app::AppMsgBox(QStringLiteral("Do you wish to see the rejected lines?"),
                                        vey::mb::YesNo | vey::mb::Question | vey::mb::DefaultButton2, programName());
     if (answer == vey::mb::AnsYes)
