@@ -17,9 +17,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     items.Create(QStringLiteral("B"), 1, QStringLiteral("ZZ"), QStringLiteral("CALVED"));
     items.Create(QStringLiteral("HOLSTEIN AI"), 1000, QStringLiteral("ZI"), QStringLiteral("HOLSTEIN AI"));
     const bool valid = import::readers::JvrExtractReader::check(bytes);
-    const auto rejects = import::readers::JvrExtractReader::read(bytes, {herd, animals, &items, vb::fromQDate(QDate(2030, 1, 1))});
+    const auto result =
+        import::readers::JvrExtractReader::read(bytes, {herd, animals, &items, vb::fromQDate(QDate(2030, 1, 1))});
+    const auto &rejects = result.rejects;
     if (valid == (!rejects.empty() && rejects.front().lineNumber == 1 && animals.count() == 0 &&
                   rejects.front().reason.startsWith(QLatin1String("not a JVR extract"))))
         __builtin_trap(); // check and read disagree on the file
+    if (result.refusal.isEmpty() && animals.count() == 0)
+        __builtin_trap(); // a file the reader takes holds animals
     return 0;
 }

@@ -198,9 +198,16 @@ bool ExtractJVRFile(const QString &file, QString &extractedFile, QString &messag
     if (UnZipFile(file, folder, true)) {
         const QStringList data = QDir(folder).entryList({QStringLiteral("*.DAT")}, QDir::Files,
                                                         QDir::Name | QDir::IgnoreCase);
-        if (!data.isEmpty()) {
+        if (data.size() == 1) {
             extractedFile = folder + QLatin1Char('/') + data.first();
             return true;
+        }
+        // An extract is one herd's: which of several the user meant is not for the Load to guess.
+        if (data.size() > 1) {
+            QDir(folder).removeRecursively();
+            message = QStringLiteral("The JVR file ") + info.fileName() + QStringLiteral(" holds more than one extract (") +
+                      data.join(QStringLiteral(", ")) + QStringLiteral("); it must hold the .DAT file of one herd.");
+            return false;
         }
     }
     QDir(folder).removeRecursively();

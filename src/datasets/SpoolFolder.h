@@ -34,7 +34,7 @@ void RemoveJVRExtract();
 
 // Makes a JVR extract readable: a data file ("*.DAT") is read where it is; a packed extract is
 // unpacked into "<spool>/JVR" and its data file returned. False with the message to show when
-// there is nothing to read.
+// there is nothing to read, or more than one data file.
 bool ExtractJVRFile(const QString &file, QString &extractedFile, QString &message);
 
 } // namespace datasets

@@ -134,7 +134,10 @@ public:
     bool DataLoadFailed = false;
     bool NoUniqueIDMatch = false;
     vb::Date FileDate;
+    // Mode 3: the lines the reader rejected (as their log shows them) and the log they were written
+    // to ("" when it could not be written).
     QStringList RejectedLines;
+    QString RejectedLinesLog;
     std::int32_t UsageFileProcessedLines = 0;
     std::int32_t TotalJohnesImported = 0;
     std::int32_t TotalRecordingsImported = 0;

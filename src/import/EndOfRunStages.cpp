@@ -67,6 +67,8 @@ bool EndOfRunReportStage(CImportFile &importer, ImportRunData &run)
     values.lngTotJohnes = run.lngTotJohnes;
     values.processedLines = run.processedLines;
     values.blnNewAnimals = run.blnNewAnimals;
+    for (const readers::ReaderReject &reject : std::as_const(run.jvrRejects))
+        values.readerRejects << readers::rejectLogLine(reject);
     installProgramSummary();
     ReportEndOfRun(importer, values);
     return true;

@@ -104,7 +104,7 @@ bool ImportEventsCSVData(CImportFile &importer, ImportRunData &run)
     run.processedLines = cleaned.linesRead;
     std::int32_t number = 0;
     for (const readers::ReaderReject &reject : rejects)
-        run.dicRejectedEvents.insert(QString::number(++number), reject.text);
+        run.dicRejectedEvents.insert(QString::number(++number), readers::rejectLogLine(reject));
     number = 0;
     for (const QString &note : cleaned.amalgamated)
         run.dicAmalgamatedEvents.insert(QString::number(++number), note);

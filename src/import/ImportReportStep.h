@@ -3,6 +3,7 @@
 #include "import/ImportReportDictionaries.h"
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 
@@ -21,6 +22,8 @@ struct EndOfRunValues {
     std::int32_t lngTotJohnes = 0;
     std::int32_t processedLines = 0;
     bool blnNewAnimals = false;
+    // Mode 3: the lines the file's reader rejected, as their log shows them.
+    QStringList readerRejects;
     // Mode 40: the outside reader writes its own log of the file and answers its notes for the
     // caller. Unset: the run has no outside reader.
     std::function<QString()> writeReaderLog;

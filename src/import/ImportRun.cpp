@@ -114,6 +114,8 @@ void CImportFile::SetUp(ImportRunData &run)
     run.aniHandling = app::LoadDLLClassAs<veyanimals::CAniHandling>(QStringLiteral("VeyAnimals.dll"),
                                                                      QStringLiteral("CAniHandling"));
     run.transactionDepthAtStart = dataset().transactionDepth();
+    RejectedLines.clear();
+    RejectedLinesLog.clear();
     m_dtmLastRecordingImported = vb::Date{};
     m_dtmLastJohnesImported = vb::Date{};
     const vb::Variant milkings = dataset().scalar(QStringLiteral("SELECT CFMRecDefault FROM Control"));

@@ -60,36 +60,69 @@ void writeSection(vey::AnsiTextFile &log, const QString &heading, const Dictiona
         log.writeLine();
 }
 
-QString logName(const CImportFile &importer)
+const QString kRejectedLines = QStringLiteral("Rejected Lines:");
+
+// The log's name: the base, "_" and the import object's suffix when it has one, ".LOG".
+QString logName(const CImportFile &importer, const QString &base)
 {
-    return QStringLiteral("UsageImportError") +
-           (importer.ErrorLogNameSuffix.isEmpty() ? QString() : QLatin1Char('_') + importer.ErrorLogNameSuffix) +
+    return base + (importer.ErrorLogNameSuffix.isEmpty() ? QString() : QLatin1Char('_') + importer.ErrorLogNameSuffix) +
            QStringLiteral(".LOG");
 }
 
-void writeUsageImportErrorLog(CImportFile &importer, const EndOfRunValues &values)
+// Writes a log of the run in the import object's error-log folder (the program's ERROR folder
+// when it names none, which it then keeps for the caller) and answers its path.
+template <class Write>
+QString writeErrorLog(CImportFile &importer, const QString &name, const Write &write)
 {
     vey::ProgramObjects &p = vey::program();
     if (importer.ErrorLogDirectory.trimmed().isEmpty())
         importer.ErrorLogDirectory = vey::FileAndPath::WritableFolder() + QStringLiteral("/ERROR");
     if (!p.fp->checkBackupDir(importer.ErrorLogDirectory))
         throw vb::VbError(76, QStringLiteral("ImportFileData"), QStringLiteral("Path not found: ") + importer.ErrorLogDirectory);
-    const QString path = p.fp->AddDirSeperator(importer.ErrorLogDirectory) + logName(importer);
-    {
-        vey::AnsiTextFile log(path);
-        writeSection(log, QStringLiteral("Rejected Lines:"), values.dicRejectedEvents, false);
+    const QString path = p.fp->AddDirSeperator(importer.ErrorLogDirectory) + name;
+    vey::AnsiTextFile log(path);
+    write(log);
+    log.close();
+    return path;
+}
+
+void writeUsageImportErrorLog(CImportFile &importer, const EndOfRunValues &values)
+{
+    const QString name = logName(importer, QStringLiteral("UsageImportError"));
+    const QString path = writeErrorLog(importer, name, [&values](vey::AnsiTextFile &log) {
+        writeSection(log, kRejectedLines, values.dicRejectedEvents, false);
         writeSection(log, QStringLiteral("Amalgameted Events (Duplicated WITHIN the Import File):"),
                      values.dicAmalgamatedEvents, false);
         writeSection(log,
                      QStringLiteral("Unmatched Animals or Duplicate Events (Duplicated between current data and "
                                     "Import File):"),
                      values.dicRejectedAnimals, true);
-        log.close();
-    }
+    });
     if (importer.SuppressMessages)
-        importer.SuppressedMessages += QStringLiteral("|Error Log created: '") + logName(importer) + QLatin1Char('\'');
+        importer.SuppressedMessages += QStringLiteral("|Error Log created: '") + name + QLatin1Char('\'');
     else
         vey::logViewerService().open(path);
+}
+
+// The lines the extract's reader rejected: always listed in their log, whose path the caller
+// shows; the caller also learns of them when the log cannot be written.
+void extractRejectsLog(CImportFile &importer, const EndOfRunValues &values)
+{
+    importer.RejectedLines = values.readerRejects;
+    importer.RejectedLinesLog.clear();
+    if (values.readerRejects.isEmpty())
+        return;
+    try {
+        importer.RejectedLinesLog =
+            writeErrorLog(importer, logName(importer, QStringLiteral("JVRImportError")), [&values](vey::AnsiTextFile &log) {
+                log.writeLine(kRejectedLines);
+                for (const QString &line : values.readerRejects)
+                    log.writeLine(line);
+                log.writeLine();
+            });
+    } catch (const vb::VbError &error) {
+        importer.SuppressedMessages += QStringLiteral("|Error Log not created: '") + error.description() + QLatin1Char('\'');
+    }
 }
 
 void eventsSummary(CImportFile &importer, const EndOfRunValues &values)
@@ -162,6 +195,8 @@ void UsageImportSummary(CImportFile &importer, const EndOfRunValues &values)
     switch (importer.ImportType()) {
     case kModeJVR:
     case kModeResults:
+        if (importer.ImportType() == kModeJVR)
+            extractRejectsLog(importer, values);
         if (!importer.SuppressMessages)
             break;
         resultTotals(importer, QStringLiteral("RECORDING"), QStringLiteral("RECORDINGS"),

@@ -81,6 +81,12 @@ bool CImportFile::ReadFile(ImportRunData &run)
         break;
     case kModeJVR:
         h.ImportJVRData(run.bulkTankId, run.jvrRejects, run.counter);
+        if (!h.ReadRefusal.isEmpty()) {
+            // Shown whether messages are suppressed or not, as the file check's refusal is.
+            app::AppMsgBox(h.ReadRefusal, vey::mb::Exclamation, vey::program().g->g_strProgName);
+            run.result = false;
+            return false;
+        }
         break;
     case kModeWestfalia:
         if (!run.dicStageOne)

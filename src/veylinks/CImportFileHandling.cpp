@@ -7,6 +7,7 @@
 #include "veyanimals/HerdObjects.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <utility>
 
@@ -23,6 +24,7 @@ void CImportFileHandling::ImportJVRData(std::int32_t &, JvrRejects &rejects, std
     if (!Deadstock || !HerdDetails || !importAnimals)
         throw vb::VbError(91, QStringLiteral("ImportJVRData"), QStringLiteral("Object variable or With block variable not set"));
     Deadstock->LoadExistingDeadstock(Enterprise);
+    ReadRefusal.clear();
     QFile file(ImportFile);
     if (!file.open(QIODevice::ReadOnly))
         throw vb::VbError(53, QStringLiteral("ImportJVRData"), QStringLiteral("File not found: ") + ImportFile);
@@ -42,9 +44,13 @@ void CImportFileHandling::ImportJVRData(std::int32_t &, JvrRejects &rejects, std
     };
     const import::readers::JvrExtractReader::Target target{*HerdDetails, importAnimals->Animals,
                                                           &Deadstock->DeadstockList, vb::fromQDate(vey::clock().today())};
-    const import::readers::ReaderRejects found = import::readers::JvrExtractReader::read(std::move(bytes), target, progress);
-    for (const auto &reject : found)
+    const import::readers::JvrExtractReader::Result found =
+        import::readers::JvrExtractReader::read(std::move(bytes), target, progress);
+    for (const auto &reject : found.rejects)
         rejects.insert(static_cast<std::int32_t>(rejects.size()) + 1, reject);
+    if (!found.refusal.isEmpty())
+        ReadRefusal = QStringLiteral("The JVR file ") + QFileInfo(ImportFile).fileName() +
+                      QStringLiteral(" cannot be loaded.\r\n") + found.refusal;
     for (veyanimals::CLivestock &animal : importAnimals->Animals)
         if (animal.LSIDType.isEmpty())
             animal.LSIDType = Enterprise;

@@ -71,10 +71,14 @@ public:
 
     // Results of the reads that leave them.
     vb::Date FileDate;
+    // Why nothing of the file ImportJVRData read may be used, as the message that says so; empty
+    // when it may.
+    QString ReadRefusal;
 
     // Reads the extract named by ImportFile: the enterprise's stock items, the herd header and
-    // the file's animals; each rejected line goes into rejects. The progress counter ends at
-    // ReadMax. bulkTankId is not read: the extract carries no bulk-tank recordings.
+    // the file's animals; each rejected line goes into rejects, and a file refused whole leaves
+    // ReadRefusal. The progress counter ends at ReadMax. bulkTankId is not read: the extract
+    // carries no bulk-tank recordings.
     void ImportJVRData(std::int32_t &bulkTankId, JvrRejects &rejects, std::int32_t &counter);
 
     // The readers of the links library's other formats: not part of this build.

@@ -22,6 +22,7 @@
 #include "veyshared/Declarations.h"
 #include "veyshared/FileAndPath.h"
 #include "veyshared/FolderAndFile.h"
+#include "veyshared/LogViewerService.h"
 #include "veyshared/MessageService.h"
 #include "veyshared/ProgramObjects.h"
 #include "veyshared/PublicFunctions.h"
@@ -206,6 +207,7 @@ bool LoadRun::process(std::int32_t mode)
         if (mode != import::kModeFamilyDataset)
             m_liveCows = m_importer.LiveCowsInHerd();
         finalise(mode, working, shown);
+        reportRejectedLines();
         return true;
     } catch (const vb::VbError &error) {
         waitCursor(false);
@@ -338,6 +340,32 @@ bool LoadRun::runImport()
                    vey::mb::Critical, programName());
     waitCursor(true);
     return false;
+}
+
+// The lines of the file the Load could not use: how many, where they are listed, and the list
+// shown when the user asks for it. A Load without them says nothing more.
+void LoadRun::reportRejectedLines() const
+{
+    const auto count = static_cast<std::int32_t>(m_importer.RejectedLines.size());
+    if (count == 0)
+        return;
+    const vey::ProgramObjects &p = vey::program();
+    const QString &log = m_importer.RejectedLinesLog;
+    const QString title = QStringLiteral("Import ") + m_importer.ImportTag() + QStringLiteral(" Data");
+    const QString text = QString::number(count) + QLatin1Char(' ') + p.pf->DoPlural(count, QStringLiteral("line"), true) +
+                         QStringLiteral(" of the ") + m_importer.ImportTag() + QStringLiteral(" file ") +
+                         (count == 1 ? QStringLiteral("was") : QStringLiteral("were")) + QStringLiteral(" rejected");
+    waitCursor(false);
+    if (log.isEmpty()) {
+        app::AppMsgBox(text + QStringLiteral("; their list could not be written."), vey::mb::Exclamation, title);
+        return;
+    }
+    app::AppMsgBox(text + QStringLiteral(": they are listed in '") + QDir::toNativeSeparators(log) + QStringLiteral("'."),
+                   vey::mb::Information, title);
+    const long answer = app::AppMsgBox(QStringLiteral("Do you wish to see the rejected lines?"),
+                                       vey::mb::YesNo | vey::mb::Question | vey::mb::DefaultButton2, programName());
+    if (answer == vey::mb::AnsYes)
+        vey::logViewerService().open(log);
 }
 
 void LoadRun::discardNewDataSet()

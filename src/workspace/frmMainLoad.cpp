@@ -73,12 +73,15 @@ void frmMain::cmdLoad_Click()
                 fp.WriteDataExportLocation(key, folder);
             } else {
                 // A failed Load leaves the window as it found it, so the next dialog offers the
-                // same files again.
+                // same files again, with an import object as new: a run that read its file has
+                // released the herd objects the next run needs.
                 m_lngImportFileType = startingType;
+                CreateImporter();
             }
         }
     } catch (const vb::VbError &error) {
         m_lngImportFileType = startingType;
+        CreateImporter();
         app::AppMsgBox(QStringLiteral("Error %1 (%2) in procedure cmdLoad_Click of Form frmMain")
                            .arg(app::ShownErrorNumber(error.number()))
                            .arg(error.description()),

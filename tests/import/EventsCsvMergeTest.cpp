@@ -100,11 +100,14 @@ TEST_F(EventsCsvMergeTest, MergeShowsTheSentenceAndWritesTheLogOnYes)
     const QList<QByteArray> lines = log.split('\n');
     ASSERT_GE(lines.size(), 10);
     EXPECT_EQ(lines[0], QByteArray("Rejected Lines:\r"));
-    EXPECT_EQ(lines[1], QByteArray("31/02/2021,13,MASTITIS,,,,\r"));
-    EXPECT_EQ(lines[2], QByteArray("02/03/2021,15,IMPLANT,,,,\r"));
-    EXPECT_EQ(lines[3], QByteArray("02/03/2021,16,PD,,,,x\r"));
-    EXPECT_TRUE(lines[4].startsWith("02/03/2021,14,NO SUCH EVENT")) << lines[4].constData();
-    EXPECT_TRUE(lines[5].startsWith("02/03/2021,17,HEAT,,0,99999999999")) << lines[5].constData();
+    // Each rejected line with its number and why.
+    EXPECT_EQ(QString::fromLatin1(lines[1]), QStringLiteral("Line 5: 31/02/2021,13,MASTITIS,,,, - the DATE is not a date\r"));
+    EXPECT_EQ(QString::fromLatin1(lines[2]), QStringLiteral("Line 7: 02/03/2021,15,IMPLANT,,,, - IMPLANT events cannot be merged\r"));
+    EXPECT_EQ(QString::fromLatin1(lines[3]), QStringLiteral("Line 8: 02/03/2021,16,PD,,,,x - the RESULT is not a pregnancy diagnosis result\r"));
+    EXPECT_EQ(QString::fromLatin1(lines[4]),
+              QStringLiteral("Line 6: 02/03/2021,14,NO SUCH EVENT,,0,1,,, - the event is not a stock item of the herd\r"));
+    EXPECT_EQ(QString::fromLatin1(lines[5]),
+              QStringLiteral("Line 9: 02/03/2021,17,HEAT,,0,99999999999,,, - DAYS is not a whole number that fits\r"));
     EXPECT_EQ(lines[6], QByteArray("\r"));
     EXPECT_EQ(lines[7], QByteArray("Amalgameted Events (Duplicated WITHIN the Import File):\r"));
     EXPECT_TRUE(lines[8].contains(" amalgamated into ")) << lines[8].constData();
@@ -133,7 +136,7 @@ TEST_F(EventsCsvMergeTest, NoWritesNoLogAndSuppressedRunsNoteIt)
     EXPECT_EQ(importer.SuppressedMessages,
               QStringLiteral("2 lines processed, 1 imported and 1 rejected|Error Log created: 'UsageImportError_Herd2.LOG'"));
     EXPECT_EQ(fileBytes(logPath(QStringLiteral("UsageImportError_Herd2.LOG"))),
-              QByteArray("Rejected Lines:\r\n1/3/2021,2,FOSTER\r\n\r\n"));
+              QByteArray("Rejected Lines:\r\nLine 3: 1/3/2021,2,FOSTER - FOSTER events cannot be merged\r\n\r\n"));
     EXPECT_TRUE(viewer->opened().isEmpty());
 }
 

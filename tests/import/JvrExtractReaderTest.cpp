@@ -23,6 +23,19 @@ QByteArray fixture(const char *name)
     return file.readAll();
 }
 
+// The text with the end record every whole extract ends with: the count of the lines after the
+// version line and the herd header that are not empty.
+QByteArray closed(QByteArray bytes)
+{
+    const QStringList lines = import::readers::splitLines(import::readers::decodeText(bytes));
+    qsizetype records = 0;
+    for (qsizetype i = 2; i < lines.size(); ++i)
+        records += lines.at(i).trimmed().isEmpty() ? 0 : 1;
+    if (!bytes.isEmpty() && !bytes.endsWith('\n') && !bytes.endsWith('\r'))
+        bytes += "\r\n";
+    return bytes + "E," + QByteArray::number(records) + "\r\n";
+}
+
 double day(int d, int m, int y)
 {
     return vb::fromQDate(QDate(y, m, d)).serial;
@@ -36,6 +49,7 @@ struct Read {
     veyanimals::CAnimals animals;
     veyanimals::CDeadstockList items;
     ReaderRejects rejects;
+    QString refusal;
 
     explicit Read(const QByteArray &bytes)
     {
@@ -43,7 +57,9 @@ struct Read {
         items.Create(QStringLiteral("D"), 2, QStringLiteral("ZZ"), QStringLiteral("DRIED OFF"));
         items.Create(QStringLiteral("P"), 15, QStringLiteral("ZZ"), QStringLiteral("PD"));
         items.Create(QStringLiteral("HOLSTEIN AI"), 1000, QStringLiteral("ZI"), QStringLiteral("HOLSTEIN AI"));
-        rejects = JvrExtractReader::read(bytes, {herd, animals, &items, kToday});
+        auto result = JvrExtractReader::read(bytes, {herd, animals, &items, kToday});
+        rejects = std::move(result.rejects);
+        refusal = result.refusal;
     }
     veyanimals::CLivestock &animal(const char *earTag) const
     {
@@ -55,6 +71,7 @@ TEST(JvrExtractReader, ReadsEveryRecordIntoTheHerdModel)
 {
     const Read read(fixture("small.DAT"));
     EXPECT_TRUE(read.rejects.empty()) << read.rejects.front().reason.toStdString();
+    EXPECT_TRUE(read.refusal.isEmpty()) << read.refusal.toStdString();
     EXPECT_EQ(read.herd.HerdNumber, QStringLiteral("12/345/0001"));
     EXPECT_EQ(read.herd.HerdName1, QStringLiteral("Brook, Top Farm"));
     EXPECT_EQ(read.herd.RecordingNumber, QStringLiteral("0042"));
@@ -128,7 +145,7 @@ TEST(JvrExtractReader, EachBrokenLineIsRejectedWithItsNumberTextAndReason)
         {"C,1,2022-01-05", "the date is not a date written dd/mm/yyyy"},
         {"C,1,31/12/2019", "the date is before the animal's birth date"},
         {"C,1,01/05/2021", "a calving on this day is already given"},
-        {"A,uk 1,2,,01/01/2020,F,HO,,", "ear tag uk 1 is already given"},
+        {"A,uk 1,2,,01/01/2020,F,HO,,", "ear tag uk 1 is already given to the animal at line 3"},
         {"A,UK2,1,,01/01/2020,F,HO,,", "line number 1 is already given"},
         {"A,UK2,1000000,,01/01/2020,F,HO,,", "the line number is not a whole number from 1 to 999999"},
         {"A,,2,,01/01/2020,F,HO,,", "the ear tag is missing"},
@@ -146,9 +163,10 @@ TEST(JvrExtractReader, EachBrokenLineIsRejectedWithItsNumberTextAndReason)
         {"C,1,\"01/05/2022", "a quoted field is not closed"},
         {"C,1,\"01/05/2022\"x", "text after a closing quote"},
         {"H,1,Herd,,,,,,,,", "the herd header is given twice"},
+        {"E,3", "an end record before the last line"},
     };
     for (const auto &c : cases) {
-        const Read read(head + c.line + "\r\nD,1,01/06/2021\r\n");
+        const Read read(closed(head + c.line + "\r\nD,1,01/06/2021\r\n"));
         ASSERT_EQ(read.rejects.size(), 1u) << c.line;
         EXPECT_EQ(read.rejects[0].lineNumber, 5) << c.line;
         EXPECT_EQ(read.rejects[0].text, QLatin1String(c.line));
@@ -245,8 +263,8 @@ TEST(JvrExtractReader, ASecondRecordOfTheSameKeyIsRefusedAndTheFirstKept)
         {"I,1,01/03/2021,", "I,1,01/03/2021,P", "this movement on this day is already given"},
     };
     for (const auto &c : cases) {
-        const Read read(head + c.first + "\r\nT,2,02/03/2021,9,,,,,,,\r\n" + c.second +
-                        "\r\nT,2,03/03/2021,9,,,,,,,\r\n");
+        const Read read(closed(head + c.first + "\r\nT,2,02/03/2021,9,,,,,,,\r\n" + c.second +
+                               "\r\nT,2,03/03/2021,9,,,,,,,\r\n"));
         ASSERT_EQ(read.rejects.size(), 1u) << c.second;
         EXPECT_EQ(read.rejects[0].lineNumber, 8) << c.second;
         EXPECT_EQ(read.rejects[0].reason, QLatin1String(c.reason)) << c.second;
@@ -282,7 +300,7 @@ TEST(JvrExtractReader, NumbersAndDatesInEachWrittenForm)
     };
     for (const auto &c : cases) {
         const QByteArray line = QByteArray("T,1,") + QString::fromUtf8(c.date).toUtf8() + "," + c.milk + ",,,,,,,";
-        const Read read(head + line + "\r\n");
+        const Read read(closed(head + line + "\r\n"));
         const auto &recordings = read.animal("UK1").MilkRecordings.Recordings;
         if (c.qty1 == -2) {
             EXPECT_EQ(read.rejects.size(), 1u) << line.constData();
@@ -302,6 +320,43 @@ TEST(JvrExtractReader, RejectsFixtureKeepsLineNumbersOfEveryBadLine)
         lines.push_back(r.lineNumber);
     EXPECT_EQ(lines, (std::vector<std::int32_t>{4, 5, 6, 7, 8}));
     EXPECT_EQ(read.animals.count(), 1);
+    // Five bad lines of six records: the file is read, then refused.
+    EXPECT_EQ(read.refusal, QStringLiteral("Only 1 of the extract's 6 records could be read. The first line refused is "
+                                           "line 4 (\"C,1,01/01/2019\"): the date is before the animal's birth date."));
+}
+
+TEST(JvrExtractReader, AFileCutShortAddedToOrMostlyUnreadableIsRefused)
+{
+    const QByteArray head = "JVREXTRACT,1\r\nH,1,Herd,,,,,,,,\r\nA,UK1,1,,01/01/2020,F,HO,,\r\n";
+    const struct {
+        QByteArray text;
+        const char *refusal; // empty: read
+        int animals;         // read before a refusal (or without one)
+    } cases[] = {
+        {head + "C,1,01/05/2021\r\nE,2\r\n\r\n", "", 1},
+        {head + "C,1,01/05/2021\r\n", "The extract is incomplete: it ends at line 4 (\"C,1,01/05/2021\") without its end record.", 0},
+        {head + "T,1,01/05/2022,12.5,13.25,11.75,4.1", "The extract is incomplete: it ends at line 4 (\"T,1,01/05/2022,12.5,13.25,11.75,4.1\") "
+                                                       "without its end record.", 0},
+        {head + "T,1,01/05/2022,12.5,13.25,11.75,4.12,3.31,4.6,85,S001",
+         "The extract is incomplete: it ends at line 4 (\"T,1,01/05/2022,12.5,13.25,11.75,4.12,3.3...\") without its end record.", 0},
+        {"JVREXTRACT,1\r\nH,1,Herd,,,,,,,,\r\n", "The extract is incomplete: it ends at line 2 (\"H,1,Herd,,,,,,,,\") without its end record.", 0},
+        {head + "C,1,01/05/2021\r\nE,1\r\n", "The extract is incomplete: its end record at line 5 counts 1 records, but 2 come before it.", 0},
+        {head + "C,1,01/05/2021\r\nE,3\r\n", "The extract is incomplete: its end record at line 5 counts 3 records, but 2 come before it.", 0},
+        {head + "C,1,01/05/2021\r\nE,two\r\n", "The extract is incomplete: its end record at line 5 gives no count of records.", 0},
+        {"JVREXTRACT,1\r\nH,1,Herd,,,,,,,,\r\nE,0\r\n", "The extract holds no animal.", 0},
+        {"JVREXTRACT,1\r\nH,1,Herd,,,,,,,,\r\nA;UK1;1;;01/01/2020;F;HO;;\r\nC;1;01/05/2021\r\nE,2\r\n",
+         "No animal of the extract could be read. The first line refused is line 3 (\"A;UK1;1;;01/01/2020;F;HO;;\"): "
+         "unknown record type \"A;UK1;1;;01/01/2020;F;HO;;\".", 0},
+        // Half of the records read is enough; under half is not.
+        {head + "C,1,01/05/2021\r\nX\r\nX\r\nE,4\r\n", "", 1},
+        {head + "X\r\nX\r\nE,3\r\n", "Only 1 of the extract's 3 records could be read. The first line refused is line 4 "
+                                    "(\"X\"): unknown record type \"X\".", 1},
+    };
+    for (const auto &c : cases) {
+        const Read read(c.text);
+        EXPECT_EQ(read.refusal, QString::fromUtf8(c.refusal)) << c.text.constData();
+        EXPECT_EQ(read.animals.count(), c.animals) << c.text.constData();
+    }
 }
 
 TEST(JvrExtractReader, CheckWantsTheVersionLineAndAWholeHerdHeader)
@@ -327,8 +382,9 @@ TEST(JvrExtractReader, CheckWantsTheVersionLineAndAWholeHerdHeader)
     for (const auto &c : cases) {
         const QByteArray bytes(c.text);
         EXPECT_EQ(JvrExtractReader::check(bytes), c.valid) << c.text;
-        const Read read(bytes);
+        const Read read(closed(bytes));
         EXPECT_EQ(read.rejects.size(), c.valid ? 0u : 1u) << c.text;
+        EXPECT_FALSE(read.refusal.isEmpty()) << c.text; // no animal, or no extract
         if (!c.valid) {
             EXPECT_EQ(read.rejects[0].lineNumber, 1);
         }

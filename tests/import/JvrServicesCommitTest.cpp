@@ -29,7 +29,7 @@ TEST_F(JvrServicesCommitTest, EachServiceIsWrittenWithItsSiresItem)
                                    "A,UK100001,1,,01/02/2019,F,HO,,\r\nI,1,01/02/2019,B\r\nC,1,10/03/2021\r\n"
                                    "S,1,20/05/2023,HOAI001,Holstein AI\r\n"
                                    "S,1,15/01/2024,NB001,NEW BULL\r\nS,1,05/02/2024,NB001,NEW BULL\r\n"
-                                   "T,1,12/04/2023,15,14,,4,3,4,85,\r\n"));
+                                   "T,1,12/04/2023,15,14,,4,3,4,85,\r\nE,7\r\n"));
     ASSERT_TRUE(run(importer)) << (messages->shown().empty() ? std::string() : messages->shown()[0].prompt.toStdString());
 
     // The sire the dataset knows by name keeps its item; the new one is written once.

@@ -260,4 +260,33 @@ TEST_F(JvrPlqDriveTest, DatasetVersionsThatCannotBeUsedLeaveSpoolEmpty)
     }
 }
 
+TEST_F(JvrPlqDriveTest, ALoadPrintsItsRejectedLinesAndTheirLogOrItsRefusal)
+{
+    QFile fixture(testsupport::dataPath(QStringLiteral("jvr/small.DAT")));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    const QByteArray whole = fixture.readAll();
+    QByteArray repeated = whole;
+    repeated.replace("A,UK100002,", "A,UK100001,");
+    const QString log = programFolder.path(QStringLiteral("ERROR/JVRImportError.LOG"));
+
+    QStringList out;
+    ASSERT_EQ(drive({QStringLiteral("--load"), inputs.write(QStringLiteral("JVR0001.DAT"), repeated)}, out), 0)
+        << out.join('\n').toStdString();
+    ASSERT_GE(out.size(), 3) << out.join('\n').toStdString();
+    EXPECT_EQ(out[0], QStringLiteral("message: Import JVR Data: 4 lines of the JVR file were rejected: they are listed in '") +
+                          QDir::toNativeSeparators(log) + QStringLiteral("'."));
+    EXPECT_EQ(out[1], QStringLiteral("message: JVR to PLQ Converter: Do you wish to see the rejected lines?"));
+    EXPECT_EQ(out[2], QStringLiteral("log: ") + QDir::toNativeSeparators(log));
+    EXPECT_TRUE(QFileInfo::exists(log));
+
+    EXPECT_EQ(drive({QStringLiteral("--load"), inputs.write(QStringLiteral("JVR0002.DAT"), whole.left(whole.size() / 2))},
+                    out),
+              1);
+    EXPECT_EQ(out, (QStringList{QStringLiteral("message: JVR to PLQ Converter: The JVR file JVR0002.DAT cannot be "
+                                               "loaded.\\nThe extract is incomplete: it ends at line 7 (\"C,1,10/03/20\") "
+                                               "without its end record."),
+                                QStringLiteral("message: JVR to PLQ Converter: Sorry - import of JVR data has failed.")}));
+    EXPECT_TRUE(spoolFiles().isEmpty()) << spoolFiles().join(',').toStdString();
+}
+
 } // namespace

@@ -34,11 +34,13 @@ protected:
         stages.insert(member, std::move(stage));
         import::setDefaultImportStages(stages);
     }
-    void loadExtract()
+    // The fixture extract, or its first bytes.
+    void loadExtract(qsizetype bytes = -1)
     {
         QFile fixture(testsupport::dataPath(QStringLiteral("jvr/small.DAT")));
         ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
-        dialogs->queueAnswer(inputs.write(QStringLiteral("JVR0001.DAT"), fixture.readAll()));
+        const QByteArray whole = fixture.readAll();
+        dialogs->queueAnswer(inputs.write(QStringLiteral("JVR0001.DAT"), bytes < 0 ? whole : whole.left(bytes)));
         window->cmdLoad_Click();
     }
     std::unique_ptr<workspace::frmMain> window;
@@ -67,6 +69,20 @@ TEST_F(LoadCommitFailureTest, AFailingStageShowsItsError)
     EXPECT_TRUE(messages->shown()[0].prompt.contains(QStringLiteral("injected failure")));
     EXPECT_FALSE(window->isDataLoaded());
     EXPECT_TRUE(spoolFiles().isEmpty());
+}
+
+TEST_F(LoadCommitFailureTest, AnExtractRefusedAfterItsReadLeavesTheWindowReadyForTheNextLoad)
+{
+    stagesWith(QStringLiteral("EndOfRunReport"), [](import::CImportFile &, import::ImportRunData &) { return true; });
+    loadExtract(200); // cut short
+    ASSERT_EQ(messages->shown().size(), 2u) << messages->prompts().join('\n').toStdString();
+    EXPECT_TRUE(messages->shown()[0].prompt.contains(QStringLiteral("The extract is incomplete")));
+    EXPECT_FALSE(window->isDataLoaded());
+    EXPECT_TRUE(spoolFiles().isEmpty());
+
+    messages->clear();
+    loadExtract();
+    EXPECT_TRUE(window->isDataLoaded()) << messages->prompts().join('\n').toStdString();
 }
 
 } // namespace

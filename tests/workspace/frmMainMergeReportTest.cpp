@@ -65,7 +65,9 @@ TEST_F(frmMainMergeReportTest, YesWritesTheLogAndOpensIt)
     EXPECT_EQ(viewer->opened(), QStringList{logPath()});
     QFile log(logPath());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    EXPECT_EQ(log.readAll(), QByteArray("Rejected Lines:\r\nnot a date,2,HEAT,\r\n01/03/2021,3,HEAT,99999999999,,\r\n\r\n"));
+    EXPECT_EQ(QString::fromLatin1(log.readAll()),
+              QStringLiteral("Rejected Lines:\r\nLine 3: not a date,2,HEAT, - the DATE is not a date\r\n"
+                             "Line 4: 01/03/2021,3,HEAT,99999999999,, - DAYS is not a whole number that fits\r\n\r\n"));
 }
 
 TEST_F(frmMainMergeReportTest, NoWritesNoLog)

@@ -9,6 +9,7 @@
 #include "import/ProgramStages.h"
 #include "import/ImportRunData.h"
 #include "support/TestSupport.h"
+#include "support/ZipArchive.h"
 #include "veyanimals/HerdObjects.h"
 #include "vb/VbError.h"
 #include "datasets/LiveCowCount.h"
@@ -21,25 +22,12 @@
 #include <QLabel>
 #include <QPushButton>
 #include <sqlite3.h>
-#include <zip.h>
 
 using workspace::frmMain;
 
 namespace {
 
-// Writes a zip archive with the given members (name -> file to store).
-void writeZip(const QString &archive, const QList<QPair<QString, QString>> &members)
-{
-    int error = 0;
-    zip_t *zip = zip_open(QFile::encodeName(archive).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    ASSERT_NE(zip, nullptr);
-    for (const auto &[name, file] : members) {
-        zip_source_t *source = zip_source_file(zip, QFile::encodeName(file).constData(), 0, -1);
-        ASSERT_NE(source, nullptr);
-        ASSERT_GE(zip_file_add(zip, name.toUtf8().constData(), source, ZIP_FL_OVERWRITE), 0);
-    }
-    ASSERT_EQ(zip_close(zip), 0);
-}
+using testsupport::writeZip;
 
 class frmMainTest : public MainWindowFixture {
 protected:

@@ -51,11 +51,14 @@ public:
             first = false;
         }
         m_text += QLatin1String("\r\n");
+        ++m_count;
     }
+    qsizetype count() const { return m_count; }
     QByteArray bytes() const { return m_text.toUtf8(); }
 
 private:
     QString m_text;
+    qsizetype m_count = 0;
 };
 
 void writeFile(const QString &path, const QByteArray &bytes)
@@ -200,6 +203,8 @@ QByteArray simulatedJvrExtractText(dao::Database &db)
         else if (kind == QLatin1String("Z"))
             out.add({QStringLiteral("Z"), line, date});
     }
+    // The end record counts the records after the version line and the herd header.
+    out.add({QStringLiteral("E"), QString::number(out.count() - 2)});
     return out.bytes();
 }
 

@@ -3,7 +3,8 @@
 //
 // Runs Load, Merge and Output through the real main window without a screen, answering its
 // dialogs from the command line. Prints every message box it was shown as
-// "message: TITLE: PROMPT" (line breaks as "\n"), then the farm-detail lines as "farm: TEXT".
+// "message: TITLE: PROMPT" (line breaks as "\n"), then each log it was asked to open as
+// "log: PATH", then the farm-detail lines as "farm: TEXT".
 // --today stands the program's clock still on that day (noon). --save-dataset copies the working
 // dataset as it stands after the Load and Merges (before any Output) to FILE, for a look inside.
 // --progress prints the progress panel's two lines on standard error each time they change, as
@@ -16,6 +17,7 @@
 #include "vb/VbError.h"
 #include "veyshared/Clock.h"
 #include "veyshared/FileDialogService.h"
+#include "veyshared/LogViewerService.h"
 #include "veyshared/MessageService.h"
 #include "datasets/DatasetOverview.h"
 #include "datasets/SpoolFolder.h"
@@ -26,6 +28,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
@@ -155,6 +158,8 @@ int main(int argc, char *argv[])
             std::fflush(stderr);
         });
     }
+    auto logs = std::make_shared<vey::RecordingLogViewer>();
+    vey::setLogViewerService(logs);
 
     bool ok = true;
     QStringList farm;
@@ -213,6 +218,8 @@ int main(int argc, char *argv[])
 
     for (const QString &line : std::as_const(messages->lines))
         print(line);
+    for (const QString &path : logs->opened())
+        print(QStringLiteral("log: ") + QDir::toNativeSeparators(path));
     for (const QString &line : std::as_const(farm))
         print(QStringLiteral("farm: ") + line);
     std::fflush(stdout);

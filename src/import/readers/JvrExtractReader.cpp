@@ -11,9 +11,11 @@
 #include <QLocale>
 #include <QSet>
 #include <QStringView>
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -49,6 +51,8 @@ int fieldsOf(char16_t tag)
     case u'P':
     case u'I':
         return 4;
+    case u'E':
+        return 2;
     case u'C':
     case u'D':
     case u'O':
@@ -243,8 +247,8 @@ public:
         m_pdItem = fixedItem(QStringLiteral("P"));
     }
 
-    // Empty when the record was taken, else why not.
-    QString take(const Fields &fields)
+    // Empty when the record was taken, else why not. fileLine: where it is, from 1.
+    QString take(const Fields &fields, std::int32_t fileLine)
     {
         const char16_t tag = recordTag(fields.at(0));
         const int needed = fieldsOf(tag);
@@ -256,8 +260,10 @@ public:
             return QStringLiteral("the herd header is given twice");
         if (const QString tooLong = tooLongField(fields); !tooLong.isEmpty())
             return tooLong;
+        if (tag == u'E')
+            return QStringLiteral("an end record before the last line");
         if (tag == u'A')
-            return animal(fields);
+            return animal(fields, fileLine);
         QString reason;
         CLivestock *cow = animalOf(fields.at(1), reason);
         if (!cow)
@@ -267,6 +273,8 @@ public:
             return reason;
         return event(tag, fields, *cow, *date);
     }
+
+    qsizetype animalsRead() const { return m_byLine.size(); }
 
     static void header(const QStringList &fields, veyanimals::CHerdDetails &herd)
     {
@@ -333,7 +341,7 @@ private:
         return cow;
     }
 
-    QString animal(const Fields &f)
+    QString animal(const Fields &f, std::int32_t fileLine)
     {
         const QString earTag = f.at(1).toString();
         if (earTag.isEmpty())
@@ -347,7 +355,7 @@ private:
             return QStringLiteral("line number %1 is already given").arg(*number);
         const QString key = m_functions.CreateExistingAnimalKey(earTag);
         if (m_target.animals.Exists(key))
-            return QStringLiteral("ear tag %1 is already given").arg(earTag);
+            return repeatedEarTag(earTag, m_target.animals.Item(key));
         const auto dob = parseDate(f.at(4));
         if (!dob)
             return QStringLiteral("the birth date is not a date written dd/mm/yyyy");
@@ -374,7 +382,17 @@ private:
         if (!f.at(8).isEmpty())
             cow.Sire().EarTag = f.at(8).toString();
         m_byLine.insert(*number, &cow);
+        m_fileLines.insert(*number, fileLine);
         return {};
+    }
+
+    // Names the line that gave the ear tag first, so the two animals can be told apart.
+    QString repeatedEarTag(const QString &earTag, const CLivestock &holder) const
+    {
+        const std::int32_t line = m_fileLines.value(holder.MROID);
+        if (line == 0)
+            return QStringLiteral("ear tag %1 is already given").arg(earTag);
+        return QStringLiteral("ear tag %1 is already given to the animal at line %2").arg(earTag).arg(line);
     }
 
     // An event of one of the dataset's built-in items, filed as the dataset files them.
@@ -505,6 +523,7 @@ private:
     veyanimals::cImport_Functions m_functions;
     QSet<QString> m_texts;
     QHash<std::int32_t, CLivestock *> m_byLine;
+    QHash<std::int32_t, std::int32_t> m_fileLines; // an animal's line number -> its line in the file
     const CountsByLine m_counts;
     std::int32_t m_calvingItem = 0, m_dryOffItem = 0, m_pdItem = 0;
 };
@@ -554,6 +573,77 @@ std::optional<std::pair<QString, QString>> leadingAsciiLines(QByteArrayView byte
     return std::pair{lines[0], lines[1]};
 }
 
+// A line as a message shows it: between quotes, cut short when long.
+QString shownLine(QStringView line)
+{
+    constexpr qsizetype kShown = 40;
+    const QStringView text = line.trimmed();
+    return QLatin1Char('"') + text.first(std::min(text.size(), kShown)).toString() +
+           (text.size() > kShown ? QStringLiteral("...\"") : QStringLiteral("\""));
+}
+
+// The records between the herd header and the end record, which must be the last line that is
+// not empty and count them: a file cut short, or added to, is told by it.
+struct RecordsExtent {
+    qsizetype endLine = 0; // index of the end record
+    qsizetype records = 0; // lines that are not empty between the header and the end record
+    QString refusal;
+};
+
+RecordsExtent recordsExtent(const QList<QStringView> &lines)
+{
+    RecordsExtent extent;
+    qsizetype last = lines.size() - 1;
+    while (last > 1 && lines.at(last).trimmed().isEmpty())
+        --last;
+    const QString where = QString::number(last + 1);
+    CsvFieldViews fields;
+    QString reason;
+    if (last < 2 || !fields.split(lines.at(last), reason) || recordTag(fields.at(0)) != u'E') {
+        extent.refusal = QStringLiteral("The extract is incomplete: it ends at line %1 (%2) without its end record.")
+                             .arg(where, shownLine(lines.at(last)));
+        return extent;
+    }
+    const auto counted = fields.size() >= 2 ? parseWhole(fields.at(1), 0, std::numeric_limits<std::int32_t>::max())
+                                            : std::nullopt;
+    if (!counted) {
+        extent.refusal = QStringLiteral("The extract is incomplete: its end record at line %1 gives no count of records.")
+                             .arg(where);
+        return extent;
+    }
+    extent.endLine = last;
+    for (qsizetype i = 2; i < last; ++i)
+        if (!lines.at(i).trimmed().isEmpty())
+            ++extent.records;
+    if (extent.records != *counted)
+        extent.refusal = QStringLiteral("The extract is incomplete: its end record at line %1 counts %2 records, "
+                                        "but %3 come before it.")
+                             .arg(where)
+                             .arg(*counted)
+                             .arg(extent.records);
+    return extent;
+}
+
+// A file of which no animal, or under half of the records, could be read is not the herd it
+// claims to be (another format, another separator, a damaged copy): nothing of it is taken.
+QString tooLittleRead(const ReaderRejects &rejects, qsizetype records, qsizetype animals)
+{
+    const auto rejected = static_cast<qsizetype>(rejects.size());
+    QString refusal;
+    if (animals == 0 && rejects.empty())
+        return QStringLiteral("The extract holds no animal.");
+    if (animals == 0)
+        refusal = QStringLiteral("No animal of the extract could be read.");
+    else if (2 * rejected > records)
+        refusal = QStringLiteral("Only %1 of the extract's %2 records could be read.").arg(records - rejected).arg(records);
+    else
+        return {};
+    const ReaderReject &first = rejects.front();
+    return refusal + QStringLiteral(" The first line refused is line %1 (%2): %3.")
+                         .arg(first.lineNumber)
+                         .arg(shownLine(first.text), first.reason);
+}
+
 } // namespace
 
 bool JvrExtractReader::check(const QByteArray &bytes)
@@ -564,22 +654,29 @@ bool JvrExtractReader::check(const QByteArray &bytes)
     return lines.size() >= 2 && isVersionLine(lines.at(0)) && headerFields(lines.at(1)).has_value();
 }
 
-ReaderRejects JvrExtractReader::read(QByteArray bytes, const Target &target, const Progress &progress)
+JvrExtractReader::Result JvrExtractReader::read(QByteArray bytes, const Target &target, const Progress &progress)
 {
     const QString text = decodeText(std::exchange(bytes, QByteArray()));
     const QList<QStringView> lines = lineViews(text);
-    ReaderRejects rejects;
+    Result result;
     const auto header =
         lines.size() >= 2 && !isOverlong(lines.at(0)) && !isOverlong(lines.at(1)) && isVersionLine(lines.at(0).toString())
             ? headerFields(lines.at(1).toString())
             : std::nullopt;
     if (!header) {
-        rejects.push_back({1, rejectText(lines.value(0)), QStringLiteral("not a JVR extract of version 1 with its herd header")});
-        return rejects;
+        result.rejects.push_back(
+            {1, rejectText(lines.value(0)), QStringLiteral("not a JVR extract of version 1 with its herd header")});
+        result.refusal = QStringLiteral("It is not a JVR extract of version 1 with its herd header.");
+        return result;
+    }
+    const RecordsExtent extent = recordsExtent(lines);
+    if (!extent.refusal.isEmpty()) {
+        result.refusal = extent.refusal;
+        return result;
     }
     Reading::header(*header, target.herd);
     Reading reading(target, countRecords(lines));
-    const qsizetype total = lines.size();
+    const qsizetype total = extent.endLine;
     Fields fields;
     for (qsizetype i = 2; i < total; ++i) {
         if (progress && i % kProgressEvery == 0)
@@ -588,16 +685,18 @@ ReaderRejects JvrExtractReader::read(QByteArray bytes, const Target &target, con
         if (line.trimmed().isEmpty())
             continue;
         QString reason;
+        const auto fileLine = static_cast<std::int32_t>(i + 1);
         if (isOverlong(line))
             reason = overlongReason();
         else if (fields.split(line, reason))
-            reason = reading.take(fields);
+            reason = reading.take(fields, fileLine);
         if (!reason.isEmpty())
-            rejects.push_back({static_cast<std::int32_t>(i + 1), rejectText(line), reason});
+            result.rejects.push_back({fileLine, rejectText(line), reason});
     }
+    result.refusal = tooLittleRead(result.rejects, extent.records, reading.animalsRead());
     if (progress)
         progress(total, total);
-    return rejects;
+    return result;
 }
 
 } // namespace import::readers

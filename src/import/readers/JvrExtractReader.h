@@ -2,7 +2,8 @@
 
 // The milk-recording extract (docs/formats/jvr-extract.md): checked, then read into the herd
 // header and the file's animals of the herd object model. Never touches the dataset; a line it
-// cannot use becomes a reject and reading goes on.
+// cannot use becomes a reject and reading goes on. A file that is cut short, or of which too little
+// can be read, is refused whole.
 
 #include "import/readers/ReaderReject.h"
 #include "vb/Variant.h"
@@ -39,12 +40,21 @@ public:
     // Called now and then while reading: lines done, lines in all.
     using Progress = std::function<void(qsizetype done, qsizetype total)>;
 
+    struct Result {
+        ReaderRejects rejects;
+        // Why nothing of the file may be used (a sentence about "the extract"); empty when it may.
+        // A refused file may have been read in part.
+        QString refusal;
+    };
+
     // True when the text starts with this format's version line and a whole herd header.
     static bool check(const QByteArray &bytes);
-    // The rejected lines; a text that fails check gives one reject for its first line and
-    // nothing read. The bytes are let go once decoded, so a caller that moves them in does not
-    // hold the file twice over while the herd is read.
-    static ReaderRejects read(QByteArray bytes, const Target &target, const Progress &progress = {});
+    // A text that fails check gives one reject for its first line, a refusal and nothing read; one
+    // whose end record is missing or counts other records gives a refusal and nothing read; one of
+    // which no animal, or under half of the records, could be read is read and refused. The bytes
+    // are let go once decoded, so a caller that moves them in does not hold the file twice over
+    // while the herd is read.
+    static Result read(QByteArray bytes, const Target &target, const Progress &progress = {});
 };
 
 } // namespace import::readers

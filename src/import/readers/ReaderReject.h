@@ -17,4 +17,7 @@ struct ReaderReject {
 
 using ReaderRejects = std::vector<ReaderReject>;
 
+// The rejected line as the logs of rejected lines show it: "Line 12: <text> - <reason>".
+QString rejectLogLine(const ReaderReject &reject);
+
 } // namespace import::readers

@@ -1,0 +1,153 @@
+// The Load of damaged JVR extracts through the Load run and the program's import: each is refused
+// with its message, leaving Spool empty and the next Load working, or loads with its rejected lines
+// reported and listed in the ERROR folder.
+#include "datasets/SpoolFolder.h"
+#include "import/CImportFile.h"
+#include "import/ImportModes.h"
+#include "import/ProgramStages.h"
+#include "support/ProgramFolderFixture.h"
+#include "support/ZipArchive.h"
+#include "veyshared/FileAndPath.h"
+#include "veyshared/LogViewerService.h"
+#include "workflow/LoadRun.h"
+
+#include <QRandomGenerator>
+
+namespace {
+
+const QString kFailed = QStringLiteral("Sorry - import of JVR data has failed.");
+const QString kRefused = QStringLiteral("The JVR file JVR0001.DAT cannot be loaded.\r\n");
+
+class JvrLoadTest : public ProgramFolderFixture {
+protected:
+    void SetUp() override
+    {
+        ProgramFolderFixture::SetUp();
+        import::setDefaultImportStages(import::programImportStages());
+        vey::setLogViewerService(viewer);
+        QFile fixture(testsupport::dataPath(QStringLiteral("jvr/small.DAT")));
+        ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+        whole = fixture.readAll();
+    }
+    void TearDown() override
+    {
+        vey::setLogViewerService(std::make_shared<vey::RecordingLogViewer>());
+        ProgramFolderFixture::TearDown();
+    }
+
+    // One Load with an import object of its own, as the window runs it; the working dataset of a
+    // Load that succeeds is put away again, as an Output would. The messages are the Load's.
+    bool load(const QString &file, std::initializer_list<long> answers = {})
+    {
+        messages->clear();
+        for (const long answer : answers)
+            messages->queueAnswer(answer);
+        import::CImportFile importer;
+        importer.Init(import::kModeJVR);
+        importer.setImportFile(file);
+        workflow::LoadRun run(importer, {});
+        const bool loaded = run.process(import::kModeJVR);
+        datasets::CloseProgramDataSet();
+        datasets::ClearSpoolFolder();
+        return loaded;
+    }
+    bool spoolEmpty() const
+    {
+        return spoolFiles().isEmpty() && !QFileInfo::exists(programFolder.path(QStringLiteral("Spool/JVR")));
+    }
+    // The extract's lines with the given line (1 is the first) replaced.
+    QByteArray edited(int line, const QByteArray &text) const
+    {
+        QList<QByteArray> lines = whole.split('\n');
+        lines[line - 1] = text + '\r';
+        return lines.join('\n');
+    }
+    QString logPath() const { return vey::FileAndPath::WritableFolder() + QStringLiteral("/ERROR/JVRImportError.LOG"); }
+
+    QByteArray whole;
+    std::shared_ptr<vey::RecordingLogViewer> viewer = std::make_shared<vey::RecordingLogViewer>();
+};
+
+TEST_F(JvrLoadTest, ADamagedExtractIsRefusedWithItsReasonAndSpoolLeftEmpty)
+{
+    const qsizetype records = whole.indexOf("A,"); // after the version line and the herd header
+    QByteArray noise = whole.left(records);
+    QRandomGenerator random(39);
+    for (int i = 0; i < 400; ++i)
+        noise += static_cast<char>(random.bounded(256));
+    QByteArray semicolons = whole.left(records) + whole.mid(records).replace(',', ';').replace("E;14", "E,14");
+    const QString twoHerds = inputs.path(QStringLiteral("JVR0001.EXE"));
+    testsupport::writeZip(twoHerds, {{QStringLiteral("JVR0001.DAT"), inputs.write(QStringLiteral("a"), whole)},
+                                     {QStringLiteral("JVR0002.DAT"), inputs.write(QStringLiteral("b"), whole)}});
+
+    const struct {
+        const char *name;
+        QByteArray text; // of JVR0001.DAT; empty: the archive of two herds
+        QStringList prompts;
+    } cases[] = {
+        {"cut at a line end", whole.left(whole.indexOf("S,1,")),
+         {kRefused + "The extract is incomplete: it ends at line 9 (\"C,1,01/03/2022\") without its end record.", kFailed}},
+        {"cut mid-line", whole.left(whole.size() / 2),
+         {kRefused + "The extract is incomplete: it ends at line 7 (\"C,1,10/03/20\") without its end record.", kFailed}},
+        {"a record count one short", edited(17, "E,13"),
+         {kRefused + "The extract is incomplete: its end record at line 17 counts 13 records, but 14 come before it.",
+          kFailed}},
+        {"a record count one over", edited(17, "E,15"),
+         {kRefused + "The extract is incomplete: its end record at line 17 counts 15 records, but 14 come before it.",
+          kFailed}},
+        {"\";\" separators", semicolons,
+         {kRefused + "No animal of the extract could be read. The first line refused is line 3 "
+                     "(\"A;UK100001;1;Daisy;01/02/2019;F;HO;UK900...\"): unknown record type "
+                     "\"A;UK100001;1;Daisy;01/02/2019;F;HO;UK900001;HOAI001\".",
+          kFailed}},
+        {"two extracts in one archive", {},
+         {"The JVR file JVR0001.EXE holds more than one extract (JVR0001.DAT, JVR0002.DAT); it must hold the .DAT "
+          "file of one herd."}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = c.text.isEmpty() ? twoHerds : inputs.write(QStringLiteral("JVR0001.DAT"), c.text);
+        EXPECT_FALSE(load(file));
+        EXPECT_EQ(messages->prompts(), c.prompts);
+        EXPECT_TRUE(spoolEmpty());
+        EXPECT_EQ(g().DBDll, nullptr);
+    }
+    // Random bytes after a good header: where they end is theirs, the refusal is the same.
+    EXPECT_FALSE(load(inputs.write(QStringLiteral("JVR0001.DAT"), noise)));
+    ASSERT_EQ(messages->prompts().size(), 2);
+    EXPECT_TRUE(messages->prompts()[0].startsWith(kRefused + "The extract is incomplete: it ends at line "))
+        << messages->prompts()[0].toStdString();
+    EXPECT_TRUE(spoolEmpty());
+
+    // The next Load works, and says nothing more than a Load does.
+    EXPECT_TRUE(load(inputs.write(QStringLiteral("JVR0001.DAT"), whole))) << messages->prompts().join('\n').toStdString();
+    EXPECT_TRUE(messages->prompts().isEmpty()) << messages->prompts().join('\n').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(logPath()));
+}
+
+TEST_F(JvrLoadTest, ARepeatedEarTagLoadsTheRestAndListsEveryRejectedLine)
+{
+    ASSERT_TRUE(load(inputs.write(QStringLiteral("JVR0001.DAT"),
+                                  edited(4, "A,UK100001,2,\"Buttercup \"\"Bee\"\"\",15/03/2020,f,fr,,")),
+                     {vey::mb::AnsOK, vey::mb::AnsYes}))
+        << messages->prompts().join('\n').toStdString();
+    const auto &shown = messages->shown();
+    ASSERT_EQ(shown.size(), 2u) << messages->prompts().join('\n').toStdString();
+    EXPECT_EQ(shown[0].prompt, QStringLiteral("4 lines of the JVR file were rejected: they are listed in '") +
+                                   QDir::toNativeSeparators(logPath()) + QStringLiteral("'."));
+    EXPECT_EQ(shown[0].title, QStringLiteral("Import JVR Data"));
+    EXPECT_EQ(shown[1].prompt, QStringLiteral("Do you wish to see the rejected lines?"));
+    EXPECT_EQ(shown[1].buttons, 292);
+    EXPECT_EQ(viewer->opened(), QStringList{logPath()});
+    QFile log(logPath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(log.readAll(),
+              QByteArray("Rejected Lines:\r\n"
+                         "Line 4: A,UK100001,2,\"Buttercup \"\"Bee\"\"\",15/03/2020,f,fr,, - ear tag UK100001 is already "
+                         "given to the animal at line 3\r\n"
+                         "Line 6: I,2,20/05/2021, - no animal with line number 2 comes before this line\r\n"
+                         "Line 14: T,2,12/04/2022,,10,,,,,, - no animal with line number 2 comes before this line\r\n"
+                         "Line 15: O,2,30/09/2022 - no animal with line number 2 comes before this line\r\n\r\n"));
+}
+
+} // namespace
