@@ -29,7 +29,7 @@ double day(int d, int m, int y)
 }
 
 // The day the reads take as today.
-const vb::Date kToday{day(15, 12, 2026)};
+vb::Date today() { return vb::Date{day(15, 12, 2026)}; }
 
 struct Read {
     veyanimals::CHerdDetails herd;
@@ -43,7 +43,7 @@ struct Read {
         items.Create(QStringLiteral("D"), 2, QStringLiteral("ZZ"), QStringLiteral("DRIED OFF"));
         items.Create(QStringLiteral("P"), 15, QStringLiteral("ZZ"), QStringLiteral("PD"));
         items.Create(QStringLiteral("HOLSTEIN AI"), 1000, QStringLiteral("ZI"), QStringLiteral("HOLSTEIN AI"));
-        rejects = JvrExtractReader::read(bytes, {herd, animals, &items, kToday});
+        rejects = JvrExtractReader::read(bytes, {herd, animals, &items, today()});
     }
     veyanimals::CLivestock &animal(const char *earTag) const
     {
