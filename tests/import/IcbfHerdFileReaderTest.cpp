@@ -83,7 +83,7 @@ TEST(IcbfHerdFile, DatesAreEightDigitsYearMonthDay)
 }
 
 // The day the checks take as today.
-const vb::Date kToday = vb::fromQDate(QDate(2026, 12, 15));
+vb::Date today() { return vb::fromQDate(QDate(2026, 12, 15)); }
 
 TEST(IcbfHerdFile, CheckRefusesLinesTooShortOrValuesOutOfRange)
 {
@@ -103,7 +103,7 @@ TEST(IcbfHerdFile, CheckRefusesLinesTooShortOrValuesOutOfRange)
          QStringLiteral("Line 2: the line is longer than 16384 characters")},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(IcbfHerdFileReader::check(c.text, kToday).value_or(QString()), c.problem) << c.text.left(80).constData();
+        EXPECT_EQ(IcbfHerdFileReader::check(c.text, today()).value_or(QString()), c.problem) << c.text.left(80).constData();
 }
 
 // Each field that the read keeps as a number or a date, and each text, at the edges of what it
@@ -167,7 +167,7 @@ TEST(IcbfHerdFile, CheckHoldsEachFieldToItsRange)
         const QByteArray text = c.line.toUtf8() + "\r\n";
         const QString problem = c.problem.isEmpty() ? QString()
                                 : QStringLiteral("Line %1: ").arg(text.count('\r')) + c.problem;
-        EXPECT_EQ(IcbfHerdFileReader::check(text, kToday).value_or(QString()), problem) << c.line.left(80).toStdString();
+        EXPECT_EQ(IcbfHerdFileReader::check(text, today()).value_or(QString()), problem) << c.line.left(80).toStdString();
     }
 }
 
@@ -201,7 +201,7 @@ struct Read {
 TEST(IcbfHerdFileReader, ACellCountAtTheTopOfItsRangeIsStoredExactly)
 {
     const QByteArray text = "AID,1,IE1,1,,F,20180101,HO,,B,2,,,,,,,,\r\nMMR,1,20200101,200,100,100,100,99999\r\n";
-    ASSERT_FALSE(IcbfHerdFileReader::check(text, kToday));
+    ASSERT_FALSE(IcbfHerdFileReader::check(text, today()));
     const Read read(text);
     const veyanimals::CRecording &r = read.animal("E|IE1").MilkRecordings.Recordings.Item(
         veyanimals::DayNumberKey(vb::Date{day(1, 1, 2020)}));

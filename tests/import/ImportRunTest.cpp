@@ -31,7 +31,7 @@ TEST_F(ImportRunTest, EachEndingTakesItsPathAndResult)
         {"missing file", 10, File::Missing, true, true, {}, 0},
         {"extract refused", 3, File::Invalid, false, false, {}, 1},
         {"extract read and committed", 3, File::Extract, true, true, {"CommitSequence", "EndOfRunReport"}, 0},
-        {"registry list without reconciliation", 5, File::Extract, true, true, {}, 0},
+        {"registry list refused by its check", 5, File::Extract, false, true, {}, 0},
         {"Interherd refused at the read", 9, File::Extract, false, true, {}, 0},
         {"ICBF file read", 16, File::Extract, true, true, {"ValidICBFFile", "ImportICBFData", "CommitSequence", "EndOfRunReport"}, 0},
         {"mode without check or reader", 7, File::Extract, true, true, {"CommitSequence", "EndOfRunReport"}, 0},

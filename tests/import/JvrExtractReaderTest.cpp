@@ -42,7 +42,7 @@ double day(int d, int m, int y)
 }
 
 // The day the reads take as today.
-const vb::Date kToday{day(15, 12, 2026)};
+vb::Date today() { return vb::Date{day(15, 12, 2026)}; }
 
 struct Read {
     veyanimals::CHerdDetails herd;
@@ -57,7 +57,7 @@ struct Read {
         items.Create(QStringLiteral("D"), 2, QStringLiteral("ZZ"), QStringLiteral("DRIED OFF"));
         items.Create(QStringLiteral("P"), 15, QStringLiteral("ZZ"), QStringLiteral("PD"));
         items.Create(QStringLiteral("HOLSTEIN AI"), 1000, QStringLiteral("ZI"), QStringLiteral("HOLSTEIN AI"));
-        auto result = JvrExtractReader::read(bytes, {herd, animals, &items, kToday});
+        auto result = JvrExtractReader::read(bytes, {herd, animals, &items, today()});
         rejects = std::move(result.rejects);
         refusal = result.refusal;
     }

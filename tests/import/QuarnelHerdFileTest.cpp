@@ -29,7 +29,7 @@ double day(int d, int m, int y)
 }
 
 // The day the checks take as today.
-const vb::Date kToday{day(15, 12, 2026)};
+vb::Date today() { return vb::Date{day(15, 12, 2026)}; }
 
 // An animal line of 22 fields with the given ones set.
 QString animalLine(const std::map<int, const char *> &set, int width = 22)
@@ -83,7 +83,7 @@ struct Read {
 
 TEST(QuarnelHerdFile, CheckListsShortLinesAndBadDatesInTheErrorFile)
 {
-    const QuarnelErrors errors = quarnel::check(fixture("errors.csv"), kToday);
+    const QuarnelErrors errors = quarnel::check(fixture("errors.csv"), today());
     ASSERT_EQ(errors.keys(), (QList<std::int32_t>{3, 7}));
     EXPECT_EQ(errors[3][0], QStringLiteral("A record of type 13 needs 8 fields; this one has 5."));
     EXPECT_EQ(errors[7][0], QStringLiteral("The date '31/02/2020' of a record of type 79 is not a valid date."));
@@ -95,8 +95,8 @@ TEST(QuarnelHerdFile, CheckListsShortLinesAndBadDatesInTheErrorFile)
     EXPECT_EQ(fileLines[4], QStringLiteral("Line: 7"));
     EXPECT_EQ(fileLines[8], QString());
 
-    EXPECT_TRUE(quarnel::check(fixture("mode1.csv"), kToday).isEmpty());
-    EXPECT_TRUE(quarnel::check(fixture("mode2.csv"), kToday).isEmpty());
+    EXPECT_TRUE(quarnel::check(fixture("mode1.csv"), today()).isEmpty());
+    EXPECT_TRUE(quarnel::check(fixture("mode2.csv"), today()).isEmpty());
     EXPECT_EQ(quarnel::variant(fixture("mode1.csv")), 1);
     EXPECT_EQ(quarnel::variant(fixture("mode2.csv")), 2);
 }
@@ -135,12 +135,12 @@ TEST(QuarnelHerdFile, CheckAndReadHoldEachFieldToItsRange)
          "Field 8 is longer than 255 characters."},
     };
     const auto fault = [](const QStringList &lines) {
-        const QuarnelErrors errors = quarnel::check(lines, kToday);
+        const QuarnelErrors errors = quarnel::check(lines, today());
         return errors.isEmpty() ? QString() : errors.first()[0];
     };
     const auto readFault = [](const QStringList &lines) {
         Read r;
-        r.settings.today = kToday;
+        r.settings.today = today();
         try {
             r.read(lines);
         } catch (const vb::VbError &error) {
@@ -176,8 +176,7 @@ TEST(QuarnelHerdFile, CheckAndReadHoldEachFieldToItsRange)
         EXPECT_EQ(readFault({QStringLiteral("H,N"), line}), a.fault.isEmpty() ? QString() : QStringLiteral("Line 2: ") + a.fault + QLatin1Char(' ') + line);
     }
     const QString overlong = QStringLiteral("1,,13,15/04/2020,10") + QString(20000, QLatin1Char(','));
-    const QuarnelErrors errors = quarnel::check(quarnel::lines(("H,N
-" + overlong).toUtf8()), kToday);
+    const QuarnelErrors errors = quarnel::check(quarnel::lines((QStringLiteral("H,N\n") + overlong).toUtf8()), today());
     ASSERT_EQ(errors.keys(), QList<std::int32_t>{2});
     EXPECT_EQ(errors[2][0], QStringLiteral("the line is longer than 16384 characters"));
     EXPECT_EQ(errors[2][1].size(), QStringLiteral("The line reads: ").size() + 203);

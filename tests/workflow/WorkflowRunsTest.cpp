@@ -154,7 +154,7 @@ TEST_F(WorkflowRunsTest, MergeImportsEachChosenFileWithAnImporterOfItsOwn)
         {"three files, one refused",
          {folder + QStringLiteral("/a.csv"), folder + QStringLiteral("/b.csv"), folder + QStringLiteral("/c.csv")},
          {QStringLiteral("a.csv"), QStringLiteral("b.csv"), QStringLiteral("c.csv")},
-         3}, // a run whose events file its check refuses still answers True; the refusal is its message
+         2}, // a run whose events file its check refuses answers False: it is not counted as merged
     };
     for (const Case &c : cases) {
         runs.clear();
