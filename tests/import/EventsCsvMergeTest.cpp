@@ -154,7 +154,7 @@ TEST_F(EventsCsvMergeTest, CheckRefusesFilesWithoutHeaderOrEvent)
     for (const char *text : {"DATE,EVENT\n1/3/2021,HEAT\n", "DATE,LINENO\n1/3/2021,1\n", ""}) {
         import::CImportFile importer;
         importer.SuppressMessages = true;
-        EXPECT_TRUE(merge(importer, QLatin1String(text)));
+        EXPECT_FALSE(merge(importer, QLatin1String(text))); // a refused file merged nothing
         EXPECT_TRUE(importer.SuppressedMessages.startsWith(QLatin1String("The selected 'Events' file is not valid!")))
             << text;
         EXPECT_FALSE(seen.contains(QStringLiteral("ImportEventsCSVData")));

@@ -99,7 +99,7 @@ TEST_F(ImportRunTest, EventsRefusalWithMessagesSuppressedGoesToSuppressedMessage
             return false;
         });
         importer.setImportFile(fixtureExtract());
-        EXPECT_TRUE(run(importer));
+        EXPECT_FALSE(run(importer)); // a refused file merged nothing
         EXPECT_EQ(importer.SuppressedMessages, detail.isEmpty() ? QStringLiteral("The selected 'Events' file is not valid!")
                                                                 : QStringLiteral("The selected 'Events' file is not valid! ") + detail);
     }

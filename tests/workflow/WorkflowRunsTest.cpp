@@ -68,8 +68,9 @@ TEST_F(WorkflowRunsTest, LoadOfADatasetFileOpensItsWorkingCopyAndNamesTheFarm)
         EXPECT_EQ(run.process(import::kModeFamilyDataset), c.loads) << messages->prompts().join('\n').toStdString();
         const QString working = programFolder.path(QStringLiteral("Spool/") + run.dataSetName() + QStringLiteral(".CDF"));
         if (!c.loads) {
-            EXPECT_EQ(messages->prompts(), QStringList{QStringLiteral("Error 122 (Unable to uncompress datafile) in "
-                                                                      "procedure ProcessImportData of Form frmMain")})
+            EXPECT_EQ(messages->prompts(),
+                      QStringList{QStringLiteral("Error 122 (Unable to uncompress datafile: it cannot be opened as an "
+                                                 "archive (Not a zip archive)) in procedure ProcessImportData of Form frmMain")})
                 << messages->prompts().join('\n').toStdString();
             EXPECT_EQ(cursor, std::vector<bool>{false});
             EXPECT_FALSE(QFileInfo::exists(working));
@@ -154,7 +155,7 @@ TEST_F(WorkflowRunsTest, MergeImportsEachChosenFileWithAnImporterOfItsOwn)
         {"three files, one refused",
          {folder + QStringLiteral("/a.csv"), folder + QStringLiteral("/b.csv"), folder + QStringLiteral("/c.csv")},
          {QStringLiteral("a.csv"), QStringLiteral("b.csv"), QStringLiteral("c.csv")},
-         3}, // a run whose events file its check refuses still answers True; the refusal is its message
+         2}, // a file its check refuses merged nothing
     };
     for (const Case &c : cases) {
         runs.clear();
