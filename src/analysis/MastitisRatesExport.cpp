@@ -15,7 +15,8 @@
 #include "veyshared/ProgramObjects.h"
 
 #include <QCoreApplication>
-#include <QFile>
+#include <QDir>
+#include <QSaveFile>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -115,31 +116,44 @@ public:
         daoFuncs().DBDeleteTempQuery(kAnimalSubQueryName + g().g_strPCID);
         m_reports.reset();
         m_selection.reset();
-        // The lines are buffered: a disk that cannot take them only tells on the final flush.
-        if (!m_file.flush())
-            throw vb::VbError(57, QString(), QStringLiteral("Device I/O error"));
-        m_file.close();
+        // The lines went to a file beside the chosen one, which takes its place only now, whole: a
+        // disk that cannot take them tells here at the latest, and the chosen file is untouched.
+        // The flush is asked on its own: a commit does not tell of a failed last write.
+        if (!m_file.flush() || !m_file.commit())
+            throw writeError();
     }
 
+    // A file that was not finished never takes the chosen one's place.
     void closeFile()
     {
-        if (m_file.isOpen())
-            m_file.close();
+        if (m_file.isOpen()) {
+            m_file.cancelWriting();
+            m_file.commit(); // removes the file beside, as a cancelled write always does
+        }
     }
 
 private:
     void openFile()
     {
         m_file.setFileName(m_fileName);
-        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw vb::VbError(75, QString(), QStringLiteral("Path/File access error"));
+        if (!m_file.open(QIODevice::WriteOnly))
+            throw vb::VbError(75, QString(),
+                              QStringLiteral("Path/File access error: '%1' cannot be written (%2)")
+                                  .arg(QDir::toNativeSeparators(m_fileName), m_file.errorString()));
     }
 
     void writeLine(const QString &line)
     {
         const QByteArray bytes = line.toLatin1() + "\r\n";
         if (m_file.write(bytes) != bytes.size())
-            throw vb::VbError(57, QString(), QStringLiteral("Device I/O error"));
+            throw writeError();
+    }
+
+    vb::VbError writeError() const
+    {
+        return vb::VbError(57, QString(),
+                           QStringLiteral("Device I/O error: '%1' could not be written whole (%2)")
+                               .arg(QDir::toNativeSeparators(m_fileName), m_file.errorString()));
     }
 
     void setStep(const QString &text)
@@ -244,7 +258,7 @@ private:
     const ProgressCaption &m_groupLabel;
     QString m_stepText;
     QString m_groupText;
-    QFile m_file;
+    QSaveFile m_file;
     std::shared_ptr<veyanimals::clsLWRSReports> m_reports;
     std::shared_ptr<veyanimals::clsAniSelectSQL> m_selection;
     std::vector<ExportQuarter> m_quarters;

@@ -20,9 +20,9 @@ namespace analysis {
 using ProgressCaption = std::function<void(const QString &)>;
 
 // Writes the CSV file (replacing one that exists) from the open dataset for the stock type's
-// animals. True once the three groups are written and the file closed. On any failure the lines
-// written so far stay in the file, "Export failed......" with the error is shown, and the result
-// is False; the dataset is left as it was.
+// animals. True once the three groups are written and the file put in place whole. On any failure
+// "Export failed......" with the error is shown and the result is False; the dataset and a file of
+// that name are left as they were, and no part-written file is left in its place.
 bool ExportMastitisRatesCSV(vb::Date &dtmEndDate, QString &strStockType, QString &strFileName,
                             std::int16_t intQuarters, const ProgressCaption &lblStep = {},
                             const ProgressCaption &lblGroup = {});

@@ -99,8 +99,11 @@ bool CreateNewDataSet(const CreateNewDataSetArgs &args, QString &newName, bool &
                        vey::mb::OKCancel | vey::mb::Question | vey::mb::DefaultButton2, g.g_strProgName) != vey::mb::AnsOK)
         return false;
     const QString target = vey::program().fp->AddDirSeperator(folder) + name + QStringLiteral(".CDF");
-    if (!QFile::copy(DataTemplatePath(), target))
-        throw vb::VbError(75, QStringLiteral("CreateNewDataSet"), QStringLiteral("Path/File access error"));
+    QFile dataTemplate(DataTemplatePath());
+    if (!dataTemplate.copy(target))
+        throw vb::VbError(75, QStringLiteral("CreateNewDataSet"),
+                          QStringLiteral("Path/File access error: the data template could not be copied to '%1' (%2)")
+                              .arg(QDir::toNativeSeparators(target), dataTemplate.errorString()));
     QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
     newName = name;
     return true;

@@ -66,27 +66,35 @@ qint64 declaredSize(zip_t *archive, zip_uint64_t index)
 
 // A member is written up to its declared size and no further: one that runs on is refused, so a
 // small archive cannot fill the disk.
-bool extractMember(zip_t *archive, zip_uint64_t index, qint64 declared, const QString &target)
+// Empty when written, else why not.
+QString extractMember(zip_t *archive, zip_uint64_t index, qint64 declared, const QString &target)
 {
     zip_file_t *member = zip_fopen_index(archive, index, 0);
     if (!member)
-        return false;
+        return QString::fromUtf8(zip_strerror(archive));
     QSaveFile out(target);
-    bool ok = out.open(QIODevice::WriteOnly);
+    QString why;
+    if (!out.open(QIODevice::WriteOnly))
+        why = out.errorString();
     std::vector<char> buffer(1 << 16);
     qint64 total = 0;
-    while (ok) {
+    while (why.isEmpty()) {
         const zip_int64_t n = zip_fread(member, buffer.data(), buffer.size());
         total += std::max<zip_int64_t>(n, 0);
-        if (n < 0 || total > declared)
-            ok = false;
+        if (n < 0)
+            why = QString::fromUtf8(zip_file_strerror(member));
+        else if (total > declared)
+            why = QStringLiteral("a member holds more than the archive says");
         else if (n == 0)
             break;
-        else
-            ok = out.write(buffer.data(), n) == n;
+        else if (out.write(buffer.data(), n) != n)
+            why = out.errorString();
     }
     zip_fclose(member);
-    return ok && out.commit();
+    // The flush is asked on its own: a commit does not tell of a failed last write.
+    if (why.isEmpty() && (!out.flush() || !out.commit()))
+        why = out.errorString();
+    return why.isEmpty() ? QString() : QStringLiteral("'%1' could not be written: %2").arg(QDir::toNativeSeparators(target), why);
 }
 
 } // namespace
@@ -121,8 +129,15 @@ bool UnZipFile(const QString &archivePath, const QString &folder, bool overwrite
 {
     int error = 0;
     zip_t *archive = zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY, &error);
-    if (!archive)
+    if (!archive) {
+        if (reason) {
+            zip_error_t opened;
+            zip_error_init_with_code(&opened, error);
+            *reason = QStringLiteral("it cannot be opened as an archive (%1)").arg(QString::fromUtf8(zip_error_strerror(&opened)));
+            zip_error_fini(&opened);
+        }
         return false;
+    }
 
     struct Member {
         zip_uint64_t index;
@@ -160,9 +175,12 @@ bool UnZipFile(const QString &archivePath, const QString &folder, bool overwrite
     }
     std::vector<QString> written;
     for (size_t i = 0; ok && i < members.size(); ++i) {
-        ok = extractMember(archive, members[i].index, members[i].size, members[i].target);
+        const QString why = extractMember(archive, members[i].index, members[i].size, members[i].target);
+        ok = why.isEmpty();
         if (ok)
             written.push_back(members[i].target);
+        else if (reason)
+            *reason = why;
     }
     zip_discard(archive);
     if (!ok) {
@@ -195,7 +213,8 @@ bool ExtractJVRFile(const QString &file, QString &extractedFile, QString &messag
     const QString folder = SpoolFolder() + QStringLiteral("/JVR");
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
-    if (UnZipFile(file, folder, true)) {
+    QString reason;
+    if (UnZipFile(file, folder, true, nullptr, &reason)) {
         const QStringList data = QDir(folder).entryList({QStringLiteral("*.DAT")}, QDir::Files,
                                                         QDir::Name | QDir::IgnoreCase);
         if (data.size() == 1) {
@@ -211,7 +230,8 @@ bool ExtractJVRFile(const QString &file, QString &extractedFile, QString &messag
         }
     }
     QDir(folder).removeRecursively();
-    message = QStringLiteral("The JVR file ") + info.fileName() + QStringLiteral(" could not be extracted.");
+    message = QStringLiteral("The JVR file ") + info.fileName() + QStringLiteral(" could not be extracted") +
+              (reason.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + reason + QLatin1Char('.'));
     return false;
 }
 

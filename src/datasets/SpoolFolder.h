@@ -21,7 +21,8 @@ void ClearSpoolFolder();
 // size is stopped there and the archive refused. False when refused or unreadable; with overwrite
 // False an existing file is not replaced (False).
 // The full paths of the files written are added to written when given; reason, when given, says
-// why a refusal for want of space was made.
+// why, for a refusal for want of space, an archive that cannot be opened or a member that could
+// not be written (the system's reason: a full disk names itself).
 bool UnZipFile(const QString &archive, const QString &folder, bool overwrite, QStringList *written = nullptr,
                QString *reason = nullptr);
 

@@ -37,7 +37,7 @@ bool CreateBSPSClaim(std::int32_t lsid, const QString &claimText, const vb::Date
                     customer});
         return true;
     } catch (const vb::VbError &error) {
-        throw vb::VbError(error.number(), QStringLiteral("<3> CreateBSPSClaim|") + error.source(), QString());
+        throw vb::VbError(error.number(), QStringLiteral("<3> CreateBSPSClaim|") + error.source(), error.description());
     }
 }
 

@@ -240,7 +240,7 @@ bool AmendLSRecord(const LSIDArray &array, std::int32_t lsid, const veyanimals::
         together.commit();
         return true;
     } catch (const vb::VbError &error) {
-        throw vb::VbError(error.number(), QStringLiteral("<3> AmendLSRecord|") + error.source(), QString());
+        throw vb::VbError(error.number(), QStringLiteral("<3> AmendLSRecord|") + error.source(), error.description());
     }
 }
 

@@ -337,7 +337,7 @@ void AmendSimpleUsageRecord(UsageRecordArray usage, dao::Recordset &rsUsage, con
             throw;
         }
     } catch (const vb::VbError &error) {
-        throw vb::VbError(error.number(), QStringLiteral("AmendSimpleUsageRecord|") + error.source(), QString());
+        throw vb::VbError(error.number(), QStringLiteral("AmendSimpleUsageRecord|") + error.source(), error.description());
     }
 }
 

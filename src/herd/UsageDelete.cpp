@@ -129,7 +129,7 @@ void DeleteSimpleUsageRecord(dao::Recordset &rsUsage, const UsageDeleteOptions &
             throw;
         }
     } catch (const vb::VbError &error) {
-        throw vb::VbError(error.number(), QStringLiteral("DeleteSimpleUsageRecord|") + error.source(), QString());
+        throw vb::VbError(error.number(), QStringLiteral("DeleteSimpleUsageRecord|") + error.source(), error.description());
     }
 }
 

@@ -192,7 +192,7 @@ void CreateSimpleUsageRecord(UsageRecordArray usage, const UsageWriteOptions &op
             throw;
         }
     } catch (const vb::VbError &error) {
-        throw vb::VbError(error.number(), QStringLiteral("CreateSimpleUsageRecord|") + error.source(), QString());
+        throw vb::VbError(error.number(), QStringLiteral("CreateSimpleUsageRecord|") + error.source(), error.description());
     }
 }
 

@@ -236,9 +236,13 @@ bool CommitSequence(CImportFile &importer, ImportRunData &run)
         // Nothing of the failed run stays, the lock is free and the program's flags are as they were.
         g().g_NoFertility = noFertility;
         g().g_bRunUpdateVetActionRequired = vetActionRequired;
-        if (g().DBDll && g().DBDll->isOpen())
-            while (db().transactionDepth() > run.transactionDepthAtStart)
-                db().rollback();
+        // The error that ended the run is the one passed on, whatever the rollback meets.
+        try {
+            if (g().DBDll && g().DBDll->isOpen())
+                while (db().transactionDepth() > run.transactionDepthAtStart)
+                    db().rollback();
+        } catch (...) {
+        }
         run.transactionBegun = false;
         pf().UnlockControl();
         throw;

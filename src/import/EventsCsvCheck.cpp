@@ -3,6 +3,7 @@
 #include "import/EventsCsvFile.h"
 #include "import/ImportRunData.h"
 #include "import/ProgramStages.h"
+#include "import/readers/TextFileProblem.h"
 #include "import/readers/TextLines.h"
 
 #include "veyanimals/HerdObjects.h"
@@ -13,6 +14,12 @@ namespace import {
 
 std::optional<EventsCsvFile> readEventsCsvFile(const QString &path, QString &problem)
 {
+    // Said as it is: a file the system will not give or whose text no reader reads has no lines
+    // to look for a header in.
+    if (const QString unreadable = readers::textFileProblem(path); !unreadable.isEmpty()) {
+        problem = QStringLiteral("The file ") + unreadable + QLatin1Char('.');
+        return std::nullopt;
+    }
     const std::optional<QByteArray> bytes = readers::fileBytes(path);
     if (!bytes) {
         problem = QStringLiteral("The file could not be read.");

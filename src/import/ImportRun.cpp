@@ -95,15 +95,23 @@ bool CImportFile::ImportFileData(bool blnParameterOne, bool &bImportQuit, const 
         return run.result;
     } catch (...) {
         // Nothing of a failed run stays: its transaction is rolled back, a lock it took is
-        // released and the program's country is what it was.
-        if (vey::program().g && vey::program().g->DBDll && vey::program().g->DBDll->isOpen()) {
-            dao::Database &db = *vey::program().g->DBDll;
-            while (db.transactionDepth() > run.transactionDepthAtStart)
-                db.rollback();
+        // released and the program's country is what it was. Every step runs whatever the one
+        // before it did, and the error that ended the run is the one the caller hears (a dataset
+        // that cannot even roll back is rolled back by the engine when it is closed).
+        try {
+            if (vey::program().g && vey::program().g->DBDll && vey::program().g->DBDll->isOpen()) {
+                dao::Database &db = *vey::program().g->DBDll;
+                while (db.transactionDepth() > run.transactionDepthAtStart)
+                    db.rollback();
+            }
+        } catch (...) {
         }
         if (!lockHeldBefore && vey::program().pf && vey::program().pf->HoldsControlLock())
             vey::program().pf->UnlockControl();
-        RestoreCountry(run);
+        try {
+            RestoreCountry(run);
+        } catch (...) {
+        }
         throw;
     }
 }

@@ -6,6 +6,7 @@
 #include "dao/Recordset.h"
 #include "import/ImportModes.h"
 #include "import/ImportRunData.h"
+#include "import/readers/TextFileProblem.h"
 #include "vb/VbError.h"
 #include "veyshared/Declarations.h"
 #include "veyshared/MessageService.h"
@@ -66,6 +67,11 @@ CImportFile::CheckEnd CImportFile::ValidateFile(ImportRunData &run)
     };
     switch (mode) {
     case kModeJVR:
+        if (const QString unreadable = readers::textFileProblem(m_importFile); !unreadable.isEmpty()) {
+            showRefusal(QStringLiteral("The selected JVR file ") + unreadable + QLatin1Char('.') + kCrLf + kTryAgain);
+            run.result = false;
+            return CheckEnd::EndPath;
+        }
         if (!m_cImportFunctions.ValidJVRFile(m_importFile)) {
             showRefusal(QStringLiteral("The selected JVR file is invalid for this import.") + kCrLf + kTryAgain);
             return CheckEnd::EndPath;
@@ -102,6 +108,7 @@ CImportFile::CheckEnd CImportFile::ValidateFile(ImportRunData &run)
             else
                 showRefusal(QStringLiteral("The selected 'Events' file is not valid!") + kCrLf + kCrLf +
                             (detail.isEmpty() ? QString() : detail + kCrLf + kCrLf) + kTryAgain);
+            run.result = false; // a refused file merged nothing
             return CheckEnd::EndPath;
         }
         NoUniqueIDMatch = false;

@@ -1,6 +1,7 @@
 #include "workflow/LoadRun.h"
 
 #include "appcore/Messages.h"
+#include "dao/DaoError.h"
 #include "dao/Database.h"
 #include "dao/QueryIndexes.h"
 #include "dao/Recordset.h"
@@ -48,11 +49,17 @@ void copyCompacted(const QString &source, const QString &target)
         db->compactInto(target);
         db->close();
         return;
-    } catch (const vb::VbError &) {
+    } catch (const vb::VbError &error) {
         QFile::remove(target);
+        // No copy fits where the compacted one did not.
+        if (error.number() == dao::err::DiskFull)
+            throw;
     }
-    if (!QFile::copy(source, target))
-        throw vb::VbError(75, QStringLiteral("ProcessData"), QStringLiteral("Path/File access error"));
+    QFile file(source);
+    if (!file.copy(target))
+        throw vb::VbError(75, QStringLiteral("ProcessData"),
+                          QStringLiteral("Path/File access error: '%1' could not be copied to '%2' (%3)")
+                              .arg(QDir::toNativeSeparators(source), QDir::toNativeSeparators(target), file.errorString()));
     QFile(target).setPermissions(QFile(target).permissions() | QFileDevice::WriteOwner);
 }
 
@@ -88,6 +95,9 @@ void compactWorkingDataSet(const QString &working, bool copiedCompacted)
     compactReplacing(working);
 }
 
+// A failure of the Load whose reason the user has already been shown.
+struct AlreadyReported {};
+
 // Opens the working dataset as the program's; a dataset that does not open ends the Load.
 // Its messages name the file the user chose, not the working copy.
 void openWorkingDataSet(QString path, bool reopen, const QString &shown)
@@ -97,8 +107,12 @@ void openWorkingDataSet(QString path, bool reopen, const QString &shown)
     options.shownName = shown;
     bool messageShown = false;
     const bool opened = datasets::LoadDataSet(datasets::openDataset(), path, options, messageShown);
-    if (!opened || !datasets::openDataset().isSet())
-        throw vb::VbError(987, QStringLiteral("ProcessData"), QStringLiteral("Unable to open datafile"));
+    if (opened && datasets::openDataset().isSet())
+        return;
+    // One message says why: a second one that only says it did not open would tell nothing more.
+    if (messageShown)
+        throw AlreadyReported{};
+    throw vb::VbError(987, QStringLiteral("ProcessData"), QStringLiteral("Unable to open datafile"));
 }
 
 // Why no working dataset could be made: most often a data template that is missing or damaged.
@@ -218,6 +232,10 @@ bool LoadRun::process(std::int32_t mode)
                            .arg(app::ShownErrorNumber(error.number()))
                            .arg(description),
                        vey::mb::Critical, programName());
+        discardNewDataSet();
+        return false;
+    } catch (const AlreadyReported &) {
+        waitCursor(false);
         discardNewDataSet();
         return false;
     }

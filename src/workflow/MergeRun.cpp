@@ -1,5 +1,6 @@
 #include "workflow/MergeRun.h"
 
+#include "appcore/Messages.h"
 #include "dao/Database.h"
 #include "dao/Recordset.h"
 #include "datasets/DataDate.h"
@@ -12,7 +13,11 @@
 #include "veyshared/FileAndPath.h"
 #include "veyshared/FolderAndFile.h"
 #include "veyshared/ProgramObjects.h"
+#include "veyshared/MessageService.h"
 #include "veyshared/PublicFunctions.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 namespace workflow {
 
@@ -74,7 +79,17 @@ int MergeRun::merge(const Choice &choice)
             m_listener.fileStarted(choice.names.at(i));
         if (i > 0 || !m_importer)
             newImporter();
-        m_importer->setImportFile(p.fp->AddDirSeperator(choice.folder) + choice.names.at(i));
+        const QString path = p.fp->AddDirSeperator(choice.folder) + choice.names.at(i);
+        if (!QFileInfo(path).isFile()) {
+            // The import passes over a name that is no file without a word; the user hears of it.
+            app::AppMsgBox(QStringLiteral("'%1' %2 - nothing was merged from it.")
+                               .arg(QDir::toNativeSeparators(path),
+                                    QFileInfo(path).isDir() ? QStringLiteral("is a folder, not an events file")
+                                                            : QStringLiteral("cannot be found")),
+                           vey::mb::Exclamation, p.g->g_strProgName);
+            continue;
+        }
+        m_importer->setImportFile(path);
         m_importer->Init(import::kModeEventsCSV);
         m_importer->AdvancedAnimalMatching = true;
         m_importer->Enterprise = QStringLiteral("B");

@@ -4,8 +4,12 @@
 #include "vb/Format.h"
 #include "vb/VbError.h"
 
+#include <QDir>
 #include <QFile>
+#include <sys/mount.h>
+#include <memory>
 #include <ostream>
+#include "support/FullDisk.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -240,33 +244,59 @@ TEST_F(ExportedHerd, ShowsProgressInBothLabels)
     EXPECT_EQ(groups.last(), QStringLiteral("for All Heifers"));
 }
 
-// A failure in the third group: the first two groups' lines and the third's lines up to the
-// failure stay in the file, the user is told and the dataset stays open.
-TEST_F(ExportedHerd, AFailureInTheThirdGroupKeepsTheLinesWritten)
+// A failure in the third group: the user is told, the dataset stays open, and the chosen file is
+// as it was: an earlier file of that name unchanged, else none; nothing else is left beside it.
+TEST_F(ExportedHerd, AFailureLeavesTheChosenFileAsItWas)
 {
-    int calvingSteps = 0;
-    const auto step = [&calvingSteps](const QString &text) {
-        if (text == QLatin1String("Reading Calving Records") && ++calvingSteps == 3)
-            throw vb::VbError(3078, QStringLiteral("DAO.Database"), QStringLiteral("Table not found"));
-    };
-    EXPECT_FALSE(runExport(step));
-    const QList<QByteArray> expected = readFile(testsupport::dataPath(QStringLiteral("export/TwoCowHerd.CSV"))).split('\n');
-    const QList<QByteArray> written = readFile(outputPath).split('\n');
-    ASSERT_EQ(written.size(), 47); // 46 lines and the empty text after the last CR LF
-    EXPECT_EQ(written.mid(0, 46), expected.mid(0, 46));
+    for (const bool earlier : {true, false}) {
+        SCOPED_TRACE(earlier);
+        QFile::remove(outputPath);
+        if (earlier)
+            dir.write(QStringLiteral("Herd.CSV"), "last quarter's figures\r\n");
+        messages = std::make_shared<vey::ScriptedMessageService>();
+        vey::setMessageService(messages);
+        int calvingSteps = 0;
+        const auto step = [&calvingSteps](const QString &text) {
+            if (text == QLatin1String("Reading Calving Records") && ++calvingSteps == 3)
+                throw vb::VbError(3078, QStringLiteral("DAO.Database"), QStringLiteral("Table not found"));
+        };
+        EXPECT_FALSE(runExport(step));
+        if (earlier)
+            EXPECT_EQ(readFile(outputPath), QByteArray("last quarter's figures\r\n"));
+        else
+            EXPECT_FALSE(QFile::exists(outputPath));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).filter(QStringLiteral("Herd.CSV")).size(), earlier ? 1 : 0);
+        ASSERT_EQ(messages->shown().size(), 1u);
+        EXPECT_EQ(messages->shown()[0].prompt, QStringLiteral("Export failed......\r\nError: 3078: Table not found"));
+        EXPECT_EQ(messages->shown()[0].buttons, 16);
+        EXPECT_EQ(messages->shown()[0].title, QStringLiteral("JVR to PLQ Converter"));
+        ASSERT_TRUE(program->g->DBDll && program->g->DBDll->isOpen());
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT Count(*) FROM Livestock")).toLong(), 2);
+    }
+}
+
+// The disk of the dataset full while the export works in it: the user hears why, the dataset
+// and an earlier file are as they were.
+TEST_F(ExportedHerd, AFullDiskUnderTheDatasetIsNamedAndChangesNothing)
+{
+    dir.write(QStringLiteral("Herd.CSV"), "last quarter's figures\r\n");
+    const QString viewsBefore = db().scalar(QStringLiteral("SELECT group_concat(name) FROM sqlite_master")).toString();
+    {
+        testsupport::FullDisk disk;
+        EXPECT_FALSE(runExport());
+        EXPECT_GT(disk.refusedWrites(), 0);
+    }
     ASSERT_EQ(messages->shown().size(), 1u);
-    EXPECT_EQ(messages->shown()[0].prompt, QStringLiteral("Export failed......\r\nError: 3078: Table not found"));
-    EXPECT_EQ(messages->shown()[0].buttons, 16);
-    EXPECT_EQ(messages->shown()[0].title, QStringLiteral("JVR to PLQ Converter"));
-    ASSERT_TRUE(program->g->DBDll && program->g->DBDll->isOpen());
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT Count(*) FROM Livestock")).toLong(), 2);
+    EXPECT_TRUE(messages->shown()[0].prompt.startsWith(QStringLiteral("Export failed......\r\nError: 3026: The disk holding '")))
+        << messages->shown()[0].prompt.toStdString();
+    EXPECT_EQ(readFile(outputPath), QByteArray("last quarter's figures\r\n"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT group_concat(name) FROM sqlite_master")).toString(), viewsBefore);
 }
 
 // A library class that cannot be created: the loader tells the user, the export goes on to its
-// first use of the object and fails there, after the quarter dates have been written.
+// first use of the object and fails there, and no file is put in place.
 TEST_F(ExportedHerd, AClassThatCannotBeLoadedFailsAtItsFirstUse)
 {
-    const QByteArray quarterDates = readFile(testsupport::dataPath(QStringLiteral("export/TwoCowHerd.CSV"))).split('\n')[0] + '\n';
     for (const char *className : {"clsAniSelectSQL", "clsLWRSReports"}) {
         auto registry = app::createProgramLibraryClasses();
         registry->add(QStringLiteral("VeyAnimals.dll"), QString::fromLatin1(className), [] { return nullptr; });
@@ -275,7 +305,7 @@ TEST_F(ExportedHerd, AClassThatCannotBeLoadedFailsAtItsFirstUse)
         vey::setMessageService(messages);
         EXPECT_FALSE(runExport()) << className;
         app::setLibraryClassHost(previous);
-        EXPECT_EQ(readFile(outputPath), quarterDates) << className;
+        EXPECT_FALSE(QFile::exists(outputPath)) << className;
         ASSERT_GE(messages->shown().size(), 2u) << className;
         EXPECT_TRUE(messages->shown().front().prompt.startsWith(QStringLiteral("COULD NOT LOAD DLL CLASS"))) << className;
         EXPECT_TRUE(messages->shown().back().prompt.startsWith(QStringLiteral("Export failed......\r\nError: 91: ")))
@@ -290,16 +320,39 @@ TEST_F(ExportedHerd, AFileThatCannotBeOpenedFailsBeforeAnythingIsWritten)
     EXPECT_FALSE(QFile::exists(outputPath));
     ASSERT_EQ(messages->shown().size(), 1u);
     EXPECT_TRUE(messages->shown()[0].prompt.startsWith(QStringLiteral("Export failed......\r\nError: 75: ")));
+    EXPECT_TRUE(messages->shown()[0].prompt.contains(QDir::toNativeSeparators(outputPath)))
+        << messages->shown()[0].prompt.toStdString();
 }
 
-// A device that takes the lines but cannot store them (a full disk) must not pass for a written
-// file.
-TEST_F(ExportedHerd, AFileThatCannotBeStoredFails)
+// A disk that cannot take the file (a small file system filled to the brim, where this test may
+// make one): the export fails with the system's reason, and the earlier file stays whole.
+TEST_F(ExportedHerd, AFullDiskUnderTheFileIsNamedAndKeepsTheEarlierFile)
 {
-    if (!QFile::exists(QStringLiteral("/dev/full")))
-        GTEST_SKIP() << "no full device";
-    outputPath = QStringLiteral("/dev/full");
+    const QString folder = dir.path(QStringLiteral("small"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "no small file system can be made here";
+    const std::unique_ptr<const QString, void (*)(const QString *)> unmount(
+        &folder, [](const QString *path) { ::umount2(QFile::encodeName(*path).constData(), MNT_DETACH); });
+    outputPath = folder + QStringLiteral("/Herd.CSV");
+    {
+        QFile earlier(outputPath);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("last quarter's figures\r\n");
+        earlier.close();
+        QFile filler(folder + QStringLiteral("/filler"));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(1024, 'x');
+        while (filler.write(block) == block.size()) {
+        }
+    }
     EXPECT_FALSE(runExport());
+    const QByteArray kept = readFile(outputPath);
+    const QStringList left = QDir(folder).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(kept, QByteArray("last quarter's figures\r\n"));
+    EXPECT_EQ(left, QStringList({QStringLiteral("Herd.CSV"), QStringLiteral("filler")}));
     ASSERT_EQ(messages->shown().size(), 1u);
     EXPECT_TRUE(messages->shown()[0].prompt.startsWith(QStringLiteral("Export failed......\r\nError: 57: ")));
+    EXPECT_TRUE(messages->shown()[0].prompt.contains(outputPath)) << messages->shown()[0].prompt.toStdString();
+    EXPECT_TRUE(messages->shown()[0].prompt.contains(QStringLiteral("No space left"))) << messages->shown()[0].prompt.toStdString();
 }

@@ -222,7 +222,6 @@ TEST_F(LivestockRecordsTest, FailedAmendmentChangesNothing)
         } catch (const vb::VbError &error) {
             EXPECT_EQ(error.number(), c.number) << c.name;
             EXPECT_TRUE(error.source().startsWith(QString::fromLatin1(c.source))) << c.name;
-            EXPECT_TRUE(error.description().isEmpty()) << c.name;
         }
         EXPECT_EQ(stored(kCow, "LSEarTag").toString(), QStringLiteral("UK1")) << c.name;
     }

@@ -91,7 +91,9 @@ TEST_F(UsageRecordsTest, RejectedRowsStoreNothing)
         } catch (const vb::VbError &error) {
             EXPECT_EQ(error.number(), c.number) << c.name;
             EXPECT_TRUE(error.source().startsWith(QString::fromLatin1(c.source))) << c.name << ": " << error.source().toStdString();
-            EXPECT_TRUE(error.description().isEmpty()) << c.name;
+            // The engine's message goes on with the error.
+            if (c.number == 3021)
+                EXPECT_EQ(error.description(), QStringLiteral("No current record.")) << c.name;
         }
         EXPECT_EQ(id, 0) << c.name;
         EXPECT_EQ(countOf("Usage"), 0) << c.name;

@@ -17,9 +17,10 @@ inline QString binFolder()
 }
 
 // Runs jvrplq-drive with the arguments; its standard output lines in out, its error output in
-// errors when given. The exit code, or -1 when it did not end normally.
+// errors when given. The exit code, or -1 when it did not end normally. A launcher (a program and
+// its arguments) runs the driver in its place when given.
 inline int drive(const QString &programFolder, const QStringList &arguments, QStringList &out,
-                 QStringList *errors = nullptr)
+                 QStringList *errors = nullptr, const QStringList &launcher = {})
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -27,7 +28,11 @@ inline int drive(const QString &programFolder, const QStringList &arguments, QSt
     environment.insert(QStringLiteral("JVR_SETTINGS_DIR"), QDir(programFolder).filePath(QStringLiteral("settings")));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     process.setProcessEnvironment(environment);
-    process.start(binFolder() + QStringLiteral("/jvrplq-drive"), arguments);
+    const QString driver = binFolder() + QStringLiteral("/jvrplq-drive");
+    if (launcher.isEmpty())
+        process.start(driver, arguments);
+    else
+        process.start(launcher.first(), launcher.mid(1) + QStringList{driver} + arguments);
     EXPECT_TRUE(process.waitForFinished(300000));
     out = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     if (errors)

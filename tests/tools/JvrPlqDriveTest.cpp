@@ -16,7 +16,9 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -46,9 +48,10 @@ protected:
     }
 
     // Runs the driver; its standard output in out, its error output in errors when given.
-    int drive(const QStringList &arguments, QStringList &out, QStringList *errors = nullptr) const
+    int drive(const QStringList &arguments, QStringList &out, QStringList *errors = nullptr,
+              const QStringList &launcher = {}) const
     {
-        return drivetest::drive(programFolder.path(), arguments, out, errors);
+        return drivetest::drive(programFolder.path(), arguments, out, errors, launcher);
     }
 
     QStringList spoolFiles() const
@@ -286,6 +289,144 @@ TEST_F(JvrPlqDriveTest, ALoadPrintsItsRejectedLinesAndTheirLogOrItsRefusal)
                                                "loaded.\\nThe extract is incomplete: it ends at line 7 (\"C,1,10/03/20\") "
                                                "without its end record."),
                                 QStringLiteral("message: JVR to PLQ Converter: Sorry - import of JVR data has failed.")}));
+    EXPECT_TRUE(spoolFiles().isEmpty()) << spoolFiles().join(',').toStdString();
+}
+
+// What runs the driver so that a file without read permission cannot be read: nothing for a plain
+// user; for root, which reads every file, the driver without its rights to pass over permissions.
+// Empty with ok false when neither can be had.
+QStringList launcherWithoutOverride(bool &ok)
+{
+    ok = true;
+    if (::geteuid() != 0)
+        return {};
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    ok = !setpriv.isEmpty();
+    return {setpriv, QStringLiteral("--bounding-set"), QStringLiteral("-dac_override,-dac_read_search"), QStringLiteral("--")};
+}
+
+// A Merge that took nothing in is a step that did not happen: exit 1, the file named on the error
+// output, and the program's message saying why.
+TEST_F(JvrPlqDriveTest, MergesThatTakeNothingInAreNamedAndExitOne)
+{
+    const QString qdf = herd(QStringLiteral("Herd.QDF"), "Hill");
+    QByteArray utf16("\xFF\xFE");
+    for (const char c : QByteArray("DATE,LINENO,EVENT\r\n01/03/2024,1,HEAT\r\n"))
+        utf16 += QByteArray(1, c) + QByteArray(1, '\0');
+    const QString unreadable = inputs.write(QStringLiteral("locked.csv"), "DATE,LINENO,EVENT\r\n");
+    QFile::setPermissions(unreadable, QFileDevice::Permissions());
+    ASSERT_TRUE(QDir().mkpath(inputs.path(QStringLiteral("folder.csv"))));
+    bool canLock = false;
+    const QStringList launcher = launcherWithoutOverride(canLock);
+    const struct {
+        const char *name;
+        QString path;
+        const char *says; // in the program's message
+    } cases[] = {
+        {"an extract", inputs.write(QStringLiteral("JVR0001.DAT"), "V,1\r\nH,12/345/6789\r\n"), "The selected 'Events' file is not valid!"},
+        {"empty", inputs.write(QStringLiteral("empty.csv"), ""), "No header line naming DATE and LINENO"},
+        {"UTF-16", inputs.write(QStringLiteral("utf16.csv"), utf16), "is UTF-16 text, an encoding the program does not read"},
+        {"no EVENT column", inputs.write(QStringLiteral("noevent.csv"), "DATE,LINENO\r\n01/03/2024,1\r\n"),
+         "The file has no EVENT column."},
+        {"unreadable", unreadable, "cannot be read (Permission denied)"},
+        {"missing", inputs.path(QStringLiteral("missing.csv")), "cannot be found - nothing was merged from it."},
+        {"folder", inputs.path(QStringLiteral("folder.csv")), "is a folder, not an events file"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool locked = QLatin1String(c.name) == QLatin1String("unreadable");
+        if (locked && !canLock)
+            continue; // no way here to keep a file from being read
+        QStringList out, errors;
+        EXPECT_EQ(drive({QStringLiteral("--load"), qdf, QStringLiteral("--merge"), c.path}, out, &errors,
+                        locked ? launcher : QStringList()),
+                  1);
+        EXPECT_TRUE(out.filter(QStringLiteral("message:")).join('\n').contains(QLatin1String(c.says)))
+            << out.join('\n').toStdString();
+        EXPECT_TRUE(errors.contains(QStringLiteral("jvrplq-drive: --merge %1: not merged").arg(c.path)))
+            << errors.join('\n').toStdString();
+        EXPECT_TRUE(spoolFiles().isEmpty()) << spoolFiles().join(',').toStdString();
+    }
+}
+
+// An extract that is no text the program can read is refused with the reason.
+TEST_F(JvrPlqDriveTest, AnExtractThatCannotBeReadIsRefusedWithTheReason)
+{
+    bool canLock = false;
+    const QStringList launcher = launcherWithoutOverride(canLock);
+    const QString locked = inputs.write(QStringLiteral("JVR0002.DAT"), "V,1\r\n");
+    QFile::setPermissions(locked, QFileDevice::Permissions());
+    const struct {
+        QString path;
+        const char *says;
+        bool locked;
+    } cases[] = {
+        {inputs.write(QStringLiteral("JVR0001.DAT"), QByteArray("\xFE\xFF\0V\0,\0001", 8)),
+         "The selected JVR file is UTF-16 text, an encoding the program does not read", false},
+        {locked, "The selected JVR file cannot be read (Permission denied).", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.says);
+        if (c.locked && !canLock)
+            continue; // no way here to keep a file from being read
+        QStringList out, errors;
+        EXPECT_EQ(drive({QStringLiteral("--load"), c.path}, out, &errors, c.locked ? launcher : QStringList()), 1);
+        EXPECT_TRUE(out.join('\n').contains(QLatin1String(c.says))) << out.join('\n').toStdString();
+        EXPECT_TRUE(errors.contains(QStringLiteral("jvrplq-drive: --load %1: not loaded").arg(c.path)))
+            << errors.join('\n').toStdString();
+        EXPECT_TRUE(spoolFiles().isEmpty()) << spoolFiles().join(',').toStdString();
+    }
+}
+
+// Steps after one that failed do not happen either, and each is named.
+TEST_F(JvrPlqDriveTest, StepsAfterAFailedLoadAreNamed)
+{
+    const QString csv = inputs.path(QStringLiteral("rates.csv"));
+    const QString missing = inputs.path(QStringLiteral("missing.QDF"));
+    QStringList out, errors;
+    EXPECT_EQ(drive({QStringLiteral("--load"), missing, QStringLiteral("--merge"), QStringLiteral("events.csv"),
+                     QStringLiteral("--output-date"), QStringLiteral("31/03/2024"), QStringLiteral("--output"), csv},
+                    out, &errors),
+              1);
+    const QStringList own = errors.filter(QRegularExpression(QStringLiteral("^jvrplq-drive: ")));
+    EXPECT_EQ(own, QStringList({QStringLiteral("jvrplq-drive: --load %1: not loaded").arg(missing),
+                                QStringLiteral("jvrplq-drive: --merge events.csv: not merged (nothing was loaded)"),
+                                QStringLiteral("jvrplq-drive: --output %1: not written (an earlier step failed)").arg(csv)}));
+    EXPECT_FALSE(QFileInfo::exists(csv));
+}
+
+// The copy of the working dataset loads again, and gives the same Output.
+TEST_F(JvrPlqDriveTest, ASavedDatasetLoadsAgain)
+{
+    const QString copy = inputs.path(QStringLiteral("Saved.QDF"));
+    QStringList csvs;
+    for (const QString &dataset : {herd(QStringLiteral("Herd.QDF"), "Hill"), copy}) {
+        const QString csv = inputs.path(QFileInfo(dataset).baseName() + QStringLiteral(".csv"));
+        QStringList arguments{QStringLiteral("--load"), dataset, QStringLiteral("--output-date"),
+                              QStringLiteral("31/03/2024"), QStringLiteral("--output"), csv};
+        if (dataset != copy)
+            arguments << QStringLiteral("--save-dataset") << copy;
+        QStringList out;
+        ASSERT_EQ(drive(arguments, out), 0) << out.join('\n').toStdString();
+        EXPECT_TRUE(out.filter(QStringLiteral("message:")).isEmpty()) << out.join('\n').toStdString();
+        QFile file(csv);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        csvs << QString::fromLatin1(file.readAll());
+    }
+    EXPECT_EQ(csvs[0], csvs[1]);
+}
+
+// Automatic depreciation with no depreciation nominal refuses the Load with one message.
+TEST_F(JvrPlqDriveTest, ABlankDepreciationNominalIsOneMessage)
+{
+    const QString dataset = herd(QStringLiteral("Herd.QDF"), "Hill");
+    testsupport::addDepreciatingAsset(dataset, true);
+    dao::Database::open(dataset)->execute(QStringLiteral("UPDATE CONTROL SET CFDepNom = ' '"));
+    QStringList out;
+    EXPECT_EQ(drive({QStringLiteral("--today"), QStringLiteral("20/05/2024"), QStringLiteral("--load"), dataset}, out), 1);
+    const QStringList shown = out.filter(QStringLiteral("message:"));
+    ASSERT_EQ(shown.size(), 1) << out.join('\n').toStdString();
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("55555"))) << shown[0].toStdString();
     EXPECT_TRUE(spoolFiles().isEmpty()) << spoolFiles().join(',').toStdString();
 }
 

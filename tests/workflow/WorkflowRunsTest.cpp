@@ -68,8 +68,9 @@ TEST_F(WorkflowRunsTest, LoadOfADatasetFileOpensItsWorkingCopyAndNamesTheFarm)
         EXPECT_EQ(run.process(import::kModeFamilyDataset), c.loads) << messages->prompts().join('\n').toStdString();
         const QString working = programFolder.path(QStringLiteral("Spool/") + run.dataSetName() + QStringLiteral(".CDF"));
         if (!c.loads) {
-            EXPECT_EQ(messages->prompts(), QStringList{QStringLiteral("Error 122 (Unable to uncompress datafile) in "
-                                                                      "procedure ProcessImportData of Form frmMain")})
+            EXPECT_EQ(messages->prompts(),
+                      QStringList{QStringLiteral("Error 122 (Unable to uncompress datafile: it cannot be opened as an "
+                                                 "archive (Not a zip archive)) in procedure ProcessImportData of Form frmMain")})
                 << messages->prompts().join('\n').toStdString();
             EXPECT_EQ(cursor, std::vector<bool>{false});
             EXPECT_FALSE(QFileInfo::exists(working));

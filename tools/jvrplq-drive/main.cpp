@@ -6,11 +6,14 @@
 // "message: TITLE: PROMPT" (line breaks as "\n"), then each log it was asked to open as
 // "log: PATH", then the farm-detail lines as "farm: TEXT".
 // --today stands the program's clock still on that day (noon). --save-dataset copies the working
-// dataset as it stands after the Load and Merges (before any Output) to FILE, for a look inside.
+// dataset as it stands after the Load and Merges (before any Output) to FILE, for a look inside;
+// the copy carries the program's data version, so it loads again.
 // --progress prints the progress panel's two lines on standard error each time they change, as
 // "progress: FIRST | SECOND", so that a long run shows where it is.
 // Exits 0 when every step asked for succeeded, 1 when one failed (or another running copy owns
-// Spool), 2 on a bad command line.
+// Spool), 2 on a bad command line. Each step that did not happen is named with its file on the
+// error output, as "jvrplq-drive: --merge FILE: not merged" (and the reason where the driver
+// knows more than the messages say).
 
 #include "appcore/DLLFunctions.h"
 #include "vb/DateFunctions.h"
@@ -19,7 +22,9 @@
 #include "veyshared/FileDialogService.h"
 #include "veyshared/LogViewerService.h"
 #include "veyshared/MessageService.h"
+#include "dao/Database.h"
 #include "datasets/DatasetOverview.h"
+#include "datasets/DatasetVersion.h"
 #include "datasets/SpoolFolder.h"
 #include "datasets/SpoolLock.h"
 #include "datasets/StartUpConstants.h"
@@ -103,6 +108,32 @@ bool readDay(const QCommandLineParser &parser, const QCommandLineOption &option,
     return false;
 }
 
+// A step of the command that did not happen: its option, its file and what did not happen.
+QString notDone(const QCommandLineOption &option, const QString &file, const QString &what)
+{
+    return QStringLiteral("jvrplq-drive: --%1 %2: %3").arg(option.names().constFirst(), file, what);
+}
+
+// The working dataset copied for a look inside. The Load stamps its working dataset with a version
+// that marks it as this program's own, which a Load refuses: the copy gets the program's data
+// version so that it can be loaded again. Empty when saved, else why not.
+QString saveDatasetCopy(const QString &working, const QString &copy)
+{
+    QFile::remove(copy);
+    QFile source(working);
+    if (!source.copy(copy))
+        return source.errorString();
+    try {
+        auto db = dao::Database::open(copy);
+        db->execute(QStringLiteral("UPDATE CONTROL SET CFDataVerNo = ?"), {datasets::kProgramDataVersion});
+        db->close();
+    } catch (const vb::VbError &error) {
+        QFile::remove(copy);
+        return error.description();
+    }
+    return {};
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -162,7 +193,7 @@ int main(int argc, char *argv[])
     vey::setLogViewerService(logs);
 
     bool ok = true;
-    QStringList farm;
+    QStringList farm, failures;
     std::unique_ptr<workspace::frmMain> window;
     try {
         app::InitialiseDLLs(false);
@@ -180,32 +211,50 @@ int main(int argc, char *argv[])
             window->cmdLoad_Click();
             ok = window->isDataLoaded();
         }
-        if (ok) {
-            for (const QString &file : parser.values(merge)) {
-                dialogs->answers.push_back({QFileInfo(file).absoluteFilePath()});
-                const int before = window->mergedFiles();
-                window->cmdMerge_Click();
-                ok = ok && window->mergedFiles() == before + 1;
+        if (!ok)
+            failures << notDone(load, parser.value(load), QStringLiteral("not loaded"));
+        const bool loaded = ok;
+        for (const QString &file : parser.values(merge)) {
+            if (!loaded) {
+                failures << notDone(merge, file, QStringLiteral("not merged (nothing was loaded)"));
+                continue;
+            }
+            dialogs->answers.push_back({QFileInfo(file).absoluteFilePath()});
+            const int before = window->mergedFiles();
+            window->cmdMerge_Click();
+            if (window->mergedFiles() != before + 1) {
+                ok = false;
+                failures << notDone(merge, file, QStringLiteral("not merged"));
             }
         }
         if (window && window->isDataLoaded())
             farm = window->farmDetailLines();
-        if (window && window->isDataLoaded() && parser.isSet(saveDataset)) {
+        if (parser.isSet(saveDataset)) {
             const QString copy = QFileInfo(parser.value(saveDataset)).absoluteFilePath();
-            QFile::remove(copy);
-            ok = QFile::copy(datasets::SpoolFolder() + QLatin1Char('/') + window->dataSetName() + QStringLiteral(".CDF"),
-                             copy) &&
-                 ok;
+            const QString why = !window || !window->isDataLoaded()
+                                    ? QStringLiteral("nothing was loaded")
+                                    : saveDatasetCopy(datasets::SpoolFolder() + QLatin1Char('/') +
+                                                          window->dataSetName() + QStringLiteral(".CDF"),
+                                                      copy);
+            if (!why.isEmpty()) {
+                ok = false;
+                failures << notDone(saveDataset, parser.value(saveDataset), QStringLiteral("not saved (%1)").arg(why));
+            }
         }
         if (ok && wantsOutput) {
             dialogs->answers.push_back({QFileInfo(parser.value(output)).absoluteFilePath()});
             window->cmdOutput_Click();
             ok = !window->isDataLoaded() && QFileInfo(parser.value(output)).isFile();
+            if (!ok)
+                failures << notDone(output, parser.value(output), QStringLiteral("not written"));
+        } else if (wantsOutput) {
+            failures << notDone(output, parser.value(output), QStringLiteral("not written (an earlier step failed)"));
         }
         if (window)
             window->Form_Unload();
     } catch (const vb::ProgramEnd &) {
         ok = false;
+        failures << QStringLiteral("jvrplq-drive: the program ended before the steps asked for were done");
         // A step that ends the program still leaves Spool as the window's close would.
         if (window) {
             window.reset();
@@ -223,5 +272,7 @@ int main(int argc, char *argv[])
     for (const QString &line : std::as_const(farm))
         print(QStringLiteral("farm: ") + line);
     std::fflush(stdout);
+    for (const QString &line : std::as_const(failures))
+        std::fprintf(stderr, "%s\n", line.toUtf8().constData());
     return ok ? 0 : 1;
 }
