@@ -69,7 +69,6 @@ CImportFile::CheckEnd CImportFile::ValidateFile(ImportRunData &run)
     case kModeJVR:
         if (const QString unreadable = readers::textFileProblem(m_importFile); !unreadable.isEmpty()) {
             showRefusal(QStringLiteral("The selected JVR file ") + unreadable + QLatin1Char('.') + kCrLf + kTryAgain);
-            run.result = false;
             return CheckEnd::EndPath;
         }
         if (!m_cImportFunctions.ValidJVRFile(m_importFile)) {
@@ -108,7 +107,6 @@ CImportFile::CheckEnd CImportFile::ValidateFile(ImportRunData &run)
             else
                 showRefusal(QStringLiteral("The selected 'Events' file is not valid!") + kCrLf + kCrLf +
                             (detail.isEmpty() ? QString() : detail + kCrLf + kCrLf) + kTryAgain);
-            run.result = false; // a refused file merged nothing
             return CheckEnd::EndPath;
         }
         NoUniqueIDMatch = false;

@@ -223,7 +223,7 @@ TEST(JvrExtractReader, EachFieldHeldToItsRange)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.line.left(60).constData());
-        const Read read(head + c.line + "\r\n");
+        const Read read(closed(head + c.line + "\r\n"));
         if (*c.reason) {
             ASSERT_EQ(read.rejects.size(), 1u);
             EXPECT_EQ(read.rejects[0].reason, QLatin1String(c.reason));
@@ -236,7 +236,7 @@ TEST(JvrExtractReader, EachFieldHeldToItsRange)
         EXPECT_TRUE(read.rejects.empty()) << read.rejects.front().reason.toStdString();
     }
     // The values at the top of their ranges, stored exactly.
-    const Read top(head + test + "200,0,,100,0,100,99999," + longest + "\r\n");
+    const Read top(closed(head + test + "200,0,,100,0,100,99999," + longest + "\r\n"));
     const veyanimals::CRecording &r = *top.animal("UK1").MilkRecordings.Recordings.begin();
     EXPECT_EQ(r.Qty1, 200);
     EXPECT_EQ(r.Qty2, 0);

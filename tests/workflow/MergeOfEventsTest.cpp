@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -127,7 +128,8 @@ TEST_F(MergeOfEventsTest, CalvingsWithNewCalvesMergeUnderTheMergesOwnEnterprise)
     const QStringList log = logLines();
     EXPECT_EQ(log.filter(QStringLiteral("LAMBED")).size(), 1) << log.join('\n').toStdString();
     EXPECT_TRUE(log.filter(QStringLiteral("LAMBED")).value(0).startsWith(
-        QStringLiteral("%2,%1,LAMBED,UK999002,F,502,").arg(line, dayText(-1))));
+        QStringLiteral("Line 3: %2,%1,LAMBED,UK999002,F,502,").arg(line, dayText(-1))))
+        << log.join('\n').toStdString();
     EXPECT_FALSE(vey::program().pf->HoldsControlLock());
 }
 
@@ -171,21 +173,28 @@ TEST_F(MergeOfEventsTest, EachKindOfEventMergesAndItsBadLineIsLeftOut)
     const QString summary = messages->shown().front().prompt;
     EXPECT_TRUE(summary.endsWith(QStringLiteral("7 rejected."))) << summary.toStdString();
 
+    // Each bad line is logged once with its line in the file (the header is line 1, each kind's
+    // good line comes before its bad one) and the reason it was left out.
     const QStringList log = logLines();
+    int fileLine = 1;
     for (const auto &c : cases) {
         EXPECT_EQ(rows(QLatin1String(c.query) + QStringLiteral(" AND UseLSID = ? AND UseDate = ?"),
                        {cow, vb::Date{calving.serial - c.goodDay}}),
                   QStringList{QLatin1String(c.row)})
             << c.kind;
-        const QString badStart = badDate(c) + QLatin1Char(',') + line + QLatin1Char(',');
-        EXPECT_EQ(std::count_if(log.begin(), log.end(), [&](const QString &l) { return l.startsWith(badStart); }), 1)
-            << c.kind << "\n" << log.join('\n').toStdString();
+        fileLine += 2;
+        const QString badStart =
+            QStringLiteral("Line %1: ").arg(fileLine) + badDate(c) + QLatin1Char(',') + line + QLatin1Char(',') + QLatin1String(c.bad);
+        const QStringList entries = log.filter(QRegularExpression(QLatin1Char('^') + QRegularExpression::escape(badStart) +
+                                                                  QStringLiteral(",* - \\S")));
+        EXPECT_EQ(entries.size(), 1) << c.kind << "\n" << log.join('\n').toStdString();
     }
     EXPECT_EQ(rows(QStringLiteral("SELECT SchDesc FROM Schedule WHERE SchSysType = 'GRPOL' AND SchDate = ?"),
                    {vb::fromQDate(QDate(2023, 4, 30))}),
               QStringList{QStringLiteral("B1 Grazing: 25 Cows Grazed 30 Days, 28 Cows In Milk")});
-    EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const QString &l) { return l.startsWith(QStringLiteral("30/04/2022,")); }),
-              1);
+    EXPECT_EQ(log.filter(QRegularExpression(QStringLiteral("^Line 15: 30/04/2022,.* - more days grazed than the month has$"))).size(),
+              1)
+        << log.join('\n').toStdString();
 }
 
 } // namespace
