@@ -75,6 +75,10 @@ SimulatedHerd::Figures SimulatedHerd::figures() const
     std::vector<double> yield(recordingSlots, 0), weighted(recordingSlots, 0);
     for (std::size_t a = 0; a < summary->animalCount(); ++a) {
         const std::vector<SlotValues> values = summary->animalValues(a, 0);
+        if (yield.size() < values.size()) { // the summary may hold more slots than were asked for
+            yield.resize(values.size(), 0);
+            weighted.resize(values.size(), 0);
+        }
         for (std::size_t s = 0; s < values.size(); ++s) {
             const SlotValues &v = values[s];
             if (v.lactationNo < 1)

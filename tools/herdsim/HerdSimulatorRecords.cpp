@@ -166,16 +166,25 @@ void FarmRecords::addCowRecords(CowRecords &cow)
             pick -= kLesionShares[lesion++];
         addEvent(cow, kLameItem, day, QString(), 0, 1, lesion, 0, -1);
     }
+    // Each draw is a statement of its own: the order in which a call's arguments are worked out is
+    // the compiler's, and the same seed must give the same file from every build.
+    const auto scoreAfter = [this, &cow](int calving, int earliest, int latest) {
+        const int day = calving + between(earliest, latest);
+        const double score = std::clamp(std::round(normal(2.9, 0.35) * 4) / 4, 1.5, 4.5);
+        addEvent(cow, kConditionScoreItem, day, QString(), score, 1, 0, 0, -1);
+    };
     for (const int calving : cow.calvings) {
-        const auto score = [this] { return std::clamp(std::round(normal(2.9, 0.35) * 4) / 4, 1.5, 4.5); };
         if (chance(kScoredAtCalving))
-            addEvent(cow, kConditionScoreItem, calving + between(0, 7), QString(), score(), 1, 0, 0, -1);
+            scoreAfter(calving, 0, 7);
         if (chance(kScoredInLactation))
-            addEvent(cow, kConditionScoreItem, calving + between(90, 110), QString(), score(), 1, 0, 0, -1);
+            scoreAfter(calving, 90, 110);
     }
     for (const auto &[day, cells] : cow.recordings)
-        if (cells > kHighCellCount && chance(kSubClinicalRecorded))
-            addEvent(cow, kMastitisItem, day + between(1, 4), QString(), 0, 1, 0, 1, between(0, 3));
+        if (cells > kHighCellCount && chance(kSubClinicalRecorded)) {
+            const int tested = day + between(1, 4);
+            const int quarter = between(0, 3);
+            addEvent(cow, kMastitisItem, tested, QString(), 0, 1, 0, 1, quarter);
+        }
     for (const int diagnosis : cow.positiveDiagnoses) {
         // A re-check before her next calving, with the days since the service that held.
         const int conception = diagnosis - 35;
