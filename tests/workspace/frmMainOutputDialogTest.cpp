@@ -82,7 +82,7 @@ TEST_F(frmMainOutputDialogTest, ProceedWritesTheCsvForTheChosenDate)
     });
     EXPECT_EQ(caption, QStringLiteral("Select Rates Export Date"));
     EXPECT_EQ(label, QStringLiteral("Export Date"));
-    EXPECT_EQ(shown, QDate(2024, 3, 29)); // the data date of the loaded herd: its latest event
+    EXPECT_EQ(shown, QDate(2024, 3, 30)); // the data date of the loaded herd: its latest event
     EXPECT_LE(textWidth, room);
     QFile file(csv);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << messages->prompts().join('\n').toStdString();
