@@ -2,6 +2,7 @@
 
 #include "accounts/AccountsDataset.h"
 #include "appcore/Messages.h"
+#include "vb/BlankValues.h"
 #include "vb/Like.h"
 #include "vb/VbError.h"
 #include "veyshared/DAO_ADO_Functions.h"
@@ -20,7 +21,7 @@ namespace {
 const QString kCheckSource = QStringLiteral("Invoice Checker");
 const QString kRewriteSource = QStringLiteral("InvoiceChecker");
 
-QString text(const vb::Variant &value) { return pf().NoNull(value); }
+using vb::blank::text;
 std::int64_t money(const vb::Variant &value) { return value.isNull() ? 0 : value.toCurrency().scaled; }
 
 // One payment, possibly split over several rows: equal nominal, date, reference and

@@ -9,6 +9,7 @@
 #include "dao/Database.h"
 #include "dao/RowReader.h"
 #include "dao/Transaction.h"
+#include "vb/BlankValues.h"
 #include "vb/Conversions.h"
 #include "vb/Like.h"
 #include "vb/VbError.h"
@@ -23,13 +24,13 @@ namespace accounts {
 
 namespace {
 
-const QString kSource = QStringLiteral("AddNewInvoiceLine");
+const QString kInvoiceLineSource = QStringLiteral("AddNewInvoiceLine");
 // Interface-defined errors 8000 to 8002 above their base.
 constexpr long kDatesRefused = -2147213504;    // 0x80041F40
 constexpr long kNoPayments = -2147213503;      // 0x80041F41
 constexpr long kVXWithBatchNo = -2147213502;   // 0x80041F42
 
-QString text(const vb::Variant &value) { return pf().NoNull(value); }
+using vb::blank::text;
 
 bool hasPayment(const InvoiceLineArray &line)
 {
@@ -49,13 +50,13 @@ void checkBeforeWriting(const InvoiceLineArray &line, const dao::Recordset &rsPa
     QString reason;
     if (!pf().ValidInvoiceDates(line.valueOr(inv::InvStkID), line.valueOr(inv::InvType), line.valueOr(inv::InvDate),
                                 line.valueOr(inv::InvOFDate), reason))
-        throw vb::VbError(kDatesRefused, kSource, reason);
+        throw vb::VbError(kDatesRefused, kInvoiceLineSource, reason);
     const QString type = text(line.valueOr(inv::InvType));
     if (line.valueOr(inv::InvVatClaim).toDouble() >= 0 && vb::Like(type, QStringLiteral("[!PS]")))
         throw vb::VbError(10021, QStringLiteral("Add Invoice Line"),
                           QStringLiteral("Invalid Vat Claim flag for Type '%1' Invoice").arg(type));
     if ((!noInvoiceCheck || hasPayment(line)) && !rsPayments.isOpen())
-        throw vb::VbError(kNoPayments, kSource, QStringLiteral("rsPayments not Supplied"));
+        throw vb::VbError(kNoPayments, kInvoiceLineSource, QStringLiteral("rsPayments not Supplied"));
 }
 
 // rs holds the document's lines. loneLine: the new line will be the whole of a document without
@@ -82,7 +83,7 @@ void writeLine(const InvoiceLineArray &line, dao::Recordset &rs, std::int32_t nu
     rs.setValue(QStringLiteral("InvBatchNo"), cutToField(rs, QStringLiteral("InvBatchNo"), line.valueOr(inv::InvBatchNo)));
     if (text(line.valueOr(inv::InvVATRate)).trimmed() == QLatin1String("VX")) {
         if (!text(line.valueOr(inv::InvBatchNo)).trimmed().isEmpty())
-            throw vb::VbError(kVXWithBatchNo, kSource, QStringLiteral("Cannot record VX rate with batch numbers"));
+            throw vb::VbError(kVXWithBatchNo, kInvoiceLineSource, QStringLiteral("Cannot record VX rate with batch numbers"));
         rs.setValue(QStringLiteral("InvBatchNo"), line.valueOr(inv::InvVAT));
         rs.setValue(QStringLiteral("InvVAT"), vb::Currency{});
     }

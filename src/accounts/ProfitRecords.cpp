@@ -3,6 +3,7 @@
 #include "accounts/AccountsDataset.h"
 #include "dao/Database.h"
 #include "dao/Recordset.h"
+#include "vb/BlankValues.h"
 #include "vb/Like.h"
 #include "vb/VbError.h"
 #include "veyshared/DAO_ADO_Functions.h"
@@ -20,7 +21,7 @@ namespace {
 const QString kAddSource = QStringLiteral("AAPRofitRec");
 const QString kValueSource = QStringLiteral("ULSProfit");
 
-QString text(const vb::Variant &value) { return pf().NoNull(value); }
+using vb::blank::text;
 
 bool laterThanLastYearEnd(const vb::Variant &date)
 {

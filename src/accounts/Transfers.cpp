@@ -14,7 +14,7 @@ namespace accounts {
 
 namespace {
 
-const QString kSource = QStringLiteral("Add New Tranfer");
+const QString kTransferSource = QStringLiteral("Add New Tranfer");
 
 vb::Variant element(const TransferArray &transfer, int n) { return transfer.at(static_cast<size_t>(n - 1)); }
 
@@ -89,7 +89,7 @@ bool AddNewTransfer(TransferArray &transfer, bool reconciled, bool quiet, Transf
 {
     try {
         if (transfer.size() < 10)
-            vb::raiseStandard(vb::err::SubscriptRange, kSource);
+            vb::raiseStandard(vb::err::SubscriptRange, kTransferSource);
         dao::Database &db = dataset("AddNewTransfer");
         const QString from = element(transfer, 5).toString();
         const QString to = element(transfer, 7).toString();
@@ -97,7 +97,7 @@ bool AddNewTransfer(TransferArray &transfer, bool reconciled, bool quiet, Transf
         {
             dao::Transaction pair(db);
             if (db.scalar(QStringLiteral("SELECT Count(*) FROM Invoice WHERE InvID = 0")).toLong() > 0)
-                throw vb::VbError(20050, kSource, QStringLiteral("Errors Found in Invoice File"));
+                throw vb::VbError(20050, kTransferSource, QStringLiteral("Errors Found in Invoice File"));
             dao::Recordset control = controlRow();
             const PendingEditGuard cancelOnError(control);
             control.edit();

@@ -25,11 +25,11 @@ namespace analysis {
 
 namespace {
 
-const QString kAnimalsLibrary = QStringLiteral("VeyAnimals.dll");
+const QString kAnimalsLibraryFile = QStringLiteral("VeyAnimals.dll");
 const QString kAnimalQueryName = QStringLiteral("TEMP_CSV_EXPORT_ANI_Q");
 const QString kAnimalSubQueryName = QStringLiteral("TEMP_CSV_EXPORT_ANI_SUBQ");
 
-[[noreturn]] void raiseNotSet()
+[[noreturn]] void raiseExportNotSet()
 {
     vb::raiseObjectNotSet(QString());
 }
@@ -37,7 +37,7 @@ const QString kAnimalSubQueryName = QStringLiteral("TEMP_CSV_EXPORT_ANI_SUBQ");
 vey::Declarations &g()
 {
     if (!vey::program().g)
-        raiseNotSet();
+        raiseExportNotSet();
     return *vey::program().g;
 }
 
@@ -49,7 +49,7 @@ dao::Database &dataset()
 vey::DAO_ADO_Functions &daoFuncs()
 {
     if (!vey::program().DAOFuncs)
-        raiseNotSet();
+        raiseExportNotSet();
     return *vey::program().DAOFuncs;
 }
 
@@ -59,7 +59,7 @@ template <class T>
 std::shared_ptr<T> loadOrNothing(const QString &className)
 {
     try {
-        return app::LoadDLLClassAs<T>(kAnimalsLibrary, className);
+        return app::LoadDLLClassAs<T>(kAnimalsLibraryFile, className);
     } catch (const vb::VbError &error) {
         if (error.number() != 91)
             throw;
@@ -71,7 +71,7 @@ template <class T>
 T &loaded(const std::shared_ptr<T> &object)
 {
     if (!object)
-        raiseNotSet();
+        raiseExportNotSet();
     return *object;
 }
 

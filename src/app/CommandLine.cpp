@@ -28,7 +28,7 @@ std::optional<QString> &storedCommandLine()
     return text;
 }
 
-vey::Declarations &globals()
+vey::Declarations &commandLineGlobals()
 {
     auto &g = vey::program().g;
     if (!g)
@@ -36,7 +36,7 @@ vey::Declarations &globals()
     return *g;
 }
 
-vey::PublicFunctions &functions()
+vey::PublicFunctions &commandLineFunctions()
 {
     auto &pf = vey::program().pf;
     if (!pf)
@@ -82,13 +82,13 @@ public:
         if (!m_filter.isEmpty() && m_filter != name)
             return;
         if (name == QLatin1String("G"))
-            globals().g_blnRunGreyMode = true;
+            commandLineGlobals().g_blnRunGreyMode = true;
         else if (name == QLatin1String("R"))
-            globals().g_blnReLoad = true;
+            commandLineGlobals().g_blnReLoad = true;
         else if (name == QLatin1String("U"))
-            globals().g_blnUpdate = true;
+            commandLineGlobals().g_blnUpdate = true;
         else if (name == QLatin1String("DTO"))
-            globals().g_blnDTO = true;
+            commandLineGlobals().g_blnDTO = true;
         else if (name == QLatin1String("H"))
             backFromUpdate(value);
         else if (name == QLatin1String("PRC"))
@@ -102,8 +102,8 @@ public:
         else if (name == QLatin1String("UID"))
             effectiveUser(value);
         else if (name == QLatin1String("YQBP")) {
-            globals().g_strAutoRunMode = QStringLiteral("YQBP");
-            globals().g_blnReLoad = true;
+            commandLineGlobals().g_strAutoRunMode = QStringLiteral("YQBP");
+            commandLineGlobals().g_blnReLoad = true;
         }
         // R9J, SUP and anything unknown: accepted without effect.
     }
@@ -114,9 +114,9 @@ public:
 private:
     void backFromUpdate(const QString &value)
     {
-        globals().g_lngBackFromUpdate = -1;
+        commandLineGlobals().g_lngBackFromUpdate = -1;
         if (const auto number = wholeNumber(value.trimmed()); !value.trimmed().isEmpty() && number)
-            globals().g_lngBackFromUpdate = *number;
+            commandLineGlobals().g_lngBackFromUpdate = *number;
     }
 
     void helpPage(const QString &value)
@@ -136,7 +136,7 @@ private:
             m_values = fields;
             return std::nullopt;
         }
-        functions().WriteLogFile(0, QStringLiteral("Setting AutoRun Params - ") + value);
+        commandLineFunctions().WriteLogFile(0, QStringLiteral("Setting AutoRun Params - ") + value);
         return fields;
     }
 
@@ -146,7 +146,7 @@ private:
         if (!given)
             return;
         const QStringList &fields = *given;
-        vey::Declarations &g = globals();
+        vey::Declarations &g = commandLineGlobals();
         g.g_bAutoRunMobile = true;
         g.g_bSuppressMessages = true;
         g.g_strPCID = QStringLiteral("MOB") + g.g_strPCID;
@@ -157,7 +157,7 @@ private:
             g.g_blnAutoRunDataSet = true;
         } else {
             m_ok = false;
-            functions().MobileSyncLog(QStringLiteral("Can't find the dataset!"));
+            commandLineFunctions().MobileSyncLog(QStringLiteral("Can't find the dataset!"));
         }
     }
 
@@ -167,7 +167,7 @@ private:
         if (!given)
             return;
         const QStringList &fields = *given;
-        vey::Declarations &g = globals();
+        vey::Declarations &g = commandLineGlobals();
         m_dataSetPath = autoRunDataSetPath(fields);
         g.g_bAutoRunMobile = false;
         if (fields.size() > 2)
@@ -202,7 +202,7 @@ private:
 
     void callerVersion(const QString &value)
     {
-        const vey::Declarations &g = globals();
+        const vey::Declarations &g = commandLineGlobals();
         // No version at all is never a match, not even before the program knows its own.
         if (!value.isEmpty() && value == g.g_strProgVerNo)
             return;
@@ -217,8 +217,8 @@ private:
     {
         if (value.isEmpty())
             return;
-        vey::Declarations &g = globals();
-        functions().WriteLogFile(0, QStringLiteral("Setting UID Params - ") + value);
+        vey::Declarations &g = commandLineGlobals();
+        commandLineFunctions().WriteLogFile(0, QStringLiteral("Setting UID Params - ") + value);
         const QString user = field(value.split(QLatin1Char(',')), 0);
         if (const auto number = wholeNumber(user)) {
             g.g_lngEffectiveUserNAID = *number;

@@ -35,7 +35,7 @@ std::optional<bool> truthValue(const QString &text)
     return std::nullopt;
 }
 
-vey::Declarations &globals()
+vey::Declarations &updateGlobals()
 {
     auto &g = vey::program().g;
     if (!g)
@@ -73,7 +73,7 @@ void RunPendingUpdate()
             return;
     }
 
-    const vey::Declarations &g = globals();
+    const vey::Declarations &g = updateGlobals();
     bool mobileLinkRunning = false;
     if (!DeleteLockFiles(0, mobileLinkRunning)) {
         const QString prompt = mobileLinkRunning

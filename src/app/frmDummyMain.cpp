@@ -25,7 +25,7 @@ namespace {
 
 constexpr int kTwipsPerPixel = 15;
 
-vey::Declarations &globals()
+vey::Declarations &dummyMainGlobals()
 {
     auto &g = vey::program().g;
     if (!g)
@@ -33,7 +33,7 @@ vey::Declarations &globals()
     return *g;
 }
 
-vey::PublicFunctions &functions()
+vey::PublicFunctions &dummyMainFunctions()
 {
     auto &pf = vey::program().pf;
     if (!pf)
@@ -95,8 +95,8 @@ void frmDummyMain::Form_Load()
     QStringList values;
     ProcessCommandLine(dataSetPath, secondText, QStringLiteral("MB"), values, this);
     if (!values.isEmpty()) {
-        functions().MobileSyncLog(QString(111, QLatin1Char('~')));
-        functions().MobileSyncLog(QStringLiteral("Opening Data for Silent Synch - ") + ProgramCommandLine());
+        dummyMainFunctions().MobileSyncLog(QString(111, QLatin1Char('~')));
+        dummyMainFunctions().MobileSyncLog(QStringLiteral("Opening Data for Silent Synch - ") + ProgramCommandLine());
         values.clear();
     }
     ProcessCommandLine(dataSetPath, secondText, QStringLiteral("YQBP"), values, this);
@@ -120,7 +120,7 @@ void frmDummyMain::Form_Load()
         if (QFileInfo::exists(vey::FileAndPath::ProgramFolder() + QStringLiteral("/ReRunSPOOL/do.it")))
             ReRunSpool(true, nullptr);
     }
-    vey::Declarations &g = globals();
+    vey::Declarations &g = dummyMainGlobals();
     g.g_strCurrentDataSet.clear();
     SetAppHelpFile(vey::FileAndPath::ProgramFolder() + QStringLiteral("/Zarvo.chm"));
     if (m_hooks.SetStartUpConstants)
@@ -170,13 +170,13 @@ void frmDummyMain::applySavedPlacement()
 void frmDummyMain::logStart()
 {
     try {
-        functions().WriteLogFile(1, QStringLiteral("Start"));
+        dummyMainFunctions().WriteLogFile(1, QStringLiteral("Start"));
     } catch (const vb::VbError &error) {
         if (error.number() != 75)
             ShowFatalDBError(error);
         const QString drive = IsOnNetworkDrive(vey::FileAndPath::ProgramFolder()) ? QStringLiteral("Network drive")
                                                                                    : QStringLiteral("drive");
-        const QString name = globals().g_strProgName;
+        const QString name = dummyMainGlobals().g_strProgName;
         AppMsgBox(QStringLiteral("You do not have permission  to write on this ") + drive
                       + QStringLiteral("\nPlease contact your system administrator"),
                   16, name + QStringLiteral(" - Write Access Error"));

@@ -14,7 +14,7 @@ namespace app {
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
+constexpr int kMenuTwipsPerPixel = 15;
 
 QString programName()
 {
@@ -93,7 +93,7 @@ void CheckScrollBarSize(int scrollBarTwips)
 
 int ScrollBarWidthTwips()
 {
-    return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent) * kTwipsPerPixel;
+    return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent) * kMenuTwipsPerPixel;
 }
 
 } // namespace app

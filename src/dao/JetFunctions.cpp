@@ -11,7 +11,7 @@ namespace dao {
 
 namespace {
 
-const qint64 kZeroDay = QDate(1899, 12, 30).toJulianDay();
+const qint64 kSerialDayZero = QDate(1899, 12, 30).toJulianDay();
 
 // --- argument helpers ----------------------------------------------------------------------
 
@@ -50,7 +50,7 @@ bool dateArg(sqlite3_value *v, double *serial)
     return false;
 }
 
-QDate dayOf(double serial) { return QDate::fromJulianDay(kZeroDay + static_cast<qint64>(std::floor(serial))); }
+QDate dayOf(double serial) { return QDate::fromJulianDay(kSerialDayZero + static_cast<qint64>(std::floor(serial))); }
 
 void resultDate(sqlite3_context *ctx, double serial)
 {
@@ -130,7 +130,7 @@ void fnDateSerial(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     // Months and days outside their range roll over, as the language does.
     const QDate first = QDate(sqlite3_value_int(argv[0]), 1, 1).addMonths(sqlite3_value_int(argv[1]) - 1);
     const qint64 day = first.toJulianDay() + sqlite3_value_int(argv[2]) - 1;
-    resultDate(ctx, static_cast<double>(day - kZeroDay));
+    resultDate(ctx, static_cast<double>(day - kSerialDayZero));
 }
 
 int monthsOf(const QString &unit)
@@ -172,7 +172,7 @@ void fnDateAdd(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         // QDate::addMonths keeps the day or clamps it to the month's last day.
         const QDate moved = dayOf(serial).addMonths(static_cast<int>(std::trunc(n)) * months);
         const double time = serial - std::floor(serial);
-        return resultDate(ctx, static_cast<double>(moved.toJulianDay() - kZeroDay) + time);
+        return resultDate(ctx, static_cast<double>(moved.toJulianDay() - kSerialDayZero) + time);
     }
     const double step = daysOf(unit);
     if (step == 0)

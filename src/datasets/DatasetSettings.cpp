@@ -10,6 +10,7 @@
 #include "vb/VbError.h"
 #include "veyshared/Clock.h"
 #include "veyshared/Declarations.h"
+#include "veyshared/ProgramAccess.h"
 #include "veyshared/ProgramObjects.h"
 #include "veyshared/PublicFunctions.h"
 
@@ -17,8 +18,8 @@ namespace datasets {
 
 namespace {
 
-vey::Declarations &g() { return *vey::program().g; }
-vey::PublicFunctions &pf() { return *vey::program().pf; }
+using vey::access::g;
+using vey::access::pf;
 
 dao::Recordset openControl()
 {
@@ -28,7 +29,7 @@ dao::Recordset openControl()
 }
 
 // Item n (1-based) of a split list; a short list raises the runtime's subscript error.
-QString item(const QStringList &items, int n)
+QString varSetItem(const QStringList &items, int n)
 {
     if (n < 1 || n > items.size())
         throw vb::VbError(9, QStringLiteral("VarSet"), QStringLiteral("Subscript out of range"));
@@ -86,9 +87,9 @@ void LoadScheduleParams()
     const QStringList items = rs.value(QStringLiteral("CFScheduleParams")).toString().split(QLatin1Char(','));
     rs.close();
     vey::Declarations &gl = g();
-    gl.g_blnGenerateSysRecs = vb::CBool(item(items, 1));
-    gl.g_blnAutoUpStats = vb::CBool(item(items, 2));
-    gl.g_blnAutoDepreciate = vb::CBool(item(items, 3));
+    gl.g_blnGenerateSysRecs = vb::CBool(varSetItem(items, 1));
+    gl.g_blnAutoUpStats = vb::CBool(varSetItem(items, 2));
+    gl.g_blnAutoDepreciate = vb::CBool(varSetItem(items, 3));
     if (items.size() < 4) // the list is sized 1 to count - 3: an empty range
         throw vb::VbError(9, QStringLiteral("VarSet"), QStringLiteral("Subscript out of range"));
     gl.g_vntScheduleParams.clear();
@@ -144,7 +145,7 @@ void LoadOrderJobWording()
     }
     const QStringList status = rs.value(QStringLiteral("CFOrderStatusText")).toString().split(QLatin1Char('|'));
     for (int row = 0; row < 4; ++row) {
-        const QString first = item(status, row * 2 + 1), second = item(status, row * 2 + 2);
+        const QString first = varSetItem(status, row * 2 + 1), second = varSetItem(status, row * 2 + 2);
         vs.orderStatus[row] = {first, second, QString(second).remove(QLatin1Char('&')).toUpper()};
     }
     vs.orderStatus[4] = gl.g_intPieceWorker > 1
@@ -154,7 +155,7 @@ void LoadOrderJobWording()
     const QStringList ranges = rs.value(QStringLiteral("CFOrderStatusDefaultRange")).toString().split(QLatin1Char('|'));
     for (int row = 0; row < 5; ++row)
         for (int col = 0; col < 2; ++col)
-            vs.statusRanges[row][col] = vb::CInt(item(ranges, row * 2 + col + 1));
+            vs.statusRanges[row][col] = vb::CInt(varSetItem(ranges, row * 2 + col + 1));
     rs.close();
     const QString defaults = pf().GetParameterField(QStringLiteral("CDRptDefaults"), true).toString();
     const QStringList parts = defaults.split(QLatin1Char('|'));

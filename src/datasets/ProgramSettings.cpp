@@ -15,7 +15,7 @@ namespace datasets {
 
 namespace {
 
-QString item(const QStringList &items, int n)
+QString mainVariableItem(const QStringList &items, int n)
 {
     if (n < 1 || n > items.size())
         throw vb::VbError(9, QStringLiteral("SetMainVariables"), QStringLiteral("Subscript out of range"));
@@ -77,17 +77,17 @@ void SetMainVariables(int)
     pf.SetFertilityParameters();
 
     const QStringList views = commaItems(control, "CFViewModes");
-    g.g_blnDaysView = vb::CBool(item(views, 1));
-    g.g_blnAcresView = vb::CBool(item(views, 2));
-    g.g_blnCDListView = vb::CBool(item(views, 3));
+    g.g_blnDaysView = vb::CBool(mainVariableItem(views, 1));
+    g.g_blnAcresView = vb::CBool(mainVariableItem(views, 2));
+    g.g_blnCDListView = vb::CBool(mainVariableItem(views, 3));
     if (g.g_blnRetailSales) {
         g.g_blnCDListView = false;
         g.g_intRSMMode = vb::CInt(pf.GetParameterField(QStringLiteral("RSMMode"), true, {}, std::int32_t(1)));
     }
-    vs.labelParam10 = vb::CBool(item(commaItems(control, "CFLabelParams"), 10));
+    vs.labelParam10 = vb::CBool(mainVariableItem(commaItems(control, "CFLabelParams"), 10));
     const QStringList currency = commaItems(control, "CFCurrency");
-    g.g_strCurSymbol = item(currency, 1);
-    const int decimals = vb::CInt(item(currency, 2));
+    g.g_strCurSymbol = mainVariableItem(currency, 1);
+    const int decimals = vb::CInt(mainVariableItem(currency, 2));
     g.strCurFormat = decimals > 0 ? QStringLiteral("#,###,##0.") + QString(decimals, QLatin1Char('0'))
                                   : QStringLiteral("#,###,##0");
     vs.sopName = control.value(QStringLiteral("CFSOPName")).toString();
@@ -96,8 +96,8 @@ void SetMainVariables(int)
     const QString bmParams = bmValue.isNull() ? QString() : bmValue.toString();
     g.g_blnAutoMarkPassports = (!g.g_blnBCMSEMail && !g.g_blnCTSWS) || bmParams.isEmpty()
                                    ? true
-                                   : vb::CBool(item(bmParams.split(QLatin1Char(',')), 1));
-    vs.fmParam1 = vb::CInt(item(commaItems(control, "CFFMParams"), 1));
+                                   : vb::CBool(mainVariableItem(bmParams.split(QLatin1Char(',')), 1));
+    vs.fmParam1 = vb::CInt(mainVariableItem(commaItems(control, "CFFMParams"), 1));
     control.close();
 
     dao::Recordset vat = db.openRecordset(QStringLiteral("SELECT NAID FROM Customers WHERE JETLIKE(NARecType, '*V*')"),

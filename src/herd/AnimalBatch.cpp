@@ -8,10 +8,12 @@
 #include "herd/HerdNeighbours.h"
 #include "herd/InvoicePosting.h"
 #include "herd/UsageRecords.h"
+#include "vb/BlankValues.h"
 #include "vb/Conversions.h"
 #include "vb/DateFunctions.h"
 #include "vb/VbError.h"
 #include "veyshared/Declarations.h"
+#include "veyshared/ProgramAccess.h"
 #include "veyshared/ProgramObjects.h"
 #include "veyshared/PublicFunctions.h"
 
@@ -27,11 +29,11 @@ std::size_t AnimalBatchArray::index(int element, int animal) const
 namespace batch {
 
 namespace {
-vey::Declarations &g() { return *vey::program().g; }
-vey::PublicFunctions &pf() { return *vey::program().pf; }
+using vey::access::g;
+using vey::access::pf;
 } // namespace
 
-QString text(const vb::Variant &value) { return value.isNull() || value.isEmpty() ? QString() : value.toString(); }
+QString text(const vb::Variant &value) { return vb::blank::text(value); }
 
 bool holdsNumber(const vb::Variant &value) { return !value.isEmpty() && !value.isNull() && vb::IsNumeric(value); }
 

@@ -16,6 +16,7 @@
 #include "veyshared/CustomerFunctions.h"
 #include "veyshared/DAO_ADO_Functions.h"
 #include "veyshared/Declarations.h"
+#include "veyshared/ProgramAccess.h"
 #include "veyshared/ProgramObjects.h"
 #include "veyshared/PublicFunctions.h"
 
@@ -23,10 +24,10 @@ namespace herd::batch {
 
 namespace {
 
-vey::Declarations &g() { return *vey::program().g; }
-vey::PublicFunctions &pf() { return *vey::program().pf; }
+using vey::access::g;
+using vey::access::pf;
 
-constexpr const char *kSource = "Animal Batch Load";
+constexpr const char *kBatchLoadSource = "Animal Batch Load";
 
 QString businessName(std::int32_t naid)
 {
@@ -104,7 +105,7 @@ std::int32_t postEntryLine(const Entry &entry, std::int32_t lsid, const QString 
     line[26] = call.sorDestNAID;
     Document doc;
     openDocument(doc, call);
-    postLine(line, doc.posting, nullptr, 51559, kSource);
+    postLine(line, doc.posting, nullptr, 51559, kBatchLoadSource);
     return vb::CLng(line[1]);
 }
 
@@ -269,7 +270,7 @@ void lastCalving(const Entry &entry, std::int32_t lsid, bool sheep)
 void claim(std::int32_t lsid, const QString &subType, const vb::Variant &date, std::int32_t number, const char *description)
 {
     if (!CreateBSPSClaim(lsid, subType, vb::CDate(date), 0))
-        throw vb::VbError(number, QString::fromLatin1(kSource), QString::fromLatin1(description));
+        throw vb::VbError(number, QString::fromLatin1(kBatchLoadSource), QString::fromLatin1(description));
 }
 
 std::int32_t individualEntry(Entry &entry)
@@ -288,7 +289,7 @@ std::int32_t individualEntry(Entry &entry)
     if (entry.batch.reaches(39) && !text(entry.el(39)).trimmed().isEmpty())
         details.idMark = text(entry.el(39)).trimmed();
     if (entry.el(37).type() == vb::VarType::Boolean)
-        throw vb::VbError(51561, QString::fromLatin1(kSource), QStringLiteral("CPP12 Flag (Element 37) is Type Boolean!"));
+        throw vb::VbError(51561, QString::fromLatin1(kBatchLoadSource), QStringLiteral("CPP12 Flag (Element 37) is Type Boolean!"));
     addFirstGroupMove(lsid, entry.el(35), firstGroup(entry.el(12)), call.moveDate);
 
     MovementToAdd move = movementOf(details, call);

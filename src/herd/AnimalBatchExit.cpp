@@ -8,6 +8,7 @@
 #include "vb/VbError.h"
 #include "veyshared/CustomerFunctions.h"
 #include "veyshared/Declarations.h"
+#include "veyshared/ProgramAccess.h"
 #include "veyshared/ProgramObjects.h"
 #include "veyshared/PublicFunctions.h"
 
@@ -15,9 +16,9 @@ namespace herd::batch {
 
 namespace {
 
-vey::PublicFunctions &pf() { return *vey::program().pf; }
+using vey::access::pf;
 
-constexpr const char *kSource = "Animal Batch Sale";
+constexpr const char *kBatchSaleSource = "Animal Batch Sale";
 
 QString profitStockType(const AnimalBatchCall &call)
 {
@@ -44,7 +45,7 @@ vey::ValueArray exitLine(const Step &exit, const QString &description, const vb:
 
 void leaveFarm(std::int32_t animal, std::int32_t source, MovementToAdd &move, const AnimalBatchCall &call)
 {
-    recordMovement(animal, source, move, call, 50555, kSource, "Unable to Create Movement off Farm");
+    recordMovement(animal, source, move, call, 50555, kBatchSaleSource, "Unable to Create Movement off Farm");
 }
 
 void saleWeight(const Step &exit, std::int32_t animal, const QString &subType, const vb::Variant &weight,
@@ -107,7 +108,7 @@ ModeResult diaryExit(const Step &exit, std::int32_t animal, const QString &mode,
     for (int i = 0; i < 4; ++i)
         analysis[1 + i] = holdsNumber(exit.el(13 + i)) ? exit.el(13 + i) : vb::Variant(0);
     analysis[5] = holdsNumber(exit.el(3)) ? exit.el(3) : vb::Variant(0);
-    postLine(line, exit.call, &analysis, 50559, kSource);
+    postLine(line, exit.call, &analysis, 50559, kBatchSaleSource);
     done.eidBatch = saleEIDBatch(exit, animal, details);
 
     MovementToAdd move = movementOf(details, exit.call);
@@ -131,14 +132,14 @@ void individualExit(const Step &exit, std::int32_t animal, const QString &mode, 
     vey::ValueArray line;
     if (sale) {
         line = exitLine(exit, exitWord(text(exit.el(2))) + QStringLiteral("of ") + text(exit.el(11)), 1);
-        postLine(line, exit.call, nullptr, 50559, kSource);
+        postLine(line, exit.call, nullptr, 50559, kBatchSaleSource);
     }
     if (exit.batch.elementBound() > 24 && !text(exit.el(25)).trimmed().isEmpty())
         details.desc = text(exit.el(25));
     if (exit.batch.elementBound() > 25 && !text(exit.el(26)).trimmed().isEmpty())
         details.idMark = text(exit.el(26));
     if (exit.el(24).type() == vb::VarType::Boolean)
-        throw vb::VbError(51561, QString::fromLatin1(kSource), QStringLiteral("CPP12 Flag (Element 24) is Type Boolean!"));
+        throw vb::VbError(51561, QString::fromLatin1(kBatchSaleSource), QStringLiteral("CPP12 Flag (Element 24) is Type Boolean!"));
 
     MovementToAdd move = movementOf(details, exit.call);
     move.code = sale ? text(exit.el(2)) : QStringLiteral("L");

@@ -14,7 +14,7 @@ std::shared_ptr<veyanimals::CAniHandling> aniHandling()
     return app::LoadDLLClassAs<veyanimals::CAniHandling>(QStringLiteral("VeyAnimals.dll"), QStringLiteral("CAniHandling"));
 }
 
-std::shared_ptr<AnimalFollowUps> &installed()
+std::shared_ptr<AnimalFollowUps> &installedFollowUps()
 {
     static std::shared_ptr<AnimalFollowUps> followUps = std::make_shared<AnimalFollowUps>();
     return followUps;
@@ -38,9 +38,9 @@ void AnimalFollowUps::UpdateRecordings(std::int32_t lsid) { veyanimals::CAniFunc
 
 void setAnimalFollowUps(std::shared_ptr<AnimalFollowUps> followUps)
 {
-    installed() = followUps ? std::move(followUps) : std::make_shared<AnimalFollowUps>();
+    installedFollowUps() = followUps ? std::move(followUps) : std::make_shared<AnimalFollowUps>();
 }
 
-AnimalFollowUps &animalFollowUps() { return *installed(); }
+AnimalFollowUps &animalFollowUps() { return *installedFollowUps(); }
 
 } // namespace herd

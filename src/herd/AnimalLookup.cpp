@@ -3,6 +3,7 @@
 #include "dao/Database.h"
 #include "dao/QueryDef.h"
 #include "herd/AnimalStatus.h"
+#include "vb/BlankValues.h"
 #include "vb/Like.h"
 #include "vb/VbError.h"
 #include "veyshared/Declarations.h"
@@ -13,7 +14,7 @@ namespace herd {
 
 namespace {
 
-QString text(const vb::Variant &value) { return vey::program().pf->NoNull(value); }
+using vb::blank::text;
 
 dao::Database &dataset()
 {

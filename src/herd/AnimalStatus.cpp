@@ -10,6 +10,7 @@
 #include "herd/AnimalStatusQuery.h"
 #include "herd/MovementRecording.h"
 #include "herd/SchemaMark.h"
+#include "vb/BlankValues.h"
 #include "vb/Conversions.h"
 #include "vb/DateFunctions.h"
 #include "vb/VbError.h"
@@ -29,10 +30,10 @@ namespace {
 
 constexpr long kAnimalStatusError = 2003;
 
-QString text(const vb::Variant &v) { return v.isNull() || v.isEmpty() ? QString() : v.toString(); }
+using vb::blank::text;
 double num(const vb::Variant &v) { return v.isNull() || v.isEmpty() ? 0.0 : v.toDouble(); }
 std::int32_t lng(const vb::Variant &v) { return v.isNull() || v.isEmpty() ? 0 : v.toLong(); }
-vb::Date dateOf(const vb::Variant &v) { return v.isNull() || v.isEmpty() ? vb::Date{} : v.toDate(); }
+using vb::blank::dateOf;
 vb::Date addDays(const vb::Date &d, double n) { return vb::Date{d.serial + n}; }
 bool before(const vb::Date &a, const vb::Date &b) { return a.serial < b.serial; }
 std::int32_t daysBetween(const vb::Date &from, const vb::Date &to)

@@ -9,6 +9,7 @@
 #include "herd/UsageValues.h"
 #include "vb/VbError.h"
 #include "veyshared/Declarations.h"
+#include "veyshared/ProgramAccess.h"
 #include "veyshared/ProgramObjects.h"
 #include "veyshared/PublicFunctions.h"
 
@@ -18,7 +19,7 @@ namespace {
 
 constexpr long kAnimalNotFound = 2003;
 
-vey::Declarations &g() { return *vey::program().g; }
+using vey::access::g;
 
 } // namespace
 

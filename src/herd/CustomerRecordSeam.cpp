@@ -8,7 +8,7 @@
 namespace herd {
 
 namespace {
-AddNewCustomerRecordFunction &installed()
+AddNewCustomerRecordFunction &installedCustomerRecord()
 {
     static AddNewCustomerRecordFunction function;
     return function;
@@ -17,15 +17,15 @@ AddNewCustomerRecordFunction &installed()
 
 AddNewCustomerRecordFunction installAddNewCustomerRecord(AddNewCustomerRecordFunction function)
 {
-    std::swap(installed(), function);
+    std::swap(installedCustomerRecord(), function);
     return function;
 }
 
 std::int32_t callAddNewCustomerRecord(dao::Recordset &customers, bool quiet)
 {
-    if (!installed())
+    if (!installedCustomerRecord())
         return AddNewCustomerRecord(customers, quiet);
-    return installed()(customers, quiet);
+    return installedCustomerRecord()(customers, quiet);
 }
 
 } // namespace herd

@@ -6,9 +6,11 @@
 #include "herd/GroupMoveRebuild.h"
 #include "herd/UpdateAnimalDaysForAnimal.h"
 #include "herd/UsageAmendments.h"
+#include "vb/BlankValues.h"
 #include "vb/Conversions.h"
 #include "vb/Format.h"
 #include "veyshared/Declarations.h"
+#include "veyshared/ProgramAccess.h"
 #include "veyshared/ProgramObjects.h"
 #include "veyshared/PublicFunctions.h"
 
@@ -22,10 +24,10 @@ namespace {
 const QString kGroupFeedRows = QStringLiteral(
     "UseType = 'U' AND UseLSID = 0 AND (UseLSIDType IS NULL OR UseLSIDType = '')");
 
-dao::Database &db() { return *vey::program().g->DBDll; }
+using vey::access::db;
 
 double day(const vb::Variant &date) { return date.isNull() || date.isEmpty() ? 0 : std::floor(date.toDate().serial); }
-double number(const vb::Variant &value) { return value.isNull() || value.isEmpty() ? 0 : value.toDouble(); }
+using vb::blank::real;
 
 // Three decimals, halves away from zero, as "###0.000" gives them.
 double threeDecimals(double value) { return vb::Val(vb::Format(value, QStringLiteral("###0.000"))); }
@@ -57,7 +59,7 @@ struct SeasonItem {
 
 QString itemKey(const dao::Recordset &rows)
 {
-    return QStringLiteral("%1|%2").arg(number(rows.value("UseSeasonNo"))).arg(number(rows.value("UseDSID")));
+    return QStringLiteral("%1|%2").arg(real(rows.value("UseSeasonNo"))).arg(real(rows.value("UseDSID")));
 }
 
 } // namespace
@@ -81,21 +83,21 @@ void UpdateAnimalDays(std::int32_t number_, bool season)
     std::map<QString, SeasonItem> items;
     std::vector<double> rowDays;
     for (rows.moveFirst(); !rows.eof(); rows.moveNext()) {
-        const double group = number(rows.value("UseAddInfo1"));
-        const QString key = QStringLiteral("%1|%2").arg(number(rows.value(season ? "UseSeasonNo" : "UseID"))).arg(group);
+        const double group = real(rows.value("UseAddInfo1"));
+        const QString key = QStringLiteral("%1|%2").arg(real(rows.value(season ? "UseSeasonNo" : "UseID"))).arg(group);
         auto found = daysByKey.find(key);
         if (found == daysByKey.end()) {
             const double start = day(rows.value("UseDate"));
-            const double end = start + number(rows.value("UseDays")) - 1;
+            const double end = start + real(rows.value("UseDays")) - 1;
             found = daysByKey.emplace(key, animalDays(static_cast<std::int32_t>(group), start, end)).first;
         }
         rowDays.push_back(found->second);
         if (!season)
             continue;
         SeasonItem &item = items[itemKey(rows)];
-        const double useDays = number(rows.value("UseDays"));
+        const double useDays = real(rows.value("UseDays"));
         item.animalDays += found->second;
-        item.quantity += threeDecimals(useDays * number(rows.value("UseQtyPerDay")));
+        item.quantity += threeDecimals(useDays * real(rows.value("UseQtyPerDay")));
         if (useDays != 0) {
             item.remaining = static_cast<float>(item.quantity);
             item.rowsLeft += 1;
@@ -106,11 +108,11 @@ void UpdateAnimalDays(std::int32_t number_, bool season)
     std::size_t index = 0;
     for (rows.moveFirst(); !rows.eof(); rows.moveNext(), ++index) {
         const double days = rowDays[index];
-        const double useDays = number(rows.value("UseDays"));
+        const double useDays = real(rows.value("UseDays"));
         double quantity = 0;
         if (!season) {
             if (useDays != 0)
-                quantity = number(rows.value("UseQtyPerDayEst")) * days / useDays;
+                quantity = real(rows.value("UseQtyPerDayEst")) * days / useDays;
         } else if (useDays != 0) {
             SeasonItem &item = items[itemKey(rows)];
             if (item.rowsLeft != 1) {
@@ -125,7 +127,7 @@ void UpdateAnimalDays(std::int32_t number_, bool season)
             }
             item.rowsLeft -= 1;
         }
-        if (quantity != number(rows.value("UseQtyPerDay"))) {
+        if (quantity != real(rows.value("UseQtyPerDay"))) {
             vey::ValueArray usage;
             pf.LoadUsageRecordToArray(rows, usage);
             usage[9] = quantity;
@@ -154,7 +156,7 @@ void FindGroupUsageNos(std::int32_t animal, vb::Dictionary<> &keys)
                               {animal});
         while (reader.next())
             moves.push_back({day(reader.value(0)), day(reader.value(1)),
-                             static_cast<std::int32_t>(number(reader.value(2)))});
+                             static_cast<std::int32_t>(real(reader.value(2)))});
     }
     const double open = stillInGroupDate().serial;
     const QString marker = vey::program().g->g_cnstFeedTypeHolder;
@@ -174,16 +176,16 @@ void FindGroupUsageNos(std::int32_t animal, vb::Dictionary<> &keys)
                              {move.group});
         while (feeds.next()) {
             const double start = day(feeds.value(2));
-            const double last = start + number(feeds.value(3)) - 1;
+            const double last = start + real(feeds.value(3)) - 1;
             const bool reaches = start >= move.date || last >= move.date;
             if (!reaches || (bounded && start > windowEnd))
                 continue;
             const double kind = feeds.isNull(4) ? -1 : vb::Val(feeds.value(4).toString());
             QString key;
             if (kind == 6)
-                key = QStringLiteral("DR%1").arg(number(feeds.value(1)));
+                key = QStringLiteral("DR%1").arg(real(feeds.value(1)));
             else if (kind == 4 || kind == 5)
-                key = QStringLiteral("DA%1").arg(number(feeds.value(0)));
+                key = QStringLiteral("DA%1").arg(real(feeds.value(0)));
             if (!key.isEmpty() && !keys.exists(key))
                 keys.add(key, 0);
         }

@@ -8,6 +8,7 @@
 #include "herd/UsageValues.h"
 #include "vb/VbError.h"
 #include "veyshared/Declarations.h"
+#include "veyshared/ProgramAccess.h"
 #include "veyshared/ProgramObjects.h"
 #include "veyshared/PublicFunctions.h"
 
@@ -24,12 +25,12 @@ constexpr std::int32_t kFixedEnd = 5, kLastPeriod = 4;
 
 using Periods = std::vector<std::pair<vb::Date, vb::Date>>;
 
-vey::PublicFunctions &pf() { return *vey::program().pf; }
+using vey::access::pf;
 
 // Releases the lock this call took, however the call ends.
-class OwnLock {
+class FeedsLock {
 public:
-    explicit OwnLock(bool take)
+    explicit FeedsLock(bool take)
     {
         if (!take)
             return;
@@ -38,13 +39,13 @@ public:
                               QStringLiteral("The dataset is locked by another user: no group feeds were added"));
         m_held = true;
     }
-    ~OwnLock()
+    ~FeedsLock()
     {
         if (m_held)
             pf().UnlockControl();
     }
-    OwnLock(const OwnLock &) = delete;
-    OwnLock &operator=(const OwnLock &) = delete;
+    FeedsLock(const FeedsLock &) = delete;
+    FeedsLock &operator=(const FeedsLock &) = delete;
 
 private:
     bool m_held = false;
@@ -105,7 +106,7 @@ void AddGroupFeed(const vb::Dictionary<> &groups, const std::vector<GroupFeedLin
     const auto &g = vey::program().g;
     if (!g || !g->DBDll || !g->DBDll->isOpen())
         throw vb::VbError(91, QStringLiteral("AddGroupFeed"), QStringLiteral("Object variable or With block variable not set"));
-    OwnLock lock(!options.noLock);
+    FeedsLock lock(!options.noLock);
     dao::Database &db = *g->DBDll;
     dao::Transaction together(db);
     const bool drawn = options.groupUsageNo == 0;

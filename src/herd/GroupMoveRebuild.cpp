@@ -5,6 +5,7 @@
 #include "dao/PreparedStatement.h"
 #include "dao/RowReader.h"
 #include "herd/SchemaMark.h"
+#include "vb/BlankValues.h"
 #include "vb/DateFunctions.h"
 
 #include <QHash>
@@ -16,7 +17,7 @@ namespace {
 
 bool isSet(const vb::Date &date) { return date.serial != 0; }
 
-vb::Date dateOf(const vb::Variant &value) { return value.isNull() || value.isEmpty() ? vb::Date{} : value.toDate(); }
+using vb::blank::dateOf;
 
 vb::Date dayBefore(const vb::Variant &date) { return vb::Date{dateOf(date).serial - 1}; }
 

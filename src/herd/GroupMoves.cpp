@@ -8,9 +8,11 @@
 #include "herd/NewTableRow.h"
 #include "herd/RunningFeeds.h"
 #include "herd/UpdateAnimalDaysForAnimal.h"
+#include "vb/BlankValues.h"
 #include "vb/Conversions.h"
 #include "veyshared/DAO_ADO_Functions.h"
 #include "veyshared/Declarations.h"
+#include "veyshared/ProgramAccess.h"
 #include "veyshared/ProgramObjects.h"
 #include "veyshared/PublicFunctions.h"
 
@@ -23,10 +25,10 @@ namespace {
 const char *const kColumns[] = {"GPMLSID", "GPMDate", "GPMLDate", "GPMPrimary",
                                 "GPMSysDel", "GPMGroup", "GPMOperator", "GPMDesc"};
 
-dao::Database &db() { return *vey::program().g->DBDll; }
+using vey::access::db;
 
 // The zero date (30/12/1899) stands for no date found.
-double dayOf(const vb::Variant &date) { return date.isNull() || date.isEmpty() ? 0 : std::floor(date.toDate().serial); }
+using vb::blank::dayOf;
 std::int32_t idOf(const vb::Variant &value) { return value.isNull() || value.isEmpty() ? 0 : value.toLong(); }
 
 struct Previous {

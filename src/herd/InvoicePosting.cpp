@@ -28,7 +28,7 @@ public:
     }
 };
 
-std::shared_ptr<InvoicePosting> &installed()
+std::shared_ptr<InvoicePosting> &installedPosting()
 {
     static std::shared_ptr<InvoicePosting> posting = std::make_shared<AccountsInvoicePosting>();
     return posting;
@@ -40,13 +40,13 @@ std::shared_ptr<InvoicePosting> installInvoicePosting(std::shared_ptr<InvoicePos
 {
     if (!posting)
         posting = std::make_shared<AccountsInvoicePosting>();
-    std::swap(installed(), posting);
+    std::swap(installedPosting(), posting);
     return posting;
 }
 
 InvoicePosting &invoicePosting(const char *)
 {
-    return *installed();
+    return *installedPosting();
 }
 
 } // namespace herd

@@ -5,10 +5,12 @@
 #include "dao/Transaction.h"
 #include "herd/NewTableRow.h"
 #include "herd/UsageRules.h"
+#include "vb/BlankValues.h"
 #include "vb/VbError.h"
 #include "veyanimals/HerdHelpers.h"
 #include "veyshared/DAO_ADO_Functions.h"
 #include "veyshared/Declarations.h"
+#include "veyshared/ProgramAccess.h"
 #include "veyshared/ProgramObjects.h"
 #include "veyshared/PublicFunctions.h"
 
@@ -22,9 +24,9 @@ constexpr int kFirstBreedingValue = 26;
 constexpr int kLastBreedingValue = 37;
 constexpr long kCannotLocate = 60451;
 
-dao::Database &dataset() { return *vey::program().g->DBDll; }
+using vey::access::db;
 
-QString text(const vb::Variant &value) { return value.isNull() || value.isEmpty() ? QString() : value.toString(); }
+using vb::blank::text;
 bool isEmptyText(const vb::Variant &value) { return value.isString() && value.stringValue().isEmpty(); }
 QString eidOf(const vb::Variant &value) { return text(value).trimmed().left(20); }
 
@@ -173,7 +175,7 @@ const QStringList &LSIDArrayColumns()
 
 bool LoadLSIDtoArray(std::int32_t lsid, LSIDArray &array, vb::Dictionary<> &fieldIndex, bool quiet)
 {
-    dao::Recordset rs = dataset().openRecordset(
+    dao::Recordset rs = db().openRecordset(
         QStringLiteral("SELECT * FROM Livestock Left Join LSAddInfo on (Livestock.LSIDNo = LSAddInfo.LSALSID) "
                        "WHERE LSIDNo = ?"),
         dao::RecordsetType::Snapshot, {lsid});
@@ -201,7 +203,7 @@ std::int32_t CreateLSRecord(const LSIDArray &array, bool blankTagToKey, const ve
 {
     try {
         vey::ProgramObjects &objects = vey::program();
-        dao::Database &db = dataset();
+        dao::Database &db = vey::access::db();
         dao::Transaction together(db);
         const std::int32_t key = nextStockId(db);
         NewTableRow row(db, QStringLiteral("Livestock"));
@@ -227,7 +229,7 @@ bool AmendLSRecord(const LSIDArray &array, std::int32_t lsid, const veyanimals::
                    veyanimals::CEIDHandling *eidChecker)
 {
     try {
-        dao::Database &db = dataset();
+        dao::Database &db = vey::access::db();
         dao::Transaction together(db);
         dao::Recordset rs = db.openRecordset(QStringLiteral("SELECT * FROM Livestock WHERE LSIDNo = ?"),
                                              dao::RecordsetType::Dynaset, {lsid});

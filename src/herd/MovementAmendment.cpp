@@ -13,6 +13,7 @@
 #include "vb/VbError.h"
 #include "veyanimals/CAniHandling.h"
 #include "veyshared/Declarations.h"
+#include "veyshared/ProgramAccess.h"
 #include "veyshared/ProgramObjects.h"
 #include "veyshared/PublicFunctions.h"
 
@@ -25,8 +26,8 @@ constexpr long kNoPrimaryMove = 50661;
 constexpr long kNotRecreated = 50662;
 constexpr std::int32_t kKeepStatus = -10;
 
-dao::Database &db() { return *vey::program().g->DBDll; }
-vey::PublicFunctions &pf() { return *vey::program().pf; }
+using vey::access::db;
+using vey::access::pf;
 
 QString keptText(const QString &given, const vb::Variant &stored)
 {

@@ -6,6 +6,7 @@
 #include "dao/RowReader.h"
 #include "herd/GroupMoveRebuild.h"
 #include "herd/UpdateAnimalDaysForAnimal.h"
+#include "vb/BlankValues.h"
 #include "vb/Like.h"
 #include "vb/VbError.h"
 #include "veyshared/Declarations.h"
@@ -21,9 +22,9 @@ namespace {
 
 constexpr long kUnknownSubType = 2134223;
 
-QString text(const vb::Variant &value) { return value.isNull() || value.isEmpty() ? QString() : value.toString(); }
-std::int32_t number(const vb::Variant &value) { return value.isNull() || value.isEmpty() ? 0 : value.toLong(); }
-vb::Date dateOf(const vb::Variant &value) { return value.isNull() || value.isEmpty() ? vb::Date{} : value.toDate(); }
+using vb::blank::text;
+using vb::blank::whole;
+using vb::blank::dateOf;
 
 // One of the farm's own holdings: the home farm ("^") or a holding marked "@".
 bool isOwnHolding(const vb::Variant &recType) { return vb::Like(text(recType), QStringLiteral("*[@^]*")); }
@@ -89,7 +90,7 @@ std::vector<Animal> readAnimals(dao::Database &db, std::int32_t animal, const QS
     dao::RowReader reader(db, sql, params);
     while (reader.next())
         animals.push_back({reader.value(0).toLong(), text(reader.value(1)), reader.value(2), reader.value(3),
-                           number(reader.value(4))});
+                           whole(reader.value(4))});
     return animals;
 }
 
@@ -133,10 +134,10 @@ std::vector<MoveRow> readMovements(dao::Database &db, std::int32_t animal)
     while (reader.next()) {
         MoveRow row;
         row.id = reader.value(0).toLong();
-        row.animal = number(reader.value(1));
+        row.animal = whole(reader.value(1));
         row.date = reader.value(2);
         row.type = text(reader.value(3));
-        row.destinationId = number(reader.value(4));
+        row.destinationId = whole(reader.value(4));
         row.invType = reader.value(5);
         row.invNom = reader.value(6);
         row.invSorDestID = reader.value(7);
@@ -283,7 +284,7 @@ private:
             const bool cattle = animal.type.startsWith(QLatin1Char('B'));
             const bool bornHere = !animal.dob.isNull() && dateOf(animal.dob) == date &&
                                   (cattle ? isOwnHolding(row.sourceRecType)
-                                          : number(row.invSorDestID) == row.destinationId && !row.invSorDestID.isNull());
+                                          : whole(row.invSorDestID) == row.destinationId && !row.invSorDestID.isNull());
             row.now.idType = bornHere ? QStringLiteral("B") : QStringLiteral("P") + w.location;
             row.now.subType = nextSequenceLetter(date);
             w.entry = row.id;

@@ -6,13 +6,14 @@
 #include "dao/RowReader.h"
 #include "vb/VbError.h"
 #include "veyshared/Declarations.h"
+#include "veyshared/ProgramAccess.h"
 #include "veyshared/ProgramObjects.h"
 #include "veyshared/PublicFunctions.h"
 
 namespace herd {
 
 namespace {
-vey::Declarations &g() { return *vey::program().g; }
+using vey::access::g;
 } // namespace
 
 std::int32_t LookUpDSFixed(const QString &code)

@@ -5,6 +5,7 @@
 #include "herd/AnimalBatch.h"
 #include "herd/LivestockRecords.h"
 #include "herd/UsageAmendments.h"
+#include "vb/BlankValues.h"
 #include "vb/VbError.h"
 #include "vb/Conversions.h"
 #include "veyshared/Declarations.h"
@@ -18,7 +19,7 @@ namespace herd {
 
 namespace {
 
-double dayOf(const vb::Variant &date) { return date.isNull() || date.isEmpty() ? 0 : std::floor(date.toDate().serial); }
+using vb::blank::dayOf;
 
 // The stored marker as a number; a blank marker equals no number.
 std::optional<double> markerOf(const vb::Variant &value)

@@ -5,7 +5,7 @@
 namespace herd {
 
 namespace {
-std::shared_ptr<GroupFeedDays> &installed()
+std::shared_ptr<GroupFeedDays> &installedFeedDays()
 {
     static std::shared_ptr<GroupFeedDays> service = groupFeedDaysFromMoves();
     return service;
@@ -14,14 +14,14 @@ std::shared_ptr<GroupFeedDays> &installed()
 
 void setGroupFeedDays(std::shared_ptr<GroupFeedDays> service)
 {
-    installed() = service ? std::move(service) : groupFeedDaysFromMoves();
+    installedFeedDays() = service ? std::move(service) : groupFeedDaysFromMoves();
 }
 
-std::shared_ptr<GroupFeedDays> groupFeedDays() { return installed(); }
+std::shared_ptr<GroupFeedDays> groupFeedDays() { return installedFeedDays(); }
 
 void UpdateAnimalDaysForAnimal(std::int32_t animal, const vb::Dictionary<> *animals)
 {
-    const std::shared_ptr<GroupFeedDays> service = installed();
+    const std::shared_ptr<GroupFeedDays> service = installedFeedDays();
     service->UpdateAnimalDaysForAnimal(animal, animals);
 }
 

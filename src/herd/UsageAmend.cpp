@@ -9,11 +9,13 @@
 #include "herd/UsageRecords.h"
 #include "herd/UsageRevisions.h"
 #include "herd/UsageValues.h"
+#include "vb/BlankValues.h"
 #include "vb/VbError.h"
 #include "veyanimals/CAniHandling.h"
 #include "veyanimals/HerdHelpers.h"
 #include "veyshared/DAO_ADO_Functions.h"
 #include "veyshared/Declarations.h"
+#include "veyshared/ProgramAccess.h"
 #include "veyshared/ProgramObjects.h"
 #include "veyshared/PublicFunctions.h"
 
@@ -23,7 +25,7 @@ namespace {
 
 constexpr int kPlannedLimit = 1, kActual = 2, kActualWithPlan = 3;
 
-vey::PublicFunctions &pf() { return *vey::program().pf; }
+using vey::access::pf;
 
 bool flagOf(const vb::Variant &value) { return !value.isNull() && !value.isEmpty() && value.toBool(); }
 
@@ -104,12 +106,7 @@ void splitWhenDatesMove(const Amendment &a, UsageRecordArray &usage, const dao::
     clearEstimates(usage);
 }
 
-vb::Variant leftOf(const vb::Variant &value, int length)
-{
-    if (value.isNull() || value.isEmpty())
-        return value;
-    return value.toString().left(length);
-}
+using vb::blank::leftOf;
 
 struct Valuation {
     bool stocked = false;

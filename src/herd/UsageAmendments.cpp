@@ -15,7 +15,7 @@ public:
     void DeleteSimpleUsageRecord(dao::Recordset &rows) override { herd::DeleteSimpleUsageRecord(rows, UsageDeleteOptions{}); }
 };
 
-std::shared_ptr<UsageAmendments> &installed()
+std::shared_ptr<UsageAmendments> &installedAmendments()
 {
     static std::shared_ptr<UsageAmendments> amendments = std::make_shared<UsageWriters>();
     return amendments;
@@ -27,10 +27,10 @@ std::shared_ptr<UsageAmendments> installUsageAmendments(std::shared_ptr<UsageAme
 {
     if (!amendments)
         amendments = std::make_shared<UsageWriters>();
-    std::swap(installed(), amendments);
+    std::swap(installedAmendments(), amendments);
     return amendments;
 }
 
-UsageAmendments &usageAmendments() { return *installed(); }
+UsageAmendments &usageAmendments() { return *installedAmendments(); }
 
 } // namespace herd

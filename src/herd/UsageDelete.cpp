@@ -17,7 +17,7 @@ namespace herd {
 
 namespace {
 
-constexpr long kUsageError = 2056;
+constexpr long kDeleteError = 2056;
 constexpr int kReplanned = 3; // actual row carrying its estimate: a delete leaves the plan
 
 // What is known of the row before it goes.
@@ -111,7 +111,7 @@ void DeleteSimpleUsageRecord(dao::Recordset &rsUsage, const UsageDeleteOptions &
     vey::ProgramObjects &objects = vey::program();
     try {
         if (!rsUsage.isOpen() || rsUsage.recordCount() == 0)
-            throw vb::VbError(kUsageError, QStringLiteral("No Usage records Supplied"), QString());
+            throw vb::VbError(kDeleteError, QStringLiteral("No Usage records Supplied"), QString());
         const DeletedRow row = readRow(rsUsage);
         const vb::Variant useId = row.values[8];
         dao::Transaction undo(*objects.g->DBDll);

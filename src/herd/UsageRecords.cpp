@@ -5,6 +5,7 @@
 #include "dao/Recordset.h"
 #include "dao/Transaction.h"
 #include "herd/NewTableRow.h"
+#include "vb/BlankValues.h"
 #include "vb/Conversions.h"
 #include "vb/VbError.h"
 #include "veyshared/DAO_ADO_Functions.h"
@@ -21,12 +22,7 @@ constexpr int kPlannedStatusLimit = 2; // statuses below it are planned rows
 bool holdsNumber(const vb::Variant &value) { return !value.isEmpty() && !value.isNull() && vb::IsNumeric(value); }
 bool holdsDate(const vb::Variant &value) { return value.type() == vb::VarType::Date; }
 
-vb::Variant leftOf(const vb::Variant &value, int length)
-{
-    if (value.isNull() || value.isEmpty())
-        return value;
-    return value.toString().left(length);
-}
+using vb::blank::leftOf;
 
 int statusOf(const UsageRecordArray &usage)
 {

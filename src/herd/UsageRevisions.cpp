@@ -8,6 +8,7 @@
 #include "herd/UsageValues.h"
 #include "vb/VbError.h"
 #include "veyshared/Declarations.h"
+#include "veyshared/ProgramAccess.h"
 #include "veyshared/ProgramObjects.h"
 #include "veyshared/PublicFunctions.h"
 
@@ -15,12 +16,12 @@ namespace herd {
 
 namespace {
 
-constexpr long kNotFound = 21100;
+constexpr long kRevisionNotFound = 21100;
 constexpr int kWindowDays = 14;
-constexpr int kPlanned = 1, kActual = 2, kActualWithPlan = 3;
+constexpr int kRevisionPlanned = 1, kRevisionActual = 2, kRevisionActualWithPlan = 3;
 
-dao::Database &db() { return *vey::program().g->DBDll; }
-vey::PublicFunctions &pf() { return *vey::program().pf; }
+using vey::access::db;
+using vey::access::pf;
 
 struct Selection {
     QString sql;
@@ -45,8 +46,8 @@ Selection usageSelection(std::int32_t useId, bool byKey, const QString &pairMark
 // The rows of the other kind in one half of the window, nearest first.
 dao::Recordset windowRows(std::int32_t animal, std::int32_t item, double day, std::int32_t givenStatus, bool after)
 {
-    const QString column = givenStatus == kPlanned ? QStringLiteral("Usage.UseDate") : QStringLiteral("Usage.UseDateEst");
-    const std::int32_t searched = givenStatus == kPlanned ? kActual : kPlanned;
+    const QString column = givenStatus == kRevisionPlanned ? QStringLiteral("Usage.UseDate") : QStringLiteral("Usage.UseDateEst");
+    const std::int32_t searched = givenStatus == kRevisionPlanned ? kRevisionActual : kRevisionPlanned;
     const QString range = after ? QStringLiteral("%1 >= ? AND %1 <= ? ORDER BY %1 ASC, UseID ASC")
                                 : QStringLiteral("%1 >= ? AND %1 < ? ORDER BY %1 DESC, UseID ASC");
     const dao::Params bounds = after ? dao::Params{vb::Date{day}, vb::Date{day + kWindowDays}}
@@ -67,7 +68,7 @@ UsageRecordArray mergedEstimate(const dao::Recordset &actual, const dao::Records
     const char *const columns[] = {"UseDateEst", "UseQtyPerDayEst", "UseDaysEst", "UseSizeEst"};
     for (int element = 28; element <= 31; ++element)
         merged[element] = estimate.value(QString::fromLatin1(columns[element - 28]));
-    merged[32] = std::int32_t{kActualWithPlan};
+    merged[32] = std::int32_t{kRevisionActualWithPlan};
     return merged;
 }
 
@@ -81,12 +82,12 @@ bool LoadUsageRecord(dao::Recordset &rs, std::int32_t useId, bool byKey, const Q
         const bool pair = !byKey && (pairMarker == QLatin1String("+") || pairMarker == QLatin1String("-"));
         if (pair) {
             if (rs.recordCount() != 2)
-                throw vb::VbError(kNotFound, QStringLiteral("LoadUsageRecord"),
+                throw vb::VbError(kRevisionNotFound, QStringLiteral("LoadUsageRecord"),
                                   QStringLiteral("Error Loading Ageing Movements - <> 2 Records Found"));
             rs.moveLast();
             rs.moveFirst();
         } else if (rs.eof() || !rs.findFirst(QStringLiteral("UseID = ?"), {useId})) {
-            throw vb::VbError(kNotFound, QStringLiteral("LoadUsageRecord"),
+            throw vb::VbError(kRevisionNotFound, QStringLiteral("LoadUsageRecord"),
                               QStringLiteral("Unable to find Usage Record to Lock To"));
         }
         return true;
@@ -98,11 +99,11 @@ bool LoadUsageRecord(dao::Recordset &rs, std::int32_t useId, bool byKey, const Q
 void ReviseUsageInWindow(std::int32_t useId, std::int32_t animal, std::int32_t item, const vb::Date &referenceDate,
                          std::int32_t status)
 {
-    if (status != kPlanned && status != kActual)
+    if (status != kRevisionPlanned && status != kRevisionActual)
         return;
     const double day = DayOf(referenceDate);
     // An estimate looks forward for its actual first; an actual looks back for its estimate.
-    const bool afterFirst = status == kPlanned;
+    const bool afterFirst = status == kRevisionPlanned;
     dao::Recordset partner = windowRows(animal, item, day, status, afterFirst);
     if (partner.eof())
         partner = windowRows(animal, item, day, status, !afterFirst);
@@ -115,7 +116,7 @@ void ReviseUsageInWindow(std::int32_t useId, std::int32_t animal, std::int32_t i
     LoadUsageRecord(given, useId, false, QString());
     UsageAmendOptions amend;
     amend.noRevision = true;
-    if (status == kActual) {
+    if (status == kRevisionActual) {
         AmendSimpleUsageRecord(mergedEstimate(given, partner), given, amend);
         DeleteSimpleUsageRecord(partner);
     } else {

@@ -7,12 +7,14 @@
 #include "dao/RowReader.h"
 #include "herd/AutoGroupMove.h"
 #include "herd/HerdNeighbours.h"
+#include "vb/BlankValues.h"
 #include "vb/Conversions.h"
 #include "vb/VbError.h"
 #include "veyanimals/CAniHandling.h"
 #include "veyanimals/HerdHelpers.h"
 #include "veyshared/DAO_ADO_Functions.h"
 #include "veyshared/Declarations.h"
+#include "veyshared/ProgramAccess.h"
 #include "veyshared/ProgramObjects.h"
 #include "veyshared/PublicFunctions.h"
 
@@ -29,13 +31,13 @@ namespace {
 constexpr long kUsageError = 2056;
 constexpr long kItemMissing = 2057;
 
-vey::Declarations &g() { return *vey::program().g; }
-vey::PublicFunctions &pf() { return *vey::program().pf; }
+using vey::access::g;
+using vey::access::pf;
 vey::DAO_ADO_Functions &daoFuncs() { return *vey::program().DAOFuncs; }
 
 [[noreturn]] void raiseUsage(long number, const QString &source) { throw vb::VbError(number, source, QString()); }
 
-QString text(const vb::Variant &value) { return value.isNull() || value.isEmpty() ? QString() : value.toString(); }
+using vb::blank::text;
 
 QString textOf(const dao::Recordset &rs, const QString &column)
 {

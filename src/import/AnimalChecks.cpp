@@ -9,6 +9,7 @@
 #include "vb/Format.h"
 #include "veyanimals/HerdObjects.h"
 #include "veyshared/Declarations.h"
+#include "veyshared/ProgramAccess.h"
 #include "veyshared/ProgramObjects.h"
 #include "veyshared/PublicFunctions.h"
 
@@ -20,8 +21,8 @@ namespace {
 
 using veyanimals::CLivestock;
 
-vey::PublicFunctions &pf() { return *vey::program().pf; }
-vey::Declarations &g() { return *vey::program().g; }
+using vey::access::pf;
+using vey::access::g;
 
 QString familyOf(const CLivestock &animal) { return animal.LSIDType.left(1); }
 

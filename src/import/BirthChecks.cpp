@@ -6,6 +6,7 @@
 #include "import/ImportModes.h"
 
 #include "veyanimals/HerdObjects.h"
+#include "veyshared/ProgramAccess.h"
 #include "veyshared/ProgramObjects.h"
 #include "veyshared/PublicFunctions.h"
 
@@ -19,7 +20,7 @@ using veyanimals::CLivestock;
 using veyanimals::CUsage;
 using Calvings = QMap<QString, std::int32_t>; // management code "|" day -> the dam's LSIDNo
 
-vey::PublicFunctions &pf() { return *vey::program().pf; }
+using vey::access::pf;
 
 QString dayKey(const vb::Date &date) { return veyanimals::DayNumberKey(date); }
 

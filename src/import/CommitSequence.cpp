@@ -12,6 +12,7 @@
 #include "veyanimals/CAniHandling.h"
 #include "veyanimals/HerdHelpers.h"
 #include "veyshared/Declarations.h"
+#include "veyshared/ProgramAccess.h"
 #include "veyshared/ProgramObjects.h"
 #include "veyshared/PublicFunctions.h"
 
@@ -20,9 +21,9 @@ namespace import {
 
 namespace {
 
-vey::Declarations &g() { return *vey::program().g; }
-vey::PublicFunctions &pf() { return *vey::program().pf; }
-dao::Database &db() { return *vey::program().g->DBDll; }
+using vey::access::g;
+using vey::access::pf;
+using vey::access::db;
 
 
 bool anyLoadOption(const CImportFile &importer)

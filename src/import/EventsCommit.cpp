@@ -17,6 +17,7 @@
 #include "vb/DateFunctions.h"
 #include "vb/VbError.h"
 #include "veyshared/Declarations.h"
+#include "veyshared/ProgramAccess.h"
 #include "veyshared/ProgramObjects.h"
 #include "veyshared/PublicFunctions.h"
 
@@ -39,8 +40,8 @@ CreateDeadstockItemCall &deadstockItemWriter()
     return call;
 }
 
-vey::Declarations &g() { return *vey::program().g; }
-vey::PublicFunctions &pf() { return *vey::program().pf; }
+using vey::access::g;
+using vey::access::pf;
 
 bool isAgeingMode(std::int32_t mode) { return isMobileAnimalMode(mode); }
 

@@ -8,6 +8,7 @@
 #include "import/ImportRunData.h"
 #include "vb/VbError.h"
 #include "veyshared/Declarations.h"
+#include "veyshared/ProgramAccess.h"
 #include "veyshared/ProgramObjects.h"
 
 #include <QRegularExpression>
@@ -17,10 +18,7 @@ namespace import {
 
 namespace {
 
-dao::Database &db()
-{
-    return *vey::program().g->DBDll;
-}
+using vey::access::db;
 
 const QString kUsageColumns = QStringLiteral("SELECT UseLSID, UseDSID, UseDate, DSFixed, UseID, UseDesc, UseQtyPerDay "
                                              "FROM Usage LEFT JOIN Deadstock ON Usage.UseDSID = Deadstock.DSIDNo "

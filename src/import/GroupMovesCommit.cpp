@@ -11,6 +11,7 @@
 #include "vb/VbError.h"
 #include "veyshared/DAO_ADO_Functions.h"
 #include "veyshared/Declarations.h"
+#include "veyshared/ProgramAccess.h"
 #include "veyshared/ProgramObjects.h"
 #include "veyshared/PublicFunctions.h"
 
@@ -21,7 +22,7 @@ using veyanimals::CLivestock;
 
 namespace {
 
-vey::PublicFunctions &pf() { return *vey::program().pf; }
+using vey::access::pf;
 
 const QString kGrazingLock = QStringLiteral("Grazing Policy NR");
 

@@ -16,7 +16,7 @@ namespace import {
 
 namespace {
 
-const QString kCaption = QStringLiteral("Creating Johnes Results");
+const QString kJohnesCaption = QStringLiteral("Creating Johnes Results");
 
 // The JohnesAn rows of the dataset and of this run: JAID by animal and day.
 class JohnesTable {
@@ -60,7 +60,7 @@ bool CreateJohnesResults(CImportFile &importer, ImportRunData &run)
     importer.setLastJohnesImported(vb::Date{});
     JohnesTable table(*vey::program().g->DBDll);
     if (importer.ShowProgress())
-        importer.StartProgressDetail(kCaption, 0, total);
+        importer.StartProgressDetail(kJohnesCaption, 0, total);
     else
         emit importer.JohnesStarted(total);
     importer.TotalJohnesImported = 0;

@@ -14,12 +14,14 @@
 #include "herd/LivestockRecords.h"
 #include "herd/MovementAmendment.h"
 #include "import/ImportRunData.h"
+#include "vb/BlankValues.h"
 #include "vb/Conversions.h"
 #include "vb/DateFunctions.h"
 #include "vb/Like.h"
 #include "vb/VbError.h"
 #include "veyanimals/HerdHelpers.h"
 #include "veyshared/Declarations.h"
+#include "veyshared/ProgramAccess.h"
 #include "veyshared/ProgramObjects.h"
 #include "veyshared/PublicFunctions.h"
 
@@ -33,9 +35,9 @@ constexpr int kEntryElements = 45;
 constexpr int kExitElements = 26;
 constexpr int kReferenceElements = 24;
 
-vey::Declarations &g() { return *vey::program().g; }
-vey::PublicFunctions &pf() { return *vey::program().pf; }
-dao::Database &db() { return *vey::program().g->DBDll; }
+using vey::access::g;
+using vey::access::pf;
+using vey::access::db;
 
 
 QString family(const QString &type) { return type.left(1); }
@@ -161,7 +163,7 @@ void reportStep(LivestockStage &stage, std::int32_t count)
 
 // --- Amending a matched animal -------------------------------------------------------------------
 
-QString text(const vb::Variant &value) { return value.isNull() || value.isEmpty() ? QString() : value.toString(); }
+using vb::blank::text;
 
 // The dataset's breed for the file's breed text, else for its JVR breed code; empty when neither.
 QString mappedBreed(const ImportRunData &run, const veyanimals::CLivestock &animal)

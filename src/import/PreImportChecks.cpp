@@ -9,6 +9,7 @@
 #include "import/CImportFile.h"
 #include "import/ProgramStages.h"
 #include "veyshared/Declarations.h"
+#include "veyshared/ProgramAccess.h"
 #include "veyshared/ProgramObjects.h"
 #include "veyshared/PublicFunctions.h"
 
@@ -16,8 +17,8 @@ namespace import {
 
 namespace {
 
-vey::PublicFunctions &pf() { return *vey::program().pf; }
-vey::Declarations &g() { return *vey::program().g; }
+using vey::access::pf;
+using vey::access::g;
 
 bool isNewExcluded(const veyanimals::CLivestock &animal)
 {

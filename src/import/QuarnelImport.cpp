@@ -22,7 +22,7 @@ namespace import {
 
 namespace {
 
-const QString kValidating = QStringLiteral("Validating File");
+const QString kQuarnelValidating = QStringLiteral("Validating File");
 
 QString errorFilePath()
 {
@@ -46,11 +46,11 @@ bool ValidQuarnelFile(CImportFile &importer, ImportRunData &run)
     std::int32_t mode = importer.ImportType();
     functions.SetQuarnelImportType(importer.ImportFile(), mode);
     importer.SetQuarnelImportType(mode);
-    importer.ReaderStep(run.counter++, kValidating);
+    importer.ReaderStep(run.counter++, kQuarnelValidating);
 
     readers::QuarnelErrors errors;
     functions.ValidQuarnelFile(importer.ImportFile(), importer.Enterprise, errors);
-    importer.ReaderStep(run.counter++, kValidating);
+    importer.ReaderStep(run.counter++, kQuarnelValidating);
 
     const bool valid = errors.isEmpty();
     if (!valid) {
@@ -60,7 +60,7 @@ bool ValidQuarnelFile(CImportFile &importer, ImportRunData &run)
         message = QStringLiteral("The errors have been added to the file: '") + QDir::toNativeSeparators(path) +
                   QStringLiteral("'.");
     }
-    importer.ReaderStep(run.counter++, kValidating);
+    importer.ReaderStep(run.counter++, kQuarnelValidating);
     return valid;
 }
 

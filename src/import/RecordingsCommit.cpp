@@ -21,7 +21,7 @@ namespace import {
 
 namespace {
 
-const QString kCaption = QStringLiteral("Creating Recordings");
+const QString kRecordingsCaption = QStringLiteral("Creating Recordings");
 constexpr std::int32_t kModeNoRecordings = 30;
 constexpr double kNoQuantity = -1;
 
@@ -212,7 +212,7 @@ bool CreateRecordings(CImportFile &importer, ImportRunData &run)
     MilkTable table(*vey::program().g->DBDll, total + herdCount);
     importer.TotalRecordingsImported = 0;
     if (importer.ShowProgress())
-        importer.StartProgressDetail(kCaption, 0, total + herdCount);
+        importer.StartProgressDetail(kRecordingsCaption, 0, total + herdCount);
     else
         emit importer.RecordingsStarted(total + herdCount);
 

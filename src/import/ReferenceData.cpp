@@ -8,6 +8,7 @@
 #include "import/ImportRunData.h"
 #include "veyshared/Declarations.h"
 #include "veyshared/FileAndPath.h"
+#include "veyshared/ProgramAccess.h"
 #include "veyshared/ProgramObjects.h"
 #include "veyshared/PublicFunctions.h"
 
@@ -18,12 +19,9 @@ namespace import {
 
 namespace {
 
-const QString kInitialising = QStringLiteral("Initialising Data");
+const QString kReferenceInitialising = QStringLiteral("Initialising Data");
 
-dao::Database &db()
-{
-    return *vey::program().g->DBDll;
-}
+using vey::access::db;
 
 } // namespace
 
@@ -67,11 +65,11 @@ void CImportFile::LoadReferenceData(ImportRunData &run)
         db().execute(QStringLiteral("DELETE FROM MilkAn"));
         db().execute(QStringLiteral("DELETE FROM MilkAn_Archive"));
     }
-    ReaderStep(run.counter++, kInitialising);
+    ReaderStep(run.counter++, kReferenceInitialising);
     run.bulkTankKey.clear();
     if (mode != kModeMobileField && (!RecordingsLoad() || LoadBulkTank || mode == kModeResults))
         LoadBulkTankAnimal(run);
-    ReaderStep(run.counter++, kInitialising);
+    ReaderStep(run.counter++, kReferenceInitialising);
     if (reference)
         vey::program().pf->LoadBreedDictionary(run.breeds, Enterprise, true);
 }

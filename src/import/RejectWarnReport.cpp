@@ -17,7 +17,7 @@ namespace import {
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
+const QString kReportLineEnd = QStringLiteral("\r\n");
 
 // The report's folder, made when missing: ErrorLogDirectory, else ERROR of the writable program
 // folder.
@@ -33,10 +33,10 @@ QString reportFolder(const CImportFile &importer)
 
 QString firstPrompt(bool dropsData)
 {
-    return dropsData ? QStringLiteral("Some data from the file will be rejected.") + kCrLf +
+    return dropsData ? QStringLiteral("Some data from the file will be rejected.") + kReportLineEnd +
                            QStringLiteral("Click on OK to see the data that will be rejected and then you can "
                                           "confirm if you wish to continue with the import.")
-                     : QStringLiteral("Some data from the file requires checking.") + kCrLf +
+                     : QStringLiteral("Some data from the file requires checking.") + kReportLineEnd +
                            QStringLiteral("Click on OK to see the data that needs checking and then you can "
                                           "confirm if you wish to continue with the import.");
 }

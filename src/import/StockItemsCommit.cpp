@@ -9,6 +9,7 @@
 #include "herd/LivestockRecords.h"
 #include "vb/Conversions.h"
 #include "veyshared/Declarations.h"
+#include "veyshared/ProgramAccess.h"
 #include "veyshared/ProgramObjects.h"
 #include "veyshared/PublicFunctions.h"
 
@@ -33,11 +34,11 @@ constexpr int kHerdBookBreeds = 60;    // breed codes from here on are herd-book
 constexpr std::int32_t kModeJvr = 3;
 
 vey::ProgramObjects &program() { return vey::program(); }
-dao::Database &db() { return *program().g->DBDll; }
+using vey::access::db;
 
 QString folded(const QString &text) { return text.trimmed().toUpper(); }
 
-vey::PublicFunctions &pf() { return *program().pf; }
+using vey::access::pf;
 
 // A new StockLocGroup row of the item's type and description, numbered from CONTROL.
 std::int32_t addGroup(const veyanimals::CDeadstock &item)

@@ -10,6 +10,7 @@
 #include "accounts/StockItems.h"
 #include "vb/DateFunctions.h"
 #include "veyanimals/HerdObjects.h"
+#include "veyshared/ProgramAccess.h"
 #include "veyshared/ProgramObjects.h"
 #include "veyshared/PublicFunctions.h"
 
@@ -25,7 +26,7 @@ using veyanimals::CDeadstock;
 using veyanimals::CLivestock;
 using veyanimals::CUsage;
 
-vey::PublicFunctions &pf() { return *vey::program().pf; }
+using vey::access::pf;
 
 bool isService(const CUsage &usage) { return usage.UseDSIDType == QLatin1String("ZI"); }
 

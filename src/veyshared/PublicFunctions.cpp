@@ -21,7 +21,7 @@ namespace {
 
 const QDate kDayZero(1899, 12, 30);
 
-QDate toQDate(const vb::Date &date) { return kDayZero.addDays(static_cast<qint64>(std::floor(date.serial))); }
+QDate calendarDay(const vb::Date &date) { return kDayZero.addDays(static_cast<qint64>(std::floor(date.serial))); }
 
 // Appends one line to a log file in the program's writable folder; error 75 when it cannot.
 void appendLogLine(const QString &fileName, const QString &line)
@@ -70,7 +70,7 @@ QString PublicFunctions::DataVersionAsString(const QString &version) const
 
 QString PublicFunctions::DateToUSstr(const vb::Date &date) const
 {
-    return toQDate(date).toString(QStringLiteral("MM/dd/yyyy"));
+    return calendarDay(date).toString(QStringLiteral("MM/dd/yyyy"));
 }
 
 bool PublicFunctions::IsValueInRange(const QString &range, const QString &value) const
@@ -126,14 +126,14 @@ vb::Date PublicFunctions::ValuationYearEnd() const
     const Declarations &globals = g();
     if (globals.g_dtmThisYE.serial > 0)
         return vb::Date{std::floor(globals.g_dtmThisYE.serial)};
-    const QDate today = globals.g_dtmToday.serial > 0 ? toQDate(globals.g_dtmToday) : clock().today();
+    const QDate today = globals.g_dtmToday.serial > 0 ? calendarDay(globals.g_dtmToday) : clock().today();
     return vb::Date{static_cast<double>(kDayZero.daysTo(QDate(today.year(), 12, 31)))};
 }
 
 std::int32_t PublicFunctions::YearDateOrdinal(const vb::Date &date) const
 {
-    const QDate yearEnd = toQDate(ValuationYearEnd());
-    const QDate day = toQDate(date);
+    const QDate yearEnd = calendarDay(ValuationYearEnd());
+    const QDate day = calendarDay(date);
     std::int32_t ordinal = 0;
     while (day > yearEnd.addYears(ordinal))
         ++ordinal;

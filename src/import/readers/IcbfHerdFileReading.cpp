@@ -40,9 +40,9 @@ struct Event {
     QString text, implantSire, implantDam;
 };
 
-class Reading {
+class IcbfReading {
 public:
-    Reading(const IcbfHerdFileReader::Target &target, const IcbfHerdFileReader::Records &file,
+    IcbfReading(const IcbfHerdFileReader::Target &target, const IcbfHerdFileReader::Records &file,
             const veyanimals::cImport_Functions &functions)
         : t(target), m_file(file), m_functions(functions), m_letter(target.enterprise.right(1))
     {
@@ -682,7 +682,7 @@ void IcbfHerdFileReader::read(const QByteArray &bytes, const Target &target, std
 {
     const Records file = records(bytes);
     const veyanimals::cImport_Functions own;
-    Reading(target, file, target.functions ? *target.functions : own).run(section);
+    IcbfReading(target, file, target.functions ? *target.functions : own).run(section);
 }
 
 } // namespace import::readers

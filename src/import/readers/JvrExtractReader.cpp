@@ -238,9 +238,9 @@ CountsByLine countRecords(const QList<QStringView> &lines)
     return counts;
 }
 
-class Reading {
+class ExtractReading {
 public:
-    Reading(const JvrExtractReader::Target &target, CountsByLine counts) : m_target(target), m_counts(std::move(counts))
+    ExtractReading(const JvrExtractReader::Target &target, CountsByLine counts) : m_target(target), m_counts(std::move(counts))
     {
         m_calvingItem = fixedItem(QStringLiteral("B"));
         m_dryOffItem = fixedItem(QStringLiteral("D"));
@@ -674,8 +674,8 @@ JvrExtractReader::Result JvrExtractReader::read(QByteArray bytes, const Target &
         result.refusal = extent.refusal;
         return result;
     }
-    Reading::header(*header, target.herd);
-    Reading reading(target, countRecords(lines));
+    ExtractReading::header(*header, target.herd);
+    ExtractReading reading(target, countRecords(lines));
     const qsizetype total = extent.endLine;
     Fields fields;
     for (qsizetype i = 2; i < total; ++i) {

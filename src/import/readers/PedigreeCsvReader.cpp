@@ -82,9 +82,9 @@ const ParentColumns kSire{QStringLiteral("SIRE_TAG"), QStringLiteral("SIRE_REG_N
 const ParentColumns kDam{QStringLiteral("DAM_TAG"), QStringLiteral("DAM_REG_NO"), QStringLiteral("DAM_DOB"),
                          QStringLiteral("DAM_NAME")};
 
-class Reading {
+class PedigreeReading {
 public:
-    Reading(const QStringList &lines, const PedigreeCsvReader::Target &target) : m_lines(lines), m_target(target)
+    PedigreeReading(const QStringList &lines, const PedigreeCsvReader::Target &target) : m_lines(lines), m_target(target)
     {
         const QStringList names = headingsOf(lines);
         for (int i = 0; i < names.size(); ++i) {
@@ -222,7 +222,7 @@ void PedigreeCsvReader::read(const QByteArray &bytes, const Target &target, cons
     };
     report(0);
     const QStringList lines = splitLines(decodeText(bytes));
-    const Reading reading(lines, target);
+    const PedigreeReading reading(lines, target);
     reading.eachDataLine([&](const Line &line) { reading.listedAnimal(line); });
     report(1);
     reading.eachDataLine([&](const Line &line) { reading.parentAnimal(line, kSire); });

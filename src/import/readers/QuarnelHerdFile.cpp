@@ -19,7 +19,7 @@ namespace {
 
 const vb::Date kDefaultDOB{35217}; // 1 June 1996
 
-std::optional<double> numberOf(const QString &text)
+std::optional<double> quarnelNumber(const QString &text)
 {
     const std::optional<double> value = vb::numberFromText(text);
     if (!value || !std::isfinite(*value))
@@ -36,7 +36,7 @@ double rounded(double value, int decimals)
 // A field present and numeric, rounded to the decimals its format keeps; else 0.
 double amountAt(const QuarnelRecord &line, int field, int decimals)
 {
-    const std::optional<double> value = numberOf(line.at(field));
+    const std::optional<double> value = quarnelNumber(line.at(field));
     return value ? rounded(*value, decimals) : 0.0;
 }
 
@@ -174,7 +174,7 @@ QString rangeFault(const QuarnelRecord &line, const vb::Date &today)
         ranged.push_back({11, {0, static_cast<double>(mostLactations(born, today))}});
     }
     for (const auto &[field, range] : ranged)
-        if (const std::optional<double> value = numberOf(line.at(field)); value && !range.holds(*value))
+        if (const std::optional<double> value = quarnelNumber(line.at(field)); value && !range.holds(*value))
             return QStringLiteral("The value '%1' of field %2 is not %3.").arg(line.at(field)).arg(field).arg(range.text());
     return {};
 }
@@ -231,7 +231,7 @@ std::optional<QuarnelRecord> record(const QString &line, std::int32_t lineNumber
         return std::nullopt;
     for (QString &field : fields)
         field = field.trimmed();
-    const std::optional<double> kind = numberOf(fields.at(2));
+    const std::optional<double> kind = quarnelNumber(fields.at(2));
     if (!kind)
         return std::nullopt;
     return QuarnelRecord{lineNumber, line, fields, wholeOf<std::int32_t>(*kind)};
@@ -382,9 +382,9 @@ void QuarnelReader::readAnimal(const QuarnelRecord &line)
     const auto setCodeLactationSex = [&] {
         animal.MgtCode = mgtCode;
         if (m_settings.numericMgtCode && m_settings.numericMgtCode(animal.MgtCode))
-            if (const std::optional<double> number = numberOf(animal.MgtCode))
+            if (const std::optional<double> number = quarnelNumber(animal.MgtCode))
                 animal.MROID = wholeOf<std::int32_t>(*number);
-        if (const std::optional<double> lactation = numberOf(line.at(11)); lactation && *lactation > animal.LactNo)
+        if (const std::optional<double> lactation = quarnelNumber(line.at(11)); lactation && *lactation > animal.LactNo)
             animal.LactNo = wholeOf<std::int32_t>(*lactation);
         animal.Sex = sex;
     };
@@ -569,7 +569,7 @@ void QuarnelReader::readRecording(veyanimals::CLivestock &animal, const QuarnelR
     double quantities[3] = {amountAt(line, 4, 2), amountAt(line, 5, 2), amountAt(line, 6, 2)};
     if (quantities[0] == 0 && quantities[1] == 0 && quantities[2] == 0)
         quantities[0] = amountAt(line, 7, 2);
-    const std::optional<double> cells = numberOf(line.at(14));
+    const std::optional<double> cells = quarnelNumber(line.at(14));
     animal.MilkRecordings.Create(date, quantities[0], quantities[1], quantities[2], amountAt(line, 11, 2),
                                  amountAt(line, 13, 2), amountAt(line, 12, 2),
                                  cells ? wholeOf<std::int32_t>(*cells) : 0,
@@ -634,7 +634,7 @@ void QuarnelReader::readEvent(veyanimals::CLivestock &animal, const QuarnelRecor
         use.UseQuarterBR = br;
     };
     const auto quarterNumber = [&](int field) {
-        const std::optional<double> value = numberOf(line.at(field));
+        const std::optional<double> value = quarnelNumber(line.at(field));
         return value ? wholeOf<std::int16_t>(*value) : std::int16_t{0};
     };
     switch (line.kind) {
@@ -651,7 +651,7 @@ void QuarnelReader::readEvent(veyanimals::CLivestock &animal, const QuarnelRecor
         break;
     case 65: case 66:
         use.UseSubType = line.kind == 65 ? QStringLiteral("-") : QStringLiteral("+");
-        use.UseDays = line.kind == 66 ? (numberOf(line.at(5)) ? wholeOf<std::int32_t>(*numberOf(line.at(5))) : 0) : 0;
+        use.UseDays = line.kind == 66 ? (quarnelNumber(line.at(5)) ? wholeOf<std::int32_t>(*quarnelNumber(line.at(5))) : 0) : 0;
         use.UseDesc = line.at(6);
         break;
     case 67:
@@ -665,13 +665,13 @@ void QuarnelReader::readEvent(veyanimals::CLivestock &animal, const QuarnelRecor
         use.UseDesc = line.at(4);
         quarters(yes(line, 5), yes(line, 6), yes(line, 7), yes(line, 8));
         use.UseDSLoc = yes(line, 9);
-        if (const std::optional<double> extra = numberOf(line.at(10)))
+        if (const std::optional<double> extra = quarnelNumber(line.at(10)))
             use.UseAddInfo1 = std::clamp(wholeOf<std::int32_t>(*extra), 0, 4);
         break;
     case 91:
         use.UseDesc = line.at(4);
         use.UseSubType = QStringLiteral("-");
-        if (const std::optional<double> result = numberOf(line.at(5)))
+        if (const std::optional<double> result = quarnelNumber(line.at(5)))
             use.UseSubType = *result == 2 ? QStringLiteral("+") : *result == 0 ? QStringLiteral("-") : QStringLiteral("I");
         break;
     case 92: case 93: case 94:

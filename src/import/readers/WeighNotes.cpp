@@ -10,7 +10,7 @@ namespace import::readers {
 
 namespace {
 
-const QChar kTab = QLatin1Char('\t');
+const QChar kTabChar = QLatin1Char('\t');
 const QChar kNewLine = QLatin1Char('\n');
 
 QString nextKey(const NoteMap &notes) { return QString::number(notes.size() + 1); }
@@ -21,7 +21,7 @@ QString nextKey(const NoteMap &notes) { return QString::number(notes.size() + 1)
 WeighNote parseNote(const QString &text, bool labelled)
 {
     WeighNote note;
-    const qsizetype first = text.indexOf(kTab);
+    const qsizetype first = text.indexOf(kTabChar);
     if (first < 0) {
         note.message = text;
         return note;
@@ -29,13 +29,13 @@ WeighNote parseNote(const QString &text, bool labelled)
     note.message = text.left(first);
     QString rest = text.mid(first + 1);
     if (labelled) {
-        const qsizetype last = rest.lastIndexOf(kTab);
+        const qsizetype last = rest.lastIndexOf(kTabChar);
         if (last >= 0) {
             note.label = rest.mid(last + 1);
             rest.truncate(last);
         }
     }
-    const qsizetype numberAt = rest.lastIndexOf(kTab);
+    const qsizetype numberAt = rest.lastIndexOf(kTabChar);
     bool ok = false;
     const std::int32_t number = rest.mid(numberAt + 1).toInt(&ok);
     note.lineNumber = ok ? number : -1;
@@ -72,7 +72,7 @@ void writeEventSection(QStringList &out, const QString &heading, const NoteMap &
 
 void addAnimalNote(NoteMap &notes, const QString &message, const QString &lineText, std::int32_t lineNumber)
 {
-    notes.insert(nextKey(notes), QStringList{message, lineText, QString::number(lineNumber)}.join(kTab));
+    notes.insert(nextKey(notes), QStringList{message, lineText, QString::number(lineNumber)}.join(kTabChar));
 }
 
 void addEventNote(NoteMap &notes, const QString &message, const QString &lineText, std::int32_t lineNumber,
@@ -80,14 +80,14 @@ void addEventNote(NoteMap &notes, const QString &message, const QString &lineTex
 {
     // The label (a column heading) ends the note, so a tab in it would move the line number.
     QString plainLabel = label;
-    plainLabel.replace(kTab, QLatin1Char(' '));
-    notes.insert(nextKey(notes), QStringList{message, lineText, QString::number(lineNumber), plainLabel}.join(kTab));
+    plainLabel.replace(kTabChar, QLatin1Char(' '));
+    notes.insert(nextKey(notes), QStringList{message, lineText, QString::number(lineNumber), plainLabel}.join(kTabChar));
 }
 
 // The lines of an unmatched animal: "text<TAB>number", one a line.
 void addUnmatchedLine(NoteMap &unmatched, const QString &key, const QString &lineText, std::int32_t lineNumber)
 {
-    const QString line = lineText + kTab + QString::number(lineNumber);
+    const QString line = lineText + kTabChar + QString::number(lineNumber);
     auto found = unmatched.find(key);
     if (found == unmatched.end())
         unmatched.insert(key, line);
