@@ -26,8 +26,6 @@ function(jvr_test_folder name)
     return()
   endif()
   add_executable(tests_${name} ${sources})
-  # Test sources keep file-local helpers of the same names; they are compiled one by one.
-  set_target_properties(tests_${name} PROPERTIES UNITY_BUILD OFF)
   target_link_libraries(tests_${name} PRIVATE ${ARG_DEPS} jvr_testsupport GTest::gtest GTest::gmock)
   # GoogleTest's EXPECT macros under a bare if read as a dangling else to the compiler.
   # A fixture in an anonymous namespace is the base of the tests that GoogleTest declares outside

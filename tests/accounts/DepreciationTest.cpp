@@ -7,6 +7,9 @@
 #include "vb/VbError.h"
 #include "datasets/DatasetSettings.h"
 
+// Everything of this file, apart from the other test sources compiled with it.
+namespace depreciation_tests {
+
 namespace {
 
 using accountstest::day;
@@ -283,3 +286,5 @@ TEST_F(TransferDepreciationHookTest, TransferToAnAssetRecalculatesItsDepreciatio
 }
 
 } // namespace
+
+} // namespace depreciation_tests

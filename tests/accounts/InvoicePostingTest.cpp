@@ -10,6 +10,9 @@
 
 #include <QStringList>
 
+// Everything of this file, apart from the other test sources compiled with it.
+namespace invoice_posting_tests {
+
 namespace {
 
 using accountstest::day;
@@ -623,3 +626,5 @@ TEST_F(ProfitTest, AmendingAClosedYearsRecordKeepsItsNominals)
 }
 
 } // namespace
+
+} // namespace invoice_posting_tests

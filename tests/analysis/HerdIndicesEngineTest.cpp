@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+// Everything of this file, apart from the other test sources compiled with it.
+namespace herd_indices_engine_tests {
+
 using namespace analysis;
 using namespace herdfixture;
 
@@ -323,3 +326,5 @@ TEST(HerdIndicesMultiPeriod, EmptyGroupLeavesDatesEmptyAndAveragesZero)
 }
 
 } // namespace
+
+} // namespace herd_indices_engine_tests

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+// Everything of this file, apart from the other test sources compiled with it.
+namespace herd_indices_periods_tests {
+
 using namespace analysis;
 using herdfixture::date;
 using herdfixture::day;
@@ -122,3 +125,5 @@ TEST(RecordingWalk, SinglePeriodModeOnlyFindsTheSlot)
 }
 
 } // namespace
+
+} // namespace herd_indices_periods_tests

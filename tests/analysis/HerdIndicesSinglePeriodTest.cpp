@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+// Everything of this file, apart from the other test sources compiled with it.
+namespace herd_indices_single_period_tests {
+
 using namespace analysis;
 using namespace herdfixture;
 
@@ -306,3 +309,5 @@ TEST(HerdIndicesSinglePeriod, InMilkDryAndReplacementCounts)
 }
 
 } // namespace
+
+} // namespace herd_indices_single_period_tests

@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+// Everything of this file, apart from the other test sources compiled with it.
+namespace mastitis_rates_export_tests {
+
 using namespace exportfixture;
 using analysis::ExportQuarter;
 
@@ -356,3 +359,5 @@ TEST_F(ExportedHerd, AFullDiskUnderTheFileIsNamedAndKeepsTheEarlierFile)
     EXPECT_TRUE(messages->shown()[0].prompt.contains(outputPath)) << messages->shown()[0].prompt.toStdString();
     EXPECT_TRUE(messages->shown()[0].prompt.contains(QStringLiteral("No space left"))) << messages->shown()[0].prompt.toStdString();
 }
+
+} // namespace mastitis_rates_export_tests

@@ -5,6 +5,9 @@
 
 #include <functional>
 
+// Everything of this file, apart from the other test sources compiled with it.
+namespace animal_batch_tests {
+
 namespace {
 
 using herdtest::day;
@@ -194,3 +197,5 @@ TEST_F(AnimalBatchTest, TheAccountsPostTheExitsLineByDefault)
 }
 
 } // namespace
+
+} // namespace animal_batch_tests

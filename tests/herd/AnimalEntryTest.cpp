@@ -6,6 +6,9 @@
 
 #include <functional>
 
+// Everything of this file, apart from the other test sources compiled with it.
+namespace animal_entry_tests {
+
 namespace {
 
 using herdtest::day;
@@ -529,3 +532,5 @@ TEST_F(AnimalEntryTest, AppearancesThatAreRefused)
 }
 
 } // namespace
+
+} // namespace animal_entry_tests

@@ -6,6 +6,9 @@
 #include "herd/AnimalStatus.h"
 #include "herd/AnimalStatusQuery.h"
 
+// Everything of this file, apart from the other test sources compiled with it.
+namespace animal_status_tests {
+
 namespace {
 
 using herdtest::day;
@@ -438,3 +441,5 @@ TEST_F(AnimalStatusTest, FailedFollowUpLeavesNoMovement)
 }
 
 } // namespace
+
+} // namespace animal_status_tests

@@ -1,6 +1,9 @@
 #include "FeedFixture.h"
 #include "herd/GroupFeedDays.h"
 
+// Everything of this file, apart from the other test sources compiled with it.
+namespace group_feed_days_tests {
+
 namespace {
 
 using herdtest::day;
@@ -156,3 +159,5 @@ TEST_F(GroupFeedDaysTest, AnAnimalWithoutMovesNeedsNoUsageTable)
 }
 
 } // namespace
+
+} // namespace group_feed_days_tests

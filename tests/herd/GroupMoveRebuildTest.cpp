@@ -5,6 +5,9 @@
 #include <functional>
 #include <tuple>
 
+// Everything of this file, apart from the other test sources compiled with it.
+namespace group_move_rebuild_tests {
+
 namespace {
 
 using herdtest::day;
@@ -163,3 +166,5 @@ TEST_F(GroupMoveRebuildTest, DatasetWithoutGroupMoveTable)
 }
 
 } // namespace
+
+} // namespace group_move_rebuild_tests

@@ -3,6 +3,9 @@
 
 #include <functional>
 
+// Everything of this file, apart from the other test sources compiled with it.
+namespace group_moves_tests {
+
 namespace {
 
 using herdtest::day;
@@ -203,3 +206,5 @@ TEST_F(GroupMovesTest, DefaultsReachTheDatasetAndRebuildTheChain)
 }
 
 } // namespace
+
+} // namespace group_moves_tests

@@ -4,6 +4,9 @@
 
 #include <functional>
 
+// Everything of this file, apart from the other test sources compiled with it.
+namespace movement_chain_tests {
+
 namespace {
 
 using herdtest::day;
@@ -210,3 +213,5 @@ TEST_F(MovementChainTest, StoredIdTypeOrdersRowsOfOneDate)
 }
 
 } // namespace
+
+} // namespace movement_chain_tests

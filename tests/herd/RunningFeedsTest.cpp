@@ -3,6 +3,9 @@
 #include "herd/AnimalBatch.h"
 #include "herd/RunningFeeds.h"
 
+// Everything of this file, apart from the other test sources compiled with it.
+namespace running_feeds_tests {
+
 namespace {
 
 const vb::Date D{44265}; // 10 March 2021
@@ -108,3 +111,5 @@ TEST_F(RunningFeedsTest, DiaryRowIsFoundOrMadeOnce)
 }
 
 } // namespace
+
+} // namespace running_feeds_tests

@@ -13,6 +13,9 @@
 #include <utility>
 #include <vector>
 
+// Everything of this file, apart from the other test sources compiled with it.
+namespace animal_matching_tests {
+
 namespace {
 
 using importtest::ImportRunFixture;
@@ -409,3 +412,5 @@ TEST_F(SimulatedHerdMatchingTest, AMergeOfTheHerdsEventsFindsEachLinesCowAndNone
 }
 
 } // namespace
+
+} // namespace animal_matching_tests

@@ -14,6 +14,9 @@
 
 #include <QSignalSpy>
 
+// Everything of this file, apart from the other test sources compiled with it.
+namespace events_commit_tests {
+
 namespace {
 
 using veyanimals::CLivestock;
@@ -471,3 +474,5 @@ TEST_F(EventsCommitTest, GrazingPolicyWithoutAGroupOrTheLockWritesNothing)
 }
 
 } // namespace
+
+} // namespace events_commit_tests

@@ -7,6 +7,9 @@
 #include <QDate>
 #include <gtest/gtest.h>
 
+// Everything of this file, apart from the other test sources compiled with it.
+namespace events_csv_reader_tests {
+
 using namespace import::readers;
 
 namespace {
@@ -416,3 +419,5 @@ TEST(EventsCsvReader, EachValueHeldToItsRange)
         EXPECT_EQ((*holder.Usages.Usages.begin()).UseQtyPerDay, c.stored);
     }
 }
+
+} // namespace events_csv_reader_tests

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 #include <limits>
 
+// Everything of this file, apart from the other test sources compiled with it.
+namespace gallagher_smart_tsi_reader_tests {
+
 using namespace import::readers;
 using veyanimals::CLivestock;
 
@@ -170,3 +173,5 @@ TEST_F(GallagherReaderTest, EventsOfTheLineAndClashes)
 }
 
 } // namespace
+
+} // namespace gallagher_smart_tsi_reader_tests

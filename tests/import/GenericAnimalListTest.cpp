@@ -8,6 +8,9 @@
 #include <QDate>
 #include <gtest/gtest.h>
 
+// Everything of this file, apart from the other test sources compiled with it.
+namespace generic_animal_list_tests {
+
 using namespace import::readers;
 
 namespace {
@@ -271,3 +274,5 @@ TEST(GenericAnimalListAnimals, RecordingsLoadKeepsOnlyBirthDate)
 }
 
 } // namespace
+
+} // namespace generic_animal_list_tests

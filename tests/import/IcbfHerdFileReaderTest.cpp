@@ -11,6 +11,9 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+// Everything of this file, apart from the other test sources compiled with it.
+namespace icbf_herd_file_reader_tests {
+
 namespace {
 
 using import::readers::IcbfHerdFileReader;
@@ -332,3 +335,5 @@ TEST(IcbfHerdFileReader, UntaggedNamedAnimalsAndEmptyServicesAreLeftOut)
 }
 
 } // namespace
+
+} // namespace icbf_herd_file_reader_tests

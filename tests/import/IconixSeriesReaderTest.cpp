@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+// Everything of this file, apart from the other test sources compiled with it.
+namespace iconix_series_reader_tests {
+
 using namespace import::readers;
 using veyanimals::CLivestock;
 
@@ -114,3 +117,5 @@ TEST_F(IconixReaderTest, ShortCodesAndMissingItems)
 }
 
 } // namespace
+
+} // namespace iconix_series_reader_tests

@@ -11,6 +11,9 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+// Everything of this file, apart from the other test sources compiled with it.
+namespace jvr_extract_reader_tests {
+
 namespace {
 
 using import::readers::JvrExtractReader;
@@ -403,3 +406,5 @@ TEST(TextLines, DecodesUtf8OrWindows1252AndSplitsEveryLineEnd)
 }
 
 } // namespace
+
+} // namespace jvr_extract_reader_tests

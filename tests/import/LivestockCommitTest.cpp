@@ -13,6 +13,9 @@
 
 #include <QSignalSpy>
 
+// Everything of this file, apart from the other test sources compiled with it.
+namespace livestock_commit_tests {
+
 namespace {
 
 using importtest::ImportRunFixture;
@@ -360,3 +363,5 @@ TEST_F(LivestockCommitTest, ProgressHasOneDecimalAndNothingToCountIsComplete)
 }
 
 } // namespace
+
+} // namespace livestock_commit_tests

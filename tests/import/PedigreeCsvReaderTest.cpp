@@ -11,6 +11,9 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+// Everything of this file, apart from the other test sources compiled with it.
+namespace pedigree_csv_reader_tests {
+
 namespace {
 
 using import::readers::PedigreeCsvReader;
@@ -223,3 +226,5 @@ TEST(PedigreeCsvReader, BrokenFileEndsTheReadNamingWhere)
 }
 
 } // namespace
+
+} // namespace pedigree_csv_reader_tests

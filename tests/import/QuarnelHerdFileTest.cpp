@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 #include <map>
 
+// Everything of this file, apart from the other test sources compiled with it.
+namespace quarnel_herd_file_tests {
+
 namespace {
 
 using namespace import::readers;
@@ -383,3 +386,5 @@ TEST(QuarnelHerdFile, PurchasePrices)
         EXPECT_DOUBLE_EQ(move.MoveValue.toDouble(), c.value) << c.price;
     }
 }
+
+} // namespace quarnel_herd_file_tests

@@ -5,6 +5,9 @@
 
 #include <QSignalSpy>
 
+// Everything of this file, apart from the other test sources compiled with it.
+namespace recordings_commit_tests {
+
 namespace {
 
 using importtest::ImportRunFixture;
@@ -247,3 +250,5 @@ TEST_F(JohnesCommitTest, NoTestsGiveOneClosingHundred)
 }
 
 } // namespace
+
+} // namespace recordings_commit_tests

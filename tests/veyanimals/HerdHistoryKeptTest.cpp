@@ -17,6 +17,9 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+// Everything of this file, apart from the other test sources compiled with it.
+namespace herd_history_kept_tests {
+
 using namespace veyanimals;
 
 namespace {
@@ -168,3 +171,5 @@ TEST_F(KeptHistory, RecordingDatesAreTheDatasetsOwn)
         EXPECT_EQ(loadRecordingDates(*m_db, QStringLiteral("B1")), listed()) << far;
     }
 }
+
+} // namespace herd_history_kept_tests

@@ -19,6 +19,9 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+// Everything of this file, apart from the other test sources compiled with it.
+namespace simulated_herd_tests {
+
 using namespace veyanimals;
 
 namespace {
@@ -229,3 +232,5 @@ TEST_F(SimulatedHerd, HistoryEndsOnTheGivenDate)
         EXPECT_LE(last, QDate(2024, 3, 31)) << sql;
     }
 }
+
+} // namespace simulated_herd_tests
