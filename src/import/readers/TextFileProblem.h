@@ -8,14 +8,15 @@
 
 namespace import::readers {
 
-// "cannot be read (<the system's reason>)" or "is UTF-16 text, an encoding the program does not
-// read (save it as UTF-8 or ANSI text)"; empty when the file opens and its start reads as text.
+// "cannot be read (<the system's reason>)", "is UTF-16 text, an encoding the program does not
+// read (save it as UTF-8 or ANSI text)" or "is not a text file (...)" for a start of zero bytes in
+// no text's pattern (a program, a picture); empty when the file opens and its start reads as text.
 // Only the start of the file is looked at.
 QString textFileProblem(const QString &path);
 
 // The name of an encoding the readers do not read, found at the start of a text ("UTF-16",
-// "UTF-32"): by its byte-order mark, or by the zero bytes that such text of plain letters holds.
-// Empty for any other text.
+// "UTF-32"): by its byte-order mark, or by the zero bytes that such text of plain letters holds in
+// the high byte of every character. Empty for any other text, and for bytes that are no text.
 QString unreadEncoding(QByteArrayView start);
 
 } // namespace import::readers
