@@ -184,7 +184,7 @@ CLivestock *CLivestock::Parents::made(int which) const
 }
 
 namespace {
-enum ParentSlot { kSire, kGeneticDam, kSurrogateDam };
+enum ParentSlot { kSireSlot, kGeneticDamSlot, kSurrogateDamSlot };
 
 CLivestock &parent(std::shared_ptr<CLivestock> &slot)
 {
@@ -194,11 +194,11 @@ CLivestock &parent(std::shared_ptr<CLivestock> &slot)
 }
 } // namespace
 
-CLivestock &CLivestock::Sire() { return parent(m_parents.slot(kSire)); }
+CLivestock &CLivestock::Sire() { return parent(m_parents.slot(kSireSlot)); }
 
 std::array<CLivestock *, 3> CLivestock::madeParents() const
 {
-    return {m_parents.made(kSire), m_parents.made(kGeneticDam), m_parents.made(kSurrogateDam)};
+    return {m_parents.made(kSireSlot), m_parents.made(kGeneticDamSlot), m_parents.made(kSurrogateDamSlot)};
 }
 
 namespace {
@@ -217,7 +217,7 @@ std::shared_ptr<CLivestock> CLivestock::Clone() const
     auto copy = std::make_shared<CLivestock>(*this);
     copy->m_parents = Parents();
     const auto parents = madeParents();
-    for (int which : {kSire, kGeneticDam, kSurrogateDam})
+    for (int which : {kSireSlot, kGeneticDamSlot, kSurrogateDamSlot})
         if (const CLivestock *parent = parents[static_cast<std::size_t>(which)])
             copy->m_parents.slot(which) = parent->Clone();
     copyRecords(copy->Usages.Usages, Usages.Usages);
@@ -228,8 +228,8 @@ std::shared_ptr<CLivestock> CLivestock::Clone() const
     copyRecords(copy->GroupMoves.GroupMoves, GroupMoves.GroupMoves);
     return copy;
 }
-CLivestock &CLivestock::GeneticDam() { return parent(m_parents.slot(kGeneticDam)); }
-CLivestock &CLivestock::SurrogateDam() { return parent(m_parents.slot(kSurrogateDam)); }
+CLivestock &CLivestock::GeneticDam() { return parent(m_parents.slot(kGeneticDamSlot)); }
+CLivestock &CLivestock::SurrogateDam() { return parent(m_parents.slot(kSurrogateDamSlot)); }
 
 void CLivestock::Init(const QString &earTag, const QString &eid, const QString &mgtCode, const vb::Variant &,
                       bool clearNumber)
