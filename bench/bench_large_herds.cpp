@@ -89,12 +89,12 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    datasets::SetStartUpConstants();
     std::printf("%8s %8s %10s %14s %10s %16s %10s %18s %10s\n", "cows", "lines", "Merge ms", "ms per line", "before",
                 "Load KB per cow", "before", "whole run peak MB", "before");
     double firstMerge = 0;
     for (const int cows : bench::herdSizes({1000, 10000})) {
         bench::WindowSetting s;
+        datasets::SetStartUpConstants(); // on the program-wide objects the setting made
         const QString herd = bench::writeHerd(s.inputs.path(), cows);
         const HerdFiles files = writeFiles(herd, s.inputs.path());
         QString failure;

@@ -40,9 +40,12 @@ bool isTemporaryIdentifier(const QString &key)
     return key.size() > 8 && rest.endsWith(QLatin1Char('N')) && pf.IsNumbersOnly(rest.chopped(1));
 }
 
-std::array<veyanimals::CLivestock *, 3> parentsOf(veyanimals::CLivestock &animal)
+// The parents the file gave (or a stage made): one never made has no ear tag and no id, which
+// nothing below changes, so it is not made here (a large herd's events give a hundred thousand
+// animals without parents). nullptr stands for a parent not made.
+std::array<veyanimals::CLivestock *, 3> parentsOf(const veyanimals::CLivestock &animal)
 {
-    return {&animal.Sire(), &animal.GeneticDam(), &animal.SurrogateDam()};
+    return animal.madeParents();
 }
 
 // The first pass gives the file's temporary identifiers new numbers of its own series; a parent
@@ -61,7 +64,7 @@ void renumberTemporaryIdentifiers(veyanimals::CAnimals &animals)
         if (animal.LSIDNo == 0 && isTemporaryIdentifier(key))
             renumber(animal, key);
         for (veyanimals::CLivestock *parent : parentsOf(animal)) {
-            if (parent->LSIDNo != 0)
+            if (!parent || parent->LSIDNo != 0)
                 continue;
             const QString parentKey = tagKey(parent->EarTag);
             if (renumbered.contains(parentKey))
@@ -76,7 +79,7 @@ void renumberTemporaryIdentifiers(veyanimals::CAnimals &animals)
     if (!renumbered.isEmpty())
         for (veyanimals::CLivestock &animal : animals)
             for (veyanimals::CLivestock *parent : parentsOf(animal))
-                if (parent->LSIDNo != 0 && renumbered.contains(tagKey(parent->EarTag)))
+                if (parent && parent->LSIDNo != 0 && renumbered.contains(tagKey(parent->EarTag)))
                     parent->EarTag = renumbered.value(tagKey(parent->EarTag));
 }
 
@@ -116,11 +119,12 @@ void CheckEartags(PreImportCheckRun &run)
             continue;
         animal.EarTag = functions.CheckEartag(animal.EarTag, animal.DOB, flag);
         for (veyanimals::CLivestock *parent : parentsOf(animal))
-            if (!parent->EarTag.isEmpty())
+            if (parent && !parent->EarTag.isEmpty())
                 parent->EarTag = functions.CheckEartag(parent->EarTag, parent->DOB, flag);
         animal.EarTag = NormaliseEartag(animal.EarTag);
         for (veyanimals::CLivestock *parent : parentsOf(animal))
-            parent->EarTag = NormaliseEartag(parent->EarTag);
+            if (parent)
+                parent->EarTag = NormaliseEartag(parent->EarTag);
     }
 }
 

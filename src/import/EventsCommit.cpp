@@ -151,7 +151,9 @@ public:
             animal.LSDeleteInd == QLatin1String("R") ? 0 : std::max(0, animal.LactNo - animal.Calvings.Usages.count());
         if (animal.LSIDNo <= 0 || animal.Usages.Usages.count() + animal.Calvings.Usages.count() + missing <= 0)
             return;
-        current.currentDam = animal.GeneticDam().LSIDNo;
+        // A dam never made has no id; reading it does not make one for every animal of the file.
+        const CLivestock *dam = animal.madeParents()[1];
+        current.currentDam = dam ? dam->LSIDNo : 0;
         for (CUsage &event : animal.Usages.Usages) {
             if (event.UseID == 0) {
                 if (included(current, event) && linkNewEvent(current, event))

@@ -77,7 +77,8 @@ bool ImportEventsCSVData(CImportFile &importer, ImportRunData &run)
     settings.progress = progressOf(QStringLiteral("Clean Event Data File"));
     importer.ReaderStep(section, QStringLiteral("Clean Event Data File"));
     readers::EventHeadings headings = file->header.headings;
-    const readers::CleanedEvents cleaned = readers::EventsCsvReader::clean(file->lines, file->header, headings, settings);
+    readers::CleanedEvents cleaned = readers::EventsCsvReader::clean(file->lines, file->header, headings, settings);
+    file.reset(); // the cleaned lines hold all that is read from here on
     readers::ReaderRejects rejects = cleaned.rejects;
 
     importer.ReaderStep(++section, QStringLiteral("Read Event Data"));
@@ -99,15 +100,15 @@ bool ImportEventsCSVData(CImportFile &importer, ImportRunData &run)
     target.sexValid = [&p](const QString &stockType, const QString &sex) { return p.pf->IsAniSexValid(stockType, sex); };
     target.damSex = p.pf->GetDamSex(species);
     target.progress = progressOf(QStringLiteral("Read Event Data"));
-    run.blnNewAnimals = readers::EventsCsvReader::read(cleaned, headings, target, rejects);
-
     run.processedLines = cleaned.linesRead;
     std::int32_t number = 0;
-    for (const readers::ReaderReject &reject : rejects)
-        run.dicRejectedEvents.insert(QString::number(++number), readers::rejectLogLine(reject));
-    number = 0;
     for (const QString &note : cleaned.amalgamated)
         run.dicAmalgamatedEvents.insert(QString::number(++number), note);
+    run.blnNewAnimals = readers::EventsCsvReader::read(std::move(cleaned), headings, target, rejects);
+
+    number = 0;
+    for (const readers::ReaderReject &reject : rejects)
+        run.dicRejectedEvents.insert(QString::number(++number), readers::rejectLogLine(reject));
     importer.ReaderStep(++section, QStringLiteral("Checking Event Data"));
     return true;
 }

@@ -226,12 +226,19 @@ void CImportFile::SetExistingAnimal(veyanimals::CLivestock &animal, const dao::R
     const std::int32_t sire = whole(rs.value("LSSireID")), genDam = whole(rs.value("LSGenDamID"));
     const std::int32_t dam = whole(rs.value("LSDamID"));
     const std::int32_t surDam = dam != genDam ? dam : 0;
-    animal.Sire().LSIDNo = sire;
-    animal.Sire().OldLSIDNo = sire;
-    animal.GeneticDam().LSIDNo = genDam;
-    animal.GeneticDam().OldLSIDNo = genDam;
-    animal.SurrogateDam().LSIDNo = surDam;
-    animal.SurrogateDam().OldLSIDNo = surDam;
+    // A parent never made reads as one of id 0: it is made only for an id.
+    const auto made = animal.madeParents();
+    const auto link = [&](std::size_t which, veyanimals::CLivestock &(veyanimals::CLivestock::*parent)(),
+                          std::int32_t id) {
+        if (id == 0 && !made[which])
+            return;
+        veyanimals::CLivestock &linked = (animal.*parent)();
+        linked.LSIDNo = id;
+        linked.OldLSIDNo = id;
+    };
+    link(0, &veyanimals::CLivestock::Sire, sire);
+    link(1, &veyanimals::CLivestock::GeneticDam, genDam);
+    link(2, &veyanimals::CLivestock::SurrogateDam, surDam);
     if (mode == kModeGrassroots) {
         animal.Sire().LSDeleteInd = text(rs.value("SireLSDeleteInd"));
         animal.GeneticDam().LSDeleteInd = text(rs.value("GenDamLSDeleteInd"));

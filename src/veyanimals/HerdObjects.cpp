@@ -159,7 +159,33 @@ CGroupMove &CGroupMoves::Create(const vb::Date &moveDate, std::int32_t group, co
     return GroupMoves.Add(std::move(move), DayNumberKey(moveDate));
 }
 
+CLivestock::Parents::Parents(const Parents &other)
+    : m_held(other.m_held ? std::make_unique<std::array<std::shared_ptr<CLivestock>, 3>>(*other.m_held) : nullptr)
+{
+}
+
+CLivestock::Parents &CLivestock::Parents::operator=(const Parents &other)
+{
+    if (this != &other)
+        m_held = other.m_held ? std::make_unique<std::array<std::shared_ptr<CLivestock>, 3>>(*other.m_held) : nullptr;
+    return *this;
+}
+
+std::shared_ptr<CLivestock> &CLivestock::Parents::slot(int which)
+{
+    if (!m_held)
+        m_held = std::make_unique<std::array<std::shared_ptr<CLivestock>, 3>>();
+    return (*m_held)[static_cast<std::size_t>(which)];
+}
+
+CLivestock *CLivestock::Parents::made(int which) const
+{
+    return m_held ? (*m_held)[static_cast<std::size_t>(which)].get() : nullptr;
+}
+
 namespace {
+enum ParentSlot { kSireSlot, kGeneticDamSlot, kSurrogateDamSlot };
+
 CLivestock &parent(std::shared_ptr<CLivestock> &slot)
 {
     if (!slot)
@@ -168,7 +194,12 @@ CLivestock &parent(std::shared_ptr<CLivestock> &slot)
 }
 } // namespace
 
-CLivestock &CLivestock::Sire() { return parent(m_sire); }
+CLivestock &CLivestock::Sire() { return parent(m_parents.slot(kSireSlot)); }
+
+std::array<CLivestock *, 3> CLivestock::madeParents() const
+{
+    return {m_parents.made(kSireSlot), m_parents.made(kGeneticDamSlot), m_parents.made(kSurrogateDamSlot)};
+}
 
 namespace {
 // Fresh holders with copies of the records: a copied collection would share its entries.
@@ -184,9 +215,11 @@ void copyRecords(KeyedCollection<T> &to, const KeyedCollection<T> &from)
 std::shared_ptr<CLivestock> CLivestock::Clone() const
 {
     auto copy = std::make_shared<CLivestock>(*this);
-    for (auto [to, from] : {std::pair{&copy->m_sire, &m_sire}, std::pair{&copy->m_geneticDam, &m_geneticDam},
-                            std::pair{&copy->m_surrogateDam, &m_surrogateDam}})
-        *to = *from ? (*from)->Clone() : nullptr;
+    copy->m_parents = Parents();
+    const auto parents = madeParents();
+    for (int which : {kSireSlot, kGeneticDamSlot, kSurrogateDamSlot})
+        if (const CLivestock *parent = parents[static_cast<std::size_t>(which)])
+            copy->m_parents.slot(which) = parent->Clone();
     copyRecords(copy->Usages.Usages, Usages.Usages);
     copyRecords(copy->Calvings.Usages, Calvings.Usages);
     copyRecords(copy->Movements.Movements, Movements.Movements);
@@ -195,8 +228,8 @@ std::shared_ptr<CLivestock> CLivestock::Clone() const
     copyRecords(copy->GroupMoves.GroupMoves, GroupMoves.GroupMoves);
     return copy;
 }
-CLivestock &CLivestock::GeneticDam() { return parent(m_geneticDam); }
-CLivestock &CLivestock::SurrogateDam() { return parent(m_surrogateDam); }
+CLivestock &CLivestock::GeneticDam() { return parent(m_parents.slot(kGeneticDamSlot)); }
+CLivestock &CLivestock::SurrogateDam() { return parent(m_parents.slot(kSurrogateDamSlot)); }
 
 void CLivestock::Init(const QString &earTag, const QString &eid, const QString &mgtCode, const vb::Variant &,
                       bool clearNumber)

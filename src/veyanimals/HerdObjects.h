@@ -12,6 +12,7 @@
 #include "vb/Variant.h"
 #include "veyanimals/IdentityText.h"
 #include "veyanimals/KeyedCollection.h"
+#include "veyanimals/SparseValue.h"
 #include "veyshared/LibraryObject.h"
 
 #include <QHash>
@@ -48,14 +49,15 @@ public:
     QString UseBatchNo;
     std::int16_t UseQuarterBL = 0, UseQuarterBR = 0, UseQuarterFL = 0, UseQuarterFR = 0;
     std::int32_t UseDays = 0;
-    vb::Variant UseValue;
+    SparseValue UseValue;
     std::int32_t UseNAID = 0;
     QString UseNAIDDesc;
     std::int32_t UseDSLoc = 0;
     QString ImplantSireName;
     double UseLSSize = 0;
     QString ImplantDamName;
-    vb::Variant UseDateEst, UseQtyEst, UseDaysEst, UseSizeEst, UseStatus;
+    // Most events carry none of these: each is one pointer until set.
+    SparseValue UseDateEst, UseQtyEst, UseDaysEst, UseSizeEst, UseStatus;
     std::int32_t UpdateFlag = 0; // 1: amend the stored row, 2: delete it
     bool ForceActualised = false;
 
@@ -212,6 +214,10 @@ public:
     CLivestock &Sire();
     CLivestock &GeneticDam();
     CLivestock &SurrogateDam();
+    // The sire, genetic dam and surrogate dam made so far (nullptr for one not made yet, which
+    // reads as a parent with no value set): for a pass over every animal's parents that need
+    // not make them.
+    std::array<CLivestock *, 3> madeParents() const;
 
     CUsages Usages, Calvings;
     CMovements Movements;
@@ -230,7 +236,23 @@ public:
     std::shared_ptr<CLivestock> Clone() const;
 
 private:
-    std::shared_ptr<CLivestock> m_sire, m_geneticDam, m_surrogateDam;
+    // Sire, genetic dam and surrogate dam, held apart (one pointer for an animal whose parents
+    // were never asked for). A copy shares the parents, as copied pointers would; Clone copies them.
+    class Parents {
+    public:
+        Parents() = default;
+        Parents(const Parents &other);
+        Parents &operator=(const Parents &other);
+        Parents(Parents &&) noexcept = default;
+        Parents &operator=(Parents &&) noexcept = default;
+        ~Parents() = default;
+        std::shared_ptr<CLivestock> &slot(int which);
+        CLivestock *made(int which) const;
+
+    private:
+        std::unique_ptr<std::array<std::shared_ptr<CLivestock>, 3>> m_held;
+    };
+    Parents m_parents;
 };
 
 // The animals by key.

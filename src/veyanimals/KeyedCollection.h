@@ -2,7 +2,7 @@
 
 #include "vb/VbError.h"
 
-#include <QHash>
+#include <QHashFunctions>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -14,6 +14,10 @@ namespace veyanimals {
 // adding. Items are shared: Item hands out the object the collection holds, so changes made
 // through it stay. Removing while enumerating is safe: the enumeration goes on with the items
 // after the removed one, and adding appends to it.
+//
+// Most collections are an animal's few records, held by the hundred thousand in a large herd: an
+// empty one is one pointer and a count, a small one is looked up by a scan of its keys' hashes,
+// and only one past kScanUpTo items keeps a table of its slots by hash.
 template <class T>
 class KeyedCollection {
     // Entries are held in order of adding; a removed one stays as a dead slot until enough of
@@ -21,28 +25,60 @@ class KeyedCollection {
     struct Entry {
         QString key;
         std::shared_ptr<T> item;
+        std::uint32_t hash = 0; // of the folded key
         bool live = true;
     };
+    struct Body {
+        std::vector<Entry> entries;
+        // Open addressing by the entries' hashes: slot + 1, 0 for a free place; empty while the
+        // collection is small. Dead slots stay in it until the slots move.
+        std::vector<std::uint32_t> table;
+        std::size_t dead = 0;        // entries no longer live
+        std::uint64_t layout = 0;    // counts the times the slots moved
+        bool releasePending = false; // dead entries still hold their items
+    };
+    static constexpr std::size_t kScanUpTo = 8;
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
 public:
-    int count() const { return static_cast<int>(m_index.size()); }
-    bool Exists(const QString &key) const { return m_index.contains(fold(key)); }
+    KeyedCollection() = default;
+    // A copy holds the same items under the same keys.
+    KeyedCollection(const KeyedCollection &other)
+        : m_body(other.m_body ? std::make_unique<Body>(*other.m_body) : nullptr)
+    {
+    }
+    KeyedCollection &operator=(const KeyedCollection &other)
+    {
+        if (this != &other)
+            m_body = other.m_body ? std::make_unique<Body>(*other.m_body) : nullptr;
+        return *this;
+    }
+    KeyedCollection(KeyedCollection &&other) noexcept : m_body(std::move(other.m_body)) {}
+    KeyedCollection &operator=(KeyedCollection &&other) noexcept
+    {
+        m_body = std::move(other.m_body);
+        return *this;
+    }
+    ~KeyedCollection() = default;
+
+    int count() const { return m_body ? static_cast<int>(m_body->entries.size() - m_body->dead) : 0; }
+    bool Exists(const QString &key) const { return slotOf(fold(key)) != kNone; }
 
     // 5 when the key is missing, as the language's collections answer.
     T &Item(const QString &key) const { return *ItemObject(key); }
     std::shared_ptr<T> ItemObject(const QString &key) const
     {
-        const auto found = m_index.constFind(fold(key));
-        if (found == m_index.constEnd())
+        const std::size_t slot = slotOf(fold(key));
+        if (slot == kNone)
             vb::raiseStandard(vb::err::InvalidCall);
-        return m_entries[found.value()].item;
+        return m_body->entries[slot].item;
     }
 
     // The item under the key; nullptr when there is none.
     T *Find(const QString &key) const
     {
-        const auto found = m_index.constFind(fold(key));
-        return found == m_index.constEnd() ? nullptr : m_entries[found.value()].item.get();
+        const std::size_t slot = slotOf(fold(key));
+        return slot == kNone ? nullptr : m_body->entries[slot].item.get();
     }
 
     // 457 when the key is taken.
@@ -56,27 +92,27 @@ public:
 
     void Remove(const QString &key)
     {
-        const auto found = m_index.find(fold(key));
-        if (found == m_index.end())
+        const std::size_t slot = slotOf(fold(key));
+        if (slot == kNone)
             vb::raiseStandard(vb::err::InvalidCall);
-        Entry &entry = m_entries[found.value()];
+        Entry &entry = m_body->entries[slot];
         entry.live = false;
         if (m_enumerations > 0)
-            m_releasePending = true; // an enumeration may stand on it
+            m_body->releasePending = true; // an enumeration may stand on it
         else
             entry.item.reset();
-        ++m_dead;
-        m_index.erase(found);
+        ++m_body->dead;
         compact();
     }
 
     void Clear()
     {
-        for (auto &entry : m_entries)
+        if (!m_body)
+            return;
+        for (auto &entry : m_body->entries)
             entry.live = false;
-        m_dead = m_entries.size();
-        m_releasePending = m_enumerations > 0;
-        m_index.clear();
+        m_body->dead = m_body->entries.size();
+        m_body->releasePending = m_enumerations > 0;
         compact();
     }
 
@@ -84,10 +120,11 @@ public:
     std::vector<QString> Keys() const
     {
         std::vector<QString> keys;
-        keys.reserve(m_index.size());
-        for (const auto &entry : m_entries)
-            if (entry.live)
-                keys.push_back(entry.key);
+        keys.reserve(static_cast<std::size_t>(count()));
+        if (m_body)
+            for (const auto &entry : m_body->entries)
+                if (entry.live)
+                    keys.push_back(entry.key);
         return keys;
     }
 
@@ -113,17 +150,17 @@ public:
             if (m_owner && --m_owner->m_enumerations == 0)
                 const_cast<KeyedCollection *>(m_owner)->compact();
         }
-        T &operator*() const { return *m_owner->m_entries[m_position].item; }
-        T *operator->() const { return m_owner->m_entries[m_position].item.get(); }
+        T &operator*() const { return *entry().item; }
+        T *operator->() const { return entry().item.get(); }
         // A copy: an item added during the enumeration may move the entries.
-        QString key() const { return m_owner->m_entries[m_position].key; }
+        QString key() const { return entry().key; }
         iterator &operator++()
         {
             ++m_position;
             skipRemoved();
             return *this;
         }
-        bool atEnd() const { return !m_owner || m_position >= m_owner->m_entries.size(); }
+        bool atEnd() const { return !m_owner || m_position >= m_owner->slotCount(); }
         bool operator==(const iterator &other) const
         {
             if (atEnd() || other.atEnd())
@@ -133,10 +170,10 @@ public:
         bool operator!=(const iterator &other) const { return !(*this == other); }
 
     private:
+        const Entry &entry() const { return m_owner->m_body->entries[m_position]; }
         void skipRemoved()
         {
-            const auto &entries = m_owner->m_entries;
-            while (m_position < entries.size() && !entries[m_position].live)
+            while (!atEnd() && !m_owner->slotLive(m_position))
                 ++m_position;
         }
         const KeyedCollection *m_owner;
@@ -150,65 +187,123 @@ public:
     // nullptr and the collection as it was.
     T *TryAdd(std::shared_ptr<T> item, const QString &key)
     {
-        // The slot is made, or found taken (the size is unchanged) and left as it was.
-        const qsizetype before = m_index.size();
-        std::size_t &slot = m_index[fold(key)];
-        if (m_index.size() == before)
+        const QString folded = fold(key);
+        const auto hash = hashOf(folded);
+        if (slotOf(folded, hash) != kNone)
             return nullptr;
-        slot = m_entries.size();
-        m_entries.push_back(Entry{key, std::move(item)});
-        return m_entries.back().item.get();
+        Body &body = made();
+        body.entries.push_back(Entry{key, std::move(item), hash});
+        const std::size_t slot = body.entries.size() - 1;
+        if (!body.table.empty() && 2 * body.entries.size() <= body.table.size())
+            place(body, slot);
+        else if (!body.table.empty() || body.entries.size() - body.dead > kScanUpTo)
+            rebuildTable(body, body.entries.size());
+        return body.entries.back().item.get();
     }
 
     // Room for that many items in all, for a filler that knows how many will come.
     void reserve(std::size_t items)
     {
         if (items == 0)
-            return; // an index made to size zero would still be made
-        m_entries.reserve(items + m_dead);
-        m_index.reserve(static_cast<qsizetype>(items));
+            return; // an empty collection stays without a body
+        Body &body = made();
+        body.entries.reserve(items + body.dead);
+        if (items > kScanUpTo)
+            rebuildTable(body, items + body.dead);
     }
 
 protected:
     // For an index kept beside the collection: the slots in order of adding, removed ones
     // included (not live), and a number that changes whenever slots move or go.
-    std::size_t slotCount() const { return m_entries.size(); }
-    bool slotLive(std::size_t slot) const { return m_entries[slot].live; }
-    T &slotItem(std::size_t slot) const { return *m_entries[slot].item; }
-    const QString &slotKey(std::size_t slot) const { return m_entries[slot].key; }
-    std::uint64_t slotLayout() const { return m_layout; }
+    std::size_t slotCount() const { return m_body ? m_body->entries.size() : 0; }
+    bool slotLive(std::size_t slot) const { return m_body->entries[slot].live; }
+    T &slotItem(std::size_t slot) const { return *m_body->entries[slot].item; }
+    const QString &slotKey(std::size_t slot) const { return m_body->entries[slot].key; }
+    std::uint64_t slotLayout() const { return m_body ? m_body->layout : 0; }
 
 private:
     static QString fold(const QString &key) { return key.toUpper(); }
+    static std::uint32_t hashOf(const QString &folded) { return static_cast<std::uint32_t>(qHash(folded, 0)); }
 
-    // Outside an enumeration: the items removed during one are let go, and the dead slots are
-    // dropped once they are half of all (the live ones then take their new places in the index).
-    void compact()
+    Body &made()
     {
-        if (m_enumerations > 0 || m_dead == 0)
-            return;
-        if (m_dead * 2 < m_entries.size()) {
-            if (m_releasePending)
-                for (auto &entry : m_entries)
-                    if (!entry.live)
-                        entry.item.reset();
-            m_releasePending = false;
-            return;
-        }
-        std::erase_if(m_entries, [](const Entry &entry) { return !entry.live; });
-        ++m_layout;
-        m_dead = 0;
-        m_releasePending = false;
-        for (std::size_t i = 0; i < m_entries.size(); ++i)
-            m_index[fold(m_entries[i].key)] = i;
+        if (!m_body)
+            m_body = std::make_unique<Body>();
+        return *m_body;
     }
 
-    std::vector<Entry> m_entries;
-    QHash<QString, std::size_t> m_index; // position in m_entries
-    std::size_t m_dead = 0;              // entries no longer live
-    bool m_releasePending = false;       // dead entries still hold their items
+    std::size_t slotOf(const QString &folded) const { return slotOf(folded, hashOf(folded)); }
+    std::size_t slotOf(const QString &folded, std::uint32_t hash) const
+    {
+        if (!m_body)
+            return kNone;
+        const auto &entries = m_body->entries;
+        const auto matches = [&](std::size_t slot) {
+            const Entry &entry = entries[slot];
+            return entry.hash == hash && entry.live && fold(entry.key) == folded;
+        };
+        const auto &table = m_body->table;
+        if (table.empty()) {
+            for (std::size_t slot = 0; slot < entries.size(); ++slot)
+                if (matches(slot))
+                    return slot;
+            return kNone;
+        }
+        const std::size_t mask = table.size() - 1;
+        for (std::size_t at = hash & mask; table[at] != 0; at = (at + 1) & mask)
+            if (matches(table[at] - 1))
+                return table[at] - 1;
+        return kNone;
+    }
+
+    static void place(Body &body, std::size_t slot)
+    {
+        const std::size_t mask = body.table.size() - 1;
+        std::size_t at = body.entries[slot].hash & mask;
+        while (body.table[at] != 0)
+            at = (at + 1) & mask;
+        body.table[at] = static_cast<std::uint32_t>(slot + 1);
+    }
+
+    // The table made anew for at least that many slots, at most half full.
+    static void rebuildTable(Body &body, std::size_t wanted)
+    {
+        std::size_t size = 16;
+        while (size < 2 * wanted)
+            size *= 2;
+        body.table.assign(size, 0);
+        for (std::size_t slot = 0; slot < body.entries.size(); ++slot)
+            if (body.entries[slot].live)
+                place(body, slot);
+    }
+
+    // Outside an enumeration: the items removed during one are let go, and the dead slots are
+    // dropped once they are half of all (the live ones then take their new places in the table).
+    void compact()
+    {
+        if (m_enumerations > 0 || !m_body || m_body->dead == 0)
+            return;
+        Body &body = *m_body;
+        if (body.dead * 2 < body.entries.size()) {
+            if (body.releasePending)
+                for (auto &entry : body.entries)
+                    if (!entry.live)
+                        entry.item.reset();
+            body.releasePending = false;
+            return;
+        }
+        std::erase_if(body.entries, [](const Entry &entry) { return !entry.live; });
+        ++body.layout;
+        body.dead = 0;
+        body.releasePending = false;
+        if (body.entries.size() > kScanUpTo)
+            rebuildTable(body, body.entries.size());
+        else
+            body.table = {};
+    }
+
+    std::unique_ptr<Body> m_body; // none until the first item (or a reserve)
     mutable int m_enumerations = 0;
-    std::uint64_t m_layout = 0; // counts the times the slots moved
 };
 
 } // namespace veyanimals

@@ -391,3 +391,61 @@ TEST(HerdObjectsTest, StockListKeysIgnoreLetterCase)
     EXPECT_EQ(items.Item(QStringLiteral("bolt/t1")).DSIDNo, 7);
 }
 
+
+// Small collections are looked up by a scan, larger ones through a table: on both sides of the
+// change, and across it, keys are found whatever their letter case (as upper-casing finds them),
+// a missing key is not, removals during an enumeration keep the order, and a removed key can be
+// filed again.
+TEST(HerdObjectsTest, LookUpsAgreeOnEverySizeOfCollection)
+{
+    for (const int size : {1, 8, 9, 40}) {
+        CAnimals animals;
+        std::vector<QString> left;
+        for (int i = 0; i < size; ++i) {
+            const QString key = QStringLiteral("Kéy%1").arg(i);
+            animals.Create(key, QString(), key);
+            left.push_back(key);
+        }
+        for (int i = 0; i < size; ++i) {
+            const QString upper = QStringLiteral("KÉY%1").arg(i);
+            ASSERT_TRUE(animals.Exists(upper)) << size << ' ' << i;
+            EXPECT_EQ(animals.Item(upper).EarTag, left[static_cast<std::size_t>(i)]);
+        }
+        EXPECT_FALSE(animals.Exists(QStringLiteral("KEY0")));
+        EXPECT_EQ(animals.Find(QStringLiteral("kéy%1").arg(size)), nullptr);
+
+        int position = 0;
+        for (const CLivestock &animal : animals)
+            if (position++ % 3 == 0)
+                animals.Remove(animal.Identifier.toLower());
+        std::vector<QString> kept;
+        for (std::size_t i = 0; i < left.size(); ++i)
+            if (i % 3 != 0)
+                kept.push_back(left[i]);
+        EXPECT_EQ(earTagsOf(animals), kept) << size;
+        EXPECT_EQ(animals.count(), static_cast<int>(kept.size()));
+        for (const QString &key : kept)
+            EXPECT_EQ(animals.Item(key.toUpper()).EarTag, key);
+        animals.Create(QStringLiteral("again"), QString(), left.front());
+        EXPECT_EQ(animals.Item(left.front().toUpper()).EarTag, QStringLiteral("again")) << size;
+    }
+}
+
+// Parents are made on first use; until then none is held, and a clone holds copies of the made
+// ones only.
+TEST(HerdObjectsTest, ParentsAreHeldOnceMade)
+{
+    CLivestock calf;
+    EXPECT_EQ(calf.madeParents(), (std::array<CLivestock *, 3>{nullptr, nullptr, nullptr}));
+    calf.GeneticDam().EarTag = QStringLiteral("DAM");
+    const auto made = calf.madeParents();
+    EXPECT_EQ(made[0], nullptr);
+    EXPECT_EQ(made[1], &calf.GeneticDam());
+    EXPECT_EQ(made[2], nullptr);
+    const auto copy = calf.Clone();
+    EXPECT_EQ(copy->madeParents()[0], nullptr);
+    ASSERT_NE(copy->madeParents()[1], nullptr);
+    EXPECT_NE(copy->madeParents()[1], made[1]);
+    EXPECT_EQ(copy->GeneticDam().EarTag, QStringLiteral("DAM"));
+    EXPECT_EQ(copy->Sire().EarTag, QString());
+}

@@ -9,6 +9,8 @@
 #include "vb/Format.h"
 #include "vb/VbError.h"
 
+#include <QSet>
+
 namespace import::readers {
 
 namespace {
@@ -179,7 +181,24 @@ private:
         } else if (event == QLatin1String("CALVED") || event == QLatin1String("LAMBED")) {
             key += QLatin1Char('|') + QString::number(m_births++);
         }
+        shareCells(cells);
         file(key, CleanLine{cells, lineNumber}, event, mastitis);
+    }
+
+    // A large file's lines are held until read: their cells, mostly dates, events and scores met
+    // on many lines, share one copy of each text, in a list no longer than they need.
+    void shareCells(QStringList &cells)
+    {
+        for (QString &cell : cells) {
+            if (cell.isEmpty())
+                continue;
+            const auto held = m_cellTexts.constFind(cell);
+            if (held == m_cellTexts.constEnd())
+                m_cellTexts.insert(cell);
+            else
+                cell = *held;
+        }
+        cells.squeeze();
     }
 
     QString eventOf(QStringList &cells)
@@ -367,6 +386,7 @@ private:
     CleanedEvents m_out;
     vb::Dictionary<QString> m_aliases;
     int m_births = 0;
+    QSet<QString> m_cellTexts;
 };
 
 } // namespace

@@ -151,6 +151,10 @@ public:
     // when a calf or lamb was added to the import animals.
     static bool read(const CleanedEvents &cleaned, const EventHeadings &headings, const EventsTarget &target,
                      ReaderRejects &rejects);
+    // As above, letting each line's cells go once it is read, so that a large file's cleaned
+    // lines and the animals read from them are not held at once; the rest of cleaned stays.
+    static bool read(CleanedEvents &&cleaned, const EventHeadings &headings, const EventsTarget &target,
+                     ReaderRejects &rejects);
 };
 
 // A date written as 7 or 8 bare digits (DMMYYYY, DDMMYYYY) as d/mm/yyyy; a text that reads as a

@@ -12,6 +12,7 @@
 
 #include <QHash>
 #include <limits>
+#include <type_traits>
 
 namespace import::readers {
 
@@ -143,11 +144,13 @@ public:
     {
     }
 
-    bool run(const CleanedEvents &cleaned)
+    // Cleaned is const, or lets each line's cells go once read.
+    template <class Cleaned>
+    bool run(Cleaned &cleaned)
     {
         qsizetype done = 0;
         const qsizetype total = cleaned.lines.count();
-        for (const auto &entry : cleaned.lines) {
+        for (auto &entry : cleaned.lines) {
             if (m_target.progress && done++ % kEventsProgressEvery == 0)
                 m_target.progress(done - 1, total);
             const CleanLine &line = entry.item;
@@ -158,6 +161,8 @@ public:
             } catch (const vb::VbError &error) {
                 m_rejects.push_back({line.lineNumber, line.cells.join(QLatin1Char(',')), error.description()});
             }
+            if constexpr (!std::is_const_v<Cleaned>)
+                entry.item.cells = QStringList();
         }
         return m_birthsFound;
     }
@@ -431,6 +436,12 @@ private:
 } // namespace
 
 bool EventsCsvReader::read(const CleanedEvents &cleaned, const EventHeadings &headings, const EventsTarget &target,
+                           ReaderRejects &rejects)
+{
+    return Reader(headings, target, rejects).run(cleaned);
+}
+
+bool EventsCsvReader::read(CleanedEvents &&cleaned, const EventHeadings &headings, const EventsTarget &target,
                            ReaderRejects &rejects)
 {
     return Reader(headings, target, rejects).run(cleaned);
