@@ -67,8 +67,9 @@ public:
     static QString UsageKey(const vb::Date &useDate, std::int32_t useDSID);
 };
 
-// The events of an animal (its Usages, or its Calvings).
-class CUsages : public vey::LibraryObject {
+// The events of an animal (its Usages, or its Calvings). An animal's record holders are plain
+// members, not library objects: a large herd holds six of them per animal by the hundred thousand.
+class CUsages {
 public:
     KeyedCollection<CUsage> Usages;
 
@@ -114,7 +115,7 @@ public:
     static QString MovementKey(const vb::Date &date, const QString &type) { return DayNumberKey(date) + type; }
 };
 
-class CMovements : public vey::LibraryObject {
+class CMovements {
 public:
     KeyedCollection<CMovement> Movements;
     CMovement &Create(const vb::Date &date, const QString &type, const QString &sorDest,
@@ -138,7 +139,7 @@ public:
     double TotQty() const;
 };
 
-class CRecordings : public vey::LibraryObject {
+class CRecordings {
 public:
     KeyedCollection<CRecording> Recordings;
     // Values after the date may be left out (a quantity of -1: no milking).
@@ -158,7 +159,7 @@ public:
     std::int32_t UpdateFlag = 0;
 };
 
-class CJohnesResults : public vey::LibraryObject {
+class CJohnesResults {
 public:
     KeyedCollection<CJohnes> JohnesTests;
     CJohnes &Create(const vb::Date &testDate);
@@ -177,7 +178,7 @@ public:
     std::int32_t UpdateFlag = 0;
 };
 
-class CGroupMoves : public vey::LibraryObject {
+class CGroupMoves {
 public:
     KeyedCollection<CGroupMove> GroupMoves;
     CGroupMove &Create(const vb::Date &moveDate, std::int32_t group, const QString &description = {},
