@@ -298,7 +298,7 @@ QString breedOf(const LivestockStage &stage, const QString &identityBreed, bool 
 void writeReferenceAnimal(LivestockStage &stage, veyanimals::CLivestock &animal, const AnimalIdentity &identity)
 {
     herd::LSIDArray row(kReferenceElements);
-    row[1] = animal.LSIDType;
+    row[1] = animal.LSIDType.text();
     row[3] = animal.EarTag;
     row[5] = animal.PedigreeRegistered ? identity[0] : QString();
     row[6] = animal.PedigreeRegistered ? identity[2] : QString();
@@ -308,7 +308,7 @@ void writeReferenceAnimal(LivestockStage &stage, veyanimals::CLivestock &animal,
     row[11] = 0;
     row[12] = 0;
     row[13] = birthDateOf(animal);
-    row[14] = animal.Sex;
+    row[14] = animal.Sex.text();
     row[15] = breedOf(stage, identity[1], false);
     row[22] = (stage.importer.ImportTag() + QStringLiteral(" Load Ref Animal")).left(35);
     const std::int32_t lsid = herd::CreateLSRecord(row, false, nullptr, nullptr);
@@ -331,7 +331,7 @@ std::int32_t groupOf(LivestockStage &stage, veyanimals::CLivestock &animal)
             dao::Recordset groups;
             pf().LoadLSGroups(groups, family(animal.LSIDType), vb::Variant(), true);
             groups.addNew();
-            groups.setValue(QStringLiteral("SLGType"), animal.LSIDType);
+            groups.setValue(QStringLiteral("SLGType"), animal.LSIDType.text());
             groups.setValue(QStringLiteral("SLGNo"), next);
             groups.setValue(QStringLiteral("SLGDesc"), animal.LSGroupDesc.trimmed());
             groups.setValue(QStringLiteral("SLGNAID"), 0);
@@ -371,7 +371,7 @@ herd::AnimalBatchArray entryRow(LivestockStage &stage, veyanimals::CLivestock &a
 {
     herd::AnimalBatchArray row(kEntryElements, 1);
     const auto put = [&](int element, const vb::Variant &value) { row.at(element, 1) = value; };
-    put(1, animal.LSIDType);
+    put(1, animal.LSIDType.text());
     put(3, animal.EarTag);
     put(4, animal.MgtCode);
     put(5, animal.PedigreeRegistered ? identity[0] : QString());
@@ -382,12 +382,12 @@ herd::AnimalBatchArray entryRow(LivestockStage &stage, veyanimals::CLivestock &a
     put(11, stage.importer.RefSireLSID());
     put(12, groupOf(stage, animal));
     put(13, birthDateOf(animal));
-    put(14, animal.Sex);
+    put(14, animal.Sex.text());
     put(15, breedOf(stage, identity[1], true));
     put(16, 1);
     put(17, animal.LSDepRate);
     put(22, (commentOf(stage, animal) + QLatin1Char(' ') + animal.LSComment).trimmed().left(35));
-    put(33, animal.Colour);
+    put(33, animal.Colour.text());
     return row;
 }
 
@@ -477,7 +477,7 @@ std::int32_t writeEntry(LivestockStage &stage, veyanimals::CLivestock &animal, h
         // A second animal given up under the same tag leaves the first one's details.
         if (!stage.run.dicNotCreated.contains(animal.EarTag))
             stage.run.dicNotCreated.insert(animal.EarTag, {animal.Sex, animal.EarTag, animal.MgtCode,
-                                                           animal.PedigreeRegistered ? animal.PedName : QString()});
+                                                           animal.PedigreeRegistered ? animal.PedName.text() : QString()});
         return 0;
     }
     stage.importer.LivestockCreatedIDs.insert(lsid, QStringLiteral("ON"));

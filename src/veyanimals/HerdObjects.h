@@ -12,6 +12,7 @@
 #include "vb/Variant.h"
 #include "veyanimals/IdentityText.h"
 #include "veyanimals/KeyedCollection.h"
+#include "veyanimals/SparseText.h"
 #include "veyanimals/SparseValue.h"
 #include "veyshared/LibraryObject.h"
 
@@ -39,23 +40,24 @@ public:
     std::int32_t UseID = 0; // 0: not yet stored
     vb::Date UseDate;
     std::int32_t UseDSID = 0;
-    QString DSIdentifier;
-    QString UseSubType;
+    // Texts most events leave blank are SparseTexts: one pointer until set.
+    SparseText DSIdentifier;
+    SparseText UseSubType;
     QString UseDSIDType;
     QString UseType = QStringLiteral("U");
-    QString UseDesc;
+    SparseText UseDesc;
     double UseQtyPerDay = 0;
     std::int32_t UseAddInfo1 = 0;
-    QString UseBatchNo;
+    SparseText UseBatchNo;
     std::int16_t UseQuarterBL = 0, UseQuarterBR = 0, UseQuarterFL = 0, UseQuarterFR = 0;
     std::int32_t UseDays = 0;
     SparseValue UseValue;
     std::int32_t UseNAID = 0;
-    QString UseNAIDDesc;
+    SparseText UseNAIDDesc;
     std::int32_t UseDSLoc = 0;
-    QString ImplantSireName;
+    SparseText ImplantSireName;
     double UseLSSize = 0;
-    QString ImplantDamName;
+    SparseText ImplantDamName;
     // Most events carry none of these: each is one pointer until set.
     SparseValue UseDateEst, UseQtyEst, UseDaysEst, UseSizeEst, UseStatus;
     std::int32_t UpdateFlag = 0; // 1: amend the stored row, 2: delete it
@@ -190,22 +192,25 @@ class CLivestock : public vey::LibraryObject {
 public:
     std::int32_t LSIDNo = 0;
     std::int32_t OldLSIDNo = 0; // a parent's id as the dataset held it before the import
-    QString LSIDType;
+    // The texts an animal may leave blank (all but its management code) are SparseTexts: an
+    // animal of an events line sets none of them.
+    SparseText LSIDType;
     IdentityText EarTag, EID, EID2;
-    QString MgtCode, Identifier;
+    QString MgtCode;
+    SparseText Identifier;
     std::int32_t MROID = 0;
-    QString PedName, PedNo, FHNo;
+    SparseText PedName, PedNo, FHNo;
     bool PedigreeRegistered = false;
     vb::Date DOB;
     bool DOBDefault = false;
-    QString Breed;
+    SparseText Breed;
     std::int32_t BreedJVR = 0;
-    QString Sex, Colour;
-    QString SexReal; // "F" or "M", where the import looked it up
+    SparseText Sex, Colour;
+    SparseText SexReal; // "F" or "M", where the import looked it up
     std::int32_t LSGroup = 0;
-    QString LSGroupDesc;
-    QString LSDeleteInd;
-    QString LSComment;
+    SparseText LSGroupDesc;
+    SparseText LSDeleteInd;
+    SparseText LSComment;
     double LSDepRate = 0;
     std::int32_t LactNo = 0;
     bool PassportApplication = false;
