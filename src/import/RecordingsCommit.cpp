@@ -150,7 +150,7 @@ private:
     std::int32_t add(std::int32_t lsid, const veyanimals::CRecording &rec)
     {
         m_insert.executeWith(lsid, datePart(rec.RecordingDate), quantityOf(rec.Qty1), quantityOf(rec.Qty2),
-                             quantityOf(rec.Qty3), rec.Fat, rec.Protein, rec.Lactose, rec.SampleID, rec.CellCount);
+                             quantityOf(rec.Qty3), rec.Fat, rec.Protein, rec.Lactose, rec.SampleID.text(), rec.CellCount);
         return static_cast<std::int32_t>(m_db.lastInsertId());
     }
 

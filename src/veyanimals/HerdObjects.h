@@ -37,9 +37,11 @@ QString DayNumberKey(const vb::Date &date);
 // One event, treatment or other usage of one animal.
 class CUsage : public vey::LibraryObject {
 public:
+    // The members are laid out so that whole numbers pair up between the eight-byte ones: a
+    // large herd holds its events by the hundred thousand.
     std::int32_t UseID = 0; // 0: not yet stored
-    vb::Date UseDate;
     std::int32_t UseDSID = 0;
+    vb::Date UseDate;
     // Texts most events leave blank are SparseTexts: one pointer until set.
     SparseText DSIdentifier;
     SparseText UseSubType;
@@ -48,13 +50,13 @@ public:
     SparseText UseDesc;
     double UseQtyPerDay = 0;
     std::int32_t UseAddInfo1 = 0;
+    std::int32_t UseDays = 0;
     SparseText UseBatchNo;
     std::int16_t UseQuarterBL = 0, UseQuarterBR = 0, UseQuarterFL = 0, UseQuarterFR = 0;
-    std::int32_t UseDays = 0;
     SparseValue UseValue;
     std::int32_t UseNAID = 0;
-    SparseText UseNAIDDesc;
     std::int32_t UseDSLoc = 0;
+    SparseText UseNAIDDesc;
     SparseText ImplantSireName;
     double UseLSSize = 0;
     SparseText ImplantDamName;
@@ -129,13 +131,15 @@ public:
 
 class CRecording : public vey::LibraryObject {
 public:
+    // Held by the million in a large herd: the two whole numbers share eight bytes, and the
+    // sample id, which few files give, is a SparseText.
     std::int32_t MAID = 0;
+    std::int32_t UpdateFlag = 0;
     vb::Date RecordingDate;
     double Qty1 = -1, Qty2 = -1, Qty3 = -1; // -1: a milking without a quantity
     double Fat = 0, Protein = 0, Lactose = 0;
     double CellCount = 0;
-    QString SampleID;
-    std::int32_t UpdateFlag = 0;
+    SparseText SampleID;
 
     // The day's yield: the milkings that carry a quantity, added up (for the data-quality counts).
     double TotQty() const;
