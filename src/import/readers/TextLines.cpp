@@ -87,6 +87,53 @@ QList<QStringView> lineViews(QStringView text)
     return lines;
 }
 
+namespace {
+// Where the line that starts at start ends: at its CR or LF, or at the end of the bytes.
+qsizetype lineEnd(QByteArrayView bytes, qsizetype start)
+{
+    const auto *end = std::find_if(bytes.begin() + start, bytes.end(), [](char c) { return c == '\r' || c == '\n'; });
+    return end - bytes.begin();
+}
+} // namespace
+
+DecodedLines::DecodedLines(QByteArray bytes) : m_bytes(std::move(bytes))
+{
+    const QByteArrayView all(m_bytes);
+    if (all.startsWith("\xEF\xBB\xBF"))
+        m_begin = 3;
+    // Line ends are single bytes in both encodings and never inside a UTF-8 sequence, so the
+    // whole is valid UTF-8 exactly when every line is.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString scratch;
+    const qsizetype size = all.size();
+    for (qsizetype start = m_begin; start < size;) {
+        m_starts.push_back(start);
+        qsizetype end = lineEnd(all, start);
+        if (m_utf8) {
+            const QByteArrayView line = all.sliced(start, end - start);
+            scratch.resize(utf8.requiredSpace(line.size()));
+            utf8.appendToBuffer(scratch.data(), line);
+            m_utf8 = !utf8.hasError();
+        }
+        if (end < size && all[end] == '\r' && end + 1 < size && all[end + 1] == '\n')
+            ++end;
+        start = end + 1;
+    }
+}
+
+QByteArrayView DecodedLines::line(qsizetype i) const
+{
+    const QByteArrayView all(m_bytes);
+    const qsizetype start = m_starts[static_cast<std::size_t>(i)];
+    return all.sliced(start, lineEnd(all, start) - start);
+}
+
+QString DecodedLines::at(qsizetype i) const
+{
+    const QByteArrayView bytes = line(i);
+    return m_utf8 ? QString::fromUtf8(bytes) : decodeCp1252(bytes);
+}
+
 QStringList splitLines(const QString &text)
 {
     const QList<QStringView> views = lineViews(text);

@@ -10,6 +10,7 @@
 #include <QStringView>
 #include <QVarLengthArray>
 #include <optional>
+#include <vector>
 
 namespace import::readers {
 
@@ -31,6 +32,26 @@ QString decodeText(const QByteArray &bytes);
 QStringList splitLines(const QString &text);
 // splitLines' lines as views into the text, overlong ones whole.
 QList<QStringView> lineViews(QStringView text);
+
+// The lines lineViews would cut from decodeText's text, each decoded only when asked for: the
+// whole text of a large file takes twice its bytes, and a reader that builds a herd from it
+// would hold both at once.
+class DecodedLines {
+public:
+    explicit DecodedLines(QByteArray bytes);
+    qsizetype size() const { return static_cast<qsizetype>(m_starts.size()); }
+    QString at(qsizetype i) const;
+    // The line, or an empty text past the last one.
+    QString value(qsizetype i) const { return i >= 0 && i < size() ? at(i) : QString(); }
+
+private:
+    QByteArrayView line(qsizetype i) const;
+
+    QByteArray m_bytes;
+    qsizetype m_begin = 0;   // past a byte-order mark
+    bool m_utf8 = true;      // else Windows-1252, as decodeText falls back to
+    std::vector<qsizetype> m_starts;
+};
 
 // The fields of one line: a field may be quoted ("a, ""b""" is a, "b"); an unquoted field is
 // trimmed. Nothing when the quoting is broken; reason then says how.
