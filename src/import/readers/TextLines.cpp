@@ -119,6 +119,7 @@ DecodedLines::DecodedLines(QByteArray bytes) : m_bytes(std::move(bytes))
             ++end;
         start = end + 1;
     }
+    m_starts.shrink_to_fit(); // held while the whole file is read
 }
 
 QByteArrayView DecodedLines::line(qsizetype i) const
