@@ -413,6 +413,7 @@ TEST(TextLines, LinesDecodedOneAtATimeAreTheWholeTextsLines)
         "ok\nCaf\xE9 \x80\nlast",            // one line not UTF-8: the whole file is Windows-1252
         "\xC3\n\xA9",                        // a sequence cut by a line end is no UTF-8 either
         "\xE2\x82\xAC\r\n\xC3\xA9",
+        "a\n\xEF\xBB\xBF" "b", "\xEF\xBB\xBF\xEF\xBB\xBF" "a\n", // marks past the first
     };
     for (const QByteArray &bytes : cases) {
         SCOPED_TRACE(bytes.toHex().toStdString());

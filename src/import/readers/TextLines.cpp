@@ -132,7 +132,13 @@ QByteArrayView DecodedLines::line(qsizetype i) const
 QString DecodedLines::at(qsizetype i) const
 {
     const QByteArrayView bytes = line(i);
-    return m_utf8 ? QString::fromUtf8(bytes) : decodeCp1252(bytes);
+    if (!m_utf8)
+        return decodeCp1252(bytes);
+    // As the one decoding of the whole text: a byte-order mark is dropped only at its start.
+    const auto flags = i == 0 ? QStringDecoder::Flag::Stateless
+                              : QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom;
+    QStringDecoder utf8(QStringDecoder::Utf8, flags);
+    return utf8.decode(bytes);
 }
 
 QStringList splitLines(const QString &text)
