@@ -419,11 +419,18 @@ TEST(TextLines, LinesDecodedOneAtATimeAreTheWholeTextsLines)
         SCOPED_TRACE(bytes.toHex().toStdString());
         const QString text = import::readers::decodeText(bytes);
         const QList<QStringView> whole = import::readers::lineViews(text);
-        const import::readers::DecodedLines lines(bytes);
-        ASSERT_EQ(lines.size(), whole.size());
-        for (qsizetype i = 0; i < lines.size(); ++i)
-            EXPECT_EQ(lines.at(i), whole.at(i).toString());
-        EXPECT_EQ(lines.value(lines.size()), QString());
+        for (const qsizetype pieceBytes : {import::readers::DecodedLines::kPieceBytes, qsizetype(1), qsizetype(3)}) {
+            import::readers::DecodedLines lines(bytes, pieceBytes);
+            ASSERT_EQ(lines.size(), whole.size());
+            for (qsizetype i = 0; i < lines.size(); ++i)
+                EXPECT_EQ(lines.at(i), whole.at(i).toString());
+            EXPECT_EQ(lines.value(lines.size()), QString());
+            // Read in order, letting go of what was passed.
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                lines.dropBefore(i);
+                EXPECT_EQ(lines.at(i), whole.at(i).toString());
+            }
+        }
     }
 }
 

@@ -658,7 +658,7 @@ bool JvrExtractReader::check(const QByteArray &bytes)
 
 JvrExtractReader::Result JvrExtractReader::read(QByteArray bytes, const Target &target, const Progress &progress)
 {
-    const DecodedLines lines(std::exchange(bytes, QByteArray()));
+    DecodedLines lines(std::exchange(bytes, QByteArray()));
     Result result;
     const auto header =
         lines.size() >= 2 && !isOverlong(lines.at(0)) && !isOverlong(lines.at(1)) && isVersionLine(lines.at(0))
@@ -680,8 +680,11 @@ JvrExtractReader::Result JvrExtractReader::read(QByteArray bytes, const Target &
     const qsizetype total = extent.endLine;
     Fields fields;
     for (qsizetype i = 2; i < total; ++i) {
-        if (progress && i % kProgressEvery == 0)
-            progress(i, total);
+        if (i % kProgressEvery == 0) {
+            lines.dropBefore(i); // the herd read so far takes the room of the bytes read
+            if (progress)
+                progress(i, total);
+        }
         const QString line = lines.at(i);
         if (line.trimmed().isEmpty())
             continue;
