@@ -288,7 +288,7 @@ herd::UsageRecordArray eventArray(const EventsRun &events, const CLivestock &ani
     herd::UsageRecordArray usage(37);
     usage[1] = event.UseDSIDType;
     usage[2] = event.UseDSID;
-    usage[3] = animal.LSIDType.text();
+    usage[3] = animal.LSIDType;
     usage[4] = animal.LSIDNo;
     usage[5] = event.UseType;
     usage[6] = event.UseSubType.text();

@@ -196,9 +196,9 @@ class CLivestock : public vey::LibraryObject {
 public:
     std::int32_t LSIDNo = 0;
     std::int32_t OldLSIDNo = 0; // a parent's id as the dataset held it before the import
-    // The texts an animal may leave blank (all but its management code) are SparseTexts: an
-    // animal of an events line sets none of them.
-    SparseText LSIDType;
+    // The texts an animal may leave blank are SparseTexts: an animal of an events line sets
+    // none of them but its management code, stock type and real sex.
+    QString LSIDType;
     IdentityText EarTag, EID, EID2;
     QString MgtCode;
     SparseText Identifier;
@@ -210,7 +210,7 @@ public:
     SparseText Breed;
     std::int32_t BreedJVR = 0;
     SparseText Sex, Colour;
-    SparseText SexReal; // "F" or "M", where the import looked it up
+    QString SexReal; // "F" or "M", where the import looked it up
     std::int32_t LSGroup = 0;
     SparseText LSGroupDesc;
     SparseText LSDeleteInd;
