@@ -82,10 +82,6 @@ bool ImportEventsCSVData(CImportFile &importer, ImportRunData &run)
     readers::ReaderRejects rejects = cleaned.rejects;
 
     importer.ReaderStep(++section, QStringLiteral("Read Event Data"));
-    // Each cleaned line becomes an animal of its own: room for them all at once, instead of a
-    // collection that doubles its way there.
-    importer.ImportAnimals()->Animals.reserve(static_cast<std::size_t>(importer.ImportAnimals()->Animals.count()) +
-                                              static_cast<std::size_t>(cleaned.lines.count()));
     readers::EventsTarget target(importer.ImportAnimals()->Animals, importer.ExistingAnimals()->Animals,
                                  importer.Deadstock()->DeadstockList, importer.GrazingPolicies()->GrazingPolicyList);
     target.enterprise = importer.Enterprise;

@@ -25,23 +25,23 @@ namespace veyanimals {
 // any other key is held as a text.
 class FiledKey {
 public:
-    static constexpr int kInline = 22;
+    static constexpr int kInline = 23;
 
     explicit FiledKey(const QString &key)
     {
         if (key.size() <= kInline && isPlain(key)) {
             m_size = static_cast<std::uint8_t>(key.size());
             for (qsizetype i = 0; i < key.size(); ++i)
-                m_inline[i] = static_cast<char>(key.at(i).unicode());
+                m_bytes[i] = static_cast<char>(key.at(i).unicode());
         } else {
             m_size = kHeld;
-            m_held = new QString(key);
+            setHeld(new QString(key));
         }
     }
     FiledKey(const FiledKey &other) : FiledKey(other.text()) {}
     FiledKey(FiledKey &&other) noexcept : m_size(other.m_size)
     {
-        std::memcpy(m_inline, other.m_inline, sizeof m_inline);
+        std::memcpy(m_bytes, other.m_bytes, sizeof m_bytes);
         other.m_size = 0; // the text, if any, moved with the bytes
     }
     FiledKey &operator=(const FiledKey &other)
@@ -55,26 +55,23 @@ public:
         if (this != &other) {
             release();
             m_size = other.m_size;
-            std::memcpy(m_inline, other.m_inline, sizeof m_inline);
+            std::memcpy(m_bytes, other.m_bytes, sizeof m_bytes);
             other.m_size = 0;
         }
         return *this;
     }
     ~FiledKey() { release(); }
 
-    QString text() const
-    {
-        return m_size == kHeld ? *m_held : QString::fromLatin1(m_inline, m_size);
-    }
+    QString text() const { return m_size == kHeld ? *held() : QString::fromLatin1(m_bytes, m_size); }
     // Whether the key, upper-cased, is that text (which is upper-cased already).
     bool foldsTo(const QString &folded) const
     {
         if (m_size == kHeld)
-            return m_held->toUpper() == folded;
+            return held()->toUpper() == folded;
         if (folded.size() != m_size)
             return false;
         for (int i = 0; i < m_size; ++i) {
-            const char c = m_inline[i];
+            const char c = m_bytes[i];
             const char upper = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
             if (folded.at(i).unicode() != static_cast<char16_t>(upper))
                 return false;
@@ -92,19 +89,25 @@ private:
                 return false;
         return true;
     }
+    // A longer or wider key is a text of its own, its address kept in the first bytes.
+    QString *held() const
+    {
+        QString *text = nullptr;
+        std::memcpy(&text, m_bytes, sizeof text);
+        return text;
+    }
+    void setHeld(QString *text) { std::memcpy(m_bytes, &text, sizeof text); }
     void release()
     {
         if (m_size == kHeld)
-            delete m_held;
+            delete held();
         m_size = 0;
     }
 
-    union {
-        char m_inline[kInline];
-        QString *m_held;
-    };
+    char m_bytes[kInline];
     std::uint8_t m_size = 0;
 };
+static_assert(sizeof(FiledKey) == 24);
 
 template <class T>
 class KeyedCollection {

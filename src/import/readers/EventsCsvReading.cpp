@@ -151,6 +151,7 @@ public:
     {
         qsizetype done = 0;
         const qsizetype total = countOf(lines);
+        makeRoom(lines);
         for (auto &entry : lines) {
             if (m_target.progress && done++ % kEventsProgressEvery == 0)
                 m_target.progress(done - 1, total);
@@ -169,6 +170,26 @@ public:
     }
 
 private:
+    // Each line becomes an animal of its own, and a birth's line one more: room for them all at
+    // once, instead of a collection of a large file's animals that doubles its way there (and
+    // holds both sizes at its last step).
+    template <class Lines>
+    void makeRoom(const Lines &lines)
+    {
+        const bool fileOfBirths = m_target.fileEvent == QLatin1String("CALVED") || m_target.fileEvent == QLatin1String("LAMBED");
+        const int eventAt = at("EVENT");
+        std::size_t animals = 0;
+        for (const auto &entry : lines) {
+            ++animals;
+            const CleanLine &line = lineOf(entry);
+            const QString named = eventAt < 0 ? QString() : line.cells.value(eventAt);
+            if (fileOfBirths || named.compare(QLatin1String("CALVED"), Qt::CaseInsensitive) == 0 ||
+                named.compare(QLatin1String("LAMBED"), Qt::CaseInsensitive) == 0)
+                ++animals;
+        }
+        m_target.importAnimals.reserve(static_cast<std::size_t>(m_target.importAnimals.count()) + animals);
+    }
+
     static const CleanLine &lineOf(const vb::Dictionary<CleanLine>::Entry &entry) { return entry.item; }
     static const CleanLine &lineOf(const CleanLine &line) { return line; }
     static qsizetype countOf(const vb::Dictionary<CleanLine> &lines) { return lines.count(); }
