@@ -36,9 +36,8 @@ struct HerdFiles {
     qsizetype eventLines = 0;
 };
 
-// The herd's extract and events file, written by herdsim in a process of its own: a ten-year
-// herd of 10,000 cows generated in this process left its heap so that the window's Merge after
-// it took half as long again as in a fresh program, and the ratio of the sizes measured that.
+// The herd's extract and events file, written by herdsim in a process of its own, so that this
+// process holds only what the window's Loads and Merges leave, as the program would.
 HerdFiles writeFiles(int cows, const QString &folder)
 {
     HerdFiles files;
