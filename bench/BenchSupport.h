@@ -37,6 +37,9 @@ inline vb::Date herdEnd()
     return vb::fromQDate(QDate(2024, 3, 31));
 }
 
+// The seed of every generated herd.
+constexpr unsigned kHerdSeed = 11;
+
 inline QString binFolder()
 {
     return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
@@ -74,7 +77,7 @@ inline QString writeHerd(const QString &folder, int cows)
     veyanimals::HerdSimulationSettings settings;
     settings.cows = cows;
     settings.years = 10;
-    settings.seed = 11;
+    settings.seed = kHerdSeed;
     settings.endDate = herdEnd();
     veyanimals::writeSimulatedDataset(templateFile(), path, settings);
     return path;

@@ -9,13 +9,12 @@
 //   10,000   about 11 (6 min)          about 200                  1,980
 //
 // The Merge of 10,000 cows should take at most twelve times the Merge of 1,000 (it read every
-// animal for every line before). JVR_BENCH_COWS="1000,10000" picks other sizes, JVR_BENCH_RUNS
-// the number of Merges per size (1). A step that fails prints its messages in place of a time.
+// animal for every line before). The herds (seed 11) are written by herdsim, run beside this
+// program. JVR_BENCH_COWS="1000,10000" picks other sizes, JVR_BENCH_RUNS the number of Merges per
+// size (1). A step that fails prints its messages in place of a time.
 
 #include "WindowSetting.h"
-#include "dao/Database.h"
 #include "datasets/StartUpConstants.h"
-#include "herdsim/HerdSimulatorJvr.h"
 #include "vb/Format.h"
 #include "workspace/frmMain.h"
 
@@ -37,15 +36,25 @@ struct HerdFiles {
     qsizetype eventLines = 0;
 };
 
-HerdFiles writeFiles(const QString &herd, const QString &folder)
+// The herd's extract and events file, written by herdsim in a process of its own, so that this
+// process holds only what the window's Loads and Merges leave, as the program would.
+HerdFiles writeFiles(int cows, const QString &folder)
 {
     HerdFiles files;
     files.extract = QDir(folder).filePath(QStringLiteral("JVR0001.DAT"));
     files.events = QDir(folder).filePath(QStringLiteral("events.csv"));
-    const std::shared_ptr<dao::Database> db = dao::Database::open(herd);
-    veyanimals::writeSimulatedJvrExtract(*db, files.extract);
-    veyanimals::writeSimulatedEventsCsv(*db, files.events);
-    db->close();
+    const QString end = vb::formatDate(bench::herdEnd(), QStringLiteral("dd/mm/yyyy"));
+    std::vector<QByteArray> arguments{QFile::encodeName(QDir(bench::binFolder()).filePath(QStringLiteral("herdsim")))};
+    for (const QString &argument :
+         {QStringLiteral("--cows"), QString::number(cows), QStringLiteral("--years"), QStringLiteral("10"),
+          QStringLiteral("--seed"), QString::number(bench::kHerdSeed), QStringLiteral("--end"), end,
+          QStringLiteral("--out"), QDir(folder).filePath(QStringLiteral("Herd%1.QDF").arg(cows)),
+          QStringLiteral("--template"), bench::templateFile(), QStringLiteral("--jvr"), files.extract,
+          QStringLiteral("--events"), files.events})
+        arguments.push_back(QFile::encodeName(argument));
+    rusage usage{};
+    if (!bench::detail::spawnAndWait(arguments, usage))
+        return files; // no lines: reported as a failed step
     QFile events(files.events);
     if (events.open(QIODevice::ReadOnly))
         files.eventLines = std::max<qsizetype>(0, events.readAll().count('\n') - 1); // the header is no event
@@ -95,9 +104,8 @@ int main(int argc, char **argv)
     for (const int cows : bench::herdSizes({1000, 10000})) {
         bench::WindowSetting s;
         datasets::SetStartUpConstants(); // on the program-wide objects the setting made
-        const QString herd = bench::writeHerd(s.inputs.path(), cows);
-        const HerdFiles files = writeFiles(herd, s.inputs.path());
-        QString failure;
+        const HerdFiles files = writeFiles(cows, s.inputs.path());
+        QString failure = files.eventLines > 0 ? QString() : QStringLiteral("herdsim wrote no events");
         double merge = -1;
         for (int run = 0; run < bench::runCount(1) && failure.isEmpty(); ++run) {
             const double ms = mergeMs(s, files, failure);

@@ -78,7 +78,7 @@ void PreparedInserts(benchmark::State &state)
         for (const veyanimals::CLivestock &animal : f.importer.ImportAnimals()->Animals)
             for (const veyanimals::CRecording &rec : animal.MilkRecordings.Recordings)
                 insert.execute({animal.LSIDNo, rec.RecordingDate, rec.Qty1, rec.Qty2, vb::Variant::null(), rec.Fat,
-                                rec.Protein, rec.Lactose, rec.SampleID, rec.CellCount});
+                                rec.Protein, rec.Lactose, rec.SampleID.text(), rec.CellCount});
         work.rollback();
     }
 }

@@ -113,12 +113,17 @@ void checkAnimalRecord(PreImportCheckRun &run, CLivestock &animal, AnimalCheckDa
     const int onFarm = checkMovements(run, animal, dates);
     if (onFarm == 0 && animal.LSDeleteInd.isEmpty())
         animal.Movements.Create(animal.DOB, QStringLiteral("B"), QString());
-    CLivestock &sire = animal.Sire();
-    sire.FHNo = vey::program().pf->FormatFHNo(sire.FHNo);
-    if (linkParent(sire, QStringLiteral("UNKNOWN SIRE"), run.importer.RefSireLSID()))
-        sire.FHNo.clear();
-    linkParent(animal.GeneticDam(), QStringLiteral("UNKNOWN DAM"), run.importer.RefDamLSID());
-    linkParent(animal.SurrogateDam(), QStringLiteral("UNKNOWN DAM"), run.importer.RefDamLSID());
+    // A parent not made yet reads as an empty one, which none of these rules changes: making it
+    // here would cost three empty animals for every animal read.
+    const auto [sire, geneticDam, surrogateDam] = animal.madeParents();
+    if (sire) {
+        sire->FHNo = vey::program().pf->FormatFHNo(sire->FHNo);
+        if (linkParent(*sire, QStringLiteral("UNKNOWN SIRE"), run.importer.RefSireLSID()))
+            sire->FHNo.clear();
+    }
+    for (CLivestock *dam : {geneticDam, surrogateDam})
+        if (dam)
+            linkParent(*dam, QStringLiteral("UNKNOWN DAM"), run.importer.RefDamLSID());
 }
 
 // The rules of a mode-4 treatments load for a description of digits only: false when the animal

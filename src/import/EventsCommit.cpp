@@ -291,14 +291,14 @@ herd::UsageRecordArray eventArray(const EventsRun &events, const CLivestock &ani
     usage[3] = animal.LSIDType;
     usage[4] = animal.LSIDNo;
     usage[5] = event.UseType;
-    usage[6] = event.UseSubType;
+    usage[6] = event.UseSubType.text();
     usage[7] = event.UseDate;
     usage[9] = checkedItem ? 0.0 : event.UseQtyPerDay;
     usage[10] = event.UseDays;
     usage[11] = event.UseDesc.left(30);
     usage[12] = event.UseValue;
     usage[13] = operatorId;
-    usage[14] = event.UseBatchNo;
+    usage[14] = event.UseBatchNo.text();
     if (event.UseDSLoc != 0)
         usage[21] = event.UseDSLoc;
     else if (events.defaultGroups.contains(event.UseDSIDType))

@@ -130,6 +130,10 @@ void CImportFile::LoadExistingAnimals(ImportRunData &run)
     const bool attachMovements = isQuarnelVariant(mode) || isHoldingListMode(mode);
     const auto usages = usagesByAnimal(run.existingUsages);
     const auto movements = movementsByAnimal(run.existingMovements);
+    // Nothing reads the stored rows again: a large herd's events are let go before the file's
+    // lines are read.
+    run.existingUsages.reset();
+    run.existingMovements.reset();
     veyanimals::CAnimals &animals = m_cExistingAnimals->Animals;
 
     dao::Params params;

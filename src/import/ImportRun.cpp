@@ -13,6 +13,9 @@
 #include "veyshared/ProgramObjects.h"
 #include "veyshared/PublicFunctions.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <QDir>
 #include <QFileInfo>
 
@@ -173,6 +176,11 @@ void CImportFile::ReleasePath(ImportRunData &run)
     m_dicActiveSires.reset();
     run.aniHandling.reset();
     m_cImportHandling.reset();
+#if defined(__GLIBC__)
+    // The run's herd objects were freed piece by piece: hand their pages back to the system, so
+    // that the next run (a Merge after a Load, the Output) does not stand on this one's heap.
+    malloc_trim(0);
+#endif
 }
 
 void CImportFile::RollbackPath(ImportRunData &run)

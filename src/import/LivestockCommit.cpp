@@ -308,7 +308,7 @@ void writeReferenceAnimal(LivestockStage &stage, veyanimals::CLivestock &animal,
     row[11] = 0;
     row[12] = 0;
     row[13] = birthDateOf(animal);
-    row[14] = animal.Sex;
+    row[14] = animal.Sex.text();
     row[15] = breedOf(stage, identity[1], false);
     row[22] = (stage.importer.ImportTag() + QStringLiteral(" Load Ref Animal")).left(35);
     const std::int32_t lsid = herd::CreateLSRecord(row, false, nullptr, nullptr);
@@ -382,12 +382,12 @@ herd::AnimalBatchArray entryRow(LivestockStage &stage, veyanimals::CLivestock &a
     put(11, stage.importer.RefSireLSID());
     put(12, groupOf(stage, animal));
     put(13, birthDateOf(animal));
-    put(14, animal.Sex);
+    put(14, animal.Sex.text());
     put(15, breedOf(stage, identity[1], true));
     put(16, 1);
     put(17, animal.LSDepRate);
     put(22, (commentOf(stage, animal) + QLatin1Char(' ') + animal.LSComment).trimmed().left(35));
-    put(33, animal.Colour);
+    put(33, animal.Colour.text());
     return row;
 }
 
@@ -477,7 +477,7 @@ std::int32_t writeEntry(LivestockStage &stage, veyanimals::CLivestock &animal, h
         // A second animal given up under the same tag leaves the first one's details.
         if (!stage.run.dicNotCreated.contains(animal.EarTag))
             stage.run.dicNotCreated.insert(animal.EarTag, {animal.Sex, animal.EarTag, animal.MgtCode,
-                                                           animal.PedigreeRegistered ? animal.PedName : QString()});
+                                                           animal.PedigreeRegistered ? animal.PedName.text() : QString()});
         return 0;
     }
     stage.importer.LivestockCreatedIDs.insert(lsid, QStringLiteral("ON"));

@@ -84,7 +84,7 @@ void addMilkings(dao::Recordset &milkings, const veyanimals::CLivestock &animal,
         milkings.setValue("LineNo", animal.MgtCode);
         milkings.setValue("RecDate", vb::Date{recording.RecordingDate.serial + time.dayFraction});
         milkings.setValue("Milk", yield);
-        milkings.setValue("AnimalID", animal.Identifier);
+        milkings.setValue("AnimalID", animal.Identifier.text());
         milkings.update();
     }
 }

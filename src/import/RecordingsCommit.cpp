@@ -12,6 +12,7 @@
 #include "veyshared/ProgramObjects.h"
 
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -46,20 +47,6 @@ std::optional<double> quantityOf(double given)
     return given != kNoQuantity ? std::optional<double>(given) : std::nullopt;
 }
 
-// The row a recording adds.
-StoredMilk addedRow(std::int32_t maid, const veyanimals::CRecording &rec)
-{
-    StoredMilk row;
-    row.maid = maid;
-    row.qty = {quantityOf(rec.Qty1), quantityOf(rec.Qty2), quantityOf(rec.Qty3)};
-    row.fat = rec.Fat;
-    row.protein = rec.Protein;
-    row.lactose = rec.Lactose;
-    row.scc = rec.CellCount;
-    row.sampleId = rec.SampleID;
-    return row;
-}
-
 bool hasData(const veyanimals::CRecording &rec)
 {
     return rec.Qty1 + rec.Qty2 + rec.Qty3 != 0 || rec.Fat != 0 || rec.Protein != 0 || rec.Lactose != 0 ||
@@ -75,12 +62,32 @@ bool takeComponent(std::optional<double> &stored, double value)
     return true;
 }
 
-// The MilkAn rows of the dataset and of this run, by animal and day. A row this run adds is
-// kept as its id and recording (which outlive the table) until an edit needs its values.
+const QString kMilkColumns = QStringLiteral("SELECT MAID, MALSID, MADate, MAQty1, MAQty2, MAQty3, MAFat, MAProtein, "
+                                            "MALactose, MASCC, MASampleID FROM MilkAn");
+
+// A row of kMilkColumns.
+StoredMilk storedRow(const dao::RowReader &rows)
+{
+    StoredMilk row;
+    row.maid = static_cast<std::int32_t>(rows.number(0));
+    for (int i = 0; i < 3; ++i)
+        row.qty[static_cast<std::size_t>(i)] = numberAt(rows, 3 + i);
+    row.fat = numberAt(rows, 6);
+    row.protein = numberAt(rows, 7);
+    row.lactose = numberAt(rows, 8);
+    row.scc = numberAt(rows, 9);
+    if (!rows.isNull(10))
+        row.sampleId = rows.value(10).toString();
+    return row;
+}
+
+// The MilkAn rows of the dataset, read once by animal and day, and the rows this run adds. An
+// added row is looked up again only for an animal whose rows were added before (one animal's
+// recordings are one per day; two animals of one id, or the bulk tank's and the herd's, can meet),
+// so that the run holds nothing per row it adds: the recordings it writes can go as it goes.
 class MilkTable {
 public:
-    // expected: the rows this run may add, so that the map is sized once.
-    MilkTable(dao::Database &db, std::int32_t expected)
+    explicit MilkTable(dao::Database &db)
         : m_db(db),
           m_insert(db, QStringLiteral("INSERT INTO MilkAn (MALSID, MADate, MAQty1, MAQty2, MAQty3, MAFat, MAProtein, "
                                       "MALactose, MASampleID, MASCC, MABScan) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)")),
@@ -88,70 +95,42 @@ public:
                                       "MALactose = ?, MASCC = ?, MASampleID = ? WHERE MAID = ?"))
     {
         const qsizetype stored = db.scalar(QStringLiteral("SELECT Count(*) FROM MilkAn")).toLong();
-        const qsizetype added = std::max<qsizetype>(0, expected);
-        m_index.reserve(stored + added);
+        m_index.reserve(stored);
         m_rows.reserve(static_cast<std::size_t>(stored));
-        m_added.reserve(static_cast<std::size_t>(added));
-        dao::RowReader rows(db, QStringLiteral("SELECT MAID, MALSID, MADate, MAQty1, MAQty2, MAQty3, MAFat, "
-                                               "MAProtein, MALactose, MASCC, MASampleID FROM MilkAn"));
+        dao::RowReader rows(db, kMilkColumns);
         while (rows.next()) {
-            StoredMilk row;
-            row.maid = static_cast<std::int32_t>(rows.number(0));
-            for (int i = 0; i < 3; ++i)
-                row.qty[static_cast<std::size_t>(i)] = numberAt(rows, 3 + i);
-            row.fat = numberAt(rows, 6);
-            row.protein = numberAt(rows, 7);
-            row.lactose = numberAt(rows, 8);
-            row.scc = numberAt(rows, 9);
-            if (!rows.isNull(10))
-                row.sampleId = rows.value(10).toString();
-            if (!rows.isNull(1) && !rows.isNull(2))
-                keep(animalDayKey(rows.value(1).toLong(), rows.value(2).toDate()), std::move(row));
+            if (rows.isNull(1) || rows.isNull(2))
+                continue;
+            m_index.insert(animalDayKey(rows.value(1).toLong(), rows.value(2).toDate()), m_rows.size());
+            m_rows.push_back(storedRow(rows));
         }
     }
 
     void write(std::int32_t lsid, const veyanimals::CRecording &rec, bool parlourLinks)
     {
-        const quint64 key = animalDayKey(lsid, rec.RecordingDate);
-        const auto found = m_index.find(key);
-        if (found == m_index.end()) {
-            const std::int32_t maid = add(lsid, rec);
-            m_index.insert(key, Slot{true, m_added.size()});
-            m_added.push_back({maid, &rec});
+        const auto found = m_index.constFind(animalDayKey(lsid, rec.RecordingDate));
+        if (found != m_index.cend()) {
+            edit(m_rows[found.value()], rec, parlourLinks);
             return;
         }
-        Slot &slot = found.value();
-        if (slot.added) {
-            const Added &added = m_added[slot.position];
-            slot = Slot{false, m_rows.size()};
-            m_rows.push_back(addedRow(added.maid, *added.rec));
+        if (m_added.contains(lsid)) {
+            dao::RowReader rows(m_db, kMilkColumns + QStringLiteral(" WHERE MALSID = ? AND MADate = ?"),
+                                {lsid, datePart(rec.RecordingDate)});
+            if (rows.next()) {
+                StoredMilk row = storedRow(rows);
+                edit(row, rec, parlourLinks);
+                return;
+            }
         }
-        edit(m_rows[slot.position], rec, parlourLinks);
+        add(lsid, rec);
+        m_added.insert(lsid);
     }
 
 private:
-    // Where a row's values are: m_added or m_rows.
-    struct Slot {
-        bool added = false;
-        std::size_t position = 0;
-    };
-    struct Added {
-        std::int32_t maid = 0;
-        const veyanimals::CRecording *rec = nullptr;
-    };
-
-    void keep(quint64 key, StoredMilk &&row)
-    {
-        m_index.insert(key, Slot{false, m_rows.size()});
-        m_rows.push_back(std::move(row));
-    }
-
-    // The new row's MAID.
-    std::int32_t add(std::int32_t lsid, const veyanimals::CRecording &rec)
+    void add(std::int32_t lsid, const veyanimals::CRecording &rec)
     {
         m_insert.executeWith(lsid, datePart(rec.RecordingDate), quantityOf(rec.Qty1), quantityOf(rec.Qty2),
-                             quantityOf(rec.Qty3), rec.Fat, rec.Protein, rec.Lactose, rec.SampleID, rec.CellCount);
-        return static_cast<std::int32_t>(m_db.lastInsertId());
+                             quantityOf(rec.Qty3), rec.Fat, rec.Protein, rec.Lactose, rec.SampleID.text(), rec.CellCount);
     }
 
     void edit(StoredMilk &row, const veyanimals::CRecording &rec, bool parlourLinks)
@@ -183,9 +162,9 @@ private:
 
     dao::Database &m_db;
     dao::PreparedStatement m_insert, m_update;
-    QHash<quint64, Slot> m_index;
-    std::vector<StoredMilk> m_rows; // read, or taken over by an edit
-    std::vector<Added> m_added;
+    QHash<quint64, std::size_t> m_index; // the dataset's rows in m_rows
+    std::vector<StoredMilk> m_rows;
+    QSet<std::int32_t> m_added; // animals this run has added rows for
 };
 
 // Whether the run's settings take the recording: a recordings-only load without the previous
@@ -209,7 +188,7 @@ bool CreateRecordings(CImportFile &importer, ImportRunData &run)
     importer.setLastRecordingImported(vb::Date{});
     const veyanimals::CRecordingsMain *herdRecordings = importer.HerdRecordings();
     const std::int32_t herdCount = bulkTankId > 0 && herdRecordings ? herdRecordings->Recordings.Recordings.count() : 0;
-    MilkTable table(*vey::program().g->DBDll, total + herdCount);
+    MilkTable table(*vey::program().g->DBDll);
     importer.TotalRecordingsImported = 0;
     if (importer.ShowProgress())
         importer.StartProgressDetail(kRecordingsCaption, 0, total + herdCount);
@@ -231,13 +210,18 @@ bool CreateRecordings(CImportFile &importer, ImportRunData &run)
         else
             emit importer.RecordingsUpdated(visited, stagePercent(visited, total));
     };
-    for (const veyanimals::CAnimalsMain *animals : {importer.ImportAnimals(), importer.BulkTankAnimals()}) {
+    for (veyanimals::CAnimalsMain *animals : {importer.ImportAnimals(), importer.BulkTankAnimals()}) {
         if (!animals)
             continue;
-        for (const veyanimals::CLivestock &animal : animals->Animals)
-            if (animal.LSIDNo > 0)
-                for (const veyanimals::CRecording &rec : animal.MilkRecordings.Recordings)
-                    visit(animal.LSIDNo, rec);
+        for (veyanimals::CLivestock &animal : animals->Animals) {
+            if (animal.LSIDNo <= 0)
+                continue;
+            for (const veyanimals::CRecording &rec : animal.MilkRecordings.Recordings)
+                visit(animal.LSIDNo, rec);
+            // Nothing after this stage reads an animal's recordings, and in a large herd they are
+            // most of what the run holds: they go once written rather than at the end of the run.
+            animal.MilkRecordings.Recordings = {};
+        }
     }
     if (herdCount > 0)
         for (const veyanimals::CRecording &rec : herdRecordings->Recordings.Recordings)

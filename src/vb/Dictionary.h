@@ -125,6 +125,20 @@ public:
         return result;
     }
 
+    // The items in the order they were added, moved out; the dictionary is left empty, its keys
+    // and their index let go.
+    std::vector<T> takeItems()
+    {
+        std::vector<T> result;
+        result.reserve(m_entries.size());
+        for (Entry &entry : m_entries)
+            result.push_back(std::move(entry.item));
+        removeAll();
+        m_entries.shrink_to_fit();
+        m_index = {};
+        return result;
+    }
+
     // Entries in the order they were added.
     auto begin() const { return m_entries.cbegin(); }
     auto end() const { return m_entries.cend(); }

@@ -12,6 +12,7 @@
 #include "vb/Variant.h"
 #include "veyanimals/IdentityText.h"
 #include "veyanimals/KeyedCollection.h"
+#include "veyanimals/SparseText.h"
 #include "veyanimals/SparseValue.h"
 #include "veyshared/LibraryObject.h"
 
@@ -36,26 +37,29 @@ QString DayNumberKey(const vb::Date &date);
 // One event, treatment or other usage of one animal.
 class CUsage : public vey::LibraryObject {
 public:
+    // The members are laid out so that whole numbers pair up between the eight-byte ones: a
+    // large herd holds its events by the hundred thousand.
     std::int32_t UseID = 0; // 0: not yet stored
-    vb::Date UseDate;
     std::int32_t UseDSID = 0;
-    QString DSIdentifier;
-    QString UseSubType;
+    vb::Date UseDate;
+    // Texts most events leave blank are SparseTexts: one pointer until set.
+    SparseText DSIdentifier;
+    SparseText UseSubType;
     QString UseDSIDType;
     QString UseType = QStringLiteral("U");
-    QString UseDesc;
+    SparseText UseDesc;
     double UseQtyPerDay = 0;
     std::int32_t UseAddInfo1 = 0;
-    QString UseBatchNo;
-    std::int16_t UseQuarterBL = 0, UseQuarterBR = 0, UseQuarterFL = 0, UseQuarterFR = 0;
     std::int32_t UseDays = 0;
+    SparseText UseBatchNo;
+    std::int16_t UseQuarterBL = 0, UseQuarterBR = 0, UseQuarterFL = 0, UseQuarterFR = 0;
     SparseValue UseValue;
     std::int32_t UseNAID = 0;
-    QString UseNAIDDesc;
     std::int32_t UseDSLoc = 0;
-    QString ImplantSireName;
+    SparseText UseNAIDDesc;
+    SparseText ImplantSireName;
     double UseLSSize = 0;
-    QString ImplantDamName;
+    SparseText ImplantDamName;
     // Most events carry none of these: each is one pointer until set.
     SparseValue UseDateEst, UseQtyEst, UseDaysEst, UseSizeEst, UseStatus;
     std::int32_t UpdateFlag = 0; // 1: amend the stored row, 2: delete it
@@ -67,8 +71,9 @@ public:
     static QString UsageKey(const vb::Date &useDate, std::int32_t useDSID);
 };
 
-// The events of an animal (its Usages, or its Calvings).
-class CUsages : public vey::LibraryObject {
+// The events of an animal (its Usages, or its Calvings). An animal's record holders are plain
+// members, not library objects: a large herd holds six of them per animal by the hundred thousand.
+class CUsages {
 public:
     KeyedCollection<CUsage> Usages;
 
@@ -114,7 +119,7 @@ public:
     static QString MovementKey(const vb::Date &date, const QString &type) { return DayNumberKey(date) + type; }
 };
 
-class CMovements : public vey::LibraryObject {
+class CMovements {
 public:
     KeyedCollection<CMovement> Movements;
     CMovement &Create(const vb::Date &date, const QString &type, const QString &sorDest,
@@ -126,19 +131,21 @@ public:
 
 class CRecording : public vey::LibraryObject {
 public:
+    // Held by the million in a large herd: the two whole numbers share eight bytes, and the
+    // sample id, which few files give, is a SparseText.
     std::int32_t MAID = 0;
+    std::int32_t UpdateFlag = 0;
     vb::Date RecordingDate;
     double Qty1 = -1, Qty2 = -1, Qty3 = -1; // -1: a milking without a quantity
     double Fat = 0, Protein = 0, Lactose = 0;
     double CellCount = 0;
-    QString SampleID;
-    std::int32_t UpdateFlag = 0;
+    SparseText SampleID;
 
     // The day's yield: the milkings that carry a quantity, added up (for the data-quality counts).
     double TotQty() const;
 };
 
-class CRecordings : public vey::LibraryObject {
+class CRecordings {
 public:
     KeyedCollection<CRecording> Recordings;
     // Values after the date may be left out (a quantity of -1: no milking).
@@ -158,7 +165,7 @@ public:
     std::int32_t UpdateFlag = 0;
 };
 
-class CJohnesResults : public vey::LibraryObject {
+class CJohnesResults {
 public:
     KeyedCollection<CJohnes> JohnesTests;
     CJohnes &Create(const vb::Date &testDate);
@@ -177,7 +184,7 @@ public:
     std::int32_t UpdateFlag = 0;
 };
 
-class CGroupMoves : public vey::LibraryObject {
+class CGroupMoves {
 public:
     KeyedCollection<CGroupMove> GroupMoves;
     CGroupMove &Create(const vb::Date &moveDate, std::int32_t group, const QString &description = {},
@@ -189,22 +196,25 @@ class CLivestock : public vey::LibraryObject {
 public:
     std::int32_t LSIDNo = 0;
     std::int32_t OldLSIDNo = 0; // a parent's id as the dataset held it before the import
+    // The texts an animal may leave blank are SparseTexts: an animal of an events line sets
+    // none of them but its management code, stock type and real sex.
     QString LSIDType;
     IdentityText EarTag, EID, EID2;
-    QString MgtCode, Identifier;
+    QString MgtCode;
+    SparseText Identifier;
     std::int32_t MROID = 0;
-    QString PedName, PedNo, FHNo;
+    SparseText PedName, PedNo, FHNo;
     bool PedigreeRegistered = false;
     vb::Date DOB;
     bool DOBDefault = false;
-    QString Breed;
+    SparseText Breed;
     std::int32_t BreedJVR = 0;
-    QString Sex, Colour;
+    SparseText Sex, Colour;
     QString SexReal; // "F" or "M", where the import looked it up
     std::int32_t LSGroup = 0;
-    QString LSGroupDesc;
-    QString LSDeleteInd;
-    QString LSComment;
+    SparseText LSGroupDesc;
+    SparseText LSDeleteInd;
+    SparseText LSComment;
     double LSDepRate = 0;
     std::int32_t LactNo = 0;
     bool PassportApplication = false;

@@ -5,6 +5,7 @@
 #include <QHashFunctions>
 #include <QString>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -18,12 +19,102 @@ namespace veyanimals {
 // Most collections are an animal's few records, held by the hundred thousand in a large herd: an
 // empty one is one pointer and a count, a small one is looked up by a scan of its keys' hashes,
 // and only one past kScanUpTo items keeps a table of its slots by hash.
+// A key as a collection files it. Nearly every key is a few plain letters and digits (a day
+// number, an event's day and item, an ear tag, a line key): up to kInline of them are held in
+// place, which spares a text of their own for each of the millions of records of a large herd;
+// any other key is held as a text.
+class FiledKey {
+public:
+    static constexpr int kInline = 23;
+
+    explicit FiledKey(const QString &key)
+    {
+        if (key.size() <= kInline && isPlain(key)) {
+            m_size = static_cast<std::uint8_t>(key.size());
+            for (qsizetype i = 0; i < key.size(); ++i)
+                m_bytes[i] = static_cast<char>(key.at(i).unicode());
+        } else {
+            m_size = kHeld;
+            setHeld(new QString(key));
+        }
+    }
+    FiledKey(const FiledKey &other) : FiledKey(other.text()) {}
+    FiledKey(FiledKey &&other) noexcept : m_size(other.m_size)
+    {
+        std::memcpy(m_bytes, other.m_bytes, sizeof m_bytes);
+        other.m_size = 0; // the text, if any, moved with the bytes
+    }
+    FiledKey &operator=(const FiledKey &other)
+    {
+        if (this != &other)
+            *this = FiledKey(other);
+        return *this;
+    }
+    FiledKey &operator=(FiledKey &&other) noexcept
+    {
+        if (this != &other) {
+            release();
+            m_size = other.m_size;
+            std::memcpy(m_bytes, other.m_bytes, sizeof m_bytes);
+            other.m_size = 0;
+        }
+        return *this;
+    }
+    ~FiledKey() { release(); }
+
+    QString text() const { return m_size == kHeld ? *held() : QString::fromLatin1(m_bytes, m_size); }
+    // Whether the key, upper-cased, is that text (which is upper-cased already).
+    bool foldsTo(const QString &folded) const
+    {
+        if (m_size == kHeld)
+            return held()->toUpper() == folded;
+        if (folded.size() != m_size)
+            return false;
+        for (int i = 0; i < m_size; ++i) {
+            const char c = m_bytes[i];
+            const char upper = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+            if (folded.at(i).unicode() != static_cast<char16_t>(upper))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    static constexpr std::uint8_t kHeld = 0xFF;
+    // Plain ASCII upper-cases letter by letter, as the collection folds keys.
+    static bool isPlain(const QString &key)
+    {
+        for (const QChar c : key)
+            if (c.unicode() >= 0x80)
+                return false;
+        return true;
+    }
+    // A longer or wider key is a text of its own, its address kept in the first bytes.
+    QString *held() const
+    {
+        QString *text = nullptr;
+        std::memcpy(&text, m_bytes, sizeof text);
+        return text;
+    }
+    void setHeld(QString *text) { std::memcpy(m_bytes, &text, sizeof text); }
+    void release()
+    {
+        if (m_size == kHeld)
+            delete held();
+        m_size = 0;
+    }
+
+    char m_bytes[kInline];
+    std::uint8_t m_size = 0;
+};
+static_assert(sizeof(FiledKey) == 24);
+
 template <class T>
 class KeyedCollection {
     // Entries are held in order of adding; a removed one stays as a dead slot until enough of
     // them gather (or an enumeration ends), so that removing and adding cost no more than a look-up.
     struct Entry {
-        QString key;
+        FiledKey key;
         std::shared_ptr<T> item;
         std::uint32_t hash = 0; // of the folded key
         bool live = true;
@@ -124,7 +215,7 @@ public:
         if (m_body)
             for (const auto &entry : m_body->entries)
                 if (entry.live)
-                    keys.push_back(entry.key);
+                    keys.push_back(entry.key.text());
         return keys;
     }
 
@@ -153,7 +244,7 @@ public:
         T &operator*() const { return *entry().item; }
         T *operator->() const { return entry().item.get(); }
         // A copy: an item added during the enumeration may move the entries.
-        QString key() const { return entry().key; }
+        QString key() const { return entry().key.text(); }
         iterator &operator++()
         {
             ++m_position;
@@ -192,7 +283,7 @@ public:
         if (slotOf(folded, hash) != kNone)
             return nullptr;
         Body &body = made();
-        body.entries.push_back(Entry{key, std::move(item), hash});
+        body.entries.push_back(Entry{FiledKey(key), std::move(item), hash});
         const std::size_t slot = body.entries.size() - 1;
         if (!body.table.empty() && 2 * body.entries.size() <= body.table.size())
             place(body, slot);
@@ -218,7 +309,7 @@ protected:
     std::size_t slotCount() const { return m_body ? m_body->entries.size() : 0; }
     bool slotLive(std::size_t slot) const { return m_body->entries[slot].live; }
     T &slotItem(std::size_t slot) const { return *m_body->entries[slot].item; }
-    const QString &slotKey(std::size_t slot) const { return m_body->entries[slot].key; }
+    QString slotKey(std::size_t slot) const { return m_body->entries[slot].key.text(); }
     std::uint64_t slotLayout() const { return m_body ? m_body->layout : 0; }
 
 private:
@@ -240,7 +331,7 @@ private:
         const auto &entries = m_body->entries;
         const auto matches = [&](std::size_t slot) {
             const Entry &entry = entries[slot];
-            return entry.hash == hash && entry.live && fold(entry.key) == folded;
+            return entry.hash == hash && entry.live && entry.key.foldsTo(folded);
         };
         const auto &table = m_body->table;
         if (table.empty()) {

@@ -11,10 +11,12 @@ QString ProgressPercentText(float percent)
     return QString::number(static_cast<double>(percent), 'g', 7);
 }
 
+bool IsCheckCountSection(const QString &section) { return section.contains(QLatin1String("/s%"), Qt::CaseSensitive); }
+
 QString CheckSectionText(const QString &section, float percent)
 {
     const QString shown = ProgressPercentText(percent) + QLatin1Char('%');
-    if (section.contains(QLatin1String("/s%"), Qt::CaseSensitive))
+    if (IsCheckCountSection(section))
         return app::ReplaceText(section, QStringLiteral("/s%"), shown);
     return section + QLatin1Char(' ') + shown;
 }

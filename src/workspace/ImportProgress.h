@@ -15,6 +15,9 @@ QString ProgressPercentText(float percent);
 // "<section> <p>%", or the section with each "/s%" replaced by "<p>%" when it holds that marker.
 QString CheckSectionText(const QString &section, float percent);
 
+// True when the checks' section text is a per-record count (it holds the "/s%" marker).
+bool IsCheckCountSection(const QString &section);
+
 // "<count> of <stage total> (<p>%)".
 QString StageCountText(std::int32_t count, std::int32_t stageSize, float percent);
 

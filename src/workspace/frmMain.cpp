@@ -493,8 +493,15 @@ void frmMain::onPreImportCheck(std::int32_t, const QString &section)
     SetProgressCaptions(QStringLiteral("Checking File"), section);
 }
 
-void frmMain::onPreImportCheckUpdated(std::int32_t, const QString &section, float percent)
+void frmMain::onPreImportCheckUpdated(std::int32_t count, const QString &section, float percent)
 {
+    // The checks report every animal, and a large herd's Merge has one animal per event line:
+    // like a stage's records, a count is shown (and the window's events run) when its percentage
+    // changes or the one shown grows old. A section's own caption is always shown.
+    if (!IsCheckCountSection(section))
+        m_checkReports.restart();
+    else if (!m_checkReports.showNow({count, 0, percent}))
+        return;
     SetProgressCaptions(QStringLiteral("Checking File"), CheckSectionText(section, percent));
 }
 

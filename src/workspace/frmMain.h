@@ -136,6 +136,7 @@ private:
     int m_intFarmDetailLine = 0;
     std::int32_t m_lngStageSize = 0;
     StageReportPacer m_stageReports;
+    StageReportPacer m_checkReports; // the checks' per-animal counts
     int m_mergedFiles = 0;
     MainWindowLinks m_links;
 

@@ -405,6 +405,35 @@ TEST(TextLines, DecodesUtf8OrWindows1252AndSplitsEveryLineEnd)
               (QStringList{"a", " b,\"c\"", "", ""}));
 }
 
+TEST(TextLines, LinesDecodedOneAtATimeAreTheWholeTextsLines)
+{
+    const QByteArray cases[] = {
+        "", "\n", "a", "a\r\nb\rc\nd", "a\n\nb\n", "\r\n\r\n", "a\r",
+        "\xEF\xBB\xBF" "Caf\xC3\xA9\nx",  // UTF-8 after a byte-order mark
+        "ok\nCaf\xE9 \x80\nlast",            // one line not UTF-8: the whole file is Windows-1252
+        "\xC3\n\xA9",                        // a sequence cut by a line end is no UTF-8 either
+        "\xE2\x82\xAC\r\n\xC3\xA9",
+        "a\n\xEF\xBB\xBF" "b", "\xEF\xBB\xBF\xEF\xBB\xBF" "a\n", // marks past the first
+    };
+    for (const QByteArray &bytes : cases) {
+        SCOPED_TRACE(bytes.toHex().toStdString());
+        const QString text = import::readers::decodeText(bytes);
+        const QList<QStringView> whole = import::readers::lineViews(text);
+        for (const qsizetype pieceBytes : {import::readers::DecodedLines::kPieceBytes, qsizetype(1), qsizetype(3)}) {
+            import::readers::DecodedLines lines(bytes, pieceBytes);
+            ASSERT_EQ(lines.size(), whole.size());
+            for (qsizetype i = 0; i < lines.size(); ++i)
+                EXPECT_EQ(lines.at(i), whole.at(i).toString());
+            EXPECT_EQ(lines.value(lines.size()), QString());
+            // Read in order, letting go of what was passed.
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                lines.dropBefore(i);
+                EXPECT_EQ(lines.at(i), whole.at(i).toString());
+            }
+        }
+    }
+}
+
 } // namespace
 
 } // namespace jvr_extract_reader_tests

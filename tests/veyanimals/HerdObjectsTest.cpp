@@ -449,3 +449,55 @@ TEST(HerdObjectsTest, ParentsAreHeldOnceMade)
     EXPECT_EQ(copy->GeneticDam().EarTag, QStringLiteral("DAM"));
     EXPECT_EQ(copy->Sire().EarTag, QString());
 }
+
+// Keys are held in place when short and plain, as texts otherwise; either way a look-up folds
+// letter case as an upper-cased copy of both keys would, and the key comes back as given.
+TEST(HerdObjectsTest, KeysOfEveryFormAreFoundCaseBlindAndComeBackAsGiven)
+{
+    const struct {
+        QString filed, sought;
+        bool found;
+    } cases[] = {
+        {QStringLiteral("45123|0000000123"), QStringLiteral("45123|0000000123"), true},
+        {QStringLiteral("uk123456abcdefghijklmn"), QStringLiteral("UK123456ABCDEFGHIJKLMN"), true}, // 22: in place
+        {QStringLiteral("uk123456abcdefghijklmno"), QStringLiteral("UK123456ABCDEFGHIJKLMNO"), true}, // 23: a text
+        {QStringLiteral("uk123456abcdefghijklmn"), QStringLiteral("UK123456ABCDEFGHIJKLMNO"), false},
+        {QStringLiteral("id"), QStringLiteral("\u0131d"), true},            // dotless i upper-cases to I
+        {QStringLiteral("\u0131d"), QStringLiteral("ID"), true},
+        {QStringLiteral("strasse"), QStringLiteral("Stra\u00dfe"), true},   // sharp s upper-cases to SS
+        {QStringLiteral("Stra\u00dfe"), QStringLiteral("STRASSE"), true},
+        {QStringLiteral("a-1"), QStringLiteral("A-2"), false},
+        {QString(), QString(), true},
+    };
+    for (const auto &c : cases) {
+        KeyedCollection<int> items;
+        items.Add(std::make_shared<int>(7), c.filed);
+        items.Add(std::make_shared<int>(8), QStringLiteral("other"));
+        EXPECT_EQ(items.Exists(c.sought), c.found) << c.filed.toStdString() << " / " << c.sought.toStdString();
+        ASSERT_EQ(items.Keys().size(), 2u);
+        EXPECT_EQ(items.Keys().front(), c.filed);
+        const KeyedCollection<int> copy = items;
+        EXPECT_EQ(copy.Keys().front(), c.filed);
+        EXPECT_EQ(copy.Exists(c.sought), c.found);
+    }
+}
+
+// A blank text is never kept: it reads as a null text; a set one reads as given, and a copy is
+// a text of its own.
+TEST(HerdObjectsTest, SparseTextsKeepOnlyWhatIsSet)
+{
+    SparseText text;
+    EXPECT_TRUE(text.isEmpty());
+    EXPECT_TRUE(text.text().isNull());
+    text = QStringLiteral("");
+    EXPECT_TRUE(text.text().isNull());
+    text = QStringLiteral("Daisy");
+    SparseText copy = text;
+    text = QStringLiteral("Bella");
+    EXPECT_EQ(copy, QLatin1String("Daisy"));
+    EXPECT_EQ(text + copy, QStringLiteral("BellaDaisy"));
+    EXPECT_NE(text, copy);
+    copy = QString();
+    EXPECT_TRUE(copy.isEmpty());
+    EXPECT_EQ(copy.text(), QString());
+}

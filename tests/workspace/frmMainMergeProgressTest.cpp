@@ -93,6 +93,12 @@ TEST_F(frmMainMergeProgressTest, EveryStepAndEveryFewHundredLinesReachTheWindow)
     const qsizetype expected = lines / import::readers::kEventsProgressEvery;
     EXPECT_GE(count(QStringLiteral("Reading File"), QStringLiteral("Clean Event Data File")), expected);
     EXPECT_GE(count(QStringLiteral("Reading File"), QStringLiteral("Read Event Data")), expected);
+    // The checks count every animal (one per event line here) but show a count only as its
+    // percentage changes: a report and a turn of the event loop per animal made a large herd's
+    // checks several times slower.
+    const auto animalCounts = count(QStringLiteral("Checking File"), QStringLiteral("Animals "));
+    EXPECT_GE(animalCounts, 1);
+    EXPECT_LE(animalCounts, std::min<qsizetype>(lines / 2, 1100)) << lines << " lines";
     // The window's events ran after each report.
     for (std::size_t i = 1; i < reports.size(); ++i)
         ASSERT_GT(reports[i].ticks, reports[i - 1].ticks)

@@ -13,6 +13,7 @@
 #include <QHash>
 #include <limits>
 #include <type_traits>
+#include <vector>
 
 namespace import::readers {
 
@@ -144,16 +145,17 @@ public:
     {
     }
 
-    // Cleaned is const, or lets each line's cells go once read.
-    template <class Cleaned>
-    bool run(Cleaned &cleaned)
+    // The lines are const, or each line's cells go once read.
+    template <class Lines>
+    bool run(Lines &lines)
     {
         qsizetype done = 0;
-        const qsizetype total = cleaned.lines.count();
-        for (auto &entry : cleaned.lines) {
+        const qsizetype total = countOf(lines);
+        makeRoom(lines);
+        for (auto &entry : lines) {
             if (m_target.progress && done++ % kEventsProgressEvery == 0)
                 m_target.progress(done - 1, total);
-            const CleanLine &line = entry.item;
+            const CleanLine &line = lineOf(entry);
             try {
                 readLine(line);
             } catch (const LineRefused &refused) {
@@ -161,13 +163,38 @@ public:
             } catch (const vb::VbError &error) {
                 m_rejects.push_back({line.lineNumber, line.cells.join(QLatin1Char(',')), error.description()});
             }
-            if constexpr (!std::is_const_v<Cleaned>)
-                entry.item.cells = QStringList();
+            if constexpr (!std::is_const_v<Lines>)
+                entry.cells = QStringList();
         }
         return m_birthsFound;
     }
 
 private:
+    // Each line becomes an animal of its own, and a birth's line one more: room for them all at
+    // once, instead of a collection of a large file's animals that doubles its way there (and
+    // holds both sizes at its last step).
+    template <class Lines>
+    void makeRoom(const Lines &lines)
+    {
+        const bool fileOfBirths = m_target.fileEvent == QLatin1String("CALVED") || m_target.fileEvent == QLatin1String("LAMBED");
+        const int eventAt = at("EVENT");
+        std::size_t animals = 0;
+        for (const auto &entry : lines) {
+            ++animals;
+            const CleanLine &line = lineOf(entry);
+            const QString named = eventAt < 0 ? QString() : line.cells.value(eventAt);
+            if (fileOfBirths || named.compare(QLatin1String("CALVED"), Qt::CaseInsensitive) == 0 ||
+                named.compare(QLatin1String("LAMBED"), Qt::CaseInsensitive) == 0)
+                ++animals;
+        }
+        m_target.importAnimals.reserve(static_cast<std::size_t>(m_target.importAnimals.count()) + animals);
+    }
+
+    static const CleanLine &lineOf(const vb::Dictionary<CleanLine>::Entry &entry) { return entry.item; }
+    static const CleanLine &lineOf(const CleanLine &line) { return line; }
+    static qsizetype countOf(const vb::Dictionary<CleanLine> &lines) { return lines.count(); }
+    static qsizetype countOf(const std::vector<CleanLine> &lines) { return static_cast<qsizetype>(lines.size()); }
+
     int at(const char *heading) const { return m_headings.position(QLatin1String(heading)); }
     bool has(const char *heading) const { return at(heading) >= 0; }
     QString cell(const char *heading) const
@@ -438,13 +465,15 @@ private:
 bool EventsCsvReader::read(const CleanedEvents &cleaned, const EventHeadings &headings, const EventsTarget &target,
                            ReaderRejects &rejects)
 {
-    return Reader(headings, target, rejects).run(cleaned);
+    return Reader(headings, target, rejects).run(cleaned.lines);
 }
 
 bool EventsCsvReader::read(CleanedEvents &&cleaned, const EventHeadings &headings, const EventsTarget &target,
                            ReaderRejects &rejects)
 {
-    return Reader(headings, target, rejects).run(cleaned);
+    // The lines' keys and their index were for the cleaning: they go before the lines' animals come.
+    std::vector<CleanLine> lines = cleaned.lines.takeItems();
+    return Reader(headings, target, rejects).run(lines);
 }
 
 } // namespace import::readers

@@ -185,7 +185,7 @@ using CountsByLine = QHash<std::int32_t, RecordCounts>;
 // Counted ahead from each line's tag and line number as most lines write them (a one-letter tag,
 // a comma, the digits), so that an animal's holders are made to size once: a line written
 // otherwise is only left out of the counts.
-CountsByLine countRecords(const QList<QStringView> &lines)
+CountsByLine countRecords(const DecodedLines &lines)
 {
     CountsByLine counts;
     RecordCounts run; // the lines of one animal in a row, added up before one look-up
@@ -200,7 +200,8 @@ CountsByLine countRecords(const QList<QStringView> &lines)
         total.recordings += run.recordings;
         run = {};
     };
-    for (const QStringView line : lines) {
+    for (qsizetype at = 0; at < lines.size(); ++at) {
+        const QString line = lines.at(at);
         if (line.size() < 3 || line.at(1) != u',')
             continue;
         std::int32_t number = 0;
@@ -590,18 +591,19 @@ struct RecordsExtent {
     QString refusal;
 };
 
-RecordsExtent recordsExtent(const QList<QStringView> &lines)
+RecordsExtent recordsExtent(const DecodedLines &lines)
 {
     RecordsExtent extent;
     qsizetype last = lines.size() - 1;
     while (last > 1 && lines.at(last).trimmed().isEmpty())
         --last;
     const QString where = QString::number(last + 1);
+    const QString lastLine = lines.at(last);
     CsvFieldViews fields;
     QString reason;
-    if (last < 2 || !fields.split(lines.at(last), reason) || recordTag(fields.at(0)) != u'E') {
+    if (last < 2 || !fields.split(lastLine, reason) || recordTag(fields.at(0)) != u'E') {
         extent.refusal = QStringLiteral("The extract is incomplete: it ends at line %1 (%2) without its end record.")
-                             .arg(where, shownLine(lines.at(last)));
+                             .arg(where, shownLine(lastLine));
         return extent;
     }
     const auto counted = fields.size() >= 2 ? parseWhole(fields.at(1), 0, std::numeric_limits<std::int32_t>::max())
@@ -656,12 +658,11 @@ bool JvrExtractReader::check(const QByteArray &bytes)
 
 JvrExtractReader::Result JvrExtractReader::read(QByteArray bytes, const Target &target, const Progress &progress)
 {
-    const QString text = decodeText(std::exchange(bytes, QByteArray()));
-    const QList<QStringView> lines = lineViews(text);
+    DecodedLines lines(std::exchange(bytes, QByteArray()));
     Result result;
     const auto header =
-        lines.size() >= 2 && !isOverlong(lines.at(0)) && !isOverlong(lines.at(1)) && isVersionLine(lines.at(0).toString())
-            ? headerFields(lines.at(1).toString())
+        lines.size() >= 2 && !isOverlong(lines.at(0)) && !isOverlong(lines.at(1)) && isVersionLine(lines.at(0))
+            ? headerFields(lines.at(1))
             : std::nullopt;
     if (!header) {
         result.rejects.push_back(
@@ -679,9 +680,12 @@ JvrExtractReader::Result JvrExtractReader::read(QByteArray bytes, const Target &
     const qsizetype total = extent.endLine;
     Fields fields;
     for (qsizetype i = 2; i < total; ++i) {
-        if (progress && i % kProgressEvery == 0)
-            progress(i, total);
-        const QStringView line = lines.at(i);
+        if (i % kProgressEvery == 0) {
+            lines.dropBefore(i); // the herd read so far takes the room of the bytes read
+            if (progress)
+                progress(i, total);
+        }
+        const QString line = lines.at(i);
         if (line.trimmed().isEmpty())
             continue;
         QString reason;

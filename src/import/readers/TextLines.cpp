@@ -87,6 +87,77 @@ QList<QStringView> lineViews(QStringView text)
     return lines;
 }
 
+namespace {
+// Where the line that starts at start ends: at its CR or LF, or at the end of the bytes.
+qsizetype lineEnd(QByteArrayView bytes, qsizetype start)
+{
+    const auto *end = std::find_if(bytes.begin() + start, bytes.end(), [](char c) { return c == '\r' || c == '\n'; });
+    return end - bytes.begin();
+}
+} // namespace
+
+DecodedLines::DecodedLines(QByteArray bytes, qsizetype pieceBytes)
+{
+    const QByteArrayView all(bytes);
+    const qsizetype begin = all.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    // Line ends are single bytes in both encodings and never inside a UTF-8 sequence, so the
+    // whole is valid UTF-8 exactly when every line is.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString scratch;
+    const qsizetype bytesSize = all.size();
+    qsizetype pieceStart = begin, pieceFirstLine = 0;
+    const auto endPiece = [&](qsizetype end) {
+        m_pieces.push_back({bytes.sliced(pieceStart, end - pieceStart), pieceStart, pieceFirstLine});
+        pieceStart = end;
+        pieceFirstLine = size();
+    };
+    for (qsizetype start = begin; start < bytesSize;) {
+        if (start - pieceStart >= pieceBytes)
+            endPiece(start);
+        m_starts.push_back(start);
+        qsizetype end = lineEnd(all, start);
+        if (m_utf8) {
+            const QByteArrayView line = all.sliced(start, end - start);
+            scratch.resize(utf8.requiredSpace(line.size()));
+            utf8.appendToBuffer(scratch.data(), line);
+            m_utf8 = !utf8.hasError();
+        }
+        if (end < bytesSize && all[end] == '\r' && end + 1 < bytesSize && all[end + 1] == '\n')
+            ++end;
+        start = end + 1;
+    }
+    if (pieceStart < bytesSize)
+        endPiece(bytesSize);
+    m_starts.shrink_to_fit(); // held while the whole file is read
+}
+
+const DecodedLines::Piece &DecodedLines::pieceOf(qsizetype line) const
+{
+    const auto after = std::upper_bound(m_pieces.begin(), m_pieces.end(), line,
+                                        [](qsizetype wanted, const Piece &piece) { return wanted < piece.firstLine; });
+    return *(after - 1);
+}
+
+void DecodedLines::dropBefore(qsizetype line)
+{
+    for (std::size_t i = 0; i + 1 < m_pieces.size() && m_pieces[i + 1].firstLine <= line; ++i)
+        m_pieces[i].bytes = QByteArray();
+}
+
+QString DecodedLines::at(qsizetype i) const
+{
+    const Piece &piece = pieceOf(i);
+    const qsizetype start = m_starts[static_cast<std::size_t>(i)] - piece.offset;
+    const QByteArrayView bytes = QByteArrayView(piece.bytes).sliced(start, lineEnd(piece.bytes, start) - start);
+    if (!m_utf8)
+        return decodeCp1252(bytes);
+    // As the one decoding of the whole text: a byte-order mark is dropped only at its start.
+    const auto flags = i == 0 ? QStringDecoder::Flag::Stateless
+                              : QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom;
+    QStringDecoder utf8(QStringDecoder::Utf8, flags);
+    return utf8.decode(bytes);
+}
+
 QStringList splitLines(const QString &text)
 {
     const QList<QStringView> views = lineViews(text);

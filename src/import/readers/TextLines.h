@@ -10,6 +10,7 @@
 #include <QStringView>
 #include <QVarLengthArray>
 #include <optional>
+#include <vector>
 
 namespace import::readers {
 
@@ -31,6 +32,35 @@ QString decodeText(const QByteArray &bytes);
 QStringList splitLines(const QString &text);
 // splitLines' lines as views into the text, overlong ones whole.
 QList<QStringView> lineViews(QStringView text);
+
+// The lines lineViews would cut from decodeText's text, each decoded only when asked for: the
+// whole text of a large file takes twice its bytes, and a reader that builds a herd from it
+// would hold both at once. The bytes are kept in pieces of whole lines, so that a reader going
+// through the lines in order can let go of those it has passed.
+class DecodedLines {
+public:
+    static constexpr qsizetype kPieceBytes = 1 << 20;
+    explicit DecodedLines(QByteArray bytes, qsizetype pieceBytes = kPieceBytes);
+    qsizetype size() const { return static_cast<qsizetype>(m_starts.size()); }
+    QString at(qsizetype i) const;
+    // The line, or an empty text past the last one.
+    QString value(qsizetype i) const { return i >= 0 && i < size() ? at(i) : QString(); }
+    // Lets go of the bytes of the pieces that hold only lines before that one: those lines are
+    // not to be asked for again.
+    void dropBefore(qsizetype line);
+
+private:
+    struct Piece {
+        QByteArray bytes;
+        qsizetype offset = 0;    // of its first byte in the file
+        qsizetype firstLine = 0;
+    };
+    const Piece &pieceOf(qsizetype line) const;
+
+    std::vector<Piece> m_pieces;
+    bool m_utf8 = true; // else Windows-1252, as decodeText falls back to
+    std::vector<qsizetype> m_starts; // of each line in the file
+};
 
 // The fields of one line: a field may be quoted ("a, ""b""" is a, "b"); an unquoted field is
 // trimmed. Nothing when the quoting is broken; reason then says how.
