@@ -341,17 +341,7 @@ bool LoadRun::runImport()
     });
     bool quit = false;
     QString error = QStringLiteral("EMPTY");
-    // An import writes the whole herd in one transaction: most pages it changes stay in memory
-    // until the commit instead of being spilled to the file on the way. 24 MB spills no slower
-    // than 64 MB did for a 10,000-cow herd and keeps 40 MB less at the Load's peak. Only for the
-    // import: a large cache makes the first read of a big dataset slower, as every page it keeps
-    // is new memory.
-    const std::shared_ptr<dao::Database> db = datasets::openDataset().db();
-    const vb::Variant cacheSize = db->scalar(QStringLiteral("PRAGMA cache_size"));
-    db->execute(QStringLiteral("PRAGMA cache_size = -24576"));
     const bool imported = m_importer.ImportFileData(false, quit, nullptr, 1, error, false);
-    if (db->isOpen())
-        db->execute(QStringLiteral("PRAGMA cache_size = %1").arg(cacheSize.toLong()));
     if (imported)
         return true;
     discardNewDataSet();
