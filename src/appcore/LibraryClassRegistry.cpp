@@ -30,6 +30,18 @@ std::shared_ptr<vey::LibraryObject> make()
     return std::make_shared<T>();
 }
 
+// The herd's records are plain classes (a large herd holds them by the million, and none is ever
+// handed anything): the class loader makes one inside a library object of its own, which the
+// loader's typed cast finds the record in.
+template <class T>
+struct LoadedRecord final : vey::LibraryObject, T {
+};
+template <class T>
+std::shared_ptr<vey::LibraryObject> makeRecord()
+{
+    return std::make_shared<LoadedRecord<T>>();
+}
+
 // Every class of the linked-in libraries that the class loader can create, one line per class.
 void addProgramClasses(LibraryClassRegistry &r)
 {
@@ -52,12 +64,12 @@ void addProgramClasses(LibraryClassRegistry &r)
     r.add(QStringLiteral("VeyAnimals.dll"), QStringLiteral("CEIDHandling"), make<veyanimals::CEIDHandling>);
     r.add(QStringLiteral("VeyAnimals.dll"), QStringLiteral("CAniPurchase"), make<veyanimals::CAniPurchase>);
     r.add(QStringLiteral("VeyAnimals.dll"), QStringLiteral("CAnimalsMain"), make<veyanimals::CAnimalsMain>);
-    r.add(QStringLiteral("VeyAnimals.dll"), QStringLiteral("CLivestock"), make<veyanimals::CLivestock>);
-    r.add(QStringLiteral("VeyAnimals.dll"), QStringLiteral("CUsage"), make<veyanimals::CUsage>);
-    r.add(QStringLiteral("VeyAnimals.dll"), QStringLiteral("CMovement"), make<veyanimals::CMovement>);
-    r.add(QStringLiteral("VeyAnimals.dll"), QStringLiteral("CRecording"), make<veyanimals::CRecording>);
-    r.add(QStringLiteral("VeyAnimals.dll"), QStringLiteral("CJohnes"), make<veyanimals::CJohnes>);
-    r.add(QStringLiteral("VeyAnimals.dll"), QStringLiteral("CGroupMove"), make<veyanimals::CGroupMove>);
+    r.add(QStringLiteral("VeyAnimals.dll"), QStringLiteral("CLivestock"), makeRecord<veyanimals::CLivestock>);
+    r.add(QStringLiteral("VeyAnimals.dll"), QStringLiteral("CUsage"), makeRecord<veyanimals::CUsage>);
+    r.add(QStringLiteral("VeyAnimals.dll"), QStringLiteral("CMovement"), makeRecord<veyanimals::CMovement>);
+    r.add(QStringLiteral("VeyAnimals.dll"), QStringLiteral("CRecording"), makeRecord<veyanimals::CRecording>);
+    r.add(QStringLiteral("VeyAnimals.dll"), QStringLiteral("CJohnes"), makeRecord<veyanimals::CJohnes>);
+    r.add(QStringLiteral("VeyAnimals.dll"), QStringLiteral("CGroupMove"), makeRecord<veyanimals::CGroupMove>);
     r.add(QStringLiteral("VeyAnimals.dll"), QStringLiteral("CDeadstock"), make<veyanimals::CDeadstock>);
     r.add(QStringLiteral("VeyAnimals.dll"), QStringLiteral("CDeadstockMain"), make<veyanimals::CDeadstockMain>);
     r.add(QStringLiteral("VeyAnimals.dll"), QStringLiteral("CSiresMain"), make<veyanimals::CSiresMain>);

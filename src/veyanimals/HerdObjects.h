@@ -35,7 +35,7 @@ namespace veyanimals {
 QString DayNumberKey(const vb::Date &date);
 
 // One event, treatment or other usage of one animal.
-class CUsage : public vey::LibraryObject {
+class CUsage {
 public:
     // The members are laid out so that whole numbers pair up between the eight-byte ones: a
     // large herd holds its events by the hundred thousand.
@@ -93,7 +93,7 @@ public:
     CUsage *CreateNew(const vb::Date &useDate, std::int32_t useDSID);
 };
 
-class CMovement : public vey::LibraryObject {
+class CMovement {
 public:
     std::int32_t MoveID = 0;
     vb::Date MoveDate;
@@ -129,7 +129,7 @@ public:
     CMovement *CreateNew(const vb::Date &date, const QString &type);
 };
 
-class CRecording : public vey::LibraryObject {
+class CRecording {
 public:
     // Held by the million in a large herd: the two whole numbers share eight bytes, and the
     // sample id, which few files give, is a SparseText.
@@ -157,7 +157,7 @@ public:
     CRecording *CreateNew(const vb::Date &recordingDate);
 };
 
-class CJohnes : public vey::LibraryObject {
+class CJohnes {
 public:
     std::int32_t JAID = 0;
     vb::Date TestDate;
@@ -171,7 +171,7 @@ public:
     CJohnes &Create(const vb::Date &testDate);
 };
 
-class CGroupMove : public vey::LibraryObject {
+class CGroupMove {
 public:
     std::int32_t id = 0; // GPMID of the stored move; 0 or less when not stored
     vb::Date MoveDate;
@@ -192,33 +192,38 @@ public:
 };
 
 // One animal with its parents and its records.
-class CLivestock : public vey::LibraryObject {
+class CLivestock {
 public:
+    // Held by the hundred thousand in a Merge (an animal per event line): the members are laid
+    // out so that the small ones fill the room the eight-byte ones leave, and the texts an
+    // animal may leave blank are SparseTexts (an animal of an events line sets none of them but
+    // its identifier and management code).
     std::int32_t LSIDNo = 0;
     std::int32_t OldLSIDNo = 0; // a parent's id as the dataset held it before the import
-    // The texts an animal may leave blank are SparseTexts: an animal of an events line sets
-    // none of them but its management code, stock type and real sex.
     QString LSIDType;
     IdentityText EarTag, EID, EID2;
     QString MgtCode;
     SparseText Identifier;
-    std::int32_t MROID = 0;
     SparseText PedName, PedNo, FHNo;
-    bool PedigreeRegistered = false;
     vb::Date DOB;
-    bool DOBDefault = false;
     SparseText Breed;
-    std::int32_t BreedJVR = 0;
     SparseText Sex, Colour;
     QString SexReal; // "F" or "M", where the import looked it up
-    std::int32_t LSGroup = 0;
     SparseText LSGroupDesc;
     SparseText LSDeleteInd;
     SparseText LSComment;
     double LSDepRate = 0;
+    std::int32_t MROID = 0;
+    std::int32_t BreedJVR = 0;
+    std::int32_t LSGroup = 0;
     std::int32_t LactNo = 0;
+    bool PedigreeRegistered = false;
+    bool DOBDefault = false;
     bool PassportApplication = false;
     bool MovementNotification = false;
+    // Cull selection read from the file; the animal checks turn it into a cull-marker event.
+    bool SelectToCull = false;
+    vb::Date SelectToCullDate;
 
     // Parents: made on first use, never Nothing.
     CLivestock &Sire();
@@ -239,9 +244,6 @@ public:
     void Init(const QString &earTag, const QString &eid, const QString &mgtCode, const vb::Variant & = {},
               bool clearNumber = true);
 
-    // Cull selection read from the file; the animal checks turn it into a cull-marker event.
-    bool SelectToCull = false;
-    vb::Date SelectToCullDate;
     // A copy of its own: values, parents and records, nothing shared with this animal.
     std::shared_ptr<CLivestock> Clone() const;
 

@@ -11,6 +11,7 @@
 #include "veyshared/PublicFunctions.h"
 
 #include <QHash>
+#include <QStringBuilder>
 #include <limits>
 #include <type_traits>
 #include <vector>
@@ -348,14 +349,20 @@ private:
     // The import animal of the line: one per event line, keyed by line number and occurrence.
     veyanimals::CLivestock &lineAnimal()
     {
-        const QString lineNo = sixCharacterLineNumber(cell("LINENO"));
-        const QString key = lineNo + QStringLiteral("ID") + QString::number(++m_lineCounts[lineNo]);
+        // The line number's text is kept once, in the count of its lines, and shared by every
+        // animal of its lines as their management code.
+        const QString number = sixCharacterLineNumber(cell("LINENO"));
+        auto counted = m_lineCounts.find(number);
+        if (counted == m_lineCounts.end())
+            counted = m_lineCounts.insert(number, 0);
+        const QString lineNo = counted.key();
+        const QString key = lineNo % QStringLiteral("ID") % QString::number(++counted.value());
         veyanimals::CAnimals &animals = m_target.importAnimals;
         if (animals.Exists(key))
             return animals.Item(key);
         if (m_nextNumber > std::numeric_limits<std::int32_t>::max())
             refuse(QStringLiteral("no temporary ear tag number is left"));
-        const QString earTag = QLatin1String(EventsCsvReader::kTemporaryPrefix) + QString::number(m_nextNumber++);
+        const QString earTag = QLatin1String(EventsCsvReader::kTemporaryPrefix) % QString::number(m_nextNumber++);
         const QString id = m_target.existingAnimals.GetMainID(earTag, QString(),
                                                                QLatin1String(EventsCsvReader::kTemporaryPrefix));
         if (!id.isEmpty() && m_target.cloneExisting)
