@@ -11,6 +11,7 @@
 
 #include "vb/Variant.h"
 #include "veyanimals/IdentityText.h"
+#include "veyanimals/KeyText.h"
 #include "veyanimals/KeyedCollection.h"
 #include "veyanimals/SparseText.h"
 #include "veyanimals/SparseValue.h"
@@ -195,15 +196,15 @@ public:
 class CLivestock {
 public:
     // Held by the hundred thousand in a Merge (an animal per event line): the members are laid
-    // out so that the small ones fill the room the eight-byte ones leave, and the texts an
-    // animal may leave blank are SparseTexts (an animal of an events line sets none of them but
-    // its identifier and management code).
+    // out so that the small ones fill the room the eight-byte ones leave, the key it is filed
+    // under is kept in place, and the texts an animal may leave blank are SparseTexts (an animal
+    // of an events line sets none of them but its management code).
     std::int32_t LSIDNo = 0;
     std::int32_t OldLSIDNo = 0; // a parent's id as the dataset held it before the import
     QString LSIDType;
     IdentityText EarTag, EID, EID2;
     QString MgtCode;
-    SparseText Identifier;
+    KeyText Identifier;
     SparseText PedName, PedNo, FHNo;
     vb::Date DOB;
     SparseText Breed;
