@@ -305,11 +305,11 @@ herd::UsageRecordArray eventArray(const EventsRun &events, const CLivestock &ani
         usage[21] = events.defaultGroups.value(event.UseDSIDType);
     usage[22] = event.UseLSSize;
     usage[26] = event.UseAddInfo1;
-    usage[28] = event.UseDateEst;
-    usage[29] = event.UseQtyEst;
-    usage[30] = event.UseDaysEst;
-    usage[31] = event.UseSizeEst;
-    usage[32] = event.UseStatus;
+    usage[28] = event.estimates().UseDateEst;
+    usage[29] = event.estimates().UseQtyEst;
+    usage[30] = event.estimates().UseDaysEst;
+    usage[31] = event.estimates().UseSizeEst;
+    usage[32] = event.estimates().UseStatus;
     usage[33] = event.UseQuarterFL;
     usage[34] = event.UseQuarterFR;
     usage[35] = event.UseQuarterBL;

@@ -61,8 +61,13 @@ public:
     SparseText ImplantSireName;
     double UseLSSize = 0;
     SparseText ImplantDamName;
-    // Most events carry none of these: each is one pointer until set.
-    SparseValue UseDateEst, UseQtyEst, UseDaysEst, UseSizeEst, UseStatus;
+    // A planned event's estimates and status, which the import reads from no file: the group is
+    // one pointer until one of them is set.
+    struct Estimates {
+        vb::Variant UseDateEst, UseQtyEst, UseDaysEst, UseSizeEst, UseStatus;
+    };
+    const Estimates &estimates() const { return m_estimates.get(); }
+    Estimates &editEstimates() { return m_estimates.edit(); }
     std::int32_t UpdateFlag = 0; // 1: amend the stored row, 2: delete it
     bool ForceActualised = false;
 
@@ -70,6 +75,9 @@ public:
 
     // The key an event of that date and item is filed under, without making one.
     static QString UsageKey(const vb::Date &useDate, std::int32_t useDSID);
+
+private:
+    SparseGroup<Estimates> m_estimates;
 };
 
 // The events of an animal (its Usages, or its Calvings). An animal's record holders are plain

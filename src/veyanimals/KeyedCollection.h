@@ -104,7 +104,7 @@ private:
         m_size = 0;
     }
 
-    char m_bytes[kInline];
+    char m_bytes[kInline] = {};
     std::uint8_t m_size = 0;
 };
 static_assert(sizeof(FiledKey) == 24);

@@ -45,4 +45,38 @@ private:
     std::unique_ptr<vb::Variant> m_value;
 };
 
+// A group of values that nearly every record leaves unset: one pointer, the group kept apart
+// only once one of its values is set. Reads as a group of unset values until then; a copy holds a
+// copy of it.
+template <class Group>
+class SparseGroup {
+public:
+    SparseGroup() = default;
+    SparseGroup(const SparseGroup &other) : m_group(other.m_group ? std::make_unique<Group>(*other.m_group) : nullptr) {}
+    SparseGroup(SparseGroup &&) noexcept = default;
+    SparseGroup &operator=(const SparseGroup &other)
+    {
+        if (this != &other)
+            m_group = other.m_group ? std::make_unique<Group>(*other.m_group) : nullptr;
+        return *this;
+    }
+    SparseGroup &operator=(SparseGroup &&) noexcept = default;
+    ~SparseGroup() = default;
+
+    const Group &get() const
+    {
+        static const Group unset;
+        return m_group ? *m_group : unset;
+    }
+    Group &edit()
+    {
+        if (!m_group)
+            m_group = std::make_unique<Group>();
+        return *m_group;
+    }
+
+private:
+    std::unique_ptr<Group> m_group;
+};
+
 } // namespace veyanimals
