@@ -420,4 +420,16 @@ TEST(EventsCsvReader, EachValueHeldToItsRange)
     }
 }
 
+// A cleaned line keeps no blank cells after its last given one; a refused line is still reported
+// with every column of the file.
+TEST(EventsCsvReader, ARefusedLineIsReportedWithEveryColumn)
+{
+    Herd herd;
+    const Read r = readText(QStringLiteral("DATE,LINENO,EVENT,SCORE,CALFEARTAG,CALFWEIGHT,COMMENT\n"
+                                           "1/3/2021,1,CONDITION SCORE,10.01,,,\n"),
+                            herd.target());
+    ASSERT_EQ(r.rejects.size(), 1u);
+    EXPECT_EQ(r.rejects[0].text, QStringLiteral("1/3/2021,1,CONDITION SCORE,10.01,,,,"));
+}
+
 } // namespace events_csv_reader_tests

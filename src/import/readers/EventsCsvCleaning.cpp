@@ -186,7 +186,8 @@ private:
     }
 
     // A large file's lines are held until read: their cells, mostly dates, events and scores met
-    // on many lines, share one copy of each text, in a list no longer than they need.
+    // on many lines, share one copy of each text, in a list that ends at the last cell given (the
+    // columns after it, most of a line's, are blank: readers take a missing cell for a blank one).
     void shareCells(QStringList &cells)
     {
         for (QString &cell : cells) {
@@ -198,6 +199,12 @@ private:
             else
                 cell = *held;
         }
+        dropTrailingBlanks(cells);
+    }
+    static void dropTrailingBlanks(QStringList &cells)
+    {
+        while (!cells.isEmpty() && cells.constLast().isEmpty())
+            cells.removeLast();
         cells.squeeze();
     }
 
@@ -350,6 +357,9 @@ private:
                                  FormatEventLineText(filed->cells, m_headings, m_settings.severities,
                                                      m_settings.lesions);
         QStringList &merged = filed->cells;
+        for (QStringList *cells : {&merged, &fresh.cells})
+            while (cells->size() < m_headings.width())
+                cells->append(QString());
         QString refileAs;
         const bool scored = event == kMobility || event == kCondition;
         if (const int pos = at("SEVERITY"); event == kMastitis && mastitis.subClinical == 0 && pos >= 0) {
@@ -373,6 +383,7 @@ private:
             if (!comment.isEmpty() && !merged.at(pos).contains(comment))
                 merged[pos] = QLatin1Char(' ') + merged.at(pos).trimmed() + comment;
         }
+        dropTrailingBlanks(merged);
         if (!refileAs.isEmpty()) {
             CleanLine moved = std::move(*filed);
             m_out.lines.remove(key);

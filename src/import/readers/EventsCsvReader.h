@@ -65,7 +65,8 @@ struct EventsCsvHeader {
     EventHeadings headings;
 };
 
-// One cleaned line: its cells and the file line it came from (the first line of an amalgamation).
+// One cleaned line: its cells up to the last one given (a missing cell is a blank one) and the
+// file line it came from (the first line of an amalgamation).
 struct CleanLine {
     QStringList cells;
     std::int32_t lineNumber = 0;

@@ -160,9 +160,9 @@ public:
             try {
                 readLine(line);
             } catch (const LineRefused &refused) {
-                m_rejects.push_back({line.lineNumber, line.cells.join(QLatin1Char(',')) + refused.suffix, refused.reason});
+                m_rejects.push_back({line.lineNumber, lineText(line) + refused.suffix, refused.reason});
             } catch (const vb::VbError &error) {
-                m_rejects.push_back({line.lineNumber, line.cells.join(QLatin1Char(',')), error.description()});
+                m_rejects.push_back({line.lineNumber, lineText(line), error.description()});
             }
             if constexpr (!std::is_const_v<Lines>)
                 entry.cells = QStringList();
@@ -189,6 +189,16 @@ private:
                 ++animals;
         }
         m_target.importAnimals.reserve(static_cast<std::size_t>(m_target.importAnimals.count()) + animals);
+    }
+
+    // The cleaned line's text with every column: a cleaned line keeps no blank cells after its
+    // last given one.
+    QString lineText(const CleanLine &line) const
+    {
+        QStringList cells = line.cells;
+        while (cells.size() < m_headings.width())
+            cells.append(QString());
+        return cells.join(QLatin1Char(','));
     }
 
     static const CleanLine &lineOf(const vb::Dictionary<CleanLine>::Entry &entry) { return entry.item; }
