@@ -2,6 +2,7 @@
 #include "veyanimals/SparseText.h"
 
 #include <gtest/gtest.h>
+#include <latch>
 #include <thread>
 #include <vector>
 
@@ -160,8 +161,10 @@ TEST(SparseTextTest, ThreadsShareThePoolSafely)
         texts.push_back(QStringLiteral("t") + QString::number(i));
     std::vector<std::vector<const QString *>> seen(kThreads, std::vector<const QString *>(kTexts));
     std::vector<std::thread> threads;
+    std::latch start(kThreads);
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([&, t] {
+            start.arrive_and_wait();
             for (int k = 0; k < kTexts; ++k) {
                 const int i = (k * 7 + t * 101) % kTexts;
                 seen[static_cast<size_t>(t)][static_cast<size_t>(i)] = pool.shared(freshCopy(texts[static_cast<size_t>(i)]));
