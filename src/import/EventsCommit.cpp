@@ -286,11 +286,11 @@ herd::UsageRecordArray eventArray(const EventsRun &events, const CLivestock &ani
 {
     const bool checkedItem = event.UseDSID == events.fixed.checked && events.fixed.checked != 0;
     herd::UsageRecordArray usage(37);
-    usage[1] = event.UseDSIDType;
+    usage[1] = event.UseDSIDType.text();
     usage[2] = event.UseDSID;
-    usage[3] = animal.LSIDType;
+    usage[3] = animal.LSIDType.text();
     usage[4] = animal.LSIDNo;
-    usage[5] = event.UseType;
+    usage[5] = event.UseType.text();
     usage[6] = event.UseSubType.text();
     usage[7] = event.UseDate;
     usage[9] = checkedItem ? 0.0 : event.UseQtyPerDay;

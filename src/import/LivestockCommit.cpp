@@ -298,7 +298,7 @@ QString breedOf(const LivestockStage &stage, const QString &identityBreed, bool 
 void writeReferenceAnimal(LivestockStage &stage, veyanimals::CLivestock &animal, const AnimalIdentity &identity)
 {
     herd::LSIDArray row(kReferenceElements);
-    row[1] = animal.LSIDType;
+    row[1] = animal.LSIDType.text();
     row[3] = animal.EarTag;
     row[5] = animal.PedigreeRegistered ? identity[0] : QString();
     row[6] = animal.PedigreeRegistered ? identity[2] : QString();
@@ -331,7 +331,7 @@ std::int32_t groupOf(LivestockStage &stage, veyanimals::CLivestock &animal)
             dao::Recordset groups;
             pf().LoadLSGroups(groups, family(animal.LSIDType), vb::Variant(), true);
             groups.addNew();
-            groups.setValue(QStringLiteral("SLGType"), animal.LSIDType);
+            groups.setValue(QStringLiteral("SLGType"), animal.LSIDType.text());
             groups.setValue(QStringLiteral("SLGNo"), next);
             groups.setValue(QStringLiteral("SLGDesc"), animal.LSGroupDesc.trimmed());
             groups.setValue(QStringLiteral("SLGNAID"), 0);
@@ -371,7 +371,7 @@ herd::AnimalBatchArray entryRow(LivestockStage &stage, veyanimals::CLivestock &a
 {
     herd::AnimalBatchArray row(kEntryElements, 1);
     const auto put = [&](int element, const vb::Variant &value) { row.at(element, 1) = value; };
-    put(1, animal.LSIDType);
+    put(1, animal.LSIDType.text());
     put(3, animal.EarTag);
     put(4, animal.MgtCode);
     put(5, animal.PedigreeRegistered ? identity[0] : QString());

@@ -46,8 +46,8 @@ public:
     // Texts most events leave blank are SparseTexts: one pointer until set.
     SparseText DSIdentifier;
     SparseText UseSubType;
-    QString UseDSIDType;
-    QString UseType = QStringLiteral("U");
+    SparseText UseDSIDType;
+    SparseText UseType = QStringLiteral("U");
     SparseText UseDesc;
     double UseQtyPerDay = 0;
     std::int32_t UseAddInfo1 = 0;
@@ -209,7 +209,7 @@ public:
     // of an events line sets none of them but its management code).
     std::int32_t LSIDNo = 0;
     std::int32_t OldLSIDNo = 0; // a parent's id as the dataset held it before the import
-    QString LSIDType;
+    SparseText LSIDType;
     IdentityText EarTag, EID, EID2;
     QString MgtCode;
     KeyText Identifier;
@@ -217,7 +217,7 @@ public:
     vb::Date DOB;
     SparseText Breed;
     SparseText Sex, Colour;
-    QString SexReal; // "F" or "M", where the import looked it up
+    SparseText SexReal; // "F" or "M", where the import looked it up
     SparseText LSGroupDesc;
     SparseText LSDeleteInd;
     SparseText LSComment;
