@@ -673,6 +673,12 @@ void Database::rollback()
     }
 }
 
+void Database::releaseCachedPages()
+{
+    if (m_db)
+        sqlite3_db_release_memory(m_db);
+}
+
 void Database::compact()
 {
     if (m_transactionDepth > 0)

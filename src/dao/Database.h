@@ -135,6 +135,11 @@ public:
     void compact();
     void compactInto(const QString &target);
 
+    // Lets the pages the connection has cached go (those not written yet stay): for a caller
+    // about to hold much memory of its own without touching the dataset. The cache fills again
+    // as the dataset is read.
+    void releaseCachedPages();
+
     // Changes whenever what the dataset holds may have changed: rows written through this
     // connection (kept or rolled back), commits of other connections, any change of the tables
     // or views. Data read while no transaction was open stays current as long as the stamp is

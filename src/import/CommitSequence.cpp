@@ -138,6 +138,20 @@ void gatherFertility(const CImportFile &importer, ImportRunData &run)
     run.aniHandling->GatherFertilityData(vb::Variant(), 0, sheep ? QStringLiteral("S") : QString());
 }
 
+// A Merge holds the herd's stored events and calvings for its checks alone (the matching looks
+// for the file's events among them); the stages that write read no more of a herd animal than its
+// id, so that a large herd's events go before the commit fills the dataset's cache. Other modes
+// may share a herd animal with the file's animals, whose records are still to be written.
+void releaseHerdEvents(const CImportFile &importer)
+{
+    if (importer.ImportType() != kModeEventsCSV || !importer.ExistingAnimals())
+        return;
+    for (veyanimals::CLivestock &animal : importer.ExistingAnimals()->Animals) {
+        animal.Usages.Usages = {};
+        animal.Calvings.Usages = {};
+    }
+}
+
 // Steps 4 to 21: everything inside the transaction. False when a check or the user ended the run
 // (it has taken its path); errors leave as they are.
 bool committedStages(CImportFile &importer, ImportRunData &run)
@@ -171,6 +185,7 @@ bool committedStages(CImportFile &importer, ImportRunData &run)
         return false;
     }
 
+    releaseHerdEvents(importer);
     g().g_NoFertility = true;
     if (livestockGate(importer, run)) {
         run.dicNotCreated.clear();

@@ -167,6 +167,11 @@ public:
             eventsDataset().execute(QStringLiteral("UPDATE Livestock SET LSDamID = ? WHERE LSIDNo = ?"),
                                     {current.damToRecord, animal.LSIDNo});
         CommitCalvings(m_events, animal);
+        // Nothing after this point of the run reads an animal's events or calvings (the stages
+        // after this one, the reports and the logs read the dataset and the run's counts), and in
+        // a large herd they are much of what the run holds: they go once written.
+        animal.Usages.Usages = {};
+        animal.Calvings.Usages = {};
     }
 
 private:

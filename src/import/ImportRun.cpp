@@ -83,6 +83,10 @@ bool CImportFile::ImportFileData(bool blnParameterOne, bool &bImportQuit, const 
             LoadExistingRecords(run);
             LoadExistingAnimals(run);
             LoadReferenceData(run);
+            // The events file of a Merge takes much memory to read and its read touches no dataset:
+            // the pages the herd's read left cached make room for it.
+            if (m_lngImportType == kModeEventsCSV)
+                dataset().releaseCachedPages();
         }
         HandReaderSettings(run);
         if (!ReadFile(run) || m_lngImportType == kModeTagBucket) {

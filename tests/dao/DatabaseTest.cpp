@@ -7,6 +7,7 @@
 #include "support/TestSupport.h"
 
 #include <QFile>
+#include <sqlite3.h>
 #include <cmath>
 #include <optional>
 
@@ -328,6 +329,27 @@ TEST(Compaction, InPlaceAndIntoANewFile)
     dao::Database::compactFile(path, dir.path("Live1.CDF"));
     EXPECT_TRUE(dao::Database::open(dir.path("Live1.CDF"))->tableExists("T"));
     EXPECT_EQ(errorNumberOf([&] { dao::Database::compactFile(path, dir.path("Live1.CDF")); }), dao::err::QueryExists);
+}
+
+TEST(PageCache, CachedPagesGoWhenReleasedAndTheNextReadFillsItAgain)
+{
+    testsupport::ScratchDir dir;
+    auto db = dao::Database::create(dir.path("Live.CDF"));
+    db->execute("CREATE TABLE T (A MEMO)");
+    for (int i = 0; i < 200; ++i)
+        db->execute("INSERT INTO T VALUES (?)", {QString(2000, QChar('x'))});
+    const auto cached = [&] {
+        int used = 0, highest = 0;
+        sqlite3_db_status(db->handle(), SQLITE_DBSTATUS_CACHE_USED, &used, &highest, 0);
+        return used;
+    };
+    const QString total = QStringLiteral("SELECT Sum(Len(A)) FROM T");
+    EXPECT_EQ(db->scalar(total).toLong(), 400000);
+    ASSERT_GT(cached(), 400000);
+    db->releaseCachedPages();
+    EXPECT_LT(cached(), 50000);
+    EXPECT_EQ(db->scalar(total).toLong(), 400000);
+    EXPECT_GT(cached(), 400000);
 }
 
 } // namespace

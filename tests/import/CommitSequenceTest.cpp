@@ -22,10 +22,14 @@ protected:
         ImportRunFixture::SetUp();
         import::ImportStages stages = import::programImportStages();
         for (const char *name : kStages)
-            stages.insert(QLatin1String(name), [this, name](import::CImportFile &, import::ImportRunData &) {
+            stages.insert(QLatin1String(name), [this, name](import::CImportFile &importer, import::ImportRunData &) {
                 seen << QLatin1String(name);
-                if (QLatin1String(name) == QLatin1String("CreateEvents"))
+                if (QLatin1String(name) == QLatin1String("CreateEvents")) {
                     noFertilityInStages = g().g_NoFertility;
+                    herdEventsAtEvents = 0;
+                    for (const veyanimals::CLivestock &animal : importer.ExistingAnimals()->Animals)
+                        herdEventsAtEvents += animal.Usages.Usages.count() + animal.Calvings.Usages.count();
+                }
                 return true;
             });
         for (const char *name : {"CreateFeedRecords", "EndOfRunReport", "SetETagParameters"})
@@ -58,6 +62,7 @@ protected:
         return all;
     }
     bool noFertilityInStages = false;
+    int herdEventsAtEvents = -1; // the herd animals' events and calvings as the events stage begins
 };
 
 TEST_F(CommitSequenceTest, EachModeAndLoadOptionReachesItsStages)
@@ -107,6 +112,22 @@ TEST_F(CommitSequenceTest, EachModeAndLoadOptionReachesItsStages)
         EXPECT_FALSE(g().g_NoFertility) << c.name;
         if (seen.contains(QStringLiteral("CreateEvents")))
             EXPECT_TRUE(noFertilityInStages) << c.name;
+    }
+}
+
+TEST_F(CommitSequenceTest, AMergeLetsTheHerdsEventsGoBeforeTheyAreWrittenButAModeSharingItsAnimalsKeepsThem)
+{
+    // Events from treatments puts the herd's own animals among the file's: their events are to be written.
+    for (const std::int32_t mode : {10, 11}) {
+        import::CImportFile importer;
+        importer.Init(mode);
+        veyanimals::CLivestock &cow =
+            importer.ExistingAnimals()->Animals.Create(QStringLiteral("UK1"), QString(), QStringLiteral("E|UK1"), 500);
+        cow.Usages.Create(vb::fromQDate(QDate(2024, 1, 1)), 10);
+        cow.Calvings.Create(vb::fromQDate(QDate(2023, 1, 1)), 1);
+        import::ImportRunData run;
+        EXPECT_TRUE(commit(importer, run)) << mode;
+        EXPECT_EQ(herdEventsAtEvents, mode == 10 ? 0 : 2) << mode;
     }
 }
 

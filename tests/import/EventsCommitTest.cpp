@@ -277,11 +277,14 @@ TEST_F(EventsCommitTest, ExtraCalvingsCompleteTheLactationNumber)
         animal.LactNo = c.lactations;
         for (const vb::Date &calved : c.calvings)
             animal.Calvings.Create(calved, 0, QStringLiteral("B"));
+        event(animal, kMastitis, day(2022, 1, 1), QStringLiteral("Z"));
         commit();
         QStringList dates;
         for (const QString &row : rows(QStringLiteral("SELECT UseDate FROM Usage WHERE UseDSID = 1 ORDER BY UseDate")))
             dates << row;
         EXPECT_EQ(dates, c.dates) << vb::Variant(c.dob).toString().toStdString();
+        // The extra calvings count the calvings before they go: nothing later reads them.
+        EXPECT_EQ(animal.Calvings.Usages.count() + animal.Usages.Usages.count(), 0);
     }
     EXPECT_TRUE(importer.Commit().calvingImported);
 }
@@ -311,7 +314,9 @@ TEST_F(EventsCommitTest, ProgressReportsEachStepAgainstTheTotal)
     EXPECT_EQ(progress.at(1).at(0).toInt(), 3); // the close makes up the rest
     EXPECT_FLOAT_EQ(progress.at(1).at(1).toFloat(), 100.0f);
 
+    // The commit lets the events it wrote go: the second run has one of its own.
     progress.clear();
+    event(cow(), kMastitis, day(2024, 3, 4), QStringLiteral("Z"));
     commit(0);
     EXPECT_FLOAT_EQ(progress.at(0).at(1).toFloat(), 100.0f);
 }
