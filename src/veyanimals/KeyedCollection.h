@@ -163,11 +163,15 @@ class KeyedCollection {
         bool releasePending = false;    // dead entries still hold their items
 
         Body() = default;
-        // A copy is not enumerated.
+        // A copy keeps the slots as they are (an index kept beside is copied with it), but is
+        // not enumerated: it holds no removed item.
         Body(const Body &other)
-            : entries(other.entries), dead(other.dead), layout(other.layout), tableBits(other.tableBits),
-              releasePending(other.releasePending)
+            : entries(other.entries), dead(other.dead), layout(other.layout), tableBits(other.tableBits)
         {
+            if (other.releasePending)
+                for (auto &entry : entries)
+                    if (!entry.live())
+                        entry.item.reset();
             if (other.table) {
                 table = std::make_unique<std::uint32_t[]>(places());
                 std::memcpy(table.get(), other.table.get(), places() * sizeof(std::uint32_t));
