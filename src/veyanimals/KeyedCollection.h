@@ -5,6 +5,7 @@
 #include <QHashFunctions>
 #include <QString>
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -13,32 +14,114 @@
 
 namespace veyanimals {
 
-// A key as a collection files it. Nearly every key is a few plain letters and digits (a day
-// number, an event's day and item, an ear tag, a line key): up to kInline of them are held in
-// place, which spares a text of their own for each of the millions of records of a large herd;
-// any other key is held as a text. The size byte has a bit to spare, which the collection uses
-// to mark a removed entry (an entry is then no larger than its key and its item).
+// Keys are compared without letter case, as upper-casing both would compare them. Nearly every
+// key is a few plain letters and digits (a day number, an event's day and item, an ear tag, a
+// line key): up to kInline of them are held in place, upper-cased, as bytes a look-up compares
+// eight at a time; any other key is held as a text and compared as upper-cased texts.
+namespace keys {
+constexpr int kInline = 23;
+// The bytes in place and, in the last, the size (or kHeld: a text of its own, its address in
+// the first bytes). Past the size the bytes are zero, so equal keys have equal words.
+using Bytes = std::array<unsigned char, kInline + 1>;
+constexpr int kSizeAt = kInline;
+constexpr unsigned char kHeld = 0x7F;
+constexpr unsigned char kLower = 0x80; // in a byte: the letter was lower-case; in the size: a mark
+static_assert(kInline < kHeld);
+
+// The text upper-cased into the bytes, each lower-case letter marked when asked (to give the key
+// back as it came); false, and the bytes untouched, for a text not held in place.
+inline bool fold(const QString &text, Bytes &bytes, bool markLower)
+{
+    if (text.size() > kInline)
+        return false;
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80)
+            return false;
+    bytes.fill(0);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text.at(i).unicode());
+        bytes[static_cast<std::size_t>(i)] =
+            c >= 'a' && c <= 'z' ? static_cast<unsigned char>((c - 'a' + 'A') | (markLower ? kLower : 0)) : c;
+    }
+    bytes[kSizeAt] = static_cast<unsigned char>(text.size());
+    return true;
+}
+
+// Whether two keys held in place are the same upper-cased (marks aside): three words compared.
+inline bool sameFolded(const Bytes &a, const Bytes &b)
+{
+    constexpr std::uint64_t kUnmarked = 0x7F7F7F7F7F7F7F7FULL;
+    std::uint64_t differ = 0;
+    for (std::size_t at = 0; at < a.size(); at += 8) {
+        std::uint64_t x = 0, y = 0;
+        std::memcpy(&x, a.data() + at, 8);
+        std::memcpy(&y, b.data() + at, 8);
+        differ |= (x ^ y) & kUnmarked;
+    }
+    return differ == 0;
+}
+
+// The hash of the upper-cased key, as qHash gives it for the upper-cased text.
+inline std::uint32_t hashOf(const Bytes &bytes)
+{
+    char16_t text[kInline];
+    const int size = bytes[kSizeAt] & ~kLower;
+    for (int i = 0; i < size; ++i)
+        text[i] = static_cast<char16_t>(bytes[static_cast<std::size_t>(i)] & ~kLower);
+    return static_cast<std::uint32_t>(qHash(QStringView(text, size), 0));
+}
+inline std::uint32_t hashOf(const QString &folded)
+{
+    return static_cast<std::uint32_t>(qHash(folded, 0));
+}
+} // namespace keys
+
+// A key as a look-up seeks it: upper-cased once for every key it is compared with; a plain key
+// without a text of its own.
+class SoughtKey {
+public:
+    explicit SoughtKey(const QString &key)
+    {
+        if (!keys::fold(key, m_bytes, false)) {
+            m_folded = key.toUpper();
+            m_inPlace = keys::fold(m_folded, m_bytes, false); // a wide key may upper-case to a plain one
+        }
+    }
+    // Whether a key held in place can be this one.
+    bool inPlace() const { return m_inPlace; }
+    const keys::Bytes &bytes() const { return m_bytes; }
+    const QString &folded() const
+    {
+        if (m_folded.isNull())
+            m_folded = QString::fromLatin1(reinterpret_cast<const char *>(m_bytes.data()), m_bytes[keys::kSizeAt]);
+        return m_folded;
+    }
+    std::uint32_t hash() const { return m_inPlace ? keys::hashOf(m_bytes) : keys::hashOf(m_folded); }
+
+private:
+    keys::Bytes m_bytes{};
+    bool m_inPlace = true;
+    mutable QString m_folded; // made when a key held as a text is compared
+};
+
+// A key as a collection files it. The size byte has a bit to spare, which the collection uses to
+// mark a removed entry (an entry is then no larger than its key and its item).
 class FiledKey {
 public:
-    static constexpr int kInline = 23;
+    static constexpr int kInline = keys::kInline;
 
     explicit FiledKey(const QString &key)
     {
-        if (key.size() <= kInline && isPlain(key)) {
-            m_size = static_cast<std::uint8_t>(key.size());
-            for (qsizetype i = 0; i < key.size(); ++i)
-                m_bytes[i] = static_cast<char>(key.at(i).unicode());
-        } else {
-            m_size = kHeld;
+        if (!keys::fold(key, m_bytes, true)) {
+            m_bytes[keys::kSizeAt] = keys::kHeld;
             setHeld(new QString(key));
         }
     }
     // A copy keeps the mark, as a copied collection keeps its removed entries.
-    FiledKey(const FiledKey &other) : FiledKey(other.text()) { m_size |= other.m_size & kMark; }
-    FiledKey(FiledKey &&other) noexcept : m_size(other.m_size)
+    FiledKey(const FiledKey &other) : FiledKey(other.text()) { m_bytes[keys::kSizeAt] |= other.marks(); }
+    FiledKey(FiledKey &&other) noexcept : m_bytes(other.m_bytes)
     {
-        std::memcpy(m_bytes, other.m_bytes, sizeof m_bytes);
-        other.m_size = 0; // the text, if any, moved with the bytes
+        other.m_bytes[keys::kSizeAt] = 0; // the text, if any, moved with the bytes
     }
     FiledKey &operator=(const FiledKey &other)
     {
@@ -50,77 +133,59 @@ public:
     {
         if (this != &other) {
             release();
-            m_size = other.m_size;
-            std::memcpy(m_bytes, other.m_bytes, sizeof m_bytes);
-            other.m_size = 0;
+            m_bytes = other.m_bytes;
+            other.m_bytes[keys::kSizeAt] = 0;
         }
         return *this;
     }
     ~FiledKey() { release(); }
 
-    QString text() const { return isHeld() ? *held() : QString::fromLatin1(m_bytes, size()); }
-    // Whether the key, upper-cased, is that text (which is upper-cased already).
-    bool foldsTo(const QString &folded) const
+    QString text() const
     {
         if (isHeld())
-            return held()->toUpper() == folded;
-        const int length = size();
-        if (folded.size() != length)
-            return false;
-        for (int i = 0; i < length; ++i)
-            if (folded.at(i).unicode() != static_cast<char16_t>(upper(m_bytes[i])))
-                return false;
-        return true;
+            return *held();
+        char text[kInline];
+        for (int i = 0; i < size(); ++i) {
+            const unsigned char c = m_bytes[static_cast<std::size_t>(i)];
+            text[i] = static_cast<char>(c & keys::kLower ? (c & ~keys::kLower) - 'A' + 'a' : c);
+        }
+        return QString::fromLatin1(text, size());
     }
-    // The hash of the upper-cased key, as qHash gives it for the upper-cased text; a key held in
-    // place is upper-cased on the stack (a collection's table is remade from its keys' hashes).
-    std::uint32_t foldedHash() const
+    bool matches(const SoughtKey &sought) const
     {
         if (isHeld())
-            return static_cast<std::uint32_t>(qHash(held()->toUpper(), 0));
-        char16_t folded[kInline];
-        const int length = size();
-        for (int i = 0; i < length; ++i)
-            folded[i] = static_cast<char16_t>(upper(m_bytes[i]));
-        return static_cast<std::uint32_t>(qHash(QStringView(folded, length), 0));
+            return held()->toUpper() == sought.folded();
+        return sought.inPlace() && keys::sameFolded(m_bytes, sought.bytes());
     }
+    // What a table is made from: the hash a look-up computes for the key.
+    std::uint32_t foldedHash() const { return isHeld() ? keys::hashOf(held()->toUpper()) : keys::hashOf(m_bytes); }
 
-    bool marked() const { return (m_size & kMark) != 0; }
-    void setMarked(bool marked) { m_size = static_cast<std::uint8_t>(marked ? m_size | kMark : m_size & ~kMark); }
+    bool marked() const { return marks() != 0; }
+    void setMarked(bool marked)
+    {
+        unsigned char &size = m_bytes[keys::kSizeAt];
+        size = static_cast<unsigned char>(marked ? size | keys::kLower : size & ~keys::kLower);
+    }
 
 private:
-    static constexpr std::uint8_t kMark = 0x80;
-    static constexpr std::uint8_t kHeld = 0x7F; // as a size: the key is a text of its own
-    static_assert(kInline < kHeld);
-
-    // Plain ASCII upper-cases letter by letter, as the collection folds keys.
-    static bool isPlain(const QString &key)
-    {
-        for (const QChar c : key)
-            if (c.unicode() >= 0x80)
-                return false;
-        return true;
-    }
-    static char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-    int size() const { return m_size & ~kMark; }
-    bool isHeld() const { return size() == kHeld; }
-    // A longer or wider key is a text of its own, its address kept in the first bytes.
+    unsigned char marks() const { return m_bytes[keys::kSizeAt] & keys::kLower; }
+    int size() const { return m_bytes[keys::kSizeAt] & ~keys::kLower; }
+    bool isHeld() const { return size() == keys::kHeld; }
     QString *held() const
     {
         QString *text = nullptr;
-        std::memcpy(&text, m_bytes, sizeof text);
+        std::memcpy(&text, m_bytes.data(), sizeof text);
         return text;
     }
-    void setHeld(QString *text) { std::memcpy(m_bytes, &text, sizeof text); }
+    void setHeld(QString *text) { std::memcpy(m_bytes.data(), &text, sizeof text); }
     void release()
     {
         if (isHeld())
             delete held();
-        m_size = 0;
+        m_bytes[keys::kSizeAt] = 0;
     }
 
-    char m_bytes[kInline];
-    std::uint8_t m_size = 0; // the mark, and the count of bytes held in place or kHeld
+    keys::Bytes m_bytes{};
 };
 static_assert(sizeof(FiledKey) == 24);
 
@@ -354,9 +419,9 @@ public:
     // nullptr and the collection as it was.
     T *TryAdd(std::shared_ptr<T> item, const QString &key)
     {
-        const QString folded = fold(key);
-        const std::uint32_t hash = hashFor(folded);
-        if (slotOf(folded, hash) != kNone)
+        const SoughtKey sought(key);
+        const std::uint32_t hash = hashFor(sought);
+        if (slotOf(sought, hash) != kNone)
             return nullptr;
         Body &body = made();
         body.entries.push_back(Entry{FiledKey(key), std::move(item)});
@@ -389,10 +454,9 @@ protected:
     std::uint64_t slotLayout() const { return m_body ? m_body->layout : 0; }
 
 private:
-    static QString fold(const QString &key) { return key.toUpper(); }
-    static std::uint32_t hashOf(const QString &folded) { return static_cast<std::uint32_t>(qHash(folded, 0)); }
+    static SoughtKey fold(const QString &key) { return SoughtKey(key); }
     // The hash only a table needs.
-    std::uint32_t hashFor(const QString &folded) const { return m_body && m_body->table ? hashOf(folded) : 0; }
+    std::uint32_t hashFor(const SoughtKey &sought) const { return m_body && m_body->table ? sought.hash() : 0; }
 
     Body &made()
     {
@@ -427,15 +491,15 @@ private:
         m_body->layout = layout;
     }
 
-    std::size_t slotOf(const QString &folded) const { return slotOf(folded, hashFor(folded)); }
-    std::size_t slotOf(const QString &folded, std::uint32_t hash) const
+    std::size_t slotOf(const SoughtKey &sought) const { return slotOf(sought, hashFor(sought)); }
+    std::size_t slotOf(const SoughtKey &sought, std::uint32_t hash) const
     {
         if (!m_body)
             return kNone;
         const auto &entries = m_body->entries;
         const auto matches = [&](std::size_t slot) {
             const Entry &entry = entries[slot];
-            return entry.live() && entry.key.foldsTo(folded);
+            return entry.live() && entry.key.matches(sought);
         };
         if (!m_body->table) {
             for (std::size_t slot = 0; slot < entries.size(); ++slot)
