@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -212,6 +213,100 @@ class KeyedCollection {
     };
     static_assert(sizeof(Entry) == 40);
 
+    // The entries in order of adding: an array with 32-bit counts where a vector keeps two more
+    // pointers, so that a body fits the allocator's 48-byte chunks (a body is made for nearly
+    // every animal's record holder). The counts are as wide as the table's slots.
+    class Entries {
+    public:
+        Entries() = default;
+        Entries(const Entries &other)
+        {
+            reserve(other.m_size);
+            std::uninitialized_copy(other.begin(), other.end(), m_data);
+            m_size = other.m_size;
+        }
+        Entries(Entries &&other) noexcept
+            : m_data(std::exchange(other.m_data, nullptr)), m_size(std::exchange(other.m_size, 0)),
+              m_capacity(std::exchange(other.m_capacity, 0))
+        {
+        }
+        Entries &operator=(const Entries &) = delete;
+        Entries &operator=(Entries &&other) noexcept
+        {
+            if (this != &other) {
+                letGo();
+                m_data = std::exchange(other.m_data, nullptr);
+                m_size = std::exchange(other.m_size, 0);
+                m_capacity = std::exchange(other.m_capacity, 0);
+            }
+            return *this;
+        }
+        ~Entries() { letGo(); }
+
+        std::size_t size() const { return m_size; }
+        Entry &operator[](std::size_t at) { return m_data[at]; }
+        const Entry &operator[](std::size_t at) const { return m_data[at]; }
+        Entry &back() { return m_data[m_size - 1]; }
+        Entry *begin() { return m_data; }
+        Entry *end() { return m_data + m_size; }
+        const Entry *begin() const { return m_data; }
+        const Entry *end() const { return m_data + m_size; }
+
+        void reserve(std::size_t wanted)
+        {
+            if (wanted <= m_capacity)
+                return;
+            Entry *fresh = std::allocator<Entry>().allocate(wanted);
+            std::uninitialized_move(begin(), end(), fresh);
+            std::destroy(begin(), end());
+            if (m_data)
+                std::allocator<Entry>().deallocate(m_data, m_capacity);
+            m_data = fresh;
+            m_capacity = static_cast<std::uint32_t>(wanted);
+        }
+        void push_back(Entry &&entry)
+        {
+            if (m_size == m_capacity)
+                reserve(m_capacity == 0 ? 1 : 2 * std::size_t{m_capacity});
+            new (m_data + m_size) Entry(std::move(entry));
+            ++m_size;
+        }
+        // The entries the test keeps, in their order (the room stays).
+        template <class Keep>
+        void keepIf(Keep keep)
+        {
+            Entry *kept = begin();
+            for (Entry *at = begin(); at != end(); ++at) {
+                if (!keep(*at))
+                    continue;
+                if (kept != at)
+                    *kept = std::move(*at);
+                ++kept;
+            }
+            std::destroy(kept, end());
+            m_size = static_cast<std::uint32_t>(kept - begin());
+        }
+        void clear()
+        {
+            std::destroy(begin(), end());
+            m_size = 0;
+        }
+
+    private:
+        void letGo()
+        {
+            clear();
+            if (m_data)
+                std::allocator<Entry>().deallocate(m_data, m_capacity);
+            m_data = nullptr;
+            m_capacity = 0;
+        }
+
+        Entry *m_data = nullptr;
+        std::uint32_t m_size = 0;
+        std::uint32_t m_capacity = 0;
+    };
+
     // Made on the first add. A table place is 0 when free; else the slot + 1 in its low
     // tableBits bits (a table has at least twice as many places as slots) and the hash's other
     // bits above, which rule out nearly every other key without reading its entry. The counts are
@@ -219,7 +314,7 @@ class KeyedCollection {
     // only when removals reach half the slots, so it would take billions of removals from one
     // collection to wrap it.
     struct Body {
-        std::vector<Entry> entries;
+        Entries entries;
         std::unique_ptr<std::uint32_t[]> table; // none while the collection is small
         std::uint32_t dead = 0;         // entries no longer live
         std::uint32_t layout = 0;       // counts the times the slots moved
@@ -257,7 +352,7 @@ class KeyedCollection {
             layout = other.layout++;
         }
     };
-    static_assert(sizeof(Body) <= 48);
+    static_assert(sizeof(Body) <= 40);
     static constexpr std::size_t kScanUpTo = 8;
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
@@ -555,7 +650,7 @@ private:
             body.releasePending = false;
             return;
         }
-        std::erase_if(body.entries, [](const Entry &entry) { return !entry.live(); });
+        body.entries.keepIf([](const Entry &entry) { return entry.live(); });
         ++body.layout;
         body.dead = 0;
         body.releasePending = false;
