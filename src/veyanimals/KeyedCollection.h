@@ -4,45 +4,125 @@
 
 #include <QHashFunctions>
 #include <QString>
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace veyanimals {
 
-// A collection of objects by text key (compared without letter case), enumerated in order of
-// adding. Items are shared: Item hands out the object the collection holds, so changes made
-// through it stay. Removing while enumerating is safe: the enumeration goes on with the items
-// after the removed one, and adding appends to it.
-//
-// Most collections are an animal's few records, held by the hundred thousand in a large herd: an
-// empty one is one pointer and a count, a small one is looked up by a scan of its keys' hashes,
-// and only one past kScanUpTo items keeps a table of its slots by hash.
-// A key as a collection files it. Nearly every key is a few plain letters and digits (a day
-// number, an event's day and item, an ear tag, a line key): up to kInline of them are held in
-// place, which spares a text of their own for each of the millions of records of a large herd;
-// any other key is held as a text.
+// Keys are compared without letter case, as upper-casing both would compare them. Nearly every
+// key is a few plain letters and digits (a day number, an event's day and item, an ear tag, a
+// line key): up to kInline of them are held in place, upper-cased, as bytes a look-up compares
+// eight at a time; any other key is held as a text and compared as upper-cased texts.
+namespace keys {
+constexpr int kInline = 23;
+// The bytes in place and, in the last, the size (or kHeld: a text of its own, its address in
+// the first bytes). Past the size the bytes are zero, so equal keys have equal words.
+using Bytes = std::array<unsigned char, kInline + 1>;
+constexpr int kSizeAt = kInline;
+constexpr unsigned char kHeld = 0x7F;
+constexpr unsigned char kLower = 0x80; // in a byte: the letter was lower-case; in the size: a mark
+static_assert(kInline < kHeld);
+
+// The text upper-cased into the bytes, each lower-case letter marked when asked (to give the key
+// back as it came); false, and the bytes untouched, for a text not held in place.
+inline bool fold(const QString &text, Bytes &bytes, bool markLower)
+{
+    if (text.size() > kInline)
+        return false;
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80)
+            return false;
+    bytes.fill(0);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text.at(i).unicode());
+        bytes[static_cast<std::size_t>(i)] =
+            c >= 'a' && c <= 'z' ? static_cast<unsigned char>((c - 'a' + 'A') | (markLower ? kLower : 0)) : c;
+    }
+    bytes[kSizeAt] = static_cast<unsigned char>(text.size());
+    return true;
+}
+
+// Whether two keys held in place are the same upper-cased (marks aside): three words compared.
+inline bool sameFolded(const Bytes &a, const Bytes &b)
+{
+    constexpr std::uint64_t kUnmarked = 0x7F7F7F7F7F7F7F7FULL;
+    std::uint64_t differ = 0;
+    for (std::size_t at = 0; at < a.size(); at += 8) {
+        std::uint64_t x = 0, y = 0;
+        std::memcpy(&x, a.data() + at, 8);
+        std::memcpy(&y, b.data() + at, 8);
+        differ |= (x ^ y) & kUnmarked;
+    }
+    return differ == 0;
+}
+
+// The hash of the upper-cased key, as qHash gives it for the upper-cased text.
+inline std::uint32_t hashOf(const Bytes &bytes)
+{
+    char16_t text[kInline];
+    const int size = bytes[kSizeAt] & ~kLower;
+    for (int i = 0; i < size; ++i)
+        text[i] = static_cast<char16_t>(bytes[static_cast<std::size_t>(i)] & ~kLower);
+    return static_cast<std::uint32_t>(qHash(QStringView(text, size), 0));
+}
+inline std::uint32_t hashOf(const QString &folded)
+{
+    return static_cast<std::uint32_t>(qHash(folded, 0));
+}
+} // namespace keys
+
+// A key as a look-up seeks it: upper-cased once for every key it is compared with; a plain key
+// without a text of its own.
+class SoughtKey {
+public:
+    explicit SoughtKey(const QString &key)
+    {
+        if (!keys::fold(key, m_bytes, false)) {
+            m_folded = key.toUpper();
+            m_inPlace = keys::fold(m_folded, m_bytes, false); // a wide key may upper-case to a plain one
+        }
+    }
+    // Whether a key held in place can be this one.
+    bool inPlace() const { return m_inPlace; }
+    const keys::Bytes &bytes() const { return m_bytes; }
+    const QString &folded() const
+    {
+        if (m_folded.isNull())
+            m_folded = QString::fromLatin1(reinterpret_cast<const char *>(m_bytes.data()), m_bytes[keys::kSizeAt]);
+        return m_folded;
+    }
+    std::uint32_t hash() const { return m_inPlace ? keys::hashOf(m_bytes) : keys::hashOf(m_folded); }
+
+private:
+    keys::Bytes m_bytes{};
+    bool m_inPlace = true;
+    mutable QString m_folded; // made when a key held as a text is compared
+};
+
+// A key as a collection files it. The size byte has a bit to spare, which the collection uses to
+// mark a removed entry (an entry is then no larger than its key and its item).
 class FiledKey {
 public:
-    static constexpr int kInline = 23;
+    static constexpr int kInline = keys::kInline;
 
     explicit FiledKey(const QString &key)
     {
-        if (key.size() <= kInline && isPlain(key)) {
-            m_size = static_cast<std::uint8_t>(key.size());
-            for (qsizetype i = 0; i < key.size(); ++i)
-                m_bytes[i] = static_cast<char>(key.at(i).unicode());
-        } else {
-            m_size = kHeld;
+        if (!keys::fold(key, m_bytes, true)) {
+            m_bytes[keys::kSizeAt] = keys::kHeld;
             setHeld(new QString(key));
         }
     }
-    FiledKey(const FiledKey &other) : FiledKey(other.text()) {}
-    FiledKey(FiledKey &&other) noexcept : m_size(other.m_size)
+    // A copy keeps the mark, as a copied collection keeps its removed entries.
+    FiledKey(const FiledKey &other) : FiledKey(other.text()) { m_bytes[keys::kSizeAt] |= other.marks(); }
+    FiledKey(FiledKey &&other) noexcept : m_bytes(other.m_bytes)
     {
-        std::memcpy(m_bytes, other.m_bytes, sizeof m_bytes);
-        other.m_size = 0; // the text, if any, moved with the bytes
+        other.m_bytes[keys::kSizeAt] = 0; // the text, if any, moved with the bytes
     }
     FiledKey &operator=(const FiledKey &other)
     {
@@ -54,80 +134,225 @@ public:
     {
         if (this != &other) {
             release();
-            m_size = other.m_size;
-            std::memcpy(m_bytes, other.m_bytes, sizeof m_bytes);
-            other.m_size = 0;
+            m_bytes = other.m_bytes;
+            other.m_bytes[keys::kSizeAt] = 0;
         }
         return *this;
     }
     ~FiledKey() { release(); }
 
-    QString text() const { return m_size == kHeld ? *held() : QString::fromLatin1(m_bytes, m_size); }
-    // Whether the key, upper-cased, is that text (which is upper-cased already).
-    bool foldsTo(const QString &folded) const
+    QString text() const
     {
-        if (m_size == kHeld)
-            return held()->toUpper() == folded;
-        if (folded.size() != m_size)
-            return false;
-        for (int i = 0; i < m_size; ++i) {
-            const char c = m_bytes[i];
-            const char upper = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-            if (folded.at(i).unicode() != static_cast<char16_t>(upper))
-                return false;
+        if (isHeld())
+            return *held();
+        char text[kInline];
+        for (int i = 0; i < size(); ++i) {
+            const unsigned char c = m_bytes[static_cast<std::size_t>(i)];
+            text[i] = static_cast<char>(c & keys::kLower ? (c & ~keys::kLower) - 'A' + 'a' : c);
         }
-        return true;
+        return QString::fromLatin1(text, size());
+    }
+    bool matches(const SoughtKey &sought) const
+    {
+        if (isHeld())
+            return held()->toUpper() == sought.folded();
+        return sought.inPlace() && keys::sameFolded(m_bytes, sought.bytes());
+    }
+    // What a table is made from: the hash a look-up computes for the key.
+    std::uint32_t foldedHash() const { return isHeld() ? keys::hashOf(held()->toUpper()) : keys::hashOf(m_bytes); }
+
+    bool marked() const { return marks() != 0; }
+    void setMarked(bool marked)
+    {
+        unsigned char &size = m_bytes[keys::kSizeAt];
+        size = static_cast<unsigned char>(marked ? size | keys::kLower : size & ~keys::kLower);
     }
 
 private:
-    static constexpr std::uint8_t kHeld = 0xFF;
-    // Plain ASCII upper-cases letter by letter, as the collection folds keys.
-    static bool isPlain(const QString &key)
-    {
-        for (const QChar c : key)
-            if (c.unicode() >= 0x80)
-                return false;
-        return true;
-    }
-    // A longer or wider key is a text of its own, its address kept in the first bytes.
+    unsigned char marks() const { return m_bytes[keys::kSizeAt] & keys::kLower; }
+    int size() const { return m_bytes[keys::kSizeAt] & ~keys::kLower; }
+    bool isHeld() const { return size() == keys::kHeld; }
     QString *held() const
     {
         QString *text = nullptr;
-        std::memcpy(&text, m_bytes, sizeof text);
+        std::memcpy(&text, m_bytes.data(), sizeof text);
         return text;
     }
-    void setHeld(QString *text) { std::memcpy(m_bytes, &text, sizeof text); }
+    void setHeld(QString *text) { std::memcpy(m_bytes.data(), &text, sizeof text); }
     void release()
     {
-        if (m_size == kHeld)
+        if (isHeld())
             delete held();
-        m_size = 0;
+        m_bytes[keys::kSizeAt] = 0;
     }
 
-    char m_bytes[kInline] = {};
-    std::uint8_t m_size = 0;
+    keys::Bytes m_bytes{};
 };
 static_assert(sizeof(FiledKey) == 24);
 
+// A collection of objects by text key (compared without letter case), enumerated in order of
+// adding. Items are shared: Item hands out the object the collection holds, so changes made
+// through it stay. Removing while enumerating is safe: the enumeration goes on with the items
+// after the removed one, and adding appends to it.
+//
+// Most collections are an animal's few records, held by the hundred thousand in a large herd
+// (six holders per animal, and in a Merge an animal per event line): an empty one is one
+// pointer, a small one is looked up by a scan of its keys, and only one past kScanUpTo items
+// keeps a table of its slots by hash.
 template <class T>
 class KeyedCollection {
-    // Entries are held in order of adding; a removed one stays as a dead slot until enough of
-    // them gather (or an enumeration ends), so that removing and adding cost no more than a look-up.
+    // Entries are held in order of adding; a removed one stays as a dead slot (its key marked)
+    // until enough of them gather (or an enumeration ends), so that removing and adding cost no
+    // more than a look-up. An entry keeps no hash: a small collection compares keys, and a large
+    // one keeps the hash's high bits in its table.
     struct Entry {
         FiledKey key;
         std::shared_ptr<T> item;
-        std::uint32_t hash = 0; // of the folded key
-        bool live = true;
+        bool live() const { return !key.marked(); }
+        void kill() { key.setMarked(true); }
     };
+    static_assert(sizeof(Entry) == 40);
+
+    // The entries in order of adding: an array with 32-bit counts where a vector keeps two more
+    // pointers, so that a body fits the allocator's 48-byte chunks (a body is made for nearly
+    // every animal's record holder). The counts are as wide as the table's slots.
+    class Entries {
+    public:
+        Entries() = default;
+        Entries(const Entries &other)
+        {
+            reserve(other.m_size);
+            std::uninitialized_copy(other.begin(), other.end(), m_data);
+            m_size = other.m_size;
+        }
+        Entries(Entries &&other) noexcept
+            : m_data(std::exchange(other.m_data, nullptr)), m_size(std::exchange(other.m_size, 0)),
+              m_capacity(std::exchange(other.m_capacity, 0))
+        {
+        }
+        Entries &operator=(const Entries &) = delete;
+        Entries &operator=(Entries &&other) noexcept
+        {
+            if (this != &other) {
+                letGo();
+                m_data = std::exchange(other.m_data, nullptr);
+                m_size = std::exchange(other.m_size, 0);
+                m_capacity = std::exchange(other.m_capacity, 0);
+            }
+            return *this;
+        }
+        ~Entries() { letGo(); }
+
+        std::size_t size() const { return m_size; }
+        Entry &operator[](std::size_t at) { return m_data[at]; }
+        const Entry &operator[](std::size_t at) const { return m_data[at]; }
+        Entry &back() { return m_data[m_size - 1]; }
+        Entry *begin() { return m_data; }
+        Entry *end() { return m_data + m_size; }
+        const Entry *begin() const { return m_data; }
+        const Entry *end() const { return m_data + m_size; }
+
+        void reserve(std::size_t wanted)
+        {
+            if (wanted <= m_capacity)
+                return;
+            Entry *fresh = std::allocator<Entry>().allocate(wanted);
+            std::uninitialized_move(begin(), end(), fresh);
+            std::destroy(begin(), end());
+            if (m_data)
+                std::allocator<Entry>().deallocate(m_data, m_capacity);
+            m_data = fresh;
+            m_capacity = static_cast<std::uint32_t>(wanted);
+        }
+        void push_back(Entry &&entry)
+        {
+            if (m_size == m_capacity)
+                reserve(m_capacity == 0 ? 1 : 2 * std::size_t{m_capacity});
+            new (m_data + m_size) Entry(std::move(entry));
+            ++m_size;
+        }
+        // The entries the test keeps, in their order (the room stays).
+        template <class Keep>
+        void keepIf(Keep keep)
+        {
+            Entry *kept = begin();
+            for (Entry *at = begin(); at != end(); ++at) {
+                if (!keep(*at))
+                    continue;
+                if (kept != at)
+                    *kept = std::move(*at);
+                ++kept;
+            }
+            std::destroy(kept, end());
+            m_size = static_cast<std::uint32_t>(kept - begin());
+        }
+        void clear()
+        {
+            std::destroy(begin(), end());
+            m_size = 0;
+        }
+
+    private:
+        void letGo()
+        {
+            clear();
+            if (m_data)
+                std::allocator<Entry>().deallocate(m_data, m_capacity);
+            m_data = nullptr;
+            m_capacity = 0;
+        }
+
+        Entry *m_data = nullptr;
+        std::uint32_t m_size = 0;
+        std::uint32_t m_capacity = 0;
+    };
+
+    // Made on the first add. A table place is 0 when free; else the slot + 1 in its low
+    // tableBits bits (a table has at least twice as many places as slots) and the hash's other
+    // bits above, which rule out nearly every other key without reading its entry. The counts are
+    // 32 bits wide: the table's places hold a slot in 32 bits already, and the layout changes
+    // only when removals reach half the slots, so it would take billions of removals from one
+    // collection to wrap it.
     struct Body {
-        std::vector<Entry> entries;
-        // Open addressing by the entries' hashes: slot + 1, 0 for a free place; empty while the
-        // collection is small. Dead slots stay in it until the slots move.
-        std::vector<std::uint32_t> table;
-        std::size_t dead = 0;        // entries no longer live
-        std::uint64_t layout = 0;    // counts the times the slots moved
-        bool releasePending = false; // dead entries still hold their items
+        Entries entries;
+        std::unique_ptr<std::uint32_t[]> table; // none while the collection is small
+        std::uint32_t dead = 0;         // entries no longer live
+        std::uint32_t layout = 0;       // counts the times the slots moved
+        std::uint32_t enumerations = 0; // iterators standing on this body
+        std::uint8_t tableBits = 0;     // the table has 2^tableBits places
+        bool releasePending = false;    // dead entries still hold their items
+
+        Body() = default;
+        // A copy keeps the slots as they are (an index kept beside is copied with it), but is
+        // not enumerated: it holds no removed item.
+        Body(const Body &other)
+            : entries(other.entries), dead(other.dead), layout(other.layout), tableBits(other.tableBits)
+        {
+            if (other.releasePending)
+                for (auto &entry : entries)
+                    if (!entry.live())
+                        entry.item.reset();
+            if (other.table) {
+                table = std::make_unique<std::uint32_t[]>(places());
+                std::memcpy(table.get(), other.table.get(), places() * sizeof(std::uint32_t));
+            }
+        }
+        Body &operator=(const Body &) = delete;
+
+        std::size_t places() const { return std::size_t{1} << tableBits; }
+        // What the other holds, moved here; the other is left empty and its layout changed.
+        void takeContents(Body &other)
+        {
+            entries = std::move(other.entries);
+            other.entries.clear();
+            table = std::move(other.table);
+            tableBits = std::exchange(other.tableBits, 0);
+            dead = std::exchange(other.dead, 0);
+            releasePending = std::exchange(other.releasePending, false);
+            layout = other.layout++;
+        }
     };
+    static_assert(sizeof(Body) <= 40);
     static constexpr std::size_t kScanUpTo = 8;
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
@@ -141,13 +366,14 @@ public:
     KeyedCollection &operator=(const KeyedCollection &other)
     {
         if (this != &other)
-            m_body = other.m_body ? std::make_unique<Body>(*other.m_body) : nullptr;
+            replaceBody(other.m_body ? std::make_unique<Body>(*other.m_body) : nullptr);
         return *this;
     }
-    KeyedCollection(KeyedCollection &&other) noexcept : m_body(std::move(other.m_body)) {}
+    KeyedCollection(KeyedCollection &&other) noexcept : m_body(takeBody(other)) {}
     KeyedCollection &operator=(KeyedCollection &&other) noexcept
     {
-        m_body = std::move(other.m_body);
+        if (this != &other)
+            replaceBody(takeBody(other));
         return *this;
     }
     ~KeyedCollection() = default;
@@ -186,25 +412,27 @@ public:
         const std::size_t slot = slotOf(fold(key));
         if (slot == kNone)
             vb::raiseStandard(vb::err::InvalidCall);
-        Entry &entry = m_body->entries[slot];
-        entry.live = false;
-        if (m_enumerations > 0)
-            m_body->releasePending = true; // an enumeration may stand on it
+        Body &body = *m_body;
+        Entry &entry = body.entries[slot];
+        entry.kill();
+        if (body.enumerations > 0)
+            body.releasePending = true; // an enumeration may stand on it
         else
             entry.item.reset();
-        ++m_body->dead;
-        compact();
+        ++body.dead;
+        compact(body);
     }
 
     void Clear()
     {
         if (!m_body)
             return;
-        for (auto &entry : m_body->entries)
-            entry.live = false;
-        m_body->dead = m_body->entries.size();
-        m_body->releasePending = m_enumerations > 0;
-        compact();
+        Body &body = *m_body;
+        for (auto &entry : body.entries)
+            entry.kill();
+        body.dead = static_cast<std::uint32_t>(body.entries.size());
+        body.releasePending = body.enumerations > 0;
+        compact(body);
     }
 
     // The key an item was added under, in order of adding.
@@ -214,32 +442,30 @@ public:
         keys.reserve(static_cast<std::size_t>(count()));
         if (m_body)
             for (const auto &entry : m_body->entries)
-                if (entry.live)
+                if (entry.live())
                     keys.push_back(entry.key.text());
         return keys;
     }
 
     // Enumeration in order of adding; the end is a sentinel, so items added during an
-    // enumeration are reached too.
+    // enumeration are reached too. An iterator counts itself on the body it walks (so that a
+    // removal leaves the items it may stand on), from the first time it finds one: an empty
+    // collection has none until its first add. A body counted on stays with its collection (an
+    // assignment or a move hands over what it holds instead), so the count is always let go on
+    // the body that was raised.
     class iterator {
     public:
-        explicit iterator(const KeyedCollection *owner = nullptr) : m_owner(owner)
+        explicit iterator(const KeyedCollection *owner = nullptr) : m_owner(owner) { skipRemoved(); }
+        iterator(const iterator &other) : m_owner(other.m_owner), m_counted(other.m_counted), m_position(other.m_position)
         {
-            if (m_owner) {
-                ++m_owner->m_enumerations;
-                skipRemoved();
-            }
-        }
-        iterator(const iterator &other) : m_owner(other.m_owner), m_position(other.m_position)
-        {
-            if (m_owner)
-                ++m_owner->m_enumerations;
+            if (m_counted)
+                ++m_counted->enumerations;
         }
         iterator &operator=(const iterator &) = delete;
         ~iterator()
         {
-            if (m_owner && --m_owner->m_enumerations == 0)
-                const_cast<KeyedCollection *>(m_owner)->compact();
+            if (m_counted && --m_counted->enumerations == 0)
+                compact(*m_counted);
         }
         T &operator*() const { return *entry().item; }
         T *operator->() const { return entry().item.get(); }
@@ -251,7 +477,16 @@ public:
             skipRemoved();
             return *this;
         }
-        bool atEnd() const { return !m_owner || m_position >= m_owner->slotCount(); }
+        bool atEnd() const
+        {
+            if (!m_owner)
+                return true;
+            if (!m_counted && m_owner->m_body) {
+                m_counted = m_owner->m_body.get();
+                ++m_counted->enumerations;
+            }
+            return m_position >= m_owner->slotCount();
+        }
         bool operator==(const iterator &other) const
         {
             if (atEnd() || other.atEnd())
@@ -268,6 +503,7 @@ public:
                 ++m_position;
         }
         const KeyedCollection *m_owner;
+        mutable Body *m_counted = nullptr;
         std::size_t m_position = 0;
     };
 
@@ -278,16 +514,16 @@ public:
     // nullptr and the collection as it was.
     T *TryAdd(std::shared_ptr<T> item, const QString &key)
     {
-        const QString folded = fold(key);
-        const auto hash = hashOf(folded);
-        if (slotOf(folded, hash) != kNone)
+        const SoughtKey sought(key);
+        const std::uint32_t hash = hashFor(sought);
+        if (slotOf(sought, hash) != kNone)
             return nullptr;
         Body &body = made();
-        body.entries.push_back(Entry{FiledKey(key), std::move(item), hash});
+        body.entries.push_back(Entry{FiledKey(key), std::move(item)});
         const std::size_t slot = body.entries.size() - 1;
-        if (!body.table.empty() && 2 * body.entries.size() <= body.table.size())
-            place(body, slot);
-        else if (!body.table.empty() || body.entries.size() - body.dead > kScanUpTo)
+        if (body.table && 2 * body.entries.size() <= body.places())
+            place(body, slot, hash);
+        else if (body.table || body.entries.size() - body.dead > kScanUpTo)
             rebuildTable(body, body.entries.size());
         return body.entries.back().item.get();
     }
@@ -307,14 +543,15 @@ protected:
     // For an index kept beside the collection: the slots in order of adding, removed ones
     // included (not live), and a number that changes whenever slots move or go.
     std::size_t slotCount() const { return m_body ? m_body->entries.size() : 0; }
-    bool slotLive(std::size_t slot) const { return m_body->entries[slot].live; }
+    bool slotLive(std::size_t slot) const { return m_body->entries[slot].live(); }
     T &slotItem(std::size_t slot) const { return *m_body->entries[slot].item; }
     QString slotKey(std::size_t slot) const { return m_body->entries[slot].key.text(); }
     std::uint64_t slotLayout() const { return m_body ? m_body->layout : 0; }
 
 private:
-    static QString fold(const QString &key) { return key.toUpper(); }
-    static std::uint32_t hashOf(const QString &folded) { return static_cast<std::uint32_t>(qHash(folded, 0)); }
+    static SoughtKey fold(const QString &key) { return SoughtKey(key); }
+    // The hash only a table needs.
+    std::uint32_t hashFor(const SoughtKey &sought) const { return m_body && m_body->table ? sought.hash() : 0; }
 
     Body &made()
     {
@@ -323,78 +560,110 @@ private:
         return *m_body;
     }
 
-    std::size_t slotOf(const QString &folded) const { return slotOf(folded, hashOf(folded)); }
-    std::size_t slotOf(const QString &folded, std::uint32_t hash) const
+    // The body the other held, for this collection: a body an enumeration stands on stays
+    // where it is, and hands over what it holds instead.
+    static std::unique_ptr<Body> takeBody(KeyedCollection &other)
+    {
+        if (!other.m_body || other.m_body->enumerations == 0)
+            return std::move(other.m_body);
+        auto taken = std::make_unique<Body>();
+        taken->takeContents(*other.m_body);
+        return taken;
+    }
+    // This collection's body given up for that one, but for a body an enumeration stands on,
+    // which takes that one's contents (under a layout new to both, for an index kept beside).
+    void replaceBody(std::unique_ptr<Body> body)
+    {
+        if (!m_body || m_body->enumerations == 0) {
+            m_body = std::move(body);
+            return;
+        }
+        const std::uint32_t layout = std::max(m_body->layout, body ? body->layout : 0) + 1;
+        Body given;
+        given.takeContents(*m_body); // let go when this returns
+        if (body)
+            m_body->takeContents(*body);
+        m_body->layout = layout;
+    }
+
+    std::size_t slotOf(const SoughtKey &sought) const { return slotOf(sought, hashFor(sought)); }
+    std::size_t slotOf(const SoughtKey &sought, std::uint32_t hash) const
     {
         if (!m_body)
             return kNone;
         const auto &entries = m_body->entries;
         const auto matches = [&](std::size_t slot) {
             const Entry &entry = entries[slot];
-            return entry.hash == hash && entry.live && entry.key.foldsTo(folded);
+            return entry.live() && entry.key.matches(sought);
         };
-        const auto &table = m_body->table;
-        if (table.empty()) {
+        if (!m_body->table) {
             for (std::size_t slot = 0; slot < entries.size(); ++slot)
                 if (matches(slot))
                     return slot;
             return kNone;
         }
-        const std::size_t mask = table.size() - 1;
-        for (std::size_t at = hash & mask; table[at] != 0; at = (at + 1) & mask)
-            if (matches(table[at] - 1))
-                return table[at] - 1;
+        const std::uint32_t *table = m_body->table.get();
+        const std::uint32_t mask = static_cast<std::uint32_t>(m_body->places() - 1);
+        for (std::uint32_t at = hash & mask; table[at] != 0; at = (at + 1) & mask) {
+            const std::uint32_t held = table[at];
+            if ((held & ~mask) == (hash & ~mask) && matches((held & mask) - 1))
+                return (held & mask) - 1;
+        }
         return kNone;
     }
 
-    static void place(Body &body, std::size_t slot)
+    static void place(Body &body, std::size_t slot, std::uint32_t hash)
     {
-        const std::size_t mask = body.table.size() - 1;
-        std::size_t at = body.entries[slot].hash & mask;
-        while (body.table[at] != 0)
+        std::uint32_t *table = body.table.get();
+        const std::uint32_t mask = static_cast<std::uint32_t>(body.places() - 1);
+        std::uint32_t at = hash & mask;
+        while (table[at] != 0)
             at = (at + 1) & mask;
-        body.table[at] = static_cast<std::uint32_t>(slot + 1);
+        table[at] = (hash & ~mask) | static_cast<std::uint32_t>(slot + 1);
     }
 
-    // The table made anew for at least that many slots, at most half full.
+    // The table made anew for at least that many slots (and all there are), at most half full.
     static void rebuildTable(Body &body, std::size_t wanted)
     {
-        std::size_t size = 16;
-        while (size < 2 * wanted)
-            size *= 2;
-        body.table.assign(size, 0);
+        wanted = std::max(wanted, body.entries.size());
+        std::uint8_t bits = 4;
+        while ((std::size_t{1} << bits) < 2 * wanted)
+            ++bits;
+        body.tableBits = bits;
+        body.table = std::make_unique<std::uint32_t[]>(body.places());
         for (std::size_t slot = 0; slot < body.entries.size(); ++slot)
-            if (body.entries[slot].live)
-                place(body, slot);
+            if (body.entries[slot].live())
+                place(body, slot, body.entries[slot].key.foldedHash());
     }
 
     // Outside an enumeration: the items removed during one are let go, and the dead slots are
     // dropped once they are half of all (the live ones then take their new places in the table).
-    void compact()
+    static void compact(Body &body)
     {
-        if (m_enumerations > 0 || !m_body || m_body->dead == 0)
+        if (body.enumerations > 0 || body.dead == 0)
             return;
-        Body &body = *m_body;
-        if (body.dead * 2 < body.entries.size()) {
+        if (body.dead * std::size_t{2} < body.entries.size()) {
             if (body.releasePending)
                 for (auto &entry : body.entries)
-                    if (!entry.live)
+                    if (!entry.live())
                         entry.item.reset();
             body.releasePending = false;
             return;
         }
-        std::erase_if(body.entries, [](const Entry &entry) { return !entry.live; });
+        body.entries.keepIf([](const Entry &entry) { return entry.live(); });
         ++body.layout;
         body.dead = 0;
         body.releasePending = false;
-        if (body.entries.size() > kScanUpTo)
+        if (body.entries.size() > kScanUpTo) {
             rebuildTable(body, body.entries.size());
-        else
-            body.table = {};
+        } else {
+            body.table.reset();
+            body.tableBits = 0;
+        }
     }
 
     std::unique_ptr<Body> m_body; // none until the first item (or a reserve)
-    mutable int m_enumerations = 0;
 };
+static_assert(sizeof(KeyedCollection<int>) == 8);
 
 } // namespace veyanimals
