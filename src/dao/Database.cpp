@@ -349,7 +349,7 @@ void Database::openFile(const QString &path, int flags)
     // large herd's new rows fill the cache with pages not yet written, which are then written out
     // and read back for every index entry added further on: the write's time grew faster than
     // its records. The pages are taken only as a dataset is read or written, up to this much.
-    sqlite3_exec(m_db, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
+    sqlite3_exec(m_db, "PRAGMA cache_size = -16384", nullptr, nullptr, nullptr);
     registerJetFunctions(m_db);
     m_statements = std::make_shared<StatementCache>(m_db);
     m_schema = std::make_shared<SchemaFacts>();
