@@ -19,7 +19,7 @@
 
 #include <QHash>
 #include <QSet>
-#include <memory>
+#include <deque>
 #include <optional>
 
 namespace import {
@@ -38,13 +38,13 @@ struct Candidate {
     QString sex;
     bool female = false;
     double dob = 0;
-    QString identifier;
+    const CLivestock *herd = nullptr; // the herd animal itself: a herd does not change while it is matched
     std::optional<PeriodTable> onFarm;
     std::optional<PeriodTable> lactations;
     std::optional<double> storedDob;     // LSDOB as stored, for the relaxed on-farm test
     std::optional<QString> idType, code; // LSIDType and LSMgtCode, for the identity a match takes
 };
-using CandidatePtr = std::shared_ptr<Candidate>;
+using CandidatePtr = Candidate *;
 using Candidates = std::vector<CandidatePtr>;
 
 using EventSex = veyanimals::cImport_Functions::EventSex;
@@ -122,6 +122,7 @@ public:
             walk(Pass::ManagementCode);
         }
         m_index.clear();
+        m_candidates.clear();
     }
 
 private:
@@ -180,12 +181,12 @@ private:
             const QString code = animal.MgtCode.trimmed();
             if ((line.isEmpty() && code.isEmpty()) || skip.contains(animal.LSIDNo))
                 continue;
-            auto candidate = std::make_shared<Candidate>();
+            Candidate *candidate = &m_candidates.emplace_back();
             candidate->lsid = animal.LSIDNo;
             candidate->sex = animal.Sex;
             candidate->female = females.isFemale(animal.Sex);
             candidate->dob = animal.DOB.serial;
-            candidate->identifier = animal.Identifier;
+            candidate->herd = &animal;
             if (m_lineNumbers && !line.isEmpty())
                 file(numberKey(kLinePrefix, line), candidate);
             if (!code.isEmpty())
@@ -197,9 +198,11 @@ private:
     {
         const bool lastPass = m_sweep == 2 && pass == Pass::ManagementCode;
         for (CLivestock &animal : m_importer.ImportAnimals()->Animals) {
+            if (animal.LSIDNo != 0)
+                continue; // matched on an earlier pass, or a herd animal already
             const QString number = pass == Pass::LineNumber ? lineNumberText(animal.MROID)
                                                             : animal.MgtCode.trimmed().toUpper();
-            if (number.isEmpty() || animal.LSIDNo != 0)
+            if (number.isEmpty())
                 continue;
             matchOne(animal, numberKey(pass == Pass::LineNumber ? kLinePrefix : kCodePrefix, number), lastPass);
         }
@@ -207,10 +210,15 @@ private:
 
     void matchOne(CLivestock &animal, const QString &key, bool lastPass)
     {
-        Candidates candidates = m_index.value(key);
+        // The herd's candidates are narrowed in a list kept from line to line: a large file
+        // has a line animal per event, and most lines have a candidate or two.
+        Candidates &candidates = m_narrowed;
+        candidates.clear();
+        if (const auto filed = m_index.constFind(key); filed != m_index.constEnd())
+            candidates.assign(filed->begin(), filed->end());
         const std::size_t found = candidates.size();
         QStringList parts;
-        CandidatePtr choice;
+        CandidatePtr choice = nullptr;
         if (!candidates.empty()) {
             const EventProfile profile = profileOf(animal);
             bySex(candidates, profile);
@@ -330,7 +338,7 @@ private:
     {
         if (m_mode == kModeResults && candidates.size() > 1)
             return nullptr;
-        CandidatePtr choice;
+        CandidatePtr choice = nullptr;
         double running = 0;
         for (const CandidatePtr &c : candidates)
             if (running == 0 || c->dob < running) {
@@ -370,12 +378,6 @@ private:
         return true;
     }
 
-    CLivestock *herdAnimal(const Candidate &chosen) const
-    {
-        veyanimals::CAnimals &herd = m_importer.ExistingAnimals()->Animals;
-        return herd.Exists(chosen.identifier) ? &herd.Item(chosen.identifier) : nullptr;
-    }
-
     // The description of an event's stock item. Found by the item's id: the list also holds items
     // under fixed codes such as "1", which an id written as text would meet first.
     QString itemDescription(std::int32_t dsid)
@@ -400,7 +402,7 @@ private:
     // An events file's event the herd already holds (as an event or as a calving) is dropped.
     void removeDuplicates(CLivestock &animal, const Candidate &chosen, QStringList &parts)
     {
-        const CLivestock *herd = herdAnimal(chosen);
+        const CLivestock *herd = chosen.herd;
         if (!herd)
             return;
         for (const CUsage &usage : animal.Usages.Usages) {
@@ -420,7 +422,7 @@ private:
     // rejected when its quantity is the same, else amalgamated.
     void checkWeighScaleEvents(CLivestock &animal, const Candidate &chosen)
     {
-        if (const CLivestock *herd = herdAnimal(chosen)) {
+        if (const CLivestock *herd = chosen.herd) {
             const QString weighedLabel =
                 m_mode == kModeGallagherSmartTSI ? QStringLiteral("LIVE WEIGHT") : QStringLiteral("Weighed");
             const bool cattle = m_enterprise.startsWith(QLatin1Char('B'));
@@ -497,7 +499,9 @@ private:
     bool m_lineNumbers = false;
     std::int32_t m_weighingItem = -1;
     std::int32_t m_resultCounter = 1;
+    std::deque<Candidate> m_candidates; // what the index points at, in places that stay
     QHash<QString, Candidates> m_index;
+    Candidates m_narrowed;
     EventSexes m_eventSexes;
     QSet<std::int32_t> m_parlourSkip;
     std::optional<QHash<std::int32_t, QString>> m_descriptions;

@@ -188,8 +188,32 @@ std::optional<double> numberFromText(const QString &text)
     return numberFromText(QStringView(text));
 }
 
+namespace {
+
+// The files' own form, dd/mm/yyyy and nothing else, read without the patterns below (a large
+// events file has several dates a line); a day or month out of range is left to them.
+std::optional<Date> plainDayFirstDate(const QString &text)
+{
+    if (text.size() != 10 || text.at(2) != QLatin1Char('/') || text.at(5) != QLatin1Char('/'))
+        return std::nullopt;
+    int fields[3] = {0, 0, 0};
+    const int starts[3] = {0, 3, 6}, widths[3] = {2, 2, 4};
+    for (int f = 0; f < 3; ++f)
+        for (int i = starts[f]; i < starts[f] + widths[f]; ++i) {
+            const char16_t c = text.at(i).unicode();
+            if (c < u'0' || c > u'9')
+                return std::nullopt;
+            fields[f] = fields[f] * 10 + (c - u'0');
+        }
+    return makeDate(fields[2], fields[1], fields[0], 0);
+}
+
+} // namespace
+
 std::optional<Date> dateFromText(const QString &text)
 {
+    if (const std::optional<Date> plain = plainDayFirstDate(text))
+        return plain;
     static const QString time = QStringLiteral(R"((?:(?:\s+|T)(\d{1,2}):(\d{2})(?::(\d{2}))?(?:\s*([AaPp][Mm]))?)?\s*$)");
     static const QRegularExpression yearFirst(QStringLiteral(R"(^\s*(\d{4})([/\-.])(\d{1,2})\2(\d{1,2}))") + time);
     static const QRegularExpression dayFirst(QStringLiteral(R"(^\s*(\d{1,2})([/\-. ])(\d{1,2})\2(\d{2,4}))") + time);

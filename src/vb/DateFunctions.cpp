@@ -88,15 +88,18 @@ qint64 weekStart(qint64 day, int firstDayOfWeek)
     return day - offset;
 }
 
+QDateTime momentOf(Date value, Qt::TimeSpec spec)
+{
+    const DayAndTime parts = split(value);
+    return QDateTime(QDate::fromJulianDay(kZeroDayJulian + parts.day), QTime(0, 0).addSecs(parts.seconds), spec);
+}
+
 } // namespace
 
 QDate toQDate(Date value) { return QDate::fromJulianDay(kZeroDayJulian + split(value).day); }
 
-QDateTime toQDateTime(Date value)
-{
-    const DayAndTime parts = split(value);
-    return QDateTime(QDate::fromJulianDay(kZeroDayJulian + parts.day), QTime(0, 0).addSecs(parts.seconds));
-}
+QDateTime toQDateTime(Date value) { return momentOf(value, Qt::LocalTime); }
+QDateTime toUtcFields(Date value) { return momentOf(value, Qt::UTC); }
 
 Date fromQDate(const QDate &date) { return Date{static_cast<double>(date.toJulianDay() - kZeroDayJulian)}; }
 

@@ -20,6 +20,9 @@ inline constexpr double kMaxDateSerial = 2958465;
 
 QDate toQDate(Date value);          // the calendar day
 QDateTime toQDateTime(Date value);  // day and time to the second (local, no zone)
+// The same day and time as a moment in UTC, for what reads only its fields: no time zone is
+// consulted to make it.
+QDateTime toUtcFields(Date value);
 Date fromQDate(const QDate &date);
 Date fromQDateTime(const QDateTime &dateTime);
 

@@ -239,7 +239,7 @@ QString formatNumber(double value, const QString &pattern)
 
 QString formatDate(Date value, const QString &pattern)
 {
-    const QDateTime moment = toQDateTime(value);
+    const QDateTime moment = toUtcFields(value); // only its fields are read
     QString text;
     bool lastWasHour = false;
     for (int i = 0; i < pattern.size(); ++i) {

@@ -119,7 +119,7 @@ public:
     }
 
 private:
-    int at(const char *heading) const { return m_headings.position(QLatin1String(heading)); }
+    int at(const char *heading) const { return m_headings.position(heading); }
     QString cell(const QStringList &cells, int position) const { return position < 0 ? QString() : cells.at(position); }
 
     void reject(const QString &raw, std::int32_t lineNumber, const QString &reason)
@@ -188,16 +188,27 @@ private:
     // A large file's lines are held until read: their cells, mostly dates, events and scores met
     // on many lines, share one copy of each text, in a list that ends at the last cell given (the
     // columns after it, most of a line's, are blank: readers take a missing cell for a blank one).
+    // A column's text is most often the one it had on the line before (a file runs in date
+    // order), which is compared first.
     void shareCells(QStringList &cells)
     {
-        for (QString &cell : cells) {
+        if (m_lastCells.size() < cells.size())
+            m_lastCells.resize(cells.size());
+        for (qsizetype i = 0; i < cells.size(); ++i) {
+            QString &cell = cells[i];
             if (cell.isEmpty())
                 continue;
+            QString &last = m_lastCells[i];
+            if (cell == last) {
+                cell = last;
+                continue;
+            }
             const auto held = m_cellTexts.constFind(cell);
             if (held == m_cellTexts.constEnd())
                 m_cellTexts.insert(cell);
             else
                 cell = *held;
+            last = cell;
         }
         dropTrailingBlanks(cells);
     }
@@ -398,6 +409,7 @@ private:
     vb::Dictionary<QString> m_aliases;
     int m_births = 0;
     QSet<QString> m_cellTexts;
+    QStringList m_lastCells; // each column's text on the line before, as shared
 };
 
 } // namespace
@@ -407,6 +419,7 @@ void EventHeadings::add(const QString &heading, int position)
     if (m_index.contains(heading))
         vb::raiseStandard(vb::err::DuplicateKey);
     m_index.insert(heading, position);
+    m_literals.clear();
     m_names.append(heading);
     m_positions.append(position);
     m_width = std::max(m_width, position + 1);
@@ -415,6 +428,16 @@ void EventHeadings::add(const QString &heading, int position)
 void EventHeadings::coverColumns(int count) { m_width = std::max(m_width, count); }
 
 int EventHeadings::position(const QString &heading) const { return m_index.value(heading, -1); }
+
+int EventHeadings::position(const char *literal) const
+{
+    for (const auto &[known, position] : m_literals)
+        if (known == literal)
+            return position;
+    const int position = this->position(QLatin1String(literal));
+    m_literals.emplace_back(literal, position);
+    return position;
+}
 
 QStringList EventsCsvReader::lines(const QByteArray &bytes) { return splitLines(decodeText(bytes)); }
 

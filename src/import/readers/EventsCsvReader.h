@@ -19,6 +19,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace veyanimals {
 class CAnimals;
@@ -38,6 +40,9 @@ public:
     void coverColumns(int count);
     // -1 when the file has no such column.
     int position(const QString &heading) const;
+    // The same for a heading the code names by a literal, found once and then by its address:
+    // the readers ask for a few of them on every line of a large file.
+    int position(const char *literal) const;
     bool has(const QString &heading) const { return m_index.contains(heading); }
     // The headings in the order added.
     const QStringList &names() const { return m_names; }
@@ -49,6 +54,7 @@ private:
     QStringList m_names;
     QList<int> m_positions;
     QHash<QString, int> m_index;
+    mutable std::vector<std::pair<const char *, int>> m_literals;
     int m_width = 0;
 };
 

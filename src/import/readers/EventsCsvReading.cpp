@@ -206,7 +206,7 @@ private:
     static qsizetype countOf(const vb::Dictionary<CleanLine> &lines) { return lines.count(); }
     static qsizetype countOf(const std::vector<CleanLine> &lines) { return static_cast<qsizetype>(lines.size()); }
 
-    int at(const char *heading) const { return m_headings.position(QLatin1String(heading)); }
+    int at(const char *heading) const { return m_headings.position(heading); }
     bool has(const char *heading) const { return at(heading) >= 0; }
     QString cell(const char *heading) const
     {
