@@ -6,7 +6,7 @@
 #include <QList>
 #include <QString>
 #include <cstddef>
-#include <unordered_map>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -27,8 +27,30 @@ struct DictionaryKey {
     bool operator==(const DictionaryKey &) const = default;
 };
 DictionaryKey dictionaryKey(const Variant &key, CompareMode mode);
-struct DictionaryKeyHash {
-    std::size_t operator()(const DictionaryKey &key) const;
+std::uint32_t dictionaryHash(const DictionaryKey &key);
+
+// The positions of a dictionary's keys, found by hash. A table place is 0 when free; else the
+// key's hash in its high half and its position + 1 in its low half, so that a look-up reads a
+// key only where the hashes agree. At most half the places are taken. Removing a key moves the
+// later ones down a place, and the table is laid anew (removals are rare; look-ups are not).
+class DictionaryIndex {
+public:
+    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+    std::size_t size() const { return m_keys.size(); }
+    std::size_t find(const DictionaryKey &key) const;
+    // False, and nothing changed, when the key is there already.
+    bool append(DictionaryKey key);
+    void erase(std::size_t position);
+    void clear();
+
+private:
+    void place(std::uint32_t hash, std::size_t position);
+    void placeAll();
+
+    std::vector<DictionaryKey> m_keys;
+    std::vector<std::uint32_t> m_hashes; // each key's, for laying the table out again
+    std::vector<std::uint64_t> m_table;
 };
 
 // A keyed collection that keeps its entries in the order they were added (iteration, Keys and Items
@@ -53,24 +75,27 @@ public:
     }
 
     int count() const { return static_cast<int>(m_entries.size()); }
-    bool exists(const Variant &key) const { return m_index.count(dictionaryKey(key, m_mode)) != 0; }
+    bool exists(const Variant &key) const { return positionOf(key) != DictionaryIndex::npos; }
 
     // Raises error 457 when the key is already there.
     void add(const Variant &key, T item)
     {
-        DictionaryKey id = dictionaryKey(key, m_mode);
-        if (m_index.count(id) != 0)
+        if (!m_index.append(dictionaryKey(key, m_mode)))
             raiseStandard(err::DuplicateKey);
-        m_index.emplace(std::move(id), m_entries.size());
-        m_entries.push_back(Entry{key, std::move(item)});
+        try {
+            m_entries.push_back(Entry{key, std::move(item)});
+        } catch (...) {
+            m_index.erase(m_index.size() - 1);
+            throw;
+        }
     }
 
     // The item of a key; a key not there is added with an empty item first, as reading Item does.
     T &item(const Variant &key)
     {
-        const auto found = m_index.find(dictionaryKey(key, m_mode));
-        if (found != m_index.end())
-            return m_entries[found->second].item;
+        const std::size_t found = positionOf(key);
+        if (found != DictionaryIndex::npos)
+            return m_entries[found].item;
         add(key, T{});
         return m_entries.back().item;
     }
@@ -79,28 +104,23 @@ public:
     // Look-up that never adds: nullptr when the key is not there.
     const T *find(const Variant &key) const
     {
-        const auto found = m_index.find(dictionaryKey(key, m_mode));
-        return found == m_index.end() ? nullptr : &m_entries[found->second].item;
+        const std::size_t found = positionOf(key);
+        return found == DictionaryIndex::npos ? nullptr : &m_entries[found].item;
     }
     T *find(const Variant &key)
     {
-        const auto found = m_index.find(dictionaryKey(key, m_mode));
-        return found == m_index.end() ? nullptr : &m_entries[found->second].item;
+        const std::size_t found = positionOf(key);
+        return found == DictionaryIndex::npos ? nullptr : &m_entries[found].item;
     }
 
     // Raises error 32811 when the key is not there.
     void remove(const Variant &key)
     {
-        const auto found = m_index.find(dictionaryKey(key, m_mode));
-        if (found == m_index.end())
+        const std::size_t position = positionOf(key);
+        if (position == DictionaryIndex::npos)
             raiseStandard(err::ElementNotFound);
-        const std::size_t position = found->second;
-        m_index.erase(found);
+        m_index.erase(position);
         m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(position));
-        for (auto &slot : m_index) {
-            if (slot.second > position)
-                --slot.second;
-        }
     }
     void removeAll()
     {
@@ -135,7 +155,7 @@ public:
             result.push_back(std::move(entry.item));
         removeAll();
         m_entries.shrink_to_fit();
-        m_index = {};
+        m_index = DictionaryIndex();
         return result;
     }
 
@@ -146,9 +166,11 @@ public:
     auto end() { return m_entries.end(); }
 
 private:
+    std::size_t positionOf(const Variant &key) const { return m_index.find(dictionaryKey(key, m_mode)); }
+
     CompareMode m_mode;
     std::vector<Entry> m_entries;
-    std::unordered_map<DictionaryKey, std::size_t, DictionaryKeyHash> m_index;
+    DictionaryIndex m_index;
 };
 
 } // namespace vb

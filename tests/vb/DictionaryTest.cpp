@@ -69,4 +69,34 @@ TEST(Dictionary, KeyIdentity)
     EXPECT_EQ(text.keys().first().toString(), QStringLiteral("Friesian")); // the key as first added
 }
 
+TEST(Dictionary, ManyKeysStayFoundThroughGrowthRemovalsAndCopies)
+{
+    Dictionary<int> d(CompareMode::Text);
+    for (int i = 0; i < 1000; ++i)
+        d.add(QStringLiteral("Key%1").arg(i), i);
+    const Dictionary<int> before = d;
+    for (int i = 0; i < 1000; i += 3)
+        d.remove(QStringLiteral("KEY%1").arg(i));
+    std::vector<int> order;
+    for (const auto &entry : d)
+        order.push_back(entry.item);
+    ASSERT_EQ(order.size(), 666u);
+    for (std::size_t k = 0; k < order.size(); ++k)
+        EXPECT_EQ(order[k], static_cast<int>(k + k / 2 + 1)) << k; // 1, 2, 4, 5, 7, ...
+    for (int i = 0; i < 1000; ++i) {
+        const int *found = d.find(QStringLiteral("key%1").arg(i));
+        EXPECT_EQ(found != nullptr, i % 3 != 0) << i;
+        if (found)
+            EXPECT_EQ(*found, i);
+        EXPECT_TRUE(before.exists(QStringLiteral("Key%1").arg(i))) << i; // the copy is its own
+    }
+    d.add(QStringLiteral("Key0"), -1); // a removed key can come back, at the end
+    EXPECT_EQ(d.items().last(), -1);
+    EXPECT_EQ(errorNumberOf([&] { d.add(QStringLiteral("KEY1"), 0); }), err::DuplicateKey);
+    d.removeAll();
+    EXPECT_FALSE(d.exists(QStringLiteral("Key1")));
+    d.add(QStringLiteral("Key1"), 1);
+    EXPECT_EQ(d.count(), 1);
+}
+
 } // namespace
