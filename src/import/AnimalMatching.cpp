@@ -19,8 +19,10 @@
 
 #include <QHash>
 #include <QSet>
+#include <QVarLengthArray>
 #include <deque>
 #include <optional>
+#include <utility>
 
 namespace import {
 
@@ -32,17 +34,24 @@ using veyanimals::CUsage;
 const QString kLinePrefix = QStringLiteral("MRO");
 const QString kCodePrefix = QStringLiteral("MGT");
 
-// One herd animal as the matching weighs it; the period tables are read when first needed.
+// An on-farm period: its start and end (0 while the animal is on the farm).
+using Period = std::pair<double, double>;
+
+// One herd animal as the matching weighs it, for many lines of a large file: what the tests
+// read of it is held in place (most animals have a period or two). The periods are read when
+// first needed.
 struct Candidate {
     std::int32_t lsid = 0;
-    QString sex;
     bool female = false;
     double dob = 0;
     const CLivestock *herd = nullptr; // the herd animal itself: a herd does not change while it is matched
-    std::optional<PeriodTable> onFarm;
-    std::optional<PeriodTable> lactations;
+    std::optional<QVarLengthArray<Period, 2>> onFarm;
+    std::optional<Period> lactations;    // the first lactation's start, the last one's end
     std::optional<double> storedDob;     // LSDOB as stored, for the relaxed on-farm test
-    std::optional<QString> idType, code; // LSIDType and LSMgtCode, for the identity a match takes
+    // LSIDType (held as the animals hold it, so that a match copies it) and LSMgtCode, for the
+    // identity a match takes.
+    std::optional<veyanimals::SparseText> idType;
+    std::optional<QString> code;
 };
 using CandidatePtr = Candidate *;
 using Candidates = std::vector<CandidatePtr>;
@@ -183,7 +192,6 @@ private:
                 continue;
             Candidate *candidate = &m_candidates.emplace_back();
             candidate->lsid = animal.LSIDNo;
-            candidate->sex = animal.Sex;
             candidate->female = females.isFemale(animal.Sex);
             candidate->dob = animal.DOB.serial;
             candidate->herd = &animal;
@@ -285,8 +293,11 @@ private:
     {
         std::erase_if(candidates, [&](const CandidatePtr &c) {
             if (!c->onFarm) {
-                c->onFarm.emplace();
-                LoadOnFarmPeriods(*c->onFarm, c->lsid);
+                PeriodTable table;
+                LoadOnFarmPeriods(table, c->lsid);
+                auto &periods = c->onFarm.emplace();
+                for (std::size_t i = 0; i < table[0].size(); ++i)
+                    periods.append({table[0][i], table[1][i]});
             }
             std::optional<double> firstStart;
             if (m_sweep == 2) {
@@ -298,13 +309,13 @@ private:
         });
     }
 
-    static bool onFarmOn(const PeriodTable &periods, double date, std::optional<double> firstStart)
+    static bool onFarmOn(const QVarLengthArray<Period, 2> &periods, double date, std::optional<double> firstStart)
     {
-        for (std::size_t i = 0; i < periods[0].size(); ++i) {
-            const double start = i == 0 && firstStart ? *firstStart : periods[0][i];
+        for (qsizetype i = 0; i < periods.size(); ++i) {
+            const double start = i == 0 && firstStart ? *firstStart : periods[i].first;
             if (start == 0)
                 return false;
-            const double end = periods[1][i];
+            const double end = periods[i].second;
             if (start <= date && (end == 0 || date <= end))
                 return true;
         }
@@ -316,11 +327,11 @@ private:
     {
         std::erase_if(candidates, [&](const CandidatePtr &c) {
             if (!c->lactations) {
-                c->lactations.emplace();
-                LoadLactationPeriods(*c->lactations, c->lsid);
+                PeriodTable table;
+                LoadLactationPeriods(table, c->lsid);
+                c->lactations = Period{table.at(0).front(), table.at(1).back()};
             }
-            const double firstStart = c->lactations->at(0).front();
-            const double lastEnd = c->lactations->at(1).back();
+            const auto [firstStart, lastEnd] = *c->lactations;
             if (m_mode == kModeResults && (firstStart == 0 || profile.last < firstStart))
                 return true;
             if (profile.lactation) {
