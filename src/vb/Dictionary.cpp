@@ -43,17 +43,24 @@ std::uint32_t dictionaryHash(const DictionaryKey &key)
     return static_cast<std::uint32_t>(hash ^ (hash >> 32));
 }
 
+namespace {
+// The low half of a table place whose key was removed: look-ups probe past it.
+constexpr std::uint32_t kGap = 0xFFFFFFFFu;
+} // namespace
+
 std::size_t DictionaryIndex::find(const DictionaryKey &key) const
 {
-    if (m_keys.empty())
+    if (liveCount() == 0)
         return npos;
     const std::uint32_t hash = dictionaryHash(key);
     const std::size_t mask = m_table.size() - 1;
     for (std::size_t at = hash & mask; m_table[at] != 0; at = (at + 1) & mask) {
         const std::uint64_t held = m_table[at];
-        const std::size_t position = static_cast<std::uint32_t>(held) - 1;
-        if (static_cast<std::uint32_t>(held >> 32) == hash && m_keys[position] == key)
-            return position;
+        const std::uint32_t low = static_cast<std::uint32_t>(held);
+        if (low == kGap || static_cast<std::uint32_t>(held >> 32) != hash)
+            continue;
+        if (m_keys[low - 1] == key)
+            return low - 1;
     }
     return npos;
 }
@@ -74,8 +81,10 @@ bool DictionaryIndex::append(DictionaryKey key)
     };
     roomForOneMore(m_keys);
     roomForOneMore(m_hashes);
+    roomForOneMore(m_live);
     m_keys.push_back(std::move(key));
     m_hashes.push_back(hash);
+    m_live.push_back(true);
     if (grow) {
         m_table = std::move(table);
         placeAll();
@@ -85,10 +94,33 @@ bool DictionaryIndex::append(DictionaryKey key)
     return true;
 }
 
-void DictionaryIndex::erase(std::size_t position)
+bool DictionaryIndex::remove(std::size_t position)
 {
-    m_keys.erase(m_keys.begin() + static_cast<std::ptrdiff_t>(position));
-    m_hashes.erase(m_hashes.begin() + static_cast<std::ptrdiff_t>(position));
+    const std::size_t mask = m_table.size() - 1;
+    std::size_t at = m_hashes[position] & mask;
+    while (static_cast<std::uint32_t>(m_table[at]) != position + 1)
+        at = (at + 1) & mask;
+    m_table[at] = (m_table[at] & ~std::uint64_t{0xFFFFFFFFu}) | kGap;
+    m_keys[position] = DictionaryKey();
+    m_live[position] = false;
+    ++m_removed;
+    return m_removed * 2 > m_keys.size();
+}
+
+void DictionaryIndex::compact()
+{
+    std::size_t kept = 0;
+    for (std::size_t at = 0; at < m_keys.size(); ++at) {
+        if (!m_live[at])
+            continue;
+        m_keys[kept] = std::move(m_keys[at]);
+        m_hashes[kept] = m_hashes[at];
+        ++kept;
+    }
+    m_keys.resize(kept);
+    m_hashes.resize(kept);
+    m_live.assign(kept, true);
+    m_removed = 0;
     std::fill(m_table.begin(), m_table.end(), std::uint64_t{0});
     placeAll();
 }
@@ -97,6 +129,8 @@ void DictionaryIndex::clear()
 {
     m_keys.clear();
     m_hashes.clear();
+    m_live.clear();
+    m_removed = 0;
     std::fill(m_table.begin(), m_table.end(), std::uint64_t{0});
 }
 
@@ -112,7 +146,8 @@ void DictionaryIndex::place(std::uint32_t hash, std::size_t position)
 void DictionaryIndex::placeAll()
 {
     for (std::size_t position = 0; position < m_keys.size(); ++position)
-        place(m_hashes[position], position);
+        if (m_live[position])
+            place(m_hashes[position], position);
 }
 
 } // namespace vb

@@ -7,6 +7,7 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -31,17 +32,24 @@ std::uint32_t dictionaryHash(const DictionaryKey &key);
 
 // The positions of a dictionary's keys, found by hash. A table place is 0 when free; else the
 // key's hash in its high half and its position + 1 in its low half, so that a look-up reads a
-// key only where the hashes agree. At most half the places are taken. Removing a key moves the
-// later ones down a place, and the table is laid anew (removals are rare; look-ups are not).
+// key only where the hashes agree. At most half the places are taken, removed keys' included. A
+// removed key leaves a gap at its position (its place marked, so that look-ups probe past it)
+// until the gaps are half of all; then the positions close up (`compact`, done by the owner with
+// its entries). So removing is as cheap as adding, however large the dictionary.
 class DictionaryIndex {
 public:
     static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
-    std::size_t size() const { return m_keys.size(); }
+    std::size_t size() const { return m_keys.size(); } // positions, gaps included
+    std::size_t liveCount() const { return m_keys.size() - m_removed; }
+    bool live(std::size_t position) const { return m_live[position]; }
     std::size_t find(const DictionaryKey &key) const;
     // False, and nothing changed, when the key is there already.
     bool append(DictionaryKey key);
-    void erase(std::size_t position);
+    // The key at that position gone; true when the gaps are now worth closing up.
+    bool remove(std::size_t position);
+    // The gaps closed up, the positions after each moving down.
+    void compact();
     void clear();
 
 private:
@@ -50,7 +58,9 @@ private:
 
     std::vector<DictionaryKey> m_keys;
     std::vector<std::uint32_t> m_hashes; // each key's, for laying the table out again
+    std::vector<bool> m_live;
     std::vector<std::uint64_t> m_table;
+    std::size_t m_removed = 0;
 };
 
 // A keyed collection that keeps its entries in the order they were added (iteration, Keys and Items
@@ -69,12 +79,12 @@ public:
     // The mode can change only while the dictionary is empty (error 5 otherwise).
     void setCompareMode(CompareMode mode)
     {
-        if (!m_entries.empty())
+        if (count() != 0)
             raiseStandard(err::InvalidCall);
         m_mode = mode;
     }
 
-    int count() const { return static_cast<int>(m_entries.size()); }
+    int count() const { return static_cast<int>(m_index.liveCount()); }
     bool exists(const Variant &key) const { return positionOf(key) != DictionaryIndex::npos; }
 
     // Raises error 457 when the key is already there.
@@ -85,7 +95,8 @@ public:
         try {
             m_entries.push_back(Entry{key, std::move(item)});
         } catch (...) {
-            m_index.erase(m_index.size() - 1);
+            m_index.remove(m_index.size() - 1);
+            m_entries.resize(m_index.size()); // the gap the failed entry leaves
             throw;
         }
     }
@@ -119,8 +130,15 @@ public:
         const std::size_t position = positionOf(key);
         if (position == DictionaryIndex::npos)
             raiseStandard(err::ElementNotFound);
-        m_index.erase(position);
-        m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(position));
+        m_entries[position] = Entry{}; // what it held goes now
+        if (m_index.remove(position)) {
+            std::size_t kept = 0;
+            for (std::size_t at = 0; at < m_entries.size(); ++at)
+                if (m_index.live(at))
+                    m_entries[kept++] = std::move(m_entries[at]);
+            m_entries.resize(kept);
+            m_index.compact();
+        }
     }
     void removeAll()
     {
@@ -132,7 +150,7 @@ public:
     {
         QList<Variant> result;
         result.reserve(count());
-        for (const Entry &entry : m_entries)
+        for (const Entry &entry : *this)
             result.append(entry.key);
         return result;
     }
@@ -140,7 +158,7 @@ public:
     {
         QList<T> result;
         result.reserve(count());
-        for (const Entry &entry : m_entries)
+        for (const Entry &entry : *this)
             result.append(entry.item);
         return result;
     }
@@ -150,8 +168,8 @@ public:
     std::vector<T> takeItems()
     {
         std::vector<T> result;
-        result.reserve(m_entries.size());
-        for (Entry &entry : m_entries)
+        result.reserve(static_cast<std::size_t>(count()));
+        for (Entry &entry : *this)
             result.push_back(std::move(entry.item));
         removeAll();
         m_entries.shrink_to_fit();
@@ -159,11 +177,50 @@ public:
         return result;
     }
 
-    // Entries in the order they were added.
-    auto begin() const { return m_entries.cbegin(); }
-    auto end() const { return m_entries.cend(); }
-    auto begin() { return m_entries.begin(); }
-    auto end() { return m_entries.end(); }
+    // Entries in the order they were added, past the gaps removed ones left.
+    template <class Owner, class E>
+    class Iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = Entry;
+        using difference_type = std::ptrdiff_t;
+        using pointer = E *;
+        using reference = E &;
+
+        Iterator() = default;
+        Iterator(Owner *owner, std::size_t at) : m_owner(owner), m_at(at) { skipGaps(); }
+        reference operator*() const { return m_owner->m_entries[m_at]; }
+        pointer operator->() const { return &m_owner->m_entries[m_at]; }
+        Iterator &operator++()
+        {
+            ++m_at;
+            skipGaps();
+            return *this;
+        }
+        Iterator operator++(int)
+        {
+            Iterator was = *this;
+            ++*this;
+            return was;
+        }
+        bool operator==(const Iterator &other) const { return m_at == other.m_at; }
+
+    private:
+        void skipGaps()
+        {
+            while (m_at < m_owner->m_entries.size() && !m_owner->m_index.live(m_at))
+                ++m_at;
+        }
+        Owner *m_owner = nullptr;
+        std::size_t m_at = 0;
+    };
+    using iterator = Iterator<Dictionary, Entry>;
+    using const_iterator = Iterator<const Dictionary, const Entry>;
+
+    const_iterator begin() const { return const_iterator(this, 0); }
+    const_iterator end() const { return const_iterator(this, m_entries.size()); }
+    iterator begin() { return iterator(this, 0); }
+    iterator end() { return iterator(this, m_entries.size()); }
 
 private:
     std::size_t positionOf(const Variant &key) const { return m_index.find(dictionaryKey(key, m_mode)); }

@@ -90,9 +90,22 @@ TEST(Dictionary, ManyKeysStayFoundThroughGrowthRemovalsAndCopies)
             EXPECT_EQ(*found, i);
         EXPECT_TRUE(before.exists(QStringLiteral("Key%1").arg(i))) << i; // the copy is its own
     }
+    for (int i = 1; i < 1000; i += 3) // past half of all removed: the gaps close up
+        d.remove(QStringLiteral("Key%1").arg(i));
+    EXPECT_EQ(d.count(), 333);
+    int expected = 2;
+    for (const auto &entry : d) {
+        EXPECT_EQ(entry.item, expected);
+        EXPECT_EQ(entry.key.toString(), QStringLiteral("Key%1").arg(expected));
+        expected += 3;
+    }
+    EXPECT_EQ(expected, 1001);
+    for (int i = 0; i < 1000; ++i)
+        EXPECT_EQ(d.exists(QStringLiteral("key%1").arg(i)), i % 3 == 2) << i;
     d.add(QStringLiteral("Key0"), -1); // a removed key can come back, at the end
     EXPECT_EQ(d.items().last(), -1);
-    EXPECT_EQ(errorNumberOf([&] { d.add(QStringLiteral("KEY1"), 0); }), err::DuplicateKey);
+    EXPECT_EQ(d.keys().size(), 334);
+    EXPECT_EQ(errorNumberOf([&] { d.add(QStringLiteral("KEY2"), 0); }), err::DuplicateKey);
     d.removeAll();
     EXPECT_FALSE(d.exists(QStringLiteral("Key1")));
     d.add(QStringLiteral("Key1"), 1);
