@@ -113,8 +113,10 @@ void DictionaryIndex::compact()
     for (std::size_t at = 0; at < m_keys.size(); ++at) {
         if (!m_live[at])
             continue;
-        m_keys[kept] = std::move(m_keys[at]);
-        m_hashes[kept] = m_hashes[at];
+        if (kept != at) {
+            m_keys[kept] = std::move(m_keys[at]);
+            m_hashes[kept] = m_hashes[at];
+        }
         ++kept;
     }
     m_keys.resize(kept);

@@ -133,9 +133,13 @@ public:
         m_entries[position] = Entry{}; // what it held goes now
         if (m_index.remove(position)) {
             std::size_t kept = 0;
-            for (std::size_t at = 0; at < m_entries.size(); ++at)
-                if (m_index.live(at))
-                    m_entries[kept++] = std::move(m_entries[at]);
+            for (std::size_t at = 0; at < m_entries.size(); ++at) {
+                if (!m_index.live(at))
+                    continue;
+                if (kept != at) // an item moved onto itself may be left empty
+                    m_entries[kept] = std::move(m_entries[at]);
+                ++kept;
+            }
             m_entries.resize(kept);
             m_index.compact();
         }

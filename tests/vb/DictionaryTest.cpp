@@ -3,6 +3,7 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace vb;
 
@@ -110,6 +111,18 @@ TEST(Dictionary, ManyKeysStayFoundThroughGrowthRemovalsAndCopies)
     EXPECT_FALSE(d.exists(QStringLiteral("Key1")));
     d.add(QStringLiteral("Key1"), 1);
     EXPECT_EQ(d.count(), 1);
+}
+
+TEST(Dictionary, ItemsKeepTheirValuesWhenTheGapsCloseUp)
+{
+    Dictionary<std::vector<int>> d;
+    d.add(QStringLiteral("a"), {1, 2});
+    for (const char *key : {"b", "c", "d"})
+        d.add(QString::fromLatin1(key), {3});
+    for (const char *key : {"b", "c", "d"}) // the last removal closes the gaps: "a" stays in place
+        d.remove(QString::fromLatin1(key));
+    ASSERT_EQ(d.count(), 1);
+    EXPECT_EQ(*d.find(QStringLiteral("a")), (std::vector<int>{1, 2}));
 }
 
 } // namespace
