@@ -88,10 +88,10 @@ qint64 weekStart(qint64 day, int firstDayOfWeek)
     return day - offset;
 }
 
-QDateTime momentOf(Date value, Qt::TimeSpec spec)
+QDateTime momentOf(Date value, Qt::TimeSpec zone)
 {
     const DayAndTime parts = split(value);
-    return QDateTime(QDate::fromJulianDay(kZeroDayJulian + parts.day), QTime(0, 0).addSecs(parts.seconds), spec);
+    return QDateTime(QDate::fromJulianDay(kZeroDayJulian + parts.day), QTime(0, 0).addSecs(parts.seconds), zone);
 }
 
 } // namespace
