@@ -1,9 +1,11 @@
 // The bytes as an events file: header found, lines cleaned, then read into a fresh herd model.
 #include "import/readers/EventsCsvReader.h"
+#include "import/readers/TextLines.h"
 #include "veyanimals/HerdObjects.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 using namespace import::readers;
 
@@ -11,6 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
     const QStringList lines = EventsCsvReader::lines(bytes);
+    // Lines decoded one at a time are the lines of the whole decoded text.
+    if (lines != splitLines(decodeText(bytes)))
+        std::abort();
     QString problem;
     const auto header = EventsCsvReader::findHeader(lines, problem);
     if (!header)

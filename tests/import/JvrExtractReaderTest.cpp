@@ -407,7 +407,10 @@ TEST(TextLines, DecodesUtf8OrWindows1252AndSplitsEveryLineEnd)
 
 TEST(TextLines, LinesDecodedOneAtATimeAreTheWholeTextsLines)
 {
+    const qsizetype longest = import::readers::kLongestLine;
     const QByteArray cases[] = {
+        QByteArray(longest + 5, 'x') + "\nshort",              // an overlong line keeps its start
+        "a\n" + QByteArray(longest, 'x') + "\xC3\xA9\xC3\xA9\n", // cut after a character, not a byte
         "", "\n", "a", "a\r\nb\rc\nd", "a\n\nb\n", "\r\n\r\n", "a\r",
         "\xEF\xBB\xBF" "Caf\xC3\xA9\nx",  // UTF-8 after a byte-order mark
         "ok\nCaf\xE9 \x80\nlast",            // one line not UTF-8: the whole file is Windows-1252
@@ -416,9 +419,16 @@ TEST(TextLines, LinesDecodedOneAtATimeAreTheWholeTextsLines)
         "a\n\xEF\xBB\xBF" "b", "\xEF\xBB\xBF\xEF\xBB\xBF" "a\n", // marks past the first
     };
     for (const QByteArray &bytes : cases) {
-        SCOPED_TRACE(bytes.toHex().toStdString());
+        SCOPED_TRACE(bytes.left(40).toHex().toStdString());
         const QString text = import::readers::decodeText(bytes);
         const QList<QStringView> whole = import::readers::lineViews(text);
+        const QStringList split = import::readers::splitLines(text);
+        const QStringList decoded = import::readers::decodeLines(bytes);
+        ASSERT_EQ(decoded.size(), split.size());
+        for (qsizetype i = 0; i < split.size(); ++i) {
+            EXPECT_EQ(decoded.at(i), split.at(i));
+            EXPECT_EQ(decoded.at(i).isNull(), split.at(i).isNull());
+        }
         for (const qsizetype pieceBytes : {import::readers::DecodedLines::kPieceBytes, qsizetype(1), qsizetype(3)}) {
             import::readers::DecodedLines lines(bytes, pieceBytes);
             ASSERT_EQ(lines.size(), whole.size());

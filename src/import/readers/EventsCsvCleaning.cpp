@@ -439,7 +439,7 @@ int EventHeadings::position(const char *literal) const
     return position;
 }
 
-QStringList EventsCsvReader::lines(const QByteArray &bytes) { return splitLines(decodeText(bytes)); }
+QStringList EventsCsvReader::lines(const QByteArray &bytes) { return decodeLines(bytes); }
 
 std::optional<EventsCsvHeader> EventsCsvReader::findHeader(const QStringList &lines, QString &problem)
 {

@@ -160,7 +160,7 @@ std::optional<double> icbfDate(const QString &field)
 IcbfHerdFileReader::Records IcbfHerdFileReader::records(const QByteArray &bytes)
 {
     Records out;
-    const QStringList lines = splitLines(decodeText(bytes));
+    const QStringList lines = decodeLines(bytes);
     for (int i = 0; i < lines.size(); ++i) {
         // A blank line is no record: passing over it keeps the rest of the file readable.
         if (lines.at(i).trimmed().isEmpty())

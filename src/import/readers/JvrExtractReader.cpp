@@ -652,7 +652,7 @@ bool JvrExtractReader::check(const QByteArray &bytes)
 {
     if (const auto leading = leadingAsciiLines(bytes))
         return isVersionLine(leading->first) && headerFields(leading->second).has_value();
-    const QStringList lines = splitLines(decodeText(bytes));
+    const QStringList lines = decodeLines(bytes);
     return lines.size() >= 2 && isVersionLine(lines.at(0)) && headerFields(lines.at(1)).has_value();
 }
 

@@ -204,7 +204,7 @@ private:
 
 bool PedigreeCsvReader::check(const QByteArray &bytes)
 {
-    const QStringList lines = splitLines(decodeText(bytes));
+    const QStringList lines = decodeLines(bytes);
     if (overlongLineProblem(lines))
         return false;
     const QStringList headings = headingsOf(lines);
@@ -221,7 +221,7 @@ void PedigreeCsvReader::read(const QByteArray &bytes, const Target &target, cons
             progress(step);
     };
     report(0);
-    const QStringList lines = splitLines(decodeText(bytes));
+    const QStringList lines = decodeLines(bytes);
     const PedigreeReading reading(lines, target);
     reading.eachDataLine([&](const Line &line) { reading.listedAnimal(line); });
     report(1);

@@ -221,7 +221,7 @@ namespace quarnel {
 
 QStringList lines(const QByteArray &bytes)
 {
-    return splitLines(decodeText(bytes));
+    return decodeLines(bytes);
 }
 
 std::optional<QuarnelRecord> record(const QString &line, std::int32_t lineNumber)

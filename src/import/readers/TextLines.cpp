@@ -158,6 +158,36 @@ QString DecodedLines::at(qsizetype i) const
     return utf8.decode(bytes);
 }
 
+QStringList decodeLines(const QByteArray &bytes)
+{
+    const QByteArrayView all(bytes);
+    const qsizetype size = all.size();
+    qsizetype start = all.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    // Line ends are single bytes, never inside a UTF-8 sequence: the whole is valid UTF-8 exactly
+    // when every line is, and each line decodes as it does within the whole text, where a
+    // byte-order mark is dropped only at its start.
+    QStringDecoder first(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QStringDecoder rest(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QStringList lines;
+    lines.reserve(all.count('\n') + 1);
+    QString scratch;
+    while (start < size) {
+        qsizetype end = lineEnd(all, start);
+        QStringDecoder &utf8 = lines.isEmpty() ? first : rest;
+        const QByteArrayView line = all.sliced(start, end - start);
+        scratch.resize(utf8.requiredSpace(line.size()));
+        const QChar *decodedEnd = utf8.appendToBuffer(scratch.data(), line);
+        if (utf8.hasError())
+            return splitLines(decodeText(bytes));
+        const qsizetype decoded = decodedEnd - scratch.constData();
+        lines.append(QStringView(scratch.constData(), std::min(decoded, kLongestLine + 1)).toString());
+        if (end < size && all[end] == '\r' && end + 1 < size && all[end + 1] == '\n')
+            ++end;
+        start = end + 1;
+    }
+    return lines;
+}
+
 QStringList splitLines(const QString &text)
 {
     const QList<QStringView> views = lineViews(text);
@@ -254,7 +284,7 @@ std::optional<QStringList> fileLines(const QString &path)
     const std::optional<QByteArray> bytes = fileBytes(path);
     if (!bytes)
         return std::nullopt;
-    return splitLines(decodeText(*bytes));
+    return decodeLines(*bytes);
 }
 
 } // namespace import::readers

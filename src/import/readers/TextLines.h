@@ -30,6 +30,9 @@ std::optional<QString> overlongLineProblem(const QStringList &lines);
 
 QString decodeText(const QByteArray &bytes);
 QStringList splitLines(const QString &text);
+// The lines splitLines(decodeText(bytes)) gives, each decoded on its own: a large file's whole
+// text, twice its bytes, is never made.
+QStringList decodeLines(const QByteArray &bytes);
 // splitLines' lines as views into the text, overlong ones whole.
 QList<QStringView> lineViews(QStringView text);
 
@@ -84,7 +87,7 @@ private:
 // A file's bytes, read whole; nothing when it cannot be opened.
 std::optional<QByteArray> fileBytes(const QString &path);
 
-// A text file's lines as decodeText and splitLines give them; nothing when it cannot be opened.
+// A text file's lines as decodeLines gives them; nothing when it cannot be opened.
 std::optional<QStringList> fileLines(const QString &path);
 
 } // namespace import::readers
