@@ -84,6 +84,17 @@ INSTANTIATE_TEST_SUITE_P(Patterns, FormatDate,
                                          DateCase{"dddd d mmmm yyyy", "Thursday 5 March 2015"},
                                          DateCase{"ddd \"the\" d\\d", "Thu the 5d"}));
 
+TEST(Format, ShortDateAsEveryOtherPatternMakesIt)
+{
+    // The lower-case short date has a path of its own; the upper-case one takes the general one.
+    for (const double serial : {0.0, -1.5, 1.75, 42155.0, 45351.0, -657434.0, 2958465.0, 36525.999}) {
+        SCOPED_TRACE(serial);
+        const vb::Date date{serial};
+        EXPECT_EQ(vb::formatDate(date, QStringLiteral("dd/mm/yyyy")), vb::formatDate(date, QStringLiteral("DD/MM/YYYY")));
+    }
+    EXPECT_EQ(vb::formatDate(vb::Date{45351.0}, QStringLiteral("dd/mm/yyyy")), QStringLiteral("29/02/2024"));
+}
+
 TEST(Format, DateValuesFromTextsAndNumbers)
 {
     EXPECT_EQ(Format(Variant("31/05/2015"), QStringLiteral("YYYYMMDD")), QStringLiteral("20150531"));
