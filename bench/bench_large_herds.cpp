@@ -10,8 +10,11 @@
 //
 // The Merge of 10,000 cows should take at most twelve times the Merge of 1,000 (it read every
 // animal for every line before). The herds (seed 11) are written by herdsim, run beside this
-// program. JVR_BENCH_COWS="1000,10000" picks other sizes, JVR_BENCH_RUNS the number of Merges per
-// size (1). A step that fails prints its messages in place of a time.
+// program. Each size is Loaded and Merged in a window of its own, in rounds that take every size
+// once, and its fastest Merge is shown: this machine's speed can change by half for minutes at a
+// time, and rounds let such a spell meet every size alike. JVR_BENCH_COWS="1000,10000" picks other
+// sizes, JVR_BENCH_RUNS the number of rounds (3). A step that fails prints its messages in place
+// of a time.
 
 #include "WindowSetting.h"
 #include "datasets/StartUpConstants.h"
@@ -22,6 +25,8 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -88,6 +93,77 @@ double drivePeakMb(const QStringList &arguments)
     return bench::childPeakMb(QStringLiteral("jvrplq-drive"), arguments, programFolder.path());
 }
 
+// A size's herd files, in a folder of its own, and its fastest Merge so far (-1: none yet).
+struct Size {
+    int cows = 0;
+    QTemporaryDir folder;
+    HerdFiles files;
+    QString failure;
+    double merge = -1;
+};
+
+std::vector<std::unique_ptr<Size>> writeSizes()
+{
+    std::vector<std::unique_ptr<Size>> sizes;
+    for (const int cows : bench::herdSizes({1000, 10000})) {
+        auto size = std::make_unique<Size>();
+        size->cows = cows;
+        size->files = writeFiles(cows, size->folder.path());
+        if (size->files.eventLines <= 0)
+            size->failure = QStringLiteral("herdsim wrote no events");
+        sizes.push_back(std::move(size));
+    }
+    return sizes;
+}
+
+// Every size once a round, each Merge after a Load in a fresh window and program-wide objects.
+void mergeInRounds(const std::vector<std::unique_ptr<Size>> &sizes)
+{
+    for (int round = 0; round < bench::runCount(3); ++round) {
+        for (const auto &size : sizes) {
+            if (!size->failure.isEmpty())
+                continue;
+            bench::WindowSetting s;
+            datasets::SetStartUpConstants(); // on the program-wide objects the setting made
+            const double ms = mergeMs(s, size->files, size->failure);
+            if (ms >= 0)
+                size->merge = size->merge < 0 ? ms : std::min(size->merge, ms);
+        }
+    }
+}
+
+// The size's row: its fastest Merge beside the driver's peaks, and its time against the first size's.
+void printSize(const Size &size, double &firstMerge)
+{
+    const int cows = size.cows;
+    const HerdFiles &files = size.files;
+    const QString date = vb::formatDate(bench::herdEnd(), QStringLiteral("dd/mm/yyyy"));
+    const double loadPeak = drivePeakMb({QStringLiteral("--load"), files.extract});
+    const double wholePeak =
+        drivePeakMb({QStringLiteral("--load"), files.extract, QStringLiteral("--merge"), files.events,
+                     QStringLiteral("--output-date"), date, QStringLiteral("--output"),
+                     size.folder.filePath(QStringLiteral("Driven.CSV"))});
+    const auto before = std::find_if(std::begin(kBefore), std::end(kBefore), [cows](const Before &b) { return b.cows == cows; });
+    const auto was = [&](double Before::*figure) {
+        return before == std::end(kBefore) ? QStringLiteral("-") : QString::number(before->*figure);
+    };
+    if (!size.failure.isEmpty()) {
+        std::printf("%8d %8lld  the Load or Merge failed: %s\n", cows, static_cast<long long>(files.eventLines),
+                    size.failure.toLocal8Bit().constData());
+    } else {
+        std::printf("%8d %8lld %10.0f %14.3f %10s %16.1f %10s %18.1f %10s\n", cows,
+                    static_cast<long long>(files.eventLines), size.merge,
+                    files.eventLines > 0 ? size.merge / static_cast<double>(files.eventLines) : 0.0,
+                    qPrintable(was(&Before::mergeMsPerLine)), loadPeak * 1024.0 / cows,
+                    qPrintable(was(&Before::loadKbPerCow)), wholePeak, qPrintable(was(&Before::wholeRunMb)));
+        if (firstMerge > 0)
+            std::printf("%8s Merge time %.1f times the first size's\n", "", size.merge / firstMerge);
+        else
+            firstMerge = size.merge;
+    }
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -100,42 +176,10 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     std::printf("%8s %8s %10s %14s %10s %16s %10s %18s %10s\n", "cows", "lines", "Merge ms", "ms per line", "before",
                 "Load KB per cow", "before", "whole run peak MB", "before");
+    std::vector<std::unique_ptr<Size>> sizes = writeSizes();
+    mergeInRounds(sizes);
     double firstMerge = 0;
-    for (const int cows : bench::herdSizes({1000, 10000})) {
-        bench::WindowSetting s;
-        datasets::SetStartUpConstants(); // on the program-wide objects the setting made
-        const HerdFiles files = writeFiles(cows, s.inputs.path());
-        QString failure = files.eventLines > 0 ? QString() : QStringLiteral("herdsim wrote no events");
-        double merge = -1;
-        for (int run = 0; run < bench::runCount(1) && failure.isEmpty(); ++run) {
-            const double ms = mergeMs(s, files, failure);
-            merge = run == 0 ? ms : std::min(merge, ms);
-        }
-        const QString date = vb::formatDate(bench::herdEnd(), QStringLiteral("dd/mm/yyyy"));
-        const double loadPeak = drivePeakMb({QStringLiteral("--load"), files.extract});
-        const double wholePeak =
-            drivePeakMb({QStringLiteral("--load"), files.extract, QStringLiteral("--merge"), files.events,
-                         QStringLiteral("--output-date"), date, QStringLiteral("--output"),
-                         s.inputs.filePath(QStringLiteral("Driven.CSV"))});
-        const auto before = std::find_if(std::begin(kBefore), std::end(kBefore), [cows](const Before &b) { return b.cows == cows; });
-        const auto was = [&](double Before::*figure) {
-            return before == std::end(kBefore) ? QStringLiteral("-") : QString::number(before->*figure);
-        };
-        if (!failure.isEmpty()) {
-            std::printf("%8d %8lld  the Load or Merge failed: %s\n", cows, static_cast<long long>(files.eventLines),
-                        failure.toLocal8Bit().constData());
-        } else {
-            std::printf("%8d %8lld %10.0f %14.3f %10s %16.1f %10s %18.1f %10s\n", cows,
-                        static_cast<long long>(files.eventLines), merge,
-                        files.eventLines > 0 ? merge / static_cast<double>(files.eventLines) : 0.0,
-                        qPrintable(was(&Before::mergeMsPerLine)), loadPeak * 1024.0 / cows,
-                        qPrintable(was(&Before::loadKbPerCow)), wholePeak, qPrintable(was(&Before::wholeRunMb)));
-            if (firstMerge > 0)
-                std::printf("%8s Merge time %.1f times the first size's\n", "", merge / firstMerge);
-            else
-                firstMerge = merge;
-        }
-        std::fflush(stdout);
-    }
+    for (const auto &size : sizes)
+        printSize(*size, firstMerge);
     return 0;
 }
