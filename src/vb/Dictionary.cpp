@@ -48,11 +48,12 @@ namespace {
 constexpr std::uint32_t kGap = 0xFFFFFFFFu;
 } // namespace
 
-std::size_t DictionaryIndex::find(const DictionaryKey &key) const
+std::size_t DictionaryIndex::find(const DictionaryKey &key) const { return find(key, dictionaryHash(key)); }
+
+std::size_t DictionaryIndex::find(const DictionaryKey &key, std::uint32_t hash) const
 {
     if (liveCount() == 0)
         return npos;
-    const std::uint32_t hash = dictionaryHash(key);
     const std::size_t mask = m_table.size() - 1;
     for (std::size_t at = hash & mask; m_table[at] != 0; at = (at + 1) & mask) {
         const std::uint64_t held = m_table[at];
@@ -67,9 +68,9 @@ std::size_t DictionaryIndex::find(const DictionaryKey &key) const
 
 bool DictionaryIndex::append(DictionaryKey key)
 {
-    if (find(key) != npos)
-        return false;
     const std::uint32_t hash = dictionaryHash(key);
+    if (find(key, hash) != npos)
+        return false;
     // What may fail is made first, so that a failure leaves the index as it was.
     const bool grow = 2 * (m_keys.size() + 1) > m_table.size();
     std::vector<std::uint64_t> table;

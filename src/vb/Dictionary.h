@@ -53,6 +53,7 @@ public:
     void clear();
 
 private:
+    std::size_t find(const DictionaryKey &key, std::uint32_t hash) const;
     void place(std::uint32_t hash, std::size_t position);
     void placeAll();
 
