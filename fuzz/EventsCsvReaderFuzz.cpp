@@ -12,10 +12,16 @@ using namespace import::readers;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
-    const QStringList lines = EventsCsvReader::lines(bytes);
-    // Lines decoded one at a time are the lines of the whole decoded text.
-    if (lines != splitLines(decodeText(bytes)))
+    const DecodedLines lines = EventsCsvReader::lines(bytes);
+    // Lines decoded one at a time, as asked for or all at once, are the lines of the whole
+    // decoded text.
+    const QString text = decodeText(bytes);
+    const QList<QStringView> whole = lineViews(text);
+    if (decodeLines(bytes) != splitLines(text) || lines.size() != whole.size())
         std::abort();
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (lines.at(i) != whole.at(i))
+            std::abort();
     QString problem;
     const auto header = EventsCsvReader::findHeader(lines, problem);
     if (!header)

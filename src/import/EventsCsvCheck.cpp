@@ -9,8 +9,30 @@
 #include "veyanimals/HerdObjects.h"
 
 #include <QSet>
+#include <QStringView>
+#include <algorithm>
 
 namespace import {
+
+namespace {
+
+// The line's field at that place as the cleaning splits it (nothing past its last comma), read
+// within the start the reader keeps of an overlong line.
+QStringView fieldAt(QStringView line, qsizetype place)
+{
+    line = line.first(std::min(line.size(), readers::kLongestLine + 1));
+    qsizetype start = 0;
+    for (; place > 0; --place) {
+        const qsizetype comma = line.indexOf(QLatin1Char(','), start);
+        if (comma < 0)
+            return {};
+        start = comma + 1;
+    }
+    const qsizetype end = line.indexOf(QLatin1Char(','), start);
+    return line.sliced(start, (end < 0 ? line.size() : end) - start);
+}
+
+} // namespace
 
 std::optional<EventsCsvFile> readEventsCsvFile(const QString &path, QString &problem)
 {
@@ -20,13 +42,13 @@ std::optional<EventsCsvFile> readEventsCsvFile(const QString &path, QString &pro
         problem = QStringLiteral("The file ") + unreadable + QLatin1Char('.');
         return std::nullopt;
     }
-    const std::optional<QByteArray> bytes = readers::fileBytes(path);
+    std::optional<QByteArray> bytes = readers::fileBytes(path);
     if (!bytes) {
         problem = QStringLiteral("The file could not be read.");
         return std::nullopt;
     }
     EventsCsvFile events;
-    events.lines = readers::EventsCsvReader::lines(*bytes);
+    events.lines = readers::EventsCsvReader::lines(std::move(*bytes));
     auto header = readers::EventsCsvReader::findHeader(events.lines, problem);
     if (!header)
         return std::nullopt;
@@ -63,7 +85,8 @@ bool ValidUsageImportFile(CImportFile &importer, ImportRunData &run)
     };
     note(run.eventsStockItem);
     for (qsizetype i = file->header.linesBefore; eventAt >= 0 && i < file->lines.size(); ++i) {
-        const QString named = file->lines.at(i).section(QLatin1Char(','), eventAt, eventAt).trimmed().toUpper();
+        const QString line = file->lines.at(i);
+        const QString named = fieldAt(line, eventAt).trimmed().toString().toUpper();
         const bool legCheck = named == QLatin1String("LEG ABRASIONS") || named == QLatin1String("LEG ABRASION/LESION CHECK");
         const QString key = legCheck ? QStringLiteral("4") : named;
         if (!key.isEmpty() && items.Exists(key))

@@ -11,7 +11,7 @@
 namespace import {
 
 struct EventsCsvFile {
-    QStringList lines;
+    readers::DecodedLines lines; // decoded one at a time, as asked for
     readers::EventsCsvHeader header;
 };
 

@@ -15,7 +15,7 @@ using namespace import::readers;
 namespace {
 
 struct Cleaning {
-    QStringList lines;
+    DecodedLines lines;
     EventsCsvHeader header;
     EventHeadings headings;
     CleanedEvents out;
@@ -77,10 +77,10 @@ TEST(EventsCsvReader, HeaderBelowTitleLinesAndBlankOrEmptyLines)
 TEST(EventsCsvReader, HeaderRefusals)
 {
     QString problem;
-    EXPECT_FALSE(EventsCsvReader::findHeader({QStringLiteral("DATE,EVENT"), QStringLiteral("1/1/2020,X")}, problem));
-    EXPECT_FALSE(EventsCsvReader::findHeader({QStringLiteral("DATE,LINENO,DATE")}, problem));
+    EXPECT_FALSE(EventsCsvReader::findHeader(EventsCsvReader::lines("DATE,EVENT\n1/1/2020,X"), problem));
+    EXPECT_FALSE(EventsCsvReader::findHeader(EventsCsvReader::lines("DATE,LINENO,DATE"), problem));
     // A USERCODE column of the file is carried through, and the cleaning's own comes after it.
-    const auto header = EventsCsvReader::findHeader({QStringLiteral("DATE,LINENO,USERCODE,EVENT")}, problem);
+    const auto header = EventsCsvReader::findHeader(EventsCsvReader::lines("DATE,LINENO,USERCODE,EVENT"), problem);
     ASSERT_TRUE(header);
     EventHeadings headings = header->headings;
     const Cleaning c = cleanText(QStringLiteral("DATE,LINENO,USERCODE,EVENT\n1/3/2021,5,mine,LAME\n"));

@@ -26,7 +26,8 @@ TEST(HerdsimEventsRead, EveryLineIsAnEvent)
         settings.seed = seed;
         settings.endDate = vb::fromQDate(QDate(2024, 3, 31));
         const veyanimals::HerdSimulationSummary summary = veyanimals::simulateHerd(*db, settings);
-        const QStringList lines = EventsCsvReader::lines(veyanimals::simulatedEventsCsvText(*db));
+        const QByteArray text = veyanimals::simulatedEventsCsvText(*db);
+        const DecodedLines lines = EventsCsvReader::lines(text);
         db->close();
 
         QString problem;
@@ -54,13 +55,13 @@ TEST(HerdsimEventsRead, EveryLineIsAnEvent)
         EXPECT_TRUE(rejects.empty()) << rejects.front().reason.toStdString();
         // Every kind of event the Merge reads is there.
         for (const char *kind : {",MASTITIS,", ",LAME,", ",PD,", ",CONDITION SCORE,", ",GRAZING POLICY,"})
-            EXPECT_TRUE(lines.join(QLatin1Char('\n')).contains(QLatin1String(kind))) << kind;
+            EXPECT_TRUE(text.contains(kind)) << kind;
         const qsizetype grazingLines = grazing.count();
         EXPECT_GT(grazingLines, 0);
         qsizetype herdCalves = 0;
         for (const veyanimals::CLivestock &animal : imported)
             herdCalves += animal.LSIDNo == -1;
-        EXPECT_EQ(herdCalves, lines.filter(QStringLiteral(",CALVED,")).size());
+        EXPECT_EQ(herdCalves, text.count(",CALVED,"));
         EXPECT_EQ(imported.count(), cleaned.lines.count() - grazingLines + herdCalves);
         calves += herdCalves;
         EXPECT_GT(summary.mastitisEvents, 0);

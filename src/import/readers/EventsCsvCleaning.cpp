@@ -108,7 +108,7 @@ public:
         m_headings.add(QStringLiteral("USERCODE"), m_headings.width());
     }
 
-    CleanedEvents run(const QStringList &lines)
+    CleanedEvents run(const DecodedLines &lines)
     {
         for (qsizetype i = m_header.linesBefore; i < lines.size(); ++i) {
             if (m_settings.progress && (i - m_header.linesBefore) % kEventsProgressEvery == 0)
@@ -439,15 +439,16 @@ int EventHeadings::position(const char *literal) const
     return position;
 }
 
-QStringList EventsCsvReader::lines(const QByteArray &bytes) { return decodeLines(bytes); }
+DecodedLines EventsCsvReader::lines(QByteArray bytes) { return DecodedLines(std::move(bytes)); }
 
-std::optional<EventsCsvHeader> EventsCsvReader::findHeader(const QStringList &lines, QString &problem)
+std::optional<EventsCsvHeader> EventsCsvReader::findHeader(const DecodedLines &lines, QString &problem)
 {
     for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString line = lines.at(i);
         // No header is that long: the line is never split.
-        if (isOverlong(lines.at(i)))
+        if (isOverlong(line))
             continue;
-        QStringList cells = lines.at(i).split(QLatin1Char(','));
+        QStringList cells = line.split(QLatin1Char(','));
         for (QString &cell : cells)
             cell = cell.trimmed().toUpper();
         if (!cells.contains(QLatin1String("DATE")) || !cells.contains(QLatin1String("LINENO")))
@@ -472,7 +473,7 @@ std::optional<EventsCsvHeader> EventsCsvReader::findHeader(const QStringList &li
     return std::nullopt;
 }
 
-CleanedEvents EventsCsvReader::clean(const QStringList &lines, const EventsCsvHeader &header, EventHeadings &headings,
+CleanedEvents EventsCsvReader::clean(const DecodedLines &lines, const EventsCsvHeader &header, EventHeadings &headings,
                                      const CleaningSettings &settings)
 {
     return Cleaner(header, headings, settings).run(lines);

@@ -7,6 +7,7 @@
 // reject (line number, text, reason) and reading goes on.
 
 #include "import/readers/ReaderReject.h"
+#include "import/readers/TextLines.h"
 #include "vb/Dictionary.h"
 #include "vb/Variant.h"
 
@@ -145,13 +146,13 @@ public:
     static constexpr const char *kTemporaryPrefix = "EVENTSMERGE";
 
     // The file's lines (byte-order mark dropped; UTF-8, else Windows-1252; CR, LF or CR LF).
-    static QStringList lines(const QByteArray &bytes);
+    static DecodedLines lines(QByteArray bytes);
     // The header: the first line that names both DATE and LINENO. Nothing when there is none or a
     // heading repeats; problem then says why. A USERCODE column of the file is left out of the map.
-    static std::optional<EventsCsvHeader> findHeader(const QStringList &lines, QString &problem);
+    static std::optional<EventsCsvHeader> findHeader(const DecodedLines &lines, QString &problem);
 
     // Cleans the data lines after the header; adds COMMENT (when absent) and USERCODE to headings.
-    static CleanedEvents clean(const QStringList &lines, const EventsCsvHeader &header, EventHeadings &headings,
+    static CleanedEvents clean(const DecodedLines &lines, const EventsCsvHeader &header, EventHeadings &headings,
                                const CleaningSettings &settings);
 
     // Reads the cleaned lines into the target; a line it cannot use is added to rejects. True

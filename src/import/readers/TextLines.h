@@ -43,6 +43,7 @@ QList<QStringView> lineViews(QStringView text);
 class DecodedLines {
 public:
     static constexpr qsizetype kPieceBytes = 1 << 20;
+    DecodedLines() = default; // no lines
     explicit DecodedLines(QByteArray bytes, qsizetype pieceBytes = kPieceBytes);
     qsizetype size() const { return static_cast<qsizetype>(m_starts.size()); }
     QString at(qsizetype i) const;
