@@ -6,6 +6,7 @@
 #include "veyanimals/HerdObjects.h"
 #include "veylinks/CImportFileHandling.h"
 
+#include <QHash>
 #include <QMap>
 #include <QObject>
 #include <QString>
@@ -144,9 +145,10 @@ public:
     vb::Date LastJohnesDate;
     vb::Date LastRecordingDate;
     // LSIDNo of each animal the livestock stage created or changed, and of each live cow the
-    // events stage met.
-    QMap<std::int32_t, QString> LivestockCreatedIDs;
-    QMap<std::int32_t, QString> LiveCowIDs;
+    // events stage met. Filled as the commit goes and kept after the run: hashed, they take a few
+    // blocks where a map takes one per animal, so they do not hold the run's freed memory apart.
+    QHash<std::int32_t, QString> LivestockCreatedIDs;
+    QHash<std::int32_t, QString> LiveCowIDs;
     bool LivestockCreated() const { return !LivestockCreatedIDs.isEmpty(); }
     std::int32_t LiveCowsInHerd() const { return static_cast<std::int32_t>(LiveCowIDs.size()); }
 

@@ -95,6 +95,20 @@ bool DictionaryIndex::append(DictionaryKey key)
     return true;
 }
 
+void DictionaryIndex::reserve(std::size_t positions)
+{
+    m_keys.reserve(positions);
+    m_hashes.reserve(positions);
+    m_live.reserve(positions);
+    std::size_t places = std::max<std::size_t>(16, m_table.size());
+    while (places < 2 * positions)
+        places *= 2;
+    if (places != m_table.size()) {
+        m_table.assign(places, 0);
+        placeAll();
+    }
+}
+
 bool DictionaryIndex::remove(std::size_t position)
 {
     const std::size_t mask = m_table.size() - 1;

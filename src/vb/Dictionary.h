@@ -46,6 +46,8 @@ public:
     std::size_t find(const DictionaryKey &key) const;
     // False, and nothing changed, when the key is there already.
     bool append(DictionaryKey key);
+    // Room for that many positions, so that adding up to them lays the table out no more.
+    void reserve(std::size_t positions);
     // The key at that position gone; true when the gaps are now worth closing up.
     bool remove(std::size_t position);
     // The gaps closed up, the positions after each moving down.
@@ -86,6 +88,13 @@ public:
     }
 
     int count() const { return static_cast<int>(m_index.liveCount()); }
+    // Room for that many keys added (removed ones included): a large dictionary filled at once
+    // is not copied and laid out again as it grows.
+    void reserve(std::size_t keys)
+    {
+        m_entries.reserve(keys);
+        m_index.reserve(keys);
+    }
     bool exists(const Variant &key) const { return positionOf(key) != DictionaryIndex::npos; }
 
     // Raises error 457 when the key is already there.

@@ -78,6 +78,8 @@ TEST(Dictionary, ManyKeysStayFoundThroughGrowthRemovalsAndCopies)
     const Dictionary<int> before = d;
     for (int i = 0; i < 1000; i += 3)
         d.remove(QStringLiteral("KEY%1").arg(i));
+    d.reserve(4000); // the table laid out again, past the gaps
+    d.reserve(10);
     std::vector<int> order;
     for (const auto &entry : d)
         order.push_back(entry.item);

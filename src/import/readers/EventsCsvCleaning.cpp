@@ -110,6 +110,7 @@ public:
 
     CleanedEvents run(const DecodedLines &lines)
     {
+        m_out.lines.reserve(static_cast<std::size_t>(std::max<qsizetype>(0, lines.size() - m_header.linesBefore)));
         for (qsizetype i = m_header.linesBefore; i < lines.size(); ++i) {
             if (m_settings.progress && (i - m_header.linesBefore) % kEventsProgressEvery == 0)
                 m_settings.progress(i, lines.size());
