@@ -429,7 +429,8 @@ TEST(TextLines, LinesDecodedOneAtATimeAreTheWholeTextsLines)
             EXPECT_EQ(decoded.at(i), split.at(i));
             EXPECT_EQ(decoded.at(i).isNull(), split.at(i).isNull());
         }
-        for (const qsizetype pieceBytes : {import::readers::DecodedLines::kPieceBytes, qsizetype(1), qsizetype(3)}) {
+        for (const qsizetype pieceBytes : {import::readers::DecodedLines::kPieceBytes, import::readers::DecodedLines::kWhole,
+                                           qsizetype(1), qsizetype(3)}) {
             import::readers::DecodedLines lines(bytes, pieceBytes);
             ASSERT_EQ(lines.size(), whole.size());
             for (qsizetype i = 0; i < lines.size(); ++i)

@@ -440,7 +440,7 @@ int EventHeadings::position(const char *literal) const
     return position;
 }
 
-DecodedLines EventsCsvReader::lines(QByteArray bytes) { return DecodedLines(std::move(bytes)); }
+DecodedLines EventsCsvReader::lines(QByteArray bytes) { return DecodedLines(std::move(bytes), DecodedLines::kWhole); }
 
 std::optional<EventsCsvHeader> EventsCsvReader::findHeader(const DecodedLines &lines, QString &problem)
 {

@@ -126,7 +126,9 @@ DecodedLines::DecodedLines(QByteArray bytes, qsizetype pieceBytes)
             ++end;
         start = end + 1;
     }
-    if (pieceStart < bytesSize)
+    if (m_pieces.empty())
+        m_pieces.push_back({std::move(bytes), 0, 0}); // one piece: the bytes themselves, not a copy
+    else if (pieceStart < bytesSize)
         endPiece(bytesSize);
     m_starts.shrink_to_fit(); // held while the whole file is read
 }

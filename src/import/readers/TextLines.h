@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QStringView>
 #include <QVarLengthArray>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -43,6 +44,8 @@ QList<QStringView> lineViews(QStringView text);
 class DecodedLines {
 public:
     static constexpr qsizetype kPieceBytes = 1 << 20;
+    // For a reader that goes back and forth: the file's bytes kept whole, as they came.
+    static constexpr qsizetype kWhole = std::numeric_limits<qsizetype>::max();
     DecodedLines() = default; // no lines
     explicit DecodedLines(QByteArray bytes, qsizetype pieceBytes = kPieceBytes);
     qsizetype size() const { return static_cast<qsizetype>(m_starts.size()); }
