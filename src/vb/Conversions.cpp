@@ -241,9 +241,9 @@ std::optional<Date> dateFromText(const QString &text)
         const int second = match.captured(3).toInt();
         const int year = fullYear(match.captured(4));
         const int seconds = timeSeconds(match, 5);
-        if (auto date = makeDate(year, second, first, seconds))
-            return date;
-        return makeDate(year, first, second, seconds); // a month-first text the day-first reading refuses
+        // Never read the other way round: a text that is no day-first date is no date, or a file
+        // saved month first would give its days up to 12 swapped and the rest as they stand.
+        return makeDate(year, second, first, seconds);
     }
     match = named.match(text);
     if (match.hasMatch()) {

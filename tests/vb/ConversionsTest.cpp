@@ -68,7 +68,7 @@ TEST(Conversions, DatesFromText)
     } cases[] = {{"31/05/2015", QDate(2015, 5, 31)}, {"1/2/15", QDate(2015, 2, 1)},     {"1-2-30", QDate(1930, 2, 1)},
                  {"31.05.2015", QDate(2015, 5, 31)}, {"2015-05-31", QDate(2015, 5, 31)}, {"31-May-15", QDate(2015, 5, 31)},
                  {"31 may 2015", QDate(2015, 5, 31)}, {"5 Sept 2015", QDate(2015, 9, 5)},
-                 {"05/31/2015", QDate(2015, 5, 31)}, // month first only where day first is no date
+                 {"05/31/2015", QDate()}, {"4/13/2025", QDate()}, // never read month first
                  {"31/05/2015 14:30", QDate(2015, 5, 31)}, {"2015-05-31T14:30:00", QDate(2015, 5, 31)}, {"29/02/2015", QDate()}, {"31/13/2015", QDate()},
                  {"32/05/2015", QDate()},            {"abc", QDate()},                   {"", QDate()},
                  {"31-Mai-15", QDate()},             {"31/05/2015 25:00", QDate()}};
