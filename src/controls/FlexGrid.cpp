@@ -139,6 +139,7 @@ FlexGrid::FlexGrid(QWidget *parent) : QTableWidget(parent)
             frozen->setValue(verticalScrollBar()->value());
     });
     connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, &FlexGrid::scrollToRowEdge);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) { m_topRowKept = firstRowFrom(value); });
     setRows(2);
     setCols(2);
     setFixedRows(1);
@@ -259,14 +260,20 @@ void FlexGrid::spanCells(int row, int col, int count)
 
 void FlexGrid::updateGeometries()
 {
+    QScrollBar *bar = verticalScrollBar();
+    const int scrolled = bar->value();
+    const int top = m_topRowKept;
     QTableWidget::updateGeometries();
     // The last scroll position, too, has a data row just below the headings: the grid scrolls on
-    // to the next such position past the end of its rows, or back to the one before.
-    QScrollBar *bar = verticalScrollBar();
+    // to the next such position past the end of its rows, or back to the one before. Rows shown,
+    // hidden or resized keep the top row (or the next one shown) at the top, as far as the end allows.
     if (bar->maximum() > 0) {
         const int end = rowEdgeAtOrAfter(bar->maximum());
         bar->setMaximum(end >= bar->maximum() ? end : rowEdgeAtOrBefore(bar->maximum()));
     }
+    const int edge = top >= m_fixedRows && top < rowCount() ? rowEdge(top) : rowEdgeAtOrBefore(scrolled);
+    bar->setValue(std::min(edge, bar->maximum()));
+    m_topRowKept = firstRowFrom(bar->value());
     placeFrozenViews();
 }
 

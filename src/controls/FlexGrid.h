@@ -197,6 +197,7 @@ private:
     int m_mouseCol = -1;
     bool m_moving = false;
     int m_wheelDelta = 0; // a wheel's turn short of a notch, kept for the next
+    int m_topRowKept = -1; // the row at the top, kept there while rows change above it
     CompareRows m_compare;
     QTableView *m_frozenTop = nullptr;
     QTableView *m_frozenLeft = nullptr;
