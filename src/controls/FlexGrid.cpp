@@ -126,7 +126,11 @@ FlexGrid::FlexGrid(QWidget *parent) : QTableWidget(parent)
     m_frozenLeft = makeFrozenView();
     m_frozenCorner = makeFrozenView(); // made last, so it lies over the other two
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, m_frozenTop->horizontalScrollBar(), &QScrollBar::setValue);
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, m_frozenLeft->verticalScrollBar(), &QScrollBar::setValue);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        QScrollBar *frozen = m_frozenLeft->verticalScrollBar();
+        frozen->setMaximum(std::max(frozen->maximum(), verticalScrollBar()->maximum()));
+        frozen->setValue(value);
+    });
     connect(m_frozenTop->horizontalScrollBar(), &QScrollBar::rangeChanged, this,
             [this] { m_frozenTop->horizontalScrollBar()->setValue(horizontalScrollBar()->value()); });
     connect(m_frozenLeft->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int max) {

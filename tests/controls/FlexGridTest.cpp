@@ -185,6 +185,14 @@ TEST_F(FlexGridTest, HiddenRowsAndTheWheelKeepARowBelowTheHeading)
     QApplication::processEvents();
     EXPECT_TRUE(atTheHeading());
     EXPECT_TRUE(grid->rowIsVisible(60));
+    // The fixed column scrolls along, also past the last row's natural end.
+    const auto fixedColumnInStep = [&] {
+        const QPoint below(5, grid->rowViewportPosition(grid->topRow() + 1) + 1); // just inside a row
+        QWidget *under = grid->childAt(grid->viewport()->pos() + below);
+        auto *view = under ? qobject_cast<QTableView *>(under->parentWidget()) : nullptr;
+        return view && view != grid && view->rowAt(below.y()) == grid->rowAt(below.y());
+    };
+    EXPECT_TRUE(fixedColumnInStep());
 
     grid->setTopRow(20);
     const QPoint inside = grid->viewport()->rect().center();
@@ -201,4 +209,5 @@ TEST_F(FlexGridTest, HiddenRowsAndTheWheelKeepARowBelowTheHeading)
     QApplication::processEvents();
     EXPECT_TRUE(atTheHeading());
     EXPECT_EQ(grid->topRow(), top + 1);
+    EXPECT_TRUE(fixedColumnInStep());
 }
