@@ -290,7 +290,7 @@ int FlexGrid::rowEdge(int row) const
     return top - frozenHeight();
 }
 
-// The data rows that start below the headings at a scroll position; -1 when none does.
+// The first shown data row whose edge is at or after a scroll position; -1 when there is none.
 int FlexGrid::firstRowFrom(int scroll) const
 {
     int low = m_fixedRows;

@@ -442,6 +442,7 @@ TEST_F(ComboTypeAhead, ArrowsInTheOpenListThenAConfirmKeyMoveOnOnce)
         std::vector<Qt::Key> arrows;
         Qt::Key confirm;
         int row;
+        bool bound = true;
     };
     const Case cases[] = {
         {"Down, Enter", {Qt::Key_Down}, Qt::Key_Return, 1},
@@ -449,10 +450,16 @@ TEST_F(ComboTypeAhead, ArrowsInTheOpenListThenAConfirmKeyMoveOnOnce)
         {"Down, Down, Tab", {Qt::Key_Down, Qt::Key_Down}, Qt::Key_Tab, 2},
         {"Down, Tab", {Qt::Key_Down}, Qt::Key_Tab, 1},
         {"Enter on the first row", {}, Qt::Key_Return, 0},
+        {"unbound: Down, Enter", {Qt::Key_Down}, Qt::Key_Return, 1, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ComboForm f(listOf(kNames));
+        if (!c.bound) { // a plain list of the same rows
+            f.cbo.reset();
+            for (const Item &item : kNames)
+                f.combo->addItem(QString::fromUtf8(item.name));
+        }
         auto *beyond = new QLineEdit(&f.form); // a second move on would land here
         beyond->move(0, 80);
         beyond->show();
@@ -468,7 +475,9 @@ TEST_F(ComboTypeAhead, ArrowsInTheOpenListThenAConfirmKeyMoveOnOnce)
         EXPECT_EQ(QApplication::focusWidget(), f.next);
         EXPECT_EQ(f.combo->currentIndex(), c.row);
         EXPECT_EQ(f.text().trimmed(), QString::fromUtf8(kNames[static_cast<size_t>(c.row)].name));
-        EXPECT_EQ(f.list->absolutePosition(), c.row); // the record follows the row confirmed
+        if (c.bound) {
+            EXPECT_EQ(f.list->absolutePosition(), c.row); // the record follows the row confirmed
+        }
     }
     // With the list closed the arrows move the row and send nothing; Enter then moves on once.
     ComboForm f(listOf(kNames));
