@@ -95,6 +95,11 @@ bool ControlWrapper::eventFilter(QObject *watched, QEvent *event)
             if (keyCode == 0)
                 return true;
         }
+        // Alt with a key that is no access key types nothing (Ctrl+Alt is AltGr on some keyboards,
+        // which types as usual).
+        const bool altChord = (key->modifiers() & (Qt::AltModifier | Qt::ControlModifier)) == Qt::AltModifier;
+        if (altChord)
+            return !key->text().isEmpty() && key->text().at(0).isPrint();
         int charCode = vbCharCode(key);
         if (charCode != 0 && key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) {
             onKeyPress(charCode);

@@ -10,6 +10,7 @@
 #include <QStyledItemDelegate>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <algorithm>
 #include <numeric>
 
@@ -85,6 +86,16 @@ private:
     FlexGrid *m_grid;
 };
 
+// Row heights and column widths as the grid's own: 240 and 960 twips unless set. The minimum goes
+// first, since a default below the minimum in force would be raised to it.
+void useDefaultSizes(QTableView &view)
+{
+    view.verticalHeader()->setMinimumSectionSize(1);
+    view.verticalHeader()->setDefaultSectionSize(kDefaultRowHeightTw / kTwipsPerPixel);
+    view.horizontalHeader()->setMinimumSectionSize(0);
+    view.horizontalHeader()->setDefaultSectionSize(kDefaultColWidthTw / kTwipsPerPixel);
+}
+
 bool readsAsNumber(const QString &text, double &value)
 {
     bool ok = false;
@@ -98,14 +109,11 @@ FlexGrid::FlexGrid(QWidget *parent) : QTableWidget(parent)
 {
     horizontalHeader()->hide();
     verticalHeader()->hide();
-    verticalHeader()->setDefaultSectionSize(kDefaultRowHeightTw / kTwipsPerPixel);
-    verticalHeader()->setMinimumSectionSize(1);
-    horizontalHeader()->setDefaultSectionSize(kDefaultColWidthTw / kTwipsPerPixel);
-    horizontalHeader()->setMinimumSectionSize(0);
+    useDefaultSizes(*this);
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Scrolled by pixels so that a data row can stand exactly below the frozen headings whatever
-    // their heights; a scroll step is still one row of the usual height.
+    // their heights; every scroll ends with a data row there, and a scroll step is one row.
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     verticalScrollBar()->setSingleStep(kDefaultRowHeightTw / kTwipsPerPixel);
@@ -118,11 +126,24 @@ FlexGrid::FlexGrid(QWidget *parent) : QTableWidget(parent)
     m_frozenLeft = makeFrozenView();
     m_frozenCorner = makeFrozenView(); // made last, so it lies over the other two
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, m_frozenTop->horizontalScrollBar(), &QScrollBar::setValue);
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, m_frozenLeft->verticalScrollBar(), &QScrollBar::setValue);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        QScrollBar *frozen = m_frozenLeft->verticalScrollBar();
+        frozen->setMaximum(std::max(frozen->maximum(), verticalScrollBar()->maximum()));
+        frozen->setValue(value);
+    });
     connect(m_frozenTop->horizontalScrollBar(), &QScrollBar::rangeChanged, this,
             [this] { m_frozenTop->horizontalScrollBar()->setValue(horizontalScrollBar()->value()); });
-    connect(m_frozenLeft->verticalScrollBar(), &QScrollBar::rangeChanged, this,
-            [this] { m_frozenLeft->verticalScrollBar()->setValue(verticalScrollBar()->value()); });
+    connect(m_frozenLeft->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int max) {
+        // The grid may scroll a little past its last row (to stand a row below the headings);
+        // the fixed columns go along.
+        QScrollBar *frozen = m_frozenLeft->verticalScrollBar();
+        if (max < verticalScrollBar()->maximum())
+            frozen->setMaximum(verticalScrollBar()->maximum());
+        else
+            frozen->setValue(verticalScrollBar()->value());
+    });
+    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, &FlexGrid::scrollToRowEdge);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) { m_topRowKept = firstRowFrom(value); });
     setRows(2);
     setCols(2);
     setFixedRows(1);
@@ -152,10 +173,7 @@ QTableView *FlexGrid::makeFrozenView()
     view->setItemDelegate(itemDelegate());
     view->horizontalHeader()->hide();
     view->verticalHeader()->hide();
-    view->verticalHeader()->setDefaultSectionSize(kDefaultRowHeightTw / kTwipsPerPixel);
-    view->verticalHeader()->setMinimumSectionSize(1);
-    view->horizontalHeader()->setDefaultSectionSize(kDefaultColWidthTw / kTwipsPerPixel);
-    view->horizontalHeader()->setMinimumSectionSize(0);
+    useDefaultSizes(*view);
     view->setFrameShape(QFrame::NoFrame);
     view->setFocusPolicy(Qt::NoFocus);
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -246,13 +264,111 @@ void FlexGrid::spanCells(int row, int col, int count)
 
 void FlexGrid::updateGeometries()
 {
+    QScrollBar *bar = verticalScrollBar();
+    const int scrolled = bar->value();
+    const int top = m_topRowKept;
     QTableWidget::updateGeometries();
+    // The last scroll position, too, has a data row just below the headings: the grid scrolls on
+    // to the next such position past the end of its rows, or back to the one before. Rows shown,
+    // hidden or resized keep the top row (or the next one shown) at the top, as far as the end allows.
+    if (bar->maximum() > 0) {
+        const int end = rowEdgeAtOrAfter(bar->maximum());
+        bar->setMaximum(end >= bar->maximum() ? end : rowEdgeAtOrBefore(bar->maximum()));
+    }
+    const int edge = top >= m_fixedRows && top < rowCount() ? rowEdge(top) : rowEdgeAtOrBefore(scrolled);
+    bar->setValue(std::min(edge, bar->maximum()));
+    m_topRowKept = firstRowFrom(bar->value());
     placeFrozenViews();
+}
+
+int FlexGrid::rowEdge(int row) const
+{
+    // A hidden row has no place of its own: it stands where the next shown row starts.
+    while (row < rowCount() && isRowHidden(row))
+        ++row;
+    const int top = row < rowCount() ? verticalHeader()->sectionPosition(row) : verticalHeader()->length();
+    return top - frozenHeight();
+}
+
+// The first shown data row whose edge is at or after a scroll position; -1 when there is none.
+int FlexGrid::firstRowFrom(int scroll) const
+{
+    int low = m_fixedRows;
+    int high = rowCount() - 1;
+    int found = -1;
+    while (low <= high) { // the first shown row whose edge is at or after the position
+        const int middle = low + (high - low) / 2;
+        if (rowEdge(middle) >= scroll) {
+            found = middle;
+            high = middle - 1;
+        } else {
+            low = middle + 1;
+        }
+    }
+    while (found >= 0 && found < rowCount() && isRowHidden(found))
+        found = found + 1 < rowCount() ? found + 1 : -1;
+    return found;
+}
+
+int FlexGrid::rowEdgeAtOrAfter(int scroll) const
+{
+    const int row = firstRowFrom(scroll);
+    return row < 0 ? -1 : rowEdge(row);
+}
+
+int FlexGrid::rowEdgeAtOrBefore(int scroll) const
+{
+    const int after = firstRowFrom(scroll);
+    if (after >= 0 && rowEdge(after) == scroll)
+        return scroll;
+    int row = after < 0 ? rowCount() - 1 : after - 1;
+    while (row >= m_fixedRows && isRowHidden(row))
+        --row;
+    return row < m_fixedRows ? 0 : rowEdge(row);
+}
+
+// Every scroll of the user's, by the wheel or the scroll bar, stops with a data row just below the
+// headings: a step goes one row on or back, the other moves to the nearest row's edge.
+void FlexGrid::scrollToRowEdge(int action)
+{
+    QScrollBar *bar = verticalScrollBar();
+    const int now = bar->value();
+    int target = bar->sliderPosition();
+    if (action == QAbstractSlider::SliderSingleStepAdd) {
+        target = rowEdgeAtOrAfter(now + 1);
+    } else if (action == QAbstractSlider::SliderSingleStepSub) {
+        target = now <= 0 ? 0 : rowEdgeAtOrBefore(now - 1);
+    } else {
+        const int before = rowEdgeAtOrBefore(target);
+        const int after = rowEdgeAtOrAfter(target);
+        target = after < 0 || target - before <= after - target ? before : after;
+    }
+    if (target < 0)
+        target = bar->maximum();
+    bar->setSliderPosition(std::clamp(target, bar->minimum(), bar->maximum()));
+}
+
+void FlexGrid::wheelEvent(QWheelEvent *event)
+{
+    // A notch scrolls as many rows as the system's wheel lines, whatever their heights.
+    m_wheelDelta += event->angleDelta().y();
+    const int notches = m_wheelDelta / 120;
+    m_wheelDelta -= notches * 120;
+    if (event->angleDelta().y() == 0) {
+        QTableWidget::wheelEvent(event);
+        return;
+    }
+    const auto step = notches > 0 ? QAbstractSlider::SliderSingleStepSub : QAbstractSlider::SliderSingleStepAdd;
+    for (int i = 0; i < std::abs(notches) * QApplication::wheelScrollLines(); ++i)
+        verticalScrollBar()->triggerAction(step);
+    event->accept();
 }
 
 void FlexGrid::scrollTo(const QModelIndex &index, ScrollHint hint)
 {
-    if (!index.isValid())
+    // Only the user's own moves bring the cursor into view: a move from code (Row, Col, a click
+    // already on the cell) leaves the view where it is; TopRow and LeftCol scroll.
+    if (!index.isValid() || m_moving)
         return;
     const int row = index.row();
     const int col = index.column();
@@ -263,7 +379,8 @@ void FlexGrid::scrollTo(const QModelIndex &index, ScrollHint hint)
         if (hint == PositionAtTop || top < band)
             verticalScrollBar()->setValue(verticalScrollBar()->value() + top - band);
         else if (below > 0)
-            verticalScrollBar()->setValue(verticalScrollBar()->value() + std::min(below, top - band));
+            verticalScrollBar()->setValue(
+                rowEdgeAtOrAfter(verticalScrollBar()->value() + std::min(below, top - band)));
     }
     if (col >= m_fixedCols && !isColumnHidden(col)) {
         const int band = frozenWidth();

@@ -12,7 +12,8 @@ namespace controls {
 // (Row, Col) with a selection corner (RowSel, ColSel), cell texts, colours, pictures and
 // alignment, a number per row (RowData), hidden rows (height 0), sorting and the clipboard text
 // of the selection. Sizes are in twips. Moving Row or Col from code raises enterCell at once,
-// inside the call, as a move by the user does. With FillStyle 1 the cell properties act on every
+// inside the call, as a move by the user does, but leaves the view where it is: only the user's
+// own moves and TopRow / LeftCol scroll. With FillStyle 1 the cell properties act on every
 // cell of the selection. Colour 0 for a cell means the grid's normal colour. The fixed rows stay
 // in view at the top and the fixed columns at the left while the data scrolls beneath them.
 class FlexGrid : public QTableWidget {
@@ -130,6 +131,7 @@ protected:
     // Brings a data cell into view beside the frozen headings; a heading cell is always in view.
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
     void updateGeometries() override;
+    void wheelEvent(QWheelEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -163,6 +165,12 @@ private:
     int colAtPixel(int x) const;
     void pressAt(QMouseEvent *event);
     void applyRowOrder(int top, const std::vector<int> &order);
+    // Scroll positions at which a data row starts just below the headings (a row's edge).
+    int rowEdge(int row) const;
+    int firstRowFrom(int scroll) const;
+    int rowEdgeAtOrAfter(int scroll) const; // -1 past the last row
+    int rowEdgeAtOrBefore(int scroll) const;
+    void scrollToRowEdge(int action);
 
     int m_fixedRows = 0;
     int m_fixedCols = 0;
@@ -188,6 +196,8 @@ private:
     int m_mouseRow = -1;
     int m_mouseCol = -1;
     bool m_moving = false;
+    int m_wheelDelta = 0; // a wheel's turn short of a notch, kept for the next
+    int m_topRowKept = -1; // the row at the top, kept there while rows change above it
     CompareRows m_compare;
     QTableView *m_frozenTop = nullptr;
     QTableView *m_frozenLeft = nullptr;

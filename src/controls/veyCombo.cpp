@@ -912,9 +912,9 @@ bool veyCombo::eventFilter(QObject *watched, QEvent *event)
 
 // While the list is open the keys reach the list, where the box's own typing and confirming must
 // still work: characters and Backspace go on to the box with the list left open; a confirm key
-// closes the list (taking the row the user moved to in it, as a click would) and then reaches the
-// box, so its look-ups and its move to the next control run as with the list closed. The list's
-// own keys (arrows, paging, Escape) stay with the list.
+// closes the list (taking the row the user arrowed to in it, which is a row change and no pick)
+// and then reaches the box, so its look-ups and its one move to the next control run as with the
+// list closed. The list's own keys (arrows, paging, Escape) stay with the list.
 bool veyCombo::listKey(QKeyEvent *key)
 {
     const int code = key->key();
@@ -938,10 +938,9 @@ bool veyCombo::listKey(QKeyEvent *key)
         const auto *view = qobject_cast<QAbstractItemView *>(m_listView.data());
         const int moved = m_blnListMoved && view && view->currentIndex().isValid() ? view->currentIndex().row() : -1;
         m_Combo->hidePopup();
-        if (moved >= 0 && moved != m_Combo->currentIndex()) {
+        // The row arrowed to is the box's row, but no pick: the confirm key alone moves on.
+        if (moved >= 0 && moved != m_Combo->currentIndex())
             m_Combo->setCurrentIndex(moved);
-            emit m_Combo->activated(moved);
-        }
     } else {
         m_blnListMoved = false;
     }

@@ -30,6 +30,17 @@ Widget *barControl(QWidget *container, const char *name, int left, int top, int 
     return widget;
 }
 
+// Puts a control just before another in the tab order, after the nearest control that takes the
+// focus, so the other keeps its successor.
+void placeBeforeInTabOrder(QWidget *control, QWidget *before)
+{
+    QWidget *previous = before->previousInFocusChain();
+    while (previous != before && (previous == control || previous->focusPolicy() == Qt::NoFocus))
+        previous = previous->previousInFocusChain();
+    if (previous != before)
+        QWidget::setTabOrder(previous, control);
+}
+
 template <typename Widget>
 void dropControl(QPointer<Widget> &widget)
 {
@@ -98,9 +109,10 @@ void veyGrid::buildFilterBar()
             [this] { guarded("btnSearchFilter_Click", [this] { m_btnSearchFilter_Click(); }); });
     if (m_blnFilterSearchModeVisible)
         buildFilterModeButtons(container, left, top);
-    // The box comes just before the grid in the tab order; set once every control of the bar
-    // exists, since a control made later joins the tab order at the box's side.
-    QWidget::setTabOrder(m_txtSearchFilter, &grid);
+    // The box comes just before the grid in the tab order, and the grid keeps the control after it
+    // (the box is moved, not the grid); set once every control of the bar exists, since a control
+    // made later joins the tab order at the box's side.
+    placeBeforeInTabOrder(m_txtSearchFilter, &grid);
 }
 
 void veyGrid::buildFilterModeButtons(QWidget *container, int left, int top)

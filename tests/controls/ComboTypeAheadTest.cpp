@@ -433,3 +433,79 @@ TEST_F(ComboTypeAhead, TheFirstOpeningShowsTheRowsAskedFor)
         QApplication::processEvents();
     }
 }
+
+// The user opens the list, arrows to a row and confirms it: the focus goes on by one control, once.
+TEST_F(ComboTypeAhead, ArrowsInTheOpenListThenAConfirmKeyMoveOnOnce)
+{
+    struct Case {
+        const char *name;
+        std::vector<Qt::Key> arrows;
+        Qt::Key confirm;
+        int row;
+        bool bound = true;
+    };
+    const Case cases[] = {
+        {"Down, Enter", {Qt::Key_Down}, Qt::Key_Return, 1},
+        {"Down, Down, Up, Enter", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up}, Qt::Key_Return, 1},
+        {"Down, Down, Tab", {Qt::Key_Down, Qt::Key_Down}, Qt::Key_Tab, 2},
+        {"Down, Tab", {Qt::Key_Down}, Qt::Key_Tab, 1},
+        {"Enter on the first row", {}, Qt::Key_Return, 0},
+        {"unbound: Down, Enter", {Qt::Key_Down}, Qt::Key_Return, 1, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ComboForm f(listOf(kNames));
+        if (!c.bound) { // a plain list of the same rows
+            f.cbo.reset();
+            for (const Item &item : kNames)
+                f.combo->addItem(QString::fromUtf8(item.name));
+        }
+        auto *beyond = new QLineEdit(&f.form); // a second move on would land here
+        beyond->move(0, 80);
+        beyond->show();
+        f.combo->setCurrentIndex(0);
+        f.combo->showPopup();
+        QApplication::processEvents();
+        ASSERT_TRUE(f.combo->view()->isVisible());
+        for (const Qt::Key arrow : c.arrows)
+            QTest::keyClick(QApplication::focusWidget(), arrow);
+        QTest::keyClick(QApplication::focusWidget(), c.confirm);
+        QTest::qWait(30);
+        EXPECT_FALSE(f.combo->view()->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), f.next);
+        EXPECT_EQ(f.combo->currentIndex(), c.row);
+        EXPECT_EQ(f.text().trimmed(), QString::fromUtf8(kNames[static_cast<size_t>(c.row)].name));
+        if (c.bound) {
+            EXPECT_EQ(f.list->absolutePosition(), c.row); // the record follows the row confirmed
+        }
+    }
+    // With the list closed the arrows move the row and send nothing; Enter then moves on once.
+    ComboForm f(listOf(kNames));
+    auto *beyond = new QLineEdit(&f.form);
+    beyond->move(0, 80);
+    beyond->show();
+    f.key(Qt::Key_Down);
+    f.key(Qt::Key_Down);
+    QTest::qWait(20);
+    EXPECT_EQ(QApplication::focusWidget(), f.combo);
+    f.key(Qt::Key_Return);
+    EXPECT_TRUE(f.movedOn());
+}
+
+// An Alt chord that is no access key types nothing, in a bound combo as in an unbound one.
+TEST_F(ComboTypeAhead, AnAltChordTypesNothing)
+{
+    for (const bool bound : {true, false}) {
+        ComboForm f(listOf(kNames));
+        if (!bound)
+            f.cbo.reset();
+        f.combo->setEditText(QStringLiteral("ve"));
+        f.combo->lineEdit()->end(false);
+        f.key(Qt::Key_X, Qt::AltModifier);
+        EXPECT_EQ(f.text(), QStringLiteral("ve")) << bound;
+        if (!bound) {
+            f.key(Qt::Key_X);
+            EXPECT_EQ(f.text(), QStringLiteral("vex"));
+        }
+    }
+}

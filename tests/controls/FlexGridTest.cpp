@@ -2,6 +2,9 @@
 
 #include "controls/FlexGrid.h"
 
+#include <QScrollBar>
+#include <QWheelEvent>
+
 using namespace controls;
 
 namespace {
@@ -153,4 +156,58 @@ TEST_F(FlexGridTest, GeneralAlignmentPutsNumbersRight)
     EXPECT_GT(inked(3).first, half);
     EXPECT_LT(inked(2).second, half);
     EXPECT_GE(inked(2).second, 0);
+}
+
+// A grid alone (no wrapper turning the wheel into scroll steps), with a fixed column and hidden
+// rows: the wheel, the scroll bar and rows hidden while scrolled all leave a data row just below
+// the heading.
+TEST_F(FlexGridTest, HiddenRowsAndTheWheelKeepARowBelowTheHeading)
+{
+    QWidget form;
+    form.resize(420, 260);
+    auto *grid = new FlexGrid(&form);
+    grid->setGeometry(0, 0, 400, 200);
+    grid->setCols(3);
+    grid->setRows(61);
+    for (int r = 1; r < grid->rows(); ++r) {
+        grid->setTextMatrix(r, 0, QString::number(1000 + r));
+        grid->setRowHeightTw(r, 330);
+    }
+    for (int r = 50; r < 55; ++r)
+        grid->setRowHeightTw(r, 0);
+    form.show();
+    QApplication::processEvents();
+    const auto atTheHeading = [&] {
+        return grid->rowViewportPosition(grid->topRow()) == grid->rowHeight(0) && !grid->isRowHidden(grid->topRow());
+    };
+    QScrollBar *bar = grid->verticalScrollBar();
+    bar->setSliderPosition(bar->maximum());
+    QApplication::processEvents();
+    EXPECT_TRUE(atTheHeading());
+    EXPECT_TRUE(grid->rowIsVisible(60));
+    // The fixed column scrolls along, also past the last row's natural end.
+    const auto fixedColumnInStep = [&] {
+        const QPoint below(5, grid->rowViewportPosition(grid->topRow() + 1) + 1); // just inside a row
+        QWidget *under = grid->childAt(grid->viewport()->pos() + below);
+        auto *view = under ? qobject_cast<QTableView *>(under->parentWidget()) : nullptr;
+        return view && view != grid && view->rowAt(below.y()) == grid->rowAt(below.y());
+    };
+    EXPECT_TRUE(fixedColumnInStep());
+
+    grid->setTopRow(20);
+    const QPoint inside = grid->viewport()->rect().center();
+    QWheelEvent wheel(inside, grid->viewport()->mapToGlobal(inside), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(grid->viewport(), &wheel);
+    EXPECT_EQ(grid->topRow(), 20 + QApplication::wheelScrollLines());
+    EXPECT_TRUE(atTheHeading());
+
+    // Rows hidden above and at the top while scrolled: the view stays on a row's edge.
+    const int top = grid->topRow();
+    for (const int r : {10, 11, top})
+        grid->setRowHeightTw(r, 0);
+    QApplication::processEvents();
+    EXPECT_TRUE(atTheHeading());
+    EXPECT_EQ(grid->topRow(), top + 1);
+    EXPECT_TRUE(fixedColumnInStep());
 }

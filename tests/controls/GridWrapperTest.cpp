@@ -7,6 +7,8 @@
 
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTest>
 
 using namespace controls;
@@ -734,4 +736,204 @@ TEST_F(GridWrapper, HeadingsStayInViewWhileTheDataScrolls)
     EXPECT_EQ(f.grid->row(), 25);
     EXPECT_TRUE(f.grid->rowIsVisible(25));
     EXPECT_EQ(f.grid->topRow(), 25);
+}
+
+namespace {
+
+// A grid of numbered cows, its data rows at the height given, in a view of about a dozen rows.
+std::vector<QStringList> cowRows(int count)
+{
+    std::vector<QStringList> rows;
+    for (int r = 1; r <= count; ++r)
+        rows.push_back({QString::number(1000 + r), QStringLiteral("cow %1").arg(r)});
+    return rows;
+}
+
+void setDataRowHeights(FlexGrid &grid, int twips)
+{
+    for (int r = grid.fixedRows(); r < grid.rows(); ++r)
+        grid.setRowHeightTw(r, twips);
+}
+
+// Notches down (or, when negative, up), one event each, as the wheel sends them.
+void turnWheel(FlexGrid &grid, int notches)
+{
+    const QPoint inside = grid.viewport()->rect().center();
+    for (int i = 0; i < std::abs(notches); ++i) {
+        QWheelEvent wheel(inside, grid.viewport()->mapToGlobal(inside), QPoint(), QPoint(0, notches > 0 ? -120 : 120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(grid.viewport(), &wheel);
+    }
+    QApplication::processEvents();
+}
+
+// The top data row starts exactly at the lower edge of the frozen headings.
+bool topRowAtTheHeadings(const FlexGrid &grid)
+{
+    int headings = 0;
+    for (int r = 0; r < grid.fixedRows(); ++r)
+        headings += grid.rowHeight(r);
+    return grid.rowViewportPosition(grid.topRow()) == headings;
+}
+
+} // namespace
+
+TEST_F(GridWrapper, RowsStandBelowTheHeadingsAfterEveryScroll)
+{
+    for (const int twips : {240, 330}) {
+        SCOPED_TRACE(twips);
+        GridForm f(cowRows(60));
+        FlexGrid &grid = *f.grid;
+        grid.setGeometry(0, 40, 400, 200);
+        setDataRowHeights(grid, twips);
+        QApplication::processEvents();
+        const int pixels = twips / 15;
+        EXPECT_EQ(grid.rowHeightTw(5), twips);
+        EXPECT_EQ(grid.rowViewportPosition(6) - grid.rowViewportPosition(5), pixels);
+        EXPECT_EQ(grid.rowHeight(0), 16); // the heading keeps the usual 240 twips
+        QScrollBar *bar = grid.verticalScrollBar();
+
+        struct Step {
+            const char *name;
+            std::function<void()> scroll;
+            int rows; // the top row's move; 0: not checked
+        };
+        const Step steps[] = {
+            {"wheel one notch", [&] { turnWheel(grid, 1); }, 3},
+            {"wheel back", [&] { turnWheel(grid, -1); }, -3},
+            {"arrow down", [&] { bar->triggerAction(QAbstractSlider::SliderSingleStepAdd); }, 1},
+            {"arrow down again", [&] { bar->triggerAction(QAbstractSlider::SliderSingleStepAdd); }, 1},
+            {"arrow up", [&] { bar->triggerAction(QAbstractSlider::SliderSingleStepSub); }, -1},
+            {"page down", [&] { bar->triggerAction(QAbstractSlider::SliderPageStepAdd); }, 0},
+            {"page up", [&] { bar->triggerAction(QAbstractSlider::SliderPageStepSub); }, 0},
+            {"drag a little", [&] { bar->setSliderPosition(bar->value() + 2 * pixels + 5); }, 0},
+            {"wheel four notches", [&] { turnWheel(grid, 4); }, 12},
+            {"drag to the end", [&] { bar->setSliderPosition(bar->maximum()); }, 0},
+            {"wheel past the end", [&] { turnWheel(grid, 2); }, 0},
+            {"drag to the start", [&] { bar->setSliderPosition(0); }, 0},
+        };
+        for (const Step &s : steps) {
+            const int top = grid.topRow();
+            s.scroll();
+            QApplication::processEvents();
+            EXPECT_TRUE(topRowAtTheHeadings(grid)) << s.name;
+            if (s.rows != 0) {
+                EXPECT_EQ(grid.topRow(), top + s.rows) << s.name;
+            }
+        }
+        EXPECT_EQ(grid.topRow(), 1);
+        // At the end the last row shows whole.
+        bar->setSliderPosition(bar->maximum());
+        QApplication::processEvents();
+        EXPECT_TRUE(grid.rowIsVisible(grid.rows() - 1));
+        // The user's own keys bring the row into view the same way.
+        f.click(grid.topRow(), 1);
+        for (int i = 0; i < 3; ++i)
+            f.key(Qt::Key_PageUp);
+        EXPECT_TRUE(topRowAtTheHeadings(grid));
+        f.key(Qt::Key_End, Qt::ControlModifier);
+        EXPECT_TRUE(topRowAtTheHeadings(grid));
+        EXPECT_TRUE(grid.rowIsVisible(grid.row()));
+    }
+}
+
+TEST_F(GridWrapper, OnlyTheUsersNavigationAndTopRowScroll)
+{
+    for (const int twips : {240, 330}) {
+        SCOPED_TRACE(twips);
+        GridForm f(cowRows(40));
+        FlexGrid &grid = *f.grid;
+        grid.setGeometry(0, 40, 400, 200);
+        setDataRowHeights(grid, twips);
+        QApplication::processEvents();
+        QScrollBar *bar = grid.verticalScrollBar();
+        turnWheel(grid, 4);
+        ASSERT_EQ(grid.topRow(), 13);
+        const int scrolled = bar->value();
+
+        // Clicks on rows of the scrolled grid move the highlight, not the view.
+        for (const int row : {14, 16, grid.topRow()}) {
+            f.click(row, 1);
+            EXPECT_EQ(grid.row(), row);
+            EXPECT_TRUE(f.highlighted(row));
+            EXPECT_EQ(bar->value(), scrolled) << row;
+        }
+        EXPECT_FALSE(f.highlighted(14));
+        // Moves from code leave the view where it is.
+        grid.setRow(35);
+        grid.setCol(0);
+        grid.setRow(2);
+        EXPECT_EQ(bar->value(), scrolled);
+        f.wrapper.ResetHighlight();
+        EXPECT_EQ(bar->value(), scrolled);
+        // TopRow scrolls.
+        grid.setTopRow(20);
+        EXPECT_EQ(grid.topRow(), 20);
+        EXPECT_TRUE(topRowAtTheHeadings(grid));
+        // The user's Down from the last row in view scrolls by one row.
+        int last = grid.topRow();
+        while (grid.rowIsVisible(last + 1))
+            ++last;
+        f.click(last, 1);
+        EXPECT_EQ(grid.topRow(), 20);
+        f.key(Qt::Key_Down);
+        EXPECT_EQ(grid.row(), last + 1);
+        EXPECT_EQ(grid.topRow(), 21);
+        EXPECT_TRUE(topRowAtTheHeadings(grid));
+    }
+}
+
+TEST_F(GridWrapper, ARestoreBringsBackTheStoredTopRow)
+{
+    GridForm f(cowRows(40));
+    FlexGrid &grid = *f.grid;
+    grid.setGeometry(0, 40, 400, 200);
+    QApplication::processEvents();
+    struct Case {
+        const char *name;
+        long keyCol;
+        bool moveRow; // the form's reload put the stored row elsewhere
+    };
+    const Case cases[] = {{"by key, in place", 0, false}, {"by position", -1, false}, {"by key, moved", 0, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        grid.setTopRow(17);
+        f.click(20, 1);
+        ASSERT_EQ(grid.topRow(), 17);
+        f.wrapper.StoreState(c.keyCol);
+        EXPECT_TRUE(f.wrapper.StoredState().startsWith(QStringLiteral("True,20,1,17,")));
+        // The form reloads: the view goes back to the top.
+        if (c.moveRow) {
+            grid.setTextMatrix(20, 0, QStringLiteral("0"));
+            grid.setTextMatrix(22, 0, QStringLiteral("1020"));
+        }
+        grid.setTopRow(1);
+        grid.setRow(3);
+        EXPECT_TRUE(f.wrapper.SetToStoredState());
+        EXPECT_EQ(grid.textMatrix(grid.row(), 0), QStringLiteral("1020"));
+        if (c.moveRow) { // re-sorted by the key column: the 0 went first
+            EXPECT_EQ(grid.row(), 21);
+        } else {
+            EXPECT_EQ(grid.row(), 20);
+        }
+        EXPECT_EQ(grid.topRow(), 17);
+        EXPECT_TRUE(f.highlighted(grid.row()));
+    }
+}
+
+TEST_F(GridWrapper, TabFromTheGridGoesToTheNextControl)
+{
+    for (const bool modes : {true, false}) {
+        GridForm f(rowsOf({"red cow|x", "cow|red"}, 2));
+        f.wrapper.InitFilterSearch(QStringLiteral("Find"), true, true, true, false, 0, modes);
+        f.grid->setFocus();
+        QApplication::processEvents();
+        QTest::keyClick(f.grid, Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), f.next) << modes;
+        // Back from the next control to the grid, and on back into the search box.
+        QTest::keyClick(f.next, Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(QApplication::focusWidget(), f.grid) << modes;
+        QTest::keyClick(f.grid, Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(QApplication::focusWidget(), f.form.findChild<QLineEdit *>(QStringLiteral("txtSearchFilter"))) << modes;
+    }
 }

@@ -306,3 +306,30 @@ TEST_F(Wrappers, CheckResetProgressFormStaysUpUntilItsCallerClosesIt)
     EXPECT_TRUE(form.close());
     EXPECT_FALSE(form.isVisible());
 }
+
+// Alt with a letter that is no access key types nothing; an access key still acts.
+TEST_F(Wrappers, AnAltChordInABoxTypesNothing)
+{
+    for (const char *use : {"", "T", "R"}) {
+        QWidget form;
+        auto *box = new QLineEdit(&form);
+        box->setObjectName(QStringLiteral("txtName"));
+        auto *go = new QPushButton(QStringLiteral("&Go"), &form);
+        go->move(0, 40);
+        int clicks = 0;
+        QObject::connect(go, &QPushButton::clicked, [&] { ++clicks; });
+        VeyTextBox txt;
+        txt.setClient(box);
+        txt.setUse(QString::fromLatin1(use));
+        form.show();
+        QApplication::setActiveWindow(&form);
+        box->setFocus();
+        QTest::keyClicks(box, QStringLiteral("ve"));
+        QTest::keyClick(box, Qt::Key_X, Qt::AltModifier);
+        QTest::keyClick(box, Qt::Key_X, Qt::AltModifier | Qt::ShiftModifier);
+        EXPECT_EQ(box->text(), QStringLiteral("ve")) << use;
+        QTest::keyClick(box, Qt::Key_G, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return clicks == 1; }, 1000)) << use; // an access key clicks after a moment
+        EXPECT_EQ(box->text(), QStringLiteral("ve")) << use;
+    }
+}
