@@ -15,10 +15,10 @@ namespace app {
 namespace {
 
 // Enough tries to outlast a holder that releases and takes its lock again meanwhile.
-constexpr int kMaxTries = 100;
-constexpr int kPollMs = 50;
+constexpr int kLockTries = 100;
+constexpr int kLockPollMs = 50;
 
-std::unique_ptr<QLockFile> newLock(const QString &path)
+std::unique_ptr<QLockFile> newLockFile(const QString &path)
 {
     auto lock = std::make_unique<QLockFile>(path);
     // Only a dead holder makes the lock stale, however long a copy has been running.
@@ -27,7 +27,7 @@ std::unique_ptr<QLockFile> newLock(const QString &path)
 }
 
 // How long ago the file last changed, in milliseconds (a time in the future counts as now).
-qint64 ageMs(const QFileInfo &info)
+qint64 lockAgeMs(const QFileInfo &info)
 {
     return std::max<qint64>(0, info.lastModified().msecsTo(QDateTime::currentDateTime()));
 }
@@ -39,8 +39,8 @@ LockAttempt TryLockFile(const QString &path)
     LockAttempt attempt;
     QElapsedTimer waited;
     waited.start();
-    for (int tries = 0; tries < kMaxTries; ++tries) {
-        auto lock = newLock(path);
+    for (int tries = 0; tries < kLockTries; ++tries) {
+        auto lock = newLockFile(path);
         if (lock->tryLock(0)) {
             attempt.outcome = LockAttempt::Outcome::Taken;
             attempt.lock = std::move(lock);
@@ -68,8 +68,8 @@ LockAttempt TryLockFile(const QString &path)
             return attempt;
         }
         // A copy that has only just made its lock file writes its holder at once: give it a moment.
-        if (ageMs(info) < kUnreadableLockGraceMs && waited.elapsed() < kUnreadableLockGraceMs) {
-            QThread::msleep(kPollMs);
+        if (lockAgeMs(info) < kUnreadableLockGraceMs && waited.elapsed() < kUnreadableLockGraceMs) {
+            QThread::msleep(kLockPollMs);
             continue;
         }
         QFile unreadable(path);

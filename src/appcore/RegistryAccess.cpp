@@ -95,34 +95,49 @@ QSet<QString> &reportedFiles()
     return files;
 }
 
-// Files this run neither reads nor writes any more: told once already.
-QSet<QString> &unusableFiles()
+// Files this run reads no more (nor writes over), and files it writes no more: told once already.
+QSet<QString> &unreadableFiles()
 {
     static QSet<QString> files;
     return files;
 }
 
-QString programName()
+QSet<QString> &unwritableFiles()
+{
+    static QSet<QString> files;
+    return files;
+}
+
+QString settingsProgramName()
 {
     const auto &g = vey::program().g;
     return g && !g->g_strProgName.isEmpty() ? g->g_strProgName : QStringLiteral("JVR to PLQ Converter");
 }
 
-void tellOnce(const QString &file, const QString &prompt)
+void tellOnceOfSettings(const QString &file, const QString &prompt)
 {
     if (reportedFiles().contains(file))
         return;
     reportedFiles().insert(file);
-    ShowMessageAlways(prompt, vey::mb::Exclamation, programName());
+    ShowMessageAlways(prompt, vey::mb::Exclamation, settingsProgramName());
 }
 
-void giveUp(const QString &file, const QString &doing, const QString &why)
+void cannotRead(const QString &file, const QString &why)
 {
-    unusableFiles().insert(file);
-    tellOnce(file, QStringLiteral("The settings file '%1' cannot be %2 (%3).\r\n\r\n%4 runs with its default settings, "
-                                  "and changes to them (such as the window's place and the last dataset used) are not "
-                                  "kept.")
-                       .arg(QDir::toNativeSeparators(file), doing, why, programName()));
+    unreadableFiles().insert(file);
+    tellOnceOfSettings(file, QStringLiteral("The settings file '%1' cannot be read (%2).\r\n\r\n%3 runs with its default "
+                                            "settings, and changes to them (such as the window's place and the last "
+                                            "dataset used) are not kept.")
+                                 .arg(QDir::toNativeSeparators(file), why, settingsProgramName()));
+}
+
+void cannotWrite(const QString &file, const QString &why)
+{
+    unwritableFiles().insert(file);
+    tellOnceOfSettings(file, QStringLiteral("The settings file '%1' cannot be written (%2).\r\n\r\n%3 runs on, but "
+                                            "changes to its settings (such as the window's place and the last dataset "
+                                            "used) are not kept.")
+                                 .arg(QDir::toNativeSeparators(file), why, settingsProgramName()));
 }
 
 QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
@@ -158,30 +173,30 @@ bool setAsideDamaged(const QString &file)
         file + QStringLiteral(".damaged-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
     QFile damaged(file);
     if (!damaged.rename(copy)) {
-        giveUp(file, QStringLiteral("read"), QStringLiteral("it is damaged, and could not be moved aside: ") +
-                                                 damaged.errorString());
+        cannotRead(file, QStringLiteral("it is damaged, and could not be moved aside: ") + damaged.errorString());
         return false;
     }
-    tellOnce(file, QStringLiteral("The settings file '%1' is damaged and cannot be read.\r\n\r\n%2 starts with its "
-                                  "default settings; the damaged file is kept as '%3'.")
-                       .arg(QDir::toNativeSeparators(file), programName(), QDir::toNativeSeparators(copy)));
+    tellOnceOfSettings(file, QStringLiteral("The settings file '%1' is damaged and cannot be read.\r\n\r\n%2 starts with "
+                                            "its default settings; the damaged file is kept as '%3'.")
+                                 .arg(QDir::toNativeSeparators(file), settingsProgramName(),
+                                      QDir::toNativeSeparators(copy)));
     return true;
 }
 
 // The file's settings to read; nothing when it holds none (missing, damaged, unreadable).
 std::unique_ptr<QSettings> openForReading(const QString &file)
 {
-    if (unusableFiles().contains(file))
+    if (unreadableFiles().contains(file))
         return nullptr;
     const QFileInfo info(file);
     if (!info.exists())
         return nullptr;
     if (!info.isFile()) {
-        giveUp(file, QStringLiteral("read"), QStringLiteral("it is not a plain file"));
+        cannotRead(file, QStringLiteral("it is not a plain file"));
         return nullptr;
     }
     if (::access(QFile::encodeName(file).constData(), R_OK) != 0) {
-        giveUp(file, QStringLiteral("read"), systemReason(errno));
+        cannotRead(file, systemReason(errno));
         return nullptr;
     }
     auto settings = std::make_unique<QSettings>(file, QSettings::IniFormat);
@@ -192,7 +207,7 @@ std::unique_ptr<QSettings> openForReading(const QString &file)
         return nullptr;
     }
     if (settings->status() != QSettings::NoError) {
-        giveUp(file, QStringLiteral("read"), QStringLiteral("access error"));
+        cannotRead(file, QStringLiteral("access error"));
         return nullptr;
     }
     return settings;
@@ -212,23 +227,21 @@ void applyPermissions(const QString &file)
 // damaged file is moved aside first, never written over.
 std::unique_ptr<QSettings> openForWriting(const QString &file)
 {
-    if (unusableFiles().contains(file))
+    if (unreadableFiles().contains(file) || unwritableFiles().contains(file))
         return nullptr;
     const QString why = whyNotWritable(file);
     if (!why.isEmpty()) {
-        giveUp(file, QStringLiteral("written"), why);
+        cannotWrite(file, why);
         return nullptr;
     }
     const QFileInfo info(file);
-    if (info.exists()) {
-        if (!openForReading(file) && unusableFiles().contains(file))
-            return nullptr;
-    }
+    if (info.exists() && !openForReading(file) && unreadableFiles().contains(file))
+        return nullptr;
     if (!QFileInfo::exists(file)) {
         const QString folder = info.absolutePath();
         if (!QFileInfo::exists(folder)) {
             if (!QDir().mkpath(folder)) {
-                giveUp(file, QStringLiteral("written"), QStringLiteral("its folder cannot be made"));
+                cannotWrite(file, QStringLiteral("its folder cannot be made"));
                 return nullptr;
             }
             if (isUserFile(file))
@@ -238,7 +251,7 @@ std::unique_ptr<QSettings> openForWriting(const QString &file)
         // by others, not even for a moment.
         QFile created(file);
         if (!created.open(QIODevice::WriteOnly)) {
-            giveUp(file, QStringLiteral("written"), created.errorString());
+            cannotWrite(file, created.errorString());
             return nullptr;
         }
         created.close();
@@ -248,13 +261,12 @@ std::unique_ptr<QSettings> openForWriting(const QString &file)
 }
 
 // Writes what was set; a failure is told once and the file left alone for the rest of the run.
-void commit(QSettings &settings)
+void commitSettings(QSettings &settings)
 {
     settings.sync();
     if (settings.status() != QSettings::NoError) {
-        giveUp(settings.fileName(), QStringLiteral("written"),
-               settings.status() == QSettings::FormatError ? QStringLiteral("it is damaged")
-                                                           : QStringLiteral("access error"));
+        cannotWrite(settings.fileName(), settings.status() == QSettings::FormatError ? QStringLiteral("it is damaged")
+                                                                                     : QStringLiteral("access error"));
         return;
     }
     applyPermissions(settings.fileName());
@@ -277,7 +289,7 @@ void createKey(const QString &file, const QString &group)
         }
     }
     if (created)
-        commit(*settings);
+        commitSettings(*settings);
 }
 
 struct OpenedKey {
@@ -352,7 +364,7 @@ void SetKeyData(const QString &valueName, const QString &value, std::int32_t hiv
         if (!settings)
             return;
         settings->setValue(entryOf(opened.group, valueName), stored);
-        commit(*settings);
+        commitSettings(*settings);
     } catch (const vb::VbError &e) {
         throw e.chainedIntoDescription(kModule, QStringLiteral("SetKeyData"));
     }

@@ -22,7 +22,7 @@ struct FileIdentity {
 };
 
 // The file a path leads to (links followed); false when there is none.
-bool identityOf(const QString &path, FileIdentity &identity, struct stat *status = nullptr)
+bool fileIdentityOf(const QString &path, FileIdentity &identity, struct stat *status = nullptr)
 {
     struct stat info {};
     if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &info) != 0)
@@ -33,14 +33,14 @@ bool identityOf(const QString &path, FileIdentity &identity, struct stat *status
     return true;
 }
 
-bool sameFile(const FileIdentity &target, const QString &other)
+bool isSameFile(const FileIdentity &target, const QString &other)
 {
     FileIdentity identity;
-    return identityOf(other, identity) && identity == target;
+    return fileIdentityOf(other, identity) && identity == target;
 }
 
 // True when the path's folder is folder or lies below it (the path itself may not exist yet).
-bool liesIn(const QString &path, const QString &folder)
+bool liesInFolder(const QString &path, const QString &folder)
 {
     const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
     const QString canonical = QFileInfo(QFileInfo(path).absolutePath()).canonicalFilePath();
@@ -48,35 +48,33 @@ bool liesIn(const QString &path, const QString &folder)
            (canonical == canonicalFolder || canonical.startsWith(canonicalFolder + QLatin1Char('/')));
 }
 
-QString canonicalFolderOf(const QString &path) { return QFileInfo(QFileInfo(path).absolutePath()).canonicalFilePath(); }
-
 bool isFolder(const QString &canonical, const QString &folder)
 {
-    const QString other = QFileInfo(folder).canonicalFilePath();
-    return !canonical.isEmpty() && canonical == other;
+    return !canonical.isEmpty() && canonical == QFileInfo(folder).canonicalFilePath();
 }
 
-// The program's own files (see the header): an Output of the same name as a CSV left in the
-// program's folder may replace that.
+// The program's own files (see the header), wherever a link to them lies: an Output of the same
+// name as a CSV left in the program's folder may replace that.
 bool isOwnFile(const FileIdentity &target, const QString &path)
 {
-    const QString folder = canonicalFolderOf(path);
+    const QFileInfo resolved(QFileInfo(path).canonicalFilePath());
+    const QString folder = resolved.absolutePath();
     for (const QString &own : {vey::FileAndPath::ProgramFolder(), vey::FileAndPath::WritableFolder()}) {
         if (isFolder(folder, own + QStringLiteral("/ERROR")))
             return true;
-        if (isFolder(folder, own) && QFileInfo(path).suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) != 0)
+        if (isFolder(folder, own) && resolved.suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) != 0)
             return true;
     }
     const QStringList files{datasets::SpoolLockFile(), app::userSettingsFile(), app::machineSettingsFile(),
                             QCoreApplication::applicationFilePath()};
     for (const QString &file : files) {
-        if (sameFile(target, file))
+        if (isSameFile(target, file))
             return true;
     }
     return false;
 }
 
-QString notPlainFile(const struct stat &info)
+QString whyNotPlainFile(const struct stat &info)
 {
     if (S_ISDIR(info.st_mode))
         return QStringLiteral("is a folder");
@@ -89,7 +87,7 @@ QString notPlainFile(const struct stat &info)
     return {};
 }
 
-QString refusal(const QString &path, const QString &why)
+QString outputRefusal(const QString &path, const QString &why)
 {
     return QStringLiteral("The Output cannot be written to '%1': it %2.\r\n\r\nPlease choose another file.")
         .arg(QDir::toNativeSeparators(path), why);
@@ -99,24 +97,24 @@ QString refusal(const QString &path, const QString &why)
 
 QString OutputTargetRefusal(const QString &path, const RunFiles &runFiles)
 {
-    if (liesIn(path, datasets::SpoolFolder()))
-        return refusal(path, QStringLiteral("is in the program's working folder '%1', which is emptied after the Output")
+    if (liesInFolder(path, datasets::SpoolFolder()))
+        return outputRefusal(path, QStringLiteral("is in the program's working folder '%1', which is emptied after the Output")
                                  .arg(QDir::toNativeSeparators(datasets::SpoolFolder())));
     FileIdentity target;
     struct stat info {};
-    if (!identityOf(path, target, &info))
+    if (!fileIdentityOf(path, target, &info))
         return {}; // a new file
-    const QString special = notPlainFile(info);
+    const QString special = whyNotPlainFile(info);
     if (!special.isEmpty())
-        return refusal(path, special);
-    if (sameFile(target, runFiles.loaded))
-        return refusal(path, QStringLiteral("is the file loaded in this run, which the Output would replace"));
+        return outputRefusal(path, special);
+    if (isSameFile(target, runFiles.loaded))
+        return outputRefusal(path, QStringLiteral("is the file loaded in this run, which the Output would replace"));
     for (const QString &merged : runFiles.merged) {
-        if (sameFile(target, merged))
-            return refusal(path, QStringLiteral("is an events file merged in this run, which the Output would replace"));
+        if (isSameFile(target, merged))
+            return outputRefusal(path, QStringLiteral("is an events file merged in this run, which the Output would replace"));
     }
     if (isOwnFile(target, path))
-        return refusal(path, QStringLiteral("is one of the program's own files, which the Output would replace"));
+        return outputRefusal(path, QStringLiteral("is one of the program's own files, which the Output would replace"));
     return {};
 }
 

@@ -95,6 +95,8 @@ TEST_F(ProgramFilesDriveTest, AnOutputNeverReplacesWhatItMustNot)
     ASSERT_TRUE(QFile::link(extract, linkToExtract));
     const QString dataTemplate = programFolder.path(QString::fromLatin1(dao::kDataTemplateFileName));
     const QString inSpool = programFolder.path(QStringLiteral("Spool/rates.csv"));
+    const QString linkToTemplate = inputs.path(QStringLiteral("template.csv"));
+    ASSERT_TRUE(QFile::link(dataTemplate, linkToTemplate));
 
     const struct {
         const char *name;
@@ -106,6 +108,7 @@ TEST_F(ProgramFilesDriveTest, AnOutputNeverReplacesWhatItMustNot)
         {"a link to it", linkToExtract, QStringLiteral("is the file loaded in this run"), true},
         {"the events merged", events, QStringLiteral("is an events file merged in this run"), true},
         {"the data template", dataTemplate, QStringLiteral("is one of the program's own files"), true},
+        {"a link to it elsewhere", linkToTemplate, QStringLiteral("is one of the program's own files"), true},
         {"a file in Spool", inSpool,
          QStringLiteral("is in the program's working folder '%1'").arg(programFolder.path(QStringLiteral("Spool"))), false},
         {"a pipe", pipe, QStringLiteral("is a pipe, not a file"), false},
@@ -133,6 +136,7 @@ TEST_F(ProgramFilesDriveTest, AnOutputNeverReplacesWhatItMustNot)
     }
     EXPECT_FALSE(QFileInfo::exists(inSpool));
     EXPECT_TRUE(QFileInfo(linkToExtract).isSymLink());
+    EXPECT_TRUE(QFileInfo(linkToTemplate).isSymLink());
 }
 
 // A plain file of the user's, a CSV left in the program's folder among them, is replaced as asked.
@@ -247,7 +251,9 @@ TEST_F(ProgramFilesDriveTest, ADamagedSpoolLockIsTakenOverOrNamed)
 
 // Settings out of reach or damaged never stop the driver: it runs on the defaults and says once
 // which file. Root writes wherever it likes, so a store that cannot be written is one whose folder
-// would lie under a plain file: no one can make that folder.
+// would lie under a plain file: no one can make that folder. A file left by a run under another
+// account (no rights to read it, or to write it) is tried with the driver held to permissions
+// where that can be had (setpriv for root).
 TEST_F(ProgramFilesDriveTest, SettingsThatCannotBeUsedEndInAStart)
 {
     const QString dataset = herd(QStringLiteral("Herd.QDF"));
@@ -256,13 +262,21 @@ TEST_F(ProgramFilesDriveTest, SettingsThatCannotBeUsedEndInAStart)
     QByteArray noise;
     for (int i = 0; i < 3000; ++i)
         noise += static_cast<char>((i * 7919 + 13) % 251);
+    bool canHold = false;
+    const QStringList held = drivetest::launcherHeldToPermissions(canHold);
+    const QString ownFile = settings + QStringLiteral("/CurrentUser.ini");
     const struct {
         const char *name;
         QStringList environment; // given to env(1) before the driver
         QByteArray settingsFile; // written as settings/CurrentUser.ini when not null
         QString file;            // the file the message names; empty: no message
         const char *says;
+        QFileDevice::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     } cases[] = {
+        {"a file no one may read", {}, QByteArray("[General]\n"), ownFile, "cannot be read (Permission denied)",
+         QFileDevice::Permissions()},
+        {"a file no one may write", {}, QByteArray("[General]\n"), ownFile, "cannot be written (Permission denied)",
+         QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther},
         {"a settings folder that cannot be made",
          {QStringLiteral("JVR_SETTINGS_DIR=%1/user").arg(blocker)}, QByteArray(),
          blocker + QStringLiteral("/user/CurrentUser.ini"), "cannot be written"},
@@ -281,7 +295,12 @@ TEST_F(ProgramFilesDriveTest, SettingsThatCannotBeUsedEndInAStart)
             ASSERT_TRUE(QDir().mkpath(settings));
             programFolder.write(QStringLiteral("settings/CurrentUser.ini"), c.settingsFile);
         }
-        QStringList launcher;
+        const bool locked = !c.permissions.testFlag(QFileDevice::WriteOwner);
+        if (locked && !canHold)
+            continue; // no way here to keep the driver to permissions
+        if (locked)
+            ASSERT_TRUE(QFile::setPermissions(ownFile, c.permissions));
+        QStringList launcher = locked ? held : QStringList();
         if (!c.environment.isEmpty())
             launcher = QStringList{QStringLiteral("/usr/bin/env")} + c.environment;
         QStringList out, errors;
@@ -295,7 +314,9 @@ TEST_F(ProgramFilesDriveTest, SettingsThatCannotBeUsedEndInAStart)
         ASSERT_EQ(messages.size(), 1) << joined(out).toStdString();
         EXPECT_TRUE(messages[0].contains(QStringLiteral("The settings file '%1' %2").arg(c.file, QLatin1String(c.says))))
             << messages[0].toStdString();
-        if (!c.settingsFile.isEmpty()) {
+        if (locked) {
+            EXPECT_EQ(contentOf(ownFile), c.settingsFile) << "left as it was";
+        } else if (!c.settingsFile.isEmpty()) {
             // The damaged file is kept aside, whole, under the name the message gives.
             const QStringList aside = QDir(settings).entryList({QStringLiteral("CurrentUser.ini.damaged-*")});
             ASSERT_EQ(aside.size(), 1);
