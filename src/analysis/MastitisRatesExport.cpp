@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <limits>
 #include <memory>
@@ -135,6 +136,13 @@ public:
 private:
     void openFile()
     {
+        // The lines go to a file beside the target, renamed over it at the end: a folder, device
+        // or pipe of that name would be replaced by a plain file.
+        const QFileInfo target(m_fileName);
+        if (target.exists() && !target.isFile())
+            throw vb::VbError(75, QString(),
+                              QStringLiteral("Path/File access error: '%1' is not a plain file and is left as it is")
+                                  .arg(QDir::toNativeSeparators(m_fileName)));
         m_file.setFileName(m_fileName);
         if (!m_file.open(QIODevice::WriteOnly))
             throw vb::VbError(75, QString(),

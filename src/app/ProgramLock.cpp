@@ -1,5 +1,7 @@
 #include "app/ProgramLock.h"
 
+#include "appcore/LockFiles.h"
+
 #include "veyshared/Declarations.h"
 #include "veyshared/ProgramObjects.h"
 
@@ -20,14 +22,6 @@ namespace {
 std::unique_ptr<QLockFile> &heldLock()
 {
     static std::unique_ptr<QLockFile> lock;
-    return lock;
-}
-
-std::unique_ptr<QLockFile> newLock(const QString &path)
-{
-    auto lock = std::make_unique<QLockFile>(path);
-    // Only a dead holder makes a lock stale, however long a copy has been running.
-    lock->setStaleLockTime(0);
     return lock;
 }
 
@@ -72,15 +66,17 @@ bool AcquireProgramLock()
 {
     if (heldByThisProcess(ProgramLockFile()))
         return true;
-    auto lock = newLock(ProgramLockFile());
-    if (lock->tryLock(0)) {
-        heldLock() = std::move(lock);
+    LockAttempt attempt = TryLockFile(ProgramLockFile());
+    if (attempt.lock) {
+        heldLock() = std::move(attempt.lock);
         return true;
     }
+    // Taken by another copy, or damaged beyond taking over: either way this copy shows itself
+    // through a lock of its own beside it.
     if (!heldByThisProcess(ownSideLockFile())) {
-        auto side = newLock(ownSideLockFile());
-        if (side->tryLock(0))
-            heldLock() = std::move(side);
+        LockAttempt side = TryLockFile(ownSideLockFile());
+        if (side.lock)
+            heldLock() = std::move(side.lock);
     }
     return false;
 }
@@ -90,12 +86,11 @@ bool ProgramLockHeldByOther()
     for (const QString &path : copyLockFiles()) {
         if (heldByThisProcess(path))
             continue;
-        auto probe = newLock(path);
-        if (probe->tryLock(0)) {
-            probe->unlock(); // free, or left by a copy that died: nobody runs there
-            continue;
-        }
-        if (probe->error() == QLockFile::LockFailedError)
+        // Free, left by a copy that died, or damaged: nobody is seen to run there.
+        LockAttempt probe = TryLockFile(path);
+        if (probe.lock)
+            probe.lock->unlock();
+        if (probe.outcome == LockAttempt::Outcome::HeldByOther)
             return true;
     }
     return false;

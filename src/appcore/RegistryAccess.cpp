@@ -1,18 +1,26 @@
 #include "appcore/RegistryAccess.h"
 
+#include "appcore/Messages.h"
+
 #include "vb/Conversions.h"
 #include "vb/VbError.h"
 #include "veyshared/Declarations.h"
+#include "veyshared/MessageService.h"
 #include "veyshared/ProgramObjects.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
 
 #include <array>
+#include <cerrno>
+#include <cstring>
+#include <memory>
 #include <unistd.h>
 
 namespace app {
@@ -53,19 +61,6 @@ const std::array<const char *, 5> kCopiedMachineValues{"BackupLastIDA", "BackupL
 const std::array<const char *, 6> kCopiedUserValues{"DatasetLastUsed", "ResizeB", "ResizeR",
                                                       "ResizeT", "ResizeL", "ResizeWindowState"};
 
-constexpr int kAccessDenied = 5;
-constexpr int kInvalidData = 13;
-
-QString systemText(int code)
-{
-    return code == kAccessDenied ? QStringLiteral("Access is denied.") : QStringLiteral("The data is invalid.");
-}
-
-int codeOf(QSettings::Status status)
-{
-    return status == QSettings::FormatError ? kInvalidData : kAccessDenied;
-}
-
 QString envFolder(const char *name)
 {
     return QString::fromLocal8Bit(qgetenv(name));
@@ -89,20 +84,133 @@ QString entryOf(const QString &group, const QString &valueName)
 
 bool isUserFile(const QString &file) { return file == userSettingsFile(); }
 
-// Whether this user can create or change the file (creating its folder when missing).
-bool canWrite(const QString &file)
+// ---- A settings file that cannot be used ------------------------------------------------------
+// Settings are a convenience: a file that cannot be read or written (left by a run under another
+// account, a home folder that is no folder, a damaged file) never stops the program. It works from
+// its defaults instead, and the user is told once per run and file, with the file's name.
+
+QSet<QString> &reportedFiles()
+{
+    static QSet<QString> files;
+    return files;
+}
+
+// Files this run reads no more (nor writes over), and files it writes no more: told once already.
+QSet<QString> &unreadableFiles()
+{
+    static QSet<QString> files;
+    return files;
+}
+
+QSet<QString> &unwritableFiles()
+{
+    static QSet<QString> files;
+    return files;
+}
+
+QString settingsProgramName()
+{
+    const auto &g = vey::program().g;
+    return g && !g->g_strProgName.isEmpty() ? g->g_strProgName : QStringLiteral("JVR to PLQ Converter");
+}
+
+void tellOnceOfSettings(const QString &file, const QString &prompt)
+{
+    if (reportedFiles().contains(file))
+        return;
+    reportedFiles().insert(file);
+    ShowMessageAlways(prompt, vey::mb::Exclamation, settingsProgramName());
+}
+
+void cannotRead(const QString &file, const QString &why)
+{
+    unreadableFiles().insert(file);
+    tellOnceOfSettings(file, QStringLiteral("The settings file '%1' cannot be read (%2).\r\n\r\n%3 runs with its default "
+                                            "settings, and changes to them (such as the window's place and the last "
+                                            "dataset used) are not kept.")
+                                 .arg(QDir::toNativeSeparators(file), why, settingsProgramName()));
+}
+
+void cannotWrite(const QString &file, const QString &why)
+{
+    unwritableFiles().insert(file);
+    tellOnceOfSettings(file, QStringLiteral("The settings file '%1' cannot be written (%2).\r\n\r\n%3 runs on, but "
+                                            "changes to its settings (such as the window's place and the last dataset "
+                                            "used) are not kept.")
+                                 .arg(QDir::toNativeSeparators(file), why, settingsProgramName()));
+}
+
+QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// Why this user cannot create or change the file; empty when it can. Nothing is created to find out.
+QString whyNotWritable(const QString &file)
 {
     const QFileInfo info(file);
-    if (info.exists())
-        return info.isFile() && ::access(QFile::encodeName(file).constData(), W_OK) == 0;
-    const QString folder = info.absolutePath();
-    if (!QFileInfo::exists(folder)) {
-        if (!QDir().mkpath(folder))
-            return false;
-        if (isUserFile(file))
-            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (info.exists() || info.isSymLink()) {
+        if (!info.isFile())
+            return QStringLiteral("it is not a plain file");
+        if (::access(QFile::encodeName(file).constData(), W_OK) != 0)
+            return systemReason(errno);
+        return {};
     }
-    return ::access(QFile::encodeName(folder).constData(), W_OK) == 0;
+    QString folder = info.absolutePath();
+    while (!QFileInfo::exists(folder) && QFileInfo(folder).absolutePath() != folder)
+        folder = QFileInfo(folder).absolutePath();
+    if (!QFileInfo(folder).isDir())
+        return QStringLiteral("'%1' is a file, not a folder").arg(QDir::toNativeSeparators(folder));
+    if (::access(QFile::encodeName(folder).constData(), W_OK) != 0)
+        return QStringLiteral("the folder '%1': %2").arg(QDir::toNativeSeparators(folder), systemReason(errno));
+    return {};
+}
+
+bool canWrite(const QString &file) { return whyNotWritable(file).isEmpty(); }
+
+// A file that holds no settings that can be read is moved aside, kept for a look, and the store
+// starts afresh. False when it could not be moved (then it is not used at all this run).
+bool setAsideDamaged(const QString &file)
+{
+    const QString copy =
+        file + QStringLiteral(".damaged-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    QFile damaged(file);
+    if (!damaged.rename(copy)) {
+        cannotRead(file, QStringLiteral("it is damaged, and could not be moved aside: ") + damaged.errorString());
+        return false;
+    }
+    tellOnceOfSettings(file, QStringLiteral("The settings file '%1' is damaged and cannot be read.\r\n\r\n%2 starts with "
+                                            "its default settings; the damaged file is kept as '%3'.")
+                                 .arg(QDir::toNativeSeparators(file), settingsProgramName(),
+                                      QDir::toNativeSeparators(copy)));
+    return true;
+}
+
+// The file's settings to read; nothing when it holds none (missing, damaged, unreadable).
+std::unique_ptr<QSettings> openForReading(const QString &file)
+{
+    if (unreadableFiles().contains(file))
+        return nullptr;
+    const QFileInfo info(file);
+    if (!info.exists())
+        return nullptr;
+    if (!info.isFile()) {
+        cannotRead(file, QStringLiteral("it is not a plain file"));
+        return nullptr;
+    }
+    if (::access(QFile::encodeName(file).constData(), R_OK) != 0) {
+        cannotRead(file, systemReason(errno));
+        return nullptr;
+    }
+    auto settings = std::make_unique<QSettings>(file, QSettings::IniFormat);
+    settings->allKeys(); // the file is parsed, and its status known, on first use
+    if (settings->status() == QSettings::FormatError) {
+        settings.reset();
+        setAsideDamaged(file);
+        return nullptr;
+    }
+    if (settings->status() != QSettings::NoError) {
+        cannotRead(file, QStringLiteral("access error"));
+        return nullptr;
+    }
+    return settings;
 }
 
 void applyPermissions(const QString &file)
@@ -115,41 +223,73 @@ void applyPermissions(const QString &file)
     QFile::setPermissions(file, perms);
 }
 
-// Creates the file with its permissions before anything is written, so no settings are ever
-// readable by others, not even for a moment.
-void prepareFile(const QString &file)
+// The file's settings to change; nothing (after the one message) when it cannot be written. A
+// damaged file is moved aside first, never written over.
+std::unique_ptr<QSettings> openForWriting(const QString &file)
 {
-    if (QFileInfo::exists(file))
-        return;
-    QFile created(file);
-    if (created.open(QIODevice::WriteOnly))
+    if (unreadableFiles().contains(file) || unwritableFiles().contains(file))
+        return nullptr;
+    const QString why = whyNotWritable(file);
+    if (!why.isEmpty()) {
+        cannotWrite(file, why);
+        return nullptr;
+    }
+    const QFileInfo info(file);
+    if (info.exists() && !openForReading(file) && unreadableFiles().contains(file))
+        return nullptr;
+    if (!QFileInfo::exists(file)) {
+        const QString folder = info.absolutePath();
+        if (!QFileInfo::exists(folder)) {
+            if (!QDir().mkpath(folder)) {
+                cannotWrite(file, QStringLiteral("its folder cannot be made"));
+                return nullptr;
+            }
+            if (isUserFile(file))
+                QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        // Made with its permissions before anything is written, so no settings are ever readable
+        // by others, not even for a moment.
+        QFile created(file);
+        if (!created.open(QIODevice::WriteOnly)) {
+            cannotWrite(file, created.errorString());
+            return nullptr;
+        }
         created.close();
-    applyPermissions(file);
+        applyPermissions(file);
+    }
+    return std::make_unique<QSettings>(file, QSettings::IniFormat);
 }
 
-[[noreturn]] void raiseStoreError(const QString &source, int code, const QString &separator)
+// Writes what was set; a failure is told once and the file left alone for the rest of the run.
+void commitSettings(QSettings &settings)
 {
-    throw vb::VbError(kRegistryError, source, QString::number(code) + separator + systemText(code));
+    settings.sync();
+    if (settings.status() != QSettings::NoError) {
+        cannotWrite(settings.fileName(), settings.status() == QSettings::FormatError ? QStringLiteral("it is damaged")
+                                                                                     : QStringLiteral("access error"));
+        return;
+    }
+    applyPermissions(settings.fileName());
 }
 
-// Creates the key (and its parents) in the file; raises the store error on failure.
+// Creates the key (and its parents) in the file where the file can be written.
 void createKey(const QString &file, const QString &group)
 {
-    if (!canWrite(file))
-        raiseStoreError(QStringLiteral("RegCreateKey"), kAccessDenied, QString());
-    prepareFile(file);
-    QSettings settings(file, QSettings::IniFormat);
+    const std::unique_ptr<QSettings> settings = openForWriting(file);
+    if (!settings)
+        return;
     const QStringList parts = group.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     QString path;
+    bool created = false;
     for (const QString &part : parts) {
         path = path.isEmpty() ? part : path + QLatin1Char('/') + part;
-        if (!settings.contains(entryOf(path, kKeyMarker)))
-            settings.setValue(entryOf(path, kKeyMarker), 1);
+        if (!settings->contains(entryOf(path, kKeyMarker))) {
+            settings->setValue(entryOf(path, kKeyMarker), 1);
+            created = true;
+        }
     }
-    settings.sync();
-    if (settings.status() != QSettings::NoError)
-        raiseStoreError(QStringLiteral("RegCreateKey"), codeOf(settings.status()), QString());
-    applyPermissions(file);
+    if (created)
+        commitSettings(*settings);
 }
 
 struct OpenedKey {
@@ -166,27 +306,25 @@ QString currentDataSet()
     return g ? g->g_strCurrentDataSet : QString();
 }
 
+// The file and group that hold the key, the key created where the file can be written (a store
+// that cannot be written is told once and read as it stands).
 OpenedKey OpenKey(std::int32_t hive, bool perDataset, const QString &key)
 {
-    try {
-        QString path = key.isEmpty() ? FamilyKey() : key;
-        if (perDataset)
-            path += QLatin1Char('\\') + currentDataSet();
-        if (hive == HKEY_LOCAL_MACHINE) {
-            const QString machine = machineSettingsFile();
-            if (canWrite(machine)) {
-                createKey(machine, groupOf(path));
-                return {machine, groupOf(path), {}, {}};
-            }
-            const QString shadow = groupOf(path + kShadowSuffix);
-            createKey(userSettingsFile(), shadow);
-            return {userSettingsFile(), shadow, machine, groupOf(path)};
+    QString path = key.isEmpty() ? FamilyKey() : key;
+    if (perDataset)
+        path += QLatin1Char('\\') + currentDataSet();
+    if (hive == HKEY_LOCAL_MACHINE) {
+        const QString machine = machineSettingsFile();
+        if (canWrite(machine)) {
+            createKey(machine, groupOf(path));
+            return {machine, groupOf(path), {}, {}};
         }
-        createKey(userSettingsFile(), groupOf(path));
-        return {userSettingsFile(), groupOf(path), {}, {}};
-    } catch (const vb::VbError &e) {
-        throw e.chainedIntoDescription(kModule, QStringLiteral("OpenKey"));
+        const QString shadow = groupOf(path + kShadowSuffix);
+        createKey(userSettingsFile(), shadow);
+        return {userSettingsFile(), shadow, machine, groupOf(path)};
     }
+    createKey(userSettingsFile(), groupOf(path));
+    return {userSettingsFile(), groupOf(path), {}, {}};
 }
 
 QString textOf(const QVariant &value)
@@ -196,29 +334,24 @@ QString textOf(const QVariant &value)
     return value.toString();
 }
 
+// Values that cannot be read are empty, as values never written are.
 QString GetKeyData(const QString &valueName, std::int32_t hive, bool perDataset, const QString &key)
 {
-    try {
-        const OpenedKey opened = OpenKey(hive, perDataset, key);
-        QSettings settings(opened.file, QSettings::IniFormat);
-        QVariant value = settings.value(entryOf(opened.group, valueName));
-        if (settings.status() != QSettings::NoError)
-            raiseStoreError(QStringLiteral("GetKeyData"), codeOf(settings.status()), QStringLiteral("|"));
-        if (!value.isValid() && !opened.fallbackFile.isEmpty() && QFileInfo::exists(opened.fallbackFile)) {
-            QSettings machine(opened.fallbackFile, QSettings::IniFormat);
-            value = machine.value(entryOf(opened.fallbackGroup, valueName));
-        }
-        return value.isValid() ? textOf(value) : QString();
-    } catch (const vb::VbError &e) {
-        throw e.chainedIntoDescription(kModule, QStringLiteral("GetKeyData"));
+    const OpenedKey opened = OpenKey(hive, perDataset, key);
+    QVariant value;
+    if (const auto settings = openForReading(opened.file))
+        value = settings->value(entryOf(opened.group, valueName));
+    if (!value.isValid() && !opened.fallbackFile.isEmpty()) {
+        if (const auto machine = openForReading(opened.fallbackFile))
+            value = machine->value(entryOf(opened.fallbackGroup, valueName));
     }
+    return value.isValid() ? textOf(value) : QString();
 }
 
 void SetKeyData(const QString &valueName, const QString &value, std::int32_t hive, bool perDataset,
                 const QString &key, int type)
 {
     try {
-        const OpenedKey opened = OpenKey(hive, perDataset, key);
         QVariant stored;
         if (type == REG_SZ)
             stored = value;
@@ -226,12 +359,12 @@ void SetKeyData(const QString &valueName, const QString &value, std::int32_t hiv
             stored = static_cast<int>(vb::CLng(vb::Variant(value)));
         else
             return;
-        QSettings settings(opened.file, QSettings::IniFormat);
-        settings.setValue(entryOf(opened.group, valueName), stored);
-        settings.sync();
-        if (settings.status() != QSettings::NoError)
-            raiseStoreError(QStringLiteral("SetKeyData"), codeOf(settings.status()), QStringLiteral("|"));
-        applyPermissions(opened.file);
+        const OpenedKey opened = OpenKey(hive, perDataset, key);
+        const auto settings = openForWriting(opened.file);
+        if (!settings)
+            return;
+        settings->setValue(entryOf(opened.group, valueName), stored);
+        commitSettings(*settings);
     } catch (const vb::VbError &e) {
         throw e.chainedIntoDescription(kModule, QStringLiteral("SetKeyData"));
     }
@@ -394,21 +527,14 @@ void RegSetData(const QString &valueName, const QString &value, const vb::Varian
 
 bool RegKeyExists(std::int32_t hive, const QString &key)
 {
-    const QString file = hive == HKEY_LOCAL_MACHINE ? machineSettingsFile() : userSettingsFile();
-    if (!QFileInfo::exists(file))
-        return false;
-    QSettings settings(file, QSettings::IniFormat);
-    return settings.contains(entryOf(groupOf(key), kKeyMarker));
+    const auto settings = openForReading(hive == HKEY_LOCAL_MACHINE ? machineSettingsFile() : userSettingsFile());
+    return settings && settings->contains(entryOf(groupOf(key), kKeyMarker));
 }
 
 void RegCreateSubKey(std::int32_t hive, const QString &key)
 {
-    const QString file = hive == HKEY_LOCAL_MACHINE ? machineSettingsFile() : userSettingsFile();
-    try {
-        createKey(file, groupOf(key));
-    } catch (const vb::VbError &) {
-        // A plain creation: the caller tests for the key afterwards.
-    }
+    // A plain creation: the caller tests for the key afterwards.
+    createKey(hive == HKEY_LOCAL_MACHINE ? machineSettingsFile() : userSettingsFile(), groupOf(key));
 }
 
 } // namespace app

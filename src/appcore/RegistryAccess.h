@@ -15,6 +15,13 @@
 // The user's file is private to its owner. The machine file is written only when this user may
 // write it; otherwise its values are kept in the user's file under the same key followed by
 // "\HKLM" (the shadow key), and a value missing there is read from the machine file.
+//
+// Settings are a convenience and never stop the program: reading needs no write (a key is made
+// on the way only where its file can be written), and a file that cannot be read or written is
+// told once per run, by name, after which the store works from its defaults (empty values, changes
+// dropped). A damaged file (no settings can be read from it) is moved aside as
+// "<file>.damaged-<time>", kept for a look, and the store starts afresh. Only a value name outside
+// the routing list, or a hive not recognised, is an error (2051).
 namespace app {
 
 // Hive numbers as the family's programs pass them (32-bit, so negative).
@@ -27,8 +34,9 @@ inline constexpr int REG_DWORD = 4; // 32-bit number
 
 inline constexpr long kRegistryError = 2051;
 
-// Reads a value; an empty text when it does not exist. With an empty key the routing list picks
-// the key (and the key variable receives it); a name outside the list raises 2051.
+// Reads a value; an empty text when it does not exist or cannot be read. With an empty key the
+// routing list picks the key (and the key variable receives it); a name outside the list raises
+// 2051.
 QString RegGetData(const QString &valueName, const vb::Variant &hive, bool &perDataset, QString &key);
 QString RegGetData(const QString &valueName, const vb::Variant &hive);
 

@@ -42,9 +42,10 @@ ControlFacts readControl(dao::Database &db)
         const vb::Variant v = rs.value(name);
         return v.isNull() ? QString() : v.toString();
     };
+    // CFDataVerNo wins where it can be read; a Null one leaves CFVerNo's.
     facts.version = text("CFVerNo");
     const QString dataVersion = text("CFDataVerNo");
-    if (rs.hasField(QStringLiteral("CFDataVerNo")))
+    if (!dataVersion.trimmed().isEmpty())
         facts.version = dataVersion;
     facts.uid = text("CFYQUID");
     facts.businessName = text("CFBusinessName");

@@ -15,7 +15,7 @@
 #include "veyshared/MessageService.h"
 #include "veyshared/ProgramObjects.h"
 #include "veyshared/PublicFunctions.h"
-#include "datasets/DatasetSettings.h"
+#include "datasets/HomeFarm.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -29,30 +29,17 @@ const QString kMarkComparable = QStringLiteral("999999.999999.999999");
 const QString kOldestConvertible = QStringLiteral("000009.000007.000012");
 constexpr long kCannotConvert = -2147214704; // 0x80041A90
 
-// A version is up to three groups of digits ("11.4.051"); an empty one is the oldest. Anything
-// else would compare as text against the program's and pass for a newer version.
-void requireReadableVersion(const QString &version, const QString &source)
+// A version is up to three groups of digits ("11.4.051"). Anything else would compare as text
+// against the program's and pass for a newer version. An empty one is the oldest of all, which no
+// conversion takes: where the dataset must be used (not only compared), it holds no version.
+void requireReadableVersion(const QString &version, const QString &source, bool emptyAllowed)
 {
     static const QRegularExpression readable(QStringLiteral(R"(^\s*(\d+(\.\d+){0,2})?\s*$)"));
     if (!readable.match(version).hasMatch())
         throw vb::VbError(34261, source,
                           QStringLiteral("The dataset's version (\"") + version + QStringLiteral("\") cannot be read."));
-}
-
-// The home farm's values onto g; error 34260 with the source given when there is not exactly one.
-void loadHomeFarm(vey::Declarations &g, const QString &source)
-{
-    dao::Recordset rs = g.DBDll->openRecordset(
-        QStringLiteral("SELECT * FROM Customers WHERE JETLIKE(NARecType, '*[^]*')"), dao::RecordsetType::Snapshot);
-    if (rs.recordCount() != 1)
-        throw vb::VbError(34260, source, QStringLiteral("Unable to Locate Home Address"));
-    g.g_strHomeCountry = rs.value(QStringLiteral("NACountryCode")).toString();
-    g.g_lngHomeNAID = rs.value(QStringLiteral("NAID")).toLong();
-    g.g_strHomeNABusName = rs.value(QStringLiteral("NABusName")).toString();
-    const vb::Variant organic = rs.value(QStringLiteral("NAOrganic"));
-    g.g_bOrganic = !organic.isNull() && !vb::Trim(organic.toString()).isEmpty();
-    rs.close();
-    SetETagParameters();
+    if (!emptyAllowed && version.trimmed().isEmpty())
+        throw vb::VbError(34261, source, QStringLiteral("The dataset's version cannot be read: it holds none."));
 }
 
 // Writes the version into whichever of the two version columns the CONTROL table has.
@@ -139,7 +126,7 @@ bool CheckVerNo(bool stepOption, const QString &datasetPath, bool)
 {
     vey::ProgramObjects &p = vey::program();
     vey::Declarations &g = *p.g;
-    requireReadableVersion(g.g_strDataVerNo, QStringLiteral("CheckVerNo"));
+    requireReadableVersion(g.g_strDataVerNo, QStringLiteral("CheckVerNo"), false);
     const QString comparable = g.g_strDataVerNo == kConversionMark ? kMarkComparable
                                                                    : p.pf->DataVersionAsString(g.g_strDataVerNo);
     const QString programVersion = p.pf->DataVersionAsString(kProgramDataVersion);
@@ -171,7 +158,7 @@ bool CheckVerNo(bool stepOption, const QString &datasetPath, bool)
     if (comparable == programVersion)
         return true;
 
-    loadHomeFarm(g, QStringLiteral("Conversion"));
+    LoadHomeFarm(g, QStringLiteral("Conversion"));
     QString backupFile;
     if (!p.fp->BackupData_With_VersionNo(backupFile, datasetPath))
         throw vb::VbError(34261, QStringLiteral("Conversion"),
@@ -197,15 +184,23 @@ bool DataVersionIsNewer(const QString &datasetPath)
     try {
         dao::Recordset rs = db->openRecordset(QStringLiteral("SELECT * FROM Control"), dao::RecordsetType::Snapshot);
         rs.moveFirst();
-        // A failed read of the version (no column, a Null) leaves it empty.
-        const vb::Variant stored = rs.value(QStringLiteral("CFDataVerNo"));
-        version = stored.isNull() ? QString() : stored.toString();
+        // CFDataVerNo where it can be read (the column there, not Null, not blank), else CFVerNo;
+        // neither leaves the version empty.
+        for (const char *column : {"CFDataVerNo", "CFVerNo"}) {
+            const QString name = QString::fromLatin1(column);
+            if (!rs.hasField(name))
+                continue;
+            const vb::Variant stored = rs.value(name);
+            version = stored.isNull() ? QString() : stored.toString();
+            if (!version.trimmed().isEmpty())
+                break;
+        }
     } catch (const vb::VbError &e) {
         if (e.number() != dao::err::ItemNotFound)
             throw;
     }
     db->close();
-    requireReadableVersion(version, QStringLiteral("DataVersionIsNewer"));
+    requireReadableVersion(version, QStringLiteral("DataVersionIsNewer"), true);
     return pf.DataVersionAsString(version) > pf.DataVersionAsString(kProgramDataVersion);
 }
 

@@ -15,6 +15,7 @@
 #include "datasets/DatasetConnection.h"
 #include "datasets/DatasetSettings.h"
 #include "datasets/DatasetVersion.h"
+#include "datasets/HomeFarm.h"
 #include "datasets/LoadChecks.h"
 #include "datasets/ProgramSettings.h"
 #include "datasets/StartUpConstants.h"
@@ -125,16 +126,7 @@ void takeIdentity(vey::ProgramObjects &p, const Names &n)
                            vey::mb::Exclamation, g.g_strProgName);
         g.g_blnReportingOnly = true;
     }
-    dao::Recordset home = g.DBDll->openRecordset(
-        QStringLiteral("SELECT * FROM Customers WHERE JETLIKE(NARecType, '*[^]*')"), dao::RecordsetType::Snapshot);
-    if (home.recordCount() != 1)
-        throw vb::VbError(34260, QStringLiteral("Main Variables Load"), QStringLiteral("Unable to Locate Home Address"));
-    g.g_strHomeCountry = home.value(QStringLiteral("NACountryCode")).toString();
-    g.g_lngHomeNAID = home.value(QStringLiteral("NAID")).toLong();
-    g.g_strHomeNABusName = home.value(QStringLiteral("NABusName")).toString();
-    g.g_bOrganic = !vb::Trim(pf.NoNull(home.value(QStringLiteral("NAOrganic")))).isEmpty();
-    SetETagParameters();
-    home.close();
+    LoadHomeFarm(g, QStringLiteral("Main Variables Load"));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "datasets/SpoolLock.h"
 
+#include "appcore/LockFiles.h"
 #include "appcore/Messages.h"
 #include "veyshared/Declarations.h"
 #include "veyshared/FileAndPath.h"
@@ -17,14 +18,6 @@ namespace {
 std::unique_ptr<QLockFile> &heldLock()
 {
     static std::unique_ptr<QLockFile> lock;
-    return lock;
-}
-
-std::unique_ptr<QLockFile> newLock()
-{
-    auto lock = std::make_unique<QLockFile>(SpoolLockFile());
-    // Only a dead holder makes the lock stale, however long a copy has been running.
-    lock->setStaleLockTime(0);
     return lock;
 }
 
@@ -47,21 +40,31 @@ bool AcquireSpoolLock(QString &message)
     if (heldHere())
         return true;
     QDir().mkpath(vey::FileAndPath::WritableFolder());
-    auto lock = newLock();
-    if (lock->tryLock(0)) {
-        heldLock() = std::move(lock);
+    app::LockAttempt attempt = app::TryLockFile(SpoolLockFile());
+    if (attempt.outcome == app::LockAttempt::Outcome::Taken) {
+        heldLock() = std::move(attempt.lock);
         return true;
     }
     const auto &g = vey::program().g;
     const QString name = g && !g->g_strProgName.isEmpty() ? g->g_strProgName : QStringLiteral("JVR to PLQ Converter");
-    if (lock->error() == QLockFile::LockFailedError)
-        message = QStringLiteral("Another copy of ") + name + QStringLiteral(" is running from the folder '") +
-                  QDir::toNativeSeparators(vey::FileAndPath::WritableFolder()) +
+    const QString folder = QDir::toNativeSeparators(vey::FileAndPath::WritableFolder());
+    switch (attempt.outcome) {
+    case app::LockAttempt::Outcome::HeldByOther:
+        message = QStringLiteral("Another copy of ") + name + QStringLiteral(" is running from the folder '") + folder +
                   QStringLiteral("' and is using its working data.\r\n\r\nPlease close it and try again.");
-    else
+        break;
+    case app::LockAttempt::Outcome::Damaged:
+        message = QStringLiteral("Sorry - the lock file '") + QDir::toNativeSeparators(SpoolLockFile()) +
+                  QStringLiteral("', which keeps two copies of ") + name +
+                  QStringLiteral(" from using the same working data, is damaged: ") + attempt.damage +
+                  QStringLiteral(".\r\n\r\nPlease make sure no other copy is running, delete it and try again.");
+        break;
+    default:
         message = QStringLiteral("Sorry - ") + name + QStringLiteral(" cannot lock its working folder '") +
                   QDir::toNativeSeparators(vey::FileAndPath::WritableFolder() + QStringLiteral("/Spool")) +
                   QStringLiteral("'.\r\n\r\nPlease check that you may write to it.");
+        break;
+    }
     return false;
 }
 
@@ -69,12 +72,10 @@ bool SpoolLockHeldByOther()
 {
     if (heldHere())
         return false;
-    auto probe = newLock();
-    if (probe->tryLock(0)) {
-        probe->unlock(); // free, or left by a copy that died
-        return false;
-    }
-    return probe->error() == QLockFile::LockFailedError;
+    app::LockAttempt probe = app::TryLockFile(SpoolLockFile());
+    if (probe.lock)
+        probe.lock->unlock(); // free, or left by a copy that died
+    return probe.outcome == app::LockAttempt::Outcome::HeldByOther;
 }
 
 void ReleaseSpoolLock() { heldLock().reset(); }

@@ -74,7 +74,8 @@ public:
                                   const vb::Variant &defaultValue = {});
     // The value of a CONTROL column (3265 when the column is missing).
     vb::Variant GetCFField(const QString &column);
-    // The open dataset's data version: CFDataVerNo, or CFVerNo where only that older column exists.
+    // The open dataset's data version: CFDataVerNo, or CFVerNo where CFDataVerNo is missing, Null or
+    // blank; empty when neither holds one.
     QString GetDataVerNo();
     // The dataset's CONTROL lock, held by this object until UnlockControl. False, without a
     // message, when anyone holds it already (this program included).

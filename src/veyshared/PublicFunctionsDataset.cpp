@@ -62,10 +62,14 @@ vb::Variant PublicFunctions::GetCFField(const QString &column)
 QString PublicFunctions::GetDataVerNo()
 {
     dao::Database &db = programDataset(QStringLiteral("GetDataVerNo"));
-    // CFDataVerNo wins over the older CFVerNo when a dataset has both.
+    // CFDataVerNo wins over the older CFVerNo when a dataset has both; a Null or blank one holds
+    // no version, which then comes from CFVerNo. Empty when neither holds one.
     for (const char *column : {"CFDataVerNo", "CFVerNo"}) {
-        if (db.fieldExists(QStringLiteral("CONTROL"), QString::fromLatin1(column)))
-            return NoNull(GetCFField(QString::fromLatin1(column)));
+        if (!db.fieldExists(QStringLiteral("CONTROL"), QString::fromLatin1(column)))
+            continue;
+        const QString version = NoNull(GetCFField(QString::fromLatin1(column)));
+        if (!version.trimmed().isEmpty())
+            return version;
     }
     return {};
 }

@@ -1,6 +1,8 @@
 #include "workflow/OutputRun.h"
 
 #include "analysis/MastitisRatesExport.h"
+#include "appcore/Messages.h"
+#include "veyshared/MessageService.h"
 #include "veyshared/Declarations.h"
 #include "veyshared/FileAndPath.h"
 #include "veyshared/FileDialogService.h"
@@ -36,6 +38,11 @@ QString OutputRun::chooseFile(const QString &dataSetUID, QObject *owner) const
 bool OutputRun::write(const vb::Date &endDate, const QString &path, const Progress &progress) const
 {
     vey::ProgramObjects &p = vey::program();
+    const QString refused = OutputTargetRefusal(path, m_runFiles);
+    if (!refused.isEmpty()) {
+        app::AppMsgBox(refused, vey::mb::Exclamation, p.g ? p.g->g_strProgName : QString());
+        return false;
+    }
     vb::Date end = endDate;
     QString stockType = p.g->g_strMainBreedingStockType;
     QString file = path;

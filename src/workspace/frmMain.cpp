@@ -389,6 +389,8 @@ void frmMain::ResetForNextLoad()
     // The chosen source's name goes too: the captions would otherwise name a source the new
     // importer does not read.
     m_strSourceName.clear();
+    m_loadedFile.clear();
+    m_chosenEventFiles.clear();
     CreateImporter();
 }
 

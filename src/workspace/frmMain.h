@@ -138,6 +138,9 @@ private:
     StageReportPacer m_stageReports;
     StageReportPacer m_checkReports; // the checks' per-animal counts
     int m_mergedFiles = 0;
+    // The files this run read (the Load's, the Merges'), which its Output must not replace.
+    QString m_loadedFile;
+    QStringList m_chosenEventFiles;
     MainWindowLinks m_links;
 
     QFrame *m_fraMain = nullptr;

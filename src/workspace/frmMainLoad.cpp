@@ -67,6 +67,7 @@ void frmMain::cmdLoad_Click()
             folder = vey::SplitFolderAndFile(chosen).folder;
             if (ProcessImportData()) {
                 m_blnDataLoaded = true;
+                m_loadedFile = chosen;
                 m_cmdLoad->setEnabled(false);
                 m_cmdMerge->setEnabled(true);
                 m_cmdOutput->setEnabled(true);

@@ -23,6 +23,8 @@ void frmMain::cmdMerge_Click()
                             [this](import::CImportFile &importer) { connectImporter(importer); }});
     try {
         choice = run.chooseFiles(this);
+        for (const QString &name : std::as_const(choice.names))
+            m_chosenEventFiles << choice.folder + QLatin1Char('/') + name;
         m_mergedFiles += run.merge(choice);
     } catch (const vb::VbError &error) {
         app::AppMsgBox(QStringLiteral("Error %1 (%2) in procedure cmdMerge_Click of Form frmMain")

@@ -67,7 +67,7 @@ bool frmMain::ExportAnalysisData()
     if (chosenDate.isEmpty())
         return false;
 
-    workflow::OutputRun run;
+    workflow::OutputRun run({m_loadedFile, m_chosenEventFiles});
     const QString path = run.chooseFile(m_strDataSetUID, this);
     if (path.isEmpty())
         return false;

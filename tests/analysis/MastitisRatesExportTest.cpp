@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <sys/mount.h>
 #include <memory>
 #include <ostream>
@@ -13,6 +14,7 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 // Everything of this file, apart from the other test sources compiled with it.
 namespace mastitis_rates_export_tests {
@@ -325,6 +327,33 @@ TEST_F(ExportedHerd, AFileThatCannotBeOpenedFailsBeforeAnythingIsWritten)
     EXPECT_TRUE(messages->shown()[0].prompt.startsWith(QStringLiteral("Export failed......\r\nError: 75: ")));
     EXPECT_TRUE(messages->shown()[0].prompt.contains(QDir::toNativeSeparators(outputPath)))
         << messages->shown()[0].prompt.toStdString();
+}
+
+// The lines are written beside the target and renamed over it: a folder or a pipe of that name
+// would be replaced by a plain file. Each is refused by name and stays what it was.
+TEST_F(ExportedHerd, ATargetThatIsNoPlainFileIsLeftAsItIs)
+{
+    const QString pipe = dir.path(QStringLiteral("pipe.CSV"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString folder = dir.path(QStringLiteral("folder.CSV"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+    for (const QString &target : {pipe, folder}) {
+        SCOPED_TRACE(target.toStdString());
+        messages->clear();
+        outputPath = target;
+        EXPECT_FALSE(runExport());
+        ASSERT_EQ(messages->shown().size(), 1u);
+        EXPECT_TRUE(messages->shown()[0].prompt.contains(QDir::toNativeSeparators(target) +
+                                                         QStringLiteral("' is not a plain file")))
+            << messages->shown()[0].prompt.toStdString();
+    }
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(pipe).constData(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), before)
+        << "nothing left beside them";
 }
 
 // A disk that cannot take the file (a small file system filled to the brim, where this test may

@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLockFile>
@@ -364,6 +365,42 @@ TEST_F(StartUpTest, LockOfACopyThatDiedDoesNotBlock)
     stale.close();
     EXPECT_FALSE(app::ProgramLockHeldByOther());
     EXPECT_TRUE(app::AcquireProgramLock());
+}
+
+// What a power cut or another program may leave: a lock file without a holder that can be read,
+// or a folder of that name. None keeps the program from starting; a folder that cannot be removed
+// is left alone, and the copy shows itself through a lock of its own beside it.
+TEST_F(StartUpTest, ADamagedProgramLockDoesNotBlock)
+{
+    sandbox.g().g_strProgName = QStringLiteral("JVR to PLQ Converter");
+    const QString lock = app::ProgramLockFile();
+    const struct {
+        const char *name;
+        const char *content; // nullptr: a folder holding a file
+    } cases[] = {{"empty", ""}, {"garbled", "\x01\x02not a holder\xff"}, {"a folder", nullptr}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.content) {
+            QFile file(lock);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.content);
+            file.flush(); // before the time is set back: a later flush would set it again
+            file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime);
+        } else {
+            ASSERT_TRUE(QDir().mkpath(lock));
+            QFile inside(lock + QStringLiteral("/note.txt"));
+            ASSERT_TRUE(inside.open(QIODevice::WriteOnly));
+        }
+        EXPECT_FALSE(app::ProgramLockHeldByOther());
+        EXPECT_TRUE(start()) << (sandbox.messages->shown().empty() ? std::string()
+                                                                   : sandbox.messages->shown()[0].prompt.toStdString());
+        app::ReleaseProgramLock();
+        if (!c.content) {
+            EXPECT_TRUE(QFileInfo::exists(lock + QStringLiteral("/note.txt")));
+            QDir(lock).removeRecursively();
+        }
+        QFile::remove(lock);
+    }
 }
 
 TEST_F(StartUpTest, LowScreenResolutionIsReported)

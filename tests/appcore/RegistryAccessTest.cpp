@@ -3,8 +3,10 @@
 
 #include "vb/VbError.h"
 #include "veyshared/Declarations.h"
+#include "veyshared/MessageService.h"
 #include "veyshared/ProgramObjects.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
@@ -200,25 +202,85 @@ TEST(RegistryKeys, ProgramKeyFollowsTheProgramName)
     EXPECT_EQ(ProgramKey(), QStringLiteral("SOFTWARE\\Veyro\\Herd Tool"));
 }
 
-TEST_F(RegistryAccessTest, UnwritableStoreReportsTheChainOfProcedures)
+// A store that cannot be written (its folder's parent is a plain file, which stops root too) is
+// read as empty and changes are dropped, with one message naming the file, never an error.
+TEST_F(RegistryAccessTest, UnwritableStoreFallsBackToDefaultsWithOneMessage)
 {
+    auto messages = std::make_shared<vey::ScriptedMessageService>();
+    vey::setMessageService(messages);
     sandbox.denyUserScope();
-    bool perDataset = false;
-    QString key = kProgramKey;
-    try {
-        RegGetData(QStringLiteral("ResizeT"), vb::Variant(HKEY_CURRENT_USER), perDataset, key);
-        ADD_FAILURE() << "read from an unwritable store";
-    } catch (const vb::VbError &e) {
-        EXPECT_EQ(e.number(), kRegistryError);
-        EXPECT_EQ(e.source(), QStringLiteral("<3>RegistryAccess: RegGetData|<3>RegistryAccess: GetKeyData"));
-        EXPECT_TRUE(e.description().startsWith(QStringLiteral("<3>RegistryAccess: GetKeyData|<3>RegistryAccess: OpenKey|")));
-        EXPECT_TRUE(e.description().endsWith(QStringLiteral("RegCreateKey|5Access is denied.")));
+    sandbox.denyMachineScope();
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(RegGetData(QStringLiteral("ResizeT"), vb::Variant(HKEY_CURRENT_USER)), QString());
+        RegSetData(QStringLiteral("ResizeT"), QStringLiteral("1"), vb::Variant(HKEY_CURRENT_USER));
+        RegSetData(QStringLiteral("UUID"), QStringLiteral("1"), vb::Variant(HKEY_LOCAL_MACHINE));
+        EXPECT_EQ(RegGetData(QStringLiteral("UUID"), vb::Variant(HKEY_LOCAL_MACHINE)), QString());
     }
-    try {
-        RegSetData(QStringLiteral("ResizeT"), QStringLiteral("1"), vb::Variant(HKEY_CURRENT_USER), perDataset, key);
-        ADD_FAILURE() << "wrote to an unwritable store";
-    } catch (const vb::VbError &e) {
-        EXPECT_EQ(e.source(), QStringLiteral("<3>RegistryAccess: RegSetData"));
-        EXPECT_TRUE(e.description().startsWith(QStringLiteral("<3>RegistryAccess: RegSetData|<3>RegistryAccess: SetKeyData|")));
+    ASSERT_EQ(messages->shown().size(), 1u);
+    EXPECT_TRUE(messages->shown()[0].prompt.startsWith(QStringLiteral("The settings file '") + userSettingsFile() +
+                                                       QStringLiteral("' cannot be written (")))
+        << messages->shown()[0].prompt.toStdString();
+    // A name outside the list is still the caller's mistake.
+    EXPECT_THROW(RegGetData(QStringLiteral("Unheard"), vb::Variant(HKEY_CURRENT_USER)), vb::VbError);
+    vey::setMessageService(std::make_shared<vey::ScriptedMessageService>());
+}
+
+// A settings file that holds no settings (random bytes), or a folder in its place: the program
+// runs on its defaults. A damaged file is moved aside and kept, never written over, and the store
+// starts afresh; a folder is left alone. Each is told once, by name. An empty file is no settings
+// yet, and no fault.
+TEST_F(RegistryAccessTest, DamagedOrEmptySettingsFilesFallBackToDefaults)
+{
+    QByteArray noise;
+    for (int i = 0; i < 4096; ++i)
+        noise += static_cast<char>((i * 7919 + 13) % 251);
+    const struct {
+        const char *name;
+        QByteArray content; // empty with folder: a folder in the file's place
+        bool folder;
+        const char *says; // empty: no message
+    } cases[] = {
+        {"random bytes", noise, false, "is damaged and cannot be read"},
+        {"a folder", {}, true, "cannot be read (it is not a plain file)"},
+        {"zero bytes", {}, false, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        SettingsSandbox own;
+        auto messages = std::make_shared<vey::ScriptedMessageService>();
+        vey::setMessageService(messages);
+        const QString file = userSettingsFile();
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
+        if (c.folder) {
+            ASSERT_TRUE(QDir().mkpath(file));
+        } else {
+            QFile written(file);
+            ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+            written.write(c.content);
+        }
+        EXPECT_EQ(RegGetData(QStringLiteral("DatasetLastUsed"), vb::Variant(HKEY_CURRENT_USER)), QString());
+        RegSetData(QStringLiteral("DatasetLastUsed"), QStringLiteral("Live3"), vb::Variant(HKEY_CURRENT_USER));
+        if (QLatin1String(c.says).isEmpty()) {
+            EXPECT_TRUE(messages->shown().empty());
+        } else {
+            ASSERT_EQ(messages->shown().size(), 1u);
+            EXPECT_TRUE(messages->shown()[0].prompt.contains(QStringLiteral("'%1' %2").arg(file, QLatin1String(c.says))))
+                << messages->shown()[0].prompt.toStdString();
+        }
+        const QStringList aside = QFileInfo(file).dir().entryList({QStringLiteral("CurrentUser.ini.damaged-*")});
+        if (c.content.isEmpty()) {
+            EXPECT_TRUE(aside.isEmpty());
+        } else {
+            ASSERT_EQ(aside.size(), 1);
+            QFile kept(QFileInfo(file).dir().filePath(aside.first()));
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(kept.readAll(), c.content);
+            EXPECT_TRUE(messages->shown()[0].prompt.contains(kept.fileName()));
+        }
+        EXPECT_EQ(QFileInfo(file).isDir(), c.folder);
+        // A fresh store keeps what is set from now on; the folder keeps nothing.
+        EXPECT_EQ(RegGetData(QStringLiteral("DatasetLastUsed"), vb::Variant(HKEY_CURRENT_USER)),
+                  c.folder ? QString() : QStringLiteral("Live3"));
     }
+    vey::setMessageService(std::make_shared<vey::ScriptedMessageService>());
 }

@@ -140,6 +140,10 @@ TEST_F(DatasetFiguresTest, OverviewFields)
     QString path = datasetFile(QStringLiteral("a.CDF"), QStringLiteral("UPDATE CONTROL SET CFYQUID = 'abc123'"));
     EXPECT_EQ(GetDataSetOverview(path, {}), QStringLiteral("ABC123"));
     EXPECT_FALSE(openDataset().isSet());
+    // A Null CFDataVerNo leaves the version of CFVerNo, the program's: nothing to convert.
+    const QString nullVersion = datasetFile(QStringLiteral("n.CDF"),
+                                            QStringLiteral("UPDATE CONTROL SET CFYQUID = 'N1', CFDataVerNo = NULL"));
+    EXPECT_EQ(GetDataSetOverview(nullVersion, {}), QStringLiteral("N1"));
 
     // The program's open dataset stays open, whichever file the overview reads.
     const QString other = datasetFile(QStringLiteral("open.CDF"), QStringLiteral("UPDATE CONTROL SET CFYQUID = 'OPEN1'"));

@@ -209,6 +209,9 @@ TEST_F(DatasetTest, NullMarksReadAsBlank)
     // Datasets of other programs of the family leave these fields Null; each loads as with a blank.
     const char *cases[] = {
         "UPDATE Customers SET NAOrganic = NULL WHERE NARecType = '^'",
+        "UPDATE Customers SET NACountryCode = NULL WHERE NARecType = '^'",
+        "UPDATE Customers SET NABusName = NULL WHERE NARecType = '^'",
+        "UPDATE CONTROL SET CFDataVerNo = NULL", // the version comes from CFVerNo
         "UPDATE CONTROL SET CFDemoDataNoIs012IsYes = NULL",
         "UPDATE CONTROL SET CFArchive = NULL",
         "UPDATE CONTROL SET CFBMParams = NULL",
@@ -283,6 +286,12 @@ TEST_F(DatasetTest, RefusalsAndErrorsCloseWhatWasOpened)
          "An error occured trying to load Data Set 'Live'\r\n\r\nError Number: 34261\r\n\r\nError Description: This data is "
          "corrupt and cannot be loaded."},
         {"UPDATE CONTROL SET CFDataVerNo = '11.4.052'", "Old Program Version - Cannot open the selected Data!"},
+        // No version in either column: nothing to convert from, refused as unreadable.
+        {"UPDATE CONTROL SET CFDataVerNo = NULL, CFVerNo = NULL",
+         "An error occured trying to load Data Set 'Live'\r\n\r\nError Number: 34261\r\n\r\nError Description: The "
+         "dataset's version cannot be read: it holds none."},
+        // A Null CFDataVerNo cannot be read: the older column's version counts.
+        {"UPDATE CONTROL SET CFDataVerNo = NULL, CFVerNo = '11.4.052'", "Old Program Version - Cannot open the selected Data!"},
     };
     for (const auto &c : cases) {
         const QString path = makeDataset(QString::fromLatin1(c.sql));
@@ -375,6 +384,19 @@ TEST_F(DatasetTest, NewerVersionIsReportedForAClosedFile)
     for (const auto &c : cases) {
         const QString path = makeDataset(QStringLiteral("UPDATE CONTROL SET CFDataVerNo = '%1'").arg(c.version));
         EXPECT_EQ(DataVersionIsNewer(path), c.newer) << c.version;
+        QFile::remove(path);
+    }
+    // Where CFDataVerNo is Null or blank, CFVerNo holds the version; neither holding one is not newer.
+    const struct {
+        const char *sql;
+        bool newer;
+    } older[] = {{"UPDATE CONTROL SET CFDataVerNo = NULL, CFVerNo = '11.4.052'", true},
+                 {"UPDATE CONTROL SET CFDataVerNo = ' ', CFVerNo = '11.4.052'", true},
+                 {"UPDATE CONTROL SET CFDataVerNo = NULL, CFVerNo = '11.4.051'", false},
+                 {"UPDATE CONTROL SET CFDataVerNo = NULL, CFVerNo = NULL", false}};
+    for (const auto &c : older) {
+        const QString path = makeDataset(QString::fromLatin1(c.sql));
+        EXPECT_EQ(DataVersionIsNewer(path), c.newer) << c.sql;
         QFile::remove(path);
     }
 }

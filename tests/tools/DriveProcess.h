@@ -6,8 +6,10 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QStringList>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace drivetest {
 
@@ -38,6 +40,19 @@ inline int drive(const QString &programFolder, const QStringList &arguments, QSt
     if (errors)
         *errors = QString::fromUtf8(process.readAllStandardError()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+// What runs the driver so that file permissions hold for it: nothing for a plain user; for root,
+// which passes over them, setpriv taking away its rights to. Empty with ok false when neither can
+// be had.
+inline QStringList launcherHeldToPermissions(bool &ok)
+{
+    ok = true;
+    if (::geteuid() != 0)
+        return {};
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    ok = !setpriv.isEmpty();
+    return {setpriv, QStringLiteral("--bounding-set"), QStringLiteral("-dac_override,-dac_read_search"), QStringLiteral("--")};
 }
 
 } // namespace drivetest

@@ -248,8 +248,10 @@ TEST_F(JvrPlqDriveTest, DatasetVersionsThatCannotBeUsedLeaveSpoolEmpty)
         {"not a version", "'abc'",
          "message: JVR to PLQ Converter: Error 34261 (The dataset's version (\"abc\") cannot be read.) in procedure "
          "ProcessImportData of Form frmMain"},
-        // An empty version is the oldest: its conversion is refused, which ends the program.
-        {"Null", "NULL", "message: JVR to PLQ Converter: Can't Convert Data Version - 000000.000000.000000"},
+        // No version in either column: refused as one that cannot be read, and the program goes on.
+        {"Null", "NULL, CFVerNo = NULL",
+         "message: JVR to PLQ Converter: An error occured trying to load Data Set 'Null.QDF'\\n\\nError Number: "
+         "34261\\n\\nError Description: The dataset's version cannot be read: it holds none."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -34,13 +34,13 @@ protected:
     }
 
     // A start that wrongly goes on into the event loop is ended by the watchdog with kRanOn.
-    int run(const QString &commandLine)
+    int run(const QString &commandLine, int watchdogMs = 5000)
     {
         app::SetProgramCommandLine(commandLine);
         QTimer watchdog;
         watchdog.setSingleShot(true);
         QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(kRanOn); });
-        watchdog.start(5000);
+        watchdog.start(watchdogMs);
         return app::RunProgram(hooks);
     }
     static constexpr int kRanOn = 99;
@@ -75,12 +75,6 @@ TEST_F(ProgramEndTest, EndsDuringStartUpLeaveSpoolAlone)
              programFolder.write(QStringLiteral("Logs"), "a file where the log folder goes");
          },
          "You do not have permission"},
-        {"unusable settings folder", "",
-         [this] {
-             settings.write(QStringLiteral("blocker"), "not a folder");
-             qputenv("JVR_SETTINGS_DIR", settings.path(QStringLiteral("blocker/user")).toUtf8());
-         },
-         "Run-time error '"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -97,6 +91,21 @@ TEST_F(ProgramEndTest, EndsDuringStartUpLeaveSpoolAlone)
         app::ReleaseProgramLock();
         g().g_strProgName = QStringLiteral("JVR to PLQ Converter");
     }
+}
+
+// Settings are a convenience: a settings folder that cannot be made (its parent is a plain file,
+// which stops root as well as any user) is told once, by name, and the program starts.
+TEST_F(ProgramEndTest, AnUnusableSettingsFolderIsToldOnceAndTheProgramStarts)
+{
+    settings.write(QStringLiteral("blocker"), "not a folder");
+    qputenv("JVR_SETTINGS_DIR", settings.path(QStringLiteral("blocker/user")).toUtf8());
+    qputenv("JVR_MACHINE_SETTINGS_DIR", settings.path(QStringLiteral("blocker/machine")).toUtf8());
+    EXPECT_EQ(run(QString(), 300), kRanOn);
+    ASSERT_EQ(messages->shown().size(), 1u) << firstPrompt().toStdString();
+    EXPECT_TRUE(firstPrompt().startsWith(QStringLiteral("The settings file '") +
+                                         settings.path(QStringLiteral("blocker/user/CurrentUser.ini")) +
+                                         QStringLiteral("' cannot be written")))
+        << firstPrompt().toStdString();
 }
 
 } // namespace

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace workflow {
+
+// The files a run has read, which its Output must leave alone.
+struct RunFiles {
+    QString loaded;      // the file of the Load
+    QStringList merged;  // the events files of the Merges
+};
+
+// Why the Output may not be written to path, as the sentence to show the user; empty when it may.
+// The Output takes a new file or replaces a plain one, but never:
+// - a file of the current run, which the user would lose;
+// - a file in Spool, which is emptied right after the Output;
+// - one of the program's own files, which the program needs: its lock and settings files, the
+//   program itself, the logs of its ERROR folders and every file of its folders but a CSV (the
+//   data template, the libraries, the remembered export folders...);
+// - anything that is not a plain file (a folder, a device, a pipe), which would be replaced by one.
+// Files are compared as the same file on disk, whatever the name or link that leads to them.
+QString OutputTargetRefusal(const QString &path, const RunFiles &runFiles);
+
+} // namespace workflow

@@ -1,0 +1,329 @@
+// The driver on what a run leaves behind or points at by mistake: an Output aimed at a file it
+// must not replace, datasets with Null fields, and the program's own lock and settings files
+// damaged or out of reach. Each ends in a start or a message naming the file, never an abort or a
+// lock-out, and what the Output must not replace stays as it was.
+#include "DriveProcess.h"
+#include "dao/DataTemplate.h"
+#include "dao/Database.h"
+#include "herdsim/HerdSimulator.h"
+#include "herdsim/HerdSimulatorJvr.h"
+#include "support/TestSupport.h"
+#include "vb/DateFunctions.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+namespace {
+
+using drivetest::binFolder;
+
+QString joined(const QStringList &lines) { return lines.join(QLatin1Char('\n')); }
+
+class ProgramFilesDriveTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        templatePath = binFolder() + QLatin1Char('/') + QString::fromLatin1(dao::kDataTemplateFileName);
+        ASSERT_TRUE(QFile::copy(templatePath, programFolder.path(QString::fromLatin1(dao::kDataTemplateFileName))));
+    }
+
+    // A small generated herd as a dataset, with SQL applied to it when given.
+    QString herd(const QString &name, const QString &sql = {}) const
+    {
+        const QString path = inputs.path(name);
+        veyanimals::HerdSimulationSettings settings;
+        settings.cows = 20;
+        settings.years = 2;
+        settings.endDate = vb::fromQDate(QDate(2024, 3, 31));
+        veyanimals::writeSimulatedDataset(templatePath, path, settings);
+        if (!sql.isEmpty())
+            dao::Database::open(path)->execute(sql);
+        return path;
+    }
+
+    int drive(const QStringList &arguments, QStringList &out, QStringList *errors = nullptr,
+              const QStringList &launcher = {}) const
+    {
+        return drivetest::drive(programFolder.path(), arguments, out, errors, launcher);
+    }
+
+    QString templatePath;
+    testsupport::ScratchDir programFolder;
+    testsupport::ScratchDir inputs;
+};
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The kind of a file system entry, links followed; 0 when there is none.
+mode_t kindOf(const QString &path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? (info.st_mode & S_IFMT) : 0;
+}
+
+// An Output aimed at what it must not replace is refused, naming the file and why; the target
+// stays as it was (its bytes, or its kind for what is no plain file).
+TEST_F(ProgramFilesDriveTest, AnOutputNeverReplacesWhatItMustNot)
+{
+    const QString extract = inputs.path(QStringLiteral("JVR0001.DAT"));
+    const QString events = inputs.path(QStringLiteral("events.csv"));
+    {
+        auto db = dao::Database::open(herd(QStringLiteral("Herd.QDF")));
+        veyanimals::writeSimulatedJvrExtract(*db, extract);
+        veyanimals::writeSimulatedEventsCsv(*db, events);
+        db->close();
+    }
+    const QString pipe = inputs.path(QStringLiteral("pipe.csv"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString folder = inputs.path(QStringLiteral("folder.csv"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    // A device node of its own (the null device's numbers), where this test may make one.
+    const QString device = inputs.path(QStringLiteral("device.csv"));
+    const bool haveDevice = ::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+    const QString linkToExtract = inputs.path(QStringLiteral("link.csv"));
+    ASSERT_TRUE(QFile::link(extract, linkToExtract));
+    const QString dataTemplate = programFolder.path(QString::fromLatin1(dao::kDataTemplateFileName));
+    const QString inSpool = programFolder.path(QStringLiteral("Spool/rates.csv"));
+    const QString linkToTemplate = inputs.path(QStringLiteral("template.csv"));
+    ASSERT_TRUE(QFile::link(dataTemplate, linkToTemplate));
+
+    const struct {
+        const char *name;
+        QString target;
+        QString why; // after "it "
+        bool kept;   // a file that must keep its bytes
+    } cases[] = {
+        {"the extract loaded", extract, QStringLiteral("is the file loaded in this run"), true},
+        {"a link to it", linkToExtract, QStringLiteral("is the file loaded in this run"), true},
+        {"the events merged", events, QStringLiteral("is an events file merged in this run"), true},
+        {"the data template", dataTemplate, QStringLiteral("is one of the program's own files"), true},
+        {"a link to it elsewhere", linkToTemplate, QStringLiteral("is one of the program's own files"), true},
+        {"a file in Spool", inSpool,
+         QStringLiteral("is in the program's working folder '%1'").arg(programFolder.path(QStringLiteral("Spool"))), false},
+        {"a pipe", pipe, QStringLiteral("is a pipe, not a file"), false},
+        {"a folder", folder, QStringLiteral("is a folder"), false},
+        {"a device", device, QStringLiteral("is a device, not a file"), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.target == device && !haveDevice)
+            continue; // no right to make a device node here
+        const QByteArray before = c.kept ? contentOf(c.target) : QByteArray();
+        const mode_t kind = kindOf(c.target);
+        QStringList out, errors;
+        EXPECT_EQ(drive({QStringLiteral("--load"), extract, QStringLiteral("--merge"), events, QStringLiteral("--output-date"),
+                         QStringLiteral("31/03/2024"), QStringLiteral("--output"), c.target},
+                        out, &errors),
+                  1);
+        const QString said = QStringLiteral("The Output cannot be written to '%1': it %2").arg(c.target, c.why);
+        EXPECT_EQ(out.filter(said).size(), 1) << joined(out).toStdString();
+        EXPECT_TRUE(errors.contains(QStringLiteral("jvrplq-drive: --output %1: not written").arg(c.target)))
+            << joined(errors).toStdString();
+        EXPECT_EQ(kindOf(c.target), kind);
+        if (c.kept)
+            EXPECT_EQ(contentOf(c.target), before);
+    }
+    EXPECT_FALSE(QFileInfo::exists(inSpool));
+    EXPECT_TRUE(QFileInfo(linkToExtract).isSymLink());
+    EXPECT_TRUE(QFileInfo(linkToTemplate).isSymLink());
+}
+
+// A plain file of the user's, a CSV left in the program's folder among them, is replaced as asked.
+TEST_F(ProgramFilesDriveTest, AnOutputReplacesAnEarlierOutput)
+{
+    const QString dataset = herd(QStringLiteral("Herd.QDF"));
+    for (const QString &target : {inputs.write(QStringLiteral("old.csv"), "an earlier output"),
+                                  programFolder.write(QStringLiteral("old.csv"), "an earlier output")}) {
+        SCOPED_TRACE(target.toStdString());
+        QStringList out;
+        ASSERT_EQ(drive({QStringLiteral("--load"), dataset, QStringLiteral("--output-date"), QStringLiteral("31/03/2024"),
+                         QStringLiteral("--output"), target},
+                        out),
+                  0)
+            << joined(out).toStdString();
+        EXPECT_TRUE(contentOf(target).startsWith("Quarter Dates:,31/03/2024"));
+    }
+}
+
+// Datasets that other programs of the family leave with Null fields load; one that holds no
+// version at all is refused as one whose version cannot be read, and the program goes on to end
+// as after any refused Load.
+TEST_F(ProgramFilesDriveTest, DatasetsWithNullFieldsLoadOrAreRefusedWithTheReason)
+{
+    const struct {
+        const char *name;
+        const char *sql;
+        bool loads;
+    } cases[] = {
+        {"CFDataVerNo Null, CFVerNo current", "UPDATE CONTROL SET CFDataVerNo = NULL, CFVerNo = '11.4.051'", true},
+        {"home farm's country Null", "UPDATE Customers SET NACountryCode = NULL WHERE NARecType = '^'", true},
+        {"home farm's name Null", "UPDATE Customers SET NABusName = NULL WHERE NARecType = '^'", true},
+        {"both versions Null", "UPDATE CONTROL SET CFDataVerNo = NULL, CFVerNo = NULL", false},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString dataset = herd(QStringLiteral("Herd%1.QDF").arg(++n), QString::fromLatin1(c.sql));
+        QStringList out, errors;
+        const int code = drive({QStringLiteral("--load"), dataset}, out, &errors);
+        const QStringList messages = out.filter(QRegularExpression(QStringLiteral("^message: ")));
+        if (c.loads) {
+            EXPECT_EQ(code, 0) << joined(out).toStdString();
+            EXPECT_TRUE(messages.isEmpty()) << joined(messages).toStdString();
+            EXPECT_TRUE(out.contains(QStringLiteral("farm: 20 live cows in herd"))) << joined(out).toStdString();
+        } else {
+            EXPECT_EQ(code, 1);
+            ASSERT_EQ(messages.size(), 1) << joined(out).toStdString();
+            EXPECT_TRUE(messages[0].contains(QStringLiteral("'%1'").arg(QFileInfo(dataset).fileName())));
+            EXPECT_TRUE(messages[0].contains(QStringLiteral("34261")));
+            EXPECT_TRUE(messages[0].contains(QStringLiteral("The dataset's version cannot be read: it holds none.")));
+            EXPECT_TRUE(errors.contains(QStringLiteral("jvrplq-drive: --load %1: not loaded").arg(dataset)))
+                << joined(errors).toStdString();
+            EXPECT_TRUE(errors.filter(QStringLiteral("the program ended")).isEmpty()) << joined(errors).toStdString();
+        }
+    }
+}
+
+// Spool.lock as a power cut or another program may leave it: empty, garbled, or a folder of that
+// name. One whose holder cannot be read is taken over after a moment (at once when old); a folder
+// that cannot be removed is named as a damaged lock, with where it is.
+TEST_F(ProgramFilesDriveTest, ADamagedSpoolLockIsTakenOverOrNamed)
+{
+    const QString dataset = herd(QStringLiteral("Herd.QDF"));
+    const QString lock = programFolder.path(QStringLiteral("Spool.lock"));
+    QByteArray garbled;
+    for (int i = 0; i < 200; ++i)
+        garbled += static_cast<char>((i * 131 + 7) % 256);
+    const struct {
+        const char *name;
+        QByteArray content;
+        bool old;    // last changed an hour ago
+        int folder;  // 0: a file; 1: an empty folder; 2: a folder with a file in it
+    } cases[] = {
+        {"empty, just made", {}, false, 0},
+        {"empty, old", {}, true, 0},
+        {"garbled, old", garbled, true, 0},
+        {"empty folder", {}, false, 1},
+        {"folder with a file", {}, false, 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(lock).removeRecursively();
+        QFile::remove(lock);
+        if (c.folder) {
+            ASSERT_TRUE(QDir().mkpath(lock));
+            if (c.folder == 2)
+                programFolder.write(QStringLiteral("Spool.lock/note.txt"), "kept");
+        } else {
+            QFile file(lock);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.content);
+            file.flush(); // before the time is set back: a later flush would set it again
+            if (c.old)
+                file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime);
+        }
+        QStringList out, errors;
+        const int code = drive({QStringLiteral("--load"), dataset}, out, &errors);
+        if (c.folder == 2) {
+            EXPECT_EQ(code, 1);
+            ASSERT_EQ(out.size(), 1) << joined(out).toStdString();
+            EXPECT_TRUE(out[0].contains(QStringLiteral("the lock file '%1'").arg(lock))) << out[0].toStdString();
+            EXPECT_TRUE(out[0].contains(QStringLiteral("is damaged: it is a folder, not a lock file")))
+                << out[0].toStdString();
+            EXPECT_TRUE(QFileInfo::exists(lock + QStringLiteral("/note.txt"))) << "the folder is left alone";
+        } else {
+            EXPECT_EQ(code, 0) << joined(out).toStdString() << joined(errors).toStdString();
+            EXPECT_TRUE(out.filter(QStringLiteral("message:")).isEmpty()) << joined(out).toStdString();
+        }
+    }
+}
+
+// Settings out of reach or damaged never stop the driver: it runs on the defaults and says once
+// which file. Root writes wherever it likes, so a store that cannot be written is one whose folder
+// would lie under a plain file: no one can make that folder. A file left by a run under another
+// account (no rights to read it, or to write it) is tried with the driver held to permissions
+// where that can be had (setpriv for root).
+TEST_F(ProgramFilesDriveTest, SettingsThatCannotBeUsedEndInAStart)
+{
+    const QString dataset = herd(QStringLiteral("Herd.QDF"));
+    const QString blocker = inputs.write(QStringLiteral("blocker"), "a plain file where a folder would go");
+    const QString settings = programFolder.path(QStringLiteral("settings"));
+    QByteArray noise;
+    for (int i = 0; i < 3000; ++i)
+        noise += static_cast<char>((i * 7919 + 13) % 251);
+    bool canHold = false;
+    const QStringList held = drivetest::launcherHeldToPermissions(canHold);
+    const QString ownFile = settings + QStringLiteral("/CurrentUser.ini");
+    const struct {
+        const char *name;
+        QStringList environment; // given to env(1) before the driver
+        QByteArray settingsFile; // written as settings/CurrentUser.ini when not null
+        QString file;            // the file the message names; empty: no message
+        const char *says;
+        QFileDevice::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    } cases[] = {
+        {"a file no one may read", {}, QByteArray("[General]\n"), ownFile, "cannot be read (Permission denied)",
+         QFileDevice::Permissions()},
+        {"a file no one may write", {}, QByteArray("[General]\n"), ownFile, "cannot be written (Permission denied)",
+         QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther},
+        {"a settings folder that cannot be made",
+         {QStringLiteral("JVR_SETTINGS_DIR=%1/user").arg(blocker)}, QByteArray(),
+         blocker + QStringLiteral("/user/CurrentUser.ini"), "cannot be written"},
+        {"no usable home folder",
+         {QStringLiteral("-u"), QStringLiteral("JVR_SETTINGS_DIR"), QStringLiteral("-u"), QStringLiteral("XDG_CONFIG_HOME"),
+          QStringLiteral("HOME=%1/home").arg(blocker)},
+         QByteArray(), blocker + QStringLiteral("/home/.config/Veyro/CurrentUser.ini"), "cannot be written"},
+        {"a zero-byte settings file", {}, QByteArray(""), QString(), ""},
+        {"a settings file of random bytes", {}, noise, settings + QStringLiteral("/CurrentUser.ini"),
+         "is damaged and cannot be read"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(settings).removeRecursively();
+        if (!c.settingsFile.isNull()) {
+            ASSERT_TRUE(QDir().mkpath(settings));
+            programFolder.write(QStringLiteral("settings/CurrentUser.ini"), c.settingsFile);
+        }
+        const bool locked = !c.permissions.testFlag(QFileDevice::WriteOwner);
+        if (locked && !canHold)
+            continue; // no way here to keep the driver to permissions
+        if (locked)
+            ASSERT_TRUE(QFile::setPermissions(ownFile, c.permissions));
+        QStringList launcher = locked ? held : QStringList();
+        if (!c.environment.isEmpty())
+            launcher = QStringList{QStringLiteral("/usr/bin/env")} + c.environment;
+        QStringList out, errors;
+        EXPECT_EQ(drive({QStringLiteral("--load"), dataset}, out, &errors, launcher), 0)
+            << joined(out).toStdString() << joined(errors).toStdString();
+        const QStringList messages = out.filter(QRegularExpression(QStringLiteral("^message: ")));
+        if (c.file.isEmpty()) {
+            EXPECT_TRUE(messages.isEmpty()) << joined(messages).toStdString();
+            continue;
+        }
+        ASSERT_EQ(messages.size(), 1) << joined(out).toStdString();
+        EXPECT_TRUE(messages[0].contains(QStringLiteral("The settings file '%1' %2").arg(c.file, QLatin1String(c.says))))
+            << messages[0].toStdString();
+        if (locked) {
+            EXPECT_EQ(contentOf(ownFile), c.settingsFile) << "left as it was";
+        } else if (!c.settingsFile.isEmpty()) {
+            // The damaged file is kept aside, whole, under the name the message gives.
+            const QStringList aside = QDir(settings).entryList({QStringLiteral("CurrentUser.ini.damaged-*")});
+            ASSERT_EQ(aside.size(), 1);
+            EXPECT_EQ(contentOf(settings + QLatin1Char('/') + aside.first()), c.settingsFile);
+            EXPECT_TRUE(messages[0].contains(settings + QLatin1Char('/') + aside.first()));
+        }
+    }
+}
+
+} // namespace
