@@ -101,7 +101,7 @@ void writeUsageImportErrorLog(CImportFile &importer, const EndOfRunValues &value
     if (importer.SuppressMessages)
         importer.SuppressedMessages += QStringLiteral("|Error Log created: '") + name + QLatin1Char('\'');
     else
-        vey::logViewerService().open(path);
+        vey::showLog(path);
 }
 
 // The lines the extract's reader rejected: always listed in their log, whose path the caller

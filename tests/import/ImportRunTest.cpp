@@ -62,8 +62,10 @@ TEST_F(ImportRunTest, ARefusedExtractShowsOneBoxAndWritesNothing)
     importer.setImportFile(extract("JVREXTRACT,2\r\n"));
     EXPECT_FALSE(run(importer));
     ASSERT_EQ(messages->shown().size(), 1u);
-    EXPECT_EQ(messages->shown()[0].prompt, QStringLiteral("The selected JVR file is invalid for this import.\r\n"
-                                                          "Please select another file and try again."));
+    EXPECT_EQ(messages->shown()[0].prompt,
+              QStringLiteral("The selected JVR file JVR0001.DAT is invalid for this import: it is a JVR extract of "
+                             "version \"2\", and the program reads version 1.\r\n"
+                             "Please select another file and try again."));
     EXPECT_EQ(messages->shown()[0].buttons, 64);
     EXPECT_EQ(messages->shown()[0].title, QStringLiteral("JVR to PLQ Converter"));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT Count(*) FROM Livestock")).toLong(), before);

@@ -41,11 +41,27 @@ QString overlongReason()
     return QStringLiteral("the line is longer than %1 characters").arg(kLongestLine);
 }
 
+QString escapeControls(QStringView line)
+{
+    const auto control = [](QChar c) { return (c.unicode() < 0x20 && c != u'\t') || c.unicode() == 0x7F; };
+    if (std::none_of(line.begin(), line.end(), control))
+        return line.toString();
+    QString shown;
+    shown.reserve(line.size() + 16);
+    for (const QChar c : line) {
+        if (control(c))
+            shown += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            shown += c;
+    }
+    return shown;
+}
+
 QString rejectText(QStringView line)
 {
     if (!isOverlong(line))
-        return line.toString();
-    return line.first(kRejectTextKept).toString() + QStringLiteral("...");
+        return escapeControls(line);
+    return escapeControls(line.first(kRejectTextKept)) + QStringLiteral("...");
 }
 
 std::optional<QString> overlongLineProblem(const QStringList &lines)
