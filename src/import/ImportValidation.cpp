@@ -102,10 +102,13 @@ CImportFile::CheckEnd CImportFile::ValidateFile(ImportRunData &run)
         NoUniqueIDMatch = false;
         if (!RunStage(QStringLiteral("ValidUsageImportFile"), run)) {
             const QString &detail = run.messages[1];
+            // The file is named: a Merge may take several.
+            const QString refused = QStringLiteral("The selected 'Events' file ") + QFileInfo(m_importFile).fileName() +
+                                    QStringLiteral(" is not valid!");
             if (SuppressMessages)
-                SuppressedMessages = (QStringLiteral("The selected 'Events' file is not valid! ") + detail).trimmed();
+                SuppressedMessages = (refused + QLatin1Char(' ') + detail).trimmed();
             else
-                showRefusal(QStringLiteral("The selected 'Events' file is not valid!") + kCrLf + kCrLf +
+                showRefusal(refused + kCrLf + kCrLf +
                             (detail.isEmpty() ? QString() : detail + kCrLf + kCrLf) + kTryAgain);
             return CheckEnd::EndPath;
         }

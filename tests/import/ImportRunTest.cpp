@@ -6,6 +6,7 @@
 #include "vb/VbError.h"
 #include "veyanimals/HerdObjects.h"
 
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <vector>
 
@@ -103,8 +104,9 @@ TEST_F(ImportRunTest, EventsRefusalWithMessagesSuppressedGoesToSuppressedMessage
         });
         importer.setImportFile(fixtureExtract());
         EXPECT_FALSE(run(importer));
-        EXPECT_EQ(importer.SuppressedMessages, detail.isEmpty() ? QStringLiteral("The selected 'Events' file is not valid!")
-                                                                : QStringLiteral("The selected 'Events' file is not valid! ") + detail);
+        const QString refused = QStringLiteral("The selected 'Events' file ") + QFileInfo(fixtureExtract()).fileName() +
+                                QStringLiteral(" is not valid!");
+        EXPECT_EQ(importer.SuppressedMessages, detail.isEmpty() ? refused : refused + QLatin1Char(' ') + detail);
     }
     EXPECT_TRUE(messages->shown().empty());
 }

@@ -326,7 +326,7 @@ TEST_F(JvrPlqDriveTest, MergesThatTakeNothingInAreNamedAndExitOne)
         QString path;
         const char *says; // in the program's message
     } cases[] = {
-        {"an extract", inputs.write(QStringLiteral("JVR0001.DAT"), "V,1\r\nH,12/345/6789\r\n"), "The selected 'Events' file is not valid!"},
+        {"an extract", inputs.write(QStringLiteral("JVR0001.DAT"), "V,1\r\nH,12/345/6789\r\n"), "The selected 'Events' file JVR0001.DAT is not valid!"},
         {"empty", inputs.write(QStringLiteral("empty.csv"), ""), "No header line naming DATE and LINENO"},
         {"UTF-16", inputs.write(QStringLiteral("utf16.csv"), utf16), "is UTF-16 text, an encoding the program does not read"},
         {"no EVENT column", inputs.write(QStringLiteral("noevent.csv"), "DATE,LINENO\r\n01/03/2024,1\r\n"),
@@ -470,6 +470,34 @@ TEST_F(JvrPlqDriveTest, ALoadNamesTheFileItRefusesAndWhy)
     }
     // A name the system cannot give as text is not one the scratch folder's clean-up can remove.
     ::unlink(oddName.constData());
+}
+
+// In a Merge of several files every summary and every refusal says which file it is about.
+TEST_F(JvrPlqDriveTest, EachMergedFilesSummaryAndRefusalNamesIt)
+{
+    const QString extract = inputs.path(QStringLiteral("JVR0001.DAT"));
+    const QString first = inputs.path(QStringLiteral("March.csv"));
+    {
+        auto db = dao::Database::open(herd(QStringLiteral("Herd.QDF"), "Hill"));
+        veyanimals::writeSimulatedJvrExtract(*db, extract);
+        veyanimals::writeSimulatedEventsCsv(*db, first);
+        db->close();
+    }
+    const QString refused = inputs.write(QStringLiteral("NoEvents.csv"), "DATE,LINENO\r\n01/03/2024,1\r\n");
+    const QString second = inputs.path(QStringLiteral("April.csv"));
+    ASSERT_TRUE(QFile::copy(first, second));
+    QStringList out;
+    EXPECT_EQ(drive({QStringLiteral("--load"), extract, QStringLiteral("--merge"), first, QStringLiteral("--merge"), refused,
+                     QStringLiteral("--merge"), second, QStringLiteral("--answer"), QStringLiteral("no")},
+                    out),
+              1);
+    const QStringList shown = out.filter(QRegularExpression(QStringLiteral("^message: ")));
+    const QStringList summaries = shown.filter(QStringLiteral("message: Import Event Data: "));
+    ASSERT_EQ(summaries.size(), 2) << shown.join('\n').toStdString();
+    EXPECT_TRUE(summaries[0].startsWith(QStringLiteral("message: Import Event Data: From March.csv: "))) << summaries[0].toStdString();
+    EXPECT_TRUE(summaries[1].startsWith(QStringLiteral("message: Import Event Data: From April.csv: "))) << summaries[1].toStdString();
+    EXPECT_EQ(shown.filter(QStringLiteral("The selected 'Events' file NoEvents.csv is not valid!")).size(), 1)
+        << shown.join('\n').toStdString();
 }
 
 // Steps after one that failed do not happen either, and each is named.
