@@ -12,6 +12,8 @@
 #include "support/ZipArchive.h"
 #include "veyanimals/HerdObjects.h"
 #include "vb/VbError.h"
+#include "veyshared/FileAndPath.h"
+#include "veyshared/LogViewerService.h"
 #include "datasets/LiveCowCount.h"
 #include "datasets/SpoolFolder.h"
 #include "workspace/frmMain.h"
@@ -695,6 +697,62 @@ TEST_F(frmMainImportTest, AStepThatEndsTheProgramLeavesNothingInSpool)
     EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(spoolFiles().isEmpty());
     EXPECT_FALSE(datasets::openDataset().isSet());
+}
+
+} // namespace
+
+namespace {
+
+// A desktop with no program for the log's file type: the viewer opens nothing.
+class NoLogViewer : public vey::LogViewerService {
+public:
+    bool open(const QString &path) override
+    {
+        asked << path;
+        return false;
+    }
+    QStringList asked;
+};
+
+class frmMainNoViewerTest : public frmMainTest {
+protected:
+    void SetUp() override
+    {
+        frmMainTest::SetUp();
+        import::setDefaultImportStages(import::programImportStages());
+        vey::setLogViewerService(viewer);
+    }
+    void TearDown() override
+    {
+        vey::setLogViewerService(std::make_shared<vey::RecordingLogViewer>());
+        import::setDefaultImportStages(import::programImportStages());
+        frmMainTest::TearDown();
+    }
+    std::shared_ptr<NoLogViewer> viewer = std::make_shared<NoLogViewer>();
+};
+
+// "Yes" to see the rejected lines where nothing opens them: the user is told so, and where they are.
+TEST_F(frmMainNoViewerTest, YesToTheRejectedLinesSaysWhereTheyAreWhenNoViewerOpens)
+{
+    QFile fixture(testsupport::dataPath(QStringLiteral("jvr/small.DAT")));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    QList<QByteArray> lines = fixture.readAll().split('\n');
+    lines[3] = "A,UK100001,2,Buttercup,15/03/2020,F,FR,,\r"; // the ear tag of line 3 again
+    messages->queueAnswer(vey::mb::AnsOK);
+    messages->queueAnswer(vey::mb::AnsYes);
+    load(inputs.write(QStringLiteral("JVR0001.DAT"), lines.join('\n')));
+
+    ASSERT_TRUE(window->isDataLoaded()) << messages->prompts().join('\n').toStdString();
+    const QString log = vey::FileAndPath::WritableFolder() + QStringLiteral("/ERROR/JVRImportError.LOG");
+    EXPECT_EQ(viewer->asked, QStringList{log});
+    const QStringList prompts = messages->prompts();
+    ASSERT_EQ(prompts.size(), 3) << prompts.join('\n').toStdString();
+    EXPECT_EQ(prompts[1], QStringLiteral("Do you wish to see the rejected lines?"));
+    EXPECT_EQ(prompts[2], QStringLiteral("No program opened 'JVRImportError.LOG': this computer has no viewer for such "
+                                         "files.\r\n\r\nThe file is at '") +
+                              QDir::toNativeSeparators(log) + QStringLiteral("'; it can be opened in any text editor."));
+    EXPECT_EQ(messages->shown()[2].buttons, vey::mb::Exclamation);
+    EXPECT_TRUE(QFileInfo::exists(log));
 }
 
 } // namespace
