@@ -27,4 +27,11 @@ QString chosenFileRefusal(const QString &path, const QString &problem)
     return QLatin1Char('\'') + QDir::toNativeSeparators(path) + QStringLiteral("' ") + problem;
 }
 
+QString notEnoughMemory(const QString &path, const QString &step)
+{
+    return QStringLiteral("The file ") + QFileInfo(path).fileName() + QStringLiteral(" cannot be ") + step +
+           QStringLiteral(": there is not enough memory to read it. Please close other programs and try again, or "
+                          "select another file.");
+}
+
 } // namespace workflow

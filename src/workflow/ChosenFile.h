@@ -13,4 +13,8 @@ QString chosenFileProblem(const QString &path, const QString &what);
 // The sentence that refuses such a file: its full name between quotes and the problem.
 QString chosenFileRefusal(const QString &path, const QString &problem);
 
+// The sentence for a file whose reading ran out of memory (a file far larger than it should be):
+// the step ends, the program does not.
+QString notEnoughMemory(const QString &path, const QString &step);
+
 } // namespace workflow

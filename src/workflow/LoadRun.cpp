@@ -1,4 +1,5 @@
 #include "workflow/LoadRun.h"
+#include "workflow/ChosenFile.h"
 
 #include "appcore/Messages.h"
 #include "dao/DaoError.h"
@@ -270,10 +271,7 @@ bool LoadRun::process(std::int32_t mode)
         // does not.
         discardNewDataSet();
         waitCursor(false);
-        app::AppMsgBox(QStringLiteral("The file ") + vey::SplitFolderAndFile(chosen).fileName +
-                           QStringLiteral(" cannot be loaded: there is not enough memory to read it. Please close other "
-                                          "programs and try again, or select another file."),
-                       vey::mb::Critical, programName());
+        app::AppMsgBox(notEnoughMemory(chosen, QStringLiteral("loaded")), vey::mb::Critical, programName());
         return false;
     }
 }

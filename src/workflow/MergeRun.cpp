@@ -17,6 +17,8 @@
 #include "veyshared/MessageService.h"
 #include "veyshared/PublicFunctions.h"
 
+#include <new>
+
 
 namespace workflow {
 
@@ -94,8 +96,13 @@ int MergeRun::merge(const Choice &choice)
         m_importer->CheckHerdPrefixInHeader = true;
         bool quit = false;
         QString error = QStringLiteral("EMPTY");
-        if (m_importer->ImportFileData(false, quit, nullptr, 1, error, false))
-            ++merged;
+        try {
+            if (m_importer->ImportFileData(false, quit, nullptr, 1, error, false))
+                ++merged;
+        } catch (const std::bad_alloc &) {
+            // The run has rolled its writes back; the next file is still merged.
+            app::AppMsgBox(notEnoughMemory(path, QStringLiteral("merged")), vey::mb::Critical, p.g->g_strProgName);
+        }
         if (i == 0)
             p.fp->WriteDataExportLocation(kMergeKey, choice.folder);
     }
