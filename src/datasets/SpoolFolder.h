@@ -36,11 +36,11 @@ FreeSpaceProbe setFreeSpaceProbe(FreeSpaceProbe probe);
 void RemoveJVRExtract();
 
 // The largest JVR extract (.DAT) the Load takes, packed or not. The simulator's herd of 10,000
-// cows over ten years, far beyond any real herd, writes an extract of about 65 MB; this leaves
-// room for nearly four times that and still refuses, before a byte is unpacked, a file that
-// would take gigabytes of memory to read (a packed member of blank lines unpacks to a thousand
-// times its packed size, and reading it takes some ten bytes of memory for each of its bytes).
-inline constexpr qint64 kLargestJvrExtract = qint64(256) << 20;
+// cows over ten years, itself several times any real herd, writes an extract of about 65 MB; this
+// leaves room for twice that and still refuses, before a byte is unpacked, a file that would take
+// gigabytes of memory to read (a packed member of blank lines unpacks to a thousand times its
+// packed size, and the reader keeps eight bytes for each line besides the file's bytes).
+inline constexpr qint64 kLargestJvrExtract = qint64(128) << 20;
 
 // Makes a JVR extract readable: a data file is read where it is (a "*.DAT", or any file that is no
 // zip archive: its check tells whether it is an extract); a packed extract is unpacked into

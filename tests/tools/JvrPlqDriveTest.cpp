@@ -410,6 +410,9 @@ TEST_F(JvrPlqDriveTest, ALoadNamesTheFileItRefusesAndWhy)
     };
     const QString huge = zipped(QStringLiteral("JVRHUGE.EXE"), QStringLiteral("JVR0001.DAT"), extract);
     testsupport::declareFirstMemberSize(huge, 0xF0000000u);
+    // A file of 200 MB that takes no room (a sparse file) stands for one of nothing but blank lines.
+    const QString tooLarge = inputs.write(QStringLiteral("Huge.DAT"), header);
+    ASSERT_TRUE(QFile::resize(tooLarge, qint64(200) << 20));
     const QString folder = inputs.path(QStringLiteral("Folder.DAT"));
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString fifo = inputs.path(QStringLiteral("Pipe.DAT"));
@@ -441,7 +444,9 @@ TEST_F(JvrPlqDriveTest, ALoadNamesTheFileItRefusesAndWhy)
          "folder it would be unpacked into."},
         {"a member far beyond any herd", huge,
          "The JVR file JVRHUGE.EXE could not be extracted: 'JVR0001.DAT' would unpack to 3840 MB, far more than any "
-         "herd's extract (256 MB at most)."},
+         "herd's extract (128 MB at most)."},
+        {"a data file far beyond any herd", tooLarge,
+         "The JVR file Huge.DAT is 200 MB, far more than any herd's extract (128 MB at most)."},
         {"missing", inputs.path(QStringLiteral("Missing.DAT")), "Missing.DAT' cannot be found - nothing was loaded."},
         {"folder", folder, "Folder.DAT' is a folder, not a JVR extract or a dataset file - nothing was loaded."},
         {"pipe", fifo, "Pipe.DAT' is not a plain file (a device or a pipe), not a JVR extract or a dataset file"},
