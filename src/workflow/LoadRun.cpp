@@ -122,8 +122,9 @@ QString notAHerdDatasetFile(const QString &shown, const QString &problem)
 // Errors of the database engine that say the file is no herd dataset as this program knows one.
 bool isNotAHerdDatasetError(long number)
 {
+    constexpr long kUnrecognisedFormat = dao::err::General + 49, kUnknownField = dao::err::General + 61;
     return number == dao::err::General || number == dao::err::NoSuchTable || number == dao::err::ItemNotFound ||
-           number == dao::err::SyntaxError || number == 3049 || number == 3061;
+           number == dao::err::SyntaxError || number == kUnrecognisedFormat || number == kUnknownField;
 }
 
 // Opens the working dataset as the program's; a dataset that does not open ends the Load.
@@ -205,11 +206,9 @@ bool LoadRun::process(std::int32_t mode)
         if (mode == import::kModeFamilyDataset)
             putFamilyDatasetInPlace(chosen, working);
         else
-            openNewDataSet(working);
+            openAsProgramDataSet(working, QString());
 
         switch (mode) {
-        case import::kModeFamilyDataset:
-            break;
         case import::kModeJVR: {
             captions({}, QStringLiteral("Extracting JVR Data......"));
             QString extracted, message;
@@ -276,12 +275,12 @@ bool LoadRun::process(std::int32_t mode)
     }
 }
 
-// The working dataset opened as the program's, fresh from the data template.
-void LoadRun::openNewDataSet(const QString &working)
+// The working dataset opened as the program's; its messages name the file shown when one is.
+void LoadRun::openAsProgramDataSet(const QString &working, const QString &shown)
 {
     datasets::CloseProgramDataSet();
     captions(m_importer.ImportTag() + QStringLiteral(" Import"), QStringLiteral("Creating New Dataset"));
-    openWorkingDataSet(working, false, QString());
+    openWorkingDataSet(working, false, shown);
     dao::addQueryIndexes(*datasets::openDataset().db());
     captions({}, QStringLiteral("Prepare Data Import......"));
 }
@@ -301,11 +300,7 @@ void LoadRun::putFamilyDatasetInPlace(const QString &chosen, const QString &work
                           QStringLiteral("The data you are trying to use appears to have been created on a "
                                          "newer version of the program\r\nPlease update your version of ") +
                               programName() + QStringLiteral(" and try again."));
-    datasets::CloseProgramDataSet();
-    captions(m_importer.ImportTag() + QStringLiteral(" Import"), QStringLiteral("Creating New Dataset"));
-    openWorkingDataSet(working, false, chosen);
-    dao::addQueryIndexes(*datasets::openDataset().db());
-    captions({}, QStringLiteral("Prepare Data Import......"));
+    openAsProgramDataSet(working, chosen);
     readHomeFarm();
 }
 
