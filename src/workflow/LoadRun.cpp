@@ -290,6 +290,9 @@ void LoadRun::openAsProgramDataSet(const QString &working, const QString &shown)
 // refused in words the user can act on.
 void LoadRun::putFamilyDatasetInPlace(const QString &chosen, const QString &working)
 {
+    if (QFile file(chosen); !file.open(QIODevice::ReadOnly))
+        throw Refused{QStringLiteral("The file ") + vey::SplitFolderAndFile(chosen).fileName +
+                      QStringLiteral(" cannot be loaded: it cannot be read (") + file.errorString() + QStringLiteral(").")};
     if (QFileInfo(chosen).size() == 0)
         throw Refused{notAHerdDatasetFile(chosen, QStringLiteral("is empty"))};
     putDatasetFileInPlace(chosen, working);

@@ -359,6 +359,8 @@ TEST_F(JvrPlqDriveTest, AnExtractThatCannotBeReadIsRefusedWithTheReason)
     const QStringList launcher = launcherWithoutOverride(canLock);
     const QString locked = inputs.write(QStringLiteral("JVR0002.DAT"), "V,1\r\n");
     QFile::setPermissions(locked, QFileDevice::Permissions());
+    const QString lockedDataset = herd(QStringLiteral("Locked.QDF"), "Hill");
+    QFile::setPermissions(lockedDataset, QFileDevice::Permissions());
     const struct {
         QString path;
         const char *says;
@@ -367,6 +369,7 @@ TEST_F(JvrPlqDriveTest, AnExtractThatCannotBeReadIsRefusedWithTheReason)
         {inputs.write(QStringLiteral("JVR0001.DAT"), QByteArray("\xFE\xFF\0V\0,\0001", 8)),
          "The selected JVR file JVR0001.DAT is UTF-16 text, an encoding the program does not read", false},
         {locked, "The selected JVR file JVR0002.DAT cannot be read (Permission denied).", true},
+        {lockedDataset, "The file Locked.QDF cannot be loaded: it cannot be read (Permission denied).", true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.says);
