@@ -20,9 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const auto result =
         import::readers::JvrExtractReader::read(bytes, {herd, animals, &items, vb::fromQDate(QDate(2030, 1, 1))});
     const auto &rejects = result.rejects;
-    if (valid == (!rejects.empty() && rejects.front().lineNumber == 1 && animals.count() == 0 &&
+    if (valid == (!rejects.empty() && animals.count() == 0 &&
                   rejects.front().reason.startsWith(QLatin1String("not a JVR extract"))))
         __builtin_trap(); // check and read disagree on the file
+    if (valid != import::readers::JvrExtractReader::problem(bytes).isEmpty())
+        __builtin_trap(); // check and the reason it gives disagree
     if (result.refusal.isEmpty() && animals.count() == 0)
         __builtin_trap(); // a file the reader takes holds animals
     return 0;

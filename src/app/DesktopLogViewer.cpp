@@ -5,10 +5,11 @@
 
 namespace app {
 
-void DesktopLogViewer::open(const QString &path)
+bool DesktopLogViewer::open(const QString &path)
 {
-    // The run does not wait for the viewer, and a log it cannot show is still on disk.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    // The run does not wait for the viewer; a log it cannot show is still on disk, and the caller
+    // says where.
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 } // namespace app

@@ -8,7 +8,7 @@ namespace app {
 // so no shell ever reads it.
 class DesktopLogViewer : public vey::LogViewerService {
 public:
-    void open(const QString &path) override;
+    bool open(const QString &path) override;
 };
 
 } // namespace app

@@ -1,6 +1,7 @@
 #include "datasets/DatasetArchive.h"
 
 #include "dao/Database.h"
+#include "vb/VbError.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -48,6 +49,32 @@ QString ArchiveDataset(const QStringList &unpacked, const QString &archiveName, 
                   ? QStringLiteral("The archive ") + archiveName + QStringLiteral(" holds no dataset")
                   : QStringLiteral("The archive ") + archiveName + QStringLiteral(" holds %1 files and none is named like it")
                                                                       .arg(datasets.size());
+    return {};
+}
+
+QString HerdDatasetProblem(const QString &dataset)
+{
+    if (QFileInfo(dataset).size() == 0)
+        return QStringLiteral("is empty");
+    try {
+        auto db = dao::Database::open(dataset, dao::Database::OpenMode::ReadOnly);
+        QString missing;
+        // The tables every Load reads before anything else: the settings row and the home farm.
+        for (const QString &table : {QStringLiteral("CONTROL"), QStringLiteral("Customers")}) {
+            if (db->scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ? "
+                                          "COLLATE NOCASE"),
+                           {table})
+                    .toLong() == 0) {
+                missing = table;
+                break;
+            }
+        }
+        db->close();
+        if (!missing.isEmpty())
+            return QStringLiteral("has no %1 table").arg(missing);
+    } catch (const vb::VbError &error) {
+        return QStringLiteral("is not a dataset file: %1").arg(error.description());
+    }
     return {};
 }
 

@@ -6,8 +6,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStorageInfo>
+#include <algorithm>
 #include <limits>
 #include <utility>
 #include <sys/stat.h>
@@ -18,13 +20,37 @@ namespace datasets {
 
 namespace {
 
-// A member name that is one plain file name: no folder part, nothing that leaves the folder.
-bool plainFileName(const QString &name)
+// Where a member's name leads, for the folder it is unpacked into.
+enum class MemberPath {
+    Plain,       // a file name of its own
+    InFolder,    // a file in a folder of the archive ("JVR/JVR0001.DAT")
+    FolderEntry, // a folder of the archive ("JVR/")
+    Outside,     // nothing that may be written: an absolute path, a drive, "..", a zero character
+};
+
+MemberPath memberPath(const QString &name)
 {
-    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
-           name != QLatin1String(".") && name != QLatin1String("..") && !name.contains(QLatin1Char(':')) &&
-           !name.contains(QChar(0));
+    if (name.isEmpty() || name.contains(QChar(0)) || name.contains(QLatin1Char(':')) ||
+        name.startsWith(QLatin1Char('/')) || name.startsWith(QLatin1Char('\\')))
+        return MemberPath::Outside;
+    static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
+    const QStringList parts = name.split(separators);
+    for (const QString &part : parts)
+        if (part == QLatin1String(".."))
+            return MemberPath::Outside;
+    if (parts.size() == 1)
+        return name == QLatin1String(".") ? MemberPath::Outside : MemberPath::Plain;
+    return parts.constLast().isEmpty() || parts.constLast() == QLatin1String(".") ? MemberPath::FolderEntry
+                                                                                  : MemberPath::InFolder;
 }
+
+// What an unpacking takes: files of the archive's folders too (under their own names), and how
+// large a member may be.
+struct UnzipRules {
+    bool fromFolders = false;
+    qint64 largestMember = std::numeric_limits<qint64>::max();
+    QString largestFor; // what the largest member is the size of, for the refusal
+};
 
 bool isLink(zip_t *archive, zip_uint64_t index)
 {
@@ -124,9 +150,12 @@ void ClearSpoolFolder()
     RemoveJVRExtract();
 }
 
-bool UnZipFile(const QString &archivePath, const QString &folder, bool overwrite, QStringList *writtenFiles,
-               QString *reason)
+namespace {
+
+bool unzip(const QString &archivePath, const QString &folder, bool overwrite, const UnzipRules &rules,
+           QStringList *writtenFiles, QString *reason)
 {
+    QString why;
     int error = 0;
     zip_t *archive = zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY, &error);
     if (!archive) {
@@ -145,52 +174,95 @@ bool UnZipFile(const QString &archivePath, const QString &folder, bool overwrite
         qint64 size;
     };
     std::vector<Member> members;
-    bool ok = true;
     const zip_int64_t count = zip_get_num_entries(archive, 0);
     const QDir target(folder);
-    for (zip_int64_t i = 0; ok && i < count; ++i) {
-        const char *raw = zip_get_name(archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
+    for (zip_int64_t i = 0; why.isEmpty() && i < count; ++i) {
+        const auto index = static_cast<zip_uint64_t>(i);
+        const char *raw = zip_get_name(archive, index, ZIP_FL_ENC_GUESS);
         const QString name = raw ? QString::fromUtf8(raw) : QString();
-        ok = plainFileName(name) && !isLink(archive, static_cast<zip_uint64_t>(i));
-        if (ok) {
-            const QString path = target.absoluteFilePath(name);
-            // The resolved path must still lie directly in the folder.
-            ok = QFileInfo(path).absolutePath() == QFileInfo(target.absolutePath()).absoluteFilePath() &&
-                 (overwrite || !QFileInfo::exists(path));
-            members.push_back({static_cast<zip_uint64_t>(i), path, declaredSize(archive, static_cast<zip_uint64_t>(i))});
-            ok = ok && members.back().size >= 0;
+        const QString shown = QLatin1Char('\'') + QString(name).replace(QChar(0), QStringLiteral("\\x00")) + QLatin1Char('\'');
+        const MemberPath where = memberPath(name);
+        if (where == MemberPath::Outside) {
+            why = QStringLiteral("it holds %1, which points outside the folder it would be unpacked into").arg(shown);
+            break;
         }
+        if (where != MemberPath::Plain && !rules.fromFolders) {
+            why = QStringLiteral("it holds %1 in a folder of its own; only files at the top of an archive are taken").arg(shown);
+            break;
+        }
+        if (where == MemberPath::FolderEntry)
+            continue;
+        if (isLink(archive, index)) {
+            why = QStringLiteral("it holds %1 as a link to another file").arg(shown);
+            break;
+        }
+        const QString path = target.absoluteFilePath(QFileInfo(QString(name).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName());
+        const qint64 size = declaredSize(archive, index);
+        // The resolved path must still lie directly in the folder.
+        if (QFileInfo(path).absolutePath() != QFileInfo(target.absolutePath()).absoluteFilePath())
+            why = QStringLiteral("it holds %1, which points outside the folder it would be unpacked into").arg(shown);
+        else if (!overwrite && QFileInfo::exists(path))
+            why = QStringLiteral("'%1' is there already").arg(QDir::toNativeSeparators(path));
+        else if (size < 0)
+            why = QStringLiteral("it does not say how large %1 is").arg(shown);
+        else if (size > rules.largestMember)
+            why = QStringLiteral("%1 would unpack to %2 MB, far more than %3 (%4 MB at most)")
+                      .arg(shown)
+                      .arg(size >> 20)
+                      .arg(rules.largestFor)
+                      .arg(rules.largestMember >> 20);
+        else if (std::any_of(members.begin(), members.end(), [&path](const Member &m) { return m.target == path; }))
+            why = QStringLiteral("it holds two files named '%1'").arg(QFileInfo(path).fileName());
+        members.push_back({index, path, size});
     }
     // What the members declare must fit in the folder's free space before a byte is written.
     qint64 needed = 0;
     for (const Member &member : members)
         needed = member.size > std::numeric_limits<qint64>::max() - needed ? std::numeric_limits<qint64>::max()
-                                                                            : needed + member.size;
-    if (ok && needed > freeSpaceOf(target.absolutePath())) {
-        ok = false;
-        if (reason)
-            *reason = QStringLiteral("its files need %1 bytes, more than the free space in '%2'")
-                          .arg(needed)
-                          .arg(QDir::toNativeSeparators(target.absolutePath()));
-    }
+                                                                            : needed + std::max<qint64>(member.size, 0);
+    if (why.isEmpty() && needed > freeSpaceOf(target.absolutePath()))
+        why = QStringLiteral("its files need %1 bytes, more than the free space in '%2'")
+                  .arg(needed)
+                  .arg(QDir::toNativeSeparators(target.absolutePath()));
     std::vector<QString> written;
-    for (size_t i = 0; ok && i < members.size(); ++i) {
-        const QString why = extractMember(archive, members[i].index, members[i].size, members[i].target);
-        ok = why.isEmpty();
-        if (ok)
+    for (size_t i = 0; why.isEmpty() && i < members.size(); ++i) {
+        why = extractMember(archive, members[i].index, members[i].size, members[i].target);
+        if (why.isEmpty())
             written.push_back(members[i].target);
-        else if (reason)
-            *reason = why;
     }
     zip_discard(archive);
-    if (!ok) {
+    if (!why.isEmpty()) {
         for (const QString &file : written)
             QFile::remove(file);
-    } else if (writtenFiles) {
+        if (reason)
+            *reason = why;
+        return false;
+    }
+    if (writtenFiles) {
         for (const QString &file : written)
             *writtenFiles << file;
     }
-    return ok;
+    return true;
+}
+
+// True unless the file is plainly no zip archive: one that cannot be opened for another reason
+// is left to the unpacking to report.
+bool isZipArchive(const QString &path)
+{
+    int error = 0;
+    zip_t *archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    if (!archive)
+        return error != ZIP_ER_NOZIP;
+    zip_discard(archive);
+    return true;
+}
+
+} // namespace
+
+bool UnZipFile(const QString &archivePath, const QString &folder, bool overwrite, QStringList *writtenFiles,
+               QString *reason)
+{
+    return unzip(archivePath, folder, overwrite, UnzipRules{}, writtenFiles, reason);
 }
 
 void RemoveJVRExtract()
@@ -202,37 +274,52 @@ bool ExtractJVRFile(const QString &file, QString &extractedFile, QString &messag
 {
     extractedFile.clear();
     const QFileInfo info(file);
-    if (!info.isFile()) {
-        message = QStringLiteral("The JVR file ") + file + QStringLiteral(" could not be found.");
+    const auto refuse = [&message, &info](const QString &why) {
+        message = QStringLiteral("The JVR file ") + info.fileName() + QLatin1Char(' ') + why + QLatin1Char('.');
         return false;
-    }
-    if (info.suffix().compare(QLatin1String("DAT"), Qt::CaseInsensitive) == 0) {
+    };
+    if (!info.isFile())
+        return refuse(QStringLiteral("could not be found"));
+    // An extract is told by what it holds: a data file under another name ("herd.txt") is read as
+    // one, and its check says whether it is.
+    if (info.suffix().compare(QLatin1String("DAT"), Qt::CaseInsensitive) == 0 || !isZipArchive(file)) {
+        if (info.size() > kLargestJvrExtract)
+            return refuse(QStringLiteral("is %1 MB, far more than any herd's extract (%2 MB at most)")
+                              .arg(info.size() >> 20)
+                              .arg(kLargestJvrExtract >> 20));
         extractedFile = info.absoluteFilePath();
         return true;
     }
     const QString folder = SpoolFolder() + QStringLiteral("/JVR");
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
+    // The extract may lie in a folder of the archive: it is taken under its own name.
+    UnzipRules rules;
+    rules.fromFolders = true;
+    rules.largestMember = kLargestJvrExtract;
+    rules.largestFor = QStringLiteral("any herd's extract");
     QString reason;
-    if (UnZipFile(file, folder, true, nullptr, &reason)) {
-        const QStringList data = QDir(folder).entryList({QStringLiteral("*.DAT")}, QDir::Files,
-                                                        QDir::Name | QDir::IgnoreCase);
-        if (data.size() == 1) {
-            extractedFile = folder + QLatin1Char('/') + data.first();
-            return true;
-        }
-        // An extract is one herd's: which of several the user meant is not for the Load to guess.
-        if (data.size() > 1) {
-            QDir(folder).removeRecursively();
-            message = QStringLiteral("The JVR file ") + info.fileName() + QStringLiteral(" holds more than one extract (") +
-                      data.join(QStringLiteral(", ")) + QStringLiteral("); it must hold the .DAT file of one herd.");
-            return false;
-        }
+    QStringList written;
+    if (!unzip(file, folder, true, rules, &written, &reason)) {
+        QDir(folder).removeRecursively();
+        return refuse(QStringLiteral("could not be extracted: ") + reason);
+    }
+    QStringList data = QDir(folder).entryList({QStringLiteral("*.DAT")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    if (data.size() == 1) {
+        extractedFile = folder + QLatin1Char('/') + data.first();
+        return true;
     }
     QDir(folder).removeRecursively();
-    message = QStringLiteral("The JVR file ") + info.fileName() + QStringLiteral(" could not be extracted") +
-              (reason.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + reason + QLatin1Char('.'));
-    return false;
+    // An extract is one herd's: which of several the user meant is not for the Load to guess.
+    if (data.size() > 1)
+        return refuse(QStringLiteral("holds more than one extract (") + data.join(QStringLiteral(", ")) +
+                      QStringLiteral("); it must hold the .DAT file of one herd"));
+    QStringList names;
+    for (const QString &path : std::as_const(written))
+        names << QFileInfo(path).fileName();
+    return refuse(QStringLiteral("holds no JVR extract: there is no .DAT file in it") +
+                  (names.isEmpty() ? QStringLiteral(" (it is empty)")
+                                   : QStringLiteral(" (it holds ") + names.join(QStringLiteral(", ")) + QLatin1Char(')')));
 }
 
 } // namespace datasets

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 #include <functional>
 
 namespace datasets {
@@ -15,7 +16,8 @@ QString SpoolFolder();
 void ClearSpoolFolder();
 
 // Unpacks a dataset archive into the folder. Only plain files whose names stay in that folder are
-// taken (no folder parts, no "..", no links); an archive holding anything else, or members whose
+// taken (no folder parts, no "..", no links); an archive holding anything else (the reason names
+// the member), or members whose
 // declared sizes exceed the folder's free space, is refused before a single file is written (an
 // archive without members writes nothing and is not refused). A member that runs past its declared
 // size is stopped there and the archive refused. False when refused or unreadable; with overwrite
@@ -33,9 +35,18 @@ FreeSpaceProbe setFreeSpaceProbe(FreeSpaceProbe probe);
 // Removes the unpacked JVR extract ("<spool>/JVR").
 void RemoveJVRExtract();
 
-// Makes a JVR extract readable: a data file ("*.DAT") is read where it is; a packed extract is
-// unpacked into "<spool>/JVR" and its data file returned. False with the message to show when
-// there is nothing to read, or more than one data file.
+// The largest JVR extract (.DAT) the Load takes, packed or not. The simulator's herd of 10,000
+// cows over ten years, itself several times any real herd, writes an extract of about 65 MB; this
+// leaves room for twice that and still refuses, before a byte is unpacked, a file that would take
+// gigabytes of memory to read (a packed member of blank lines unpacks to a thousand times its
+// packed size, and the reader keeps eight bytes for each line besides the file's bytes).
+inline constexpr qint64 kLargestJvrExtract = qint64(128) << 20;
+
+// Makes a JVR extract readable: a data file is read where it is (a "*.DAT", or any file that is no
+// zip archive: its check tells whether it is an extract); a packed extract is unpacked into
+// "<spool>/JVR" (a .DAT in a folder of the archive included) and its data file returned. False
+// with the message to show, naming the file and why: not found, larger than kLargestJvrExtract,
+// an archive that cannot be unpacked (the member at fault named), none or more than one data file.
 bool ExtractJVRFile(const QString &file, QString &extractedFile, QString &message);
 
 } // namespace datasets

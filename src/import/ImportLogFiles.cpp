@@ -117,7 +117,7 @@ void WriteEmployeeHoursLog(CImportFile &importer, const RejectedEvents *dicRejec
     if (importer.SuppressMessages)
         importer.SuppressedMessages += QStringLiteral("|Error Log created: '") + file->path() + QLatin1Char('\'');
     else
-        vey::logViewerService().open(file->path());
+        vey::showLog(file->path());
 }
 
 } // namespace import

@@ -12,6 +12,8 @@
 #include "veyshared/ProgramObjects.h"
 #include "veyshared/PublicFunctions.h"
 
+#include <QFileInfo>
+
 namespace import {
 
 namespace {
@@ -101,7 +103,7 @@ void writeUsageImportErrorLog(CImportFile &importer, const EndOfRunValues &value
     if (importer.SuppressMessages)
         importer.SuppressedMessages += QStringLiteral("|Error Log created: '") + name + QLatin1Char('\'');
     else
-        vey::logViewerService().open(path);
+        vey::showLog(path);
 }
 
 // The lines the extract's reader rejected: always listed in their log, whose path the caller
@@ -132,7 +134,10 @@ void eventsSummary(CImportFile &importer, const EndOfRunValues &values)
     if (importer.SuppressMessages)
         importer.SuppressedMessages = text;
     else
-        app::AppMsgBox(text + QLatin1Char('.'), vey::mb::Information, QStringLiteral("Import Event Data"));
+        // A Merge takes several files one after another: each summary says which it is about.
+        app::AppMsgBox(QStringLiteral("From ") + QFileInfo(importer.ImportFile()).fileName() + QStringLiteral(": ") + text +
+                           QLatin1Char('.'),
+                       vey::mb::Information, QStringLiteral("Import Event Data"));
     const int reported = countOf(values.dicRejectedEvents) + countOf(values.dicRejectedAnimals) +
                          countOf(values.dicAmalgamatedEvents);
     if (reported == 0)

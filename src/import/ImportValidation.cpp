@@ -6,12 +6,14 @@
 #include "dao/Recordset.h"
 #include "import/ImportModes.h"
 #include "import/ImportRunData.h"
-#include "import/readers/TextFileProblem.h"
+#include "import/readers/ValidJVRFile.h"
 #include "vb/VbError.h"
 #include "veyshared/Declarations.h"
 #include "veyshared/MessageService.h"
 #include "veyshared/ProgramObjects.h"
 #include "veyshared/PublicFunctions.h"
+
+#include <QFileInfo>
 
 namespace import {
 
@@ -67,12 +69,10 @@ CImportFile::CheckEnd CImportFile::ValidateFile(ImportRunData &run)
     };
     switch (mode) {
     case kModeJVR:
-        if (const QString unreadable = readers::textFileProblem(m_importFile); !unreadable.isEmpty()) {
-            showRefusal(QStringLiteral("The selected JVR file ") + unreadable + QLatin1Char('.') + kCrLf + kTryAgain);
-            return CheckEnd::EndPath;
-        }
-        if (!m_cImportFunctions.ValidJVRFile(m_importFile)) {
-            showRefusal(QStringLiteral("The selected JVR file is invalid for this import.") + kCrLf + kTryAgain);
+        // The refusal names the file and says what is wrong with it.
+        if (const QString problem = readers::jvrFileProblem(m_importFile); !problem.isEmpty()) {
+            showRefusal(QStringLiteral("The selected JVR file ") + QFileInfo(m_importFile).fileName() + QLatin1Char(' ') +
+                        problem + QLatin1Char('.') + kCrLf + kTryAgain);
             return CheckEnd::EndPath;
         }
         m_lngSection = steps;
@@ -102,10 +102,13 @@ CImportFile::CheckEnd CImportFile::ValidateFile(ImportRunData &run)
         NoUniqueIDMatch = false;
         if (!RunStage(QStringLiteral("ValidUsageImportFile"), run)) {
             const QString &detail = run.messages[1];
+            // The file is named: a Merge may take several.
+            const QString refused = QStringLiteral("The selected 'Events' file ") + QFileInfo(m_importFile).fileName() +
+                                    QStringLiteral(" is not valid!");
             if (SuppressMessages)
-                SuppressedMessages = (QStringLiteral("The selected 'Events' file is not valid! ") + detail).trimmed();
+                SuppressedMessages = (refused + QLatin1Char(' ') + detail).trimmed();
             else
-                showRefusal(QStringLiteral("The selected 'Events' file is not valid!") + kCrLf + kCrLf +
+                showRefusal(refused + kCrLf + kCrLf +
                             (detail.isEmpty() ? QString() : detail + kCrLf + kCrLf) + kTryAgain);
             return CheckEnd::EndPath;
         }

@@ -58,7 +58,7 @@ bool ShowRejectWarnReport(CImportFile &importer, ImportRunData &run)
     }
     vey::Declarations &g = *vey::program().g;
     app::AppMsgBox(firstPrompt(notes.dropsData()), vey::mb::Information, g.g_strProgName);
-    vey::logViewerService().open(path);
+    vey::showLog(path);
     const long answer = app::AppMsgBox(QStringLiteral("Do you want to continue with the import?"),
                                        vey::mb::YesNo | vey::mb::Question | vey::mb::DefaultButton2, g.g_strProgName);
     g.g_strResponse = QString::number(answer);

@@ -11,13 +11,18 @@ namespace vey {
 class LogViewerService {
 public:
     virtual ~LogViewerService() = default;
-    virtual void open(const QString &path) = 0;
+    // False when no viewer took the file (a desktop with no program for its type).
+    virtual bool open(const QString &path) = 0;
 };
 
 // Opens nothing; keeps the paths it was asked to open, for tests and the headless driver.
 class RecordingLogViewer : public LogViewerService {
 public:
-    void open(const QString &path) override { m_opened << path; }
+    bool open(const QString &path) override
+    {
+        m_opened << path;
+        return true;
+    }
     const QStringList &opened() const { return m_opened; }
 
 private:
@@ -28,5 +33,9 @@ private:
 // then (and in tests that install nothing) a recorder takes the paths.
 LogViewerService &logViewerService();
 void setLogViewerService(std::shared_ptr<LogViewerService> service);
+
+// Shows the log through the service; where no viewer opens it, the user is told so and where the
+// file lies, so that a "Yes" to see it never ends in nothing.
+void showLog(const QString &path);
 
 } // namespace vey

@@ -1,4 +1,5 @@
 #include "workflow/LoadRun.h"
+#include "workflow/ChosenFile.h"
 
 #include "appcore/Messages.h"
 #include "dao/DaoError.h"
@@ -32,6 +33,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
+#include <new>
 
 namespace workflow {
 
@@ -97,6 +99,33 @@ void compactWorkingDataSet(const QString &working, bool copiedCompacted)
 
 // A failure of the Load whose reason the user has already been shown.
 struct AlreadyReported {};
+
+// A file the Load cannot use, with the sentence that says why.
+struct Refused {
+    QString message;
+};
+
+// The sentence for a dataset file that is no herd dataset of the program, or a damaged one: the
+// user can choose another file; the engine's words follow for whoever looks into it.
+QString notAHerdDataset(const QString &shown, const QString &cause)
+{
+    return QStringLiteral("The file ") + vey::SplitFolderAndFile(shown).fileName +
+           QStringLiteral(" cannot be loaded: it is not a herd dataset of this program, or it is damaged.\r\n") +
+           QStringLiteral("Please select another file and try again.\r\n\r\n(") + cause + QLatin1Char(')');
+}
+
+QString notAHerdDatasetFile(const QString &shown, const QString &problem)
+{
+    return notAHerdDataset(shown, QStringLiteral("The file ") + problem + QLatin1Char('.'));
+}
+
+// Errors of the database engine that say the file is no herd dataset as this program knows one.
+bool isNotAHerdDatasetError(long number)
+{
+    constexpr long kUnrecognisedFormat = dao::err::General + 49, kUnknownField = dao::err::General + 61;
+    return number == dao::err::General || number == dao::err::NoSuchTable || number == dao::err::ItemNotFound ||
+           number == dao::err::SyntaxError || number == kUnrecognisedFormat || number == kUnknownField;
+}
 
 // Opens the working dataset as the program's; a dataset that does not open ends the Load.
 // Its messages name the file the user chose, not the working copy.
@@ -174,25 +203,12 @@ bool LoadRun::process(std::int32_t mode)
         }
         const QString working = workingDataSetPath();
 
-        if (mode == import::kModeFamilyDataset) {
-            putDatasetFileInPlace(chosen, working);
-            if (datasets::DataVersionIsNewer(working))
-                throw vb::VbError(453, QString(),
-                                  QStringLiteral("The data you are trying to use appears to have been created on a "
-                                                 "newer version of the program\r\nPlease update your version of ") +
-                                      programName() + QStringLiteral(" and try again."));
-        }
-
-        datasets::CloseProgramDataSet();
-        captions(m_importer.ImportTag() + QStringLiteral(" Import"), QStringLiteral("Creating New Dataset"));
-        openWorkingDataSet(working, false, shown);
-        dao::addQueryIndexes(*datasets::openDataset().db());
-        captions({}, QStringLiteral("Prepare Data Import......"));
+        if (mode == import::kModeFamilyDataset)
+            putFamilyDatasetInPlace(chosen, working);
+        else
+            openAsProgramDataSet(working, QString());
 
         switch (mode) {
-        case import::kModeFamilyDataset:
-            readHomeFarm();
-            break;
         case import::kModeJVR: {
             captions({}, QStringLiteral("Extracting JVR Data......"));
             QString extracted, message;
@@ -228,17 +244,67 @@ bool LoadRun::process(std::int32_t mode)
         QString description = error.description();
         if (!m_dataSetName.isEmpty() && !shown.isEmpty())
             description.replace(workingDataSetPath(), shown);
-        app::AppMsgBox(QStringLiteral("Error %1 (%2) in procedure ProcessImportData of Form frmMain")
-                           .arg(app::ShownErrorNumber(error.number()))
-                           .arg(description),
-                       vey::mb::Critical, programName());
+        if (mode == import::kModeFamilyDataset && isNotAHerdDatasetError(error.number()))
+            app::AppMsgBox(notAHerdDataset(chosen, QStringLiteral("Error %1: %2")
+                                                       .arg(app::ShownErrorNumber(error.number()))
+                                                       .arg(description)),
+                           vey::mb::Exclamation, programName());
+        else
+            app::AppMsgBox(QStringLiteral("Error %1 (%2) in procedure ProcessImportData of Form frmMain")
+                               .arg(app::ShownErrorNumber(error.number()))
+                               .arg(description),
+                           vey::mb::Critical, programName());
         discardNewDataSet();
         return false;
     } catch (const AlreadyReported &) {
         waitCursor(false);
         discardNewDataSet();
         return false;
+    } catch (const Refused &refused) {
+        waitCursor(false);
+        app::AppMsgBox(refused.message, vey::mb::Exclamation, programName());
+        discardNewDataSet();
+        return false;
+    } catch (const std::bad_alloc &) {
+        // A file far larger than it should be can exhaust the memory: the Load ends, the program
+        // does not.
+        discardNewDataSet();
+        waitCursor(false);
+        app::AppMsgBox(notEnoughMemory(chosen, QStringLiteral("loaded")), vey::mb::Critical, programName());
+        return false;
     }
+}
+
+// The working dataset opened as the program's; its messages name the file shown when one is.
+void LoadRun::openAsProgramDataSet(const QString &working, const QString &shown)
+{
+    datasets::CloseProgramDataSet();
+    captions(m_importer.ImportTag() + QStringLiteral(" Import"), QStringLiteral("Creating New Dataset"));
+    openWorkingDataSet(working, false, shown);
+    dao::addQueryIndexes(*datasets::openDataset().db());
+    captions({}, QStringLiteral("Prepare Data Import......"));
+}
+
+// A dataset file of the program family becomes the working dataset and is opened with its home
+// farm read. A file that is no herd dataset, or whose tables are not what a herd dataset holds, is
+// refused in words the user can act on.
+void LoadRun::putFamilyDatasetInPlace(const QString &chosen, const QString &working)
+{
+    if (QFile file(chosen); !file.open(QIODevice::ReadOnly))
+        throw Refused{QStringLiteral("The file ") + vey::SplitFolderAndFile(chosen).fileName +
+                      QStringLiteral(" cannot be loaded: it cannot be read (") + file.errorString() + QStringLiteral(").")};
+    if (QFileInfo(chosen).size() == 0)
+        throw Refused{notAHerdDatasetFile(chosen, QStringLiteral("is empty"))};
+    putDatasetFileInPlace(chosen, working);
+    if (QString problem = datasets::HerdDatasetProblem(working); !problem.isEmpty())
+        throw Refused{notAHerdDatasetFile(chosen, problem.replace(working, chosen))};
+    if (datasets::DataVersionIsNewer(working))
+        throw vb::VbError(453, QString(),
+                          QStringLiteral("The data you are trying to use appears to have been created on a "
+                                         "newer version of the program\r\nPlease update your version of ") +
+                              programName() + QStringLiteral(" and try again."));
+    openAsProgramDataSet(working, chosen);
+    readHomeFarm();
 }
 
 // The herd details of a dataset file come from its home farm.
@@ -302,16 +368,16 @@ void LoadRun::putDatasetFileInPlace(const QString &chosen, const QString &workin
     QString source = chosen;
     if (chosen.endsWith(QLatin1Char('z'), Qt::CaseInsensitive)) {
         QString reason;
+        const QString name = vey::SplitFolderAndFile(chosen).fileName;
         if (!datasets::UnZipFile(chosen, datasets::SpoolFolder(), true, &m_unpackedFiles, &reason))
-            throw vb::VbError(122, QStringLiteral("ProcessData"),
-                              QStringLiteral("Unable to uncompress datafile") +
-                                  (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason));
+            throw Refused{QStringLiteral("The file ") + name + QStringLiteral(" could not be unpacked") +
+                          (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason) + QLatin1Char('.')};
         // Only what this archive unpacked is looked at: the working dataset's own name never
         // shadows a member, whatever the archive is called.
         QString refusal;
-        source = datasets::ArchiveDataset(m_unpackedFiles, vey::SplitFolderAndFile(chosen).fileName, refusal);
+        source = datasets::ArchiveDataset(m_unpackedFiles, name, refusal);
         if (source.isEmpty())
-            throw vb::VbError(122, QStringLiteral("ProcessData"), refusal);
+            throw Refused{refusal + QStringLiteral(": nothing of it can be loaded.")};
         if (QFileInfo(source).absoluteFilePath() == QFileInfo(working).absoluteFilePath())
             return;
     }
@@ -375,7 +441,7 @@ void LoadRun::reportRejectedLines() const
     const long answer = app::AppMsgBox(QStringLiteral("Do you wish to see the rejected lines?"),
                                        vey::mb::YesNo | vey::mb::Question | vey::mb::DefaultButton2, programName());
     if (answer == vey::mb::AnsYes)
-        vey::logViewerService().open(log);
+        vey::showLog(log);
 }
 
 void LoadRun::discardNewDataSet()

@@ -37,6 +37,8 @@ public:
 private:
     QString workingDataSetPath() const;
     void putDatasetFileInPlace(const QString &chosen, const QString &working);
+    void putFamilyDatasetInPlace(const QString &chosen, const QString &working);
+    void openAsProgramDataSet(const QString &working, const QString &shown);
     bool runImport();
     void discardNewDataSet();
     void captions(const QString &caption, const QString &detail) const;

@@ -1,4 +1,5 @@
 #include "workflow/MergeRun.h"
+#include "workflow/ChosenFile.h"
 
 #include "appcore/Messages.h"
 #include "dao/Database.h"
@@ -16,8 +17,8 @@
 #include "veyshared/MessageService.h"
 #include "veyshared/PublicFunctions.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include <new>
+
 
 namespace workflow {
 
@@ -80,12 +81,9 @@ int MergeRun::merge(const Choice &choice)
         if (i > 0 || !m_importer)
             newImporter();
         const QString path = p.fp->AddDirSeperator(choice.folder) + choice.names.at(i);
-        if (!QFileInfo(path).isFile()) {
-            // The import passes over a name that is no file without a word; the user hears of it.
-            app::AppMsgBox(QStringLiteral("'%1' %2 - nothing was merged from it.")
-                               .arg(QDir::toNativeSeparators(path),
-                                    QFileInfo(path).isDir() ? QStringLiteral("is a folder, not an events file")
-                                                            : QStringLiteral("cannot be found")),
+        // The import passes over a name that is no file without a word; the user hears of it.
+        if (const QString problem = chosenFileProblem(path, QStringLiteral("an events file")); !problem.isEmpty()) {
+            app::AppMsgBox(chosenFileRefusal(path, problem) + QStringLiteral(" - nothing was merged from it."),
                            vey::mb::Exclamation, p.g->g_strProgName);
             continue;
         }
@@ -98,8 +96,13 @@ int MergeRun::merge(const Choice &choice)
         m_importer->CheckHerdPrefixInHeader = true;
         bool quit = false;
         QString error = QStringLiteral("EMPTY");
-        if (m_importer->ImportFileData(false, quit, nullptr, 1, error, false))
-            ++merged;
+        try {
+            if (m_importer->ImportFileData(false, quit, nullptr, 1, error, false))
+                ++merged;
+        } catch (const std::bad_alloc &) {
+            // The run has rolled its writes back; the next file is still merged.
+            app::AppMsgBox(notEnoughMemory(path, QStringLiteral("merged")), vey::mb::Critical, p.g->g_strProgName);
+        }
         if (i == 0)
             p.fp->WriteDataExportLocation(kMergeKey, choice.folder);
     }

@@ -10,6 +10,7 @@
 #include "veyshared/FolderAndFile.h"
 #include "veyshared/MessageService.h"
 #include "veyshared/ProgramObjects.h"
+#include "workflow/ChosenFile.h"
 #include "workflow/LoadRun.h"
 
 #include <QFileInfo>
@@ -59,7 +60,13 @@ void frmMain::cmdLoad_Click()
         m_cImport->GetImportFile(this, folder, {}, false,
                                  m_lngImportFileType == import::kModeJVR ? QStringLiteral("*.QDZ;*.QDF") : QString());
         const QString chosen = m_cImport->ImportFile();
-        if (!chosen.isEmpty() && QFileInfo(chosen).isFile()) {
+        const QString problem =
+            chosen.isEmpty() ? QString()
+                             : workflow::chosenFileProblem(chosen, QStringLiteral("a JVR extract or a dataset file"));
+        if (!problem.isEmpty()) {
+            app::AppMsgBox(workflow::chosenFileRefusal(chosen, problem) + QStringLiteral(" - nothing was loaded."),
+                           vey::mb::Exclamation, g.g_strProgName);
+        } else if (!chosen.isEmpty()) {
             const QString extension = chosen.mid(chosen.lastIndexOf(QLatin1Char('.')) + 1).trimmed().toUpper();
             if (m_lngImportFileType == import::kModeJVR &&
                 (extension == QLatin1String("QDF") || extension == QLatin1String("QDZ")))

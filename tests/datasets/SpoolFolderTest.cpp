@@ -1,5 +1,6 @@
 // Dataset archives are unpacked only when every member stays a plain file of the target folder.
 #include "support/TestSupport.h"
+#include "support/ZipArchive.h"
 #include "datasets/DatasetArchive.h"
 #include "datasets/SpoolFolder.h"
 #include "datasets/SpoolLock.h"
@@ -87,26 +88,6 @@ TEST(SpoolFolderTest, UnZipKeepsExistingFilesUnlessToldToReplaceThem)
     EXPECT_EQ(kept.readAll(), QByteArray("new"));
 }
 
-// Overwrites the uncompressed size that the archive declares for its first member, in its local
-// header and in the central directory.
-void declareSize(const QString &archive, quint32 size)
-{
-    QFile file(archive);
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    QByteArray bytes = file.readAll();
-    const auto put = [&bytes, size](qsizetype at) {
-        for (int i = 0; i < 4; ++i)
-            bytes[at + i] = static_cast<char>((size >> (8 * i)) & 0xff);
-    };
-    ASSERT_TRUE(bytes.startsWith("PK\x03\x04"));
-    put(22);
-    const qsizetype central = bytes.indexOf("PK\x01\x02");
-    ASSERT_GT(central, 0);
-    put(central + 24);
-    file.seek(0);
-    file.write(bytes);
-}
-
 TEST(SpoolFolderTest, UnZipWritesNoMoreThanTheArchiveDeclaresOrTheDiskHolds)
 {
     // A member of 1 MiB of zeros packs into a few hundred bytes.
@@ -135,7 +116,7 @@ TEST(SpoolFolderTest, UnZipWritesNoMoreThanTheArchiveDeclaresOrTheDiskHolds)
             ASSERT_EQ(zip_close(zip), 0);
         }
         if (c.declared)
-            declareSize(archive, c.declared);
+            testsupport::declareFirstMemberSize(archive, c.declared);
         QStringList asked;
         auto previous = datasets::setFreeSpaceProbe([&](const QString &folder) {
             asked << folder;

@@ -9,6 +9,7 @@
 #include "veyshared/LogViewerService.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -90,7 +91,8 @@ TEST_F(EventsCsvMergeTest, MergeShowsTheSentenceAndWritesTheLogOnYes)
     EXPECT_EQ(lastRun.stockItemList, QStringLiteral("10,15,14"));
     EXPECT_EQ(lastRun.processedLines, 8);
     ASSERT_EQ(messages->shown().size(), 2u);
-    EXPECT_EQ(messages->shown()[0].prompt, QStringLiteral("8 lines processed, 2 imported (1 amalgamated) and 5 rejected."));
+    EXPECT_EQ(messages->shown()[0].prompt,
+              QStringLiteral("From events.csv: 8 lines processed, 2 imported (1 amalgamated) and 5 rejected."));
     EXPECT_EQ(messages->shown()[0].title, QStringLiteral("Import Event Data"));
     EXPECT_EQ(messages->shown()[0].buttons, 64);
     EXPECT_EQ(messages->shown()[1].prompt, QStringLiteral("Do you wish to see the rejected/amalgamated items?"));
@@ -158,7 +160,9 @@ TEST_F(EventsCsvMergeTest, CheckRefusesFilesWithoutHeaderOrEvent)
         import::CImportFile importer;
         importer.SuppressMessages = true;
         EXPECT_FALSE(merge(importer, QLatin1String(text))) << "a refused file is a failed run";
-        EXPECT_TRUE(importer.SuppressedMessages.startsWith(QLatin1String("The selected 'Events' file is not valid!")))
+        EXPECT_TRUE(importer.SuppressedMessages.startsWith(QStringLiteral("The selected 'Events' file ") +
+                                                           QFileInfo(importer.ImportFile()).fileName() +
+                                                           QStringLiteral(" is not valid!")))
             << text;
         EXPECT_FALSE(seen.contains(QStringLiteral("ImportEventsCSVData")));
     }

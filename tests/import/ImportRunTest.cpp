@@ -6,6 +6,7 @@
 #include "vb/VbError.h"
 #include "veyanimals/HerdObjects.h"
 
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <vector>
 
@@ -62,8 +63,10 @@ TEST_F(ImportRunTest, ARefusedExtractShowsOneBoxAndWritesNothing)
     importer.setImportFile(extract("JVREXTRACT,2\r\n"));
     EXPECT_FALSE(run(importer));
     ASSERT_EQ(messages->shown().size(), 1u);
-    EXPECT_EQ(messages->shown()[0].prompt, QStringLiteral("The selected JVR file is invalid for this import.\r\n"
-                                                          "Please select another file and try again."));
+    EXPECT_EQ(messages->shown()[0].prompt,
+              QStringLiteral("The selected JVR file JVR0001.DAT is invalid for this import: it is a JVR extract of "
+                             "version \"2\", and the program reads version 1.\r\n"
+                             "Please select another file and try again."));
     EXPECT_EQ(messages->shown()[0].buttons, 64);
     EXPECT_EQ(messages->shown()[0].title, QStringLiteral("JVR to PLQ Converter"));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT Count(*) FROM Livestock")).toLong(), before);
@@ -101,8 +104,9 @@ TEST_F(ImportRunTest, EventsRefusalWithMessagesSuppressedGoesToSuppressedMessage
         });
         importer.setImportFile(fixtureExtract());
         EXPECT_FALSE(run(importer));
-        EXPECT_EQ(importer.SuppressedMessages, detail.isEmpty() ? QStringLiteral("The selected 'Events' file is not valid!")
-                                                                : QStringLiteral("The selected 'Events' file is not valid! ") + detail);
+        const QString refused = QStringLiteral("The selected 'Events' file ") + QFileInfo(fixtureExtract()).fileName() +
+                                QStringLiteral(" is not valid!");
+        EXPECT_EQ(importer.SuppressedMessages, detail.isEmpty() ? refused : refused + QLatin1Char(' ') + detail);
     }
     EXPECT_TRUE(messages->shown().empty());
 }

@@ -362,6 +362,28 @@ TEST(JvrExtractReader, AFileCutShortAddedToOrMostlyUnreadableIsRefused)
     }
 }
 
+// Why a file is no extract, in words that let the user tell which file they picked by mistake.
+TEST(JvrExtractReader, ProblemSaysWhyTheTextIsNoExtract)
+{
+    const struct {
+        const char *text;
+        const char *problem;
+    } cases[] = {
+        {"JVREXTRACT,1\r\nH,1,Herd,,,,,,,,\r\n", ""},
+        {" \t\r\n\r\n", "it is empty"},
+        {"JVREXTRACT\t1\r\nH\t1\tHerd\r\n", "its fields are separated by tabs, not commas: it is no extract as the "
+                                           "recording service sends it (a spreadsheet's \"save as text\" writes such files)"},
+        {"JVREXTRACT,2\r\nH,1,Herd,,,,,,,,\r\n", "it is a JVR extract of version \"2\", and the program reads version 1"},
+        {"\r\nDATE,LINENO,EVENT\r\n", "it does not begin with the line \"JVREXTRACT,1\" of a JVR extract: its line 2 reads "
+                                     "\"DATE,LINENO,EVENT\""},
+        {"JVREXTRACT,1\r\n", "it has no herd line (the line starting \"H,\" after \"JVREXTRACT,1\")"},
+        {"JVREXTRACT,1\r\nH,1,Herd\r\n", "its herd line is missing or short: the line after \"JVREXTRACT,1\" must be "
+                                        "the herd line (\"H,\" and 10 fields), and its line 2 reads \"H,1,Herd\""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(JvrExtractReader::problem(QByteArray(c.text)), QString::fromUtf8(c.problem)) << c.text;
+}
+
 TEST(JvrExtractReader, CheckWantsTheVersionLineAndAWholeHerdHeader)
 {
     const struct {
@@ -377,9 +399,10 @@ TEST(JvrExtractReader, CheckWantsTheVersionLineAndAWholeHerdHeader)
         {"JVR EXTRACT,1\r\nH,1,Herd,,,,,,,,\r\n", false},
         {"JVREXTRACT,1\r\nH,1,Herd,,,,,,,\r\n", false},
         {"JVREXTRACT,1\r\nA,UK1,1,,01/01/2020,F,HO,,\r\n", false},
-        {"\r\nJVREXTRACT,1\r\nH,1,Herd,,,,,,,,\r\n", false},
-        {"JVREXTRACT,1\n\nH,1,Herd,,,,,,,,\n", false},
-        {"JVREXTRACT,1\r\r\nH,1,Herd,,,,,,,,\r\n", false},
+        // Blank lines are skipped before the header as everywhere else; CR CR LF ends give some.
+        {"\r\nJVREXTRACT,1\r\nH,1,Herd,,,,,,,,\r\n", true},
+        {"JVREXTRACT,1\n\nH,1,Herd,,,,,,,,\n", true},
+        {"JVREXTRACT,1\r\r\nH,1,Herd,,,,,,,,\r\r\n", true},
         {"JVREXTRACT,1\r\nH,1,M\xFCller,,,,,,,,\r\n", true},
     };
     for (const auto &c : cases) {
@@ -392,6 +415,19 @@ TEST(JvrExtractReader, CheckWantsTheVersionLineAndAWholeHerdHeader)
             EXPECT_EQ(read.rejects[0].lineNumber, 1);
         }
     }
+}
+
+// A quoted line shows every control character but the tab written out: a zero byte would cut a
+// message short, and the others would not show at all.
+TEST(TextLines, RejectTextWritesControlCharactersOut)
+{
+    using import::readers::rejectText;
+    EXPECT_EQ(rejectText(QStringLiteral("A,UK1,1")), QStringLiteral("A,UK1,1"));
+    EXPECT_EQ(rejectText(QString::fromUtf8("A,UK\0\x01\x1b,\x7f\t\xc3\xbc", 12)),
+              QString::fromUtf8("A,UK\\x00\\x01\\x1b,\\x7f\t\xc3\xbc"));
+    const QString overlong = QString(import::readers::kLongestLine, u'\0') + QLatin1Char('x');
+    EXPECT_TRUE(rejectText(overlong).startsWith(QStringLiteral("\\x00\\x00")));
+    EXPECT_TRUE(rejectText(overlong).endsWith(QStringLiteral("\\x00...")));
 }
 
 TEST(TextLines, DecodesUtf8OrWindows1252AndSplitsEveryLineEnd)

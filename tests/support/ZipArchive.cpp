@@ -19,4 +19,22 @@ void writeZip(const QString &archive, const QList<QPair<QString, QString>> &memb
     ASSERT_EQ(zip_close(zip), 0);
 }
 
+void declareFirstMemberSize(const QString &archive, quint32 size)
+{
+    QFile file(archive);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    const auto put = [&bytes, size](qsizetype at) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = static_cast<char>((size >> (8 * i)) & 0xff);
+    };
+    ASSERT_TRUE(bytes.startsWith("PK\x03\x04"));
+    put(22);
+    const qsizetype central = bytes.indexOf("PK\x01\x02");
+    ASSERT_GT(central, 0);
+    put(central + 24);
+    file.seek(0);
+    file.write(bytes);
+}
+
 } // namespace testsupport

@@ -4,6 +4,7 @@
 #include "dao/Database.h"
 #include "support/DepreciatingAsset.h"
 #include "support/TestSupport.h"
+#include "support/ZipArchive.h"
 #include "vb/DateFunctions.h"
 #include "herdsim/HerdSimulator.h"
 #include "herdsim/HerdSimulatorJvr.h"
@@ -18,6 +19,8 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -325,7 +328,7 @@ TEST_F(JvrPlqDriveTest, MergesThatTakeNothingInAreNamedAndExitOne)
         QString path;
         const char *says; // in the program's message
     } cases[] = {
-        {"an extract", inputs.write(QStringLiteral("JVR0001.DAT"), "V,1\r\nH,12/345/6789\r\n"), "The selected 'Events' file is not valid!"},
+        {"an extract", inputs.write(QStringLiteral("JVR0001.DAT"), "V,1\r\nH,12/345/6789\r\n"), "The selected 'Events' file JVR0001.DAT is not valid!"},
         {"empty", inputs.write(QStringLiteral("empty.csv"), ""), "No header line naming DATE and LINENO"},
         {"UTF-16", inputs.write(QStringLiteral("utf16.csv"), utf16), "is UTF-16 text, an encoding the program does not read"},
         {"no EVENT column", inputs.write(QStringLiteral("noevent.csv"), "DATE,LINENO\r\n01/03/2024,1\r\n"),
@@ -358,14 +361,17 @@ TEST_F(JvrPlqDriveTest, AnExtractThatCannotBeReadIsRefusedWithTheReason)
     const QStringList launcher = launcherWithoutOverride(canLock);
     const QString locked = inputs.write(QStringLiteral("JVR0002.DAT"), "V,1\r\n");
     QFile::setPermissions(locked, QFileDevice::Permissions());
+    const QString lockedDataset = herd(QStringLiteral("Locked.QDF"), "Hill");
+    QFile::setPermissions(lockedDataset, QFileDevice::Permissions());
     const struct {
         QString path;
         const char *says;
         bool locked;
     } cases[] = {
         {inputs.write(QStringLiteral("JVR0001.DAT"), QByteArray("\xFE\xFF\0V\0,\0001", 8)),
-         "The selected JVR file is UTF-16 text, an encoding the program does not read", false},
-        {locked, "The selected JVR file cannot be read (Permission denied).", true},
+         "The selected JVR file JVR0001.DAT is UTF-16 text, an encoding the program does not read", false},
+        {locked, "The selected JVR file JVR0002.DAT cannot be read (Permission denied).", true},
+        {lockedDataset, "The file Locked.QDF cannot be loaded: it cannot be read (Permission denied).", true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.says);
@@ -378,6 +384,130 @@ TEST_F(JvrPlqDriveTest, AnExtractThatCannotBeReadIsRefusedWithTheReason)
             << errors.join('\n').toStdString();
         EXPECT_TRUE(spoolFiles().isEmpty()) << spoolFiles().join(',').toStdString();
     }
+}
+
+// Every file a farmer may pick by mistake is refused with its name and what is wrong with it; one
+// whose only fault is its shape (blank lines, CR CR LF ends, a folder in its archive, another
+// extension) is loaded.
+TEST_F(JvrPlqDriveTest, ALoadNamesTheFileItRefusesAndWhy)
+{
+    QByteArray good;
+    {
+        auto db = dao::Database::open(herd(QStringLiteral("Herd.QDF"), "Hill"));
+        veyanimals::writeSimulatedJvrExtract(*db, inputs.path(QStringLiteral("good")));
+        db->close();
+        QFile file(inputs.path(QStringLiteral("good")));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        good = file.readAll();
+    }
+    const QByteArray header = good.left(good.indexOf("\nA,") + 1);
+    QByteArray tabs = good;
+    tabs.replace(',', '\t');
+    QByteArray doubledEnds = good;
+    doubledEnds.replace("\r\n", "\n").replace("\n", "\r\r\n");
+    QByteArray withoutHerdLine = good;
+    withoutHerdLine.remove(header.indexOf("\nH,") + 1, header.size() - header.indexOf("\nH,") - 1);
+    const QString readme = inputs.write(QStringLiteral("readme.txt"), "hello");
+    const QString extract = inputs.write(QStringLiteral("JVR0001.DAT"), good);
+    const auto zipped = [this](const QString &name, const QString &member, const QString &file) {
+        testsupport::writeZip(inputs.path(name), {{member, file}});
+        return inputs.path(name);
+    };
+    const QString huge = zipped(QStringLiteral("JVRHUGE.EXE"), QStringLiteral("JVR0001.DAT"), extract);
+    testsupport::declareFirstMemberSize(huge, 0xF0000000u);
+    // A file of 200 MB that takes no room (a sparse file) stands for one of nothing but blank lines.
+    const QString tooLarge = inputs.write(QStringLiteral("Huge.DAT"), header);
+    ASSERT_TRUE(QFile::resize(tooLarge, qint64(200) << 20));
+    const QString folder = inputs.path(QStringLiteral("Folder.DAT"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString fifo = inputs.path(QStringLiteral("Pipe.DAT"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // A name in bytes that are no UTF-8 (from an old memory stick) reaches the program with
+    // replacement characters, as a file dialog would give it.
+    const QByteArray oddName = QFile::encodeName(inputs.path(QStringLiteral("JVR"))) + "\xE9.DAT";
+    ASSERT_EQ(::close(::open(oddName.constData(), O_CREAT | O_WRONLY, 0600)), 0);
+    const struct {
+        const char *name;
+        QString path;
+        const char *says; // in the one refusal; nothing: the file loads
+    } cases[] = {
+        {"empty", inputs.write(QStringLiteral("Empty.DAT"), ""),
+         "The selected JVR file Empty.DAT is invalid for this import: it is empty."},
+        {"tab-separated", inputs.write(QStringLiteral("Tabs.DAT"), tabs),
+         "The selected JVR file Tabs.DAT is invalid for this import: its fields are separated by tabs, not commas"},
+        {"no herd line", inputs.write(QStringLiteral("NoHerd.DAT"), withoutHerdLine),
+         "The selected JVR file NoHerd.DAT is invalid for this import: its herd line is missing or short"},
+        {"a blank line first", inputs.write(QStringLiteral("Blank.DAT"), "\r\n" + good), nullptr},
+        {"CR CR LF", inputs.write(QStringLiteral("Doubled.DAT"), doubledEnds), nullptr},
+        {"renamed", inputs.write(QStringLiteral("herd.txt"), good), nullptr},
+        {"no extract in the archive", zipped(QStringLiteral("JVRNONE.EXE"), QStringLiteral("readme.txt"), readme),
+         "The JVR file JVRNONE.EXE holds no JVR extract: there is no .DAT file in it (it holds readme.txt)."},
+        {"the extract in a folder", zipped(QStringLiteral("JVRSUB.EXE"), QStringLiteral("JVR/JVR0001.DAT"), extract),
+         nullptr},
+        {"a member outside", zipped(QStringLiteral("JVROUT.EXE"), QStringLiteral("../JVR0001.DAT"), extract),
+         "The JVR file JVROUT.EXE could not be extracted: it holds '../JVR0001.DAT', which points outside the "
+         "folder it would be unpacked into."},
+        {"a member far beyond any herd", huge,
+         "The JVR file JVRHUGE.EXE could not be extracted: 'JVR0001.DAT' would unpack to 3840 MB, far more than any "
+         "herd's extract (128 MB at most)."},
+        {"a data file far beyond any herd", tooLarge,
+         "The JVR file Huge.DAT is 200 MB, far more than any herd's extract (128 MB at most)."},
+        {"missing", inputs.path(QStringLiteral("Missing.DAT")), "Missing.DAT' cannot be found - nothing was loaded."},
+        {"folder", folder, "Folder.DAT' is a folder, not a JVR extract or a dataset file - nothing was loaded."},
+        {"pipe", fifo, "Pipe.DAT' is not a plain file (a device or a pipe), not a JVR extract or a dataset file"},
+        {"a name that is no UTF-8", QString::fromLocal8Bit(oddName),
+         "\xEF\xBF\xBD.DAT' cannot be opened: its name holds characters the system cannot read"},
+        {"a zero byte in a refused line",
+         inputs.write(QStringLiteral("Zero.DAT"), header + "A,UK" + '\0' + "\x01,1,,99/99/2017,F,HO,,\r\nE,1\r\n"),
+         "The first line refused is line 3 (\"A,UK\\x00\\x01,1,,99/99/2017,F,HO,,\"): "},
+        {"no herd dataset", dataset(QStringLiteral("NoHerd.QDF"), QStringLiteral("DROP TABLE Customers")),
+         "The file NoHerd.QDF cannot be loaded: it is not a herd dataset of this program, or it is damaged.\\n"
+         "Please select another file and try again.\\n\\n(The file has no Customers table.)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList out, errors;
+        EXPECT_EQ(drive({QStringLiteral("--load"), c.path, QStringLiteral("--answer"), QStringLiteral("no")}, out, &errors),
+                  c.says ? 1 : 0);
+        const QStringList shown = out.filter(QRegularExpression(QStringLiteral("^message: ")));
+        if (!c.says) {
+            EXPECT_TRUE(shown.isEmpty()) << shown.join('\n').toStdString();
+            continue;
+        }
+        ASSERT_FALSE(shown.isEmpty());
+        EXPECT_TRUE(shown.first().contains(QString::fromUtf8(c.says))) << shown.join('\n').toStdString();
+        EXPECT_TRUE(spoolFiles().isEmpty()) << spoolFiles().join(',').toStdString();
+    }
+    // A name the system cannot give as text is not one the scratch folder's clean-up can remove.
+    ::unlink(oddName.constData());
+}
+
+// In a Merge of several files every summary and every refusal says which file it is about.
+TEST_F(JvrPlqDriveTest, EachMergedFilesSummaryAndRefusalNamesIt)
+{
+    const QString extract = inputs.path(QStringLiteral("JVR0001.DAT"));
+    const QString first = inputs.path(QStringLiteral("March.csv"));
+    {
+        auto db = dao::Database::open(herd(QStringLiteral("Herd.QDF"), "Hill"));
+        veyanimals::writeSimulatedJvrExtract(*db, extract);
+        veyanimals::writeSimulatedEventsCsv(*db, first);
+        db->close();
+    }
+    const QString refused = inputs.write(QStringLiteral("NoEvents.csv"), "DATE,LINENO\r\n01/03/2024,1\r\n");
+    const QString second = inputs.path(QStringLiteral("April.csv"));
+    ASSERT_TRUE(QFile::copy(first, second));
+    QStringList out;
+    EXPECT_EQ(drive({QStringLiteral("--load"), extract, QStringLiteral("--merge"), first, QStringLiteral("--merge"), refused,
+                     QStringLiteral("--merge"), second, QStringLiteral("--answer"), QStringLiteral("no")},
+                    out),
+              1);
+    const QStringList shown = out.filter(QRegularExpression(QStringLiteral("^message: ")));
+    const QStringList summaries = shown.filter(QStringLiteral("message: Import Event Data: "));
+    ASSERT_EQ(summaries.size(), 2) << shown.join('\n').toStdString();
+    EXPECT_TRUE(summaries[0].startsWith(QStringLiteral("message: Import Event Data: From March.csv: "))) << summaries[0].toStdString();
+    EXPECT_TRUE(summaries[1].startsWith(QStringLiteral("message: Import Event Data: From April.csv: "))) << summaries[1].toStdString();
+    EXPECT_EQ(shown.filter(QStringLiteral("The selected 'Events' file NoEvents.csv is not valid!")).size(), 1)
+        << shown.join('\n').toStdString();
 }
 
 // Steps after one that failed do not happen either, and each is named.

@@ -4,6 +4,7 @@
 #include "datasets/SpoolFolder.h"
 #include "import/CImportFile.h"
 #include "import/ImportModes.h"
+#include "import/ImportRunData.h"
 #include "import/ProgramStages.h"
 #include "support/ProgramFolderFixture.h"
 #include "support/ZipArchive.h"
@@ -12,6 +13,7 @@
 #include "workflow/LoadRun.h"
 
 #include <QRandomGenerator>
+#include <new>
 
 namespace {
 
@@ -148,6 +150,30 @@ TEST_F(JvrLoadTest, ARepeatedEarTagLoadsTheRestAndListsEveryRejectedLine)
                          "Line 6: I,2,20/05/2021, - no animal with line number 2 comes before this line\r\n"
                          "Line 14: T,2,12/04/2022,,10,,,,,, - no animal with line number 2 comes before this line\r\n"
                          "Line 15: O,2,30/09/2022 - no animal with line number 2 comes before this line\r\n\r\n"));
+}
+
+} // namespace
+
+namespace {
+
+// A file far larger than it should be can exhaust the memory: the Load ends with a message naming
+// the file, nothing of it stays, and the program goes on.
+TEST_F(JvrLoadTest, RunningOutOfMemoryEndsTheLoadWithAMessage)
+{
+    messages->clear();
+    import::CImportFile importer;
+    importer.Init(import::kModeJVR);
+    importer.setImportFile(inputs.write(QStringLiteral("JVR0001.DAT"), whole));
+    importer.setStage(QStringLiteral("CommitSequence"),
+                      [](import::CImportFile &, import::ImportRunData &) -> bool { throw std::bad_alloc(); });
+    workflow::LoadRun run(importer, {});
+    EXPECT_FALSE(run.process(import::kModeJVR));
+    EXPECT_EQ(messages->prompts(),
+              QStringList{QStringLiteral("The file JVR0001.DAT cannot be loaded: there is not enough memory to read it. "
+                                         "Please close other programs and try again, or select another file.")});
+    EXPECT_TRUE(spoolEmpty());
+    EXPECT_EQ(g().DBDll, nullptr);
+    EXPECT_TRUE(load(inputs.write(QStringLiteral("JVR0001.DAT"), whole))) << messages->prompts().join('\n').toStdString();
 }
 
 } // namespace

@@ -69,8 +69,8 @@ TEST_F(WorkflowRunsTest, LoadOfADatasetFileOpensItsWorkingCopyAndNamesTheFarm)
         const QString working = programFolder.path(QStringLiteral("Spool/") + run.dataSetName() + QStringLiteral(".CDF"));
         if (!c.loads) {
             EXPECT_EQ(messages->prompts(),
-                      QStringList{QStringLiteral("Error 122 (Unable to uncompress datafile: it cannot be opened as an "
-                                                 "archive (Not a zip archive)) in procedure ProcessImportData of Form frmMain")})
+                      QStringList{QStringLiteral("The file Broken.QDZ could not be unpacked: it cannot be opened as an "
+                                                 "archive (Not a zip archive).")})
                 << messages->prompts().join('\n').toStdString();
             EXPECT_EQ(cursor, std::vector<bool>{false});
             EXPECT_FALSE(QFileInfo::exists(working));

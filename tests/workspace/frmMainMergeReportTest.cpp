@@ -59,7 +59,7 @@ TEST_F(frmMainMergeReportTest, YesWritesTheLogAndOpensIt)
     mergeFile(kFile);
     const QStringList prompts = messages->prompts();
     ASSERT_GE(prompts.size(), 2) << prompts.join('\n').toStdString();
-    EXPECT_EQ(prompts[0], QStringLiteral("3 lines processed, 0 imported and 2 rejected."));
+    EXPECT_EQ(prompts[0], QStringLiteral("From events.csv: 3 lines processed, 0 imported and 2 rejected."));
     EXPECT_EQ(messages->shown()[0].title, QStringLiteral("Import Event Data"));
     EXPECT_EQ(prompts[1], QStringLiteral("Do you wish to see the rejected/amalgamated items?"));
     EXPECT_EQ(viewer->opened(), QStringList{logPath()});

@@ -12,6 +12,8 @@
 #include "support/ZipArchive.h"
 #include "veyanimals/HerdObjects.h"
 #include "vb/VbError.h"
+#include "veyshared/FileAndPath.h"
+#include "veyshared/LogViewerService.h"
 #include "datasets/LiveCowCount.h"
 #include "datasets/SpoolFolder.h"
 #include "workspace/frmMain.h"
@@ -206,8 +208,7 @@ TEST_F(frmMainTest, ArchiveWithoutOneDatasetIsRefused)
         messages->clear();
         load(qdz);
         EXPECT_FALSE(window->isDataLoaded());
-        EXPECT_EQ(messages->prompts(), QStringList{QStringLiteral("Error 122 (%1) in procedure ProcessImportData of Form frmMain")
-                                                       .arg(QString::fromUtf8(c.reason))});
+        EXPECT_EQ(messages->prompts(), QStringList{QString::fromUtf8(c.reason) + QStringLiteral(": nothing of it can be loaded.")});
         EXPECT_TRUE(spoolFiles().isEmpty()) << spoolFiles().join(',').toStdString();
     }
 }
@@ -235,7 +236,7 @@ TEST_F(frmMainTest, ArchiveTooLargeForTheDiskIsRefusedBeforeAByteIsWritten)
 
     EXPECT_FALSE(window->isDataLoaded());
     ASSERT_EQ(watch->prompts().size(), 1);
-    EXPECT_TRUE(watch->prompts()[0].startsWith(QStringLiteral("Error 122 (Unable to uncompress datafile: its files need ")))
+    EXPECT_TRUE(watch->prompts()[0].startsWith(QStringLiteral("The file Herd.QDZ could not be unpacked: its files need ")))
         << watch->prompts()[0].toStdString();
     // Only the new empty dataset was there when the refusal came; nothing of the archive.
     EXPECT_EQ(spoolWhenRefused, QStringList{QStringLiteral("Live.CDF")});
@@ -317,7 +318,11 @@ TEST_F(frmMainTest, ArchiveMembersThatLeaveSpoolAreRefused)
     const QString dataset = datasetFile(QStringLiteral("x.QDF"));
     const struct {
         const char *member;
-    } cases[] = {{"../Escaped.QDF"}, {"sub/Herd.QDF"}, {"/tmp/Absolute.QDF"}, {"..\\Escaped.QDF"}};
+        const char *says; // after the member's name
+    } cases[] = {{"../Escaped.QDF", ", which points outside the folder it would be unpacked into."},
+                 {"sub/Herd.QDF", " in a folder of its own; only files at the top of an archive are taken."},
+                 {"/tmp/Absolute.QDF", ", which points outside the folder it would be unpacked into."},
+                 {"..\\Escaped.QDF", ", which points outside the folder it would be unpacked into."}};
     for (const auto &c : cases) {
         const QString qdz = inputs.path(QStringLiteral("Herd.QDZ"));
         writeZip(qdz, {{QStringLiteral("Herd.QDF"), dataset}, {QString::fromLatin1(c.member), dataset}});
@@ -326,8 +331,10 @@ TEST_F(frmMainTest, ArchiveMembersThatLeaveSpoolAreRefused)
 
         EXPECT_FALSE(window->isDataLoaded()) << c.member;
         ASSERT_EQ(messages->shown().size(), 1u) << c.member;
-        EXPECT_EQ(messages->shown()[0].prompt,
-                  QStringLiteral("Error 122 (Unable to uncompress datafile) in procedure ProcessImportData of Form frmMain"));
+        // The member at fault is named, and why.
+        EXPECT_EQ(messages->shown()[0].prompt, QStringLiteral("The file Herd.QDZ could not be unpacked: it holds '") +
+                                                   QString::fromLatin1(c.member) + QLatin1Char('\'') +
+                                                   QString::fromLatin1(c.says));
         EXPECT_TRUE(spoolFiles().isEmpty()) << spoolFiles().join(',').toStdString();
         EXPECT_FALSE(QFileInfo::exists(programFolder.path(QStringLiteral("Escaped.QDF"))));
         EXPECT_FALSE(QFileInfo::exists(programFolder.path(QStringLiteral("Spool/sub"))));
@@ -376,8 +383,10 @@ TEST_F(frmMainTest, AnInvalidJVRExtractIsRefusedAndTheLoadFails)
         messages->clear();
         load(file);
         ASSERT_EQ(messages->shown().size(), 2u);
-        EXPECT_EQ(messages->shown()[0].prompt, QStringLiteral("The selected JVR file is invalid for this import.\r\n"
-                                                              "Please select another file and try again."));
+        EXPECT_EQ(messages->shown()[0].prompt,
+                  QStringLiteral("The selected JVR file JVR0001.DAT is invalid for this import: it does not begin with "
+                                 "the line \"JVREXTRACT,1\" of a JVR extract: its line 1 reads \"header\".\r\n"
+                                 "Please select another file and try again."));
         EXPECT_EQ(messages->shown()[0].buttons, 64);
         EXPECT_EQ(messages->shown()[0].title, QStringLiteral("JVR to PLQ Converter"));
         EXPECT_EQ(messages->shown()[1].prompt, QStringLiteral("Sorry - import of JVR data has failed."));
@@ -688,6 +697,62 @@ TEST_F(frmMainImportTest, AStepThatEndsTheProgramLeavesNothingInSpool)
     EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(spoolFiles().isEmpty());
     EXPECT_FALSE(datasets::openDataset().isSet());
+}
+
+} // namespace
+
+namespace {
+
+// A desktop with no program for the log's file type: the viewer opens nothing.
+class NoLogViewer : public vey::LogViewerService {
+public:
+    bool open(const QString &path) override
+    {
+        asked << path;
+        return false;
+    }
+    QStringList asked;
+};
+
+class frmMainNoViewerTest : public frmMainTest {
+protected:
+    void SetUp() override
+    {
+        frmMainTest::SetUp();
+        import::setDefaultImportStages(import::programImportStages());
+        vey::setLogViewerService(viewer);
+    }
+    void TearDown() override
+    {
+        vey::setLogViewerService(std::make_shared<vey::RecordingLogViewer>());
+        import::setDefaultImportStages(import::programImportStages());
+        frmMainTest::TearDown();
+    }
+    std::shared_ptr<NoLogViewer> viewer = std::make_shared<NoLogViewer>();
+};
+
+// "Yes" to see the rejected lines where nothing opens them: the user is told so, and where they are.
+TEST_F(frmMainNoViewerTest, YesToTheRejectedLinesSaysWhereTheyAreWhenNoViewerOpens)
+{
+    QFile fixture(testsupport::dataPath(QStringLiteral("jvr/small.DAT")));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    QList<QByteArray> lines = fixture.readAll().split('\n');
+    lines[3] = "A,UK100001,2,Buttercup,15/03/2020,F,FR,,\r"; // the ear tag of line 3 again
+    messages->queueAnswer(vey::mb::AnsOK);
+    messages->queueAnswer(vey::mb::AnsYes);
+    load(inputs.write(QStringLiteral("JVR0001.DAT"), lines.join('\n')));
+
+    ASSERT_TRUE(window->isDataLoaded()) << messages->prompts().join('\n').toStdString();
+    const QString log = vey::FileAndPath::WritableFolder() + QStringLiteral("/ERROR/JVRImportError.LOG");
+    EXPECT_EQ(viewer->asked, QStringList{log});
+    const QStringList prompts = messages->prompts();
+    ASSERT_EQ(prompts.size(), 3) << prompts.join('\n').toStdString();
+    EXPECT_EQ(prompts[1], QStringLiteral("Do you wish to see the rejected lines?"));
+    EXPECT_EQ(prompts[2], QStringLiteral("No program opened 'JVRImportError.LOG': this computer has no viewer for such "
+                                         "files.\r\n\r\nThe file is at '") +
+                              QDir::toNativeSeparators(log) + QStringLiteral("'; it can be opened in any text editor."));
+    EXPECT_EQ(messages->shown()[2].buttons, vey::mb::Exclamation);
+    EXPECT_TRUE(QFileInfo::exists(log));
 }
 
 } // namespace

@@ -551,8 +551,15 @@ std::optional<QStringList> headerFields(const QString &line)
     return fields;
 }
 
-// The first two lines, when their bytes are plain ASCII and a third line follows: every decoding
-// of the file reads such bytes alike, so the rest of the file need not be decoded to know them.
+// Whether a line is blank: the reader skips such lines wherever they are, before the header too.
+bool isBlankLine(QStringView line)
+{
+    return line.trimmed().isEmpty();
+}
+
+// The first two lines that are not blank, when their bytes are plain ASCII and a line follows:
+// every decoding of the file reads such bytes alike, so the rest of the file need not be decoded
+// to know them.
 std::optional<std::pair<QString, QString>> leadingAsciiLines(QByteArrayView bytes)
 {
     if (bytes.startsWith("\xEF\xBB\xBF"))
@@ -560,18 +567,37 @@ std::optional<std::pair<QString, QString>> leadingAsciiLines(QByteArrayView byte
     std::array<QString, 2> lines;
     qsizetype start = 0;
     for (QString &line : lines) {
-        qsizetype end = start;
-        while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n') {
-            if (static_cast<unsigned char>(bytes[end]) >= 0x80)
+        do {
+            qsizetype end = start;
+            while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n') {
+                if (static_cast<unsigned char>(bytes[end]) >= 0x80)
+                    return std::nullopt;
+                ++end;
+            }
+            if (end == bytes.size())
                 return std::nullopt;
-            ++end;
-        }
-        if (end == bytes.size())
-            return std::nullopt;
-        line = QString::fromLatin1(bytes.sliced(start, end - start));
-        start = end + (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n' ? 2 : 1);
+            line = QString::fromLatin1(bytes.sliced(start, end - start));
+            start = end + (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n' ? 2 : 1);
+        } while (isBlankLine(line));
     }
     return std::pair{lines[0], lines[1]};
+}
+
+// Where the version line and the herd header are: the first two lines that are not blank (-1
+// for one that is missing).
+template <typename Lines>
+std::pair<qsizetype, qsizetype> headerLines(const Lines &lines)
+{
+    std::array<qsizetype, 2> at{-1, -1};
+    qsizetype i = 0;
+    for (qsizetype &line : at) {
+        while (i < lines.size() && isBlankLine(lines.at(i)))
+            ++i;
+        if (i == lines.size())
+            break;
+        line = i++;
+    }
+    return {at[0], at[1]};
 }
 
 // A line as a message shows it: between quotes, cut short when long.
@@ -579,7 +605,7 @@ QString shownLine(QStringView line)
 {
     constexpr qsizetype kShown = 40;
     const QStringView text = line.trimmed();
-    return QLatin1Char('"') + text.first(std::min(text.size(), kShown)).toString() +
+    return QLatin1Char('"') + escapeControls(text.first(std::min(text.size(), kShown))) +
            (text.size() > kShown ? QStringLiteral("...\"") : QStringLiteral("\""));
 }
 
@@ -591,17 +617,17 @@ struct RecordsExtent {
     QString refusal;
 };
 
-RecordsExtent recordsExtent(const DecodedLines &lines)
+RecordsExtent recordsExtent(const DecodedLines &lines, qsizetype firstRecord)
 {
     RecordsExtent extent;
     qsizetype last = lines.size() - 1;
-    while (last > 1 && lines.at(last).trimmed().isEmpty())
+    while (last >= firstRecord && lines.at(last).trimmed().isEmpty())
         --last;
     const QString where = QString::number(last + 1);
     const QString lastLine = lines.at(last);
     CsvFieldViews fields;
     QString reason;
-    if (last < 2 || !fields.split(lastLine, reason) || recordTag(fields.at(0)) != u'E') {
+    if (last < firstRecord || !fields.split(lastLine, reason) || recordTag(fields.at(0)) != u'E') {
         extent.refusal = QStringLiteral("The extract is incomplete: it ends at line %1 (%2) without its end record.")
                              .arg(where, shownLine(lastLine));
         return extent;
@@ -614,7 +640,7 @@ RecordsExtent recordsExtent(const DecodedLines &lines)
         return extent;
     }
     extent.endLine = last;
-    for (qsizetype i = 2; i < last; ++i)
+    for (qsizetype i = firstRecord; i < last; ++i)
         if (!lines.at(i).trimmed().isEmpty())
             ++extent.records;
     if (extent.records != *counted)
@@ -653,24 +679,63 @@ bool JvrExtractReader::check(const QByteArray &bytes)
     if (const auto leading = leadingAsciiLines(bytes))
         return isVersionLine(leading->first) && headerFields(leading->second).has_value();
     const QStringList lines = decodeLines(bytes);
-    return lines.size() >= 2 && isVersionLine(lines.at(0)) && headerFields(lines.at(1)).has_value();
+    const auto [version, header] = headerLines(lines);
+    return header >= 0 && isVersionLine(lines.at(version)) && headerFields(lines.at(header)).has_value();
+}
+
+QString JvrExtractReader::problem(const QByteArray &bytes)
+{
+    if (check(bytes))
+        return {};
+    const QStringList lines = decodeLines(bytes);
+    const auto [version, header] = headerLines(lines);
+    if (version < 0)
+        return QStringLiteral("it is empty");
+    const QString &first = lines.at(version);
+    if (first.count(u'\t') > first.count(u','))
+        return QStringLiteral("its fields are separated by tabs, not commas: it is no extract as the recording service "
+                              "sends it (a spreadsheet's \"save as text\" writes such files)");
+    if (!isVersionLine(first)) {
+        QString reason;
+        const auto fields = isOverlong(first) ? std::nullopt : splitCsvFields(first, reason);
+        if (fields && fields->size() >= 2 && fields->at(0).compare(kFormatTag, Qt::CaseInsensitive) == 0)
+            return QStringLiteral("it is a JVR extract of version %1, and the program reads version %2")
+                .arg(shownLine(fields->at(1)))
+                .arg(kVersion);
+        return QStringLiteral("it does not begin with the line \"%1,%2\" of a JVR extract: its line %3 reads %4")
+            .arg(kFormatTag)
+            .arg(kVersion)
+            .arg(version + 1)
+            .arg(shownLine(first));
+    }
+    if (header < 0)
+        return QStringLiteral("it has no herd line (the line starting \"H,\" after \"%1,%2\")").arg(kFormatTag).arg(kVersion);
+    return QStringLiteral("its herd line is missing or short: the line after \"%1,%2\" must be the herd line "
+                          "(\"H,\" and %3 fields), and its line %4 reads %5")
+        .arg(kFormatTag)
+        .arg(kVersion)
+        .arg(fieldsOf(u'H') - 1)
+        .arg(header + 1)
+        .arg(shownLine(lines.at(header)));
 }
 
 JvrExtractReader::Result JvrExtractReader::read(QByteArray bytes, const Target &target, const Progress &progress)
 {
     DecodedLines lines(std::exchange(bytes, QByteArray()));
     Result result;
-    const auto header =
-        lines.size() >= 2 && !isOverlong(lines.at(0)) && !isOverlong(lines.at(1)) && isVersionLine(lines.at(0))
-            ? headerFields(lines.at(1))
-            : std::nullopt;
+    const auto [versionLine, headerLine] = headerLines(lines);
+    const auto header = headerLine >= 0 && !isOverlong(lines.at(versionLine)) && !isOverlong(lines.at(headerLine)) &&
+                                isVersionLine(lines.at(versionLine))
+                            ? headerFields(lines.at(headerLine))
+                            : std::nullopt;
     if (!header) {
-        result.rejects.push_back(
-            {1, rejectText(lines.value(0)), QStringLiteral("not a JVR extract of version 1 with its herd header")});
+        result.rejects.push_back({static_cast<std::int32_t>(std::max<qsizetype>(versionLine, 0) + 1),
+                                  rejectText(lines.value(std::max<qsizetype>(versionLine, 0))),
+                                  QStringLiteral("not a JVR extract of version 1 with its herd header")});
         result.refusal = QStringLiteral("It is not a JVR extract of version 1 with its herd header.");
         return result;
     }
-    const RecordsExtent extent = recordsExtent(lines);
+    const RecordsExtent extent = recordsExtent(lines, headerLine + 1);
     if (!extent.refusal.isEmpty()) {
         result.refusal = extent.refusal;
         return result;
@@ -679,7 +744,7 @@ JvrExtractReader::Result JvrExtractReader::read(QByteArray bytes, const Target &
     ExtractReading reading(target, countRecords(lines));
     const qsizetype total = extent.endLine;
     Fields fields;
-    for (qsizetype i = 2; i < total; ++i) {
+    for (qsizetype i = headerLine + 1; i < total; ++i) {
         if (i % kProgressEvery == 0) {
             lines.dropBefore(i); // the herd read so far takes the room of the bytes read
             if (progress)

@@ -49,6 +49,9 @@ public:
 
     // True when the text starts with this format's version line and a whole herd header.
     static bool check(const QByteArray &bytes);
+    // Why check does not take the text (the start of a file will do), as the end of a sentence
+    // about the file: "it is empty", "its fields are separated by tabs, ...". Empty when it takes it.
+    static QString problem(const QByteArray &bytes);
     // A text that fails check gives one reject for its first line, a refusal and nothing read; one
     // whose end record is missing or counts other records gives a refusal and nothing read; one of
     // which no animal, or under half of the records, could be read is read and refused. The bytes

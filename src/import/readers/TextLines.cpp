@@ -41,11 +41,27 @@ QString overlongReason()
     return QStringLiteral("the line is longer than %1 characters").arg(kLongestLine);
 }
 
+QString escapeControls(QStringView line)
+{
+    const auto control = [](QChar c) { return (c.unicode() < 0x20 && c != u'\t') || c.unicode() == 0x7F; };
+    if (std::none_of(line.begin(), line.end(), control))
+        return line.toString();
+    QString shown;
+    shown.reserve(line.size() + 16);
+    for (const QChar c : line) {
+        if (control(c))
+            shown += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            shown += c;
+    }
+    return shown;
+}
+
 QString rejectText(QStringView line)
 {
     if (!isOverlong(line))
-        return line.toString();
-    return line.first(kRejectTextKept).toString() + QStringLiteral("...");
+        return escapeControls(line);
+    return escapeControls(line.first(kRejectTextKept)) + QStringLiteral("...");
 }
 
 std::optional<QString> overlongLineProblem(const QStringList &lines)
@@ -111,6 +127,17 @@ DecodedLines::DecodedLines(QByteArray bytes, qsizetype pieceBytes)
         pieceStart = end;
         pieceFirstLine = size();
     };
+    // The starts are counted first and given their room once: a list grown as it goes (and then
+    // cut to size) needs up to twice its room at a time, and a file of nearly nothing but line ends
+    // has a start for every byte or two.
+    qsizetype lines = 0;
+    for (qsizetype start = begin; start < bytesSize; ++lines) {
+        qsizetype end = lineEnd(all, start);
+        if (end < bytesSize && all[end] == '\r' && end + 1 < bytesSize && all[end + 1] == '\n')
+            ++end;
+        start = end + 1;
+    }
+    m_starts.reserve(static_cast<std::size_t>(lines));
     for (qsizetype start = begin; start < bytesSize;) {
         if (start - pieceStart >= pieceBytes)
             endPiece(start);
@@ -130,7 +157,6 @@ DecodedLines::DecodedLines(QByteArray bytes, qsizetype pieceBytes)
         m_pieces.push_back({std::move(bytes), 0, 0}); // one piece: the bytes themselves, not a copy
     else if (pieceStart < bytesSize)
         endPiece(bytesSize);
-    m_starts.shrink_to_fit(); // held while the whole file is read
 }
 
 const DecodedLines::Piece &DecodedLines::pieceOf(qsizetype line) const

@@ -23,7 +23,11 @@ inline constexpr qsizetype kLongestLine = 16384;
 bool isOverlong(QStringView line);
 // Why an overlong line is refused.
 QString overlongReason();
-// The line's text for a reject: whole, or the start of an overlong line.
+// The line with its control characters but the tab written out as "\x00" (NUL), "\x01" and so on:
+// a message or list that quotes it then shows them all, where a zero byte would cut it short.
+QString escapeControls(QStringView line);
+// The line's text for a reject: whole, or the start of an overlong line; control characters
+// written out as escapeControls does.
 QString rejectText(QStringView line);
 // For the checks of formats without a list of rejected lines: "Line 12 is longer than 16384
 // characters." for the first overlong line; nothing when there is none.
