@@ -145,9 +145,9 @@ TEST_F(JvrLoadTest, ARepeatedEarTagLoadsTheRestAndListsEveryRejectedLine)
               QByteArray("Rejected Lines:\r\n"
                          "Line 4: A,UK100001,2,\"Buttercup \"\"Bee\"\"\",15/03/2020,f,fr,, - ear tag UK100001 is already "
                          "given to the animal at line 3\r\n"
-                         "Line 6: I,2,20/05/2021, - no animal with line number 2 comes before this line\r\n"
-                         "Line 14: T,2,12/04/2022,,10,,,,,, - no animal with line number 2 comes before this line\r\n"
-                         "Line 15: O,2,30/09/2022 - no animal with line number 2 comes before this line\r\n\r\n"));
+                         "Line 6: I,2,20/05/2021, - its animal (line 4) was rejected\r\n"
+                         "Line 14: T,2,12/04/2022,,10,,,,,, - its animal (line 4) was rejected\r\n"
+                         "Line 15: O,2,30/09/2022 - its animal (line 4) was rejected\r\n\r\n"));
 }
 
 } // namespace
