@@ -9,6 +9,8 @@
 #include "vb/Format.h"
 #include "vb/VbError.h"
 
+#include <QDate>
+#include <QRegularExpression>
 #include <QSet>
 
 namespace import::readers {
@@ -98,6 +100,38 @@ std::int64_t quarterValue(const QStringList &cells, int position)
     return position < 0 ? 0 : wholeOrZero(cells.value(position));
 }
 
+// A date written in numbers day first (d/m/yy to dd-mm-yyyy, or the bare digits ConvertNumericDate
+// cuts up, a time after it allowed): its two leading numbers and its year, whether or not they
+// make a date.
+struct NumericDate {
+    int first = 0, second = 0, year = 0;
+
+    bool dayFirst() const { return QDate(year, second, first).isValid(); }
+    bool monthFirst() const { return QDate(year, first, second).isValid(); }
+};
+
+std::optional<NumericDate> numericDate(const QString &cell)
+{
+    static const QRegularExpression shape(
+        QStringLiteral(R"(^\s*(\d{1,2})([/\-. ])(\d{1,2})\2(\d{2,4})(?:(?:\s+|T)\S.*)?\s*$)"));
+    const QString text = isNumber(cell) ? ConvertNumericDate(cell) : cell;
+    const QRegularExpressionMatch match = shape.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    int year = match.captured(4).toInt();
+    if (match.captured(4).size() <= 2)
+        year += year < 30 ? 2000 : 1900;
+    return NumericDate{match.captured(1).toInt(), match.captured(3).toInt(), year};
+}
+
+// Why the DATE cell gives no date.
+QString noDateReason(const QString &cell)
+{
+    if (const auto numeric = numericDate(cell); numeric && !numeric->dayFirst())
+        return QStringLiteral("the DATE ") + cell + QStringLiteral(" is not a calendar date");
+    return QStringLiteral("the DATE is not a date");
+}
+
 class Cleaner {
 public:
     Cleaner(const EventsCsvHeader &header, EventHeadings &headings, const CleaningSettings &settings)
@@ -153,12 +187,13 @@ private:
         ++m_out.linesRead;
 
         const int datePos = at("DATE");
-        const QString dateText = ConvertNumericDate(cell(cells, datePos));
+        const QString given = cell(cells, datePos);
+        const QString dateText = ConvertNumericDate(given);
         if (datePos >= 0)
             cells[datePos] = dateText;
         const std::optional<vb::Date> date = vb::dateFromText(dateText);
         if (!date)
-            return reject(raw, lineNumber, QStringLiteral("the DATE is not a date"));
+            return reject(raw, lineNumber, noDateReason(given));
         const QString line = sixCharacterLineNumber(cell(cells, at("LINENO")));
 
         const QString event = eventOf(cells);
@@ -478,6 +513,26 @@ CleanedEvents EventsCsvReader::clean(const DecodedLines &lines, const EventsCsvH
                                      const CleaningSettings &settings)
 {
     return Cleaner(header, headings, settings).run(lines);
+}
+
+bool IsMonthFirstDate(const QString &cell)
+{
+    // Nearly every cell is a day-first date whose second number is a month: told without a match.
+    qsizetype i = 0;
+    while (i < cell.size() && cell.at(i).isSpace())
+        ++i;
+    while (i < cell.size() && cell.at(i).isDigit())
+        ++i;
+    if (i < cell.size()) {
+        int second = 0;
+        qsizetype digits = 0;
+        for (++i; i < cell.size() && cell.at(i).isDigit() && digits < 3; ++i, ++digits)
+            second = second * 10 + cell.at(i).digitValue();
+        if (digits == 0 || second <= 12)
+            return false;
+    }
+    const auto numeric = numericDate(cell);
+    return numeric && !numeric->dayFirst() && numeric->monthFirst() && !vb::dateFromText(cell);
 }
 
 QString ConvertNumericDate(const QString &text)
