@@ -191,8 +191,8 @@ TEST(EventsCsvReader, Amalgamation)
          {"000123|01/03/2021|MASTITIS|0|0", "000123|01/03/2021|MASTITIS|0|3"}, 0, "SEVERITY", "0"},
         {"severe then unknown joins it", "1/3/2021,5,MASTITIS,3,Y,Y\n1/3/2021,5,MASTITIS,,Y,\n",
          {"000005|01/03/2021|MASTITIS|0|3"}, 1, "FRRIGHT", "1"},
-        {"two calvings stay apart", "1/3/2021,5,CALVED,,,\n1/3/2021,5,CALVED,,,\n",
-         {"000005|01/03/2021|CALVED|0", "000005|01/03/2021|CALVED|1"}, 0, "EVENT", "CALVED"},
+        {"two calvings stay apart, the second noted", "1/3/2021,5,CALVED,,,\n1/3/2021,5,CALVED,,,\n",
+         {"000005|01/03/2021|CALVED|0", "000005|01/03/2021|CALVED|1"}, 1, "EVENT", "CALVED"},
         {"higher condition score wins", "1/3/2021,5,CONDITION SCORE,,,,2.5\n1/3/2021,5,CONDITION SCORE,,,,3\n",
          {"000005|01/03/2021|CONDITION SCORE"}, 1, "SCORE", "3"},
         {"first higher score stays", "1/3/2021,5,CONDITION SCORE,,,,3\n1/3/2021,5,CONDITION SCORE,,,,2.5\n",
@@ -209,6 +209,23 @@ TEST(EventsCsvReader, Amalgamation)
         EXPECT_EQ(c.out.amalgamated.size(), t.notes) << t.name;
         EXPECT_EQ(cellOf(c, t.keys.first(), t.heading), QLatin1String(t.value)) << t.name;
     }
+}
+
+// Twins: two birth lines of one dam and day both stay, each for its calf, and the second is
+// noted as folded into the first (the summary and the log count it); other days and dams are not.
+TEST(EventsCsvReader, TwinBirthLinesStayAndAreNoted)
+{
+    const Cleaning c = cleanText(QStringLiteral("DATE,LINENO,EVENT,CALFEARTAG,CALFSEX\n"
+                                                "1/3/2021,5,CALVED,UK901,F\n1/3/2021,5,CALVED,UK902,M\n"
+                                                "2/3/2021,5,CALVED,UK903,F\n1/3/2021,6,CALVED,UK904,F\n"
+                                                "1/3/2021,5,LAMBED,L1,F\n"));
+    EXPECT_EQ(c.out.lines.count(), 5);
+    ASSERT_EQ(c.out.amalgamated.size(), 1);
+    const QString note = c.out.amalgamated.front();
+    EXPECT_TRUE(note.contains(QLatin1String("UK902"))) << note.toStdString();
+    EXPECT_TRUE(note.contains(QLatin1String(" amalgamated into "))) << note.toStdString();
+    EXPECT_TRUE(note.endsWith(QLatin1String("UK901") + note.section(QLatin1String("UK901"), 1))) << note.toStdString();
+    EXPECT_TRUE(note.endsWith(QLatin1String("(twins: one calving, each calf kept)"))) << note.toStdString();
 }
 
 TEST(EventsCsvReader, ReFiledLineMovesToTheEnd)

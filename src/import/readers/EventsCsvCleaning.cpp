@@ -10,6 +10,7 @@
 #include "vb/VbError.h"
 
 #include <QDate>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -215,10 +216,31 @@ private:
         } else if (event == kLame) {
             key += QLatin1Char('|') + lesion;
         } else if (event == QLatin1String("CALVED") || event == QLatin1String("LAMBED")) {
+            const QString birth = key;
             key += QLatin1Char('|') + QString::number(m_births++);
+            twins(birth, key, cells, event);
         }
         shareCells(cells);
         file(key, CleanLine{cells, lineNumber}, event, mastitis);
+    }
+
+    // Two birth lines of one dam and day are twins: each line stays, for its own calf or lamb, but
+    // their births are one, which the checks keep once; the note says where the second went.
+    void twins(const QString &birth, const QString &key, const QStringList &cells, const QString &event)
+    {
+        const auto first = m_firstBirths.constFind(birth);
+        if (first == m_firstBirths.constEnd()) {
+            m_firstBirths.insert(birth, key);
+            return;
+        }
+        const CleanLine *filed = m_out.lines.find(*first);
+        if (!filed)
+            return;
+        m_out.amalgamated << FormatEventLineText(cells, m_headings, m_settings.severities, m_settings.lesions) +
+                                 QStringLiteral(" amalgamated into ") +
+                                 FormatEventLineText(filed->cells, m_headings, m_settings.severities, m_settings.lesions) +
+                                 (event == QLatin1String("CALVED") ? QStringLiteral(" (twins: one calving, each calf kept)")
+                                                                   : QStringLiteral(" (twins: one lambing, each lamb kept)"));
     }
 
     // A large file's lines are held until read: their cells, mostly dates, events and scores met
@@ -444,6 +466,7 @@ private:
     CleanedEvents m_out;
     vb::Dictionary<QString> m_aliases;
     int m_births = 0;
+    QHash<QString, QString> m_firstBirths; // a birth's dam, day and event -> the key of its first line
     QSet<QString> m_cellTexts;
     QStringList m_lastCells; // each column's text on the line before, as shared
 };
