@@ -500,6 +500,7 @@ TEST(JvrExtractReader, AFileCutShortAddedToOrMostlyUnreadableIsRefused)
         {head + "C,1,01/05/2021\r\nE,1\r\n", "The extract is incomplete: its end record at line 5 counts 1 records, but 2 come before it.", 0},
         {head + "C,1,01/05/2021\r\nE,3\r\n", "The extract is incomplete: its end record at line 5 counts 3 records, but 2 come before it.", 0},
         {head + "C,1,01/05/2021\r\nE,two\r\n", "The extract is incomplete: its end record at line 5 gives no count of records.", 0},
+        {head + "C,1,01/05/2021\r\nE,2,0\r\n", "The extract is incomplete: its end record at line 5 gives no count of records.", 0},
         {"JVREXTRACT,1\r\nH,1,Herd,,,,,,,,\r\nE,0\r\n", "The extract holds no animal.", 0},
         {"JVREXTRACT,1\r\nH,1,Herd,,,,,,,,\r\nA;UK1;1;;01/01/2020;F;HO;;\r\nC;1;01/05/2021\r\nE,2\r\n",
          "No animal of the extract could be read. The first line refused is line 3 (\"A;UK1;1;;01/01/2020;F;HO;;\"): "
@@ -524,7 +525,9 @@ TEST(JvrExtractReader, CheckWantsTheVersionLineAndAWholeHerdHeader)
     } cases[] = {
         {"JVREXTRACT,1\r\nH,1,Herd,,,,,,,,\r\n", true},
         {"\xEF\xBB\xBFjvrextract,1\rH,1,Herd,,,,,,,,", true},
-        {"JVREXTRACT,1,extra\nH,1,Herd,,,,,,,,,later field\n", true},
+        {"JVREXTRACT,1,extra\nH,1,Herd,,,,,,,,\n", true},
+        // A herd header of version 1 has its ten fields exactly.
+        {"JVREXTRACT,1\nH,1,Herd,,,,,,,,,later field\n", false},
         {"", false},
         {"JVREXTRACT,1\r\n", false},
         {"JVREXTRACT,2\r\nH,1,Herd,,,,,,,,\r\n", false},

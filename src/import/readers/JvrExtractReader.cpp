@@ -791,7 +791,7 @@ std::optional<QStringList> headerFields(const QString &line)
         return std::nullopt;
     QString reason;
     auto fields = splitCsvFields(line, reason);
-    if (!fields || fields->size() < fieldsOf(u'H') ||
+    if (!fields || fields->size() != fieldsOf(u'H') ||
         fields->at(0).compare(QLatin1String("H"), Qt::CaseInsensitive) != 0)
         return std::nullopt;
     return fields;
@@ -852,7 +852,7 @@ RecordsExtent recordsExtent(const DecodedLines &lines)
                              .arg(where, shownLine(lastLine));
         return extent;
     }
-    const auto counted = fields.size() >= 2 ? parseWhole(fields.at(1), 0, std::numeric_limits<std::int32_t>::max())
+    const auto counted = fields.size() == fieldsOf(u'E') ? parseWhole(fields.at(1), 0, std::numeric_limits<std::int32_t>::max())
                                             : std::nullopt;
     if (!counted) {
         extent.refusal = QStringLiteral("The extract is incomplete: its end record at line %1 gives no count of records.")
