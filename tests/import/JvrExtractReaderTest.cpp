@@ -354,6 +354,13 @@ TEST(JvrExtractReader, NoRecordWhileTheAnimalIsOffTheFarm)
             EXPECT_EQ(read.rejects[0].reason, QLatin1String(c.reason));
         }
     }
+    // A movement written with quotes counts as any other; a quoted test day is no movement.
+    const Read quoted(closed(head + "T,1,12/03/2022,10,,,,,,,\r\n\"O\",\"1\",10/03/2022\r\n"
+                                    "\"T\",1,11/03/2022,10,,,,,,,\r\n"));
+    ASSERT_EQ(quoted.rejects.size(), 2u);
+    EXPECT_EQ(quoted.rejects[0].lineNumber, 4);
+    EXPECT_EQ(quoted.rejects[1].lineNumber, 6);
+    EXPECT_EQ(quoted.animal("UK1").Movements.Movements.count(), 1);
     // A movement that is itself rejected (before the birth) ends no stay.
     const Read early(closed(head + "O,1,01/01/2017\r\nT,1,01/05/2022,10,,,,,,,\r\n"));
     ASSERT_EQ(early.rejects.size(), 1u);

@@ -245,7 +245,7 @@ struct LookAhead {
 // Counted ahead from each line's tag and line number as most lines write them (a one-letter tag,
 // a comma, the digits), so that an animal's holders are made to size once: a line written
 // otherwise is only left out of the counts. Animal and movement lines, a few per animal, are read
-// whole.
+// whole, and so is a line that starts with a quote, which may be one.
 class LookingAhead {
 public:
     explicit LookingAhead(LookAhead &ahead) : m_ahead(ahead) {}
@@ -253,7 +253,7 @@ public:
     void line(const QString &line, std::int32_t fileLine)
     {
         const qsizetype first = firstNonBlank(line);
-        if (first < line.size() && QStringLiteral("AIOZaioz").contains(line.at(first))) {
+        if (first < line.size() && QStringLiteral("AIOZaioz\"").contains(line.at(first))) {
             wholeLine(line, fileLine);
             return;
         }
@@ -296,6 +296,8 @@ private:
             return;
         }
         count(*number, tag);
+        if (tag != u'I' && tag != u'O' && tag != u'Z')
+            return;
         const DateField date = parseDate(m_fields.at(2));
         if (m_fields.size() != wanted || !date.date || !tooLongField(m_fields).isEmpty())
             return;
