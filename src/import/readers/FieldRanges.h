@@ -37,8 +37,8 @@ inline constexpr NumberRange kScore{0, 10};
 inline constexpr qsizetype kTextColumn = 255;
 
 // The youngest an animal can calve, in days from its birth (docs/udder-health-rules.md, Calvings
-// that cannot be): puberty comes at eight months at the earliest and no calf is carried much under
-// 262 days; a year leaves room for a precocious heifer's premature calf.
+// that cannot be): after the shortest pregnancy seen (262 days) a calving at a year old means
+// conceiving some 100 days old, which no heifer can; herds calve heifers at two years or more.
 inline constexpr std::int32_t kLeastFirstCalvingAgeDays = 365;
 // The fewest days between two calvings of one animal (the same page): the shortest pregnancies
 // are about 262 days, and a cow conceives no sooner than a few weeks after calving; 200 leaves two
