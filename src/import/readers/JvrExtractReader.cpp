@@ -198,7 +198,7 @@ std::optional<vb::Date> parseEventDate(const DateField &read, QStringView text, 
     return std::nullopt;
 }
 
-QString dayText(const vb::Date &date)
+QString shownDay(const vb::Date &date)
 {
     return vb::toQDate(date).toString(QStringLiteral("dd/MM/yyyy"));
 }
@@ -387,12 +387,12 @@ public:
             else if (move.date.serial == date.serial)
                 continue; // the day she leaves she is still here
             else if (move.tag == u'Z')
-                return QStringLiteral("the date is after the animal died on ") + dayText(move.date);
+                return QStringLiteral("the date is after the animal died on ") + shownDay(move.date);
             else if (!left)
                 left = &move;
         }
         if (left)
-            return QStringLiteral("the date is after the animal left the herd on ") + dayText(left->date);
+            return QStringLiteral("the date is after the animal left the herd on ") + shownDay(left->date);
         return {};
     }
 
@@ -896,7 +896,7 @@ QString tooLittleRead(const ReaderRejects &rejects, qsizetype records, qsizetype
 
 // Dates saved month first read day first where they can (4/3/2023 as 4 March): one that cannot be
 // shows that none of them can be trusted.
-QString monthFirst(const ExtractReading &reading)
+QString monthFirstRefusal(const ExtractReading &reading)
 {
     return QStringLiteral("The extract's dates are written month first: %1 at line %2 is a date only when read month "
                           "first, so none of its dates can be trusted.")
@@ -955,7 +955,7 @@ JvrExtractReader::Result JvrExtractReader::read(QByteArray bytes, const Target &
         if (!reason.isEmpty())
             result.rejects.push_back({fileLine, rejectText(line), reason});
     }
-    result.refusal = reading.monthFirstLine() != 0 ? monthFirst(reading)
+    result.refusal = reading.monthFirstLine() != 0 ? monthFirstRefusal(reading)
                                                    : tooLittleRead(result.rejects, extent.records, reading.animalsRead());
     if (progress)
         progress(total, total);
