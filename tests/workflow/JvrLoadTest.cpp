@@ -125,6 +125,27 @@ TEST_F(JvrLoadTest, ADamagedExtractIsRefusedWithItsReasonAndSpoolLeftEmpty)
     EXPECT_FALSE(QFileInfo::exists(logPath()));
 }
 
+// Records that cannot be (a test day after the cow left, a calving weeks after her last, a decimal
+// comma) load as the rest does, each listed in the log with its reason.
+TEST_F(JvrLoadTest, RecordsThatCannotBeAreListedAndTheRestLoads)
+{
+    QByteArray text = edited(14, "T,2,12/10/2022,,10,,,,,,");
+    text.replace("C,1,01/03/2022", "C,1,01/04/2021");
+    text.replace("T,1,12/04/2022,15.2,14.8,,4.12,3.31,4.6,85,S001", "T,1,12/04/2022,15.2,14.8,,4.12,3.31,4,6,85,S001");
+    ASSERT_TRUE(load(inputs.write(QStringLiteral("JVR0001.DAT"), text), {vey::mb::AnsOK, vey::mb::AnsNo}))
+        << messages->prompts().join('\n').toStdString();
+    QFile log(logPath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(log.readAll(),
+              QByteArray("Rejected Lines:\r\n"
+                         "Line 9: C,1,01/04/2021 - this calving is 22 days after the one on 10/03/2021; two calvings "
+                         "are at least 200 days apart\r\n"
+                         "Line 13: T,1,12/04/2022,15.2,14.8,,4.12,3.31,4,6,85,S001 - a T record has 10 fields after its "
+                         "tag; this one has 11\r\n"
+                         "Line 14: T,2,12/10/2022,,10,,,,,, - the date is after the animal left the herd on "
+                         "30/09/2022\r\n\r\n"));
+}
+
 TEST_F(JvrLoadTest, ARepeatedEarTagLoadsTheRestAndListsEveryRejectedLine)
 {
     ASSERT_TRUE(load(inputs.write(QStringLiteral("JVR0001.DAT"),
