@@ -32,6 +32,22 @@ QStringView fieldAt(QStringView line, qsizetype place)
     return line.sliced(start, (end < 0 ? line.size() : end) - start);
 }
 
+// The first line whose DATE is a date only when read month first: such a file's dates that read
+// either way were saved swapped, so none of them can be trusted.
+QString monthFirstProblem(const EventsCsvFile &file)
+{
+    const int dateAt = file.header.headings.position(QStringLiteral("DATE"));
+    for (qsizetype i = file.header.linesBefore; dateAt >= 0 && i < file.lines.size(); ++i) {
+        const QString date = fieldAt(file.lines.at(i), dateAt).trimmed().toString();
+        if (readers::IsMonthFirstDate(date))
+            return QStringLiteral("Line %1 gives the date %2, which is a date only when read month first: the file's "
+                                  "dates were saved month first, and none of them can be trusted.")
+                .arg(i + 1)
+                .arg(date);
+    }
+    return {};
+}
+
 } // namespace
 
 std::optional<EventsCsvFile> readEventsCsvFile(const QString &path, QString &problem)
@@ -62,6 +78,8 @@ bool ValidUsageImportFile(CImportFile &importer, ImportRunData &run)
     const std::optional<EventsCsvFile> file = readEventsCsvFile(importer.ImportFile(), problem);
     if (file && run.eventsStockItem == 0 && !file->header.headings.has(QStringLiteral("EVENT")))
         problem = QStringLiteral("The file has no EVENT column.");
+    if (file && problem.isEmpty())
+        problem = monthFirstProblem(*file);
     if (!file || !problem.isEmpty()) {
         run.messages[1] = problem;
         return false;

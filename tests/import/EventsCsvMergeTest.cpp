@@ -103,7 +103,7 @@ TEST_F(EventsCsvMergeTest, MergeShowsTheSentenceAndWritesTheLogOnYes)
     ASSERT_GE(lines.size(), 10);
     EXPECT_EQ(lines[0], QByteArray("Rejected Lines:\r"));
     // Each rejected line with its number and why.
-    EXPECT_EQ(QString::fromLatin1(lines[1]), QStringLiteral("Line 5: 31/02/2021,13,MASTITIS,,,, - the DATE is not a date\r"));
+    EXPECT_EQ(QString::fromLatin1(lines[1]), QStringLiteral("Line 5: 31/02/2021,13,MASTITIS,,,, - the DATE 31/02/2021 is not a calendar date\r"));
     EXPECT_EQ(QString::fromLatin1(lines[2]), QStringLiteral("Line 7: 02/03/2021,15,IMPLANT,,,, - IMPLANT events cannot be merged\r"));
     EXPECT_EQ(QString::fromLatin1(lines[3]), QStringLiteral("Line 8: 02/03/2021,16,PD,,,,x - the RESULT is not a pregnancy diagnosis result\r"));
     EXPECT_EQ(QString::fromLatin1(lines[4]),
@@ -166,6 +166,19 @@ TEST_F(EventsCsvMergeTest, CheckRefusesFilesWithoutHeaderOrEvent)
             << text;
         EXPECT_FALSE(seen.contains(QStringLiteral("ImportEventsCSVData")));
     }
+}
+
+// A file saved month first: its one date that reads only month first refuses it whole, naming
+// its line, since its dates up to the 12th were read swapped.
+TEST_F(EventsCsvMergeTest, CheckRefusesAFileWhoseDatesAreMonthFirst)
+{
+    import::CImportFile importer;
+    importer.SuppressMessages = true;
+    EXPECT_FALSE(merge(importer, QStringLiteral("DATE,LINENO,EVENT\n4/3/2023,1,HEAT\n4/13/2023,1,HEAT\n")));
+    EXPECT_TRUE(importer.SuppressedMessages.contains(
+        QLatin1String("Line 3 gives the date 4/13/2023, which is a date only when read month first")))
+        << importer.SuppressedMessages.toStdString();
+    EXPECT_FALSE(seen.contains(QStringLiteral("ImportEventsCSVData")));
 }
 
 TEST_F(EventsCsvMergeTest, SummarySentences)

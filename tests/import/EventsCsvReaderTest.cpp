@@ -106,6 +106,32 @@ TEST(EventsCsvReader, NumericDates)
     EXPECT_EQ(c.out.linesRead, 4);
 }
 
+// A DATE that is no calendar date rejects its line saying so; one that is a date only month first
+// is told apart, for the check to refuse the file.
+TEST(EventsCsvReader, DatesThatAreNoDayFirstDates)
+{
+    const Cleaning c = cleanText(QStringLiteral("DATE,LINENO,EVENT\n31/02/2022,1,HEAT\n4/13/2025,1,HEAT\nsoon,1,HEAT\n"
+                                                "31022022,1,HEAT\n"));
+    std::vector<QString> reasons;
+    for (const auto &reject : c.out.rejects)
+        reasons.push_back(reject.reason);
+    EXPECT_EQ(reasons, (std::vector<QString>{QStringLiteral("the DATE 31/02/2022 is not a calendar date"),
+                                             QStringLiteral("the DATE 4/13/2025 is not a calendar date"),
+                                             QStringLiteral("the DATE is not a date"),
+                                             QStringLiteral("the DATE 31022022 is not a calendar date")}));
+    const struct {
+        const char *cell;
+        bool monthFirst;
+    } cases[] = {
+        {"4/13/2025", true},   {"12/31/2024", true}, {"04-13-25", true}, {"04132025", true},
+        {"4/3/2023", false},   {"13/4/2025", false}, {"31/02/2022", false}, {"2/31/2022", false},
+        {"13/13/2025", false}, {"2025-04-13", false}, {"13 Apr 2025", false}, {"", false},
+        {"4/13/2025 10:30", true},
+    };
+    for (const auto &k : cases)
+        EXPECT_EQ(import::readers::IsMonthFirstDate(QLatin1String(k.cell)), k.monthFirst) << k.cell;
+}
+
 TEST(EventsCsvReader, NormalisedCells)
 {
     const Cleaning c = cleanText(QStringLiteral(
@@ -165,8 +191,8 @@ TEST(EventsCsvReader, Amalgamation)
          {"000123|01/03/2021|MASTITIS|0|0", "000123|01/03/2021|MASTITIS|0|3"}, 0, "SEVERITY", "0"},
         {"severe then unknown joins it", "1/3/2021,5,MASTITIS,3,Y,Y\n1/3/2021,5,MASTITIS,,Y,\n",
          {"000005|01/03/2021|MASTITIS|0|3"}, 1, "FRRIGHT", "1"},
-        {"two calvings stay apart", "1/3/2021,5,CALVED,,,\n1/3/2021,5,CALVED,,,\n",
-         {"000005|01/03/2021|CALVED|0", "000005|01/03/2021|CALVED|1"}, 0, "EVENT", "CALVED"},
+        {"two calvings stay apart, the second noted", "1/3/2021,5,CALVED,,,\n1/3/2021,5,CALVED,,,\n",
+         {"000005|01/03/2021|CALVED|0", "000005|01/03/2021|CALVED|1"}, 1, "EVENT", "CALVED"},
         {"higher condition score wins", "1/3/2021,5,CONDITION SCORE,,,,2.5\n1/3/2021,5,CONDITION SCORE,,,,3\n",
          {"000005|01/03/2021|CONDITION SCORE"}, 1, "SCORE", "3"},
         {"first higher score stays", "1/3/2021,5,CONDITION SCORE,,,,3\n1/3/2021,5,CONDITION SCORE,,,,2.5\n",
@@ -183,6 +209,23 @@ TEST(EventsCsvReader, Amalgamation)
         EXPECT_EQ(c.out.amalgamated.size(), t.notes) << t.name;
         EXPECT_EQ(cellOf(c, t.keys.first(), t.heading), QLatin1String(t.value)) << t.name;
     }
+}
+
+// Twins: two birth lines of one dam and day both stay, each for its calf, and the second is
+// noted as folded into the first (the summary and the log count it); other days and dams are not.
+TEST(EventsCsvReader, TwinBirthLinesStayAndAreNoted)
+{
+    const Cleaning c = cleanText(QStringLiteral("DATE,LINENO,EVENT,CALFEARTAG,CALFSEX\n"
+                                                "1/3/2021,5,CALVED,UK901,F\n1/3/2021,5,CALVED,UK902,M\n"
+                                                "2/3/2021,5,CALVED,UK903,F\n1/3/2021,6,CALVED,UK904,F\n"
+                                                "1/3/2021,5,LAMBED,L1,F\n"));
+    EXPECT_EQ(c.out.lines.count(), 5);
+    ASSERT_EQ(c.out.amalgamated.size(), 1);
+    const QString note = c.out.amalgamated.front();
+    EXPECT_TRUE(note.contains(QLatin1String("UK902"))) << note.toStdString();
+    EXPECT_TRUE(note.contains(QLatin1String(" amalgamated into "))) << note.toStdString();
+    EXPECT_TRUE(note.endsWith(QLatin1String("UK901") + note.section(QLatin1String("UK901"), 1))) << note.toStdString();
+    EXPECT_TRUE(note.endsWith(QLatin1String("(twins: one calving, each calf kept)"))) << note.toStdString();
 }
 
 TEST(EventsCsvReader, ReFiledLineMovesToTheEnd)
@@ -352,6 +395,45 @@ TEST(EventsCsvReader, Births)
     EXPECT_EQ(lamb.SurrogateDam().LSDeleteInd, QStringLiteral("L"));
     EXPECT_EQ((*lamb.Usages.Usages.begin()).UseQtyPerDay, 3);
     EXPECT_EQ(herd.imported.Item(QStringLiteral("L2")).GeneticDam().EarTag, QStringLiteral("EID56789"));
+}
+
+// A CALVED line's calving is held to the least age and the least interval, against the cow's
+// birth and calvings in the herd and the file's earlier lines; twins (one day) stay possible.
+TEST(EventsCsvReader, CalvingsThatCannotBeAreRejected)
+{
+    const QString head = QStringLiteral("DATE,LINENO,EVENT,CALFEARTAG,CALFSEX\n");
+    const struct {
+        const char *lines;
+        std::vector<std::pair<std::int32_t, const char *>> rejects;
+    } cases[] = {
+        {"1/3/2021,5,CALVED,UK901,F\n", {}},                        // 365 days old
+        {"28/2/2021,5,CALVED,UK901,F\n",
+         {{2, "the animal is 364 days old at this calving; no animal calves younger than 365 days"}}},
+        {"17/9/2021,5,CALVED,UK901,F\n", {}},                       // 200 days after her herd calving
+        {"16/9/2021,5,CALVED,UK901,F\n",
+         {{2, "this calving is 199 days after the one on 01/03/2021; two calvings are at least 200 days apart"}}},
+        {"1/3/2021,5,CALVED,UK901,F\n1/3/2021,5,CALVED,UK902,M\n", {}}, // twins
+        {"19/9/2021,5,CALVED,UK901,F\n2/12/2021,5,CALVED,UK902,M\n",
+         {{3, "this calving is 74 days after the one on 19/09/2021; two calvings are at least 200 days apart"}}},
+        {"1/3/2021,6,CALVED,UK901,F\n2/3/2021,6,CALVED,UK902,F\n", // no herd cow: the file alone
+         {{3, "this calving is 1 days after the one on 01/03/2021; two calvings are at least 200 days apart"}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.lines);
+        Herd herd;
+        veyanimals::CLivestock &cow = herd.existing.Create(QStringLiteral("UK5"), QString(), QStringLiteral("E|UK5"), 1);
+        cow.MgtCode = QStringLiteral("5");
+        cow.DOB = vb::DateSerial(2020, 3, 1);
+        // Her calving in the herd, on the day of the first case's: the same day is no second calving.
+        cow.Calvings.Create(vb::DateSerial(2021, 3, 1), 13, QStringLiteral("B"));
+        const Read r = readText(head + QLatin1String(c.lines), herd.target());
+        std::vector<std::pair<std::int32_t, QString>> rejects, wanted;
+        for (const auto &reject : r.rejects)
+            rejects.emplace_back(reject.lineNumber, reject.reason);
+        for (const auto &[line, reason] : c.rejects)
+            wanted.emplace_back(line, QLatin1String(reason));
+        EXPECT_EQ(rejects, wanted);
+    }
 }
 
 TEST(EventsCsvReader, GrazingPolicies)

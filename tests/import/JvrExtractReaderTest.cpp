@@ -141,18 +141,20 @@ TEST(JvrExtractReader, EachBrokenLineIsRejectedWithItsNumberTextAndReason)
         const char *reason;
     } cases[] = {
         {"X,1,01/01/2021", "unknown record type \"X\""},
-        {"C,1", "too few fields: 2 of 3"},
+        {"C,1", "a C record has 2 fields after its tag; this one has 1"},
         {"C,7,01/01/2022", "no animal with line number 7 comes before this line"},
         {"C,one,01/01/2022", "the line number is not a whole number from 1 to 999999"},
-        {"C,1,32/01/2022", "the date is not a date written dd/mm/yyyy"},
+        {"C,1,32/01/2022", "the date 32/01/2022 is not a calendar date"},
+        {"C,1,31/02/2022", "the date 31/02/2022 is not a calendar date"},
+        {"C,1,31/12/1899", "the date is before 1900"},
         {"C,1,2022-01-05", "the date is not a date written dd/mm/yyyy"},
         {"C,1,31/12/2019", "the date is before the animal's birth date"},
         {"C,1,01/05/2021", "a calving on this day is already given"},
         {"A,uk 1,2,,01/01/2020,F,HO,,", "ear tag uk 1 is already given to the animal at line 3"},
-        {"A,UK2,1,,01/01/2020,F,HO,,", "line number 1 is already given"},
         {"A,UK2,1000000,,01/01/2020,F,HO,,", "the line number is not a whole number from 1 to 999999"},
         {"A,,2,,01/01/2020,F,HO,,", "the ear tag is missing"},
         {"A,UK2,2,,,F,HO,,", "the birth date is not a date written dd/mm/yyyy"},
+        {"A,UK2,2,,29/02/2019,F,HO,,", "the birth date 29/02/2019 is not a calendar date"},
         {"A,UK2,2,,01/01/2020,Q,HO,,", "the sex is not one of F, H, M, B, S"},
         {"T,1,01/05/2022,,,,4,3,4,100,", "no milking is weighed"},
         {"T,1,01/05/2022,250,,,,,,,", "milking 1 is not a number of kg from 0 to 200"},
@@ -285,6 +287,165 @@ TEST(JvrExtractReader, ASecondRecordOfTheSameKeyIsRefusedAndTheFirstKept)
     }
 }
 
+// A version-1 record has its kind's number of fields exactly: one more (a decimal comma, a column
+// of a later layout) would shift the fields after it.
+TEST(JvrExtractReader, EachRecordKindHasItsNumberOfFieldsExactly)
+{
+    const QByteArray head = "JVREXTRACT,1\r\nH,1,Herd,,,,,,,,\r\nA,UK1,1,,01/01/2020,F,HO,,\r\n";
+    const struct {
+        const char *line; // with its kind's fields exactly
+        int after;        // fields after the tag
+    } kinds[] = {
+        {"A,UK2,2,,01/01/2020,F,HO,,", 8},   {"C,1,01/05/2022", 2}, {"D,1,01/05/2022", 2},
+        {"S,1,01/05/2022,HAI,HOLSTEIN AI", 4}, {"P,1,01/05/2022,+", 3}, {"T,1,01/05/2022,10,,,4,3,4.6,258,", 10},
+        {"I,1,01/05/2022,P", 3},               {"O,1,01/05/2022", 2}, {"Z,1,01/05/2022", 2},
+    };
+    for (const auto &k : kinds) {
+        SCOPED_TRACE(k.line);
+        const QByteArray exact(k.line);
+        EXPECT_TRUE(Read(closed(head + exact + "\r\n")).rejects.empty());
+        const QByteArray more = exact.startsWith('T') ? QByteArray("T,1,01/05/2022,10,,,4,3,4,6,258,") : exact + ",";
+        const QByteArray fewer = exact.left(exact.lastIndexOf(','));
+        const char tag = exact.at(0);
+        for (const auto &[line, fields] : {std::pair{more, k.after + 1}, std::pair{fewer, k.after - 1}}) {
+            const Read read(closed(head + line + "\r\n"));
+            ASSERT_EQ(read.rejects.size(), 1u) << line.constData();
+            EXPECT_EQ(read.rejects[0].reason, QStringLiteral("a %1 record has %2 fields after its tag; this one has %3")
+                                                  .arg(QLatin1Char(tag))
+                                                  .arg(k.after)
+                                                  .arg(fields));
+        }
+    }
+}
+
+// Records of any kind dated while the animal is off the farm are rejected, whatever their order
+// in the file; the day she leaves and the day she comes back are days on the farm.
+TEST(JvrExtractReader, NoRecordWhileTheAnimalIsOffTheFarm)
+{
+    const QByteArray head = "JVREXTRACT,1\r\nH,1,Herd,,,,,,,,\r\nA,UK1,1,,01/01/2018,F,HO,,\r\n";
+    const QByteArray moves = "O,1,10/03/2022\r\nI,1,20/03/2022,P\r\nZ,1,01/06/2022\r\n";
+    const struct {
+        const char *line;
+        const char *reason; // empty: taken
+    } cases[] = {
+        {"T,1,10/03/2022,10,,,,,,,", ""},
+        {"T,1,11/03/2022,10,,,,,,,", "the date is after the animal left the herd on 10/03/2022"},
+        {"C,1,19/03/2022", "the date is after the animal left the herd on 10/03/2022"},
+        {"D,1,19/03/2022", "the date is after the animal left the herd on 10/03/2022"},
+        {"S,1,15/03/2022,HAI,HOLSTEIN AI", "the date is after the animal left the herd on 10/03/2022"},
+        {"P,1,15/03/2022,+", "the date is after the animal left the herd on 10/03/2022"},
+        {"O,1,15/03/2022", "the date is after the animal left the herd on 10/03/2022"},
+        {"T,1,20/03/2022,10,,,,,,,", ""},
+        {"T,1,01/06/2022,10,,,,,,,", ""},
+        {"T,1,02/06/2022,10,,,,,,,", "the date is after the animal died on 01/06/2022"},
+        {"I,1,05/06/2022,P", "the date is after the animal died on 01/06/2022"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        // Before the movements in the file and after them.
+        for (const QByteArray &body : {QByteArray(c.line) + "\r\n" + moves, moves + c.line + "\r\n"}) {
+            const Read read(closed(head + body));
+            if (!*c.reason) {
+                EXPECT_TRUE(read.rejects.empty()) << read.rejects.front().reason.toStdString();
+                continue;
+            }
+            ASSERT_EQ(read.rejects.size(), 1u);
+            EXPECT_EQ(read.rejects[0].text, QLatin1String(c.line));
+            EXPECT_EQ(read.rejects[0].reason, QLatin1String(c.reason));
+        }
+    }
+    // A movement written with quotes counts as any other; a quoted test day is no movement.
+    const Read quoted(closed(head + "T,1,12/03/2022,10,,,,,,,\r\n\"O\",\"1\",10/03/2022\r\n"
+                                    "\"T\",1,11/03/2022,10,,,,,,,\r\n"));
+    ASSERT_EQ(quoted.rejects.size(), 2u);
+    EXPECT_EQ(quoted.rejects[0].lineNumber, 4);
+    EXPECT_EQ(quoted.rejects[1].lineNumber, 6);
+    EXPECT_EQ(quoted.animal("UK1").Movements.Movements.count(), 1);
+    // A movement that is itself rejected (before the birth) ends no stay.
+    const Read early(closed(head + "O,1,01/01/2017\r\nT,1,01/05/2022,10,,,,,,,\r\n"));
+    ASSERT_EQ(early.rejects.size(), 1u);
+    EXPECT_EQ(early.rejects[0].lineNumber, 4);
+}
+
+// The least age at first calving and the least interval between calvings, at their edges; twins
+// (two records of one day) stay the one calving they are.
+TEST(JvrExtractReader, CalvingsThatCannotBeAreRejected)
+{
+    const QByteArray head = "JVREXTRACT,1\r\nH,1,Herd,,,,,,,,\r\nA,UK1,1,,01/01/2020,F,HO,,\r\n";
+    const struct {
+        const char *first, *second;
+        const char *reason; // of the second; empty: both taken
+    } cases[] = {
+        {"C,1,31/12/2020", nullptr, ""}, // 365 days old
+        {"C,1,30/12/2020", nullptr, "the animal is 364 days old at this calving; no animal calves younger than 365 days"},
+        {"C,1,09/02/2020", nullptr, "the animal is 39 days old at this calving; no animal calves younger than 365 days"},
+        {"C,1,01/03/2022", "C,1,17/09/2022", ""}, // 200 days apart
+        {"C,1,01/03/2022", "C,1,16/09/2022",
+         "this calving is 199 days after the one on 01/03/2022; two calvings are at least 200 days apart"},
+        {"C,1,16/09/2022", "C,1,01/03/2022",
+         "this calving is 199 days before the one on 16/09/2022; two calvings are at least 200 days apart"},
+        {"C,1,01/03/2022", "C,1,02/06/2022",
+         "this calving is 93 days after the one on 01/03/2022; two calvings are at least 200 days apart"},
+        {"C,1,01/03/2022", "C,1,01/03/2022", "a calving on this day is already given"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.first) + " " + (c.second ? c.second : ""));
+        QByteArray body = QByteArray(c.first) + "\r\n";
+        if (c.second)
+            body += QByteArray(c.second) + "\r\n";
+        const Read read(closed(head + body));
+        const int taken = read.animal("UK1").Calvings.Usages.count();
+        if (!*c.reason) {
+            EXPECT_TRUE(read.rejects.empty()) << read.rejects.front().reason.toStdString();
+            EXPECT_EQ(taken, c.second ? 2 : 1);
+            continue;
+        }
+        ASSERT_EQ(read.rejects.size(), 1u);
+        EXPECT_EQ(read.rejects[0].reason, QLatin1String(c.reason));
+        EXPECT_EQ(read.animal("UK1").LactNo, taken);
+    }
+}
+
+// A line number given to a second animal is treated as a repeated ear tag: that animal and every
+// record after it that names the number are rejected, naming the animal that holds it; the
+// records of any rejected animal say so.
+TEST(JvrExtractReader, ARepeatedLineNumberTakesTheRecordsAfterItWithIt)
+{
+    const Read read(closed("JVREXTRACT,1\r\nH,1,Herd,,,,,,,,\r\nA,UK1,1,,01/01/2018,F,HO,,\r\n"
+                           "C,1,01/03/2021\r\n"
+                           "A,UK2,1,,01/01/2020,F,HO,,\r\n"
+                           "C,1,01/03/2022\r\nT,1,05/03/2022,10,,,,,,,\r\n"
+                           "A,UK3,3,,31/02/2020,F,HO,,\r\nT,3,05/03/2022,10,,,,,,,\r\n"));
+    std::vector<std::pair<std::int32_t, QString>> rejects;
+    for (const auto &r : read.rejects)
+        rejects.emplace_back(r.lineNumber, r.reason);
+    const QString twice = QStringLiteral("line number 1 is given to two animals, at lines 3 and 5");
+    EXPECT_EQ(rejects, (std::vector<std::pair<std::int32_t, QString>>{
+                           {5, QStringLiteral("line number 1 is already given to the animal at line 3")},
+                           {6, twice},
+                           {7, twice},
+                           {8, QStringLiteral("the birth date 31/02/2020 is not a calendar date")},
+                           {9, QStringLiteral("its animal (line 8) was rejected")}}));
+    EXPECT_EQ(read.animals.count(), 1);
+    EXPECT_EQ(read.animal("UK1").Calvings.Usages.count(), 1);
+    EXPECT_EQ(read.animal("UK1").MilkRecordings.Recordings.count(), 0);
+}
+
+// An extract re-saved month first holds dates that are dates only month first: the whole file is
+// refused, since its other dates were read day first and cannot be trusted.
+TEST(JvrExtractReader, ADateOnlyReadableMonthFirstRefusesTheExtract)
+{
+    const QByteArray head = "JVREXTRACT,1\r\nH,1,Herd,,,,,,,,\r\n";
+    const Read read(closed(head + "A,UK1,1,,1/2/2018,F,HO,,\r\nA,UK2,2,,1/2/2018,F,HO,,\r\n"
+                                  "T,1,3/4/2022,10,,,,,,,\r\nT,1,3/13/2022,10,,,,,,,\r\n"));
+    EXPECT_EQ(read.refusal, QStringLiteral("The extract's dates are written month first: 3/13/2022 at line 6 is a date "
+                                           "only when read month first, so none of its dates can be trusted."));
+    // 31/02 is no date either way round: only its line goes.
+    const Read wrong(closed(head + "A,UK1,1,,1/2/2018,F,HO,,\r\nT,1,31/02/2022,10,,,,,,,\r\nT,1,3/4/2022,10,,,,,,,\r\n"));
+    EXPECT_TRUE(wrong.refusal.isEmpty()) << wrong.refusal.toStdString();
+    EXPECT_EQ(wrong.rejects.size(), 1u);
+}
+
 TEST(JvrExtractReader, NumbersAndDatesInEachWrittenForm)
 {
     const QByteArray head = "JVREXTRACT,1\r\nH,1,Herd,,,,,,,,\r\nA,UK1,1,,01/01/2020,F,HO,,\r\n";
@@ -346,6 +507,7 @@ TEST(JvrExtractReader, AFileCutShortAddedToOrMostlyUnreadableIsRefused)
         {head + "C,1,01/05/2021\r\nE,1\r\n", "The extract is incomplete: its end record at line 5 counts 1 records, but 2 come before it.", 0},
         {head + "C,1,01/05/2021\r\nE,3\r\n", "The extract is incomplete: its end record at line 5 counts 3 records, but 2 come before it.", 0},
         {head + "C,1,01/05/2021\r\nE,two\r\n", "The extract is incomplete: its end record at line 5 gives no count of records.", 0},
+        {head + "C,1,01/05/2021\r\nE,2,0\r\n", "The extract is incomplete: its end record at line 5 gives no count of records.", 0},
         {"JVREXTRACT,1\r\nH,1,Herd,,,,,,,,\r\nE,0\r\n", "The extract holds no animal.", 0},
         {"JVREXTRACT,1\r\nH,1,Herd,,,,,,,,\r\nA;UK1;1;;01/01/2020;F;HO;;\r\nC;1;01/05/2021\r\nE,2\r\n",
          "No animal of the extract could be read. The first line refused is line 3 (\"A;UK1;1;;01/01/2020;F;HO;;\"): "
@@ -392,7 +554,9 @@ TEST(JvrExtractReader, CheckWantsTheVersionLineAndAWholeHerdHeader)
     } cases[] = {
         {"JVREXTRACT,1\r\nH,1,Herd,,,,,,,,\r\n", true},
         {"\xEF\xBB\xBFjvrextract,1\rH,1,Herd,,,,,,,,", true},
-        {"JVREXTRACT,1,extra\nH,1,Herd,,,,,,,,,later field\n", true},
+        {"JVREXTRACT,1,extra\nH,1,Herd,,,,,,,,\n", true},
+        // A herd header of version 1 has its ten fields exactly.
+        {"JVREXTRACT,1\nH,1,Herd,,,,,,,,,later field\n", false},
         {"", false},
         {"JVREXTRACT,1\r\n", false},
         {"JVREXTRACT,2\r\nH,1,Herd,,,,,,,,\r\n", false},

@@ -127,6 +127,27 @@ TEST_F(JvrLoadTest, ADamagedExtractIsRefusedWithItsReasonAndSpoolLeftEmpty)
     EXPECT_FALSE(QFileInfo::exists(logPath()));
 }
 
+// Records that cannot be (a test day after the cow left, a calving weeks after her last, a decimal
+// comma) load as the rest does, each listed in the log with its reason.
+TEST_F(JvrLoadTest, RecordsThatCannotBeAreListedAndTheRestLoads)
+{
+    QByteArray text = edited(14, "T,2,12/10/2022,,10,,,,,,");
+    text.replace("C,1,01/03/2022", "C,1,01/04/2021");
+    text.replace("T,1,12/04/2022,15.2,14.8,,4.12,3.31,4.6,85,S001", "T,1,12/04/2022,15.2,14.8,,4.12,3.31,4,6,85,S001");
+    ASSERT_TRUE(load(inputs.write(QStringLiteral("JVR0001.DAT"), text), {vey::mb::AnsOK, vey::mb::AnsNo}))
+        << messages->prompts().join('\n').toStdString();
+    QFile log(logPath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(log.readAll(),
+              QByteArray("Rejected Lines:\r\n"
+                         "Line 9: C,1,01/04/2021 - this calving is 22 days after the one on 10/03/2021; two calvings "
+                         "are at least 200 days apart\r\n"
+                         "Line 13: T,1,12/04/2022,15.2,14.8,,4.12,3.31,4,6,85,S001 - a T record has 10 fields after its "
+                         "tag; this one has 11\r\n"
+                         "Line 14: T,2,12/10/2022,,10,,,,,, - the date is after the animal left the herd on "
+                         "30/09/2022\r\n\r\n"));
+}
+
 TEST_F(JvrLoadTest, ARepeatedEarTagLoadsTheRestAndListsEveryRejectedLine)
 {
     ASSERT_TRUE(load(inputs.write(QStringLiteral("JVR0001.DAT"),
@@ -147,9 +168,9 @@ TEST_F(JvrLoadTest, ARepeatedEarTagLoadsTheRestAndListsEveryRejectedLine)
               QByteArray("Rejected Lines:\r\n"
                          "Line 4: A,UK100001,2,\"Buttercup \"\"Bee\"\"\",15/03/2020,f,fr,, - ear tag UK100001 is already "
                          "given to the animal at line 3\r\n"
-                         "Line 6: I,2,20/05/2021, - no animal with line number 2 comes before this line\r\n"
-                         "Line 14: T,2,12/04/2022,,10,,,,,, - no animal with line number 2 comes before this line\r\n"
-                         "Line 15: O,2,30/09/2022 - no animal with line number 2 comes before this line\r\n\r\n"));
+                         "Line 6: I,2,20/05/2021, - its animal (line 4) was rejected\r\n"
+                         "Line 14: T,2,12/04/2022,,10,,,,,, - its animal (line 4) was rejected\r\n"
+                         "Line 15: O,2,30/09/2022 - its animal (line 4) was rejected\r\n\r\n"));
 }
 
 } // namespace

@@ -9,6 +9,9 @@
 #include "vb/Format.h"
 #include "vb/VbError.h"
 
+#include <QDate>
+#include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 
 namespace import::readers {
@@ -98,6 +101,38 @@ std::int64_t quarterValue(const QStringList &cells, int position)
     return position < 0 ? 0 : wholeOrZero(cells.value(position));
 }
 
+// A date written in numbers day first (d/m/yy to dd-mm-yyyy, or the bare digits ConvertNumericDate
+// cuts up, a time after it allowed): its two leading numbers and its year, whether or not they
+// make a date.
+struct NumericDate {
+    int first = 0, second = 0, year = 0;
+
+    bool dayFirst() const { return QDate(year, second, first).isValid(); }
+    bool monthFirst() const { return QDate(year, first, second).isValid(); }
+};
+
+std::optional<NumericDate> numericDate(const QString &cell)
+{
+    static const QRegularExpression shape(
+        QStringLiteral(R"(^\s*(\d{1,2})([/\-. ])(\d{1,2})\2(\d{2,4})(?:(?:\s+|T)\S.*)?\s*$)"));
+    const QString text = isNumber(cell) ? ConvertNumericDate(cell) : cell;
+    const QRegularExpressionMatch match = shape.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    int year = match.captured(4).toInt();
+    if (match.captured(4).size() <= 2)
+        year += year < 30 ? 2000 : 1900;
+    return NumericDate{match.captured(1).toInt(), match.captured(3).toInt(), year};
+}
+
+// Why the DATE cell gives no date.
+QString noDateReason(const QString &cell)
+{
+    if (const auto numeric = numericDate(cell); numeric && !numeric->dayFirst())
+        return QStringLiteral("the DATE ") + cell + QStringLiteral(" is not a calendar date");
+    return QStringLiteral("the DATE is not a date");
+}
+
 class Cleaner {
 public:
     Cleaner(const EventsCsvHeader &header, EventHeadings &headings, const CleaningSettings &settings)
@@ -153,12 +188,13 @@ private:
         ++m_out.linesRead;
 
         const int datePos = at("DATE");
-        const QString dateText = ConvertNumericDate(cell(cells, datePos));
+        const QString given = cell(cells, datePos);
+        const QString dateText = ConvertNumericDate(given);
         if (datePos >= 0)
             cells[datePos] = dateText;
         const std::optional<vb::Date> date = vb::dateFromText(dateText);
         if (!date)
-            return reject(raw, lineNumber, QStringLiteral("the DATE is not a date"));
+            return reject(raw, lineNumber, noDateReason(given));
         const QString line = sixCharacterLineNumber(cell(cells, at("LINENO")));
 
         const QString event = eventOf(cells);
@@ -180,10 +216,31 @@ private:
         } else if (event == kLame) {
             key += QLatin1Char('|') + lesion;
         } else if (event == QLatin1String("CALVED") || event == QLatin1String("LAMBED")) {
+            const QString birth = key;
             key += QLatin1Char('|') + QString::number(m_births++);
+            twins(birth, key, cells, event);
         }
         shareCells(cells);
         file(key, CleanLine{cells, lineNumber}, event, mastitis);
+    }
+
+    // Two birth lines of one dam and day are twins: each line stays, for its own calf or lamb, but
+    // their births are one, which the checks keep once; the note says where the second went.
+    void twins(const QString &birth, const QString &key, const QStringList &cells, const QString &event)
+    {
+        const auto first = m_firstBirths.constFind(birth);
+        if (first == m_firstBirths.constEnd()) {
+            m_firstBirths.insert(birth, key);
+            return;
+        }
+        const CleanLine *filed = m_out.lines.find(*first);
+        if (!filed)
+            return;
+        m_out.amalgamated << FormatEventLineText(cells, m_headings, m_settings.severities, m_settings.lesions) +
+                                 QStringLiteral(" amalgamated into ") +
+                                 FormatEventLineText(filed->cells, m_headings, m_settings.severities, m_settings.lesions) +
+                                 (event == QLatin1String("CALVED") ? QStringLiteral(" (twins: one calving, each calf kept)")
+                                                                   : QStringLiteral(" (twins: one lambing, each lamb kept)"));
     }
 
     // A large file's lines are held until read: their cells, mostly dates, events and scores met
@@ -409,6 +466,7 @@ private:
     CleanedEvents m_out;
     vb::Dictionary<QString> m_aliases;
     int m_births = 0;
+    QHash<QString, QString> m_firstBirths; // a birth's dam, day and event -> the key of its first line
     QSet<QString> m_cellTexts;
     QStringList m_lastCells; // each column's text on the line before, as shared
 };
@@ -478,6 +536,26 @@ CleanedEvents EventsCsvReader::clean(const DecodedLines &lines, const EventsCsvH
                                      const CleaningSettings &settings)
 {
     return Cleaner(header, headings, settings).run(lines);
+}
+
+bool IsMonthFirstDate(const QString &cell)
+{
+    // Nearly every cell is a day-first date whose second number is a month: told without a match.
+    qsizetype i = 0;
+    while (i < cell.size() && cell.at(i).isSpace())
+        ++i;
+    while (i < cell.size() && cell.at(i).isDigit())
+        ++i;
+    if (i < cell.size()) {
+        int second = 0;
+        qsizetype digits = 0;
+        for (++i; i < cell.size() && cell.at(i).isDigit() && digits < 3; ++i, ++digits)
+            second = second * 10 + cell.at(i).digitValue();
+        if (digits == 0 || second <= 12)
+            return false;
+    }
+    const auto numeric = numericDate(cell);
+    return numeric && !numeric->dayFirst() && numeric->monthFirst() && !vb::dateFromText(cell);
 }
 
 QString ConvertNumericDate(const QString &text)

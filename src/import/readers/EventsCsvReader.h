@@ -169,6 +169,11 @@ public:
 // date unchanged; anything else empty.
 QString ConvertNumericDate(const QString &text);
 
+// A DATE cell that is no date read day first but one read month first (4/13/2025): the file was
+// saved by something that writes dates month first, and its dates that read either way (4/3/2023)
+// cannot be trusted.
+bool IsMonthFirstDate(const QString &cell);
+
 // One cleaned line as aligned report text.
 QString FormatEventLineText(const QStringList &cells, const EventHeadings &headings, const EventCodes &severities,
                             const EventCodes &lesions);

@@ -274,6 +274,8 @@ private:
                 refuse(QStringLiteral("the herd has no weighing item for the birth weight"));
             birthWeight = rangedCell(lamb ? "LAMBWEIGHT" : "CALFWEIGHT", kWeightKg);
         }
+        if (birth && !lamb)
+            possibleCalving(*date);
         veyanimals::CLivestock &animal = lineAnimal();
         animal.Usages.Create(*date, item, birth ? QStringLiteral("B") : QString(), usage.result, 0, usage.type,
                              usage.comment, usage.quantity, usage.subClinical, {}, usage.quarters[2], usage.quarters[3],
@@ -413,6 +415,42 @@ private:
         m_target.grazingPolicies.Create(date, *days, grazed, inMilk, percent, stockType);
     }
 
+    // A CALVED line's calving must be one its cow can have had, against her birth and her
+    // calvings in the herd and earlier in the file. Where the herd holds more than one animal of
+    // the line number (one long gone), the calving stands when it could be any one's.
+    void possibleCalving(const vb::Date &date)
+    {
+        const QString lineNo = sixCharacterLineNumber(cell("LINENO"));
+        std::vector<vb::Date> &calved = m_fileCalvings[lineNo];
+        QString impossible = impossibleCalving(std::nullopt, date, calved);
+        if (impossible.isEmpty()) {
+            for (const veyanimals::CLivestock *cow : herdAnimals(lineNo)) {
+                std::vector<vb::Date> days = calved;
+                for (const veyanimals::CUsage &calving : cow->Calvings.Usages)
+                    days.push_back(calving.UseDate);
+                const bool born = cow->DOB.serial > vb::DateSerial(1961, 1, 1).serial;
+                impossible = impossibleCalving(born ? std::optional(cow->DOB) : std::nullopt, date, days);
+                if (impossible.isEmpty())
+                    break;
+            }
+        }
+        if (!impossible.isEmpty())
+            refuse(impossible);
+        calved.push_back(date);
+    }
+
+    // The herd's animals of a line number, found through an index of the herd made once.
+    std::vector<const veyanimals::CLivestock *> herdAnimals(const QString &lineNo)
+    {
+        if (!m_herdIndexed) {
+            for (const veyanimals::CLivestock &animal : m_target.existingAnimals)
+                if (!animal.MgtCode.trimmed().isEmpty())
+                    m_herdByLine[sixCharacterLineNumber(animal.MgtCode)].push_back(&animal);
+            m_herdIndexed = true;
+        }
+        return m_herdByLine.value(lineNo);
+    }
+
     void offspring(const vb::Date &date, bool lamb, const std::optional<double> &given)
     {
         const char *tagColumn = lamb ? "LAMBEARTAG" : "CALFEARTAG";
@@ -475,6 +513,9 @@ private:
     QHash<std::int32_t, EventItemFacts> m_items;
     std::int64_t m_nextNumber = m_target.nextTemporaryNumber;
     bool m_birthsFound = false;
+    QHash<QString, std::vector<vb::Date>> m_fileCalvings; // by six-character line number
+    QHash<QString, std::vector<const veyanimals::CLivestock *>> m_herdByLine;
+    bool m_herdIndexed = false;
 };
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <QString>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace import::readers {
 
@@ -34,6 +35,20 @@ inline constexpr NumberRange kScore{0, 10};
 
 // The most characters a text column of the dataset holds (TEXT(255)).
 inline constexpr qsizetype kTextColumn = 255;
+
+// The youngest an animal can calve, in days from its birth (docs/udder-health-rules.md, Calvings
+// that cannot be): after the shortest pregnancy seen (262 days) a calving at a year old means
+// conceiving some 100 days old, which no heifer can; herds calve heifers at two years or more.
+inline constexpr std::int32_t kLeastFirstCalvingAgeDays = 365;
+// The fewest days between two calvings of one animal (the same page): the shortest pregnancies
+// are about 262 days, and a cow conceives no sooner than a few weeks after calving; 200 leaves two
+// months for a premature or induced calving. Two calvings on one day are one calving (twins).
+inline constexpr std::int32_t kLeastCalvingIntervalDays = 200;
+
+// Why a calving on date cannot be: the animal born on dob is too young, or another of its calvings
+// (calved, in any order) is too close; empty when it can be. A calving on the day of another is
+// left to the caller, which tells twins from a record given twice.
+QString impossibleCalving(std::optional<vb::Date> dob, const vb::Date &date, const std::vector<vb::Date> &calved);
 
 // The most lactations an animal born on dob can have had by latest: none before its first
 // possible calving (one year old), then one at most per gestation (280 days), never over 30.

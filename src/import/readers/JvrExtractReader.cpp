@@ -78,22 +78,53 @@ std::optional<int> digitRun(QStringView text, qsizetype minWidth, qsizetype maxW
     return value;
 }
 
+// A date field as read: the date, or why it is none.
+struct DateField {
+    std::optional<vb::Date> date;
+    enum class Fault { None, Form, Calendar, Before1900 } fault = Fault::None;
+    // No day-first date, but a date when read month first (4/13/2025): the file was saved by
+    // something that writes dates month first, and none of its dates can be trusted.
+    bool monthFirst = false;
+};
+
 // d/m/yyyy, the day and month of one or two digits.
-std::optional<vb::Date> parseDate(QStringView view)
+DateField parseDate(QStringView view)
 {
+    DateField read;
+    read.fault = DateField::Fault::Form;
     const qsizetype dayEnd = view.indexOf(u'/');
     const qsizetype monthEnd = dayEnd < 0 ? -1 : view.indexOf(u'/', dayEnd + 1);
     if (monthEnd < 0)
-        return std::nullopt;
+        return read;
     const auto day = digitRun(view.first(dayEnd), 1, 2);
     const auto month = digitRun(view.sliced(dayEnd + 1, monthEnd - dayEnd - 1), 1, 2);
     const auto year = digitRun(view.sliced(monthEnd + 1), 4, 4);
     if (!day || !month || !year)
-        return std::nullopt;
+        return read;
     const QDate date(*year, *month, *day);
-    if (!date.isValid() || date.year() < 1900)
-        return std::nullopt;
-    return vb::fromQDate(date);
+    if (!date.isValid()) {
+        read.fault = DateField::Fault::Calendar;
+        read.monthFirst = *month > 12 && QDate(*year, *day, *month).isValid();
+    } else if (date.year() < 1900) {
+        read.fault = DateField::Fault::Before1900;
+    } else {
+        read.fault = DateField::Fault::None;
+        read.date = vb::fromQDate(date);
+    }
+    return read;
+}
+
+// Why a date field holds no date; what names the field ("the date", "the birth date").
+QString dateFault(const DateField &read, QStringView text, const QString &what)
+{
+    switch (read.fault) {
+    case DateField::Fault::Calendar:
+        return what + QLatin1Char(' ') + text.toString() + QStringLiteral(" is not a calendar date");
+    case DateField::Fault::Before1900:
+        return what + QStringLiteral(" is before 1900");
+    default:
+        return what + QStringLiteral(" is not a date written dd/mm/yyyy");
+    }
 }
 
 std::optional<std::int32_t> parseWhole(QStringView text, std::int32_t low, std::int32_t high)
@@ -152,12 +183,12 @@ bool afterToday(const vb::Date &date, const std::optional<vb::Date> &today)
     return today && date.serial > today->serial;
 }
 
-std::optional<vb::Date> parseEventDate(QStringView text, const CLivestock &animal,
+std::optional<vb::Date> parseEventDate(const DateField &read, QStringView text, const CLivestock &animal,
                                        const std::optional<vb::Date> &today, QString &reason)
 {
-    const auto date = parseDate(text);
+    const auto &date = read.date;
     if (!date)
-        reason = QStringLiteral("the date is not a date written dd/mm/yyyy");
+        reason = dateFault(read, text, QStringLiteral("the date"));
     else if (date->serial < animal.DOB.serial)
         reason = QStringLiteral("the date is before the animal's birth date");
     else if (afterToday(*date, today))
@@ -165,6 +196,11 @@ std::optional<vb::Date> parseEventDate(QStringView text, const CLivestock &anima
     else
         return date;
     return std::nullopt;
+}
+
+QString shownDay(const vb::Date &date)
+{
+    return vb::toQDate(date).toString(QStringLiteral("dd/MM/yyyy"));
 }
 
 // Every field of a record goes to a text column of the dataset (or is a short number).
@@ -176,72 +212,197 @@ QString tooLongField(const CsvFieldViews &fields)
     return {};
 }
 
+// The ways an animal can come in: P purchased (the default, written empty) or B born here.
+bool comeInHow(QStringView how)
+{
+    return how.isEmpty() || how.compare(QLatin1String("P"), Qt::CaseInsensitive) == 0 ||
+           how.compare(QLatin1String("B"), Qt::CaseInsensitive) == 0;
+}
+
 // How many records of each kind name an animal's line number.
 struct RecordCounts {
     std::size_t usages = 0, calvings = 0, movements = 0, recordings = 0;
 };
 using CountsByLine = QHash<std::int32_t, RecordCounts>;
 
+// A movement as the look ahead finds it: where it is, its tag and its day.
+struct AheadMove {
+    std::int32_t fileLine = 0;
+    char16_t tag = 0;
+    vb::Date date;
+};
+
+// What the reading needs to know of the whole file before it takes the first record: records come
+// in any order, so a test day may come before the move-out that ends its cow's stay.
+struct LookAhead {
+    CountsByLine counts;
+    // By line number: the movements that could be taken, and the file lines of every animal
+    // record giving the number.
+    QHash<std::int32_t, std::vector<AheadMove>> moves;
+    QHash<std::int32_t, std::vector<std::int32_t>> animalLines;
+};
+
 // Counted ahead from each line's tag and line number as most lines write them (a one-letter tag,
 // a comma, the digits), so that an animal's holders are made to size once: a line written
-// otherwise is only left out of the counts.
-CountsByLine countRecords(const DecodedLines &lines)
-{
-    CountsByLine counts;
-    RecordCounts run; // the lines of one animal in a row, added up before one look-up
-    std::int32_t runNumber = 0;
-    const auto flush = [&] {
-        if (runNumber == 0)
+// otherwise is only left out of the counts. Animal and movement lines, a few per animal, are read
+// whole, and so is a line that starts with a quote, which may be one.
+class LookingAhead {
+public:
+    explicit LookingAhead(LookAhead &ahead) : m_ahead(ahead) {}
+
+    void line(const QString &line, std::int32_t fileLine)
+    {
+        const qsizetype first = firstNonBlank(line);
+        if (first < line.size() && QStringLiteral("AIOZaioz\"").contains(line.at(first))) {
+            wholeLine(line, fileLine);
             return;
-        RecordCounts &total = counts[runNumber];
-        total.usages += run.usages;
-        total.calvings += run.calvings;
-        total.movements += run.movements;
-        total.recordings += run.recordings;
-        run = {};
-    };
-    for (qsizetype at = 0; at < lines.size(); ++at) {
-        const QString line = lines.at(at);
+        }
         if (line.size() < 3 || line.at(1) != u',')
-            continue;
+            return;
         std::int32_t number = 0;
         qsizetype i = 2;
         for (; i < line.size() && line.at(i) >= u'0' && line.at(i) <= u'9' && number <= kMaxLineNumber; ++i)
             number = number * 10 + (line.at(i).unicode() - u'0');
         if (i == 2 || number == 0)
-            continue;
-        if (number != runNumber) {
-            flush();
-            runNumber = number;
+            return;
+        count(number, line.front().toUpper().unicode());
+    }
+
+    void finish() { flush(); }
+
+private:
+    static qsizetype firstNonBlank(const QString &line)
+    {
+        qsizetype i = 0;
+        while (i < line.size() && line.at(i).isSpace())
+            ++i;
+        return i;
+    }
+
+    void wholeLine(const QString &line, std::int32_t fileLine)
+    {
+        QString reason;
+        if (isOverlong(line) || !m_fields.split(line, reason))
+            return;
+        const char16_t tag = recordTag(m_fields.at(0));
+        const int wanted = tag == u'A' ? 3 : fieldsOf(tag);
+        if (wanted == 0 || m_fields.size() < wanted)
+            return;
+        const auto number = parseWhole(m_fields.at(tag == u'A' ? 2 : 1), 1, kMaxLineNumber);
+        if (!number)
+            return;
+        if (tag == u'A') {
+            m_ahead.animalLines[*number].push_back(fileLine);
+            return;
         }
-        switch (line.front().toUpper().unicode()) {
+        count(*number, tag);
+        if (tag != u'I' && tag != u'O' && tag != u'Z')
+            return;
+        const DateField date = parseDate(m_fields.at(2));
+        if (m_fields.size() != wanted || !date.date || !tooLongField(m_fields).isEmpty())
+            return;
+        if (tag == u'I' && !comeInHow(m_fields.at(3)))
+            return;
+        m_ahead.moves[*number].push_back({fileLine, tag, *date.date});
+    }
+
+    void count(std::int32_t number, char16_t tag)
+    {
+        if (number != m_runNumber) {
+            flush();
+            m_runNumber = number;
+        }
+        switch (tag) {
         case u'T':
-            ++run.recordings;
+            ++m_run.recordings;
             break;
         case u'C':
-            ++run.calvings;
+            ++m_run.calvings;
             break;
         case u'D':
         case u'S':
         case u'P':
-            ++run.usages;
+            ++m_run.usages;
             break;
         case u'I':
         case u'O':
         case u'Z':
-            ++run.movements;
+            ++m_run.movements;
             break;
         default:
             break;
         }
     }
-    flush();
-    return counts;
+
+    void flush()
+    {
+        if (m_runNumber == 0)
+            return;
+        RecordCounts &total = m_ahead.counts[m_runNumber];
+        total.usages += m_run.usages;
+        total.calvings += m_run.calvings;
+        total.movements += m_run.movements;
+        total.recordings += m_run.recordings;
+        m_run = {};
+    }
+
+    LookAhead &m_ahead;
+    CsvFieldViews m_fields;
+    RecordCounts m_run; // the lines of one animal in a row, added up before one look-up
+    std::int32_t m_runNumber = 0;
+};
+
+LookAhead lookAhead(const DecodedLines &lines, qsizetype endLine)
+{
+    LookAhead ahead;
+    LookingAhead looking(ahead);
+    for (qsizetype at = 2; at < endLine; ++at)
+        looking.line(lines.at(at), static_cast<std::int32_t>(at + 1));
+    looking.finish();
+    return ahead;
 }
+
+// The days an animal is off the farm: after each move-out until the move-in that brings her back
+// (that day she is home again), and after her death. The day she leaves is still a day on the farm.
+class StaysAway {
+public:
+    void add(const AheadMove &move) { m_moves.push_back(move); }
+
+    void settle()
+    {
+        std::stable_sort(m_moves.begin(), m_moves.end(),
+                         [](const AheadMove &a, const AheadMove &b) { return a.date.serial < b.date.serial; });
+    }
+    bool empty() const { return m_moves.empty(); }
+
+    // Why an animal cannot have a record on date; empty when it can.
+    QString offFarm(const vb::Date &date) const
+    {
+        const AheadMove *left = nullptr;
+        for (const AheadMove &move : m_moves) {
+            if (move.date.serial > date.serial)
+                break;
+            if (move.tag == u'I')
+                left = nullptr; // home again that day
+            else if (move.date.serial == date.serial)
+                continue; // the day she leaves she is still here
+            else if (move.tag == u'Z')
+                return QStringLiteral("the date is after the animal died on ") + shownDay(move.date);
+            else if (!left)
+                left = &move;
+        }
+        if (left)
+            return QStringLiteral("the date is after the animal left the herd on ") + shownDay(left->date);
+        return {};
+    }
+
+private:
+    std::vector<AheadMove> m_moves;
+};
 
 class ExtractReading {
 public:
-    ExtractReading(const JvrExtractReader::Target &target, CountsByLine counts) : m_target(target), m_counts(std::move(counts))
+    ExtractReading(const JvrExtractReader::Target &target, LookAhead ahead) : m_target(target), m_ahead(std::move(ahead))
     {
         m_calvingItem = fixedItem(QStringLiteral("B"));
         m_dryOffItem = fixedItem(QStringLiteral("D"));
@@ -255,8 +416,11 @@ public:
         const int needed = fieldsOf(tag);
         if (needed == 0)
             return QStringLiteral("unknown record type \"") + fields.at(0).toString() + QLatin1Char('"');
-        if (fields.size() < needed)
-            return QStringLiteral("too few fields: %1 of %2").arg(fields.size()).arg(needed);
+        if (fields.size() != needed)
+            return QStringLiteral("a %1 record has %2 fields after its tag; this one has %3")
+                .arg(QChar(tag))
+                .arg(needed - 1)
+                .arg(fields.size() - 1);
         if (tag == u'H')
             return QStringLiteral("the herd header is given twice");
         if (const QString tooLong = tooLongField(fields); !tooLong.isEmpty())
@@ -266,16 +430,25 @@ public:
         if (tag == u'A')
             return animal(fields, fileLine);
         QString reason;
-        CLivestock *cow = animalOf(fields.at(1), reason);
+        std::int32_t number = 0;
+        CLivestock *cow = animalOf(fields.at(1), number, reason);
         if (!cow)
             return reason;
-        const auto date = parseEventDate(fields.at(2), *cow, m_target.today, reason);
+        const DateField read = dated(fields.at(2), fileLine);
+        const auto date = parseEventDate(read, fields.at(2), *cow, m_target.today, reason);
         if (!date)
             return reason;
+        if (const auto away = m_away.constFind(number); away != m_away.constEnd())
+            if (QString off = away->offFarm(*date); !off.isEmpty())
+                return off;
         return event(tag, fields, *cow, *date);
     }
 
     qsizetype animalsRead() const { return m_byLine.size(); }
+
+    // The first line whose date is one only when read month first (0: none), and that date.
+    std::int32_t monthFirstLine() const { return m_monthFirstLine; }
+    const QString &monthFirstDate() const { return m_monthFirstDate; }
 
     static void header(const QStringList &fields, veyanimals::CHerdDetails &herd)
     {
@@ -329,37 +502,74 @@ private:
         return isSireItem(*held) ? key : QString();
     }
 
-    CLivestock *animalOf(QStringView lineNumber, QString &reason) const
+    DateField dated(QStringView text, std::int32_t fileLine)
     {
-        const auto number = parseWhole(lineNumber, 1, kMaxLineNumber);
-        if (!number) {
+        DateField read = parseDate(text);
+        if (read.monthFirst && m_monthFirstLine == 0) {
+            m_monthFirstLine = fileLine;
+            m_monthFirstDate = text.toString();
+        }
+        return read;
+    }
+
+    CLivestock *animalOf(QStringView lineNumber, std::int32_t &number, QString &reason) const
+    {
+        const auto given = parseWhole(lineNumber, 1, kMaxLineNumber);
+        if (!given) {
             reason = QStringLiteral("the line number is not a whole number from 1 to 999999");
             return nullptr;
         }
-        CLivestock *cow = m_byLine.value(*number);
-        if (!cow)
-            reason = QStringLiteral("no animal with line number %1 comes before this line").arg(*number);
-        return cow;
+        number = *given;
+        if (const std::int32_t again = m_repeatedAt.value(number); again != 0) {
+            reason = QStringLiteral("line number %1 is given to two animals, at lines %2 and %3")
+                         .arg(number)
+                         .arg(m_fileLines.value(number))
+                         .arg(again);
+            return nullptr;
+        }
+        CLivestock *cow = m_byLine.value(number);
+        if (cow)
+            return cow;
+        if (const std::int32_t rejected = m_rejectedAt.value(number); rejected != 0)
+            reason = QStringLiteral("its animal (line %1) was rejected").arg(rejected);
+        else
+            reason = QStringLiteral("no animal with line number %1 comes before this line").arg(number);
+        return nullptr;
     }
 
+    // An animal record; one that is rejected takes the records naming its line number with it.
     QString animal(const Fields &f, std::int32_t fileLine)
+    {
+        const auto number = parseWhole(f.at(2), 1, kMaxLineNumber);
+        if (!number)
+            return QStringLiteral("the line number is not a whole number from 1 to 999999");
+        if (m_byLine.contains(*number)) {
+            if (!m_repeatedAt.contains(*number))
+                m_repeatedAt.insert(*number, fileLine);
+            return QStringLiteral("line number %1 is already given to the animal at line %2")
+                .arg(*number)
+                .arg(m_fileLines.value(*number));
+        }
+        QString reason = newAnimal(f, *number, fileLine);
+        if (!reason.isEmpty() && !m_rejectedAt.contains(*number))
+            m_rejectedAt.insert(*number, fileLine);
+        return reason;
+    }
+
+    QString newAnimal(const Fields &f, std::int32_t number, std::int32_t fileLine)
     {
         const QString earTag = f.at(1).toString();
         if (earTag.isEmpty())
             return QStringLiteral("the ear tag is missing");
         if (earTag.size() > kMaxEarTag)
             return QStringLiteral("the ear tag is longer than 20 characters");
-        const auto number = parseWhole(f.at(2), 1, kMaxLineNumber);
-        if (!number)
-            return QStringLiteral("the line number is not a whole number from 1 to 999999");
-        if (m_byLine.contains(*number))
-            return QStringLiteral("line number %1 is already given").arg(*number);
         const QString key = m_functions.CreateExistingAnimalKey(earTag);
         if (m_target.animals.Exists(key))
             return repeatedEarTag(earTag, m_target.animals.Item(key));
-        const auto dob = parseDate(f.at(4));
+        const DateField born = dated(f.at(4), fileLine);
+        const auto &dob = born.date;
         if (!dob)
-            return QStringLiteral("the birth date is not a date written dd/mm/yyyy");
+            return dateFault(born, f.at(4), QStringLiteral("the birth date"));
         if (afterToday(*dob, m_target.today))
             return QStringLiteral("the birth date is later than today");
         const QString sex = f.at(5).toString().toUpper();
@@ -367,9 +577,9 @@ private:
                                        QStringLiteral("B"), QStringLiteral("S")};
         if (!sexes.contains(sex))
             return QStringLiteral("the sex is not one of F, H, M, B, S");
-        CLivestock &cow = m_target.animals.Create(earTag, {}, key, std::nullopt, QString::number(*number));
-        cow.MROID = *number;
-        const RecordCounts counts = m_counts.value(*number);
+        CLivestock &cow = m_target.animals.Create(earTag, {}, key, std::nullopt, QString::number(number));
+        cow.MROID = number;
+        const RecordCounts counts = m_ahead.counts.value(number);
         cow.Usages.Usages.reserve(counts.usages);
         cow.Calvings.Usages.reserve(counts.calvings);
         cow.Movements.Movements.reserve(counts.movements);
@@ -382,9 +592,31 @@ private:
             cow.GeneticDam().EarTag = f.at(7).toString();
         if (!f.at(8).isEmpty())
             cow.Sire().EarTag = f.at(8).toString();
-        m_byLine.insert(*number, &cow);
-        m_fileLines.insert(*number, fileLine);
+        m_byLine.insert(number, &cow);
+        m_fileLines.insert(number, fileLine);
+        staysAway(number, fileLine, cow.DOB);
         return {};
+    }
+
+    // The animal's movements from the look ahead: those after its record and before the next
+    // animal record giving its line number, on days it could have moved.
+    void staysAway(std::int32_t number, std::int32_t fileLine, const vb::Date &dob)
+    {
+        const auto moves = m_ahead.moves.constFind(number);
+        if (moves == m_ahead.moves.constEnd())
+            return;
+        const std::vector<std::int32_t> &animals = m_ahead.animalLines.value(number);
+        const auto next = std::upper_bound(animals.begin(), animals.end(), fileLine);
+        const std::int32_t before = next == animals.end() ? std::numeric_limits<std::int32_t>::max() : *next;
+        StaysAway away;
+        for (const AheadMove &move : *moves)
+            if (move.fileLine > fileLine && move.fileLine < before && move.date.serial >= dob.serial &&
+                !afterToday(move.date, m_target.today))
+                away.add(move);
+        if (away.empty())
+            return;
+        away.settle();
+        m_away.insert(number, std::move(away));
     }
 
     // Names the line that gave the ear tag first, so the two animals can be told apart.
@@ -420,6 +652,8 @@ private:
     QString event(char16_t tag, const Fields &f, CLivestock &cow, const vb::Date &date)
     {
         if (tag == u'C') {
+            if (QString impossible = impossibleCalving(cow.DOB, date, calvedOn(cow)); !impossible.isEmpty())
+                return impossible;
             const QString reason = usage(cow.Calvings, date, m_calvingItem, QStringLiteral("a calving"),
                                          [](veyanimals::CUsage &u) { builtIn(u, QStringLiteral("B")); });
             if (reason.isEmpty())
@@ -463,6 +697,15 @@ private:
         return movement(tag, f, cow, date);
     }
 
+    static std::vector<vb::Date> calvedOn(const CLivestock &cow)
+    {
+        std::vector<vb::Date> days;
+        days.reserve(static_cast<std::size_t>(cow.Calvings.Usages.count()));
+        for (const veyanimals::CUsage &calving : cow.Calvings.Usages)
+            days.push_back(calving.UseDate);
+        return days;
+    }
+
     static QString recording(const Fields &f, CLivestock &cow, const vb::Date &date)
     {
         std::optional<double> milk[3];
@@ -500,7 +743,7 @@ private:
         QString type = tag == u'O' ? QStringLiteral("X") : QString(QChar(tag));
         if (tag == u'I') {
             const QString how = f.at(3).toString().toUpper();
-            if (!how.isEmpty() && how != QLatin1String("P") && how != QLatin1String("B"))
+            if (!comeInHow(how))
                 return QStringLiteral("how it came in is not P or B");
             type = how.isEmpty() ? QStringLiteral("P") : how;
         }
@@ -525,7 +768,12 @@ private:
     QSet<QString> m_texts;
     QHash<std::int32_t, CLivestock *> m_byLine;
     QHash<std::int32_t, std::int32_t> m_fileLines; // an animal's line number -> its line in the file
-    const CountsByLine m_counts;
+    QHash<std::int32_t, std::int32_t> m_repeatedAt; // a line number -> the file line giving it again
+    QHash<std::int32_t, std::int32_t> m_rejectedAt; // a line number -> the file line of its rejected animal
+    QHash<std::int32_t, StaysAway> m_away;           // by line number, animals that ever leave
+    const LookAhead m_ahead;
+    std::int32_t m_monthFirstLine = 0;
+    QString m_monthFirstDate;
     std::int32_t m_calvingItem = 0, m_dryOffItem = 0, m_pdItem = 0;
 };
 
@@ -545,7 +793,7 @@ std::optional<QStringList> headerFields(const QString &line)
         return std::nullopt;
     QString reason;
     auto fields = splitCsvFields(line, reason);
-    if (!fields || fields->size() < fieldsOf(u'H') ||
+    if (!fields || fields->size() != fieldsOf(u'H') ||
         fields->at(0).compare(QLatin1String("H"), Qt::CaseInsensitive) != 0)
         return std::nullopt;
     return fields;
@@ -632,7 +880,7 @@ RecordsExtent recordsExtent(const DecodedLines &lines, qsizetype firstRecord)
                              .arg(where, shownLine(lastLine));
         return extent;
     }
-    const auto counted = fields.size() >= 2 ? parseWhole(fields.at(1), 0, std::numeric_limits<std::int32_t>::max())
+    const auto counted = fields.size() == fieldsOf(u'E') ? parseWhole(fields.at(1), 0, std::numeric_limits<std::int32_t>::max())
                                             : std::nullopt;
     if (!counted) {
         extent.refusal = QStringLiteral("The extract is incomplete: its end record at line %1 gives no count of records.")
@@ -670,6 +918,16 @@ QString tooLittleRead(const ReaderRejects &rejects, qsizetype records, qsizetype
     return refusal + QStringLiteral(" The first line refused is line %1 (%2): %3.")
                          .arg(first.lineNumber)
                          .arg(shownLine(first.text), first.reason);
+}
+
+// Dates saved month first read day first where they can (4/3/2023 as 4 March): one that cannot be
+// shows that none of them can be trusted.
+QString monthFirstRefusal(const ExtractReading &reading)
+{
+    return QStringLiteral("The extract's dates are written month first: %1 at line %2 is a date only when read month "
+                          "first, so none of its dates can be trusted.")
+        .arg(reading.monthFirstDate())
+        .arg(reading.monthFirstLine());
 }
 
 } // namespace
@@ -741,7 +999,7 @@ JvrExtractReader::Result JvrExtractReader::read(QByteArray bytes, const Target &
         return result;
     }
     ExtractReading::header(*header, target.herd);
-    ExtractReading reading(target, countRecords(lines));
+    ExtractReading reading(target, lookAhead(lines, extent.endLine));
     const qsizetype total = extent.endLine;
     Fields fields;
     for (qsizetype i = headerLine + 1; i < total; ++i) {
@@ -762,7 +1020,8 @@ JvrExtractReader::Result JvrExtractReader::read(QByteArray bytes, const Target &
         if (!reason.isEmpty())
             result.rejects.push_back({fileLine, rejectText(line), reason});
     }
-    result.refusal = tooLittleRead(result.rejects, extent.records, reading.animalsRead());
+    result.refusal = reading.monthFirstLine() != 0 ? monthFirstRefusal(reading)
+                                                   : tooLittleRead(result.rejects, extent.records, reading.animalsRead());
     if (progress)
         progress(total, total);
     return result;
