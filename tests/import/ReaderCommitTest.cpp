@@ -1,0 +1,95 @@
+// The other readers' files run from the read to the real commit on a herd cow with her calving and
+// birth date stored, and on one with neither: the dataset gains no made-up calving and no event
+// dated from a birth date the cow does not have.
+#include "ImportRunFixture.h"
+
+#include "dao/Recordset.h"
+
+namespace {
+
+using importtest::ImportRunFixture;
+
+class ReaderCommitTest : public ImportRunFixture {
+protected:
+    void SetUp() override
+    {
+        ImportRunFixture::SetUp();
+        import::setDefaultImportStages(import::programImportStages());
+        // UK1: born 1 March 2015, calved 1 April 2018. UK2: neither.
+        db().execute(QStringLiteral("INSERT INTO Livestock (LSIDNo, LSIDType, LSEarTag, LSDeleteInd, LSSireID, LSDamID, "
+                                    "LSGenDamID, LSSex, LSDOB) VALUES (1, 'B1', 'UK1', '', 0, 0, 0, ?, ?), "
+                                    "(2, 'B1', 'UK2', '', 0, 0, 0, ?, NULL)"),
+                     {damSex(), vb::DateSerial(2015, 3, 1), damSex()});
+        db().execute(QStringLiteral("INSERT INTO Usage (UseLSID, UseLSIDType, UseDSIDType, UseDSID, UseType, UseDate, "
+                                    "UseDesc) VALUES (1, 'B1', 'ZZ', 1, 'U', ?, 'CALVED')"),
+                     {vb::DateSerial(2018, 4, 1)});
+        db().execute(QStringLiteral("INSERT INTO Movements (MoveLSID, MoveLSIDType, MoveType, MoveDate, MoveIDType) "
+                                    "VALUES (1, 'B1', 'M', ?, 'B'), (2, 'B1', 'M', ?, 'B')"),
+                     {vb::DateSerial(2015, 3, 1), vb::DateSerial(2016, 1, 1)});
+    }
+    static QString damSex() { return vey::program().pf->GetDamSex(QStringLiteral("B")); }
+
+    bool load(std::int32_t mode, const QString &name, const QByteArray &bytes)
+    {
+        import::CImportFile importer;
+        importer.Init(mode);
+        importer.Enterprise = QStringLiteral("B1");
+        importer.setImportFile(dir.write(name, bytes));
+        return run(importer);
+    }
+    std::int32_t calvings(std::int32_t lsid)
+    {
+        return db().scalar(QStringLiteral("SELECT Count(*) FROM Usage INNER JOIN Deadstock ON Usage.UseDSID = "
+                                          "Deadstock.DSIDNo WHERE UseLSID = ? AND DSFixed = 'B'"),
+                           {lsid})
+            .toLong();
+    }
+    // Events dated before the cow's own life could begin: from a birth date she lacks.
+    std::int32_t eventsBefore1980()
+    {
+        return db().scalar(QStringLiteral("SELECT Count(*) FROM Usage WHERE UseDate < ?"), {vb::DateSerial(1980, 1, 1)})
+            .toLong();
+    }
+};
+
+TEST_F(ReaderCommitTest, AListOfEarTagsAloneMakesNoCalvingAndNoEventFromAMissingBirthDate)
+{
+    ASSERT_TRUE(load(17, QStringLiteral("tags.csv"), "EARTAG\r\nUK1\r\nUK2\r\n"))
+        << messages->prompts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(calvings(1), 1);
+    EXPECT_EQ(calvings(2), 0);
+    EXPECT_EQ(eventsBefore1980(), 0);
+    // The cow with a birth date still gets her birth weighing on it.
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT Count(*) FROM Usage WHERE UseLSID = 1 AND UseDSID = 3 AND UseDate = ?"),
+                          {vb::DateSerial(2015, 3, 1)})
+                  .toLong(),
+              1);
+}
+
+TEST_F(ReaderCommitTest, AListsLactationNumberCountsTheStoredCalvings)
+{
+    // UK1 claims three lactations: she has one, so two are added; UK2 claims one with no birth
+    // date and no calving to count back from, so none is made up.
+    ASSERT_TRUE(load(17, QStringLiteral("lact.csv"), "EARTAG,LACT NO\r\nUK1,3\r\nUK2,1\r\n"))
+        << messages->prompts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(calvings(1), 3);
+    EXPECT_EQ(calvings(2), 0);
+    EXPECT_EQ(eventsBefore1980(), 0);
+}
+
+TEST_F(ReaderCommitTest, AnIcbfLactationNumberCountsTheStoredCalvingsAndTheFilesOwn)
+{
+    // LACTATION 3, the stored calving of 2018 again and one of 2019: three calvings in all.
+    const QByteArray file = "FIL,1.0,20240101\r\n"
+                            "HRD,IE123,J Murphy,Hill Farm,Ballyx,Cork Town,Cork,Eire,021 1,021 2,087 3,j@x.ie\r\n"
+                            "AID,1,UK1,1,12,F,20150301,HO,,B,3,,,,,,,,\r\n"
+                            "AID,2,UK2,1,13,F,,HO,,B,2,,,,,,,,\r\n"
+                            "LAC,1,20180401,3,\r\n"
+                            "LAC,1,20190401,3,\r\n";
+    ASSERT_TRUE(load(16, QStringLiteral("herd.csv"), file)) << messages->prompts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(calvings(1), 3);
+    EXPECT_EQ(calvings(2), 0);
+    EXPECT_EQ(eventsBefore1980(), 0);
+}
+
+} // namespace
