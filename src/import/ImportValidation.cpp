@@ -27,6 +27,21 @@ void showRefusal(const QString &prompt)
     app::AppMsgBox(prompt, vey::mb::Information, vey::program().g->g_strProgName);
 }
 
+// The name the refusals give the file of a mode whose reader takes text; empty for other modes.
+QString textFormatName(std::int32_t mode)
+{
+    switch (mode) {
+    case kModeICBF: return QStringLiteral("ICBF");
+    case kModeGenericList: return QStringLiteral("Generic");
+    case kModeQuarnel: case kModeQuarnel1: case kModeQuarnel2: return QStringLiteral("Quarnel");
+    case kModeGrassroots: return QStringLiteral("Grassroots");
+    case kModeGallagherSmartTSI: return QStringLiteral("Gallagher Smart TSI");
+    case kModeIconixSeries: return QStringLiteral("Iconix");
+    case kModeTagBucket: return QStringLiteral("Tag Bucket");
+    default: return QString();
+    }
+}
+
 [[noreturn]] void unavailable(const QString &member)
 {
     throw vb::VbError(438, QStringLiteral("cImport_Functions"), member + QStringLiteral(" is not available"));
@@ -65,6 +80,14 @@ CImportFile::CheckEnd CImportFile::ValidateFile(ImportRunData &run)
                    ? CheckEnd::GoOn
                    : CheckEnd::EndPath;
     };
+    // A file that is no text the readers read (UTF-16, a program) is refused as such before any
+    // reader's check, which would blame its content.
+    if (const QString format = textFormatName(mode); !format.isEmpty())
+        if (const QString unreadable = readers::textFileProblem(m_importFile); !unreadable.isEmpty()) {
+            showRefusal(QStringLiteral("The selected ") + format + QStringLiteral(" file ") + unreadable +
+                        QLatin1Char('.') + kCrLf + kTryAgain);
+            return CheckEnd::EndPath;
+        }
     switch (mode) {
     case kModeJVR:
         if (const QString unreadable = readers::textFileProblem(m_importFile); !unreadable.isEmpty()) {

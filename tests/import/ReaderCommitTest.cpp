@@ -93,3 +93,34 @@ TEST_F(ReaderCommitTest, AnIcbfLactationNumberCountsTheStoredCalvingsAndTheFiles
 }
 
 } // namespace
+
+namespace {
+
+// A UTF-16 file is refused as such in every mode of these readers, before a check that would
+// blame its content; nothing is read or written.
+TEST_F(ReaderCommitTest, AUtf16FileIsRefusedAsSuchInEveryMode)
+{
+    QByteArray wide("\xFF\xFE", 2);
+    for (const QChar c : QStringLiteral("EARTAG,DOB\r\nUK1,01/01/2020\r\n"))
+        wide.append(static_cast<char>(c.unicode())).append('\0');
+    const struct {
+        std::int32_t mode;
+        const char *format;
+    } cases[] = {{16, "ICBF"},      {17, "Generic"},
+                 {20, "Quarnel"},   {1, "Quarnel"},
+                 {24, "Grassroots"}, {25, "Gallagher Smart TSI"},
+                 {26, "Tag Bucket"}, {27, "Iconix"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.mode);
+        messages->clear();
+        EXPECT_FALSE(load(c.mode, QStringLiteral("wide.csv"), wide));
+        ASSERT_EQ(messages->prompts().size(), 1);
+        EXPECT_TRUE(messages->prompts().first().startsWith(QStringLiteral("The selected ") + QLatin1String(c.format) +
+                                                           QStringLiteral(" file is UTF-16 text")))
+            << messages->prompts().first().toStdString();
+    }
+    EXPECT_EQ(calvings(1), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT Count(*) FROM Livestock")).toLong(), 2);
+}
+
+} // namespace
