@@ -178,8 +178,11 @@ CImportFile::CheckEnd CImportFile::ValidateFile(ImportRunData &run)
         run.counter = 1;
         StartSection(m_lngSection, kValidating);
         if (!RunStage(QStringLiteral("ValidGrassrootsFile"), run)) {
+            const QString &detail = run.messages[1];
             showRefusal(QStringLiteral("The selected Grassroots file is invalid for this import.") + kCrLf +
-                        QStringLiteral("The header is either not present or is missing fields.") + kCrLf + kTryAgain);
+                        (detail.isEmpty() ? QStringLiteral("The header is either not present or is missing fields.")
+                                          : detail) +
+                        kCrLf + kTryAgain);
             return CheckEnd::EndPath;
         }
         ReaderStep(run.counter, kValidating);

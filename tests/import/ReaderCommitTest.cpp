@@ -4,6 +4,7 @@
 #include "ImportRunFixture.h"
 
 #include "dao/Recordset.h"
+#include "vb/BlankValues.h"
 
 namespace {
 
@@ -121,6 +122,70 @@ TEST_F(ReaderCommitTest, AUtf16FileIsRefusedAsSuchInEveryMode)
     }
     EXPECT_EQ(calvings(1), 1);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT Count(*) FROM Livestock")).toLong(), 2);
+}
+
+} // namespace
+
+namespace {
+
+// The pedigree list through the real commit: the cow's registration number and name, a sire the
+// herd lacks made as a reference animal with the list's details, and a dam of the herd linked.
+TEST_F(ReaderCommitTest, APedigreeListsNumbersNamesAndParentsReachTheDataset)
+{
+    db().execute(QStringLiteral("INSERT INTO Livestock (LSIDNo, LSIDType, LSEarTag, LSDeleteInd, LSSireID, LSDamID, "
+                                "LSGenDamID, LSSex, LSDOB, LSPedNo) VALUES (3, 'B1', 'UK50', '', 0, 0, 0, ?, ?, 'OLD50')"),
+                 {damSex(), vb::DateSerial(2010, 1, 1)});
+    const QByteArray list = "TAG_NO,REG_NO,NAME,SIRE_TAG,SIRE_REG_NO,SIRE_DOB,SIRE_NAME,DAM_TAG,DAM_REG_NO,DAM_DOB,DAM_NAME\r\n"
+                            "UK1,HB123,Daisy,S9,SB9,02/03/2008,Big Bull,UK50,HB50,,Mother\r\n"
+                            "UK2,HB124,Rosie,S9,SB9,02/03/2008,Big Bull,,,,\r\n";
+    ASSERT_TRUE(load(24, QStringLiteral("pedigree.csv"), list))
+        << messages->prompts().join(QLatin1Char('\n')).toStdString();
+    const auto row = [this](const QString &where, const vb::Variant &key) {
+        dao::Recordset rs = db().openRecordset(QStringLiteral("SELECT * FROM Livestock WHERE ") + where,
+                                               dao::RecordsetType::Snapshot, {key});
+        EXPECT_FALSE(rs.eof()) << where.toStdString();
+        return rs;
+    };
+    dao::Recordset cow = row(QStringLiteral("LSIDNo = ?"), 1);
+    EXPECT_EQ(cow.value("LSPedNo").toString(), QStringLiteral("HB123"));
+    EXPECT_EQ(cow.value("LSName").toString(), QStringLiteral("Daisy"));
+    EXPECT_EQ(cow.value("LSGenDamID").toLong(), 3);
+    EXPECT_EQ(cow.value("LSDamID").toLong(), 3);
+    dao::Recordset sire = row(QStringLiteral("LSEarTag = ?"), QStringLiteral("S9"));
+    EXPECT_EQ(cow.value("LSSireID").toLong(), sire.value("LSIDNo").toLong());
+    EXPECT_EQ(sire.value("LSDeleteInd").toString(), QStringLiteral("R"));
+    EXPECT_EQ(sire.value("LSPedNo").toString(), QStringLiteral("SB9"));
+    EXPECT_EQ(sire.value("LSName").toString(), QStringLiteral("Big Bull"));
+    EXPECT_EQ(sire.value("LSSex").toString(), vey::program().pf->GetSireSex(QStringLiteral("B")));
+    EXPECT_EQ(vb::blank::dateOf(sire.value("LSDOB")), vb::DateSerial(2008, 3, 2));
+    // One reference animal for the sire that two lines name.
+    dao::Recordset second = row(QStringLiteral("LSIDNo = ?"), 2);
+    EXPECT_EQ(second.value("LSSireID").toLong(), sire.value("LSIDNo").toLong());
+    EXPECT_EQ(second.value("LSPedNo").toString(), QStringLiteral("HB124"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT Count(*) FROM Livestock WHERE LSEarTag = 'S9'")).toLong(), 1);
+    // The dam of the herd takes the list's number and name in the dam columns.
+    dao::Recordset dam = row(QStringLiteral("LSIDNo = ?"), 3);
+    EXPECT_EQ(dam.value("LSPedNo").toString(), QStringLiteral("HB50"));
+    EXPECT_EQ(dam.value("LSName").toString(), QStringLiteral("Mother"));
+}
+
+} // namespace
+
+namespace {
+
+// A pedigree list's refusal names the line at fault, not only the header.
+TEST_F(ReaderCommitTest, APedigreeListsRefusalNamesTheLine)
+{
+    const QByteArray list = "TAG_NO,REG_NO,NAME,SIRE_TAG,DAM_TAG\r\nUK1,HB1,Daisy,S9,UK50\r\n" + QByteArray(20000, 'x');
+    EXPECT_FALSE(load(24, QStringLiteral("long.csv"), list));
+    ASSERT_EQ(messages->prompts().size(), 1);
+    EXPECT_EQ(messages->prompts().first(), QStringLiteral("The selected Grassroots file is invalid for this import.\r\n"
+                                                          "Line 3 is longer than 16384 characters.\r\n"
+                                                          "Please select another file and try again."));
+    messages->clear();
+    EXPECT_FALSE(load(24, QStringLiteral("header.csv"), "TAG_NO,SIRE_TAG\r\n"));
+    ASSERT_EQ(messages->prompts().size(), 1);
+    EXPECT_TRUE(messages->prompts().first().contains(QStringLiteral("The header is either not present or is missing fields.")));
 }
 
 } // namespace
