@@ -105,8 +105,8 @@ void CommitCalvings(EventsRun &events, CLivestock &animal)
             return;
     }
     // With no calving to count back from, the dates come from the birth date; an animal without
-    // one gets no made-up calving.
-    if (earliest.serial == 0 && animal.DOB.serial <= 0)
+    // one (none stored, or only a default the file left it) gets no made-up calving.
+    if (earliest.serial == 0 && (animal.DOB.serial <= 0 || animal.DOBDefault))
         return;
     if (earliest.serial == 0)
         earliest = vb::DateAdd(QStringLiteral("yyyy"), animal.LactNo + 2, animal.DOB);

@@ -189,3 +189,52 @@ TEST_F(ReaderCommitTest, APedigreeListsRefusalNamesTheLine)
 }
 
 } // namespace
+
+namespace {
+
+QByteArray quarnelAnimal(const char *code, const char *born, const char *tag, const char *lactation)
+{
+    QList<QByteArray> fields(22);
+    fields[0] = code;
+    fields[2] = "11";
+    fields[3] = born[0] ? QByteArray(born) : QByteArray("01/01/2016");
+    fields[6] = "HO";
+    fields[7] = born;
+    fields[8] = tag;
+    fields[11] = lactation;
+    fields[18] = "HOME BRED";
+    fields[20] = "F";
+    return fields.join(',') + "\r\n";
+}
+
+// A Quarnel file (checked, mode 20) on the same two cows: UK1's calving of 2018 again and a
+// lactation number of 3 give her two more; UK2, with no birth date, gets none made up.
+TEST_F(ReaderCommitTest, AQuarnelFileCountsTheStoredCalvingsAndDatesNothingFromADefaultBirth)
+{
+    const QByteArray file = "H1,Hill Farm,1\r\n" + quarnelAnimal("1", "01/03/2015", "UK1", "3") +
+                            "1,,43,01/04/2018,Calved,,,,,,,,Calved\r\n" + quarnelAnimal("2", "", "UK2", "1");
+    ASSERT_TRUE(load(20, QStringLiteral("herd.csv"), file)) << messages->prompts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(calvings(1), 3);
+    EXPECT_EQ(calvings(2), 0);
+    EXPECT_EQ(eventsBefore1980(), 0);
+}
+
+// A weigh-scale file on the same cows: weighings only, no calving made up for either.
+TEST_F(ReaderCommitTest, AWeighFileMakesNoCalving)
+{
+    db().execute(QStringLiteral("UPDATE Livestock SET LSEID = '982000000000001' WHERE LSIDNo = 1"));
+    db().execute(QStringLiteral("UPDATE Livestock SET LSEID = '982000000000002' WHERE LSIDNo = 2"));
+    import::CImportFile importer;
+    importer.Init(27);
+    importer.Enterprise = QStringLiteral("B1");
+    importer.ThisDate = vb::DateSerial(2024, 5, 1);
+    importer.setImportFile(dir.write(QStringLiteral("weigh.txt"), "ID\tWEIGHT\r\n982000000000001\t550.5\r\n982000000000002\t480\r\n"));
+    messages->queueAnswer(6);
+    ASSERT_TRUE(run(importer)) << messages->prompts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(calvings(1), 1);
+    EXPECT_EQ(calvings(2), 0);
+    EXPECT_EQ(eventsBefore1980(), 0);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT UseQtyPerDay FROM Usage WHERE UseLSID = 1 AND UseDSID = 3")).toDouble(), 550.5);
+}
+
+} // namespace
