@@ -49,6 +49,11 @@ TEST(TagBucketReaderTest, RowsOfTheList)
         {{QStringLiteral("UK1,982000000000001")}, {QStringLiteral("UK1|982000000000001||")}, false},
         {{QStringLiteral("TAG,EID")}, {QStringLiteral("refused: The header has no EARTAG column.")}},
         {{QStringLiteral("A123456789012345678901234,1")}, {QStringLiteral("A123456789012345678901234|1||")}, false},
+        // A field more than the header, or than two without one: no EID read from a moved column.
+        {{QStringLiteral("EARTAG,DECEID"), QStringLiteral("UK1,982,000000000001")},
+         {QStringLiteral("UK1|||Line 2 has 3 fields, at most 2")}},
+        {{QStringLiteral("UK1,\"982,000000000001\"")}, {QStringLiteral("UK1|||Line 1 has 3 fields, at most 2")}, false},
+        {{QStringLiteral("EARTAG,DECEID,NOTE"), QStringLiteral("UK1,982000000000001,x")}, {QStringLiteral("UK1|982000000000001||")}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.lines.join(QLatin1Char('/')).toStdString());
