@@ -45,11 +45,12 @@ protected:
                            {lsid})
             .toLong();
     }
-    // Events dated before the cow's own life could begin: from a birth date she lacks.
+    // Events and movements dated before the cow's own life could begin: from a birth date she lacks.
     std::int32_t eventsBefore1980()
     {
-        return db().scalar(QStringLiteral("SELECT Count(*) FROM Usage WHERE UseDate < ?"), {vb::DateSerial(1980, 1, 1)})
-            .toLong();
+        const vb::Date early = vb::DateSerial(1980, 1, 1);
+        return db().scalar(QStringLiteral("SELECT Count(*) FROM Usage WHERE UseDate < ?"), {early}).toLong() +
+               db().scalar(QStringLiteral("SELECT Count(*) FROM Movements WHERE MoveDate < ?"), {early}).toLong();
     }
 };
 
