@@ -35,8 +35,9 @@ TEST(TagBucketReaderTest, RowsOfTheList)
         bool header = true;
     };
     const Case cases[] = {
-        {{}, {}},
-        {{QStringLiteral("EARTAG,DECEID")}, {}},
+        {{}, {QStringLiteral("refused: The file holds no ear tag.")}},
+        {{QString(), QStringLiteral("  ")}, {QStringLiteral("refused: The file holds no ear tag.")}},
+        {{QStringLiteral("EARTAG,DECEID")}, {QStringLiteral("refused: The file holds no ear tag below its header.")}},
         {{QString(), QStringLiteral("  "), QStringLiteral("EarTag , DecEID"), QString(), QStringLiteral(" UK 12 345 , 982000000000001 ")},
          {QStringLiteral("UK12345|982000000000001||")}},
         {{QStringLiteral("EARTAG,HEXEID,DECEID"), QStringLiteral("UK1,8000F5A4C3B2A191,")}, {QStringLiteral("UK1|||")}},

@@ -55,9 +55,18 @@ std::optional<TagBucketReader::Columns> TagBucketReader::columns(const QStringLi
         for (auto it = positions->constBegin(); it != positions->constEnd(); ++it)
             columns.insert(it.key(), it.value());
     }
+    if (first == lines.size()) {
+        problem = QStringLiteral("The file holds no ear tag.");
+        return std::nullopt;
+    }
     if (columns.contains(kEarTag)) {
         hasHeader = true;
-        return columns;
+        // A header alone lists nothing to reconcile.
+        for (qsizetype i = first + 1; i < lines.size(); ++i)
+            if (!lines.at(i).trimmed().isEmpty())
+                return columns;
+        problem = QStringLiteral("The file holds no ear tag below its header.");
+        return std::nullopt;
     }
     if (hasHeader && first < lines.size()) {
         problem = QStringLiteral("The header has no EARTAG column.");
