@@ -380,6 +380,10 @@ std::int32_t listedParentId(LivestockStage &stage, veyanimals::CLivestock &paren
         reference->PedigreeRegistered = true;
         writeReferenceAnimal(stage, *reference, {reference->PedName, reference->Breed, reference->PedNo, reference->FHNo});
         lsid = reference->LSIDNo;
+        // A link the list gives is stored or the run fails: never dropped in silence.
+        if (lsid <= 0)
+            throw vb::VbError(vb::err::InvalidCall, QStringLiteral("CreateLivestockRecords"),
+                              QStringLiteral("The parent %1 of the pedigree list could not be stored").arg(identity));
     }
     stage.listedParents.insert(identity, lsid);
     return lsid;

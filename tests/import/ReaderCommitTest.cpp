@@ -239,3 +239,24 @@ TEST_F(ReaderCommitTest, AWeighFileMakesNoCalving)
 }
 
 } // namespace
+
+namespace {
+
+// A Quarnel file that holds no animal is refused by its check, whatever else it holds; the run
+// is no success and writes nothing.
+TEST_F(ReaderCommitTest, AQuarnelFileWithNoAnimalIsRefused)
+{
+    for (const QByteArray &file : {QByteArray(), QByteArray("H1,Hill Farm,1\r\n"),
+                                   QByteArray("FIL,1.0,20240101\r\nMMR,1001,20230510,23.46,4.123,,,152.4\r\n")}) {
+        SCOPED_TRACE(file.constData());
+        messages->clear();
+        EXPECT_FALSE(load(20, QStringLiteral("herd.csv"), file));
+        ASSERT_EQ(messages->prompts().size(), 1);
+        EXPECT_TRUE(messages->prompts().first().startsWith(
+            QStringLiteral("The selected Quarnel file is invalid for this import.\r\nThe errors have been added")))
+            << messages->prompts().first().toStdString();
+    }
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT Count(*) FROM Livestock")).toLong(), 2);
+}
+
+} // namespace
