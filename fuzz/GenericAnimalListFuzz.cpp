@@ -19,6 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const auto columns = GenericAnimalList::columns(lines, problem);
     if (!columns)
         return 0;
+    // The check's verdict on the lines; the reader takes the lines whatever it says.
+    (void)GenericAnimalList::lineProblem(lines, *columns);
     veyanimals::CAnimals imported, existing;
     existing.Create(QStringLiteral("UK1"), QStringLiteral("123"), QStringLiteral("H1"), 7);
     GenericListSettings settings;

@@ -1,10 +1,15 @@
 // An animal's calvings, then one "Extra Lactation Calving" for each lactation its number claims
-// beyond the calvings it has, dated back a year at a time from its earliest calving.
+// beyond the calvings the dataset holds for it, dated back a year at a time from its earliest one.
+#include "import/ColumnValues.h"
 #include "import/EventsCommit.h"
 #include "import/ImportModes.h"
 
+#include "dao/Database.h"
+
 #include "appcore/DLLFunctions.h"
 #include "vb/DateFunctions.h"
+
+#include <algorithm>
 
 namespace import {
 
@@ -43,6 +48,28 @@ void writeExtraCalving(EventsRun &events, CLivestock &animal, const vb::Date &da
     events.writeEvent(animal, *calving);
 }
 
+struct HeldCalvings {
+    std::int32_t count = 0;
+    vb::Date earliest;
+};
+
+// Every calving the dataset holds for the animal once the file's own are written: most modes
+// load the herd without its calvings, so the animal's list alone undercounts a herd cow's.
+HeldCalvings heldCalvings(std::int32_t lsid)
+{
+    dao::Recordset rs = eventsDataset().openRecordset(
+        QStringLiteral("SELECT Count(*) AS Held, Min(Usage.UseDate) AS Earliest FROM Usage INNER JOIN Deadstock "
+                       "ON Usage.UseDSID = Deadstock.DSIDNo WHERE Usage.UseLSID = ? AND Deadstock.DSFixed = 'B'"),
+        dao::RecordsetType::Snapshot, {lsid});
+    HeldCalvings held;
+    if (!rs.eof()) {
+        held.count = whole(rs.value("Held"));
+        held.earliest = dateOf(rs.value("Earliest"));
+    }
+    rs.close();
+    return held;
+}
+
 } // namespace
 
 void CommitCalvings(EventsRun &events, CLivestock &animal)
@@ -65,9 +92,21 @@ void CommitCalvings(EventsRun &events, CLivestock &animal)
         }
         events.step();
     }
-    const std::int32_t calvings = animal.Calvings.Usages.count();
+    std::int32_t calvings = animal.Calvings.Usages.count();
     if (events.importer.ParlourLinksLoad || events.eventsCsv || animal.LSDeleteInd == QLatin1String("R")
-        || animal.LactNo <= calvings)
+        || animal.LactNoEstimated || animal.LactNo <= calvings)
+        return;
+    if (animal.LSIDNo > 0) {
+        const HeldCalvings held = heldCalvings(animal.LSIDNo);
+        calvings = std::max(calvings, held.count);
+        if (held.earliest.serial != 0)
+            takeEarlier(earliest, held.earliest);
+        if (animal.LactNo <= calvings)
+            return;
+    }
+    // With no calving to count back from, the dates come from the birth date; an animal without
+    // one (none stored, or only a default the file left it) gets no made-up calving.
+    if (earliest.serial == 0 && (animal.DOB.serial <= 0 || animal.DOBDefault))
         return;
     if (earliest.serial == 0)
         earliest = vb::DateAdd(QStringLiteral("yyyy"), animal.LactNo + 2, animal.DOB);

@@ -179,24 +179,26 @@ void CImportFile::LoadExistingAnimals(ImportRunData &run)
         }
         loaded.insert(lsid);
         SetExistingAnimal(*animal, rs, mode);
-        if (attachUsages)
-            for (const UsageRow &row : usages.value(lsid)) {
-                if (row.fixed == QLatin1String("B")) {
-                    veyanimals::CUsage probe;
-                    probe.UseDate = row.date;
-                    probe.UseDSID = row.dsid;
-                    if (!animal->Calvings.Usages.Exists(probe.UsageKey()))
-                        animal->Calvings.Create(row.date, row.dsid, row.fixed, {}, row.useId, {}, row.desc);
-                    continue;
-                }
-                if (isWeighScaleMode(mode) && row.fixed == QLatin1String("V"))
-                    keepLastWeighing(run, lsid, row);
+        // Calvings are attached whatever the mode; other usages only where the mode reads them.
+        for (const UsageRow &row : usages.value(lsid)) {
+            if (row.fixed == QLatin1String("B")) {
                 veyanimals::CUsage probe;
                 probe.UseDate = row.date;
                 probe.UseDSID = row.dsid;
-                if (!animal->Usages.Usages.Exists(probe.UsageKey()))
-                    animal->Usages.Create(row.date, row.dsid, row.fixed, {}, row.useId, {}, row.desc, row.qty);
+                if (!animal->Calvings.Usages.Exists(probe.UsageKey()))
+                    animal->Calvings.Create(row.date, row.dsid, row.fixed, {}, row.useId, {}, row.desc);
+                continue;
             }
+            if (!attachUsages)
+                continue;
+            if (isWeighScaleMode(mode) && row.fixed == QLatin1String("V"))
+                keepLastWeighing(run, lsid, row);
+            veyanimals::CUsage probe;
+            probe.UseDate = row.date;
+            probe.UseDSID = row.dsid;
+            if (!animal->Usages.Usages.Exists(probe.UsageKey()))
+                animal->Usages.Create(row.date, row.dsid, row.fixed, {}, row.useId, {}, row.desc, row.qty);
+        }
         if (attachMovements)
             for (const MovementRow &row : movements.value(lsid)) {
                 veyanimals::CMovement probe;

@@ -74,7 +74,7 @@ void CImportFile::LoadExistingRecords(ImportRunData &run)
         const bool weighScale = isWeighScaleMode(mode);
         QString filter;
         if (mode == kModeIconixSeries || mode == kModeTruTest3000)
-            filter = QStringLiteral("AND DSFixed = 'V' ");
+            filter = QStringLiteral("AND DSFixed IN ('V', 'B') ");
         else if (isHoldingListMode(mode))
             filter = QStringLiteral("AND DSFixed = 'B' ");
         dao::Params params{family};
@@ -101,6 +101,10 @@ void CImportFile::LoadExistingRecords(ImportRunData &run)
         const QString onlyFixedH = mode == kModeENG ? QStringLiteral("AND Deadstock.DSFixed = 'H' ") : QString();
         run.existingUsages = snapshot(kUsageColumns + onlyFixedH + kUsageOrder, {family});
     }
+    // The herd's calvings in every other mode: a lactation number from the file is counted
+    // against them, never against none. The Merge makes up no calving and keeps its own list.
+    if (!run.existingUsages && mode != kModeEventsCSV && mode != kModeEventsFromTreatments)
+        run.existingUsages = snapshot(kUsageColumns + QStringLiteral("AND DSFixed = 'B' ") + kUsageOrder, {family});
 }
 
 void CImportFile::LoadLastEventDates(ImportRunData &run)

@@ -2,8 +2,8 @@
 
 namespace import {
 
-// Sires and dams are linked by the events stage; this stage has nothing of its own to write and
-// reports no progress.
+// This stage has nothing of its own to write and reports no progress: a pedigree list's parent
+// links are written with the herd animal they belong to (LivestockCommit.cpp).
 bool CreateGenealogyRecords(CImportFile &, ImportRunData &)
 {
     return true;

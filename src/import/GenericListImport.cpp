@@ -116,6 +116,11 @@ bool ValidGenericFile(CImportFile &importer, ImportRunData &run)
                                               [&](const char *h) { return columns->contains(QLatin1String(h)); });
     if (columns && !named)
         problem = QStringLiteral("The file has no column that names its animals.");
+    if (columns && named)
+        if (const std::optional<QString> lineFault = GenericAnimalList::lineProblem(lines, *columns)) {
+            run.messages[1] = *lineFault;
+            return false;
+        }
     if (!named) {
         run.messages[1] = problem;
         return false;

@@ -6,6 +6,7 @@
 #include "dao/Recordset.h"
 #include "import/ImportModes.h"
 #include "import/ImportRunData.h"
+#include "import/readers/TextFileProblem.h"
 #include "import/readers/ValidJVRFile.h"
 #include "vb/VbError.h"
 #include "veyshared/Declarations.h"
@@ -27,6 +28,21 @@ const QString kTryAgain = QStringLiteral("Please select another file and try aga
 void showRefusal(const QString &prompt)
 {
     app::AppMsgBox(prompt, vey::mb::Information, vey::program().g->g_strProgName);
+}
+
+// The name the refusals give the file of a mode whose reader takes text; empty for other modes.
+QString textFormatName(std::int32_t mode)
+{
+    switch (mode) {
+    case kModeICBF: return QStringLiteral("ICBF");
+    case kModeGenericList: return QStringLiteral("Generic");
+    case kModeQuarnel: case kModeQuarnel1: case kModeQuarnel2: return QStringLiteral("Quarnel");
+    case kModeGrassroots: return QStringLiteral("Grassroots");
+    case kModeGallagherSmartTSI: return QStringLiteral("Gallagher Smart TSI");
+    case kModeIconixSeries: return QStringLiteral("Iconix");
+    case kModeTagBucket: return QStringLiteral("Tag Bucket");
+    default: return QString();
+    }
 }
 
 [[noreturn]] void unavailable(const QString &member)
@@ -67,6 +83,14 @@ CImportFile::CheckEnd CImportFile::ValidateFile(ImportRunData &run)
                    ? CheckEnd::GoOn
                    : CheckEnd::EndPath;
     };
+    // A file that is no text the readers read (UTF-16, a program) is refused as such before any
+    // reader's check, which would blame its content.
+    if (const QString format = textFormatName(mode); !format.isEmpty())
+        if (const QString unreadable = readers::textFileProblem(m_importFile); !unreadable.isEmpty()) {
+            showRefusal(QStringLiteral("The selected ") + format + QStringLiteral(" file ") + unreadable +
+                        QLatin1Char('.') + kCrLf + kTryAgain);
+            return CheckEnd::EndPath;
+        }
     switch (mode) {
     case kModeJVR:
         // The refusal names the file and says what is wrong with it.
@@ -158,8 +182,11 @@ CImportFile::CheckEnd CImportFile::ValidateFile(ImportRunData &run)
         run.counter = 1;
         StartSection(m_lngSection, kValidating);
         if (!RunStage(QStringLiteral("ValidGrassrootsFile"), run)) {
+            const QString &detail = run.messages[1];
             showRefusal(QStringLiteral("The selected Grassroots file is invalid for this import.") + kCrLf +
-                        QStringLiteral("The header is either not present or is missing fields.") + kCrLf + kTryAgain);
+                        (detail.isEmpty() ? QStringLiteral("The header is either not present or is missing fields.")
+                                          : detail) +
+                        kCrLf + kTryAgain);
             return CheckEnd::EndPath;
         }
         ReaderStep(run.counter, kValidating);

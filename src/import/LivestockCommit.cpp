@@ -25,6 +25,10 @@
 #include "veyshared/ProgramObjects.h"
 #include "veyshared/PublicFunctions.h"
 
+#include <QHash>
+#include <functional>
+#include <optional>
+
 namespace import {
 
 namespace {
@@ -68,6 +72,9 @@ struct LivestockStage {
     QString nominalType;                                     // modes 28, 29: the type whose nominal is loaded
     QMap<QString, QString> sexDesc;
     herd::BullList bulls;
+    // A pedigree list's parents: identity (upper case) -> LSIDNo, and the herd by pedigree number.
+    QHash<QString, std::int32_t> listedParents;
+    std::optional<QHash<QString, std::int32_t>> herdPedNos;
 };
 
 // The bull list as the look-up takes it: name, breed code, pedigree number, FH number under each
@@ -178,6 +185,24 @@ QString mappedBreed(const ImportRunData &run, const veyanimals::CLivestock &anim
     return QString();
 }
 
+std::int32_t listedParentId(LivestockStage &stage, veyanimals::CLivestock &parent);
+
+// The links a pedigree list gives a herd animal where it had none or a placeholder: each link the
+// reader set carries the parent's identity and no id yet.
+void linkListedParents(LivestockStage &stage, veyanimals::CLivestock &animal,
+                       const std::function<void(const char *, std::int32_t)> &link)
+{
+    const auto [sire, geneticDam, surrogateDam] = animal.madeParents();
+    const std::pair<veyanimals::CLivestock *, const char *> links[] = {
+        {sire, "LSSireID"}, {geneticDam, "LSGenDamID"}, {surrogateDam, "LSDamID"}};
+    for (const auto &[parent, column] : links) {
+        if (!parent || parent->LSIDNo != 0 || parent->EarTag.trimmed().isEmpty())
+            continue;
+        if (const std::int32_t id = listedParentId(stage, *parent); id > 0)
+            link(column, id);
+    }
+}
+
 void amendAnimal(LivestockStage &stage, veyanimals::CLivestock &animal)
 {
     herd::LSIDArray row;
@@ -223,6 +248,11 @@ void amendAnimal(LivestockStage &stage, veyanimals::CLivestock &animal)
             QString::number(animal.LSGroup) != stored("LSGroup"))
             set("LSGroup", animal.LSGroup);
     }
+    if (stage.mode == kModeGrassroots)
+        linkListedParents(stage, animal, [&](const char *column, std::int32_t id) {
+            if (QString::number(id) != stored(column))
+                set(column, id);
+        });
     if (changed)
         herd::AmendLSRecord(row, animal.LSIDNo, nullptr, stage.eidChecker.get());
     if (!birthDateChanged)
@@ -317,6 +347,46 @@ void writeReferenceAnimal(LivestockStage &stage, veyanimals::CLivestock &animal,
     animal.LSIDNo = lsid;
     stage.run.dicCreatedTags.insert(animal.EarTag, lsid);
     recordSire(stage, animal);
+}
+
+// The herd animal a listed parent's identity names: its tag, else its pedigree number.
+std::int32_t herdParentId(LivestockStage &stage, const veyanimals::CLivestock &parent)
+{
+    const veyanimals::CAnimals &herd = stage.importer.ExistingAnimals()->Animals;
+    if (const QString id = herd.GetMainID(parent.EarTag, QString()); !id.isEmpty())
+        return herd.Item(id).LSIDNo;
+    if (!stage.herdPedNos) {
+        stage.herdPedNos.emplace();
+        for (const veyanimals::CLivestock &animal : herd)
+            if (const QString number = animal.PedNo.trimmed().toUpper(); !number.isEmpty())
+                stage.herdPedNos->insert(number, animal.LSIDNo); // the last of a number stands
+    }
+    const QString number = parent.PedNo.trimmed().toUpper();
+    return number.isEmpty() ? 0 : stage.herdPedNos->value(number, 0);
+}
+
+// The id of a parent a pedigree list names: the herd's animal, else a reference animal made for
+// it (once for every line that names it) with the list's number, name and date of birth.
+std::int32_t listedParentId(LivestockStage &stage, veyanimals::CLivestock &parent)
+{
+    const QString identity = parent.EarTag.trimmed().toUpper();
+    if (const auto made = stage.listedParents.constFind(identity); made != stage.listedParents.constEnd())
+        return *made;
+    std::int32_t lsid = herdParentId(stage, parent);
+    if (lsid == 0) {
+        const std::shared_ptr<veyanimals::CLivestock> reference = parent.Clone();
+        reference->LSIDType = stage.enterprise;
+        reference->LSDeleteInd = QStringLiteral("R");
+        reference->PedigreeRegistered = true;
+        writeReferenceAnimal(stage, *reference, {reference->PedName, reference->Breed, reference->PedNo, reference->FHNo});
+        lsid = reference->LSIDNo;
+        // A link the list gives is stored or the run fails: never dropped in silence.
+        if (lsid <= 0)
+            throw vb::VbError(vb::err::InvalidCall, QStringLiteral("CreateLivestockRecords"),
+                              QStringLiteral("The parent %1 of the pedigree list could not be stored").arg(identity));
+    }
+    stage.listedParents.insert(identity, lsid);
+    return lsid;
 }
 
 // The group a new animal goes to: the one its description names (added when the dataset lacks

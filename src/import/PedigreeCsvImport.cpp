@@ -13,9 +13,15 @@
 
 namespace import {
 
-bool ValidGrassrootsFile(CImportFile &importer, ImportRunData &)
+bool ValidGrassrootsFile(CImportFile &importer, ImportRunData &run)
 {
-    return importer.ImportFunctions().ValidGrassrootsFile(importer.ImportFile());
+    if (importer.ImportFunctions().ValidGrassrootsFile(importer.ImportFile()))
+        return true;
+    // The refusal names what is wrong, and where.
+    QFile file(importer.ImportFile());
+    if (file.open(QIODevice::ReadOnly))
+        run.messages[1] = readers::PedigreeCsvReader::problem(file.readAll()).value_or(QString());
+    return false;
 }
 
 bool ReadBreedPlanData(CImportFile &importer, ImportRunData &run)

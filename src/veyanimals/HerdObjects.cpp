@@ -250,6 +250,7 @@ CLivestock &CAnimals::Create(const QString &earTag, const QString &eid, const QS
     animal->EID2 = eid2;
     animal->MgtCode = mgtCode;
     animal->Identifier = key;
+    animal->DOB = vb::fromQDate(QDate(1985, 1, 1));
     if (lsidNo)
         animal->LSIDNo = *lsidNo;
     return KeyedCollection<CLivestock>::Add(std::move(animal), key);

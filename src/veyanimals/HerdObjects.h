@@ -226,6 +226,8 @@ public:
     std::int32_t BreedJVR = 0;
     std::int32_t LSGroup = 0;
     std::int32_t LactNo = 0;
+    // The lactation number is a guess from the animal's age: it picks a sex code, never calvings.
+    bool LactNoEstimated = false;
     bool PedigreeRegistered = false;
     bool DOBDefault = false;
     bool PassportApplication = false;

@@ -110,7 +110,13 @@ TEST_F(GallagherReaderTest, LinesAndTheirNotes)
         {QStringLiteral("UK9999999,,600,"), {QStringLiteral("No match on Tag Number")}, {}, {}, 0},
         {QStringLiteral(",,600,"), {QStringLiteral("No valid field to match animal to")}, {}, {}, 0},
         {QStringLiteral("UK1234567,,,"), {}, {}, {}, 0},
-        {QStringLiteral("UK1234567"), {}, {}, {}, 0},
+        {QStringLiteral("UK1234567"), {}, {QStringLiteral("2:The line ends before this column")}, {}, 0},
+        // A decimal comma, quoted or not, makes a field more than the heading: every later value
+        // would read one column on.
+        {QStringLiteral("UK1234567,,550,5,F,3"), {QStringLiteral("The line has 6 fields, its heading line 5")}, {}, {}, 0},
+        {QStringLiteral("UK1234567,,\"550,5\",F,3"), {QStringLiteral("The line has 6 fields, its heading line 5")}, {}, {}, 0},
+        {QStringLiteral("UK1234567,,\"550.5\",F,3"), {}, {}, {}, 2}, // a weighing and a score
+        {QStringLiteral("UK1234567,,550.5,F,3.25"), {}, {}, {}, 2},
         {QStringLiteral("UK1234567,,0,"), {}, {QStringLiteral("2:Quantity cannot be less than or equal to zero")}, {}, 0},
         {QStringLiteral("UK1234567,,-3,"), {}, {QStringLiteral("2:Quantity cannot be less than or equal to zero")}, {}, 0},
         {QStringLiteral("UK1234567,,12kg,"), {}, {QStringLiteral("2:Quantity must be numeric")}, {}, 0},

@@ -80,6 +80,14 @@ TEST_F(GenericListRunTest, CheckRefusesWhatCannotBeRead)
         {"EID,eid\r\n123,456\r\n", "The heading EID stands twice."},
         {"\r\n  \r\n", "The file has no header line."},
         {"DOB,SEX\r\n01/01/2020,F\r\n", "The file has no column that names its animals."},
+        // No success that reads nothing; no value read one column on; no date read another way.
+        {"EARTAG,DOB\r\n\r\n", "The file holds no animal line after its header line."},
+        {"EARTAG,PURCHASE GROSS,REMARK\r\nUK1,850,5,F\r\n", "Line 2 has 4 fields, its header line 3."},
+        {"EARTAG,PURCHASE GROSS,REMARK\r\nUK1,\"850,5\",F\r\n", "Line 2 has 4 fields, its header line 3."},
+        {"EARTAG,PURCHASE GROSS\r\nUK1,\"850.5\"\r\n",
+         "Line 2: field 2 (\"850.5\") is quoted; the fields are cut at every comma, unquoted."},
+        {"EARTAG,DOB\r\nUK1,01/02/2020\r\nUK2,12/31/2019\r\n", "Line 3: the DOB '12/31/2019' is not a date, day first."},
+        {"EARTAG,DATE OF DEATH\r\nUK1,31/02/2020\r\n", "Line 2: the DATE OF DEATH '31/02/2020' is not a date, day first."},
     };
     for (const auto &c : cases) {
         seen.clear();

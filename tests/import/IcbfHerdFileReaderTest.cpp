@@ -102,6 +102,17 @@ TEST(IcbfHerdFile, CheckRefusesLinesTooShortOrValuesOutOfRange)
         {"XYZ,1\rBLR,1\r", QStringLiteral("Line 2: BLR record has 2 fields, 4 needed")},
         {"FIL,1.1\rBLR,1\r", {}}, // below 1.2 no pass reads it
         {"", QStringLiteral("The file holds no ICBF records.")},
+        // A decimal comma, quoted or not, and a date in another order.
+        {"MMR,1001,20230510,23,46,4.123,,,152.4\r", QStringLiteral("Line 1: MMR record has 9 fields, at most 8")},
+        {"MMR,1001,20230510,\"23,46\",4.123,,,152\r", QStringLiteral("Line 1: MMR record has 9 fields, at most 8")},
+        {"MMR,1001,20230510,\"23.46\",4.123,,,152\r", QStringLiteral("Line 1: MMR record has a YIELD of \"23.46\", not a number")},
+        {"AWT,1002,20200601,250,A,X\r", QStringLiteral("Line 1: AWT record has 6 fields, at most 5")},
+        {"MMR,1001,05/10/2023,23.46,4.123,,,152\r",
+         QStringLiteral("Line 1: MMR record has a RECDATE of 05/10/2023, not a date of eight digits, year, month, day")},
+        {"MMR,1001,20231305,23.46,4.123,,,152\r",
+         QStringLiteral("Line 1: MMR record has a RECDATE of 20231305, not a date of eight digits, year, month, day")},
+        {"FIL,1.0,20240101\rHRD,IE1,O,N,V,T,C,C,P,F,M,E,X\r", {}}, // a 1.0 header may carry the 1.2 column
+        {"FIL,1.0,20240101\rHRD,IE1,O,N,V,T,C,C,P,F,M,E,X,Y\r", QStringLiteral("Line 2: HRD record has 14 fields, at most 12")},
         {"MMR,1,20200101,1,1,1,1,1\r" + QByteArray(20000, ',') + "\r",
          QStringLiteral("Line 2: the line is longer than 16384 characters")},
     };
@@ -138,7 +149,7 @@ TEST(IcbfHerdFile, CheckHoldsEachFieldToItsRange)
         {mmr("20", "4", "2147483520"), "MMR record has a SCC of 2147483520, not from 0 to 99999"},
         {mmr("20", "4", "2147483647"), "MMR record has a SCC of 2147483647, not from 0 to 99999"},
         {mmr("20", "4", "-2147483648"), "MMR record has a SCC of -2147483648, not from 0 to 99999"},
-        {mmr("20", "4", "x"), {}}, // not a number: read as 0
+        {mmr("20", "4", "x"), "MMR record has a SCC of x, not a number"}, // never read as none
         // Born 1 January 2018: 3270 days old today, so at most 11 lactations (a first at one year, then
         // one every 280 days).
         {aid("11", "20180101"), {}},

@@ -90,6 +90,10 @@ TEST_F(IconixReaderTest, IdentifiersValuesAndScores)
         {withScore, QStringLiteral("UK123456789012\t3000.5\t10.5"),
          {QStringLiteral("Weighed:Quantity cannot be more than 3000"), QStringLiteral("Condition Score:Quantity cannot be more than 10")}, {}},
         {idWeight, QStringLiteral("UK123456789012\t1e300"), {QStringLiteral("Weighed:Quantity cannot be more than 3000")}, {}},
+        // A decimal comma is one field that is no number; a field more than the heading moves the
+        // others and rejects the line.
+        {withScore, QStringLiteral("UK123456789012\t400\t3,25"), {QStringLiteral("Condition Score:Quantity must be numeric")}, {QStringLiteral("12=400")}},
+        {withScore, QStringLiteral("UK123456789012\t400\t3\t25"), {QStringLiteral("animal:The line has 4 fields, its heading line 3")}, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line.toStdString());

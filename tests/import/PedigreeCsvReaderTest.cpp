@@ -77,6 +77,26 @@ TEST(PedigreeCsvReader, ChecksTheHeaderForTheThreeTagColumns)
         EXPECT_EQ(PedigreeCsvReader::check(c.text), c.valid) << c.text.constData();
 }
 
+// What the refusal names: the line too long, the header, or the data line of a field too many
+// (a comma inside a name or a number moves each later value a column on).
+TEST(PedigreeCsvReader, TheChecksProblemNamesTheLine)
+{
+    const QByteArray header = "TAG_NO,REG_NO,NAME,SIRE_TAG,DAM_TAG\r\n";
+    const struct {
+        QByteArray text;
+        QString problem;
+    } cases[] = {
+        {header + "IE1,HB1,Daisy,S1,D1\r\n", {}},
+        {header + "IE1,HB1,Daisy,S1,D1\r\n" + QByteArray(20000, 'x') + "\r\n",
+         QStringLiteral("Line 3 is longer than 16384 characters.")},
+        {"TAG_NO,SIRE_TAG\r\n", QStringLiteral("The header is either not present or is missing fields.")},
+        {header + "IE1,HB1,Smith, Daisy,S1,D1\r\n", QStringLiteral("Line 2 has 6 fields, its header line 5.")},
+        {header + "\r\nIE1,\"HB1,2\",Daisy,S1,D1\r\n", QStringLiteral("Line 3 has 6 fields, its header line 5.")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(PedigreeCsvReader::problem(c.text).value_or(QString()), c.problem) << c.text.left(60).constData();
+}
+
 TEST(PedigreeCsvReader, CopiesListedAnimalsAndTheirParentsFromTheHerd)
 {
     Herd h;

@@ -136,6 +136,14 @@ TEST(QuarnelHerdFile, CheckAndReadHoldEachFieldToItsRange)
         {QStringLiteral("1,,13,15/04/2020,10,0,0,0,") + QString::fromLatin1(longest) + QStringLiteral(",,,4,3.2,4.6,100"), {}},
         {QStringLiteral("1,,13,15/04/2020,10,0,0,0,") + QString::fromLatin1(tooLong) + QStringLiteral(",,,4,3.2,4.6,100"),
          "Field 8 is longer than 255 characters."},
+        // A decimal comma cuts a value in two and reads each later field one place on.
+        {QStringLiteral("1,,13,15/04/2020,10,0,0,23,4,S7,,,4,3.2,4.6,125"),
+         "A record of type 13 has at most 15 fields; this one has 16."},
+        {QStringLiteral("1,,13,15/04/2020,10,0,0,\"23,4\",,,4,3.2,4.6"),
+         "Field 7 (\"23) is quoted: the file's fields are cut at every comma, unquoted."},
+        {QStringLiteral("1,,92,01/05/2020,,550,5"), "A record of type 92 has at most 6 fields; this one has 7."},
+        {QStringLiteral("1,,93,01/05/2020,,3,25"), "A record of type 93 has at most 6 fields; this one has 7."},
+        {QStringLiteral("1,,82,01/05/2020,Mart,850,00,F"), "A record of type 82 has at most 7 fields; this one has 8."},
     };
     const auto fault = [](const QStringList &lines) {
         const QuarnelErrors errors = quarnel::check(lines, today());
@@ -171,6 +179,7 @@ TEST(QuarnelHerdFile, CheckAndReadHoldEachFieldToItsRange)
         {"30", "", {}},
         {"31", "", "The value '31' of field 11 is not from 0 to 30."},
         {"0", "16/12/2026", "The date '16/12/2026' is later than today."},
+        {"0", "12/31/2015", "The date '12/31/2015' of field 7 is not a valid date (day, month, year)."},
     };
     for (const auto &a : animals) {
         SCOPED_TRACE(a.lactation);
@@ -180,9 +189,44 @@ TEST(QuarnelHerdFile, CheckAndReadHoldEachFieldToItsRange)
     }
     const QString overlong = QStringLiteral("1,,13,15/04/2020,10") + QString(20000, QLatin1Char(','));
     const QuarnelErrors errors = quarnel::check(quarnel::lines((QStringLiteral("H,N\n") + overlong).toUtf8()), today());
-    ASSERT_EQ(errors.keys(), QList<std::int32_t>{2});
+    ASSERT_EQ(errors.keys(), (QList<std::int32_t>{1, 2}));
+    EXPECT_TRUE(errors[1][0].startsWith(QStringLiteral("The file holds no animal record")));
     EXPECT_EQ(errors[2][0], QStringLiteral("the line is longer than 16384 characters"));
     EXPECT_EQ(errors[2][1].size(), QStringLiteral("The line reads: ").size() + 203);
+}
+
+// A file that holds no animal line is no herd file, whatever the reason: the check lists it on
+// line 1 and modes 1 and 2, which are not checked, end the read.
+TEST(QuarnelHerdFile, AFileWithNoAnimalIsRefused)
+{
+    const QString animal = animalLine({{0, "1"}});
+    QString quoted = animal;
+    quoted = QLatin1Char('"') + quoted.replace(QLatin1Char(','), QStringLiteral("\",\"")) + QLatin1Char('"');
+    QString semicolons = animal;
+    semicolons.replace(QLatin1Char(','), QLatin1Char(';'));
+    const struct {
+        const char *what;
+        QByteArray bytes;
+        QString reads;
+    } cases[] = {
+        {"empty", "", QStringLiteral("The file holds no line.")},
+        {"a header alone", "H1,Farm,1\r\n", QStringLiteral("The line reads: H1,Farm,1")},
+        {"every field quoted", ("\"H1\",\"Farm\"\r\n" + quoted).toUtf8(), QStringLiteral("The line reads: \"H1\",\"Farm\"")},
+        {"';'-separated", ("H1;Farm\r\n" + semicolons).toUtf8(), QStringLiteral("The line reads: H1;Farm")},
+        {"an ICBF file", "FIL,1.0,20240101\r\nMMR,1001,20230510,23.46,4.123,,,152.4\r\n",
+         QStringLiteral("The line reads: FIL,1.0,20240101")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QStringList lines = quarnel::lines(c.bytes);
+        const QuarnelErrors errors = quarnel::check(lines, today());
+        ASSERT_EQ(errors.keys(), QList<std::int32_t>{1});
+        EXPECT_TRUE(errors[1][0].startsWith(QStringLiteral("The file holds no animal record")));
+        EXPECT_EQ(errors[1][1], c.reads);
+        Read r;
+        r.settings.today = today();
+        EXPECT_THROW(r.read(lines), vb::VbError);
+    }
 }
 
 TEST(QuarnelHerdFile, ReadingPassesShortLinesOverAndEndsAtABadDateNamingTheLine)

@@ -35,8 +35,9 @@ TEST(TagBucketReaderTest, RowsOfTheList)
         bool header = true;
     };
     const Case cases[] = {
-        {{}, {}},
-        {{QStringLiteral("EARTAG,DECEID")}, {}},
+        {{}, {QStringLiteral("refused: The file holds no ear tag.")}},
+        {{QString(), QStringLiteral("  ")}, {QStringLiteral("refused: The file holds no ear tag.")}},
+        {{QStringLiteral("EARTAG,DECEID")}, {QStringLiteral("refused: The file holds no ear tag below its header.")}},
         {{QString(), QStringLiteral("  "), QStringLiteral("EarTag , DecEID"), QString(), QStringLiteral(" UK 12 345 , 982000000000001 ")},
          {QStringLiteral("UK12345|982000000000001||")}},
         {{QStringLiteral("EARTAG,HEXEID,DECEID"), QStringLiteral("UK1,8000F5A4C3B2A191,")}, {QStringLiteral("UK1|||")}},
@@ -49,6 +50,11 @@ TEST(TagBucketReaderTest, RowsOfTheList)
         {{QStringLiteral("UK1,982000000000001")}, {QStringLiteral("UK1|982000000000001||")}, false},
         {{QStringLiteral("TAG,EID")}, {QStringLiteral("refused: The header has no EARTAG column.")}},
         {{QStringLiteral("A123456789012345678901234,1")}, {QStringLiteral("A123456789012345678901234|1||")}, false},
+        // A field more than the header, or than two without one: no EID read from a moved column.
+        {{QStringLiteral("EARTAG,DECEID"), QStringLiteral("UK1,982,000000000001")},
+         {QStringLiteral("UK1|||Line 2 has 3 fields, at most 2")}},
+        {{QStringLiteral("UK1,\"982,000000000001\"")}, {QStringLiteral("UK1|||Line 1 has 3 fields, at most 2")}, false},
+        {{QStringLiteral("EARTAG,DECEID,NOTE"), QStringLiteral("UK1,982000000000001,x")}, {QStringLiteral("UK1|982000000000001||")}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.lines.join(QLatin1Char('/')).toStdString());

@@ -84,10 +84,13 @@ void GallagherSmartTsiReader::read(const QStringList &lines, const NoteMap &colu
         if (column.kind == QLatin1String("E") && column.skip.isEmpty() && column.item > 0)
             events.emplace_back(heading, column);
     }
+    const qsizetype headings = headingFieldCount(lines, QLatin1Char(','));
     forEachWeighLine(lines, [&](const QString &line, std::int32_t number) {
         if (!reader.startLine(line, number))
             return;
         const QStringList fields = weighFields(line, QLatin1Char(','));
+        if (!reader.withinHeading(fields.size(), headings))
+            return;
         QString tag = weighField(fields, tagAt).toUpper();
         QString code;
         if (tag.size() <= 6)
@@ -98,6 +101,10 @@ void GallagherSmartTsiReader::read(const QStringList &lines, const NoteMap &colu
             return;
         for (const auto &[heading, column] : events) {
             const bool weight = heading == kLiveWeight;
+            if (weight && column.position >= fields.size()) {
+                reader.eventNote(notes.rejectedEvents, QStringLiteral("The line ends before this column"), heading);
+                continue;
+            }
             const std::optional<double> value = reader.eventValue(weighField(fields, column.position), heading);
             if (!value || !reader.positive(*value, heading) || (weight && !reader.notAbove(*value, kWeightKg.high, heading)))
                 continue;

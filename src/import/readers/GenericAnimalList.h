@@ -107,6 +107,11 @@ public:
     static GenericHoldings holdings(const QList<GenericCustomer> &customers, const QStringList &lines,
                                     const GenericColumns &columns, const QString &homeHolding,
                                     std::int32_t homeNAID);
+    // Why the data lines cannot be read as the header line names them, naming the first line at
+    // fault: no data line; more fields than the header line (a value cut in two at a decimal
+    // comma moves each later one a column on); a quoted field; a date column's value that is no
+    // date (a month-first one). Nothing when every line can be read.
+    static std::optional<QString> lineProblem(const QStringList &lines, const GenericColumns &columns);
     // The values of one data line (fields cut at commas, not yet trimmed); lineNumber counts from 1.
     static GenericLineValues values(const GenericColumns &columns, const QStringList &fields,
                                     std::int32_t lineNumber, const QString &homeHolding);

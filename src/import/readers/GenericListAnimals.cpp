@@ -43,10 +43,13 @@ public:
                                                                         m_settings.enterprise.right(1), v.mgtCode)
                                                  : v.earTag;
         CLivestock &animal = importAnimal(target, key);
-        if (const std::optional<vb::Date> dob = genericListDate(v.dob))
+        const std::optional<vb::Date> dob = genericListDate(v.dob);
+        if (dob)
             animal.DOB = *dob;
         else
             animal.DOBDefault = true;
+        // A new animal's default birth date, or a herd animal's missing one, dates nothing.
+        m_birthKnown = dob || (animal.LSIDNo != 0 && animal.DOB.serial > 0);
         m_exitDate = v.deathDate ? v.deathDate : v.dateOff;
         workOutLactation(animal);
         if (m_settings.advancedMatching) {
@@ -83,7 +86,7 @@ private:
         if (male())
             m_lactation = m_ageInMonths;
         else if (m_noLactationColumn && m_settings.monthsToBand)
-            m_lactation = m_settings.monthsToBand(m_ageInMonths);
+            m_lactation = m_birthKnown ? m_settings.monthsToBand(m_ageInMonths) : 0;
         else
             m_lactation = v.lactNo;
     }
@@ -114,8 +117,10 @@ private:
             animal.Sex = sexCode(false);
         animal.Breed = v.breedCode;
         animal.Colour = v.colour;
-        if (!male())
+        if (!male()) {
             animal.LactNo = clampToLong(std::round(m_lactation));
+            animal.LactNoEstimated = m_noLactationColumn;
+        }
         animal.PedNo = v.pedNo;
         animal.PedName = v.pedName;
     }
@@ -192,7 +197,7 @@ private:
 
     void addBirthWeighing(CLivestock &animal) const
     {
-        if (!m_settings.weighingItem)
+        if (!m_settings.weighingItem || !m_birthKnown)
             return;
         veyanimals::CUsage probe;
         probe.UseDate = animal.DOB;
@@ -210,6 +215,7 @@ private:
     std::optional<vb::Date> m_exitDate;
     std::int32_t m_ageInMonths = 0;
     double m_lactation = 0;
+    bool m_birthKnown = false;
 };
 
 } // namespace

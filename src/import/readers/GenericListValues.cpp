@@ -220,6 +220,47 @@ std::optional<GenericColumns> GenericAnimalList::columns(const QStringList &line
     return std::nullopt;
 }
 
+std::optional<QString> GenericAnimalList::lineProblem(const QStringList &lines, const GenericColumns &columns)
+{
+    static const char *const kDateColumns[] = {"DOB", "DATE OF BIRTH", "DATE ON", "ON DATE", "PURCHASE DATE",
+                                               "DATE OFF", "OFF DATE", "SALE DATE", "SALE DOD",
+                                               "SALE DATE OF DEATH", "DATE OF DEATH"};
+    qsizetype headings = -1;
+    bool dataLine = false;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString &text = lines.at(i);
+        if (genericBlankLine(text))
+            continue;
+        if (headings < 0) {
+            headings = text.count(QLatin1Char(',')) + 1;
+            continue;
+        }
+        dataLine = true;
+        const QString line = QStringLiteral("Line %1").arg(i + 1);
+        const QStringList fields = text.split(QLatin1Char(','));
+        if (fields.size() > headings)
+            return line + QStringLiteral(" has %1 fields, its header line %2.").arg(fields.size()).arg(headings);
+        for (qsizetype k = 0; k < fields.size(); ++k) {
+            const QString field = trimBlanks(fields.at(k));
+            if (field.startsWith(QLatin1Char('"')) || field.endsWith(QLatin1Char('"')))
+                return line + QStringLiteral(": field %1 (%2) is quoted; the fields are cut at every comma, unquoted.")
+                                  .arg(k + 1)
+                                  .arg(field);
+        }
+        for (const char *name : kDateColumns) {
+            const auto column = columns.constFind(QLatin1String(name));
+            if (column == columns.constEnd() || *column >= fields.size())
+                continue;
+            const QString value = trimBlanks(fields.at(*column));
+            if (!value.isEmpty() && !genericListDate(value))
+                return line + QStringLiteral(": the %1 '%2' is not a date, day first.").arg(QLatin1String(name), value);
+        }
+    }
+    if (headings >= 0 && !dataLine)
+        return QStringLiteral("The file holds no animal line after its header line.");
+    return std::nullopt;
+}
+
 GenericHoldings GenericAnimalList::holdings(const QList<GenericCustomer> &customers, const QStringList &lines,
                                             const GenericColumns &columns, const QString &homeHolding,
                                             std::int32_t homeNAID)

@@ -102,8 +102,12 @@ QString outOfRange(const QString &type, const QStringList &fields, const IcbfFie
             return QStringLiteral("a %1 longer than %2 characters").arg(name).arg(kTextColumn);
         if (!name.endsWith(QLatin1String("DATE")))
             continue;
-        if (const std::optional<double> day = icbfDate(fields.at(i)); day && *day > today.serial)
+        const std::optional<double> day = icbfDate(fields.at(i));
+        if (day && *day > today.serial)
             return QStringLiteral("a %1 later than today").arg(name);
+        // A date in another order (a month-first one) would be read as no date at all.
+        if (!day && !fields.at(i).isEmpty())
+            return QStringLiteral("a %1 of %2, not a date of eight digits, year, month, day").arg(name, fields.at(i));
     }
     const auto at = [&](const char *name) { return fields.value(map.value(QLatin1String(name))); };
     QString problem;
@@ -111,6 +115,9 @@ QString outOfRange(const QString &type, const QStringList &fields, const IcbfFie
         const std::optional<double> value = icbfNumber(at(name));
         if (problem.isEmpty() && value && !range.holds(*value))
             problem = QStringLiteral("a %1 of %2, not %3").arg(QLatin1String(name), at(name), range.text());
+        // A quoted value or a decimal comma would be read as no value.
+        if (problem.isEmpty() && !value && !at(name).isEmpty())
+            problem = QStringLiteral("a %1 of %2, not a number").arg(QLatin1String(name), at(name));
     };
     if (type == QLatin1String("MMR")) {
         check("YIELD", kMilkKg);
@@ -227,6 +234,12 @@ std::optional<QString> IcbfHerdFileReader::check(const QByteArray &bytes, const 
         if (fields.size() < needed)
             return line + type + QStringLiteral(" record has ") + QString::number(fields.size()) +
                    QStringLiteral(" fields, ") + QString::number(needed) + QStringLiteral(" needed");
+        // More fields than the type has: a value cut in two (a decimal comma) has moved each later
+        // one a column on, where it would read as another column's value. The file line's date
+        // after its version is never read.
+        if (fields.size() > map.size() && type != QLatin1String("FIL"))
+            return line + type + QStringLiteral(" record has ") + QString::number(fields.size()) +
+                   QStringLiteral(" fields, at most ") + QString::number(map.size());
         const QString problem = outOfRange(type, fields, map, today);
         if (!problem.isEmpty())
             return line + type + QStringLiteral(" record has ") + problem;

@@ -81,10 +81,13 @@ void IconixSeriesReader::read(const QStringList &lines, const NoteMap &columns, 
                             QStringLiteral("ZZ"), QString(), value, label);
     };
 
+    const qsizetype headings = headingFieldCount(lines, kTab);
     forEachWeighLine(lines, [&](const QString &line, std::int32_t number) {
         if (!reader.startLine(line, number))
             return;
         const QStringList fields = weighFields(line, kTab);
+        if (!reader.withinHeading(fields.size(), headings))
+            return;
         const Identity id = sortId(weighField(fields, idAt).toUpper());
         veyanimals::CLivestock *animal = reader.lineAnimal(id.tag, id.eid, id.code);
         if (!animal)

@@ -119,6 +119,8 @@ public:
         CLivestock *animal = takeFromHerd(tag, m_target.keyOf(tag));
         if (!animal)
             return;
+        // The list is the registry's: its numbers and names are stored as a society's are.
+        animal->PedigreeRegistered = true;
         if (const auto regNo = line.optional(QStringLiteral("REG_NO")))
             animal->PedNo = ownPedNo(*regNo);
         if (const auto name = line.optional(QStringLiteral("NAME")))
@@ -159,6 +161,7 @@ public:
         CLivestock *parent = takeFromHerd(tag, key);
         if (!parent)
             return;
+        parent->PedigreeRegistered = true;
         if (const auto regNo = line.optional(columns.regNo))
             parent->PedNo = ownPedNo(*regNo);
         if (const auto name = line.optional(columns.name))
@@ -202,16 +205,26 @@ private:
 
 } // namespace
 
-bool PedigreeCsvReader::check(const QByteArray &bytes)
+std::optional<QString> PedigreeCsvReader::problem(const QByteArray &bytes)
 {
     const QStringList lines = decodeLines(bytes);
-    if (overlongLineProblem(lines))
-        return false;
+    if (const std::optional<QString> overlong = overlongLineProblem(lines))
+        return overlong;
     const QStringList headings = headingsOf(lines);
     for (const char *key : {"TAG_NO", "SIRE_TAG", "DAM_TAG"})
         if (!headings.contains(QLatin1String(key)))
-            return false;
-    return true;
+            return QStringLiteral("The header is either not present or is missing fields.");
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const qsizetype fields = lines.at(i).count(QLatin1Char(',')) + 1;
+        if (!lines.at(i).trimmed().isEmpty() && fields > headings.size())
+            return QStringLiteral("Line %1 has %2 fields, its header line %3.").arg(i + 1).arg(fields).arg(headings.size());
+    }
+    return std::nullopt;
+}
+
+bool PedigreeCsvReader::check(const QByteArray &bytes)
+{
+    return !problem(bytes);
 }
 
 void PedigreeCsvReader::read(const QByteArray &bytes, const Target &target, const Progress &progress)

@@ -9,6 +9,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace veyanimals {
 class CAnimals;
@@ -33,7 +34,12 @@ public:
     // Called at the start (0), after each of the three passes (1 to 3) and at the end (4).
     using Progress = std::function<void(int step)>;
 
-    // True when the first line names the TAG_NO, SIRE_TAG and DAM_TAG columns.
+    // Why the file cannot be read, naming the line at fault: a line too long, a header that lacks
+    // TAG_NO, SIRE_TAG or DAM_TAG ("The header is either not present or is missing fields."), a data
+    // line of more fields than the header (a comma inside a value moves each later one a column
+    // on). Nothing when the file may be read.
+    static std::optional<QString> problem(const QByteArray &bytes);
+    // True when problem finds none.
     static bool check(const QByteArray &bytes);
     // Raises a vb::VbError naming the line for a data line too short for a column it reads, and
     // for a header that names a column twice or lacks a key column; what was read before stays.

@@ -128,6 +128,30 @@ int lastReadField(std::int32_t kind)
     }
 }
 
+// The fields a record of the kind has at most: a line with more has a value cut in two (a decimal
+// comma) and each later field read one place on. 0 for a kind of no known length.
+int mostFields(const QuarnelRecord &line)
+{
+    if (isMedicine(line) || isAction(line))
+        return 6;
+    switch (line.kind) {
+    case 11: return 22;
+    case 13: return 15;
+    case 43: return 13;
+    case 55: case 61: case 68: case 90: return 5;
+    case 64: case 76: case 97: return 11;
+    case 65: case 66: case 67: case 79: case 82: case 96: return 7;
+    case 73: return 9;
+    case 91: case 92: case 93: case 94: case 95: return 6;
+    default: return 0;
+    }
+}
+
+bool isAnimalLine(const QuarnelRecord &line)
+{
+    return line.kind == 11 && line.has(lastReadField(11)) && quarnel::dateOf(line.at(3)) && !line.at(8).isEmpty();
+}
+
 // Whether the line's field 3 is converted as a date wherever it is read.
 bool dateRequired(const QuarnelRecord &line)
 {
@@ -155,9 +179,20 @@ QString rangeFault(const QuarnelRecord &line, const vb::Date &today)
 {
     if (isOverlong(line.text))
         return overlongReason();
-    for (qsizetype i = 0; i < line.fields.size(); ++i)
+    if (const int most = mostFields(line); most > 0 && line.fields.size() > most)
+        return QStringLiteral("A record of type %1 has at most %2 fields; this one has %3.")
+            .arg(line.kind)
+            .arg(most)
+            .arg(line.fields.size());
+    for (qsizetype i = 0; i < line.fields.size(); ++i) {
         if (line.fields.at(i).size() > kTextColumn)
             return QStringLiteral("Field %1 is longer than %2 characters.").arg(i).arg(kTextColumn);
+        // Fields are cut at every comma: a quoted value ("23,4") is read in pieces.
+        if (line.fields.at(i).startsWith(QLatin1Char('"')) || line.fields.at(i).endsWith(QLatin1Char('"')))
+            return QStringLiteral("Field %1 (%2) is quoted: the file's fields are cut at every comma, unquoted.")
+                .arg(i)
+                .arg(line.fields.at(i));
+    }
     QList<int> dates;
     if (line.kind == 11 || dateRequired(line))
         dates << 3;
@@ -165,9 +200,17 @@ QString rangeFault(const QuarnelRecord &line, const vb::Date &today)
         dates << 7;
     if (line.kind == 96)
         dates << 3 << 4;
-    for (const int field : std::as_const(dates))
-        if (const std::optional<vb::Date> date = quarnel::dateOf(line.at(field)); date && date->serial > today.serial)
+    for (const int field : std::as_const(dates)) {
+        const std::optional<vb::Date> date = quarnel::dateOf(line.at(field));
+        if (date && date->serial > today.serial)
             return QStringLiteral("The date '%1' is later than today.").arg(line.at(field));
+        // A date given that is no day-first date (a month-first one) is never read as another day
+        // or as none; a date the line must have is refused where it is read.
+        if (!date && !line.at(field).isEmpty() && !(field == 3 && dateRequired(line)))
+            return QStringLiteral("The date '%1' of field %2 is not a valid date (day, month, year).")
+                .arg(line.at(field))
+                .arg(field);
+    }
     std::vector<std::pair<int, NumberRange>> ranged = rangedFields(line);
     if (line.kind == 11) {
         const std::optional<vb::Date> born = quarnel::dateOf(line.at(7));
@@ -213,6 +256,23 @@ void forEachRecord(const QStringList &lines, Visit visit)
     for (qsizetype i = 0; i < lines.size(); ++i)
         if (const std::optional<QuarnelRecord> line = quarnel::record(lines.at(i), static_cast<std::int32_t>(i + 1)))
             visit(*line);
+}
+
+bool holdsAnimal(const QStringList &lines)
+{
+    bool found = false;
+    forEachRecord(lines, [&found](const QuarnelRecord &line) { found = found || isAnimalLine(line); });
+    return found;
+}
+
+// Why a file with no animal line is no herd file: a file of another format, quoted or cut by
+// another separator, reads as no record at all.
+std::array<QString, 2> noAnimalReason(const QStringList &lines)
+{
+    return {QStringLiteral("The file holds no animal record (a line of type 11 with an entry date and an ear tag): "
+                           "it is empty, of another format, quoted, or not cut by commas."),
+            lines.isEmpty() ? QStringLiteral("The file holds no line.")
+                            : QStringLiteral("The line reads: ") + rejectText(lines.first())};
 }
 
 } // namespace
@@ -282,6 +342,8 @@ QuarnelErrors check(const QStringList &lines, const vb::Date &today)
             errors.insert(line.lineNumber, {fault, reads});
         }
     });
+    if (!errors.contains(1) && !holdsAnimal(lines))
+        errors.insert(1, noAnimalReason(lines));
     return errors;
 }
 
@@ -319,11 +381,6 @@ QString QuarnelReader::animalKey(const QuarnelRecord &line) const
 
 namespace {
 
-bool isAnimalLine(const QuarnelRecord &line)
-{
-    return line.kind == 11 && line.has(lastReadField(11)) && quarnel::dateOf(line.at(3)) && !line.at(8).isEmpty();
-}
-
 QString sexOf(const QString &enterprise, const QuarnelRecord &line)
 {
     const QString code = line.at(20);
@@ -348,12 +405,20 @@ QString sexOf(const QString &enterprise, const QuarnelRecord &line)
 
 void QuarnelReader::readAnimals(const QStringList &lines)
 {
+    bool any = false;
     forEachRecord(lines, [&](const QuarnelRecord &line) {
+        if (line.kind == 11 && line.has(lastReadField(11)))
+            requireInRange(line, m_settings.today);
         if (!isAnimalLine(line))
             return;
-        requireInRange(line, m_settings.today);
         readAnimal(line);
+        any = true;
     });
+    // Modes 1 and 2 are not checked first: a file that gives no animal is no success.
+    if (!any && m_settings.today) {
+        const std::array<QString, 2> reason = noAnimalReason(lines);
+        throw vb::VbError(6, QStringLiteral("ImportQuarnelData"), QStringLiteral("Line 1: ") + reason[0] + QLatin1Char(' ') + reason[1]);
+    }
 }
 
 void QuarnelReader::readAnimal(const QuarnelRecord &line)

@@ -55,9 +55,18 @@ std::optional<TagBucketReader::Columns> TagBucketReader::columns(const QStringLi
         for (auto it = positions->constBegin(); it != positions->constEnd(); ++it)
             columns.insert(it.key(), it.value());
     }
+    if (first == lines.size()) {
+        problem = QStringLiteral("The file holds no ear tag.");
+        return std::nullopt;
+    }
     if (columns.contains(kEarTag)) {
         hasHeader = true;
-        return columns;
+        // A header alone lists nothing to reconcile.
+        for (qsizetype i = first + 1; i < lines.size(); ++i)
+            if (!lines.at(i).trimmed().isEmpty())
+                return columns;
+        problem = QStringLiteral("The file holds no ear tag below its header.");
+        return std::nullopt;
     }
     if (hasHeader && first < lines.size()) {
         problem = QStringLiteral("The header has no EARTAG column.");
@@ -72,13 +81,19 @@ std::vector<TagBucketRow> TagBucketReader::read(const QStringList &lines, const 
     std::vector<TagBucketRow> rows;
     const bool decimal = columns.contains(kDecimal);
     const bool hex = columns.contains(kHex);
-    for (qsizetype i = hasHeader ? firstNonBlank(lines) + 1 : 0; i < lines.size(); ++i) {
+    const qsizetype headerAt = firstNonBlank(lines);
+    // A line of more fields than the header (two without one) has a value cut in two: its EID
+    // would be read from the wrong column.
+    const qsizetype most = hasHeader && headerAt < lines.size() ? bucketFields(lines.at(headerAt)).size() : 2;
+    for (qsizetype i = hasHeader ? headerAt + 1 : 0; i < lines.size(); ++i) {
         if (lines.at(i).trimmed().isEmpty())
             continue;
         const QStringList fields = bucketFields(lines.at(i));
         TagBucketRow row;
         row.earTag = fieldAt(fields, columns, kEarTag);
-        if (decimal)
+        if (fields.size() > most)
+            row.error = QStringLiteral("Line %1 has %2 fields, at most %3").arg(i + 1).arg(fields.size()).arg(most);
+        else if (decimal)
             row.decimalEid = fieldAt(fields, columns, kDecimal);
         else if (hex)
             row.decimalEid = eids.hexToDecimal(fieldAt(fields, columns, kHex));

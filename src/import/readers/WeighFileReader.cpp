@@ -31,6 +31,14 @@ void forEachWeighLine(const QStringList &lines, const std::function<void(const Q
     }
 }
 
+qsizetype headingFieldCount(const QStringList &lines, QChar separator)
+{
+    for (const QString &line : lines)
+        if (!line.isEmpty())
+            return line.count(separator) + 1;
+    return 0;
+}
+
 QString weighField(const QStringList &fields, int position)
 {
     return position >= 0 && position < fields.size() ? fields.at(position) : QString();
@@ -57,6 +65,16 @@ bool WeighFileReader::startLine(const QString &text, std::int32_t number)
     if (!isOverlong(text))
         return true;
     addAnimalNote(m_notes.rejectedAnimals, overlongReason(), m_lineText, m_lineNumber);
+    return false;
+}
+
+bool WeighFileReader::withinHeading(qsizetype fields, qsizetype headings)
+{
+    if (fields <= headings)
+        return true;
+    addAnimalNote(m_notes.rejectedAnimals,
+                  QStringLiteral("The line has %1 fields, its heading line %2").arg(fields).arg(headings), m_lineText,
+                  m_lineNumber);
     return false;
 }
 

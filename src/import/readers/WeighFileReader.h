@@ -62,6 +62,8 @@ QStringList weighFields(const QString &line, QChar separator);
 // Each line after the heading line (the first non-empty one), empty lines passed over, with its
 // number (every physical line counts from 1).
 void forEachWeighLine(const QStringList &lines, const std::function<void(const QString &, std::int32_t)> &take);
+// The number of fields of the heading line (the first non-empty one); 0 when there is none.
+qsizetype headingFieldCount(const QStringList &lines, QChar separator);
 // The field at position; blank when the line is shorter or the position is unknown.
 QString weighField(const QStringList &fields, int position);
 // The value of a number field; nothing when the text is no plain number.
@@ -75,6 +77,9 @@ public:
     // The line in hand: its text as read and its number. False, with the animal note, for a line
     // too long to be read.
     bool startLine(const QString &text, std::int32_t number);
+    // False, with the animal note, for a line of more fields than its heading line: a value cut
+    // in two (a decimal comma) has moved each later one a column on.
+    bool withinHeading(qsizetype fields, qsizetype headings);
     // The line's animal by EID, else ear tag, else management code (temporary animal); nothing,
     // with the animal note, when the line names none usable.
     veyanimals::CLivestock *lineAnimal(const QString &tag, const QString &eid, const QString &code);
