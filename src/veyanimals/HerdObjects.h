@@ -2,7 +2,8 @@
 
 // The herd object model of the animals library: the animals, events, movements, recordings,
 // Johne's tests, group moves, stock items, sires and grazing policies that an import keeps
-// before it writes them. Properties are plain members, read and written by name.
+// before it writes them. Properties are plain members, read and written by name, but for an
+// animal's identities, which are read by name and changed only through their setters.
 //
 // Keys (docs/herd-objects.md): an animal by the text its caller gives (CreateExistingAnimalKey
 // for an ear tag); an event by its date's day number, "|" and its stock item id in ten digits;
