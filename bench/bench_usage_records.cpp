@@ -33,23 +33,23 @@ void addHerd(dao::Database &db)
 // The events of the run: mastitis, lameness and, first for each cow, a calving.
 herd::UsageRecordArray eventOf(int animal, int n)
 {
-    herd::UsageRecordArray usage(37);
+    herd::UsageRecordArray usage(herd::UsageElement::UseChecked);
     const std::int32_t item = n == 0 ? 1 : (n % 2 ? 10 : 11);
-    usage[1] = QStringLiteral("ZZ");
-    usage[2] = item;
-    usage[3] = QStringLiteral("B1");
-    usage[4] = std::int32_t(1000 + animal);
-    usage[5] = QStringLiteral("U");
-    usage[6] = QString();
-    usage[7] = vb::DateSerial(2024, 1, 1 + n * 7);
-    usage[9] = 1.0;
-    usage[10] = std::int32_t{1};
-    usage[11] = QStringLiteral("IMPORTED EVENT");
-    usage[13] = std::int32_t{1};
-    usage[22] = 1.0;
-    for (int q = 33; q <= 36; ++q)
-        usage[q] = std::int16_t(q == 33);
-    usage[37] = false;
+    usage[herd::UsageElement::UseDSIDType] = QStringLiteral("ZZ");
+    usage[herd::UsageElement::UseDSID] = item;
+    usage[herd::UsageElement::UseLSIDType] = QStringLiteral("B1");
+    usage[herd::UsageElement::UseLSID] = std::int32_t(1000 + animal);
+    usage[herd::UsageElement::UseType] = QStringLiteral("U");
+    usage[herd::UsageElement::UseSubType] = QString();
+    usage[herd::UsageElement::UseDate] = vb::DateSerial(2024, 1, 1 + n * 7);
+    usage[herd::UsageElement::UseQtyPerDay] = 1.0;
+    usage[herd::UsageElement::UseDays] = std::int32_t{1};
+    usage[herd::UsageElement::UseDesc] = QStringLiteral("IMPORTED EVENT");
+    usage[herd::UsageElement::UseNAID] = std::int32_t{1};
+    usage[herd::UsageElement::UseLSSize] = 1.0;
+    for (int q = herd::UsageElement::UseQuarterFL; q <= herd::UsageElement::UseQuarterBR; ++q)
+        usage[q] = std::int16_t(q == herd::UsageElement::UseQuarterFL);
+    usage[herd::UsageElement::UseChecked] = false;
     return usage;
 }
 
@@ -81,12 +81,18 @@ double writeRaw(dao::Database &db)
     for (int a = 0; a < kAnimals; ++a)
         for (int n = 0; n < kEventsPerAnimal; ++n) {
             const herd::UsageRecordArray u = eventOf(a, n);
-            db.execute(QStringLiteral("INSERT INTO Usage (UseDSIDType, UseDSID, UseLSIDType, UseLSID, UseType, UseSubType, "
-                                      "UseDate, UseQtyPerDay, UseDays, UseDesc, UseNAID, UseLSSize, UseQuarterFL, "
-                                      "UseQuarterFR, UseQuarterBL, UseQuarterBR, UseChecked, UseStatus) "
-                                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 2)"),
-                       {u[1], u[2], u[3], u[4], u[5], u[6], u[7], u[9], u[10], u[11], u[13], u[22], u[33], u[34],
-                        u[35], u[36], u[37]});
+            db.execute(
+                QStringLiteral("INSERT INTO Usage (UseDSIDType, UseDSID, UseLSIDType, UseLSID, UseType, UseSubType, "
+                               "UseDate, UseQtyPerDay, UseDays, UseDesc, UseNAID, UseLSSize, UseQuarterFL, "
+                               "UseQuarterFR, UseQuarterBL, UseQuarterBR, UseChecked, UseStatus) "
+                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 2)"),
+                {u[herd::UsageElement::UseDSIDType], u[herd::UsageElement::UseDSID], u[herd::UsageElement::UseLSIDType],
+                 u[herd::UsageElement::UseLSID], u[herd::UsageElement::UseType], u[herd::UsageElement::UseSubType],
+                 u[herd::UsageElement::UseDate], u[herd::UsageElement::UseQtyPerDay], u[herd::UsageElement::UseDays],
+                 u[herd::UsageElement::UseDesc], u[herd::UsageElement::UseNAID], u[herd::UsageElement::UseLSSize],
+                 u[herd::UsageElement::UseQuarterFL], u[herd::UsageElement::UseQuarterFR],
+                 u[herd::UsageElement::UseQuarterBL], u[herd::UsageElement::UseQuarterBR],
+                 u[herd::UsageElement::UseChecked]});
         }
     t.commit();
     return static_cast<double>(timer.nsecsElapsed()) / 1e6;

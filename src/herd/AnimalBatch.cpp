@@ -208,11 +208,11 @@ void writeAddedAnimalUsages(const Step &step, std::int32_t lsid)
         if (!prepared)
             continue;
         UsageRecordArray usage = *prepared;
-        usage[4] = lsid;
-        const QString fixed = text(pf().GetDSField(vb::CLng(usage[2]), QStringLiteral("DSFixed")));
+        usage[UsageElement::UseLSID] = lsid;
+        const QString fixed = text(pf().GetDSField(vb::CLng(usage[UsageElement::UseDSID]), QStringLiteral("DSFixed")));
         if (fixed == QLatin1String("F")) {
             // The foster writer stores the usage itself.
-            usage[21] = 0;
+            usage[UsageElement::UseDSLoc] = 0;
             bool unused = false;
             AddFosterRecord(usage, text(step.el(1)), unused);
             continue;

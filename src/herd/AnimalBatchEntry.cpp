@@ -254,15 +254,15 @@ QString entryDescription(const Entry &entry)
 
 void lastCalving(const Entry &entry, std::int32_t lsid, bool sheep)
 {
-    UsageRecordArray usage(22);
-    usage[1] = QStringLiteral("ZZ");
-    usage[2] = pf().GetDSFixedNo(QStringLiteral("B"), entry.family());
-    usage[3] = entry.el(1);
-    usage[4] = lsid;
-    usage[5] = QStringLiteral("U");
-    usage[7] = entry.el(27);
-    usage[8] = entry.el(27);
-    usage[11] = sheep ? QStringLiteral("Last Lambed") : QStringLiteral("Last Calved");
+    UsageRecordArray usage(UsageElement::UseLSSize);
+    usage[UsageElement::UseDSIDType] = QStringLiteral("ZZ");
+    usage[UsageElement::UseDSID] = pf().GetDSFixedNo(QStringLiteral("B"), entry.family());
+    usage[UsageElement::UseLSIDType] = entry.el(1);
+    usage[UsageElement::UseLSID] = lsid;
+    usage[UsageElement::UseType] = QStringLiteral("U");
+    usage[UsageElement::UseDate] = entry.el(27);
+    usage[UsageElement::UseID] = entry.el(27);
+    usage[UsageElement::UseDesc] = sheep ? QStringLiteral("Last Lambed") : QStringLiteral("Last Calved");
     std::int32_t newId = 0;
     CreateSimpleUsageRecord(usage, UsageWriteOptions{}, newId);
 }

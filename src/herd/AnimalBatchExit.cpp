@@ -51,19 +51,19 @@ void leaveFarm(std::int32_t animal, std::int32_t source, MovementToAdd &move, co
 void saleWeight(const Step &exit, std::int32_t animal, const QString &subType, const vb::Variant &weight,
                 const QString &description, std::int32_t operatorId)
 {
-    UsageRecordArray usage(22);
-    usage[1] = QStringLiteral("ZZ");
-    usage[2] = LookUpDSFixed(QStringLiteral("V"));
-    usage[3] = currentNominal("NomStkType");
-    usage[4] = animal;
-    usage[5] = QStringLiteral("U");
-    usage[6] = subType;
-    usage[7] = exit.call.moveDate;
-    usage[8] = exit.call.moveDate;
-    usage[9] = weight;
-    usage[11] = description;
-    usage[13] = operatorId;
-    usage[14] = exit.el(6);
+    UsageRecordArray usage(UsageElement::UseLSSize);
+    usage[UsageElement::UseDSIDType] = QStringLiteral("ZZ");
+    usage[UsageElement::UseDSID] = LookUpDSFixed(QStringLiteral("V"));
+    usage[UsageElement::UseLSIDType] = currentNominal("NomStkType");
+    usage[UsageElement::UseLSID] = animal;
+    usage[UsageElement::UseType] = QStringLiteral("U");
+    usage[UsageElement::UseSubType] = subType;
+    usage[UsageElement::UseDate] = exit.call.moveDate;
+    usage[UsageElement::UseID] = exit.call.moveDate;
+    usage[UsageElement::UseQtyPerDay] = weight;
+    usage[UsageElement::UseDesc] = description;
+    usage[UsageElement::UseNAID] = operatorId;
+    usage[UsageElement::UseBatchNo] = exit.el(6);
     UsageWriteOptions options;
     options.noWeightCalc = exit.call.noRecalc;
     std::int32_t newId = 0;

@@ -45,14 +45,14 @@ bool CreateBSPSClaim(std::int32_t lsid, const QString &claimText, const vb::Date
 bool AddFosterRecord(UsageRecordArray usage, const QString & /*text*/, bool & /*flag*/)
 {
     vey::ProgramObjects &objects = vey::program();
-    if (objects.pf->IsAniTypeDiary(TextOf(usage[3]))) {
+    if (objects.pf->IsAniTypeDiary(TextOf(usage[UsageElement::UseLSIDType]))) {
         app::AppMsgBox(QStringLiteral("Cannot Foster Diary Type Animals using this function 'AddFosterRecord'"), 48,
                        objects.g->g_strProgName);
         return false;
     }
     std::int32_t newId = 0;
     CreateSimpleUsageRecord(usage, UsageWriteOptions{}, newId);
-    std::int32_t animal = WholeOf(usage[4]);
+    std::int32_t animal = WholeOf(usage[UsageElement::UseLSID]);
     objects.pf->UpdateFosterRecords(animal);
     return true;
 }

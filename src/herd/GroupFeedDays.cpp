@@ -130,8 +130,8 @@ void UpdateAnimalDays(std::int32_t number_, bool season)
         if (quantity != real(rows.value("UseQtyPerDay"))) {
             vey::ValueArray usage;
             pf.LoadUsageRecordToArray(rows, usage);
-            usage[9] = quantity;
-            usage[22] = days;
+            usage[UsageElement::UseQtyPerDay] = quantity;
+            usage[UsageElement::UseLSSize] = days;
             usageAmendments().AmendSimpleUsageRecord(usage, rows);
         } else {
             rows.edit();

@@ -78,18 +78,18 @@ Periods periodsOf(const GroupFeedLine &line, const GroupFeedOptions &options)
 // The parts every row of the call shares, from the first feed.
 UsageRecordArray sharedArray(const GroupFeedLine &first, const GroupFeedOptions &options, std::int32_t number)
 {
-    UsageRecordArray usage(37);
-    usage[3] = QString();
-    usage[4] = std::int32_t{0};
-    usage[5] = QStringLiteral("U");
-    usage[6] = QString();
-    usage[11] = first.desc;
-    usage[14] = first.batch;
-    usage[32] = std::int32_t{2};
+    UsageRecordArray usage(UsageElement::UseChecked);
+    usage[UsageElement::UseLSIDType] = QString();
+    usage[UsageElement::UseLSID] = std::int32_t{0};
+    usage[UsageElement::UseType] = QStringLiteral("U");
+    usage[UsageElement::UseSubType] = QString();
+    usage[UsageElement::UseDesc] = first.desc;
+    usage[UsageElement::UseBatchNo] = first.batch;
+    usage[UsageElement::UseStatus] = std::int32_t{2};
     if (options.season || options.fixedLength)
         usage[pf().GetFeedMarkerElement()] = first.marker;
     if (options.season)
-        usage[25] = number;
+        usage[UsageElement::UseSeasonNo] = number;
     return usage;
 }
 
@@ -138,21 +138,21 @@ void AddGroupFeed(const vb::Dictionary<> &groups, const std::vector<GroupFeedLin
             const Periods &feedPeriods = periods[periodKey(line)];
             for (std::size_t p = 0; p < feedPeriods.size(); ++p) {
                 const auto &[start, end] = feedPeriods[p];
-                usage[1] = line.itemType;
-                usage[2] = line.item;
-                usage[21] = line.location;
-                usage[26] = group.key;
-                usage[7] = start;
+                usage[UsageElement::UseDSIDType] = line.itemType;
+                usage[UsageElement::UseDSID] = line.item;
+                usage[UsageElement::UseDSLoc] = line.location;
+                usage[UsageElement::UseAddInfo1] = group.key;
+                usage[UsageElement::UseDate] = start;
                 const std::int32_t days = std::max<std::int32_t>(0, static_cast<std::int32_t>(DayOf(end) - DayOf(start)) + 1);
-                usage[10] = days;
-                usage[9] = 0.0;
-                usage[29] = 0.0;
+                usage[UsageElement::UseDays] = days;
+                usage[UsageElement::UseQtyPerDay] = 0.0;
+                usage[UsageElement::UseQtyPerDayEst] = 0.0;
                 const auto amount = amounts.find(valueKey(start, vb::CLng(line.item)));
                 if (amount != amounts.end() && options.season) {
-                    usage[9] = days > 0 ? amount->second / days : 0.0;
+                    usage[UsageElement::UseQtyPerDay] = days > 0 ? amount->second / days : 0.0;
                     amount->second = 0;
                 } else if (amount != amounts.end()) {
-                    usage[29] = amount->second;
+                    usage[UsageElement::UseQtyPerDayEst] = amount->second;
                 }
                 if (!options.season && !options.fixedLength)
                     usage[markerElement] = feedPeriods.size() == 1 ? line.marker

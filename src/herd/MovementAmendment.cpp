@@ -123,7 +123,7 @@ UsageRecordArray redated(const dao::Recordset &rs, const vb::Date &newDate)
 {
     UsageRecordArray usage;
     pf().LoadUsageRecordToArray(rs, usage);
-    usage[7] = newDate;
+    usage[UsageElement::UseDate] = newDate;
     return usage;
 }
 

@@ -97,7 +97,7 @@ void EndRunningFeeds(std::int32_t animal, const vb::Date &date, bool startedByDa
         program.pf->LoadUsageRecordToArray(feeds, usage);
         if (markerOf(usage.valueOr(markerElement)) == 0.0)
             usage[markerElement] = 1;
-        usage[10] = static_cast<std::int32_t>(endDay - start);
+        usage[UsageElement::UseDays] = static_cast<std::int32_t>(endDay - start);
         usageAmendments().AmendSimpleUsageRecord(usage, feeds);
     }
 }

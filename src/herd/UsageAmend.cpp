@@ -42,30 +42,30 @@ struct Amendment {
 // Turns the array into an actual-only row: its estimate lives on elsewhere.
 void clearEstimates(UsageRecordArray &usage)
 {
-    usage[28] = AbsentUsageDate();
-    usage[29] = std::int32_t{0};
-    usage[30] = std::int32_t{0};
-    usage[31] = std::int32_t{1};
-    usage[32] = std::int32_t{kActual};
+    usage[UsageElement::UseDateEst] = AbsentUsageDate();
+    usage[UsageElement::UseQtyPerDayEst] = std::int32_t{0};
+    usage[UsageElement::UseDaysEst] = std::int32_t{0};
+    usage[UsageElement::UseSizeEst] = std::int32_t{1};
+    usage[UsageElement::UseStatus] = std::int32_t{kActual};
 }
 
 Amendment readAmendment(const dao::Recordset &rs, const UsageRecordArray &usage, bool &anotherYear)
 {
     Amendment a;
     pf().LoadUsageRecordToArray(rs, a.stored);
-    a.storedStatus = WholeOf(a.stored[32]);
-    a.oldDate = DateOf(a.stored[7]);
-    a.previousItem = WholeOf(a.stored[2]);
+    a.storedStatus = WholeOf(a.stored[UsageElement::UseStatus]);
+    a.oldDate = DateOf(a.stored[UsageElement::UseDate]);
+    a.previousItem = WholeOf(a.stored[UsageElement::UseDSID]);
     a.previousLetter = TextOf(pf().GetDSField(a.previousItem, QStringLiteral("DSFixed")));
     std::int32_t oldOrdinal = 0;
-    if (a.storedStatus == kPlannedLimit && usage.reaches(28)) {
-        if (HoldsDate(usage[28])) {
-            oldOrdinal = pf().YearDateOrdinal(DateOf(a.stored[28]));
-            a.newOrdinal = pf().YearDateOrdinal(vb::CDate(usage[28]));
+    if (a.storedStatus == kPlannedLimit && usage.reaches(UsageElement::UseDateEst)) {
+        if (HoldsDate(usage[UsageElement::UseDateEst])) {
+            oldOrdinal = pf().YearDateOrdinal(DateOf(a.stored[UsageElement::UseDateEst]));
+            a.newOrdinal = pf().YearDateOrdinal(vb::CDate(usage[UsageElement::UseDateEst]));
         }
     } else {
         oldOrdinal = pf().YearDateOrdinal(a.oldDate);
-        a.newOrdinal = pf().YearDateOrdinal(vb::CDate(usage[7]));
+        a.newOrdinal = pf().YearDateOrdinal(vb::CDate(usage[UsageElement::UseDate]));
     }
     anotherYear = oldOrdinal != a.newOrdinal;
     return a;
@@ -73,8 +73,8 @@ Amendment readAmendment(const dao::Recordset &rs, const UsageRecordArray &usage,
 
 int workingStatus(const Amendment &a, const UsageRecordArray &usage)
 {
-    if (usage.reaches(28) && HoldsNumber(usage[32]))
-        return vb::CLng(usage[32]);
+    if (usage.reaches(UsageElement::UseDateEst) && HoldsNumber(usage[UsageElement::UseStatus]))
+        return vb::CLng(usage[UsageElement::UseStatus]);
     return a.storedStatus;
 }
 
@@ -82,25 +82,25 @@ int workingStatus(const Amendment &a, const UsageRecordArray &usage)
 // estimate as a planned row beside it, the amended row actual-only.
 void splitWhenDatesMove(const Amendment &a, UsageRecordArray &usage, const dao::Recordset &rs)
 {
-    const vb::Variant storedEstimate = a.stored[28];
+    const vb::Variant storedEstimate = a.stored[UsageElement::UseDateEst];
     if (storedEstimate.isNull() && a.storedStatus == kActualWithPlan)
         vb::raiseStandard(vb::err::InvalidNull);
     const bool estimateIsReal =
         HoldsDate(storedEstimate) && DayOf(storedEstimate.toDate()) != DayOf(AbsentUsageDate());
-    const bool actualMoves = DayOf(a.oldDate) != DayOf(vb::CDate(usage[7]));
-    const bool estimateMoves =
-        estimateIsReal && HoldsDate(usage[28]) && DayOf(storedEstimate.toDate()) != DayOf(usage[28].toDate());
+    const bool actualMoves = DayOf(a.oldDate) != DayOf(vb::CDate(usage[UsageElement::UseDate]));
+    const bool estimateMoves = estimateIsReal && HoldsDate(usage[UsageElement::UseDateEst]) &&
+                               DayOf(storedEstimate.toDate()) != DayOf(usage[UsageElement::UseDateEst].toDate());
     if (!actualMoves && !estimateMoves)
         return;
     UsageRecordArray planned;
     pf().LoadUsageRecordToArray(rs, planned);
-    planned[7] = AbsentUsageDate();
-    planned[9] = std::int32_t{0};
-    planned[10] = std::int32_t{0};
-    planned[22] = std::int32_t{1};
-    for (int element = 28; element <= 31; ++element)
+    planned[UsageElement::UseDate] = AbsentUsageDate();
+    planned[UsageElement::UseQtyPerDay] = std::int32_t{0};
+    planned[UsageElement::UseDays] = std::int32_t{0};
+    planned[UsageElement::UseLSSize] = std::int32_t{1};
+    for (int element = UsageElement::UseDateEst; element <= UsageElement::UseSizeEst; ++element)
         planned[element] = usage[element];
-    planned[32] = std::int32_t{kPlannedLimit};
+    planned[UsageElement::UseStatus] = std::int32_t{kPlannedLimit};
     std::int32_t plannedId = 0;
     CreateSimpleUsageRecord(planned, UsageWriteOptions{}, plannedId);
     clearEstimates(usage);
@@ -120,13 +120,13 @@ struct Valuation {
 Valuation valueRow(const Amendment &a, UsageRecordArray &usage, int status)
 {
     Valuation v;
-    const std::int32_t newItem = WholeOf(usage[2]);
-    const bool fieldUsage = TextOf(usage[3]).startsWith(QLatin1Char('F'));
+    const std::int32_t newItem = WholeOf(usage[UsageElement::UseDSID]);
+    const bool fieldUsage = TextOf(usage[UsageElement::UseLSIDType]).startsWith(QLatin1Char('F'));
     v.stocked = !(fieldUsage && status <= kPlannedLimit) && flagOf(pf().GetDSField(newItem, QStringLiteral("DSStkFlag")));
     v.itemChanged = newItem != a.previousItem;
     CheckUsageType(usage);
     dao::Recordset types;
-    pf().LoadStockTypes(types, QStringLiteral("STType"), TextOf(usage[1]));
+    pf().LoadStockTypes(types, QStringLiteral("STType"), TextOf(usage[UsageElement::UseDSIDType]));
     v.item.assetNom = types.eof() ? QString() : TextOf(types.value(QStringLiteral("STAssetNom")));
     types.close();
     v.item.tradNom = TextOf(pf().GetDSField(newItem, QStringLiteral("DSTradNom")));
@@ -134,13 +134,14 @@ Valuation valueRow(const Amendment &a, UsageRecordArray &usage, int status)
     v.item.stocked = v.stocked;
     ApplySubTypeRules(usage, v.item);
     if (!v.itemChanged) {
-        const double units = NumberOf(a.stored[9]) * NumberOf(a.stored[10]);
+        const double units = NumberOf(a.stored[UsageElement::UseQtyPerDay]) * NumberOf(a.stored[UsageElement::UseDays]);
         if (v.stocked && units != 0)
-            v.unitValue = NumberOf(a.stored[27]) / units;
+            v.unitValue = NumberOf(a.stored[UsageElement::UseAvValue]) / units;
         return v;
     }
     v.previousStocked = flagOf(pf().GetDSField(a.previousItem, QStringLiteral("DSStkFlag")));
-    usage[3] = pf().GetLSField(WholeOf(usage[4]), QStringLiteral("LSIDType"));
+    usage[UsageElement::UseLSIDType] =
+        pf().GetLSField(WholeOf(usage[UsageElement::UseLSID]), QStringLiteral("LSIDType"));
     if (v.stocked) {
         v.costCentre = UsageCostCentre(usage, v.item, false, false);
         v.unitValue = NumberOf(pf().GetDSField(newItem, QStringLiteral("DSCost")));
@@ -150,23 +151,23 @@ Valuation valueRow(const Amendment &a, UsageRecordArray &usage, int status)
 
 void assignEstimates(dao::Recordset &rs, const UsageRecordArray &usage)
 {
-    if (usage.reaches(28)) {
-        if (HoldsDate(usage[28]))
-            rs.setValue(QStringLiteral("UseDateEst"), usage[28]);
+    if (usage.reaches(UsageElement::UseDateEst)) {
+        if (HoldsDate(usage[UsageElement::UseDateEst]))
+            rs.setValue(QStringLiteral("UseDateEst"), usage[UsageElement::UseDateEst]);
         const char *const columns[] = {"UseQtyPerDayEst", "UseDaysEst", "UseSizeEst", "UseStatus"};
-        for (int element = 29; element <= 32; ++element)
+        for (int element = UsageElement::UseQtyPerDayEst; element <= UsageElement::UseStatus; ++element)
             if (HoldsNumber(usage[element]))
-                rs.setValue(QString::fromLatin1(columns[element - 29]), usage[element]);
+                rs.setValue(QString::fromLatin1(columns[element - UsageElement::UseQtyPerDayEst]), usage[element]);
     }
-    if (usage.reaches(33)) {
+    if (usage.reaches(UsageElement::UseQuarterFL)) {
         const char *const quarters[] = {"UseQuarterFL", "UseQuarterFR", "UseQuarterBL", "UseQuarterBR"};
-        for (int element = 33; element <= 36; ++element)
-            rs.setValue(QString::fromLatin1(quarters[element - 33]), usage[element]);
+        for (int element = UsageElement::UseQuarterFL; element <= UsageElement::UseQuarterBR; ++element)
+            rs.setValue(QString::fromLatin1(quarters[element - UsageElement::UseQuarterFL]), usage[element]);
     }
-    if (usage.reaches(37))
-        rs.setValue(QStringLiteral("UseChecked"), usage[37]);
-    if (usage.reaches(38))
-        rs.setValue(QStringLiteral("UseLink"), usage[38]);
+    if (usage.reaches(UsageElement::UseChecked))
+        rs.setValue(QStringLiteral("UseChecked"), usage[UsageElement::UseChecked]);
+    if (usage.reaches(UsageElement::UseLink))
+        rs.setValue(QStringLiteral("UseLink"), usage[UsageElement::UseLink]);
     rs.setValue(QStringLiteral("UseLinkRun"), std::int32_t{0});
 }
 
@@ -174,19 +175,21 @@ void writeRow(dao::Recordset &rs, const UsageRecordArray &usage, const Valuation
 {
     const char *const identity[] = {"UseDSIDType", "UseDSID", "UseLSIDType", "UseLSID", "UseType", "UseSubType", "UseDate"};
     rs.edit();
-    for (int element = 1; element <= 7; ++element)
-        rs.setValue(QString::fromLatin1(identity[element - 1]), usage[element]);
-    rs.setValue(QStringLiteral("UseQtyPerDay"), HoldsNumber(usage[9]) ? vb::CDbl(usage[9]) : 0.0);
-    rs.setValue(QStringLiteral("UseDays"), usage[10]);
-    rs.setValue(QStringLiteral("UseDesc"), leftOf(usage[11], 30));
-    const bool noValue = usage[12].isString() && usage[12].stringValue().isEmpty();
+    for (int element = UsageElement::UseDSIDType; element <= UsageElement::UseDate; ++element)
+        rs.setValue(QString::fromLatin1(identity[element - UsageElement::UseDSIDType]), usage[element]);
+    rs.setValue(QStringLiteral("UseQtyPerDay"),
+                HoldsNumber(usage[UsageElement::UseQtyPerDay]) ? vb::CDbl(usage[UsageElement::UseQtyPerDay]) : 0.0);
+    rs.setValue(QStringLiteral("UseDays"), usage[UsageElement::UseDays]);
+    rs.setValue(QStringLiteral("UseDesc"), leftOf(usage[UsageElement::UseDesc], 30));
+    const bool noValue =
+        usage[UsageElement::UseValue].isString() && usage[UsageElement::UseValue].stringValue().isEmpty();
     if (!v.stocked && !noValue)
-        rs.setValue(QStringLiteral("UseValue"), usage[12]);
-    rs.setValue(QStringLiteral("UseNAID"), usage[13]);
-    rs.setValue(QStringLiteral("UseBatchNo"), leftOf(usage[14], 15));
+        rs.setValue(QStringLiteral("UseValue"), usage[UsageElement::UseValue]);
+    rs.setValue(QStringLiteral("UseNAID"), usage[UsageElement::UseNAID]);
+    rs.setValue(QStringLiteral("UseBatchNo"), leftOf(usage[UsageElement::UseBatchNo], 15));
     if (v.itemChanged)
         AssignNominalColumns(rs, usage, v.item, v.stocked, v.costCentre);
-    if (TextOf(usage[3]).startsWith(QLatin1Char('F')) && status == kPlannedLimit) {
+    if (TextOf(usage[UsageElement::UseLSIDType]).startsWith(QLatin1Char('F')) && status == kPlannedLimit) {
         // A planned field usage keeps no actual figures.
         rs.setValue(QStringLiteral("UseDate"), AbsentUsageDate());
         rs.setValue(QStringLiteral("UseQtyPerDay"), std::int32_t{0});
@@ -198,13 +201,13 @@ void writeRow(dao::Recordset &rs, const UsageRecordArray &usage, const Valuation
     const vb::Variant days = rs.value(QStringLiteral("UseDays"));
     if (!quantity.isNull() && !quantity.isEmpty() && !days.isNull() && !days.isEmpty())
         rs.setValue(QStringLiteral("UseAvValue"), RoundCurrency(days.toDouble() * quantity.toDouble() * v.unitValue));
-    rs.setValue(QStringLiteral("UseDSLoc"), usage[21]);
-    rs.setValue(QStringLiteral("UseLSSize"), usage[22]);
-    const bool pair = usage.reaches(24);
-    rs.setValue(QStringLiteral("UseTrans"), pair ? usage[23] : vb::Variant(QString()));
-    rs.setValue(QStringLiteral("UseIDMark"), pair ? usage[24] : vb::Variant(QString()));
-    if (usage.reaches(26))
-        rs.setValue(QStringLiteral("UseAddInfo1"), usage[26]);
+    rs.setValue(QStringLiteral("UseDSLoc"), usage[UsageElement::UseDSLoc]);
+    rs.setValue(QStringLiteral("UseLSSize"), usage[UsageElement::UseLSSize]);
+    const bool pair = usage.reaches(UsageElement::UseIDMark);
+    rs.setValue(QStringLiteral("UseTrans"), pair ? usage[UsageElement::UseTrans] : vb::Variant(QString()));
+    rs.setValue(QStringLiteral("UseIDMark"), pair ? usage[UsageElement::UseIDMark] : vb::Variant(QString()));
+    if (usage.reaches(UsageElement::UseAddInfo1))
+        rs.setValue(QStringLiteral("UseAddInfo1"), usage[UsageElement::UseAddInfo1]);
     assignEstimates(rs, usage);
     vey::program().DAOFuncs->NoNullRecordLine(rs);
     rs.update();
@@ -215,14 +218,15 @@ void runFollowUps(const Amendment &a, const UsageRecordArray &usage, const Valua
                   const UsageAmendOptions &options, veyanimals::CAniHandling &handling)
 {
     if (v.stocked)
-        stockValuation("SV_UpdateStockVal").SV_UpdateStockVal(WholeOf(usage[2]), QStringLiteral("Usage"), a.newOrdinal);
+        stockValuation("SV_UpdateStockVal")
+            .SV_UpdateStockVal(WholeOf(usage[UsageElement::UseDSID]), QStringLiteral("Usage"), a.newOrdinal);
     if (v.itemChanged && v.previousStocked)
         stockValuation("SV_UpdateStockVal").SV_UpdateStockVal(a.previousItem, QStringLiteral("Usage"), a.newOrdinal);
 
     const QString stockType = TextOf(rs.value(QStringLiteral("UseLSIDType")));
     const QString letter = stockType.left(1);
     const std::int32_t animal = WholeOf(rs.value(QStringLiteral("UseLSID")));
-    const QString itemType = TextOf(usage[1]);
+    const QString itemType = TextOf(usage[UsageElement::UseDSIDType]);
     if (letter == QLatin1String("B") || letter == QLatin1String("S")) {
         const bool builtIn = itemType == QLatin1String("ZZ") && !a.previousLetter.isEmpty();
         const bool fertility =
@@ -246,7 +250,8 @@ void runFollowUps(const Amendment &a, const UsageRecordArray &usage, const Valua
 void amendInPlace(const Amendment &a, UsageRecordArray &usage, dao::Recordset &rs, const UsageAmendOptions &options,
                   veyanimals::CAniHandling &handling)
 {
-    if (usage.reaches(28) && workingStatus(a, usage) == kActualWithPlan && !options.forceActualised)
+    if (usage.reaches(UsageElement::UseDateEst) && workingStatus(a, usage) == kActualWithPlan &&
+        !options.forceActualised)
         splitWhenDatesMove(a, usage, rs);
     const int status = workingStatus(a, usage);
     const Valuation v = valueRow(a, usage, status);
@@ -256,8 +261,8 @@ void amendInPlace(const Amendment &a, UsageRecordArray &usage, dao::Recordset &r
 
 void amendAsNewRow(UsageRecordArray &usage, dao::Recordset &rs)
 {
-    DeleteSimpleUsageRecord(rs, UsageDeleteOptions{}, usage.reaches(31) ? &usage : nullptr);
-    if (usage.reaches(28) && WholeOf(usage[32]) == kActualWithPlan)
+    DeleteSimpleUsageRecord(rs, UsageDeleteOptions{}, usage.reaches(UsageElement::UseSizeEst) ? &usage : nullptr);
+    if (usage.reaches(UsageElement::UseDateEst) && WholeOf(usage[UsageElement::UseStatus]) == kActualWithPlan)
         clearEstimates(usage);
     std::int32_t newId = 0;
     CreateSimpleUsageRecord(usage, UsageWriteOptions{}, newId);
@@ -266,14 +271,14 @@ void amendAsNewRow(UsageRecordArray &usage, dao::Recordset &rs)
 // A calving moved to another day takes the calves born on the old day with it.
 void moveOffspring(const Amendment &a, const UsageRecordArray &usage, const UsageAmendOptions &options)
 {
-    if (WholeOf(usage[2]) != a.previousItem || a.previousLetter != QLatin1String("B"))
+    if (WholeOf(usage[UsageElement::UseDSID]) != a.previousItem || a.previousLetter != QLatin1String("B"))
         return;
-    const vb::Date newDate{DayOf(vb::CDate(usage[7]))};
+    const vb::Date newDate{DayOf(vb::CDate(usage[UsageElement::UseDate]))};
     if (DayOf(newDate) == DayOf(a.oldDate))
         return;
     vb::Dictionary<> offspring;
-    if (!pf().AmendBirthDate(WholeOf(usage[4]), a.oldDate, QStringLiteral("B"), &offspring, options.quiet,
-                             options.geneticDam))
+    if (!pf().AmendBirthDate(WholeOf(usage[UsageElement::UseLSID]), a.oldDate, QStringLiteral("B"), &offspring,
+                             options.quiet, options.geneticDam))
         return;
     for (const auto &entry : offspring) {
         const std::int32_t calf = vb::CLng(entry.key);
@@ -316,7 +321,7 @@ void AmendSimpleUsageRecord(UsageRecordArray usage, dao::Recordset &rsUsage, con
                                                                         QStringLiteral("CAniFunctions"));
         bool anotherYear = false;
         const Amendment a = readAmendment(rsUsage, usage, anotherYear);
-        const vb::Variant useId = a.stored[8];
+        const vb::Variant useId = a.stored[UsageElement::UseID];
         dao::Transaction together(*objects.g->DBDll);
         try {
             if (anotherYear)
@@ -324,9 +329,9 @@ void AmendSimpleUsageRecord(UsageRecordArray usage, dao::Recordset &rsUsage, con
             else
                 amendInPlace(a, usage, rsUsage, options, *handling);
             moveOffspring(a, usage, options);
-            if (TextOf(usage[3]).startsWith(QLatin1Char('B')) && a.previousLetter == QLatin1String("B") &&
-                !options.noRecordingsUpdate)
-                functions->UpdateRecordings(WholeOf(usage[4]));
+            if (TextOf(usage[UsageElement::UseLSIDType]).startsWith(QLatin1Char('B')) &&
+                a.previousLetter == QLatin1String("B") && !options.noRecordingsUpdate)
+                functions->UpdateRecordings(WholeOf(usage[UsageElement::UseLSID]));
             together.commit();
         } catch (...) {
             together.rollback();

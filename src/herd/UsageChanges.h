@@ -26,7 +26,7 @@ UsageDeleteOptions ImportEventDeleteOptions();
 
 // Deletes the row rsUsage stands on; rsUsage stays open and unmoved (its current row is the
 // deleted one). A row of status 3 leaves a planned row (status 1) with the estimates of replan
-// (elements 28 to 31) or, without one, its own. An empty recordset raises 2056.
+// (UseDateEst to UseSizeEst) or, without one, its own. An empty recordset raises 2056.
 void DeleteSimpleUsageRecord(dao::Recordset &rsUsage, const UsageDeleteOptions &options = {},
                              const UsageRecordArray *replan = nullptr);
 

@@ -35,7 +35,7 @@ DeletedRow readRow(const dao::Recordset &rs)
     vey::ProgramObjects &objects = vey::program();
     DeletedRow row;
     objects.pf->LoadUsageRecordToArray(rs, row.values);
-    const std::int32_t itemId = WholeOf(row.values[2]);
+    const std::int32_t itemId = WholeOf(row.values[UsageElement::UseDSID]);
     dao::Recordset itemRow;
     objects.pf->LoadDSItem(itemRow, itemId);
     if (itemId >= 1 && !itemRow.eof()) {
@@ -44,12 +44,12 @@ DeletedRow readRow(const dao::Recordset &rs)
         row.item.fixed = TextOf(itemRow.value(QStringLiteral("DSFixed")));
     }
     itemRow.close();
-    const vb::Variant date = row.values[7];
+    const vb::Variant date = row.values[UsageElement::UseDate];
     row.date = date.isNull() || date.isEmpty() ? vb::Date() : vb::CDate(date);
     row.yearOrdinal = objects.pf->YearDateOrdinal(row.date);
     if (objects.DAOFuncs->DBFieldExists(QStringLiteral("DSChkInterval"), QStringLiteral("Deadstock"))) {
         row.checkInterval = WholeOf(objects.pf->GetDSField(itemId, QStringLiteral("DSChkInterval")));
-        const vb::Variant checked = row.values[37];
+        const vb::Variant checked = row.values[UsageElement::UseChecked];
         row.checked = !checked.isNull() && !checked.isEmpty() && checked.toBool();
     }
     return row;
@@ -59,28 +59,28 @@ DeletedRow readRow(const dao::Recordset &rs)
 UsageRecordArray replanOf(const DeletedRow &row, const UsageRecordArray *replan)
 {
     UsageRecordArray planned = row.values;
-    planned[7] = AbsentUsageDate();
-    planned[9] = std::int32_t{0};
-    planned[10] = std::int32_t{0};
-    planned[22] = std::int32_t{1};
-    if (replan && replan->reaches(31))
-        for (int element = 28; element <= 31; ++element)
+    planned[UsageElement::UseDate] = AbsentUsageDate();
+    planned[UsageElement::UseQtyPerDay] = std::int32_t{0};
+    planned[UsageElement::UseDays] = std::int32_t{0};
+    planned[UsageElement::UseLSSize] = std::int32_t{1};
+    if (replan && replan->reaches(UsageElement::UseSizeEst))
+        for (int element = UsageElement::UseDateEst; element <= UsageElement::UseSizeEst; ++element)
             planned[element] = (*replan)[element];
-    planned[32] = std::int32_t{1};
+    planned[UsageElement::UseStatus] = std::int32_t{1};
     return planned;
 }
 
 void runFollowUps(const DeletedRow &row, const UsageDeleteOptions &options)
 {
     vey::ProgramObjects &objects = vey::program();
-    const std::int32_t itemId = WholeOf(row.values[2]);
+    const std::int32_t itemId = WholeOf(row.values[UsageElement::UseDSID]);
     if (row.item.stocked && !options.noStockValuation)
         stockValuation("SV_UpdateStockVal").SV_UpdateStockVal(itemId, QStringLiteral("Usage"), row.yearOrdinal);
     if (row.checkInterval > 0) {
         if (row.checked)
             objects.g->g_blnSchUp = true;
         else
-            ResetLastCheckedUsage(WholeOf(row.values[4]), itemId, row.date, row.checkInterval);
+            ResetLastCheckedUsage(WholeOf(row.values[UsageElement::UseLSID]), itemId, row.date, row.checkInterval);
     }
     FollowUpOptions followUps;
     followUps.noStockValuation = true; // done above, on the item's stock flag alone
@@ -90,7 +90,7 @@ void runFollowUps(const DeletedRow &row, const UsageDeleteOptions &options)
     followUps.groupChanges = false;
     followUps.noRecordingsUpdate = options.noRecordingsUpdate;
     UsageRecordArray values = row.values;
-    values[7] = row.date;
+    values[UsageElement::UseDate] = row.date;
     RunUsageFollowUps(values, row.item, false, followUps);
 }
 
@@ -113,11 +113,11 @@ void DeleteSimpleUsageRecord(dao::Recordset &rsUsage, const UsageDeleteOptions &
         if (!rsUsage.isOpen() || rsUsage.recordCount() == 0)
             throw vb::VbError(kDeleteError, QStringLiteral("No Usage records Supplied"), QString());
         const DeletedRow row = readRow(rsUsage);
-        const vb::Variant useId = row.values[8];
+        const vb::Variant useId = row.values[UsageElement::UseID];
         dao::Transaction undo(*objects.g->DBDll);
         try {
             rsUsage.deleteRecord();
-            if (WholeOf(row.values[32]) == kReplanned) {
+            if (WholeOf(row.values[UsageElement::UseStatus]) == kReplanned) {
                 std::int32_t plannedId = 0;
                 CreateSimpleUsageRecord(replanOf(row, replan), UsageWriteOptions{}, plannedId);
             }

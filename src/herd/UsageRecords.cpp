@@ -26,8 +26,8 @@ using vb::blank::leftOf;
 
 int statusOf(const UsageRecordArray &usage)
 {
-    if (usage.reaches(28) && holdsNumber(usage[32]))
-        return vb::CLng(usage[32]);
+    if (usage.reaches(UsageElement::UseDateEst) && holdsNumber(usage[UsageElement::UseStatus]))
+        return vb::CLng(usage[UsageElement::UseStatus]);
     return 2;
 }
 
@@ -35,65 +35,69 @@ int statusOf(const UsageRecordArray &usage)
 void assignStatusColumns(dao::Recordset &rs, const UsageRecordArray &usage, const UsageItem &item, int status,
                          bool markUnchecked)
 {
-    if (usage.reaches(28)) {
+    if (usage.reaches(UsageElement::UseDateEst)) {
         if (status == 2) {
-            if (holdsNumber(usage[29]) && (IsGroupFeedRow(usage) || item.fixed == QLatin1String("@")))
-                rs.setValue(QStringLiteral("UseQtyPerDayEst"), usage[29]);
+            if (holdsNumber(usage[UsageElement::UseQtyPerDayEst]) &&
+                (IsGroupFeedRow(usage) || item.fixed == QLatin1String("@")))
+                rs.setValue(QStringLiteral("UseQtyPerDayEst"), usage[UsageElement::UseQtyPerDayEst]);
         } else {
-            if (holdsDate(usage[28]))
-                rs.setValue(QStringLiteral("UseDateEst"), usage[28]);
+            if (holdsDate(usage[UsageElement::UseDateEst]))
+                rs.setValue(QStringLiteral("UseDateEst"), usage[UsageElement::UseDateEst]);
             static const QString estimates[] = {QStringLiteral("UseQtyPerDayEst"), QStringLiteral("UseDaysEst"),
                                                 QStringLiteral("UseSizeEst")};
-            for (int element = 29; element <= 31; ++element)
+            for (int element = UsageElement::UseQtyPerDayEst; element <= UsageElement::UseSizeEst; ++element)
                 if (holdsNumber(usage[element]))
-                    rs.setValue(estimates[element - 29], usage[element]);
+                    rs.setValue(estimates[element - UsageElement::UseQtyPerDayEst], usage[element]);
         }
     }
     rs.setValue(QStringLiteral("UseStatus"), status);
-    if (usage.reaches(33)) {
+    if (usage.reaches(UsageElement::UseQuarterFL)) {
         static const QString quarters[] = {QStringLiteral("UseQuarterFL"), QStringLiteral("UseQuarterFR"),
                                            QStringLiteral("UseQuarterBL"), QStringLiteral("UseQuarterBR")};
-        for (int element = 33; element <= 36; ++element)
-            rs.setValue(quarters[element - 33], usage[element]);
+        for (int element = UsageElement::UseQuarterFL; element <= UsageElement::UseQuarterBR; ++element)
+            rs.setValue(quarters[element - UsageElement::UseQuarterFL], usage[element]);
     }
     const vb::Variant checked = UsageCheckMark(usage, item, markUnchecked);
     if (!checked.isEmpty())
         rs.setValue(QStringLiteral("UseChecked"), checked);
-    if (usage.reaches(38))
-        rs.setValue(QStringLiteral("UseLink"), usage[38]);
+    if (usage.reaches(UsageElement::UseLink))
+        rs.setValue(QStringLiteral("UseLink"), usage[UsageElement::UseLink]);
 }
 
 void assignColumns(dao::Recordset &rs, const UsageRecordArray &usage, const UsageItem &item, int status,
                    bool stocked, const QString &costCentre, bool markUnchecked, bool hasStatusColumn)
 {
-    rs.setValue(QStringLiteral("UseDSIDType"), usage[1]);
-    rs.setValue(QStringLiteral("UseDSID"), usage[2]);
-    rs.setValue(QStringLiteral("UseLSIDType"), usage[3]);
-    rs.setValue(QStringLiteral("UseLSID"), usage[4]);
-    rs.setValue(QStringLiteral("UseType"), usage[5]);
-    rs.setValue(QStringLiteral("UseSubType"), usage[6]);
-    rs.setValue(QStringLiteral("UseDesc"), leftOf(usage[11], 30));
-    rs.setValue(QStringLiteral("UseNAID"), usage[13]);
+    rs.setValue(QStringLiteral("UseDSIDType"), usage[UsageElement::UseDSIDType]);
+    rs.setValue(QStringLiteral("UseDSID"), usage[UsageElement::UseDSID]);
+    rs.setValue(QStringLiteral("UseLSIDType"), usage[UsageElement::UseLSIDType]);
+    rs.setValue(QStringLiteral("UseLSID"), usage[UsageElement::UseLSID]);
+    rs.setValue(QStringLiteral("UseType"), usage[UsageElement::UseType]);
+    rs.setValue(QStringLiteral("UseSubType"), usage[UsageElement::UseSubType]);
+    rs.setValue(QStringLiteral("UseDesc"), leftOf(usage[UsageElement::UseDesc], 30));
+    rs.setValue(QStringLiteral("UseNAID"), usage[UsageElement::UseNAID]);
     if (status < kPlannedStatusLimit) {
         AssignNominalColumns(rs, usage, item, false, QString());
     } else {
-        rs.setValue(QStringLiteral("UseDate"), usage[7]);
-        rs.setValue(QStringLiteral("UseQtyPerDay"), vb::IsNumeric(usage[9]) && !usage[9].isNull() ? vb::CDbl(usage[9]) : 0.0);
-        rs.setValue(QStringLiteral("UseDays"), usage[10]);
-        if (!(usage[12].isString() && usage[12].stringValue().isEmpty()))
-            rs.setValue(QStringLiteral("UseValue"), usage[12]);
-        rs.setValue(QStringLiteral("UseBatchNo"), leftOf(usage[14], 15));
+        rs.setValue(QStringLiteral("UseDate"), usage[UsageElement::UseDate]);
+        rs.setValue(QStringLiteral("UseQtyPerDay"),
+                    vb::IsNumeric(usage[UsageElement::UseQtyPerDay]) && !usage[UsageElement::UseQtyPerDay].isNull()
+                        ? vb::CDbl(usage[UsageElement::UseQtyPerDay])
+                        : 0.0);
+        rs.setValue(QStringLiteral("UseDays"), usage[UsageElement::UseDays]);
+        if (!(usage[UsageElement::UseValue].isString() && usage[UsageElement::UseValue].stringValue().isEmpty()))
+            rs.setValue(QStringLiteral("UseValue"), usage[UsageElement::UseValue]);
+        rs.setValue(QStringLiteral("UseBatchNo"), leftOf(usage[UsageElement::UseBatchNo], 15));
         AssignNominalColumns(rs, usage, item, stocked, costCentre);
-        rs.setValue(QStringLiteral("UseDSLoc"), usage[21]);
-        rs.setValue(QStringLiteral("UseLSSize"), usage[22]);
-        const bool pair = usage.reaches(24);
-        rs.setValue(QStringLiteral("UseTrans"), pair ? usage[23] : vb::Variant(QString()));
-        rs.setValue(QStringLiteral("UseIDMark"), pair ? usage[24] : vb::Variant(QString()));
+        rs.setValue(QStringLiteral("UseDSLoc"), usage[UsageElement::UseDSLoc]);
+        rs.setValue(QStringLiteral("UseLSSize"), usage[UsageElement::UseLSSize]);
+        const bool pair = usage.reaches(UsageElement::UseIDMark);
+        rs.setValue(QStringLiteral("UseTrans"), pair ? usage[UsageElement::UseTrans] : vb::Variant(QString()));
+        rs.setValue(QStringLiteral("UseIDMark"), pair ? usage[UsageElement::UseIDMark] : vb::Variant(QString()));
     }
-    if (usage.reaches(25) && IsGroupFeedRow(usage))
-        rs.setValue(QStringLiteral("UseSeasonNo"), usage[25]);
-    if (usage.reaches(26))
-        rs.setValue(QStringLiteral("UseAddInfo1"), usage[26]);
+    if (usage.reaches(UsageElement::UseSeasonNo) && IsGroupFeedRow(usage))
+        rs.setValue(QStringLiteral("UseSeasonNo"), usage[UsageElement::UseSeasonNo]);
+    if (usage.reaches(UsageElement::UseAddInfo1))
+        rs.setValue(QStringLiteral("UseAddInfo1"), usage[UsageElement::UseAddInfo1]);
     if (hasStatusColumn)
         assignStatusColumns(rs, usage, item, status, markUnchecked);
 }

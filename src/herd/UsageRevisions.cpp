@@ -68,7 +68,7 @@ UsageRecordArray mergedEstimate(const dao::Recordset &actual, const dao::Records
     const char *const columns[] = {"UseDateEst", "UseQtyPerDayEst", "UseDaysEst", "UseSizeEst"};
     for (int element = 28; element <= 31; ++element)
         merged[element] = estimate.value(QString::fromLatin1(columns[element - 28]));
-    merged[32] = std::int32_t{kRevisionActualWithPlan};
+    merged[UsageElement::UseStatus] = std::int32_t{kRevisionActualWithPlan};
     return merged;
 }
 
@@ -146,7 +146,7 @@ void ResetLastCheckedUsage(std::int32_t animal, std::int32_t item, const vb::Dat
         return;
     UsageRecordArray unchecked;
     pf().LoadUsageRecordToArray(latest, unchecked);
-    unchecked[37] = false;
+    unchecked[UsageElement::UseChecked] = false;
     AmendSimpleUsageRecord(unchecked, latest);
     vey::program().g->g_blnSchUp = true;
 }

@@ -105,13 +105,16 @@ int currencyDecimals()
     return decimals;
 }
 
-std::int32_t animalOf(const UsageRecordArray &usage) { return static_cast<std::int32_t>(numberOf(usage[4])); }
+std::int32_t animalOf(const UsageRecordArray &usage)
+{
+    return static_cast<std::int32_t>(numberOf(usage[UsageElement::UseLSID]));
+}
 
 } // namespace
 
 void CheckUsageType(const UsageRecordArray &usage)
 {
-    const QString type = text(usage[5]);
+    const QString type = text(usage[UsageElement::UseType]);
     if (!QStringLiteral("UP").contains(type))
         raiseUsage(kUsageError, QStringLiteral("Can't handle usage type ") + type);
 }
@@ -119,25 +122,26 @@ void CheckUsageType(const UsageRecordArray &usage)
 UsageItem LookUpUsageItem(const UsageRecordArray &usage, dao::Recordset *deadstock)
 {
     if (deadstock && daoFuncs().RSExistsNew(*deadstock)) {
-        if (!daoFuncs().AlignDAORS(*deadstock, usage[2], QStringLiteral("DSIDNo")))
-            raiseUsage(kItemMissing, QStringLiteral("Supplied Deadstock Recordset does not contain ID ") + text(usage[2]));
+        if (!daoFuncs().AlignDAORS(*deadstock, usage[UsageElement::UseDSID], QStringLiteral("DSIDNo")))
+            raiseUsage(kItemMissing, QStringLiteral("Supplied Deadstock Recordset does not contain ID ") +
+                                         text(usage[UsageElement::UseDSID]));
         return itemFrom(*deadstock);
     }
-    if (const std::optional<UsageItem> item = readItem(usage[2]))
+    if (const std::optional<UsageItem> item = readItem(usage[UsageElement::UseDSID]))
         return *item;
     // A dataset without one of the columns, or without the item (3021), takes the full read.
     dao::Recordset own = g().DBDll->openRecordset(
         QStringLiteral("SELECT * FROM Deadstock Left Join StockTypes ON Deadstock.DSIDType = StockTypes.STType "
                        "WHERE DSIDNo = ?"),
-        dao::RecordsetType::Snapshot, {usage[2]});
+        dao::RecordsetType::Snapshot, {usage[UsageElement::UseDSID]});
     return itemFrom(own);
 }
 
 void ApplySubTypeRules(UsageRecordArray &usage, const UsageItem &item)
 {
-    if (text(usage[1]) == QLatin1String("ZR"))
-        usage[6] = QStringLiteral("-");
-    const QString subType = text(usage[6]);
+    if (text(usage[UsageElement::UseDSIDType]) == QLatin1String("ZR"))
+        usage[UsageElement::UseSubType] = QStringLiteral("-");
+    const QString subType = text(usage[UsageElement::UseSubType]);
     if (subType == QLatin1String("+") && item.tradNom.startsWith(QLatin1Char('R')))
         raiseUsage(kUsageError, QStringLiteral("Attempted +ve usage for Revenue"));
     if (subType == QLatin1String("-") && item.tradNom.startsWith(QLatin1Char('E')))
@@ -155,7 +159,8 @@ bool IsAnimalLetter(const QString &stockType)
 
 bool IsGroupFeedRow(const UsageRecordArray &usage)
 {
-    return text(usage[3]).isEmpty() && numberOf(usage[4]) == 0 && text(usage[5]) == QLatin1String("U");
+    return text(usage[UsageElement::UseLSIDType]).isEmpty() && numberOf(usage[UsageElement::UseLSID]) == 0 &&
+           text(usage[UsageElement::UseType]) == QLatin1String("U");
 }
 
 QString UsageCostCentre(const UsageRecordArray &usage, const UsageItem &item, bool fromStockType, bool withGroupFeeds)
@@ -164,7 +169,7 @@ QString UsageCostCentre(const UsageRecordArray &usage, const UsageItem &item, bo
         return item.stockTypeCC;
     if (!item.stocked)
         return QString();
-    const QString stockType = text(usage[3]);
+    const QString stockType = text(usage[UsageElement::UseLSIDType]);
     QString costCentre;
     if (IsAnimalLetter(stockType)) {
         if (!pf().IsAniTypeDiary(stockType)) {
@@ -175,8 +180,9 @@ QString UsageCostCentre(const UsageRecordArray &usage, const UsageItem &item, bo
     } else if (stockType.startsWith(QLatin1Char('F'))) {
         // Fields have no cost centre of their own.
     } else if (withGroupFeeds && IsGroupFeedRow(usage)) {
-        costCentre = text(pf().GetSLGField(static_cast<std::int32_t>(numberOf(usage.valueOr(26))), QString(),
-                                           QStringLiteral("SLGCC"), true));
+        costCentre =
+            text(pf().GetSLGField(static_cast<std::int32_t>(numberOf(usage.valueOr(UsageElement::UseAddInfo1))),
+                                  QString(), QStringLiteral("SLGCC"), true));
     } else {
         app::AppMsgBox(QStringLiteral("Amend Simple Usage.\rDon't know how to Get CC - CC will come from Stock Type ") +
                            stockType,
@@ -205,7 +211,7 @@ void AssignNominalColumns(dao::Recordset &rs, const UsageRecordArray &usage, con
         return;
     }
     rs.setValue(QStringLiteral("UseTradNom"), item.tradNom);
-    if (text(usage[6]) == QLatin1String("-")) {
+    if (text(usage[UsageElement::UseSubType]) == QLatin1String("-")) {
         rs.setValue(QStringLiteral("UseAssetNom"), item.assetNom);
         rs.setValue(QStringLiteral("UseNegCC"), costCentre);
     } else {
@@ -213,7 +219,8 @@ void AssignNominalColumns(dao::Recordset &rs, const UsageRecordArray &usage, con
         rs.setValue(QStringLiteral("UseCCNo"), costCentre);
     }
     rs.setValue(QStringLiteral("UseNegTrad"), QString());
-    rs.setValue(QStringLiteral("UseAvValue"), RoundCurrency(item.cost * numberOf(usage[9]) * numberOf(usage[10])));
+    rs.setValue(QStringLiteral("UseAvValue"), RoundCurrency(item.cost * numberOf(usage[UsageElement::UseQtyPerDay]) *
+                                                            numberOf(usage[UsageElement::UseDays])));
 }
 
 double RoundCurrency(double value)
@@ -225,10 +232,10 @@ double RoundCurrency(double value)
 vb::Variant UsageCheckMark(const UsageRecordArray &usage, const UsageItem &item, bool markUnchecked)
 {
     if (item.checkInterval <= 0)
-        return usage.valueOr(37);
+        return usage.valueOr(UsageElement::UseChecked);
     if (markUnchecked)
         return false;
-    const vb::Variant date = usage[7];
+    const vb::Variant date = usage[UsageElement::UseDate];
     const double day = date.isNull() || date.isEmpty() ? 0 : vb::CDate(date).serial;
     return std::floor(day) < std::floor(g().g_dtmToday.serial) - item.checkInterval;
 }
@@ -262,12 +269,14 @@ std::shared_ptr<T> keptAnimalsObject(const QString &className)
 void RunUsageFollowUps(const UsageRecordArray &usage, const UsageItem &item, bool stocked,
                        const FollowUpOptions &options)
 {
-    const QString itemType = text(usage[1]);
-    const std::int32_t itemId = static_cast<std::int32_t>(numberOf(usage[2]));
-    const QString stockType = text(usage[3]);
+    const QString itemType = text(usage[UsageElement::UseDSIDType]);
+    const std::int32_t itemId = static_cast<std::int32_t>(numberOf(usage[UsageElement::UseDSID]));
+    const QString stockType = text(usage[UsageElement::UseLSIDType]);
     const QString letter = stockType.left(1);
     const std::int32_t animal = animalOf(usage);
-    const vb::Date date = usage[7].isEmpty() || usage[7].isNull() ? vb::Date() : vb::CDate(usage[7]);
+    const vb::Date date = usage[UsageElement::UseDate].isEmpty() || usage[UsageElement::UseDate].isNull()
+                              ? vb::Date()
+                              : vb::CDate(usage[UsageElement::UseDate]);
     const QString &fixed = item.fixed;
     const bool builtIn = itemType == QLatin1String("ZZ") && !fixed.isEmpty();
 

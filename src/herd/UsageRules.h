@@ -4,6 +4,7 @@
 // row with its nominal codes and cost centre, the check mark, and the follow-ups that keep the
 // rest of the herd data in step once a row is written.
 
+#include "veyshared/UsageElements.h"
 #include "veyshared/ValueArray.h"
 
 #include <QString>
@@ -15,7 +16,9 @@ class Recordset;
 
 namespace herd {
 
+// A usage row as its writers and readers exchange it; its elements are named in UsageElement.
 using UsageRecordArray = vey::ValueArray;
+namespace UsageElement = vey::UsageElement;
 
 // The row's stock item, read once (Deadstock joined to StockTypes).
 struct UsageItem {
@@ -28,9 +31,9 @@ struct UsageItem {
     std::int32_t checkInterval = 0;
 };
 
-// Error 2056 unless element 5 occurs within "UP".
+// Error 2056 unless UseType occurs within "UP".
 void CheckUsageType(const UsageRecordArray &usage);
-// The item of element 2: from the handed-in recordset when it is open (2057 when it lacks the
+// The item of UseDSID: from the handed-in recordset when it is open (2057 when it lacks the
 // item), else read from the dataset (3021 when there is no such item).
 UsageItem LookUpUsageItem(const UsageRecordArray &usage, dao::Recordset *deadstock);
 // Revenue items take "-"; then the sign and sub-type rules (error 2056).

@@ -40,7 +40,7 @@ bool treatmentsInMode4(const PreImportCheckRun &run)
 
 void cleanIdentity(CLivestock &animal)
 {
-    if (!isNumeric(animal.PedNo) && pf().FormatEartag(animal.PedNo) == pf().FormatEartag(animal.EarTag))
+    if (!isNumeric(animal.PedNo) && pf().FormatEartag(animal.PedNo) == pf().FormatEartag(animal.EarTag()))
         animal.PedNo.clear();
     animal.FHNo = vey::program().pf->FormatFHNo(animal.FHNo);
 }
@@ -92,10 +92,10 @@ int checkMovements(PreImportCheckRun &run, CLivestock &animal, AnimalCheckDates 
 // it was tied to it here.
 bool linkParent(CLivestock &parent, const QString &unknownName, std::int32_t referenceId)
 {
-    parent.EarTag = parent.EarTag.toUpper();
-    if (parent.EarTag != unknownName || parent.LSIDNo != 0)
+    parent.setEarTag(parent.EarTag().toUpper());
+    if (parent.EarTag() != unknownName || parent.LSIDNo != 0)
         return false;
-    parent.EarTag.clear();
+    parent.setEarTag(QString());
     parent.Identifier.clear();
     parent.LSIDNo = referenceId;
     return true;
@@ -104,7 +104,7 @@ bool linkParent(CLivestock &parent, const QString &unknownName, std::int32_t ref
 void checkAnimalRecord(PreImportCheckRun &run, CLivestock &animal, AnimalCheckDates &dates)
 {
     const std::int32_t mode = run.importer.ImportType();
-    animal.EarTag = animal.EarTag.toUpper();
+    animal.setEarTag(animal.EarTag().toUpper());
     const QString family = familyOf(animal);
     if (!isHoldingListMode(mode) && mode != kModeMobileBovine && mode != kModeMobileSheep && animal.LactNo == 0 &&
         animal.Sex == pf().GetDamSex(family) && animal.MilkRecordings.Recordings.count() == 0 &&
@@ -131,7 +131,8 @@ void checkAnimalRecord(PreImportCheckRun &run, CLivestock &animal, AnimalCheckDa
 bool numberedGroupAllowed(PreImportCheckRun &run, CLivestock &animal, const QString &enterprise)
 {
     const bool isNew = animal.LSIDNo == 0;
-    if (animal.EarTag.trimmed().isEmpty() || (isNew && animal.EarTag.toUpper().startsWith(QLatin1String("INVALID"))))
+    if (animal.EarTag().trimmed().isEmpty() ||
+        (isNew && animal.EarTag().toUpper().startsWith(QLatin1String("INVALID"))))
         return false;
     if (isNew) {
         const vb::Date born = animal.DOBDefault ? vb::DateSerial(1985, 1, 1) : animal.DOB;

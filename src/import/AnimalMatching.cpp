@@ -378,7 +378,7 @@ private:
         if (m_importer.ParlourLinksLoad) {
             static const QSet<std::int32_t> tagModes{12, 13, 15, 23, 36, 37, 43, 44};
             if (tagModes.contains(m_mode)) {
-                animal.EarTag = text(m_pf.GetLSField(chosen.lsid, QStringLiteral("LSEarTag")));
+                animal.setEarTag(text(m_pf.GetLSField(chosen.lsid, QStringLiteral("LSEarTag"))));
                 animal.PedName = text(m_pf.GetLSField(chosen.lsid, QStringLiteral("LSName")));
             }
             if (parlourMode)
@@ -494,7 +494,7 @@ private:
                                         : QStringLiteral("Unable to match Line Number||");
         for (const auto &test : animal.JohnesResults.JohnesTests) {
             const QString key = QString::number(m_resultCounter++) + code + animal.MgtCode + QLatin1Char(',') +
-                                animal.EarTag + QStringLiteral("|UML") + dateText(test.TestDate, "ddmmyyyy");
+                                animal.EarTag() + QStringLiteral("|UML") + dateText(test.TestDate, "ddmmyyyy");
             if (!m_importer.UnmatchedResultLines.contains(key))
                 m_importer.UnmatchedResultLines.insert(
                     key, message + test.Value.toString() + QLatin1Char('|') + test.Result.toString());

@@ -77,11 +77,11 @@ CLivestock &addDam(PreImportCheckRun &run, const CLivestock &reference, const QS
     const bool eid2 = run.importer.bLinkEID2;
     const veyanimals::CAnimals &herd = run.importer.ExistingAnimals()->Animals;
     const QString mainId =
-        herd.GetMainID(reference.EarTag, eid2 ? QString() : QString(reference.EID), {}, {},
-                       eid2 ? QString(reference.EID2) : QString());
+        herd.GetMainID(reference.EarTag(), eid2 ? QString() : QString(reference.EID()), {}, {},
+                       eid2 ? QString(reference.EID2()) : QString());
     if (!mainId.isEmpty())
         return animals.Add(run.importer.ImportHandling()->CloneExistingAnimal(herd.Item(mainId)), damKey);
-    CLivestock &dam = animals.Create(reference.EarTag, reference.EID, damKey, {}, {}, false, reference.EID2);
+    CLivestock &dam = animals.Create(reference.EarTag(), reference.EID(), damKey, {}, {}, false, reference.EID2());
     dam.MgtCode = reference.MgtCode;
     if (vey::program().pf->IsNumbersOnly(dam.MgtCode.trimmed()))
         dam.MROID = dam.MgtCode.trimmed().toInt();
@@ -121,9 +121,9 @@ void checkCalf(PreImportCheckRun &run, CLivestock &calf, BirthLookups &lookups)
     veyanimals::CAnimals &animals = run.importer.ImportAnimals()->Animals;
     const bool markedGenetic = genetic.LSDeleteInd == QLatin1String("L");
     if (lookups.newDams.contains(calfKey)) {
-        genetic.EarTag = lookups.newDams.value(calfKey);
-        if (surrogate.EarTag.isEmpty())
-            surrogate.EarTag = genetic.EarTag;
+        genetic.setEarTag(lookups.newDams.value(calfKey));
+        if (surrogate.EarTag().isEmpty())
+            surrogate.setEarTag(genetic.EarTag());
         if (markedGenetic) {
             // The dam is in the list only when an earlier calf of hers made her.
             if (animals.Exists(genetic.Identifier))
@@ -134,11 +134,11 @@ void checkCalf(PreImportCheckRun &run, CLivestock &calf, BirthLookups &lookups)
             surrogate.LSDeleteInd.clear();
         return;
     }
-    if (genetic.EarTag.isEmpty())
-        genetic.EarTag = animals.GetNextInvalidNumber(false);
-    if (surrogate.EarTag.isEmpty())
-        surrogate.EarTag = genetic.EarTag;
-    lookups.newDams.insert(calfKey, genetic.EarTag);
+    if (genetic.EarTag().isEmpty())
+        genetic.setEarTag(animals.GetNextInvalidNumber(false));
+    if (surrogate.EarTag().isEmpty())
+        surrogate.setEarTag(genetic.EarTag());
+    lookups.newDams.insert(calfKey, genetic.EarTag());
     if (!run.importer.CreateDamFromCalved)
         return;
     if (markedGenetic) {

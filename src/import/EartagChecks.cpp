@@ -54,21 +54,21 @@ void renumberTemporaryIdentifiers(veyanimals::CAnimals &animals)
 {
     QMap<QString, QString> renumbered;
     const auto renumber = [&](veyanimals::CLivestock &holder, const QString &key) {
-        holder.EarTag = animals.GetNextInvalidNumber(false);
+        holder.setEarTag(animals.GetNextInvalidNumber(false));
         if (!renumbered.contains(key))
-            renumbered.insert(key, holder.EarTag);
+            renumbered.insert(key, holder.EarTag());
     };
     animals.ResetInvalidNumber();
     for (veyanimals::CLivestock &animal : animals) {
-        const QString key = tagKey(animal.EarTag);
+        const QString key = tagKey(animal.EarTag());
         if (animal.LSIDNo == 0 && isTemporaryIdentifier(key))
             renumber(animal, key);
         for (veyanimals::CLivestock *parent : parentsOf(animal)) {
             if (!parent || parent->LSIDNo != 0)
                 continue;
-            const QString parentKey = tagKey(parent->EarTag);
+            const QString parentKey = tagKey(parent->EarTag());
             if (renumbered.contains(parentKey))
-                parent->EarTag = renumbered.value(parentKey);
+                parent->setEarTag(renumbered.value(parentKey));
             else if (isTemporaryIdentifier(parentKey))
                 renumber(*parent, parentKey);
         }
@@ -79,8 +79,8 @@ void renumberTemporaryIdentifiers(veyanimals::CAnimals &animals)
     if (!renumbered.isEmpty())
         for (veyanimals::CLivestock &animal : animals)
             for (veyanimals::CLivestock *parent : parentsOf(animal))
-                if (parent && parent->LSIDNo != 0 && renumbered.contains(tagKey(parent->EarTag)))
-                    parent->EarTag = renumbered.value(tagKey(parent->EarTag));
+                if (parent && parent->LSIDNo != 0 && renumbered.contains(tagKey(parent->EarTag())))
+                    parent->setEarTag(renumbered.value(tagKey(parent->EarTag())));
 }
 
 } // namespace
@@ -117,14 +117,14 @@ void CheckEartags(PreImportCheckRun &run)
     for (veyanimals::CLivestock &animal : animals) {
         if (animal.LSDeleteInd == QLatin1String("X"))
             continue;
-        animal.EarTag = functions.CheckEartag(animal.EarTag, animal.DOB, flag);
+        animal.setEarTag(functions.CheckEartag(animal.EarTag(), animal.DOB, flag));
         for (veyanimals::CLivestock *parent : parentsOf(animal))
-            if (parent && !parent->EarTag.isEmpty())
-                parent->EarTag = functions.CheckEartag(parent->EarTag, parent->DOB, flag);
-        animal.EarTag = NormaliseEartag(animal.EarTag);
+            if (parent && !parent->EarTag().isEmpty())
+                parent->setEarTag(functions.CheckEartag(parent->EarTag(), parent->DOB, flag));
+        animal.setEarTag(NormaliseEartag(animal.EarTag()));
         for (veyanimals::CLivestock *parent : parentsOf(animal))
             if (parent)
-                parent->EarTag = NormaliseEartag(parent->EarTag);
+                parent->setEarTag(NormaliseEartag(parent->EarTag()));
     }
 }
 

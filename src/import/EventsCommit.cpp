@@ -290,36 +290,36 @@ herd::UsageRecordArray eventArray(const EventsRun &events, const CLivestock &ani
                                   std::int32_t operatorId)
 {
     const bool checkedItem = event.UseDSID == events.fixed.checked && events.fixed.checked != 0;
-    herd::UsageRecordArray usage(37);
-    usage[1] = event.UseDSIDType.text();
-    usage[2] = event.UseDSID;
-    usage[3] = animal.LSIDType.text();
-    usage[4] = animal.LSIDNo;
-    usage[5] = event.UseType.text();
-    usage[6] = event.UseSubType.text();
-    usage[7] = event.UseDate;
-    usage[9] = checkedItem ? 0.0 : event.UseQtyPerDay;
-    usage[10] = event.UseDays;
-    usage[11] = event.UseDesc.left(30);
-    usage[12] = event.UseValue;
-    usage[13] = operatorId;
-    usage[14] = event.UseBatchNo.text();
+    herd::UsageRecordArray usage(herd::UsageElement::UseChecked);
+    usage[herd::UsageElement::UseDSIDType] = event.UseDSIDType.text();
+    usage[herd::UsageElement::UseDSID] = event.UseDSID;
+    usage[herd::UsageElement::UseLSIDType] = animal.LSIDType.text();
+    usage[herd::UsageElement::UseLSID] = animal.LSIDNo;
+    usage[herd::UsageElement::UseType] = event.UseType.text();
+    usage[herd::UsageElement::UseSubType] = event.UseSubType.text();
+    usage[herd::UsageElement::UseDate] = event.UseDate;
+    usage[herd::UsageElement::UseQtyPerDay] = checkedItem ? 0.0 : event.UseQtyPerDay;
+    usage[herd::UsageElement::UseDays] = event.UseDays;
+    usage[herd::UsageElement::UseDesc] = event.UseDesc.left(30);
+    usage[herd::UsageElement::UseValue] = event.UseValue;
+    usage[herd::UsageElement::UseNAID] = operatorId;
+    usage[herd::UsageElement::UseBatchNo] = event.UseBatchNo.text();
     if (event.UseDSLoc != 0)
-        usage[21] = event.UseDSLoc;
+        usage[herd::UsageElement::UseDSLoc] = event.UseDSLoc;
     else if (events.defaultGroups.contains(event.UseDSIDType))
-        usage[21] = events.defaultGroups.value(event.UseDSIDType);
-    usage[22] = event.UseLSSize;
-    usage[26] = event.UseAddInfo1;
-    usage[28] = event.estimates().UseDateEst;
-    usage[29] = event.estimates().UseQtyEst;
-    usage[30] = event.estimates().UseDaysEst;
-    usage[31] = event.estimates().UseSizeEst;
-    usage[32] = event.estimates().UseStatus;
-    usage[33] = event.UseQuarterFL;
-    usage[34] = event.UseQuarterFR;
-    usage[35] = event.UseQuarterBL;
-    usage[36] = event.UseQuarterBR;
-    usage[37] = checkedItem ? event.UseQtyPerDay != 0 : false;
+        usage[herd::UsageElement::UseDSLoc] = events.defaultGroups.value(event.UseDSIDType);
+    usage[herd::UsageElement::UseLSSize] = event.UseLSSize;
+    usage[herd::UsageElement::UseAddInfo1] = event.UseAddInfo1;
+    usage[herd::UsageElement::UseDateEst] = event.estimates().UseDateEst;
+    usage[herd::UsageElement::UseQtyPerDayEst] = event.estimates().UseQtyEst;
+    usage[herd::UsageElement::UseDaysEst] = event.estimates().UseDaysEst;
+    usage[herd::UsageElement::UseSizeEst] = event.estimates().UseSizeEst;
+    usage[herd::UsageElement::UseStatus] = event.estimates().UseStatus;
+    usage[herd::UsageElement::UseQuarterFL] = event.UseQuarterFL;
+    usage[herd::UsageElement::UseQuarterFR] = event.UseQuarterFR;
+    usage[herd::UsageElement::UseQuarterBL] = event.UseQuarterBL;
+    usage[herd::UsageElement::UseQuarterBR] = event.UseQuarterBR;
+    usage[herd::UsageElement::UseChecked] = checkedItem ? event.UseQtyPerDay != 0 : false;
     return usage;
 }
 
@@ -482,7 +482,7 @@ void EventsRun::writeEvent(CLivestock &animal, CUsage &event)
             return;
         if (event.UpdateFlag == 1) {
             if (importer.MaintainNAIDOnAmend && isAgeingMode(mode))
-                usage[13] = held.value(QStringLiteral("UseNAID"));
+                usage[herd::UsageElement::UseNAID] = held.value(QStringLiteral("UseNAID"));
             herd::AmendSimpleUsageRecord(usage, held, herd::ImportEventAmendOptions(event.ForceActualised));
         } else if (event.UpdateFlag == 2) {
             herd::DeleteSimpleUsageRecord(held, herd::ImportEventDeleteOptions());

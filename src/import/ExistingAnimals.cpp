@@ -217,8 +217,8 @@ void CImportFile::SetExistingAnimal(veyanimals::CLivestock &animal, const dao::R
     animal.Breed = text(rs.value("LSBreed"));
     animal.Colour = text(rs.value("LSColour"));
     animal.DOB = dateOf(rs.value("LSDOB"));
-    animal.EID = text(rs.value("LSEID"));
-    animal.EID2 = text(rs.value("LSEID2"));
+    animal.setEID(text(rs.value("LSEID")));
+    animal.setEID2(text(rs.value("LSEID2")));
     animal.LSDeleteInd = text(rs.value("LSDeleteInd"));
     animal.LSIDType = text(rs.value("LSIDType"));
     animal.MgtCode = text(rs.value("LSMgtCode"));

@@ -196,7 +196,7 @@ void linkListedParents(LivestockStage &stage, veyanimals::CLivestock &animal,
     const std::pair<veyanimals::CLivestock *, const char *> links[] = {
         {sire, "LSSireID"}, {geneticDam, "LSGenDamID"}, {surrogateDam, "LSDamID"}};
     for (const auto &[parent, column] : links) {
-        if (!parent || parent->LSIDNo != 0 || parent->EarTag.trimmed().isEmpty())
+        if (!parent || parent->LSIDNo != 0 || parent->EarTag().trimmed().isEmpty())
             continue;
         if (const std::int32_t id = listedParentId(stage, *parent); id > 0)
             link(column, id);
@@ -222,8 +222,8 @@ void amendAnimal(LivestockStage &stage, veyanimals::CLivestock &animal)
         if (!value.isEmpty() && value != stored(column))
             set(column, value);
     };
-    setText("LSEID", animal.EID);
-    setText("LSEID2", animal.EID2);
+    setText("LSEID", animal.EID());
+    setText("LSEID2", animal.EID2());
     if (!isWeighScaleMode(stage.mode)) {
         setText("LSMgtCode", animal.MgtCode);
         if (animal.PedigreeRegistered) {
@@ -283,14 +283,14 @@ AnimalIdentity identityOf(LivestockStage &stage, veyanimals::CLivestock &animal)
         return identity;
     herd::BullEntry entry;
     QString matched;
-    if (!herd::FindBull(stage.bulls, entry, animal.FHNo, animal.PedNo, animal.EarTag, animal.PedName, animal.Breed,
+    if (!herd::FindBull(stage.bulls, entry, animal.FHNo, animal.PedNo, animal.EarTag(), animal.PedName, animal.Breed,
                         matched, animal.BreedJVR, QStringLiteral("B"))) {
         identity = {text(entry.valueOr(1)), text(entry.valueOr(2)), text(entry.valueOr(3)), text(entry.valueOr(4))};
         return identity;
     }
     identity = {text(entry.valueOr(1)), text(entry.valueOr(2)), text(entry.valueOr(3)), text(entry.valueOr(4))};
     const QString &fhNo = identity[3];
-    if (!fhNo.isEmpty() && vb::Like(animal.EarTag, QStringLiteral("INVALID*"))) {
+    if (!fhNo.isEmpty() && vb::Like(animal.EarTag(), QStringLiteral("INVALID*"))) {
         if (stage.run.dicCreatedTags.contains(fhNo))
             animal.LSIDNo = stage.run.dicCreatedTags.value(fhNo);
         else if (stage.importer.ExistingAnimals()->Animals.Exists(fhNo))
@@ -329,7 +329,7 @@ void writeReferenceAnimal(LivestockStage &stage, veyanimals::CLivestock &animal,
 {
     herd::LSIDArray row(kReferenceElements);
     row[1] = animal.LSIDType.text();
-    row[3] = animal.EarTag;
+    row[3] = animal.EarTag();
     row[5] = animal.PedigreeRegistered ? identity[0] : QString();
     row[6] = animal.PedigreeRegistered ? identity[2] : QString();
     row[8] = QStringLiteral("R");
@@ -345,7 +345,7 @@ void writeReferenceAnimal(LivestockStage &stage, veyanimals::CLivestock &animal,
     if (lsid <= 0)
         return;
     animal.LSIDNo = lsid;
-    stage.run.dicCreatedTags.insert(animal.EarTag, lsid);
+    stage.run.dicCreatedTags.insert(animal.EarTag(), lsid);
     recordSire(stage, animal);
 }
 
@@ -353,7 +353,7 @@ void writeReferenceAnimal(LivestockStage &stage, veyanimals::CLivestock &animal,
 std::int32_t herdParentId(LivestockStage &stage, const veyanimals::CLivestock &parent)
 {
     const veyanimals::CAnimals &herd = stage.importer.ExistingAnimals()->Animals;
-    if (const QString id = herd.GetMainID(parent.EarTag, QString()); !id.isEmpty())
+    if (const QString id = herd.GetMainID(parent.EarTag(), QString()); !id.isEmpty())
         return herd.Item(id).LSIDNo;
     if (!stage.herdPedNos) {
         stage.herdPedNos.emplace();
@@ -369,7 +369,7 @@ std::int32_t herdParentId(LivestockStage &stage, const veyanimals::CLivestock &p
 // it (once for every line that names it) with the list's number, name and date of birth.
 std::int32_t listedParentId(LivestockStage &stage, veyanimals::CLivestock &parent)
 {
-    const QString identity = parent.EarTag.trimmed().toUpper();
+    const QString identity = parent.EarTag().trimmed().toUpper();
     if (const auto made = stage.listedParents.constFind(identity); made != stage.listedParents.constEnd())
         return *made;
     std::int32_t lsid = herdParentId(stage, parent);
@@ -442,12 +442,12 @@ herd::AnimalBatchArray entryRow(LivestockStage &stage, veyanimals::CLivestock &a
     herd::AnimalBatchArray row(kEntryElements, 1);
     const auto put = [&](int element, const vb::Variant &value) { row.at(element, 1) = value; };
     put(1, animal.LSIDType.text());
-    put(3, animal.EarTag);
+    put(3, animal.EarTag());
     put(4, animal.MgtCode);
     put(5, animal.PedigreeRegistered ? identity[0] : QString());
     put(6, animal.PedigreeRegistered ? identity[2] : QString());
-    put(7, animal.EID);
-    put(45, animal.EID2);
+    put(7, animal.EID());
+    put(45, animal.EID2());
     put(9, stage.importer.RefDamLSID());
     put(11, stage.importer.RefSireLSID());
     put(12, groupOf(stage, animal));
@@ -545,15 +545,15 @@ std::int32_t writeEntry(LivestockStage &stage, veyanimals::CLivestock &animal, h
     }
     if (lsid == 0) {
         // A second animal given up under the same tag leaves the first one's details.
-        if (!stage.run.dicNotCreated.contains(animal.EarTag))
-            stage.run.dicNotCreated.insert(animal.EarTag, {animal.Sex, animal.EarTag, animal.MgtCode,
+        if (!stage.run.dicNotCreated.contains(animal.EarTag()))
+            stage.run.dicNotCreated.insert(animal.EarTag(), {animal.Sex, animal.EarTag(), animal.MgtCode,
                                                            animal.PedigreeRegistered ? animal.PedName.text() : QString()});
         return 0;
     }
     stage.importer.LivestockCreatedIDs.insert(lsid, QStringLiteral("ON"));
     stage.importer.Commit().weightsChanged = true;
     animal.LSIDNo = lsid;
-    stage.run.dicCreatedTags.insert(animal.EarTag, lsid);
+    stage.run.dicCreatedTags.insert(animal.EarTag(), lsid);
     recordSire(stage, animal);
     if (stage.mode == kModeEventsCSV && animal.Sex != pf().GetDamSex(family(stage.enterprise)))
         ++stage.importer.Commit().birthCounts[1];
@@ -577,7 +577,7 @@ void writeExit(LivestockStage &stage, const veyanimals::CLivestock &animal, cons
     pf().GetNextACCHash();
     put(9, g().g_lngNextACCHash);
     put(10, 0);
-    put(11, animal.EarTag);
+    put(11, animal.EarTag());
     put(12, 1);
     put(22, destination);
     put(23, move.MoveDate);
@@ -630,7 +630,7 @@ void writeNewAnimal(LivestockStage &stage, veyanimals::CLivestock &animal, const
 {
     if (stage.mode == kModeWestfalia && stage.importer.TreatmentsLoad()) {
         const double age = g().g_dtmToday.serial - birthDateOf(animal).serial;
-        if (animal.EarTag.trimmed().isEmpty() || vb::Like(animal.EarTag.toUpper(), QStringLiteral("INVALID*")) ||
+        if (animal.EarTag().trimmed().isEmpty() || vb::Like(animal.EarTag().toUpper(), QStringLiteral("INVALID*")) ||
             age > 30)
             return;
     }

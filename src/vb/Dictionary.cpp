@@ -43,27 +43,15 @@ std::uint32_t dictionaryHash(const DictionaryKey &key)
     return static_cast<std::uint32_t>(hash ^ (hash >> 32));
 }
 
-namespace {
-// The low half of a table place whose key was removed: look-ups probe past it.
-constexpr std::uint32_t kGap = 0xFFFFFFFFu;
-} // namespace
-
 std::size_t DictionaryIndex::find(const DictionaryKey &key) const { return find(key, dictionaryHash(key)); }
 
 std::size_t DictionaryIndex::find(const DictionaryKey &key, std::uint32_t hash) const
 {
     if (liveCount() == 0)
         return npos;
-    const std::size_t mask = m_table.size() - 1;
-    for (std::size_t at = hash & mask; m_table[at] != 0; at = (at + 1) & mask) {
-        const std::uint64_t held = m_table[at];
-        const std::uint32_t low = static_cast<std::uint32_t>(held);
-        if (low == kGap || static_cast<std::uint32_t>(held >> 32) != hash)
-            continue;
-        if (m_keys[low - 1] == key)
-            return low - 1;
-    }
-    return npos;
+    return m_table.find(hash, [&](std::size_t position) {
+        return m_live[position] && m_hashes[position] == hash && m_keys[position] == key;
+    });
 }
 
 bool DictionaryIndex::append(DictionaryKey key)
@@ -72,10 +60,10 @@ bool DictionaryIndex::append(DictionaryKey key)
     if (find(key, hash) != npos)
         return false;
     // What may fail is made first, so that a failure leaves the index as it was.
-    const bool grow = 2 * (m_keys.size() + 1) > m_table.size();
-    std::vector<std::uint64_t> table;
+    const bool grow = !m_table.roomFor(m_keys.size() + 1);
+    SlotTable grown;
     if (grow)
-        table.assign(std::max<std::size_t>(16, 2 * m_table.size()), 0);
+        grown = SlotTable::withRoomFor(m_keys.size() + 1);
     const auto roomForOneMore = [](auto &list) {
         if (list.size() == list.capacity())
             list.reserve(std::max<std::size_t>(8, 2 * list.capacity()));
@@ -87,10 +75,10 @@ bool DictionaryIndex::append(DictionaryKey key)
     m_hashes.push_back(hash);
     m_live.push_back(true);
     if (grow) {
-        m_table = std::move(table);
+        m_table = std::move(grown);
         placeAll();
     } else {
-        place(hash, m_keys.size() - 1);
+        m_table.place(hash, m_keys.size() - 1);
     }
     return true;
 }
@@ -100,22 +88,14 @@ void DictionaryIndex::reserve(std::size_t positions)
     m_keys.reserve(positions);
     m_hashes.reserve(positions);
     m_live.reserve(positions);
-    std::size_t places = std::max<std::size_t>(16, m_table.size());
-    while (places < 2 * positions)
-        places *= 2;
-    if (places != m_table.size()) {
-        m_table.assign(places, 0);
-        placeAll();
-    }
+    if (m_table.made() && m_table.roomFor(positions))
+        return;
+    m_table = SlotTable::withRoomFor(std::max(positions, m_keys.size()));
+    placeAll();
 }
 
 bool DictionaryIndex::remove(std::size_t position)
 {
-    const std::size_t mask = m_table.size() - 1;
-    std::size_t at = m_hashes[position] & mask;
-    while (static_cast<std::uint32_t>(m_table[at]) != position + 1)
-        at = (at + 1) & mask;
-    m_table[at] = (m_table[at] & ~std::uint64_t{0xFFFFFFFFu}) | kGap;
     m_keys[position] = DictionaryKey();
     m_live[position] = false;
     ++m_removed;
@@ -138,7 +118,6 @@ void DictionaryIndex::compact()
     m_hashes.resize(kept);
     m_live.assign(kept, true);
     m_removed = 0;
-    std::fill(m_table.begin(), m_table.end(), std::uint64_t{0});
     placeAll();
 }
 
@@ -148,23 +127,16 @@ void DictionaryIndex::clear()
     m_hashes.clear();
     m_live.clear();
     m_removed = 0;
-    std::fill(m_table.begin(), m_table.end(), std::uint64_t{0});
-}
-
-void DictionaryIndex::place(std::uint32_t hash, std::size_t position)
-{
-    const std::size_t mask = m_table.size() - 1;
-    std::size_t at = hash & mask;
-    while (m_table[at] != 0)
-        at = (at + 1) & mask;
-    m_table[at] = (std::uint64_t{hash} << 32) | static_cast<std::uint32_t>(position + 1);
+    placeAll();
 }
 
 void DictionaryIndex::placeAll()
 {
-    for (std::size_t position = 0; position < m_keys.size(); ++position)
-        if (m_live[position])
-            place(m_hashes[position], position);
+    if (!m_table.made())
+        return;
+    m_table.placeAll(
+        m_keys.size(), [this](std::size_t position) { return bool(m_live[position]); },
+        [this](std::size_t position) { return m_hashes[position]; });
 }
 
 } // namespace vb

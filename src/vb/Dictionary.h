@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vb/SlotTable.h"
 #include "vb/Variant.h"
 #include "vb/VbError.h"
 
@@ -30,12 +31,10 @@ struct DictionaryKey {
 DictionaryKey dictionaryKey(const Variant &key, CompareMode mode);
 std::uint32_t dictionaryHash(const DictionaryKey &key);
 
-// The positions of a dictionary's keys, found by hash. A table place is 0 when free; else the
-// key's hash in its high half and its position + 1 in its low half, so that a look-up reads a
-// key only where the hashes agree. At most half the places are taken, removed keys' included. A
-// removed key leaves a gap at its position (its place marked, so that look-ups probe past it)
-// until the gaps are half of all; then the positions close up (`compact`, done by the owner with
-// its entries). So removing is as cheap as adding, however large the dictionary.
+// The positions of a dictionary's keys, found by hash (a vb::SlotTable; a look-up reads a key
+// only where the hashes agree). A removed key leaves a gap at its position, which look-ups pass
+// over, until the gaps are half of all; then the positions close up (`compact`, done by the owner
+// with its entries). So removing is as cheap as adding, however large the dictionary.
 class DictionaryIndex {
 public:
     static constexpr std::size_t npos = static_cast<std::size_t>(-1);
@@ -56,13 +55,12 @@ public:
 
 private:
     std::size_t find(const DictionaryKey &key, std::uint32_t hash) const;
-    void place(std::uint32_t hash, std::size_t position);
     void placeAll();
 
     std::vector<DictionaryKey> m_keys;
     std::vector<std::uint32_t> m_hashes; // each key's, for laying the table out again
     std::vector<bool> m_live;
-    std::vector<std::uint64_t> m_table;
+    SlotTable m_table;
     std::size_t m_removed = 0;
 };
 

@@ -234,8 +234,8 @@ CLivestock &CLivestock::SurrogateDam() { return parent(m_parents.slot(kSurrogate
 void CLivestock::Init(const QString &earTag, const QString &eid, const QString &mgtCode, const vb::Variant &,
                       bool clearNumber)
 {
-    EarTag = earTag;
-    EID = eid;
+    setEarTag(earTag);
+    setEID(eid);
     MgtCode = mgtCode;
     if (clearNumber)
         LSIDNo = 0;
@@ -245,9 +245,9 @@ CLivestock &CAnimals::Create(const QString &earTag, const QString &eid, const QS
                              std::optional<std::int32_t> lsidNo, const QString &mgtCode, bool, const QString &eid2)
 {
     auto animal = std::make_shared<CLivestock>();
-    animal->EarTag = earTag;
-    animal->EID = eid;
-    animal->EID2 = eid2;
+    animal->setEarTag(earTag);
+    animal->setEID(eid);
+    animal->setEID2(eid2);
     animal->MgtCode = mgtCode;
     animal->Identifier = key;
     animal->DOB = vb::fromQDate(QDate(1985, 1, 1));
@@ -321,28 +321,33 @@ void unfileSlot(std::vector<std::size_t> &held, std::size_t slot)
 const CAnimals::IdentityIndex &CAnimals::identityIndex() const
 {
     IdentityIndex &index = m_identities;
+    if (!index.ledger)
+        index.ledger = std::make_shared<IdentityLedger>(); // a moved-from collection's
     if (!index.built || index.layout != slotLayout()) {
+        std::shared_ptr<IdentityLedger> ledger = std::move(index.ledger);
         index = IdentityIndex();
+        index.ledger = std::move(ledger);
+        index.ledger->edited = false;
         index.built = true;
         index.layout = slotLayout();
     }
-    const auto fieldsOf = [](CLivestock &animal) {
-        return std::array<IdentityText *, IdentityIndex::kFields>{&animal.EarTag, &animal.EID, &animal.EID2};
+    const auto textOf = [](const CLivestock &animal, int field) -> const QString & {
+        return animal.m_identities.text(static_cast<AnimalIdentities::Field>(field));
     };
-    // Identities changed since the last look-up: only the filed animals' changes are counted.
-    const std::uint64_t edits = IdentityText::editCount();
-    if (edits != index.edits) {
-        index.edits = edits;
+    // Identities changed since the last look-up, which their animals' setters marked.
+    if (index.ledger->edited) {
+        index.ledger->edited = false;
         for (std::size_t slot = 0; slot < index.seen.size(); ++slot) {
             if (!slotLive(slot))
                 continue;
-            const auto fields = fieldsOf(slotItem(slot));
+            const CLivestock &animal = slotItem(slot);
             for (int f = 0; f < IdentityIndex::kFields; ++f) {
                 QString &seen = index.seen[slot][f];
-                if (unchanged(*fields[f], seen))
+                const QString &now = textOf(animal, f);
+                if (unchanged(now, seen))
                     continue;
-                const QString before = identityKey(seen), after = identityKey(*fields[f]);
-                seen = *fields[f];
+                const QString before = identityKey(seen), after = identityKey(now);
+                seen = now;
                 if (before == after)
                     continue;
                 if (!before.isEmpty())
@@ -357,10 +362,10 @@ const CAnimals::IdentityIndex &CAnimals::identityIndex() const
         auto &seen = index.seen.emplace_back();
         if (!slotLive(slot))
             continue;
-        const auto fields = fieldsOf(slotItem(slot));
+        CLivestock &animal = slotItem(slot);
+        animal.m_identities.fileWith(index.ledger);
         for (int f = 0; f < IdentityIndex::kFields; ++f) {
-            fields[f]->m_filed = true;
-            seen[f] = *fields[f];
+            seen[f] = textOf(animal, f);
             const QString key = identityKey(seen[f]);
             if (!key.isEmpty())
                 index.buckets[f][key].push_back(slot);
@@ -382,7 +387,7 @@ QString CAnimals::firstWith(int field, const QString &wanted) const
         if (!slotLive(slot))
             continue;
         const CLivestock &animal = slotItem(slot);
-        const QString &stored = field == 0 ? animal.EarTag : field == 1 ? animal.EID : animal.EID2;
+        const QString &stored = animal.m_identities.text(static_cast<AnimalIdentities::Field>(field));
         if (sameIdentity(stored, wanted))
             return slotKey(slot);
     }
@@ -578,7 +583,7 @@ void cImport_Functions::CalculateUniqueID(const CAnimalsMain &fileAnimals, const
     QMap<QString, int> marks;
     QString best;
     for (const CLivestock &animal : fileAnimals.Animals) {
-        QString tag = animal.EarTag;
+        QString tag = animal.EarTag();
         tag.remove(QLatin1Char(' '));
         const QString mark = tag.left(8).toUpper();
         if (mark.isEmpty())

@@ -2,7 +2,8 @@
 
 // The herd object model of the animals library: the animals, events, movements, recordings,
 // Johne's tests, group moves, stock items, sires and grazing policies that an import keeps
-// before it writes them. Properties are plain members, read and written by name.
+// before it writes them. Properties are plain members, read and written by name, but for an
+// animal's identities, which are read by name and changed only through their setters.
 //
 // Keys (docs/herd-objects.md): an animal by the text its caller gives (CreateExistingAnimalKey
 // for an ear tag); an event by its date's day number, "|" and its stock item id in ten digits;
@@ -10,7 +11,7 @@
 // day number; a group move by its date's day number.
 
 #include "vb/Variant.h"
-#include "veyanimals/IdentityText.h"
+#include "veyanimals/AnimalIdentities.h"
 #include "veyanimals/KeyText.h"
 #include "veyanimals/KeyedCollection.h"
 #include "veyanimals/SparseText.h"
@@ -210,7 +211,14 @@ public:
     std::int32_t LSIDNo = 0;
     std::int32_t OldLSIDNo = 0; // a parent's id as the dataset held it before the import
     SparseText LSIDType;
-    IdentityText EarTag, EID, EID2;
+    // The identities are read here and changed only through the setters, which tell the
+    // collections that look the animal up by them.
+    const QString &EarTag() const { return m_identities.text(AnimalIdentities::kEarTag); }
+    const QString &EID() const { return m_identities.text(AnimalIdentities::kEID); }
+    const QString &EID2() const { return m_identities.text(AnimalIdentities::kEID2); }
+    void setEarTag(const QString &earTag) { m_identities.set(AnimalIdentities::kEarTag, earTag); }
+    void setEID(const QString &eid) { m_identities.set(AnimalIdentities::kEID, eid); }
+    void setEID2(const QString &eid2) { m_identities.set(AnimalIdentities::kEID2, eid2); }
     QString MgtCode;
     KeyText Identifier;
     SparseText PedName, PedNo, FHNo;
@@ -259,6 +267,9 @@ public:
     std::shared_ptr<CLivestock> Clone() const;
 
 private:
+    friend class CAnimals; // files the animal's identities with its ledger
+    AnimalIdentities m_identities;
+
     // Sire, genetic dam and surrogate dam, held apart (one pointer for an animal whose parents
     // were never asked for). A copy shares the parents, as copied pointers would; Clone copies them.
     class Parents {
@@ -311,14 +322,27 @@ private:
     // The animals by each identity, kept beside the collection so that a look-up reads one
     // bucket instead of every animal: folded identity -> slots of the animals that carry it, in
     // order of adding. Brought up to date when asked: animals added since are read, an identity
-    // changed since is filed anew, and moved slots make it read everything again.
+    // changed since (the animal's setter marks this collection's ledger) is filed anew, and moved
+    // slots make it read everything again. A copied collection builds an index of its own.
     struct IdentityIndex {
-        static constexpr int kFields = 3; // ear tag, EID, second EID
+        static constexpr int kFields = AnimalIdentities::kFields;
         std::array<QHash<QString, std::vector<std::size_t>>, kFields> buckets;
         std::vector<std::array<QString, kFields>> seen; // each slot's identities as last read
+        std::shared_ptr<IdentityLedger> ledger = std::make_shared<IdentityLedger>();
         std::uint64_t layout = 0;
-        std::uint64_t edits = 0;
         bool built = false;
+
+        IdentityIndex() = default;
+        IdentityIndex(const IdentityIndex &) {}
+        IdentityIndex &operator=(const IdentityIndex &other)
+        {
+            if (this != &other)
+                *this = IdentityIndex();
+            return *this;
+        }
+        IdentityIndex(IdentityIndex &&) = default;
+        IdentityIndex &operator=(IdentityIndex &&) = default;
+        ~IdentityIndex() = default;
     };
     const IdentityIndex &identityIndex() const;
     QString firstWith(int field, const QString &wanted) const;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vb/SlotTable.h"
 #include "vb/VbError.h"
 
 #include <QHashFunctions>
@@ -307,46 +308,35 @@ class KeyedCollection {
         std::uint32_t m_capacity = 0;
     };
 
-    // Made on the first add. A table place is 0 when free; else the slot + 1 in its low
-    // tableBits bits (a table has at least twice as many places as slots) and the hash's other
-    // bits above, which rule out nearly every other key without reading its entry. The counts are
-    // 32 bits wide: the table's places hold a slot in 32 bits already, and the layout changes
-    // only when removals reach half the slots, so it would take billions of removals from one
-    // collection to wrap it.
+    // Made on the first add. The slots are found by hash through a vb::SlotTable once the
+    // collection is past kScanUpTo items. The counts are 32 bits wide: the table's places hold a
+    // slot in 32 bits already, and the layout changes only when removals reach half the slots,
+    // so it would take billions of removals from one collection to wrap it.
     struct Body {
         Entries entries;
-        std::unique_ptr<std::uint32_t[]> table; // none while the collection is small
+        vb::SlotTable table;            // none while the collection is small
         std::uint32_t dead = 0;         // entries no longer live
         std::uint32_t layout = 0;       // counts the times the slots moved
         std::uint32_t enumerations = 0; // iterators standing on this body
-        std::uint8_t tableBits = 0;     // the table has 2^tableBits places
         bool releasePending = false;    // dead entries still hold their items
 
         Body() = default;
         // A copy keeps the slots as they are (an index kept beside is copied with it), but is
         // not enumerated: it holds no removed item.
-        Body(const Body &other)
-            : entries(other.entries), dead(other.dead), layout(other.layout), tableBits(other.tableBits)
+        Body(const Body &other) : entries(other.entries), table(other.table), dead(other.dead), layout(other.layout)
         {
             if (other.releasePending)
                 for (auto &entry : entries)
                     if (!entry.live())
                         entry.item.reset();
-            if (other.table) {
-                table = std::make_unique<std::uint32_t[]>(places());
-                std::memcpy(table.get(), other.table.get(), places() * sizeof(std::uint32_t));
-            }
         }
         Body &operator=(const Body &) = delete;
-
-        std::size_t places() const { return std::size_t{1} << tableBits; }
         // What the other holds, moved here; the other is left empty and its layout changed.
         void takeContents(Body &other)
         {
             entries = std::move(other.entries);
             other.entries.clear();
-            table = std::move(other.table);
-            tableBits = std::exchange(other.tableBits, 0);
+            table = std::exchange(other.table, vb::SlotTable());
             dead = std::exchange(other.dead, 0);
             releasePending = std::exchange(other.releasePending, false);
             layout = other.layout++;
@@ -521,9 +511,9 @@ public:
         Body &body = made();
         body.entries.push_back(Entry{FiledKey(key), std::move(item)});
         const std::size_t slot = body.entries.size() - 1;
-        if (body.table && 2 * body.entries.size() <= body.places())
-            place(body, slot, hash);
-        else if (body.table || body.entries.size() - body.dead > kScanUpTo)
+        if (body.table.made() && body.table.roomFor(body.entries.size()))
+            body.table.place(hash, slot);
+        else if (body.table.made() || body.entries.size() - body.dead > kScanUpTo)
             rebuildTable(body, body.entries.size());
         return body.entries.back().item.get();
     }
@@ -551,7 +541,7 @@ protected:
 private:
     static SoughtKey fold(const QString &key) { return SoughtKey(key); }
     // The hash only a table needs.
-    std::uint32_t hashFor(const SoughtKey &sought) const { return m_body && m_body->table ? sought.hash() : 0; }
+    std::uint32_t hashFor(const SoughtKey &sought) const { return m_body && m_body->table.made() ? sought.hash() : 0; }
 
     Body &made()
     {
@@ -596,44 +586,23 @@ private:
             const Entry &entry = entries[slot];
             return entry.live() && entry.key.matches(sought);
         };
-        if (!m_body->table) {
+        if (!m_body->table.made()) {
             for (std::size_t slot = 0; slot < entries.size(); ++slot)
                 if (matches(slot))
                     return slot;
             return kNone;
         }
-        const std::uint32_t *table = m_body->table.get();
-        const std::uint32_t mask = static_cast<std::uint32_t>(m_body->places() - 1);
-        for (std::uint32_t at = hash & mask; table[at] != 0; at = (at + 1) & mask) {
-            const std::uint32_t held = table[at];
-            if ((held & ~mask) == (hash & ~mask) && matches((held & mask) - 1))
-                return (held & mask) - 1;
-        }
-        return kNone;
-    }
-
-    static void place(Body &body, std::size_t slot, std::uint32_t hash)
-    {
-        std::uint32_t *table = body.table.get();
-        const std::uint32_t mask = static_cast<std::uint32_t>(body.places() - 1);
-        std::uint32_t at = hash & mask;
-        while (table[at] != 0)
-            at = (at + 1) & mask;
-        table[at] = (hash & ~mask) | static_cast<std::uint32_t>(slot + 1);
+        return m_body->table.find(hash, matches);
     }
 
     // The table made anew for at least that many slots (and all there are), at most half full.
     static void rebuildTable(Body &body, std::size_t wanted)
     {
-        wanted = std::max(wanted, body.entries.size());
-        std::uint8_t bits = 4;
-        while ((std::size_t{1} << bits) < 2 * wanted)
-            ++bits;
-        body.tableBits = bits;
-        body.table = std::make_unique<std::uint32_t[]>(body.places());
-        for (std::size_t slot = 0; slot < body.entries.size(); ++slot)
-            if (body.entries[slot].live())
-                place(body, slot, body.entries[slot].key.foldedHash());
+        const auto &entries = body.entries;
+        body.table = vb::SlotTable::withRoomFor(std::max(wanted, entries.size()));
+        body.table.placeAll(
+            entries.size(), [&](std::size_t slot) { return entries[slot].live(); },
+            [&](std::size_t slot) { return entries[slot].key.foldedHash(); });
     }
 
     // Outside an enumeration: the items removed during one are let go, and the dead slots are
@@ -658,7 +627,6 @@ private:
             rebuildTable(body, body.entries.size());
         } else {
             body.table.reset();
-            body.tableBits = 0;
         }
     }
 

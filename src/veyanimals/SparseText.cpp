@@ -35,30 +35,16 @@ struct ShortTextPool::Entry {
 
 ShortTextPool::ShortTextPool(int capacity)
     : m_capacity(capacity), m_mask(poolSlotCount(capacity) - 1),
-      m_slots(std::make_unique<std::atomic<const Entry *>[]>(m_mask + 1))
+      m_slots(std::make_unique<std::unique_ptr<const Entry>[]>(m_mask + 1))
 {
 }
 
-ShortTextPool::~ShortTextPool()
-{
-    for (std::size_t i = 0; i <= m_mask; ++i)
-        delete m_slots[i].load(std::memory_order_relaxed);
-}
+ShortTextPool::~ShortTextPool() = default;
 
 ShortTextPool &ShortTextPool::process()
 {
     static ShortTextPool *const pool = new ShortTextPool(kProcessPoolCapacity);
     return *pool;
-}
-
-bool ShortTextPool::reserve()
-{
-    if (m_size.load(std::memory_order_relaxed) >= m_capacity)
-        return false;
-    if (m_size.fetch_add(1, std::memory_order_relaxed) < m_capacity)
-        return true;
-    m_size.fetch_sub(1, std::memory_order_relaxed);
-    return false;
 }
 
 const QString *ShortTextPool::shared(QStringView text)
@@ -68,27 +54,19 @@ const QString *ShortTextPool::shared(QStringView text)
         return nullptr;
     const std::uint64_t units = packedUnits(text);
     std::size_t at = ((units + std::uint64_t(length)) * 0x9E3779B97F4A7C15ULL >> 32) & m_mask;
-    std::unique_ptr<Entry> made;
     // A text is found before the first free slot from its own (no entry ever goes), and is
     // added in that slot; the table is never more than half full, so the walk ends.
     for (;; at = (at + 1) & m_mask) {
-        const Entry *entry = m_slots[at].load(std::memory_order_acquire);
+        const Entry *entry = m_slots[at].get();
         if (!entry) {
-            if (!made) {
-                if (!reserve())
-                    return nullptr;
-                made.reset(new Entry{units, length, text.toString()});
-            }
-            if (m_slots[at].compare_exchange_strong(entry, made.get(), std::memory_order_acq_rel,
-                                                    std::memory_order_acquire))
-                return &made.release()->text;
-            // Another thread took the slot first; entry is now its text, which may be this one.
+            if (m_size >= m_capacity)
+                return nullptr;
+            m_slots[at] = std::make_unique<const Entry>(Entry{units, length, text.toString()});
+            ++m_size;
+            return &m_slots[at]->text;
         }
-        if (entry->units == units && entry->length == length) {
-            if (made)
-                m_size.fetch_sub(1, std::memory_order_relaxed);
+        if (entry->units == units && entry->length == length)
             return &entry->text;
-        }
     }
 }
 

@@ -3,7 +3,6 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -11,9 +10,10 @@
 namespace veyanimals {
 
 // The short texts that records repeat by the hundred thousand (codes, sexes, flags, item letters),
-// each held once. A pooled text is never changed nor freed while its pool lives, so records on
-// any thread may point at it. The pool takes at most `capacity` texts, so that a file of ever new
-// codes cannot grow it without limit; once full it pools no new text.
+// each held once. A pooled text is never changed nor freed while its pool lives, so records may
+// point at it. The pool takes at most `capacity` texts, so that a file of ever new codes cannot
+// grow it without limit; once full it pools no new text. The program keeps its records on one
+// thread, and so does the pool: it takes no lock.
 class ShortTextPool {
 public:
     static constexpr qsizetype kLongest = 4;
@@ -26,20 +26,19 @@ public:
     // The pooled text equal to text, pooled now if need be; nullptr for a blank or longer text,
     // or a new one the full pool cannot take.
     const QString *shared(QStringView text);
-    int size() const { return m_size.load(std::memory_order_relaxed); }
+    int size() const { return m_size; }
 
     // The pool of every SparseText. It is never destroyed: records anywhere may point into it.
     static ShortTextPool &process();
 
 private:
     struct Entry;
-    bool reserve();
 
     int m_capacity;
     std::size_t m_mask;
-    // Open addressing, at most half full, entries only ever added: a reader needs no lock.
-    std::unique_ptr<std::atomic<const Entry *>[]> m_slots;
-    std::atomic<int> m_size{0};
+    // Open addressing, at most half full, entries only ever added.
+    std::unique_ptr<std::unique_ptr<const Entry>[]> m_slots;
+    int m_size = 0;
 };
 
 // A text that most records leave blank: one pointer, the text kept apart only once one is set.

@@ -6,6 +6,7 @@
 #include "vb/VbError.h"
 #include "veyshared/Declarations.h"
 #include "veyshared/ProgramObjects.h"
+#include "veyshared/UsageElements.h"
 
 #include <QSet>
 
@@ -34,6 +35,7 @@ const char *const kUsageColumns[] = {
     "UseSeasonNo", "UseAddInfo1", "UseAvValue",  "UseDateEst",   "UseQtyPerDayEst", "UseDaysEst",
     "UseSizeEst",  "UseStatus",   "UseQuarterFL", "UseQuarterFR", "UseQuarterBL",  "UseQuarterBR",
     "UseChecked",  "UseLink"};
+static_assert(std::size(kUsageColumns) == UsageElement::kCount, "one column per element of a usage row");
 
 } // namespace
 
@@ -124,7 +126,7 @@ bool PublicFunctions::IsAniTypeDiary(const QString &stockType) const
 
 int PublicFunctions::GetFeedMarkerElement() const
 {
-    return 24; // UseIDMark: written by both the creation and the amendment of usage rows
+    return UsageElement::UseIDMark; // written by both the creation and the amendment of usage rows
 }
 
 } // namespace vey

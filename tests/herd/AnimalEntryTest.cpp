@@ -1,6 +1,7 @@
 #include "AnimalBatchFixture.h"
 #include "dao/Recordset.h"
 #include "herd/HerdNeighbours.h"
+#include "herd/UsageRules.h"
 #include "vb/Conversions.h"
 #include "veyanimals/HerdHelpers.h"
 
@@ -399,16 +400,16 @@ TEST_F(AnimalEntryTest, TheCallersUsagesFollowTheAddedAnimal)
     // Built-in items: 1 calving ("B"), 3 weighing ("V"), 4 foster ("F"); a castration item "C".
     item(60, QStringLiteral("ZZ"), QStringLiteral("C"));
     auto usage = [](std::int32_t item, const char *desc) {
-        vey::ValueArray u(22);
-        u[1] = QStringLiteral("ZZ");
-        u[2] = item;
-        u[3] = QStringLiteral("B1");
-        u[5] = QStringLiteral("U");
-        u[7] = D;
-        u[8] = D;
-        u[9] = 1;
-        u[10] = 1;
-        u[11] = QString::fromLatin1(desc);
+        vey::ValueArray u(herd::UsageElement::UseLSSize);
+        u[herd::UsageElement::UseDSIDType] = QStringLiteral("ZZ");
+        u[herd::UsageElement::UseDSID] = item;
+        u[herd::UsageElement::UseLSIDType] = QStringLiteral("B1");
+        u[herd::UsageElement::UseType] = QStringLiteral("U");
+        u[herd::UsageElement::UseDate] = D;
+        u[herd::UsageElement::UseID] = D;
+        u[herd::UsageElement::UseQtyPerDay] = 1;
+        u[herd::UsageElement::UseDays] = 1;
+        u[herd::UsageElement::UseDesc] = QString::fromLatin1(desc);
         return u;
     };
     herd::AnimalBatchCall call = entryCall();

@@ -18,22 +18,22 @@ protected:
     }
     static herd::UsageRecordArray fosterEvent(std::int32_t animal, const char *stockType, std::int32_t fosterDam)
     {
-        herd::UsageRecordArray usage(37);
-        usage[1] = QStringLiteral("ZZ");
-        usage[2] = kFoster;
-        usage[3] = QString::fromLatin1(stockType);
-        usage[4] = animal;
-        usage[5] = QStringLiteral("U");
-        usage[6] = QString();
-        usage[7] = vb::DateSerial(2024, 5, 2);
-        usage[9] = 0.0;
-        usage[10] = std::int32_t{0};
-        usage[11] = QStringLiteral("FOSTER");
-        usage[12] = QString();
-        usage[13] = std::int32_t{0};
-        usage[14] = QString();
-        usage[21] = 500;       // the previous dam
-        usage[22] = fosterDam; // the foster dam
+        herd::UsageRecordArray usage(herd::UsageElement::UseChecked);
+        usage[herd::UsageElement::UseDSIDType] = QStringLiteral("ZZ");
+        usage[herd::UsageElement::UseDSID] = kFoster;
+        usage[herd::UsageElement::UseLSIDType] = QString::fromLatin1(stockType);
+        usage[herd::UsageElement::UseLSID] = animal;
+        usage[herd::UsageElement::UseType] = QStringLiteral("U");
+        usage[herd::UsageElement::UseSubType] = QString();
+        usage[herd::UsageElement::UseDate] = vb::DateSerial(2024, 5, 2);
+        usage[herd::UsageElement::UseQtyPerDay] = 0.0;
+        usage[herd::UsageElement::UseDays] = std::int32_t{0};
+        usage[herd::UsageElement::UseDesc] = QStringLiteral("FOSTER");
+        usage[herd::UsageElement::UseValue] = QString();
+        usage[herd::UsageElement::UseNAID] = std::int32_t{0};
+        usage[herd::UsageElement::UseBatchNo] = QString();
+        usage[herd::UsageElement::UseDSLoc] = 500;        // the previous dam
+        usage[herd::UsageElement::UseLSSize] = fosterDam; // the foster dam
         return usage;
     }
 };

@@ -4,6 +4,7 @@
 #include "HerdDataset.h"
 #include "dao/Recordset.h"
 #include "herd/UsageAmendments.h"
+#include "herd/UsageRules.h"
 
 namespace herdtest {
 
@@ -14,10 +15,10 @@ public:
     {
         amended.push_back(rows.value("UseID").toLong());
         rows.edit();
-        rows.setValue("UseQtyPerDay", usage[9]);
-        rows.setValue("UseDays", usage[10]);
-        rows.setValue("UseLSSize", usage[22]);
-        rows.setValue("UseIDMark", usage[24]);
+        rows.setValue("UseQtyPerDay", usage[herd::UsageElement::UseQtyPerDay]);
+        rows.setValue("UseDays", usage[herd::UsageElement::UseDays]);
+        rows.setValue("UseLSSize", usage[herd::UsageElement::UseLSSize]);
+        rows.setValue("UseIDMark", usage[herd::UsageElement::UseIDMark]);
         rows.update();
     }
     void DeleteSimpleUsageRecord(dao::Recordset &rows) override

@@ -284,7 +284,7 @@ TEST_F(MovementAmendmentTest, AMovedCalvingTakesItsCalves)
     birthMovement();
     dao::Recordset rs = open(calvingId);
     herd::UsageRecordArray usage = arrayOf(rs);
-    usage[7] = moved;
+    usage[herd::UsageElement::UseDate] = moved;
     herd::AmendSimpleUsageRecord(usage, rs);
     EXPECT_EQ(field(calvingId, "UseDate").toDate(), moved);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT LSDOB FROM Livestock WHERE LSIDNo = 700")).toDate(), moved);

@@ -35,8 +35,8 @@ TEST_F(UsageChangesTest, DeletingAStatus3RowLeavesItsPlan)
         const std::int32_t id = store(u);
         dao::Recordset rs = open(id);
         herd::UsageRecordArray replan = arrayOf(rs);
-        replan[28] = plus(day, 7);
-        replan[29] = 9.0;
+        replan[herd::UsageElement::UseDateEst] = plus(day, 7);
+        replan[herd::UsageElement::UseQtyPerDayEst] = 9.0;
         herd::DeleteSimpleUsageRecord(rs, {}, withReplan ? &replan : nullptr);
         ASSERT_EQ(countOf("Usage"), 1) << withReplan;
         dao::Recordset left = db().openRecordset(QStringLiteral("SELECT * FROM Usage"), dao::RecordsetType::Snapshot);
@@ -133,7 +133,7 @@ TEST_F(UsageChangesTest, AmendRevaluesFromTheStoredUnitValue)
     const std::int32_t id = store(u);
     dao::Recordset rs = open(id);
     herd::UsageRecordArray usage = arrayOf(rs);
-    usage[9] = 3.0;
+    usage[herd::UsageElement::UseQtyPerDay] = 3.0;
     herd::AmendSimpleUsageRecord(usage, rs);
     EXPECT_DOUBLE_EQ(field(id, "UseAvValue").toDouble(), 15.0);
     EXPECT_EQ(fakes->of("SV_UpdateStockVal"), QStringList{QStringLiteral("SV_UpdateStockVal(100,Usage)")});
@@ -152,7 +152,7 @@ TEST_F(UsageChangesTest, AmendToAnotherItemRevaluesBoth)
     db().execute(QStringLiteral("UPDATE Usage SET UseLSIDType = 'B9' WHERE UseID = ?"), {id});
     dao::Recordset rs = open(id);
     herd::UsageRecordArray usage = arrayOf(rs);
-    usage[2] = 102;
+    usage[herd::UsageElement::UseDSID] = 102;
     herd::AmendSimpleUsageRecord(usage, rs);
     EXPECT_EQ(fakes->of("SV_UpdateStockVal"),
               (QStringList{QStringLiteral("SV_UpdateStockVal(102,Usage)"), QStringLiteral("SV_UpdateStockVal(100,Usage)")}));
@@ -169,7 +169,7 @@ TEST_F(UsageChangesTest, AmendIntoTheNextYearDeletesAndCreates)
     const std::int32_t id = store(u);
     dao::Recordset rs = open(id);
     herd::UsageRecordArray usage = arrayOf(rs);
-    usage[7] = vb::DateSerial(2025, 2, 1);
+    usage[herd::UsageElement::UseDate] = vb::DateSerial(2025, 2, 1);
     herd::AmendSimpleUsageRecord(usage, rs);
     EXPECT_EQ(rowsOf(QStringLiteral("UseID = ?"), {id}), 0);
     EXPECT_EQ(rowsOf(QStringLiteral("UseDate = ?"), {vb::DateSerial(2025, 2, 1)}), 1);
@@ -189,7 +189,7 @@ TEST_F(UsageChangesTest, MovingAStatus3RowSplitsItUnlessForced)
         const std::int32_t id = store(u);
         dao::Recordset rs = open(id);
         herd::UsageRecordArray usage = arrayOf(rs);
-        usage[7] = plus(day, 1);
+        usage[herd::UsageElement::UseDate] = plus(day, 1);
         // As the import amends: without the revision, which would merge the two rows again.
         herd::AmendSimpleUsageRecord(usage, rs, herd::ImportEventAmendOptions(forced));
         EXPECT_EQ(field(id, "UseStatus").toLong(), forced ? 3 : 2) << forced;
@@ -214,8 +214,8 @@ TEST_F(UsageChangesTest, RefusedAmendmentChangesNothingOnEitherPath)
         const QString before = usageTable();
         dao::Recordset rs = open(id);
         herd::UsageRecordArray usage = arrayOf(rs);
-        usage[5] = QStringLiteral("S");
-        usage[7] = newDate;
+        usage[herd::UsageElement::UseType] = QStringLiteral("S");
+        usage[herd::UsageElement::UseDate] = newDate;
         try {
             herd::AmendSimpleUsageRecord(usage, rs);
             FAIL() << "no error";

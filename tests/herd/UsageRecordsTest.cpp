@@ -15,21 +15,21 @@ protected:
                                           const char *stockType, vb::Date date, int upper = 37)
     {
         herd::UsageRecordArray usage(upper);
-        usage[1] = QString::fromLatin1(itemType);
-        usage[2] = item;
-        usage[3] = QString::fromLatin1(stockType);
-        usage[4] = animal;
-        usage[5] = QStringLiteral("U");
-        usage[6] = QString();
-        usage[7] = date;
-        usage[9] = 2.0;
-        usage[10] = std::int32_t{3};
-        usage[11] = QStringLiteral("EVENT");
-        usage[12] = QString();
-        usage[13] = std::int32_t{1};
-        usage[14] = QString();
-        usage[21] = std::int32_t{0};
-        usage[22] = 1.0;
+        usage[herd::UsageElement::UseDSIDType] = QString::fromLatin1(itemType);
+        usage[herd::UsageElement::UseDSID] = item;
+        usage[herd::UsageElement::UseLSIDType] = QString::fromLatin1(stockType);
+        usage[herd::UsageElement::UseLSID] = animal;
+        usage[herd::UsageElement::UseType] = QStringLiteral("U");
+        usage[herd::UsageElement::UseSubType] = QString();
+        usage[herd::UsageElement::UseDate] = date;
+        usage[herd::UsageElement::UseQtyPerDay] = 2.0;
+        usage[herd::UsageElement::UseDays] = std::int32_t{3};
+        usage[herd::UsageElement::UseDesc] = QStringLiteral("EVENT");
+        usage[herd::UsageElement::UseValue] = QString();
+        usage[herd::UsageElement::UseNAID] = std::int32_t{1};
+        usage[herd::UsageElement::UseBatchNo] = QString();
+        usage[herd::UsageElement::UseDSLoc] = std::int32_t{0};
+        usage[herd::UsageElement::UseLSSize] = 1.0;
         return usage;
     }
     // Creates the row; the stored row as a snapshot (no row when nothing was stored).
@@ -64,20 +64,21 @@ TEST_F(UsageRecordsTest, RejectedRowsStoreNothing)
         long number;
         const char *source;
     } cases[] = {
-        {"usage type X", [](auto &u) { u[5] = QStringLiteral("X"); }, false, 2056,
+        {"usage type X", [](auto &u) { u[herd::UsageElement::UseType] = QStringLiteral("X"); }, false, 2056,
          "CreateSimpleUsageRecord|Can't handle usage type X"},
-        {"sub type Q", [](auto &u) { u[6] = QStringLiteral("Q"); }, false, 2056,
+        {"sub type Q", [](auto &u) { u[herd::UsageElement::UseSubType] = QStringLiteral("Q"); }, false, 2056,
          "CreateSimpleUsageRecord|UseSubType (index 6) not valid - Q"},
         {"revenue item with +, expense nominal",
          [](auto &u) {
-             u[1] = QStringLiteral("ZR");
-             u[2] = kRevenue;
-             u[6] = QStringLiteral("+");
+             u[herd::UsageElement::UseDSIDType] = QStringLiteral("ZR");
+             u[herd::UsageElement::UseDSID] = kRevenue;
+             u[herd::UsageElement::UseSubType] = QStringLiteral("+");
          },
          false, 2056, "CreateSimpleUsageRecord|Attemped -ve usage for Expense"},
-        {"item missing from the handed recordset", [](auto &u) { u[2] = 999; }, true, 2057,
+        {"item missing from the handed recordset", [](auto &u) { u[herd::UsageElement::UseDSID] = 999; }, true, 2057,
          "CreateSimpleUsageRecord|Supplied Deadstock Recordset does not contain ID 999"},
-        {"item missing from the dataset", [](auto &u) { u[2] = 999; }, false, 3021, "CreateSimpleUsageRecord|"},
+        {"item missing from the dataset", [](auto &u) { u[herd::UsageElement::UseDSID] = 999; }, false, 3021,
+         "CreateSimpleUsageRecord|"},
     };
     for (const auto &c : cases) {
         herd::UsageRecordArray usage = usageOf(kMedicine, "ZM", kCow, "B1", day);
@@ -101,15 +102,15 @@ TEST_F(UsageRecordsTest, RejectedRowsStoreNothing)
     // The types and sub types the rules let through ("UP" passes the rule; the column holds one letter).
     EXPECT_EQ(testsupport::errorNumberOf([&] {
                   herd::UsageRecordArray usage = usageOf(kWeighed, "ZZ", kCow, "B1", day);
-                  usage[5] = QStringLiteral("UP");
+                  usage[herd::UsageElement::UseType] = QStringLiteral("UP");
                   herd::CheckUsageType(usage);
               }),
               0);
     for (const char *type : {"", "U", "P"})
         for (const char *subType : {"", "?", "T", "D"}) {
             herd::UsageRecordArray usage = usageOf(kWeighed, "ZZ", kCow, "B1", day);
-            usage[5] = QString::fromLatin1(type);
-            usage[6] = QString::fromLatin1(subType);
+            usage[herd::UsageElement::UseType] = QString::fromLatin1(type);
+            usage[herd::UsageElement::UseSubType] = QString::fromLatin1(subType);
             EXPECT_FALSE(create(usage).eof()) << type << "/" << subType;
         }
 }
@@ -131,23 +132,23 @@ TEST_F(UsageRecordsTest, StoredColumnsFollowTheArray)
          }},
         {"long description and batch",
          [](auto &u) {
-             u[11] = QString(40, QLatin1Char('d'));
-             u[14] = QStringLiteral("B2345678901234567890");
+             u[herd::UsageElement::UseDesc] = QString(40, QLatin1Char('d'));
+             u[herd::UsageElement::UseBatchNo] = QStringLiteral("B2345678901234567890");
          },
          37,
          [](const dao::Recordset &rs) {
              EXPECT_EQ(text(rs, "UseDesc"), QString(30, QLatin1Char('d')));
              EXPECT_EQ(text(rs, "UseBatchNo"), QStringLiteral("B23456789012345"));
          }},
-        {"quantity that is no number", [](auto &u) { u[9] = QStringLiteral("abc"); }, 37,
+        {"quantity that is no number", [](auto &u) { u[herd::UsageElement::UseQtyPerDay] = QStringLiteral("abc"); }, 37,
          [](const dao::Recordset &rs) { EXPECT_EQ(rs.value("UseQtyPerDay").toDouble(), 0); }},
-        {"status held as empty text", [](auto &u) { u[32] = QString(); }, 37,
+        {"status held as empty text", [](auto &u) { u[herd::UsageElement::UseStatus] = QString(); }, 37,
          [](const dao::Recordset &rs) { EXPECT_EQ(rs.value("UseStatus").toLong(), 2); }},
         {"planned row",
          [](auto &u) {
-             u[28] = vb::DateSerial(2024, 7, 1);
-             u[29] = 4.0;
-             u[32] = std::int32_t{1};
+             u[herd::UsageElement::UseDateEst] = vb::DateSerial(2024, 7, 1);
+             u[herd::UsageElement::UseQtyPerDayEst] = 4.0;
+             u[herd::UsageElement::UseStatus] = std::int32_t{1};
          },
          37,
          [](const dao::Recordset &rs) {
@@ -160,17 +161,16 @@ TEST_F(UsageRecordsTest, StoredColumnsFollowTheArray)
          }},
         {"ordinary row ignores estimates",
          [](auto &u) {
-             u[28] = vb::DateSerial(2024, 7, 1);
-             u[29] = 4.0;
+             u[herd::UsageElement::UseDateEst] = vb::DateSerial(2024, 7, 1);
+             u[herd::UsageElement::UseQtyPerDayEst] = 4.0;
          },
-         37,
-         [](const dao::Recordset &rs) { EXPECT_EQ(rs.value("UseQtyPerDayEst").toDouble(), 0); }},
+         37, [](const dao::Recordset &rs) { EXPECT_EQ(rs.value("UseQtyPerDayEst").toDouble(), 0); }},
         {"quarters, value and feed marker",
          [](auto &u) {
-             u[12] = 12.5;
-             u[24] = QStringLiteral("1");
-             u[33] = std::int16_t{1};
-             u[36] = std::int16_t{1};
+             u[herd::UsageElement::UseValue] = 12.5;
+             u[herd::UsageElement::UseIDMark] = QStringLiteral("1");
+             u[herd::UsageElement::UseQuarterFL] = std::int16_t{1};
+             u[herd::UsageElement::UseQuarterBR] = std::int16_t{1};
          },
          37,
          [](const dao::Recordset &rs) {
@@ -210,7 +210,7 @@ TEST_F(UsageRecordsTest, CheckMarkFollowsTheItemsInterval)
     }
     // Without an interval the array's own element 37 is stored.
     herd::UsageRecordArray usage = usageOf(kWeighed, "ZZ", kCow, "B1", day);
-    usage[37] = true;
+    usage[herd::UsageElement::UseChecked] = true;
     EXPECT_TRUE(create(usage).value("UseChecked").toBool());
 }
 
@@ -234,7 +234,7 @@ TEST_F(UsageRecordsTest, NominalsAndCostCentreOfStockedRows)
         messages->clear();
         dao::Recordset rs = create([&] {
             herd::UsageRecordArray usage = usageOf(kMedicine, "ZM", c.animal, c.stockType, day);
-            usage[6] = QString::fromLatin1(c.subType);
+            usage[herd::UsageElement::UseSubType] = QString::fromLatin1(c.subType);
             return usage;
         }());
         SCOPED_TRACE(c.stockType + std::string("/") + c.subType);
@@ -347,9 +347,10 @@ namespace {
 TEST_F(UsageRecordsTest, LoadedRowWritesBackTheSameRow)
 {
     herd::UsageRecordArray usage = usageOf(kMedicine, "ZM", kCow, "B1", day);
-    usage[24] = QStringLiteral("4"); // a group feed's marker rides in the feed-marker element
-    usage[26] = std::int32_t{9};
-    usage[33] = std::int16_t{1};
+    usage[herd::UsageElement::UseIDMark] =
+        QStringLiteral("4"); // a group feed's marker rides in the feed-marker element
+    usage[herd::UsageElement::UseAddInfo1] = std::int32_t{9};
+    usage[herd::UsageElement::UseQuarterFL] = std::int16_t{1};
     dao::Recordset first = create(usage);
     herd::UsageRecordArray loaded;
     vey::program().pf->LoadUsageRecordToArray(first, loaded);

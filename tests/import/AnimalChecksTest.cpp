@@ -108,17 +108,17 @@ TEST_F(AnimalChecksTest, PurchaseDropsTheDryingOffOfItsDay)
 TEST_F(AnimalChecksTest, UnknownParentsTakeTheReferenceAnimalsUnlessLinked)
 {
     CLivestock &animal = cow("A1");
-    animal.Sire().EarTag = QStringLiteral("unknown sire");
+    animal.Sire().setEarTag(QStringLiteral("unknown sire"));
     animal.Sire().Identifier = QStringLiteral("S1");
     animal.Sire().FHNo = QStringLiteral("hb1");
-    animal.GeneticDam().EarTag = QStringLiteral("UNKNOWN DAM");
+    animal.GeneticDam().setEarTag(QStringLiteral("UNKNOWN DAM"));
     animal.GeneticDam().LSIDNo = 44;
     import::checkAnimals(*run);
-    EXPECT_EQ(animal.Sire().EarTag, QString());
+    EXPECT_EQ(animal.Sire().EarTag(), QString());
     EXPECT_EQ(animal.Sire().Identifier, QString());
     EXPECT_EQ(animal.Sire().FHNo, QString());
     EXPECT_EQ(animal.Sire().LSIDNo, importer.RefSireLSID());
-    EXPECT_EQ(animal.GeneticDam().EarTag, QStringLiteral("UNKNOWN DAM"));
+    EXPECT_EQ(animal.GeneticDam().EarTag(), QStringLiteral("UNKNOWN DAM"));
     EXPECT_EQ(animal.GeneticDam().LSIDNo, 44);
 }
 

@@ -254,7 +254,7 @@ TEST_F(AnimalMatchingFixture, UnmatchedResultsOfMode18AreCodedByWhatWasFound)
         for (int i = 0; i < c.cows; ++i)
             herdCow({401 + i, "2015-01-01", "F", {}, "2019-01-01"});
         auto &animal = fileAnimal(QStringLiteral("000007"), 0);
-        animal.EarTag = QStringLiteral("UK1");
+        animal.setEarTag(QStringLiteral("UK1"));
         auto &test = animal.JohnesResults.Create(date("2021-03-03"));
         test.Value = 12.5;
         test.Result = QStringLiteral("P");

@@ -72,7 +72,7 @@ TEST_F(BirthChecksTest, CalfTakesTheDamThatCalvedInTheFileAndHerBreed)
     EXPECT_EQ(born.SurrogateDam().LSIDNo, 500);
     EXPECT_EQ(born.Breed, QStringLiteral("JE"));
     EXPECT_EQ(bred.Breed, QStringLiteral("HO"));
-    EXPECT_EQ(born.GeneticDam().EarTag, QString());
+    EXPECT_EQ(born.GeneticDam().EarTag(), QString());
 }
 
 TEST_F(BirthChecksTest, CalfWithoutCalvedDamFollowsTheOptions)
@@ -99,8 +99,8 @@ TEST_F(BirthChecksTest, CalfWithoutCalvedDamFollowsTheOptions)
         import::checkBirths(*run);
         EXPECT_EQ(born.LSIDNo, c.lsid);
         EXPECT_EQ(born.GeneticDam().Identifier.isEmpty(), c.exclude);
-        EXPECT_EQ(born.GeneticDam().EarTag, c.tagged ? QStringLiteral("INVALID1") : QString());
-        EXPECT_EQ(born.SurrogateDam().EarTag, born.GeneticDam().EarTag);
+        EXPECT_EQ(born.GeneticDam().EarTag(), c.tagged ? QStringLiteral("INVALID1") : QString());
+        EXPECT_EQ(born.SurrogateDam().EarTag(), born.GeneticDam().EarTag());
         EXPECT_EQ(animals().count(), c.animalsAfter);
     }
 }
@@ -111,7 +111,7 @@ TEST_F(BirthChecksTest, TwinsMakeOneDamWithOneCalving)
     importer.Enterprise = QStringLiteral("B1");
     CLivestock &first = calf("C1", QStringLiteral("9"), day(2024, 3, 3));
     CLivestock &second = calf("C2", QStringLiteral("9"), day(2024, 3, 3));
-    second.SurrogateDam().EarTag = QStringLiteral("FOSTER");
+    second.SurrogateDam().setEarTag(QStringLiteral("FOSTER"));
     import::checkBirths(*run);
 
     ASSERT_TRUE(animals().Exists(QStringLiteral("9")));
@@ -126,9 +126,9 @@ TEST_F(BirthChecksTest, TwinsMakeOneDamWithOneCalving)
     ASSERT_EQ(dam.Calvings.Usages.count(), 1);
     EXPECT_EQ(dam.Calvings.Usages.begin()->UseDate, day(2024, 3, 3));
     EXPECT_EQ(animals().count(), 3); // the surrogate is the same dam
-    EXPECT_EQ(first.GeneticDam().EarTag, dam.EarTag);
-    EXPECT_EQ(second.GeneticDam().EarTag, dam.EarTag);
-    EXPECT_EQ(second.SurrogateDam().EarTag, QStringLiteral("FOSTER"));
+    EXPECT_EQ(first.GeneticDam().EarTag(), dam.EarTag());
+    EXPECT_EQ(second.GeneticDam().EarTag(), dam.EarTag());
+    EXPECT_EQ(second.SurrogateDam().EarTag(), QStringLiteral("FOSTER"));
     EXPECT_EQ(first.GeneticDam().LSDeleteInd, QString());
     EXPECT_EQ(second.GeneticDam().LSDeleteInd, QString());
     EXPECT_EQ(second.SurrogateDam().LSDeleteInd, QString());
@@ -150,7 +150,7 @@ TEST_F(BirthChecksTest, NamedOnlyTwinsMakeNoCalving)
     CLivestock &second = calf("C2", QStringLiteral("9"), day(2024, 3, 3));
     EXPECT_NO_THROW(import::checkBirths(*run));
     EXPECT_EQ(animals().count(), 2);
-    EXPECT_EQ(second.GeneticDam().EarTag, QStringLiteral("INVALID1"));
+    EXPECT_EQ(second.GeneticDam().EarTag(), QStringLiteral("INVALID1"));
     EXPECT_EQ(second.GeneticDam().LSDeleteInd, QString());
 }
 
@@ -161,9 +161,9 @@ TEST_F(BirthChecksTest, HerdDamIsCopiedAndSeparateSurrogateAdded)
     known.Breed = QStringLiteral("JE");
     known.Usages.Create(day(2022, 2, 2), itemId("H"), QStringLiteral("H"), {}, 55);
     CLivestock &born = calf("C1", QStringLiteral("DAM9"), day(2024, 3, 3));
-    born.GeneticDam().EarTag = QStringLiteral("uk100");
+    born.GeneticDam().setEarTag(QStringLiteral("uk100"));
     born.SurrogateDam().Identifier = QStringLiteral("NURSE");
-    born.SurrogateDam().EarTag = QStringLiteral("UK200");
+    born.SurrogateDam().setEarTag(QStringLiteral("UK200"));
     import::checkBirths(*run);
 
     CLivestock &copy = animals().Item(QStringLiteral("DAM9"));
@@ -175,7 +175,7 @@ TEST_F(BirthChecksTest, HerdDamIsCopiedAndSeparateSurrogateAdded)
     copy.Usages.Usages.Clear();
     EXPECT_EQ(known.Usages.Usages.count(), 1);
     CLivestock &nurse = animals().Item(QStringLiteral("NURSE"));
-    EXPECT_EQ(nurse.EarTag, QStringLiteral("UK200"));
+    EXPECT_EQ(nurse.EarTag(), QStringLiteral("UK200"));
     EXPECT_EQ(nurse.Calvings.Usages.count(), 0);
     EXPECT_EQ(born.SurrogateDam().LSDeleteInd, QString());
 }

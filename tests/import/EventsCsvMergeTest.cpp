@@ -50,7 +50,7 @@ protected:
             lastTags.clear();
             for (const veyanimals::CLivestock &animal : i.ImportAnimals()->Animals) {
                 i.UsageFileProcessedLines += animal.Usages.Usages.count();
-                lastTags << animal.EarTag;
+                lastTags << animal.EarTag();
             }
             return true;
         });

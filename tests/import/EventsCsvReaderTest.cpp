@@ -332,10 +332,10 @@ TEST(EventsCsvReader, EventLinesBecomeAnimalsWithOneEventEach)
               (QStringList{QStringLiteral("000123ID1"), QStringLiteral("000123ID2"), QStringLiteral("000A12ID1"),
                            QStringLiteral("000007ID1")}));
     const veyanimals::CLivestock &first = animals.Item(QStringLiteral("000123ID1"));
-    EXPECT_EQ(first.EarTag, QStringLiteral("EVENTSMERGE42"));
+    EXPECT_EQ(first.EarTag(), QStringLiteral("EVENTSMERGE42"));
     EXPECT_EQ(first.MgtCode, QStringLiteral("000123"));
     EXPECT_EQ(first.MROID, 123);
-    EXPECT_EQ(animals.Item(QStringLiteral("000123ID2")).EarTag, QStringLiteral("EVENTSMERGE43"));
+    EXPECT_EQ(animals.Item(QStringLiteral("000123ID2")).EarTag(), QStringLiteral("EVENTSMERGE43"));
     EXPECT_EQ(animals.Item(QStringLiteral("000A12ID1")).MROID, 0);
     ASSERT_EQ(first.Usages.Usages.count(), 1);
     const veyanimals::CUsage &mastitis = *first.Usages.Usages.begin();
@@ -391,10 +391,10 @@ TEST(EventsCsvReader, Births)
     EXPECT_EQ((*calf.Usages.Usages.begin()).UseQtyPerDay, 42.5);
     EXPECT_FALSE(herd.imported.Exists(QStringLiteral("UK123")));
     veyanimals::CLivestock &lamb = herd.imported.Item(QStringLiteral("L1"));
-    EXPECT_EQ(lamb.GeneticDam().EarTag, QStringLiteral("MGT000042"));
+    EXPECT_EQ(lamb.GeneticDam().EarTag(), QStringLiteral("MGT000042"));
     EXPECT_EQ(lamb.SurrogateDam().LSDeleteInd, QStringLiteral("L"));
     EXPECT_EQ((*lamb.Usages.Usages.begin()).UseQtyPerDay, 3);
-    EXPECT_EQ(herd.imported.Item(QStringLiteral("L2")).GeneticDam().EarTag, QStringLiteral("EID56789"));
+    EXPECT_EQ(herd.imported.Item(QStringLiteral("L2")).GeneticDam().EarTag(), QStringLiteral("EID56789"));
 }
 
 // A CALVED line's calving is held to the least age and the least interval, against the cow's

@@ -78,9 +78,9 @@ TEST_F(ExistingHerdTest, LiveAnimalsKeepTheirKeysAndEveryAnimalGetsItsOwnRecords
     EXPECT_EQ((*herd[20]->Movements.Movements.begin()).MoveType, QStringLiteral("P"));
     const veyanimals::cImport_Functions f;
     EXPECT_EQ(herd[30]->Identifier, f.CreateExistingAnimalKey(QStringLiteral("UK3"))) << "live before reference";
-    EXPECT_EQ(herd[5]->EarTag.left(7), QStringLiteral("INVALID"));
+    EXPECT_EQ(herd[5]->EarTag().left(7), QStringLiteral("INVALID"));
     EXPECT_EQ(herd[40]->Identifier, f.CreateExistingAnimalKey(QStringLiteral("UK4")));
-    EXPECT_EQ(herd[41]->EarTag.left(7), QStringLiteral("INVALID"));
+    EXPECT_EQ(herd[41]->EarTag().left(7), QStringLiteral("INVALID"));
     EXPECT_EQ(herd[41]->LSIDNo, 41);
     EXPECT_EQ(herd[20]->GeneticDam().LSIDNo, 3);
     EXPECT_EQ(herd[20]->SurrogateDam().LSIDNo, 0) << "the same dam twice is no surrogate";

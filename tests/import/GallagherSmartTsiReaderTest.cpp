@@ -81,8 +81,8 @@ TEST_F(GallagherReaderTest, ManagementCodesMakeTemporaryAnimalsPerLine)
     ASSERT_TRUE(imported.Exists(QStringLiteral("000123ID1")));
     ASSERT_TRUE(imported.Exists(QStringLiteral("000123ID2")));
     const CLivestock &first = imported.Item(QStringLiteral("000123ID1"));
-    EXPECT_EQ(first.EarTag, QStringLiteral("GALLAGHER13"));
-    EXPECT_EQ(imported.Item(QStringLiteral("000123ID2")).EarTag, QStringLiteral("GALLAGHER14"));
+    EXPECT_EQ(first.EarTag(), QStringLiteral("GALLAGHER13"));
+    EXPECT_EQ(imported.Item(QStringLiteral("000123ID2")).EarTag(), QStringLiteral("GALLAGHER14"));
     EXPECT_EQ(first.MgtCode, QStringLiteral("000123"));
     EXPECT_EQ(first.MROID, 123);
     EXPECT_EQ(first.LSIDType, QStringLiteral("B1"));
@@ -151,7 +151,7 @@ TEST_F(GallagherReaderTest, NoTemporaryTagPastTheLastNumber)
     target.nextTemporaryNumber = std::numeric_limits<std::int64_t>::max() - 1;
     read({QStringLiteral("123,,300,"), QStringLiteral("124,,310,")});
     ASSERT_TRUE(imported.Exists(QStringLiteral("000123ID1")));
-    EXPECT_EQ(imported.Item(QStringLiteral("000123ID1")).EarTag, QStringLiteral("GALLAGHER9223372036854775806"));
+    EXPECT_EQ(imported.Item(QStringLiteral("000123ID1")).EarTag(), QStringLiteral("GALLAGHER9223372036854775806"));
     EXPECT_FALSE(imported.Exists(QStringLiteral("000124ID1")));
     const std::vector<WeighNote> rejected = animalNotes(notes.rejectedAnimals);
     ASSERT_EQ(rejected.size(), 1u);

@@ -252,10 +252,10 @@ TEST(GenericAnimalListAnimals, HerdAnimalCopiedWithDetailsAndParents)
     EXPECT_EQ(animal.Breed, QString());
     EXPECT_EQ(animal.LSDeleteInd, QString());
     EXPECT_EQ(animal.MROID, 12);
-    EXPECT_EQ(copy.Sire().EarTag + "|" + copy.Sire().MgtCode, QStringLiteral("S9|S9"));
+    EXPECT_EQ(copy.Sire().EarTag() + "|" + copy.Sire().MgtCode, QStringLiteral("S9|S9"));
     EXPECT_EQ(copy.Sire().DOB, day(1996, 6, 1));
-    EXPECT_EQ(copy.SurrogateDam().EarTag + "|" + copy.SurrogateDam().Sex, QStringLiteral("D1|C"));
-    EXPECT_EQ(held.Sire().EarTag, QStringLiteral("OLDSIRE"));
+    EXPECT_EQ(copy.SurrogateDam().EarTag() + "|" + copy.SurrogateDam().Sex, QStringLiteral("D1|C"));
+    EXPECT_EQ(held.Sire().EarTag(), QStringLiteral("OLDSIRE"));
 
     ListRun fresh;
     EXPECT_EQ(fresh.read(QStringLiteral("EARTAG\r\nUK1")).LSIDType, QStringLiteral("B1"));

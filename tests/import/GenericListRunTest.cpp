@@ -52,7 +52,7 @@ TEST_F(GenericListRunTest, FixtureListReadWithHoldingsAmountsAndWeighing)
     veyanimals::CLivestock &cow = animal(QStringLiteral("UK1"));
     EXPECT_EQ(cow.DOB, vb::fromQDate(QDate(2010, 2, 1)));
     EXPECT_EQ(cow.LactNo, 3);
-    EXPECT_EQ(cow.Sire().EarTag, QStringLiteral("S1"));
+    EXPECT_EQ(cow.Sire().EarTag(), QStringLiteral("S1"));
     const veyanimals::CMovement &born = *cow.Movements.Movements.begin();
     EXPECT_EQ(born.MoveType + born.MoveSorDest + born.MoveSorDestType, QStringLiteral("BFARM XB@"));
     ASSERT_EQ(cow.Usages.Usages.count(), 1);

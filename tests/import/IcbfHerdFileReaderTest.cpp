@@ -260,7 +260,7 @@ TEST(IcbfHerdFileReader, HeaderAndAnimals)
 
     // Tag type 5: the tag is the pedigree number, not an ear tag.
     const CLivestock &registered = read.animal("J|14");
-    EXPECT_TRUE(registered.EarTag.isEmpty());
+    EXPECT_TRUE(registered.EarTag().isEmpty());
     EXPECT_EQ(registered.PedNo, QStringLiteral("PED77"));
     EXPECT_EQ(registered.Sex, QStringLiteral("H"));
     EXPECT_EQ(registered.Colour, QStringLiteral("RN"));

@@ -107,7 +107,7 @@ TEST_F(IconixReaderTest, ShortCodesAndMissingItems)
 {
     read(QStringLiteral("ID\tWEIGHT"), QStringLiteral("1234\t300"));
     ASSERT_TRUE(imported.Exists(QStringLiteral("001234ID1")));
-    EXPECT_EQ(imported.Item(QStringLiteral("001234ID1")).EarTag, QStringLiteral("ICONIX5"));
+    EXPECT_EQ(imported.Item(QStringLiteral("001234ID1")).EarTag(), QStringLiteral("ICONIX5"));
     EXPECT_TRUE(notes.unmatchedAnimals.contains(QStringLiteral("001234ID1")));
 
     // No score item in the dataset: no such event, no note.

@@ -109,8 +109,8 @@ TEST(JvrExtractReader, ReadsEveryRecordIntoTheHerdModel)
     EXPECT_EQ(usageOf(day(5, 1, 2022), 2).UseDays, 1);
     EXPECT_EQ(usageOf(day(20, 5, 2022), 1000).UseDays, 1);
     EXPECT_EQ(usageOf(day(25, 6, 2022), 15).UseDays, 0);
-    EXPECT_EQ(daisy.GeneticDam().EarTag, QStringLiteral("UK900001"));
-    EXPECT_EQ(daisy.Sire().EarTag, QStringLiteral("HOAI001"));
+    EXPECT_EQ(daisy.GeneticDam().EarTag(), QStringLiteral("UK900001"));
+    EXPECT_EQ(daisy.Sire().EarTag(), QStringLiteral("HOAI001"));
 
     const veyanimals::CRecording &test = daisy.MilkRecordings.Recordings.Item(veyanimals::DayNumberKey(vb::Date{day(12, 4, 2022)}));
     EXPECT_DOUBLE_EQ(test.Qty1, 15.2);

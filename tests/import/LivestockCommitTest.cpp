@@ -277,7 +277,7 @@ TEST_F(LivestockCommitTest, AmendingAMatchedAnimal)
         veyanimals::CLivestock &cow = animal(QStringLiteral("UK10"), QLatin1String(c.sex));
         cow.LSIDNo = 8010;
         cow.MgtCode = QLatin1String(c.mgtCode);
-        cow.EID = QLatin1String(c.eid);
+        cow.setEID(QLatin1String(c.eid));
         cow.Colour.clear();
         commit();
         EXPECT_TRUE(calls.empty()) << c.name;

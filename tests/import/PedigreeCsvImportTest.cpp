@@ -57,14 +57,14 @@ TEST_F(PedigreeCsvImportTest, LinksANewSireInPlaceOfTheReferenceSireAndLeavesThe
     veyanimals::CLivestock &cow = animals.Item(QStringLiteral("E|IE101"));
     EXPECT_EQ(cow.LSIDNo, 1);
     EXPECT_EQ(cow.PedNo, QString()); // REG_NO "AB"
-    EXPECT_EQ(cow.Sire().EarTag, QStringLiteral("S9"));
+    EXPECT_EQ(cow.Sire().EarTag(), QStringLiteral("S9"));
     EXPECT_EQ(cow.Sire().LSIDNo, 0);
     EXPECT_EQ(cow.Sire().Sex, vey::program().pf->GetSireSex(QStringLiteral("B")));
     EXPECT_EQ(cow.Sire().DOB, vb::DateSerial(1996, 6, 1));
 
     veyanimals::CLivestock &herdCow = herd.Item(QStringLiteral("E|IE101"));
     EXPECT_EQ(herdCow.Sire().LSIDNo, 900);
-    EXPECT_EQ(herdCow.Sire().EarTag, QString());
+    EXPECT_EQ(herdCow.Sire().EarTag(), QString());
     EXPECT_EQ(herdCow.PedName, QString());
     EXPECT_TRUE(messages->shown().empty());
 }

@@ -102,17 +102,17 @@ TEST(PedigreeCsvReader, CopiesListedAnimalsAndTheirParentsFromTheHerd)
     Herd h;
     CLivestock &daisy = h.add(QStringLiteral("IE101"), 1);
     daisy.Sire().LSIDNo = kUnknownSire;
-    daisy.Sire().EarTag = QStringLiteral("UNKNOWN SIRE");
+    daisy.Sire().setEarTag(QStringLiteral("UNKNOWN SIRE"));
     CLivestock &rosie = h.add(QStringLiteral("IE102"), 2);
     rosie.Sire().LSIDNo = 70;
     rosie.Sire().LSDeleteInd = QStringLiteral("R");
     rosie.GeneticDam().LSIDNo = 50;
-    rosie.GeneticDam().EarTag = QStringLiteral("REALDAM");
+    rosie.GeneticDam().setEarTag(QStringLiteral("REALDAM"));
     CLivestock &bella = h.add(QStringLiteral("IE103"), 3);
     bella.Sire().LSIDNo = 60;
-    bella.Sire().EarTag = QStringLiteral("REALSIRE");
+    bella.Sire().setEarTag(QStringLiteral("REALSIRE"));
     bella.SurrogateDam().OldLSIDNo = 44; // another dam than the genetic one: left alone
-    bella.SurrogateDam().EarTag = QStringLiteral("NURSE");
+    bella.SurrogateDam().setEarTag(QStringLiteral("NURSE"));
     h.add(QStringLiteral("S5"), 5);
     h.add(QStringLiteral("D1"), 6);
     h.add(QStringLiteral("D2"), 7);
@@ -126,7 +126,7 @@ TEST(PedigreeCsvReader, CopiesListedAnimalsAndTheirParentsFromTheHerd)
     EXPECT_EQ(d.PedNo, QString()); // "AB": two characters are no number
     EXPECT_EQ(d.PedName, QStringLiteral("Daisy"));
     CLivestock &dSire = h.imported(QStringLiteral("IE101")).Sire();
-    EXPECT_EQ(dSire.EarTag, QStringLiteral("S9"));
+    EXPECT_EQ(dSire.EarTag(), QStringLiteral("S9"));
     EXPECT_EQ(dSire.Identifier, QStringLiteral("E|S9"));
     EXPECT_EQ(dSire.LSIDNo, 0);
     EXPECT_EQ(dSire.Sex, QStringLiteral("B"));
@@ -134,7 +134,7 @@ TEST(PedigreeCsvReader, CopiesListedAnimalsAndTheirParentsFromTheHerd)
     EXPECT_EQ(dSire.PedNo, QStringLiteral("R")); // a link keeps even one character
     EXPECT_EQ(dSire.PedName, QStringLiteral("Big Bull"));
     for (CLivestock *dam : {&h.imported(QStringLiteral("IE101")).GeneticDam(), &h.imported(QStringLiteral("IE101")).SurrogateDam()}) {
-        EXPECT_EQ(dam->EarTag, QStringLiteral("D1"));
+        EXPECT_EQ(dam->EarTag(), QStringLiteral("D1"));
         EXPECT_EQ(dam->Sex, QStringLiteral("C"));
         EXPECT_EQ(dam->PedName, QStringLiteral("Mother"));
     }
@@ -142,17 +142,17 @@ TEST(PedigreeCsvReader, CopiesListedAnimalsAndTheirParentsFromTheHerd)
     // A reference sire gives way to the line's; an empty sire tag links by registration number.
     CLivestock &r = h.imported(QStringLiteral("IE102"));
     EXPECT_EQ(r.PedNo, QStringLiteral("REG102"));
-    EXPECT_EQ(r.Sire().EarTag, QStringLiteral("SR7"));
+    EXPECT_EQ(r.Sire().EarTag(), QStringLiteral("SR7"));
     EXPECT_EQ(r.Sire().Identifier, QStringLiteral("E|SR7"));
     EXPECT_EQ(r.Sire().LSDeleteInd, QString());
-    EXPECT_EQ(r.GeneticDam().EarTag, QStringLiteral("REALDAM")); // a real dam stays
-    EXPECT_EQ(r.SurrogateDam().EarTag, QString());
+    EXPECT_EQ(r.GeneticDam().EarTag(), QStringLiteral("REALDAM")); // a real dam stays
+    EXPECT_EQ(r.SurrogateDam().EarTag(), QString());
 
     CLivestock &b = h.imported(QStringLiteral("IE103"));
-    EXPECT_EQ(b.Sire().EarTag, QStringLiteral("REALSIRE"));
+    EXPECT_EQ(b.Sire().EarTag(), QStringLiteral("REALSIRE"));
     EXPECT_EQ(b.Sire().LSIDNo, 60);
-    EXPECT_EQ(b.GeneticDam().EarTag, QStringLiteral("D2"));
-    EXPECT_EQ(b.SurrogateDam().EarTag, QStringLiteral("NURSE"));
+    EXPECT_EQ(b.GeneticDam().EarTag(), QStringLiteral("D2"));
+    EXPECT_EQ(b.SurrogateDam().EarTag(), QStringLiteral("NURSE"));
 
     // S5 is listed in its own line (pass 1's values stay); the dams come from passes 2 and 3.
     EXPECT_EQ(h.imported(QStringLiteral("S5")).PedNo, QString());
@@ -179,10 +179,10 @@ TEST(PedigreeCsvReader, SurrogateDamFollowsTheGeneticDamWhenItWasTheSameOrNone)
         cow.GeneticDam().OldLSIDNo = 12;
         cow.GeneticDam().LSDeleteInd = QStringLiteral("R");
         cow.SurrogateDam().OldLSIDNo = c.surrogateOld;
-        cow.SurrogateDam().EarTag = QStringLiteral("OLD");
+        cow.SurrogateDam().setEarTag(QStringLiteral("OLD"));
         h.read(kHeader + "IE1,,,,,,,D7,,01/02/2003,\n");
         const CLivestock &surrogate = h.imported(QStringLiteral("IE1")).SurrogateDam();
-        EXPECT_EQ(surrogate.EarTag, c.follows ? QStringLiteral("D7") : QStringLiteral("OLD")) << c.surrogateOld;
+        EXPECT_EQ(surrogate.EarTag(), c.follows ? QStringLiteral("D7") : QStringLiteral("OLD")) << c.surrogateOld;
     }
 }
 
@@ -191,11 +191,11 @@ TEST(PedigreeCsvReader, ParentWithoutUsableIdentityLeavesTheLinkButClearsItsMark
     Herd h;
     CLivestock &cow = h.add(QStringLiteral("IE1"), 1);
     cow.Sire().LSDeleteInd = QStringLiteral("R");
-    cow.Sire().EarTag = QStringLiteral("REF");
+    cow.Sire().setEarTag(QStringLiteral("REF"));
     cow.Sire().LSIDNo = 80;
     h.read(kHeader + "IE1,,,,,,,,,,\n");
     const CLivestock &sire = h.imported(QStringLiteral("IE1")).Sire();
-    EXPECT_EQ(sire.EarTag, QStringLiteral("REF"));
+    EXPECT_EQ(sire.EarTag(), QStringLiteral("REF"));
     EXPECT_EQ(sire.LSIDNo, 80);
     EXPECT_EQ(sire.LSDeleteInd, QString());
 }

@@ -10,11 +10,11 @@ protected:
     veyanimals::CLivestock &tagged(const QString &key, const QString &tag, std::int32_t lsid = 0)
     {
         veyanimals::CLivestock &a = animal(key);
-        a.EarTag = tag;
+        a.setEarTag(tag);
         a.LSIDNo = lsid;
         return a;
     }
-    QString tagOf(const char *key) const { return importer.ImportAnimals()->Animals.Item(QLatin1String(key)).EarTag; }
+    QString tagOf(const char *key) const { return importer.ImportAnimals()->Animals.Item(QLatin1String(key)).EarTag(); }
 };
 
 TEST_F(PreImportChecksEartagTest, Normalising)
@@ -40,28 +40,28 @@ TEST_F(PreImportChecksEartagTest, TemporaryIdentifiersRenumberedOnce)
 {
     tagged(QStringLiteral("A"), QStringLiteral("invalid17 "));
     veyanimals::CLivestock &calf = tagged(QStringLiteral("C"), QStringLiteral("UK100"));
-    calf.Sire().EarTag = QStringLiteral("INVALID17");
+    calf.Sire().setEarTag(QStringLiteral("INVALID17"));
     tagged(QStringLiteral("B"), QStringLiteral("INVALID17"));
     veyanimals::CLivestock &calf2 = tagged(QStringLiteral("D"), QStringLiteral("UK101"));
-    calf2.Sire().EarTag = QStringLiteral("INVALID17");
-    calf2.GeneticDam().EarTag = QStringLiteral("INVALID12N");
+    calf2.Sire().setEarTag(QStringLiteral("INVALID17"));
+    calf2.GeneticDam().setEarTag(QStringLiteral("INVALID12N"));
     calf2.GeneticDam().LSIDNo = 0;
     veyanimals::CLivestock &calf3 = tagged(QStringLiteral("E"), QStringLiteral("UK102"));
-    calf3.GeneticDam().EarTag = QStringLiteral("invalid17");
+    calf3.GeneticDam().setEarTag(QStringLiteral("invalid17"));
     calf3.GeneticDam().LSIDNo = 50; // a herd animal still under the file's old identifier
-    calf3.Sire().EarTag = QStringLiteral("INVALIDN");
-    calf3.SurrogateDam().EarTag = QStringLiteral("INVALID12X");
+    calf3.Sire().setEarTag(QStringLiteral("INVALIDN"));
+    calf3.SurrogateDam().setEarTag(QStringLiteral("INVALID12X"));
     tagged(QStringLiteral("F"), QStringLiteral("INVALID12"), 9);
 
     import::CheckEartags(checkRun());
     EXPECT_EQ(tagOf("A"), QStringLiteral("INVALID1"));
-    EXPECT_EQ(calf.Sire().EarTag, QStringLiteral("INVALID1"));
+    EXPECT_EQ(calf.Sire().EarTag(), QStringLiteral("INVALID1"));
     EXPECT_EQ(tagOf("B"), QStringLiteral("INVALID2"));
-    EXPECT_EQ(calf2.Sire().EarTag, QStringLiteral("INVALID1"));
-    EXPECT_EQ(calf2.GeneticDam().EarTag, QStringLiteral("INVALID3"));
-    EXPECT_EQ(calf3.GeneticDam().EarTag, QStringLiteral("INVALID1"));
-    EXPECT_EQ(calf3.Sire().EarTag, QStringLiteral("INVALIDN"));
-    EXPECT_EQ(calf3.SurrogateDam().EarTag, QStringLiteral("INVALID12X"));
+    EXPECT_EQ(calf2.Sire().EarTag(), QStringLiteral("INVALID1"));
+    EXPECT_EQ(calf2.GeneticDam().EarTag(), QStringLiteral("INVALID3"));
+    EXPECT_EQ(calf3.GeneticDam().EarTag(), QStringLiteral("INVALID1"));
+    EXPECT_EQ(calf3.Sire().EarTag(), QStringLiteral("INVALIDN"));
+    EXPECT_EQ(calf3.SurrogateDam().EarTag(), QStringLiteral("INVALID12X"));
     EXPECT_EQ(tagOf("F"), QStringLiteral("INVALID12"));
 }
 
@@ -69,13 +69,13 @@ TEST_F(PreImportChecksEartagTest, TemporaryIdentifiersRenumberedOnce)
 TEST_F(PreImportChecksEartagTest, RenumberedParentIsNotRenumberedAgain)
 {
     veyanimals::CLivestock &first = tagged(QStringLiteral("A"), QStringLiteral("UK1"));
-    first.Sire().EarTag = QStringLiteral("INVALID5");
+    first.Sire().setEarTag(QStringLiteral("INVALID5"));
     veyanimals::CLivestock &second = tagged(QStringLiteral("B"), QStringLiteral("UK2"));
-    second.Sire().EarTag = QStringLiteral("INVALID1");
+    second.Sire().setEarTag(QStringLiteral("INVALID1"));
 
     import::CheckEartags(checkRun());
-    EXPECT_EQ(first.Sire().EarTag, QStringLiteral("INVALID1"));
-    EXPECT_EQ(second.Sire().EarTag, QStringLiteral("INVALID2"));
+    EXPECT_EQ(first.Sire().EarTag(), QStringLiteral("INVALID1"));
+    EXPECT_EQ(second.Sire().EarTag(), QStringLiteral("INVALID2"));
 }
 
 TEST_F(PreImportChecksEartagTest, CheckingPassByModeAndExclusion)
@@ -95,10 +95,10 @@ TEST_F(PreImportChecksEartagTest, CheckingPassByModeAndExclusion)
         importer.Init(c.mode);
         veyanimals::CLivestock &a = tagged(QStringLiteral("A"), QStringLiteral("  UK-123-456-789-01"));
         a.LSDeleteInd = QLatin1String(c.deleteInd);
-        a.Sire().EarTag = QStringLiteral("UK-123-456-789-02 ");
+        a.Sire().setEarTag(QStringLiteral("UK-123-456-789-02 "));
         import::CheckEartags(checkRun());
-        EXPECT_EQ(a.EarTag.trimmed(), QLatin1String(c.expected)) << c.mode << c.deleteInd;
-        EXPECT_EQ(a.Sire().EarTag.trimmed(), QLatin1String(c.expectedSire)) << c.mode << c.deleteInd;
+        EXPECT_EQ(a.EarTag().trimmed(), QLatin1String(c.expected)) << c.mode << c.deleteInd;
+        EXPECT_EQ(a.Sire().EarTag().trimmed(), QLatin1String(c.expectedSire)) << c.mode << c.deleteInd;
     }
 }
 

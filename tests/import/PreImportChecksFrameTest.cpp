@@ -86,10 +86,10 @@ TEST_F(PreImportChecksFrameTest, Mode24StopsEarly)
     importer.Init(24);
     animal(QStringLiteral("A"));
     animal(QStringLiteral("B")).LSDeleteInd = QStringLiteral("X");
-    animal(QStringLiteral("C")).EarTag = QStringLiteral("UK-123-456-789-01");
+    animal(QStringLiteral("C")).setEarTag(QStringLiteral("UK-123-456-789-01"));
     veyanimals::CLivestock &linked = animal(QStringLiteral("D"));
     linked.LSIDNo = 12;
-    linked.EarTag = QStringLiteral("UK-123-456-789-02");
+    linked.setEarTag(QStringLiteral("UK-123-456-789-02"));
     EXPECT_FALSE(runChecks());
     for (const char *key : {"A", "B", "C"})
         EXPECT_EQ(importer.ImportAnimals()->Animals.Item(QLatin1String(key)).LSDeleteInd, QStringLiteral("X")) << key;
@@ -97,8 +97,9 @@ TEST_F(PreImportChecksFrameTest, Mode24StopsEarly)
     EXPECT_EQ(arguments.animals, 4);
     EXPECT_EQ(events, QStringList{QStringLiteral("check 14 Pre-Import Checks")});
     // The ear-tag checks ran on the linked animal only.
-    EXPECT_EQ(linked.EarTag, QStringLiteral("UK123456789 02"));
-    EXPECT_EQ(importer.ImportAnimals()->Animals.Item(QStringLiteral("C")).EarTag, QStringLiteral("UK-123-456-789-01"));
+    EXPECT_EQ(linked.EarTag(), QStringLiteral("UK123456789 02"));
+    EXPECT_EQ(importer.ImportAnimals()->Animals.Item(QStringLiteral("C")).EarTag(),
+              QStringLiteral("UK-123-456-789-01"));
 }
 
 TEST_F(PreImportChecksFrameTest, StageMakesWhatTheReaderLeftOut)

@@ -272,7 +272,7 @@ TEST(QuarnelHerdFile, AnimalLines)
         r.read({QStringLiteral("H,N"), animalLine(c.fields, c.width)});
         ASSERT_EQ(r.imported.count(), 1) << c.earTag;
         veyanimals::CLivestock &a = r.animal();
-        EXPECT_EQ(a.EarTag, QLatin1String(c.earTag));
+        EXPECT_EQ(a.EarTag(), QLatin1String(c.earTag));
         EXPECT_EQ(a.Sex, QLatin1String(c.sex)) << c.enterprise;
         EXPECT_EQ(a.DOBDefault, c.dobDefault);
         ASSERT_TRUE(a.Movements.Movements.Exists(QLatin1String(c.moveKey))) << c.moveKey;
@@ -288,15 +288,15 @@ TEST(QuarnelHerdFile, ParentsByPedigreeNumberAndMadeUpIdentities)
     r.read(fixture("mode2.csv") << animalLine({{8, "UK303"}, {13, "known"}}) << animalLine({{8, "UK304"}})
                                 << animalLine({{8, "UK305"}, {15, "uk300"}}));
     const auto sireOf = [&](const char *tag) { return r.imported.Item(r.imported.GetMainID(QLatin1String(tag), {})).Sire(); };
-    EXPECT_EQ(sireOf("UK300").EarTag, QStringLiteral("QSIRE1"));
+    EXPECT_EQ(sireOf("UK300").EarTag(), QStringLiteral("QSIRE1"));
     EXPECT_EQ(sireOf("UK300").PedNo, QStringLiteral("PX1"));
-    EXPECT_EQ(sireOf("UK301").EarTag, QStringLiteral("QSIRE1")) << "the same unknown pedigree number, the same sire";
-    EXPECT_EQ(sireOf("UK302").EarTag, QStringLiteral("QSIRE2"));
-    EXPECT_EQ(sireOf("UK303").EarTag, QStringLiteral("UK42"));
+    EXPECT_EQ(sireOf("UK301").EarTag(), QStringLiteral("QSIRE1")) << "the same unknown pedigree number, the same sire";
+    EXPECT_EQ(sireOf("UK302").EarTag(), QStringLiteral("QSIRE2"));
+    EXPECT_EQ(sireOf("UK303").EarTag(), QStringLiteral("UK42"));
     EXPECT_EQ(sireOf("UK303").LSIDNo, 42);
     EXPECT_TRUE(sireOf("UK304").Identifier.isEmpty()) << "no identity, no usable key: no sire";
     veyanimals::CLivestock &first = r.imported.Item(r.imported.GetMainID(QStringLiteral("UK300"), {}));
-    EXPECT_EQ(first.GeneticDam().EarTag, QStringLiteral("QDAM1"));
+    EXPECT_EQ(first.GeneticDam().EarTag(), QStringLiteral("QDAM1"));
     EXPECT_EQ(first.SurrogateDam().PedNo, QStringLiteral("DX1"));
     EXPECT_EQ(first.GeneticDam().DOB.serial, day(1, 6, 1996));
     EXPECT_EQ(r.sires.value(QStringLiteral("PX2")).second, QStringLiteral("QSIRE2"));
@@ -307,8 +307,8 @@ TEST(QuarnelHerdFile, ParentsByPedigreeNumberAndMadeUpIdentities)
     Read one;
     one.read(fixture("mode1.csv"));
     veyanimals::CLivestock &daisy = one.imported.Item(one.imported.GetMainID(QStringLiteral("123"), {}));
-    EXPECT_EQ(daisy.Sire().EarTag, QStringLiteral("QSIRE1"));
-    EXPECT_EQ(daisy.GeneticDam().EarTag, QStringLiteral("UK77"));
+    EXPECT_EQ(daisy.Sire().EarTag(), QStringLiteral("QSIRE1"));
+    EXPECT_EQ(daisy.GeneticDam().EarTag(), QStringLiteral("UK77"));
     EXPECT_EQ(one.herd.HerdNumber, QStringLiteral("HN123"));
     EXPECT_EQ(one.herd.HerdName1, QStringLiteral("Hill Farm"));
 }

@@ -34,7 +34,7 @@ protected:
             herdNumber = i.HerdDetails().HerdNumber;
             animals = i.ImportAnimals()->Animals.count();
             veyanimals::CLivestock &first = i.ImportAnimals()->Animals.Item(i.ImportAnimals()->Animals.Keys().front());
-            firstSire = first.Sire().EarTag + QLatin1Char('|') + first.Sire().Sex;
+            firstSire = first.Sire().EarTag() + QLatin1Char('|') + first.Sire().Sex;
             firstRecordings = first.MilkRecordings.Recordings.count();
             return answer;
         });

@@ -62,7 +62,7 @@ protected:
         importer.ThisDate = vb::fromQDate(QDate(2024, 5, 1));
         importer.setStage(QStringLiteral("ShowRejectWarnReport"), [this](import::CImportFile &i, import::ImportRunData &r) {
             for (const veyanimals::CLivestock &animal : i.ImportAnimals()->Animals)
-                animals << animal.Identifier + QLatin1Char('=') + animal.EarTag;
+                animals << animal.Identifier + QLatin1Char('=') + animal.EarTag();
             return import::programImportStages().value(QStringLiteral("ShowRejectWarnReport"))(i, r);
         });
         importer.setImportFile(dir.write(mode == 27 ? QStringLiteral("weighing.txt") : QStringLiteral("weighing.csv"), bytes));

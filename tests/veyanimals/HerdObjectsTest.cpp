@@ -18,7 +18,7 @@ std::vector<QString> earTagsOf(const CAnimals &animals)
 {
     std::vector<QString> tags;
     for (const CLivestock &animal : animals)
-        tags.push_back(animal.EarTag);
+        tags.push_back(animal.EarTag());
     return tags;
 }
 
@@ -121,7 +121,7 @@ TEST(HerdObjectsTest, RemovingWhileEnumeratingGoesOnWithTheRest)
             animals.Create(QString::fromLatin1(tag), QString(), QString::fromLatin1(tag));
         std::vector<QString> visited;
         for (const CLivestock &animal : animals) {
-            visited.push_back(animal.EarTag);
+            visited.push_back(animal.EarTag());
             c.body(animals, animal);
         }
         EXPECT_EQ(visited, c.visited) << c.name;
@@ -156,12 +156,12 @@ TEST(HerdObjectsTest, RemovingKeepsTheRestInOrderAndLetsTheItemGo)
         EXPECT_EQ(earTagsOf(animals), left);
         EXPECT_EQ(animals.count(), static_cast<int>(left.size()));
         for (const QString &key : left)
-            EXPECT_EQ(animals.Item(key).EarTag, key);
+            EXPECT_EQ(animals.Item(key).EarTag(), key);
         const QString again = QStringLiteral("k%1").arg(removed.front());
         animals.Create(again, QString(), again);
         left.push_back(again);
         EXPECT_EQ(earTagsOf(animals), left);
-        EXPECT_EQ(animals.Item(again.toUpper()).EarTag, again);
+        EXPECT_EQ(animals.Item(again.toUpper()).EarTag(), again);
     }
 
     CAnimals animals;
@@ -169,9 +169,9 @@ TEST(HerdObjectsTest, RemovingKeepsTheRestInOrderAndLetsTheItemGo)
         animals.Create(QString::fromLatin1(tag), QString(), QString::fromLatin1(tag));
     const std::weak_ptr<CLivestock> held = animals.ItemObject(QStringLiteral("B"));
     for (const CLivestock &animal : animals) {
-        if (animal.EarTag == QLatin1String("B")) {
+        if (animal.EarTag() == QLatin1String("B")) {
             animals.Remove(QStringLiteral("B"));
-            EXPECT_EQ(animal.EarTag, QStringLiteral("B")); // still there for the enumeration
+            EXPECT_EQ(animal.EarTag(), QStringLiteral("B")); // still there for the enumeration
         }
     }
     EXPECT_TRUE(held.expired());
@@ -189,9 +189,9 @@ TEST(HerdObjectsTest, TryAddRefusesATakenKeyAndKeepsWhatIsHeld)
     animals.Remove(QStringLiteral("A"));
     animals.reserve(8); // after a removal: order and look-ups as they were
     auto other = std::make_shared<CLivestock>();
-    other->EarTag = QStringLiteral("other");
+    other->setEarTag(QStringLiteral("other"));
     EXPECT_EQ(animals.TryAdd(other, QStringLiteral("B")), nullptr);
-    EXPECT_EQ(animals.Item(QStringLiteral("b")).EarTag, QStringLiteral("b"));
+    EXPECT_EQ(animals.Item(QStringLiteral("b")).EarTag(), QStringLiteral("b"));
     EXPECT_EQ(animals.count(), 2);
     EXPECT_EQ(animals.TryAdd(other, QStringLiteral("a")), other.get());
     EXPECT_EQ(earTagsOf(animals), (std::vector<QString>{"b", "c", "other"}));
@@ -236,7 +236,7 @@ QString scannedMainID(const CAnimals &animals, const QString &earTag, const QStr
     for (const auto &[field, wanted] : {std::pair{&CLivestock::EarTag, earTag}, std::pair{&CLivestock::EID, eid},
                                         std::pair{&CLivestock::EID2, eid2}})
         for (auto it = animals.begin(); it != animals.end(); ++it)
-            if (same((*it).*field, wanted))
+            if (same(((*it).*field)(), wanted))
                 return it.key();
     return QString();
 }
@@ -273,20 +273,26 @@ TEST(HerdObjectsTest, IdentityLookUpsAgreeWithAScanThroughEveryChange)
             animals.Create(text(), text(), QStringLiteral("A%1").arg(++made), std::nullopt, {}, false, text());
             break;
         case 3:
-            some().EarTag = text();
+            some().setEarTag(text());
             break;
         case 4:
-            some().EID.clear();
+            some().setEID(QString());
             break;
-        case 5:
-            some().EID2.append(QStringLiteral("1"));
+        case 5: {
+            CLivestock &animal = some();
+            animal.setEID2(animal.EID2() + QStringLiteral("1"));
             break;
-        case 6:
-            some().EarTag.replace(QLatin1Char('1'), QLatin1Char('2'));
+        }
+        case 6: {
+            CLivestock &animal = some();
+            animal.setEarTag(QString(animal.EarTag()).replace(QLatin1Char('1'), QLatin1Char('2')));
             break;
-        case 7:
-            some().EarTag.chop(1);
+        }
+        case 7: {
+            CLivestock &animal = some();
+            animal.setEarTag(animal.EarTag().chopped(std::min<qsizetype>(1, animal.EarTag().size())));
             break;
+        }
         case 8:
             animals.Remove(keys.at(next(static_cast<std::uint32_t>(keys.size()))));
             break;
@@ -299,14 +305,46 @@ TEST(HerdObjectsTest, IdentityLookUpsAgreeWithAScanThroughEveryChange)
             animal = *animals.Item(keys.front()).Clone(); // a whole animal written over another
             break;
         }
-        default:
-            some().EID += text();
+        default: {
+            CLivestock &animal = some();
+            animal.setEID(animal.EID() + text());
             break;
+        }
         }
         const QString a = text(), b = text(), c = text();
         ASSERT_EQ(animals.GetMainID(a, b, {}, {}, c), scannedMainID(animals, a, b, c))
             << "step " << step << ": " << qPrintable(a) << " / " << qPrintable(b) << " / " << qPrintable(c);
     }
+}
+
+// A setter tells every collection that has filed the animal, a copy of the collection included,
+// and the next look-up finds the animal by its new identity and no longer by its old one; an
+// animal that outlives its collections may still be changed.
+TEST(HerdObjectsTest, AnIdentitySetIsFoundAtOnceByEveryCollectionHoldingTheAnimal)
+{
+    std::shared_ptr<CLivestock> kept;
+    {
+        CAnimals animals;
+        CLivestock &cow = animals.Create(QStringLiteral("UK1"), QStringLiteral("EID1"), QStringLiteral("K1"));
+        animals.Create(QStringLiteral("UK2"), QString(), QStringLiteral("K2"));
+        ASSERT_EQ(animals.GetMainID(QStringLiteral("UK1"), QString()), QStringLiteral("K1"));
+        CAnimals copy = animals;
+        ASSERT_EQ(copy.GetMainID(QStringLiteral("UK1"), QString()), QStringLiteral("K1"));
+
+        cow.setEarTag(QStringLiteral("UK9"));
+        cow.setEID(QStringLiteral("EID9"));
+        cow.setEID2(QStringLiteral("SECOND9"));
+        for (const CAnimals *holder : {&animals, &copy}) {
+            EXPECT_EQ(holder->GetMainID(QStringLiteral("uk9"), QString()), QStringLiteral("K1"));
+            EXPECT_EQ(holder->GetMainID(QStringLiteral("UK1"), QString()), QString());
+            EXPECT_EQ(holder->GetMainID(QString(), QStringLiteral("EID9")), QStringLiteral("K1"));
+            EXPECT_EQ(holder->GetMainID(QString(), QStringLiteral("EID1")), QString());
+            EXPECT_EQ(holder->GetMainID(QString(), QString(), {}, {}, QStringLiteral("SECOND9")), QStringLiteral("K1"));
+        }
+        kept = animals.ItemObject(QStringLiteral("K1"));
+    }
+    kept->setEarTag(QStringLiteral("UK10"));
+    EXPECT_EQ(kept->EarTag(), QStringLiteral("UK10"));
 }
 
 TEST(HerdObjectsTest, StockItemsMatchAnIdOnlyWhenAllowed)
@@ -368,12 +406,12 @@ TEST(HerdObjectsTest, AddFilesACopyAndATakenKeyKeepsTheAnimalHeld)
 {
     CAnimals herd, animals;
     CLivestock &original = herd.Create(QStringLiteral("UK1"), {}, QStringLiteral("E|UK1"), 5);
-    original.Sire().EarTag = QStringLiteral("BULL");
+    original.Sire().setEarTag(QStringLiteral("BULL"));
     CLivestock &copy = animals.Add(original, QStringLiteral("E|UK1"));
     copy.PedName = QStringLiteral("Daisy");
-    copy.Sire().EarTag = QStringLiteral("OTHER");
+    copy.Sire().setEarTag(QStringLiteral("OTHER"));
     EXPECT_EQ(original.PedName, QString());
-    EXPECT_EQ(original.Sire().EarTag, QStringLiteral("BULL"));
+    EXPECT_EQ(original.Sire().EarTag(), QStringLiteral("BULL"));
 
     CLivestock second;
     second.LSIDNo = 6;
@@ -409,7 +447,7 @@ TEST(HerdObjectsTest, LookUpsAgreeOnEverySizeOfCollection)
         for (int i = 0; i < size; ++i) {
             const QString upper = QStringLiteral("KÉY%1").arg(i);
             ASSERT_TRUE(animals.Exists(upper)) << size << ' ' << i;
-            EXPECT_EQ(animals.Item(upper).EarTag, left[static_cast<std::size_t>(i)]);
+            EXPECT_EQ(animals.Item(upper).EarTag(), left[static_cast<std::size_t>(i)]);
         }
         EXPECT_FALSE(animals.Exists(QStringLiteral("KEY0")));
         EXPECT_EQ(animals.Find(QStringLiteral("kéy%1").arg(size)), nullptr);
@@ -425,9 +463,9 @@ TEST(HerdObjectsTest, LookUpsAgreeOnEverySizeOfCollection)
         EXPECT_EQ(earTagsOf(animals), kept) << size;
         EXPECT_EQ(animals.count(), static_cast<int>(kept.size()));
         for (const QString &key : kept)
-            EXPECT_EQ(animals.Item(key.toUpper()).EarTag, key);
+            EXPECT_EQ(animals.Item(key.toUpper()).EarTag(), key);
         animals.Create(QStringLiteral("again"), QString(), left.front());
-        EXPECT_EQ(animals.Item(left.front().toUpper()).EarTag, QStringLiteral("again")) << size;
+        EXPECT_EQ(animals.Item(left.front().toUpper()).EarTag(), QStringLiteral("again")) << size;
     }
 }
 
@@ -437,7 +475,7 @@ TEST(HerdObjectsTest, ParentsAreHeldOnceMade)
 {
     CLivestock calf;
     EXPECT_EQ(calf.madeParents(), (std::array<CLivestock *, 3>{nullptr, nullptr, nullptr}));
-    calf.GeneticDam().EarTag = QStringLiteral("DAM");
+    calf.GeneticDam().setEarTag(QStringLiteral("DAM"));
     const auto made = calf.madeParents();
     EXPECT_EQ(made[0], nullptr);
     EXPECT_EQ(made[1], &calf.GeneticDam());
@@ -446,8 +484,8 @@ TEST(HerdObjectsTest, ParentsAreHeldOnceMade)
     EXPECT_EQ(copy->madeParents()[0], nullptr);
     ASSERT_NE(copy->madeParents()[1], nullptr);
     EXPECT_NE(copy->madeParents()[1], made[1]);
-    EXPECT_EQ(copy->GeneticDam().EarTag, QStringLiteral("DAM"));
-    EXPECT_EQ(copy->Sire().EarTag, QString());
+    EXPECT_EQ(copy->GeneticDam().EarTag(), QStringLiteral("DAM"));
+    EXPECT_EQ(copy->Sire().EarTag(), QString());
 }
 
 // Keys are held in place when short and plain, as texts otherwise; either way a look-up folds

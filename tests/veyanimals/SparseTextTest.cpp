@@ -2,8 +2,6 @@
 #include "veyanimals/SparseText.h"
 
 #include <gtest/gtest.h>
-#include <latch>
-#include <thread>
 #include <vector>
 
 using namespace veyanimals;
@@ -149,59 +147,50 @@ TEST(SparseTextTest, PoolStopsAtItsCapacity)
     EXPECT_EQ(pool.size(), 8);
 }
 
-// Threads that pool the same texts at once each get the one pooled text of each (or, past the
-// capacity, none), and the pool holds exactly its capacity; records made and copied on several
-// threads read their texts back.
-TEST(SparseTextTest, ThreadsShareThePoolSafely)
+// Passes that pool the same texts in different orders each get the one pooled text of each (or,
+// past the capacity, none), and the pool holds exactly its capacity; records made, copied and
+// moved in each pass read their texts back and share the pooled ones.
+TEST(SparseTextTest, PassesInAnyOrderShareOnePooledText)
 {
-    constexpr int kThreads = 4, kTexts = 400, kCapacity = 300;
+    constexpr int kPasses = 4, kTexts = 400, kCapacity = 300;
     ShortTextPool pool(kCapacity);
     std::vector<QString> texts;
     for (int i = 0; i < kTexts; ++i)
         texts.push_back(QStringLiteral("t") + QString::number(i));
-    std::vector<std::vector<const QString *>> seen(kThreads, std::vector<const QString *>(kTexts));
-    std::vector<std::thread> threads;
-    std::latch start(kThreads);
-    for (int t = 0; t < kThreads; ++t)
-        threads.emplace_back([&, t] {
-            start.arrive_and_wait();
-            for (int k = 0; k < kTexts; ++k) {
-                const int i = (k * 7 + t * 101) % kTexts;
-                seen[static_cast<size_t>(t)][static_cast<size_t>(i)] = pool.shared(freshCopy(texts[static_cast<size_t>(i)]));
-            }
-        });
-    for (std::thread &thread : threads)
-        thread.join();
+    std::vector<std::vector<const QString *>> seen(kPasses, std::vector<const QString *>(kTexts));
+    for (int t = 0; t < kPasses; ++t)
+        for (int k = 0; k < kTexts; ++k) {
+            const int i = (k * 7 + t * 101) % kTexts;
+            seen[static_cast<size_t>(t)][static_cast<size_t>(i)] = pool.shared(freshCopy(texts[static_cast<size_t>(i)]));
+        }
     int pooled = 0;
     for (int i = 0; i < kTexts; ++i) {
         const QString *one = nullptr;
-        for (int t = 0; t < kThreads; ++t)
-            if (const QString *text = seen[static_cast<size_t>(t)][static_cast<size_t>(i)]) {
+        for (int t = 0; t < kPasses; ++t) {
+            const QString *text = seen[static_cast<size_t>(t)][static_cast<size_t>(i)];
+            EXPECT_EQ(text, seen[0][static_cast<size_t>(i)]) << "text " << i << ", pass " << t;
+            if (text) {
                 EXPECT_EQ(*text, texts[static_cast<size_t>(i)]);
-                EXPECT_TRUE(!one || one == text);
                 one = text;
             }
+        }
         pooled += one ? 1 : 0;
     }
     EXPECT_EQ(pooled, kCapacity);
     EXPECT_EQ(pool.size(), kCapacity);
 
-    // Through the process's pool: codes no other test sets, made, copied and moved on each thread.
-    threads.clear();
-    std::vector<std::vector<SparseText>> records(kThreads);
-    for (int t = 0; t < kThreads; ++t)
-        threads.emplace_back([&, t] {
-            std::vector<SparseText> &mine = records[static_cast<size_t>(t)];
-            for (int k = 0; k < 1000; ++k) {
-                SparseText code(QStringLiteral("~") + QString::number(k % 97));
-                mine.push_back(code);
-                mine.push_back(std::move(code));
-                mine.emplace_back(QStringLiteral("~long") + QString::number(k));
-            }
-        });
-    for (std::thread &thread : threads)
-        thread.join();
-    for (int t = 0; t < kThreads; ++t) {
+    // Through the process's pool: codes no other test sets, made, copied and moved in each pass.
+    std::vector<std::vector<SparseText>> records(kPasses);
+    for (int t = 0; t < kPasses; ++t) {
+        std::vector<SparseText> &mine = records[static_cast<size_t>(t)];
+        for (int k = 0; k < 1000; ++k) {
+            SparseText code(QStringLiteral("~") + QString::number(k % 97));
+            mine.push_back(code);
+            mine.push_back(std::move(code));
+            mine.emplace_back(QStringLiteral("~long") + QString::number(k));
+        }
+    }
+    for (int t = 0; t < kPasses; ++t) {
         const std::vector<SparseText> &mine = records[static_cast<size_t>(t)];
         ASSERT_EQ(mine.size(), 3000U);
         for (int k = 0; k < 1000; ++k) {

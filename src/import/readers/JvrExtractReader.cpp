@@ -589,9 +589,9 @@ private:
         cow.Sex = sex;
         cow.Breed = f.at(6).toString().toUpper();
         if (!f.at(7).isEmpty())
-            cow.GeneticDam().EarTag = f.at(7).toString();
+            cow.GeneticDam().setEarTag(f.at(7).toString());
         if (!f.at(8).isEmpty())
-            cow.Sire().EarTag = f.at(8).toString();
+            cow.Sire().setEarTag(f.at(8).toString());
         m_byLine.insert(number, &cow);
         m_fileLines.insert(number, fileLine);
         staysAway(number, fileLine, cow.DOB);

@@ -42,7 +42,7 @@ QString cImport_Functions::SetBlankSire(std::int32_t, std::int32_t &number, QStr
     std::int64_t highest = 0;
     if (herd) {
         for (auto it = herd->begin(); it != herd->end(); ++it) {
-            const QString tag = it->EarTag.trimmed().toUpper();
+            const QString tag = it->EarTag().trimmed().toUpper();
             if (!tag.startsWith(prefix))
                 continue;
             const QString suffix = tag.mid(prefix.size());

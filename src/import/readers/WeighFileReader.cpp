@@ -107,7 +107,7 @@ CLivestock *WeighFileReader::lineAnimal(const QString &tag, const QString &eid, 
         }
         animal = &takeHerdAnimal(mainId, tag);
         if (!eid.isEmpty())
-            animal->EID = eid;
+            animal->setEID(eid);
     }
     if (!animal && tag.isEmpty() && !code.isEmpty()) {
         animal = temporaryAnimal(code);
