@@ -21,6 +21,7 @@ phase_end() {
 }
 
 python3 scripts/check_includes.py
+python3 scripts/check_doc_paths.py
 scripts/setup.sh build
 phase_end "plain tree: set up and build"
 ctest --test-dir build --output-on-failure -j "$(nproc)"
