@@ -7,7 +7,9 @@ batches shift. Here each source is its own translation unit, with no precompiled
 must include everything it uses. (A name local to two sources of one target is caught by the
 sanitized tree, which compiles each target as one batch.)
 
-Usage: scripts/check_sources.py [build-folder]   (default: build-check; configured here)
+Usage: scripts/check_sources.py [build-folder [path ...]]
+  build-folder  default build-check; configured here
+  path          only the sources under these files or folders (by default every source)
 """
 import json
 import os
@@ -78,6 +80,9 @@ def main():
         build = ROOT / build
     configure(build)
     found = commands(build)
+    only = [Path(p) for p in sys.argv[2:]]
+    if only:
+        found = {k: v for k, v in found.items() if any(k == p or p in k.parents for p in only)}
     jobs = len(os.sched_getaffinity(0))
     failed = 0
     with ThreadPoolExecutor(jobs) as pool:
