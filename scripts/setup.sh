@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs (only those missing), then configures and builds.
 # Usage: scripts/setup.sh [build-folder [cmake options...]]   (default: build)
+# JVR_TARGETS (names separated by spaces) builds only those targets and what they need; by default
+# every target is built, tests, tools, benchmarks and fuzz targets included.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -28,4 +30,6 @@ werror=OFF debug_info=ON
 [ "${CI:-}" = "true" ] && werror=ON debug_info=OFF
 TIMEFORMAT="== configure $build: %R s wall, %U s user, %S s system"
 time cmake -S . -B "$build" -G Ninja -DJVR_WERROR=$werror -DJVR_DEBUG_INFO=$debug_info "$@" >/dev/null
-cmake --build "$build" -j "$(nproc)"
+targets=()
+for target in ${JVR_TARGETS:-}; do targets+=(--target "$target"); done
+cmake --build "$build" -j "$(nproc)" "${targets[@]}"

@@ -21,10 +21,16 @@ phase_end() {
 }
 
 python3 scripts/check_includes.py
+python3 scripts/check_doc_paths.py
 scripts/setup.sh build
 phase_end "plain tree: set up and build"
 ctest --test-dir build --output-on-failure -j "$(nproc)"
 phase_end "plain tree: tests"
+
+# The builds compile sources in combined batches, where a missing include can hide behind a
+# neighbour's. Each source is parsed here on its own, with no precompiled header (build-check).
+python3 scripts/check_sources.py build-check
+phase_end "each source alone: includes"
 
 # The same tests under the address and undefined-behaviour sanitizers (clang). Any finding fails
 # its test; only the system font library's leak is suppressed. The options hold for the build too:
@@ -33,7 +39,10 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # Warnings are judged by the plain tree (GCC); clang's own extra ones do not stop this one.
-CC=clang CXX=clang++ scripts/setup.sh build-asan -DJVR_SANITIZE=ON -DJVR_WERROR=OFF
+# Each target compiles as one batch here, so two of its sources that define the same file-local
+# name always meet, whichever batches the plain tree happens to put them in.
+CC=clang CXX=clang++ scripts/setup.sh build-asan -DJVR_SANITIZE=ON -DJVR_WERROR=OFF \
+  -DCMAKE_UNITY_BUILD_BATCH_SIZE=0
 phase_end "sanitized tree: set up and build"
 ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
 phase_end "sanitized tree: tests"

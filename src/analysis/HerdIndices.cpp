@@ -16,7 +16,7 @@ namespace analysis {
 
 namespace {
 
-[[noreturn]] void subscriptOutOfRange() { throw vb::VbError(9, QString(), QStringLiteral("Subscript out of range")); }
+[[noreturn]] void subscriptOutOfRange() { throw vb::VbError(vb::err::SubscriptRange, QString(), QStringLiteral("Subscript out of range")); }
 
 vb::Variant integer16(int value) { return vb::Variant(static_cast<std::int16_t>(value)); }
 

@@ -17,7 +17,7 @@ namespace {
 std::int32_t checkedSum(std::int64_t sum)
 {
     if (sum < std::numeric_limits<std::int32_t>::min() || sum > std::numeric_limits<std::int32_t>::max())
-        throw vb::VbError(6, QString(), QStringLiteral("Overflow"));
+        throw vb::VbError(vb::err::Overflow, QString(), QStringLiteral("Overflow"));
     return static_cast<std::int32_t>(sum);
 }
 

@@ -15,7 +15,7 @@ namespace analysis::values {
 
 namespace {
 
-[[noreturn]] void typeMismatch() { throw vb::VbError(13, QString(), QStringLiteral("Type mismatch")); }
+[[noreturn]] void typeMismatch() { throw vb::VbError(vb::err::TypeMismatch, QString(), QStringLiteral("Type mismatch")); }
 
 // The value rounded to the decimals (halves to the even neighbour) as a whole number of
 // 10^-decimals units, in decimal digits.

@@ -62,7 +62,7 @@ std::shared_ptr<T> loadOrNothing(const QString &className)
     try {
         return app::LoadDLLClassAs<T>(kAnimalsLibraryFile, className);
     } catch (const vb::VbError &error) {
-        if (error.number() != 91)
+        if (error.number() != vb::err::ObjectNotSet)
             throw;
         return nullptr;
     }

@@ -13,7 +13,7 @@ VariantTable::VariantTable(int rows, int columns)
 std::size_t VariantTable::index(int row, int column) const
 {
     if (row < 1 || row > m_rows || column < 1 || column > m_columns)
-        throw vb::VbError(9, QString(), QStringLiteral("Subscript out of range"));
+        throw vb::VbError(vb::err::SubscriptRange, QString(), QStringLiteral("Subscript out of range"));
     return static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(m_columns)
            + static_cast<std::size_t>(column - 1);
 }

@@ -40,7 +40,7 @@ long versionPart(const QString &part)
     bool ok = false;
     const long value = part.trimmed().toLong(&ok);
     if (!ok)
-        throw vb::VbError(13, kSource, QStringLiteral("Type mismatch"));
+        throw vb::VbError(vb::err::TypeMismatch, kSource, QStringLiteral("Type mismatch"));
     return value;
 }
 
@@ -160,7 +160,7 @@ std::shared_ptr<vey::LibraryObject> LoadDLLClass(const QString &libraryFile, con
 
 void raiseTypeMismatch(const QString &className)
 {
-    throw vb::VbError(13, QStringLiteral("LoadDLLClass"), QStringLiteral("Type mismatch: ") + className);
+    throw vb::VbError(vb::err::TypeMismatch, QStringLiteral("LoadDLLClass"), QStringLiteral("Type mismatch: ") + className);
 }
 
 std::shared_ptr<veyaccounts::CAccFunctions> &AccFuncs()

@@ -86,7 +86,7 @@ std::optional<QStringList> veyGrid::splitList(const QString &list)
 QString veyGrid::joinList(const std::optional<QStringList> &list)
 {
     if (!list)
-        throw vb::VbError(13, QStringLiteral("veyGrid"), QStringLiteral("Type mismatch"));
+        throw vb::VbError(vb::err::TypeMismatch, QStringLiteral("veyGrid"), QStringLiteral("Type mismatch"));
     return list->join(QLatin1Char(','));
 }
 

@@ -262,7 +262,7 @@ bool veyGrid::ProcessEscape()
 void veyGrid::SetFilterFocus()
 {
     if (!m_txtSearchFilter)
-        throw vb::VbError(91, QStringLiteral("veyGrid.SetFilterFocus"),
+        throw vb::VbError(vb::err::ObjectNotSet, QStringLiteral("veyGrid.SetFilterFocus"),
                           QStringLiteral("Object variable or With block variable not set"));
     m_txtSearchFilter->setFocus();
 }

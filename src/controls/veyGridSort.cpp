@@ -254,7 +254,7 @@ void veyGrid::ApplySortString(const QString &sort, bool dataAlreadySorted)
     bool ok = false;
     const long col = parts.first().trimmed().toLong(&ok);
     if (!ok)
-        throw vb::VbError(13, QStringLiteral("veyGrid.SortColumn"), QStringLiteral("Type mismatch"));
+        throw vb::VbError(vb::err::TypeMismatch, QStringLiteral("veyGrid.SortColumn"), QStringLiteral("Type mismatch"));
     m_lngSortCol = col;
     skipMoveCol(col);
     // Set to the opposite of the wanted direction: the sort flips it.

@@ -30,7 +30,7 @@ bool toBoolean(const QString &text)
     bool ok = false;
     const double value = t.toDouble(&ok);
     if (!ok)
-        throw vb::VbError(13, QStringLiteral("veyGrid.StoredState"), QStringLiteral("Type mismatch"));
+        throw vb::VbError(vb::err::TypeMismatch, QStringLiteral("veyGrid.StoredState"), QStringLiteral("Type mismatch"));
     return value != 0;
 }
 
@@ -39,7 +39,7 @@ long toWhole(const QString &text)
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);
     if (!ok)
-        throw vb::VbError(13, QStringLiteral("veyGrid.StoredState"), QStringLiteral("Type mismatch"));
+        throw vb::VbError(vb::err::TypeMismatch, QStringLiteral("veyGrid.StoredState"), QStringLiteral("Type mismatch"));
     return std::lround(value);
 }
 
@@ -71,7 +71,7 @@ void veyGrid::StoreState(long lngUniqueIDColIn, long lNewKey)
     } else {
         const auto key = keyValue(grid.textMatrix(grid.row(), static_cast<int>(lngUniqueIDColIn)));
         if (!key)
-            throw vb::VbError(13, QStringLiteral("veyGrid.StoreState"), QStringLiteral("Type mismatch"));
+            throw vb::VbError(vb::err::TypeMismatch, QStringLiteral("veyGrid.StoreState"), QStringLiteral("Type mismatch"));
         m_lngStoredKey = *key;
     }
 }
@@ -90,7 +90,7 @@ void veyGrid::setStoredState(const QString &text)
     const QStringList parts = text.split(QLatin1Char(','));
     const auto part = [&](int number) {
         if (number > parts.size())
-            throw vb::VbError(9, QStringLiteral("veyGrid.StoredState"), QStringLiteral("Subscript out of range"));
+            throw vb::VbError(vb::err::SubscriptRange, QStringLiteral("veyGrid.StoredState"), QStringLiteral("Subscript out of range"));
         return parts.at(number - 1);
     };
     m_blnStateStored = toBoolean(part(1));

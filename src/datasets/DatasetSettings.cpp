@@ -32,7 +32,7 @@ dao::Recordset openControl()
 QString varSetItem(const QStringList &items, int n)
 {
     if (n < 1 || n > items.size())
-        throw vb::VbError(9, QStringLiteral("VarSet"), QStringLiteral("Subscript out of range"));
+        throw vb::VbError(vb::err::SubscriptRange, QStringLiteral("VarSet"), QStringLiteral("Subscript out of range"));
     return items.at(n - 1);
 }
 
@@ -91,7 +91,7 @@ void LoadScheduleParams()
     gl.g_blnAutoUpStats = vb::CBool(varSetItem(items, 2));
     gl.g_blnAutoDepreciate = vb::CBool(varSetItem(items, 3));
     if (items.size() < 4) // the list is sized 1 to count - 3: an empty range
-        throw vb::VbError(9, QStringLiteral("VarSet"), QStringLiteral("Subscript out of range"));
+        throw vb::VbError(vb::err::SubscriptRange, QStringLiteral("VarSet"), QStringLiteral("Subscript out of range"));
     gl.g_vntScheduleParams.clear();
     for (int i = 4; i <= items.size(); ++i)
         gl.g_vntScheduleParams << vb::CBool(items.at(i - 1));

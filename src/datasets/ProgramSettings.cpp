@@ -18,7 +18,7 @@ namespace {
 QString mainVariableItem(const QStringList &items, int n)
 {
     if (n < 1 || n > items.size())
-        throw vb::VbError(9, QStringLiteral("SetMainVariables"), QStringLiteral("Subscript out of range"));
+        throw vb::VbError(vb::err::SubscriptRange, QStringLiteral("SetMainVariables"), QStringLiteral("Subscript out of range"));
     return items.at(n - 1);
 }
 

@@ -75,7 +75,7 @@ vb::Variant currentNominal(const char *column)
 {
     const auto &nominal = g().g_rsCurrentNominal;
     if (!nominal || !nominal->isOpen())
-        throw vb::VbError(91, QStringLiteral("AddAniPurchOrSale"),
+        throw vb::VbError(vb::err::ObjectNotSet, QStringLiteral("AddAniPurchOrSale"),
                           QStringLiteral("No current nominal account is loaded"));
     return nominal->value(QString::fromLatin1(column));
 }

@@ -91,7 +91,7 @@ std::int32_t findOrAdd(const QString &businessName, const QString &recordType, b
 {
     const auto &open = vey::program().g->DBDll;
     if (!open || !open->isOpen())
-        throw vb::VbError(91, QStringLiteral("AutoAddCustomer"), QStringLiteral("Object variable or With block variable not set"));
+        throw vb::VbError(vb::err::ObjectNotSet, QStringLiteral("AutoAddCustomer"), QStringLiteral("Object variable or With block variable not set"));
     dao::Database &db = *open;
     const int nameSize = db.column(QStringLiteral("Customers"), QStringLiteral("NABusName")).size;
     // Compared as stored: cut to the column, blanks around it ignored on both sides.

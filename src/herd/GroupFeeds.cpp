@@ -105,7 +105,7 @@ void AddGroupFeed(const vb::Dictionary<> &groups, const std::vector<GroupFeedLin
                                   QStringLiteral("Season feed of no days for item ") + TextOf(line.item));
     const auto &g = vey::program().g;
     if (!g || !g->DBDll || !g->DBDll->isOpen())
-        throw vb::VbError(91, QStringLiteral("AddGroupFeed"), QStringLiteral("Object variable or With block variable not set"));
+        throw vb::VbError(vb::err::ObjectNotSet, QStringLiteral("AddGroupFeed"), QStringLiteral("Object variable or With block variable not set"));
     FeedsLock lock(!options.noLock);
     dao::Database &db = *g->DBDll;
     dao::Transaction together(db);

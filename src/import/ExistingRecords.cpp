@@ -40,7 +40,7 @@ QString inList(const QString &list, dao::Params &params)
         bool ok = false;
         const std::int32_t id = item.trimmed().toInt(&ok);
         if (!whole.match(item).hasMatch() || !ok)
-            throw vb::VbError(13, QStringLiteral("ImportFileData"), QStringLiteral("Type mismatch: stock-item list"));
+            throw vb::VbError(vb::err::TypeMismatch, QStringLiteral("ImportFileData"), QStringLiteral("Type mismatch: stock-item list"));
         params.push_back(id);
         places << QStringLiteral("?");
     }

@@ -142,7 +142,7 @@ bool ImportGenericData(CImportFile &importer, ImportRunData &run)
     QString problem;
     const std::optional<readers::GenericColumns> columns = GenericAnimalList::columns(lines, problem);
     if (!columns)
-        throw vb::VbError(457, QStringLiteral("ImportGenericData"), problem);
+        throw vb::VbError(vb::err::DuplicateKey, QStringLiteral("ImportGenericData"), problem);
     report(importer, count);
 
     vey::Declarations &g = *vey::program().g;

@@ -32,7 +32,7 @@ void summarise(CImportFile &importer, const EndOfRunValues &values)
 void handOverToReaderLog(CImportFile &importer, const EndOfRunValues &values)
 {
     if (!values.writeReaderLog)
-        throw vb::VbError(91, QStringLiteral("WriteLogFile"),
+        throw vb::VbError(vb::err::ObjectNotSet, QStringLiteral("WriteLogFile"),
                           QStringLiteral("Object variable or With block variable not set"));
     importer.SuppressedMessages = values.writeReaderLog();
 }

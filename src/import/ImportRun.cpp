@@ -48,7 +48,7 @@ bool CImportFile::ImportFileData(bool blnParameterOne, bool &bImportQuit, const 
                                  std::int32_t lYQLoadSpeedDflt, QString &, bool bMaintainZeroOperator)
 {
     if (!m_cImportAnimals)
-        throw vb::VbError(91, QStringLiteral("ImportFileData"),
+        throw vb::VbError(vb::err::ObjectNotSet, QStringLiteral("ImportFileData"),
                           QStringLiteral("Object variable or With block variable not set"));
     ImportRunData run;
     run.blnParameterOne = blnParameterOne;
@@ -137,7 +137,7 @@ void CImportFile::SetUp(ImportRunData &run)
     bool ok = false;
     RecordingsPerDay = vey::program().pf->NoNull(milkings).section(QLatin1Char(','), 0, 0).trimmed().toInt(&ok);
     if (!ok)
-        throw vb::VbError(13, QStringLiteral("ImportFileData"), QStringLiteral("Type mismatch"));
+        throw vb::VbError(vb::err::TypeMismatch, QStringLiteral("ImportFileData"), QStringLiteral("Type mismatch"));
     if (ThisOperator == 0 && !m_blnMaintainZeroOperator) {
         std::int32_t none = 0;
         dao::Recordset operators = herd::OpenOperatorList(QStringLiteral("NAID"), none);

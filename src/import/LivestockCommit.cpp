@@ -320,7 +320,7 @@ QString breedOf(const LivestockStage &stage, const QString &identityBreed, bool 
     if (newAnimal && stage.mode == kModeMobileBovine && identityBreed == QLatin1String("???"))
         return identityBreed;
     if (!breeds)
-        throw vb::VbError(91, QStringLiteral("CreateLivestockRecords"),
+        throw vb::VbError(vb::err::ObjectNotSet, QStringLiteral("CreateLivestockRecords"),
                           QStringLiteral("Object variable or With block variable not set"));
     return breeds->value(QStringLiteral("DEFAULT"));
 }

@@ -13,9 +13,9 @@ namespace vb {
 
 namespace {
 
-[[noreturn]] void typeMismatch() { throw VbError(13, QString(), QStringLiteral("Type mismatch")); }
-[[noreturn]] void overflow() { throw VbError(6, QString(), QStringLiteral("Overflow")); }
-[[noreturn]] void invalidNull() { throw VbError(94, QString(), QStringLiteral("Invalid use of Null")); }
+[[noreturn]] void typeMismatch() { throw VbError(err::TypeMismatch, QString(), QStringLiteral("Type mismatch")); }
+[[noreturn]] void overflow() { throw VbError(err::Overflow, QString(), QStringLiteral("Overflow")); }
+[[noreturn]] void invalidNull() { throw VbError(err::InvalidNull, QString(), QStringLiteral("Invalid use of Null")); }
 
 // Halves go to the even neighbour, as the language's whole-number conversions do.
 // Worked out without touching the rounding mode, which is costly to switch per value: the fraction

@@ -214,7 +214,7 @@ dao::Database &CValuation::dataset() const
 {
     const auto &db = g().DBDll;
     if (!db || !db->isOpen())
-        throw vb::VbError(91, QStringLiteral("CValuation"), QStringLiteral("Object variable or With block variable not set"));
+        throw vb::VbError(vb::err::ObjectNotSet, QStringLiteral("CValuation"), QStringLiteral("Object variable or With block variable not set"));
     return *db;
 }
 

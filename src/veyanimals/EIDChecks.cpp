@@ -45,7 +45,7 @@ void collectClashes(dao::Database &db, int which, const QString &scope, const vb
 QStringList CEIDHandling::CheckEIDRecords()
 {
     if (!g().DBDll || !g().DBDll->isOpen())
-        throw vb::VbError(91, QStringLiteral("CheckEIDRecords"),
+        throw vb::VbError(vb::err::ObjectNotSet, QStringLiteral("CheckEIDRecords"),
                           QStringLiteral("Object variable or With block variable not set"));
     dao::Database &db = *g().DBDll;
     QMap<QString, QString> clashes;

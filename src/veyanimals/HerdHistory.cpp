@@ -68,7 +68,7 @@ void checkStockType(const QString &stockType)
 {
     static const QRegularExpression pattern(QStringLiteral("^[A-Za-z][A-Za-z0-9]?$"));
     if (!pattern.match(stockType.trimmed()).hasMatch())
-        throw vb::VbError(5, QStringLiteral("checkStockType"),
+        throw vb::VbError(vb::err::InvalidCall, QStringLiteral("checkStockType"),
                           QStringLiteral("Invalid stock type: ") + stockType);
 }
 

@@ -7,7 +7,7 @@ namespace veyanimals {
 void AnimalDictionary::add(std::int32_t key, AnimalFieldArray fields)
 {
     if (m_items.contains(key))
-        throw vb::VbError(457, QStringLiteral("AnimalDictionary"),
+        throw vb::VbError(vb::err::DuplicateKey, QStringLiteral("AnimalDictionary"),
                           QStringLiteral("This key is already associated with an element of this collection"));
     m_keys.push_back(key);
     m_items.insert(key, std::move(fields));
@@ -17,7 +17,7 @@ const AnimalFieldArray &AnimalDictionary::item(std::int32_t key) const
 {
     const auto it = m_items.constFind(key);
     if (it == m_items.constEnd())
-        throw vb::VbError(5, QStringLiteral("AnimalDictionary"), QStringLiteral("Invalid procedure call or argument"));
+        throw vb::VbError(vb::err::InvalidCall, QStringLiteral("AnimalDictionary"), QStringLiteral("Invalid procedure call or argument"));
     return *it;
 }
 
@@ -50,14 +50,14 @@ const AnimalFieldIndex &hdsumFieldIndex()
 double ContributionTable::value(int row, int column) const
 {
     if (row < 1 || row > rowCount() || column < 1 || column > 9)
-        throw vb::VbError(9, QStringLiteral("ContributionTable"), QStringLiteral("Subscript out of range"));
+        throw vb::VbError(vb::err::SubscriptRange, QStringLiteral("ContributionTable"), QStringLiteral("Subscript out of range"));
     return m_rows[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
 }
 
 void ContributionTable::set(int row, int column, double value)
 {
     if (row < 1 || row > rowCount() || column < 1 || column > 9)
-        throw vb::VbError(9, QStringLiteral("ContributionTable"), QStringLiteral("Subscript out of range"));
+        throw vb::VbError(vb::err::SubscriptRange, QStringLiteral("ContributionTable"), QStringLiteral("Subscript out of range"));
     m_rows[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)] = value;
 }
 

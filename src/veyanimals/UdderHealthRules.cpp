@@ -19,7 +19,7 @@ LactationRange::LactationRange(const QString &text)
         return;
     m_range = vey::ValueRange::parse(text);
     if (!m_range)
-        throw vb::VbError(5, QStringLiteral("LactationRange"),
+        throw vb::VbError(vb::err::InvalidCall, QStringLiteral("LactationRange"),
                           QStringLiteral("Invalid lactation range: ") + text);
 }
 

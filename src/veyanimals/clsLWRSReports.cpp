@@ -61,7 +61,7 @@ void clsLWRSReports::GetLWRSIndices1(const QString &reportCode, vb::Date &endDat
         return;
     }
     if (reportCode.compare(QLatin1String("HDSUM"), Qt::CaseInsensitive) != 0)
-        throw vb::VbError(5, QStringLiteral("GetLWRSIndices1"), QStringLiteral("Unknown report code: ") + reportCode);
+        throw vb::VbError(vb::err::InvalidCall, QStringLiteral("GetLWRSIndices1"), QStringLiteral("Unknown report code: ") + reportCode);
 
     const HerdHistory herd = loadHerdHistory(datasetOf(*this), stockType, animalQuery);
     animals.clear();
@@ -84,7 +84,7 @@ void clsLWRSReports::GetLWRSIndices1(const QString &reportCode, vb::Date &endDat
 {
     flag = false;
     if (reportCode.compare(QLatin1String("HPMA"), Qt::CaseInsensitive) != 0)
-        throw vb::VbError(5, QStringLiteral("GetLWRSIndices1"), QStringLiteral("Unknown report code: ") + reportCode);
+        throw vb::VbError(vb::err::InvalidCall, QStringLiteral("GetLWRSIndices1"), QStringLiteral("Unknown report code: ") + reportCode);
 
     dao::Database &db = datasetOf(*this);
     const LactationRange range(lactationRange);

@@ -22,7 +22,7 @@ const QString kReadingSection = QStringLiteral("Reading JVR Data");
 void CImportFileHandling::ImportJVRData(std::int32_t &, JvrRejects &rejects, std::int32_t &counter)
 {
     if (!Deadstock || !HerdDetails || !importAnimals)
-        throw vb::VbError(91, QStringLiteral("ImportJVRData"), QStringLiteral("Object variable or With block variable not set"));
+        throw vb::VbError(vb::err::ObjectNotSet, QStringLiteral("ImportJVRData"), QStringLiteral("Object variable or With block variable not set"));
     Deadstock->LoadExistingDeadstock(Enterprise);
     ReadRefusal.clear();
     QFile file(ImportFile);

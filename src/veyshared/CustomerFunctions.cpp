@@ -15,7 +15,7 @@ vb::Variant CustomerFunctions::NA_GetNAField(std::int32_t naid, const QString &c
 {
     const Declarations &globals = g();
     if (!globals.DBDll || !globals.DBDll->isOpen())
-        throw vb::VbError(91, QStringLiteral("NA_GetNAField"),
+        throw vb::VbError(vb::err::ObjectNotSet, QStringLiteral("NA_GetNAField"),
                           QStringLiteral("Object variable or With block variable not set"));
     dao::Recordset rs = globals.DBDll->openRecordset(
         QStringLiteral("SELECT %1 FROM Customers WHERE NAID = ?").arg(dao::quoteIdentifier(column)),

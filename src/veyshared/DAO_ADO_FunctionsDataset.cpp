@@ -53,7 +53,7 @@ bool DAO_ADO_Functions::AddRangeToQueryNew(bool checkOnly, const QString &range,
     if (checkOnly)
         return match.hasMatch();
     if (!match.hasMatch() || !params)
-        throw vb::VbError(5, QStringLiteral("AddRangeToQueryNew"), QStringLiteral("Invalid range: ") + range);
+        throw vb::VbError(vb::err::InvalidCall, QStringLiteral("AddRangeToQueryNew"), QStringLiteral("Invalid range: ") + range);
     const auto number = [&](int group) {
         const double value = match.captured(group).toDouble(); // a number beyond a Long still compares right
         return value <= 2147483647.0 ? vb::Variant(static_cast<std::int32_t>(value)) : vb::Variant(value);

@@ -11,7 +11,7 @@ std::int32_t PublicFunctions::GetUoMNo(const QString &code, std::int32_t)
 {
     const Declarations &declarations = g();
     if (!declarations.DBDll || !declarations.DBDll->isOpen())
-        throw vb::VbError(91, QStringLiteral("GetUoMNo"), QStringLiteral("Object variable or With block variable not set"));
+        throw vb::VbError(vb::err::ObjectNotSet, QStringLiteral("GetUoMNo"), QStringLiteral("Object variable or With block variable not set"));
     const vb::Variant number = declarations.DBDll->scalar(
         QStringLiteral("SELECT UoMNo FROM UoM WHERE UoMCode = ? ORDER BY UoMNo"), {code.trimmed()});
     return number.isNull() ? 0 : number.toLong();

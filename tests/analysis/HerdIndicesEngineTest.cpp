@@ -1,5 +1,6 @@
 #include "HerdFixture.h"
 #include "analysis/HerdIndices.h"
+#include "support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,7 @@ struct LayoutCase {
     std::int16_t slotExtra;
     HerdIndicesSlotLayout expected;
 };
+void PrintTo(const LayoutCase &c, std::ostream *os) { testsupport::printCase(os, {c.recSlots, c.slotExtra}); }
 
 class SlotLayoutTest : public ::testing::TestWithParam<LayoutCase> {};
 
@@ -49,7 +51,8 @@ TEST_P(SlotLayoutTest, FollowsTheRecordingSlot)
 
 INSTANTIATE_TEST_SUITE_P(Slots, SlotLayoutTest,
                          ::testing::Values(LayoutCase{5, 1, {6, 7, 3, 4}}, LayoutCase{2, 1, {3, 4, 1, 1}},
-                                           LayoutCase{1, 1, {2, 3, 0, 1}}, LayoutCase{5, 21, {26, 27, 3, 4}}));
+                                           LayoutCase{1, 1, {2, 3, 0, 1}}, LayoutCase{5, 21, {26, 27, 3, 4}}),
+    testsupport::PrintedCaseName());
 
 TEST(HerdIndicesNames, ColumnsFollowTheListOrder)
 {
@@ -167,6 +170,7 @@ struct CodeCase {
     const char *inf, *limi, *thirtyDay, *dp;
     int limiCount, colimi, cochron, inMilk30, codpnew, codpcur;
 };
+void PrintTo(const CodeCase &c, std::ostream *os) { testsupport::printCase(os, {c.name}); }
 
 class SlotCodesTest : public ::testing::TestWithParam<CodeCase> {};
 
@@ -208,6 +212,7 @@ struct AverageCase {
     int second;
     std::int32_t average;
 };
+void PrintTo(const AverageCase &c, std::ostream *os) { testsupport::printCase(os, {c.first, c.second}); }
 
 class SlotAverageTest : public ::testing::TestWithParam<AverageCase> {};
 
@@ -226,7 +231,8 @@ TEST_P(SlotAverageTest, HalvesGoToTheEvenNeighbour)
 
 INSTANTIATE_TEST_SUITE_P(Averages, SlotAverageTest,
                          ::testing::Values(AverageCase{150, 151, 150}, AverageCase{151, 152, 152},
-                                           AverageCase{99999, 200, 100}));
+                                           AverageCase{99999, 200, 100}),
+    testsupport::PrintedCaseName());
 
 TEST(HerdIndicesMultiPeriod, ClinicalMeasuresFromTheContributionRows)
 {

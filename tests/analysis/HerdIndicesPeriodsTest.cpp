@@ -1,5 +1,6 @@
 #include "HerdFixture.h"
 #include "analysis/HerdIndicesPeriods.h"
+#include "support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@ struct PeriodCase {
     std::vector<const char *> starts; // latest first, empty when not checked
     const char *start;
 };
+void PrintTo(const PeriodCase &c, std::ostream *os) { testsupport::printCase(os, {c.start}); }
 
 class HerdPeriodsTest : public ::testing::TestWithParam<PeriodCase> {};
 
@@ -54,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
         PeriodCase{date(2021, 5, 31),
                    {"31/05/2021", "28/02/2021", "28/11/2020", "28/08/2020", "28/05/2020", "28/02/2020"},
                    {"01/03/2021", "29/11/2020", "29/08/2020", "29/05/2020", "29/02/2020", "29/11/2019"},
-                   "30/11/2019"}));
+                   "30/11/2019"}),
+    testsupport::PrintedCaseName());
 
 std::vector<std::int16_t> counts(const std::vector<HerdPeriod> &periods)
 {
@@ -71,6 +74,7 @@ struct WalkCase {
     const char *start;
     std::vector<std::int16_t> counts; // period 1 first
 };
+void PrintTo(const WalkCase &c, std::ostream *os) { testsupport::printCase(os, {c.name}); }
 
 class RecordingWalkTest : public ::testing::TestWithParam<WalkCase> {};
 

@@ -1,6 +1,7 @@
 #include "HerdFixture.h"
 #include "analysis/HerdIndices.h"
 #include "analysis/HerdIndicesValues.h"
+#include "support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,7 @@ struct RatioCase {
     int decreases;
     double ratio;
 };
+void PrintTo(const RatioCase &c, std::ostream *os) { testsupport::printCase(os, {c.increases, c.decreases}); }
 
 class IncreaseRatioTest : public ::testing::TestWithParam<RatioCase> {};
 
@@ -102,7 +104,8 @@ TEST_P(IncreaseRatioTest, LoneIncreaseReadsAsAboveOne)
 
 INSTANTIATE_TEST_SUITE_P(Ratios, IncreaseRatioTest,
                          ::testing::Values(RatioCase{3, 2, 1.5}, RatioCase{1, 0, 1.1}, RatioCase{4, 0, 4},
-                                           RatioCase{0, 0, 0}, RatioCase{2, 3, 0.67}));
+                                           RatioCase{0, 0, 0}, RatioCase{2, 3, 0.67}),
+    testsupport::PrintedCaseName());
 
 TEST(HerdIndicesSinglePeriod, ClinicalCostAndYieldLoss)
 {
@@ -126,6 +129,7 @@ struct TestedYieldCase {
     int count;
     double yieldLoss, testedYield, testedFat, mild;
 };
+void PrintTo(const TestedYieldCase &c, std::ostream *os) { testsupport::printCase(os, {c.count, c.testedYield}); }
 
 class TestedYieldTest : public ::testing::TestWithParam<TestedYieldCase> {};
 
@@ -145,7 +149,8 @@ INSTANTIATE_TEST_SUITE_P(Counts, TestedYieldTest,
                          ::testing::Values(TestedYieldCase{150, 0, 25.3, 104.236, 1}, TestedYieldCase{199, 0, 25.3, 104.236, 1},
                                            TestedYieldCase{200, 0, 25.3, 104.236, 1},
                                            TestedYieldCase{400, 1.265, 25.3, 104.236, 1},
-                                           TestedYieldCase{99999, 0, 0, 0, 1}, TestedYieldCase{0, 0, 0, 0, 1}));
+                                           TestedYieldCase{99999, 0, 0, 0, 1}, TestedYieldCase{0, 0, 0, 0, 1}),
+    testsupport::PrintedCaseName());
 
 TEST(HerdIndicesSinglePeriod, TrendCountsMissingSeedsAsZero)
 {
@@ -210,6 +215,7 @@ struct ConceptionCase {
     int result;
     int empty200, empty200Cows, pregnant100, pregnant100Cows;
 };
+void PrintTo(const ConceptionCase &c, std::ostream *os) { testsupport::printCase(os, {c.name}); }
 
 class ConceptionTest : public ::testing::TestWithParam<ConceptionCase> {};
 

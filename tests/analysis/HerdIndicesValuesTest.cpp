@@ -1,4 +1,5 @@
 #include "analysis/HerdIndicesValues.h"
+#include "support/CaseNames.h"
 #include "vb/VbError.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@ struct FormatCase {
     int decimals;
     const char *text;
 };
+void PrintTo(const FormatCase &c, std::ostream *os) { testsupport::printCase(os, {c.value, c.decimals}); }
 
 class FormatFixedTest : public ::testing::TestWithParam<FormatCase> {};
 
@@ -26,7 +28,8 @@ INSTANTIATE_TEST_SUITE_P(Formats, FormatFixedTest,
                                            FormatCase{1.005, 2, "1.01"}, FormatCase{0, 1, "0.0"},
                                            FormatCase{12345.678, 0, "12346"}, FormatCase{0.04, 1, "0.0"},
                                            FormatCase{-2.5, 0, "-3"}, FormatCase{99.96, 1, "100.0"},
-                                           FormatCase{104.236, 2, "104.24"}));
+                                           FormatCase{104.236, 2, "104.24"}),
+    testsupport::PrintedCaseName());
 
 TEST(RoundHalfEven, TwoDecimals)
 {

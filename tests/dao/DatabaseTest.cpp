@@ -3,6 +3,7 @@
 #include "dao/QueryDef.h"
 #include "dao/Recordset.h"
 #include "dao/Transaction.h"
+#include "support/CaseNames.h"
 #include "support/FullDisk.h"
 #include "support/TestSupport.h"
 
@@ -21,6 +22,7 @@ struct KindCase {
     Variant value;
     vb::VarType type;
 };
+void PrintTo(const KindCase &c, std::ostream *os) { testsupport::printCase(os, {c.column}); }
 
 class ValueRoundTrip : public ::testing::TestWithParam<KindCase> {};
 
@@ -67,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
                       KindCase{"Note", Variant(QStringLiteral("Zo\u00eb \u00c6r\u00f8")), vb::VarType::String},
                       KindCase{"Note", Variant(QString(256, QChar('x'))), vb::VarType::String},
                       KindCase{"Note", Variant(QString(255, QChar('x')) + QChar(0x00e9)), vb::VarType::String},
-                      KindCase{"Note", Variant(QString(257, QChar('x'))), vb::VarType::String}));
+                      KindCase{"Note", Variant(QString(257, QChar('x'))), vb::VarType::String}),
+    testsupport::PrintedCaseName());
 
 TEST(Values, StorageFormsAreTheDocumentedOnes)
 {

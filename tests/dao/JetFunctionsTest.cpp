@@ -1,6 +1,7 @@
 #include "DaoTestSupport.h"
 
 #include "dao/JetFunctions.h"
+#include "support/CaseNames.h"
 
 using vb::Variant;
 
@@ -11,6 +12,7 @@ struct LikeCase {
     const char *pattern;
     bool matches;
 };
+void PrintTo(const LikeCase &c, std::ostream *os) { testsupport::printCase(os, {c.value, c.pattern, c.matches}); }
 
 class JetLike : public ::testing::TestWithParam<LikeCase> {};
 
@@ -30,12 +32,14 @@ INSTANTIATE_TEST_SUITE_P(
                       LikeCase{"A", "[!XYZ]", true}, LikeCase{"AB", "[!XYZ]", false},
                       LikeCase{"B1", "[BPITRXYZ]*", true}, LikeCase{"b1", "[A-C]#", true},
                       LikeCase{"bx", "[A-C]#", false}, LikeCase{"abc", "a?c", true}, LikeCase{"ac", "a?c", false},
-                      LikeCase{"", "*", true}, LikeCase{"a*b", "a[*]b", true}, LikeCase{"axb", "a[*]b", false}));
+                      LikeCase{"", "*", true}, LikeCase{"a*b", "a[*]b", true}, LikeCase{"axb", "a[*]b", false}),
+    testsupport::PrintedCaseName());
 
 struct FnCase {
     const char *sql;
     Variant expected;
 };
+void PrintTo(const FnCase &c, std::ostream *os) { testsupport::printCase(os, {c.sql}); }
 
 class Functions : public ::testing::TestWithParam<FnCase> {};
 
@@ -70,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FnCase{"SELECT LEFTSTR('B1', 1) || RIGHTSTR('ABC', 2) || MID('ABCDE', 2, 3) || MID('ABC', 3)",
                              Variant("BBCBCDC")},
                       FnCase{"SELECT INSTR(3, 'abcabc', 'B')", Variant(std::int32_t(5))},
-                      FnCase{"SELECT UCASE('ab') || LCASE('CD') || LEN('abc')", Variant("ABcd3")}));
+                      FnCase{"SELECT UCASE('ab') || LCASE('CD') || LEN('abc')", Variant("ABcd3")}),
+    testsupport::PrintedCaseName());
 
 TEST(Aggregates, FirstAndLastKeepRowOrder)
 {

@@ -1,6 +1,7 @@
 #include "DaoTestSupport.h"
 
 #include "dao/Recordset.h"
+#include "support/CaseNames.h"
 
 #include <cmath>
 
@@ -340,6 +341,7 @@ struct FindCase {
     dao::Params params;
     const char *first; // nullptr: no match
 };
+void PrintTo(const FindCase &c, std::ostream *os) { testsupport::printCase(os, {c.criteria, c.first}); }
 
 class Finding : public ::testing::TestWithParam<FindCase> {};
 
@@ -370,7 +372,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FindCase{"[big] = 2 AND \"NAME\" <> 'Name'", {}, "Bob"},
                       FindCase{"`Big`+0 = 3 OR 'Big' = Name", {}, "Cy"},
                       FindCase{"Big = 3 /* Day */", {}, "Cy"},
-                      FindCase{"EXISTS (SELECT 1 WHERE name LIKE 'a%')", {}, "Ann"}));
+                      FindCase{"EXISTS (SELECT 1 WHERE name LIKE 'a%')", {}, "Ann"}),
+    testsupport::PrintedCaseName());
 
 TEST(Finding, NextAndPreviousWalkTheMatches)
 {

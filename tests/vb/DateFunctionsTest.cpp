@@ -1,6 +1,7 @@
 #include "vb/DateFunctions.h"
 #include "vb/VbError.h"
 
+#include "support/CaseNames.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@ struct AddCase {
     QDate from;
     QDate expected;
 };
+void PrintTo(const AddCase &c, std::ostream *os) { testsupport::printCase(os, {c.interval, c.number, c.from}); }
 
 class DateAddCases : public testing::TestWithParam<AddCase> {};
 
@@ -41,7 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
                     AddCase{"d", -1, QDate(2015, 3, 1), QDate(2015, 2, 28)},
                     AddCase{"d", 365, QDate(2015, 1, 1), QDate(2016, 1, 1)},
                     AddCase{"ww", 2, QDate(2015, 12, 25), QDate(2016, 1, 8)},
-                    AddCase{"d", 2.5, QDate(2015, 1, 1), QDate(2015, 1, 3)}));
+                    AddCase{"d", 2.5, QDate(2015, 1, 1), QDate(2015, 1, 3)}),
+    testsupport::PrintedCaseName());
 
 TEST(DateFunctions, DateAddKeepsTheTimeAndChecksItsArguments)
 {
@@ -57,6 +60,7 @@ struct SerialCase {
     int year, month, dayOfMonth;
     QDate expected;
 };
+void PrintTo(const SerialCase &c, std::ostream *os) { testsupport::printCase(os, {c.year, c.month, c.dayOfMonth}); }
 
 class DateSerialCases : public testing::TestWithParam<SerialCase> {};
 
@@ -76,7 +80,8 @@ INSTANTIATE_TEST_SUITE_P(Overflow, DateSerialCases,
                                          SerialCase{2015, 1, -1, QDate(2014, 12, 30)},
                                          SerialCase{2015, 12, 32, QDate(2016, 1, 1)},
                                          SerialCase{15, 6, 1, QDate(2015, 6, 1)},
-                                         SerialCase{61, 1, 1, QDate(1961, 1, 1)}));
+                                         SerialCase{61, 1, 1, QDate(1961, 1, 1)}),
+    testsupport::PrintedCaseName());
 
 TEST(DateFunctions, SerialNumbersAndParts)
 {
@@ -114,6 +119,7 @@ struct DiffCase {
     QDate second;
     long long expected;
 };
+void PrintTo(const DiffCase &c, std::ostream *os) { testsupport::printCase(os, {c.interval, c.first, c.second}); }
 
 class DateDiffCases : public testing::TestWithParam<DiffCase> {};
 
@@ -136,7 +142,8 @@ INSTANTIATE_TEST_SUITE_P(
                     DiffCase{"ww", QDate(2015, 6, 6), QDate(2015, 5, 31), 0},
                     DiffCase{"ww", QDate(2015, 6, 7), QDate(2015, 5, 30), -2},
                     DiffCase{"w", QDate(2015, 5, 31), QDate(2015, 6, 13), 1},
-                    DiffCase{"q", QDate(2015, 3, 31), QDate(2015, 4, 1), 1}));
+                    DiffCase{"q", QDate(2015, 3, 31), QDate(2015, 4, 1), 1}),
+    testsupport::PrintedCaseName());
 
 TEST(DateFunctions, DateDiffIgnoresTimeForDays)
 {

@@ -1,6 +1,7 @@
 #include "vb/DateFunctions.h"
 #include "vb/Format.h"
 
+#include "support/CaseNames.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@ struct NumberCase {
     const char *pattern;
     const char *expected;
 };
+void PrintTo(const NumberCase &c, std::ostream *os) { testsupport::printCase(os, {c.value, c.pattern}); }
 
 class FormatNumber : public testing::TestWithParam<NumberCase> {};
 
@@ -47,7 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
         // optional decimals and padding; 15 significant digits at most
         NumberCase{10.5, "#,##0.00##", "10.50"}, NumberCase{10.12345, "#,##0.00##", "10.1235"},
         NumberCase{42, "0000000000", "0000000042"}, NumberCase{0.5, "#.00", ".50"}, NumberCase{7, "#0", "7"},
-        NumberCase{5, "0.##", "5."}, NumberCase{1e15 + 2, "###0", "1000000000000000"}));
+        NumberCase{5, "0.##", "5."}, NumberCase{1e15 + 2, "###0", "1000000000000000"}),
+    testsupport::PrintedCaseName());
 
 TEST(Format, TextsBooleansAndEmpty)
 {
@@ -65,6 +68,7 @@ struct DateCase {
     const char *pattern;
     const char *expected;
 };
+void PrintTo(const DateCase &c, std::ostream *os) { testsupport::printCase(os, {c.pattern}); }
 
 class FormatDate : public testing::TestWithParam<DateCase> {};
 
@@ -82,7 +86,8 @@ INSTANTIATE_TEST_SUITE_P(Patterns, FormatDate,
                                          DateCase{"dd/mm/yyyy @ HH:nn", "05/03/2015 @ 14:07"},
                                          DateCase{"hh:mm:ss", "14:07:09"}, DateCase{"d/m/yyyy", "5/3/2015"},
                                          DateCase{"dddd d mmmm yyyy", "Thursday 5 March 2015"},
-                                         DateCase{"ddd \"the\" d\\d", "Thu the 5d"}));
+                                         DateCase{"ddd \"the\" d\\d", "Thu the 5d"}),
+    testsupport::PrintedCaseName());
 
 TEST(Format, ShortDateAsEveryOtherPatternMakesIt)
 {

@@ -1,6 +1,7 @@
 #include "vb/Like.h"
 #include "vb/VbError.h"
 
+#include "support/CaseNames.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@ struct LikeCase {
     bool binary;    // exact comparison
     bool textMode;  // letter case ignored, as the dataset's LIKE does
 };
+void PrintTo(const LikeCase &c, std::ostream *os) { testsupport::printCase(os, {c.text, c.pattern}); }
 
 class LikeCases : public testing::TestWithParam<LikeCase> {};
 
@@ -43,7 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
                     LikeCase{"ab", "a[]b", true, true}, LikeCase{"a]", "a]", true, true},
                     LikeCase{"abcabd", "*ab?", true, true}, LikeCase{"aXbXc", "*X*X*", true, true},
                     LikeCase{"aXb", "*X*X*", false, false}, LikeCase{"mississippi", "*sip*i", true, true},
-                    LikeCase{"12", "12", true, true}, LikeCase{"123", "12", false, false}));
+                    LikeCase{"12", "12", true, true}, LikeCase{"123", "12", false, false}),
+    testsupport::PrintedCaseName());
 
 TEST(Like, BadPatternsRaise93)
 {

@@ -59,7 +59,7 @@ public:
     {
         const int position = m_columns.value(name);
         if (position >= m_fields.size())
-            throw vb::VbError(9, QStringLiteral("ImportGenericData"),
+            throw vb::VbError(vb::err::SubscriptRange, QStringLiteral("ImportGenericData"),
                               QStringLiteral("Subscript out of range: line %1 has no %2 field: %3")
                                   .arg(m_lineNumber)
                                   .arg(name, m_fields.join(QLatin1Char(','))));

@@ -230,13 +230,13 @@ void requireInRange(const QuarnelRecord &line, const std::optional<vb::Date> &to
         return;
     const QString fault = rangeFault(line, *today);
     if (!fault.isEmpty())
-        throw vb::VbError(6, QStringLiteral("ImportQuarnelData"),
+        throw vb::VbError(vb::err::Overflow, QStringLiteral("ImportQuarnelData"),
                           QStringLiteral("Line %1: %2 %3").arg(line.lineNumber).arg(fault, line.text));
 }
 
 [[noreturn]] void notADate(const QuarnelRecord &line)
 {
-    throw vb::VbError(13, QStringLiteral("ImportQuarnelData"),
+    throw vb::VbError(vb::err::TypeMismatch, QStringLiteral("ImportQuarnelData"),
                       QStringLiteral("Line %1: '%2' is not a valid date: %3")
                           .arg(line.lineNumber)
                           .arg(line.at(3), line.text));
