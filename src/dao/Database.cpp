@@ -345,11 +345,6 @@ void Database::openFile(const QString &path, int flags)
     // otherwise go to a file of its own: kept in memory, a write of many small savepoints
     // (one per record the import adds) does no file writes until the commit.
     sqlite3_exec(m_db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
-    // An import writes all its records in one transaction. With the engine's 2 MB of pages, a
-    // large herd's new rows fill the cache with pages not yet written, which are then written out
-    // and read back for every index entry added further on: the write's time grew faster than
-    // its records. The pages are taken only as a dataset is read or written, up to this much.
-    sqlite3_exec(m_db, "PRAGMA cache_size = -16384", nullptr, nullptr, nullptr);
     registerJetFunctions(m_db);
     m_statements = std::make_shared<StatementCache>(m_db);
     m_schema = std::make_shared<SchemaFacts>();
@@ -677,6 +672,39 @@ void Database::releaseCachedPages()
 {
     if (m_db)
         sqlite3_db_release_memory(m_db);
+}
+
+void Database::setPageCacheKb(int kb)
+{
+    if (!m_db)
+        return;
+    const QByteArray pragma = "PRAGMA cache_size = -" + QByteArray::number(kb);
+    sqlite3_exec(m_db, pragma.constData(), nullptr, nullptr, nullptr);
+}
+
+namespace {
+// The engine's own default page cache (SQLITE_DEFAULT_CACHE_SIZE, in KiB).
+constexpr int kDefaultPageCacheKb = 2000;
+} // namespace
+
+int WritePageCache::writeKb()
+{
+    bool ok = false;
+    const int asked = qEnvironmentVariableIntValue("JVR_WRITE_PAGE_CACHE_KB", &ok);
+    return ok && asked > 0 ? asked : 16384;
+}
+
+WritePageCache::WritePageCache(Database &db) : m_db(db.weak_from_this())
+{
+    db.setPageCacheKb(writeKb());
+}
+
+WritePageCache::~WritePageCache()
+{
+    if (const std::shared_ptr<Database> db = m_db.lock()) {
+        db->setPageCacheKb(kDefaultPageCacheKb);
+        db->releaseCachedPages();
+    }
 }
 
 void Database::compact()

@@ -140,6 +140,11 @@ public:
     // as the dataset is read.
     void releaseCachedPages();
 
+    // The pages a connection keeps: the engine's default (about 2 MB), which serves the reads of
+    // a whole herd best (more is more fresh memory to fault in), until a caller writing many rows
+    // in one transaction asks for more with a WritePageCache.
+    friend class WritePageCache;
+
     // Changes whenever what the dataset holds may have changed: rows written through this
     // connection (kept or rolled back), commits of other connections, any change of the tables
     // or views. Data read while no transaction was open stays current as long as the stamp is
@@ -165,6 +170,7 @@ public:
     [[noreturn]] void raiseLastError(int rc, const QString &sql) const;
 
 private:
+    void setPageCacheKb(int kb);
     friend class PreparedStatement;
     friend class Statement;
     friend class Recordset;
@@ -192,6 +198,23 @@ public:
     // the one they were read from, so a caller may key what it derives from them on it. Null when
     // there is no such table or view.
     std::shared_ptr<const std::vector<ColumnInfo>> keptColumns(const QString &table) { return columnsOf(table); }
+};
+
+// While it lives, the connection keeps up to writeKb() of pages (16 MB unless
+// JVR_WRITE_PAGE_CACHE_KB, a knob for the benchmarks, says otherwise); then the engine's default
+// again, the extra pages let go. A write of many rows in one transaction (an import's commit)
+// needs the room: with 2 MB a large herd's new rows were written out before the commit and the
+// index pages read back for every row added after them.
+class WritePageCache {
+public:
+    explicit WritePageCache(Database &db);
+    ~WritePageCache();
+    WritePageCache(const WritePageCache &) = delete;
+    WritePageCache &operator=(const WritePageCache &) = delete;
+    static int writeKb();
+
+private:
+    std::weak_ptr<Database> m_db;
 };
 
 } // namespace dao
