@@ -3,6 +3,7 @@
 #include "dao/JetFunctions.h"
 #include "dao/QueryDef.h"
 #include "dao/Recordset.h"
+#include "dao/Shortcuts.h"
 #include "dao/Statement.h"
 
 #include <QFile>
@@ -39,7 +40,8 @@ void configureEngine()
     static const bool configured = [] {
         // No count of the engine's memory in use is ever read: without it, each of the engine's
         // many small allocations takes no lock and updates no figures.
-        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        if (shortcutOn("no-memstatus"))
+            sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
         return true;
     }();
     (void)configured;
@@ -71,6 +73,11 @@ StatementCache::Recent &StatementCache::recentSlot(const QString &sql)
 
 StatementCache::Entry *StatementCache::find(const QString &sql)
 {
+    static const bool recentSlots = shortcutOn("statement-recent");
+    if (!recentSlots) {
+        const auto found = m_kept.find(sql);
+        return found == m_kept.end() ? nullptr : &*found;
+    }
     Recent &recent = recentSlot(sql);
     if (recent.entry && recent.text.constData() == sql.constData() && recent.text.size() == sql.size())
         return recent.entry;
@@ -83,6 +90,9 @@ StatementCache::Entry *StatementCache::find(const QString &sql)
 
 sqlite3_stmt *StatementCache::take(const QString &sql, Place *place)
 {
+    static const bool keeps = shortcutOn("statement-cache");
+    if (!keeps)
+        return nullptr;
     Entry *entry = find(sql);
     if (!entry)
         return nullptr;
@@ -108,6 +118,11 @@ void StatementCache::forget(const Place &place)
 
 void StatementCache::giveBack(const QString &sql, sqlite3_stmt *statement, const Place &place)
 {
+    static const bool keeps = shortcutOn("statement-cache");
+    if (!keeps) {
+        sqlite3_finalize(statement);
+        return;
+    }
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
     forget(place);
@@ -540,7 +555,8 @@ SchemaFacts &Database::schemaFacts()
 const QHash<QString, bool> &Database::objectNames()
 {
     SchemaFacts &facts = schemaFacts();
-    if (const QHash<QString, bool> *kept = facts.objectNames())
+    static const bool keepsNames = shortcutOn("object-names");
+    if (const QHash<QString, bool> *kept = facts.objectNames(); kept && keepsNames)
         return *kept;
     QHash<QString, bool> names;
     Statement stmt(*this, QStringLiteral("SELECT name, type = 'view' FROM sqlite_master WHERE type IN ('table', 'view')"));
@@ -689,9 +705,8 @@ constexpr int kDefaultPageCacheKb = 2000;
 
 int WritePageCache::writeKb()
 {
-    bool ok = false;
-    const int asked = qEnvironmentVariableIntValue("JVR_WRITE_PAGE_CACHE_KB", &ok);
-    return ok && asked > 0 ? asked : 16384;
+    static const bool raised = shortcutOn("write-page-cache");
+    return raised ? 16384 : kDefaultPageCacheKb;
 }
 
 WritePageCache::WritePageCache(Database &db) : m_db(db.weak_from_this())

@@ -200,9 +200,9 @@ public:
     std::shared_ptr<const std::vector<ColumnInfo>> keptColumns(const QString &table) { return columnsOf(table); }
 };
 
-// While it lives, the connection keeps up to writeKb() of pages (16 MB unless
-// JVR_WRITE_PAGE_CACHE_KB, a knob for the benchmarks, says otherwise); then the engine's default
-// again, the extra pages let go. A write of many rows in one transaction (an import's commit)
+// While it lives, the connection keeps up to writeKb() of pages (16 MB; the default when the
+// benchmarks run without "write-page-cache", dao/Shortcuts.h); then the engine's default again,
+// the extra pages let go. A write of many rows in one transaction (an import's commit)
 // needs the room: with 2 MB a large herd's new rows were written out before the commit and the
 // index pages read back for every row added after them.
 class WritePageCache {

@@ -3,6 +3,7 @@
 
 #include "appcore/DLLFunctions.h"
 #include "dao/Database.h"
+#include "dao/Shortcuts.h"
 #include "herd/AnimalLookup.h"
 #include "herd/ReferenceCodes.h"
 #include "import/ImportModes.h"
@@ -183,7 +184,8 @@ void CImportFile::ReleasePath(ImportRunData &run)
 #if defined(__GLIBC__)
     // The run's herd objects were freed piece by piece: hand their pages back to the system, so
     // that the next run (a Merge after a Load, the Output) does not stand on this one's heap.
-    malloc_trim(0);
+    if (dao::shortcutOn("trim"))
+        malloc_trim(0);
 #endif
 }
 
