@@ -65,27 +65,10 @@ QString quoteIdentifier(const QString &name)
 
 // --- Statement -----------------------------------------------------------------------------
 
-StatementCache::Recent &StatementCache::recentSlot(const QString &sql)
-{
-    const auto at = reinterpret_cast<quintptr>(sql.constData());
-    return m_recent[((at >> 4) ^ (at >> 10)) % kRecentSlots];
-}
-
 StatementCache::Entry *StatementCache::find(const QString &sql)
 {
-    static const bool recentSlots = shortcutOn("statement-recent");
-    if (!recentSlots) {
-        const auto found = m_kept.find(sql);
-        return found == m_kept.end() ? nullptr : &*found;
-    }
-    Recent &recent = recentSlot(sql);
-    if (recent.entry && recent.text.constData() == sql.constData() && recent.text.size() == sql.size())
-        return recent.entry;
     const auto found = m_kept.find(sql);
-    if (found == m_kept.end())
-        return nullptr;
-    recent = {sql, &*found};
-    return recent.entry;
+    return found == m_kept.end() ? nullptr : &*found;
 }
 
 sqlite3_stmt *StatementCache::take(const QString &sql, Place *place)
@@ -149,9 +132,6 @@ void StatementCache::evictLeastUsed()
     // A text whose statement is out stays, so that it comes back to where it was taken from.
     if (oldest->second.outstanding > 0)
         return;
-    for (Recent &recent : m_recent)
-        if (recent.entry == &*oldest)
-            recent = {};
     m_kept.erase(oldest);
 }
 
@@ -161,7 +141,6 @@ void StatementCache::clear()
         for (sqlite3_stmt *statement : kept.second.statements)
             sqlite3_finalize(statement);
     m_kept.clear();
-    m_recent.fill({});
     m_count = 0;
     ++m_clears;
 }
@@ -242,24 +221,6 @@ bool Statement::step()
 }
 
 // --- SchemaFacts -------------------------------------------------------------------------
-
-QString foldedName(const QString &name)
-{
-    // As the engine compares names: ASCII letters only.
-    QString folded = name;
-    for (qsizetype i = 0; i < folded.size(); ++i)
-        if (const char16_t c = folded.at(i).unicode(); c >= u'A' && c <= u'Z') {
-            folded[i] = QChar(c + (u'a' - u'A'));
-        }
-    return folded;
-}
-
-const QHash<QString, bool> *SchemaFacts::objectNames() const
-{
-    return m_current->objectNames ? &*m_current->objectNames : nullptr;
-}
-
-void SchemaFacts::keepObjectNames(QHash<QString, bool> names) { m_current->objectNames = std::move(names); }
 
 void SchemaFacts::moveTo(qint64 schemaVersion, const QString &schemaText)
 {
@@ -511,11 +472,10 @@ void Database::deleteQueryDef(const QString &name)
 
 bool Database::queryDefExists(const QString &name)
 {
-    const auto found = objectNames().constFind(foldedName(name));
-    return found != objectNames().constEnd() && *found;
+    return objectIsView(name).value_or(false);
 }
 
-bool Database::tableExists(const QString &table) { return objectNames().contains(foldedName(table)); }
+bool Database::tableExists(const QString &table) { return objectIsView(table).has_value(); }
 
 bool Database::fieldExists(const QString &table, const QString &field)
 {
@@ -552,19 +512,15 @@ SchemaFacts &Database::schemaFacts()
     return *m_schema;
 }
 
-const QHash<QString, bool> &Database::objectNames()
+std::optional<bool> Database::objectIsView(const QString &name)
 {
-    SchemaFacts &facts = schemaFacts();
-    static const bool keepsNames = shortcutOn("object-names");
-    if (const QHash<QString, bool> *kept = facts.objectNames(); kept && keepsNames)
-        return *kept;
-    QHash<QString, bool> names;
-    Statement stmt(*this, QStringLiteral("SELECT name, type = 'view' FROM sqlite_master WHERE type IN ('table', 'view')"));
-    while (stmt.step())
-        names.insert(foldedName(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt.get(), 0)))),
-                     sqlite3_column_int(stmt.get(), 1) != 0);
-    facts.keepObjectNames(std::move(names));
-    return *facts.objectNames();
+    // NOCASE folds ASCII letters only, as the engine compares names.
+    Statement stmt(*this, QStringLiteral("SELECT type = 'view' FROM sqlite_master WHERE type IN ('table', 'view') "
+                                         "AND name = ? COLLATE NOCASE"));
+    stmt.bind({name});
+    if (!stmt.step())
+        return std::nullopt;
+    return sqlite3_column_int(stmt.get(), 0) != 0;
 }
 
 std::shared_ptr<const std::vector<ColumnInfo>> Database::columnsOf(const QString &table)

@@ -37,6 +37,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct sqlite3;
@@ -190,8 +191,8 @@ private:
     int m_transactionDepth = 0;
     quint64 m_transactionMarks = 0;
 
-    // The dataset's tables and views (see SchemaFacts::objectNames), current for its schema.
-    const QHash<QString, bool> &objectNames();
+    // Whether the dataset has a table (false) or view (true) of the name; none when neither.
+    std::optional<bool> objectIsView(const QString &name);
 
 public:
     // The table's columns as this layer keeps them: the same object for as long as the schema is
@@ -202,9 +203,9 @@ public:
 
 // While it lives, the connection keeps up to writeKb() of pages (16 MB; the default when the
 // benchmarks run without "write-page-cache", dao/Shortcuts.h); then the engine's default again,
-// the extra pages let go. A write of many rows in one transaction (an import's commit)
-// needs the room: with 2 MB a large herd's new rows were written out before the commit and the
-// index pages read back for every row added after them.
+// the extra pages let go. An import run holds one: its write of many rows in one transaction
+// needs the room (with 2 MB a large herd's new rows were written out before the commit and the
+// index pages read back for every row added after them), and a Merge reads the herd first.
 class WritePageCache {
 public:
     explicit WritePageCache(Database &db);

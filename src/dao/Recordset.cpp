@@ -111,7 +111,6 @@ struct Recordset::State {
     QHash<QString, long> found;
     quint64 foundAt = 0;
     QHash<QString, int> fieldByName; // as RecordsetShape::fieldByName
-    mutable int nextField = 0;       // the field after the one last found by name
     // Fields found by name before, by where the name's characters lie: callers mostly name
     // fields by literals, whose characters lie at one place for good. A hit is checked against
     // the field's name all the same. Made once the recordset has been asked for a few names:
@@ -534,23 +533,10 @@ int Recordset::fieldIndex(const QString &name) const
 {
     const State &s = state();
     const int seen = seenField(s, name);
-    if (seen >= 0) {
-        s.nextField = seen + 1;
+    if (seen >= 0)
         return seen;
-    }
-    // Callers mostly spell a name as the field has it, and a writer sets a row's fields mostly in
-    // their order: the field after the last one found is tried next, when no two fields share
-    // a name.
-    static const bool guesses = shortcutOn("field-order-guess");
-    const int guess = s.nextField;
-    if (guesses && guess < static_cast<int>(s.fields.size()) && s.fields[static_cast<size_t>(guess)].name == name
-        && s.fieldByName.size() == static_cast<qsizetype>(s.fields.size())) {
-        s.nextField = guess + 1;
-        return guess;
-    }
     const auto exact = s.fieldByName.constFind(name);
     if (exact != s.fieldByName.constEnd()) {
-        s.nextField = *exact + 1;
         noteSeen(s, name, *exact);
         return *exact;
     }

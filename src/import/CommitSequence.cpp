@@ -245,9 +245,6 @@ bool CommitSequence(CImportFile &importer, ImportRunData &run)
 
     const bool noFertility = g().g_NoFertility;
     const bool vetActionRequired = g().g_bRunUpdateVetActionRequired;
-    // The commit's one transaction writes every record of the run: the room for its pages lasts
-    // until it is committed or rolled back.
-    const dao::WritePageCache writeCache(db());
     try {
         if (!committedStages(importer, run))
             return false;

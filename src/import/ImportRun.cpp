@@ -19,6 +19,7 @@
 #endif
 #include <QDir>
 #include <QFileInfo>
+#include <optional>
 
 namespace import {
 
@@ -58,6 +59,11 @@ bool CImportFile::ImportFileData(bool blnParameterOne, bool &bImportQuit, const 
     run.lYQLoadSpeedDflt = lYQLoadSpeedDflt;
     m_blnMaintainZeroOperator = bMaintainZeroOperator;
     const bool lockHeldBefore = vey::program().pf && vey::program().pf->HoldsControlLock();
+    // The run reads the herd it adds to and writes all its records in one transaction: the room
+    // for their pages lasts until the run ends, its transaction committed or rolled back.
+    std::optional<dao::WritePageCache> writeCache;
+    if (vey::program().g && vey::program().g->DBDll && vey::program().g->DBDll->isOpen())
+        writeCache.emplace(dataset());
     try {
         SetUp(run);
         const bool runsWithoutFile = m_lngImportType == kModeEventsFromTreatments ||
