@@ -33,10 +33,20 @@ struct Fixture {
         QFile::copy(bench::templateFile(), path);
         QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
         programs->g->DBDll = dao::Database::open(path);
-        const double start = vb::fromQDate(QDate(2014, 4, 1)).serial;
         for (int cow = 1; cow <= kCows; ++cow) {
             const QString tag = QStringLiteral("UK%1").arg(cow);
-            veyanimals::CLivestock &animal = importer.ImportAnimals()->Animals.Create(tag, {}, tag, cow);
+            importer.ImportAnimals()->Animals.Create(tag, {}, tag, cow);
+        }
+        refill();
+    }
+    // The stage lets each animal's recordings go once written: every turn gets them afresh.
+    void refill()
+    {
+        const double start = vb::fromQDate(QDate(2014, 4, 1)).serial;
+        total = 0;
+        for (veyanimals::CLivestock &animal : importer.ImportAnimals()->Animals) {
+            const int cow = animal.LSIDNo;
+            animal.MilkRecordings.Recordings = {};
             for (int n = 0; n < kRecordings; ++n) {
                 animal.MilkRecordings.Create(vb::Date{start + n * 33 + cow % 30}, 12.5 + n % 7, 11.0, -1, 4.1, 4.6,
                                              3.3, 80 + n % 200, QStringLiteral("S%1").arg(n));
@@ -59,6 +69,9 @@ void CreateRecordingsStage(benchmark::State &state)
     import::ImportRunData run;
     run.lngTotRecordings = f.total;
     for (auto _ : state) {
+        state.PauseTiming();
+        f.refill();
+        state.ResumeTiming();
         dao::Transaction work(f.db());
         import::CreateRecordings(f.importer, run);
         benchmark::DoNotOptimize(f.importer.TotalRecordingsImported);
@@ -70,6 +83,7 @@ BENCHMARK(CreateRecordingsStage)->Unit(benchmark::kMillisecond);
 void PreparedInserts(benchmark::State &state)
 {
     Fixture &f = fixture();
+    f.refill();
     for (auto _ : state) {
         dao::Transaction work(f.db());
         dao::PreparedStatement insert(f.db(), QStringLiteral("INSERT INTO MilkAn (MALSID, MADate, MAQty1, MAQty2, MAQty3, "

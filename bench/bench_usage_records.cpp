@@ -1,5 +1,6 @@
 // Writing imported events: CreateSimpleUsageRecord with the import's options and handed-in
-// recordsets, against a raw bulk insert of the same rows. Prints both times and their ratio.
+// recordsets, against a raw bulk insert of the same rows, each in a transaction rolled back after
+// the clock stops. Prints both times (the fastest of JVR_BENCH_RUNS turns, 9) and their ratio.
 #include "BenchSupport.h"
 #include "dao/DataTemplate.h"
 #include "dao/Database.h"
@@ -14,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -69,7 +71,7 @@ double writeThroughRecordWriter(dao::Database &db)
             std::int32_t id = 0;
             herd::CreateSimpleUsageRecord(eventOf(a, n), options, id);
         }
-    t.commit();
+    // The rows are rolled back after the clock stops, so that every turn writes into the same table.
     return static_cast<double>(timer.nsecsElapsed()) / 1e6;
 }
 
@@ -94,7 +96,6 @@ double writeRaw(dao::Database &db)
                  u[herd::UsageElement::UseQuarterBL], u[herd::UsageElement::UseQuarterBR],
                  u[herd::UsageElement::UseChecked]});
         }
-    t.commit();
     return static_cast<double>(timer.nsecsElapsed()) / 1e6;
 }
 
@@ -110,16 +111,25 @@ int main(int argc, char **argv)
 
     g.DBDll = dao::Database::open(bench::freshTemplateCopy(dir.filePath(QStringLiteral("Writer.CDF"))));
     addHerd(*g.DBDll);
-    const double writer = writeThroughRecordWriter(*g.DBDll);
-    g.DBDll->close();
-
-    g.DBDll = dao::Database::open(bench::freshTemplateCopy(dir.filePath(QStringLiteral("Raw.CDF"))));
-    addHerd(*g.DBDll);
-    const double raw = writeRaw(*g.DBDll);
-    g.DBDll->close();
+    const std::shared_ptr<dao::Database> writerDb = g.DBDll;
+    const std::shared_ptr<dao::Database> rawDb =
+        dao::Database::open(bench::freshTemplateCopy(dir.filePath(QStringLiteral("Raw.CDF"))));
+    addHerd(*rawDb);
+    // The two take turns, so that a change in the machine's load between them does not reach
+    // the ratio; the fastest of each counts.
+    double writer = 0, raw = 0;
+    const int turns = bench::runCount(9);
+    for (int turn = 0; turn < turns; ++turn) {
+        const double w = writeThroughRecordWriter(*writerDb);
+        const double r = writeRaw(*rawDb);
+        writer = turn == 0 ? w : std::min(writer, w);
+        raw = turn == 0 ? r : std::min(raw, r);
+    }
+    writerDb->close();
+    rawDb->close();
 
     const int rows = kAnimals * kEventsPerAnimal;
-    std::printf("%d event rows\n", rows);
+    std::printf("%d event rows, the fastest of %d turns\n", rows, turns);
     std::printf("CreateSimpleUsageRecord, import options: %9.1f ms (%.3f ms a row)\n", writer, writer / rows);
     std::printf("raw bulk insert:                         %9.1f ms (%.3f ms a row)\n", raw, raw / rows);
     std::printf("ratio: %.1f\n", raw > 0 ? writer / raw : 0.0);

@@ -4,6 +4,7 @@
 
 #include "analysis/HerdIndicesRun.h"
 #include "analysis/HerdIndicesValues.h"
+#include "dao/Shortcuts.h"
 #include "veyanimals/HerdSummary.h"
 
 namespace analysis::detail {
@@ -316,12 +317,13 @@ void Run::animalLoop()
     int animalCounter = 0;
     const std::size_t animalCount = animals.summary ? animals.summary->animalCount() : animals.animals.size();
     bool settled = false;
+    static const bool passesQuiet = dao::shortcutOn("quiet-animals");
     for (std::size_t a = 0; a < animalCount; ++a) {
         ++animalCounter;
         // In the multi-period mode an animal without recordings or calvings in the slots' days
         // only adds zeros to the slot tallies: its figures need not be worked out once those
         // tallies hold values.
-        if (!singlePeriod && animals.summary && animalCounter > 1 && animals.summary->isQuiet(a)) {
+        if (passesQuiet && !singlePeriod && animals.summary && animalCounter > 1 && animals.summary->isQuiet(a)) {
             settled = settled || zeroAddsSettled(*this, slotCount);
             if (settled) {
                 step();

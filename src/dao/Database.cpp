@@ -3,6 +3,7 @@
 #include "dao/JetFunctions.h"
 #include "dao/QueryDef.h"
 #include "dao/Recordset.h"
+#include "dao/Shortcuts.h"
 #include "dao/Statement.h"
 
 #include <QFile>
@@ -39,7 +40,8 @@ void configureEngine()
     static const bool configured = [] {
         // No count of the engine's memory in use is ever read: without it, each of the engine's
         // many small allocations takes no lock and updates no figures.
-        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        if (shortcutOn("no-memstatus"))
+            sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
         return true;
     }();
     (void)configured;
@@ -63,26 +65,17 @@ QString quoteIdentifier(const QString &name)
 
 // --- Statement -----------------------------------------------------------------------------
 
-StatementCache::Recent &StatementCache::recentSlot(const QString &sql)
-{
-    const auto at = reinterpret_cast<quintptr>(sql.constData());
-    return m_recent[((at >> 4) ^ (at >> 10)) % kRecentSlots];
-}
-
 StatementCache::Entry *StatementCache::find(const QString &sql)
 {
-    Recent &recent = recentSlot(sql);
-    if (recent.entry && recent.text.constData() == sql.constData() && recent.text.size() == sql.size())
-        return recent.entry;
     const auto found = m_kept.find(sql);
-    if (found == m_kept.end())
-        return nullptr;
-    recent = {sql, &*found};
-    return recent.entry;
+    return found == m_kept.end() ? nullptr : &*found;
 }
 
 sqlite3_stmt *StatementCache::take(const QString &sql, Place *place)
 {
+    static const bool keeps = shortcutOn("statement-cache");
+    if (!keeps)
+        return nullptr;
     Entry *entry = find(sql);
     if (!entry)
         return nullptr;
@@ -108,6 +101,11 @@ void StatementCache::forget(const Place &place)
 
 void StatementCache::giveBack(const QString &sql, sqlite3_stmt *statement, const Place &place)
 {
+    static const bool keeps = shortcutOn("statement-cache");
+    if (!keeps) {
+        sqlite3_finalize(statement);
+        return;
+    }
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
     forget(place);
@@ -134,9 +132,6 @@ void StatementCache::evictLeastUsed()
     // A text whose statement is out stays, so that it comes back to where it was taken from.
     if (oldest->second.outstanding > 0)
         return;
-    for (Recent &recent : m_recent)
-        if (recent.entry == &*oldest)
-            recent = {};
     m_kept.erase(oldest);
 }
 
@@ -146,7 +141,6 @@ void StatementCache::clear()
         for (sqlite3_stmt *statement : kept.second.statements)
             sqlite3_finalize(statement);
     m_kept.clear();
-    m_recent.fill({});
     m_count = 0;
     ++m_clears;
 }
@@ -227,24 +221,6 @@ bool Statement::step()
 }
 
 // --- SchemaFacts -------------------------------------------------------------------------
-
-QString foldedName(const QString &name)
-{
-    // As the engine compares names: ASCII letters only.
-    QString folded = name;
-    for (qsizetype i = 0; i < folded.size(); ++i)
-        if (const char16_t c = folded.at(i).unicode(); c >= u'A' && c <= u'Z') {
-            folded[i] = QChar(c + (u'a' - u'A'));
-        }
-    return folded;
-}
-
-const QHash<QString, bool> *SchemaFacts::objectNames() const
-{
-    return m_current->objectNames ? &*m_current->objectNames : nullptr;
-}
-
-void SchemaFacts::keepObjectNames(QHash<QString, bool> names) { m_current->objectNames = std::move(names); }
 
 void SchemaFacts::moveTo(qint64 schemaVersion, const QString &schemaText)
 {
@@ -345,11 +321,6 @@ void Database::openFile(const QString &path, int flags)
     // otherwise go to a file of its own: kept in memory, a write of many small savepoints
     // (one per record the import adds) does no file writes until the commit.
     sqlite3_exec(m_db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
-    // An import writes all its records in one transaction. With the engine's 2 MB of pages, a
-    // large herd's new rows fill the cache with pages not yet written, which are then written out
-    // and read back for every index entry added further on: the write's time grew faster than
-    // its records. The pages are taken only as a dataset is read or written, up to this much.
-    sqlite3_exec(m_db, "PRAGMA cache_size = -16384", nullptr, nullptr, nullptr);
     registerJetFunctions(m_db);
     m_statements = std::make_shared<StatementCache>(m_db);
     m_schema = std::make_shared<SchemaFacts>();
@@ -501,11 +472,10 @@ void Database::deleteQueryDef(const QString &name)
 
 bool Database::queryDefExists(const QString &name)
 {
-    const auto found = objectNames().constFind(foldedName(name));
-    return found != objectNames().constEnd() && *found;
+    return objectIsView(name).value_or(false);
 }
 
-bool Database::tableExists(const QString &table) { return objectNames().contains(foldedName(table)); }
+bool Database::tableExists(const QString &table) { return objectIsView(table).has_value(); }
 
 bool Database::fieldExists(const QString &table, const QString &field)
 {
@@ -542,18 +512,15 @@ SchemaFacts &Database::schemaFacts()
     return *m_schema;
 }
 
-const QHash<QString, bool> &Database::objectNames()
+std::optional<bool> Database::objectIsView(const QString &name)
 {
-    SchemaFacts &facts = schemaFacts();
-    if (const QHash<QString, bool> *kept = facts.objectNames())
-        return *kept;
-    QHash<QString, bool> names;
-    Statement stmt(*this, QStringLiteral("SELECT name, type = 'view' FROM sqlite_master WHERE type IN ('table', 'view')"));
-    while (stmt.step())
-        names.insert(foldedName(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt.get(), 0)))),
-                     sqlite3_column_int(stmt.get(), 1) != 0);
-    facts.keepObjectNames(std::move(names));
-    return *facts.objectNames();
+    // NOCASE folds ASCII letters only, as the engine compares names.
+    Statement stmt(*this, QStringLiteral("SELECT type = 'view' FROM sqlite_master WHERE type IN ('table', 'view') "
+                                         "AND name = ? COLLATE NOCASE"));
+    stmt.bind({name});
+    if (!stmt.step())
+        return std::nullopt;
+    return sqlite3_column_int(stmt.get(), 0) != 0;
 }
 
 std::shared_ptr<const std::vector<ColumnInfo>> Database::columnsOf(const QString &table)
@@ -677,6 +644,38 @@ void Database::releaseCachedPages()
 {
     if (m_db)
         sqlite3_db_release_memory(m_db);
+}
+
+void Database::setPageCacheKb(int kb)
+{
+    if (!m_db)
+        return;
+    const QByteArray pragma = "PRAGMA cache_size = -" + QByteArray::number(kb);
+    sqlite3_exec(m_db, pragma.constData(), nullptr, nullptr, nullptr);
+}
+
+namespace {
+// The engine's own default page cache (SQLITE_DEFAULT_CACHE_SIZE, in KiB).
+constexpr int kDefaultPageCacheKb = 2000;
+} // namespace
+
+int WritePageCache::writeKb()
+{
+    static const bool raised = shortcutOn("write-page-cache");
+    return raised ? 16384 : kDefaultPageCacheKb;
+}
+
+WritePageCache::WritePageCache(Database &db) : m_db(db.weak_from_this())
+{
+    db.setPageCacheKb(writeKb());
+}
+
+WritePageCache::~WritePageCache()
+{
+    if (const std::shared_ptr<Database> db = m_db.lock()) {
+        db->setPageCacheKb(kDefaultPageCacheKb);
+        db->releaseCachedPages();
+    }
 }
 
 void Database::compact()

@@ -37,6 +37,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct sqlite3;
@@ -140,6 +141,11 @@ public:
     // as the dataset is read.
     void releaseCachedPages();
 
+    // The pages a connection keeps: the engine's default (about 2 MB), which serves the reads of
+    // a whole herd best (more is more fresh memory to fault in), until a caller writing many rows
+    // in one transaction asks for more with a WritePageCache.
+    friend class WritePageCache;
+
     // Changes whenever what the dataset holds may have changed: rows written through this
     // connection (kept or rolled back), commits of other connections, any change of the tables
     // or views. Data read while no transaction was open stays current as long as the stamp is
@@ -165,6 +171,7 @@ public:
     [[noreturn]] void raiseLastError(int rc, const QString &sql) const;
 
 private:
+    void setPageCacheKb(int kb);
     friend class PreparedStatement;
     friend class Statement;
     friend class Recordset;
@@ -184,14 +191,31 @@ private:
     int m_transactionDepth = 0;
     quint64 m_transactionMarks = 0;
 
-    // The dataset's tables and views (see SchemaFacts::objectNames), current for its schema.
-    const QHash<QString, bool> &objectNames();
+    // Whether the dataset has a table (false) or view (true) of the name; none when neither.
+    std::optional<bool> objectIsView(const QString &name);
 
 public:
     // The table's columns as this layer keeps them: the same object for as long as the schema is
     // the one they were read from, so a caller may key what it derives from them on it. Null when
     // there is no such table or view.
     std::shared_ptr<const std::vector<ColumnInfo>> keptColumns(const QString &table) { return columnsOf(table); }
+};
+
+// While it lives, the connection keeps up to writeKb() of pages (16 MB; the default when the
+// benchmarks run without "write-page-cache", dao/Shortcuts.h); then the engine's default again,
+// the extra pages let go. An import run holds one: its write of many rows in one transaction
+// needs the room (with 2 MB a large herd's new rows were written out before the commit and the
+// index pages read back for every row added after them), and a Merge reads the herd first.
+class WritePageCache {
+public:
+    explicit WritePageCache(Database &db);
+    ~WritePageCache();
+    WritePageCache(const WritePageCache &) = delete;
+    WritePageCache &operator=(const WritePageCache &) = delete;
+    static int writeKb();
+
+private:
+    std::weak_ptr<Database> m_db;
 };
 
 } // namespace dao

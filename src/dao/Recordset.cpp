@@ -1,5 +1,6 @@
 #include "dao/Recordset.h"
 
+#include "dao/Shortcuts.h"
 #include "dao/Statement.h"
 
 #include <QDate>
@@ -110,7 +111,6 @@ struct Recordset::State {
     QHash<QString, long> found;
     quint64 foundAt = 0;
     QHash<QString, int> fieldByName; // as RecordsetShape::fieldByName
-    mutable int nextField = 0;       // the field after the one last found by name
     // Fields found by name before, by where the name's characters lie: callers mostly name
     // fields by literals, whose characters lie at one place for good. A hit is checked against
     // the field's name all the same. Made once the recordset has been asked for a few names:
@@ -517,7 +517,8 @@ void noteSeen(const Recordset::State &s, const QString &name, int index)
 int seenField(const Recordset::State &s, const QString &name)
 {
     // Where no two fields share a name, a field whose name is the name is the one asked for.
-    if (s.fieldByName.size() != static_cast<qsizetype>(s.fields.size()))
+    static const bool byAddress = shortcutOn("field-by-address");
+    if (!byAddress || s.fieldByName.size() != static_cast<qsizetype>(s.fields.size()))
         return -1;
     const Recordset::State::NameSeen *seen = seenSlot(s, name);
     if (seen && seen->at == name.constData() && seen->index < static_cast<int>(s.fields.size())
@@ -532,22 +533,10 @@ int Recordset::fieldIndex(const QString &name) const
 {
     const State &s = state();
     const int seen = seenField(s, name);
-    if (seen >= 0) {
-        s.nextField = seen + 1;
+    if (seen >= 0)
         return seen;
-    }
-    // Callers mostly spell a name as the field has it, and a writer sets a row's fields mostly in
-    // their order: the field after the last one found is tried next, when no two fields share
-    // a name.
-    const int guess = s.nextField;
-    if (guess < static_cast<int>(s.fields.size()) && s.fields[static_cast<size_t>(guess)].name == name
-        && s.fieldByName.size() == static_cast<qsizetype>(s.fields.size())) {
-        s.nextField = guess + 1;
-        return guess;
-    }
     const auto exact = s.fieldByName.constFind(name);
     if (exact != s.fieldByName.constEnd()) {
-        s.nextField = *exact + 1;
         noteSeen(s, name, *exact);
         return *exact;
     }
@@ -677,7 +666,8 @@ void Recordset::addNew()
         // saving.
         Database &db = *s.db;
         vb::Variant next;
-        if (s.nextIdAtChanges == sqlite3_total_changes64(db.handle()) && db.inTransaction()
+        static const bool guesses = shortcutOn("next-id-guess");
+        if (guesses && s.nextIdAtChanges == sqlite3_total_changes64(db.handle()) && db.inTransaction()
             && s.nextIdAtMarks == db.transactionMarks())
             next = s.nextId <= INT32_MAX ? vb::Variant(static_cast<std::int32_t>(s.nextId))
                                          : vb::Variant(static_cast<double>(s.nextId));
@@ -1221,7 +1211,8 @@ bool Recordset::findFirst(const QString &criteria, const Params &params)
         s.found.clear();
         s.foundAt = s.rowsVersion;
     }
-    if (!comparesFieldWithParameter(criteria))
+    static const bool keepsFound = shortcutOn("find-kept-row");
+    if (!keepsFound || !comparesFieldWithParameter(criteria))
         return settle(s, findFrom(0, 1, criteria, params));
     const QString key = findKey(criteria, params);
     if (!key.isEmpty()) {

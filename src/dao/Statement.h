@@ -55,22 +55,12 @@ private:
     struct TextHash {
         size_t operator()(const QString &text) const noexcept { return qHash(text); }
     };
-    // A text met again as the very same string (a literal, a text its maker keeps) is found by
-    // where its characters are, without hashing them: the slot's copy of the string holds those
-    // characters, and while it does they cannot change.
-    struct Recent {
-        QString text;
-        Entry *entry = nullptr;
-    };
     Entry *find(const QString &sql);
-    Recent &recentSlot(const QString &sql);
     void evictLeastUsed();
 
     static constexpr int kMaxKept = 512;
-    static constexpr size_t kRecentSlots = 64;
     sqlite3 *m_connection;
     std::unordered_map<QString, Kept, TextHash> m_kept; // entries stay where they are until erased
-    std::array<Recent, kRecentSlots> m_recent;
     quint64 m_clears = 0; // a Place from before a clear points nowhere
     int m_count = 0;
     quint64 m_uses = 0;
@@ -106,8 +96,6 @@ struct RecordsetShape {
     QHash<QString, int> fieldByName;
 };
 
-// A table or view name as the engine compares names (ASCII letters without regard to case).
-QString foldedName(const QString &name);
 
 // Facts of one connection that depend on its tables and views only: recordset shapes by query
 // text and the columns of tables. They are kept per schema, named by its text: a stored query
@@ -128,15 +116,10 @@ public:
     std::shared_ptr<const std::vector<ColumnInfo>> columns(const QString &table) const;
     void keepColumns(const QString &table, std::shared_ptr<const std::vector<ColumnInfo>> columns);
 
-    // The dataset's tables and views by foldedName, true for a view; null while not read.
-    const QHash<QString, bool> *objectNames() const;
-    void keepObjectNames(QHash<QString, bool> names);
-
 private:
     struct Facts {
         QHash<QString, std::shared_ptr<const RecordsetShape>> shapes[2]; // [dynaset]
         QHash<QString, std::shared_ptr<const std::vector<ColumnInfo>>> columns; // by lower-case name
-        std::optional<QHash<QString, bool>> objectNames;
     };
     static constexpr int kMaxSchemas = 8;
     qint64 m_version = -1;

@@ -5,6 +5,7 @@
 #include "dao/Recordset.h"
 #include "dao/Transaction.h"
 #include "herd/NewTableRow.h"
+#include <optional>
 #include "vb/BlankValues.h"
 #include "vb/Conversions.h"
 #include "vb/VbError.h"
@@ -155,6 +156,8 @@ UsageWriteOptions ImportEventUsageOptions(std::int32_t importMode, dao::Recordse
     options.markUnchecked = importMode >= kModeMobileBovine && importMode <= kModeMobileField;
     options.forceAutoGroupMove = importMode == kModeMobileBovine || importMode == kModeMobileSheep;
     options.noRecordingsUpdate = true;
+    // A failed event ends the import, whose one transaction is rolled back.
+    options.undoneWhole = true;
     return options;
 }
 
@@ -171,7 +174,10 @@ void CreateSimpleUsageRecord(UsageRecordArray usage, const UsageWriteOptions &op
         const QString costCentre =
             status >= kPlannedStatusLimit ? UsageCostCentre(usage, item, options.ccFromStockType) : QString();
 
-        dao::Transaction undo(*objects.g->DBDll);
+        // A caller that rolls its whole transaction back on any failure needs no savepoint per row.
+        std::optional<dao::Transaction> undo;
+        if (!options.undoneWhole)
+            undo.emplace(*objects.g->DBDll);
         try {
             newUseID = storeRow(usage, options, item, status, stocked, costCentre);
             FollowUpOptions followUps;
@@ -182,10 +188,13 @@ void CreateSimpleUsageRecord(UsageRecordArray usage, const UsageWriteOptions &op
             followUps.forceAutoGroupMove = options.forceAutoGroupMove;
             followUps.noRecordingsUpdate = options.noRecordingsUpdate;
             RunUsageFollowUps(usage, item, stocked, followUps);
-            undo.commit();
+            if (undo)
+                undo->commit();
         } catch (...) {
             newUseID = 0;
-            undo.rollback();
+            if (!undo)
+                throw;
+            undo->rollback();
             // The handed-in recordset must not keep a row the dataset no longer holds.
             if (options.usage && objects.DAOFuncs->RSExistsNew(*options.usage))
                 options.usage->requery();

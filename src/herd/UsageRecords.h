@@ -26,6 +26,9 @@ struct UsageWriteOptions {
     bool markUnchecked = false;      // a row whose item has a check interval is stored unchecked
     bool forceAutoGroupMove = false; // the group move runs despite noGroupMoves (the feeds still do not)
     bool noRecordingsUpdate = false;
+    // The caller rolls back its whole transaction on any failure, so the row takes no savepoint
+    // of its own (and a failure leaves the handed-in recordset as it is).
+    bool undoneWhole = false;
 };
 
 // The options the import's event commit writes new events with, from its fourteen positional
@@ -35,7 +38,7 @@ UsageWriteOptions ImportEventUsageOptions(std::int32_t importMode, dao::Recordse
 
 // Adds the row. newUseID is 0 until the row is stored, then its UseID. The caller's array is not
 // changed. Takes no lock and runs inside the caller's transaction; on any failure the row and
-// whatever its follow-ups wrote are undone, newUseID is 0 again, and the error is raised with
+// whatever its follow-ups wrote are undone (by the caller with undoneWhole), newUseID is 0 again, and the error is raised with
 // "CreateSimpleUsageRecord|" before its source and no description.
 void CreateSimpleUsageRecord(UsageRecordArray usage, const UsageWriteOptions &options, std::int32_t &newUseID);
 

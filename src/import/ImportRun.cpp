@@ -3,6 +3,7 @@
 
 #include "appcore/DLLFunctions.h"
 #include "dao/Database.h"
+#include "dao/Shortcuts.h"
 #include "herd/AnimalLookup.h"
 #include "herd/ReferenceCodes.h"
 #include "import/ImportModes.h"
@@ -18,6 +19,7 @@
 #endif
 #include <QDir>
 #include <QFileInfo>
+#include <optional>
 
 namespace import {
 
@@ -57,6 +59,11 @@ bool CImportFile::ImportFileData(bool blnParameterOne, bool &bImportQuit, const 
     run.lYQLoadSpeedDflt = lYQLoadSpeedDflt;
     m_blnMaintainZeroOperator = bMaintainZeroOperator;
     const bool lockHeldBefore = vey::program().pf && vey::program().pf->HoldsControlLock();
+    // The run reads the herd it adds to and writes all its records in one transaction: the room
+    // for their pages lasts until the run ends, its transaction committed or rolled back.
+    std::optional<dao::WritePageCache> writeCache;
+    if (vey::program().g && vey::program().g->DBDll && vey::program().g->DBDll->isOpen())
+        writeCache.emplace(dataset());
     try {
         SetUp(run);
         const bool runsWithoutFile = m_lngImportType == kModeEventsFromTreatments ||
@@ -183,7 +190,8 @@ void CImportFile::ReleasePath(ImportRunData &run)
 #if defined(__GLIBC__)
     // The run's herd objects were freed piece by piece: hand their pages back to the system, so
     // that the next run (a Merge after a Load, the Output) does not stand on this one's heap.
-    malloc_trim(0);
+    if (dao::shortcutOn("trim"))
+        malloc_trim(0);
 #endif
 }
 

@@ -81,10 +81,11 @@ StoredMilk storedRow(const dao::RowReader &rows)
     return row;
 }
 
-// The MilkAn rows of the dataset, read once by animal and day, and the rows this run adds. An
-// added row is looked up again only for an animal whose rows were added before (one animal's
-// recordings are one per day; two animals of one id, or the bulk tank's and the herd's, can meet),
-// so that the run holds nothing per row it adds: the recordings it writes can go as it goes.
+// The MilkAn rows of the dataset, read once by animal and day, and the rows this run adds. The
+// recordings are written one animal's at a time (startAnimal), and one animal's are one per day
+// (keyed by their day): an added row is looked up again only for an id whose rows an earlier
+// animal added (two animals of one id, or the bulk tank's and the herd's, can meet), so that the
+// run holds nothing per row it adds: the recordings it writes can go as it goes.
 class MilkTable {
 public:
     explicit MilkTable(dao::Database &db)
@@ -106,8 +107,17 @@ public:
         }
     }
 
-    void write(std::int32_t lsid, const veyanimals::CRecording &rec, bool parlourLinks)
+    void startAnimal(std::int32_t lsid)
     {
+        if (m_current != 0)
+            m_added.insert(m_current);
+        m_current = lsid;
+    }
+
+    // A recording of the animal last started.
+    void write(const veyanimals::CRecording &rec, bool parlourLinks)
+    {
+        const std::int32_t lsid = m_current;
         const auto found = m_index.constFind(animalDayKey(lsid, rec.RecordingDate));
         if (found != m_index.cend()) {
             edit(m_rows[found.value()], rec, parlourLinks);
@@ -123,7 +133,6 @@ public:
             }
         }
         add(lsid, rec);
-        m_added.insert(lsid);
     }
 
 private:
@@ -164,7 +173,8 @@ private:
     dao::PreparedStatement m_insert, m_update;
     QHash<quint64, std::size_t> m_index; // the dataset's rows in m_rows
     std::vector<StoredMilk> m_rows;
-    QSet<std::int32_t> m_added; // animals this run has added rows for
+    QSet<std::int32_t> m_added; // ids earlier animals of this run have added rows for
+    std::int32_t m_current = 0;
 };
 
 // Whether the run's settings take the recording: a recordings-only load without the previous
@@ -196,13 +206,13 @@ bool CreateRecordings(CImportFile &importer, ImportRunData &run)
         emit importer.RecordingsStarted(total + herdCount);
 
     std::int32_t visited = 0;
-    auto visit = [&](std::int32_t lsid, const veyanimals::CRecording &rec) {
+    auto visit = [&](const veyanimals::CRecording &rec) {
         if (selected(importer, rec) && hasData(rec)) {
             const vb::Date last = importer.LastRecordingImported();
             if (rec.RecordingDate.serial > 0 && datePart(rec.RecordingDate).serial > last.serial)
                 importer.setLastRecordingImported(rec.RecordingDate);
             ++importer.TotalRecordingsImported;
-            table.write(lsid, rec, importer.ParlourLinksLoad);
+            table.write(rec, importer.ParlourLinksLoad);
         }
         ++visited;
         if (importer.ShowProgress())
@@ -216,16 +226,19 @@ bool CreateRecordings(CImportFile &importer, ImportRunData &run)
         for (veyanimals::CLivestock &animal : animals->Animals) {
             if (animal.LSIDNo <= 0)
                 continue;
+            table.startAnimal(animal.LSIDNo);
             for (const veyanimals::CRecording &rec : animal.MilkRecordings.Recordings)
-                visit(animal.LSIDNo, rec);
+                visit(rec);
             // Nothing after this stage reads an animal's recordings, and in a large herd they are
             // most of what the run holds: they go once written rather than at the end of the run.
             animal.MilkRecordings.Recordings = {};
         }
     }
-    if (herdCount > 0)
+    if (herdCount > 0) {
+        table.startAnimal(bulkTankId);
         for (const veyanimals::CRecording &rec : herdRecordings->Recordings.Recordings)
-            visit(bulkTankId, rec);
+            visit(rec);
+    }
 
     if (visited == 0) {
         if (importer.ShowProgress())

@@ -1,6 +1,7 @@
 #include "workspace/ImportProgress.h"
 
 #include "appcore/TextHelpers.h"
+#include "dao/Shortcuts.h"
 
 #include <utility>
 
@@ -35,7 +36,8 @@ void StageReportPacer::restart()
 
 bool StageReportPacer::showNow(const Report &report)
 {
-    const bool due = !m_shownPercent || *m_shownPercent != report.percent || report.count == report.stageSize ||
+    static const bool paced = dao::shortcutOn("stage-pacer");
+    const bool due = !paced || !m_shownPercent || *m_shownPercent != report.percent || report.count == report.stageSize ||
                      m_shown.hasExpired(m_intervalMs);
     if (!due) {
         m_waiting = report;
@@ -49,7 +51,8 @@ bool StageReportPacer::showNow(const Report &report)
 
 bool StageReportPacer::repaintDue()
 {
-    if (m_repainted.isValid() && !m_repainted.hasExpired(m_repaintMs))
+    static const bool paced = dao::shortcutOn("stage-pacer");
+    if (paced && m_repainted.isValid() && !m_repainted.hasExpired(m_repaintMs))
         return false;
     m_repainted.start();
     return true;

@@ -1,5 +1,5 @@
-// The connection keeps its compiled statements by their text and finds a text met again as the
-// very same string without reading it: what runs must always be the text as it stands.
+// The connection keeps its compiled statements by their text: what runs must always be the text
+// as it stands, even when its string was changed after use.
 #include "dao/RowReader.h"
 
 #include "DaoTestSupport.h"

@@ -1,0 +1,20 @@
+#include "dao/Shortcuts.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QtGlobal>
+
+namespace dao {
+
+bool shortcutOn(const char *name)
+{
+    static const QList<QByteArray> without = [] {
+        QList<QByteArray> names = qgetenv("JVR_BENCH_WITHOUT").split(',');
+        for (QByteArray &one : names)
+            one = one.trimmed();
+        return names;
+    }();
+    return !without.contains(QByteArray(name));
+}
+
+} // namespace dao
