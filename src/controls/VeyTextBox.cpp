@@ -10,6 +10,7 @@
 #include <QAbstractSpinBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -27,10 +28,16 @@ void VeyTextBox::setClient(QObject *control)
     m_Text = static_cast<QWidget *>(control);
     attach(m_Text);
     HookMouseWheel(m_Text);
-    validation::addHandler(m_Text, [this] { return validate(); });
+    // The box can outlive its wrapper (a window closed after the wrapper went): its handlers then
+    // have nothing to check or tidy.
+    const QPointer<VeyTextBox> self(this);
+    validation::addHandler(m_Text, [self] { return !self || self->validate(); });
     // The display format follows the checks, which see the text as typed (a rounded "10.4" must
     // not pass a maximum of 10 as "10"), and is not applied while a refused box keeps the focus.
-    validation::addLeaveHandler(m_Text, [this] { FormatDisplayText(); });
+    validation::addLeaveHandler(m_Text, [self] {
+        if (self)
+            self->FormatDisplayText();
+    });
     if (auto *line = qobject_cast<QLineEdit *>(m_Text.data()))
         connect(line, &QLineEdit::textEdited, this, [this, line](const QString &text) {
             // Forced capitals apply to typed and pasted text alike.
