@@ -29,6 +29,7 @@ struct ImportRunData {
     // The run's arguments.
     bool blnParameterOne = false;
     bool *bImportQuit = nullptr;
+    // Modes 25, 27, 39: the caller's column dictionary, taken in place of the file check's.
     const VariantMap *dicParameterOne = nullptr;
     std::int32_t lYQLoadSpeedDflt = 0;
 
