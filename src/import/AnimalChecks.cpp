@@ -183,9 +183,9 @@ vb::Date cullMarkerDate(const PreImportCheckRun &run, CLivestock &animal, const 
         marker = dates.latestFertility.serial != 0 ? vb::Date{dates.latestFertility.serial + 1} : g().g_dtmToday;
     }
     const QString id = QString::number(animal.LSIDNo);
-    const double service = run.args.dicLastEventDates.value(id + QStringLiteral("|S"), 0);
-    const auto lastMarker = run.args.dicLastEventDates.constFind(id + QStringLiteral("|O"));
-    if (lastMarker != run.args.dicLastEventDates.constEnd() && (service == 0 || lastMarker.value() >= service))
+    const double service = run.data.lastEventDates->value(id + QStringLiteral("|S"), 0);
+    const auto lastMarker = run.data.lastEventDates->constFind(id + QStringLiteral("|O"));
+    if (lastMarker != run.data.lastEventDates->constEnd() && (service == 0 || lastMarker.value() >= service))
         return {};
     return marker;
 }
@@ -215,7 +215,7 @@ void reportProgress(PreImportCheckRun &run, std::int32_t counter)
         importer.UpdateProgressDetail(counter, QString());
         return;
     }
-    const std::int32_t total = run.args.lngTotAnimals;
+    const std::int32_t total = run.data.lngTotAnimals;
     if (total <= 0)
         return;
     emit importer.PreImportCheckUpdated(
@@ -258,12 +258,12 @@ void checkAnimals(PreImportCheckRun &run)
         reportProgress(run, ++counter);
     }
     for (const CLivestock &tank : importer.BulkTankAnimals()->Animals) {
-        run.args.lngTotJohnes += tank.JohnesResults.JohnesTests.count();
-        run.args.lngTotRecordings += tank.MilkRecordings.Recordings.count();
+        run.data.lngTotJohnes += tank.JohnesResults.JohnesTests.count();
+        run.data.lngTotRecordings += tank.MilkRecordings.Recordings.count();
     }
     const std::int32_t mode = importer.ImportType();
     if (!isWeighScaleMode(mode))
-        run.args.dicRejectedAnimals = VariantMap();
+        run.data.dicRejectedAnimals = VariantMap();
     if (!importer.ShowProgress())
         emit importer.PreImportCheck(run.sections, QStringLiteral("Pre-Import Checks"));
 }

@@ -144,7 +144,7 @@ private:
             m_weighingItem = items.Exists(description) ? items.Item(description).DSIDNo : -1;
         }
         m_resultCounter = 1;
-        m_lineNumbers = !(m_mode == kModeResults && m_run.args.blnFileHasRecordings) &&
+        m_lineNumbers = !(m_mode == kModeResults && m_run.data.blnFileHasRecordings) &&
                         vey::program().g->DBDll->scalar(QStringLiteral("SELECT Count(*) FROM MROLineNos")).toLong() > 0;
         buildIndex();
         m_eventSexes.clear();
@@ -239,8 +239,8 @@ private:
         }
         if (!(choice && choice->lsid > 0 && takeMatch(animal, *choice, parts)) && lastPass && animal.LSIDNo == 0)
             reportUnmatched(animal, found, candidates.size(), parts);
-        if (!parts.isEmpty() && !m_run.args.dicRejectedAnimals.contains(animal.Identifier))
-            m_run.args.dicRejectedAnimals.insert(animal.Identifier, parts.join(QLatin1Char('|')));
+        if (!parts.isEmpty() && !m_run.data.dicRejectedAnimals.contains(animal.Identifier))
+            m_run.data.dicRejectedAnimals.insert(animal.Identifier, parts.join(QLatin1Char('|')));
     }
 
     EventProfile profileOf(const CLivestock &animal) const
@@ -444,17 +444,17 @@ private:
                 if (!herd->Usages.Usages.Exists(key))
                     continue;
                 const CUsage &existing = herd->Usages.Usages.Item(key);
-                const readers::WeighNote line = readers::lastUnmatchedLine(m_run.args.dicUnmatchedAnimals, animal.Identifier);
+                const readers::WeighNote line = readers::lastUnmatchedLine(m_run.data.dicUnmatchedAnimals, animal.Identifier);
                 const QString amalgamated = QStringLiteral("Existing event on same date, will be amalgamated");
                 if (usage.UseDSID == m_weighingItem) {
-                    const auto last = m_run.args.dicLastWeighing.constFind(chosen.lsid);
+                    const auto last = m_run.data.lastWeighing->constFind(chosen.lsid);
                     const std::optional<QString> warning =
-                        usage.UseQtyPerDay > birth && last != m_run.args.dicLastWeighing.constEnd()
+                        usage.UseQtyPerDay > birth && last != m_run.data.lastWeighing->constEnd()
                             ? readers::currentWeightWarning(usage.UseQtyPerDay, *last, cattle)
                             : std::nullopt;
                     if (warning)
-                        note(m_run.args.dicWarnings, *warning, line, weighedLabel);
-                    note(m_run.args.dicAmalgamatedEvents, amalgamated, line, weighedLabel);
+                        note(m_run.data.dicWarnings, *warning, line, weighedLabel);
+                    note(m_run.data.dicAmalgamatedEvents, amalgamated, line, weighedLabel);
                     usage.UseID = existing.UseID;
                     if (!existing.UseDesc.isEmpty())
                         usage.UseDesc = existing.UseDesc;
@@ -463,19 +463,19 @@ private:
                 }
                 const QString label = text(m_pf.GetDSField(usage.UseDSID, QStringLiteral("DSDesc")));
                 if (existing.UseQtyPerDay == usage.UseQtyPerDay) {
-                    note(m_run.args.dicRejectedEvents, QStringLiteral("Duplicated event on same date, will be rejected"), line,
+                    note(m_run.data.dicRejectedEvents, QStringLiteral("Duplicated event on same date, will be rejected"), line,
                          label);
                     animal.Usages.Usages.Remove(key);
                     continue;
                 }
-                note(m_run.args.dicAmalgamatedEvents, amalgamated, line, label);
+                note(m_run.data.dicAmalgamatedEvents, amalgamated, line, label);
                 usage.UseID = existing.UseID;
                 if (usage.UseDesc.isEmpty())
                     usage.UseDesc = existing.UseDesc;
                 usage.UpdateFlag = 1;
             }
         }
-        m_run.args.dicUnmatchedAnimals.remove(animal.Identifier);
+        m_run.data.dicUnmatchedAnimals.remove(animal.Identifier);
     }
 
     void reportUnmatched(CLivestock &animal, std::size_t found, std::size_t left, QStringList &parts)

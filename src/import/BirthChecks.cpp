@@ -157,7 +157,7 @@ void checkCalf(PreImportCheckRun &run, CLivestock &calf, BirthLookups &lookups)
 void checkBirths(PreImportCheckRun &run)
 {
     announceSection(run, QStringLiteral("Checking Births"));
-    if (run.importer.ImportType() != kModeEventsCSV || !run.args.blnNewAnimals)
+    if (run.importer.ImportType() != kModeEventsCSV || !run.data.blnNewAnimals)
         return;
     veyanimals::CAnimals &animals = run.importer.ImportAnimals()->Animals;
     BirthLookups lookups;

@@ -148,10 +148,10 @@ void screenAnimals(PreImportCheckRun &run)
             animal->LSDeleteInd = QStringLiteral("X");
     }
 
-    run.args.lngTotAnimals = run.partialLoad ? 0 : importer.ImportAnimals()->Animals.count();
-    run.args.lngTotEvents = 0;
-    run.args.lngTotRecordings = 0;
-    run.args.lngTotJohnes = 0;
+    run.data.lngTotAnimals = run.partialLoad ? 0 : importer.ImportAnimals()->Animals.count();
+    run.data.lngTotEvents = 0;
+    run.data.lngTotRecordings = 0;
+    run.data.lngTotJohnes = 0;
     importer.LastRecordingDate = vb::Date{};
 }
 
@@ -165,22 +165,22 @@ void checkEvents(PreImportCheckRun &run)
     const std::int32_t mode = importer.ImportType();
     const bool countEvents =
         !(importer.RecordingsLoad() || importer.JohnesLoad()) || (mode == kModeLely && !importer.JohnesLoad());
-    PreImportCheckArgs &args = run.args;
-    args.lngTotEvents = importer.GrazingPolicies()->GrazingPolicyList.count();
+    ImportRunData &data = run.data;
+    data.lngTotEvents = importer.GrazingPolicies()->GrazingPolicyList.count();
     for (const veyanimals::CLivestock &animal : animals) {
         const std::int32_t usages = animal.Usages.Usages.count();
         if (mode == kModeMobileField) {
-            args.lngTotEvents += usages;
+            data.lngTotEvents += usages;
             continue;
         }
         if (countEvents) {
             const std::int32_t calvings = animal.Calvings.Usages.count();
             const std::int32_t extraCalvings =
                 animal.LSDeleteInd != QLatin1String("R") ? std::max(0, calvings - animal.LactNo) : 0;
-            args.lngTotEvents += usages + calvings + extraCalvings + animal.GroupMoves.GroupMoves.count();
+            data.lngTotEvents += usages + calvings + extraCalvings + animal.GroupMoves.GroupMoves.count();
         }
-        args.lngTotRecordings += animal.MilkRecordings.Recordings.count();
-        args.lngTotJohnes += animal.JohnesResults.JohnesTests.count();
+        data.lngTotRecordings += animal.MilkRecordings.Recordings.count();
+        data.lngTotJohnes += animal.JohnesResults.JohnesTests.count();
         if (importer.JohnesLoad())
             for (const veyanimals::CJohnes &test : animal.JohnesResults.JohnesTests)
                 if (test.TestDate.serial > importer.LastJohnesDate.serial)

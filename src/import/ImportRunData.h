@@ -29,6 +29,7 @@ struct ImportRunData {
     // The run's arguments.
     bool blnParameterOne = false;
     bool *bImportQuit = nullptr;
+    // Modes 25, 27, 39: the caller's column dictionary, taken in place of the file check's.
     const VariantMap *dicParameterOne = nullptr;
     std::int32_t lYQLoadSpeedDflt = 0;
 
@@ -43,7 +44,11 @@ struct ImportRunData {
     // Validation.
     std::int32_t counter = 0;              // step counter of the run's own progress sections
     std::array<QString, 3> messages;       // 1: the check's detail, 2: a further output of a check
-    VariantMap columns;                    // the column dictionary of modes 10, 25, 26, 27, 39
+    // The column dictionary of modes 10, 17, 25, 26, 27 and 39, made by the file check (or the
+    // caller's dicParameterOne): column heading -> its position, a number or text whose
+    // first "|"-separated field is the number (readers::columnPosition). Read by the mode's reader
+    // and the reject and warning report.
+    VariantMap columns;
     QString stockItemList;                 // mode 10: the events file's stock items (ids as decimal text)
     std::int32_t eventsStockItem = 0;      // mode 10: the stock item of the whole file, 0 when none
     std::array<bool, 3> resultsFlags{};    // mode 18
@@ -63,13 +68,36 @@ struct ImportRunData {
     std::optional<QMap<QString, QString>> breeds;
 
     // What the readers fill.
-    veylinks::JvrRejects jvrRejects;
-    VariantMap readerSpare;
-    std::optional<VariantMap> dicStageOne, dicStageTwo;
+    veylinks::JvrRejects jvrRejects;        // mode 3: the extract's refused lines by line number, for the summary
+    // The mode-4 reader's two stage dictionaries, handed to the checks and to the livestock,
+    // genealogy and events stages. That reader belongs to the links library and is not part of
+    // this program (mode 4 ends at the read as unavailable), so they hold nothing here and no stage
+    // reads them: the read, the checks' stage and the commit sequence make them where still
+    // missing, and the run drops them at its end. Mode 40's feed batches, which that library's
+    // reader also left in dicStageOne, are feedBatches below. The readers' spare dictionary and
+    // the JVR reader's own dictionary have no counterpart here at all: this program's JVR reader
+    // hands the genealogy stage nothing and reports into jvrRejects.
+    struct ReaderStage {};
+    std::optional<ReaderStage> dicStageOne, dicStageTwo;
     std::int32_t processedLines = 0;
     bool blnNewAnimals = false;
+    // The report dictionaries: every value is text. A "note number" key is the count + 1 at the
+    // moment of adding ("1", "2", ...), so that the notes read back in the order they came. Filled
+    // by the weigh-scale readers of modes 25 and 27 (import/readers/WeighNotes.h gives their
+    // notes' text), the events reader of mode 10 and the animal matching; read by the reject and
+    // warning report of the weigh-scale modes, the end-of-run summary and the logs.
+    // - dicRejectedAnimals: weigh note number -> "message<TAB>line<TAB>line number"; from the
+    //   matching (mode 10), a file animal's Identifier -> its events dropped as duplicates or left
+    //   unmatched, "|"-joined, each "management code,dd/mm/yyyy,item,DUPLICATE" (or UNMATCHED).
+    // - dicRejectedEvents: mode 10, note number -> the refused line's log line
+    //   (readers::rejectLogLine); weigh modes and matching, note number ->
+    //   "message<TAB>line<TAB>line number<TAB>column label".
+    // - dicAmalgamatedEvents: mode 10, note number -> the amalgamation's own sentence; weigh modes
+    //   and matching, an event note as above.
+    // - dicUnmatchedAnimals: weigh modes, a temporary animal's key -> its file lines,
+    //   "line<TAB>line number" each, newline-joined; the matching drops an animal it matched.
+    // - dicWarnings: weigh modes and matching, note number -> an event note as above.
     VariantMap dicRejectedAnimals, dicRejectedEvents, dicAmalgamatedEvents, dicUnmatchedAnimals, dicWarnings;
-    VariantMap dicJVR;                      // mode 3: the extract's own dictionary for the genealogy stage
 
     // What the pre-import checks count and make for the commit stages.
     std::int32_t lngTotAnimals = 0;

@@ -37,7 +37,7 @@ void stopEarly(PreImportCheckRun &run)
     for (veyanimals::CLivestock &animal : animals)
         if (animal.LSIDNo == 0 && animal.LSDeleteInd.isEmpty())
             animal.LSDeleteInd = QStringLiteral("X");
-    run.args.lngTotAnimals = animals.count();
+    run.data.lngTotAnimals = animals.count();
     CheckEartags(run);
 }
 
@@ -272,13 +272,17 @@ void announceSection(PreImportCheckRun &run, const QString &text)
     emit run.importer.PreImportCheckUpdated(run.counter, text, ProgressPercent(run.counter, run.sections));
 }
 
-bool PreImportChecks(CImportFile &importer, PreImportCheckArgs &args)
+bool PreImportChecks(CImportFile &importer, ImportRunData &data)
 {
-    PreImportCheckRun run{importer, args};
+    if (!data.lastWeighing)
+        data.lastWeighing.emplace();
+    if (!data.lastEventDates)
+        data.lastEventDates.emplace();
+    PreImportCheckRun run{importer, data};
     const std::int32_t mode = importer.ImportType();
     run.partialLoad = (importer.RecordingsLoad() || importer.TreatmentsLoad() || importer.JohnesLoad()) &&
                       !(importer.TreatmentsLoad() && mode == kModeWestfalia);
-    run.reducedEventsLoad = (mode == kModeEventsCSV && !args.blnNewAnimals) || mode == kModeEventsFromTreatments;
+    run.reducedEventsLoad = (mode == kModeEventsCSV && !data.blnNewAnimals) || mode == kModeEventsFromTreatments;
 
     if (!importer.ShowProgress())
         emit importer.PreImportCheck(run.sections, QStringLiteral("Pre-Import Checks"));
@@ -308,17 +312,7 @@ bool PreImportChecksStage(CImportFile &importer, ImportRunData &run)
         run.dicStageOne.emplace();
     if (!run.dicStageTwo)
         run.dicStageTwo.emplace();
-    if (!run.lastWeighing)
-        run.lastWeighing.emplace();
-    if (!run.lastEventDates)
-        run.lastEventDates.emplace();
-    PreImportCheckArgs args{*run.dicStageOne,         *run.dicStageTwo,       run.lngTotAnimals,
-                            run.lngTotEvents,         run.lngTotRecordings,   run.dicRejectedAnimals,
-                            run.lngTotJohnes,         run.dicServiceSires,    run.blnNewAnimals,
-                            run.dicUnmatchedAnimals,  *run.lastWeighing,      run.dicWarnings,
-                            run.dicRejectedEvents,    run.dicAmalgamatedEvents, *run.lastEventDates,
-                            run.lYQLoadSpeedDflt,     run.blnFileHasRecordings};
-    return PreImportChecks(importer, args);
+    return PreImportChecks(importer, run);
 }
 
 } // namespace import

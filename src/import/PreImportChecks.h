@@ -20,31 +20,13 @@ namespace import {
 
 class CImportFile;
 
-// The arguments of the checks, in the order the run hands them over.
-struct PreImportCheckArgs {
-    VariantMap &dicStageOne;
-    VariantMap &dicStageTwo;
-    std::int32_t &lngTotAnimals;
-    std::int32_t &lngTotEvents;
-    std::int32_t &lngTotRecordings;
-    VariantMap &dicRejectedAnimals;
-    std::int32_t &lngTotJohnes;
-    QMap<QString, std::int32_t> &dicServiceSires;
-    bool blnNewAnimals;
-    VariantMap &dicUnmatchedAnimals;
-    QMap<std::int32_t, QPair<double, double>> &dicLastWeighing;
-    VariantMap &dicWarnings;
-    VariantMap &dicRejectedEvents;
-    VariantMap &dicAmalgamatedEvents;
-    QMap<QString, double> &dicLastEventDates;
-    std::int32_t lYQLoadSpeedDflt;
-    bool blnFileHasRecordings;
-};
-
 // The working values of one run of the checks, shared between its sections.
 struct PreImportCheckRun {
     CImportFile &importer;
-    PreImportCheckArgs &args;
+    // The run's working values the checks read and fill, by their own names: blnNewAnimals,
+    // lngTotAnimals/Events/Recordings/Johnes, dicServiceSires, lastEventDates, lastWeighing (both
+    // present while the checks run), blnFileHasRecordings and the report dictionaries.
+    ImportRunData &data;
 
     // Frame (PreImportChecks.cpp).
     std::int32_t sections = 14;
@@ -78,15 +60,16 @@ struct PreImportCheckRun {
     veyanimals::cImport_Functions::QuarterCounts zQuarters{}, lQuarters{};
     bool anyMatch = false;
 
-    PreImportCheckRun(CImportFile &importer, PreImportCheckArgs &args) : importer(importer), args(args) {}
+    PreImportCheckRun(CImportFile &importer, ImportRunData &data) : importer(importer), data(data) {}
 
     // The animal checks (AnimalChecks.cpp, UsageChecks.cpp): the twentieths of the animals whose
     // interim quality results went out (their "Z" and "L" counts go into zQuarters, lQuarters).
     std::int32_t qualitySent = 0;
 };
 
-// The checks with the run's own arguments. Always True: a failure is raised.
-bool PreImportChecks(CImportFile &importer, PreImportCheckArgs &args);
+// The checks over the run's working values; the latest event dates and weighings become empty
+// ones where the reader made none. Always True: a failure is raised.
+bool PreImportChecks(CImportFile &importer, ImportRunData &data);
 
 // Sections. Frame and sections 1 to 5 (PreImportChecks.cpp, EartagChecks.cpp).
 void CheckEartags(PreImportCheckRun &run);

@@ -62,8 +62,8 @@ void recordServiceSires(PreImportCheckRun &run)
             continue;
         }
         const QString name = item.DSDesc.trimmed().toUpper();
-        if (!name.isEmpty() && !run.args.dicServiceSires.contains(name))
-            run.args.dicServiceSires.insert(name, item.DSIDNo);
+        if (!name.isEmpty() && !run.data.dicServiceSires.contains(name))
+            run.data.dicServiceSires.insert(name, item.DSIDNo);
     }
 }
 

@@ -20,7 +20,7 @@ protected:
     {
         ImportRunFixture::SetUp();
         importer.Init(3);
-        run = std::make_unique<import::PreImportCheckRun>(importer, args);
+        run = std::make_unique<import::PreImportCheckRun>(importer, data);
         run->today = g().g_dtmToday;
         run->start24Months = vb::DateAdd(QStringLiteral("m"), -24, run->today);
         vey::program().pf->LoadLSGroups(run->groupsRS, QStringLiteral("B1"), {}, true);
@@ -62,15 +62,13 @@ protected:
     long nextGroup() { return count(QStringLiteral("SELECT CFNextSLGNo FROM CONTROL")); }
 
     import::CImportFile importer;
-    import::VariantMap stageOne, stageTwo, rejectedAnimals, unmatched, warnings, rejectedEvents, amalgamated;
-    std::int32_t totAnimals = 0, totEvents = 0, totRecordings = 0, totJohnes = 0;
-    QMap<QString, std::int32_t> serviceSires;
-    QMap<std::int32_t, QPair<double, double>> lastWeighing;
-    QMap<QString, double> lastEventDates;
-    import::PreImportCheckArgs args{stageOne,   stageTwo,     totAnimals,   totEvents,   totRecordings,
-                                    rejectedAnimals, totJohnes, serviceSires, false,     unmatched,
-                                    lastWeighing, warnings,     rejectedEvents, amalgamated, lastEventDates,
-                                    0,          false};
+    // The run's working values, with the checks' own names for the ones the tests look at.
+    import::ImportRunData data;
+    import::VariantMap &rejectedAnimals = data.dicRejectedAnimals;
+    std::int32_t &totAnimals = data.lngTotAnimals, &totRecordings = data.lngTotRecordings,
+                 &totJohnes = data.lngTotJohnes;
+    QMap<QString, std::int32_t> &serviceSires = data.dicServiceSires;
+    QMap<QString, double> &lastEventDates = data.lastEventDates.emplace();
     std::unique_ptr<import::PreImportCheckRun> run;
 };
 

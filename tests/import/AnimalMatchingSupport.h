@@ -16,27 +16,21 @@
 
 namespace importtest {
 
-// The run's report dictionaries and totals, as the checks receive them.
+// The run's report dictionaries and latest weighings as the checks read and fill them, by short
+// names.
 struct Reports {
-    import::VariantMap stageOne, stageTwo, rejectedAnimals, unmatched, warnings, rejectedEvents, amalgamated;
-    std::int32_t totAnimals = 0, totEvents = 0, totRecordings = 0, totJohnes = 0;
-    QMap<QString, std::int32_t> sires;
-    QMap<std::int32_t, QPair<double, double>> lastWeighing;
-    QMap<QString, double> lastEventDates;
+    import::ImportRunData data;
+    import::VariantMap &rejectedAnimals = data.dicRejectedAnimals, &unmatched = data.dicUnmatchedAnimals,
+                       &warnings = data.dicWarnings, &rejectedEvents = data.dicRejectedEvents,
+                       &amalgamated = data.dicAmalgamatedEvents;
+    QMap<std::int32_t, QPair<double, double>> &lastWeighing = data.lastWeighing.emplace();
+    QMap<QString, double> &lastEventDates = data.lastEventDates.emplace();
 };
 
-// The checks' arguments over the reports, and their working values for one import object. The
-// working values start empty; only the two references need a value.
+// The checks' working values for one import object. They start empty.
 struct MatchingRun {
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-    explicit MatchingRun(import::CImportFile &importer) : run{importer, args} {}
-#pragma GCC diagnostic pop
+    explicit MatchingRun(import::CImportFile &importer) : run{importer, reports.data} {}
     Reports reports;
-    import::PreImportCheckArgs args{reports.stageOne, reports.stageTwo, reports.totAnimals, reports.totEvents,
-                                    reports.totRecordings, reports.rejectedAnimals, reports.totJohnes, reports.sires,
-                                    false, reports.unmatched, reports.lastWeighing, reports.warnings,
-                                    reports.rejectedEvents, reports.amalgamated, reports.lastEventDates, 0, false};
     import::PreImportCheckRun run;
 };
 

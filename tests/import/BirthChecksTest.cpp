@@ -13,7 +13,7 @@ protected:
     {
         AnimalCheckFixture::SetUp();
         importer.Init(10);
-        args.blnNewAnimals = true;
+        data.blnNewAnimals = true;
     }
     // A new calf whose dam reference the events reader made from a birth record.
     CLivestock &calf(const QString &key, const QString &dam, const vb::Date &born)
@@ -203,7 +203,7 @@ TEST_F(BirthChecksTest, OnlyAnEventsFileWithNewAnimalsIsChecked)
     for (const auto &[mode, newAnimals] : {std::pair{10, false}, std::pair{3, true}}) {
         animals().Clear();
         importer.Init(mode);
-        args.blnNewAnimals = newAnimals;
+        data.blnNewAnimals = newAnimals;
         importer.ExcludeCalvedNoDam = true;
         CLivestock &born = calf("C1", QStringLiteral("9"), day(2024, 3, 3));
         QSignalSpy steps(&importer, &import::CImportFile::PreImportCheckUpdated);

@@ -13,20 +13,18 @@ namespace importtest {
 
 inline vb::Date day(int y, int m, int d) { return vb::DateSerial(y, m, d); }
 
-// The checks' arguments as the run holds them.
+// The run's working values the checks read and fill, with short names for the totals the tests
+// look at.
 struct CheckArguments {
-    import::VariantMap stageOne, stageTwo, rejectedAnimals, unmatched, warnings, rejectedEvents, amalgamated;
-    std::int32_t animals = 0, events = 0, recordings = 0, johnes = 0;
-    QMap<QString, std::int32_t> serviceSires;
-    QMap<std::int32_t, QPair<double, double>> lastWeighing;
-    QMap<QString, double> lastEventDates;
-    bool newAnimals = false;
+    import::ImportRunData data;
+    std::int32_t &animals = data.lngTotAnimals, &events = data.lngTotEvents, &recordings = data.lngTotRecordings,
+                 &johnes = data.lngTotJohnes;
 
-    import::PreImportCheckArgs args()
+    CheckArguments()
     {
-        return {stageOne,    stageTwo,      animals,      events,         recordings,     rejectedAnimals,
-                johnes,      serviceSires,  newAnimals,   unmatched,      lastWeighing,   warnings,
-                rejectedEvents, amalgamated, lastEventDates, 1,           false};
+        data.lastWeighing.emplace();
+        data.lastEventDates.emplace();
+        data.lYQLoadSpeedDflt = 1;
     }
 };
 
@@ -67,9 +65,8 @@ protected:
     // Runs the checks; True when they stopped at a section this build lacks (error 438).
     bool runChecks()
     {
-        import::PreImportCheckArgs args = arguments.args();
         try {
-            EXPECT_TRUE(import::PreImportChecks(importer, args));
+            EXPECT_TRUE(import::PreImportChecks(importer, arguments.data));
         } catch (const vb::VbError &error) {
             if (error.number() != 438)
                 throw;
@@ -100,15 +97,13 @@ protected:
     // A run of the checks for calling one section.
     import::PreImportCheckRun &checkRun()
     {
-        heldArgs.emplace(arguments.args());
-        heldRun.emplace(importer, *heldArgs);
+        heldRun.emplace(importer, arguments.data);
         return *heldRun;
     }
 
     import::CImportFile importer;
     CheckArguments arguments;
     QStringList events;
-    std::optional<import::PreImportCheckArgs> heldArgs;
     std::optional<import::PreImportCheckRun> heldRun;
 };
 
