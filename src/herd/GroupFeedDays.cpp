@@ -10,6 +10,7 @@
 #include "vb/Conversions.h"
 #include "vb/Format.h"
 #include "veyshared/Declarations.h"
+#include "veyshared/UsageElements.h"
 #include "veyshared/ProgramAccess.h"
 #include "veyshared/ProgramObjects.h"
 #include "veyshared/PublicFunctions.h"
@@ -130,8 +131,8 @@ void UpdateAnimalDays(std::int32_t number_, bool season)
         if (quantity != real(rows.value("UseQtyPerDay"))) {
             vey::ValueArray usage;
             pf.LoadUsageRecordToArray(rows, usage);
-            usage[UsageElement::UseQtyPerDay] = quantity;
-            usage[UsageElement::UseLSSize] = days;
+            usage[vey::UsageElement::UseQtyPerDay] = quantity;
+            usage[vey::UsageElement::UseLSSize] = days;
             usageAmendments().AmendSimpleUsageRecord(usage, rows);
         } else {
             rows.edit();

@@ -9,6 +9,7 @@
 #include "vb/VbError.h"
 #include "vb/Conversions.h"
 #include "veyshared/Declarations.h"
+#include "veyshared/UsageElements.h"
 #include "veyshared/ProgramObjects.h"
 #include "veyshared/PublicFunctions.h"
 
@@ -97,7 +98,7 @@ void EndRunningFeeds(std::int32_t animal, const vb::Date &date, bool startedByDa
         program.pf->LoadUsageRecordToArray(feeds, usage);
         if (markerOf(usage.valueOr(markerElement)) == 0.0)
             usage[markerElement] = 1;
-        usage[UsageElement::UseDays] = static_cast<std::int32_t>(endDay - start);
+        usage[vey::UsageElement::UseDays] = static_cast<std::int32_t>(endDay - start);
         usageAmendments().AmendSimpleUsageRecord(usage, feeds);
     }
 }
