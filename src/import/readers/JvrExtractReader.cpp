@@ -835,9 +835,8 @@ std::optional<std::pair<QString, QString>> leadingAsciiLines(QByteArrayView byte
     return std::pair{lines[0], lines[1]};
 }
 
-// Where the version line and the herd header are: the first two lines that are not blank (-1
-// for one that is missing).
-// lineAt(i): the line at i, of count.
+// Where the version line and the herd header are among count lines (lineAt(i) gives one): the
+// first two that are not blank (-1 for one that is missing).
 template <typename LineAt>
 std::pair<qsizetype, qsizetype> headerLines(qsizetype count, const LineAt &lineAt)
 {
