@@ -583,6 +583,20 @@ TEST(JvrExtractReader, CheckWantsTheVersionLineAndAWholeHerdHeader)
     }
 }
 
+// A line is blank or not as a whole: an overlong one whose start is blank is not, for the check
+// as for the read (the file not plain ASCII, so that the check decodes it as the read does).
+TEST(JvrExtractReader, CheckAndReadAgreeOnAnOverlongLineWithABlankStart)
+{
+    const QByteArray bytes = QByteArray(import::readers::kLongestLine + 1, ' ') + "x\r\nJVREXTRACT,1\r\n" +
+                             "H,1,M\xC3\xBCller,,,,,,,,\r\n";
+    EXPECT_FALSE(JvrExtractReader::check(bytes));
+    EXPECT_TRUE(JvrExtractReader::problem(bytes).startsWith(
+        QStringLiteral("it does not begin with the line \"JVREXTRACT,1\" of a JVR extract: its line 1 reads")));
+    const Read read(closed(bytes));
+    ASSERT_EQ(read.rejects.size(), 1u);
+    EXPECT_EQ(read.rejects[0].lineNumber, 1);
+}
+
 // A quoted line shows every control character but the tab written out: a zero byte would cut a
 // message short, and the others would not show at all.
 TEST(TextLines, RejectTextWritesControlCharactersOut)
