@@ -3,25 +3,82 @@
 #include "import/readers/TextLines.h"
 #include "veyanimals/HerdObjects.h"
 
+#include <QStringDecoder>
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
 using namespace import::readers;
 
+namespace {
+
+// The whole text's lines, as one decoding of all the bytes gives them: UTF-8 when they all are,
+// after a byte-order mark; else Windows-1252, in which only the bytes 0x80 to 0x9F are not
+// Latin-1 (see comparable).
+struct WholeText {
+    QStringList lines;
+    bool windows1252 = false;
+};
+
+WholeText wholeText(const QByteArray &bytes)
+{
+    QByteArrayView view(bytes);
+    if (view.startsWith("\xEF\xBB\xBF"))
+        view = view.sliced(3);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    WholeText whole;
+    QString text = utf8.decode(view);
+    whole.windows1252 = utf8.hasError();
+    if (whole.windows1252)
+        text = QString::fromLatin1(view);
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) != u'\r' && text.at(i) != u'\n')
+            continue;
+        whole.lines.append(text.sliced(start, i - start));
+        if (text.at(i) == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        whole.lines.append(text.sliced(start));
+    return whole;
+}
+
+// A line with every character that came of a byte 0x80 to 0x9F made U+FFFD, whichever of the
+// two decodings made it.
+QString comparable(QString line, bool windows1252)
+{
+    if (windows1252)
+        for (QChar &c : line)
+            if (c.unicode() > 0xFF || (c.unicode() >= 0x80 && c.unicode() <= 0x9F))
+                c = QChar(0xFFFD);
+    return line;
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
     const DecodedLines lines = EventsCsvReader::lines(bytes);
-    // Lines decoded one at a time, as asked for or all at once, are the lines of the whole
-    // decoded text.
-    const QString text = decodeText(bytes);
-    const QList<QStringView> whole = lineViews(text);
-    if (decodeLines(bytes) != splitLines(text) || lines.size() != whole.size())
+    // Lines decoded one at a time, as asked for, decoded once and kept, or listed, are the lines
+    // of the whole decoded text.
+    const WholeText whole = wholeText(bytes);
+    const QStringList listed = DecodedLines::list(bytes);
+    DecodedLines kept(bytes, 64);
+    kept.keepDecoded();
+    const qsizetype count = whole.lines.size();
+    if (lines.size() != count || listed.size() != count || kept.size() != count)
         std::abort();
-    for (qsizetype i = 0; i < lines.size(); ++i)
-        if (lines.at(i) != whole.at(i))
+    for (qsizetype i = 0; i < count; ++i) {
+        const QString line = comparable(lines.at(i), whole.windows1252);
+        const QString expected = comparable(whole.lines.at(i), whole.windows1252);
+        if (line != expected || kept.view(i) != lines.at(i) ||
+            listed.at(i) != lines.at(i).first(std::min(lines.at(i).size(), kLongestLine + 1)))
             std::abort();
+    }
     QString problem;
     const auto header = EventsCsvReader::findHeader(lines, problem);
     if (!header)

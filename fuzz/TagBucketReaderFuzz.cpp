@@ -11,7 +11,7 @@ using namespace import::readers;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
-    const QStringList lines = decodeLines(bytes);
+    const QStringList lines = DecodedLines::list(bytes);
     bool hasHeader = size > 0 && data[0] % 2 == 0;
     QString problem;
     const auto columns = TagBucketReader::columns(lines, hasHeader, problem);

@@ -29,7 +29,7 @@ void checkNotes(const WeighNoteMaps &notes, qsizetype lineCount)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
-    const QStringList lines = decodeLines(bytes);
+    const QStringList lines = DecodedLines::list(bytes);
     veyanimals::CAnimals imported, existing;
     existing.Create(QStringLiteral("UK1234567"), QStringLiteral("982000000000001"), QStringLiteral("E|UK1234567"), 101);
     existing.Create(QStringLiteral("GALLAGHER1"), QString(), QStringLiteral("E|GALLAGHER1"), 102);

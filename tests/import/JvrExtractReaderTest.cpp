@@ -9,6 +9,8 @@
 
 #include <QDate>
 #include <QFile>
+#include <algorithm>
+#include <utility>
 #include <gtest/gtest.h>
 
 // Everything of this file, apart from the other test sources compiled with it.
@@ -30,7 +32,7 @@ QByteArray fixture(const char *name)
 // version line and the herd header that are not empty.
 QByteArray closed(QByteArray bytes)
 {
-    const QStringList lines = import::readers::splitLines(import::readers::decodeText(bytes));
+    const import::readers::DecodedLines lines(bytes);
     qsizetype records = 0;
     for (qsizetype i = 2; i < lines.size(); ++i)
         records += lines.at(i).trimmed().isEmpty() ? 0 : 1;
@@ -581,6 +583,20 @@ TEST(JvrExtractReader, CheckWantsTheVersionLineAndAWholeHerdHeader)
     }
 }
 
+// A line is blank or not as a whole: an overlong one whose start is blank is not, for the check
+// as for the read (the file not plain ASCII, so that the check decodes it as the read does).
+TEST(JvrExtractReader, CheckAndReadAgreeOnAnOverlongLineWithABlankStart)
+{
+    const QByteArray bytes = QByteArray(import::readers::kLongestLine + 1, ' ') + "x\r\nJVREXTRACT,1\r\n" +
+                             "H,1,M\xC3\xBCller,,,,,,,,\r\n";
+    EXPECT_FALSE(JvrExtractReader::check(bytes));
+    EXPECT_TRUE(JvrExtractReader::problem(bytes).startsWith(
+        QStringLiteral("it does not begin with the line \"JVREXTRACT,1\" of a JVR extract: its line 1 reads")));
+    const Read read(closed(bytes));
+    ASSERT_EQ(read.rejects.size(), 1u);
+    EXPECT_EQ(read.rejects[0].lineNumber, 1);
+}
+
 // A quoted line shows every control character but the tab written out: a zero byte would cut a
 // message short, and the others would not show at all.
 TEST(TextLines, RejectTextWritesControlCharactersOut)
@@ -594,52 +610,87 @@ TEST(TextLines, RejectTextWritesControlCharactersOut)
     EXPECT_TRUE(rejectText(overlong).endsWith(QStringLiteral("\\x00...")));
 }
 
+// The lines of a text, as the readers cut them: CR, CR LF or LF ends a line.
+QStringList wholeTextLines(const QString &text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) != u'\r' && text.at(i) != u'\n')
+            continue;
+        lines.append(text.sliced(start, i - start));
+        if (text.at(i) == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        lines.append(text.sliced(start));
+    return lines;
+}
+
+QStringList linesOf(const QByteArray &bytes)
+{
+    return import::readers::DecodedLines::list(bytes);
+}
+
 TEST(TextLines, DecodesUtf8OrWindows1252AndSplitsEveryLineEnd)
 {
-    EXPECT_EQ(import::readers::decodeText("\xEF\xBB\xBF" "Caf\xC3\xA9"), QStringLiteral("Café"));
-    EXPECT_EQ(import::readers::decodeText("Caf\xE9 \x80"), QStringLiteral("Café €"));
-    EXPECT_EQ(import::readers::splitLines(QStringLiteral("a\r\nb\rc\nd")), (QStringList{"a", "b", "c", "d"}));
-    EXPECT_EQ(import::readers::splitLines(QStringLiteral("a\n\nb\n")), (QStringList{"a", "", "b"}));
+    EXPECT_EQ(linesOf("\xEF\xBB\xBF" "Caf\xC3\xA9"), QStringList{QStringLiteral("Café")});
+    EXPECT_EQ(linesOf("Caf\xE9 \x80"), QStringList{QStringLiteral("Café €")});
+    EXPECT_EQ(linesOf("a\r\nb\rc\nd"), (QStringList{"a", "b", "c", "d"}));
+    EXPECT_EQ(linesOf("a\n\nb\n"), (QStringList{"a", "", "b"}));
+    import::readers::CsvFieldViews fields;
     QString reason;
-    EXPECT_EQ(*import::readers::splitCsvFields(QStringLiteral(" a ,\" b,\"\"c\"\"\" , ,"), reason),
-              (QStringList{"a", " b,\"c\"", "", ""}));
+    ASSERT_TRUE(fields.split(QStringLiteral(" a ,\" b,\"\"c\"\"\" , ,"), reason));
+    EXPECT_EQ(fields.toList(), (QStringList{"a", " b,\"c\"", "", ""}));
+    EXPECT_FALSE(fields.split(QStringLiteral("a,\"b"), reason));
+    EXPECT_EQ(reason, QStringLiteral("a quoted field is not closed"));
+    EXPECT_FALSE(fields.split(QStringLiteral("a,\"b\" c"), reason));
+    EXPECT_EQ(reason, QStringLiteral("text after a closing quote"));
 }
 
 TEST(TextLines, LinesDecodedOneAtATimeAreTheWholeTextsLines)
 {
     const qsizetype longest = import::readers::kLongestLine;
-    const QByteArray cases[] = {
-        QByteArray(longest + 5, 'x') + "\nshort",              // an overlong line keeps its start
-        "a\n" + QByteArray(longest, 'x') + "\xC3\xA9\xC3\xA9\n", // cut after a character, not a byte
-        "", "\n", "a", "a\r\nb\rc\nd", "a\n\nb\n", "\r\n\r\n", "a\r",
-        "\xEF\xBB\xBF" "Caf\xC3\xA9\nx",  // UTF-8 after a byte-order mark
-        "ok\nCaf\xE9 \x80\nlast",            // one line not UTF-8: the whole file is Windows-1252
-        "\xC3\n\xA9",                        // a sequence cut by a line end is no UTF-8 either
-        "\xE2\x82\xAC\r\n\xC3\xA9",
-        "a\n\xEF\xBB\xBF" "b", "\xEF\xBB\xBF\xEF\xBB\xBF" "a\n", // marks past the first
+    // The whole text of each case, as one decoding of all its bytes gives it.
+    const std::pair<QByteArray, QString> cases[] = {
+        {QByteArray(longest + 5, 'x') + "\nshort", QString(longest + 5, u'x') + "\nshort"}, // an overlong line keeps its start
+        {"a\n" + QByteArray(longest, 'x') + "\xC3\xA9\xC3\xA9\n", "a\n" + QString(longest, u'x') + "éé\n"}, // cut after a character
+        {"", ""}, {"\n", "\n"}, {"a", "a"}, {"a\r\nb\rc\nd", "a\r\nb\rc\nd"}, {"a\n\nb\n", "a\n\nb\n"},
+        {"\r\n\r\n", "\r\n\r\n"}, {"a\r", "a\r"},
+        {"\xEF\xBB\xBF" "Caf\xC3\xA9\nx", "Café\nx"},         // UTF-8 after a byte-order mark
+        {"ok\nCaf\xE9 \x80\nlast", "ok\nCafé €\nlast"},       // one line not UTF-8: the whole file is Windows-1252
+        {"\xC3\n\xA9", "Ã\n©"},                                // a sequence cut by a line end is no UTF-8 either
+        {"\x81\x9D", "\uFFFD\uFFFD"},                          // bytes Windows-1252 has no character for
+        {"\xE2\x82\xAC\r\n\xC3\xA9", "€\r\né"},
+        {"\xF0\x9F\x90\x84,\xED\xA0\x80", "ð\u0178\uFFFD\u201E,í\u00A0\u20AC"}, // an encoded surrogate is no UTF-8
+        {"a\n\xEF\xBB\xBF" "b", "a\n\uFEFFb"}, {"\xEF\xBB\xBF\xEF\xBB\xBF" "a\n", "a\n"}, // marks past the first
     };
-    for (const QByteArray &bytes : cases) {
+    for (const auto &[bytes, text] : cases) {
         SCOPED_TRACE(bytes.left(40).toHex().toStdString());
-        const QString text = import::readers::decodeText(bytes);
-        const QList<QStringView> whole = import::readers::lineViews(text);
-        const QStringList split = import::readers::splitLines(text);
-        const QStringList decoded = import::readers::decodeLines(bytes);
-        ASSERT_EQ(decoded.size(), split.size());
-        for (qsizetype i = 0; i < split.size(); ++i) {
-            EXPECT_EQ(decoded.at(i), split.at(i));
-            EXPECT_EQ(decoded.at(i).isNull(), split.at(i).isNull());
-        }
+        const QStringList whole = wholeTextLines(text);
+        const QStringList listed = linesOf(bytes);
+        ASSERT_EQ(listed.size(), whole.size());
+        for (qsizetype i = 0; i < whole.size(); ++i)
+            EXPECT_EQ(listed.at(i), whole.at(i).first(std::min(whole.at(i).size(), longest + 1)));
         for (const qsizetype pieceBytes : {import::readers::DecodedLines::kPieceBytes, import::readers::DecodedLines::kWhole,
                                            qsizetype(1), qsizetype(3)}) {
             import::readers::DecodedLines lines(bytes, pieceBytes);
             ASSERT_EQ(lines.size(), whole.size());
             for (qsizetype i = 0; i < lines.size(); ++i)
-                EXPECT_EQ(lines.at(i), whole.at(i).toString());
+                EXPECT_EQ(lines.at(i), whole.at(i));
             EXPECT_EQ(lines.value(lines.size()), QString());
-            // Read in order, letting go of what was passed.
-            for (qsizetype i = 0; i < lines.size(); ++i) {
-                lines.dropBefore(i);
-                EXPECT_EQ(lines.at(i), whole.at(i).toString());
+            // Decoded once and kept, then read in order, letting go of what was passed.
+            for (const bool kept : {false, true}) {
+                import::readers::DecodedLines again(bytes, pieceBytes);
+                if (kept)
+                    again.keepDecoded();
+                for (qsizetype i = 0; i < again.size(); ++i) {
+                    again.dropBefore(i);
+                    EXPECT_EQ(again.at(i), whole.at(i));
+                    if (kept)
+                        EXPECT_EQ(again.view(i), whole.at(i));
+                }
             }
         }
     }

@@ -190,7 +190,7 @@ void GenericHoldings::enter(const QString &key, std::int32_t naid, const QString
 
 QStringList GenericAnimalList::lines(const QByteArray &bytes)
 {
-    return decodeLines(bytes);
+    return DecodedLines::list(bytes);
 }
 
 std::optional<GenericColumns> GenericAnimalList::columns(const QStringList &lines, QString &problem)

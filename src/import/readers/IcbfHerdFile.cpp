@@ -167,7 +167,7 @@ std::optional<double> icbfDate(const QString &field)
 IcbfHerdFileReader::Records IcbfHerdFileReader::records(const QByteArray &bytes)
 {
     Records out;
-    const QStringList lines = decodeLines(bytes);
+    const QStringList lines = DecodedLines::list(bytes);
     for (int i = 0; i < lines.size(); ++i) {
         // A blank line is no record: passing over it keeps the rest of the file readable.
         if (lines.at(i).trimmed().isEmpty())

@@ -250,7 +250,7 @@ class LookingAhead {
 public:
     explicit LookingAhead(LookAhead &ahead) : m_ahead(ahead) {}
 
-    void line(const QString &line, std::int32_t fileLine)
+    void line(QStringView line, std::int32_t fileLine)
     {
         const qsizetype first = firstNonBlank(line);
         if (first < line.size() && QStringLiteral("AIOZaioz\"").contains(line.at(first))) {
@@ -271,7 +271,7 @@ public:
     void finish() { flush(); }
 
 private:
-    static qsizetype firstNonBlank(const QString &line)
+    static qsizetype firstNonBlank(QStringView line)
     {
         qsizetype i = 0;
         while (i < line.size() && line.at(i).isSpace())
@@ -279,7 +279,7 @@ private:
         return i;
     }
 
-    void wholeLine(const QString &line, std::int32_t fileLine)
+    void wholeLine(QStringView line, std::int32_t fileLine)
     {
         QString reason;
         if (isOverlong(line) || !m_fields.split(line, reason))
@@ -357,7 +357,7 @@ LookAhead lookAhead(const DecodedLines &lines, qsizetype endLine)
     LookAhead ahead;
     LookingAhead looking(ahead);
     for (qsizetype at = 2; at < endLine; ++at)
-        looking.line(lines.at(at), static_cast<std::int32_t>(at + 1));
+        looking.line(lines.view(at), static_cast<std::int32_t>(at + 1));
     looking.finish();
     return ahead;
 }
@@ -777,26 +777,30 @@ private:
     std::int32_t m_calvingItem = 0, m_dryOffItem = 0, m_pdItem = 0;
 };
 
-bool isVersionLine(const QString &line)
+// Whether the line's fields start with the format's tag; fields then holds them.
+bool startsWithFormatTag(QStringView line, CsvFieldViews &fields)
 {
-    if (isOverlong(line))
-        return false;
     QString reason;
-    const auto fields = splitCsvFields(line, reason);
-    return fields && fields->size() >= 2 && fields->at(0).compare(kFormatTag, Qt::CaseInsensitive) == 0 &&
-           fields->at(1) == QString::number(JvrExtractReader::kVersion);
+    return !isOverlong(line) && fields.split(line, reason) && fields.size() >= 2 &&
+           fields.at(0).compare(kFormatTag, Qt::CaseInsensitive) == 0;
 }
 
-std::optional<QStringList> headerFields(const QString &line)
+bool isVersionLine(QStringView line)
+{
+    CsvFieldViews fields;
+    return startsWithFormatTag(line, fields) && fields.at(1) == QString::number(JvrExtractReader::kVersion);
+}
+
+std::optional<QStringList> headerFields(QStringView line)
 {
     if (isOverlong(line))
         return std::nullopt;
+    CsvFieldViews fields;
     QString reason;
-    auto fields = splitCsvFields(line, reason);
-    if (!fields || fields->size() != fieldsOf(u'H') ||
-        fields->at(0).compare(QLatin1String("H"), Qt::CaseInsensitive) != 0)
+    if (!fields.split(line, reason) || fields.size() != fieldsOf(u'H') ||
+        fields.at(0).compare(QLatin1String("H"), Qt::CaseInsensitive) != 0)
         return std::nullopt;
-    return fields;
+    return fields.toList();
 }
 
 // Whether a line is blank: the reader skips such lines wherever they are, before the header too.
@@ -831,17 +835,17 @@ std::optional<std::pair<QString, QString>> leadingAsciiLines(QByteArrayView byte
     return std::pair{lines[0], lines[1]};
 }
 
-// Where the version line and the herd header are: the first two lines that are not blank (-1
-// for one that is missing).
-template <typename Lines>
-std::pair<qsizetype, qsizetype> headerLines(const Lines &lines)
+// Where the version line and the herd header are among count lines (lineAt(i) gives one): the
+// first two that are not blank (-1 for one that is missing).
+template <typename LineAt>
+std::pair<qsizetype, qsizetype> headerLines(qsizetype count, const LineAt &lineAt)
 {
     std::array<qsizetype, 2> at{-1, -1};
     qsizetype i = 0;
     for (qsizetype &line : at) {
-        while (i < lines.size() && isBlankLine(lines.at(i)))
+        while (i < count && isBlankLine(lineAt(i)))
             ++i;
-        if (i == lines.size())
+        if (i == count)
             break;
         line = i++;
     }
@@ -869,10 +873,10 @@ RecordsExtent recordsExtent(const DecodedLines &lines, qsizetype firstRecord)
 {
     RecordsExtent extent;
     qsizetype last = lines.size() - 1;
-    while (last >= firstRecord && lines.at(last).trimmed().isEmpty())
+    while (last >= firstRecord && lines.view(last).trimmed().isEmpty())
         --last;
     const QString where = QString::number(last + 1);
-    const QString lastLine = lines.at(last);
+    const QStringView lastLine = last >= 0 ? lines.view(last) : QStringView();
     CsvFieldViews fields;
     QString reason;
     if (last < firstRecord || !fields.split(lastLine, reason) || recordTag(fields.at(0)) != u'E') {
@@ -889,7 +893,7 @@ RecordsExtent recordsExtent(const DecodedLines &lines, qsizetype firstRecord)
     }
     extent.endLine = last;
     for (qsizetype i = firstRecord; i < last; ++i)
-        if (!lines.at(i).trimmed().isEmpty())
+        if (!lines.view(i).trimmed().isEmpty())
             ++extent.records;
     if (extent.records != *counted)
         extent.refusal = QStringLiteral("The extract is incomplete: its end record at line %1 counts %2 records, "
@@ -936,8 +940,8 @@ bool JvrExtractReader::check(const QByteArray &bytes)
 {
     if (const auto leading = leadingAsciiLines(bytes))
         return isVersionLine(leading->first) && headerFields(leading->second).has_value();
-    const QStringList lines = decodeLines(bytes);
-    const auto [version, header] = headerLines(lines);
+    const DecodedLines lines(bytes, DecodedLines::kWhole);
+    const auto [version, header] = headerLines(lines.size(), [&](qsizetype i) { return lines.at(i); });
     return header >= 0 && isVersionLine(lines.at(version)) && headerFields(lines.at(header)).has_value();
 }
 
@@ -945,20 +949,19 @@ QString JvrExtractReader::problem(const QByteArray &bytes)
 {
     if (check(bytes))
         return {};
-    const QStringList lines = decodeLines(bytes);
-    const auto [version, header] = headerLines(lines);
+    const DecodedLines lines(bytes, DecodedLines::kWhole);
+    const auto [version, header] = headerLines(lines.size(), [&](qsizetype i) { return lines.at(i); });
     if (version < 0)
         return QStringLiteral("it is empty");
-    const QString &first = lines.at(version);
+    const QString first = lines.at(version);
     if (first.count(u'\t') > first.count(u','))
         return QStringLiteral("its fields are separated by tabs, not commas: it is no extract as the recording service "
                               "sends it (a spreadsheet's \"save as text\" writes such files)");
     if (!isVersionLine(first)) {
-        QString reason;
-        const auto fields = isOverlong(first) ? std::nullopt : splitCsvFields(first, reason);
-        if (fields && fields->size() >= 2 && fields->at(0).compare(kFormatTag, Qt::CaseInsensitive) == 0)
+        CsvFieldViews fields;
+        if (startsWithFormatTag(first, fields))
             return QStringLiteral("it is a JVR extract of version %1, and the program reads version %2")
-                .arg(shownLine(fields->at(1)))
+                .arg(shownLine(fields.at(1)))
                 .arg(kVersion);
         return QStringLiteral("it does not begin with the line \"%1,%2\" of a JVR extract: its line %3 reads %4")
             .arg(kFormatTag)
@@ -980,15 +983,18 @@ QString JvrExtractReader::problem(const QByteArray &bytes)
 JvrExtractReader::Result JvrExtractReader::read(QByteArray bytes, const Target &target, const Progress &progress)
 {
     DecodedLines lines(std::exchange(bytes, QByteArray()));
+    // The look ahead and the reading each go through the lines: decoded once, for both.
+    lines.keepDecoded();
     Result result;
-    const auto [versionLine, headerLine] = headerLines(lines);
-    const auto header = headerLine >= 0 && !isOverlong(lines.at(versionLine)) && !isOverlong(lines.at(headerLine)) &&
-                                isVersionLine(lines.at(versionLine))
-                            ? headerFields(lines.at(headerLine))
+    const auto [versionLine, headerLine] = headerLines(lines.size(), [&](qsizetype i) { return lines.view(i); });
+    const auto header = headerLine >= 0 && !isOverlong(lines.view(versionLine)) && !isOverlong(lines.view(headerLine)) &&
+                                isVersionLine(lines.view(versionLine))
+                            ? headerFields(lines.view(headerLine))
                             : std::nullopt;
     if (!header) {
-        result.rejects.push_back({static_cast<std::int32_t>(std::max<qsizetype>(versionLine, 0) + 1),
-                                  rejectText(lines.value(std::max<qsizetype>(versionLine, 0))),
+        const qsizetype first = std::max<qsizetype>(versionLine, 0);
+        result.rejects.push_back({static_cast<std::int32_t>(first + 1),
+                                  rejectText(first < lines.size() ? lines.view(first) : QStringView()),
                                   QStringLiteral("not a JVR extract of version 1 with its herd header")});
         result.refusal = QStringLiteral("It is not a JVR extract of version 1 with its herd header.");
         return result;
@@ -1008,7 +1014,7 @@ JvrExtractReader::Result JvrExtractReader::read(QByteArray bytes, const Target &
             if (progress)
                 progress(i, total);
         }
-        const QString line = lines.at(i);
+        const QStringView line = lines.view(i);
         if (line.trimmed().isEmpty())
             continue;
         QString reason;

@@ -207,7 +207,7 @@ private:
 
 std::optional<QString> PedigreeCsvReader::problem(const QByteArray &bytes)
 {
-    const QStringList lines = decodeLines(bytes);
+    const QStringList lines = DecodedLines::list(bytes);
     if (const std::optional<QString> overlong = overlongLineProblem(lines))
         return overlong;
     const QStringList headings = headingsOf(lines);
@@ -234,7 +234,7 @@ void PedigreeCsvReader::read(const QByteArray &bytes, const Target &target, cons
             progress(step);
     };
     report(0);
-    const QStringList lines = decodeLines(bytes);
+    const QStringList lines = DecodedLines::list(bytes);
     const PedigreeReading reading(lines, target);
     reading.eachDataLine([&](const Line &line) { reading.listedAnimal(line); });
     report(1);

@@ -281,7 +281,7 @@ namespace quarnel {
 
 QStringList lines(const QByteArray &bytes)
 {
-    return decodeLines(bytes);
+    return DecodedLines::list(bytes);
 }
 
 std::optional<QuarnelRecord> record(const QString &line, std::int32_t lineNumber)

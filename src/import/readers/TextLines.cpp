@@ -72,161 +72,27 @@ std::optional<QString> overlongLineProblem(const QStringList &lines)
     return std::nullopt;
 }
 
-QString decodeText(const QByteArray &bytes)
-{
-    QByteArrayView view(bytes);
-    if (view.startsWith("\xEF\xBB\xBF"))
-        view = view.sliced(3);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(view);
-    if (!utf8.hasError())
-        return text;
-    return decodeCp1252(view);
-}
-
-QList<QStringView> lineViews(QStringView text)
-{
-    QList<QStringView> lines;
-    qsizetype start = 0;
-    const qsizetype size = text.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const QChar c = text.at(i);
-        if (c != u'\r' && c != u'\n')
-            continue;
-        lines.append(text.sliced(start, i - start));
-        if (c == u'\r' && i + 1 < size && text.at(i + 1) == u'\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < size)
-        lines.append(text.sliced(start));
-    return lines;
-}
-
 namespace {
-// Where the line that starts at start ends: at its CR or LF, or at the end of the bytes.
-qsizetype lineEnd(QByteArrayView bytes, qsizetype start)
+// Where the line that starts at start ends: at its CR or LF, or at the end.
+template <typename Text>
+qsizetype lineEnd(const Text &text, qsizetype start)
 {
-    const auto *end = std::find_if(bytes.begin() + start, bytes.end(), [](char c) { return c == '\r' || c == '\n'; });
-    return end - bytes.begin();
-}
-} // namespace
-
-DecodedLines::DecodedLines(QByteArray bytes, qsizetype pieceBytes)
-{
-    const QByteArrayView all(bytes);
-    const qsizetype begin = all.startsWith("\xEF\xBB\xBF") ? 3 : 0;
-    // Line ends are single bytes in both encodings and never inside a UTF-8 sequence, so the
-    // whole is valid UTF-8 exactly when every line is.
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString scratch;
-    const qsizetype bytesSize = all.size();
-    qsizetype pieceStart = begin, pieceFirstLine = 0;
-    const auto endPiece = [&](qsizetype end) {
-        m_pieces.push_back({bytes.sliced(pieceStart, end - pieceStart), pieceStart, pieceFirstLine});
-        pieceStart = end;
-        pieceFirstLine = size();
-    };
-    // The starts are counted first and given their room once: a list grown as it goes (and then
-    // cut to size) needs up to twice its room at a time, and a file of nearly nothing but line ends
-    // has a start for every byte or two.
-    qsizetype lines = 0;
-    for (qsizetype start = begin; start < bytesSize; ++lines) {
-        qsizetype end = lineEnd(all, start);
-        if (end < bytesSize && all[end] == '\r' && end + 1 < bytesSize && all[end + 1] == '\n')
-            ++end;
-        start = end + 1;
-    }
-    m_starts.reserve(static_cast<std::size_t>(lines));
-    for (qsizetype start = begin; start < bytesSize;) {
-        if (start - pieceStart >= pieceBytes)
-            endPiece(start);
-        m_starts.push_back(start);
-        qsizetype end = lineEnd(all, start);
-        if (m_utf8) {
-            const QByteArrayView line = all.sliced(start, end - start);
-            scratch.resize(utf8.requiredSpace(line.size()));
-            utf8.appendToBuffer(scratch.data(), line);
-            m_utf8 = !utf8.hasError();
-        }
-        if (end < bytesSize && all[end] == '\r' && end + 1 < bytesSize && all[end + 1] == '\n')
-            ++end;
-        start = end + 1;
-    }
-    if (m_pieces.empty())
-        m_pieces.push_back({std::move(bytes), 0, 0}); // one piece: the bytes themselves, not a copy
-    else if (pieceStart < bytesSize)
-        endPiece(bytesSize);
+    const auto *end = std::find_if(text.begin() + start, text.end(), [](auto c) { return c == '\r' || c == '\n'; });
+    return end - text.begin();
 }
 
-const DecodedLines::Piece &DecodedLines::pieceOf(qsizetype line) const
+// Past the line end at end (CR, LF or CR LF): where the next line starts.
+template <typename Text>
+qsizetype nextLineStart(const Text &text, qsizetype end)
 {
-    const auto after = std::upper_bound(m_pieces.begin(), m_pieces.end(), line,
-                                        [](qsizetype wanted, const Piece &piece) { return wanted < piece.firstLine; });
-    return *(after - 1);
+    if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n')
+        ++end;
+    return end + 1;
 }
 
-void DecodedLines::dropBefore(qsizetype line)
-{
-    for (std::size_t i = 0; i + 1 < m_pieces.size() && m_pieces[i + 1].firstLine <= line; ++i)
-        m_pieces[i].bytes = QByteArray();
-}
-
-QString DecodedLines::at(qsizetype i) const
-{
-    const Piece &piece = pieceOf(i);
-    const qsizetype start = m_starts[static_cast<std::size_t>(i)] - piece.offset;
-    const QByteArrayView bytes = QByteArrayView(piece.bytes).sliced(start, lineEnd(piece.bytes, start) - start);
-    if (!m_utf8)
-        return decodeCp1252(bytes);
-    // As the one decoding of the whole text: a byte-order mark is dropped only at its start.
-    const auto flags = i == 0 ? QStringDecoder::Flag::Stateless
-                              : QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom;
-    QStringDecoder utf8(QStringDecoder::Utf8, flags);
-    return utf8.decode(bytes);
-}
-
-QStringList decodeLines(const QByteArray &bytes)
-{
-    const QByteArrayView all(bytes);
-    const qsizetype size = all.size();
-    qsizetype start = all.startsWith("\xEF\xBB\xBF") ? 3 : 0;
-    // Line ends are single bytes, never inside a UTF-8 sequence: the whole is valid UTF-8 exactly
-    // when every line is, and each line decodes as it does within the whole text, where a
-    // byte-order mark is dropped only at its start.
-    QStringDecoder first(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QStringDecoder rest(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    QStringList lines;
-    lines.reserve(all.count('\n') + 1);
-    QString scratch;
-    while (start < size) {
-        qsizetype end = lineEnd(all, start);
-        QStringDecoder &utf8 = lines.isEmpty() ? first : rest;
-        const QByteArrayView line = all.sliced(start, end - start);
-        scratch.resize(utf8.requiredSpace(line.size()));
-        const QChar *decodedEnd = utf8.appendToBuffer(scratch.data(), line);
-        if (utf8.hasError())
-            return splitLines(decodeText(bytes));
-        const qsizetype decoded = decodedEnd - scratch.constData();
-        lines.append(QStringView(scratch.constData(), std::min(decoded, kLongestLine + 1)).toString());
-        if (end < size && all[end] == '\r' && end + 1 < size && all[end + 1] == '\n')
-            ++end;
-        start = end + 1;
-    }
-    return lines;
-}
-
-QStringList splitLines(const QString &text)
-{
-    const QList<QStringView> views = lineViews(text);
-    QStringList lines;
-    lines.reserve(views.size());
-    for (const QStringView line : views)
-        lines.append(line.first(std::min(line.size(), kLongestLine + 1)).toString());
-    return lines;
-}
-
-std::optional<QStringList> splitCsvFields(const QString &line, QString &reason)
+// The fields of one line: a field may be quoted ("a, ""b""" is a, "b"); an unquoted field is
+// trimmed. Nothing when the quoting is broken; reason then says how.
+std::optional<QStringList> quotedCsvFields(QStringView line, QString &reason)
 {
     QStringList fields;
     fields.reserve(line.count(u',') + 1);
@@ -270,18 +136,154 @@ std::optional<QStringList> splitCsvFields(const QString &line, QString &reason)
             continue;
         }
         const qsizetype comma = line.indexOf(u',', i);
-        fields.append(QStringView(line).sliced(i, (comma < 0 ? size : comma) - i).trimmed().toString());
+        fields.append(line.sliced(i, (comma < 0 ? size : comma) - i).trimmed().toString());
         if (comma < 0)
             return fields;
         i = comma + 1;
     }
+}
+} // namespace
+
+DecodedLines::DecodedLines(QByteArray bytes, qsizetype pieceBytes)
+{
+    const QByteArrayView all(bytes);
+    const qsizetype begin = all.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    // Line ends are single bytes in both encodings and never inside a UTF-8 sequence, so the
+    // whole is valid UTF-8 exactly when every line is, and each line decodes alone as it does
+    // within the whole.
+    m_utf8 = all.sliced(begin).isValidUtf8();
+    const qsizetype bytesSize = all.size();
+    qsizetype pieceStart = begin, pieceFirstLine = 0;
+    const auto endPiece = [&](qsizetype end) {
+        m_pieces.push_back({bytes.sliced(pieceStart, end - pieceStart), {}, pieceStart, pieceFirstLine});
+        pieceStart = end;
+        pieceFirstLine = size();
+    };
+    // The starts are counted first and given their room once: a list grown as it goes (and then
+    // cut to size) needs up to twice its room at a time, and a file of nearly nothing but line ends
+    // has a start for every byte or two.
+    qsizetype lines = 0;
+    for (qsizetype start = begin; start < bytesSize; ++lines)
+        start = nextLineStart(all, lineEnd(all, start));
+    m_starts.reserve(static_cast<std::size_t>(lines));
+    for (qsizetype start = begin; start < bytesSize; start = nextLineStart(all, lineEnd(all, start))) {
+        if (start - pieceStart >= pieceBytes)
+            endPiece(start);
+        m_starts.push_back(start);
+    }
+    if (m_pieces.empty())
+        m_pieces.push_back({std::move(bytes), {}, 0, 0}); // one piece: the bytes themselves, not a copy
+    else if (pieceStart < bytesSize)
+        endPiece(bytesSize);
+}
+
+QStringList DecodedLines::list(const QByteArray &bytes)
+{
+    const DecodedLines lines(bytes, kWhole);
+    QStringList all;
+    all.reserve(lines.size());
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        all.append(lines.decoded(i, kLongestLine + 1));
+    return all;
+}
+
+const DecodedLines::Piece &DecodedLines::pieceOf(qsizetype line) const
+{
+    const auto after = std::upper_bound(m_pieces.begin(), m_pieces.end(), line,
+                                        [](qsizetype wanted, const Piece &piece) { return wanted < piece.firstLine; });
+    return *(after - 1);
+}
+
+void DecodedLines::dropBefore(qsizetype line)
+{
+    for (std::size_t i = 0; i + 1 < m_pieces.size() && m_pieces[i + 1].firstLine <= line; ++i) {
+        m_pieces[i].bytes = QByteArray();
+        m_pieces[i].text = QString();
+    }
+}
+
+QString DecodedLines::at(qsizetype i) const
+{
+    return decoded(i, kWhole);
+}
+
+QString DecodedLines::decoded(qsizetype i, qsizetype longest) const
+{
+    if (m_kept) {
+        const QStringView line = view(i);
+        return line.first(std::min(line.size(), longest)).toString();
+    }
+    const Piece &piece = pieceOf(i);
+    const qsizetype start = m_starts[static_cast<std::size_t>(i)] - piece.offset;
+    const QByteArrayView bytes = QByteArrayView(piece.bytes).sliced(start, lineEnd(piece.bytes, start) - start);
+    if (!m_utf8)
+        return decodeCp1252(bytes.first(std::min(bytes.size(), longest)));
+    // As the one decoding of the whole text: a byte-order mark is dropped only at its start.
+    const auto flags = i == 0 ? QStringDecoder::Flag::Stateless
+                              : QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom;
+    QStringDecoder utf8(QStringDecoder::Utf8, flags);
+    QString line = utf8.decode(bytes);
+    if (line.size() > longest)
+        line = line.first(longest);
+    return line;
+}
+
+void DecodedLines::keepDecoded()
+{
+    if (m_kept)
+        return;
+    for (std::size_t p = 0; p < m_pieces.size(); ++p) {
+        Piece &piece = m_pieces[p];
+        const qsizetype firstLine = piece.firstLine;
+        const qsizetype endLine = p + 1 < m_pieces.size() ? m_pieces[p + 1].firstLine : size();
+        if (firstLine == endLine) {
+            piece.bytes = QByteArray();
+            continue;
+        }
+        const QByteArrayView bytes =
+            QByteArrayView(piece.bytes).sliced(m_starts[static_cast<std::size_t>(firstLine)] - piece.offset);
+        if (m_utf8) {
+            const auto flags = firstLine == 0 ? QStringDecoder::Flag::Stateless
+                                              : QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom;
+            QStringDecoder utf8(QStringDecoder::Utf8, flags);
+            piece.text = utf8.decode(bytes);
+        } else {
+            piece.text = decodeCp1252(bytes);
+        }
+        piece.bytes = QByteArray();
+        piece.offset = 0;
+        // Line ends are the same characters as they were bytes: the piece's lines in order.
+        qsizetype start = 0;
+        for (qsizetype line = firstLine; line < endLine; ++line) {
+            m_starts[static_cast<std::size_t>(line)] = start;
+            start = nextLineStart(piece.text, lineEnd(piece.text, start));
+        }
+    }
+    m_kept = true;
+}
+
+QStringView DecodedLines::view(qsizetype i) const
+{
+    Q_ASSERT(m_kept);
+    const Piece &piece = pieceOf(i);
+    const qsizetype start = m_starts[static_cast<std::size_t>(i)];
+    return QStringView(piece.text).sliced(start, lineEnd(piece.text, start) - start);
+}
+
+QStringList CsvFieldViews::toList() const
+{
+    QStringList fields;
+    fields.reserve(m_views.size());
+    for (const QStringView field : m_views)
+        fields.append(field.toString());
+    return fields;
 }
 
 bool CsvFieldViews::split(QStringView line, QString &reason)
 {
     m_views.clear();
     if (line.contains(u'"')) {
-        auto fields = splitCsvFields(line.toString(), reason);
+        auto fields = quotedCsvFields(line, reason);
         if (!fields)
             return false;
         m_unquoted = std::move(*fields);
@@ -289,7 +291,7 @@ bool CsvFieldViews::split(QStringView line, QString &reason)
             m_views.append(field);
         return true;
     }
-    // As splitCsvFields cuts unquoted fields.
+    // As quotedCsvFields cuts unquoted fields.
     while (true) {
         const qsizetype comma = line.indexOf(u',');
         m_views.append((comma < 0 ? line : line.first(comma)).trimmed());
@@ -312,7 +314,7 @@ std::optional<QStringList> fileLines(const QString &path)
     const std::optional<QByteArray> bytes = fileBytes(path);
     if (!bytes)
         return std::nullopt;
-    return decodeLines(*bytes);
+    return DecodedLines::list(*bytes);
 }
 
 } // namespace import::readers

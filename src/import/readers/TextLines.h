@@ -16,8 +16,8 @@
 namespace import::readers {
 
 // No line of any format can be longer than this once each field keeps to its column. A longer
-// line is refused before it is split, so its fields are never all made; splitLines keeps only
-// its start (one character past the limit, so that the reader still sees it is too long).
+// line is refused before it is split, so its fields are never all made; DecodedLines::list keeps
+// only its start (one character past the limit, so that the reader still sees it is too long).
 inline constexpr qsizetype kLongestLine = 16384;
 
 bool isOverlong(QStringView line);
@@ -33,18 +33,10 @@ QString rejectText(QStringView line);
 // characters." for the first overlong line; nothing when there is none.
 std::optional<QString> overlongLineProblem(const QStringList &lines);
 
-QString decodeText(const QByteArray &bytes);
-QStringList splitLines(const QString &text);
-// The lines splitLines(decodeText(bytes)) gives, each decoded on its own: a large file's whole
-// text, twice its bytes, is never made.
-QStringList decodeLines(const QByteArray &bytes);
-// splitLines' lines as views into the text, overlong ones whole.
-QList<QStringView> lineViews(QStringView text);
-
-// The lines lineViews would cut from decodeText's text, each decoded only when asked for: the
-// whole text of a large file takes twice its bytes, and a reader that builds a herd from it
-// would hold both at once. The bytes are kept in pieces of whole lines, so that a reader going
-// through the lines in order can let go of those it has passed.
+// The one way a reader gets a file's lines: the bytes kept, each line decoded from them (as the
+// whole text would decode, the line ends cut as above), never the whole decoded text at once. The
+// bytes are kept in pieces of whole lines, so that a reader going through the lines in order can
+// let go of those it has passed.
 class DecodedLines {
 public:
     static constexpr qsizetype kPieceBytes = 1 << 20;
@@ -52,40 +44,51 @@ public:
     static constexpr qsizetype kWhole = std::numeric_limits<qsizetype>::max();
     DecodedLines() = default; // no lines
     explicit DecodedLines(QByteArray bytes, qsizetype pieceBytes = kPieceBytes);
+    // Every line of the bytes, each cut to its first kLongestLine + 1 characters: for the readers
+    // of small files, which go back and forth through a list.
+    static QStringList list(const QByteArray &bytes);
+
     qsizetype size() const { return static_cast<qsizetype>(m_starts.size()); }
+    // The line, decoded as it is asked for (or copied from the kept text).
     QString at(qsizetype i) const;
     // The line, or an empty text past the last one.
     QString value(qsizetype i) const { return i >= 0 && i < size() ? at(i) : QString(); }
-    // Lets go of the bytes of the pieces that hold only lines before that one: those lines are
-    // not to be asked for again.
+    // For a reader that goes through the lines more than once: each piece is decoded once, and its
+    // text kept in place of its bytes (twice their room), which are let go. Lines are then views.
+    void keepDecoded();
+    // The line in the kept text: only after keepDecoded, and while its piece is held.
+    QStringView view(qsizetype i) const;
+    // Lets go of the pieces that hold only lines before that one: those lines are not to be asked
+    // for again.
     void dropBefore(qsizetype line);
 
 private:
     struct Piece {
         QByteArray bytes;
-        qsizetype offset = 0;    // of its first byte in the file
+        QString text;            // in place of the bytes, once decoded
+        qsizetype offset = 0;    // of its first byte in the file; 0 once decoded
         qsizetype firstLine = 0;
     };
     const Piece &pieceOf(qsizetype line) const;
+    QString decoded(qsizetype i, qsizetype longest) const;
 
     std::vector<Piece> m_pieces;
-    bool m_utf8 = true; // else Windows-1252, as decodeText falls back to
-    std::vector<qsizetype> m_starts; // of each line in the file
+    bool m_utf8 = true;    // else Windows-1252: the whole text is decoded one way
+    bool m_kept = false;   // the pieces hold their text
+    std::vector<qsizetype> m_starts; // of each line in the file; in its piece's text once decoded
 };
 
-// The fields of one line: a field may be quoted ("a, ""b""" is a, "b"); an unquoted field is
-// trimmed. Nothing when the quoting is broken; reason then says how.
-std::optional<QStringList> splitCsvFields(const QString &line, QString &reason);
-
-// splitCsvFields' fields as views, for readers that go through many lines: a line that quotes
-// nothing (nearly every one) is cut without a text per field. The views hold while the line and
-// this object do; split again for the next line.
+// A line's comma-separated fields, as views: a field may be quoted ("a, ""b""" is a, "b"); an
+// unquoted field is trimmed. A line that quotes nothing (nearly every one) is cut without a text
+// per field. The views hold while the line and this object do; split again for the next line.
 class CsvFieldViews {
 public:
     // False when the quoting is broken; reason then says how.
     bool split(QStringView line, QString &reason);
     qsizetype size() const { return m_views.size(); }
     QStringView at(qsizetype i) const { return m_views.at(i); }
+    // The fields as texts of their own.
+    QStringList toList() const;
 
 private:
     QVarLengthArray<QStringView, 16> m_views;
@@ -95,7 +98,7 @@ private:
 // A file's bytes, read whole; nothing when it cannot be opened.
 std::optional<QByteArray> fileBytes(const QString &path);
 
-// A text file's lines as decodeLines gives them; nothing when it cannot be opened.
+// A text file's lines as DecodedLines::list gives them; nothing when it cannot be opened.
 std::optional<QStringList> fileLines(const QString &path);
 
 } // namespace import::readers
