@@ -17,7 +17,6 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -297,19 +296,6 @@ TEST_F(JvrPlqDriveTest, ALoadPrintsItsRejectedLinesAndTheirLogOrItsRefusal)
     EXPECT_TRUE(spoolFiles().isEmpty()) << spoolFiles().join(',').toStdString();
 }
 
-// What runs the driver so that a file without read permission cannot be read: nothing for a plain
-// user; for root, which reads every file, the driver without its rights to pass over permissions.
-// Empty with ok false when neither can be had.
-QStringList launcherWithoutOverride(bool &ok)
-{
-    ok = true;
-    if (::geteuid() != 0)
-        return {};
-    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
-    ok = !setpriv.isEmpty();
-    return {setpriv, QStringLiteral("--bounding-set"), QStringLiteral("-dac_override,-dac_read_search"), QStringLiteral("--")};
-}
-
 // A Merge that took nothing in is a step that did not happen: exit 1, the file named on the error
 // output, and the program's message saying why.
 TEST_F(JvrPlqDriveTest, MergesThatTakeNothingInAreNamedAndExitOne)
@@ -322,7 +308,7 @@ TEST_F(JvrPlqDriveTest, MergesThatTakeNothingInAreNamedAndExitOne)
     QFile::setPermissions(unreadable, QFileDevice::Permissions());
     ASSERT_TRUE(QDir().mkpath(inputs.path(QStringLiteral("folder.csv"))));
     bool canLock = false;
-    const QStringList launcher = launcherWithoutOverride(canLock);
+    const QStringList launcher = drivetest::launcherHeldToPermissions(canLock);
     const struct {
         const char *name;
         QString path;
@@ -358,7 +344,7 @@ TEST_F(JvrPlqDriveTest, MergesThatTakeNothingInAreNamedAndExitOne)
 TEST_F(JvrPlqDriveTest, AnExtractThatCannotBeReadIsRefusedWithTheReason)
 {
     bool canLock = false;
-    const QStringList launcher = launcherWithoutOverride(canLock);
+    const QStringList launcher = drivetest::launcherHeldToPermissions(canLock);
     const QString locked = inputs.write(QStringLiteral("JVR0002.DAT"), "V,1\r\n");
     QFile::setPermissions(locked, QFileDevice::Permissions());
     const QString lockedDataset = herd(QStringLiteral("Locked.QDF"), "Hill");
