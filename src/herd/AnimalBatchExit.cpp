@@ -66,6 +66,7 @@ void saleWeight(const Step &exit, std::int32_t animal, const QString &subType, c
     usage[UsageElement::UseBatchNo] = exit.el(6);
     UsageWriteOptions options;
     options.noWeightCalc = exit.call.noRecalc;
+    options.undoneWhole = exit.call.undoneWhole;
     std::int32_t newId = 0;
     CreateSimpleUsageRecord(usage, options, newId);
 }

@@ -13,6 +13,7 @@
 #include "veyshared/PublicFunctions.h"
 
 #include <array>
+#include <optional>
 
 namespace herd {
 
@@ -122,7 +123,9 @@ bool RecordStatusMovement(std::int32_t lsid, const vb::Date &date, const Movemen
                        vey::mb::Critical, p.g->g_strProgName);
 
     dao::Database &db = *p.g->DBDll;
-    dao::Transaction transaction(db);
+    std::optional<dao::Transaction> transaction;
+    if (!move.undoneWhole)
+        transaction.emplace(db);
     const std::int32_t moveId = insertMovement(db, lsid, date, move, code, diaryType);
     UpdateMovementsNew(lsid, 0, QString());
     const QString type = p.pf->NoNull(db.scalar(QStringLiteral("SELECT LSIDType FROM Livestock WHERE LSIDNo = ?"), {lsid}));
@@ -135,7 +138,8 @@ bool RecordStatusMovement(std::int32_t lsid, const vb::Date &date, const Movemen
         batch[17] = moveId;
         p.pf->UpdateEIDBatch(batch);
     }
-    transaction.commit();
+    if (transaction)
+        transaction->commit();
     return true;
 }
 
