@@ -210,8 +210,9 @@ public:
             return m_control.value(QStringLiteral("CFNextInv")).toLong();
         }
         dao::Database &db = dataset("CONTROL");
+        // The row was read inside this line's transaction, so it now holds what is written.
         db.execute(QStringLiteral("UPDATE CONTROL SET CFNextInv = ? WHERE rowid = ?"), {next, m_rowId});
-        return db.scalar(QStringLiteral("SELECT CFNextInv FROM CONTROL WHERE rowid = ?"), {m_rowId}).toLong();
+        return next;
     }
 
 private:

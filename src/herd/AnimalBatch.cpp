@@ -143,6 +143,7 @@ void recordMovement(std::int32_t animal, std::int32_t source, MovementToAdd &mov
                     std::int32_t failNumber, const char *failSource, const char *failDescription)
 {
     move.skipRecordings = call.noRecordingsUpdate;
+    move.undoneWhole = call.undoneWhole;
     if (!IndividualAnimalStatusUpdate(animal, call.moveDate, source, move, call.noRecalc))
         throw vb::VbError(failNumber, QString::fromLatin1(failSource), QString::fromLatin1(failDescription));
 }

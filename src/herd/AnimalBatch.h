@@ -75,6 +75,9 @@ struct AnimalBatchCall {
     QString damBreed, damPedNo, genDamBreed, genDamPedNo, sireBreed, sirePedNo;
     bool noRecalc = false;
     bool noRecordingsUpdate = false;
+    // The caller undoes the whole call on any failure (an import's one transaction, or a savepoint
+    // of its own around the call): the movements and sale weights take no savepoint each.
+    bool undoneWhole = false;
     // Arrivals ("P", "A"): the EID check object told the new rows' EIDs (may be null), and the
     // caller's prepared purchase objects by upper-cased ear tag (null: none).
     veyanimals::CEIDHandling *eidChecker = nullptr;

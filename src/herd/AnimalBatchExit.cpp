@@ -48,12 +48,13 @@ void leaveFarm(std::int32_t animal, std::int32_t source, MovementToAdd &move, co
     recordMovement(animal, source, move, call, 50555, kBatchSaleSource, "Unable to Create Movement off Farm");
 }
 
-void saleWeight(const Step &exit, std::int32_t animal, const QString &subType, const vb::Variant &weight,
-                const QString &description, std::int32_t operatorId)
+// item: the fixed weight item's DSIDNo.
+void saleWeight(const Step &exit, std::int32_t animal, std::int32_t item, const QString &subType,
+                const vb::Variant &weight, const QString &description, std::int32_t operatorId)
 {
     UsageRecordArray usage(UsageElement::UseLSSize);
     usage[UsageElement::UseDSIDType] = QStringLiteral("ZZ");
-    usage[UsageElement::UseDSID] = LookUpDSFixed(QStringLiteral("V"));
+    usage[UsageElement::UseDSID] = item;
     usage[UsageElement::UseLSIDType] = currentNominal("NomStkType");
     usage[UsageElement::UseLSID] = animal;
     usage[UsageElement::UseType] = QStringLiteral("U");
@@ -66,6 +67,7 @@ void saleWeight(const Step &exit, std::int32_t animal, const QString &subType, c
     usage[UsageElement::UseBatchNo] = exit.el(6);
     UsageWriteOptions options;
     options.noWeightCalc = exit.call.noRecalc;
+    options.undoneWhole = exit.call.undoneWhole;
     std::int32_t newId = 0;
     CreateSimpleUsageRecord(usage, options, newId);
 }
@@ -151,10 +153,18 @@ void individualExit(const Step &exit, std::int32_t animal, const QString &mode, 
     if (sale && exit.call.invType == QLatin1String("S") && exit.call.profitRec)
         invoicePosting("AAPRofitRec")
             .AAPRofitRec(0, line, profitStockType(exit.call), text(exit.el(18)), true, exit.el(20), vb::Variant());
-    if (holdsNumber(exit.el(3)))
-        saleWeight(exit, animal, QStringLiteral("L"), exit.el(3), QStringLiteral("Sale LWt"), details.operatorId);
-    if (holdsNumber(exit.el(4)))
-        saleWeight(exit, animal, QStringLiteral("D"), exit.el(4), QStringLiteral("Sale DWt"), details.operatorId);
+    const bool liveWeight = holdsNumber(exit.el(3));
+    const bool deadWeight = holdsNumber(exit.el(4));
+    if (liveWeight || deadWeight) {
+        // Both weights of one exit are rows of the one fixed weight item: it is looked up once.
+        const std::int32_t item = LookUpDSFixed(QStringLiteral("V"));
+        if (liveWeight)
+            saleWeight(exit, animal, item, QStringLiteral("L"), exit.el(3), QStringLiteral("Sale LWt"),
+                       details.operatorId);
+        if (deadWeight)
+            saleWeight(exit, animal, item, QStringLiteral("D"), exit.el(4), QStringLiteral("Sale DWt"),
+                       details.operatorId);
+    }
     EndRunningFeeds(animal, exit.call.moveDate, false);
 }
 

@@ -27,6 +27,8 @@ struct MovementToAdd {
     bool dummy = false;
     std::optional<std::vector<vb::Variant>> eidBatch; // element 18 (index 17) gets the new MoveID
     bool skipRecordings = false;
+    // The caller rolls its whole transaction back on any failure: the movement needs no savepoint.
+    bool undoneWhole = false;
     std::int32_t linkRun = 0, linkRun2 = 0;
 };
 

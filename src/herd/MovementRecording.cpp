@@ -13,6 +13,7 @@
 #include "veyshared/PublicFunctions.h"
 
 #include <array>
+#include <optional>
 
 namespace herd {
 
@@ -48,10 +49,9 @@ vb::Date movementDate(const vb::Date &date, const QString &time)
     return vb::Date{vb::DateValue(date).serial + (t.serial - std::floor(t.serial))};
 }
 
-std::int32_t insertMovement(dao::Database &db, std::int32_t lsid, const vb::Date &date, const MovementToAdd &move,
-                            const MovementCode &code, bool diaryType)
+std::int32_t insertMovement(dao::Database &db, std::int32_t lsid, const vb::Variant &type, const vb::Date &date,
+                            const MovementToAdd &move, const MovementCode &code, bool diaryType)
 {
-    const vb::Variant type = db.scalar(QStringLiteral("SELECT LSIDType FROM Livestock WHERE LSIDNo = ?"), {lsid});
     // The columns written depend on these four only: the statement's text is made once for each.
     const std::size_t shape = (diaryType ? 1U : 0U) | (move.invoiceId > 0 ? 2U : 0U) |
                               (move.twoRegistrations ? 4U : 0U) | (move.qtyTwo ? 8U : 0U);
@@ -122,10 +122,14 @@ bool RecordStatusMovement(std::int32_t lsid, const vb::Date &date, const Movemen
                        vey::mb::Critical, p.g->g_strProgName);
 
     dao::Database &db = *p.g->DBDll;
-    dao::Transaction transaction(db);
-    const std::int32_t moveId = insertMovement(db, lsid, date, move, code, diaryType);
+    std::optional<dao::Transaction> transaction;
+    if (!move.undoneWhole)
+        transaction.emplace(db);
+    // The chain's rebuild leaves the animal's stock type as it is: it is read once for both.
+    const vb::Variant stockType = db.scalar(QStringLiteral("SELECT LSIDType FROM Livestock WHERE LSIDNo = ?"), {lsid});
+    const std::int32_t moveId = insertMovement(db, lsid, stockType, date, move, code, diaryType);
     UpdateMovementsNew(lsid, 0, QString());
-    const QString type = p.pf->NoNull(db.scalar(QStringLiteral("SELECT LSIDType FROM Livestock WHERE LSIDNo = ?"), {lsid}));
+    const QString type = p.pf->NoNull(stockType);
     if (!diaryType && type.startsWith(QLatin1Char('B')) && !move.skipRecordings)
         animalFollowUps().UpdateRecordings(lsid);
     if (move.eidBatch && !move.eidBatch->empty()) {
@@ -135,7 +139,8 @@ bool RecordStatusMovement(std::int32_t lsid, const vb::Date &date, const Movemen
         batch[17] = moveId;
         p.pf->UpdateEIDBatch(batch);
     }
-    transaction.commit();
+    if (transaction)
+        transaction->commit();
     return true;
 }
 

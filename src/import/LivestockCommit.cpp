@@ -482,6 +482,8 @@ herd::AnimalBatchCall batchCall(std::int32_t customer, std::int32_t stockCustome
     call.profitRec = true;
     call.noRecalc = true;
     call.noRecordingsUpdate = true;
+    // An entry is undone by its own savepoint (tryEntry), an exit by the run's one transaction.
+    call.undoneWhole = true;
     return call;
 }
 

@@ -26,6 +26,7 @@ struct BatchCall {
     QString mode;
     QString tag;
     vb::Variant comment, group, cpp12, lsid;
+    bool undoneWhole = false;
 };
 
 class LivestockCommitTest : public ImportRunFixture {
@@ -35,13 +36,13 @@ protected:
         ImportRunFixture::SetUp();
         run.breeds = QMap<QString, QString>{{"DEFAULT", "XX"}, {"HOL", "HO"}, {"1", "HO"}};
         herd::setAnimalBatchRoutine([this](const herd::AnimalBatchArray &batch, std::int32_t, const QString &mode,
-                                           const herd::AnimalBatchCall &) -> std::int32_t {
+                                           const herd::AnimalBatchCall &call) -> std::int32_t {
             if (mode == QLatin1String("S")) {
-                calls.push_back({mode, batch.at(11, 1).toString(), {}, {}, batch.at(24, 1), batch.at(1, 1)});
+                calls.push_back({mode, batch.at(11, 1).toString(), {}, {}, batch.at(24, 1), batch.at(1, 1), call.undoneWhole});
                 return 0;
             }
             const QString tag = batch.at(3, 1).toString();
-            calls.push_back({mode, tag, batch.at(22, 1), batch.at(12, 1), batch.at(37, 1), {}});
+            calls.push_back({mode, tag, batch.at(22, 1), batch.at(12, 1), batch.at(37, 1), {}, call.undoneWhole});
             if (refuseAll || db().scalar(QStringLiteral("SELECT Count(*) FROM Livestock WHERE LSEarTag = ?"), {tag}).toLong() > 0)
                 throw vb::VbError(50560, QStringLiteral("Animal Batch Purchase"),
                                   QStringLiteral("Unable to Create Animal Record - Already on File"));
@@ -111,6 +112,10 @@ TEST_F(LivestockCommitTest, MovementWalk)
             cow.Movements.Create(vb::Date{day(2020, 3, 1).serial + offset}, QLatin1String(type), QString());
         commit();
         EXPECT_EQ(modes(), QLatin1String(c.batches)) << c.name;
+        // An entry is undone by its own savepoint and an exit by the run's transaction, so the
+        // batch routine adds none of its own per movement.
+        for (const BatchCall &call : calls)
+            EXPECT_TRUE(call.undoneWhole) << c.name << ' ' << call.mode.toStdString();
         EXPECT_EQ(importer.LivestockCreatedIDs.value(cow.LSIDNo), QLatin1String(c.created)) << c.name;
         if (!calls.empty() && calls.back().mode == QLatin1String("S")) {
             EXPECT_EQ(calls.back().lsid.toLong(), cow.LSIDNo) << c.name;
