@@ -9,6 +9,7 @@
 #include "analysis/CalvingsByQuarter.h"
 #include "analysis/MastitisRatesExport.h"
 #include "dao/Database.h"
+#include "dao/QueryIndexes.h"
 #include "vb/Format.h"
 #include "veyshared/Declarations.h"
 #include "veyshared/ProgramObjects.h"
@@ -35,6 +36,8 @@ Figures measure(const QTemporaryDir &dir, int cows)
     {
         vey::ScopedProgramObjects programs;
         programs->g->DBDll = dao::Database::open(herd);
+        // As a Load does: all there already, dropped under JVR_BENCH_WITHOUT=query-indexes.
+        dao::addQueryIndexes(*programs->g->DBDll);
         programs->g->g_strPCID = QStringLiteral("BENCH");
         programs->g->g_strProgName = QStringLiteral("JVR to PLQ Converter");
         const QString csv = dir.filePath(QStringLiteral("Herd%1.CSV").arg(cows));

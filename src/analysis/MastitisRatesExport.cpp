@@ -6,6 +6,7 @@
 #include "appcore/Messages.h"
 #include "dao/Database.h"
 #include "dao/QueryDef.h"
+#include "dao/Shortcuts.h"
 #include "vb/Format.h"
 #include "vb/VbError.h"
 #include "veyanimals/clsAniSelectSQL.h"
@@ -223,7 +224,8 @@ private:
 
         setStep(QStringLiteral("Reading Calving Records"));
         // The calvings do not depend on the group: read with the first, counted for each.
-        if (!m_calvings)
+        static const bool readOnce = dao::shortcutOn("calvings-read-once");
+        if (!m_calvings || !readOnce)
             m_calvings = ReadQuarterCalvings(m_endDate, m_stockType, m_quarterCount);
         const std::vector<std::int32_t> calvings = CountQuarterCalvings(*m_calvings, group.range);
         setStep(QStringLiteral("Writing Calving Data to File"));

@@ -243,8 +243,21 @@ void SchemaFacts::clear()
     m_current = std::make_shared<Facts>();
 }
 
+namespace {
+
+// Without it a benchmark finds no facts kept, so every recordset works its own out again.
+bool keepsSchemaFacts()
+{
+    static const bool keeps = shortcutOn("schema-facts");
+    return keeps;
+}
+
+} // namespace
+
 std::shared_ptr<const RecordsetShape> SchemaFacts::shape(const QString &sql, bool dynaset) const
 {
+    if (!keepsSchemaFacts())
+        return {};
     return m_current->shapes[dynaset ? 1 : 0].value(sql);
 }
 
@@ -255,6 +268,8 @@ void SchemaFacts::keepShape(const QString &sql, bool dynaset, std::shared_ptr<co
 
 std::shared_ptr<const std::vector<ColumnInfo>> SchemaFacts::columns(const QString &table) const
 {
+    if (!keepsSchemaFacts())
+        return {};
     return m_current->columns.value(table.toLower());
 }
 

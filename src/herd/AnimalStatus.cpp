@@ -5,6 +5,7 @@
 #include "dao/QueryDef.h"
 #include "dao/Recordset.h"
 #include "dao/RowReader.h"
+#include "dao/Shortcuts.h"
 #include "dao/Value.h"
 #include "herd/AnimalFollowUps.h"
 #include "herd/AnimalStatusQuery.h"
@@ -295,12 +296,13 @@ void keepStoredStatusQuery(dao::Database &db, const QString &name)
     thread_local QString checkedName, checkedSql;
     thread_local SchemaMark checkedAt;
     const SchemaMark now = SchemaMark::of(db);
-    if (checkedAt.sameAs(now) && checkedName == name && checkedSql == sql)
+    static const bool keeps = dao::shortcutOn("status-query-kept"); // else made anew each time
+    if (keeps && checkedAt.sameAs(now) && checkedName == name && checkedSql == sql)
         return;
     const vb::Variant stored = db.scalar(
         QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'view' AND name = ? COLLATE NOCASE"), {name});
     // The dataset keeps the text without its closing blank.
-    if (stored.isNull() || db.queryDef(name).sql().trimmed() != sql.trimmed()) {
+    if (!keeps || stored.isNull() || db.queryDef(name).sql().trimmed() != sql.trimmed()) {
         vey::program().DAOFuncs->DBDeleteTempQuery(name);
         db.createQueryDef(name, sql);
     }

@@ -1,4 +1,5 @@
 #include "vb/Dictionary.h"
+#include "vb/Shortcuts.h"
 
 #include <QHash>
 #include <algorithm>
@@ -49,6 +50,13 @@ std::size_t DictionaryIndex::find(const DictionaryKey &key, std::uint32_t hash) 
 {
     if (liveCount() == 0)
         return npos;
+    static const bool hashed = shortcutOn("keyed-table");
+    if (!hashed) { // the long way, for a benchmark: every key compared
+        for (std::size_t position = 0; position < m_keys.size(); ++position)
+            if (m_live[position] && m_keys[position] == key)
+                return position;
+        return npos;
+    }
     return m_table.find(hash, [&](std::size_t position) {
         return m_live[position] && m_hashes[position] == hash && m_keys[position] == key;
     });

@@ -2,6 +2,7 @@
 
 #include "dao/Database.h"
 #include "dao/RowReader.h"
+#include "dao/Shortcuts.h"
 #include "dao/TypedRowReader.h"
 #include "vb/DateFunctions.h"
 #include "vb/VbError.h"
@@ -269,7 +270,8 @@ KeptHistories *keptHistories(dao::Database &db)
     const dao::Database::ChangeStamp stamp = db.changeStamp();
     if (kept.isFor(db) && kept.stamp == stamp)
         return &kept;
-    if (db.inTransaction() || db.weak_from_this().expired())
+    static const bool keeps = dao::shortcutOn("herd-history-kept"); // else every call reads its own
+    if (!keeps || db.inTransaction() || db.weak_from_this().expired())
         return nullptr;
     static thread_local std::uint64_t readings = 0;
     kept = KeptHistories{}; // the older reading goes first: two never share the memory

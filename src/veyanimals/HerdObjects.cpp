@@ -2,6 +2,7 @@
 
 #include "dao/Database.h"
 #include "dao/Recordset.h"
+#include "dao/Shortcuts.h"
 #include "vb/Conversions.h"
 #include "vb/DateFunctions.h"
 #include "veyshared/Declarations.h"
@@ -379,6 +380,17 @@ QString CAnimals::firstWith(int field, const QString &wanted) const
     const QString key = identityKey(wanted);
     if (key.isEmpty())
         return QString(); // a blank identity matches nothing
+    static const bool indexed = dao::shortcutOn("identity-index");
+    if (!indexed) { // the long way, for a benchmark: every animal compared
+        for (std::size_t slot = 0; slot < slotCount(); ++slot) {
+            if (!slotLive(slot))
+                continue;
+            const QString &stored = slotItem(slot).m_identities.text(static_cast<AnimalIdentities::Field>(field));
+            if (sameIdentity(stored, wanted) && identityKey(stored) == key)
+                return slotKey(slot);
+        }
+        return QString();
+    }
     const IdentityIndex &index = identityIndex();
     const auto bucket = index.buckets[field].constFind(key);
     if (bucket == index.buckets[field].constEnd())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dao/Shortcuts.h"
 #include "vb/SlotTable.h"
 #include "vb/VbError.h"
 
@@ -344,6 +345,12 @@ class KeyedCollection {
     };
     static_assert(sizeof(Body) <= 40);
     static constexpr std::size_t kScanUpTo = 8;
+    // kScanUpTo, or no bound when a benchmark runs without the table.
+    static std::size_t scanUpTo()
+    {
+        static const std::size_t bound = dao::shortcutOn("keyed-table") ? kScanUpTo : static_cast<std::size_t>(-1);
+        return bound;
+    }
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
 public:
@@ -513,7 +520,7 @@ public:
         const std::size_t slot = body.entries.size() - 1;
         if (body.table.made() && body.table.roomFor(body.entries.size()))
             body.table.place(hash, slot);
-        else if (body.table.made() || body.entries.size() - body.dead > kScanUpTo)
+        else if (body.table.made() || body.entries.size() - body.dead > scanUpTo())
             rebuildTable(body, body.entries.size());
         return body.entries.back().item.get();
     }
@@ -525,7 +532,7 @@ public:
             return; // an empty collection stays without a body
         Body &body = made();
         body.entries.reserve(items + body.dead);
-        if (items > kScanUpTo)
+        if (items > scanUpTo())
             rebuildTable(body, items + body.dead);
     }
 
@@ -623,7 +630,7 @@ private:
         ++body.layout;
         body.dead = 0;
         body.releasePending = false;
-        if (body.entries.size() > kScanUpTo) {
+        if (body.entries.size() > scanUpTo()) {
             rebuildTable(body, body.entries.size());
         } else {
             body.table.reset();

@@ -6,6 +6,7 @@
 #include "dao/Database.h"
 #include "dao/QueryIndexes.h"
 #include "dao/Recordset.h"
+#include "dao/Shortcuts.h"
 #include "datasets/DataDate.h"
 #include "datasets/DataSetCreation.h"
 #include "datasets/DatasetArchive.h"
@@ -46,6 +47,12 @@ const QString kWorkingBase = QStringLiteral("Live");
 void copyCompacted(const QString &source, const QString &target)
 {
     QFile::remove(target);
+    static const bool inOnePass = dao::shortcutOn("vacuum-into");
+    if (!inOnePass && QFile::copy(source, target)) { // the long way: copied, then compacted in place
+        QFile(target).setPermissions(QFile(target).permissions() | QFileDevice::WriteOwner);
+        dao::Database::open(target)->compact();
+        return;
+    }
     try {
         auto db = dao::Database::open(source, dao::Database::OpenMode::ReadOnly);
         db->compactInto(target);

@@ -2,6 +2,7 @@
 
 #include "import/readers/FieldRanges.h"
 #include "import/readers/TextLines.h"
+#include "dao/Shortcuts.h"
 #include "vb/DateFunctions.h"
 #include "veyanimals/CHerdDetails.h"
 #include "veyanimals/HerdObjects.h"
@@ -171,7 +172,8 @@ std::optional<double> parseNumber(QStringView text, double low, double high, dou
     if (text.isEmpty())
         return fallback;
     bool ok = true;
-    const std::optional<double> plain = plainDecimal(text);
+    static const bool byHand = dao::shortcutOn("hand-read-numbers");
+    const std::optional<double> plain = byHand ? plainDecimal(text) : std::nullopt;
     const double value = plain ? *plain : QLocale::c().toDouble(text, &ok);
     if (!ok || !std::isfinite(value) || value < low || value > high)
         return std::nullopt;

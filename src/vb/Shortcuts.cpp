@@ -1,10 +1,10 @@
-#include "dao/Shortcuts.h"
+#include "vb/Shortcuts.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QtGlobal>
 
-namespace dao {
+namespace vb {
 
 bool shortcutOn(const char *name)
 {
@@ -17,4 +17,4 @@ bool shortcutOn(const char *name)
     return !without.contains(QByteArray(name));
 }
 
-} // namespace dao
+} // namespace vb
