@@ -263,7 +263,7 @@ void checkAnimals(PreImportCheckRun &run)
     }
     const std::int32_t mode = importer.ImportType();
     if (!isWeighScaleMode(mode))
-        run.data.dicRejectedAnimals = VariantMap();
+        run.data.dicRejectedAnimals = readers::NoteMap();
     if (!importer.ShowProgress())
         emit importer.PreImportCheck(run.sections, QStringLiteral("Pre-Import Checks"));
 }

@@ -89,7 +89,7 @@ QString dateText(const vb::Date &date, const char *pattern)
 
 // A note of the checks on a weigh-scale file's event, in the readers' form, naming the animal's
 // last file line.
-void note(VariantMap &notes, const QString &message, const readers::WeighNote &line, const QString &label)
+void note(readers::NoteMap &notes, const QString &message, const readers::WeighNote &line, const QString &label)
 {
     readers::addEventNote(notes, message, line.lineText, line.lineNumber, label);
 }

@@ -13,7 +13,7 @@ namespace {
 
 // The run's dictionaries keep their keys sorted as text; the reports take running numbers in
 // their numeric order and other keys as they stand.
-QStringList reportOrder(const VariantMap &entries)
+QStringList reportOrder(const readers::NoteMap &entries)
 {
     QStringList keys = entries.keys();
     std::stable_sort(keys.begin(), keys.end(), [](const QString &a, const QString &b) {
@@ -27,14 +27,14 @@ QStringList reportOrder(const VariantMap &entries)
 }
 
 template <class Item>
-vb::Dictionary<Item> reportDictionary(const VariantMap &entries)
+vb::Dictionary<Item> reportDictionary(const readers::NoteMap &entries)
 {
     vb::Dictionary<Item> dictionary;
     for (const QString &key : reportOrder(entries)) {
         bool number = false;
         const qlonglong value = key.toLongLong(&number);
         dictionary.add(number ? vb::Variant(static_cast<std::int32_t>(value)) : vb::Variant(key),
-                       Item(entries.value(key).toString()));
+                       Item(entries.value(key)));
     }
     return dictionary;
 }

@@ -5,7 +5,7 @@
 
 #include "dao/Recordset.h"
 #include "import/FeedRecordsImport.h"
-#include "vb/Variant.h"
+#include "import/readers/WeighNotes.h"
 #include "veylinks/CImportFileHandling.h"
 
 #include <QMap>
@@ -23,14 +23,12 @@ class CAniHandling;
 
 namespace import {
 
-using VariantMap = QMap<QString, vb::Variant>;
-
 struct ImportRunData {
     // The run's arguments.
     bool blnParameterOne = false;
     bool *bImportQuit = nullptr;
     // Modes 25, 27, 39: the caller's column dictionary, taken in place of the file check's.
-    const VariantMap *dicParameterOne = nullptr;
+    const readers::ColumnMap *dicParameterOne = nullptr;
     std::int32_t lYQLoadSpeedDflt = 0;
 
     bool result = true;
@@ -48,7 +46,7 @@ struct ImportRunData {
     // caller's dicParameterOne): column heading -> its position, a number or text whose
     // first "|"-separated field is the number (readers::columnPosition). Read by the mode's reader
     // and the reject and warning report.
-    VariantMap columns;
+    readers::ColumnMap columns;
     QString stockItemList;                 // mode 10: the events file's stock items (ids as decimal text)
     std::int32_t eventsStockItem = 0;      // mode 10: the stock item of the whole file, 0 when none
     std::array<bool, 3> resultsFlags{};    // mode 18
@@ -81,9 +79,9 @@ struct ImportRunData {
     std::optional<ReaderStage> dicStageOne, dicStageTwo;
     std::int32_t processedLines = 0;
     bool blnNewAnimals = false;
-    // The report dictionaries: every value is text. A "note number" key is the count + 1 at the
-    // moment of adding ("1", "2", ...), so that the notes read back in the order they came. Filled
-    // by the weigh-scale readers of modes 25 and 27 (import/readers/WeighNotes.h gives their
+    // The report dictionaries: key -> text (readers::NoteMap). A "note number" key is the count + 1
+    // at the moment of adding ("1", "2", ...), so that the notes read back in the order they came.
+    // Filled by the weigh-scale readers of modes 25 and 27 (import/readers/WeighNotes.h gives their
     // notes' text), the events reader of mode 10 and the animal matching; read by the reject and
     // warning report of the weigh-scale modes, the end-of-run summary and the logs.
     // - dicRejectedAnimals: weigh note number -> "message<TAB>line<TAB>line number"; from the
@@ -97,7 +95,7 @@ struct ImportRunData {
     // - dicUnmatchedAnimals: weigh modes, a temporary animal's key -> its file lines,
     //   "line<TAB>line number" each, newline-joined; the matching drops an animal it matched.
     // - dicWarnings: weigh modes and matching, note number -> an event note as above.
-    VariantMap dicRejectedAnimals, dicRejectedEvents, dicAmalgamatedEvents, dicUnmatchedAnimals, dicWarnings;
+    readers::NoteMap dicRejectedAnimals, dicRejectedEvents, dicAmalgamatedEvents, dicUnmatchedAnimals, dicWarnings;
 
     // What the pre-import checks count and make for the commit stages.
     std::int32_t lngTotAnimals = 0;

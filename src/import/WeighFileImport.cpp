@@ -100,7 +100,7 @@ bool ValidGallagherSmartTSIFile(CImportFile &importer, ImportRunData &run)
         const veyanimals::CDeadstock &item = items.Item(key);
         return readers::GallagherSmartTsiReader::EventItem{item.DSIDNo, item.DSIDType};
     };
-    std::optional<readers::NoteMap> columns = readers::GallagherSmartTsiReader::columns(*lines, eventItem, run.messages[1]);
+    std::optional<readers::ColumnMap> columns = readers::GallagherSmartTsiReader::columns(*lines, eventItem, run.messages[1]);
     if (!columns)
         return false;
     run.columns = std::move(*columns);
@@ -128,7 +128,7 @@ bool ValidIconixSeriesFile(CImportFile &importer, ImportRunData &run)
         run.messages[1] = QStringLiteral("The file could not be opened.");
         return false;
     }
-    std::optional<readers::NoteMap> columns = readers::IconixSeriesReader::columns(*lines, run.messages[1]);
+    std::optional<readers::ColumnMap> columns = readers::IconixSeriesReader::columns(*lines, run.messages[1]);
     if (!columns)
         return false;
     run.columns = std::move(*columns);

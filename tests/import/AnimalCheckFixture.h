@@ -64,7 +64,7 @@ protected:
     import::CImportFile importer;
     // The run's working values, with the checks' own names for the ones the tests look at.
     import::ImportRunData data;
-    import::VariantMap &rejectedAnimals = data.dicRejectedAnimals;
+    import::readers::NoteMap &rejectedAnimals = data.dicRejectedAnimals;
     std::int32_t &totAnimals = data.lngTotAnimals, &totRecordings = data.lngTotRecordings,
                  &totJohnes = data.lngTotJohnes;
     QMap<QString, std::int32_t> &serviceSires = data.dicServiceSires;

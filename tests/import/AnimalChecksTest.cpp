@@ -250,7 +250,7 @@ TEST_F(AnimalChecksTest, RecordingsLoadRaisesNoAnimalProgressAndCountsTheBulkTan
     tank.MilkRecordings.Create(day(2024, 1, 1));
     tank.MilkRecordings.Create(day(2024, 2, 1));
     tank.JohnesResults.Create(day(2024, 1, 1));
-    rejectedAnimals.insert(QStringLiteral("X"), 1);
+    rejectedAnimals.insert(QStringLiteral("X"), QStringLiteral("1"));
     QSignalSpy quality(&importer, &import::CImportFile::QualityResultsUpdated);
     QSignalSpy steps(&importer, &import::CImportFile::PreImportCheckUpdated);
     import::checkAnimals(*run);

@@ -20,7 +20,7 @@ namespace importtest {
 // names.
 struct Reports {
     import::ImportRunData data;
-    import::VariantMap &rejectedAnimals = data.dicRejectedAnimals, &unmatched = data.dicUnmatchedAnimals,
+    import::readers::NoteMap &rejectedAnimals = data.dicRejectedAnimals, &unmatched = data.dicUnmatchedAnimals,
                        &warnings = data.dicWarnings, &rejectedEvents = data.dicRejectedEvents,
                        &amalgamated = data.dicAmalgamatedEvents;
     QMap<std::int32_t, QPair<double, double>> &lastWeighing = data.lastWeighing.emplace();

@@ -181,7 +181,7 @@ TEST_F(AnimalMatchingFixture, AMergeDropsAndReportsEventsTheHerdHolds)
     ASSERT_EQ(animal.LSIDNo, 101);
     EXPECT_EQ(animal.Usages.Usages.count(), 1) << "the event after the duplicates stays";
     EXPECT_EQ(animal.Calvings.Usages.count(), 0);
-    EXPECT_EQ(reports().rejectedAnimals.value(QStringLiteral("F1")).toString(),
+    EXPECT_EQ(reports().rejectedAnimals.value(QStringLiteral("F1")),
               QStringLiteral("000007,03/03/2021,MASTITIS,DUPLICATE|000007,01/02/2021,CALVED,DUPLICATE"));
 }
 
@@ -194,7 +194,7 @@ TEST_F(AnimalMatchingFixture, UnmatchedNewEventsAreReportedInTheLastPassOnly)
     match();
     EXPECT_EQ(animal.LSIDNo, 0);
     EXPECT_EQ(animal.Usages.Usages.count(), 2) << "the events stay";
-    EXPECT_EQ(reports().rejectedAnimals.value(QStringLiteral("F1")).toString(),
+    EXPECT_EQ(reports().rejectedAnimals.value(QStringLiteral("F1")),
               QStringLiteral("000099,03/03/2021,MASTITIS,UNMATCHED"));
 }
 
@@ -291,12 +291,12 @@ TEST_F(AnimalMatchingFixture, WeighingsOnADayTheHerdHoldsAreAmalgamatedAndLowOne
         const QString line = QStringLiteral("\tsecond, 7\t5\t");
         EXPECT_EQ(reports().warnings.size(), c.warning ? 1 : 0) << c.enterprise << c.weight;
         if (c.warning)
-            EXPECT_EQ(reports().warnings.value(QStringLiteral("1")).toString(),
+            EXPECT_EQ(reports().warnings.value(QStringLiteral("1")),
                       QStringLiteral("Weight in file less than current weight ") + QLatin1String(c.warning) + line +
                           QStringLiteral("LIVE WEIGHT"));
-        EXPECT_EQ(reports().amalgamated.value(QStringLiteral("1")).toString(),
+        EXPECT_EQ(reports().amalgamated.value(QStringLiteral("1")),
                   QStringLiteral("Existing event on same date, will be amalgamated") + line + QStringLiteral("LIVE WEIGHT"));
-        EXPECT_EQ(reports().rejectedEvents.value(QStringLiteral("1")).toString(),
+        EXPECT_EQ(reports().rejectedEvents.value(QStringLiteral("1")),
                   QStringLiteral("Duplicated event on same date, will be rejected") + line + QStringLiteral("MASTITIS"));
         ASSERT_EQ(animal.Usages.Usages.count(), 1) << "the duplicated event is dropped";
         const auto &weighing = *animal.Usages.Usages.begin();
@@ -379,7 +379,7 @@ TEST_F(SimulatedHerdMatchingTest, AMergeOfTheHerdsEventsFindsEachLinesCowAndNone
     QStringList wrong;
     QString lateAnimal;
     std::int32_t lateMatch = -1;
-    import::VariantMap rejected;
+    import::readers::NoteMap rejected;
     importer.setStage(QStringLiteral("CommitSequence"), [&](import::CImportFile &i, import::ImportRunData &) {
         fileAnimalsFromEvents(i, csv);
         MatchingRun matching(i);
@@ -408,7 +408,7 @@ TEST_F(SimulatedHerdMatchingTest, AMergeOfTheHerdsEventsFindsEachLinesCowAndNone
     EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(duplicatesLeft, 0) << "each line's case is its cow's own";
     EXPECT_EQ(lateMatch, 0);
-    EXPECT_EQ(rejected.value(lateAnimal).toString(), lateLine + QLatin1Char(',') + lateDate + QStringLiteral(",MASTITIS,UNMATCHED"));
+    EXPECT_EQ(rejected.value(lateAnimal), lateLine + QLatin1Char(',') + lateDate + QStringLiteral(",MASTITIS,UNMATCHED"));
 }
 
 } // namespace

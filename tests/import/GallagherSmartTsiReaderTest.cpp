@@ -56,7 +56,7 @@ protected:
     const QString kHeading = QStringLiteral("TAG NUMBER,ELECTRONIC ID,LIVE WEIGHT,NOTES,CONDITION SCORE");
     veyanimals::CAnimals existing, imported;
     WeighTarget target{imported, existing};
-    NoteMap columns;
+    ColumnMap columns;
     WeighNoteMaps notes;
 };
 

@@ -38,7 +38,7 @@ protected:
         imported = veyanimals::CAnimals();
         QString problem;
         const QStringList lines{heading, line};
-        const NoteMap columns = *IconixSeriesReader::columns(lines, problem);
+        const ColumnMap columns = *IconixSeriesReader::columns(lines, problem);
         IconixSeriesReader::read(lines, columns, target, items, notes);
         Outcome out;
         for (const WeighNote &note : animalNotes(notes.rejectedAnimals))

@@ -32,7 +32,7 @@ GallagherColumn GallagherColumn::from(const vb::Variant &entry)
     return column;
 }
 
-std::optional<NoteMap> GallagherSmartTsiReader::columns(
+std::optional<ColumnMap> GallagherSmartTsiReader::columns(
     const QStringList &lines, const std::function<std::optional<EventItem>(const QString &)> &eventItem,
     QString &problem)
 {
@@ -44,7 +44,7 @@ std::optional<NoteMap> GallagherSmartTsiReader::columns(
     const std::optional<QMap<QString, int>> positions = headingPositions(weighFields(*heading, QLatin1Char(',')), problem);
     if (!positions)
         return std::nullopt;
-    NoteMap columns;
+    ColumnMap columns;
     for (auto it = positions->constBegin(); it != positions->constEnd(); ++it) {
         const QString &name = it.key();
         GallagherColumn column;
@@ -70,7 +70,7 @@ std::optional<NoteMap> GallagherSmartTsiReader::columns(
     return columns;
 }
 
-void GallagherSmartTsiReader::read(const QStringList &lines, const NoteMap &columns, WeighTarget &target,
+void GallagherSmartTsiReader::read(const QStringList &lines, const ColumnMap &columns, WeighTarget &target,
                                    std::int32_t calvingItem, WeighNoteMaps &notes)
 {
     notes = WeighNoteMaps();

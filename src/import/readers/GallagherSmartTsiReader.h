@@ -35,13 +35,13 @@ public:
     // The column dictionary of the heading line (the file's first non-empty line): LIVE WEIGHT and
     // a TAG NUMBER or ELECTRONIC ID column are needed, and no heading may stand twice. eventItem
     // gives the stock item of an event heading (LIVE WEIGHT: the weighing), nothing for others.
-    static std::optional<NoteMap> columns(const QStringList &lines,
+    static std::optional<ColumnMap> columns(const QStringList &lines,
                                           const std::function<std::optional<EventItem>(const QString &)> &eventItem,
                                           QString &problem);
 
     // Reads the lines after the heading line. calvingItem: the stock item whose events are
     // calvings (0: none).
-    static void read(const QStringList &lines, const NoteMap &columns, WeighTarget &target,
+    static void read(const QStringList &lines, const ColumnMap &columns, WeighTarget &target,
                      std::int32_t calvingItem, WeighNoteMaps &notes);
 };
 

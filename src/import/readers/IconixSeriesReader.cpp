@@ -39,7 +39,7 @@ Identity sortId(QString id)
 
 } // namespace
 
-std::optional<NoteMap> IconixSeriesReader::columns(const QStringList &lines, QString &problem)
+std::optional<ColumnMap> IconixSeriesReader::columns(const QStringList &lines, QString &problem)
 {
     const auto heading = std::find_if(lines.begin(), lines.end(), [](const QString &l) { return !l.isEmpty(); });
     if (heading == lines.end()) {
@@ -49,7 +49,7 @@ std::optional<NoteMap> IconixSeriesReader::columns(const QStringList &lines, QSt
     const std::optional<QMap<QString, int>> positions = headingPositions(weighFields(*heading, kTab), problem);
     if (!positions)
         return std::nullopt;
-    NoteMap columns;
+    ColumnMap columns;
     for (auto it = positions->constBegin(); it != positions->constEnd(); ++it)
         columns.insert(it.key(), it.value());
     if (!columns.contains(QStringLiteral("ID")) || !columns.contains(QStringLiteral("WEIGHT"))) {
@@ -59,7 +59,7 @@ std::optional<NoteMap> IconixSeriesReader::columns(const QStringList &lines, QSt
     return columns;
 }
 
-void IconixSeriesReader::read(const QStringList &lines, const NoteMap &columns, WeighTarget &target,
+void IconixSeriesReader::read(const QStringList &lines, const ColumnMap &columns, WeighTarget &target,
                               const Items &items, WeighNoteMaps &notes)
 {
     notes = WeighNoteMaps();

@@ -17,7 +17,7 @@ public:
 
     // The column dictionary (heading -> position) of the heading line, the file's first non-empty
     // line: ID and WEIGHT are needed, and no heading may stand twice.
-    static std::optional<NoteMap> columns(const QStringList &lines, QString &problem);
+    static std::optional<ColumnMap> columns(const QStringList &lines, QString &problem);
 
     // The stock items of the weighing and of the condition score (0: the dataset has none, and
     // such values make no event).
@@ -26,7 +26,7 @@ public:
         std::int32_t conditionScore = 0;
     };
     // Reads the lines after the heading line.
-    static void read(const QStringList &lines, const NoteMap &columns, WeighTarget &target, const Items &items,
+    static void read(const QStringList &lines, const ColumnMap &columns, WeighTarget &target, const Items &items,
                      WeighNoteMaps &notes);
 };
 

@@ -47,7 +47,7 @@ std::vector<WeighNote> inAddingOrder(const NoteMap &notes, bool labelled)
 {
     std::vector<std::pair<std::int64_t, WeighNote>> keyed;
     for (auto it = notes.constBegin(); it != notes.constEnd(); ++it)
-        keyed.emplace_back(it.key().toLongLong(), parseNote(it.value().toString(), labelled));
+        keyed.emplace_back(it.key().toLongLong(), parseNote(it.value(), labelled));
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     std::vector<WeighNote> out;
     out.reserve(keyed.size());
@@ -92,17 +92,17 @@ void addUnmatchedLine(NoteMap &unmatched, const QString &key, const QString &lin
     if (found == unmatched.end())
         unmatched.insert(key, line);
     else
-        *found = found->toString() + kNewLine + line;
+        *found += kNewLine + line;
 }
 
 std::vector<WeighNote> animalNotes(const NoteMap &notes) { return inAddingOrder(notes, false); }
 
 std::vector<WeighNote> eventNotes(const NoteMap &notes) { return inAddingOrder(notes, true); }
 
-std::vector<WeighNote> unmatchedLines(const vb::Variant &entry)
+std::vector<WeighNote> unmatchedLines(const QString &entry)
 {
     std::vector<WeighNote> out;
-    for (const QString &line : entry.toString().split(kNewLine)) {
+    for (const QString &line : entry.split(kNewLine)) {
         WeighNote note = parseNote(QStringLiteral("\t") + line, false);
         note.message.clear();
         out.push_back(std::move(note));
@@ -140,7 +140,7 @@ bool WeighNoteSet::dropsData() const
     return !rejectedAnimals.isEmpty() || !rejectedEvents.isEmpty() || !unmatchedAnimals.isEmpty();
 }
 
-int positionOf(const NoteMap &columns, const QString &heading)
+int positionOf(const ColumnMap &columns, const QString &heading)
 {
     const auto found = columns.constFind(heading);
     return found == columns.constEnd() ? -1 : columnPosition(*found);
@@ -171,7 +171,7 @@ std::optional<QMap<QString, int>> headingPositions(const QStringList &names, QSt
     return positions;
 }
 
-QStringList headingsInColumnOrder(const NoteMap &columns)
+QStringList headingsInColumnOrder(const ColumnMap &columns)
 {
     std::vector<std::pair<int, QString>> placed;
     for (auto it = columns.constBegin(); it != columns.constEnd(); ++it)
@@ -205,7 +205,7 @@ QStringList rejectWarnReportLines(const QStringList &headings, const WeighNoteSe
     }
     if (!notes.unmatchedAnimals.isEmpty()) {
         out << QStringLiteral("Unmatched Animals:") << QString();
-        for (const vb::Variant &animal : notes.unmatchedAnimals)
+        for (const QString &animal : notes.unmatchedAnimals)
             for (const WeighNote &line : unmatchedLines(animal))
                 out << lineHeading(line.lineNumber) << line.lineText << QString();
     }

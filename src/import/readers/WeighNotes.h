@@ -17,7 +17,12 @@
 
 namespace import::readers {
 
-using NoteMap = QMap<QString, vb::Variant>;
+// A note collection: a note number ("1", "2", ...) or a temporary animal's key -> the note's text
+// (its fields tab-separated, as the functions below write and read them).
+using NoteMap = QMap<QString, QString>;
+// A column dictionary: column heading -> its position, a number or a text whose first
+// "|"-separated value is the number (columnPosition).
+using ColumnMap = QMap<QString, vb::Variant>;
 
 // One note as it reads back: an animal note has no label; a line of an unmatched animal has
 // neither message nor label.
@@ -40,7 +45,7 @@ void addUnmatchedLine(NoteMap &unmatched, const QString &key, const QString &lin
 std::vector<WeighNote> animalNotes(const NoteMap &notes);
 std::vector<WeighNote> eventNotes(const NoteMap &notes);
 // The lines of one unmatched animal, first to last.
-std::vector<WeighNote> unmatchedLines(const vb::Variant &entry);
+std::vector<WeighNote> unmatchedLines(const QString &entry);
 // The last line noted for the temporary animal under key; an animal without one gives the text
 // "Unable to locate the line in the file." and line -1.
 WeighNote lastUnmatchedLine(const NoteMap &unmatched, const QString &key);
@@ -66,12 +71,12 @@ struct WeighNoteSet {
 // "|"-separated values.
 int columnPosition(const vb::Variant &entry);
 // The position of a heading in a column dictionary; -1 when the file has no such column.
-int positionOf(const NoteMap &columns, const QString &heading);
+int positionOf(const ColumnMap &columns, const QString &heading);
 // Upper-cased headings to their positions (blank headings left out); nothing, with problem,
 // when a heading stands twice.
 std::optional<QMap<QString, int>> headingPositions(const QStringList &names, QString &problem);
 // The headings of a column dictionary in the file's column order.
-QStringList headingsInColumnOrder(const NoteMap &columns);
+QStringList headingsInColumnOrder(const ColumnMap &columns);
 
 // The report's name for the device of a weigh-scale mode.
 QString weighDeviceName(std::int32_t mode);
