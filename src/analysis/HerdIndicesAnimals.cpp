@@ -7,6 +7,8 @@
 #include "dao/Shortcuts.h"
 #include "veyanimals/HerdSummary.h"
 
+#include <optional>
+
 namespace analysis::detail {
 
 namespace {
@@ -313,7 +315,8 @@ static bool zeroAddsSettled(Run &run, int slotCount)
 void Run::animalLoop()
 {
     const int slotCount = recTable.rows();
-    const FieldPlaces places(animals.fieldPositions);
+    const FieldPlaces callPlaces(animals.fieldPositions);
+    static const bool placesOnce = dao::shortcutOn("field-places-once"); // else looked up per animal
     int animalCounter = 0;
     const std::size_t animalCount = animals.summary ? animals.summary->animalCount() : animals.animals.size();
     bool settled = false;
@@ -331,7 +334,12 @@ void Run::animalLoop()
             }
         }
         // The slot tallies read none of the figures the parts hold; the single-period figures do.
-        const unsigned parts = singlePeriod ? veyanimals::kSlotAllParts : 0u;
+        static const bool partsRead = dao::shortcutOn("slot-parts"); // else every figure worked out
+        const unsigned parts = singlePeriod || !partsRead ? veyanimals::kSlotAllParts : 0u;
+        std::optional<FieldPlaces> animalPlaces;
+        if (!placesOnce)
+            animalPlaces.emplace(animals.fieldPositions);
+        const FieldPlaces &places = animalPlaces ? *animalPlaces : callPlaces;
         const AnimalCells cells = animals.summary ? AnimalCells(*animals.summary, a, places, parts)
                                                   : AnimalCells(animals.animals[a], places);
         for (int s = 1; s <= slotCount; ++s) {

@@ -4,6 +4,7 @@
 #include "appcore/CShowProgress.h"
 #include "appcore/DLLFunctions.h"
 #include "dao/Recordset.h"
+#include "dao/Shortcuts.h"
 #include "herd/HerdParameters.h"
 #include "veyanimals/CAniReports.h"
 #include "veyanimals/clsLWRSReports.h"
@@ -61,7 +62,8 @@ AnimalRecordingData LibraryHerdIndicesSources::lwrsIndices(const LwrsIndicesRequ
     // The summary's figures stay typed: the engine reads numbers, and the three lactation groups
     // share one summary. Only the "HDSUM" report has one; any other code goes the text way.
     AnimalRecordingData data;
-    if (request.reportCode.compare(QLatin1String("HDSUM"), Qt::CaseInsensitive) == 0) {
+    static const bool typed = dao::shortcutOn("typed-summary"); // else "HDSUM" too goes the text way
+    if (typed && request.reportCode.compare(QLatin1String("HDSUM"), Qt::CaseInsensitive) == 0) {
         data.summary = m_lwrsReports->GetHerdSummary(request.stockType, request.animalQuery, request.slotsWanted);
         data.fieldPositions = veyanimals::hdsumFieldIndex();
         return data;

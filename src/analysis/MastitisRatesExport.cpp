@@ -6,6 +6,7 @@
 #include "appcore/Messages.h"
 #include "dao/Database.h"
 #include "dao/QueryDef.h"
+#include "dao/Recordset.h"
 #include "dao/Shortcuts.h"
 #include "vb/Format.h"
 #include "vb/VbError.h"
@@ -238,8 +239,11 @@ private:
     QStringList cureRateCells(const LactationGroup &group, std::int32_t recordingCount)
     {
         veyanimals::clsLWRSReports &reports = loaded(m_reports);
+        static const bool inMemory = dao::shortcutOn("case-sums-in-memory");
         const std::vector<veyanimals::RecordingCaseSums> rates =
-            reports.GetRecordingCaseSums(m_endDate, m_stockType, animalQueryName(), group.range, recordingCount + 18);
+            inMemory ? reports.GetRecordingCaseSums(m_endDate, m_stockType, animalQueryName(), group.range,
+                                                    recordingCount + 18)
+                     : caseSumsThroughTable(reports, group, recordingCount + 18);
 
         CureRateTally tally(m_quarters);
         const long rows = static_cast<long>(rates.size());
@@ -258,6 +262,34 @@ private:
             cells << tally.cell(i - 1);
         }
         return cells;
+    }
+
+    // The same sums the long way, for measuring: the reports object writes its per-recording
+    // table and a query sums it per recording date.
+    std::vector<veyanimals::RecordingCaseSums> caseSumsThroughTable(veyanimals::clsLWRSReports &reports,
+                                                                   const LactationGroup &group, std::int32_t slotsWanted)
+    {
+        QString range = group.range;
+        QString animalQuery = animalQueryName();
+        bool flag = false;
+        reports.GetLWRSIndices1(QStringLiteral("HPMA"), m_endDate, m_stockType, animalQuery, range, slotsWanted, flag);
+        dao::Params params;
+        QString sql = QStringLiteral("SELECT TT.DateLong AS RecDate, Sum(TT.CMCowCase) AS CowCases, "
+                                     "Sum(TT.CMCowCaseR) AS CowCasesR, Sum(TT.CMCure) AS CMCure, "
+                                     "Sum(TT.CMRCure) AS CMRCure FROM ")
+            + dao::quoteIdentifier(reports.TempLWRSTableName() + g().g_strPCID)
+            + QStringLiteral(" AS TT WHERE TT.Month > 0 AND ");
+        daoFuncs().AddRangeToQueryNew(false, group.range, sql, QStringLiteral("TT.LactationNo"), &params);
+        sql += QStringLiteral("GROUP BY TT.DateLong ORDER BY TT.DateLong");
+        dao::QueryDef query = dataset().createQueryDef(QString(), sql);
+        query.setParameters(params);
+        dao::Recordset rows = query.openRecordset(dao::RecordsetType::Snapshot);
+        std::vector<veyanimals::RecordingCaseSums> sums;
+        for (; !rows.eof(); rows.moveNext())
+            sums.push_back({rows.value(QStringLiteral("RecDate")).toLong(), rows.value(QStringLiteral("CowCases")).toLong(),
+                            rows.value(QStringLiteral("CowCasesR")).toLong(), rows.value(QStringLiteral("CMCure")).toLong(),
+                            rows.value(QStringLiteral("CMRCure")).toLong()});
+        return sums;
     }
 
     vb::Date m_endDate;

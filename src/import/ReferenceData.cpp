@@ -96,9 +96,6 @@ void CImportFile::LoadExistingSires()
 {
     if (JohnesLoad() || RecordingsLoad())
         return;
-    // The last service per sire is grouped by the item's value, not by its indexed column: the
-    // engine then reads the events once in order, where through the index it would go over them
-    // once per item, in a large herd each time past the pages its cache has room for.
     dao::Recordset rs = db().openRecordset(
         QStringLiteral(
             "SELECT Deadstock.DSIDNo, Deadstock.DSDesc, Deadstock.DSLTypeUse, (Deadstock.DSLTypeUse <> '') AS DSActive, "
@@ -107,7 +104,7 @@ void CImportFile::LoadExistingSires()
             "iif(LastFert.XDSID IS NULL, 0, LastFert.LastFertDay) AS LastFertDay "
             "FROM Deadstock LEFT JOIN Livestock ON Deadstock.DSAddInfo1 = Livestock.LSIDNo "
             "LEFT JOIN (SELECT Usage.UseDSID AS XDSID, Max(DATENUM(Usage.UseDate)) AS LastFertDay FROM Usage "
-            "WHERE Usage.UseDSIDType = 'ZI' GROUP BY +Usage.UseDSID) AS LastFert ON Deadstock.DSIDNo = LastFert.XDSID "
+            "WHERE Usage.UseDSIDType = 'ZI' GROUP BY Usage.UseDSID) AS LastFert ON Deadstock.DSIDNo = LastFert.XDSID "
             "LEFT JOIN Breed ON (Livestock.LSBreed = Breed.BrdCode AND substr(Livestock.LSIDType, 1, 1) = Breed.BrdLiveType) "
             "WHERE Deadstock.DSIDType = 'ZI' AND (Deadstock.DSLTypeUse LIKE ? OR Deadstock.DSLTypeUse = '')"),
         dao::RecordsetType::Snapshot, {QLatin1Char('%') + Enterprise.left(1) + QLatin1Char('%')});

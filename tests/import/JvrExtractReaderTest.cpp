@@ -584,7 +584,7 @@ TEST(JvrExtractReader, CheckWantsTheVersionLineAndAWholeHerdHeader)
 }
 
 // A line is blank or not as a whole: an overlong one whose start is blank is not, for the check
-// as for the read (the file not plain ASCII, so that the check decodes it as the read does).
+// as for the read.
 TEST(JvrExtractReader, CheckAndReadAgreeOnAnOverlongLineWithABlankStart)
 {
     const QByteArray bytes = QByteArray(import::readers::kLongestLine + 1, ' ') + "x\r\nJVREXTRACT,1\r\n" +

@@ -811,32 +811,6 @@ bool isBlankLine(QStringView line)
     return line.trimmed().isEmpty();
 }
 
-// The first two lines that are not blank, when their bytes are plain ASCII and a line follows:
-// every decoding of the file reads such bytes alike, so the rest of the file need not be decoded
-// to know them.
-std::optional<std::pair<QString, QString>> leadingAsciiLines(QByteArrayView bytes)
-{
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes = bytes.sliced(3);
-    std::array<QString, 2> lines;
-    qsizetype start = 0;
-    for (QString &line : lines) {
-        do {
-            qsizetype end = start;
-            while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n') {
-                if (static_cast<unsigned char>(bytes[end]) >= 0x80)
-                    return std::nullopt;
-                ++end;
-            }
-            if (end == bytes.size())
-                return std::nullopt;
-            line = QString::fromLatin1(bytes.sliced(start, end - start));
-            start = end + (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n' ? 2 : 1);
-        } while (isBlankLine(line));
-    }
-    return std::pair{lines[0], lines[1]};
-}
-
 // Where the version line and the herd header are among count lines (lineAt(i) gives one): the
 // first two that are not blank (-1 for one that is missing).
 template <typename LineAt>
@@ -940,8 +914,6 @@ QString monthFirstRefusal(const ExtractReading &reading)
 
 bool JvrExtractReader::check(const QByteArray &bytes)
 {
-    if (const auto leading = leadingAsciiLines(bytes))
-        return isVersionLine(leading->first) && headerFields(leading->second).has_value();
     const DecodedLines lines(bytes, DecodedLines::kWhole);
     const auto [version, header] = headerLines(lines.size(), [&](qsizetype i) { return lines.at(i); });
     return header >= 0 && isVersionLine(lines.at(version)) && headerFields(lines.at(header)).has_value();
