@@ -5,6 +5,7 @@
 #include "import/readers/FieldRanges.h"
 #include "import/readers/TextLines.h"
 
+#include "dao/Shortcuts.h"
 #include "vb/Conversions.h"
 #include "vb/Format.h"
 #include "vb/VbError.h"
@@ -490,6 +491,9 @@ int EventHeadings::position(const QString &heading) const { return m_index.value
 
 int EventHeadings::position(const char *literal) const
 {
+    static const bool foundOnce = dao::shortcutOn("heading-found-once");
+    if (!foundOnce)
+        return position(QLatin1String(literal));
     for (const auto &[known, position] : m_literals)
         if (known == literal)
             return position;
