@@ -218,12 +218,7 @@ private:
 
     void matchOne(CLivestock &animal, const QString &key, bool lastPass)
     {
-        // The herd's candidates are narrowed in a list kept from line to line: a large file
-        // has a line animal per event, and most lines have a candidate or two.
-        Candidates &candidates = m_narrowed;
-        candidates.clear();
-        if (const auto filed = m_index.constFind(key); filed != m_index.constEnd())
-            candidates.assign(filed->begin(), filed->end());
+        Candidates candidates = m_index.value(key);
         const std::size_t found = candidates.size();
         QStringList parts;
         CandidatePtr choice = nullptr;
@@ -512,7 +507,6 @@ private:
     std::int32_t m_resultCounter = 1;
     std::deque<Candidate> m_candidates; // what the index points at, in places that stay
     QHash<QString, Candidates> m_index;
-    Candidates m_narrowed;
     EventSexes m_eventSexes;
     QSet<std::int32_t> m_parlourSkip;
     std::optional<QHash<std::int32_t, QString>> m_descriptions;
