@@ -8,6 +8,7 @@
 #include "import/PreImportChecks.h"
 
 #include "dao/Database.h"
+#include "dao/Shortcuts.h"
 #include "import/CImportFile.h"
 #include "import/ColumnValues.h"
 #include "import/readers/WeighNotes.h"
@@ -218,12 +219,7 @@ private:
 
     void matchOne(CLivestock &animal, const QString &key, bool lastPass)
     {
-        // The herd's candidates are narrowed in a list kept from line to line: a large file
-        // has a line animal per event, and most lines have a candidate or two.
-        Candidates &candidates = m_narrowed;
-        candidates.clear();
-        if (const auto filed = m_index.constFind(key); filed != m_index.constEnd())
-            candidates.assign(filed->begin(), filed->end());
+        Candidates candidates = m_index.value(key);
         const std::size_t found = candidates.size();
         QStringList parts;
         CandidatePtr choice = nullptr;
@@ -389,6 +385,17 @@ private:
         return true;
     }
 
+    // The chosen candidate's herd animal, kept with it; the benchmarks' "candidate-herd-animal"
+    // off, found in the herd by its identifier on each match.
+    const CLivestock *herdAnimal(const Candidate &chosen) const
+    {
+        static const bool kept = dao::shortcutOn("candidate-herd-animal");
+        if (kept || !chosen.herd)
+            return chosen.herd;
+        veyanimals::CAnimals &herd = m_importer.ExistingAnimals()->Animals;
+        return herd.Exists(chosen.herd->Identifier) ? &herd.Item(chosen.herd->Identifier) : nullptr;
+    }
+
     // The description of an event's stock item. Found by the item's id: the list also holds items
     // under fixed codes such as "1", which an id written as text would meet first.
     QString itemDescription(std::int32_t dsid)
@@ -413,7 +420,7 @@ private:
     // An events file's event the herd already holds (as an event or as a calving) is dropped.
     void removeDuplicates(CLivestock &animal, const Candidate &chosen, QStringList &parts)
     {
-        const CLivestock *herd = chosen.herd;
+        const CLivestock *herd = herdAnimal(chosen);
         if (!herd)
             return;
         for (const CUsage &usage : animal.Usages.Usages) {
@@ -433,7 +440,7 @@ private:
     // rejected when its quantity is the same, else amalgamated.
     void checkWeighScaleEvents(CLivestock &animal, const Candidate &chosen)
     {
-        if (const CLivestock *herd = chosen.herd) {
+        if (const CLivestock *herd = herdAnimal(chosen)) {
             const QString weighedLabel =
                 m_mode == kModeGallagherSmartTSI ? QStringLiteral("LIVE WEIGHT") : QStringLiteral("Weighed");
             const bool cattle = m_enterprise.startsWith(QLatin1Char('B'));
@@ -512,7 +519,6 @@ private:
     std::int32_t m_resultCounter = 1;
     std::deque<Candidate> m_candidates; // what the index points at, in places that stay
     QHash<QString, Candidates> m_index;
-    Candidates m_narrowed;
     EventSexes m_eventSexes;
     QSet<std::int32_t> m_parlourSkip;
     std::optional<QHash<std::int32_t, QString>> m_descriptions;

@@ -1,6 +1,7 @@
 #include "vb/Conversions.h"
 
 #include "vb/DateFunctions.h"
+#include "vb/Shortcuts.h"
 #include "vb/VbError.h"
 
 #include <QRegularExpression>
@@ -212,7 +213,8 @@ std::optional<Date> plainDayFirstDate(const QString &text)
 
 std::optional<Date> dateFromText(const QString &text)
 {
-    if (const std::optional<Date> plain = plainDayFirstDate(text))
+    static const bool byHand = shortcutOn("plain-date-read");
+    if (const std::optional<Date> plain = byHand ? plainDayFirstDate(text) : std::nullopt)
         return plain;
     static const QString time = QStringLiteral(R"((?:(?:\s+|T)(\d{1,2}):(\d{2})(?::(\d{2}))?(?:\s*([AaPp][Mm]))?)?\s*$)");
     static const QRegularExpression yearFirst(QStringLiteral(R"(^\s*(\d{4})([/\-.])(\d{1,2})\2(\d{1,2}))") + time);

@@ -240,17 +240,6 @@ QString formatNumber(double value, const QString &pattern)
 QString formatDate(Date value, const QString &pattern)
 {
     const QDateTime moment = toUtcFields(value); // only its fields are read
-    // The short date, which a large file's every line is keyed by, made without a text per field.
-    if (pattern == QLatin1StringView("dd/mm/yyyy")) {
-        const QDate date = moment.date();
-        if (const int y = date.year(); date.isValid() && y >= 0 && y <= 9999) {
-            const auto digit = [](int n) { return static_cast<char>('0' + n % 10); };
-            const char text[] = {digit(date.day() / 10),   digit(date.day()), '/', digit(date.month() / 10),
-                                 digit(date.month()),      '/',               digit(y / 1000), digit(y / 100),
-                                 digit(y / 10),            digit(y)};
-            return QString::fromLatin1(text, sizeof text);
-        }
-    }
     QString text;
     bool lastWasHour = false;
     for (int i = 0; i < pattern.size(); ++i) {

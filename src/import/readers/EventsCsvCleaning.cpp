@@ -5,6 +5,8 @@
 #include "import/readers/FieldRanges.h"
 #include "import/readers/TextLines.h"
 
+#include "dao/Shortcuts.h"
+
 #include "vb/Conversions.h"
 #include "vb/Format.h"
 #include "vb/VbError.h"
@@ -246,27 +248,16 @@ private:
     // A large file's lines are held until read: their cells, mostly dates, events and scores met
     // on many lines, share one copy of each text, in a list that ends at the last cell given (the
     // columns after it, most of a line's, are blank: readers take a missing cell for a blank one).
-    // A column's text is most often the one it had on the line before (a file runs in date
-    // order), which is compared first.
     void shareCells(QStringList &cells)
     {
-        if (m_lastCells.size() < cells.size())
-            m_lastCells.resize(cells.size());
-        for (qsizetype i = 0; i < cells.size(); ++i) {
-            QString &cell = cells[i];
+        for (QString &cell : cells) {
             if (cell.isEmpty())
                 continue;
-            QString &last = m_lastCells[i];
-            if (cell == last) {
-                cell = last;
-                continue;
-            }
             const auto held = m_cellTexts.constFind(cell);
             if (held == m_cellTexts.constEnd())
                 m_cellTexts.insert(cell);
             else
                 cell = *held;
-            last = cell;
         }
         dropTrailingBlanks(cells);
     }
@@ -468,7 +459,6 @@ private:
     int m_births = 0;
     QHash<QString, QString> m_firstBirths; // a birth's dam, day and event -> the key of its first line
     QSet<QString> m_cellTexts;
-    QStringList m_lastCells; // each column's text on the line before, as shared
 };
 
 } // namespace
@@ -490,6 +480,9 @@ int EventHeadings::position(const QString &heading) const { return m_index.value
 
 int EventHeadings::position(const char *literal) const
 {
+    static const bool foundOnce = dao::shortcutOn("heading-found-once");
+    if (!foundOnce)
+        return position(QLatin1String(literal));
     for (const auto &[known, position] : m_literals)
         if (known == literal)
             return position;

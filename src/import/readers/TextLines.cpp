@@ -1,5 +1,7 @@
 #include "import/readers/TextLines.h"
 
+#include "vb/Shortcuts.h"
+
 #include <QFile>
 #include <QStringDecoder>
 
@@ -196,6 +198,9 @@ const DecodedLines::Piece &DecodedLines::pieceOf(qsizetype line) const
 
 void DecodedLines::dropBefore(qsizetype line)
 {
+    static const bool letsGo = vb::shortcutOn("pieces-let-go");
+    if (!letsGo)
+        return;
     for (std::size_t i = 0; i + 1 < m_pieces.size() && m_pieces[i + 1].firstLine <= line; ++i) {
         m_pieces[i].bytes = QByteArray();
         m_pieces[i].text = QString();
@@ -230,7 +235,8 @@ QString DecodedLines::decoded(qsizetype i, qsizetype longest) const
 
 void DecodedLines::keepDecoded()
 {
-    if (m_kept)
+    static const bool once = vb::shortcutOn("lines-decoded-once");
+    if (m_kept || !once)
         return;
     for (std::size_t p = 0; p < m_pieces.size(); ++p) {
         Piece &piece = m_pieces[p];
@@ -264,7 +270,10 @@ void DecodedLines::keepDecoded()
 
 QStringView DecodedLines::view(qsizetype i) const
 {
-    Q_ASSERT(m_kept);
+    if (!m_kept) {
+        m_asked = decoded(i, kWhole);
+        return m_asked;
+    }
     const Piece &piece = pieceOf(i);
     const qsizetype start = m_starts[static_cast<std::size_t>(i)];
     return QStringView(piece.text).sliced(start, lineEnd(piece.text, start) - start);

@@ -55,11 +55,13 @@ public:
     QString value(qsizetype i) const { return i >= 0 && i < size() ? at(i) : QString(); }
     // For a reader that goes through the lines more than once: each piece is decoded once, and its
     // text kept in place of its bytes (twice their room), which are let go. Lines are then views.
+    // With the benchmarks' "lines-decoded-once" off nothing is kept.
     void keepDecoded();
-    // The line in the kept text: only after keepDecoded, and while its piece is held.
+    // The line in the kept text: only after keepDecoded, and while its piece is held. Where no text
+    // is kept ("lines-decoded-once" off), the line decoded again, its view held until the next.
     QStringView view(qsizetype i) const;
     // Lets go of the pieces that hold only lines before that one: those lines are not to be asked
-    // for again.
+    // for again. With the benchmarks' "pieces-let-go" off every piece is held to the end.
     void dropBefore(qsizetype line);
 
 private:
@@ -76,6 +78,7 @@ private:
     bool m_utf8 = true;    // else Windows-1252: the whole text is decoded one way
     bool m_kept = false;   // the pieces hold their text
     std::vector<qsizetype> m_starts; // of each line in the file; in its piece's text once decoded
+    mutable QString m_asked; // the line last viewed, where no text is kept
 };
 
 // A line's comma-separated fields, as views: a field may be quoted ("a, ""b""" is a, "b"); an
