@@ -144,6 +144,7 @@ void recordMovement(std::int32_t animal, std::int32_t source, MovementToAdd &mov
 {
     move.skipRecordings = call.noRecordingsUpdate;
     move.undoneWhole = call.undoneWhole;
+    move.chainLeftToCaller = call.chainLeftToCaller;
     if (!IndividualAnimalStatusUpdate(animal, call.moveDate, source, move, call.noRecalc))
         throw vb::VbError(failNumber, QString::fromLatin1(failSource), QString::fromLatin1(failDescription));
 }

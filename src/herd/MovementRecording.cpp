@@ -128,7 +128,8 @@ bool RecordStatusMovement(std::int32_t lsid, const vb::Date &date, const Movemen
     // The chain's rebuild leaves the animal's stock type as it is: it is read once for both.
     const vb::Variant stockType = db.scalar(QStringLiteral("SELECT LSIDType FROM Livestock WHERE LSIDNo = ?"), {lsid});
     const std::int32_t moveId = insertMovement(db, lsid, stockType, date, move, code, diaryType);
-    UpdateMovementsNew(lsid, 0, QString());
+    if (!move.chainLeftToCaller)
+        UpdateMovementsNew(lsid, 0, QString());
     const QString type = p.pf->NoNull(stockType);
     if (!diaryType && type.startsWith(QLatin1Char('B')) && !move.skipRecordings)
         animalFollowUps().UpdateRecordings(lsid);

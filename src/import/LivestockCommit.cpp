@@ -13,6 +13,7 @@
 #include "herd/BullList.h"
 #include "herd/LivestockRecords.h"
 #include "herd/MovementAmendment.h"
+#include "herd/MovementChain.h"
 #include "import/ImportRunData.h"
 #include "vb/BlankValues.h"
 #include "vb/Conversions.h"
@@ -484,6 +485,8 @@ herd::AnimalBatchCall batchCall(std::int32_t customer, std::int32_t stockCustome
     call.noRecordingsUpdate = true;
     // An entry is undone by its own savepoint (tryEntry), an exit by the run's one transaction.
     call.undoneWhole = true;
+    // The movement walk rebuilds the animal's chain once a stay of hers ends (rebuildChain).
+    call.chainLeftToCaller = true;
     return call;
 }
 
@@ -599,6 +602,12 @@ bool isExit(const QString &type)
     return type == QLatin1String("X") || type == QLatin1String("Y") || type == QLatin1String("Z");
 }
 
+// The animal's movement chain, rebuilt once one stay of hers ends (her exit, or her last movement)
+// rather than after each of its movements: her entry and exit read none of the chain's columns,
+// so the rows come out as a rebuild after each gives them. An entry after an exit (she is bought
+// back) finds the earlier stay's chain and group moves closed, as the other writers leave them.
+void rebuildChain(std::int32_t lsid) { herd::UpdateMovementsNew(lsid, 0, QString()); }
+
 // The animal's new movements in key order (day number, then type: entries before exits on one day).
 void walkMovements(LivestockStage &stage, veyanimals::CLivestock &animal, herd::AnimalBatchArray &row)
 {
@@ -621,11 +630,15 @@ void walkMovements(LivestockStage &stage, veyanimals::CLivestock &animal, herd::
             onFarm = true;
         } else if (isExit(move.MoveType) && onFarm) {
             // An entry that was given up wrote no animal, so there is nothing to sell.
-            if (written)
+            if (written) {
                 writeExit(stage, animal, move, stockCustomer);
+                rebuildChain(animal.LSIDNo);
+            }
             onFarm = false;
         }
     }
+    if (onFarm && written)
+        rebuildChain(animal.LSIDNo);
 }
 
 void writeNewAnimal(LivestockStage &stage, veyanimals::CLivestock &animal, const AnimalIdentity &identity)
