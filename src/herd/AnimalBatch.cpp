@@ -118,7 +118,7 @@ void postLine(vey::ValueArray &line, const AnimalBatchCall &call, const vey::Val
     std::int32_t newNumber = 0;
     if (!invoicePosting("AddNewInvoiceLine")
              .AddNewInvoiceLine(line, call.invoices, call.payments, call.quiet, newNumber, analysis, QString(), false,
-                                QString()))
+                                QString(), call.undoneWhole))
         throw vb::VbError(refusedNumber, QString::fromLatin1(refusedSource),
                           QStringLiteral("Unable to create Invoice Line"));
 }
