@@ -565,8 +565,9 @@ std::int32_t writeEntry(LivestockStage &stage, veyanimals::CLivestock &animal, h
     return lsid;
 }
 
+// arrivalKnown: every movement of the animal is one of this walk's.
 void writeExit(LivestockStage &stage, const veyanimals::CLivestock &animal, const veyanimals::CMovement &move,
-               std::int32_t stockCustomer)
+               std::int32_t stockCustomer, bool arrivalKnown)
 {
     const std::int32_t destination = move.MoveSorDestNAID > 0 ? move.MoveSorDestNAID : stage.notRecorded;
     InvoiceDocument document;
@@ -588,9 +589,10 @@ void writeExit(LivestockStage &stage, const veyanimals::CLivestock &animal, cons
     put(23, move.MoveDate);
     put(24, static_cast<std::int32_t>(8));
     put(25, move.MoveDesc);
-    herd::RunAnimalBatch(row, 1, QStringLiteral("S"),
-                         batchCall(destination, stockCustomer, move.MoveDate, false, true, document.lines,
-                                   document.payments));
+    herd::AnimalBatchCall call =
+        batchCall(destination, stockCustomer, move.MoveDate, false, true, document.lines, document.payments);
+    call.arrivalKnown = arrivalKnown;
+    herd::RunAnimalBatch(row, 1, QStringLiteral("S"), call);
     stage.importer.Commit().weightsChanged = true;
     if (stage.importer.LivestockCreatedIDs.contains(animal.LSIDNo))
         stage.importer.LivestockCreatedIDs.insert(animal.LSIDNo, QStringLiteral("OFF"));
@@ -623,15 +625,22 @@ void walkMovements(LivestockStage &stage, veyanimals::CLivestock &animal, herd::
                                            : stage.stockCustomer;
     bool onFarm = false;
     bool written = false; // the animal has a Livestock row of this walk's entry
+    // Every movement of the animal is one of this walk's, the first an arrival: false for an
+    // animal on file bought back, whose earlier movements her exit's status walk checks.
+    std::optional<bool> onlyOurs;
     for (const QString &key : keys) {
         const veyanimals::CMovement &move = animal.Movements.Movements.Item(key);
         if (isEntry(move.MoveType) && !onFarm) {
             written = writeEntry(stage, animal, row, move, stockCustomer) > 0;
+            if (written && !onlyOurs)
+                onlyOurs = db().scalar(QStringLiteral("SELECT Count(*) FROM Movements WHERE MoveLSID = ?"),
+                                       {animal.LSIDNo})
+                               .toLong() == 1;
             onFarm = true;
         } else if (isExit(move.MoveType) && onFarm) {
             // An entry that was given up wrote no animal, so there is nothing to sell.
             if (written) {
-                writeExit(stage, animal, move, stockCustomer);
+                writeExit(stage, animal, move, stockCustomer, onlyOurs.value_or(false));
                 rebuildChain(animal.LSIDNo);
             }
             onFarm = false;

@@ -333,9 +333,9 @@ TEST_F(AnimalEntryTest, RefusalsLeaveTheDatasetAsItWasInsideTheCallersTransactio
 }
 
 // The import rebuilds an animal's movement chain once a stay of hers ends, not after each of its
-// movements: her rows must be those the rebuild after each movement leaves, with an exit on the day
-// of her entry (which the rebuild orders by the chain's own columns) and a second stay after she
-// is bought back.
+// movements, and her exits do not walk her status rows: her rows must be those the rebuild after
+// each movement leaves, with an exit on the day of her entry (which the rebuild orders by the
+// chain's own columns) and a second stay after she is bought back.
 TEST_F(AnimalEntryTest, AChainRebuiltOnceAStayEndsHoldsTheRowsOfARebuildAfterEachMovement)
 {
     herd::installInvoicePosting(nullptr);
@@ -366,7 +366,7 @@ TEST_F(AnimalEntryTest, AChainRebuiltOnceAStayEndsHoldsTheRowsOfARebuildAfterEac
     };
     const vb::Date month{D.serial + 30}, twoMonths{D.serial + 60};
     // Entry and cull on one day, then bought back and dead a month later.
-    const auto twoStays = [&](bool chainLeftToCaller) {
+    const auto twoStays = [&](bool importsWay) {
         db().beginTrans();
         std::int32_t lsid = 0;
         for (const auto &[entered, left, kind] : {std::tuple{D, D, "X"}, std::tuple{month, twoMonths, "Z"}}) {
@@ -376,7 +376,7 @@ TEST_F(AnimalEntryTest, AChainRebuiltOnceAStayEndsHoldsTheRowsOfARebuildAfterEac
             herd::AnimalBatchCall call = entryCall(kMarket);
             call.invDate = call.moveDate = entered;
             call.undoneWhole = true;
-            call.chainLeftToCaller = chainLeftToCaller;
+            call.chainLeftToCaller = importsWay;
             lsid = herd::AddAniPurchOrSale(entry, 1, QStringLiteral("P"), call);
             dao::Recordset lines, payments;
             accounts::OpenInvoiceDocument(lines, payments, 0, QStringLiteral("02/01/61"), QStringLiteral("XXX"),
@@ -386,8 +386,9 @@ TEST_F(AnimalEntryTest, AChainRebuiltOnceAStayEndsHoldsTheRowsOfARebuildAfterEac
             call.holdingNAID = kHome;
             call.invoices = &lines;
             call.payments = &payments;
+            call.arrivalKnown = importsWay;
             herd::AddAniPurchOrSale(exitOn(lsid, kind, left), 1, QStringLiteral("S"), call);
-            if (chainLeftToCaller)
+            if (importsWay)
                 herd::UpdateMovementsNew(lsid, 0, QString());
         }
         const QStringList all = rows("Movements") + rows("GroupMove") + rows("Livestock");
