@@ -76,7 +76,8 @@ struct AnimalBatchCall {
     bool noRecalc = false;
     bool noRecordingsUpdate = false;
     // The caller undoes the whole call on any failure (an import's one transaction, or a savepoint
-    // of its own around the call): the invoice lines, movements and sale weights take no savepoint each.
+    // of its own around the call): the animal rows, invoice lines, movements and sale weights take
+    // no savepoint each.
     bool undoneWhole = false;
     // The caller rebuilds the animal's movement chain itself (UpdateMovementsNew), before anything
     // reads the chain's columns: the movements the call adds leave it as it was.
