@@ -18,6 +18,7 @@
 #include "veyshared/ProgramObjects.h"
 #include "veyshared/PublicFunctions.h"
 
+#include <optional>
 #include <utility>
 
 namespace accounts {
@@ -223,12 +224,14 @@ private:
 
 void postLine(InvoiceLineArray &line, dao::Recordset &rsInvoice, dao::Recordset &rsPayments, bool suppressMessage,
               std::int32_t &newInvID, const InvoiceAnalysisArray *analysis, const QString &invPRCreated,
-              bool noInvoiceCheck, const QString &payPRCreated)
+              bool noInvoiceCheck, const QString &payPRCreated, bool undoneWhole)
 {
     checkBeforeWriting(line, rsPayments, noInvoiceCheck);
     if (line.upperBound() < inv::Size)
         line.resize(inv::Size);
-    dao::Transaction transaction(dataset("AddNewInvoiceLine"));
+    std::optional<dao::Transaction> transaction;
+    if (!undoneWhole)
+        transaction.emplace(dataset("AddNewInvoiceLine"));
     std::int32_t number = 0;
     bool renumbered = false;
     {
@@ -265,18 +268,19 @@ void postLine(InvoiceLineArray &line, dao::Recordset &rsInvoice, dao::Recordset 
         schedule.at(1))
         g().g_blnSchUp = true;
     recalculateDepreciation(line);
-    transaction.commit();
+    if (transaction)
+        transaction->commit();
 }
 
 } // namespace
 
 bool AddNewInvoiceLine(InvoiceLineArray &line, dao::Recordset &rsInvoice, dao::Recordset &rsPayments,
                        bool suppressMessage, std::int32_t &newInvID, const InvoiceAnalysisArray *analysis,
-                       const QString &invPRCreated, bool noInvoiceCheck, const QString &payPRCreated)
+                       const QString &invPRCreated, bool noInvoiceCheck, const QString &payPRCreated, bool undoneWhole)
 {
     try {
         postLine(line, rsInvoice, rsPayments, suppressMessage, newInvID, analysis, invPRCreated, noInvoiceCheck,
-                 payPRCreated);
+                 payPRCreated, undoneWhole);
         return true;
     } catch (const vb::VbError &error) {
         app::ShowFatalDBError(error);

@@ -15,10 +15,12 @@ namespace accounts {
 // noInvoiceCheck, raises the schedule flag and recalculates an asset nominal's depreciation.
 // Element 1 and newInvID receive the number given. rsPayments may be unset (not open) only
 // with noInvoiceCheck and no payment. Every failure undoes the line and ends the program
-// through ShowFatalDBError, which unwinds the caller's transaction.
+// through ShowFatalDBError, which unwinds the caller's transaction. undoneWhole: the caller
+// rolls its whole transaction back on any failure, so the line takes no savepoint of its own.
 bool AddNewInvoiceLine(InvoiceLineArray &line, dao::Recordset &rsInvoice, dao::Recordset &rsPayments,
                        bool suppressMessage, std::int32_t &newInvID, const InvoiceAnalysisArray *analysis,
-                       const QString &invPRCreated, bool noInvoiceCheck, const QString &payPRCreated);
+                       const QString &invPRCreated, bool noInvoiceCheck, const QString &payPRCreated,
+                       bool undoneWhole = false);
 
 // Adds or amends the line's InvoiceAn row from five values (IACur1 to IACur4, IASng1); an
 // existing row whose new values are all 0 is deleted. A failure undoes only this row and is

@@ -118,7 +118,7 @@ void postLine(vey::ValueArray &line, const AnimalBatchCall &call, const vey::Val
     std::int32_t newNumber = 0;
     if (!invoicePosting("AddNewInvoiceLine")
              .AddNewInvoiceLine(line, call.invoices, call.payments, call.quiet, newNumber, analysis, QString(), false,
-                                QString()))
+                                QString(), call.undoneWhole))
         throw vb::VbError(refusedNumber, QString::fromLatin1(refusedSource),
                           QStringLiteral("Unable to create Invoice Line"));
 }
@@ -144,6 +144,7 @@ void recordMovement(std::int32_t animal, std::int32_t source, MovementToAdd &mov
 {
     move.skipRecordings = call.noRecordingsUpdate;
     move.undoneWhole = call.undoneWhole;
+    move.chainLeftToCaller = call.chainLeftToCaller;
     if (!IndividualAnimalStatusUpdate(animal, call.moveDate, source, move, call.noRecalc))
         throw vb::VbError(failNumber, QString::fromLatin1(failSource), QString::fromLatin1(failDescription));
 }

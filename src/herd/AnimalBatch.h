@@ -76,8 +76,15 @@ struct AnimalBatchCall {
     bool noRecalc = false;
     bool noRecordingsUpdate = false;
     // The caller undoes the whole call on any failure (an import's one transaction, or a savepoint
-    // of its own around the call): the movements and sale weights take no savepoint each.
+    // of its own around the call): the animal rows, invoice lines, movements and sale weights take
+    // no savepoint each.
     bool undoneWhole = false;
+    // The caller rebuilds the animal's movement chain itself (UpdateMovementsNew), before anything
+    // reads the chain's columns: the movements the call adds leave it as it was.
+    bool chainLeftToCaller = false;
+    // The caller wrote every movement of the animal itself, her arrival first: an individual's exit
+    // does not walk her status rows to see that she came on to the farm.
+    bool arrivalKnown = false;
     // Arrivals ("P", "A"): the EID check object told the new rows' EIDs (may be null), and the
     // caller's prepared purchase objects by upper-cased ear tag (null: none).
     veyanimals::CEIDHandling *eidChecker = nullptr;

@@ -177,7 +177,8 @@ void resolveParent(Entry &entry, const ParentSource &parent)
         row[element] = 0;
     row[14] = parent.sex;
     row[15] = breed;
-    entry.batch.at(parent.idElement, entry.step.index) = CreateLSRecord(row, false, nullptr, nullptr);
+    entry.batch.at(parent.idElement, entry.step.index) =
+        CreateLSRecord(row, false, nullptr, nullptr, entry.step.call.undoneWhole);
 }
 
 void resolveParents(Entry &entry)
@@ -220,7 +221,7 @@ bool writeAnimal(const Entry &entry, LSIDArray &row, std::int32_t &lsid)
     veyanimals::CEIDHandling *eidChecker = entry.step.call.eidChecker;
     QString status, realSex, stockType;
     if (!GetLSIDNoDetail(text(entry.el(3)), lsid, status, realSex, stockType)) {
-        lsid = CreateLSRecord(row, false, purchase.get(), eidChecker);
+        lsid = CreateLSRecord(row, false, purchase.get(), eidChecker, entry.step.call.undoneWhole);
         return false;
     }
     if (status == QLatin1String("R")) {

@@ -148,7 +148,8 @@ void individualExit(const Step &exit, std::int32_t animal, const QString &mode, 
     move.invoiceId = sale ? vb::CLng(line[1]) : 0;
     const vb::Variant marker = exit.el(8);
     move.qtyTwo = marker.isEmpty() || (holdsNumber(marker) && marker.toDouble() == 0);
-    leaveFarm(animal, exit.call.holdingNAID, move, exit.call);
+    // With no source the status engine adds the movement without walking the animal's rows.
+    leaveFarm(animal, exit.call.arrivalKnown ? 0 : exit.call.holdingNAID, move, exit.call);
 
     if (sale && exit.call.invType == QLatin1String("S") && exit.call.profitRec)
         invoicePosting("AAPRofitRec")

@@ -279,14 +279,14 @@ dao::Recordset openStatusRows(dao::Database &db, std::int32_t lsid)
     return db.openRecordset(statusQueryForOneAnimal(), dao::RecordsetType::Snapshot, {lsid, lsid});
 }
 
-// The animal's stock type, none when there is no such animal. Without a walk this is all the
-// status rows are wanted for: every animal row gives at least one of them.
-std::optional<QString> stockTypeOf(dao::Database &db, std::int32_t lsid)
+// The animal's stock type as stored, none when there is no such animal. Without a walk this is
+// all the status rows are wanted for: every animal row gives at least one of them.
+std::optional<vb::Variant> stockTypeOf(dao::Database &db, std::int32_t lsid)
 {
     dao::RowReader row(db, QStringLiteral("SELECT LSIDType FROM Livestock WHERE LSIDNo = ?"), {lsid});
     if (!row.next())
         return std::nullopt;
-    return text(row.value(0));
+    return row.value(0);
 }
 
 void keepStoredStatusQuery(dao::Database &db, const QString &name)
@@ -376,7 +376,7 @@ bool IndividualAnimalStatus(std::int32_t lsid, bool movementOnly, const vb::Date
         dao::Database &db = *p.g->DBDll;
         const QString queryName = QStringLiteral("TEMP_INDIVIDUAL_ANIMAL_STATUS_QUERY") + p.g->g_strPCID;
         dao::Recordset rs;
-        std::optional<QString> stockType;
+        std::optional<vb::Variant> stockType;
         if (movementOnly) {
             stockType = stockTypeOf(db, lsid);
             keepStoredStatusQuery(db, queryName);
@@ -384,11 +384,11 @@ bool IndividualAnimalStatus(std::int32_t lsid, bool movementOnly, const vb::Date
             rs = openStatusRows(db, lsid);
             keepStoredStatusQuery(db, queryName);
             if (!rs.eof())
-                stockType = text(rs[QStringLiteral("LSIDType")]);
+                stockType = rs[QStringLiteral("LSIDType")];
         }
         if (!stockType)
             throw vb::VbError(kAnimalStatusError, QStringLiteral("Animal Not Found: ") + QString::number(lsid), QString());
-        const bool diaryType = p.pf->IsAniTypeDiary(*stockType);
+        const bool diaryType = p.pf->IsAniTypeDiary(text(*stockType));
 
         StatusWalk walk(date, out);
         walk.statusDate = movementOnly ? vb::Date{} : date;
@@ -416,7 +416,7 @@ bool IndividualAnimalStatus(std::int32_t lsid, bool movementOnly, const vb::Date
             rs.close();
         bool added = false;
         if (move.destination > 0 && lsid > 0) {
-            added = RecordStatusMovement(lsid, date, move, walk.sequenceLetter, diaryType);
+            added = RecordStatusMovement(lsid, *stockType, date, move, walk.sequenceLetter, diaryType);
             walk.currentLocation = move.destination;
         }
         if (!diaryType)

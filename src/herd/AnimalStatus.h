@@ -29,6 +29,9 @@ struct MovementToAdd {
     bool skipRecordings = false;
     // The caller rolls its whole transaction back on any failure: the movement needs no savepoint.
     bool undoneWhole = false;
+    // The caller rebuilds the animal's movement chain itself once its movements are in
+    // (UpdateMovementsNew), before anything reads the chain's columns: none is rebuilt here.
+    bool chainLeftToCaller = false;
     std::int32_t linkRun = 0, linkRun2 = 0;
 };
 

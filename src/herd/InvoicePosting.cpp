@@ -14,11 +14,11 @@ class AccountsInvoicePosting : public InvoicePosting {
 public:
     bool AddNewInvoiceLine(vey::ValueArray &line, dao::Recordset *invoices, dao::Recordset *payments,
                            bool suppressMessage, std::int32_t &newNumber, const vey::ValueArray *analysis,
-                           const QString &text1, bool flag, const QString &text2) override
+                           const QString &text1, bool flag, const QString &text2, bool undoneWhole) override
     {
         dao::Recordset noInvoices, noPayments;
         return accounts::AddNewInvoiceLine(line, invoices ? *invoices : noInvoices, payments ? *payments : noPayments,
-                                           suppressMessage, newNumber, analysis, text1, flag, text2);
+                                           suppressMessage, newNumber, analysis, text1, flag, text2, undoneWhole);
     }
     void AAPRofitRec(std::int32_t id, const vey::ValueArray &line, const QString &stockType,
                      const QString &profitNominal, bool flag, const vb::Variant &costCentre,

@@ -15,6 +15,7 @@
 #include "veyshared/PublicFunctions.h"
 
 #include <QStringList>
+#include <optional>
 
 namespace herd {
 
@@ -199,12 +200,14 @@ bool LoadLSIDtoArray(std::int32_t lsid, LSIDArray &array, vb::Dictionary<> &fiel
 }
 
 std::int32_t CreateLSRecord(const LSIDArray &array, bool blankTagToKey, const veyanimals::CAniPurchase *reportGroup,
-                            veyanimals::CEIDHandling *eidChecker)
+                            veyanimals::CEIDHandling *eidChecker, bool undoneWhole)
 {
     try {
         vey::ProgramObjects &objects = vey::program();
         dao::Database &db = vey::access::db();
-        dao::Transaction together(db);
+        std::optional<dao::Transaction> together;
+        if (!undoneWhole)
+            together.emplace(db);
         const std::int32_t key = nextStockId(db);
         NewTableRow row(db, QStringLiteral("Livestock"));
         if (objects.pf->IsAniTypeDiary(text(array[1])))
@@ -214,7 +217,8 @@ std::int32_t CreateLSRecord(const LSIDArray &array, bool blankTagToKey, const ve
         objects.DAOFuncs->NoNullRecordLine(row.row());
         row.insert();
         db.execute(QStringLiteral("UPDATE CONTROL SET CFNextStockID = ?"), {key + 1});
-        together.commit();
+        if (together)
+            together->commit();
         // The program-wide CONTROL row shows the counter as it now stands.
         if (objects.g->g_rsControl && objects.g->g_rsControl->isOpen())
             objects.g->g_rsControl->requery();

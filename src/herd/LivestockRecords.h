@@ -31,8 +31,10 @@ bool LoadLSIDtoArray(std::int32_t lsid, LSIDArray &array, vb::Dictionary<> &fiel
 // the counter step stand or fall together. The caller holds the CONTROL lock. A diary type
 // stores only its type, key, "#" tag, sex, breed and additional information. Returns the key.
 // Errors come back with source "<3> CreateLSRecord" and the former source and description.
+// undoneWhole: the caller rolls its whole transaction back on any failure, and the row and the
+// counter step take no savepoint of their own.
 std::int32_t CreateLSRecord(const LSIDArray &array, bool blankTagToKey, const veyanimals::CAniPurchase *reportGroup,
-                            veyanimals::CEIDHandling *eidChecker);
+                            veyanimals::CEIDHandling *eidChecker, bool undoneWhole = false);
 
 // Rewrites the animal's Livestock row and keeps its LSAddInfo row in step, all or nothing; the
 // stored LSAHealthInd is kept. Errors come back with source "<3> AmendLSRecord|" and the former

@@ -108,8 +108,8 @@ std::int32_t insertMovement(dao::Database &db, std::int32_t lsid, const vb::Vari
 
 } // namespace
 
-bool RecordStatusMovement(std::int32_t lsid, const vb::Date &date, const MovementToAdd &move,
-                          const QString &sequenceLetter, bool diaryType)
+bool RecordStatusMovement(std::int32_t lsid, const vb::Variant &stockType, const vb::Date &date,
+                          const MovementToAdd &move, const QString &sequenceLetter, bool diaryType)
 {
     if (move.destination <= 0 || lsid <= 0)
         return false;
@@ -125,10 +125,9 @@ bool RecordStatusMovement(std::int32_t lsid, const vb::Date &date, const Movemen
     std::optional<dao::Transaction> transaction;
     if (!move.undoneWhole)
         transaction.emplace(db);
-    // The chain's rebuild leaves the animal's stock type as it is: it is read once for both.
-    const vb::Variant stockType = db.scalar(QStringLiteral("SELECT LSIDType FROM Livestock WHERE LSIDNo = ?"), {lsid});
     const std::int32_t moveId = insertMovement(db, lsid, stockType, date, move, code, diaryType);
-    UpdateMovementsNew(lsid, 0, QString());
+    if (!move.chainLeftToCaller)
+        UpdateMovementsNew(lsid, 0, QString());
     const QString type = p.pf->NoNull(stockType);
     if (!diaryType && type.startsWith(QLatin1Char('B')) && !move.skipRecordings)
         animalFollowUps().UpdateRecordings(lsid);

@@ -13,6 +13,7 @@
 #include "herd/BullList.h"
 #include "herd/LivestockRecords.h"
 #include "herd/MovementAmendment.h"
+#include "herd/MovementChain.h"
 #include "import/ImportRunData.h"
 #include "vb/BlankValues.h"
 #include "vb/Conversions.h"
@@ -484,6 +485,8 @@ herd::AnimalBatchCall batchCall(std::int32_t customer, std::int32_t stockCustome
     call.noRecordingsUpdate = true;
     // An entry is undone by its own savepoint (tryEntry), an exit by the run's one transaction.
     call.undoneWhole = true;
+    // The movement walk rebuilds the animal's chain once a stay of hers ends (rebuildChain).
+    call.chainLeftToCaller = true;
     return call;
 }
 
@@ -562,8 +565,9 @@ std::int32_t writeEntry(LivestockStage &stage, veyanimals::CLivestock &animal, h
     return lsid;
 }
 
+// arrivalKnown: every movement of the animal is one of this walk's.
 void writeExit(LivestockStage &stage, const veyanimals::CLivestock &animal, const veyanimals::CMovement &move,
-               std::int32_t stockCustomer)
+               std::int32_t stockCustomer, bool arrivalKnown)
 {
     const std::int32_t destination = move.MoveSorDestNAID > 0 ? move.MoveSorDestNAID : stage.notRecorded;
     InvoiceDocument document;
@@ -585,9 +589,10 @@ void writeExit(LivestockStage &stage, const veyanimals::CLivestock &animal, cons
     put(23, move.MoveDate);
     put(24, static_cast<std::int32_t>(8));
     put(25, move.MoveDesc);
-    herd::RunAnimalBatch(row, 1, QStringLiteral("S"),
-                         batchCall(destination, stockCustomer, move.MoveDate, false, true, document.lines,
-                                   document.payments));
+    herd::AnimalBatchCall call =
+        batchCall(destination, stockCustomer, move.MoveDate, false, true, document.lines, document.payments);
+    call.arrivalKnown = arrivalKnown;
+    herd::RunAnimalBatch(row, 1, QStringLiteral("S"), call);
     stage.importer.Commit().weightsChanged = true;
     if (stage.importer.LivestockCreatedIDs.contains(animal.LSIDNo))
         stage.importer.LivestockCreatedIDs.insert(animal.LSIDNo, QStringLiteral("OFF"));
@@ -598,6 +603,12 @@ bool isExit(const QString &type)
 {
     return type == QLatin1String("X") || type == QLatin1String("Y") || type == QLatin1String("Z");
 }
+
+// The animal's movement chain, rebuilt once one stay of hers ends (her exit, or her last movement)
+// rather than after each of its movements: her entry and exit read none of the chain's columns,
+// so the rows come out as a rebuild after each gives them. An entry after an exit (she is bought
+// back) finds the earlier stay's chain and group moves closed, as the other writers leave them.
+void rebuildChain(std::int32_t lsid) { herd::UpdateMovementsNew(lsid, 0, QString()); }
 
 // The animal's new movements in key order (day number, then type: entries before exits on one day).
 void walkMovements(LivestockStage &stage, veyanimals::CLivestock &animal, herd::AnimalBatchArray &row)
@@ -614,18 +625,29 @@ void walkMovements(LivestockStage &stage, veyanimals::CLivestock &animal, herd::
                                            : stage.stockCustomer;
     bool onFarm = false;
     bool written = false; // the animal has a Livestock row of this walk's entry
+    // Every movement of the animal is one of this walk's, the first an arrival: false for an
+    // animal on file bought back, whose earlier movements her exit's status walk checks.
+    std::optional<bool> onlyOurs;
     for (const QString &key : keys) {
         const veyanimals::CMovement &move = animal.Movements.Movements.Item(key);
         if (isEntry(move.MoveType) && !onFarm) {
             written = writeEntry(stage, animal, row, move, stockCustomer) > 0;
+            if (written && !onlyOurs)
+                onlyOurs = db().scalar(QStringLiteral("SELECT Count(*) FROM Movements WHERE MoveLSID = ?"),
+                                       {animal.LSIDNo})
+                               .toLong() == 1;
             onFarm = true;
         } else if (isExit(move.MoveType) && onFarm) {
             // An entry that was given up wrote no animal, so there is nothing to sell.
-            if (written)
-                writeExit(stage, animal, move, stockCustomer);
+            if (written) {
+                writeExit(stage, animal, move, stockCustomer, onlyOurs.value_or(false));
+                rebuildChain(animal.LSIDNo);
+            }
             onFarm = false;
         }
     }
+    if (onFarm && written)
+        rebuildChain(animal.LSIDNo);
 }
 
 void writeNewAnimal(LivestockStage &stage, veyanimals::CLivestock &animal, const AnimalIdentity &identity)

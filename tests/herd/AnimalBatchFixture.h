@@ -14,7 +14,7 @@ namespace herdtest {
 class RecordingInvoicePosting : public herd::InvoicePosting {
 public:
     bool AddNewInvoiceLine(vey::ValueArray &line, dao::Recordset *, dao::Recordset *, bool, std::int32_t &newNumber,
-                           const vey::ValueArray *analysis, const QString &, bool, const QString &) override
+                           const vey::ValueArray *analysis, const QString &, bool, const QString &, bool) override
     {
         newNumber = line[1].toLong();
         lines.push_back(line);

@@ -1,11 +1,15 @@
 #include "AnimalBatchFixture.h"
+#include "accounts/InvoiceLines.h"
 #include "dao/Recordset.h"
+#include "herd/MovementChain.h"
 #include "herd/HerdNeighbours.h"
 #include "herd/UsageRules.h"
 #include "vb/Conversions.h"
 #include "veyanimals/HerdHelpers.h"
 
+#include <QRegularExpression>
 #include <functional>
+#include <tuple>
 
 // Everything of this file, apart from the other test sources compiled with it.
 namespace animal_entry_tests {
@@ -326,6 +330,75 @@ TEST_F(AnimalEntryTest, RefusalsLeaveTheDatasetAsItWasInsideTheCallersTransactio
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT CFNextStockID FROM CONTROL")).toLong(), 1000);
         EXPECT_FALSE(g().g_blnStatsUp);
     }
+}
+
+// The import rebuilds an animal's movement chain once a stay of hers ends, not after each of its
+// movements, and her exits do not walk her status rows: her rows must be those the rebuild after
+// each movement leaves, with an exit on the day of her entry (which the rebuild orders by the
+// chain's own columns) and a second stay after she is bought back.
+TEST_F(AnimalEntryTest, AChainRebuiltOnceAStayEndsHoldsTheRowsOfARebuildAfterEachMovement)
+{
+    herd::installInvoicePosting(nullptr);
+    const auto rows = [this](const char *table) {
+        QStringList out;
+        dao::Recordset rs = db().openRecordset(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(QString::fromLatin1(table)),
+                                               dao::RecordsetType::Snapshot);
+        for (; !rs.eof(); rs.moveNext()) {
+            QStringList row;
+            for (int i = 0; i < rs.fieldCount(); ++i)
+                row << (rs.value(i).isNull() ? QStringLiteral("Null") : rs.value(i).toString());
+            out << row.join(QLatin1Char('|'));
+        }
+        return out;
+    };
+    const auto exitOn = [](std::int32_t lsid, const char *kind, const vb::Date &date) {
+        herd::AnimalBatchArray batch(26, 1);
+        batch.at(1, 1) = lsid;
+        batch.at(2, 1) = QString::fromLatin1(kind);
+        batch.at(5, 1) = 0;
+        batch.at(9, 1) = 0;
+        batch.at(11, 1) = QStringLiteral("IE0002");
+        batch.at(12, 1) = 1;
+        batch.at(22, 1) = kMarket;
+        batch.at(23, 1) = date;
+        batch.at(24, 1) = static_cast<std::int32_t>(8);
+        return batch;
+    };
+    const vb::Date month{D.serial + 30}, twoMonths{D.serial + 60};
+    // Entry and cull on one day, then bought back and dead a month later.
+    const auto twoStays = [&](bool importsWay) {
+        db().beginTrans();
+        std::int32_t lsid = 0;
+        for (const auto &[entered, left, kind] : {std::tuple{D, D, "X"}, std::tuple{month, twoMonths, "Z"}}) {
+            herd::AnimalBatchArray entry = entryBatch(QStringLiteral("IE0002"));
+            entry.at(13, 1) = day(2019, 1, 1);
+            entry.at(35, 1) = entered;
+            herd::AnimalBatchCall call = entryCall(kMarket);
+            call.invDate = call.moveDate = entered;
+            call.undoneWhole = true;
+            call.chainLeftToCaller = importsWay;
+            lsid = herd::AddAniPurchOrSale(entry, 1, QStringLiteral("P"), call);
+            dao::Recordset lines, payments;
+            accounts::OpenInvoiceDocument(lines, payments, 0, QStringLiteral("02/01/61"), QStringLiteral("XXX"),
+                                          QStringLiteral("S"));
+            call.invType = QStringLiteral("D");
+            call.invDate = call.moveDate = left;
+            call.holdingNAID = kHome;
+            call.invoices = &lines;
+            call.payments = &payments;
+            call.arrivalKnown = importsWay;
+            herd::AddAniPurchOrSale(exitOn(lsid, kind, left), 1, QStringLiteral("S"), call);
+            if (importsWay)
+                herd::UpdateMovementsNew(lsid, 0, QString());
+        }
+        const QStringList all = rows("Movements") + rows("GroupMove") + rows("Livestock");
+        db().rollback();
+        return all;
+    };
+    const QStringList afterEach = twoStays(false);
+    EXPECT_EQ(twoStays(true), afterEach);
+    // The rows hold what the test is about: both stays, the first on one day.
+    EXPECT_EQ(afterEach.filter(QRegularExpression(QStringLiteral("\\|(PE|XI|ZI)\\|"))).size(), 4);
 }
 
 TEST_F(AnimalEntryTest, LastCalvingsAndClaimsOnRequest)
