@@ -318,7 +318,8 @@ private:
             return;
         if (tag == u'I' && !comeInHow(m_fields.at(3)))
             return;
-        m_ahead.moves[*number].push_back({fileLine, movementType(tag, tag == u'I' ? m_fields.at(3) : QStringView()), *date.date});
+        const QStringView how = tag == u'I' ? m_fields.at(3) : QStringView();
+        m_ahead.moves[*number].push_back({fileLine, movementType(tag, how), *date.date});
     }
 
     void count(std::int32_t number, char16_t tag)
@@ -409,17 +410,25 @@ public:
                 take(*day);
         }
         if (!m_enteredOnce)
-            for (const std::int32_t line : m_refusedEntries)
-                m_verdicts[line] += QStringLiteral("; with no other move-in she is loaded as born in the herd on ") +
-                                    shownDay(birth);
+            for (auto &[line, reason] : m_verdicts)
+                if (std::find(m_refusedEntries.begin(), m_refusedEntries.end(), line) != m_refusedEntries.end())
+                    reason += QStringLiteral("; with no other move-in she is loaded as born in the herd on ") +
+                              shownDay(birth);
+        // Held for each animal of the herd while it is read: only what the records need is kept.
+        m_moves = {};
+        m_refusedEntries = {};
+        m_taken.shrink_to_fit();
+        m_verdicts.shrink_to_fit();
     }
 
     // For a movement line the stage's walk took: empty when it is taken, else why not. Nothing for
     // a line it did not see.
     std::optional<QString> verdict(std::int32_t fileLine) const
     {
-        const auto found = m_verdicts.constFind(fileLine);
-        return found == m_verdicts.constEnd() ? std::nullopt : std::optional<QString>(*found);
+        for (const auto &[line, reason] : m_verdicts)
+            if (line == fileLine)
+                return reason;
+        return std::nullopt;
     }
 
     // Why an animal cannot have a record on date; empty when it can.
@@ -467,7 +476,7 @@ private:
         kept.reserve(m_moves.size());
         for (const AheadMove &move : m_moves) {
             if (seen.contains({dayOf(move.date), move.type})) {
-                m_verdicts.insert(move.fileLine, QStringLiteral("this movement on this day is already given"));
+                m_verdicts.emplace_back(move.fileLine, QStringLiteral("this movement on this day is already given"));
             } else {
                 seen.insert({dayOf(move.date), move.type});
                 kept.push_back(move);
@@ -480,7 +489,7 @@ private:
     {
         const bool entering = veyanimals::IsEntryType(QChar(move.type));
         const QString reason = entering ? entry(move) : exit(move);
-        m_verdicts.insert(move.fileLine, reason);
+        m_verdicts.emplace_back(move.fileLine, reason);
         if (reason.isEmpty())
             m_taken.push_back({dayOf(move.date), move.type, m_state});
         else if (entering)
@@ -535,8 +544,8 @@ private:
     State m_state;
     bool m_enteredOnce = false;
     std::vector<Step> m_taken; // in the walk's order
-    std::vector<std::int32_t> m_refusedEntries; // their file lines
-    QHash<std::int32_t, QString> m_verdicts;    // by file line
+    std::vector<std::int32_t> m_refusedEntries;                // their file lines
+    std::vector<std::pair<std::int32_t, QString>> m_verdicts; // file line, reason (empty: taken)
 };
 
 class ExtractReading {
