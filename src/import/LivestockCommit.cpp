@@ -21,12 +21,14 @@
 #include "vb/Like.h"
 #include "vb/VbError.h"
 #include "veyanimals/HerdHelpers.h"
+#include "veyanimals/MovementDay.h"
 #include "veyshared/Declarations.h"
 #include "veyshared/ProgramAccess.h"
 #include "veyshared/ProgramObjects.h"
 #include "veyshared/PublicFunctions.h"
 
 #include <QHash>
+#include <cmath>
 #include <functional>
 #include <optional>
 
@@ -598,7 +600,7 @@ void writeExit(LivestockStage &stage, const veyanimals::CLivestock &animal, cons
         stage.importer.LivestockCreatedIDs.insert(animal.LSIDNo, QStringLiteral("OFF"));
 }
 
-bool isEntry(const QString &type) { return type == QLatin1String("B") || type == QLatin1String("P"); }
+bool isEntry(const QString &type) { return type.size() == 1 && veyanimals::IsEntryType(type.front()); }
 bool isExit(const QString &type)
 {
     return type == QLatin1String("X") || type == QLatin1String("Y") || type == QLatin1String("Z");
@@ -610,7 +612,19 @@ bool isExit(const QString &type)
 // back) finds the earlier stay's chain and group moves closed, as the other writers leave them.
 void rebuildChain(std::int32_t lsid) { herd::UpdateMovementsNew(lsid, 0, QString()); }
 
-// The animal's new movements in key order (day number, then type: entries before exits on one day).
+// The index past the last of keys (in key order) from at that falls on the day of keys[at].
+qsizetype endOfDay(const QStringList &keys, qsizetype at, const veyanimals::CMovements &movements)
+{
+    const auto dayOf = [&](qsizetype i) { return std::floor(movements.Movements.Item(keys.at(i)).MoveDate.serial); };
+    const double day = dayOf(at);
+    qsizetype end = at + 1;
+    while (end < keys.size() && dayOf(end) == day)
+        ++end;
+    return end;
+}
+
+// The animal's new movements day by day in the order MovementDay.h gives (on one day her entries
+// before her exits, unless she starts it on the farm and leaves and comes back).
 void walkMovements(LivestockStage &stage, veyanimals::CLivestock &animal, herd::AnimalBatchArray &row)
 {
     QStringList keys;
@@ -623,27 +637,35 @@ void walkMovements(LivestockStage &stage, veyanimals::CLivestock &animal, herd::
     const std::int32_t stockCustomer = isMobileAnimalMode(stage.mode)
                                            ? stage.typeCustomers.value(animal.LSIDType.toUpper())
                                            : stage.stockCustomer;
+    const auto typeOf = [&](const QString &key) {
+        const QString &type = animal.Movements.Movements.Item(key).MoveType;
+        return type.size() == 1 ? type.front() : QChar();
+    };
     bool onFarm = false;
     bool written = false; // the animal has a Livestock row of this walk's entry
     // Every movement of the animal is one of this walk's, the first an arrival: false for an
     // animal on file bought back, whose earlier movements her exit's status walk checks.
     std::optional<bool> onlyOurs;
-    for (const QString &key : keys) {
-        const veyanimals::CMovement &move = animal.Movements.Movements.Item(key);
-        if (isEntry(move.MoveType) && !onFarm) {
-            written = writeEntry(stage, animal, row, move, stockCustomer) > 0;
-            if (written && !onlyOurs)
-                onlyOurs = db().scalar(QStringLiteral("SELECT Count(*) FROM Movements WHERE MoveLSID = ?"),
-                                       {animal.LSIDNo})
-                               .toLong() == 1;
-            onFarm = true;
-        } else if (isExit(move.MoveType) && onFarm) {
-            // An entry that was given up wrote no animal, so there is nothing to sell.
-            if (written) {
-                writeExit(stage, animal, move, stockCustomer, onlyOurs.value_or(false));
-                rebuildChain(animal.LSIDNo);
+    for (qsizetype at = 0; at < keys.size();) {
+        const qsizetype end = endOfDay(keys, at, animal.Movements);
+        veyanimals::OrderMovementDay(keys.begin() + at, keys.begin() + end, onFarm, typeOf);
+        for (; at < end; ++at) {
+            const veyanimals::CMovement &move = animal.Movements.Movements.Item(keys.at(at));
+            if (isEntry(move.MoveType) && !onFarm) {
+                written = writeEntry(stage, animal, row, move, stockCustomer) > 0;
+                if (written && !onlyOurs)
+                    onlyOurs = db().scalar(QStringLiteral("SELECT Count(*) FROM Movements WHERE MoveLSID = ?"),
+                                           {animal.LSIDNo})
+                                   .toLong() == 1;
+                onFarm = true;
+            } else if (isExit(move.MoveType) && onFarm) {
+                // An entry that was given up wrote no animal, so there is nothing to sell.
+                if (written) {
+                    writeExit(stage, animal, move, stockCustomer, onlyOurs.value_or(false));
+                    rebuildChain(animal.LSIDNo);
+                }
+                onFarm = false;
             }
-            onFarm = false;
         }
     }
     if (onFarm && written)

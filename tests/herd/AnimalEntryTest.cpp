@@ -365,11 +365,15 @@ TEST_F(AnimalEntryTest, AChainRebuiltOnceAStayEndsHoldsTheRowsOfARebuildAfterEac
         return batch;
     };
     const vb::Date month{D.serial + 30}, twoMonths{D.serial + 60};
+    using Stays = std::vector<std::tuple<vb::Date, vb::Date, const char *>>;
     // Entry and cull on one day, then bought back and dead a month later.
-    const auto twoStays = [&](bool importsWay) {
+    const Stays oneDayFirst{{D, D, "X"}, {month, twoMonths, "Z"}};
+    // Culled and bought back on one day.
+    const Stays backOnTheDaySheLeft{{D, month, "X"}, {month, twoMonths, "Z"}};
+    const auto twoStays = [&](const Stays &stays, bool importsWay) {
         db().beginTrans();
         std::int32_t lsid = 0;
-        for (const auto &[entered, left, kind] : {std::tuple{D, D, "X"}, std::tuple{month, twoMonths, "Z"}}) {
+        for (const auto &[entered, left, kind] : stays) {
             herd::AnimalBatchArray entry = entryBatch(QStringLiteral("IE0002"));
             entry.at(13, 1) = day(2019, 1, 1);
             entry.at(35, 1) = entered;
@@ -395,10 +399,15 @@ TEST_F(AnimalEntryTest, AChainRebuiltOnceAStayEndsHoldsTheRowsOfARebuildAfterEac
         db().rollback();
         return all;
     };
-    const QStringList afterEach = twoStays(false);
-    EXPECT_EQ(twoStays(true), afterEach);
+    const QStringList afterEach = twoStays(oneDayFirst, false);
+    EXPECT_EQ(twoStays(oneDayFirst, true), afterEach);
     // The rows hold what the test is about: both stays, the first on one day.
     EXPECT_EQ(afterEach.filter(QRegularExpression(QStringLiteral("\\|(PE|XI|ZI)\\|"))).size(), 4);
+    const QStringList backAfterEach = twoStays(backOnTheDaySheLeft, false);
+    EXPECT_EQ(twoStays(backOnTheDaySheLeft, true), backAfterEach);
+    // Both exits and both entries; on the day of the cull the chain takes the entry first, as it
+    // takes every entry of a day before that day's exits.
+    EXPECT_EQ(backAfterEach.filter(QRegularExpression(QStringLiteral("\\|(PE|PI|XI|ZE)\\|"))).size(), 4);
 }
 
 TEST_F(AnimalEntryTest, LastCalvingsAndClaimsOnRequest)

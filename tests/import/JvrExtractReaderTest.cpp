@@ -325,7 +325,7 @@ TEST(JvrExtractReader, EachRecordKindHasItsNumberOfFieldsExactly)
 TEST(JvrExtractReader, NoRecordWhileTheAnimalIsOffTheFarm)
 {
     const QByteArray head = "JVREXTRACT,1\r\nH,1,Herd,,,,,,,,\r\nA,UK1,1,,01/01/2018,F,HO,,\r\n";
-    const QByteArray moves = "O,1,10/03/2022\r\nI,1,20/03/2022,P\r\nZ,1,01/06/2022\r\n";
+    const QByteArray moves = "I,1,01/01/2018,B\r\nO,1,10/03/2022\r\nI,1,20/03/2022,P\r\nZ,1,01/06/2022\r\n";
     const struct {
         const char *line;
         const char *reason; // empty: taken
@@ -367,6 +367,69 @@ TEST(JvrExtractReader, NoRecordWhileTheAnimalIsOffTheFarm)
     const Read early(closed(head + "O,1,01/01/2017\r\nT,1,01/05/2022,10,,,,,,,\r\n"));
     ASSERT_EQ(early.rejects.size(), 1u);
     EXPECT_EQ(early.rejects[0].lineNumber, 4);
+}
+
+// Every movement the Load would pass over is rejected with its reason, and only the movements
+// taken say where the animal is for her other records. On one day an animal off the farm comes in
+// before she goes; one on the farm who leaves and comes in again is back. The verdicts are the
+// same whatever the order of the lines.
+TEST(JvrExtractReader, AMovementTheLoadWouldPassOverIsRejected)
+{
+    const QByteArray head = "JVREXTRACT,1\r\nH,1,Herd,,,,,,,,\r\nA,UK1,1,,01/01/2018,F,HO,,\r\n";
+    const struct {
+        const char *name;
+        std::vector<const char *> lines;
+        std::vector<std::pair<const char *, const char *>> rejects; // line, reason
+    } cases[] = {
+        {"out and back on one day: home after",
+         {"I,1,01/02/2019,P", "O,1,16/11/2023", "I,1,16/11/2023,P", "T,1,20/11/2023,10,,,,,,,"},
+         {}},
+        {"in and out on one day from off the farm: away after",
+         {"I,1,01/02/2019,P", "O,1,01/03/2020", "I,1,16/11/2023,P", "O,1,16/11/2023", "T,1,16/11/2023,10,,,,,,,",
+          "T,1,20/11/2023,10,,,,,,,"},
+         {{"T,1,20/11/2023,10,,,,,,,", "the date is after the animal left the herd on 16/11/2023"}}},
+        {"a second move-in while on the farm",
+         {"I,1,14/04/2019,P", "I,1,01/06/2020,P", "O,1,19/07/2021"},
+         {{"I,1,01/06/2020,P", "the animal is already on the farm: she came in on 14/04/2019 and has not left"}}},
+        {"a move-in on the day she dies is no coming back",
+         {"I,1,14/04/2019,P", "I,1,01/06/2020,P", "Z,1,01/06/2020"},
+         {{"I,1,01/06/2020,P", "the animal is already on the farm: she came in on 14/04/2019 and has not left"}}},
+        {"a move-in after her death",
+         {"I,1,14/04/2019,P", "Z,1,01/03/2020", "I,1,01/06/2020,P"},
+         {{"I,1,01/06/2020,P", "the date is after the animal died on 01/03/2020"}}},
+        {"her only move-in after her death",
+         {"Z,1,01/03/2020", "I,1,01/06/2020,B"},
+         {{"I,1,01/06/2020,B", "the date is after the animal died on 01/03/2020; with no other move-in she is loaded "
+                               "as born in the herd on 01/01/2018"}}},
+        {"a move-out before her first move-in ends no stay",
+         {"O,1,01/03/2020", "T,1,01/04/2020,10,,,,,,,", "I,1,01/06/2020,P"},
+         {{"O,1,01/03/2020", "the animal has not come in yet: the extract moves her in on 01/06/2020"}}},
+        {"a move-out with no move-in: born in the herd, then gone",
+         {"O,1,01/03/2020", "T,1,01/04/2020,10,,,,,,,"},
+         {{"T,1,01/04/2020,10,,,,,,,", "the date is after the animal left the herd on 01/03/2020"}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool reversed : {false, true}) {
+            QByteArray body;
+            for (const char *line : c.lines)
+                body = reversed ? QByteArray(line) + "\r\n" + body : body + line + "\r\n";
+            const Read read(closed(head + body));
+            std::vector<std::pair<std::string, std::string>> got, wanted;
+            for (const auto &reject : read.rejects)
+                got.emplace_back(reject.text.toStdString(), reject.reason.toStdString());
+            for (const auto &[line, reason] : c.rejects)
+                wanted.emplace_back(line, reason);
+            std::sort(got.begin(), got.end());
+            std::sort(wanted.begin(), wanted.end());
+            EXPECT_EQ(got, wanted) << (reversed ? "reversed" : "in order");
+            const auto movements = std::count_if(c.lines.begin(), c.lines.end(), [&](const char *line) {
+                return line[0] != 'T' && std::none_of(c.rejects.begin(), c.rejects.end(),
+                                                      [&](const auto &reject) { return qstrcmp(reject.first, line) == 0; });
+            });
+            EXPECT_EQ(read.animal("UK1").Movements.Movements.count(), movements);
+        }
+    }
 }
 
 // The least age at first calving and the least interval between calvings, at their edges; twins

@@ -98,6 +98,8 @@ TEST_F(LivestockCommitTest, MovementWalk)
         {"exit before any entry", {{0, "Z"}, {5, "P"}}, "P", "ON"},
         {"two entries", {{0, "B"}, {9, "P"}}, "P", "ON"},
         {"entry, exit, entry (the tag is on file again: retried)", {{0, "P"}, {3, "X"}, {8, "P"}}, "P S P P", "ON"},
+        {"out and back on one day", {{0, "P"}, {3, "P"}, {3, "X"}}, "P S P P", "ON"},
+        {"a death and an entry on one day: no coming back", {{0, "P"}, {3, "P"}, {3, "Z"}}, "P S", "OFF"},
         {"no movement", {}, "", ""},
         {"other types only", {{0, "R"}}, "", ""},
     };

@@ -6,6 +6,7 @@
 #include "vb/DateFunctions.h"
 #include "veyanimals/CHerdDetails.h"
 #include "veyanimals/HerdObjects.h"
+#include "veyanimals/MovementDay.h"
 
 #include <QDate>
 #include <QHash>
@@ -221,16 +222,28 @@ bool comeInHow(QStringView how)
            how.compare(QLatin1String("B"), Qt::CaseInsensitive) == 0;
 }
 
+// The herd's type letter of a movement record: I gives P (the default) or B, as its how says; O
+// gives X; Z stays Z.
+char16_t movementType(char16_t tag, QStringView how)
+{
+    if (tag == u'O')
+        return u'X';
+    if (tag == u'I')
+        return how.isEmpty() ? u'P' : how.front().toUpper().unicode();
+    return tag;
+}
+
 // How many records of each kind name an animal's line number.
 struct RecordCounts {
     std::size_t usages = 0, calvings = 0, movements = 0, recordings = 0;
 };
 using CountsByLine = QHash<std::int32_t, RecordCounts>;
 
-// A movement as the look ahead finds it: where it is, its tag and its day.
+// A movement as the look ahead finds it: where it is, its type as the herd files it (B or P for a
+// move-in, X for a move-out, Z for a death) and its day.
 struct AheadMove {
     std::int32_t fileLine = 0;
-    char16_t tag = 0;
+    char16_t type = 0;
     vb::Date date;
 };
 
@@ -305,7 +318,8 @@ private:
             return;
         if (tag == u'I' && !comeInHow(m_fields.at(3)))
             return;
-        m_ahead.moves[*number].push_back({fileLine, tag, *date.date});
+        const QStringView how = tag == u'I' ? m_fields.at(3) : QStringView();
+        m_ahead.moves[*number].push_back({fileLine, movementType(tag, how), *date.date});
     }
 
     void count(std::int32_t number, char16_t tag)
@@ -364,42 +378,174 @@ LookAhead lookAhead(const DecodedLines &lines, qsizetype endLine)
     return ahead;
 }
 
-// The days an animal is off the farm: after each move-out until the move-in that brings her back
-// (that day she is home again), and after her death. The day she leaves is still a day on the farm.
+// An animal's movements taken as the Load's livestock stage takes them (veyanimals/MovementDay.h),
+// which gives each movement line its verdict and, from the movements taken, the days she is away.
+// The stage passes over a move-in while she is on the farm, and a move-out or a death while she
+// is off it; the reader rejects each such line with its reason instead. She comes in with her
+// first move-in; one with none is born in the herd on her birth date (the checks make her that
+// movement), and so is one whose move-ins all come after her death. A move-out before her first
+// move-in is one the stage would pass over. Records other than movements may be dated before her
+// first move-in (her history from another herd), and are held only to her days away: after a
+// move-out until the move-in that brings her back (that day she is home again), and after her
+// death. The day she leaves is still a day on the farm.
 class StaysAway {
 public:
     void add(const AheadMove &move) { m_moves.push_back(move); }
-
-    void settle()
-    {
-        std::stable_sort(m_moves.begin(), m_moves.end(),
-                         [](const AheadMove &a, const AheadMove &b) { return a.date.serial < b.date.serial; });
-    }
     bool empty() const { return m_moves.empty(); }
+
+    // Takes the movements added, in the stage's order.
+    void settle(const vb::Date &birth)
+    {
+        dropRepeats();
+        std::stable_sort(m_moves.begin(), m_moves.end(),
+                         [](const AheadMove &a, const AheadMove &b) { return dayOf(a.date) < dayOf(b.date); });
+        for (auto day = m_moves.begin(); day != m_moves.end();) {
+            const auto end = std::find_if(day, m_moves.end(),
+                                          [&](const AheadMove &move) { return dayOf(move.date) != dayOf(day->date); });
+            // In key order first: entries B and P, then X and Z.
+            std::sort(day, end, [](const AheadMove &a, const AheadMove &b) { return a.type < b.type; });
+            veyanimals::OrderMovementDay(day, end, m_state.where == Where::On,
+                                         [](const AheadMove &move) { return QChar(move.type); });
+            for (; day != end; ++day)
+                take(*day);
+        }
+        if (!m_enteredOnce)
+            for (auto &[line, reason] : m_verdicts)
+                if (std::find(m_refusedEntries.begin(), m_refusedEntries.end(), line) != m_refusedEntries.end())
+                    reason += QStringLiteral("; with no other move-in she is loaded as born in the herd on ") +
+                              shownDay(birth);
+        // Held for each animal of the herd while it is read: only what the records need is kept.
+        m_moves = {};
+        m_refusedEntries = {};
+        m_taken.shrink_to_fit();
+        m_verdicts.shrink_to_fit();
+    }
+
+    // For a movement line the stage's walk took: empty when it is taken, else why not. Nothing for
+    // a line it did not see.
+    std::optional<QString> verdict(std::int32_t fileLine) const
+    {
+        for (const auto &[line, reason] : m_verdicts)
+            if (line == fileLine)
+                return reason;
+        return std::nullopt;
+    }
 
     // Why an animal cannot have a record on date; empty when it can.
     QString offFarm(const vb::Date &date) const
     {
-        const AheadMove *left = nullptr;
-        for (const AheadMove &move : m_moves) {
-            if (move.date.serial > date.serial)
-                break;
-            if (move.tag == u'I')
-                left = nullptr; // home again that day
-            else if (move.date.serial == date.serial)
-                continue; // the day she leaves she is still here
-            else if (move.tag == u'Z')
-                return QStringLiteral("the date is after the animal died on ") + shownDay(move.date);
-            else if (!left)
-                left = &move;
+        const double day = dayOf(date);
+        const State *before = nullptr;
+        bool comesBack = false;
+        for (const Step &step : m_taken) {
+            if (step.day < day)
+                before = &step.after;
+            else if (step.day == day && veyanimals::IsEntryType(QChar(step.type)))
+                comesBack = true;
         }
-        if (left)
-            return QStringLiteral("the date is after the animal left the herd on ") + shownDay(left->date);
+        if (!before)
+            return {};
+        if (before->where == Where::Dead)
+            return QStringLiteral("the date is after the animal died on ") + shownDay(before->since);
+        if (before->where == Where::Off && !comesBack)
+            return QStringLiteral("the date is after the animal left the herd on ") + shownDay(before->since);
         return {};
     }
 
 private:
+    // Not yet come in: on the farm for her records, and, with no move-in to come, born in the herd.
+    enum class Where { NotYetIn, On, Off, Dead };
+    struct State {
+        Where where = Where::NotYetIn;
+        vb::Date since; // the move-in, move-out or death that put her there
+    };
+    struct Step {
+        double day = 0;
+        char16_t type = 0;
+        State after;
+    };
+
+    static double dayOf(const vb::Date &date) { return std::floor(date.serial); }
+
+    // A second movement of one type on one day is no movement (the reading refuses it as given
+    // already), whatever the walk makes of the first.
+    void dropRepeats()
+    {
+        QSet<std::pair<double, char16_t>> seen;
+        std::vector<AheadMove> kept;
+        kept.reserve(m_moves.size());
+        for (const AheadMove &move : m_moves) {
+            if (seen.contains({dayOf(move.date), move.type})) {
+                m_verdicts.emplace_back(move.fileLine, QStringLiteral("this movement on this day is already given"));
+            } else {
+                seen.insert({dayOf(move.date), move.type});
+                kept.push_back(move);
+            }
+        }
+        m_moves = std::move(kept);
+    }
+
+    void take(const AheadMove &move)
+    {
+        const bool entering = veyanimals::IsEntryType(QChar(move.type));
+        const QString reason = entering ? entry(move) : exit(move);
+        m_verdicts.emplace_back(move.fileLine, reason);
+        if (reason.isEmpty())
+            m_taken.push_back({dayOf(move.date), move.type, m_state});
+        else if (entering)
+            m_refusedEntries.push_back(move.fileLine);
+    }
+
+    QString entry(const AheadMove &move)
+    {
+        switch (m_state.where) {
+        case Where::Dead:
+            return QStringLiteral("the date is after the animal died on ") + shownDay(m_state.since);
+        case Where::On:
+            return QStringLiteral("the animal is already on the farm: she came in on %1 and has not left")
+                .arg(shownDay(m_state.since));
+        default:
+            m_state = {Where::On, move.date};
+            m_enteredOnce = true;
+            return {};
+        }
+    }
+
+    QString exit(const AheadMove &move)
+    {
+        switch (m_state.where) {
+        case Where::Dead:
+            return QStringLiteral("the date is after the animal died on ") + shownDay(m_state.since);
+        case Where::Off:
+            return QStringLiteral("the date is after the animal left the herd on ") + shownDay(m_state.since);
+        case Where::NotYetIn:
+            if (move.type == u'X')
+                if (const AheadMove *in = laterEntry(move); in)
+                    return QStringLiteral("the animal has not come in yet: the extract moves her in on ") +
+                           shownDay(in->date);
+            break;
+        case Where::On:
+            break;
+        }
+        m_state = {move.type == u'Z' ? Where::Dead : Where::Off, move.date};
+        return {};
+    }
+
+    // Her first move-in after the day of move, if any.
+    const AheadMove *laterEntry(const AheadMove &move) const
+    {
+        for (const AheadMove &other : m_moves)
+            if (dayOf(other.date) > dayOf(move.date) && veyanimals::IsEntryType(QChar(other.type)))
+                return &other;
+        return nullptr;
+    }
+
     std::vector<AheadMove> m_moves;
+    State m_state;
+    bool m_enteredOnce = false;
+    std::vector<Step> m_taken; // in the walk's order
+    std::vector<std::int32_t> m_refusedEntries;                // their file lines
+    std::vector<std::pair<std::int32_t, QString>> m_verdicts; // file line, reason (empty: taken)
 };
 
 class ExtractReading {
@@ -440,9 +586,12 @@ public:
         const auto date = parseEventDate(read, fields.at(2), *cow, m_target.today, reason);
         if (!date)
             return reason;
-        if (const auto away = m_away.constFind(number); away != m_away.constEnd())
-            if (QString off = away->offFarm(*date); !off.isEmpty())
+        if (const auto away = m_away.constFind(number); away != m_away.constEnd()) {
+            const bool moves = tag == u'I' || tag == u'O' || tag == u'Z';
+            const std::optional<QString> verdict = moves ? away->verdict(fileLine) : std::nullopt;
+            if (QString off = verdict ? *verdict : away->offFarm(*date); !off.isEmpty())
                 return off;
+        }
         return event(tag, fields, *cow, *date);
     }
 
@@ -617,7 +766,7 @@ private:
                 away.add(move);
         if (away.empty())
             return;
-        away.settle();
+        away.settle(dob);
         m_away.insert(number, std::move(away));
     }
 
@@ -742,14 +891,10 @@ private:
 
     static QString movement(char16_t tag, const Fields &f, CLivestock &cow, const vb::Date &date)
     {
-        QString type = tag == u'O' ? QStringLiteral("X") : QString(QChar(tag));
-        if (tag == u'I') {
-            const QString how = f.at(3).toString().toUpper();
-            if (!comeInHow(how))
-                return QStringLiteral("how it came in is not P or B");
-            type = how.isEmpty() ? QStringLiteral("P") : how;
-        }
-        if (!cow.Movements.CreateNew(date, type))
+        const QStringView how = tag == u'I' ? f.at(3) : QStringView();
+        if (!comeInHow(how))
+            return QStringLiteral("how it came in is not P or B");
+        if (!cow.Movements.CreateNew(date, QString(QChar(movementType(tag, how)))))
             return QStringLiteral("this movement on this day is already given");
         return {};
     }
