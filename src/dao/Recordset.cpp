@@ -110,7 +110,7 @@ struct Recordset::State {
     // criteria and parameters; they hold while rowsVersion is foundAt.
     QHash<QString, long> found;
     quint64 foundAt = 0;
-    QHash<QString, int> fieldByName; // as RecordsetShape::fieldByName
+    FieldNames ownNames; // an in-memory recordset's fields by name; a query's are its shape's
     // Fields found by name before, by where the name's characters lie: callers mostly name
     // fields by literals, whose characters lie at one place for good. A hit is checked against
     // the field's name all the same. Made once the recordset has been asked for a few names:
@@ -167,15 +167,14 @@ Recordset Recordset::inMemory(const std::vector<FieldInfo> &fields)
 {
     Recordset rs = inMemory();
     State &s = *rs.m_state;
-    s.fieldByName.reserve(static_cast<qsizetype>(fields.size()));
     for (size_t i = 0; i < fields.size(); ++i) {
         const QString &name = fields[i].name;
         for (size_t before = 0; before < i; ++before)
             if (fields[before].name.size() == name.size() && fields[before].name.compare(name, Qt::CaseInsensitive) == 0)
                 raise(err::QueryExists, QStringLiteral("Object '%1' already exists.").arg(name));
-        s.fieldByName.insert(name, static_cast<int>(i));
     }
     s.fields = fields;
+    s.ownNames.index(s.fields);
     s.defaults.assign(s.fields.size(), vb::Variant::null());
     return rs;
 }
@@ -187,8 +186,8 @@ void Recordset::appendField(const QString &name, ColumnKind kind, int size)
         raise(err::InvalidOperation, QStringLiteral("Operation is not allowed in this context."));
     if (hasField(name))
         raise(err::QueryExists, QStringLiteral("Object '%1' already exists.").arg(name));
-    s.fieldByName.insert(name, static_cast<int>(s.fields.size()));
     s.fields.push_back({name, kind, size});
+    s.ownNames.index(s.fields);
     s.defaults.push_back(vb::Variant::null());
     s.findHead.clear();
     s.findColumns.clear();
@@ -230,8 +229,7 @@ std::shared_ptr<const RecordsetShape> readShape(Database &db, const QString &sql
             oneTable = false;
         table = origin;
     }
-    for (int i = static_cast<int>(shape->fields.size()) - 1; i >= 0; --i)
-        shape->fieldByName.insert(shape->fields[static_cast<size_t>(i)].name, i);
+    shape->fieldNames.index(shape->fields);
     shape->runSql = sql;
     shape->defaults.assign(shape->fields.size(), vb::Variant::null());
 
@@ -322,7 +320,6 @@ void Recordset::load()
     s.updatable = shape->updatable;
     s.table = shape->table;
     s.autoField = shape->autoField;
-    s.fieldByName = shape->fieldByName;
     s.findHead.clear();
     s.findColumns.clear();
     s.nextIdAtChanges = -1;
@@ -516,51 +513,39 @@ void noteSeen(const Recordset::State &s, const QString &name, int index)
 // The field found by this name before, by where its characters lie; -1 when not known so.
 int seenField(const Recordset::State &s, const QString &name)
 {
-    // Where no two fields share a name, a field whose name is the name is the one asked for.
     static const bool byAddress = shortcutOn("field-by-address");
-    if (!byAddress || s.fieldByName.size() != static_cast<qsizetype>(s.fields.size()))
+    if (!byAddress)
         return -1;
     const Recordset::State::NameSeen *seen = seenSlot(s, name);
     if (seen && seen->at == name.constData() && seen->index < static_cast<int>(s.fields.size())
-        && s.fields[static_cast<size_t>(seen->index)].name == name)
+        && FieldNames::sameText(s.fields[static_cast<size_t>(seen->index)].name, name))
         return seen->index;
     return -1;
+}
+
+// The field by this name without regard to case (the one named exactly so first); -1 when none.
+int findField(const Recordset::State &s, const QString &name)
+{
+    const int seen = seenField(s, name);
+    if (seen >= 0)
+        return seen;
+    const int found = (s.shape ? s.shape->fieldNames : s.ownNames).find(name, s.fields);
+    if (found >= 0)
+        noteSeen(s, name, found); // seenField checks the name again
+    return found;
 }
 
 } // namespace
 
 int Recordset::fieldIndex(const QString &name) const
 {
-    const State &s = state();
-    const int seen = seenField(s, name);
-    if (seen >= 0)
-        return seen;
-    const auto exact = s.fieldByName.constFind(name);
-    if (exact != s.fieldByName.constEnd()) {
-        noteSeen(s, name, *exact);
-        return *exact;
-    }
-    for (size_t i = 0; i < s.fields.size(); ++i)
-        if (s.fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
-            return static_cast<int>(i);
-    raise(err::ItemNotFound, QStringLiteral("Item not found in this collection. (%1)").arg(name));
+    const int found = findField(state(), name);
+    if (found < 0)
+        raise(err::ItemNotFound, QStringLiteral("Item not found in this collection. (%1)").arg(name));
+    return found;
 }
 
-bool Recordset::hasField(const QString &name) const
-{
-    const State &s = state();
-    if (seenField(s, name) >= 0)
-        return true;
-    const auto exact = s.fieldByName.constFind(name);
-    if (exact != s.fieldByName.constEnd()) {
-        noteSeen(s, name, *exact);
-        return true;
-    }
-    for (const FieldInfo &f : s.fields)
-        if (f.name.compare(name, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
+bool Recordset::hasField(const QString &name) const { return findField(state(), name) >= 0; }
 
 QStringList Recordset::fieldNames() const
 {

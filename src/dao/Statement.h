@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dao/Database.h"
+#include "dao/FieldNames.h"
 #include "dao/Recordset.h"
 
 #include <QByteArray>
@@ -92,8 +93,8 @@ struct RecordsetShape {
     mutable std::vector<vb::Variant> learntDefault;
     // The row sub-query finds run against (see Recordset::findFirst), made on the first find.
     mutable QString findHead;
-    // Each field's index by its name as the query spells it (the first of fields named alike).
-    QHash<QString, int> fieldByName;
+    // The fields by name (FieldNames::find).
+    FieldNames fieldNames;
 };
 
 
