@@ -8,7 +8,6 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -111,16 +110,6 @@ struct Recordset::State {
     QHash<QString, long> found;
     quint64 foundAt = 0;
     FieldNames ownNames; // an in-memory recordset's fields by name; a query's are its shape's
-    // Fields found by name before, by where the name's characters lie: callers mostly name
-    // fields by literals, whose characters lie at one place for good. A hit is checked against
-    // the field's name all the same. Made once the recordset has been asked for a few names:
-    // most are opened for a row or two.
-    struct NameSeen {
-        const QChar *at = nullptr;
-        int index = -1;
-    };
-    mutable std::unique_ptr<std::array<NameSeen, 64>> namesSeen;
-    mutable int namesAsked = 0;
     // The autonumber addNew gave the row being added, and the one after the row this recordset
     // added last: it holds while no row of the connection changed since, within the same
     // transaction, and nothing was rolled back.
@@ -491,48 +480,10 @@ QString Recordset::fieldName(int index) const { return field(index).name; }
 
 namespace {
 
-constexpr int kNamesBeforeSeen = 32;
-
-// Where a field found by the name is noted; null while the recordset has been asked for few.
-Recordset::State::NameSeen *seenSlot(const Recordset::State &s, const QString &name)
-{
-    if (!s.namesSeen) {
-        if (++s.namesAsked < kNamesBeforeSeen)
-            return nullptr;
-        s.namesSeen = std::make_unique<std::array<Recordset::State::NameSeen, 64>>();
-    }
-    return &(*s.namesSeen)[(reinterpret_cast<quintptr>(name.constData()) >> 4) % s.namesSeen->size()];
-}
-
-void noteSeen(const Recordset::State &s, const QString &name, int index)
-{
-    if (Recordset::State::NameSeen *slot = seenSlot(s, name))
-        *slot = {name.constData(), index};
-}
-
-// The field found by this name before, by where its characters lie; -1 when not known so.
-int seenField(const Recordset::State &s, const QString &name)
-{
-    static const bool byAddress = shortcutOn("field-by-address");
-    if (!byAddress)
-        return -1;
-    const Recordset::State::NameSeen *seen = seenSlot(s, name);
-    if (seen && seen->at == name.constData() && seen->index < static_cast<int>(s.fields.size())
-        && FieldNames::sameText(s.fields[static_cast<size_t>(seen->index)].name, name))
-        return seen->index;
-    return -1;
-}
-
 // The field by this name without regard to case (the one named exactly so first); -1 when none.
 int findField(const Recordset::State &s, const QString &name)
 {
-    const int seen = seenField(s, name);
-    if (seen >= 0)
-        return seen;
-    const int found = (s.shape ? s.shape->fieldNames : s.ownNames).find(name, s.fields);
-    if (found >= 0)
-        noteSeen(s, name, found); // seenField checks the name again
-    return found;
+    return (s.shape ? s.shape->fieldNames : s.ownNames).find(name, s.fields);
 }
 
 } // namespace
