@@ -985,6 +985,18 @@ std::optional<QSet<QString>> readNames(const QString &criteria)
     return names;
 }
 
+// One of the names (lower case) is the field's, compared without regard to case so that no
+// field name is lowered per find (names alike so are of one size: a fold keeps a character's
+// plane). A field name past ASCII, which may lower otherwise than it folds, is lowered.
+bool namesField(const QSet<QString> &names, const QString &field)
+{
+    for (const QString &name : names)
+        if (name.size() == field.size() && name.compare(field, Qt::CaseInsensitive) == 0)
+            return true;
+    const bool plain = std::all_of(field.begin(), field.end(), [](QChar c) { return c.unicode() < 0x80; });
+    return !plain && names.contains(field.toLower());
+}
+
 // The fields whose values a criteria may read; a field it cannot name stays NULL in the row
 // sub-query without changing what the criteria finds.
 std::vector<int> namedFields(const QString &criteria, const std::vector<FieldInfo> &fields)
@@ -998,7 +1010,7 @@ std::vector<int> namedFields(const QString &criteria, const std::vector<FieldInf
     }
     std::vector<int> named;
     for (size_t c = 0; c < fields.size(); ++c)
-        if (!kept->has_value() || (*kept)->contains(fields[c].name.toLower()))
+        if (!kept->has_value() || namesField(**kept, fields[c].name))
             named.push_back(static_cast<int>(c));
     return named;
 }
