@@ -53,8 +53,11 @@ private:
         quint64 lastUse = 0;
         int outstanding = 0; // taken with a place and not yet given back: the entry stays
     };
+    // A statement's text runs to hundreds of characters and is hashed for each statement made:
+    // eight bytes at a step, each step a bijection, so texts of one size that differ anywhere
+    // hash apart.
     struct TextHash {
-        size_t operator()(const QString &text) const noexcept { return qHash(text); }
+        size_t operator()(const QString &text) const noexcept;
     };
     Entry *find(const QString &sql);
     void evictLeastUsed();
