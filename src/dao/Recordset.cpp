@@ -6,7 +6,6 @@
 #include <QDate>
 #include <QHash>
 #include <QRegularExpression>
-#include <QSet>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -933,9 +932,9 @@ bool isNamePart(QChar c) { return isNameStart(c) || c == QLatin1Char('$') || (c.
 // The names a criteria text may refer to (lower case), found as SQL reads it: bare words and
 // quoted or bracketed names; quoted texts are skipped. Empty optional when the text holds
 // anything this reading cannot be sure of (comments, unclosed quotes): then every field counts.
-std::optional<QSet<QString>> readNames(const QString &criteria)
+std::optional<std::vector<QString>> readNames(const QString &criteria)
 {
-    QSet<QString> names;
+    std::vector<QString> names;
     const qsizetype n = criteria.size();
     qsizetype i = 0;
     // Reads up to the closing character (doubled, it stands for itself); false when unclosed.
@@ -969,12 +968,12 @@ std::optional<QSet<QString>> readNames(const QString &criteria)
         } else if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
             if (!quoted(c == QLatin1Char('[') ? QLatin1Char(']') : c, &name))
                 return std::nullopt;
-            names.insert(name.toLower());
+            names.push_back(name.toLower());
         } else if (isNameStart(c)) {
             const qsizetype from = i;
             while (i < n && isNamePart(criteria[i]))
                 ++i;
-            names.insert(criteria.mid(from, i - from).toLower());
+            names.push_back(criteria.mid(from, i - from).toLower());
         } else if (c.isDigit()) {
             while (i < n && (isNamePart(criteria[i]) || criteria[i] == QLatin1Char('.')))
                 ++i;
@@ -988,20 +987,19 @@ std::optional<QSet<QString>> readNames(const QString &criteria)
 // One of the names (lower case) is the field's, compared without regard to case so that no
 // field name is lowered per find (names alike so are of one size: a fold keeps a character's
 // plane). A field name past ASCII, which may lower otherwise than it folds, is lowered.
-bool namesField(const QSet<QString> &names, const QString &field)
+bool namesField(const std::vector<QString> &names, const QString &field)
 {
     for (const QString &name : names)
         if (name.size() == field.size() && name.compare(field, Qt::CaseInsensitive) == 0)
             return true;
-    const bool plain = std::all_of(field.begin(), field.end(), [](QChar c) { return c.unicode() < 0x80; });
-    return !plain && names.contains(field.toLower());
+    return !QtPrivate::isAscii(field) && std::find(names.begin(), names.end(), field.toLower()) != names.end();
 }
 
 // The fields whose values a criteria may read; a field it cannot name stays NULL in the row
 // sub-query without changing what the criteria finds.
 std::vector<int> namedFields(const QString &criteria, const std::vector<FieldInfo> &fields)
 {
-    static thread_local QHash<QString, std::optional<QSet<QString>>> seen;
+    static thread_local QHash<QString, std::optional<std::vector<QString>>> seen;
     auto kept = seen.constFind(criteria);
     if (kept == seen.constEnd()) {
         if (seen.size() >= 1024)
