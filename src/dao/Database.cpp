@@ -9,8 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <cstdint>
-#include <cstring>
 
 namespace dao {
 
@@ -66,25 +64,6 @@ QString quoteIdentifier(const QString &name)
 }
 
 // --- Statement -----------------------------------------------------------------------------
-
-size_t StatementCache::TextHash::operator()(const QString &text) const noexcept
-{
-    constexpr std::uint64_t multiplier = 0x9e3779b97f4a7c15u;
-    const char *at = reinterpret_cast<const char *>(text.utf16());
-    size_t bytes = static_cast<size_t>(text.size()) * sizeof(char16_t);
-    std::uint64_t hash = bytes;
-    for (; bytes >= 8; bytes -= 8, at += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, at, sizeof word);
-        hash = (hash ^ word) * multiplier;
-    }
-    if (bytes > 0) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, at, bytes);
-        hash = (hash ^ word) * multiplier;
-    }
-    return static_cast<size_t>(hash ^ (hash >> 32));
-}
 
 StatementCache::Entry *StatementCache::find(const QString &sql)
 {

@@ -3,6 +3,7 @@
 #include "dao/Database.h"
 #include "dao/FieldNames.h"
 #include "dao/Recordset.h"
+#include "vb/TextHash.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -53,11 +54,9 @@ private:
         quint64 lastUse = 0;
         int outstanding = 0; // taken with a place and not yet given back: the entry stays
     };
-    // A statement's text runs to hundreds of characters and is hashed for each statement made:
-    // eight bytes at a step, each step a bijection, so texts of one size that differ anywhere
-    // hash apart.
+    // A statement's text runs to hundreds of characters and is hashed for each statement made.
     struct TextHash {
-        size_t operator()(const QString &text) const noexcept;
+        size_t operator()(const QString &text) const noexcept { return vb::textHash(text); }
     };
     Entry *find(const QString &sql);
     void evictLeastUsed();
