@@ -526,6 +526,17 @@ vb::Variant Recordset::value(int index) const
 
 vb::Variant Recordset::value(const QString &name) const { return value(fieldIndex(name)); }
 
+bool Recordset::holdsNothing(int index) const
+{
+    const State &s = state();
+    fieldOf(s, index);
+    if (s.mode == EditMode::None)
+        requireCurrent();
+    const vb::Variant &held = s.mode != EditMode::None ? s.buffer[static_cast<size_t>(index)]
+                                                       : s.rows[static_cast<size_t>(s.pos)].values[static_cast<size_t>(index)];
+    return held.isNull() || held.isEmpty();
+}
+
 namespace {
 
 // A value that coerceToKind gives back as it is: most values a writer sets are already of their

@@ -502,3 +502,24 @@ TEST(RecordsetFields, FoundByNameWithoutRegardToCaseTheExactNameFirst)
 }
 
 } // namespace
+
+namespace {
+
+TEST(RecordsetFields, HoldsNothingAsksTheRowOrTheBufferBeingWritten)
+{
+    auto db = threeRows();
+    dao::Recordset rs = db->openRecordset("SELECT Name, Day FROM Kinds ORDER BY Name", dao::RecordsetType::Dynaset);
+    EXPECT_FALSE(rs.holdsNothing(0));
+    EXPECT_TRUE(rs.holdsNothing(1)); // Null in the row
+    rs.addNew();
+    EXPECT_TRUE(rs.holdsNothing(0));
+    rs.setValue(0, Variant("Dee"));
+    EXPECT_FALSE(rs.holdsNothing(0));
+    rs.cancelUpdate();
+    EXPECT_EQ(errorNumberOf([&] { rs.holdsNothing(2); }), dao::err::ItemNotFound);
+    rs.moveLast();
+    rs.moveNext();
+    EXPECT_EQ(errorNumberOf([&] { rs.holdsNothing(0); }), dao::err::NoCurrentRecord);
+}
+
+} // namespace
