@@ -1093,21 +1093,56 @@ bool settle(Recordset::State &s, long found)
 
 namespace {
 
-// A criteria that compares one field with one parameter depends on nothing but the rows.
-bool comparesFieldWithParameter(const QString &criteria)
+// A criteria that compares one field with one parameter depends on nothing but the rows:
+// blanks, a field name (bare, in double quotes or in brackets), a comparison, blanks, "?",
+// blanks. Read by hand, as it is asked at every find.
+bool comparesFieldWithParameter(QStringView criteria)
 {
-    static const QRegularExpression comparison(
-        QStringLiteral(R"(^\s*("(?:[^"]|"")+"|\[[^\]]+\]|[A-Za-z_]\w*)\s*(=|<>|<=|>=|<|>)\s*\?\s*$)"));
-    // The program finds with a few fixed texts, over and over: each is looked at once.
-    static thread_local QHash<QString, bool> seen;
-    const auto kept = seen.constFind(criteria);
-    if (kept != seen.constEnd())
-        return *kept;
-    if (seen.size() >= 1024)
-        seen.clear();
-    const bool simple = comparison.match(criteria).hasMatch();
-    seen.insert(criteria, simple);
-    return simple;
+    const qsizetype n = criteria.size();
+    qsizetype i = 0;
+    const auto blanks = [&] {
+        while (i < n && criteria[i].isSpace())
+            ++i;
+    };
+    blanks();
+    if (i == n)
+        return false;
+    const QChar first = criteria[i];
+    if (first == u'"') {
+        const qsizetype from = ++i;
+        while (i < n && (criteria[i] != u'"' || (i + 1 < n && criteria[i + 1] == u'"')))
+            i += criteria[i] == u'"' ? 2 : 1;
+        if (i == n || i == from)
+            return false;
+        ++i;
+    } else if (first == u'[') {
+        const qsizetype from = ++i;
+        while (i < n && criteria[i] != u']')
+            ++i;
+        if (i == n || i == from)
+            return false;
+        ++i;
+    } else if (first == u'_' || (first.unicode() < 0x80 && first.isLetter())) {
+        ++i;
+        while (i < n && (criteria[i] == u'_' || criteria[i].isLetterOrNumber()))
+            ++i;
+    } else {
+        return false;
+    }
+    blanks();
+    if (i < n && (criteria[i] == u'=' || criteria[i] == u'<' || criteria[i] == u'>')) {
+        const QChar op = criteria[i++];
+        if (i < n && op != u'=' && (criteria[i] == u'=' || (op == u'<' && criteria[i] == u'>')))
+            ++i;
+    } else {
+        return false;
+    }
+    blanks();
+    if (i == n || criteria[i] != u'?')
+        return false;
+    ++i;
+    blanks();
+    return i == n;
 }
 
 // The criteria with its parameters as a key: each parameter by its type and value, so that
