@@ -32,7 +32,7 @@ std::uint64_t blockAt(const char16_t *at, qsizetype count)
 std::uint32_t plainHash(const char16_t *units, qsizetype size)
 {
     const qsizetype count = std::min<qsizetype>(size, 4);
-    const std::uint64_t lanes = kCaseBits >> (16 * (4 - count));
+    const std::uint64_t lanes = count == 0 ? 0 : kCaseBits >> (16 * (4 - count)); // no shift by 64
     const std::uint64_t first = blockAt(units, count) | lanes;
     const std::uint64_t last = blockAt(units + size - count, count) | lanes;
     return static_cast<std::uint32_t>(mixIn(mixIn(mixIn(0, static_cast<std::uint64_t>(size)), first), last) >> 32);
