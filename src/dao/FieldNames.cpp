@@ -72,18 +72,22 @@ void FieldNames::index(const std::vector<FieldInfo> &fields)
     while (size < 2 * fields.size())
         size *= 2;
     m_slots.assign(size, Slot{});
+    m_text.clear();
     const size_t mask = size - 1;
     // In field order: fields named alike lie along one probe in that order, the first nearest.
     for (size_t f = 0; f < fields.size(); ++f) {
-        const std::uint32_t hash = foldedHash(fields[f].name);
+        const QString &name = fields[f].name;
+        const std::uint32_t hash = foldedHash(name);
         size_t at = hash & mask;
         while (m_slots[at].field >= 0)
             at = (at + 1) & mask;
-        m_slots[at] = {static_cast<int>(f), hash};
+        m_slots[at] = {static_cast<int>(f), hash, static_cast<std::uint32_t>(m_text.size()),
+                       static_cast<std::uint32_t>(name.size())};
+        m_text.insert(m_text.end(), name.utf16(), name.utf16() + name.size());
     }
 }
 
-int FieldNames::findFrom(std::uint32_t hash, QStringView name, const std::vector<FieldInfo> &fields) const
+int FieldNames::findFrom(std::uint32_t hash, QStringView name) const
 {
     const size_t mask = m_slots.size() - 1;
     int alike = -1;
@@ -93,7 +97,7 @@ int FieldNames::findFrom(std::uint32_t hash, QStringView name, const std::vector
             return alike;
         if (slot.hash != hash)
             continue;
-        const QString &candidate = fields[static_cast<size_t>(slot.field)].name;
+        const QStringView candidate = nameOf(slot);
         if (sameText(candidate, name))
             return slot.field;
         if (alike < 0 && candidate.compare(name, Qt::CaseInsensitive) == 0)

@@ -482,7 +482,7 @@ namespace {
 // The field by this name without regard to case (the one named exactly so first); -1 when none.
 int findField(const Recordset::State &s, const QString &name)
 {
-    return (s.shape ? s.shape->fieldNames : s.ownNames).find(name, s.fields);
+    return (s.shape ? s.shape->fieldNames : s.ownNames).find(name);
 }
 
 } // namespace
