@@ -106,7 +106,8 @@ struct Recordset::State {
     quint64 rowsVersion = 0;        // changes whenever a row's values (or the fields) may have changed
     // Rows found by findFirst with a criteria that compares one field with a parameter, by
     // criteria and parameters; they hold while rowsVersion is foundAt.
-    QHash<QString, long> found;
+    std::unordered_map<QString, long, TextKeyHash> found;
+    QString foundKey; // the key of the find being made, its room kept from find to find
     quint64 foundAt = 0;
     FieldNames ownNames; // an in-memory recordset's fields by name; a query's are its shape's
     // The autonumber addNew gave the row being added, and the one after the row this recordset
@@ -1155,10 +1156,11 @@ void appendWhole(QString &key, qint64 number)
     key += QLatin1StringView(digits, end - digits);
 }
 
-QString findKey(const QString &criteria, const Params &params)
+// Makes the key in place of the last one, in its room (a find of the same criteria needs no
+// more); false when a parameter has no such form.
+bool findKey(QString &key, const QString &criteria, const Params &params)
 {
-    QString key;
-    key.reserve(criteria.size() + 24 * static_cast<qsizetype>(params.size()));
+    key.resize(0);
     key += criteria;
     for (const vb::Variant &value : params) {
         key += QChar(0x1f);
@@ -1186,10 +1188,10 @@ QString findKey(const QString &criteria, const Params &params)
             key += QString::number(value.stringValue().size()) + QLatin1Char(':') + value.stringValue();
             break;
         default:
-            return QString();
+            return false;
         }
     }
-    return key;
+    return true;
 }
 
 } // namespace
@@ -1206,15 +1208,15 @@ bool Recordset::findFirst(const QString &criteria, const Params &params)
     static const bool keepsFound = shortcutOn("find-kept-row");
     if (!keepsFound || !comparesFieldWithParameter(criteria))
         return settle(s, findFrom(0, 1, criteria, params));
-    const QString key = findKey(criteria, params);
-    if (!key.isEmpty()) {
-        const auto kept = s.found.constFind(key);
-        if (kept != s.found.constEnd())
-            return settle(s, *kept);
+    const bool keyed = findKey(s.foundKey, criteria, params);
+    if (keyed) {
+        const auto kept = s.found.find(s.foundKey);
+        if (kept != s.found.end())
+            return settle(s, kept->second);
     }
     const long found = findFrom(0, 1, criteria, params);
-    if (!key.isEmpty())
-        s.found.insert(key, found);
+    if (keyed)
+        s.found.emplace(s.foundKey, found);
     return settle(s, found);
 }
 
