@@ -134,6 +134,11 @@ double Variant::toDouble() const
 
 std::int32_t Variant::toLong() const
 {
+    // Most values asked for as a whole number are one already (ids, counts): no rounding.
+    if (const auto *whole = std::get_if<std::int32_t>(&m_value))
+        return *whole;
+    if (const auto *small = std::get_if<std::int16_t>(&m_value))
+        return *small;
     const double rounded = roundHalfEven(toDouble());
     if (rounded < std::numeric_limits<std::int32_t>::min() || rounded > std::numeric_limits<std::int32_t>::max())
         overflow();
