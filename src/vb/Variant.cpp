@@ -83,21 +83,6 @@ Currency Currency::fromDouble(double value)
     return Currency{static_cast<std::int64_t>(scaled)};
 }
 
-VarType Variant::type() const
-{
-    switch (m_value.index()) {
-    case 0: return VarType::Empty;
-    case 1: return VarType::Null;
-    case 2: return VarType::Boolean;
-    case 3: return VarType::Integer;
-    case 4: return VarType::Long;
-    case 5: return VarType::Double;
-    case 6: return VarType::Currency;
-    case 7: return VarType::Date;
-    default: return VarType::String;
-    }
-}
-
 bool Variant::isNumeric() const
 {
     switch (type()) {
