@@ -258,12 +258,14 @@ std::shared_ptr<const RecordsetShape> SchemaFacts::shape(const QString &sql, boo
 {
     if (!keepsSchemaFacts())
         return {};
-    return m_current->shapes[dynaset ? 1 : 0].value(sql);
+    const auto &shapes = m_current->shapes[dynaset ? 1 : 0];
+    const auto found = shapes.find(sql);
+    return found == shapes.end() ? nullptr : found->second;
 }
 
 void SchemaFacts::keepShape(const QString &sql, bool dynaset, std::shared_ptr<const RecordsetShape> shape)
 {
-    m_current->shapes[dynaset ? 1 : 0].insert(sql, std::move(shape));
+    m_current->shapes[dynaset ? 1 : 0][sql] = std::move(shape);
 }
 
 std::shared_ptr<const std::vector<ColumnInfo>> SchemaFacts::columns(const QString &table) const

@@ -6,9 +6,7 @@
 #include <QDate>
 #include <QHash>
 #include <QRegularExpression>
-#include <QSet>
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -108,19 +106,10 @@ struct Recordset::State {
     quint64 rowsVersion = 0;        // changes whenever a row's values (or the fields) may have changed
     // Rows found by findFirst with a criteria that compares one field with a parameter, by
     // criteria and parameters; they hold while rowsVersion is foundAt.
-    QHash<QString, long> found;
+    std::unordered_map<QString, long, TextKeyHash> found;
+    QString foundKey; // the key of the find being made, its room kept from find to find
     quint64 foundAt = 0;
-    QHash<QString, int> fieldByName; // as RecordsetShape::fieldByName
-    // Fields found by name before, by where the name's characters lie: callers mostly name
-    // fields by literals, whose characters lie at one place for good. A hit is checked against
-    // the field's name all the same. Made once the recordset has been asked for a few names:
-    // most are opened for a row or two.
-    struct NameSeen {
-        const QChar *at = nullptr;
-        int index = -1;
-    };
-    mutable std::unique_ptr<std::array<NameSeen, 64>> namesSeen;
-    mutable int namesAsked = 0;
+    FieldNames ownNames; // an in-memory recordset's fields by name; a query's are its shape's
     // The autonumber addNew gave the row being added, and the one after the row this recordset
     // added last: it holds while no row of the connection changed since, within the same
     // transaction, and nothing was rolled back.
@@ -167,15 +156,14 @@ Recordset Recordset::inMemory(const std::vector<FieldInfo> &fields)
 {
     Recordset rs = inMemory();
     State &s = *rs.m_state;
-    s.fieldByName.reserve(static_cast<qsizetype>(fields.size()));
     for (size_t i = 0; i < fields.size(); ++i) {
         const QString &name = fields[i].name;
         for (size_t before = 0; before < i; ++before)
             if (fields[before].name.size() == name.size() && fields[before].name.compare(name, Qt::CaseInsensitive) == 0)
                 raise(err::QueryExists, QStringLiteral("Object '%1' already exists.").arg(name));
-        s.fieldByName.insert(name, static_cast<int>(i));
     }
     s.fields = fields;
+    s.ownNames.index(s.fields);
     s.defaults.assign(s.fields.size(), vb::Variant::null());
     return rs;
 }
@@ -187,8 +175,8 @@ void Recordset::appendField(const QString &name, ColumnKind kind, int size)
         raise(err::InvalidOperation, QStringLiteral("Operation is not allowed in this context."));
     if (hasField(name))
         raise(err::QueryExists, QStringLiteral("Object '%1' already exists.").arg(name));
-    s.fieldByName.insert(name, static_cast<int>(s.fields.size()));
     s.fields.push_back({name, kind, size});
+    s.ownNames.index(s.fields);
     s.defaults.push_back(vb::Variant::null());
     s.findHead.clear();
     s.findColumns.clear();
@@ -230,8 +218,7 @@ std::shared_ptr<const RecordsetShape> readShape(Database &db, const QString &sql
             oneTable = false;
         table = origin;
     }
-    for (int i = static_cast<int>(shape->fields.size()) - 1; i >= 0; --i)
-        shape->fieldByName.insert(shape->fields[static_cast<size_t>(i)].name, i);
+    shape->fieldNames.index(shape->fields);
     shape->runSql = sql;
     shape->defaults.assign(shape->fields.size(), vb::Variant::null());
 
@@ -322,7 +309,6 @@ void Recordset::load()
     s.updatable = shape->updatable;
     s.table = shape->table;
     s.autoField = shape->autoField;
-    s.fieldByName = shape->fieldByName;
     s.findHead.clear();
     s.findColumns.clear();
     s.nextIdAtChanges = -1;
@@ -494,73 +480,23 @@ QString Recordset::fieldName(int index) const { return field(index).name; }
 
 namespace {
 
-constexpr int kNamesBeforeSeen = 32;
-
-// Where a field found by the name is noted; null while the recordset has been asked for few.
-Recordset::State::NameSeen *seenSlot(const Recordset::State &s, const QString &name)
+// The field by this name without regard to case (the one named exactly so first); -1 when none.
+int findField(const Recordset::State &s, const QString &name)
 {
-    if (!s.namesSeen) {
-        if (++s.namesAsked < kNamesBeforeSeen)
-            return nullptr;
-        s.namesSeen = std::make_unique<std::array<Recordset::State::NameSeen, 64>>();
-    }
-    return &(*s.namesSeen)[(reinterpret_cast<quintptr>(name.constData()) >> 4) % s.namesSeen->size()];
-}
-
-void noteSeen(const Recordset::State &s, const QString &name, int index)
-{
-    if (Recordset::State::NameSeen *slot = seenSlot(s, name))
-        *slot = {name.constData(), index};
-}
-
-// The field found by this name before, by where its characters lie; -1 when not known so.
-int seenField(const Recordset::State &s, const QString &name)
-{
-    // Where no two fields share a name, a field whose name is the name is the one asked for.
-    static const bool byAddress = shortcutOn("field-by-address");
-    if (!byAddress || s.fieldByName.size() != static_cast<qsizetype>(s.fields.size()))
-        return -1;
-    const Recordset::State::NameSeen *seen = seenSlot(s, name);
-    if (seen && seen->at == name.constData() && seen->index < static_cast<int>(s.fields.size())
-        && s.fields[static_cast<size_t>(seen->index)].name == name)
-        return seen->index;
-    return -1;
+    return (s.shape ? s.shape->fieldNames : s.ownNames).find(name);
 }
 
 } // namespace
 
 int Recordset::fieldIndex(const QString &name) const
 {
-    const State &s = state();
-    const int seen = seenField(s, name);
-    if (seen >= 0)
-        return seen;
-    const auto exact = s.fieldByName.constFind(name);
-    if (exact != s.fieldByName.constEnd()) {
-        noteSeen(s, name, *exact);
-        return *exact;
-    }
-    for (size_t i = 0; i < s.fields.size(); ++i)
-        if (s.fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
-            return static_cast<int>(i);
-    raise(err::ItemNotFound, QStringLiteral("Item not found in this collection. (%1)").arg(name));
+    const int found = findField(state(), name);
+    if (found < 0)
+        raise(err::ItemNotFound, QStringLiteral("Item not found in this collection. (%1)").arg(name));
+    return found;
 }
 
-bool Recordset::hasField(const QString &name) const
-{
-    const State &s = state();
-    if (seenField(s, name) >= 0)
-        return true;
-    const auto exact = s.fieldByName.constFind(name);
-    if (exact != s.fieldByName.constEnd()) {
-        noteSeen(s, name, *exact);
-        return true;
-    }
-    for (const FieldInfo &f : s.fields)
-        if (f.name.compare(name, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
+bool Recordset::hasField(const QString &name) const { return findField(state(), name) >= 0; }
 
 QStringList Recordset::fieldNames() const
 {
@@ -590,6 +526,17 @@ vb::Variant Recordset::value(int index) const
 }
 
 vb::Variant Recordset::value(const QString &name) const { return value(fieldIndex(name)); }
+
+bool Recordset::holdsNothing(int index) const
+{
+    const State &s = state();
+    fieldOf(s, index);
+    if (s.mode == EditMode::None)
+        requireCurrent();
+    const vb::Variant &held = s.mode != EditMode::None ? s.buffer[static_cast<size_t>(index)]
+                                                       : s.rows[static_cast<size_t>(s.pos)].values[static_cast<size_t>(index)];
+    return held.isNull() || held.isEmpty();
+}
 
 namespace {
 
@@ -997,9 +944,9 @@ bool isNamePart(QChar c) { return isNameStart(c) || c == QLatin1Char('$') || (c.
 // The names a criteria text may refer to (lower case), found as SQL reads it: bare words and
 // quoted or bracketed names; quoted texts are skipped. Empty optional when the text holds
 // anything this reading cannot be sure of (comments, unclosed quotes): then every field counts.
-std::optional<QSet<QString>> readNames(const QString &criteria)
+std::optional<std::vector<QString>> readNames(const QString &criteria)
 {
-    QSet<QString> names;
+    std::vector<QString> names;
     const qsizetype n = criteria.size();
     qsizetype i = 0;
     // Reads up to the closing character (doubled, it stands for itself); false when unclosed.
@@ -1033,12 +980,12 @@ std::optional<QSet<QString>> readNames(const QString &criteria)
         } else if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
             if (!quoted(c == QLatin1Char('[') ? QLatin1Char(']') : c, &name))
                 return std::nullopt;
-            names.insert(name.toLower());
+            names.push_back(name.toLower());
         } else if (isNameStart(c)) {
             const qsizetype from = i;
             while (i < n && isNamePart(criteria[i]))
                 ++i;
-            names.insert(criteria.mid(from, i - from).toLower());
+            names.push_back(criteria.mid(from, i - from).toLower());
         } else if (c.isDigit()) {
             while (i < n && (isNamePart(criteria[i]) || criteria[i] == QLatin1Char('.')))
                 ++i;
@@ -1049,11 +996,22 @@ std::optional<QSet<QString>> readNames(const QString &criteria)
     return names;
 }
 
+// One of the names (lower case) is the field's, compared without regard to case so that no
+// field name is lowered per find (names alike so are of one size: a fold keeps a character's
+// plane). A field name past ASCII, which may lower otherwise than it folds, is lowered.
+bool namesField(const std::vector<QString> &names, const QString &field)
+{
+    for (const QString &name : names)
+        if (name.size() == field.size() && name.compare(field, Qt::CaseInsensitive) == 0)
+            return true;
+    return !QtPrivate::isAscii(field) && std::find(names.begin(), names.end(), field.toLower()) != names.end();
+}
+
 // The fields whose values a criteria may read; a field it cannot name stays NULL in the row
 // sub-query without changing what the criteria finds.
 std::vector<int> namedFields(const QString &criteria, const std::vector<FieldInfo> &fields)
 {
-    static thread_local QHash<QString, std::optional<QSet<QString>>> seen;
+    static thread_local QHash<QString, std::optional<std::vector<QString>>> seen;
     auto kept = seen.constFind(criteria);
     if (kept == seen.constEnd()) {
         if (seen.size() >= 1024)
@@ -1062,7 +1020,7 @@ std::vector<int> namedFields(const QString &criteria, const std::vector<FieldInf
     }
     std::vector<int> named;
     for (size_t c = 0; c < fields.size(); ++c)
-        if (!kept->has_value() || (*kept)->contains(fields[c].name.toLower()))
+        if (!kept->has_value() || namesField(**kept, fields[c].name))
             named.push_back(static_cast<int>(c));
     return named;
 }
@@ -1136,21 +1094,56 @@ bool settle(Recordset::State &s, long found)
 
 namespace {
 
-// A criteria that compares one field with one parameter depends on nothing but the rows.
-bool comparesFieldWithParameter(const QString &criteria)
+// A criteria that compares one field with one parameter depends on nothing but the rows:
+// blanks, a field name (bare, in double quotes or in brackets), a comparison, blanks, "?",
+// blanks. Read by hand, as it is asked at every find.
+bool comparesFieldWithParameter(QStringView criteria)
 {
-    static const QRegularExpression comparison(
-        QStringLiteral(R"(^\s*("(?:[^"]|"")+"|\[[^\]]+\]|[A-Za-z_]\w*)\s*(=|<>|<=|>=|<|>)\s*\?\s*$)"));
-    // The program finds with a few fixed texts, over and over: each is looked at once.
-    static thread_local QHash<QString, bool> seen;
-    const auto kept = seen.constFind(criteria);
-    if (kept != seen.constEnd())
-        return *kept;
-    if (seen.size() >= 1024)
-        seen.clear();
-    const bool simple = comparison.match(criteria).hasMatch();
-    seen.insert(criteria, simple);
-    return simple;
+    const qsizetype n = criteria.size();
+    qsizetype i = 0;
+    const auto blanks = [&] {
+        while (i < n && criteria[i].isSpace())
+            ++i;
+    };
+    blanks();
+    if (i == n)
+        return false;
+    const QChar first = criteria[i];
+    if (first == u'"') {
+        const qsizetype from = ++i;
+        while (i < n && (criteria[i] != u'"' || (i + 1 < n && criteria[i + 1] == u'"')))
+            i += criteria[i] == u'"' ? 2 : 1;
+        if (i == n || i == from)
+            return false;
+        ++i;
+    } else if (first == u'[') {
+        const qsizetype from = ++i;
+        while (i < n && criteria[i] != u']')
+            ++i;
+        if (i == n || i == from)
+            return false;
+        ++i;
+    } else if (first == u'_' || (first.unicode() < 0x80 && first.isLetter())) {
+        ++i;
+        while (i < n && (criteria[i] == u'_' || criteria[i].isLetterOrNumber()))
+            ++i;
+    } else {
+        return false;
+    }
+    blanks();
+    if (i < n && (criteria[i] == u'=' || criteria[i] == u'<' || criteria[i] == u'>')) {
+        const QChar op = criteria[i++];
+        if (i < n && op != u'=' && (criteria[i] == u'=' || (op == u'<' && criteria[i] == u'>')))
+            ++i;
+    } else {
+        return false;
+    }
+    blanks();
+    if (i == n || criteria[i] != u'?')
+        return false;
+    ++i;
+    blanks();
+    return i == n;
 }
 
 // The criteria with its parameters as a key: each parameter by its type and value, so that
@@ -1163,10 +1156,11 @@ void appendWhole(QString &key, qint64 number)
     key += QLatin1StringView(digits, end - digits);
 }
 
-QString findKey(const QString &criteria, const Params &params)
+// Makes the key in place of the last one, in its room (a find of the same criteria needs no
+// more); false when a parameter has no such form.
+bool findKey(QString &key, const QString &criteria, const Params &params)
 {
-    QString key;
-    key.reserve(criteria.size() + 24 * static_cast<qsizetype>(params.size()));
+    key.resize(0);
     key += criteria;
     for (const vb::Variant &value : params) {
         key += QChar(0x1f);
@@ -1194,10 +1188,10 @@ QString findKey(const QString &criteria, const Params &params)
             key += QString::number(value.stringValue().size()) + QLatin1Char(':') + value.stringValue();
             break;
         default:
-            return QString();
+            return false;
         }
     }
-    return key;
+    return true;
 }
 
 } // namespace
@@ -1214,15 +1208,15 @@ bool Recordset::findFirst(const QString &criteria, const Params &params)
     static const bool keepsFound = shortcutOn("find-kept-row");
     if (!keepsFound || !comparesFieldWithParameter(criteria))
         return settle(s, findFrom(0, 1, criteria, params));
-    const QString key = findKey(criteria, params);
-    if (!key.isEmpty()) {
-        const auto kept = s.found.constFind(key);
-        if (kept != s.found.constEnd())
-            return settle(s, *kept);
+    const bool keyed = findKey(s.foundKey, criteria, params);
+    if (keyed) {
+        const auto kept = s.found.find(s.foundKey);
+        if (kept != s.found.end())
+            return settle(s, kept->second);
     }
     const long found = findFrom(0, 1, criteria, params);
-    if (!key.isEmpty())
-        s.found.insert(key, found);
+    if (keyed)
+        s.found.emplace(s.foundKey, found);
     return settle(s, found);
 }
 

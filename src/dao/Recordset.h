@@ -72,6 +72,8 @@ public:
     QStringList fieldNames() const;
 
     vb::Variant value(int index) const;
+    // The field holds Null or Empty: asked of every field of a row being written, without a copy.
+    bool holdsNothing(int index) const;
     vb::Variant value(const QString &name) const;
     vb::Variant operator[](const QString &name) const { return value(name); }
     // Only between addNew/edit and update; the value is coerced to the field's kind.

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "dao/Database.h"
+#include "dao/FieldNames.h"
 #include "dao/Recordset.h"
+#include "vb/TextHash.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -14,6 +16,12 @@
 #include <vector>
 
 namespace dao {
+
+// The layer's tables keyed by a statement's text (compiled statements, recordset shapes): a text
+// runs to hundreds of characters and is looked up for each statement made or recordset opened.
+struct TextKeyHash {
+    size_t operator()(const QString &text) const noexcept { return vb::textHash(text); }
+};
 
 // Compiled statements of one connection kept for reuse by their text: the program runs the same
 // few hundred statements over and over (a row written per animal or event), and compiling them
@@ -52,15 +60,12 @@ private:
         quint64 lastUse = 0;
         int outstanding = 0; // taken with a place and not yet given back: the entry stays
     };
-    struct TextHash {
-        size_t operator()(const QString &text) const noexcept { return qHash(text); }
-    };
     Entry *find(const QString &sql);
     void evictLeastUsed();
 
     static constexpr int kMaxKept = 512;
     sqlite3 *m_connection;
-    std::unordered_map<QString, Kept, TextHash> m_kept; // entries stay where they are until erased
+    std::unordered_map<QString, Kept, TextKeyHash> m_kept; // entries stay where they are until erased
     quint64 m_clears = 0; // a Place from before a clear points nowhere
     int m_count = 0;
     quint64 m_uses = 0;
@@ -92,8 +97,8 @@ struct RecordsetShape {
     mutable std::vector<vb::Variant> learntDefault;
     // The row sub-query finds run against (see Recordset::findFirst), made on the first find.
     mutable QString findHead;
-    // Each field's index by its name as the query spells it (the first of fields named alike).
-    QHash<QString, int> fieldByName;
+    // The fields by name (FieldNames::find).
+    FieldNames fieldNames;
 };
 
 
@@ -118,7 +123,7 @@ public:
 
 private:
     struct Facts {
-        QHash<QString, std::shared_ptr<const RecordsetShape>> shapes[2]; // [dynaset]
+        std::unordered_map<QString, std::shared_ptr<const RecordsetShape>, TextKeyHash> shapes[2]; // [dynaset]
         QHash<QString, std::shared_ptr<const std::vector<ColumnInfo>>> columns; // by lower-case name
     };
     static constexpr int kMaxSchemas = 8;

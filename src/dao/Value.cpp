@@ -78,13 +78,17 @@ int storedDateBytes(vb::Date date, bool withTime, char *out)
 {
     const double whole = std::floor(date.serial);
     const QDate day = QDate::fromJulianDay(kZeroDay + static_cast<qint64>(whole));
-    if (!day.isValid() || day.year() < 1000 || day.year() > 9999)
+    if (!day.isValid())
         return 0;
-    char *at = putDigits(out, day.year(), 4);
+    int year = 0, month = 0, dayOfMonth = 0;
+    day.getDate(&year, &month, &dayOfMonth); // the calendar worked out once, not per part
+    if (year < 1000 || year > 9999)
+        return 0;
+    char *at = putDigits(out, year, 4);
     *at++ = '-';
-    at = putDigits(at, day.month(), 2);
+    at = putDigits(at, month, 2);
     *at++ = '-';
-    at = putDigits(at, day.day(), 2);
+    at = putDigits(at, dayOfMonth, 2);
     if (!withTime)
         return 10;
     int seconds = static_cast<int>(std::lround((date.serial - whole) * 86400.0));

@@ -83,21 +83,6 @@ Currency Currency::fromDouble(double value)
     return Currency{static_cast<std::int64_t>(scaled)};
 }
 
-VarType Variant::type() const
-{
-    switch (m_value.index()) {
-    case 0: return VarType::Empty;
-    case 1: return VarType::Null;
-    case 2: return VarType::Boolean;
-    case 3: return VarType::Integer;
-    case 4: return VarType::Long;
-    case 5: return VarType::Double;
-    case 6: return VarType::Currency;
-    case 7: return VarType::Date;
-    default: return VarType::String;
-    }
-}
-
 bool Variant::isNumeric() const
 {
     switch (type()) {
@@ -134,6 +119,11 @@ double Variant::toDouble() const
 
 std::int32_t Variant::toLong() const
 {
+    // Most values asked for as a whole number are one already (ids, counts): no rounding.
+    if (const auto *whole = std::get_if<std::int32_t>(&m_value))
+        return *whole;
+    if (const auto *small = std::get_if<std::int16_t>(&m_value))
+        return *small;
     const double rounded = roundHalfEven(toDouble());
     if (rounded < std::numeric_limits<std::int32_t>::min() || rounded > std::numeric_limits<std::int32_t>::max())
         overflow();

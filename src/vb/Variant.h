@@ -53,7 +53,21 @@ public:
 
     static Variant null() { return Variant(NullTag{}); }
 
-    VarType type() const;
+    // Inline: asked of nearly every value the program reads or writes.
+    VarType type() const
+    {
+        switch (m_value.index()) {
+        case 0: return VarType::Empty;
+        case 1: return VarType::Null;
+        case 2: return VarType::Boolean;
+        case 3: return VarType::Integer;
+        case 4: return VarType::Long;
+        case 5: return VarType::Double;
+        case 6: return VarType::Currency;
+        case 7: return VarType::Date;
+        default: return VarType::String;
+        }
+    }
     bool isEmpty() const { return std::holds_alternative<std::monostate>(m_value); }
     bool isNull() const { return std::holds_alternative<NullTag>(m_value); }
     bool isNumeric() const; // Integer, Long, Double, Currency, Boolean (and Empty, as the language does)

@@ -36,8 +36,7 @@ void DAO_ADO_Functions::NoNullRecordLine(dao::Recordset &rs) const
         const dao::FieldInfo &field = rs.field(i);
         if (field.kind == dao::ColumnKind::AutoNumber)
             continue;
-        const vb::Variant value = rs.value(i);
-        if (value.isNull() || value.isEmpty())
+        if (rs.holdsNothing(i))
             rs.setValue(i, fillerFor(field.kind));
     }
 }

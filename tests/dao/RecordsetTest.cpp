@@ -467,3 +467,59 @@ TEST(Unset, RecordsetRaisesObjectInvalid)
 }
 
 } // namespace
+
+namespace {
+
+TEST(RecordsetFields, FoundByNameWithoutRegardToCaseTheExactNameFirst)
+{
+    auto db = kindsDatabase();
+    // A query may name two fields alike: the one named exactly so wins, else the first.
+    dao::Recordset rs = db->openRecordset(
+        "SELECT 1 AS Tag, 2 AS TAG, 3 AS tag, 4 AS \"Ärger\", 5 AS \"ſum\", 6 AS Big, 7 AS Big, 8 AS abcdsumx, 9 AS abcdsumxy",
+        dao::RecordsetType::Snapshot);
+    const struct {
+        const char *name;
+        int field;
+    } cases[] = {{"Tag", 0}, {"TAG", 1}, {"tag", 2}, {"tAg", 0}, {"ärger", 3}, {"ÄRGER", 3}, {"SUM", 4},
+                 {"big", 5}, {"Big", 5}, {"ABCDſUMX", 7}, {"abcdSUMX", 7},
+                 {"ABCDſUMXY", 8}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(rs.fieldIndex(QString::fromUtf8(c.name)), c.field);
+        EXPECT_TRUE(rs.hasField(QString::fromUtf8(c.name)));
+    }
+    EXPECT_FALSE(rs.hasField("Ta"));
+    EXPECT_FALSE(rs.hasField(""));
+    EXPECT_EQ(errorNumberOf([&] { rs.fieldIndex("Tags"); }), dao::err::ItemNotFound);
+
+    // An in-memory recordset's fields are found so as they are appended.
+    dao::Recordset mem = dao::Recordset::inMemory({{"EarTag", dao::ColumnKind::Text, 20}});
+    for (int i = 0; i < 40; ++i)
+        mem.appendField(QStringLiteral("F%1").arg(i), dao::ColumnKind::Long);
+    EXPECT_EQ(mem.fieldIndex("eartag"), 0);
+    EXPECT_EQ(mem.fieldIndex("f39"), 40);
+    EXPECT_EQ(errorNumberOf([&] { mem.appendField("EARTAG", dao::ColumnKind::Long); }), dao::err::QueryExists);
+}
+
+} // namespace
+
+namespace {
+
+TEST(RecordsetFields, HoldsNothingAsksTheRowOrTheBufferBeingWritten)
+{
+    auto db = threeRows();
+    dao::Recordset rs = db->openRecordset("SELECT Name, Day FROM Kinds ORDER BY Name", dao::RecordsetType::Dynaset);
+    EXPECT_FALSE(rs.holdsNothing(0));
+    EXPECT_TRUE(rs.holdsNothing(1)); // Null in the row
+    rs.addNew();
+    EXPECT_TRUE(rs.holdsNothing(0));
+    rs.setValue(0, Variant("Dee"));
+    EXPECT_FALSE(rs.holdsNothing(0));
+    rs.cancelUpdate();
+    EXPECT_EQ(errorNumberOf([&] { rs.holdsNothing(2); }), dao::err::ItemNotFound);
+    rs.moveLast();
+    rs.moveNext();
+    EXPECT_EQ(errorNumberOf([&] { rs.holdsNothing(0); }), dao::err::NoCurrentRecord);
+}
+
+} // namespace

@@ -4,6 +4,7 @@
 #include "import/readers/TextLines.h"
 #include "dao/Shortcuts.h"
 #include "vb/DateFunctions.h"
+#include "vb/TextHash.h"
 #include "veyanimals/CHerdDetails.h"
 #include "veyanimals/HerdObjects.h"
 #include "veyanimals/MovementDay.h"
@@ -11,7 +12,6 @@
 #include <QDate>
 #include <QHash>
 #include <QLocale>
-#include <QSet>
 #include <QStringView>
 #include <algorithm>
 #include <array>
@@ -19,6 +19,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <unordered_set>
 #include <utility>
 
 namespace import::readers {
@@ -901,18 +902,26 @@ private:
 
     // One copy of each text that repeats from record to record (sire codes, names and item keys):
     // a herd's services name a few dozen sires thousands of times.
+    // A text is looked up as it lies in the line, and copied only the first time.
     const QString &shared(QStringView text)
     {
-        const QString copy = text.toString();
-        auto held = m_texts.constFind(copy);
-        if (held == m_texts.constEnd())
-            held = m_texts.insert(copy);
+        auto held = m_texts.find(text);
+        if (held == m_texts.end())
+            held = m_texts.insert(text.toString()).first;
         return *held;
     }
 
     const JvrExtractReader::Target &m_target;
     veyanimals::cImport_Functions m_functions;
-    QSet<QString> m_texts;
+    struct PoolHash {
+        using is_transparent = void;
+        std::size_t operator()(QStringView text) const noexcept { return vb::textHash(text); }
+    };
+    struct PoolEqual {
+        using is_transparent = void;
+        bool operator()(QStringView a, QStringView b) const noexcept { return a == b; }
+    };
+    std::unordered_set<QString, PoolHash, PoolEqual> m_texts;
     QHash<std::int32_t, CLivestock *> m_byLine;
     QHash<std::int32_t, std::int32_t> m_fileLines; // an animal's line number -> its line in the file
     QHash<std::int32_t, std::int32_t> m_repeatedAt; // a line number -> the file line giving it again

@@ -291,23 +291,28 @@ QStringList CsvFieldViews::toList() const
 bool CsvFieldViews::split(QStringView line, QString &reason)
 {
     m_views.clear();
-    if (line.contains(u'"')) {
-        auto fields = quotedCsvFields(line, reason);
-        if (!fields)
-            return false;
-        m_unquoted = std::move(*fields);
-        for (const QString &field : std::as_const(m_unquoted))
-            m_views.append(field);
-        return true;
-    }
-    // As quotedCsvFields cuts unquoted fields.
-    while (true) {
-        const qsizetype comma = line.indexOf(u',');
-        m_views.append((comma < 0 ? line : line.first(comma)).trimmed());
-        if (comma < 0)
+    // As quotedCsvFields cuts unquoted fields, in one pass over the line until a quote, which
+    // leaves the line to it.
+    qsizetype start = 0;
+    for (qsizetype at = 0; at < line.size(); ++at) {
+        const char16_t c = line[at].unicode();
+        if (c == u'"') {
+            m_views.clear();
+            auto fields = quotedCsvFields(line, reason);
+            if (!fields)
+                return false;
+            m_unquoted = std::move(*fields);
+            for (const QString &field : std::as_const(m_unquoted))
+                m_views.append(field);
             return true;
-        line = line.sliced(comma + 1);
+        }
+        if (c == u',') {
+            m_views.append(line.sliced(start, at - start).trimmed());
+            start = at + 1;
+        }
     }
+    m_views.append(line.sliced(start).trimmed());
+    return true;
 }
 
 std::optional<QByteArray> fileBytes(const QString &path)
