@@ -2,6 +2,7 @@
 
 #include "dao/Database.h"
 #include "dao/Recordset.h"
+#include "dao/Shortcuts.h"
 #include "vb/VbError.h"
 #include "veyanimals/HerdHistory.h"
 #include "veyshared/Declarations.h"
@@ -21,6 +22,23 @@ dao::Database &datasetOr(dao::Database *db)
     return *open;
 }
 
+// The newest event of the stock type whose item is a fixed one other than a weighing, or a
+// grazing policy. Most of a herd's events are such, so one pass over the events testing each item
+// against the short list of such items beats finding each item's events through its index (the
+// `+` keeps the engine from that), and beats a look-up of each event's item row.
+QString lastEventQuery()
+{
+    static const bool scanned = dao::shortcutOn("last-event-scan");
+    if (!scanned)
+        return QStringLiteral(
+            "SELECT Usage.UseDate FROM Usage LEFT JOIN Deadstock ON Usage.UseDSID = Deadstock.DSIDNo "
+            "WHERE ((Deadstock.DSFixed <> '' AND Deadstock.DSFixed <> 'V') OR Deadstock.DSIDType = 'ZI') "
+            "AND Usage.UseLSIDType = ? ORDER BY Usage.UseDate DESC LIMIT 1");
+    return QStringLiteral("SELECT Usage.UseDate FROM Usage WHERE Usage.UseLSIDType = ? AND +Usage.UseDSID IN "
+                          "(SELECT DSIDNo FROM Deadstock WHERE (DSFixed <> '' AND DSFixed <> 'V') OR DSIDType = 'ZI') "
+                          "ORDER BY Usage.UseDate DESC LIMIT 1");
+}
+
 } // namespace
 
 QString GetMainBreedingStockType(dao::Database *db)
@@ -37,11 +55,8 @@ QString GetMainBreedingStockType(dao::Database *db)
 
 vb::Date GetLastEventDate(const QString &stockType, dao::Database *db)
 {
-    dao::Recordset rs = datasetOr(db).openRecordset(
-        QStringLiteral("SELECT Usage.UseDate FROM Usage LEFT JOIN Deadstock ON Usage.UseDSID = Deadstock.DSIDNo "
-                       "WHERE ((Deadstock.DSFixed <> '' AND Deadstock.DSFixed <> 'V') OR Deadstock.DSIDType = 'ZI') "
-                       "AND Usage.UseLSIDType = ? ORDER BY Usage.UseDate DESC LIMIT 1"),
-        dao::RecordsetType::Snapshot, {stockType});
+    dao::Recordset rs =
+        datasetOr(db).openRecordset(lastEventQuery(), dao::RecordsetType::Snapshot, {stockType});
     vb::Date result;
     if (!rs.eof()) {
         const vb::Variant date = rs.value(0);

@@ -119,6 +119,7 @@ TEST_F(DatasetFiguresTest, LastEventDateStopsAtTheWorkingDate)
         {"weighings do not count", use(1, "2024-03-01") + use(3, "2024-04-01"), QDate(2024, 3, 1)},
         {"a service with a sire item counts", sire + use(1, "2024-03-01") + use(50, "2024-04-01"), QDate(2024, 4, 1)},
         {"another stock type", use(1, "2024-03-01", "B2"), QDate(2024, 5, 20)},
+        {"an event whose item is gone does not count", use(1, "2024-03-01") + use(99, "2024-04-01"), QDate(2024, 3, 1)},
     };
     for (const auto &c : cases) {
         open(c.sql);
