@@ -92,6 +92,13 @@ void OpenInvoiceDocument(dao::Recordset &lines, dao::Recordset &payments, std::i
     payments = paymentQuery.openRecordset(dao::RecordsetType::Dynaset);
 }
 
+void OpenEmptyInvoiceDocument(dao::Recordset &lines, dao::Recordset &payments)
+{
+    dao::Database &db = dataset("GetInvoiceLines");
+    lines = db.openRecordset(QStringLiteral("SELECT * FROM Invoice WHERE 0"), dao::RecordsetType::Dynaset);
+    payments = db.openRecordset(QStringLiteral("SELECT * FROM Payments WHERE 0"), dao::RecordsetType::Dynaset);
+}
+
 void BuildInvoiceLinesSQL(dao::Recordset &display, std::int32_t customer, const QString &date,
                           const QString &reference, const QString &types)
 {

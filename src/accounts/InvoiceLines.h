@@ -20,6 +20,10 @@ bool GetInvoiceLines(dao::Recordset &display, dao::Recordset &lines, dao::Record
 void OpenInvoiceDocument(dao::Recordset &lines, dao::Recordset &payments, std::int32_t customer, const QString &date,
                          const QString &reference, const QString &types);
 
+// The lines and payments of a document that has none yet, for a writer that adds its lines
+// to a document of its own: no row is read, as none can match.
+void OpenEmptyInvoiceDocument(dao::Recordset &lines, dao::Recordset &payments);
+
 // The display: each line with its payment count and total (TotPay, NoPayments) and, on the line
 // that holds the document's largest payment by absolute amount, that payment's reference, date
 // and nominal ("Main PayRef", "Main PayDate", "Main PayNom"). Lines another customer sent on

@@ -599,6 +599,21 @@ void Recordset::setValue(int index, const vb::Variant &value)
     s.dirty[static_cast<size_t>(index)] = true;
 }
 
+void Recordset::fillNothing(const vb::Variant &(*filler)(ColumnKind))
+{
+    State &s = state();
+    const int count = static_cast<int>(s.fields.size());
+    for (int i = 0; i < count; ++i) {
+        const ColumnKind kind = s.fields[static_cast<size_t>(i)].kind;
+        if (kind == ColumnKind::AutoNumber)
+            continue;
+        // Outside an edit the row's own values are asked, and a write is refused, as one at a time.
+        if (s.mode == EditMode::None ? holdsNothing(i) : s.buffer[static_cast<size_t>(i)].isNull() ||
+                                                              s.buffer[static_cast<size_t>(i)].isEmpty())
+            setValue(i, filler(kind));
+    }
+}
+
 void Recordset::setValue(const QString &name, const vb::Variant &value) { setValue(fieldIndex(name), value); }
 
 void Recordset::addNew()

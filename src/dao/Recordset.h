@@ -78,6 +78,9 @@ public:
     vb::Variant operator[](const QString &name) const { return value(name); }
     // Only between addNew/edit and update; the value is coerced to the field's kind.
     void setValue(int index, const vb::Variant &value);
+    // Each field of the row being written that holds Null or Empty, AutoNumber fields aside, is
+    // set to filler(its kind): one pass over the row for the writers that store no Nulls.
+    void fillNothing(const vb::Variant &(*filler)(ColumnKind));
     void setValue(const QString &name, const vb::Variant &value);
 
     // Changes. A dynaset writes on update() and refreshes the row from its table (defaults,

@@ -311,7 +311,22 @@ void keepStoredStatusQuery(dao::Database &db, const QString &name)
     checkedAt = SchemaMark::of(db);
 }
 
-void claimResults(StatusWalk &walk, AnimalStatusResults &out, bool checkPassport, veyanimals::CAniReports &reports,
+// The reports library, loaded when a result first needs it.
+class StatusReports {
+public:
+    veyanimals::CAniReports &operator*()
+    {
+        if (!m_loaded)
+            m_loaded = app::LoadDLLClassAs<veyanimals::CAniReports>(QStringLiteral("VeyAnimals.dll"),
+                                                                     QStringLiteral("CAniReports"));
+        return *m_loaded;
+    }
+
+private:
+    std::shared_ptr<veyanimals::CAniReports> m_loaded;
+};
+
+void claimResults(StatusWalk &walk, AnimalStatusResults &out, bool checkPassport, StatusReports &reports,
                   std::int32_t lsid)
 {
     if (walk.claimLetter != QLatin1String(" ") || !checkPassport) {
@@ -320,7 +335,7 @@ void claimResults(StatusWalk &walk, AnimalStatusResults &out, bool checkPassport
         return;
     }
     dao::Recordset passport = vey::program().g->DBDll->openRecordset(
-        reports.PassportQuery(QStringLiteral("Livestock.LSIDNo = ?"), 4), dao::RecordsetType::Snapshot, {lsid});
+        (*reports).PassportQuery(QStringLiteral("Livestock.LSIDNo = ?"), 4), dao::RecordsetType::Snapshot, {lsid});
     if (!passport.eof()) {
         out.claimStatus = QStringLiteral("W");
         out.claimDate = dateOf(passport[QStringLiteral("LSDOB")]);
@@ -331,8 +346,8 @@ void claimResults(StatusWalk &walk, AnimalStatusResults &out, bool checkPassport
     passport.close();
 }
 
-void writeResults(StatusWalk &walk, AnimalStatusResults &out, AnimalPeriods *animal, veyanimals::CAniReports &reports,
-                  std::int32_t lsid, const vb::Date &date)
+// What the walk found: all a movement's writer reads of the results.
+void writeWalkResults(StatusWalk &walk, AnimalStatusResults &out, AnimalPeriods *animal)
 {
     out.status = walk.status;
     out.location = walk.currentLocation;
@@ -350,6 +365,12 @@ void writeResults(StatusWalk &walk, AnimalStatusResults &out, AnimalPeriods *ani
     }
     out.onFarmTo = walk.onFarm.to;
     out.awayNAID = walk.status.isEmpty() || QStringLiteral("FXYZ").contains(walk.status) ? walk.currentLocation : 0;
+}
+
+// The animal's age and eligibility on the date, read from her row.
+void writeAgeResults(StatusWalk &walk, AnimalStatusResults &out, AnimalPeriods *animal, veyanimals::CAniReports &reports,
+                     std::int32_t lsid, const vb::Date &date)
+{
     const vb::Variant dob = vey::program().g->DBDll->scalar(QStringLiteral("SELECT LSDOB FROM Livestock WHERE LSIDNo = ?"),
                                                             {lsid});
     if (animal)
@@ -360,14 +381,13 @@ void writeResults(StatusWalk &walk, AnimalStatusResults &out, AnimalPeriods *ani
         out.tmsStatus = QStringLiteral(" ");
 }
 
-} // namespace
-
-bool IndividualAnimalStatus(std::int32_t lsid, bool movementOnly, const vb::Date &date, const MovementToAdd &move,
-                            AnimalStatusResults &out, bool checkPassport, AnimalPeriods *animal)
+// withAge: the age and eligibility results are worked out too (a movement's writer reads none).
+bool animalStatus(std::int32_t lsid, bool movementOnly, const vb::Date &date, const MovementToAdd &move,
+                  AnimalStatusResults &out, bool checkPassport, AnimalPeriods *animal, bool withAge)
 {
     vey::ProgramObjects &p = vey::program();
     out.meatWithdrawal = out.milkWithdrawal = out.claimRetention = false;
-    auto reports = app::LoadDLLClassAs<veyanimals::CAniReports>(QStringLiteral("VeyAnimals.dll"), QStringLiteral("CAniReports"));
+    StatusReports reports;
     out.lastQValue = 0;
     out.lastCalving = out.lastSelectedEvent = vb::Date{};
     try {
@@ -409,7 +429,7 @@ bool IndividualAnimalStatus(std::int32_t lsid, bool movementOnly, const vb::Date
             for (; !rs.eof(); rs.moveNext())
                 walk.row(rs);
             walk.finish();
-            claimResults(walk, out, checkPassport, *reports, lsid);
+            claimResults(walk, out, checkPassport, reports, lsid);
         }
         walk.closePeriods();
         if (rs.isOpen())
@@ -419,13 +439,24 @@ bool IndividualAnimalStatus(std::int32_t lsid, bool movementOnly, const vb::Date
             added = RecordStatusMovement(lsid, *stockType, date, move, walk.sequenceLetter, diaryType);
             walk.currentLocation = move.destination;
         }
-        if (!diaryType)
-            writeResults(walk, out, animal, *reports, lsid, date);
+        if (!diaryType) {
+            writeWalkResults(walk, out, animal);
+            if (withAge)
+                writeAgeResults(walk, out, animal, *reports, lsid, date);
+        }
         return added;
     } catch (const vb::VbError &e) {
         // The engine's message (and the statement it names) is what tells the user why.
         throw e.chained(QStringLiteral("IndividualAnimalStatusModule"), QStringLiteral("IndividualAnimalStatus"));
     }
+}
+
+} // namespace
+
+bool IndividualAnimalStatus(std::int32_t lsid, bool movementOnly, const vb::Date &date, const MovementToAdd &move,
+                            AnimalStatusResults &out, bool checkPassport, AnimalPeriods *animal)
+{
+    return animalStatus(lsid, movementOnly, date, move, out, checkPassport, animal, true);
 }
 
 bool IndividualAnimalStatusUpdate(std::int32_t lsid, const vb::Date &date, std::int32_t &source, MovementToAdd &move,
@@ -438,7 +469,7 @@ bool IndividualAnimalStatusUpdate(std::int32_t lsid, const vb::Date &date, std::
     results.location = source;
     results.source = move.invoiceId;
     results.daysOnHolding = move.diaryQty;
-    const bool added = IndividualAnimalStatus(lsid, source == 0, date, request, results);
+    const bool added = animalStatus(lsid, source == 0, date, request, results, false, nullptr, false);
     source = results.location;
     move.invoiceId = results.source;
     move.diaryQty = results.daysOnHolding;

@@ -496,14 +496,6 @@ struct InvoiceDocument {
     dao::Recordset lines, payments;
 };
 
-// The lines and payments of a document that does not exist, ready for the batch routine's new
-// rows; nobody looks at the document's display, so it is not built.
-void openEmptyDocument(InvoiceDocument &document, const QString &type)
-{
-    accounts::OpenInvoiceDocument(document.lines, document.payments, 0, QStringLiteral("02/01/61"),
-                                  QStringLiteral("XXX"), type);
-}
-
 // One attempt of the batch purchase, in a savepoint of its own: an animal already on file is a
 // failed attempt (0), like an answer of 0; every other error leaves the stage.
 std::int32_t tryEntry(const herd::AnimalBatchArray &row, const herd::AnimalBatchCall &call)
@@ -533,7 +525,7 @@ std::int32_t writeEntry(LivestockStage &stage, veyanimals::CLivestock &animal, h
                                 : birth                  ? stockCustomer
                                                          : stage.notRecorded;
     InvoiceDocument document;
-    openEmptyDocument(document, QStringLiteral("P"));
+    accounts::OpenEmptyInvoiceDocument(document.lines, document.payments);
     pf().GetNextACCHash();
     row.at(29, 1) = move.MoveValue;
     row.at(30, 1) = g().g_lngNextACCHash;
@@ -573,7 +565,7 @@ void writeExit(LivestockStage &stage, const veyanimals::CLivestock &animal, cons
 {
     const std::int32_t destination = move.MoveSorDestNAID > 0 ? move.MoveSorDestNAID : stage.notRecorded;
     InvoiceDocument document;
-    openEmptyDocument(document, QStringLiteral("S"));
+    accounts::OpenEmptyInvoiceDocument(document.lines, document.payments);
     herd::AnimalBatchArray row(kExitElements, 1);
     const auto put = [&](int element, const vb::Variant &value) { row.at(element, 1) = value; };
     put(1, animal.LSIDNo);

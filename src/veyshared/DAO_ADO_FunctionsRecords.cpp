@@ -31,14 +31,7 @@ const vb::Variant &fillerFor(dao::ColumnKind kind)
 
 void DAO_ADO_Functions::NoNullRecordLine(dao::Recordset &rs) const
 {
-    const int count = rs.fieldCount();
-    for (int i = 0; i < count; ++i) {
-        const dao::FieldInfo &field = rs.field(i);
-        if (field.kind == dao::ColumnKind::AutoNumber)
-            continue;
-        if (rs.holdsNothing(i))
-            rs.setValue(i, fillerFor(field.kind));
-    }
+    rs.fillNothing(fillerFor);
 }
 
 bool DAO_ADO_Functions::RSExistsNew(const dao::Recordset &rs) const

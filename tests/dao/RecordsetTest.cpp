@@ -522,4 +522,41 @@ TEST(RecordsetFields, HoldsNothingAsksTheRowOrTheBufferBeingWritten)
     EXPECT_EQ(errorNumberOf([&] { rs.holdsNothing(0); }), dao::err::NoCurrentRecord);
 }
 
+// The filler gives each kind a value of its own, so that a test sees which kind each field was
+// filled as.
+const Variant &fillerOfKind(dao::ColumnKind kind)
+{
+    static const Variant text{QStringLiteral("-")}, flag{false}, number{std::int32_t(7)};
+    return kind == dao::ColumnKind::Text || kind == dao::ColumnKind::Memo ? text
+           : kind == dao::ColumnKind::YesNo                                ? flag
+                                                                           : number;
+}
+
+TEST(RecordsetFields, FillNothingFillsTheEmptyFieldsOfTheRowBeingWrittenAlone)
+{
+    auto db = threeRows();
+    dao::Recordset rs = db->openRecordset("SELECT ID, Name, Note, Flag, Big FROM Kinds ORDER BY Name",
+                                          dao::RecordsetType::Dynaset);
+    rs.addNew();
+    rs.setValue(1, Variant("Dee"));
+    rs.setValue(2, Variant()); // Empty counts as nothing
+    const Variant autoNumber = rs.value(0);
+    rs.fillNothing(fillerOfKind);
+    EXPECT_TRUE(rs.value(0) == autoNumber); // the autonumber is the engine's to give
+    EXPECT_TRUE(rs.value(1) == Variant("Dee"));
+    EXPECT_TRUE(rs.value(2) == Variant("-"));
+    EXPECT_TRUE(rs.value(3) == Variant(false));
+    EXPECT_TRUE(rs.value(4) == Variant(std::int32_t(7)));
+    rs.update();
+    EXPECT_EQ(db->scalar("SELECT Note || '/' || Flag || '/' || Big FROM Kinds WHERE Name = 'Dee'").toString(),
+              QStringLiteral("-/0/7"));
+
+    // Outside an edit a row with nothing in a field is refused, one with every field held is left.
+    rs.moveFirst(); // Ann: Note and Flag's default aside, Note is Null
+    EXPECT_EQ(errorNumberOf([&] { rs.fillNothing(fillerOfKind); }), dao::err::UpdateWithoutEdit);
+    dao::Recordset full = db->openRecordset("SELECT Name, Big FROM Kinds ORDER BY Name", dao::RecordsetType::Dynaset);
+    full.fillNothing(fillerOfKind);
+    EXPECT_EQ(full.editMode(), dao::Recordset::EditMode::None);
+}
+
 } // namespace
