@@ -1,6 +1,7 @@
 #include "dao/Database.h"
 #include "dao/Recordset.h"
 #include "herd/NewTableRow.h"
+#include "support/QueryRows.h"
 #include "vb/VbError.h"
 
 #include <gtest/gtest.h>
@@ -30,18 +31,9 @@ void assign(dao::Recordset &rs, const Assignments &values)
 
 QStringList storedRows(dao::Database &db)
 {
-    QStringList rows;
-    dao::Recordset rs = db.openRecordset(QStringLiteral("SELECT TID, quote(TText), quote(TFlag), quote(TOff), quote(TDay), "
-                                                        "quote(TStamp), quote(TMoney), quote(TLong), quote(TShort), "
-                                                        "quote(TReal) FROM T ORDER BY TID"),
-                                         dao::RecordsetType::Snapshot);
-    for (; !rs.eof(); rs.moveNext()) {
-        QStringList row;
-        for (int i = 0; i < rs.fieldCount(); ++i)
-            row << rs.value(i).toString();
-        rows << row.join(QLatin1Char('|'));
-    }
-    return rows;
+    return testsupport::queryRows(db, QStringLiteral("SELECT TID, quote(TText), quote(TFlag), quote(TOff), quote(TDay), "
+                                                     "quote(TStamp), quote(TMoney), quote(TLong), quote(TShort), "
+                                                     "quote(TReal) FROM T ORDER BY TID"));
 }
 
 TEST(NewTableRowTest, StoresWhatADynasetStores)

@@ -9,6 +9,7 @@
 #include "herd/HerdNeighbours.h"
 #include "import/EventsCommit.h"
 #include "import/ProgramStages.h"
+#include "support/QueryRows.h"
 #include "vb/VbError.h"
 #include "veyshared/DAO_ADO_Functions.h"
 
@@ -74,18 +75,7 @@ protected:
         import::CreateEvents(importer, run);
     }
     // The values of the query's rows, each row's columns joined by "|".
-    static QStringList rows(const QString &sql)
-    {
-        QStringList found;
-        dao::Recordset rs = db().openRecordset(sql, dao::RecordsetType::Snapshot);
-        for (; !rs.eof(); rs.moveNext()) {
-            QStringList values;
-            for (int i = 0; i < rs.fieldCount(); ++i)
-                values << rs.value(i).toString();
-            found << values.join(QLatin1Char('|'));
-        }
-        return found;
-    }
+    static QStringList rows(const QString &sql) { return testsupport::queryRows(db(), sql); }
 
     // Gives the row's empty columns their neutral values, as the record writers store them.
     static void completeRow(const QString &sql)

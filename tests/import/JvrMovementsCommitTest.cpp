@@ -4,6 +4,7 @@
 #include "ImportRunFixture.h"
 
 #include "dao/Recordset.h"
+#include "support/QueryRows.h"
 
 namespace {
 
@@ -11,18 +12,7 @@ using importtest::ImportRunFixture;
 
 class JvrMovementsCommitTest : public ImportRunFixture {
 protected:
-    QStringList rows(const QString &sql)
-    {
-        QStringList out;
-        dao::Recordset rs = db().openRecordset(sql, dao::RecordsetType::Snapshot);
-        for (; !rs.eof(); rs.moveNext()) {
-            QStringList row;
-            for (int i = 0; i < rs.fieldCount(); ++i)
-                row << rs.value(i).toString();
-            out << row.join(QLatin1Char('|'));
-        }
-        return out;
-    }
+    QStringList rows(const QString &sql) { return testsupport::queryRows(db(), sql); }
 };
 
 TEST_F(JvrMovementsCommitTest, OutAndBackOnOneDayLeavesHerOnTheFarm)

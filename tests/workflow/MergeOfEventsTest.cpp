@@ -6,6 +6,7 @@
 #include "import/CImportFile.h"
 #include "import/ImportModes.h"
 #include "support/ProgramFolderFixture.h"
+#include "support/QueryRows.h"
 #include "vb/Conversions.h"
 #include "vb/Format.h"
 #include "veyshared/LogViewerService.h"
@@ -90,14 +91,7 @@ protected:
 
     QStringList rows(const QString &sql, const dao::Params &params = {}) const
     {
-        QStringList found;
-        for (dao::Recordset rs = db().openRecordset(sql, dao::RecordsetType::Snapshot, params); !rs.eof(); rs.moveNext()) {
-            QStringList values;
-            for (int i = 0; i < rs.fieldCount(); ++i)
-                values << rs.value(i).toString();
-            found << values.join(QLatin1Char('|'));
-        }
-        return found;
+        return testsupport::queryRows(db(), sql, params);
     }
 
     std::shared_ptr<vey::RecordingLogViewer> viewer = std::make_shared<vey::RecordingLogViewer>();
