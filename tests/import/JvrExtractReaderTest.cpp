@@ -712,6 +712,36 @@ TEST(TextLines, DecodesUtf8OrWindows1252AndSplitsEveryLineEnd)
     EXPECT_EQ(reason, QStringLiteral("text after a closing quote"));
 }
 
+TEST(TextLines, EmptyFieldsPastTheExpectedOnesAreNotCounted)
+{
+    struct Case {
+        const char *line;
+        qsizetype expected, counted;
+    };
+    const Case cases[] = {
+        {"A,UK701001,2,,08/01/2021,F,HO,,,,", 8, 8}, // a spreadsheet's padding
+        {"A,UK701001,2,,08/01/2021,F,HO,", 8, 8},    // the last field empty, nothing padded
+        {"E,6162,,,,,,,,,", 2, 2}, {"E,6162, , ,", 2, 2},
+        {"E,,,", 2, 2},                               // an empty field of its own stays in its place
+        {"T,1,01/02/2024,10,5", 4, 5},                // a filled field too many counts
+        {"T,1,01/02/2024,10,,5,,", 4, 6},             // and every field before it
+        {"T,1,01/02", 4, 3},                          // a short line counts as it stands
+        {",,,", 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        import::readers::CsvFieldViews views;
+        QString reason;
+        ASSERT_TRUE(views.split(QString::fromLatin1(c.line), reason));
+        EXPECT_EQ(import::readers::countedFields(views, c.expected), c.counted);
+        views.dropPadding(c.expected);
+        EXPECT_EQ(views.size(), c.counted);
+        QStringList list = QString::fromLatin1(c.line).split(QLatin1Char(','));
+        import::readers::dropPadding(list, c.expected);
+        EXPECT_EQ(list.size(), c.counted);
+    }
+}
+
 TEST(TextLines, LinesDecodedOneAtATimeAreTheWholeTextsLines)
 {
     const qsizetype longest = import::readers::kLongestLine;

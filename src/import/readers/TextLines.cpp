@@ -279,6 +279,11 @@ QStringView DecodedLines::view(qsizetype i) const
     return QStringView(piece.text).sliced(start, lineEnd(piece.text, start) - start);
 }
 
+void dropPadding(QStringList &fields, qsizetype expected)
+{
+    fields.resize(countedFields(fields, expected));
+}
+
 QStringList CsvFieldViews::toList() const
 {
     QStringList fields;

@@ -81,6 +81,24 @@ private:
     mutable QString m_asked; // the line last viewed, where no text is kept
 };
 
+// How many of a line's fields count, when its kind has `expected` of them. A spreadsheet that
+// saves a file again pads every line with empty fields to the widest one; those shift nothing and
+// are not counted. A filled field past the expected ones still counts, with every field before
+// it, so a field too many (a decimal comma, a shifted line) is still seen. A line of `expected`
+// fields or fewer counts as it stands. Fields is any list of texts or views (QStringList,
+// CsvFieldViews); a field of blanks alone is empty.
+template <class Fields>
+qsizetype countedFields(const Fields &fields, qsizetype expected)
+{
+    qsizetype counted = fields.size();
+    while (counted > expected && fields.at(counted - 1).trimmed().isEmpty())
+        --counted;
+    return counted;
+}
+
+// The list cut to its counted fields (countedFields).
+void dropPadding(QStringList &fields, qsizetype expected);
+
 // A line's comma-separated fields, as views: a field may be quoted ("a, ""b""" is a, "b"); an
 // unquoted field is trimmed. A line that quotes nothing (nearly every one) is cut without a text
 // per field. The views hold while the line and this object do; split again for the next line.
@@ -92,6 +110,8 @@ public:
     QStringView at(qsizetype i) const { return m_views.at(i); }
     // The fields as texts of their own.
     QStringList toList() const;
+    // Cut to the counted fields (countedFields).
+    void dropPadding(qsizetype expected) { m_views.resize(countedFields(*this, expected)); }
 
 private:
     QVarLengthArray<QStringView, 16> m_views;
