@@ -653,15 +653,33 @@ void FlexGrid::currentChanged(const QModelIndex &current, const QModelIndex &pre
     QTableWidget::currentChanged(current, previous);
     if (m_moving || !current.isValid())
         return;
-    // The user cannot enter the heading cells.
-    const int row = std::max(current.row(), std::min(m_fixedRows, rowCount() - 1));
-    const int col = std::max(current.column(), std::min(m_fixedCols, columnCount() - 1));
+    // The user cannot enter the heading cells: a key aimed at them (Ctrl+Home, Home, Page Up, Up at
+    // the top) lands on the first data cell shown, which comes into view as the user's own move.
+    const int row = current.row() < m_fixedRows ? firstShownDataRow() : current.row();
+    const int col = current.column() < m_fixedCols ? firstShownDataCol() : current.column();
     if (row != current.row() || col != current.column()) {
         m_moving = true;
         setCurrentCell(row, col);
         m_moving = false;
+        scrollTo(currentIndex());
     }
     placeCursor(row, col, true);
+}
+
+int FlexGrid::firstShownDataRow() const
+{
+    for (int r = m_fixedRows; r < rowCount(); ++r)
+        if (!isRowHidden(r))
+            return r;
+    return std::min(m_fixedRows, rowCount() - 1);
+}
+
+int FlexGrid::firstShownDataCol() const
+{
+    for (int c = m_fixedCols; c < columnCount(); ++c)
+        if (!isColumnHidden(c))
+            return c;
+    return std::min(m_fixedCols, columnCount() - 1);
 }
 
 FlexGrid::Range FlexGrid::selection() const

@@ -146,6 +146,9 @@ private:
     void forEachCell(const Range &range, const std::function<void(QTableWidgetItem *)> &action);
     void placeCursor(int row, int col, bool byUser);
     void keepCursorOffHeadings();
+    // Where the user's move onto a heading lands: the first data row (column) not hidden.
+    int firstShownDataRow() const;
+    int firstShownDataCol() const;
     void checkRow(int row) const;
     void checkCol(int col) const;
     void styleFixedCells();

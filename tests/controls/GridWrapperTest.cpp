@@ -883,6 +883,95 @@ TEST_F(GridWrapper, OnlyTheUsersNavigationAndTopRowScroll)
     }
 }
 
+namespace {
+
+// The current cell lies wholly in the viewport, clear of the frozen headings.
+bool cursorInView(const FlexGrid &grid)
+{
+    int headings = 0;
+    for (int r = 0; r < grid.fixedRows(); ++r)
+        headings += grid.rowHeight(r);
+    int fixedWidth = 0;
+    for (int c = 0; c < grid.fixedCols(); ++c)
+        fixedWidth += grid.columnWidth(c);
+    const QRect cell = grid.visualRect(grid.model()->index(grid.row(), grid.col()));
+    return cell.top() >= headings && cell.left() >= fixedWidth && cell.bottom() < grid.viewport()->height() &&
+           cell.right() < grid.viewport()->width();
+}
+
+} // namespace
+
+// Keys aimed at the headings land on the first data cell shown, and that cell comes into view.
+TEST_F(GridWrapper, KeysAimedAtTheHeadingsBringTheFirstDataCellIntoView)
+{
+    struct Case {
+        const char *name;
+        int hiddenRows; // data rows hidden at the top, as the filter bar hides them
+        std::function<void(GridForm &)> before;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        int row; // -1: the last row
+        int col;
+        int topRow; // -1: not checked
+    };
+    const auto wheelAndClick = [](int notches) {
+        return [notches](GridForm &f) {
+            turnWheel(*f.grid, notches);
+            f.click(f.grid->topRow(), 2);
+        };
+    };
+    const auto codeRowThenWheel = [](int row) {
+        return [row](GridForm &f) {
+            f.grid->setRow(row);
+            turnWheel(*f.grid, 4);
+        };
+    };
+    const auto toTheEnd = [](GridForm &f) { f.key(Qt::Key_End, Qt::ControlModifier); };
+    const auto toTheEndThenCodeCol = [](GridForm &f) {
+        f.key(Qt::Key_End, Qt::ControlModifier);
+        f.grid->setCol(1);
+    };
+    const Case cases[] = {
+        {"Ctrl+Home after the wheel and a click", 0, wheelAndClick(10), Qt::Key_Home, Qt::ControlModifier, 1, 1, 1},
+        {"Ctrl+Home in a filtered grid", 3, wheelAndClick(10), Qt::Key_Home, Qt::ControlModifier, 4, 1, 4},
+        {"Page Up reaching the top", 0, wheelAndClick(1), Qt::Key_PageUp, Qt::NoModifier, 1, 2, 1},
+        {"Up at the top", 0, codeRowThenWheel(1), Qt::Key_Up, Qt::NoModifier, 1, 1, 1},
+        {"Up at the top of a filtered grid", 3, codeRowThenWheel(4), Qt::Key_Up, Qt::NoModifier, 4, 1, 4},
+        {"Home onto the fixed column after Ctrl+End", 0, toTheEnd, Qt::Key_Home, Qt::NoModifier, -1, 1, -1},
+        {"Left onto the fixed column", 0, toTheEndThenCodeCol, Qt::Key_Left, Qt::NoModifier, -1, 1, -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<QStringList> rows;
+        for (int r = 1; r <= 60; ++r) {
+            QStringList cells;
+            for (int col = 0; col < 12; ++col)
+                cells << QStringLiteral("r%1c%2").arg(r).arg(col);
+            rows.push_back(cells);
+        }
+        GridForm f(rows);
+        FlexGrid &grid = *f.grid;
+        grid.setGeometry(0, 40, 400, 200);
+        grid.setFixedCols(1);
+        for (int col = 0; col < grid.cols(); ++col)
+            grid.setColWidthTw(col, 2000);
+        for (int r = 1; r <= c.hiddenRows; ++r)
+            grid.setRowHeightTw(r, 0);
+        QApplication::processEvents();
+        c.before(f);
+        ASSERT_FALSE(cursorInView(grid) && grid.col() == c.col && grid.row() == c.row) << "already there";
+        f.key(c.key, c.mods);
+        const int row = c.row < 0 ? grid.rows() - 1 : c.row;
+        EXPECT_EQ(grid.row(), row);
+        EXPECT_EQ(grid.col(), c.col);
+        EXPECT_TRUE(cursorInView(grid)) << "top row " << grid.topRow() << ", left column " << grid.leftCol();
+        if (c.topRow >= 0) {
+            EXPECT_EQ(grid.topRow(), c.topRow);
+        }
+        EXPECT_TRUE(f.highlighted(row));
+    }
+}
+
 TEST_F(GridWrapper, ARestoreBringsBackTheStoredTopRow)
 {
     GridForm f(cowRows(40));
