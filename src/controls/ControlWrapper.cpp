@@ -40,7 +40,15 @@ int vbKeyCode(const QKeyEvent *event)
 int vbShiftState(const QKeyEvent *event)
 {
     int state = 0;
-    const auto mods = event->modifiers();
+    auto mods = event->modifiers();
+    // A modifier key's own key-down counts it as held and its key-up as let go, as the forms'
+    // platform reports them; some window systems report the state from before the key instead.
+    const Qt::KeyboardModifier own = event->key() == Qt::Key_Shift     ? Qt::ShiftModifier
+                                     : event->key() == Qt::Key_Control ? Qt::ControlModifier
+                                     : event->key() == Qt::Key_Alt     ? Qt::AltModifier
+                                                                       : Qt::NoModifier;
+    if (own != Qt::NoModifier)
+        mods.setFlag(own, event->type() == QEvent::KeyPress);
     if (mods & Qt::ShiftModifier)
         state |= shift::Shift;
     if (mods & Qt::ControlModifier)

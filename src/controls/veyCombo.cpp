@@ -60,6 +60,7 @@ void veyCombo::setRecordset(std::shared_ptr<dao::Recordset> rs, long kind)
         (kind == 1 ? m_rsADO : m_rsDAO) = rs;
         m_blnBound = true;
         m_Combo->clear();
+        resetTypeAhead(); // what was typed belonged to the list before
         m_lngRSType = kind;
         if (m_Combo->isEditable())
             m_Combo->setCompleter(nullptr); // the wrapper completes from the recordset itself
@@ -736,10 +737,24 @@ void veyCombo::searchKeyOnList(int &keyCode, bool forward)
         }
         return;
     }
-    // The combo box moves one row by itself.
-    if (forward ? m_Combo->currentIndex() >= m_Combo->count() - 1 : m_Combo->currentIndex() <= 0)
+    // One row on or back, as the combo box itself moves: the row's text in the box, wholly
+    // selected. The row change is no pick (m_blnFinding).
+    const int i = m_Combo->currentIndex();
+    if (forward ? i >= m_Combo->count() - 1 : i <= 0) {
         beep();
+    } else {
+        showRow(forward ? i + 1 : i - 1);
+        keyCode = 0;
+    }
     m_strSearchText.clear();
+}
+
+void veyCombo::showRow(int row)
+{
+    SetComboText(m_Combo->itemText(row));
+    m_Combo->setCurrentIndex(row);
+    setSelStart(0);
+    setSelLength(static_cast<int>(text().size()));
 }
 
 void veyCombo::pageList(bool forward)
@@ -753,14 +768,10 @@ void veyCombo::pageList(bool forward)
         target = i >= n - 1 ? -1 : (i >= n - page ? n - 1 : i + page);
     else
         target = i <= 0 ? -1 : (i <= page ? 0 : i - page);
-    if (target < 0) {
+    if (target < 0)
         beep();
-    } else {
-        SetComboText(m_Combo->itemText(target));
-        m_Combo->setCurrentIndex(target);
-        setSelStart(0);
-        setSelLength(static_cast<int>(text().size()));
-    }
+    else
+        showRow(target);
     m_strSearchText.clear();
 }
 
@@ -890,10 +901,11 @@ bool veyCombo::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_listView.data()) {
         if (event->type() == QEvent::Show) {
-            m_blnListMoved = false;
             guarded("DropDown", [this] { m_Combo_DropDown(); });
+            showComboRow();
         }
-        if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease ||
+            event->type() == QEvent::ShortcutOverride)
             return listKey(static_cast<QKeyEvent *>(event));
         return false;
     }
@@ -910,42 +922,48 @@ bool veyCombo::eventFilter(QObject *watched, QEvent *event)
     return ControlWrapper::eventFilter(watched, event);
 }
 
-// While the list is open the keys reach the list, where the box's own typing and confirming must
-// still work: characters and Backspace go on to the box with the list left open; a confirm key
-// closes the list (taking the row the user arrowed to in it, which is a row change and no pick)
-// and then reaches the box, so its look-ups and its one move to the next control run as with the
-// list closed. The list's own keys (arrows, paging, Escape) stay with the list.
+// While the list is open the keys reach the list, yet they are the box's keys all the same: each
+// goes through the box's own key handling (typing, row moves, page keys, caret keys, look-ups) and
+// the list then shows the box's row. Escape, F4 and Alt+Up/Down stay with the list, which they
+// close. A confirm key closes the list first, so its look-up and its one move of the focus run as
+// with the list closed; an access key closes it and then reaches the form.
 bool veyCombo::listKey(QKeyEvent *key)
 {
     const int code = key->key();
-    const bool confirm = code == Qt::Key_Return || code == Qt::Key_Enter || code == Qt::Key_Tab ||
-                         code == Qt::Key_F2 || code == Qt::Key_F3;
-    const bool typing = code == Qt::Key_Backspace ||
-                        (!key->text().isEmpty() && key->text().at(0).isPrint() &&
-                         !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)));
-    if (!confirm && !typing) {
-        if (code == Qt::Key_Up || code == Qt::Key_Down || code == Qt::Key_PageUp || code == Qt::Key_PageDown ||
-            code == Qt::Key_Home || code == Qt::Key_End)
-            m_blnListMoved = true;
+    const Qt::KeyboardModifiers mods = key->modifiers();
+    const bool listOwn = code == Qt::Key_Escape || code == Qt::Key_F4 ||
+                         ((code == Qt::Key_Up || code == Qt::Key_Down) && (mods & Qt::AltModifier));
+    if (listOwn || !m_listView->isVisible())
         return false;
-    }
+    const bool accessKey = (mods & (Qt::AltModifier | Qt::ControlModifier)) == Qt::AltModifier &&
+                           !key->text().isEmpty() && key->text().at(0).isPrint();
     if (key->type() == QEvent::ShortcutOverride) {
-        key->accept(); // the box's key, not a shortcut, nor the list's pick of its highlighted row
+        if (accessKey)
+            return false;
+        key->accept(); // the box's key: no shortcut, and not the list's own pick of its row
         return true;
     }
-    QKeyEvent copy(key->type(), code, key->modifiers(), key->text(), key->isAutoRepeat(), key->count());
-    if (confirm) {
-        const auto *view = qobject_cast<QAbstractItemView *>(m_listView.data());
-        const int moved = m_blnListMoved && view && view->currentIndex().isValid() ? view->currentIndex().row() : -1;
+    const bool confirm = code == Qt::Key_Return || code == Qt::Key_Enter || code == Qt::Key_Tab ||
+                         code == Qt::Key_Backtab || code == Qt::Key_F2 || code == Qt::Key_F3;
+    if (key->type() == QEvent::KeyPress && (confirm || accessKey))
         m_Combo->hidePopup();
-        // The row arrowed to is the box's row, but no pick: the confirm key alone moves on.
-        if (moved >= 0 && moved != m_Combo->currentIndex())
-            m_Combo->setCurrentIndex(moved);
-    } else {
-        m_blnListMoved = false;
-    }
+    QKeyEvent copy(key->type(), code, mods, key->text(), key->isAutoRepeat(), key->count());
     QApplication::sendEvent(m_Combo, &copy);
+    if (m_listView && m_listView->isVisible())
+        showComboRow();
     return true;
+}
+
+void veyCombo::showComboRow()
+{
+    auto *view = qobject_cast<QAbstractItemView *>(m_listView.data());
+    if (!view)
+        return;
+    const QModelIndex row =
+        m_Combo->model()->index(m_Combo->currentIndex(), m_Combo->modelColumn(), m_Combo->rootModelIndex());
+    view->setCurrentIndex(row);
+    if (row.isValid())
+        view->scrollTo(row);
 }
 
 } // namespace controls

@@ -25,7 +25,7 @@ namespace controls {
 // Typing completes from the bound recordset: each character looks the text up (from the start of
 // the items, or anywhere inside them once the text is long enough) and shows the item with the
 // part not typed selected. Shift+Up/Down search on, Page Up/Down move seven rows, and the confirm
-// keys look a text up by reference or holding number.
+// keys look a text up by reference or holding number; the keys work so with the list open too.
 class veyCombo : public ControlWrapper {
     Q_OBJECT
 public:
@@ -116,6 +116,8 @@ private:
     void SetComboText(const QString &text);
     void searchKeyOnList(int &keyCode, bool forward);
     void pageList(bool forward);
+    // Puts the box on a list row: its text, wholly selected.
+    void showRow(int row);
     void keepSearchOnCaretKey();
     void keepSearchOnDelete();
     void confirmLookup(int &keyCode);
@@ -168,8 +170,9 @@ private:
     QString m_strPendingText;
     QPointer<QWidget> m_listView;
     bool m_blnListHasFocus = false; // the open drop-down list holds the focus for the combo box
-    bool m_blnListMoved = false;    // the user moved in the open list since it opened or was typed into
     bool listKey(QKeyEvent *key);
+    // The open list shows the box's row.
+    void showComboRow();
 };
 
 } // namespace controls

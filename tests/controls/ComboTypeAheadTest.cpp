@@ -6,6 +6,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -68,8 +69,37 @@ public:
     QString text() const { return combo->currentText(); }
     QString selected() const { return combo->lineEdit()->selectedText(); }
     int caret() const { return combo->lineEdit()->cursorPosition(); }
-    void type(const QString &keys) { QTest::keyClicks(combo, keys); }
-    void key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(combo, key, mods); }
+    // Opens the drop-down list as a click on its arrow does; the keys then go to the list.
+    void openList()
+    {
+        combo->showPopup();
+        QApplication::processEvents();
+        EXPECT_TRUE(listOpen());
+    }
+    bool listOpen() const { return combo->view()->isVisible() && QApplication::activePopupWidget() != nullptr; }
+    // The open list's current row is the box's row, and it is in view.
+    bool listShowsTheRow() const
+    {
+        const QAbstractItemView *view = combo->view();
+        if (view->currentIndex().row() != combo->currentIndex())
+            return false;
+        const QRect row = view->visualRect(view->currentIndex());
+        return combo->currentIndex() < 0 || (row.top() >= 0 && row.bottom() < view->viewport()->height());
+    }
+    // A click goes to the open list, which closes when it is clicked outside.
+    void clickOn(QWidget *widget)
+    {
+        QPoint at = widget->rect().center();
+        if (QWidget *popup = QApplication::activePopupWidget()) {
+            at = popup->mapFromGlobal(widget->mapToGlobal(at));
+            widget = popup;
+        }
+        QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at);
+        QApplication::processEvents();
+    }
+    QWidget *keyTarget() const { return listOpen() ? static_cast<QWidget *>(combo->view()) : combo; }
+    void type(const QString &keys) { QTest::keyClicks(keyTarget(), keys); }
+    void key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(keyTarget(), key, mods); }
     bool movedOn() { return focusMovedTo(next); }
 
     QWidget form;
@@ -183,18 +213,21 @@ TEST_F(ComboTypeAhead, SpecialCharactersAreFoundAsThemselves)
 
 TEST_F(ComboTypeAhead, PickFromTheListMovesOn)
 {
-    for (const bool shiftHeld : {false, true}) {
+    enum Shift { None, BeforeOpening, AfterOpening };
+    for (const Shift shift : {None, BeforeOpening, AfterOpening}) {
+        const bool shiftHeld = shift != None;
         ComboForm f(listOf(kNames));
-        if (shiftHeld)
-            QTest::keyPress(f.combo, Qt::Key_Shift, Qt::ShiftModifier);
-        f.combo->showPopup();
-        QApplication::processEvents();
+        if (shift == BeforeOpening)
+            QTest::keyPress(f.combo, Qt::Key_Shift);
+        f.openList();
         QAbstractItemView *view = f.combo->view();
-        ASSERT_TRUE(view->isVisible());
+        ASSERT_TRUE(f.listOpen());
+        if (shift == AfterOpening)
+            QTest::keyPress(view, Qt::Key_Shift);
         const QRect row = view->visualRect(view->model()->index(1, 0));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
         QTest::qWait(20);
-        SCOPED_TRACE(shiftHeld);
+        SCOPED_TRACE(shift);
         EXPECT_EQ(f.text(), QStringLiteral("ABBOTT"));
         EXPECT_EQ(QApplication::focusWidget() == f.next, !shiftHeld);
         if (shiftHeld) {
@@ -238,46 +271,143 @@ TEST_F(ComboTypeAhead, PageKeysMoveSevenRows)
         names.push_back(QStringLiteral("ITEM %1").arg(i, 2, 10, QLatin1Char('0')).toUtf8());
     for (const QByteArray &name : names)
         many.push_back({name.constData(), "", ""});
-    ComboForm f(listOf(many));
-    f.key(Qt::Key_PageDown);
-    EXPECT_EQ(f.combo->currentIndex(), 6);
-    EXPECT_EQ(f.selected(), QStringLiteral("ITEM 06"));
-    f.combo->setCurrentIndex(12);
-    struct Step {
-        Qt::Key key;
-        int row;
-        int beeps;
-    };
-    const Step steps[] = {{Qt::Key_PageUp, 5, 0}, {Qt::Key_PageUp, 0, 0}, {Qt::Key_PageUp, 0, 1},
-                          {Qt::Key_PageDown, 7, 1}, {Qt::Key_PageDown, 14, 1}, {Qt::Key_PageDown, 19, 1},
-                          {Qt::Key_PageDown, 19, 2}};
-    for (const Step &s : steps) {
-        f.key(s.key);
-        EXPECT_EQ(f.combo->currentIndex(), s.row);
-        EXPECT_EQ(beeps, s.beeps);
-        EXPECT_EQ(f.selected(), f.text());
+    for (const bool open : {false, true}) {
+        SCOPED_TRACE(open ? "list open" : "list closed");
+        beeps = 0;
+        ComboForm f(listOf(many));
+        if (open)
+            f.openList();
+        f.key(Qt::Key_PageDown);
+        EXPECT_EQ(f.combo->currentIndex(), 6);
+        EXPECT_EQ(f.selected(), QStringLiteral("ITEM 06"));
+        f.combo->setCurrentIndex(12);
+        struct Step {
+            Qt::Key key;
+            int row;
+            int beeps;
+        };
+        const Step steps[] = {{Qt::Key_PageUp, 5, 0},    {Qt::Key_PageUp, 0, 0},    {Qt::Key_PageUp, 0, 1},
+                              {Qt::Key_PageDown, 7, 1},  {Qt::Key_PageDown, 14, 1}, {Qt::Key_PageDown, 19, 1},
+                              {Qt::Key_PageDown, 19, 2}};
+        for (const Step &s : steps) {
+            f.key(s.key);
+            EXPECT_EQ(f.combo->currentIndex(), s.row);
+            EXPECT_EQ(beeps, s.beeps);
+            EXPECT_EQ(f.selected(), f.text());
+            EXPECT_EQ(f.listOpen(), open);
+            if (open) {
+                EXPECT_TRUE(f.listShowsTheRow());
+            }
+        }
+        EXPECT_FALSE(f.movedOn());
     }
-    EXPECT_FALSE(f.movedOn());
 }
 
 TEST_F(ComboTypeAhead, ShiftArrowsSearchOnAndPlainArrowsMoveOneRow)
 {
+    for (const bool open : {false, true}) {
+        SCOPED_TRACE(open ? "list open" : "list closed");
+        beeps = 0;
+        ComboForm f(listOf(kNames));
+        if (open)
+            f.openList();
+        f.type(QStringLiteral("ab"));
+        ASSERT_EQ(f.text(), QStringLiteral("ABBEY "));
+        f.key(Qt::Key_Down, Qt::ShiftModifier);
+        EXPECT_EQ(f.text(), QStringLiteral("ABBOTT "));
+        EXPECT_EQ(f.selected(), QStringLiteral("BOTT "));
+        EXPECT_EQ(f.combo->currentIndex(), 1);
+        f.key(Qt::Key_Down, Qt::ShiftModifier);
+        EXPECT_EQ(beeps, 1);
+        EXPECT_EQ(f.combo->currentIndex(), 1);
+        f.key(Qt::Key_Up, Qt::ShiftModifier);
+        EXPECT_EQ(f.text(), QStringLiteral("ABBEY "));
+        EXPECT_EQ(f.combo->currentIndex(), 0);
+        // Plain arrows move one row: the row's text in the box, selected; a beep at either end.
+        struct Step {
+            Qt::Key key;
+            int row;
+            int beeps;
+        };
+        const Step steps[] = {{Qt::Key_Down, 1, 1}, {Qt::Key_Down, 2, 1}, {Qt::Key_Down, 2, 2}, {Qt::Key_Up, 1, 2},
+                              {Qt::Key_Up, 0, 2},   {Qt::Key_Up, 0, 3},   {Qt::Key_Down, 1, 3}};
+        for (const Step &s : steps) {
+            f.key(s.key);
+            EXPECT_EQ(f.combo->currentIndex(), s.row);
+            EXPECT_EQ(f.text(), QString::fromUtf8(kNames[static_cast<size_t>(s.row)].name));
+            EXPECT_EQ(f.selected(), f.text());
+            EXPECT_EQ(beeps, s.beeps);
+            EXPECT_EQ(f.listOpen(), open);
+            if (open) {
+                EXPECT_TRUE(f.listShowsTheRow());
+            }
+        }
+        // A click elsewhere closes the list; the row arrowed to stays.
+        f.clickOn(f.next);
+        QApplication::processEvents();
+        EXPECT_FALSE(f.listOpen());
+        EXPECT_EQ(f.combo->currentIndex(), 1);
+        EXPECT_EQ(f.text().trimmed(), QStringLiteral("ABBOTT"));
+    }
+}
+
+// Home and End move the caret; Enter then confirms the box's row, not one at the list's end.
+TEST_F(ComboTypeAhead, CaretKeysMoveTheCaretWithTheListOpenToo)
+{
+    for (const bool open : {false, true}) {
+        for (const Qt::Key caretKey : {Qt::Key_End, Qt::Key_Home}) {
+            SCOPED_TRACE(testing::Message() << (open ? "list open, " : "list closed, ")
+                                            << (caretKey == Qt::Key_End ? "End" : "Home"));
+            ComboForm f(listOf(kNames));
+            if (open)
+                f.openList();
+            f.type(QStringLiteral("ab"));
+            f.key(caretKey);
+            EXPECT_EQ(f.caret(), caretKey == Qt::Key_End ? 6 : 0);
+            EXPECT_EQ(f.combo->currentIndex(), 0);
+            if (open) {
+                EXPECT_TRUE(f.listShowsTheRow());
+            }
+            f.key(Qt::Key_Return);
+            EXPECT_TRUE(f.movedOn());
+            EXPECT_EQ(f.combo->currentIndex(), 0);
+            EXPECT_EQ(f.text().trimmed(), QStringLiteral("ABBEY"));
+            EXPECT_EQ(f.list->absolutePosition(), 0);
+        }
+    }
+}
+
+// What was typed for one list is no start for the next list's typing.
+TEST_F(ComboTypeAhead, BindingANewListStartsTheTypingAfresh)
+{
     ComboForm f(listOf(kNames));
     f.type(QStringLiteral("ab"));
     ASSERT_EQ(f.text(), QStringLiteral("ABBEY "));
-    f.key(Qt::Key_Down, Qt::ShiftModifier);
+    const std::vector<Item> others = {{"ABBOTT", "1", ""}, {"JOHN", "2", ""}};
+    f.cbo.setADORecordset(listOf(others));
+    f.type(QStringLiteral("ab"));
     EXPECT_EQ(f.text(), QStringLiteral("ABBOTT "));
     EXPECT_EQ(f.selected(), QStringLiteral("BOTT "));
-    EXPECT_EQ(f.combo->currentIndex(), 1);
-    f.key(Qt::Key_Down, Qt::ShiftModifier);
-    EXPECT_EQ(beeps, 1);
-    EXPECT_EQ(f.combo->currentIndex(), 1);
-    QTest::keyRelease(f.combo, Qt::Key_Shift);
-    f.key(Qt::Key_Up, Qt::ShiftModifier);
-    EXPECT_EQ(f.text(), QStringLiteral("ABBEY "));
-    EXPECT_EQ(f.combo->currentIndex(), 0);
-    f.key(Qt::Key_Up);
-    EXPECT_EQ(beeps, 2); // first row: the box cannot move up
+}
+
+// An access key of the form works over the open list: the list closes and the key acts.
+TEST_F(ComboTypeAhead, AnAccessKeyReachesTheFormOverTheOpenList)
+{
+    for (const bool open : {false, true}) {
+        SCOPED_TRACE(open ? "list open" : "list closed");
+        ComboForm f(listOf(kNames));
+        auto *caption = new QLabel(QStringLiteral("&Code"), &f.form);
+        caption->setBuddy(f.next);
+        caption->move(0, 80);
+        caption->show();
+        f.combo->setCurrentIndex(1);
+        if (open)
+            f.openList();
+        f.key(Qt::Key_C, Qt::AltModifier);
+        EXPECT_FALSE(f.listOpen());
+        EXPECT_EQ(QApplication::focusWidget(), f.next);
+        EXPECT_EQ(f.text(), QStringLiteral("ABBOTT"));
+    }
 }
 
 TEST_F(ComboTypeAhead, ConfirmKeysLookUpReferenceAndHoldingNumbers)
@@ -401,15 +531,29 @@ TEST_F(ComboTypeAhead, KeysTypedWithTheListOpenReachTheBox)
         EXPECT_EQ(f.selected(), QStringLiteral("TT "));
         EXPECT_TRUE(view->isVisible()); // typing leaves the list open
     }
-    // A confirm key closes the list and runs the look-up and the move on.
-    ComboForm f(listOf(kNames));
-    f.combo->showPopup();
-    QApplication::processEvents();
-    QTest::keyClicks(f.combo->view(), QStringLiteral("13"));
-    QTest::keyClick(f.combo->view(), Qt::Key_Return);
-    EXPECT_FALSE(f.combo->view()->isVisible());
-    EXPECT_EQ(f.text(), QStringLiteral("JOHN SMITH "));
-    EXPECT_TRUE(f.movedOn());
+    // A confirm key closes the list and runs the look-up and the one move of the focus.
+    struct Case {
+        const char *name;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        bool back;
+    };
+    const Case cases[] = {{"Enter", Qt::Key_Return, Qt::NoModifier, false},
+                          {"Tab", Qt::Key_Tab, Qt::NoModifier, false},
+                          {"Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ComboForm f(listOf(kNames));
+        auto *before = new QLineEdit(&f.form); // the control before the combo in the tab order
+        before->move(0, 80);
+        before->show();
+        f.openList();
+        f.type(QStringLiteral("13"));
+        f.key(c.key, c.mods);
+        EXPECT_FALSE(f.listOpen());
+        EXPECT_EQ(f.text(), QStringLiteral("JOHN SMITH "));
+        EXPECT_TRUE(focusMovedTo(c.back ? before : f.next));
+    }
 }
 
 TEST_F(ComboTypeAhead, TheFirstOpeningShowsTheRowsAskedFor)
@@ -509,3 +653,4 @@ TEST_F(ComboTypeAhead, AnAltChordTypesNothing)
         }
     }
 }
+
