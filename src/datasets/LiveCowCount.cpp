@@ -4,6 +4,7 @@
 #include "dao/TypedRowReader.h"
 #include "vb/DateFunctions.h"
 #include "vb/VbError.h"
+#include "veyanimals/MovementDay.h"
 #include "veyshared/Declarations.h"
 #include "veyshared/ProgramObjects.h"
 
@@ -70,18 +71,18 @@ struct Cursor {
     const Key &key() const { return at < rows.size() ? rows[at].key : kSetEnd; }
 };
 
-bool applyMovement(char type, bool onFarm)
+QChar typeOf(const Row &row) { return QChar::fromLatin1(row.moveType); }
+
+// Each animal's movements of one day in the order the Load takes them (veyanimals/MovementDay.h):
+// the query gives a day's entries before its exits, but one on the farm who leaves and comes back
+// that day leaves first.
+void orderAsTaken(std::vector<Row> &movements)
 {
-    switch (type) {
-    case 'B':
-    case 'P':
-        return true;
-    case 'X':
-    case 'Y':
-    case 'Z':
-        return false;
-    default: // I, T, R: transfer or re-tag
-        return onFarm;
+    for (auto first = movements.begin(); first != movements.end();) {
+        const auto last = std::find_if(first, movements.end(),
+                                       [&](const Row &row) { return row.key.animal != first->key.animal; });
+        veyanimals::OrderMovementDays(first, last, false, [](const Row &row) { return row.key.day; }, typeOf);
+        first = last;
     }
 }
 
@@ -93,11 +94,12 @@ std::int32_t CountLiveCowsInDataSet()
     if (!db || !db->isOpen())
         vb::raiseObjectNotSet(QStringLiteral("CountLiveCowsInDataSet"));
 
-    const std::vector<Row> movements = readSet(
+    std::vector<Row> movements = readSet(
         *db,
         QStringLiteral("SELECT MoveLSID, MoveLSIDType, MoveDate, LEFTSTR(MoveIDType, 1) AS MoveType FROM Movements "
                        "WHERE JETLIKE(MoveIDType, '[BPITRXYZ]*') ORDER BY +MoveLSID, MoveDate, MoveSubType, MoveID"),
         0, 2, 3);
+    orderAsTaken(movements);
     const std::vector<Row> calvings = readSet(
         *db,
         // The usages of the calving item, found through the usage-item index.
@@ -126,7 +128,7 @@ std::int32_t CountLiveCowsInDataSet()
                 break;
             // Within one key movements come before calvings.
             while (moves.key() <= next) {
-                onFarm = applyMovement(movements[moves.at].moveType, onFarm);
+                onFarm = veyanimals::OnFarmAfter(typeOf(movements[moves.at]), onFarm);
                 ++moves.at;
             }
             while (calves.key() <= next) {

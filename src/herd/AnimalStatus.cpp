@@ -16,6 +16,7 @@
 #include "vb/DateFunctions.h"
 #include "vb/VbError.h"
 #include "veyanimals/CAniReports.h"
+#include "veyanimals/MovementDay.h"
 #include "veyshared/DAO_ADO_Functions.h"
 #include "veyshared/Declarations.h"
 #include "veyshared/ProgramObjects.h"
@@ -24,6 +25,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace herd {
 
@@ -270,6 +272,40 @@ void checkLiveAnimal(dao::Recordset &rs, std::int32_t lsid)
                           QStringLiteral("Animal Never Came On-Farm: #") + QString::number(lsid));
 }
 
+// The bookmarks of the rows from the current one on, each day's movements in the order the Load
+// takes them (veyanimals/MovementDay.h): the query gives a day's entries before its exits, but
+// one on the farm who leaves and comes back that day leaves first.
+std::vector<long> rowsAsTaken(dao::Recordset &rs)
+{
+    struct Row {
+        long bookmark = 0;
+        double day = 0;
+        QChar type; // P on to the farm, X or Z off it
+    };
+    const int date = rs.fieldIndex(QStringLiteral("UseDate")), type = rs.fieldIndex(QStringLiteral("UseType")),
+              subType = rs.fieldIndex(QStringLiteral("UseSubType")),
+              arrival = rs.fieldIndex(QStringLiteral("IsOnFarmRecord")),
+              exit = rs.fieldIndex(QStringLiteral("IsOffFarmRecord"));
+    std::vector<Row> rows;
+    for (; !rs.eof(); rs.moveNext()) {
+        Row row{rs.bookmark(), std::floor(dateOf(rs.value(date)).serial), QChar()};
+        if (text(rs.value(type)) == QLatin1String("M")) {
+            if (lng(rs.value(arrival)) != 0)
+                row.type = u'P';
+            else if (lng(rs.value(exit)) == -1)
+                row.type = text(rs.value(subType)).startsWith(u'Z') ? u'Z' : u'X';
+        }
+        rows.push_back(row);
+    }
+    veyanimals::OrderMovementDays(rows.begin(), rows.end(), false, [](const Row &row) { return row.day; },
+                                  [](const Row &row) { return row.type; });
+    std::vector<long> order;
+    order.reserve(rows.size());
+    for (const Row &row : rows)
+        order.push_back(row.bookmark);
+    return order;
+}
+
 // The rows are the stored query's rows of the animal, read with only the columns the walk uses.
 // The stored query of that text is left in the dataset, or taken out, as each path leaves it; it
 // is created or dropped only when that changes, since every change of the dataset's tables or
@@ -426,8 +462,10 @@ bool animalStatus(std::int32_t lsid, bool movementOnly, const vb::Date &date, co
                 const vb::Date dayBefore = addDays(dateOf(rs[QStringLiteral("UseDate")]), -1);
                 walk.onFarm.to = walk.holding.to = walk.location.to = dayBefore;
             }
-            for (; !rs.eof(); rs.moveNext())
+            for (const long row : rowsAsTaken(rs)) {
+                rs.setBookmark(row);
                 walk.row(rs);
+            }
             walk.finish();
             claimResults(walk, out, checkPassport, reports, lsid);
         }

@@ -9,6 +9,7 @@
 #include "vb/BlankValues.h"
 #include "vb/Like.h"
 #include "vb/VbError.h"
+#include "veyanimals/MovementDay.h"
 #include "veyshared/Declarations.h"
 #include "veyshared/ProgramObjects.h"
 
@@ -95,7 +96,8 @@ std::vector<Animal> readAnimals(dao::Database &db, std::int32_t animal, const QS
 }
 
 // The rank reads the MoveIDType stored before this rebuild: on one date, N entries first, then
-// births and purchases, ageings, other moves, exits, and N exits last. Made once for one animal
+// births and purchases, ageings, other moves, exits, and N exits last (orderAsTaken then moves the
+// exits of one who leaves and comes back that day to its front). Made once for one animal
 // and once for all: the text is asked for every movement added.
 const QString &movementsText(bool oneAnimal)
 {
@@ -121,6 +123,32 @@ const QString &movementsText(bool oneAnimal)
     };
     thread_local const QString all = make(false), one = make(true);
     return oneAnimal ? one : all;
+}
+
+// A row's type letter as the Load's walk knows it: P an M entry (an invoice of a purchase or a
+// return), X, Y or Z an M exit; null for every other row.
+QChar moveTypeOf(const MoveRow &row)
+{
+    if (row.type != QLatin1String("M"))
+        return {};
+    if (vb::Like(text(row.invType), QStringLiteral("[PR]")))
+        return u'P';
+    const QString subType = text(row.now.subType);
+    return subType.size() == 1 && QStringLiteral("XYZ").contains(subType) ? subType.front() : QChar();
+}
+
+// Each animal's movements of one day in the order the Load takes them (veyanimals/MovementDay.h):
+// the rank gives a day's entries before its exits, but one on the farm who leaves and comes back
+// that day leaves first.
+void orderAsTaken(std::vector<MoveRow> &rows)
+{
+    for (auto first = rows.begin(); first != rows.end();) {
+        const auto last =
+            std::find_if(first, rows.end(), [&](const MoveRow &row) { return row.animal != first->animal; });
+        veyanimals::OrderMovementDays(first, last, false, [](const MoveRow &row) { return row.key.day; },
+                                      moveTypeOf);
+        first = last;
+    }
 }
 
 std::vector<MoveRow> readMovements(dao::Database &db, std::int32_t animal)
@@ -149,6 +177,7 @@ std::vector<MoveRow> readMovements(dao::Database &db, std::int32_t animal)
         row.key = ChainKey::of(row.animal, row.date);
         rows.push_back(std::move(row));
     }
+    orderAsTaken(rows);
     return rows;
 }
 

@@ -6,6 +6,7 @@
 #include "dao/TypedRowReader.h"
 #include "vb/DateFunctions.h"
 #include "vb/VbError.h"
+#include "veyanimals/MovementDay.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -26,9 +27,12 @@ void AnimalHistory::sortAll()
     std::stable_sort(mastitis.begin(), mastitis.end(), byDate);
     std::stable_sort(diagnoses.begin(), diagnoses.end(), byDate);
     std::stable_sort(movements.begin(), movements.end(), [](const HerdMovement &a, const HerdMovement &b) {
-        // On one day an entry comes before an exit.
+        // Key order: on one day an entry comes before an exit.
         return a.date < b.date || (a.date == b.date && a.entry && !b.entry);
     });
+    // Then as the Load takes them: one on the farm who leaves and comes back on one day leaves first.
+    OrderMovementDays(movements.begin(), movements.end(), false, [](const HerdMovement &m) { return m.date; },
+                      [](const HerdMovement &m) { return m.entry ? QChar(u'P') : m.death ? QChar(u'Z') : QChar(u'X'); });
 }
 
 namespace {

@@ -662,8 +662,12 @@ int overlapDays(int from, int to, int periodFrom, int periodTo)
 int herdDays(const AnimalTimeline &t, int from, int to, int periodFrom, int periodTo)
 {
     int days = 0;
-    for (const auto &range : t.herdRanges())
-        days += overlapDays(std::max(from, range.first), std::min(to, range.second), periodFrom, periodTo);
+    int counted = INT_MIN; // the last day of the stay before: one who comes back that day has it counted
+    for (const auto &range : t.herdRanges()) {
+        const int first = counted == INT_MIN ? range.first : std::max(range.first, counted + 1);
+        days += overlapDays(std::max(from, first), std::min(to, range.second), periodFrom, periodTo);
+        counted = range.second;
+    }
     return days;
 }
 

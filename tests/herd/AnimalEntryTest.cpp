@@ -405,9 +405,12 @@ TEST_F(AnimalEntryTest, AChainRebuiltOnceAStayEndsHoldsTheRowsOfARebuildAfterEac
     EXPECT_EQ(afterEach.filter(QRegularExpression(QStringLiteral("\\|(PE|XI|ZI)\\|"))).size(), 4);
     const QStringList backAfterEach = twoStays(backOnTheDaySheLeft, false);
     EXPECT_EQ(twoStays(backOnTheDaySheLeft, true), backAfterEach);
-    // Both exits and both entries; on the day of the cull the chain takes the entry first, as it
-    // takes every entry of a day before that day's exits.
-    EXPECT_EQ(backAfterEach.filter(QRegularExpression(QStringLiteral("\\|(PE|PI|XI|ZE)\\|"))).size(), 4);
+    // Both exits and both entries (the movement rows come first): on the day of the cull she
+    // starts on the farm, so the chain takes her exit first and her return comes from the market.
+    QStringList chain; // MoveIDType, MovePrevID, MoveLastType
+    for (int i = 0; i < 4; ++i)
+        chain << backAfterEach.value(i).section(QLatin1Char('|'), -3);
+    EXPECT_EQ(chain, (QStringList{"PE|0|", "XI|1|", "PE|2|P", "ZI|3|SM"}));
 }
 
 TEST_F(AnimalEntryTest, LastCalvingsAndClaimsOnRequest)

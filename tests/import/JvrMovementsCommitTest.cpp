@@ -26,11 +26,11 @@ TEST_F(JvrMovementsCommitTest, OutAndBackOnOneDayLeavesHerOnTheFarm)
     ASSERT_TRUE(run(importer)) << (messages->shown().empty() ? std::string() : messages->shown()[0].prompt.toStdString());
 
     const QString cow = QStringLiteral("(SELECT LSIDNo FROM Livestock WHERE LSEarTag = 'UK100001')");
-    // Both stays, the second from the day the first ended: the chain takes a day's entries before
-    // its exits, as for any animal bought back on the day she was sold.
+    // Both stays, the second from the day the first ended: the chain takes her exit of that day
+    // first, so she comes back from where she went.
     EXPECT_EQ(rows(QStringLiteral("SELECT MoveType, MoveSubType, MoveDate, MoveIDType FROM Movements "
                                   "WHERE MoveLSID = %1 ORDER BY MoveID").arg(cow)),
-              (QStringList{"M|A|11/10/2020|PE", "M|X|16/11/2023|XI", "M|A|16/11/2023|PI"}));
+              (QStringList{"M|A|11/10/2020|PE", "M|X|16/11/2023|XI", "M|A|16/11/2023|PE"}));
     EXPECT_EQ(rows(QStringLiteral("SELECT LSDeleteInd FROM Livestock WHERE LSIDNo = %1").arg(cow)), QStringList{""});
     EXPECT_EQ(rows(QStringLiteral("SELECT Count(*) FROM MilkAn WHERE MALSID = %1").arg(cow)), QStringList{"1"});
 }

@@ -13,8 +13,11 @@
 
 #include <QDate>
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -216,6 +219,105 @@ TEST_F(LoadMergeOutputTest, ExtractAndEventsGiveTheDatasetsOutput)
         EXPECT_EQ(everythingIn(twice), everythingIn(loaded));
     }
     EXPECT_GT(calvings, 0);
+}
+
+// A cow in milk, never away and with no mastitis event near the day, who leaves and comes back on
+// one day: the day she leaves is a day in the herd and she is back that day, so every day of hers
+// is a herd day, counted once, and no case of hers has an exit in its cure window. Her figures,
+// and so the herd's, are those of the cow who never left: the Output of the extract without her
+// two records, from the Load and from the dataset it saved, with the same count of live cows.
+TEST_F(LoadMergeOutputTest, ACowWhoLeavesAndComesBackOnOneDayKeepsHerFigures)
+{
+    const QDate end(2024, 3, 31);
+    const QString extract = inputs.path(QStringLiteral("JVR0011.DAT"));
+    const QString events = inputs.path(QStringLiteral("herd11-events.csv"));
+    veyanimals::HerdSimulationSettings settings;
+    settings.cows = 60;
+    settings.years = 3;
+    settings.seed = 11;
+    settings.endDate = vb::fromQDate(end);
+    const QString qdf = inputs.path(QStringLiteral("herd11.QDF"));
+    veyanimals::writeSimulatedDataset(templatePath, qdf, settings);
+    {
+        auto db = dao::Database::open(qdf);
+        veyanimals::writeSimulatedJvrExtract(*db, extract);
+        veyanimals::writeSimulatedEventsCsv(*db, events);
+    }
+    QFile file(extract);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QList<QByteArray> lines = file.readAll().split('\n');
+    const QString eventsText = fileText(events);
+
+    // Her line number and the day: a week after a test day of hers in the Output's last year, in
+    // a lactation that runs 60 days past it, far from any mastitis event of hers.
+    const auto dayOf = [](const QByteArray &line) {
+        return QDate::fromString(QString::fromLatin1(line.split(',').value(2).trimmed()), QStringLiteral("dd/MM/yyyy"));
+    };
+    QHash<QByteArray, QList<QByteArray>> byCow;
+    for (const QByteArray &line : std::as_const(lines))
+        if (line.size() > 2 && line[1] == ',' && QByteArray("TCDOZ").contains(line[0]))
+            byCow[line.split(',').value(1)] << line;
+    QByteArray cow;
+    QDate day;
+    for (auto it = byCow.cbegin(); it != byCow.cend() && cow.isEmpty(); ++it) {
+        const QList<QByteArray> &records = it.value();
+        if (std::any_of(records.begin(), records.end(), [](const QByteArray &r) { return r[0] == 'O' || r[0] == 'Z'; }))
+            continue;
+        for (const QByteArray &test : records) {
+            const QDate testDay = dayOf(test);
+            if (test[0] != 'T' || testDay < end.addYears(-1) || testDay > end.addDays(-90))
+                continue;
+            const QDate candidate = testDay.addDays(7);
+            const bool calvedBefore = std::any_of(records.begin(), records.end(), [&](const QByteArray &r) {
+                return r[0] == 'C' && dayOf(r) < testDay.addDays(-30);
+            });
+            const bool lactationBreaks = std::any_of(records.begin(), records.end(), [&](const QByteArray &r) {
+                return (r[0] == 'C' || r[0] == 'D') && dayOf(r) >= testDay.addDays(-30) && dayOf(r) <= candidate.addDays(60);
+            });
+            bool caseNear = false;
+            for (int d = -120; d <= 60 && !caseNear; ++d)
+                caseNear = eventsText.contains(candidate.addDays(d).toString(QStringLiteral("dd/MM/yyyy")) +
+                                               QLatin1Char(',') + QString::fromLatin1(it.key()) +
+                                               QStringLiteral(",MASTITIS"));
+            if (calvedBefore && !lactationBreaks && !caseNear) {
+                cow = it.key();
+                day = candidate;
+                break;
+            }
+        }
+    }
+    ASSERT_FALSE(cow.isEmpty());
+
+    const QByteArray when = day.toString(QStringLiteral("dd/MM/yyyy")).toLatin1();
+    QList<QByteArray> edited = lines;
+    const qsizetype endAt = edited.size() - 2; // the end record, before the empty last piece
+    ASSERT_TRUE(edited[endAt].startsWith("E,"));
+    const int records = edited[endAt].mid(2).trimmed().toInt();
+    edited[endAt] = "E," + QByteArray::number(records + 2) + '\r';
+    edited.insert(endAt, "I," + cow + ',' + when + ",P\r");
+    edited.insert(endAt, "O," + cow + ',' + when + '\r');
+    const QString away = inputs.write(QStringLiteral("JVR0012.DAT"), edited.join('\n'));
+
+    const QString date = end.toString(QStringLiteral("dd/MM/yyyy"));
+    const auto liveCows = [](const QStringList &out) { return out.filter(QStringLiteral(" live cows in herd")); };
+    QStringList shown;
+    // Compared as text, so that a difference reads as the lines of the file.
+    const auto csv = [&](const QStringList &steps, const QString &name) {
+        return QString::fromUtf8(output(steps, date, name, &shown));
+    };
+    const QString expected = csv({QStringLiteral("--load"), extract, QStringLiteral("--merge"), events},
+                                 QStringLiteral("stayed.csv"));
+    const QStringList cows = liveCows(shown);
+    ASSERT_EQ(cows.size(), 1);
+    const QString saved = inputs.path(QStringLiteral("away.QDF"));
+    EXPECT_EQ(csv({QStringLiteral("--load"), away, QStringLiteral("--merge"), events, QStringLiteral("--save-dataset"),
+                   saved},
+                  QStringLiteral("away.csv")),
+              expected)
+        << cow.constData() << " " << when.constData();
+    EXPECT_EQ(liveCows(shown), cows);
+    EXPECT_EQ(csv({QStringLiteral("--load"), saved}, QStringLiteral("reopened.csv")), expected);
+    EXPECT_EQ(liveCows(shown), cows);
 }
 
 } // namespace

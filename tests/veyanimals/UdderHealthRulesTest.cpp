@@ -437,17 +437,28 @@ TEST(Contributions, DaysAtRiskOfACowBoughtBack)
 {
     const auto periods = quarterPeriods(D0 + 90, 1);
     const auto [from, to] = periods[0];
-    for (const bool boughtBack : {false, true}) {
+    const struct {
+        const char *name;
+        int back; // the day she comes back, 0 for never
+        int daysAtRisk;
+    } cases[] = {
+        {"sold", 0, 21},
+        {"bought back", from + 60, 21 + to - (from + 60) + 1},
+        // Her rows of the day as the history reads them, her return first: the day counts once.
+        {"bought back the day she was sold", from + 20, to - from + 1},
+    };
+    for (const auto &c : cases) {
         AnimalHistory a = cow({from - 40}, {});
-        a.movements = {{from - 800, true, false}, {from + 20, false, false}};
-        if (boughtBack)
-            a.movements.push_back({from + 60, true, false});
+        a.movements = {{from - 800, true, false}};
+        if (c.back)
+            a.movements.push_back({c.back, true, false});
+        a.movements.push_back({from + 20, false, false});
         a.mastitis = {mastitis(from + 70, true)};
         a.sortAll();
         ContributionTable table(1);
         addContributions(AnimalTimeline(a), LactationRange(QStringLiteral(">=1")), periods, table);
-        EXPECT_EQ(table.value(1, 5), 21 + (boughtBack ? to - (from + 60) + 1 : 0)) << boughtBack;
-        EXPECT_EQ(table.value(1, 7), boughtBack ? 1 : 0) << boughtBack; // the case after her return
+        EXPECT_EQ(table.value(1, 5), c.daysAtRisk) << c.name;
+        EXPECT_EQ(table.value(1, 7), c.back ? 1 : 0) << c.name; // the case after her return
     }
 }
 
