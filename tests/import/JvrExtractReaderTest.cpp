@@ -751,19 +751,29 @@ TEST(JvrExtractReader, CheckAndReadAgreeOnAnOverlongLineWithABlankStart)
     EXPECT_EQ(read.rejects[0].lineNumber, 1);
 }
 
-// An animal line too long to be read takes her records with it, and they say why.
-TEST(JvrExtractReader, TheRecordsOfAnAnimalLineTooLongToReadSayWhyTheyAreRejected)
+// An animal line rejected before its fields are read (too long, broken quoting, a field too
+// many) takes her records with it, and they say so.
+TEST(JvrExtractReader, TheRecordsOfAnAnimalLineRejectedWholeSayWhy)
 {
     const QByteArray name(import::readers::kLongestLine, 'x');
     const QByteArray head = "JVREXTRACT,1\r\nH,1,Herd,,,,,,,,\r\nA,UK1,1,,01/01/2020,F,HO,,\r\n";
-    for (const QByteArray &animal : {"A,UK2,2," + name + ",01/01/2020,F,HO,,", "A,\"UK,2\",2,\"" + name + "\",01/01/2020,F,HO,,"}) {
-        const Read read(closed(head + animal + "\r\nC,2,01/05/2022\r\nC,1,01/05/2022\r\n"));
+    const QString rejected = QStringLiteral("its animal (line 4) was rejected");
+    const QString tooLong = rejected + QStringLiteral(": the line is longer than 16384 characters");
+    const struct {
+        QByteArray animal;
+        QString records;
+    } cases[] = {
+        {"A,UK2,2," + name + ",01/01/2020,F,HO,,", tooLong},
+        {"A,\"UK,2\",2,\"" + name + "\",01/01/2020,F,HO,,", tooLong},
+        {"A,UK2,2,\"Bee,01/01/2020,F,HO,,", rejected},
+        {"A,UK2,2,,01/01/2020,F,HO,,,x", rejected},
+    };
+    for (const auto &c : cases) {
+        const Read read(closed(head + c.animal + "\r\nC,2,01/05/2022\r\nC,1,01/05/2022\r\n"));
         ASSERT_EQ(read.rejects.size(), 2u);
         EXPECT_EQ(read.rejects[0].lineNumber, 4);
-        EXPECT_EQ(read.rejects[0].reason, import::readers::overlongReason());
         EXPECT_EQ(read.rejects[1].lineNumber, 5);
-        EXPECT_EQ(read.rejects[1].reason,
-                  QStringLiteral("its animal (line 4) was rejected: the line is longer than 16384 characters"));
+        EXPECT_EQ(read.rejects[1].reason, c.records);
     }
 }
 

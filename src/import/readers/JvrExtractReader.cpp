@@ -249,9 +249,9 @@ char16_t movementType(char16_t tag, QStringView how)
     return tag;
 }
 
-// The line number of an animal record too long to be split: read from its first three fields,
-// where they lie whole at its start.
-std::optional<std::int32_t> overlongAnimalNumber(QStringView line)
+// The line number an animal record gives, read from its first three fields alone: the rest of a
+// rejected line may be too long, or too broken, to be split.
+std::optional<std::int32_t> animalNumberOf(QStringView line)
 {
     bool quoted = false;
     int commas = 0;
@@ -635,20 +635,22 @@ public:
         return event(tag, fields, *cow, *date);
     }
 
-    // Why a line too long to be split is rejected; an animal's takes the records naming her
-    // line number with it, as a rejected animal's does.
-    QString overlong(QStringView line, std::int32_t fileLine)
+    // A rejected animal line takes the records naming its line number with it: a number held
+    // already is then given twice. Its number is read from the line itself, so that a line refused
+    // before it is split, or for its fields, counts too.
+    void rejected(QStringView line, std::int32_t fileLine)
     {
-        if (const auto number = overlongAnimalNumber(line); number) {
-            if (m_byLine.contains(*number)) {
-                if (!m_repeatedAt.contains(*number))
-                    m_repeatedAt.insert(*number, fileLine);
-            } else if (!m_rejectedAt.contains(*number)) {
-                m_rejectedAt.insert(*number, fileLine);
+        const auto number = animalNumberOf(line);
+        if (!number)
+            return;
+        if (m_byLine.contains(*number)) {
+            if (!m_repeatedAt.contains(*number))
+                m_repeatedAt.insert(*number, fileLine);
+        } else if (!m_rejectedAt.contains(*number)) {
+            m_rejectedAt.insert(*number, fileLine);
+            if (isOverlong(line))
                 m_overlongAnimals.insert(fileLine);
-            }
         }
-        return overlongReason();
     }
 
     // A line number given again takes the calvings after it with it. A first holder left so with
@@ -770,22 +772,18 @@ private:
         return nullptr;
     }
 
-    // An animal record; one that is rejected takes the records naming its line number with it.
+    // An animal record; one that is rejected takes the records naming its line number with it
+    // (rejected).
     QString animal(const Fields &f, std::int32_t fileLine)
     {
         const auto number = parseWhole(f.at(2), 1, kMaxLineNumber);
         if (!number)
             return QStringLiteral("the line number is not a whole number from 1 to 999999");
-        if (m_byLine.contains(*number)) {
-            if (!m_repeatedAt.contains(*number))
-                m_repeatedAt.insert(*number, fileLine);
+        if (m_byLine.contains(*number))
             return QStringLiteral("line number %1 is already given to the animal at line %2")
                 .arg(*number)
                 .arg(m_fileLines.value(*number));
-        }
         QString reason = newAnimal(f, *number, fileLine);
-        if (!reason.isEmpty() && !m_rejectedAt.contains(*number))
-            m_rejectedAt.insert(*number, fileLine);
         const auto holders = m_ahead.animalLines.constFind(*number);
         if (reason.isEmpty() && holders != m_ahead.animalLines.constEnd() && holders->size() > 1)
             m_holderTexts.insert(*number, rejectText(m_line));
@@ -1273,11 +1271,13 @@ JvrExtractReader::Result JvrExtractReader::read(QByteArray bytes, const Target &
         QString reason;
         const auto fileLine = static_cast<std::int32_t>(i + 1);
         if (isOverlong(line))
-            reason = reading.overlong(line, fileLine);
+            reason = overlongReason();
         else if (fields.split(line, reason))
             reason = reading.take(fields, line, fileLine);
-        if (!reason.isEmpty())
+        if (!reason.isEmpty()) {
+            reading.rejected(line, fileLine);
             result.rejects.push_back({fileLine, rejectText(line), reason});
+        }
     }
     reading.leaveOutUncalvedHolders(result.rejects);
     result.refusal = reading.monthFirstLine() != 0 ? monthFirstRefusal(reading)
