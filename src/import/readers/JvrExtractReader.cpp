@@ -670,7 +670,8 @@ public:
                                    .arg(number)
                                    .arg(m_repeatedAt.value(number))
                                    .arg(lost.value())});
-            m_target.animals.Remove(m_functions.CreateExistingAnimalKey(cow->EarTag()));
+            if (const QString key = m_functions.CreateExistingAnimalKey(cow->EarTag()); m_target.animals.Exists(key))
+                m_target.animals.Remove(key);
             m_byLine.remove(number);
         }
         if (rejects.size() != before)
