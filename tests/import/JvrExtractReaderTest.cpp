@@ -2,6 +2,7 @@
 // broken line is refused while the rest is read.
 #include "import/readers/JvrExtractReader.h"
 #include "import/readers/TextLines.h"
+#include "import/readers/ValidJVRFile.h"
 #include "support/TestSupport.h"
 #include "vb/DateFunctions.h"
 #include "veyanimals/CHerdDetails.h"
@@ -175,7 +176,7 @@ TEST(JvrExtractReader, ASpreadsheetsResaveReadsAsTheExtract)
 {
     Read extract(fixture("small.DAT"));
     Read resaved(fixture("small-resaved.DAT"));
-    EXPECT_TRUE(JvrExtractReader::check(fixture("small-resaved.DAT")));
+    EXPECT_EQ(import::readers::jvrFileProblem(testsupport::dataPath(QStringLiteral("jvr/small-resaved.DAT"))), QString());
     EXPECT_TRUE(resaved.rejects.empty()) << resaved.rejects.front().reason.toStdString();
     EXPECT_TRUE(resaved.refusal.isEmpty()) << resaved.refusal.toStdString();
     EXPECT_EQ(resaved.animals.count(), 2);
