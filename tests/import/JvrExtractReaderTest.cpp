@@ -2,6 +2,7 @@
 // broken line is refused while the rest is read.
 #include "import/readers/JvrExtractReader.h"
 #include "import/readers/TextLines.h"
+#include "import/readers/ValidJVRFile.h"
 #include "support/TestSupport.h"
 #include "vb/DateFunctions.h"
 #include "veyanimals/CHerdDetails.h"
@@ -133,6 +134,53 @@ TEST(JvrExtractReader, ReadsEveryRecordIntoTheHerdModel)
         for (const veyanimals::CMovement &m : cow->Movements.Movements)
             moves << m.MoveType;
     EXPECT_EQ(moves, (QStringList{"B", "Z", "P", "X"}));
+}
+
+// What a read made of the herd, as text: the header and each animal with all its records.
+QString described(Read &read)
+{
+    const veyanimals::CHerdDetails &h = read.herd;
+    QStringList text{QStringList{h.HerdNumber, h.HerdName1, h.HerdName2, h.ContactName, h.HerdAddress1, h.HerdAddress2,
+                                 h.HerdAddress3, h.HerdPrefix, h.RecordingOrganisation, h.RecordingNumber}
+                         .join(u'|')};
+    for (veyanimals::CLivestock &a : read.animals) {
+        text << QStringList{a.EarTag(), a.MgtCode, QString::number(a.DOB.serial), a.Sex, a.Breed, a.PedName,
+                            QString::number(a.LactNo), a.GeneticDam().EarTag(), a.Sire().EarTag()}
+                    .join(u'|');
+        for (const veyanimals::CMovement &m : a.Movements.Movements)
+            text << m.MovementKey();
+        for (const auto *usages : {&a.Usages, &a.Calvings})
+            for (const veyanimals::CUsage &u : usages->Usages)
+                text << QStringList{QString::number(u.UseDate.serial), QString::number(u.UseDSID), u.DSIdentifier,
+                                    u.UseDSIDType, u.UseSubType, u.ImplantSireName, QString::number(u.UseDays)}
+                            .join(u'|');
+        for (const veyanimals::CRecording &r : a.MilkRecordings.Recordings)
+            text << QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9")
+                        .arg(r.RecordingDate.serial)
+                        .arg(r.Qty1)
+                        .arg(r.Qty2)
+                        .arg(r.Qty3)
+                        .arg(r.Fat)
+                        .arg(r.Protein)
+                        .arg(r.Lactose)
+                        .arg(r.CellCount)
+                        .arg(r.SampleID);
+    }
+    return text.join(u'\n');
+}
+
+// A spreadsheet that saves the extract again pads every line with empty fields to the widest one
+// (the version line and the end record too) and writes a blank line as commas alone: the herd
+// read is the one the extract gives.
+TEST(JvrExtractReader, ASpreadsheetsResaveReadsAsTheExtract)
+{
+    Read extract(fixture("small.DAT"));
+    Read resaved(fixture("small-resaved.DAT"));
+    EXPECT_EQ(import::readers::jvrFileProblem(testsupport::dataPath(QStringLiteral("jvr/small-resaved.DAT"))), QString());
+    EXPECT_TRUE(resaved.rejects.empty()) << resaved.rejects.front().reason.toStdString();
+    EXPECT_TRUE(resaved.refusal.isEmpty()) << resaved.refusal.toStdString();
+    EXPECT_EQ(resaved.animals.count(), 2);
+    EXPECT_EQ(described(resaved), described(extract));
 }
 
 TEST(JvrExtractReader, EachBrokenLineIsRejectedWithItsNumberTextAndReason)
@@ -289,8 +337,9 @@ TEST(JvrExtractReader, ASecondRecordOfTheSameKeyIsRefusedAndTheFirstKept)
     }
 }
 
-// A version-1 record has its kind's number of fields exactly: one more (a decimal comma, a column
-// of a later layout) would shift the fields after it.
+// A version-1 record has its kind's number of fields exactly: one more filled (a decimal comma, a
+// column of a later layout) would shift the fields after it. Empty fields past the last, as a
+// spreadsheet pads every line with, shift nothing.
 TEST(JvrExtractReader, EachRecordKindHasItsNumberOfFieldsExactly)
 {
     const QByteArray head = "JVREXTRACT,1\r\nH,1,Herd,,,,,,,,\r\nA,UK1,1,,01/01/2020,F,HO,,\r\n";
@@ -305,17 +354,21 @@ TEST(JvrExtractReader, EachRecordKindHasItsNumberOfFieldsExactly)
     for (const auto &k : kinds) {
         SCOPED_TRACE(k.line);
         const QByteArray exact(k.line);
-        EXPECT_TRUE(Read(closed(head + exact + "\r\n")).rejects.empty());
-        const QByteArray more = exact.startsWith('T') ? QByteArray("T,1,01/05/2022,10,,,4,3,4,6,258,") : exact + ",";
+        for (const QByteArray &padded : {exact, exact + ",", exact + ",,, ,,"})
+            EXPECT_TRUE(Read(closed(head + padded + "\r\n")).rejects.empty()) << padded.constData();
+        const QByteArray more = exact.startsWith('T') ? QByteArray("T,1,01/05/2022,10,,,4,3,4,6,258,S1") : exact + ",x";
         const QByteArray fewer = exact.left(exact.lastIndexOf(','));
         const char tag = exact.at(0);
-        for (const auto &[line, fields] : {std::pair{more, k.after + 1}, std::pair{fewer, k.after - 1}}) {
+        const QString kind = QStringLiteral("AIOS").contains(QLatin1Char(tag)) ? QStringLiteral("an %1 record")
+                                                                                : QStringLiteral("a %1 record");
+        for (const auto &[line, fields] : {std::pair{more, k.after + 1}, std::pair{more + ",,", k.after + 1},
+                                           std::pair{exact + ",,x,", k.after + 2}, std::pair{fewer, k.after - 1}}) {
             const Read read(closed(head + line + "\r\n"));
             ASSERT_EQ(read.rejects.size(), 1u) << line.constData();
-            EXPECT_EQ(read.rejects[0].reason, QStringLiteral("a %1 record has %2 fields after its tag; this one has %3")
-                                                  .arg(QLatin1Char(tag))
-                                                  .arg(k.after)
-                                                  .arg(fields));
+            EXPECT_EQ(read.rejects[0].reason, kind.arg(QLatin1Char(tag)) +
+                                                  QStringLiteral(" has %1 fields after its tag; this one has %2")
+                                                      .arg(k.after)
+                                                      .arg(fields));
         }
     }
 }
@@ -494,6 +547,25 @@ TEST(JvrExtractReader, ARepeatedLineNumberTakesTheRecordsAfterItWithIt)
     EXPECT_EQ(read.animals.count(), 1);
     EXPECT_EQ(read.animal("UK1").Calvings.Usages.count(), 1);
     EXPECT_EQ(read.animal("UK1").MilkRecordings.Recordings.count(), 0);
+
+    // A first holder whose calvings all come after the second animal is left with none, and the
+    // Load loads calved cows only: her animal line is rejected, saying so.
+    const Read uncalved(closed("JVREXTRACT,1\r\nH,1,Herd,,,,,,,,\r\nA,UK1,1,,01/01/2018,F,HO,,\r\n"
+                               "T,1,05/03/2020,10,,,,,,,\r\n"
+                               "A,UK2,1,,01/01/2020,F,HO,,\r\nC,1,01/03/2022\r\nC,1,01/03/2023\r\n"
+                               "A,UK3,3,,01/01/2018,F,HO,,\r\nC,3,01/03/2021\r\nT,3,05/03/2021,10,,,,,,,\r\n"));
+    std::vector<std::pair<std::int32_t, QString>> found;
+    for (const auto &r : uncalved.rejects)
+        found.emplace_back(r.lineNumber, r.reason);
+    EXPECT_EQ(found, (std::vector<std::pair<std::int32_t, QString>>{
+                         {3, QStringLiteral("line number 1 is given again at line 5, so her calving at line 6 is "
+                                            "rejected and she has none: a cow without a calving is not loaded")},
+                         {5, QStringLiteral("line number 1 is already given to the animal at line 3")},
+                         {6, twice},
+                         {7, twice}}));
+    EXPECT_EQ(uncalved.rejects.front().text, QStringLiteral("A,UK1,1,,01/01/2018,F,HO,,"));
+    EXPECT_EQ(uncalved.animals.count(), 1);
+    EXPECT_TRUE(uncalved.animals.Exists(veyanimals::cImport_Functions().CreateExistingAnimalKey(QStringLiteral("UK3"))));
 }
 
 // An extract re-saved month first holds dates that are dates only month first: the whole file is
@@ -571,8 +643,23 @@ TEST(JvrExtractReader, AFileCutShortAddedToOrMostlyUnreadableIsRefused)
         {"JVREXTRACT,1\r\nH,1,Herd,,,,,,,,\r\n", "The extract is incomplete: it ends at line 2 (\"H,1,Herd,,,,,,,,\") without its end record.", 0},
         {head + "C,1,01/05/2021\r\nE,1\r\n", "The extract is incomplete: its end record at line 5 counts 1 records, but 2 come before it.", 0},
         {head + "C,1,01/05/2021\r\nE,3\r\n", "The extract is incomplete: its end record at line 5 counts 3 records, but 2 come before it.", 0},
-        {head + "C,1,01/05/2021\r\nE,two\r\n", "The extract is incomplete: its end record at line 5 gives no count of records.", 0},
-        {head + "C,1,01/05/2021\r\nE,2,0\r\n", "The extract is incomplete: its end record at line 5 gives no count of records.", 0},
+        {head + "C,1,01/05/2021\r\nE,two\r\n", "The extract is incomplete: its end record at line 5 gives no count of "
+                                               "records: it reads \"E,two\".", 0},
+        {head + "C,1,01/05/2021\r\nE,,,\r\n", "The extract is incomplete: its end record at line 5 gives no count of "
+                                              "records: it reads \"E,,,\".", 0},
+        {head + "C,1,01/05/2021\r\nE,2,0\r\n", "The extract's end record at line 5 has 2 fields after its tag, it must "
+                                               "have 1 (the count of records): it reads \"E,2,0\".", 0},
+        {head + "C,1,01/05/2021\r\nE,2,,0,,,\r\n", "The extract's end record at line 5 has 3 fields after its tag, it "
+                                                   "must have 1 (the count of records): it reads \"E,2,,0,,,\".", 0},
+        {head + "C,1,01/05/2021\r\nE\r\n", "The extract's end record at line 5 has 0 fields after its tag, it must "
+                                          "have 1 (the count of records): it reads \"E\".", 0},
+        // Padded as a spreadsheet saves it; a blank line, written as commas, is skipped anywhere.
+        {head + "C,1,01/05/2021\r\nE,2,,,,,,,,,\r\n", "", 1},
+        {head + "C,1,01/05/2021\r\n,,,,,,,,,,\r\n , ,\r\nE,2\r\n,,,,\r\n", "", 1},
+        // Two extracts in one file.
+        {head + "E,1\r\nJVREXTRACT,1\r\nH,2,Other herd,,,,,,,,\r\nA,UK2,1,,01/01/2020,F,HO,,\r\nE,1\r\n",
+         "The file holds more than one extract: line 6 (\"H,2,Other herd,,,,,,,,\") is a second herd line. Each extract "
+         "is to be loaded on its own.", 0},
         {"JVREXTRACT,1\r\nH,1,Herd,,,,,,,,\r\nE,0\r\n", "The extract holds no animal.", 0},
         {"JVREXTRACT,1\r\nH,1,Herd,,,,,,,,\r\nA;UK1;1;;01/01/2020;F;HO;;\r\nC;1;01/05/2021\r\nE,2\r\n",
          "No animal of the extract could be read. The first line refused is line 3 (\"A;UK1;1;;01/01/2020;F;HO;;\"): "
@@ -606,6 +693,9 @@ TEST(JvrExtractReader, ProblemSaysWhyTheTextIsNoExtract)
         {"JVREXTRACT,1\r\n", "it has no herd line (the line starting \"H,\" after \"JVREXTRACT,1\")"},
         {"JVREXTRACT,1\r\nH,1,Herd\r\n", "its herd line is missing or short: the line after \"JVREXTRACT,1\" must be "
                                         "the herd line (\"H,\" and 10 fields), and its line 2 reads \"H,1,Herd\""},
+        {"JVREXTRACT,1\r\nH,1,Herd,,,,,,,,,later field,\r\n", "its herd line (line 2) has 11 fields after its tag, it "
+                                                           "must have 10: the last reads \"later field\""},
+        {"JVREXTRACT,1,,,,,,,,,\r\nH,1,Herd,,,,,,,,,,,\r\n", ""},
     };
     for (const auto &c : cases)
         EXPECT_EQ(JvrExtractReader::problem(QByteArray(c.text)), QString::fromUtf8(c.problem)) << c.text;
@@ -620,8 +710,10 @@ TEST(JvrExtractReader, CheckWantsTheVersionLineAndAWholeHerdHeader)
         {"JVREXTRACT,1\r\nH,1,Herd,,,,,,,,\r\n", true},
         {"\xEF\xBB\xBFjvrextract,1\rH,1,Herd,,,,,,,,", true},
         {"JVREXTRACT,1,extra\nH,1,Herd,,,,,,,,\n", true},
-        // A herd header of version 1 has its ten fields exactly.
+        // A herd header of version 1 has its ten fields exactly; empty ones past them are padding.
         {"JVREXTRACT,1\nH,1,Herd,,,,,,,,,later field\n", false},
+        {"JVREXTRACT,1,,,,,,,,,\nH,1,Herd,,,,,,,,,,, ,\n", true},
+        {",,,,\r\nJVREXTRACT,1\r\n,,,\r\nH,1,Herd,,,,,,,,\r\n", true},
         {"", false},
         {"JVREXTRACT,1\r\n", false},
         {"JVREXTRACT,2\r\nH,1,Herd,,,,,,,,\r\n", false},
@@ -658,6 +750,32 @@ TEST(JvrExtractReader, CheckAndReadAgreeOnAnOverlongLineWithABlankStart)
     const Read read(closed(bytes));
     ASSERT_EQ(read.rejects.size(), 1u);
     EXPECT_EQ(read.rejects[0].lineNumber, 1);
+}
+
+// An animal line rejected before its fields are read (too long, broken quoting, a field too
+// many) takes her records with it, and they say so.
+TEST(JvrExtractReader, TheRecordsOfAnAnimalLineRejectedWholeSayWhy)
+{
+    const QByteArray name(import::readers::kLongestLine, 'x');
+    const QByteArray head = "JVREXTRACT,1\r\nH,1,Herd,,,,,,,,\r\nA,UK1,1,,01/01/2020,F,HO,,\r\n";
+    const QString rejected = QStringLiteral("its animal (line 4) was rejected");
+    const QString tooLong = rejected + QStringLiteral(": the line is longer than 16384 characters");
+    const struct {
+        QByteArray animal;
+        QString records;
+    } cases[] = {
+        {"A,UK2,2," + name + ",01/01/2020,F,HO,,", tooLong},
+        {"A,\"UK,2\",2,\"" + name + "\",01/01/2020,F,HO,,", tooLong},
+        {"A,UK2,2,\"Bee,01/01/2020,F,HO,,", rejected},
+        {"A,UK2,2,,01/01/2020,F,HO,,,x", rejected},
+    };
+    for (const auto &c : cases) {
+        const Read read(closed(head + c.animal + "\r\nC,2,01/05/2022\r\nC,1,01/05/2022\r\n"));
+        ASSERT_EQ(read.rejects.size(), 2u);
+        EXPECT_EQ(read.rejects[0].lineNumber, 4);
+        EXPECT_EQ(read.rejects[1].lineNumber, 5);
+        EXPECT_EQ(read.rejects[1].reason, c.records);
+    }
 }
 
 // A quoted line shows every control character but the tab written out: a zero byte would cut a

@@ -12,6 +12,7 @@
 #include <QDate>
 #include <QHash>
 #include <QLocale>
+#include <QSet>
 #include <QStringView>
 #include <algorithm>
 #include <array>
@@ -40,6 +41,13 @@ char16_t recordTag(QStringView field)
     return field.size() == 1 ? field.front().toUpper().unicode() : char16_t(0);
 }
 
+// Whether a line is blank: the reader skips such lines wherever they are, before the header too.
+// A spreadsheet that saves the file again writes a blank line as a line of commas.
+bool isBlankLine(QStringView line)
+{
+    return std::all_of(line.begin(), line.end(), [](QChar c) { return c == u',' || c.isSpace(); });
+}
+
 // Fields a record must have, its tag included; 0 for a tag that is no record type.
 int fieldsOf(char16_t tag)
 {
@@ -64,6 +72,13 @@ int fieldsOf(char16_t tag)
     default:
         return 0;
     }
+}
+
+// "a C record", "an A record": the article as the tag letter is said.
+QString kindOf(char16_t tag)
+{
+    const bool vowelSound = QStringView(u"AEFHILMNORSX").contains(QChar(tag));
+    return (vowelSound ? QStringLiteral("an ") : QStringLiteral("a ")) + QChar(tag) + QStringLiteral(" record");
 }
 
 // The ASCII digits of text as a number; nothing when its length is outside the widths or it holds
@@ -234,6 +249,26 @@ char16_t movementType(char16_t tag, QStringView how)
     return tag;
 }
 
+// The line number an animal record gives, read from its first three fields alone: the rest of a
+// rejected line may be too long, or too broken, to be split.
+std::optional<std::int32_t> animalNumberOf(QStringView line)
+{
+    bool quoted = false;
+    int commas = 0;
+    qsizetype end = 0;
+    for (; end < std::min(line.size(), kLongestLine) && commas < 3; ++end) {
+        if (line.at(end) == u'"')
+            quoted = !quoted;
+        else if (line.at(end) == u',' && !quoted)
+            ++commas;
+    }
+    CsvFieldViews fields;
+    QString reason;
+    if (commas < 3 || !fields.split(line.first(end - 1), reason) || recordTag(fields.at(0)) != u'A')
+        return std::nullopt;
+    return parseWhole(fields.at(2), 1, kMaxLineNumber);
+}
+
 // How many records of each kind name an animal's line number.
 struct RecordCounts {
     std::size_t usages = 0, calvings = 0, movements = 0, recordings = 0;
@@ -315,7 +350,7 @@ private:
         if (tag != u'I' && tag != u'O' && tag != u'Z')
             return;
         const DateField date = parseDate(m_fields.at(2));
-        if (m_fields.size() != wanted || !date.date || !tooLongField(m_fields).isEmpty())
+        if (countedFields(m_fields, wanted) != wanted || !date.date || !tooLongField(m_fields).isEmpty())
             return;
         if (tag == u'I' && !comeInHow(m_fields.at(3)))
             return;
@@ -559,17 +594,18 @@ public:
     }
 
     // Empty when the record was taken, else why not. fileLine: where it is, from 1.
-    QString take(const Fields &fields, std::int32_t fileLine)
+    QString take(const Fields &fields, QStringView line, std::int32_t fileLine)
     {
+        m_line = line;
         const char16_t tag = recordTag(fields.at(0));
         const int needed = fieldsOf(tag);
         if (needed == 0)
             return QStringLiteral("unknown record type \"") + fields.at(0).toString() + QLatin1Char('"');
-        if (fields.size() != needed)
-            return QStringLiteral("a %1 record has %2 fields after its tag; this one has %3")
-                .arg(QChar(tag))
+        if (const qsizetype counted = countedFields(fields, needed); counted != needed)
+            return QStringLiteral("%1 has %2 fields after its tag; this one has %3")
+                .arg(kindOf(tag))
                 .arg(needed - 1)
-                .arg(fields.size() - 1);
+                .arg(counted - 1);
         if (tag == u'H')
             return QStringLiteral("the herd header is given twice");
         if (const QString tooLong = tooLongField(fields); !tooLong.isEmpty())
@@ -581,8 +617,11 @@ public:
         QString reason;
         std::int32_t number = 0;
         CLivestock *cow = animalOf(fields.at(1), number, reason);
-        if (!cow)
+        if (!cow) {
+            if (tag == u'C' && m_repeatedAt.contains(number) && !m_lostCalvings.contains(number))
+                m_lostCalvings.insert(number, fileLine);
             return reason;
+        }
         const DateField read = dated(fields.at(2), fileLine);
         const auto date = parseEventDate(read, fields.at(2), *cow, m_target.today, reason);
         if (!date)
@@ -594,6 +633,50 @@ public:
                 return off;
         }
         return event(tag, fields, *cow, *date);
+    }
+
+    // A rejected animal line takes the records naming its line number with it: a number held
+    // already is then given twice. Its number is read from the line itself, so that a line refused
+    // before it is split, or for its fields, counts too.
+    void rejected(QStringView line, std::int32_t fileLine)
+    {
+        const auto number = animalNumberOf(line);
+        if (!number)
+            return;
+        if (m_byLine.contains(*number)) {
+            if (!m_repeatedAt.contains(*number))
+                m_repeatedAt.insert(*number, fileLine);
+        } else if (!m_rejectedAt.contains(*number)) {
+            m_rejectedAt.insert(*number, fileLine);
+            if (isOverlong(line))
+                m_overlongAnimals.insert(fileLine);
+        }
+    }
+
+    // A line number given again takes the calvings after it with it. A first holder left so with
+    // none is one the Load leaves out, as it loads calved cows only: she leaves the herd read here,
+    // and her animal line the rejects, so that the user is told why.
+    void leaveOutUncalvedHolders(ReaderRejects &rejects)
+    {
+        const std::size_t before = rejects.size();
+        for (auto lost = m_lostCalvings.cbegin(); lost != m_lostCalvings.cend(); ++lost) {
+            const std::int32_t number = lost.key();
+            CLivestock *cow = m_byLine.value(number);
+            if (!cow || cow->Calvings.Usages.count() > 0)
+                continue;
+            rejects.push_back({m_fileLines.value(number), m_holderTexts.value(number),
+                               QStringLiteral("line number %1 is given again at line %2, so her calving at line %3 is "
+                                              "rejected and she has none: a cow without a calving is not loaded")
+                                   .arg(number)
+                                   .arg(m_repeatedAt.value(number))
+                                   .arg(lost.value())});
+            if (const QString key = m_functions.CreateExistingAnimalKey(cow->EarTag()); m_target.animals.Exists(key))
+                m_target.animals.Remove(key);
+            m_byLine.remove(number);
+        }
+        if (rejects.size() != before)
+            std::stable_sort(rejects.begin(), rejects.end(),
+                             [](const ReaderReject &a, const ReaderReject &b) { return a.lineNumber < b.lineNumber; });
     }
 
     qsizetype animalsRead() const { return m_byLine.size(); }
@@ -683,28 +766,28 @@ private:
         if (cow)
             return cow;
         if (const std::int32_t rejected = m_rejectedAt.value(number); rejected != 0)
-            reason = QStringLiteral("its animal (line %1) was rejected").arg(rejected);
+            reason = QStringLiteral("its animal (line %1) was rejected").arg(rejected) +
+                     (m_overlongAnimals.contains(rejected) ? QStringLiteral(": ") + overlongReason() : QString());
         else
             reason = QStringLiteral("no animal with line number %1 comes before this line").arg(number);
         return nullptr;
     }
 
-    // An animal record; one that is rejected takes the records naming its line number with it.
+    // An animal record; one that is rejected takes the records naming its line number with it
+    // (rejected).
     QString animal(const Fields &f, std::int32_t fileLine)
     {
         const auto number = parseWhole(f.at(2), 1, kMaxLineNumber);
         if (!number)
             return QStringLiteral("the line number is not a whole number from 1 to 999999");
-        if (m_byLine.contains(*number)) {
-            if (!m_repeatedAt.contains(*number))
-                m_repeatedAt.insert(*number, fileLine);
+        if (m_byLine.contains(*number))
             return QStringLiteral("line number %1 is already given to the animal at line %2")
                 .arg(*number)
                 .arg(m_fileLines.value(*number));
-        }
         QString reason = newAnimal(f, *number, fileLine);
-        if (!reason.isEmpty() && !m_rejectedAt.contains(*number))
-            m_rejectedAt.insert(*number, fileLine);
+        const auto holders = m_ahead.animalLines.constFind(*number);
+        if (reason.isEmpty() && holders != m_ahead.animalLines.constEnd() && holders->size() > 1)
+            m_holderTexts.insert(*number, rejectText(m_line));
         return reason;
     }
 
@@ -926,6 +1009,10 @@ private:
     QHash<std::int32_t, std::int32_t> m_fileLines; // an animal's line number -> its line in the file
     QHash<std::int32_t, std::int32_t> m_repeatedAt; // a line number -> the file line giving it again
     QHash<std::int32_t, std::int32_t> m_rejectedAt; // a line number -> the file line of its rejected animal
+    QSet<std::int32_t> m_overlongAnimals;            // file lines of animals rejected as too long
+    QHash<std::int32_t, std::int32_t> m_lostCalvings; // a line number given twice -> its first calving after
+    QHash<std::int32_t, QString> m_holderTexts;       // a line number given twice -> its first holder's line
+    QStringView m_line;                               // the line being taken
     QHash<std::int32_t, StaysAway> m_away;           // by line number, animals that ever leave
     const LookAhead m_ahead;
     std::int32_t m_monthFirstLine = 0;
@@ -953,16 +1040,11 @@ std::optional<QStringList> headerFields(QStringView line)
         return std::nullopt;
     CsvFieldViews fields;
     QString reason;
-    if (!fields.split(line, reason) || fields.size() != fieldsOf(u'H') ||
+    if (!fields.split(line, reason) || countedFields(fields, fieldsOf(u'H')) != fieldsOf(u'H') ||
         fields.at(0).compare(QLatin1String("H"), Qt::CaseInsensitive) != 0)
         return std::nullopt;
+    fields.dropPadding(fieldsOf(u'H'));
     return fields.toList();
-}
-
-// Whether a line is blank: the reader skips such lines wherever they are, before the header too.
-bool isBlankLine(QStringView line)
-{
-    return line.trimmed().isEmpty();
 }
 
 // Where the version line and the herd header are among count lines (lineAt(i) gives one): the
@@ -999,11 +1081,25 @@ struct RecordsExtent {
     QString refusal;
 };
 
+// The first herd header among the records (-1: none): a second extract pasted after the first.
+qsizetype secondHerdLine(const DecodedLines &lines, qsizetype firstRecord, qsizetype endLine)
+{
+    CsvFieldViews fields;
+    QString reason;
+    for (qsizetype i = firstRecord; i < endLine; ++i) {
+        const QStringView line = lines.view(i).trimmed();
+        if (!line.isEmpty() && QStringView(u"Hh\"").contains(line.front()) && fields.split(line, reason) &&
+            recordTag(fields.at(0)) == u'H')
+            return i;
+    }
+    return -1;
+}
+
 RecordsExtent recordsExtent(const DecodedLines &lines, qsizetype firstRecord)
 {
     RecordsExtent extent;
     qsizetype last = lines.size() - 1;
-    while (last >= firstRecord && lines.view(last).trimmed().isEmpty())
+    while (last >= firstRecord && isBlankLine(lines.view(last)))
         --last;
     const QString where = QString::number(last + 1);
     const QStringView lastLine = last >= 0 ? lines.view(last) : QStringView();
@@ -1014,18 +1110,34 @@ RecordsExtent recordsExtent(const DecodedLines &lines, qsizetype firstRecord)
                              .arg(where, shownLine(lastLine));
         return extent;
     }
-    const auto counted = fields.size() == fieldsOf(u'E') ? parseWhole(fields.at(1), 0, std::numeric_limits<std::int32_t>::max())
-                                            : std::nullopt;
+    if (const qsizetype given = countedFields(fields, fieldsOf(u'E')); given != fieldsOf(u'E')) {
+        extent.refusal = QStringLiteral("The extract's end record at line %1 has %2 fields after its tag, it must have "
+                                        "%3 (the count of records): it reads %4.")
+                             .arg(where)
+                             .arg(given - 1)
+                             .arg(fieldsOf(u'E') - 1)
+                             .arg(shownLine(lastLine));
+        return extent;
+    }
+    const auto counted = parseWhole(fields.at(1), 0, std::numeric_limits<std::int32_t>::max());
     if (!counted) {
-        extent.refusal = QStringLiteral("The extract is incomplete: its end record at line %1 gives no count of records.")
-                             .arg(where);
+        extent.refusal = QStringLiteral("The extract is incomplete: its end record at line %1 gives no count of records: "
+                                        "it reads %2.")
+                             .arg(where, shownLine(lastLine));
         return extent;
     }
     extent.endLine = last;
     for (qsizetype i = firstRecord; i < last; ++i)
-        if (!lines.view(i).trimmed().isEmpty())
+        if (!isBlankLine(lines.view(i)))
             ++extent.records;
-    if (extent.records != *counted)
+    if (extent.records == *counted)
+        return extent;
+    if (const qsizetype second = secondHerdLine(lines, firstRecord, last); second >= 0)
+        extent.refusal = QStringLiteral("The file holds more than one extract: line %1 (%2) is a second herd line. "
+                                        "Each extract is to be loaded on its own.")
+                             .arg(second + 1)
+                             .arg(shownLine(lines.view(second)));
+    else
         extent.refusal = QStringLiteral("The extract is incomplete: its end record at line %1 counts %2 records, "
                                         "but %3 come before it.")
                              .arg(where)
@@ -1099,13 +1211,25 @@ QString JvrExtractReader::problem(const QByteArray &bytes)
     }
     if (header < 0)
         return QStringLiteral("it has no herd line (the line starting \"H,\" after \"%1,%2\")").arg(kFormatTag).arg(kVersion);
+    CsvFieldViews fields;
+    QString reason;
+    const QString herdLine = lines.at(header);
+    if (fields.split(herdLine, reason) && recordTag(fields.at(0)) == u'H') {
+        if (const qsizetype counted = countedFields(fields, fieldsOf(u'H')); counted > fieldsOf(u'H'))
+            return QStringLiteral("its herd line (line %1) has %2 fields after its tag, it must have %3: the last "
+                                  "reads %4")
+                .arg(header + 1)
+                .arg(counted - 1)
+                .arg(fieldsOf(u'H') - 1)
+                .arg(shownLine(fields.at(counted - 1)));
+    }
     return QStringLiteral("its herd line is missing or short: the line after \"%1,%2\" must be the herd line "
                           "(\"H,\" and %3 fields), and its line %4 reads %5")
         .arg(kFormatTag)
         .arg(kVersion)
         .arg(fieldsOf(u'H') - 1)
         .arg(header + 1)
-        .arg(shownLine(lines.at(header)));
+        .arg(shownLine(herdLine));
 }
 
 JvrExtractReader::Result JvrExtractReader::read(QByteArray bytes, const Target &target, const Progress &progress)
@@ -1143,17 +1267,20 @@ JvrExtractReader::Result JvrExtractReader::read(QByteArray bytes, const Target &
                 progress(i, total);
         }
         const QStringView line = lines.view(i);
-        if (line.trimmed().isEmpty())
+        if (isBlankLine(line))
             continue;
         QString reason;
         const auto fileLine = static_cast<std::int32_t>(i + 1);
         if (isOverlong(line))
             reason = overlongReason();
         else if (fields.split(line, reason))
-            reason = reading.take(fields, fileLine);
-        if (!reason.isEmpty())
+            reason = reading.take(fields, line, fileLine);
+        if (!reason.isEmpty()) {
+            reading.rejected(line, fileLine);
             result.rejects.push_back({fileLine, rejectText(line), reason});
+        }
     }
+    reading.leaveOutUncalvedHolders(result.rejects);
     result.refusal = reading.monthFirstLine() != 0 ? monthFirstRefusal(reading)
                                                    : tooLittleRead(result.rejects, extent.records, reading.animalsRead());
     if (progress)
