@@ -190,7 +190,7 @@ TEST_F(EventsCsvMergeTest, EventsAfterTodayAreRejectedAndOtherSeparatorsNamed)
     EXPECT_FALSE(merge(importer, QStringLiteral("DATE;LINENO;EVENT\n16/03/2026;44;MASTITIS\n")));
     EXPECT_EQ(importer.SuppressedMessages,
               QStringLiteral("The selected 'Events' file events.csv is not valid! No header line naming DATE and LINENO "
-                             "was found: line 1 names them, but its fields are separated by ';', not by commas. Save the "
+                             "was found: line 1 names them, but its fields are separated by ';' (not by commas). Save the "
                              "file again with its fields separated by commas."));
 }
 

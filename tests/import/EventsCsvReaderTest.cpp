@@ -101,15 +101,15 @@ TEST(EventsCsvReader, HeaderRefusalsSayWhatTheLineHolds)
     } cases[] = {
         {"DATE,EVENT\n1/1/2020,X", "."},
         {"Events\nDATE;LINENO;EVENT\n16/03/2026;44;MASTITIS",
-         ": line 2 names them, but its fields are separated by ';', not by commas. Save the file again with its fields "
+         ": line 2 names them, but its fields are separated by ';' (not by commas). Save the file again with its fields "
          "separated by commas."},
         {"\"DATE\",\"LINENO\",\"EVENT\"\n\"16/03/2026\",\"44\",\"MASTITIS\"",
          ": line 1 names them, but its cells are in quotes. Save the file again with no quotes around its cells."},
         {"\"Date\" ; \"LineNo\"\n",
-         ": line 1 names them, but its fields are separated by ';', not by commas and its cells are in quotes. Save "
+         ": line 1 names them, but its fields are separated by ';' (not by commas) and its cells are in quotes. Save "
          "the file again with its fields separated by commas and no quotes around its cells."},
         {"DATE\tLINENO\tEVENT\n",
-         ": line 1 names them, but its fields are separated by tabs, not by commas. Save the file again with its "
+         ": line 1 names them, but its fields are separated by tabs (not by commas). Save the file again with its "
          "fields separated by commas."},
     };
     for (const auto &c : cases) {

@@ -602,8 +602,8 @@ QString headerLookalike(const DecodedLines &lines)
         QChar separator;
         const char *found;
     } separators[] = {{u',', nullptr},
-                      {u';', "its fields are separated by ';', not by commas"},
-                      {u'\t', "its fields are separated by tabs, not by commas"}};
+                      {u';', "its fields are separated by ';' (not by commas)"},
+                      {u'\t', "its fields are separated by tabs (not by commas)"}};
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString line = lines.at(i);
         if (isOverlong(line))
