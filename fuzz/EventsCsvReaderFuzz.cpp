@@ -1,10 +1,14 @@
 // The bytes as an events file: header found, lines cleaned, then read into a fresh herd model.
 #include "import/readers/EventsCsvReader.h"
 #include "import/readers/TextLines.h"
+#include "vb/Conversions.h"
+#include "vb/DateFunctions.h"
 #include "veyanimals/HerdObjects.h"
 
+#include <QDate>
 #include <QStringDecoder>
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -88,7 +92,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     settings.severities = {{QStringLiteral("3"), QStringLiteral("Severe")}};
     settings.lesions = {{QStringLiteral("2"), QStringLiteral("Foul")}};
     settings.legAbrasionName = [] { return QStringLiteral("LEG ABRASION / LESION CHECK"); };
+    settings.today = vb::fromQDate(QDate(2026, 12, 16));
     const CleanedEvents cleaned = EventsCsvReader::clean(lines, *header, headings, settings);
+    // No line kept is of a day after today.
+    const int dateAt = headings.position(QStringLiteral("DATE"));
+    for (const auto &entry : cleaned.lines) {
+        const auto date = vb::dateFromText(entry.item.cells.value(dateAt));
+        if (!date || std::floor(date->serial) > settings.today->serial)
+            std::abort();
+    }
 
     veyanimals::CAnimals imported, existing;
     veyanimals::CDeadstockList items;

@@ -7,9 +7,11 @@
 
 #include "dao/Database.h"
 #include "dao/Recordset.h"
+#include "vb/DateFunctions.h"
 #include "vb/VbError.h"
 #include "veyanimals/CAniReports.h"
 #include "veyanimals/HerdObjects.h"
+#include "veyshared/Clock.h"
 #include "veyshared/Declarations.h"
 #include "veyshared/ProgramObjects.h"
 #include "veyshared/PublicFunctions.h"
@@ -63,6 +65,8 @@ bool ImportEventsCSVData(CImportFile &importer, ImportRunData &run)
         settings.severities = codesOf(reports.GetMastitisSeverityRS(unused));
         settings.lesions = codesOf(reports.GetLameLesionTypeRS(species, unused));
     }
+    // An event after today is a mistyped date: the Load refuses such a date too.
+    settings.today = vb::fromQDate(vey::clock().today());
     settings.legAbrasionName = [&p] {
         QString name;
         p.pf->GetDSFixedNo(QStringLiteral("4"), QString(), &name);

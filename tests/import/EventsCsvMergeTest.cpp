@@ -6,6 +6,7 @@
 #include "import/ProgramStages.h"
 #include "import/TreatmentKeywords.h"
 #include "veyanimals/HerdObjects.h"
+#include "veyshared/Clock.h"
 #include "veyshared/LogViewerService.h"
 
 #include <QDir>
@@ -25,6 +26,7 @@ protected:
     }
     void TearDown() override
     {
+        vey::setClock(std::make_shared<vey::SystemClock>());
         vey::setLogViewerService(std::make_shared<vey::RecordingLogViewer>());
         ImportRunFixture::TearDown();
     }
@@ -166,6 +168,30 @@ TEST_F(EventsCsvMergeTest, CheckRefusesFilesWithoutHeaderOrEvent)
             << text;
         EXPECT_FALSE(seen.contains(QStringLiteral("ImportEventsCSVData")));
     }
+}
+
+// An event after the run's today is a rejected line of the log and the summary, as the Load
+// rejects such a date; a file of another separator is refused saying so.
+TEST_F(EventsCsvMergeTest, EventsAfterTodayAreRejectedAndOtherSeparatorsNamed)
+{
+    vey::setClock(std::make_shared<vey::FixedClock>(QDateTime(QDate(2026, 12, 16), QTime(12, 0))));
+    {
+        import::CImportFile importer;
+        importer.SuppressMessages = true;
+        EXPECT_TRUE(merge(importer, QStringLiteral("DATE,LINENO,EVENT,SEVERITY\n16/04/2027,64,MASTITIS,2\n"
+                                                   "16/12/2026,65,MASTITIS,1\n")));
+        EXPECT_EQ(importer.SuppressedMessages,
+                  QStringLiteral("2 lines processed, 1 imported and 1 rejected|Error Log created: 'UsageImportError.LOG'"));
+        EXPECT_EQ(fileBytes(logPath()), QByteArray("Rejected Lines:\r\nLine 2: 16/04/2027,64,MASTITIS,2 - the DATE "
+                                                   "16/04/2027 is later than today\r\n\r\n"));
+    }
+    import::CImportFile importer;
+    importer.SuppressMessages = true;
+    EXPECT_FALSE(merge(importer, QStringLiteral("DATE;LINENO;EVENT\n16/03/2026;44;MASTITIS\n")));
+    EXPECT_EQ(importer.SuppressedMessages,
+              QStringLiteral("The selected 'Events' file events.csv is not valid! No header line naming DATE and LINENO "
+                             "was found: line 1 names them, but its fields are separated by ';' (not by commas). Save the "
+                             "file again with its fields separated by commas."));
 }
 
 // A file saved month first: its one date that reads only month first refuses it whole, naming

@@ -21,7 +21,8 @@ struct Cleaning {
     CleanedEvents out;
 };
 
-Cleaning cleanText(const QString &text, const QString &legName = QStringLiteral("Leg Abrasion / Lesion Check"))
+Cleaning cleanText(const QString &text, const QString &legName = QStringLiteral("Leg Abrasion / Lesion Check"),
+                   std::optional<vb::Date> today = std::nullopt)
 {
     Cleaning c;
     c.lines = EventsCsvReader::lines(text.toUtf8());
@@ -36,6 +37,7 @@ Cleaning cleanText(const QString &text, const QString &legName = QStringLiteral(
     settings.severities = {{QStringLiteral("3"), QStringLiteral("Severe")}};
     settings.lesions = {{QStringLiteral("2"), QStringLiteral("Foul")}, {QStringLiteral("4"), QStringLiteral("Sole bruise")}};
     settings.legAbrasionName = [legName] { return legName; };
+    settings.today = today;
     c.out = EventsCsvReader::clean(c.lines, c.header, c.headings, settings);
     return c;
 }
@@ -87,6 +89,99 @@ TEST(EventsCsvReader, HeaderRefusals)
     EXPECT_EQ(c.headings.position(QStringLiteral("COMMENT")), 4);
     EXPECT_EQ(c.headings.position(QStringLiteral("USERCODE")), 5);
     EXPECT_EQ(cellOf(c, QStringLiteral("000005|01/03/2021|LAME|0"), "EVENT"), QStringLiteral("LAME"));
+}
+
+// A header a spreadsheet wrote with another separator or in quotes is not taken for one: the
+// problem says what the line holds.
+TEST(EventsCsvReader, HeaderRefusalsSayWhatTheLineHolds)
+{
+    const QString none = QStringLiteral("No header line naming DATE and LINENO was found");
+    const struct {
+        const char *text, *problem;
+    } cases[] = {
+        {"DATE,EVENT\n1/1/2020,X", "."},
+        {"Events\nDATE;LINENO;EVENT\n16/03/2026;44;MASTITIS",
+         ": line 2 names them, but its fields are separated by ';' (not by commas). Save the file again with its fields "
+         "separated by commas."},
+        {"\"DATE\",\"LINENO\",\"EVENT\"\n\"16/03/2026\",\"44\",\"MASTITIS\"",
+         ": line 1 names them, but its cells are in quotes. Save the file again with no quotes around its cells."},
+        {"\"Date\" ; \"LineNo\"\n",
+         ": line 1 names them, but its fields are separated by ';' (not by commas) and its cells are in quotes. Save "
+         "the file again with its fields separated by commas and no quotes around its cells."},
+        {"DATE\tLINENO\tEVENT\n",
+         ": line 1 names them, but its fields are separated by tabs (not by commas). Save the file again with its "
+         "fields separated by commas."},
+    };
+    for (const auto &c : cases) {
+        QString problem;
+        EXPECT_FALSE(EventsCsvReader::findHeader(EventsCsvReader::lines(c.text), problem));
+        EXPECT_EQ(problem, none + QLatin1String(c.problem)) << c.text;
+    }
+}
+
+// Lines as a spreadsheet may save them: a date after today, a whole line number in a number
+// format, a cell's own line break in quotes, every line padded with empty fields to the widest.
+TEST(EventsCsvReader, LinesASpreadsheetSaved)
+{
+    const vb::Date today = vb::fromQDate(QDate(2026, 12, 16));
+    const QString header = QStringLiteral("DATE,LINENO,EVENT,FRLEFT,COMMENT\n");
+    const QString kept = QStringLiteral("16/03/2026,45,HEAT,,\n");
+    const QString keptKey = QStringLiteral("000045|16/03/2026|HEAT");
+    const struct {
+        QString lines;
+        QStringList keys;
+        QStringList rejects; // as the log shows them
+        std::int32_t linesRead; // the kept line's among them
+    } cases[] = {
+        {QStringLiteral("16/04/2027,44,HEAT,,\n16/12/2026 23:59,46,HEAT,,\n17122026,47,HEAT,,\n"),
+         {QStringLiteral("000046|16/12/2026|HEAT"), keptKey},
+         {QStringLiteral("Line 2: 16/04/2027,44,HEAT,, - the DATE 16/04/2027 is later than today"),
+          QStringLiteral("Line 4: 17122026,47,HEAT,, - the DATE 17122026 is later than today")},
+         4},
+        {QStringLiteral("16/03/2026,64.0,HEAT,,\n16/03/2026,7.00,LAME,,\n16/03/2026,64.5,PD,,\n16/03/2026,A1.0,PD,,\n"),
+         {QStringLiteral("000064|16/03/2026|HEAT"), QStringLiteral("000007|16/03/2026|LAME|0"),
+          QStringLiteral("0064.5|16/03/2026|PD"), QStringLiteral("00A1.0|16/03/2026|PD"), keptKey},
+         {},
+         5},
+        {QStringLiteral("16/03/2026,44,HEAT,1,\"swollen\n\nhot, \"\"left\"\"\n quarter\"\n"),
+         {keptKey},
+         {QStringLiteral("Line 2: 16/03/2026,44,HEAT,1,\"swollen - its quoted cell goes on over a line break to line "
+                         "5, which cuts the line in two"),
+          QStringLiteral("Line 4: hot, \"\"left\"\" - it is the rest of line 2, whose quoted cell goes on over a line "
+                         "break"),
+          QStringLiteral("Line 5:  quarter\" - it is the rest of line 2, whose quoted cell goes on over a line break")},
+         4},
+        // A quote that opens a cell and is closed by no line before the next dated one is an
+        // ordinary character, as is a cell quoted whole on its line.
+        {QStringLiteral("16/03/2026,44,HEAT,,\"off feed\n16/03/2026,46,HEAT,,\"sore\"\n"),
+         {QStringLiteral("000044|16/03/2026|HEAT"), QStringLiteral("000046|16/03/2026|HEAT"), keptKey},
+         {},
+         3},
+    };
+    for (const auto &k : cases) {
+        const Cleaning c = cleanText(header + k.lines + kept, {}, today);
+        EXPECT_EQ(keysOf(c), k.keys) << k.lines.toStdString();
+        QStringList rejects;
+        for (const ReaderReject &reject : c.out.rejects)
+            rejects << rejectLogLine(reject);
+        EXPECT_EQ(rejects, k.rejects) << k.lines.toStdString();
+        EXPECT_EQ(c.out.linesRead, k.linesRead) << k.lines.toStdString();
+    }
+    const Cleaning quoted = cleanText(header + QStringLiteral("16/03/2026,46,HEAT,,\"off feed\n"));
+    EXPECT_EQ(cellOf(quoted, QStringLiteral("000046|16/03/2026|HEAT"), "COMMENT"), QStringLiteral(" \"off feed "));
+
+    // Padding moves no cell: the padded file's lines are the plain file's.
+    const QString plain = QStringLiteral("Events\nDATE,LINENO,EVENT,FRLEFT,COMMENT\n16/03/2026,44,MASTITIS,1,sore\n"
+                                         "16/03/2026,45,LAME,,\n");
+    const QString padded = QStringLiteral("Events,,,,,,,\nDATE,LINENO,EVENT,FRLEFT,COMMENT,,,\n"
+                                          "16/03/2026,44,MASTITIS,1,sore,,,\n16/03/2026,45,LAME,,,,,\n,,,,,,,\n");
+    const Cleaning a = cleanText(plain), b = cleanText(padded);
+    EXPECT_EQ(keysOf(a), keysOf(b));
+    for (const auto &key : keysOf(a))
+        EXPECT_EQ(a.out.lines.find(key)->cells, b.out.lines.find(key)->cells) << key.toStdString();
+    EXPECT_EQ(b.headings.position(QStringLiteral("COMMENT")), 4);
+    ASSERT_EQ(b.out.rejects.size(), 1u);
+    EXPECT_EQ(b.out.rejects[0].reason, QStringLiteral("the line holds no values"));
 }
 
 TEST(EventsCsvReader, NumericDates)

@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <cmath>
 
 namespace import::readers {
 
@@ -135,6 +136,46 @@ QString noDateReason(const QString &cell)
     return QStringLiteral("the DATE is not a date");
 }
 
+// A whole line number as a spreadsheet's number format writes it ("64.0"): the number ("64"), so
+// the line is of the animal of line number 64; any other text as it is.
+QString wholeLineNumber(const QString &cell)
+{
+    if (!cell.contains(QLatin1Char('.')))
+        return cell;
+    static const QRegularExpression shape(QStringLiteral(R"(^(\d+)\.0+$)"));
+    const QRegularExpressionMatch match = shape.match(cell);
+    return match.hasMatch() ? match.captured(1) : cell;
+}
+
+// Whether the line ends inside a quoted cell: one that starts (after blanks) with a double quote
+// whose closing quote is not on the line. Quoted: the line starts inside such a cell of the line
+// above. A quote within a cell, or a cell's quotes closed on its line, are ordinary characters.
+bool endsInQuotes(QStringView line, bool quoted)
+{
+    if (!quoted && !line.contains(u'"'))
+        return false;
+    bool cellStart = !quoted;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line.at(i);
+        if (quoted) {
+            if (c != u'"')
+                continue;
+            if (i + 1 < line.size() && line.at(i + 1) == u'"')
+                ++i; // a doubled quote stands for one within the cell
+            else
+                quoted = false;
+        } else if (c == u',') {
+            cellStart = true;
+        } else if (cellStart && c == u'"') {
+            quoted = true;
+            cellStart = false;
+        } else if (c != u' ' && c != u'\t') {
+            cellStart = false;
+        }
+    }
+    return quoted;
+}
+
 class Cleaner {
 public:
     Cleaner(const EventsCsvHeader &header, EventHeadings &headings, const CleaningSettings &settings)
@@ -151,7 +192,13 @@ public:
         for (qsizetype i = m_header.linesBefore; i < lines.size(); ++i) {
             if (m_settings.progress && (i - m_header.linesBefore) % kEventsProgressEvery == 0)
                 m_settings.progress(i, lines.size());
-            cleanLine(lines.at(i), static_cast<std::int32_t>(i + 1));
+            const QString raw = lines.at(i);
+            if (const qsizetype last = quotedRunEnd(lines, i, raw); last > i) {
+                rejectQuotedRun(lines, i, last);
+                i = last;
+                continue;
+            }
+            cleanLine(raw, static_cast<std::int32_t>(i + 1));
         }
         return std::move(m_out);
     }
@@ -164,6 +211,53 @@ private:
     {
         if (!raw.trimmed().isEmpty())
             m_out.rejects.push_back({lineNumber, raw, reason});
+    }
+
+    // The last line of a quoted cell that goes on over line breaks from line i (a spreadsheet writes
+    // a cell's own line break so): the lines up to the one that closes it, none giving an event
+    // date of its own, no longer together than a line may be. Else the quote is an ordinary
+    // character, and i is returned.
+    qsizetype quotedRunEnd(const DecodedLines &lines, qsizetype i, const QString &raw) const
+    {
+        if (isOverlong(raw) || !endsInQuotes(raw, false))
+            return i;
+        qsizetype length = raw.size();
+        for (qsizetype j = i + 1; j < lines.size(); ++j) {
+            const QString next = lines.at(j);
+            length += next.size() + 1;
+            if (length > kLongestLine || givesDate(next))
+                return i;
+            if (!endsInQuotes(next, true))
+                return j;
+        }
+        return i;
+    }
+
+    bool givesDate(const QString &line) const
+    {
+        const int datePos = at("DATE");
+        if (datePos < 0)
+            return false;
+        const QString given = line.section(QLatin1Char(','), datePos, datePos).trimmed();
+        return vb::dateFromText(ConvertNumericDate(given)).has_value();
+    }
+
+    // Each part of a line cut by a quoted cell's line break is rejected: read apart, the first
+    // would keep half the cell and the cells after it would be lost.
+    void rejectQuotedRun(const DecodedLines &lines, qsizetype first, qsizetype last)
+    {
+        for (qsizetype j = first; j <= last; ++j) {
+            const QString raw = lines.at(j);
+            if (raw.trimmed().isEmpty())
+                continue;
+            ++m_out.linesRead;
+            reject(raw, static_cast<std::int32_t>(j + 1),
+                   j == first ? QStringLiteral("its quoted cell goes on over a line break to line %1, which cuts the "
+                                               "line in two")
+                                    .arg(last + 1)
+                              : QStringLiteral("it is the rest of line %1, whose quoted cell goes on over a line break")
+                                    .arg(first + 1));
+        }
     }
 
     void cleanLine(const QString &raw, std::int32_t lineNumber)
@@ -197,7 +291,12 @@ private:
         const std::optional<vb::Date> date = vb::dateFromText(dateText);
         if (!date)
             return reject(raw, lineNumber, noDateReason(given));
-        const QString line = sixCharacterLineNumber(cell(cells, at("LINENO")));
+        if (m_settings.today && std::floor(date->serial) > std::floor(m_settings.today->serial))
+            return reject(raw, lineNumber, QStringLiteral("the DATE %1 is later than today").arg(given));
+        const int linePos = at("LINENO");
+        if (linePos >= 0)
+            cells[linePos] = wholeLineNumber(cells.at(linePos));
+        const QString line = sixCharacterLineNumber(cell(cells, linePos));
 
         const QString event = eventOf(cells);
         static const QStringList refused = {QStringLiteral("IMPLANT"), QStringLiteral("RUN WITH BULL"),
@@ -491,6 +590,59 @@ int EventHeadings::position(const char *literal) const
     return position;
 }
 
+namespace {
+
+// Of the first line that would be the header if its fields were cut at semicolons or tabs, or
+// its cells were not in quotes, what it holds: ": line 1 names them, but ...". The file's cells
+// are cut at every comma and never quoted (a quote is an ordinary character), so such a file is
+// refused, not read another way. Nothing when no line would be.
+QString headerLookalike(const DecodedLines &lines)
+{
+    const struct {
+        QChar separator;
+        const char *found;
+    } separators[] = {{u',', nullptr},
+                      {u';', "its fields are separated by ';' (not by commas)"},
+                      {u'\t', "its fields are separated by tabs (not by commas)"}};
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString line = lines.at(i);
+        if (isOverlong(line))
+            continue;
+        for (const auto &way : separators) {
+            QStringList cells = line.split(way.separator);
+            bool quoted = false;
+            for (QString &cell : cells) {
+                cell = cell.trimmed();
+                if (cell.size() >= 2 && cell.startsWith(u'"') && cell.endsWith(u'"')) {
+                    cell = cell.sliced(1, cell.size() - 2).trimmed();
+                    quoted = true;
+                }
+                cell = cell.toUpper();
+            }
+            if (!cells.contains(QLatin1String("DATE")) || !cells.contains(QLatin1String("LINENO")))
+                continue;
+            if (!way.found && !quoted)
+                continue; // the header findHeader takes: not met here
+            QStringList found;
+            if (way.found)
+                found << QLatin1String(way.found);
+            if (quoted)
+                found << QStringLiteral("its cells are in quotes");
+            QStringList fix;
+            if (way.found)
+                fix << QStringLiteral("its fields separated by commas");
+            if (quoted)
+                fix << QStringLiteral("no quotes around its cells");
+            return QStringLiteral(": line %1 names them, but %2. Save the file again with %3")
+                .arg(i + 1)
+                .arg(found.join(QStringLiteral(" and ")), fix.join(QStringLiteral(" and ")));
+        }
+    }
+    return {};
+}
+
+} // namespace
+
 DecodedLines EventsCsvReader::lines(QByteArray bytes) { return DecodedLines(std::move(bytes), DecodedLines::kWhole); }
 
 std::optional<EventsCsvHeader> EventsCsvReader::findHeader(const DecodedLines &lines, QString &problem)
@@ -521,7 +673,8 @@ std::optional<EventsCsvHeader> EventsCsvReader::findHeader(const DecodedLines &l
         header.headings.coverColumns(static_cast<int>(cells.size()));
         return header;
     }
-    problem = QStringLiteral("No header line naming DATE and LINENO was found.");
+    problem = QStringLiteral("No header line naming DATE and LINENO was found") + headerLookalike(lines) +
+              QLatin1Char('.');
     return std::nullopt;
 }
 

@@ -106,6 +106,8 @@ struct CleaningSettings {
     std::function<QString()> legAbrasionName;
     // Told every few hundred lines: lines done, lines in all.
     EventsProgress progress;
+    // The last day an event may have (the run's today); none sets no limit.
+    std::optional<vb::Date> today;
 };
 
 // A stock item's type and whether it records a quantity.
@@ -148,7 +150,8 @@ public:
     // The file's lines (byte-order mark dropped; UTF-8, else Windows-1252; CR, LF or CR LF).
     static DecodedLines lines(QByteArray bytes);
     // The header: the first line that names both DATE and LINENO. Nothing when there is none or a
-    // heading repeats; problem then says why. A USERCODE column of the file is left out of the map.
+    // heading repeats; problem then says why (and, of a line that would be the header but for its
+    // separator or its quotes, what it found). A USERCODE column of the file is left out of the map.
     static std::optional<EventsCsvHeader> findHeader(const DecodedLines &lines, QString &problem);
 
     // Cleans the data lines after the header; adds COMMENT (when absent) and USERCODE to headings.
