@@ -383,10 +383,12 @@ TEST_F(frmMainTest, AnInvalidJVRExtractIsRefusedAndTheLoadFails)
         messages->clear();
         load(file);
         ASSERT_EQ(messages->shown().size(), 2u);
+        // The file chosen is named, not the member of the archive.
         EXPECT_EQ(messages->shown()[0].prompt,
-                  QStringLiteral("The selected JVR file JVR0001.DAT is invalid for this import: it does not begin with "
-                                 "the line \"JVREXTRACT,1\" of a JVR extract: its line 1 reads \"header\".\r\n"
-                                 "Please select another file and try again."));
+                  QStringLiteral("The selected JVR file ") + QFileInfo(file).fileName() +
+                      QStringLiteral(" is invalid for this import: it does not begin with the line \"JVREXTRACT,1\" "
+                                     "of a JVR extract: its line 1 reads \"header\".\r\nPlease select another file "
+                                     "and try again."));
         EXPECT_EQ(messages->shown()[0].buttons, 64);
         EXPECT_EQ(messages->shown()[0].title, QStringLiteral("JVR to PLQ Converter"));
         EXPECT_EQ(messages->shown()[1].prompt, QStringLiteral("Sorry - import of JVR data has failed."));
