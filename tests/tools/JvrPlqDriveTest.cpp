@@ -162,10 +162,10 @@ TEST_F(JvrPlqDriveTest, FailuresAreReportedAsMessagesAndExitOne)
     QStringList out;
     EXPECT_EQ(drive({QStringLiteral("--load"), newer}, out), 1);
     ASSERT_EQ(out.size(), 1) << out.join('\n').toStdString();
-    EXPECT_EQ(out[0], QStringLiteral("message: JVR to PLQ Converter: Error 453 (The data you are trying to use appears "
-                                     "to have been created on a newer version of the program\\nPlease update your "
-                                     "version of JVR to PLQ Converter and try again.) in procedure ProcessImportData "
-                                     "of Form frmMain"));
+    EXPECT_EQ(out[0], QStringLiteral("message: JVR to PLQ Converter: The file New.QDF cannot be loaded: it was made by "
+                                     "a newer version of the program (its data version is 12.0.0; this version reads "
+                                     "data up to 11.4.051).\\nPlease update your version of JVR to PLQ Converter and "
+                                     "try again."));
 
     EXPECT_EQ(drive({QStringLiteral("--output"), QStringLiteral("x.csv")}, out), 2); // no --load
 }
