@@ -374,6 +374,7 @@ bool ExtractJVRFile(const QString &file, QString &extractedFile, QString &messag
             QFile::remove(extractedFile); // another member of that name is none of the Load's
         if (unpacked == extractedFile || QFile::rename(unpacked, extractedFile))
             return true;
+        extractedFile.clear();
         QDir(folder).removeRecursively();
         return refuse(QStringLiteral("could not be extracted: its extract could not be put in '%1'")
                           .arg(QDir::toNativeSeparators(folder)));
