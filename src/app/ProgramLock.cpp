@@ -86,11 +86,13 @@ bool ProgramLockHeldByOther()
     for (const QString &path : copyLockFiles()) {
         if (heldByThisProcess(path))
             continue;
-        // Free, left by a copy that died, or damaged: nobody is seen to run there.
+        // Free, left by a copy that died, or damaged: nobody is seen to run there. A lock this
+        // account may not open is another account's copy's.
         LockAttempt probe = TryLockFile(path);
         if (probe.lock)
             probe.lock->unlock();
-        if (probe.outcome == LockAttempt::Outcome::HeldByOther)
+        if (probe.outcome == LockAttempt::Outcome::HeldByOther ||
+            probe.outcome == LockAttempt::Outcome::HeldByOtherAccount)
             return true;
     }
     return false;

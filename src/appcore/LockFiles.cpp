@@ -10,6 +10,8 @@
 #include <QLockFile>
 #include <QThread>
 
+#include <utility>
+
 namespace app {
 
 namespace {
@@ -32,7 +34,26 @@ qint64 lockAgeMs(const QFileInfo &info)
     return std::max<qint64>(0, info.lastModified().msecsTo(QDateTime::currentDateTime()));
 }
 
+LockFileOpenProbe &openProbe()
+{
+    static LockFileOpenProbe probe;
+    return probe;
+}
+
+QString whyNotOpened(const QString &path)
+{
+    if (openProbe())
+        return openProbe()(path);
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString() : file.errorString();
+}
+
 } // namespace
+
+LockFileOpenProbe setLockFileOpenProbe(LockFileOpenProbe probe)
+{
+    return std::exchange(openProbe(), std::move(probe));
+}
 
 LockAttempt TryLockFile(const QString &path)
 {
@@ -64,7 +85,17 @@ LockAttempt TryLockFile(const QString &path)
             if (QDir().rmdir(path))
                 continue;
             attempt.outcome = LockAttempt::Outcome::Damaged;
-            attempt.damage = QStringLiteral("it is a folder, not a lock file");
+            attempt.why = QStringLiteral("it is a folder, not a lock file");
+            return attempt;
+        }
+        // Only what was read and found to be no lock may be taken over: a lock this account may
+        // not open is another account's, whose copy may well be running.
+        // (A link that leads nowhere cannot be opened either, and is no one's lock.)
+        if (const QString why = whyNotOpened(path); !why.isEmpty() && info.exists()) {
+            if (!QFileInfo::exists(path))
+                continue; // released meanwhile
+            attempt.outcome = LockAttempt::Outcome::HeldByOtherAccount;
+            attempt.why = why;
             return attempt;
         }
         // A copy that has only just made its lock file writes its holder at once: give it a moment.
@@ -75,13 +106,13 @@ LockAttempt TryLockFile(const QString &path)
         QFile unreadable(path);
         if (!unreadable.remove()) {
             attempt.outcome = LockAttempt::Outcome::Damaged;
-            attempt.damage = QStringLiteral("its holder cannot be read, and it cannot be removed (%1)")
-                                 .arg(unreadable.errorString());
+            attempt.why = QStringLiteral("its holder cannot be read, and it cannot be removed (%1)")
+                              .arg(unreadable.errorString());
             return attempt;
         }
     }
     attempt.outcome = LockAttempt::Outcome::Damaged;
-    attempt.damage = QStringLiteral("it keeps changing without a holder that can be read");
+    attempt.why = QStringLiteral("it keeps changing without a holder that can be read");
     return attempt;
 }
 

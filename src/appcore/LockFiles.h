@@ -1,15 +1,18 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QLockFile;
 
 // Lock files that tell a running copy of the program from one that has gone. A lock is stale only
-// when its holder has died, however long a copy has been running. A lock file whose holder cannot
-// be read at all (empty or garbled: cut short by a power failure, or written by something else)
-// would otherwise stand for good: it is taken over once it has stayed unreadable for a short
-// time (kUnreadableLockGraceMs), and a folder of that name is removed when empty.
+// when its holder has died, however long a copy has been running. A lock file read whole but
+// holding no holder (empty or garbled: cut short by a power failure, or written by something else)
+// would otherwise stand for good: it is taken over once it has stayed so for a short time
+// (kUnreadableLockGraceMs), and a folder of that name is removed when empty. A lock file this
+// account may not open is another account's (a copy run under a private umask makes its lock
+// readable by its owner alone): it is never taken over.
 namespace app {
 
 inline constexpr int kUnreadableLockGraceMs = 2000;
@@ -17,16 +20,22 @@ inline constexpr int kUnreadableLockGraceMs = 2000;
 struct LockAttempt {
     enum class Outcome {
         Taken,       // lock holds it
-        HeldByOther, // a running process holds it
-        Damaged,     // the lock file cannot be read and cannot be taken over (damage says why)
-        NotMade,     // the lock file cannot be made (no right to write its folder, say)
+        HeldByOther,        // a running process holds it
+        HeldByOtherAccount, // this account may not open the lock file (why says the system's reason)
+        Damaged,            // the lock file holds no holder and cannot be taken over (why says why)
+        NotMade,            // the lock file cannot be made (no right to write its folder, say)
     };
     Outcome outcome = Outcome::NotMade;
     std::unique_ptr<QLockFile> lock;
-    QString damage;
+    QString why;
 };
 
 // Tries to take the lock file at path, without waiting for a running holder.
 LockAttempt TryLockFile(const QString &path);
+
+// Why the lock file cannot be opened for reading; empty when it can. Replaceable so that tests can
+// stand in another account's lock where every file can be read.
+using LockFileOpenProbe = std::function<QString(const QString &path)>;
+LockFileOpenProbe setLockFileOpenProbe(LockFileOpenProbe probe);
 
 } // namespace app

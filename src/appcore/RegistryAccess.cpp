@@ -21,7 +21,9 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <pwd.h>
 #include <unistd.h>
+#include <vector>
 
 namespace app {
 
@@ -142,6 +144,34 @@ void cannotWrite(const QString &file, const QString &why)
 
 QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
+// The account's configuration folder. Built from an empty HOME it would be "//.config", at the top
+// of the disk: the home folder the system keeps for the account stands in. Empty when there is none.
+QString userConfigFolder()
+{
+    if (!qEnvironmentVariableIsEmpty("HOME") || !qEnvironmentVariableIsEmpty("XDG_CONFIG_HOME"))
+        return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd *account = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &account) != 0 || !account || !account->pw_dir ||
+        !QDir::isAbsolutePath(QFile::decodeName(account->pw_dir)))
+        return {};
+    return QDir::cleanPath(QFile::decodeName(account->pw_dir)) + QStringLiteral("/.config");
+}
+
+// Without a home folder there is no file to keep this user's settings in: told once, and the store
+// works from its defaults.
+void noUserSettingsFile()
+{
+    unreadableFiles().insert(QString());
+    unwritableFiles().insert(QString());
+    tellOnceOfSettings(QString(), QStringLiteral("No settings file can be kept for this account: it has no home folder "
+                                                 "(HOME is empty, and the system names none).\r\n\r\n%1 runs with its "
+                                                 "default settings, and changes to them (such as the window's place and "
+                                                 "the last dataset used) are not kept.")
+                                      .arg(settingsProgramName()));
+}
+
 // Why this user cannot create or change the file; empty when it can. Nothing is created to find out.
 QString whyNotWritable(const QString &file)
 {
@@ -169,12 +199,18 @@ bool canWrite(const QString &file) { return whyNotWritable(file).isEmpty(); }
 // starts afresh. False when it could not be moved (then it is not used at all this run).
 bool setAsideDamaged(const QString &file)
 {
-    const QString copy =
+    // Files set aside within one second (another copy's, or one damaged again) each keep a name.
+    const QString stamped =
         file + QStringLiteral(".damaged-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    const auto taken = [](const QString &name) { return QFileInfo::exists(name) || QFileInfo(name).isSymLink(); };
+    QString copy = stamped;
     QFile damaged(file);
-    if (!damaged.rename(copy)) {
-        cannotRead(file, QStringLiteral("it is damaged, and could not be moved aside: ") + damaged.errorString());
-        return false;
+    for (int n = 2; taken(copy) || !damaged.rename(copy); ++n) {
+        if (!taken(copy)) { // refused for another reason than the name
+            cannotRead(file, QStringLiteral("it is damaged, and could not be moved aside: ") + damaged.errorString());
+            return false;
+        }
+        copy = stamped + QLatin1Char('-') + QString::number(n);
     }
     tellOnceOfSettings(file, QStringLiteral("The settings file '%1' is damaged and cannot be read.\r\n\r\n%2 starts with "
                                             "its default settings; the damaged file is kept as '%3'.")
@@ -186,6 +222,8 @@ bool setAsideDamaged(const QString &file)
 // The file's settings to read; nothing when it holds none (missing, damaged, unreadable).
 std::unique_ptr<QSettings> openForReading(const QString &file)
 {
+    if (file.isEmpty())
+        noUserSettingsFile();
     if (unreadableFiles().contains(file))
         return nullptr;
     const QFileInfo info(file);
@@ -227,6 +265,8 @@ void applyPermissions(const QString &file)
 // damaged file is moved aside first, never written over.
 std::unique_ptr<QSettings> openForWriting(const QString &file)
 {
+    if (file.isEmpty())
+        noUserSettingsFile();
     if (unreadableFiles().contains(file) || unwritableFiles().contains(file))
         return nullptr;
     const QString why = whyNotWritable(file);
@@ -394,8 +434,12 @@ void copyFamilyValuesOnce(const QString &programKey)
 QString userSettingsFile()
 {
     QString folder = envFolder("JVR_SETTINGS_DIR");
-    if (folder.isEmpty())
-        folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Veyro");
+    if (folder.isEmpty()) {
+        folder = userConfigFolder();
+        if (folder.isEmpty())
+            return {};
+        folder += QStringLiteral("/Veyro");
+    }
     return folder + QStringLiteral("/CurrentUser.ini");
 }
 

@@ -11,7 +11,9 @@
 //
 // Files: $JVR_SETTINGS_DIR/CurrentUser.ini and $JVR_MACHINE_SETTINGS_DIR/LocalMachine.ini when those
 // variables are set (the machine folder defaults to the user folder then); otherwise the user's
-// configuration folder and the system's configuration folder, each in a "Veyro" sub-folder.
+// configuration folder and the system's configuration folder, each in a "Veyro" sub-folder. With
+// HOME empty the user's folder is found from the account's home folder as the system keeps it;
+// without one the user's settings have no file (told once, as an unusable file is).
 // The user's file is private to its owner. The machine file is written only when this user may
 // write it; otherwise its values are kept in the user's file under the same key followed by
 // "\HKLM" (the shadow key), and a value missing there is read from the machine file.
@@ -20,7 +22,8 @@
 // on the way only where its file can be written), and a file that cannot be read or written is
 // told once per run, by name, after which the store works from its defaults (empty values, changes
 // dropped). A damaged file (no settings can be read from it) is moved aside as
-// "<file>.damaged-<time>", kept for a look, and the store starts afresh. Only a value name outside
+// "<file>.damaged-<time>" (with "-2", "-3", ... after it when that name is taken), kept for a
+// look, and the store starts afresh. Only a value name outside
 // the routing list, or a hive not recognised, is an error (2051).
 namespace app {
 
@@ -57,7 +60,8 @@ QString KeepAlphaNum(const QString &text);
 QString FamilyKey();
 QString ProgramKey();
 
-// The files the store uses now (they follow the environment variables above).
+// The files the store uses now (they follow the environment variables above); the user's is empty
+// when the account has no home folder.
 QString userSettingsFile();
 QString machineSettingsFile();
 

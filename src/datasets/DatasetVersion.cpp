@@ -179,6 +179,11 @@ bool CheckVerNo(bool stepOption, const QString &datasetPath, bool)
 bool DataVersionIsNewer(const QString &datasetPath)
 {
     vey::PublicFunctions &pf = *vey::program().pf;
+    return pf.DataVersionAsString(DataVersionOf(datasetPath)) > pf.DataVersionAsString(kProgramDataVersion);
+}
+
+QString DataVersionOf(const QString &datasetPath)
+{
     auto db = dao::Database::open(datasetPath, dao::Database::OpenMode::ReadOnly);
     QString version;
     try {
@@ -201,7 +206,7 @@ bool DataVersionIsNewer(const QString &datasetPath)
     }
     db->close();
     requireReadableVersion(version, QStringLiteral("DataVersionIsNewer"), true);
-    return pf.DataVersionAsString(version) > pf.DataVersionAsString(kProgramDataVersion);
+    return version.trimmed();
 }
 
 } // namespace datasets

@@ -19,6 +19,8 @@ bool CheckVerNo(bool stepOption, const QString &datasetPath, bool openOption);
 // CFVerNo where that is missing, Null or blank. A version that is no version ("abc") raises error
 // 34261 saying so (so does CheckVerNo); none at all is empty, not newer.
 bool DataVersionIsNewer(const QString &datasetPath);
+// The (closed) dataset file's data version as DataVersionIsNewer reads it, trimmed; empty for none.
+QString DataVersionOf(const QString &datasetPath);
 
 // The check of the cattle's and sheep's first and second EIDs after a conversion: a CEIDHandling
 // of the animals library notes ("B", 1), ("B", 2), ("S", 1), ("S", 2), then CheckEIDRecords.

@@ -90,33 +90,81 @@ qint64 declaredSize(zip_t *archive, zip_uint64_t index)
     return static_cast<qint64>(stat.size);
 }
 
+// Why an archive that cannot be read as one was cut short or spoilt: the user's remedy is a fresh
+// copy, and the working files it was being unpacked into are no concern of theirs.
+const QString kDamagedArchive = QStringLiteral("a damaged or incomplete archive: copy or download it again");
+const QString kIsDamaged = QStringLiteral("it is ") + kDamagedArchive;
+
+// True when the file begins as a zip archive does (a member's header, the end of an archive without
+// members, or the mark of a split one), whatever its name.
+bool startsLikeZip(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray start = file.read(4);
+    return start == QByteArrayLiteral("PK\x03\x04") || start == QByteArrayLiteral("PK\x05\x06") ||
+           start == QByteArrayLiteral("PK\x07\x08");
+}
+
+// The errors of an archive's bytes (a CRC that does not match, packed data that does not unpack,
+// an end that comes too soon), as against what the program does not read (a packing method, a
+// password) or the system refuses.
+bool isDamage(int zipError)
+{
+    switch (zipError) {
+    case ZIP_ER_CRC:
+    case ZIP_ER_ZLIB:
+    case ZIP_ER_COMPRESSED_DATA:
+    case ZIP_ER_EOF:
+    case ZIP_ER_INCONS:
+    case ZIP_ER_NOZIP:
+    case ZIP_ER_READ:
+    case ZIP_ER_SEEK:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The refusal for a member that could not be read out of the archive.
+QString unreadableMember(zip_error_t *error, const QString &shownName)
+{
+    if (isDamage(zip_error_code_zip(error)))
+        return kIsDamaged;
+    return QStringLiteral("%1 cannot be unpacked (%2)").arg(shownName, QString::fromUtf8(zip_error_strerror(error)));
+}
+
 // A member is written up to its declared size and no further: one that runs on is refused, so a
 // small archive cannot fill the disk.
 // Empty when written, else why not.
-QString extractMember(zip_t *archive, zip_uint64_t index, qint64 declared, const QString &target)
+QString extractMember(zip_t *archive, zip_uint64_t index, qint64 declared, const QString &target,
+                      const QString &shownName)
 {
     zip_file_t *member = zip_fopen_index(archive, index, 0);
     if (!member)
-        return QString::fromUtf8(zip_strerror(archive));
+        return unreadableMember(zip_get_error(archive), shownName);
     QSaveFile out(target);
-    QString why;
+    QString why, damage;
     if (!out.open(QIODevice::WriteOnly))
         why = out.errorString();
     std::vector<char> buffer(1 << 16);
     qint64 total = 0;
-    while (why.isEmpty()) {
+    while (why.isEmpty() && damage.isEmpty()) {
         const zip_int64_t n = zip_fread(member, buffer.data(), buffer.size());
         total += std::max<zip_int64_t>(n, 0);
         if (n < 0)
-            why = QString::fromUtf8(zip_file_strerror(member));
+            damage = unreadableMember(zip_file_get_error(member), shownName);
         else if (total > declared)
-            why = QStringLiteral("a member holds more than the archive says");
+            damage = QStringLiteral("%1 holds more than the archive says").arg(shownName);
         else if (n == 0)
             break;
         else if (out.write(buffer.data(), n) != n)
             why = out.errorString();
     }
     zip_fclose(member);
+    if (!damage.isEmpty())
+        return damage;
     // The flush is asked on its own: a commit does not tell of a failed last write.
     if (why.isEmpty() && (!out.flush() || !out.commit()))
         why = out.errorString();
@@ -162,7 +210,11 @@ bool unzip(const QString &archivePath, const QString &folder, bool overwrite, co
         if (reason) {
             zip_error_t opened;
             zip_error_init_with_code(&opened, error);
-            *reason = QStringLiteral("it cannot be opened as an archive (%1)").arg(QString::fromUtf8(zip_error_strerror(&opened)));
+            // A file that begins as an archive but cannot be opened as one was cut short or spoilt.
+            *reason = (error != ZIP_ER_NOZIP || startsLikeZip(archivePath)) && isDamage(error)
+                          ? kIsDamaged
+                          : QStringLiteral("it cannot be opened as an archive (%1)")
+                                .arg(QString::fromUtf8(zip_error_strerror(&opened)));
             zip_error_fini(&opened);
         }
         return false;
@@ -172,6 +224,7 @@ bool unzip(const QString &archivePath, const QString &folder, bool overwrite, co
         zip_uint64_t index;
         QString target;
         qint64 size;
+        QString shown;
     };
     std::vector<Member> members;
     const zip_int64_t count = zip_get_num_entries(archive, 0);
@@ -213,7 +266,7 @@ bool unzip(const QString &archivePath, const QString &folder, bool overwrite, co
                       .arg(rules.largestMember >> 20);
         else if (std::any_of(members.begin(), members.end(), [&path](const Member &m) { return m.target == path; }))
             why = QStringLiteral("it holds two files named '%1'").arg(QFileInfo(path).fileName());
-        members.push_back({index, path, size});
+        members.push_back({index, path, size, shown});
     }
     // What the members declare must fit in the folder's free space before a byte is written.
     qint64 needed = 0;
@@ -226,7 +279,7 @@ bool unzip(const QString &archivePath, const QString &folder, bool overwrite, co
                   .arg(QDir::toNativeSeparators(target.absolutePath()));
     std::vector<QString> written;
     for (size_t i = 0; why.isEmpty() && i < members.size(); ++i) {
-        why = extractMember(archive, members[i].index, members[i].size, members[i].target);
+        why = extractMember(archive, members[i].index, members[i].size, members[i].target, members[i].shown);
         if (why.isEmpty())
             written.push_back(members[i].target);
     }
@@ -280,9 +333,11 @@ bool ExtractJVRFile(const QString &file, QString &extractedFile, QString &messag
     };
     if (!info.isFile())
         return refuse(QStringLiteral("could not be found"));
-    // An extract is told by what it holds: a data file under another name ("herd.txt") is read as
-    // one, and its check says whether it is.
-    if (info.suffix().compare(QLatin1String("DAT"), Qt::CaseInsensitive) == 0 || !isZipArchive(file)) {
+    // An extract is told by what it holds, not by its name: an archive renamed ".DAT" is unpacked,
+    // a data file under another name ("herd.txt") is read as one, and its check says whether it is.
+    const bool archive = startsLikeZip(file) ||
+                         (info.suffix().compare(QLatin1String("DAT"), Qt::CaseInsensitive) != 0 && isZipArchive(file));
+    if (!archive) {
         if (info.size() > kLargestJvrExtract)
             return refuse(QStringLiteral("is %1 MB, far more than any herd's extract (%2 MB at most)")
                               .arg(info.size() >> 20)
@@ -302,12 +357,27 @@ bool ExtractJVRFile(const QString &file, QString &extractedFile, QString &messag
     QStringList written;
     if (!unzip(file, folder, true, rules, &written, &reason)) {
         QDir(folder).removeRecursively();
-        return refuse(QStringLiteral("could not be extracted: ") + reason);
+        return refuse(reason == kIsDamaged ? QStringLiteral("is ") + kDamagedArchive
+                                           : QStringLiteral("could not be extracted: ") + reason);
     }
     QStringList data = QDir(folder).entryList({QStringLiteral("*.DAT")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
     if (data.size() == 1) {
-        extractedFile = folder + QLatin1Char('/') + data.first();
-        return true;
+        const QString unpacked = folder + QLatin1Char('/') + data.first();
+        if (QFileInfo(unpacked).size() == 0) {
+            QDir(folder).removeRecursively();
+            return refuse(QStringLiteral("holds an empty extract: copy or download it again"));
+        }
+        // The extract takes the name of the file chosen, so that whatever the Load says of it
+        // names the file the user knows.
+        extractedFile = folder + QLatin1Char('/') + info.fileName();
+        if (unpacked != extractedFile)
+            QFile::remove(extractedFile); // another member of that name is none of the Load's
+        if (unpacked == extractedFile || QFile::rename(unpacked, extractedFile))
+            return true;
+        extractedFile.clear();
+        QDir(folder).removeRecursively();
+        return refuse(QStringLiteral("could not be extracted: its extract could not be put in '%1'")
+                          .arg(QDir::toNativeSeparators(folder)));
     }
     QDir(folder).removeRecursively();
     // An extract is one herd's: which of several the user meant is not for the Load to guess.

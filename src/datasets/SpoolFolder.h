@@ -20,8 +20,9 @@ void ClearSpoolFolder();
 // the member), or members whose
 // declared sizes exceed the folder's free space, is refused before a single file is written (an
 // archive without members writes nothing and is not refused). A member that runs past its declared
-// size is stopped there and the archive refused. False when refused or unreadable; with overwrite
-// False an existing file is not replaced (False).
+// size is stopped there and the archive refused. False when refused or unreadable (an archive cut
+// short or spoilt: "it is a damaged or incomplete archive: copy or download it again"); with
+// overwrite False an existing file is not replaced (False).
 // The full paths of the files written are added to written when given; reason, when given, says
 // why, for a refusal for want of space, an archive that cannot be opened or a member that could
 // not be written (the system's reason: a full disk names itself).
@@ -42,11 +43,14 @@ void RemoveJVRExtract();
 // packed size, and the reader keeps eight bytes for each line besides the file's bytes).
 inline constexpr qint64 kLargestJvrExtract = qint64(128) << 20;
 
-// Makes a JVR extract readable: a data file is read where it is (a "*.DAT", or any file that is no
-// zip archive: its check tells whether it is an extract); a packed extract is unpacked into
-// "<spool>/JVR" (a .DAT in a folder of the archive included) and its data file returned. False
-// with the message to show, naming the file and why: not found, larger than kLargestJvrExtract,
-// an archive that cannot be unpacked (the member at fault named), none or more than one data file.
+// Makes a JVR extract readable: a data file is read where it is (any file that is no zip archive:
+// its check tells whether it is an extract); a packed extract (a file that begins as a zip archive
+// does, whatever its name, or another that opens as one and is not named "*.DAT") is unpacked
+// into "<spool>/JVR" (a .DAT in a folder of the archive included) and its data file returned,
+// under the name of the file given, so that every later message names the file the user chose.
+// False with the message to show, naming the file given and why: not found, larger than
+// kLargestJvrExtract, a damaged or incomplete archive, an archive that cannot be unpacked for
+// another reason (the member at fault named), none or more than one data file, an empty one.
 bool ExtractJVRFile(const QString &file, QString &extractedFile, QString &message);
 
 } // namespace datasets

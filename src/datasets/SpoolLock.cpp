@@ -53,10 +53,17 @@ bool AcquireSpoolLock(QString &message)
         message = QStringLiteral("Another copy of ") + name + QStringLiteral(" is running from the folder '") + folder +
                   QStringLiteral("' and is using its working data.\r\n\r\nPlease close it and try again.");
         break;
+    case app::LockAttempt::Outcome::HeldByOtherAccount:
+        message = QStringLiteral("Another copy of ") + name +
+                  QStringLiteral(", run by another account, holds the working data of the folder '") + folder +
+                  QStringLiteral("': its lock file '") + QDir::toNativeSeparators(SpoolLockFile()) +
+                  QStringLiteral("' cannot be opened by this account (") + attempt.why +
+                  QStringLiteral(").\r\n\r\nPlease close that copy and try again.");
+        break;
     case app::LockAttempt::Outcome::Damaged:
         message = QStringLiteral("Sorry - the lock file '") + QDir::toNativeSeparators(SpoolLockFile()) +
                   QStringLiteral("', which keeps two copies of ") + name +
-                  QStringLiteral(" from using the same working data, is damaged: ") + attempt.damage +
+                  QStringLiteral(" from using the same working data, is damaged: ") + attempt.why +
                   QStringLiteral(".\r\n\r\nPlease make sure no other copy is running, delete it and try again.");
         break;
     default:
@@ -75,7 +82,8 @@ bool SpoolLockHeldByOther()
     app::LockAttempt probe = app::TryLockFile(SpoolLockFile());
     if (probe.lock)
         probe.lock->unlock(); // free, or left by a copy that died
-    return probe.outcome == app::LockAttempt::Outcome::HeldByOther;
+    return probe.outcome == app::LockAttempt::Outcome::HeldByOther ||
+           probe.outcome == app::LockAttempt::Outcome::HeldByOtherAccount;
 }
 
 void ReleaseSpoolLock() { heldLock().reset(); }

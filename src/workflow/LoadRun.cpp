@@ -306,10 +306,11 @@ void LoadRun::putFamilyDatasetInPlace(const QString &chosen, const QString &work
     if (QString problem = datasets::HerdDatasetProblem(working); !problem.isEmpty())
         throw Refused{notAHerdDatasetFile(chosen, problem.replace(working, chosen))};
     if (datasets::DataVersionIsNewer(working))
-        throw vb::VbError(453, QString(),
-                          QStringLiteral("The data you are trying to use appears to have been created on a "
-                                         "newer version of the program\r\nPlease update your version of ") +
-                              programName() + QStringLiteral(" and try again."));
+        throw Refused{QStringLiteral("The file ") + vey::SplitFolderAndFile(chosen).fileName +
+                      QStringLiteral(" cannot be loaded: it was made by a newer version of the program (its data "
+                                     "version is %1; this version reads data up to %2).\r\nPlease update your "
+                                     "version of %3 and try again.")
+                          .arg(datasets::DataVersionOf(working), datasets::kProgramDataVersion, programName())};
     openAsProgramDataSet(working, chosen);
     readHomeFarm();
 }

@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 #include "app/PendingUpdate.h"
 #include "app/ProgramLock.h"
+#include "appcore/LockFiles.h"
 #include "appcore/RegistryAccess.h"
 #include "app/StartUp.h"
 #include "app/frmDummyMain.h"
@@ -401,6 +402,28 @@ TEST_F(StartUpTest, ADamagedProgramLockDoesNotBlock)
         }
         QFile::remove(lock);
     }
+}
+
+// A program lock this account may not open (stood in by the open probe: the tests run as root) is
+// another account's running copy: never taken over, and an update waits for it.
+TEST_F(StartUpTest, AProgramLockOfAnotherAccountCountsAsRunning)
+{
+    sandbox.g().g_strProgName = QStringLiteral("JVR to PLQ Converter");
+    const QString lock = app::ProgramLockFile();
+    {
+        QFile file(lock);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.flush();
+        file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime);
+    }
+    const auto previous = app::setLockFileOpenProbe(
+        [&lock](const QString &path) { return path == lock ? QStringLiteral("Permission denied") : QString(); });
+    bool mobileLink = true;
+    EXPECT_TRUE(app::ProgramLockHeldByOther());
+    EXPECT_FALSE(app::DeleteLockFiles(0, mobileLink));
+    app::setLockFileOpenProbe(previous);
+    EXPECT_TRUE(QFileInfo::exists(lock));
+    QFile::remove(lock);
 }
 
 TEST_F(StartUpTest, LowScreenResolutionIsReported)

@@ -6,6 +6,7 @@
 #include "veyshared/MessageService.h"
 #include "veyshared/ProgramObjects.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <pwd.h>
+#include <unistd.h>
 
 using namespace app;
 
@@ -283,4 +286,60 @@ TEST_F(RegistryAccessTest, DamagedOrEmptySettingsFilesFallBackToDefaults)
                   c.folder ? QString() : QStringLiteral("Live3"));
     }
     vey::setMessageService(std::make_shared<vey::ScriptedMessageService>());
+}
+
+// A file damaged again within the second its first copy was set aside (by another copy of the
+// program, say) is set aside too, under a name of its own; both copies are kept whole.
+TEST_F(RegistryAccessTest, DamagedFilesSetAsideInOneSecondEachKeepAName)
+{
+    auto messages = std::make_shared<vey::ScriptedMessageService>();
+    vey::setMessageService(messages);
+    const QString file = userSettingsFile();
+    const QDir folder = QFileInfo(file).dir();
+    ASSERT_TRUE(QDir().mkpath(folder.path()));
+    // The names of this second and the next few are taken, so the test cannot pass by a second
+    // going by.
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int s = 0; s < 5; ++s) {
+        QFile taken(file + QStringLiteral(".damaged-") + now.addSecs(s).toString(QStringLiteral("yyyyMMdd-hhmmss")));
+        ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+        taken.write("set aside before");
+    }
+    QByteArray damaged;
+    for (int i = 0; i < 4096; ++i)
+        damaged += static_cast<char>((i * 7919 + 13) % 251);
+    for (int round = 0; round < 2; ++round) {
+        QFile written(file);
+        ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+        written.write(damaged);
+        written.close();
+        EXPECT_EQ(RegGetData(QStringLiteral("DatasetLastUsed"), vb::Variant(HKEY_CURRENT_USER)), QString());
+        // Moved aside, and the store started afresh.
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << "round " << round;
+        EXPECT_NE(written.readAll(), damaged) << "round " << round;
+    }
+    const QStringList aside = folder.entryList({QStringLiteral("CurrentUser.ini.damaged-*-*-*")});
+    ASSERT_EQ(aside.size(), 2) << aside.join(',').toStdString();
+    for (const QString &name : aside) {
+        QFile kept(folder.filePath(name));
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), damaged);
+    }
+    ASSERT_EQ(messages->shown().size(), 1u);
+    EXPECT_TRUE(messages->shown()[0].prompt.contains(QStringLiteral("is damaged and cannot be read")))
+        << messages->shown()[0].prompt.toStdString();
+    vey::setMessageService(std::make_shared<vey::ScriptedMessageService>());
+}
+
+// With HOME empty the user's file is not put at the top of the disk ("//.config/..."): the
+// account's home folder as the system keeps it stands in.
+TEST_F(RegistryAccessTest, AnEmptyHomeTakesTheAccountsHomeFolder)
+{
+    const passwd *account = ::getpwuid(::getuid());
+    ASSERT_NE(account, nullptr);
+    const QString home = QDir::cleanPath(QFile::decodeName(account->pw_dir));
+    EnvGuard settingsDir("JVR_SETTINGS_DIR", QString());
+    EnvGuard homeDir("HOME", QString());
+    EnvGuard configHome("XDG_CONFIG_HOME", QString());
+    EXPECT_EQ(userSettingsFile(), home + QStringLiteral("/.config/Veyro/CurrentUser.ini"));
 }

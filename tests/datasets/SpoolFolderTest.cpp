@@ -1,12 +1,15 @@
 // Dataset archives are unpacked only when every member stays a plain file of the target folder.
+#include "appcore/LockFiles.h"
 #include "support/TestSupport.h"
 #include "support/ZipArchive.h"
 #include "datasets/DatasetArchive.h"
 #include "datasets/SpoolFolder.h"
 #include "datasets/SpoolLock.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -179,6 +182,107 @@ TEST(SpoolFolderTest, SpoolOfAnotherRunningCopyIsLeftAlone)
     datasets::ClearSpoolFolder();
     EXPECT_FALSE(QFileInfo::exists(dir.path(QStringLiteral("Spool/Live.CDF"))));
     datasets::ReleaseSpoolLock();
+    qunsetenv("JVR_PROGRAM_FOLDER");
+}
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// An archive is told by its first bytes, not its name, and one cut short or spoilt is named as the
+// file the user chose, never as a member or a working file in Spool; so is an empty extract. The
+// extract of a good archive takes the chosen file's name, for every later message.
+TEST(SpoolFolderTest, ExtractJVRFileNamesTheFileChosen)
+{
+    testsupport::ScratchDir dir;
+    qputenv("JVR_PROGRAM_FOLDER", dir.path(QStringLiteral("program")).toUtf8());
+    QByteArray extract = "JVREXTRACT,1\r\nH,1,Herd,,,,,,,,\r\n";
+    for (int i = 0; i < 200; ++i)
+        extract += "A,UK" + QByteArray::number(100000 + i) + ",1,,01/01/2020,F,HO,,\r\n";
+    const QString good = dir.path(QStringLiteral("JVRGOOD.EXE"));
+    {
+        // Stored, not packed: one byte changed in the archive is one byte changed in the extract.
+        int error = 0;
+        zip_t *zip = zip_open(QFile::encodeName(good).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+        ASSERT_NE(zip, nullptr);
+        zip_source_t *source = zip_source_buffer(zip, extract.constData(), static_cast<zip_uint64_t>(extract.size()), 0);
+        const zip_int64_t index = zip_file_add(zip, "JVR0001.DAT", source, ZIP_FL_OVERWRITE);
+        ASSERT_GE(index, 0);
+        ASSERT_EQ(zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0), 0);
+        ASSERT_EQ(zip_close(zip), 0);
+    }
+    const QByteArray archive = contentOf(good);
+    QByteArray spoilt = archive;
+    spoilt[spoilt.indexOf("UK100050")] = 'X';
+    const QString empty = dir.path(QStringLiteral("JVREMPTY.EXE"));
+    writeZip(empty, {{"JVR0001.DAT", ""}});
+    const QString damaged = QStringLiteral(" is a damaged or incomplete archive: copy or download it again.");
+    const struct {
+        const char *name;
+        QString path;
+        const char *says; // nullptr: extracted
+        QByteArray extracted;
+    } cases[] = {
+        {"an archive", good, nullptr, extract},
+        {"an archive renamed .DAT", dir.write(QStringLiteral("Renamed.DAT"), archive), nullptr, extract},
+        {"an extract", dir.write(QStringLiteral("JVR0001.DAT"), extract), nullptr, extract},
+        {"the first half of an archive", dir.write(QStringLiteral("JVRCUT.EXE"), archive.left(archive.size() / 2)),
+         "The JVR file JVRCUT.EXE" , {}},
+        {"the first half of an archive renamed .DAT",
+         dir.write(QStringLiteral("JVRCUT.DAT"), archive.left(archive.size() / 2)), "The JVR file JVRCUT.DAT", {}},
+        {"a CRC error", dir.write(QStringLiteral("JVRCRC.EXE"), spoilt), "The JVR file JVRCRC.EXE", {}},
+        {"an empty extract", empty, "The JVR file JVREMPTY.EXE holds an empty extract: copy or download it again.", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QString extracted, message;
+        const bool ok = datasets::ExtractJVRFile(c.path, extracted, message);
+        const QStringList unpacked =
+            QDir(datasets::SpoolFolder() + QStringLiteral("/JVR")).entryList(QDir::Files | QDir::NoDotAndDotDot);
+        if (!c.says) {
+            ASSERT_TRUE(ok) << message.toStdString();
+            EXPECT_EQ(QFileInfo(extracted).fileName(), QFileInfo(c.path).fileName());
+            EXPECT_EQ(contentOf(extracted), c.extracted);
+            datasets::RemoveJVRExtract();
+            continue;
+        }
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(extracted.isEmpty());
+        const QString expected = QString::fromLatin1(c.says);
+        EXPECT_EQ(message, expected.endsWith(QLatin1Char('.')) ? expected : expected + damaged);
+        EXPECT_TRUE(unpacked.isEmpty()) << unpacked.join(',').toStdString();
+    }
+    qunsetenv("JVR_PROGRAM_FOLDER");
+}
+
+// A Spool.lock this account may not open (stood in by the open probe: the tests run as root) is
+// another account's running copy's: it is left where it is, the refusal says so and names the
+// lock file, and Spool is not emptied under that copy.
+TEST(SpoolFolderTest, SpoolOfAnotherAccountIsLeftAlone)
+{
+    testsupport::ScratchDir dir;
+    qputenv("JVR_PROGRAM_FOLDER", dir.path().toUtf8());
+    dir.write(QStringLiteral("Spool/Live.CDF"), "the other copy's dataset");
+    {
+        QFile lock(dir.write(QStringLiteral("Spool.lock"), ""));
+        ASSERT_TRUE(lock.open(QIODevice::Append));
+        lock.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime);
+    }
+    const auto previous = app::setLockFileOpenProbe([](const QString &) { return QStringLiteral("Permission denied"); });
+    QString message;
+    EXPECT_FALSE(datasets::AcquireSpoolLock(message));
+    EXPECT_TRUE(datasets::SpoolLockHeldByOther());
+    datasets::ClearSpoolFolder();
+    app::setLockFileOpenProbe(previous);
+
+    EXPECT_TRUE(message.contains(QStringLiteral(", run by another account, holds the working data of the folder '") +
+                                 dir.path() + QStringLiteral("': its lock file '") + datasets::SpoolLockFile() +
+                                 QStringLiteral("' cannot be opened by this account (Permission denied).")))
+        << message.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(datasets::SpoolLockFile()));
+    EXPECT_TRUE(QFileInfo::exists(dir.path(QStringLiteral("Spool/Live.CDF"))));
     qunsetenv("JVR_PROGRAM_FOLDER");
 }
 

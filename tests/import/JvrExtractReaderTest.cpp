@@ -687,6 +687,9 @@ TEST(JvrExtractReader, ProblemSaysWhyTheTextIsNoExtract)
         {" \t\r\n\r\n", "it is empty"},
         {"JVREXTRACT\t1\r\nH\t1\tHerd\r\n", "its fields are separated by tabs, not commas: it is no extract as the "
                                            "recording service sends it (a spreadsheet's \"save as text\" writes such files)"},
+        // Bytes that are no text hold tabs by chance: no spreadsheet wrote them.
+        {"PK\x03\x04\t\t\x14\t\x08\r\n", "it does not begin with the line \"JVREXTRACT,1\" of a JVR extract: its line 1 "
+                                          "reads \"PK\\x03\\x04\t\t\\x14\t\\x08\""},
         {"JVREXTRACT,2\r\nH,1,Herd,,,,,,,,\r\n", "it is a JVR extract of version \"2\", and the program reads version 1"},
         {"\r\nDATE,LINENO,EVENT\r\n", "it does not begin with the line \"JVREXTRACT,1\" of a JVR extract: its line 2 reads "
                                      "\"DATE,LINENO,EVENT\""},

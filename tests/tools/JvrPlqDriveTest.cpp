@@ -162,10 +162,10 @@ TEST_F(JvrPlqDriveTest, FailuresAreReportedAsMessagesAndExitOne)
     QStringList out;
     EXPECT_EQ(drive({QStringLiteral("--load"), newer}, out), 1);
     ASSERT_EQ(out.size(), 1) << out.join('\n').toStdString();
-    EXPECT_EQ(out[0], QStringLiteral("message: JVR to PLQ Converter: Error 453 (The data you are trying to use appears "
-                                     "to have been created on a newer version of the program\\nPlease update your "
-                                     "version of JVR to PLQ Converter and try again.) in procedure ProcessImportData "
-                                     "of Form frmMain"));
+    EXPECT_EQ(out[0], QStringLiteral("message: JVR to PLQ Converter: The file New.QDF cannot be loaded: it was made by "
+                                     "a newer version of the program (its data version is 12.0.0; this version reads "
+                                     "data up to 11.4.051).\\nPlease update your version of JVR to PLQ Converter and "
+                                     "try again."));
 
     EXPECT_EQ(drive({QStringLiteral("--output"), QStringLiteral("x.csv")}, out), 2); // no --load
 }
@@ -399,6 +399,12 @@ TEST_F(JvrPlqDriveTest, ALoadNamesTheFileItRefusesAndWhy)
         testsupport::writeZip(inputs.path(name), {{member, file}});
         return inputs.path(name);
     };
+    QByteArray packed;
+    {
+        QFile file(zipped(QStringLiteral("JVRGOOD.EXE"), QStringLiteral("JVR0001.DAT"), extract));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        packed = file.readAll();
+    }
     const QString huge = zipped(QStringLiteral("JVRHUGE.EXE"), QStringLiteral("JVR0001.DAT"), extract);
     testsupport::declareFirstMemberSize(huge, 0xF0000000u);
     // A file of 200 MB that takes no room (a sparse file) stands for one of nothing but blank lines.
@@ -430,6 +436,20 @@ TEST_F(JvrPlqDriveTest, ALoadNamesTheFileItRefusesAndWhy)
          "The JVR file JVRNONE.EXE holds no JVR extract: there is no .DAT file in it (it holds readme.txt)."},
         {"the extract in a folder", zipped(QStringLiteral("JVRSUB.EXE"), QStringLiteral("JVR/JVR0001.DAT"), extract),
          nullptr},
+        // An archive is told by its first bytes, whatever its name; what is wrong with it or its
+        // extract is said of the file chosen.
+        {"an archive renamed .DAT", inputs.write(QStringLiteral("JVRZIP.DAT"), packed), nullptr},
+        {"the first half of an archive", inputs.write(QStringLiteral("JVRCUT.EXE"), packed.left(packed.size() / 2)),
+         "The JVR file JVRCUT.EXE is a damaged or incomplete archive: copy or download it again."},
+        {"the first half of an archive renamed .DAT",
+         inputs.write(QStringLiteral("JVRCUT.DAT"), packed.left(packed.size() / 2)),
+         "The JVR file JVRCUT.DAT is a damaged or incomplete archive: copy or download it again."},
+        {"an archive of an empty extract",
+         zipped(QStringLiteral("JVREMPTY.EXE"), QStringLiteral("JVR0001.DAT"), inputs.write(QStringLiteral("nothing"), "")),
+         "The JVR file JVREMPTY.EXE holds an empty extract: copy or download it again."},
+        {"an archive of a tab-separated extract",
+         zipped(QStringLiteral("JVRTABS.EXE"), QStringLiteral("JVR0001.DAT"), inputs.write(QStringLiteral("tabs"), tabs)),
+         "The selected JVR file JVRTABS.EXE is invalid for this import: its fields are separated by tabs, not commas"},
         {"a member outside", zipped(QStringLiteral("JVROUT.EXE"), QStringLiteral("../JVR0001.DAT"), extract),
          "The JVR file JVROUT.EXE could not be extracted: it holds '../JVR0001.DAT', which points outside the "
          "folder it would be unpacked into."},

@@ -249,6 +249,28 @@ TEST_F(ProgramFilesDriveTest, ADamagedSpoolLockIsTakenOverOrNamed)
     }
 }
 
+// A Spool.lock this account may not open (made by a copy run by another account under a private
+// umask) is that copy's: the Load is refused, saying so and where the lock is, and the lock stays.
+// The driver is held to permissions where that can be had (setpriv for root).
+TEST_F(ProgramFilesDriveTest, ASpoolLockOfAnotherAccountIsLeftAlone)
+{
+    bool canHold = false;
+    const QStringList held = drivetest::launcherHeldToPermissions(canHold);
+    if (!canHold)
+        GTEST_SKIP() << "no way here to keep the driver to permissions";
+    const QString dataset = herd(QStringLiteral("Herd.QDF"));
+    const QString lock = programFolder.write(QStringLiteral("Spool.lock"), "4242\nother\n");
+    ASSERT_TRUE(QFile::setPermissions(lock, QFileDevice::Permissions()));
+    QStringList out, errors;
+    EXPECT_EQ(drive({QStringLiteral("--load"), dataset}, out, &errors, held), 1) << joined(out).toStdString();
+    ASSERT_EQ(out.size(), 1) << joined(out).toStdString();
+    EXPECT_TRUE(out[0].contains(QStringLiteral(", run by another account, holds the working data of the folder '%1': its "
+                                               "lock file '%2' cannot be opened by this account")
+                                    .arg(programFolder.path(), lock)))
+        << out[0].toStdString();
+    EXPECT_EQ(contentOf(lock), QByteArray("4242\nother\n"));
+}
+
 // Settings out of reach or damaged never stop the driver: it runs on the defaults and says once
 // which file. Root writes wherever it likes, so a store that cannot be written is one whose folder
 // would lie under a plain file: no one can make that folder. A file left by a run under another

@@ -343,18 +343,27 @@ TEST_F(frmMainTest, ArchiveMembersThatLeaveSpoolAreRefused)
     }
 }
 
+// The refusal names the file chosen (an archive, not its member) and why: made by a newer version
+// of the program.
 TEST_F(frmMainTest, NewerDatasetIsRefusedAndLeavesSpoolEmpty)
 {
     const QString qdf = datasetFile(QStringLiteral("New.QDF"), QStringLiteral("UPDATE CONTROL SET CFDataVerNo = '12.0.0'"));
-    load(qdf);
+    const QString qdz = inputs.path(QStringLiteral("New.QDZ"));
+    writeZip(qdz, {{QStringLiteral("Inner.QDF"), qdf}});
+    for (const QString &file : {qdf, qdz}) {
+        SCOPED_TRACE(file.toStdString());
+        messages->clear();
+        load(file);
 
-    ASSERT_EQ(messages->shown().size(), 1u);
-    EXPECT_EQ(messages->shown()[0].prompt,
-              QStringLiteral("Error 453 (The data you are trying to use appears to have been created on a newer "
-                             "version of the program\r\nPlease update your version of JVR to PLQ Converter and try "
-                             "again.) in procedure ProcessImportData of Form frmMain"));
-    EXPECT_EQ(messages->shown()[0].buttons, 16);
-    EXPECT_TRUE(spoolFiles().isEmpty()) << spoolFiles().join(',').toStdString();
+        ASSERT_EQ(messages->shown().size(), 1u);
+        EXPECT_EQ(messages->shown()[0].prompt,
+                  QStringLiteral("The file ") + QFileInfo(file).fileName() +
+                      QStringLiteral(" cannot be loaded: it was made by a newer version of the program (its data "
+                                     "version is 12.0.0; this version reads data up to 11.4.051).\r\nPlease update "
+                                     "your version of JVR to PLQ Converter and try again."));
+        EXPECT_EQ(messages->shown()[0].buttons, 48);
+        EXPECT_TRUE(spoolFiles().isEmpty()) << spoolFiles().join(',').toStdString();
+    }
     EXPECT_FALSE(window->isDataLoaded());
     EXPECT_TRUE(window->cmdLoad()->isEnabled());
     EXPECT_FALSE(window->cmdMerge()->isEnabled());
@@ -383,10 +392,12 @@ TEST_F(frmMainTest, AnInvalidJVRExtractIsRefusedAndTheLoadFails)
         messages->clear();
         load(file);
         ASSERT_EQ(messages->shown().size(), 2u);
+        // The file chosen is named, not the member of the archive.
         EXPECT_EQ(messages->shown()[0].prompt,
-                  QStringLiteral("The selected JVR file JVR0001.DAT is invalid for this import: it does not begin with "
-                                 "the line \"JVREXTRACT,1\" of a JVR extract: its line 1 reads \"header\".\r\n"
-                                 "Please select another file and try again."));
+                  QStringLiteral("The selected JVR file ") + QFileInfo(file).fileName() +
+                      QStringLiteral(" is invalid for this import: it does not begin with the line \"JVREXTRACT,1\" "
+                                     "of a JVR extract: its line 1 reads \"header\".\r\nPlease select another file "
+                                     "and try again."));
         EXPECT_EQ(messages->shown()[0].buttons, 64);
         EXPECT_EQ(messages->shown()[0].title, QStringLiteral("JVR to PLQ Converter"));
         EXPECT_EQ(messages->shown()[1].prompt, QStringLiteral("Sorry - import of JVR data has failed."));

@@ -1194,7 +1194,12 @@ QString JvrExtractReader::problem(const QByteArray &bytes)
     if (version < 0)
         return QStringLiteral("it is empty");
     const QString first = lines.at(version);
-    if (first.count(u'\t') > first.count(u','))
+    // Only text is blamed on a spreadsheet: bytes that are no text (an archive, say) hold tabs by
+    // chance, among characters no text file has.
+    const bool text = std::none_of(first.cbegin(), first.cend(), [](QChar c) {
+        return (c.unicode() < 0x20 && c != u'\t') || c == QChar::ReplacementCharacter;
+    });
+    if (text && first.count(u'\t') > first.count(u','))
         return QStringLiteral("its fields are separated by tabs, not commas: it is no extract as the recording service "
                               "sends it (a spreadsheet's \"save as text\" writes such files)");
     if (!isVersionLine(first)) {
