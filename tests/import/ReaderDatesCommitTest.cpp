@@ -111,7 +111,7 @@ QByteArray quarnelCalving(const char *code, const char *date)
 // ends as any refused file does.
 TEST_F(ReaderDatesCommitTest, AnEarlyDateIsRefusedWithItsLine)
 {
-    const char *const kNoMovement = "on or before 01/01/1961, which the dataset keeps for no date";
+    const char *const kNoMovement = "on or before 01/01/1961, the dataset's \"no date\": no movement can be dated so";
     const struct {
         std::int32_t mode;
         QByteArray file;

@@ -30,8 +30,7 @@ QString earlyDateFault(const vb::Date &date, bool movement)
     if (beforeFirstYear(date))
         return QStringLiteral("is before %1").arg(kFirstYear);
     if (movement && !movementDateHeld(date))
-        return QStringLiteral("is on or before 01/01/1961, which the dataset keeps for no date: no movement can be "
-                              "dated so");
+        return QStringLiteral("is on or before 01/01/1961, the dataset's \"no date\": no movement can be dated so");
     return {};
 }
 
