@@ -45,17 +45,25 @@ void writeExtraCalving(EventsRun &events, CLivestock &animal, const vb::Date &da
     events.writeEvent(animal, *calving);
 }
 
-// The dates of every calving the dataset holds for the animal once the file's own are written:
-// most modes load the herd without its calvings, so the animal's list alone undercounts a herd cow's.
-std::vector<vb::Date> heldCalvings(std::int32_t lsid)
+struct HeldCalvings {
+    std::int32_t count = 0;
+    std::vector<vb::Date> dates; // those with a date
+};
+
+// Every calving the dataset holds for the animal once the file's own are written: most modes
+// load the herd without its calvings, so the animal's list alone undercounts a herd cow's.
+HeldCalvings heldCalvings(std::int32_t lsid)
 {
     dao::Recordset rs = eventsDataset().openRecordset(
         QStringLiteral("SELECT Usage.UseDate FROM Usage INNER JOIN Deadstock ON Usage.UseDSID = Deadstock.DSIDNo "
                        "WHERE Usage.UseLSID = ? AND Deadstock.DSFixed = 'B'"),
         dao::RecordsetType::Snapshot, {lsid});
-    std::vector<vb::Date> held;
-    for (; !rs.eof(); rs.moveNext())
-        held.push_back(dateOf(rs.value("UseDate")));
+    HeldCalvings held;
+    for (; !rs.eof(); rs.moveNext()) {
+        ++held.count;
+        if (const vb::Date date = dateOf(rs.value("UseDate")); date.serial != 0)
+            held.dates.push_back(date);
+    }
     rs.close();
     return held;
 }
@@ -110,9 +118,9 @@ void CommitCalvings(EventsRun &events, CLivestock &animal)
         || animal.LactNoEstimated || animal.LactNo <= calvings)
         return;
     if (animal.LSIDNo > 0) {
-        const std::vector<vb::Date> held = heldCalvings(animal.LSIDNo);
-        calvings = std::max(calvings, static_cast<std::int32_t>(held.size()));
-        calved.insert(calved.end(), held.begin(), held.end());
+        const HeldCalvings held = heldCalvings(animal.LSIDNo);
+        calvings = std::max(calvings, held.count);
+        calved.insert(calved.end(), held.dates.begin(), held.dates.end());
         if (animal.LactNo <= calvings)
             return;
     }
