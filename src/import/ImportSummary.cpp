@@ -106,8 +106,9 @@ void writeUsageImportErrorLog(CImportFile &importer, const EndOfRunValues &value
         vey::showLog(path);
 }
 
-// The lines the extract's reader rejected: always listed in their log, whose path the caller
-// shows; the caller also learns of them when the log cannot be written.
+// The lines the extract's reader rejected, or another file's lines the commit noted: always
+// listed in their log, whose path the caller shows; the caller also learns of them when the log
+// cannot be written.
 void extractRejectsLog(CImportFile &importer, const EndOfRunValues &values)
 {
     importer.RejectedLines = values.readerRejects;
@@ -116,7 +117,9 @@ void extractRejectsLog(CImportFile &importer, const EndOfRunValues &values)
         return;
     try {
         importer.RejectedLinesLog =
-            writeErrorLog(importer, logName(importer, QStringLiteral("JVRImportError")), [&values](vey::AnsiTextFile &log) {
+            writeErrorLog(importer, logName(importer, importer.ImportType() == kModeJVR ? QStringLiteral("JVRImportError")
+                                                                                      : QStringLiteral("ImportNotes")),
+                          [&values](vey::AnsiTextFile &log) {
                 log.writeLine(kRejectedLines);
                 for (const QString &line : values.readerRejects)
                     log.writeLine(line);
@@ -211,7 +214,7 @@ void UsageImportSummary(CImportFile &importer, const EndOfRunValues &values)
                          values.lngTotJohnes, importer.TotalJohnesImported);
         break;
     case kModeEventsCSV: eventsSummary(importer, values); break;
-    default: break;
+    default: extractRejectsLog(importer, values); break;
     }
 }
 

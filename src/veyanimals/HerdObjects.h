@@ -234,6 +234,9 @@ public:
     std::int32_t BreedJVR = 0;
     std::int32_t LSGroup = 0;
     std::int32_t LactNo = 0;
+    // The line of the file that gave the animal (1 is the first), for what the commit notes of
+    // it; 0 when no line did.
+    std::int32_t FileLine = 0;
     // The lactation number is a guess from the animal's age: it picks a sex code, never calvings.
     bool LactNoEstimated = false;
     bool PedigreeRegistered = false;

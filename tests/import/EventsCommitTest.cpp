@@ -251,8 +251,8 @@ TEST_F(EventsCommitTest, ExtraCalvingsCompleteTheLactationNumber)
         std::int32_t lactations;
         QStringList dates;
     } cases[] = {
-        {day(2019, 6, 1), {day(2020, 3, 10)}, 3,
-         {QStringLiteral("08/03/2020"), QStringLiteral("09/03/2020"), QStringLiteral("10/03/2020")}},
+        // A year before her calving she was not born: none is made up, rather than a day apart.
+        {day(2019, 6, 1), {day(2020, 3, 10)}, 3, {QStringLiteral("10/03/2020")}},
         {day(2015, 4, 1), {}, 3,
          {QStringLiteral("01/04/2017"), QStringLiteral("01/04/2018"), QStringLiteral("01/04/2019")}},
         {day(2016, 1, 1), {day(2021, 5, 1), day(2020, 4, 3)}, 3,

@@ -58,6 +58,7 @@ private:
 // What one data line says of its animal. Amounts and weights are 0 when absent or not numbers;
 // dates are empty when absent or not dates.
 struct GenericLineValues {
+    std::int32_t lineNumber = 0;
     QString animalId, earTag, mgtCode, eid, dob, sex, breedCode, breedDesc, colour;
     QString damEarTag, damId, surrogateDamEarTag, surrogateDamId, sireEarTag, sireId;
     double lactNo = 0;

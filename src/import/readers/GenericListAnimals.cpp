@@ -1,6 +1,7 @@
 // The generic animal list's animals: identity, sex, details, parents, movements and the birth
 // weighing of each data line.
 #include "import/readers/GenericAnimalList.h"
+#include "import/readers/HerdDates.h"
 
 #include "vb/DateFunctions.h"
 #include "veyanimals/HerdObjects.h"
@@ -49,7 +50,7 @@ public:
         else
             animal.DOBDefault = true;
         // A new animal's default birth date, or a herd animal's missing one, dates nothing.
-        m_birthKnown = dob || (animal.LSIDNo != 0 && animal.DOB.serial > 0);
+        m_birthKnown = dob || (animal.LSIDNo != 0 && knownBirthDate(animal.DOB));
         m_exitDate = v.deathDate ? v.deathDate : v.dateOff;
         workOutLactation(animal);
         if (m_settings.advancedMatching) {
@@ -119,6 +120,7 @@ private:
         animal.Colour = v.colour;
         if (!male()) {
             animal.LactNo = clampToLong(std::round(m_lactation));
+            animal.FileLine = v.lineNumber;
             animal.LactNoEstimated = m_noLactationColumn;
         }
         animal.PedNo = v.pedNo;

@@ -1,5 +1,6 @@
 // The generic animal list's columns, holdings and the values of one data line.
 #include "import/readers/GenericAnimalList.h"
+#include "import/readers/HerdDates.h"
 
 #include "import/readers/TextLines.h"
 #include "vb/Conversions.h"
@@ -252,8 +253,12 @@ std::optional<QString> GenericAnimalList::lineProblem(const QStringList &lines, 
             if (column == columns.constEnd() || *column >= fields.size())
                 continue;
             const QString value = trimBlanks(fields.at(*column));
-            if (!value.isEmpty() && !genericListDate(value))
+            const std::optional<vb::Date> date = genericListDate(value);
+            if (!value.isEmpty() && !date)
                 return line + QStringLiteral(": the %1 '%2' is not a date, day first.").arg(QLatin1String(name), value);
+            // Each date of the list is a movement's: the birth or arrival, the exit.
+            if (const QString early = date ? earlyDateFault(*date, true) : QString(); !early.isEmpty())
+                return line + QStringLiteral(": the %1 '%2' %3.").arg(QLatin1String(name), value, early);
         }
     }
     if (headings >= 0 && !dataLine)
@@ -297,6 +302,7 @@ GenericLineValues GenericAnimalList::values(const GenericColumns &columns, const
 {
     const LineFields line(columns, fields, lineNumber);
     GenericLineValues v;
+    v.lineNumber = lineNumber;
     readAnimalValues(line, v);
     readMoveValues(line, homeHolding, v);
     return v;

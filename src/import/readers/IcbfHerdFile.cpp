@@ -1,6 +1,7 @@
 // The ICBF herd file's frame: its field maps, dates, animal keys, the file version and the check.
 #include "import/readers/IcbfHerdFileReader.h"
 #include "import/readers/FieldRanges.h"
+#include "import/readers/HerdDates.h"
 #include "import/readers/TextLines.h"
 
 #include "vb/DateFunctions.h"
@@ -89,8 +90,13 @@ bool readInVersion(const QString &type, double version)
     return !columnsOf(mapTypeOf(type)).isEmpty();
 }
 
-// What the line's fields can mean: each number in its range, each date no later than today, each
-// text no longer than its column. Empty when every field fits, else what breaks it.
+// The animal record's dates that become its movements: its birth or arrival, its exit.
+const QStringList kMovementDates = {QStringLiteral("BIRTHDATE"), QStringLiteral("ARRIVALDATE"),
+                                    QStringLiteral("DEPARTDATE"), QStringLiteral("DATEDIED")};
+
+// What the line's fields can mean: each number in its range, each date no later than today nor
+// earlier than a herd's, each text no longer than its column. Empty when every field fits, else
+// what breaks it.
 QString outOfRange(const QString &type, const QStringList &fields, const IcbfFieldMap &map, const vb::Date &today)
 {
     // In column order, so that the first field at fault is the one named.
@@ -105,6 +111,10 @@ QString outOfRange(const QString &type, const QStringList &fields, const IcbfFie
         const std::optional<double> day = icbfDate(fields.at(i));
         if (day && *day > today.serial)
             return QStringLiteral("a %1 later than today").arg(name);
+        if (const QString early = day ? earlyDateFault(vb::Date{*day}, type == QLatin1String("AID") && kMovementDates.contains(name))
+                                      : QString();
+            !early.isEmpty())
+            return QStringLiteral("a %1 of %2, which %3").arg(name, fields.at(i), early);
         // A date in another order (a month-first one) would be read as no date at all.
         if (!day && !fields.at(i).isEmpty())
             return QStringLiteral("a %1 of %2, not a date of eight digits, year, month, day").arg(name, fields.at(i));
@@ -139,6 +149,26 @@ QString outOfRange(const QString &type, const QStringList &fields, const IcbfFie
     }
     return problem;
 }
+
+// The file's calvings of one animal against its birth date and one another, in the file's order.
+class CalvingLimits {
+public:
+    void born(const QString &animal, double day) { m_births.insert(animal, vb::Date{day}); }
+    // Why the animal cannot have calved on day; empty when it can.
+    QString calved(const QString &animal, double day)
+    {
+        const auto birth = m_births.constFind(animal);
+        std::vector<vb::Date> &earlier = m_calvings[animal];
+        const QString why = impossibleCalving(birth == m_births.constEnd() ? std::nullopt : std::optional(*birth),
+                                              vb::Date{day}, earlier);
+        earlier.push_back(vb::Date{day});
+        return why;
+    }
+
+private:
+    QHash<QString, vb::Date> m_births;
+    QHash<QString, std::vector<vb::Date>> m_calvings;
+};
 
 } // namespace
 
@@ -220,6 +250,13 @@ std::optional<QString> IcbfHerdFileReader::check(const QByteArray &bytes, const 
         return QStringLiteral("Line ") + QString::number(*file.overlongLine) + QStringLiteral(": ") + overlongReason();
     double version = fileVersion(file.fields, functions);
     bool anyRecord = false, headerSeen = false;
+    // The birth dates first: an animal's calvings may stand before its own record.
+    CalvingLimits calvings;
+    const IcbfFieldMap animals = functions.SetICBFFieldMap(QStringLiteral("AID"), version);
+    for (const QStringList &fields : file.fields)
+        if (fields.value(0).toUpper() == QLatin1String("AID"))
+            if (const auto born = icbfDate(fields.value(animals.value(QStringLiteral("BIRTHDATE")))))
+                calvings.born(fields.value(animals.value(QStringLiteral("ANIMALID"))), *born);
     for (int i = 0; i < file.fields.size(); ++i) {
         const QStringList &fields = file.fields.at(i);
         const QString type = fields.value(0).toUpper();
@@ -243,6 +280,13 @@ std::optional<QString> IcbfHerdFileReader::check(const QByteArray &bytes, const 
         const QString problem = outOfRange(type, fields, map, today);
         if (!problem.isEmpty())
             return line + type + QStringLiteral(" record has ") + problem;
+        if (type == QLatin1String("LAC")) {
+            const QString animal = fields.value(map.value(QStringLiteral("ANIMALID")));
+            if (const auto day = icbfDate(fields.value(map.value(QStringLiteral("CALVEDATE")))))
+                if (const QString why = calvings.calved(animal, *day); !why.isEmpty())
+                    return line + QStringLiteral("LAC record has a CALVEDATE of %1: %2")
+                                      .arg(fields.value(map.value(QStringLiteral("CALVEDATE"))), why);
+        }
     }
     if (!anyRecord)
         return QStringLiteral("The file holds no ICBF records.");

@@ -107,8 +107,10 @@ private:
     void forEach(const QString &mapType, const QStringList &types, Step step)
     {
         m_map = m_functions.SetICBFFieldMap(mapType, m_version);
-        for (const QStringList &fields : m_file.fields) {
+        for (qsizetype i = 0; i < m_file.fields.size(); ++i) {
+            const QStringList &fields = m_file.fields.at(i);
             m_line = &fields;
+            m_lineNumber = m_file.lineNumbers.at(i);
             m_type = fields.value(0).toUpper();
             if (types.contains(m_type))
                 step();
@@ -165,6 +167,7 @@ private:
             } else {
                 CLivestock &made = t.animals.Create(earTag, QString(), key);
                 made.DOB = vb::DateSerial(1985, 1, 1);
+                made.DOBDefault = true; // no age counts from it
             }
         }
         return t.animals.Item(key);
@@ -208,11 +211,15 @@ private:
         animal.LSDeleteInd = upper(QStringLiteral("ANIMALTYPE")) == QLatin1String("AI") ? QStringLiteral("R") : QString();
         if (!t.advancedMatching)
             animal.Sex = animalSex();
-        if (const auto born = date(QStringLiteral("BIRTHDATE")))
+        if (const auto born = date(QStringLiteral("BIRTHDATE"))) {
             animal.DOB = dateOf(*born);
+            animal.DOBDefault = false;
+        }
         addMovements(animal);
-        if (const auto lactation = icbfNumber(field(QStringLiteral("LACTATION"))))
+        if (const auto lactation = icbfNumber(field(QStringLiteral("LACTATION")))) {
             animal.LactNo = static_cast<std::int32_t>(formatted(*lactation, "###0"));
+            animal.FileLine = m_lineNumber;
+        }
         if (!field(QStringLiteral("HERDBOOK")).isEmpty() && animal.PedNo.isEmpty())
             animal.PedNo = field(QStringLiteral("HERDBOOK"));
         if (pedigreeTag)
@@ -326,8 +333,10 @@ private:
         if (animal.Sex.isEmpty())
             animal.Sex = sire ? t.sex.sire : t.sex.dam;
         if (animal.DOB == vb::DateSerial(1985, 1, 1))
-            if (const auto born = icbfDate(at("BIRTHDATE")))
+            if (const auto born = icbfDate(at("BIRTHDATE"))) {
                 animal.DOB = dateOf(*born);
+                animal.DOBDefault = false;
+            }
         if (animal.PedNo.isEmpty()) {
             if (!at("HERDBOOK").isEmpty())
                 animal.PedNo = at("HERDBOOK");
@@ -671,6 +680,7 @@ private:
     double m_version = 1.0;
     IcbfFieldMap m_map;
     const QStringList *m_line = nullptr;
+    std::int32_t m_lineNumber = 0; // of m_line in the file
     QString m_type;
     std::int32_t m_stockItemId = 0;
     bool m_first = true;

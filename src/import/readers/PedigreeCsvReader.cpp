@@ -1,5 +1,6 @@
 #include "import/readers/PedigreeCsvReader.h"
 
+#include "import/readers/HerdDates.h"
 #include "import/readers/TextLines.h"
 #include "vb/Conversions.h"
 #include "vb/DateFunctions.h"
@@ -66,6 +67,14 @@ private:
     QStringList m_fields;
     std::int32_t m_number;
 };
+
+// A parent's date of birth as the list gives it; nothing for a field that is no date.
+std::optional<vb::Date> parentBirth(const QString &text)
+{
+    if (!vb::IsDate(vb::Variant(text)))
+        return std::nullopt;
+    return vb::DateValue(vb::CDate(vb::Variant(text)));
+}
 
 // An animal's own registration number: two characters or fewer are no number.
 QString ownPedNo(const QString &text)
@@ -190,8 +199,9 @@ private:
         parent.Identifier = key;
         parent.Sex = sex;
         parent.DOB = vb::DateSerial(1996, 6, 1);
-        if (const auto dob = line.optional(columns.dob); dob && vb::IsDate(vb::Variant(*dob)))
-            parent.DOB = vb::DateValue(vb::CDate(vb::Variant(*dob)));
+        if (const auto dob = line.optional(columns.dob))
+            if (const std::optional<vb::Date> born = parentBirth(*dob))
+                parent.DOB = *born;
         if (const auto regNo = line.optional(columns.regNo))
             parent.PedNo = *regNo;
         if (const auto name = line.optional(columns.name))
@@ -218,6 +228,13 @@ std::optional<QString> PedigreeCsvReader::problem(const QByteArray &bytes)
         const qsizetype fields = lines.at(i).count(QLatin1Char(',')) + 1;
         if (!lines.at(i).trimmed().isEmpty() && fields > headings.size())
             return QStringLiteral("Line %1 has %2 fields, its header line %3.").arg(i + 1).arg(fields).arg(headings.size());
+        const QStringList values = lines.at(i).split(QLatin1Char(','));
+        for (const char *heading : {"SIRE_DOB", "DAM_DOB"}) {
+            const QString value = values.value(headings.indexOf(QLatin1String(heading))).trimmed();
+            const std::optional<vb::Date> born = headings.contains(QLatin1String(heading)) ? parentBirth(value) : std::nullopt;
+            if (const QString early = born ? earlyDateFault(*born, false) : QString(); !early.isEmpty())
+                return QStringLiteral("Line %1: the %2 '%3' %4.").arg(i + 1).arg(QLatin1String(heading), value, early);
+        }
     }
     return std::nullopt;
 }

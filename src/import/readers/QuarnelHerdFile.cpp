@@ -1,6 +1,7 @@
 #include "import/readers/QuarnelHerdFile.h"
 
 #include "import/readers/FieldRanges.h"
+#include "import/readers/HerdDates.h"
 #include "import/readers/TextLines.h"
 #include "vb/Conversions.h"
 #include "vb/VbError.h"
@@ -204,6 +205,10 @@ QString rangeFault(const QuarnelRecord &line, const vb::Date &today)
         const std::optional<vb::Date> date = quarnel::dateOf(line.at(field));
         if (date && date->serial > today.serial)
             return QStringLiteral("The date '%1' is later than today.").arg(line.at(field));
+        // An animal's entry (field 3) is its birth or arrival; a move off's date its exit.
+        const bool movement = line.kind == 11 || ((line.kind == 79 || line.kind == 82) && field == 3);
+        if (const QString early = date ? earlyDateFault(*date, movement) : QString(); !early.isEmpty())
+            return QStringLiteral("The date '%1' of field %2 %3.").arg(line.at(field)).arg(field).arg(early);
         // A date given that is no day-first date (a month-first one) is never read as another day
         // or as none; a date the line must have is refused where it is read.
         if (!date && !line.at(field).isEmpty() && !(field == 3 && dateRequired(line)))
@@ -256,6 +261,28 @@ void forEachRecord(const QStringList &lines, Visit visit)
     for (qsizetype i = 0; i < lines.size(); ++i)
         if (const std::optional<QuarnelRecord> line = quarnel::record(lines.at(i), static_cast<std::int32_t>(i + 1)))
             visit(*line);
+}
+
+// The calvings (type 43 lines read as events) no cow can have had, each against the birth date of
+// the animal line before it and the calvings before it: line number -> why.
+QMap<std::int32_t, QString> impossibleCalvings(const QStringList &lines)
+{
+    QMap<std::int32_t, QString> faults;
+    std::optional<vb::Date> born;
+    std::vector<vb::Date> calved;
+    forEachRecord(lines, [&](const QuarnelRecord &line) {
+        if (line.kind == 11) {
+            born = line.has(7) ? quarnel::dateOf(line.at(7)) : std::nullopt;
+            calved.clear();
+        } else if (line.kind == 43 && line.has(lastEventField(line)) && !line.at(4).isEmpty()) {
+            if (const std::optional<vb::Date> date = quarnel::dateOf(line.at(3))) {
+                if (const QString why = impossibleCalving(born, *date, calved); !why.isEmpty())
+                    faults.insert(line.lineNumber, QStringLiteral("The calving on '%1' cannot be: %2.").arg(line.at(3), why));
+                calved.push_back(*date);
+            }
+        }
+    });
+    return faults;
 }
 
 bool holdsAnimal(const QStringList &lines)
@@ -342,6 +369,10 @@ QuarnelErrors check(const QStringList &lines, const vb::Date &today)
             errors.insert(line.lineNumber, {fault, reads});
         }
     });
+    const QMap<std::int32_t, QString> calvings = impossibleCalvings(lines);
+    for (auto it = calvings.begin(); it != calvings.end(); ++it)
+        if (!errors.contains(it.key()))
+            errors.insert(it.key(), {it.value(), QStringLiteral("The line reads: ") + lines.at(it.key() - 1)});
     if (!errors.contains(1) && !holdsAnimal(lines))
         errors.insert(1, noAnimalReason(lines));
     return errors;
@@ -449,8 +480,10 @@ void QuarnelReader::readAnimal(const QuarnelRecord &line)
         if (m_settings.numericMgtCode && m_settings.numericMgtCode(animal.MgtCode))
             if (const std::optional<double> number = quarnelNumber(animal.MgtCode))
                 animal.MROID = wholeOf<std::int32_t>(*number);
-        if (const std::optional<double> lactation = quarnelNumber(line.at(11)); lactation && *lactation > animal.LactNo)
+        if (const std::optional<double> lactation = quarnelNumber(line.at(11)); lactation && *lactation > animal.LactNo) {
             animal.LactNo = wholeOf<std::int32_t>(*lactation);
+            animal.FileLine = line.lineNumber;
+        }
         animal.Sex = sex;
     };
     if (m_settings.advancedMatching)
@@ -603,6 +636,8 @@ void QuarnelReader::readStockItems(const QStringList &lines)
 
 void QuarnelReader::readAnimalRecords(const QStringList &lines)
 {
+    // Modes 1 and 2 end the read on the first calving that cannot be, as on any other fault.
+    const QMap<std::int32_t, QString> calvings = m_settings.today ? impossibleCalvings(lines) : QMap<std::int32_t, QString>();
     QString current;
     forEachRecord(lines, [&](const QuarnelRecord &line) {
         if (line.kind == 11) {
@@ -612,6 +647,9 @@ void QuarnelReader::readAnimalRecords(const QStringList &lines)
         if (current.isEmpty() || !m_target.imported.Exists(current))
             return;
         requireInRange(line, m_settings.today);
+        if (const auto fault = calvings.constFind(line.lineNumber); fault != calvings.constEnd())
+            throw vb::VbError(vb::err::Overflow, QStringLiteral("ImportQuarnelData"),
+                              QStringLiteral("Line %1: %2 %3").arg(line.lineNumber).arg(*fault, line.text));
         veyanimals::CLivestock &animal = m_target.imported.Item(current);
         if (line.kind == 13) {
             if (line.has(lastReadField(13)))

@@ -1,0 +1,75 @@
+#include "import/readers/HerdDates.h"
+
+#include "import/readers/FieldRanges.h"
+#include "vb/DateFunctions.h"
+
+#include <QDate>
+#include <algorithm>
+#include <cmath>
+
+namespace import::readers {
+
+namespace {
+
+QString dayText(const vb::Date &date) { return vb::toQDate(date).toString(QStringLiteral("dd/MM/yyyy")); }
+
+} // namespace
+
+bool beforeFirstYear(const vb::Date &date)
+{
+    return date.serial < vb::DateSerial(kFirstYear, 1, 1).serial;
+}
+
+bool movementDateHeld(const vb::Date &date)
+{
+    return date.serial > vb::kAbsentDateSerial;
+}
+
+QString earlyDateFault(const vb::Date &date, bool movement)
+{
+    if (beforeFirstYear(date))
+        return QStringLiteral("is before %1").arg(kFirstYear);
+    if (movement && !movementDateHeld(date))
+        return QStringLiteral("is on or before 01/01/1961, the dataset's \"no date\": no movement can be dated so");
+    return {};
+}
+
+std::optional<vb::Date> knownBirthDate(const vb::Date &dob, bool isDefault)
+{
+    if (isDefault || dob.serial <= 0 || std::floor(dob.serial) == vb::kAbsentDateSerial)
+        return std::nullopt;
+    return dob;
+}
+
+MadeUpCalvings madeUpCalvings(std::optional<vb::Date> dob, std::int32_t missing, const std::vector<vb::Date> &calved,
+                              const vb::Date &today)
+{
+    MadeUpCalvings out;
+    if (missing <= 0)
+        return out;
+    if (calved.empty() && !dob) {
+        out.impossible = QStringLiteral("it has no birth date and no calving to date one from");
+        return out;
+    }
+    vb::Date earliest = calved.empty() ? vb::DateAdd(QStringLiteral("yyyy"), missing + 2, *dob)
+                                       : *std::min_element(calved.begin(), calved.end(),
+                                                           [](const vb::Date &a, const vb::Date &b) { return a.serial < b.serial; });
+    std::vector<vb::Date> all = calved;
+    for (std::int32_t made = 0; made < missing; ++made) {
+        const vb::Date date = vb::DateAdd(QStringLiteral("yyyy"), -1, earliest);
+        if (date.serial > today.serial)
+            out.impossible = QStringLiteral("one on %1 would be after today").arg(dayText(date));
+        else if (const QString why = impossibleCalving(dob, date, all); !why.isEmpty())
+            out.impossible = QStringLiteral("one on %1 cannot be: %2").arg(dayText(date), why);
+        if (!out.impossible.isEmpty()) {
+            out.dates.clear();
+            return out;
+        }
+        out.dates.push_back(date);
+        all.push_back(date);
+        earliest = date;
+    }
+    return out;
+}
+
+} // namespace import::readers

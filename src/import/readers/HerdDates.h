@@ -1,0 +1,44 @@
+#pragma once
+
+// The dates an outside file may give an animal, and the calvings an import may make up for it:
+// one rule for every reader and for the calvings commit (docs/udder-health-rules.md, Calvings
+// that cannot be).
+
+#include "vb/Variant.h"
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace import::readers {
+
+// No file's date is earlier: the herd's records start in the twentieth century.
+inline constexpr int kFirstYear = 1900;
+bool beforeFirstYear(const vb::Date &date);
+
+// The dataset keeps 01/01/1961 for "no date" and dates no movement (a birth, an arrival, an
+// exit) on or before it: its invoice line would be refused.
+bool movementDateHeld(const vb::Date &date);
+
+// Why a file's date cannot be taken, to follow the field's name ("is before 1900"); a movement's
+// date (movement true) is also held to the dataset's first day. Empty when it can be.
+QString earlyDateFault(const vb::Date &date, bool movement);
+
+// The birth date an animal's age counts from: none when it has no date, only the dataset's "no
+// date" (01/01/1961) or a default its file left it.
+std::optional<vb::Date> knownBirthDate(const vb::Date &dob, bool isDefault = false);
+
+// The missing calvings made up for the lactations an animal's number claims beyond the calvings
+// it has (calved): the first a year before its earliest calving (with none, missing + 1 years
+// after its birth), each other a year before the last. None when one of them would come before
+// the least first-calving age, nearer another calving than the least interval, or after today:
+// then why not; so too when there is nothing to count back from.
+struct MadeUpCalvings {
+    std::vector<vb::Date> dates;
+    QString impossible;
+};
+MadeUpCalvings madeUpCalvings(std::optional<vb::Date> dob, std::int32_t missing, const std::vector<vb::Date> &calved,
+                              const vb::Date &today);
+
+} // namespace import::readers

@@ -1,0 +1,244 @@
+// The herd files' dates and lactation numbers through their checks and the real commit, on a herd
+// cow with her birth date and a calving stored, one whose stored birth date is the dataset's "no
+// date" (01/01/1961), and a new animal: a date no dataset can hold is refused with its line, and
+// no calving is made up where none can be.
+#include "ImportRunFixture.h"
+
+#include "veyshared/Clock.h"
+
+#include <QDir>
+
+namespace {
+
+using importtest::ImportRunFixture;
+
+class ReaderDatesCommitTest : public ImportRunFixture {
+protected:
+    void SetUp() override
+    {
+        ImportRunFixture::SetUp();
+        qputenv("JVR_PROGRAM_FOLDER", dir.path().toUtf8());
+        vey::setClock(std::make_shared<vey::FixedClock>(QDateTime(QDate(2025, 6, 1), QTime(9, 0))));
+        import::setDefaultImportStages(import::programImportStages());
+        // UK1: born 1 March 2015, calved 1 April 2018. UK2: born "no date". UK3: born 1 January 2024.
+        db().execute(QStringLiteral("INSERT INTO Livestock (LSIDNo, LSIDType, LSEarTag, LSDeleteInd, LSSireID, LSDamID, "
+                                    "LSGenDamID, LSSex, LSDOB) VALUES (1, 'B1', 'UK1', '', 0, 0, 0, ?, ?), "
+                                    "(2, 'B1', 'UK2', '', 0, 0, 0, ?, ?), (3, 'B1', 'UK3', '', 0, 0, 0, ?, ?)"),
+                     {damSex(), vb::DateSerial(2015, 3, 1), damSex(), vb::DateSerial(1961, 1, 1), damSex(),
+                      vb::DateSerial(2024, 1, 1)});
+        db().execute(QStringLiteral("INSERT INTO Usage (UseLSID, UseLSIDType, UseDSIDType, UseDSID, UseType, UseDate, "
+                                    "UseDesc) VALUES (1, 'B1', 'ZZ', 1, 'U', ?, 'CALVED')"),
+                     {vb::DateSerial(2018, 4, 1)});
+        db().execute(QStringLiteral("INSERT INTO Movements (MoveLSID, MoveLSIDType, MoveType, MoveDate, MoveIDType) "
+                                    "VALUES (1, 'B1', 'M', ?, 'B'), (2, 'B1', 'M', ?, 'B'), (3, 'B1', 'M', ?, 'B')"),
+                     {vb::DateSerial(2015, 3, 1), vb::DateSerial(2016, 1, 1), vb::DateSerial(2024, 1, 1)});
+    }
+    void TearDown() override
+    {
+        vey::setClock(std::make_shared<vey::SystemClock>());
+        qunsetenv("JVR_PROGRAM_FOLDER");
+        ImportRunFixture::TearDown();
+    }
+    static QString damSex() { return vey::program().pf->GetDamSex(QStringLiteral("B")); }
+
+    // The run's answer; notes gets the lines the commit noted.
+    bool load(std::int32_t mode, const QByteArray &bytes)
+    {
+        import::CImportFile importer;
+        importer.Init(mode);
+        importer.Enterprise = QStringLiteral("B1");
+        importer.SuppressMessages = true;
+        importer.ErrorLogDirectory = dir.path(QStringLiteral("logs"));
+        importer.setImportFile(dir.write(QStringLiteral("herd.csv"), bytes));
+        const bool answer = run(importer);
+        notes = importer.RejectedLines;
+        return answer;
+    }
+    // Calvings by animal: the herd cows' ids, then the new animal's tag.
+    std::int32_t calvings(const QString &tag)
+    {
+        return db().scalar(QStringLiteral("SELECT Count(*) FROM Usage INNER JOIN Deadstock ON Usage.UseDSID = "
+                                          "Deadstock.DSIDNo INNER JOIN Livestock ON UseLSID = LSIDNo WHERE LSEarTag = ? "
+                                          "AND DSFixed = 'B'"),
+                           {tag})
+            .toLong();
+    }
+    std::int32_t rows(const char *table) { return db().scalar(QStringLiteral("SELECT Count(*) FROM ") + QLatin1String(table)).toLong(); }
+    std::int32_t eventsBefore1980()
+    {
+        return db().scalar(QStringLiteral("SELECT Count(*) FROM Usage WHERE UseDate < ?"), {vb::DateSerial(1980, 1, 1)}).toLong();
+    }
+    QString quarnelErrors()
+    {
+        QFile file(dir.path(QStringLiteral("ERROR/QuarnelErrors.txt")));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+    QStringList notes;
+};
+
+const QByteArray kIcbfHead = "FIL,1.0,20240101\r\nHRD,IE123,J Murphy,Hill Farm,Ballyx,Cork Town,Cork,Eire,021 1,021 2,087 3,j@x.ie\r\n";
+
+// An ICBF animal record: id, tag, birth date, lactation number, arrival date.
+QByteArray icbfCow(const char *id, const char *tag, const char *born, const char *lactation, const char *arrived = "")
+{
+    return QByteArray("AID,") + id + ',' + tag + ",1," + id + ",F," + born + ",HO,,B," + lactation + ",," + arrived +
+           ",,,,,,\r\n";
+}
+
+// A Quarnel animal line: management code, entry date, birth date, tag, lactation number.
+QByteArray quarnelCow(const char *code, const char *entry, const char *born, const char *tag, const char *lactation)
+{
+    QList<QByteArray> fields(22);
+    fields[0] = code;
+    fields[2] = "11";
+    fields[3] = entry;
+    fields[6] = "HO";
+    fields[7] = born;
+    fields[8] = tag;
+    fields[11] = lactation;
+    fields[18] = "HOME BRED";
+    fields[20] = "F";
+    return fields.join(',') + "\r\n";
+}
+
+QByteArray quarnelCalving(const char *code, const char *date)
+{
+    return QByteArray(code) + ",,43," + date + ",Calved,,,,,,,,Calved\r\n";
+}
+
+// A date the dataset cannot hold (on or before its "no date", or before 1900) is refused by the
+// file's check with its line, on a new animal and on the herd's cows: the run writes nothing and
+// ends as any refused file does.
+TEST_F(ReaderDatesCommitTest, AnEarlyDateIsRefusedWithItsLine)
+{
+    const char *const kNoMovement = "on or before 01/01/1961, the dataset's \"no date\": no movement can be dated so";
+    const struct {
+        std::int32_t mode;
+        QByteArray file;
+        QString detail;
+    } cases[] = {
+        {16, kIcbfHead + icbfCow("9", "NEW1", "19190301", "0"),
+         QStringLiteral("Line 3: AID record has a BIRTHDATE of 19190301, which is ") + QLatin1String(kNoMovement)},
+        {16, kIcbfHead + icbfCow("1", "UK1", "20150301", "1", "19610101"),
+         QStringLiteral("Line 3: AID record has a ARRIVALDATE of 19610101, which is ") + QLatin1String(kNoMovement)},
+        {16, kIcbfHead + icbfCow("2", "UK2", "18991231", "0"),
+         QStringLiteral("Line 3: AID record has a BIRTHDATE of 18991231, which is before 1900")},
+        {17, "EARTAG,DOB\r\nNEW1,01/03/1919\r\n",
+         QStringLiteral("Line 2: the DOB '01/03/1919' is ") + QLatin1String(kNoMovement)},
+        {17, "EARTAG,DOB,WEIGHT\r\nUK2,,40\r\nUK1,01/01/1899,40\r\n", QStringLiteral("Line 3: the DOB '01/01/1899' is before 1900.")},
+        {17, "EARTAG,DATE OFF\r\nUK1,01/01/1961\r\n", QStringLiteral("Line 2: the DATE OFF '01/01/1961' is ") + QLatin1String(kNoMovement)},
+        {24, "TAG_NO,SIRE_TAG,SIRE_DOB,DAM_TAG,DAM_DOB\r\nUK1,S9,01/01/1850,,\r\n",
+         QStringLiteral("Line 2: the SIRE_DOB '01/01/1850' is before 1900.")},
+        {24, "TAG_NO,SIRE_TAG,SIRE_DOB,DAM_TAG,DAM_DOB\r\nUK2,,,D9,01/01/100\r\n",
+         QStringLiteral("Line 2: the DAM_DOB '01/01/100' is before 1900.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file.constData());
+        messages->clear();
+        EXPECT_FALSE(load(c.mode, c.file));
+        ASSERT_EQ(messages->prompts().size(), 1);
+        EXPECT_TRUE(messages->prompts().first().contains(c.detail)) << messages->prompts().first().toStdString();
+    }
+    // Quarnel: the entry date of a new animal, the birth date of a herd cow, each in the error file.
+    for (const QByteArray &file : {"H1,Hill Farm,1\r\n" + quarnelCow("9", "01/03/1919", "01/03/1919", "NEW1", "0"),
+                                   "H1,Hill Farm,1\r\n" + quarnelCow("2", "01/01/2016", "31/12/1899", "UK2", "0")}) {
+        SCOPED_TRACE(file.constData());
+        messages->clear();
+        EXPECT_FALSE(load(20, file));
+        EXPECT_EQ(messages->prompts().size(), 1);
+        EXPECT_TRUE(quarnelErrors().startsWith(QStringLiteral("Line: 2\r\nThe date '"))) << quarnelErrors().toStdString();
+        EXPECT_TRUE(quarnelErrors().contains(QStringLiteral(" of field 3 is on or before 01/01/1961")) ||
+                    quarnelErrors().contains(QStringLiteral(" of field 7 is before 1900.")))
+            << quarnelErrors().toStdString();
+    }
+    EXPECT_EQ(rows("Livestock"), 3);
+    EXPECT_EQ(calvings(QStringLiteral("UK1")), 1);
+}
+
+// Made-up calvings: none before the first-calving age, nearer than the least interval to another
+// calving, after today, or from the dataset's "no date"; the line is noted and its animal gets
+// none, while a lactation number that fits still gets its calvings.
+TEST_F(ReaderDatesCommitTest, MadeUpCalvingsKeepTheCalvingLimitsAndTheLineIsNoted)
+{
+    // UK1's four lactations would need one at a month old; UK2 has no birth date to count from;
+    // UK3, born 2024, would calve in 2026 and 2027.
+    ASSERT_TRUE(load(17, "EARTAG,DOB,LACT NO,WEIGHT\r\nUK1,,4,\r\nUK2,,3,40\r\nUK3,,2,\r\n"))
+        << messages->prompts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(calvings(QStringLiteral("UK1")), 1);
+    EXPECT_EQ(calvings(QStringLiteral("UK2")), 0);
+    EXPECT_EQ(calvings(QStringLiteral("UK3")), 0);
+    EXPECT_EQ(eventsBefore1980(), 0); // no birth weighing on UK2's "no date" either
+    EXPECT_EQ(notes, (QStringList{
+                         QStringLiteral("Line 2: UK1, lactation number 4 - no calving is made up: one on 01/04/2015 "
+                                        "cannot be: the animal is 31 days old at this calving; no animal calves "
+                                        "younger than 365 days"),
+                         QStringLiteral("Line 3: UK2, lactation number 3 - no calving is made up: it has no birth date "
+                                        "and no calving to date one from"),
+                         QStringLiteral("Line 4: UK3, lactation number 2 - no calving is made up: one on 01/01/2027 "
+                                        "would be after today")}));
+    EXPECT_TRUE(QFile::exists(dir.path(QStringLiteral("logs/ImportNotes.LOG"))));
+
+    // ICBF: the new cow born 01/03/2021 would calve on her day of birth; UK1's two lactations fit.
+    // (A new animal of the list with no calving is not loaded: the run keeps the calved herd.)
+    notes.clear();
+    ASSERT_TRUE(load(16, kIcbfHead + icbfCow("1", "UK1", "20150301", "2") + icbfCow("2", "UK2", "", "3") +
+                             icbfCow("9", "NEW2", "20210301", "3") + "LAC,9,20230301,3,\r\n"))
+        << messages->prompts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(calvings(QStringLiteral("UK1")), 2);
+    EXPECT_EQ(calvings(QStringLiteral("UK2")), 0);
+    EXPECT_EQ(calvings(QStringLiteral("NEW2")), 1);
+    EXPECT_EQ(eventsBefore1980(), 0);
+    ASSERT_EQ(notes.size(), 2);
+    EXPECT_TRUE(notes[0].startsWith(QStringLiteral("Line 4: UK2, lactation number 3"))) << notes[0].toStdString();
+    EXPECT_EQ(notes[1], QStringLiteral("Line 5: NEW2, lactation number 3 - no calving is made up: one on 01/03/2021 "
+                                       "cannot be: the animal is 0 days old at this calving; no animal calves younger "
+                                       "than 365 days"));
+}
+
+// The file's own calvings are held to the same limits as the extract's: one too young or too near
+// another refuses the file with its line.
+TEST_F(ReaderDatesCommitTest, AFilesOwnCalvingsKeepTheCalvingLimits)
+{
+    const struct {
+        QByteArray file;
+        const char *detail;
+    } icbf[] = {
+        {icbfCow("9", "NEW1", "20230301", "1") + "LAC,9,20230410,1,\r\n",
+         "Line 4: LAC record has a CALVEDATE of 20230410: the animal is 40 days old at this calving"},
+        {icbfCow("1", "UK1", "20150301", "2") + "LAC,1,20190401,1,\r\nLAC,1,20190421,2,\r\n",
+         "Line 5: LAC record has a CALVEDATE of 20190421: this calving is 20 days after the one on 01/04/2019"},
+        {icbfCow("2", "UK2", "", "2") + "LAC,2,20190421,2,\r\nLAC,2,20190401,1,\r\n",
+         "Line 5: LAC record has a CALVEDATE of 20190401: this calving is 20 days before the one on 21/04/2019"},
+    };
+    for (const auto &c : icbf) {
+        SCOPED_TRACE(c.detail);
+        messages->clear();
+        EXPECT_FALSE(load(16, kIcbfHead + c.file));
+        ASSERT_EQ(messages->prompts().size(), 1);
+        EXPECT_TRUE(messages->prompts().first().contains(QLatin1String(c.detail))) << messages->prompts().first().toStdString();
+    }
+    const struct {
+        QByteArray file;
+        const char *detail;
+    } quarnel[] = {
+        {quarnelCow("9", "01/03/2023", "01/03/2023", "NEW1", "1") + quarnelCalving("9", "10/04/2023"),
+         "Line: 3\r\nThe calving on '10/04/2023' cannot be: the animal is 40 days old at this calving"},
+        {quarnelCow("1", "01/03/2015", "01/03/2015", "UK1", "3") + quarnelCalving("1", "01/04/2019") +
+             quarnelCalving("1", "21/04/2019"),
+         "Line: 4\r\nThe calving on '21/04/2019' cannot be: this calving is 20 days after the one on 01/04/2019"},
+        {quarnelCow("2", "01/01/2016", "", "UK2", "2") + quarnelCalving("2", "01/04/2019") + quarnelCalving("2", "21/04/2019"),
+         "Line: 4\r\nThe calving on '21/04/2019' cannot be: this calving is 20 days after the one on 01/04/2019"},
+    };
+    for (const auto &c : quarnel) {
+        SCOPED_TRACE(c.detail);
+        messages->clear();
+        EXPECT_FALSE(load(20, "H1,Hill Farm,1\r\n" + c.file));
+        EXPECT_EQ(messages->prompts().size(), 1);
+        EXPECT_TRUE(quarnelErrors().contains(QLatin1String(c.detail))) << quarnelErrors().toStdString();
+    }
+    EXPECT_EQ(rows("Livestock"), 3);
+    EXPECT_EQ(calvings(QStringLiteral("UK1")), 1);
+    EXPECT_EQ(calvings(QStringLiteral("UK2")), 0);
+}
+
+} // namespace
