@@ -136,7 +136,7 @@ public:
     bool NoUniqueIDMatch = false;
     vb::Date FileDate;
     // Mode 3: the lines the reader rejected (as their log shows them) and the log they were written
-    // to ("" when it could not be written).
+    // to ("" when it could not be written). Mode 24: the lines whose parent the reader did not link.
     QStringList RejectedLines;
     QString RejectedLinesLog;
     std::int32_t UsageFileProcessedLines = 0;
