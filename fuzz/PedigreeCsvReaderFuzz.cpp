@@ -20,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (const char *tag : {"IE101", "IE102", "S5", "D1"}) {
         veyanimals::CLivestock &animal = herd.Create(QLatin1String(tag), {}, QStringLiteral("E|") + QLatin1String(tag));
         animal.Sire().LSDeleteInd = QStringLiteral("R");
+        animal.Sex = QLatin1String(tag).startsWith(QLatin1Char('S')) ? QStringLiteral("B") : QStringLiteral("C");
     }
     const PedigreeCsvReader::Target target{
         .herd = herd,
@@ -30,6 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         .unknownDamId = 901,
         .sireSex = QStringLiteral("B"),
         .damSex = QStringLiteral("C"),
+        .realSex = [](const QString &sex) { return sex == QLatin1String("C") ? QStringLiteral("F") : QStringLiteral("M"); },
     };
     int steps = 0;
     try {

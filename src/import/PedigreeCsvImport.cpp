@@ -31,7 +31,7 @@ bool ReadBreedPlanData(CImportFile &importer, ImportRunData &run)
         throw vb::VbError(53, QStringLiteral("ReadBreedPlanData"), QStringLiteral("File not found"));
     const QString family = importer.Enterprise.left(1);
     veylinks::CImportFileHandling &handling = *importer.ImportHandling();
-    const vey::PublicFunctions &pf = *vey::program().pf;
+    vey::PublicFunctions &pf = *vey::program().pf;
     const readers::PedigreeCsvReader::Target target{
         .herd = importer.ExistingAnimals()->Animals,
         .animals = importer.ImportAnimals()->Animals,
@@ -43,6 +43,7 @@ bool ReadBreedPlanData(CImportFile &importer, ImportRunData &run)
         .unknownDamId = importer.RefDamLSID(),
         .sireSex = pf.GetSireSex(family),
         .damSex = pf.GetDamSex(family),
+        .realSex = [&pf, &importer](const QString &sex) { return pf.GetRealSexFromCode(sex, importer.Enterprise); },
     };
     // The reader's steps count from the caller's section; the caller's own count does not move.
     const std::int32_t section = run.counter;
@@ -52,7 +53,10 @@ bool ReadBreedPlanData(CImportFile &importer, ImportRunData &run)
         else
             importer.ReaderStep(section + step, QString());
     };
-    readers::PedigreeCsvReader::read(file.readAll(), target, progress);
+    // The lines whose parent is not linked are the run's notes: the end of the run writes them to
+    // its log and names them to the caller, as the extract's refused lines are.
+    for (const readers::ReaderReject &reject : readers::PedigreeCsvReader::read(file.readAll(), target, progress))
+        run.jvrRejects.insert(static_cast<std::int32_t>(run.jvrRejects.size()) + 1, reject);
     return true;
 }
 

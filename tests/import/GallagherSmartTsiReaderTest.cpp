@@ -39,7 +39,7 @@ protected:
             return std::nullopt;
         };
         QString problem;
-        columns = *GallagherSmartTsiReader::columns({kHeading}, item, problem);
+        columns = *GallagherSmartTsiReader::columns({kHeading, QStringLiteral("UK1234567,,600,")}, item, problem);
     }
     void read(const QStringList &dataLines)
     {
@@ -73,6 +73,11 @@ TEST_F(GallagherReaderTest, ColumnsNeedWeightAndAnIdentityAndNoRepeat)
     EXPECT_FALSE(GallagherSmartTsiReader::columns({QStringLiteral("TAG NUMBER,LIVE WEIGHT,tag number")}, weight, problem));
     EXPECT_TRUE(problem.contains(QStringLiteral("TAG NUMBER")));
     EXPECT_FALSE(GallagherSmartTsiReader::columns({QString()}, weight, problem));
+    // A heading line alone is no weighing to read.
+    EXPECT_FALSE(GallagherSmartTsiReader::columns({QStringLiteral("TAG NUMBER,LIVE WEIGHT"), QString()}, weight, problem));
+    EXPECT_EQ(problem, QStringLiteral("The file holds no line below its heading line."));
+    EXPECT_FALSE(GallagherSmartTsiReader::columns({QStringLiteral("TAG NUMBER,\"LIVE WEIGHT")}, weight, problem));
+    EXPECT_EQ(problem, QStringLiteral("The heading line's quoting is broken: a quoted field is not closed."));
 }
 
 TEST_F(GallagherReaderTest, ManagementCodesMakeTemporaryAnimalsPerLine)
@@ -114,7 +119,19 @@ TEST_F(GallagherReaderTest, LinesAndTheirNotes)
         // A decimal comma, quoted or not, makes a field more than the heading: every later value
         // would read one column on.
         {QStringLiteral("UK1234567,,550,5,F,3"), {QStringLiteral("The line has 6 fields, its heading line 5")}, {}, {}, 0},
-        {QStringLiteral("UK1234567,,\"550,5\",F,3"), {QStringLiteral("The line has 6 fields, its heading line 5")}, {}, {}, 0},
+        // A quoted value is one field: a decimal comma in it makes no number.
+        {QStringLiteral("UK1234567,,\"550,5\",F,3"), {}, {QStringLiteral("2:Quantity must be numeric")}, {}, 1},
+        {QStringLiteral("UK1234567,,550,\"big, calm\",3"), {}, {}, {}, 2},
+        {QStringLiteral("UK1234567,,550,\"big, calm,3"), {QStringLiteral("The line's quoting is broken: a quoted field is not closed")}, {}, {}, 0},
+        // A trailing comma, or a spreadsheet's padding, adds no field.
+        {QStringLiteral("UK1234567,,550.5,F,3,"), {}, {}, {}, 2},
+        {QStringLiteral("UK1234567,,550.5,,,, ,,"), {}, {}, {}, 1},
+        {QStringLiteral("UK1234567,,550.5,,,,x"), {QStringLiteral("The line has 7 fields, its heading line 5")}, {}, {}, 0},
+        // NOTES and the score left off: a decimal comma moves the weight's fraction into NOTES.
+        {QStringLiteral("UK1234567,,510,5"),
+         {QStringLiteral("The line has 4 fields, not 3 or 5: 510,5 reads as a number cut at a decimal comma")}, {}, {}, 0},
+        {QStringLiteral("UK1234567,,510,5,"), {}, {}, {}, 1}, // the whole line: a note of "5"
+        {QStringLiteral("UK1234567,,510,calm"), {}, {}, {}, 1},
         {QStringLiteral("UK1234567,,\"550.5\",F,3"), {}, {}, {}, 2}, // a weighing and a score
         {QStringLiteral("UK1234567,,550.5,F,3.25"), {}, {}, {}, 2},
         {QStringLiteral("UK1234567,,0,"), {}, {QStringLiteral("2:Quantity cannot be less than or equal to zero")}, {}, 0},

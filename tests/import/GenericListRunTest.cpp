@@ -3,6 +3,7 @@
 #include "ImportRunFixture.h"
 
 #include "import/ProgramStages.h"
+#include "vb/VbError.h"
 #include "veyanimals/HerdObjects.h"
 
 namespace {
@@ -84,6 +85,7 @@ TEST_F(GenericListRunTest, CheckRefusesWhatCannotBeRead)
         {"EARTAG,DOB\r\n\r\n", "The file holds no animal line after its header line."},
         {"EARTAG,PURCHASE GROSS,REMARK\r\nUK1,850,5,F\r\n", "Line 2 has 4 fields, its header line 3."},
         {"EARTAG,PURCHASE GROSS,REMARK\r\nUK1,\"850,5\",F\r\n", "Line 2 has 4 fields, its header line 3."},
+        {"EARTAG,PURCHASE GROSS,REMARK\r\nUK1,850,F,,\r\nUK2,850,F,,5\r\n", "Line 3 has 5 fields, its header line 3."},
         {"EARTAG,PURCHASE GROSS\r\nUK1,\"850.5\"\r\n",
          "Line 2: field 2 (\"850.5\") is quoted; the fields are cut at every comma, unquoted."},
         {"EARTAG,DOB\r\nUK1,01/02/2020\r\nUK2,12/31/2019\r\n", "Line 3: the DOB '12/31/2019' is not a date, day first."},
@@ -100,6 +102,34 @@ TEST_F(GenericListRunTest, CheckRefusesWhatCannotBeRead)
             QStringLiteral("The selected Generic file is invalid for this import.\r\n") + QLatin1String(c.detail)))
             << messages->prompts().first().toStdString();
     }
+}
+
+} // namespace
+
+namespace {
+
+// Hand-damaged lists through the run to its commit (which writes no animal without a calving, so
+// the test takes the herd the commit is given): a trailing comma or a spreadsheet's padding reads
+// the list as it stands; an animal named twice ends the run naming both lines.
+TEST_F(GenericListRunTest, DamagedListsReachTheCommitAsTheyStandOrEndNamingTheLine)
+{
+    {
+        import::CImportFile importer;
+        try {
+            load(importer, "EARTAG,DOB,SEX\r\nUK7,01/01/2020,F\r\nUK8,01/01/2020,F\r\nuk7,02/02/2020,F\r\n");
+            ADD_FAILURE() << "the run went on";
+        } catch (const vb::VbError &error) {
+            EXPECT_EQ(error.number(), vb::err::DuplicateKey);
+            EXPECT_EQ(error.description(), QStringLiteral("Line 4 names the animal of line 2 again (uk7)."));
+        }
+        EXPECT_FALSE(seen.contains(QStringLiteral("CommitSequence")));
+    }
+    import::CImportFile importer;
+    EXPECT_TRUE(load(importer, "EARTAG,DOB,SEX,LACT NO\r\nUK7,01/01/2018,F,2,\r\nUK8,01/01/2018,F,1,, , ,\r\n"))
+        << messages->prompts().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(seen.contains(QStringLiteral("CommitSequence")));
+    ASSERT_EQ(animals.count(), 2);
+    EXPECT_EQ(animal(QStringLiteral("UK8")).LactNo, 1);
 }
 
 } // namespace

@@ -49,6 +49,7 @@ TEST(IcbfHerdFile, FirstLineThatSettlesTheVersionWins)
         {"FIL,1\rFIL,1.04\r", 1.0},
         {"FIL,x\r", 1.0},
         {hrd12, 1.2},
+        {"HRD,1,,,,,,,,,,,Y,,, ,\r", 1.2}, // a spreadsheet's padding
         {"HRD,1,,,,,,,,,,,Y,extra\r", 1.0},
         {"hrd,1,,,,,,,,,,\rblr,1\r", 1.2},
         {"AID,1\r", 1.0},
@@ -90,6 +91,7 @@ vb::Date today() { return vb::fromQDate(QDate(2026, 12, 15)); }
 
 TEST(IcbfHerdFile, CheckRefusesLinesTooShortOrValuesOutOfRange)
 {
+    const QByteArray aid = "AID,1,T1,1,,F,,HO,,B,0,,,,,,,,\r"; // 19 fields
     const struct {
         QByteArray text;
         QString problem; // empty: the file may be read
@@ -97,10 +99,10 @@ TEST(IcbfHerdFile, CheckRefusesLinesTooShortOrValuesOutOfRange)
         {fixture(), {}},
         {"FIL,1.0\r\n\r\nAID,1,T1,,,F,,,\r\n", QStringLiteral("Line 3: AID record has 9 fields, 19 needed")},
         {"FIL,1.2\rHRD,1,,,,,,,,,\r", QStringLiteral("Line 2: HRD record has 11 fields, 12 needed")},
-        {"LAC,1,20200101,9e9,\r", {}}, // any number is a calving difficulty ("ICBF Event")
+        {aid + "LAC,1,20200101,9e9,\r", {}}, // any number is a calving difficulty ("ICBF Event")
         {"FIL,1.0\rBLR,1\r", QStringLiteral("Line 2: BLR record has 2 fields, 4 needed")},
         {"XYZ,1\rBLR,1\r", QStringLiteral("Line 2: BLR record has 2 fields, 4 needed")},
-        {"FIL,1.1\rBLR,1\r", {}}, // below 1.2 no pass reads it
+        {"FIL,1.1\rBLR,1\r" + aid, {}}, // below 1.2 no pass reads it
         {"", QStringLiteral("The file holds no ICBF records.")},
         // A decimal comma, quoted or not, and a date in another order.
         {"MMR,1001,20230510,23,46,4.123,,,152.4\r", QStringLiteral("Line 1: MMR record has 9 fields, at most 8")},
@@ -111,10 +113,23 @@ TEST(IcbfHerdFile, CheckRefusesLinesTooShortOrValuesOutOfRange)
          QStringLiteral("Line 1: MMR record has a RECDATE of 05/10/2023, not a date of eight digits, year, month, day")},
         {"MMR,1001,20231305,23.46,4.123,,,152\r",
          QStringLiteral("Line 1: MMR record has a RECDATE of 20231305, not a date of eight digits, year, month, day")},
-        {"FIL,1.0,20240101\rHRD,IE1,O,N,V,T,C,C,P,F,M,E,X\r", {}}, // a 1.0 header may carry the 1.2 column
+        {"FIL,1.0,20240101\rHRD,IE1,O,N,V,T,C,C,P,F,M,E,X\r" + aid, {}}, // a 1.0 header may carry the 1.2 column
         {"FIL,1.0,20240101\rHRD,IE1,O,N,V,T,C,C,P,F,M,E,X,Y\r", QStringLiteral("Line 2: HRD record has 14 fields, at most 12")},
         {"MMR,1,20200101,1,1,1,1,1\r" + QByteArray(20000, ',') + "\r",
          QStringLiteral("Line 2: the line is longer than 16384 characters")},
+        // A trailing comma, or a spreadsheet's padding, moves no value; a filled field past the
+        // last column still does.
+        {"AID,1,T1,1,,F,,HO,,B,0,,,,,,,,,\r", {}},
+        {"FIL,1.0,20240101\rHRD,IE1,O,N,V,T,C,C,P,F,M,E, , ,\r" + aid + "MMR,1,20200101,23.4,4.1,,,152,,,,\r", {}},
+        {"AID,1,T1,1,,F,,HO,,B,0,,,,,,,,,,x\r", QStringLiteral("Line 1: AID record has 21 fields, at most 19")},
+        // Headers alone read nothing.
+        {"FIL,1.2\rHRD,IE1,O,N,V,T,C,C,P,F,M,E,X\r", QStringLiteral("The file holds no animal (AID) record.")},
+        // One tag on two animal numbers would be one animal: neither is read.
+        {aid + "AID,2,t 1,1,,F,,HO,,B,0,,,,,,,,\r",
+         QStringLiteral("Line 2: AID record gives ear tag T1 to animal 2, which line 1 gives to animal 1")},
+        {"AID,1,P1,5,J7,F,,HO,,B,0,,,,,,,,\rAID,2,P2,5,j7,F,,HO,,B,0,,,,,,,,\r",
+         QStringLiteral("Line 2: AID record gives jumbo tag J7 to animal 2, which line 1 gives to animal 1")},
+        {aid + aid + "AID,2,P1,5,,F,,HO,,B,0,,,,,,,,\rAID,3,P1,5,,F,,HO,,B,0,,,,,,,,\r", {}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(IcbfHerdFileReader::check(c.text, today()).value_or(QString()), c.problem) << c.text.left(80).constData();
@@ -178,7 +193,7 @@ TEST(IcbfHerdFile, CheckHoldsEachFieldToItsRange)
         {"SIR,1," + tooLong + ",,,,,,,,,", "SIR record has a ANIMALTAG longer than 255 characters"},
     };
     for (const auto &c : cases) {
-        const QByteArray text = c.line.toUtf8() + "\r\n";
+        const QByteArray text = "AID,1,T1,1,,F,,HO,,B,0,,,,,,,,\r\n" + c.line.toUtf8() + "\r\n";
         const QString problem = c.problem.isEmpty() ? QString()
                                 : QStringLiteral("Line %1: ").arg(text.count('\r')) + c.problem;
         EXPECT_EQ(IcbfHerdFileReader::check(text, today()).value_or(QString()), problem) << c.line.left(80).toStdString();

@@ -116,3 +116,49 @@ TEST_F(IcbfHerdFileRunTest, LoadCommitsTheFixtureHerd)
 }
 
 } // namespace
+
+namespace {
+
+// Hand-damaged copies of the fixture through the whole run: a spreadsheet's padding commits the
+// herd as the file stands; one tag on two animal numbers, and headers with no animal, are refused
+// before anything is read.
+TEST_F(IcbfHerdFileRunTest, DamagedFilesCommitAsTheyStandOrAreRefused)
+{
+    QByteArray padded;
+    for (const QByteArray &line : fixtureBytes().split('\n'))
+        padded += line.trimmed() + ",, , ,\r\n";
+    const struct {
+        QByteArray text;
+        QString refusal; // empty: committed
+    } cases[] = {
+        {fixtureBytes() + "AID,1009,IE 1001,1,19,F,20190101,HO,,B,1,20200101,,,,,,,\r\n",
+         QStringLiteral("Line 26: AID record gives ear tag IE1001 to animal 1009, which line 3 gives to animal 1001")},
+        {fixtureBytes().left(fixtureBytes().indexOf("AID")), QStringLiteral("The file holds no animal (AID) record.")},
+        {padded, {}}, // last: it writes
+    };
+    import::setDefaultImportStages(import::programImportStages());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.refusal.toStdString());
+        messages->clear();
+        import::CImportFile importer;
+        importer.Init(16);
+        importer.SuppressMessages = c.refusal.isEmpty();
+        importer.setImportFile(icbfFile(c.text));
+        const bool result = run(importer);
+        const auto count = [&](const char *sql) { return db().scalar(QLatin1String(sql)).toLong(); };
+        if (c.refusal.isEmpty()) {
+            EXPECT_TRUE(result);
+            EXPECT_TRUE(messages->shown().empty());
+            EXPECT_EQ(count("SELECT Count(*) FROM Livestock WHERE LSEarTag = 'IE1001'"), 1);
+            EXPECT_EQ(count("SELECT Count(*) FROM MilkAn"), 1);
+            continue;
+        }
+        EXPECT_FALSE(result);
+        ASSERT_EQ(messages->shown().size(), 1u);
+        EXPECT_EQ(messages->shown()[0].prompt, QStringLiteral("The selected ICBF file is invalid for this import.\r\n") +
+                                                   c.refusal + QStringLiteral("\r\nPlease select another file and try again."));
+        EXPECT_EQ(count("SELECT Count(*) FROM Livestock WHERE LSEarTag LIKE 'IE1%'"), 0);
+    }
+}
+
+} // namespace

@@ -94,6 +94,9 @@ TEST_F(IconixReaderTest, IdentifiersValuesAndScores)
         // others and rejects the line.
         {withScore, QStringLiteral("UK123456789012\t400\t3,25"), {QStringLiteral("Condition Score:Quantity must be numeric")}, {QStringLiteral("12=400")}},
         {withScore, QStringLiteral("UK123456789012\t400\t3\t25"), {QStringLiteral("animal:The line has 4 fields, its heading line 3")}, {}},
+        // Empty fields past the heading's, as a spreadsheet pads a line, add none.
+        {withScore, QStringLiteral("UK123456789012\t400\t3\t\t"), {}, {QStringLiteral("12=400"), QStringLiteral("14=3")}},
+        {withScore, QStringLiteral("UK123456789012\t400\t\t \t"), {}, {QStringLiteral("12=400")}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line.toStdString());
@@ -118,6 +121,9 @@ TEST_F(IconixReaderTest, ShortCodesAndMissingItems)
     QString problem;
     EXPECT_FALSE(IconixSeriesReader::columns({QStringLiteral("ID\tSCORE")}, problem));
     EXPECT_FALSE(IconixSeriesReader::columns({QStringLiteral("ID\tWEIGHT\tid")}, problem));
+    // A heading line alone is no weighing to read.
+    EXPECT_FALSE(IconixSeriesReader::columns({QStringLiteral("ID\tWEIGHT"), QString()}, problem));
+    EXPECT_EQ(problem, QStringLiteral("The file holds no line below its heading line."));
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include "veyanimals/HerdObjects.h"
 
+#include <QFile>
+
 namespace {
 
 using importtest::ImportRunFixture;
@@ -112,6 +114,35 @@ TEST_F(PedigreeCsvImportTest, InterherdEndsFalseWithoutAMessage)
     EXPECT_FALSE(run(importer));
     EXPECT_TRUE(messages->shown().empty());
     EXPECT_FALSE(seen.contains(QStringLiteral("CommitSequence")));
+}
+
+} // namespace
+
+namespace {
+
+// Through the whole run and its commit: a line naming a cow of the herd as a sire and the animal
+// as its own dam links neither, names the line twice, and writes the rest.
+TEST_F(PedigreeCsvImportTest, NoOwnParentOrCowAsSireIsWrittenAndTheLineIsNamed)
+{
+    db().execute(QStringLiteral("UPDATE Livestock SET LSSex = 'F' WHERE LSIDNo = 1"));
+    db().execute(QStringLiteral("INSERT INTO Livestock (LSIDNo, LSIDType, LSEarTag, LSDeleteInd, LSSex) "
+                                "VALUES (2, 'B1', 'IE202', '', 'H')"));
+    import::setDefaultImportStages(import::programImportStages());
+    import::CImportFile importer;
+    importer.Init(24);
+    importer.SuppressMessages = true;
+    importer.setImportFile(dir.write(QStringLiteral("links.csv"),
+                                     "TAG_NO,REG_NO,NAME,SIRE_TAG,DAM_TAG\r\nIE101,REG101,Daisy,IE202,ie101,\r\n"));
+    EXPECT_TRUE(run(importer)) << importer.SuppressedMessages.toStdString();
+    const auto value = [&](const char *sql) { return db().scalar(QLatin1String(sql)).toString(); };
+    EXPECT_EQ(value("SELECT LSSireID || '|' || LSGenDamID || '|' || LSPedNo FROM Livestock WHERE LSIDNo = 1"),
+              QStringLiteral("900|0|REG101"));
+    EXPECT_EQ(importer.RejectedLines,
+              (QStringList{QStringLiteral("Line 2: IE101,REG101,Daisy,IE202,ie101, - the sire IE202 is a female of "
+                                          "the herd; it is not linked"),
+                           QStringLiteral("Line 2: IE101,REG101,Daisy,IE202,ie101, - the animal is named as its own "
+                                          "dam; it is not linked")}));
+    EXPECT_TRUE(QFile::exists(importer.RejectedLinesLog)) << importer.RejectedLinesLog.toStdString();
 }
 
 } // namespace

@@ -43,7 +43,7 @@ struct Herd {
     {
         return herd.Create(tag, {}, QStringLiteral("H|") + tag, lsid);
     }
-    void read(const QByteArray &bytes)
+    import::readers::ReaderRejects read(const QByteArray &bytes)
     {
         const PedigreeCsvReader::Target target{
             .herd = herd,
@@ -54,8 +54,11 @@ struct Herd {
             .unknownDamId = kUnknownDam,
             .sireSex = QStringLiteral("B"),
             .damSex = QStringLiteral("C"),
+            .realSex = [](const QString &sex) {
+                return sex == QLatin1String("C") ? QStringLiteral("F") : sex == QLatin1String("B") ? QStringLiteral("M") : QString();
+            },
         };
-        PedigreeCsvReader::read(bytes, target, [this](int step) { steps.push_back(step); });
+        return PedigreeCsvReader::read(bytes, target, [this](int step) { steps.push_back(step); });
     }
     CLivestock &imported(const QString &tag) { return animals.Item(QStringLiteral("E|") + tag); }
 };
@@ -92,6 +95,9 @@ TEST(PedigreeCsvReader, TheChecksProblemNamesTheLine)
         {"TAG_NO,SIRE_TAG\r\n", QStringLiteral("The header is either not present or is missing fields.")},
         {header + "IE1,HB1,Smith, Daisy,S1,D1\r\n", QStringLiteral("Line 2 has 6 fields, its header line 5.")},
         {header + "\r\nIE1,\"HB1,2\",Daisy,S1,D1\r\n", QStringLiteral("Line 3 has 6 fields, its header line 5.")},
+        // A trailing comma, or a spreadsheet's padding, adds no field; a filled one past them does.
+        {header + "IE1,HB1,Daisy,S1,D1,\r\nIE2,HB2,Rosie,S1,D1,, , ,\r\n", {}},
+        {header + "IE1,HB1,Daisy,S1,D1,,x\r\n", QStringLiteral("Line 2 has 7 fields, its header line 5.")},
     };
     for (const auto &c : cases)
         EXPECT_EQ(PedigreeCsvReader::problem(c.text).value_or(QString()), c.problem) << c.text.left(60).constData();
@@ -165,6 +171,47 @@ TEST(PedigreeCsvReader, CopiesListedAnimalsAndTheirParentsFromTheHerd)
     EXPECT_EQ(daisy.PedName, QString());
     EXPECT_EQ(daisy.Sire().LSIDNo, kUnknownSire);
     EXPECT_EQ(rosie.Sire().LSDeleteInd, QStringLiteral("R"));
+}
+
+// A line may not make an animal its own parent, a cow of the herd a sire or a bull a dam: that
+// parent is neither linked nor taken, and the line is named; the line's other parent stands.
+TEST(PedigreeCsvReader, NoAnimalIsItsOwnParentOrAParentOfTheOtherSex)
+{
+    const struct {
+        QByteArray line;
+        QString sire, dam; // the links of IE1 after the read: tag and reference mark
+        QStringList rejects;
+    } cases[] = {
+        {"IE1,,,S1,,,,D1,,,", "S1|", "D1|", {}},
+        {"IE1,,,ie 1,,,,D1,,,", "|R", "D1|", {"Line 2: IE1,,,ie 1,,,,D1,,, - the animal is named as its own sire; it is not linked"}},
+        {"IE1,,,S1,,,,IE1,,,", "S1|", "|R", {"Line 2: IE1,,,S1,,,,IE1,,, - the animal is named as its own dam; it is not linked"}},
+        {"IE1,,,COW2,,,,D1,,,", "|R", "D1|",
+         {"Line 2: IE1,,,COW2,,,,D1,,, - the sire COW2 is a female of the herd; it is not linked"}},
+        {"IE1,,,S1,,,,BULL3,,,", "S1|", "|R",
+         {"Line 2: IE1,,,S1,,,,BULL3,,, - the dam BULL3 is a male of the herd; it is not linked"}},
+        {"IE1,,,BULL3,,,,COW2,,,", "BULL3|", "COW2|", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line.constData());
+        Herd h;
+        CLivestock &cow = h.add(QStringLiteral("IE1"), 1);
+        cow.Sex = QStringLiteral("C");
+        for (CLivestock *parent : {&cow.Sire(), &cow.GeneticDam()}) {
+            parent->LSIDNo = parent == &cow.Sire() ? kUnknownSire : kUnknownDam;
+            parent->LSDeleteInd = QStringLiteral("R");
+        }
+        h.add(QStringLiteral("COW2"), 2).Sex = QStringLiteral("C");
+        h.add(QStringLiteral("BULL3"), 3).Sex = QStringLiteral("B");
+        QStringList rejects;
+        for (const import::readers::ReaderReject &reject : h.read(kHeader + c.line + "\n"))
+            rejects << import::readers::rejectLogLine(reject);
+        EXPECT_EQ(rejects, c.rejects);
+        CLivestock &read = h.imported(QStringLiteral("IE1"));
+        EXPECT_EQ(read.Sire().EarTag() + QLatin1Char('|') + read.Sire().LSDeleteInd, c.sire);
+        EXPECT_EQ(read.GeneticDam().EarTag() + QLatin1Char('|') + read.GeneticDam().LSDeleteInd, c.dam);
+        // A refused parent of the herd is not taken with the line's values either.
+        EXPECT_EQ(h.animals.count(), 1 + (c.line.contains("BULL3,,,,COW2") ? 2 : 0));
+    }
 }
 
 TEST(PedigreeCsvReader, SurrogateDamFollowsTheGeneticDamWhenItWasTheSameOrNone)

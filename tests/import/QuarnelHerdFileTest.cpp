@@ -144,6 +144,21 @@ TEST(QuarnelHerdFile, CheckAndReadHoldEachFieldToItsRange)
         {QStringLiteral("1,,92,01/05/2020,,550,5"), "A record of type 92 has at most 6 fields; this one has 7."},
         {QStringLiteral("1,,93,01/05/2020,,3,25"), "A record of type 93 has at most 6 fields; this one has 7."},
         {QStringLiteral("1,,82,01/05/2020,Mart,850,00,F"), "A record of type 82 has at most 7 fields; this one has 8."},
+        // A trailing comma, or a spreadsheet's padding, moves nothing; a filled field past the last
+        // still does.
+        {QStringLiteral("1,,13,15/04/2020,10,0,0,23,S7,,,4,3.2,4.6,125,,, ,"), {}},
+        {QStringLiteral("1,,82,01/05/2020,Mart,,,,"), {}},
+        {QStringLiteral("1,,13,15/04/2020,10,0,0,23,S7,,,4,3.2,4.6,125,,x"), "A record of type 13 has at most 15 fields; this one has 17."},
+        // A short line a field longer than its kind's lengths, a number followed by a fraction.
+        {QStringLiteral("1,,13,15/04/2020,10,5,11,25,0"),
+         "The values 10,5 of fields 4 and 5 read as a number cut at a decimal comma (a record of type 13 has 8 or 15 "
+         "fields; this one has 9)."},
+        {QStringLiteral("1,,13,15/04/2020,10,5,11.25,0,0,S7"),
+         "The values 10,5 of fields 4 and 5 read as a number cut at a decimal comma (a record of type 13 has 8 or 15 "
+         "fields; this one has 10)."},
+        {QStringLiteral("1,,13,15/04/2020,0,0,0,25.4,SAMPLE7"), {}},                 // with its sample id
+        {QStringLiteral("1,,13,15/04/2020,10.5,11.25,0,0,S7,,,3.95,3.2,4.6"), {}},  // no cell count
+        {QStringLiteral("1,,13,15/04/2020,10.5,11,25,0"), {}},                      // 8 fields: read as given
     };
     const auto fault = [](const QStringList &lines) {
         const QuarnelErrors errors = quarnel::check(lines, today());

@@ -100,3 +100,44 @@ TEST_F(QuarnelImportTest, AValidFileIsReadAsTheVariantItNamesAndLeavesAnOldError
 }
 
 } // namespace
+
+namespace {
+
+// Hand-damaged copies of the variant-1 fixture through the whole run: padded by a spreadsheet it
+// commits as it stands; a test day whose milk a decimal comma cut is listed and nothing is read.
+TEST_F(QuarnelImportTest, APaddedFileCommitsAndACutTestDayIsRefused)
+{
+    QFile file(testsupport::dataPath(QStringLiteral("readers/quarnel/mode1.csv")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray fixtureText = file.readAll();
+    import::setDefaultImportStages(import::programImportStages());
+    const auto count = [&](const char *sql) { return db().scalar(QLatin1String(sql)).toLong(); };
+    {
+        QByteArray cut = fixtureText;
+        cut.replace("101,,13,15/04/2020,10.5,11.25,0,,S1,,,3.95,3.21,4.6,125", "101,,13,15/04/2020,10,5,11,25,0");
+        import::CImportFile importer;
+        importer.Init(20);
+        importer.setImportFile(dir.write(QStringLiteral("cut.csv"), cut));
+        EXPECT_FALSE(run(importer));
+        QFile errors(errorFile());
+        ASSERT_TRUE(errors.open(QIODevice::ReadOnly));
+        EXPECT_EQ(errors.readAll(), QByteArray("Line: 3\r\nThe values 10,5 of fields 4 and 5 read as a number cut at a "
+                                               "decimal comma (a record of type 13 has 8 or 15 fields; this one has "
+                                               "9).\r\nThe line reads: 101,,13,15/04/2020,10,5,11,25,0\r\n\r\n"));
+        EXPECT_EQ(count("SELECT Count(*) FROM MilkAn"), 0);
+    }
+    QByteArray padded;
+    for (const QByteArray &line : fixtureText.split('\n'))
+        if (!line.trimmed().isEmpty())
+            padded += line.trimmed() + ",,, ,,\r\n";
+    messages->clear();
+    import::CImportFile importer;
+    importer.Init(20);
+    importer.SuppressMessages = true;
+    importer.setImportFile(dir.write(QStringLiteral("padded.csv"), padded));
+    EXPECT_TRUE(run(importer)) << importer.SuppressedMessages.toStdString();
+    EXPECT_EQ(count("SELECT Count(*) FROM MilkAn"), 1);
+    EXPECT_EQ(count("SELECT Count(*) FROM Livestock WHERE LSEarTag = '123'"), 1);
+}
+
+} // namespace

@@ -55,6 +55,10 @@ TEST(TagBucketReaderTest, RowsOfTheList)
          {QStringLiteral("UK1|||Line 2 has 3 fields, at most 2")}},
         {{QStringLiteral("UK1,\"982,000000000001\"")}, {QStringLiteral("UK1|||Line 1 has 3 fields, at most 2")}, false},
         {{QStringLiteral("EARTAG,DECEID,NOTE"), QStringLiteral("UK1,982000000000001,x")}, {QStringLiteral("UK1|982000000000001||")}},
+        // A trailing comma, or a spreadsheet's padding, adds no field.
+        {{QStringLiteral("EARTAG,DECEID"), QStringLiteral("UK1,982000000000001,, ,")}, {QStringLiteral("UK1|982000000000001||")}},
+        {{QStringLiteral("UK1,982000000000001,")}, {QStringLiteral("UK1|982000000000001||")}, false},
+        {{QStringLiteral("UK1,982000000000001,,x")}, {QStringLiteral("UK1|||Line 1 has 4 fields, at most 2")}, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.lines.join(QLatin1Char('/')).toStdString());

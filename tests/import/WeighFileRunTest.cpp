@@ -8,6 +8,8 @@
 #include "veyanimals/HerdObjects.h"
 #include "veyshared/LogViewerService.h"
 
+#include <tuple>
+
 namespace {
 
 using importtest::ImportRunFixture;
@@ -157,6 +159,46 @@ TEST_F(WeighFileRunTest, GallagherReportThenYesCommitsAndNoLeavesNothing)
     }
 }
 
+// A hand-damaged Gallagher file through the run to its commit: the line whose weight a decimal
+// comma cut (NOTES and the score left off) is rejected whole; the padded line with a quoted note
+// holding a comma is committed with its note.
+TEST_F(WeighFileRunTest, GallagherDecimalCommaPaddingAndQuotedNote)
+{
+    messages->queueAnswer(vey::mb::AnsOK);
+    messages->queueAnswer(vey::mb::AnsYes);
+    import::CImportFile importer;
+    EXPECT_TRUE(weigh(importer, 25,
+                      "TAG NUMBER,ELECTRONIC ID,LIVE WEIGHT,NOTES,CONDITION SCORE\r\nUK1234567,,510,5\r\n"
+                      "UK1234567,,520.5,\"big, calm\",3,,,\r\n"));
+    EXPECT_TRUE(report("GallagherSmartTSI").contains(QStringLiteral(
+        "Rejected Animals:\r\n\r\nLine 2: The line has 4 fields, not 3 or 5: 510,5 reads as a number cut at a decimal "
+        "comma\r\nUK1234567,,510,5\r\n")))
+        << report("GallagherSmartTSI").toStdString();
+    const QString weighed = QString::number(itemId("WEIGHED"));
+    EXPECT_EQ(cowEvents(), (QStringList{weighed + QStringLiteral(":500"), weighed + QStringLiteral(":520.5"),
+                                        QString::number(itemId("CONDITION SCORE")) + QStringLiteral(":3")}));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT UseDesc FROM Usage WHERE UseLSID = 101 AND UseQtyPerDay = 520.5")).toString(),
+              QStringLiteral("big, calm"));
+}
+
+// A heading line alone is no weighing: the check refuses the file and nothing is read.
+TEST_F(WeighFileRunTest, AHeadingLineAloneIsRefused)
+{
+    for (const auto &[mode, text, device] : {std::tuple{25, "TAG NUMBER,LIVE WEIGHT\r\n", "Gallagher Smart TSI"},
+                                             std::tuple{27, "ID\tWEIGHT\r\n\r\n", "Iconix"}}) {
+        SCOPED_TRACE(device);
+        messages->clear();
+        import::CImportFile importer;
+        EXPECT_FALSE(weigh(importer, mode, text));
+        ASSERT_EQ(messages->shown().size(), 1u);
+        EXPECT_EQ(messages->shown()[0].prompt, QStringLiteral("The selected %1 file is invalid for this import.\r\n"
+                                                              "The file holds no line below its heading line.\r\n"
+                                                              "Please select another file and try again.")
+                                                   .arg(QLatin1String(device)));
+        EXPECT_EQ(cowEvents().size(), 1);
+    }
+}
+
 TEST_F(WeighFileRunTest, ARefusedLockEndsTheWeighRunWithoutReportOrWrite)
 {
     const auto other = dao::ControlLock::tryAcquire(db().path(), QStringLiteral("Add Group Feeds"));
@@ -191,6 +233,8 @@ TEST_F(WeighFileRunTest, TagBucketListIsTheRunsWholeWork)
     } cases[] = {
         {"EARTAG,DECEID\r\nUK 12 345,982000000000001\r\n", {QStringLiteral("UK12345|982000000000001|")}},
         {"EARTAG\r\nUK1\r\nUK2\r\n", {QStringLiteral("UK1||No EID Specified"), QStringLiteral("UK2||No EID Specified")}},
+        {"EARTAG,DECEID\r\nUK1,982000000000001,\r\nUK2,982000000000002,, , ,\r\n",
+         {QStringLiteral("UK1|982000000000001|"), QStringLiteral("UK2|982000000000002|")}}, // a spreadsheet's padding
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);

@@ -15,6 +15,12 @@ constexpr std::int32_t kMostLactations = 30;
 
 } // namespace
 
+bool looksLikeFraction(const QString &field)
+{
+    return !field.isEmpty() && field.size() <= 3 &&
+           std::all_of(field.begin(), field.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
 QString NumberRange::text() const
 {
     return QStringLiteral("from ") + QString::number(low) + QStringLiteral(" to ") + QString::number(high);

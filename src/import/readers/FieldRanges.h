@@ -36,6 +36,10 @@ inline constexpr NumberRange kScore{0, 10};
 // The most characters a text column of the dataset holds (TEXT(255)).
 inline constexpr qsizetype kTextColumn = 255;
 
+// Whether a field that follows a number is what a decimal comma leaves of its fraction: one to
+// three digits ("510,5", "23,46", "3,125").
+bool looksLikeFraction(const QString &field);
+
 // The youngest an animal can calve, in days from its birth (docs/udder-health-rules.md, Calvings
 // that cannot be): after the shortest pregnancy seen (262 days) a calving at a year old means
 // conceiving some 100 days old, which no heifer can; herds calve heifers at two years or more.

@@ -1,7 +1,10 @@
 #include "import/readers/GallagherSmartTsiReader.h"
 
 #include "import/readers/FieldRanges.h"
+#include "import/readers/TextLines.h"
 #include "veyanimals/HerdObjects.h"
+
+#include <algorithm>
 
 namespace import::readers {
 
@@ -12,6 +15,48 @@ const QString kTagNumber = QStringLiteral("TAG NUMBER");
 const QString kElectronicId = QStringLiteral("ELECTRONIC ID");
 const QString kNotes = QStringLiteral("NOTES");
 const QString kLiveWeight = QStringLiteral("LIVE WEIGHT");
+
+// The fields of a line cut at its commas, a quoted field whole (a note may hold a comma), each
+// trimmed and rid of any stray quote; nothing when the quoting is broken (reason says how).
+std::optional<QStringList> gallagherFields(const QString &line, QString &reason)
+{
+    CsvFieldViews views;
+    if (!views.split(line, reason))
+        return std::nullopt;
+    QStringList fields = views.toList();
+    for (QString &field : fields)
+        field = field.trimmed().remove(QLatin1Char('"'));
+    return fields;
+}
+
+// The heading line's fields, to its last heading.
+qsizetype headingCount(const QStringList &lines)
+{
+    const auto heading = std::find_if(lines.begin(), lines.end(), [](const QString &l) { return !l.isEmpty(); });
+    QString reason;
+    const std::optional<QStringList> names = heading == lines.end() ? std::nullopt : gallagherFields(*heading, reason);
+    return names ? countedFields(*names, 0) : 0;
+}
+
+
+// A number cut in two at a decimal comma: the line a field longer than a length it is written in
+// (to its LIVE WEIGHT, NOTES and the rest left off, or to its heading's last column) but not of
+// such a length itself, and a number column followed by one to three digits in a column that
+// reads no number. The cut text ("510,5"); nothing when there is none.
+std::optional<QString> cutWeighing(const QStringList &fields, const QList<int> &numberColumns, qsizetype shortest,
+                                   qsizetype headings)
+{
+    const qsizetype count = fields.size();
+    if (count == shortest || count == headings || (count - 1 != shortest && count - 1 != headings))
+        return std::nullopt;
+    for (const int at : numberColumns) {
+        if (at + 1 >= count || numberColumns.contains(at + 1))
+            continue;
+        if (weighNumber(fields.at(at)) && looksLikeFraction(fields.at(at + 1)))
+            return fields.at(at) + QLatin1Char(',') + fields.at(at + 1);
+    }
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -41,7 +86,13 @@ std::optional<ColumnMap> GallagherSmartTsiReader::columns(
         problem = QStringLiteral("The file has no heading line.");
         return std::nullopt;
     }
-    const std::optional<QMap<QString, int>> positions = headingPositions(weighFields(*heading, QLatin1Char(',')), problem);
+    QString reason;
+    const std::optional<QStringList> names = gallagherFields(*heading, reason);
+    if (!names) {
+        problem = QStringLiteral("The heading line's quoting is broken: ") + reason + QLatin1Char('.');
+        return std::nullopt;
+    }
+    const std::optional<QMap<QString, int>> positions = headingPositions(*names, problem);
     if (!positions)
         return std::nullopt;
     ColumnMap columns;
@@ -67,6 +118,10 @@ std::optional<ColumnMap> GallagherSmartTsiReader::columns(
         problem = QStringLiteral("The file has neither a TAG NUMBER nor an ELECTRONIC ID column.");
         return std::nullopt;
     }
+    if (const std::optional<QString> empty = nothingBelowHeading(lines)) {
+        problem = *empty;
+        return std::nullopt;
+    }
     return columns;
 }
 
@@ -79,18 +134,36 @@ void GallagherSmartTsiReader::read(const QStringList &lines, const ColumnMap &co
     const int eidAt = positionOf(columns, kElectronicId);
     const int notesAt = positionOf(columns, kNotes);
     std::vector<std::pair<QString, GallagherColumn>> events;
+    QList<int> numberColumns; // in column order
     for (const QString &heading : headingsInColumnOrder(columns)) {
         const GallagherColumn column = GallagherColumn::from(columns.value(heading));
-        if (column.kind == QLatin1String("E") && column.skip.isEmpty() && column.item > 0)
+        if (column.kind == QLatin1String("E") && column.skip.isEmpty() && column.item > 0) {
             events.emplace_back(heading, column);
+            numberColumns << column.position;
+        }
     }
-    const qsizetype headings = headingFieldCount(lines, QLatin1Char(','));
+    const qsizetype headings = headingCount(lines);
+    const qsizetype shortest = positionOf(columns, kLiveWeight) + 1;
     forEachWeighLine(lines, [&](const QString &line, std::int32_t number) {
         if (!reader.startLine(line, number))
             return;
-        const QStringList fields = weighFields(line, QLatin1Char(','));
-        if (!reader.withinHeading(fields.size(), headings))
+        QString reason;
+        std::optional<QStringList> split = gallagherFields(line, reason);
+        if (!split) {
+            reader.lineNote(QStringLiteral("The line's quoting is broken: ") + reason);
             return;
+        }
+        QStringList &fields = *split;
+        if (!reader.withinHeading(fields, headings))
+            return;
+        if (const std::optional<QString> cut = cutWeighing(fields, numberColumns, shortest, headings)) {
+            const QString forms = shortest == headings ? QString::number(headings)
+                                                       : QStringLiteral("%1 or %2").arg(shortest).arg(headings);
+            reader.lineNote(QStringLiteral("The line has %1 fields, not %2: %3 reads as a number cut at a decimal comma")
+                                .arg(fields.size())
+                                .arg(forms, *cut));
+            return;
+        }
         QString tag = weighField(fields, tagAt).toUpper();
         QString code;
         if (tag.size() <= 6)

@@ -116,7 +116,9 @@ public:
     // The values of one data line (fields cut at commas, not yet trimmed); lineNumber counts from 1.
     static GenericLineValues values(const GenericColumns &columns, const QStringList &fields,
                                     std::int32_t lineNumber, const QString &homeHolding);
-    // Reads every data line into the target's import animals; the number of data lines read.
+    // Reads every data line into the target's import animals; the number of data lines read. A
+    // line naming the animal of an earlier line again ends the read with error 457 naming both
+    // lines and the animal.
     static std::int32_t read(const QStringList &lines, const GenericColumns &columns, const GenericHoldings &holdings,
                              const GenericListSettings &settings, const GenericListTarget &target);
 };

@@ -4,7 +4,10 @@
 #include "import/readers/HerdDates.h"
 
 #include "vb/DateFunctions.h"
+#include "vb/VbError.h"
 #include "veyanimals/HerdObjects.h"
+
+#include <QHash>
 
 #include <algorithm>
 #include <cmath>
@@ -38,11 +41,24 @@ public:
     {
     }
 
-    void build(const GenericListTarget &target)
+    QString key() const
     {
-        const QString key = m_settings.animalKey ? m_settings.animalKey(v.animalId, QStringLiteral("1"), v.earTag,
-                                                                        m_settings.enterprise.right(1), v.mgtCode)
-                                                 : v.earTag;
+        return m_settings.animalKey ? m_settings.animalKey(v.animalId, QStringLiteral("1"), v.earTag,
+                                                           m_settings.enterprise.right(1), v.mgtCode)
+                                    : v.earTag;
+    }
+
+    // The identity the line names its animal by, for a message.
+    QString identity() const
+    {
+        for (const QString &named : {v.earTag, v.mgtCode, v.animalId})
+            if (!named.isEmpty())
+                return named;
+        return v.eid.isEmpty() ? QStringLiteral("no identity") : v.eid;
+    }
+
+    void build(const GenericListTarget &target, const QString &key)
+    {
         CLivestock &animal = importAnimal(target, key);
         const std::optional<vb::Date> dob = genericListDate(v.dob);
         if (dob)
@@ -231,13 +247,24 @@ std::int32_t GenericAnimalList::read(const QStringList &lines, const GenericColu
                                    !columns.contains(QStringLiteral("LACTATION NO"));
     bool headerSeen = false;
     std::int32_t read = 0;
+    QHash<QString, qsizetype> lineOfKey; // the line that named each animal
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (genericBlankLine(lines.at(i)) || !std::exchange(headerSeen, true))
             continue;
         const GenericLineValues values = GenericAnimalList::values(columns, lines.at(i).split(QLatin1Char(',')),
                                                                    static_cast<std::int32_t>(i + 1),
                                                                    settings.homeHolding);
-        LineAnimal(values, holdings, settings, noLactationColumn).build(target);
+        LineAnimal animal(values, holdings, settings, noLactationColumn);
+        const QString key = animal.key();
+        // One animal, one line: a second would file a second animal under the first one's key.
+        if (const auto first = lineOfKey.constFind(key); first != lineOfKey.constEnd())
+            throw vb::VbError(vb::err::DuplicateKey, QStringLiteral("ImportGenericData"),
+                              QStringLiteral("Line %1 names the animal of line %2 again (%3).")
+                                  .arg(i + 1)
+                                  .arg(*first + 1)
+                                  .arg(animal.identity()));
+        lineOfKey.insert(key, i);
+        animal.build(target, key);
         ++read;
     }
     return read;

@@ -238,7 +238,9 @@ std::optional<QString> GenericAnimalList::lineProblem(const QStringList &lines, 
         }
         dataLine = true;
         const QString line = QStringLiteral("Line %1").arg(i + 1);
-        const QStringList fields = text.split(QLatin1Char(','));
+        QStringList fields = text.split(QLatin1Char(','));
+        // Empty fields past the header's (a trailing comma, a spreadsheet's padding) move nothing.
+        dropPadding(fields, headings);
         if (fields.size() > headings)
             return line + QStringLiteral(" has %1 fields, its header line %2.").arg(fields.size()).arg(headings);
         for (qsizetype k = 0; k < fields.size(); ++k) {

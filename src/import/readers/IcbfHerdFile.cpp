@@ -170,7 +170,48 @@ private:
     QHash<QString, std::vector<vb::Date>> m_calvings;
 };
 
+// Two animal numbers of one ear tag (or, without one, one jumbo tag) would be keyed as one animal:
+// the first line names the tag, the second its own number.
+class AnimalIdentities {
+public:
+    // Why the AID line may not be read; empty when its tag is its animal number's alone.
+    QString repeated(const QStringList &fields, const IcbfFieldMap &map, std::int32_t lineNumber)
+    {
+        const auto at = [&](const char *name) { return fields.value(map.value(QLatin1String(name))); };
+        const QString number = keyText(at("ANIMALID"));
+        const QString earTag = isPedigreeTagType(at("TAGTYPE").toUpper()) ? QString() : keyText(at("ANIMALTAG"));
+        const QString jumbo = keyText(at("JUMBOTAG"));
+        if (earTag.isEmpty() && jumbo.isEmpty())
+            return {};
+        const QString what = earTag.isEmpty() ? QStringLiteral("jumbo tag ") + jumbo : QStringLiteral("ear tag ") + earTag;
+        const auto first = m_given.constFind(what);
+        if (first == m_given.constEnd()) {
+            m_given.insert(what, {number, lineNumber});
+            return {};
+        }
+        if (first->first == number)
+            return {};
+        return QStringLiteral("gives %1 to animal %2, which line %3 gives to animal %4")
+            .arg(what, number)
+            .arg(first->second)
+            .arg(first->first);
+    }
+
+private:
+    // As the animal keys compare them: trimmed, upper case, without blanks.
+    static QString keyText(const QString &text) { return text.trimmed().toUpper().remove(QLatin1Char(' ')); }
+
+    QHash<QString, std::pair<QString, std::int32_t>> m_given; // tag -> animal number and line
+};
+
 } // namespace
+
+bool isPedigreeTagType(const QString &tagType)
+{
+    static const QStringList types = {QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"),
+                                      QStringLiteral("8"), QStringLiteral("9")};
+    return types.contains(tagType);
+}
 
 std::optional<double> icbfNumber(const QString &field)
 {
@@ -235,7 +276,8 @@ double IcbfHerdFileReader::fileVersion(const QList<QStringList> &records, const 
         } else if (type == QLatin1String("HRD")) {
             // The herd header's test reads the newer map whatever the version so far.
             double newer = 1.2;
-            if (functions.SetICBFFieldMap(type, newer).value(QStringLiteral("HERDPLUS")) == fields.size() - 1)
+            const IcbfFieldMap map = functions.SetICBFFieldMap(type, newer);
+            if (map.value(QStringLiteral("HERDPLUS")) == countedFields(fields, map.size()) - 1)
                 return 1.2;
         }
     }
@@ -249,7 +291,8 @@ std::optional<QString> IcbfHerdFileReader::check(const QByteArray &bytes, const 
     if (file.overlongLine)
         return QStringLiteral("Line ") + QString::number(*file.overlongLine) + QStringLiteral(": ") + overlongReason();
     double version = fileVersion(file.fields, functions);
-    bool anyRecord = false, headerSeen = false;
+    bool anyRecord = false, anyAnimal = false, headerSeen = false;
+    AnimalIdentities identities;
     // The birth dates first: an animal's calvings may stand before its own record.
     CalvingLimits calvings;
     const IcbfFieldMap animals = functions.SetICBFFieldMap(QStringLiteral("AID"), version);
@@ -273,9 +316,10 @@ std::optional<QString> IcbfHerdFileReader::check(const QByteArray &bytes, const 
                    QStringLiteral(" fields, ") + QString::number(needed) + QStringLiteral(" needed");
         // More fields than the type has: a value cut in two (a decimal comma) has moved each later
         // one a column on, where it would read as another column's value. The file line's date
-        // after its version is never read.
-        if (fields.size() > map.size() && type != QLatin1String("FIL"))
-            return line + type + QStringLiteral(" record has ") + QString::number(fields.size()) +
+        // after its version is never read. Empty fields past the last column (a trailing comma, a
+        // spreadsheet's padding) move nothing.
+        if (const qsizetype counted = countedFields(fields, map.size()); counted > map.size() && type != QLatin1String("FIL"))
+            return line + type + QStringLiteral(" record has ") + QString::number(counted) +
                    QStringLiteral(" fields, at most ") + QString::number(map.size());
         const QString problem = outOfRange(type, fields, map, today);
         if (!problem.isEmpty())
@@ -287,9 +331,18 @@ std::optional<QString> IcbfHerdFileReader::check(const QByteArray &bytes, const 
                     return line + QStringLiteral("LAC record has a CALVEDATE of %1: %2")
                                       .arg(fields.value(map.value(QStringLiteral("CALVEDATE"))), why);
         }
+        if (type == QLatin1String("AID")) {
+            anyAnimal = true;
+            const QString again = identities.repeated(fields, map, file.lineNumbers.at(i));
+            if (!again.isEmpty())
+                return line + type + QStringLiteral(" record ") + again;
+        }
     }
     if (!anyRecord)
         return QStringLiteral("The file holds no ICBF records.");
+    // A file of its headers alone reads nothing.
+    if (!anyAnimal)
+        return QStringLiteral("The file holds no animal (AID) record.");
     return std::nullopt;
 }
 

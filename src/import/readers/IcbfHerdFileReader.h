@@ -36,6 +36,10 @@ std::optional<double> icbfDate(const QString &field);
 // A field as a number ("." as the decimal point); nothing when it is not one.
 std::optional<double> icbfNumber(const QString &field);
 
+// Whether an animal record's TAGTYPE (upper case) makes its ANIMALTAG a pedigree number rather
+// than an ear tag.
+bool isPedigreeTagType(const QString &tagType);
+
 class IcbfHerdFileReader {
 public:
     struct SexCodes {

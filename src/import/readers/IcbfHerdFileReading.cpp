@@ -15,8 +15,6 @@ namespace {
 
 using veyanimals::CLivestock;
 
-const QStringList kPedigreeTagTypes = {QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"),
-                                       QStringLiteral("8"), QStringLiteral("9")};
 const QString kIcbfEvent = QStringLiteral("ICBF Event");
 const QString kBuiltInEvent = QStringLiteral("ZZ");
 constexpr std::int32_t kIcbfMode = 16;
@@ -193,7 +191,7 @@ private:
     void readAnimal()
     {
         const QString tagType = upper(QStringLiteral("TAGTYPE"));
-        const bool pedigreeTag = kPedigreeTagTypes.contains(tagType);
+        const bool pedigreeTag = isPedigreeTagType(tagType);
         const QString earTag = pedigreeTag ? QString() : field(QStringLiteral("ANIMALTAG"));
         const QString jumbo = upper(QStringLiteral("JUMBOTAG"));
         const QString key = t.animalKey(field(QStringLiteral("ANIMALID")), QStringLiteral("1"), earTag, m_letter, jumbo);
@@ -340,7 +338,7 @@ private:
         if (animal.PedNo.isEmpty()) {
             if (!at("HERDBOOK").isEmpty())
                 animal.PedNo = at("HERDBOOK");
-            if (kPedigreeTagTypes.contains(at("TAGTYPE").toUpper()))
+            if (isPedigreeTagType(at("TAGTYPE").toUpper()))
                 animal.PedNo = earTag;
             if (animal.PedNo.isEmpty() && !at("TATTOO").isEmpty())
                 animal.PedNo = at("TATTOO");

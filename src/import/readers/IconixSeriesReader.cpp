@@ -56,6 +56,10 @@ std::optional<ColumnMap> IconixSeriesReader::columns(const QStringList &lines, Q
         problem = QStringLiteral("The file needs both an ID and a WEIGHT column.");
         return std::nullopt;
     }
+    if (const std::optional<QString> empty = nothingBelowHeading(lines)) {
+        problem = *empty;
+        return std::nullopt;
+    }
     return columns;
 }
 
@@ -85,8 +89,8 @@ void IconixSeriesReader::read(const QStringList &lines, const ColumnMap &columns
     forEachWeighLine(lines, [&](const QString &line, std::int32_t number) {
         if (!reader.startLine(line, number))
             return;
-        const QStringList fields = weighFields(line, kTab);
-        if (!reader.withinHeading(fields.size(), headings))
+        QStringList fields = weighFields(line, kTab);
+        if (!reader.withinHeading(fields, headings))
             return;
         const Identity id = sortId(weighField(fields, idAt).toUpper());
         veyanimals::CLivestock *animal = reader.lineAnimal(id.tag, id.eid, id.code);

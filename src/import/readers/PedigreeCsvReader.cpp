@@ -8,6 +8,7 @@
 #include "veyanimals/HerdObjects.h"
 
 #include <QMap>
+#include <algorithm>
 #include <QStringList>
 #include <optional>
 
@@ -38,7 +39,7 @@ QStringList headingsOf(const QStringList &lines)
 class Line {
 public:
     Line(const QMap<QString, int> &columns, const QString &text, std::int32_t number)
-        : m_columns(columns), m_number(number)
+        : m_columns(columns), m_text(text), m_number(number)
     {
         for (const QString &field : text.split(QLatin1Char(',')))
             m_fields << field.trimmed();
@@ -62,8 +63,12 @@ public:
         return has(heading) ? std::optional(field(heading)) : std::nullopt;
     }
 
+    // The line refused for a reason, as its reject gives it.
+    ReaderReject reject(const QString &reason) const { return {m_number, rejectText(m_text), reason}; }
+
 private:
     const QMap<QString, int> &m_columns;
+    const QString &m_text;
     QStringList m_fields;
     std::int32_t m_number;
 };
@@ -82,14 +87,16 @@ QString ownPedNo(const QString &text)
     return text.size() <= 2 ? QString() : text;
 }
 
-// The three columns of one parent.
+// The columns of one parent, and what the parent is.
 struct ParentColumns {
     QString tag, regNo, dob, name;
+    QString role;    // "sire", "dam"
+    QString realSex; // "M", "F"
 };
 const ParentColumns kSire{QStringLiteral("SIRE_TAG"), QStringLiteral("SIRE_REG_NO"), QStringLiteral("SIRE_DOB"),
-                          QStringLiteral("SIRE_NAME")};
+                          QStringLiteral("SIRE_NAME"), QStringLiteral("sire"), QStringLiteral("M")};
 const ParentColumns kDam{QStringLiteral("DAM_TAG"), QStringLiteral("DAM_REG_NO"), QStringLiteral("DAM_DOB"),
-                         QStringLiteral("DAM_NAME")};
+                         QStringLiteral("DAM_NAME"), QStringLiteral("dam"), QStringLiteral("F")};
 
 class PedigreeReading {
 public:
@@ -135,21 +142,26 @@ public:
         if (const auto name = line.optional(QStringLiteral("NAME")))
             animal->PedName = *name;
 
+        const QString ownKey = m_target.keyOf(tag);
         CLivestock &sire = animal->Sire();
         if (replaceable(sire, m_target.unknownSireId)) {
-            sire.LSDeleteInd.clear();
             const QString identifier = parentIdentifier(line, kSire);
             const QString key = m_target.keyOf(identifier);
-            if (key != m_target.noKey)
-                link(sire, line, kSire, identifier, key, m_target.sireSex);
+            if (!refused(line, kSire, identifier, key == ownKey)) {
+                sire.LSDeleteInd.clear();
+                if (key != m_target.noKey)
+                    link(sire, line, kSire, identifier, key, m_target.sireSex);
+            }
         }
 
         CLivestock &genetic = animal->GeneticDam();
         if (!replaceable(genetic, m_target.unknownDamId))
             return;
-        genetic.LSDeleteInd.clear();
         const QString identifier = parentIdentifier(line, kDam);
         const QString key = m_target.keyOf(identifier);
+        if (refused(line, kDam, identifier, key == ownKey))
+            return;
+        genetic.LSDeleteInd.clear();
         if (key == m_target.noKey)
             return;
         link(genetic, line, kDam, identifier, key, m_target.damSex);
@@ -165,7 +177,7 @@ public:
     {
         const QString tag = line.field(columns.tag);
         const QString key = m_target.keyOf(tag);
-        if (m_target.animals.Exists(key))
+        if (m_target.animals.Exists(key) || refused(line, columns, tag, false))
             return;
         CLivestock *parent = takeFromHerd(tag, key);
         if (!parent)
@@ -177,7 +189,39 @@ public:
             parent->PedName = *name;
     }
 
+    // The lines refused so far, in line order.
+    ReaderRejects rejects() const
+    {
+        ReaderRejects sorted = m_rejects;
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [](const ReaderReject &a, const ReaderReject &b) { return a.lineNumber < b.lineNumber; });
+        return sorted;
+    }
+
 private:
+    // Whether the line's parent may not be linked or taken: the animal itself, or a herd animal of
+    // the other sex. A refusal is noted once per line and reason.
+    bool refused(const Line &line, const ParentColumns &columns, const QString &identifier, bool itself) const
+    {
+        QString reason;
+        if (itself) {
+            reason = QStringLiteral("the animal is named as its own %1; it is not linked").arg(columns.role);
+        } else if (m_target.realSex && !identifier.isEmpty()) {
+            const QString id = m_target.herd.GetMainID(identifier, QString());
+            const QString sex = id.isEmpty() ? QString() : m_target.realSex(m_target.herd.Item(id).Sex);
+            if (!sex.isEmpty() && sex != columns.realSex)
+                reason = QStringLiteral("the %1 %2 is a %3 of the herd; it is not linked")
+                             .arg(columns.role, identifier,
+                                  sex == QLatin1String("F") ? QStringLiteral("female") : QStringLiteral("male"));
+        }
+        if (reason.isEmpty())
+            return false;
+        const ReaderReject reject = line.reject(reason);
+        if (std::find(m_rejects.begin(), m_rejects.end(), reject) == m_rejects.end())
+            m_rejects.push_back(reject);
+        return true;
+    }
+
     // A link the herd lacks, or holds only as a placeholder or a reference animal.
     static bool replaceable(const CLivestock &parent, std::int32_t unknownId)
     {
@@ -211,6 +255,7 @@ private:
     const QStringList &m_lines;
     const PedigreeCsvReader::Target &m_target;
     QMap<QString, int> m_columns;
+    mutable ReaderRejects m_rejects;
 };
 
 } // namespace
@@ -225,7 +270,8 @@ std::optional<QString> PedigreeCsvReader::problem(const QByteArray &bytes)
         if (!headings.contains(QLatin1String(key)))
             return QStringLiteral("The header is either not present or is missing fields.");
     for (qsizetype i = 1; i < lines.size(); ++i) {
-        const qsizetype fields = lines.at(i).count(QLatin1Char(',')) + 1;
+        // Empty fields past the header's (a trailing comma, a spreadsheet's padding) move nothing.
+        const qsizetype fields = countedFields(lines.at(i).split(QLatin1Char(',')), headings.size());
         if (!lines.at(i).trimmed().isEmpty() && fields > headings.size())
             return QStringLiteral("Line %1 has %2 fields, its header line %3.").arg(i + 1).arg(fields).arg(headings.size());
         const QStringList values = lines.at(i).split(QLatin1Char(','));
@@ -244,7 +290,7 @@ bool PedigreeCsvReader::check(const QByteArray &bytes)
     return !problem(bytes);
 }
 
-void PedigreeCsvReader::read(const QByteArray &bytes, const Target &target, const Progress &progress)
+ReaderRejects PedigreeCsvReader::read(const QByteArray &bytes, const Target &target, const Progress &progress)
 {
     const auto report = [&](int step) {
         if (progress)
@@ -260,6 +306,7 @@ void PedigreeCsvReader::read(const QByteArray &bytes, const Target &target, cons
     reading.eachDataLine([&](const Line &line) { reading.parentAnimal(line, kDam); });
     report(3);
     report(4);
+    return reading.rejects();
 }
 
 } // namespace import::readers

@@ -5,6 +5,8 @@
 // into the import herd, sets their numbers and names and fills a sire or dam link the herd lacks
 // or holds only as a placeholder. Never touches the dataset.
 
+#include "import/readers/ReaderReject.h"
+
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
@@ -29,6 +31,9 @@ public:
         std::int32_t unknownSireId = 0; // LSIDNo of the herd's "UNKNOWN SIRE" (0: none)
         std::int32_t unknownDamId = 0;
         QString sireSex, damSex; // sex codes of the links the reader sets
+        // "M" or "F" for an animal's sex code: a herd animal of the other sex is no sire or dam.
+        // None: sexes are not compared.
+        std::function<QString(const QString &sexCode)> realSex;
     };
 
     // Called at the start (0), after each of the three passes (1 to 3) and at the end (4).
@@ -43,7 +48,9 @@ public:
     static bool check(const QByteArray &bytes);
     // Raises a vb::VbError naming the line for a data line too short for a column it reads, and
     // for a header that names a column twice or lacks a key column; what was read before stays.
-    static void read(const QByteArray &bytes, const Target &target, const Progress &progress = {});
+    // The lines whose sire or dam is not linked, because it is the animal itself or a herd animal
+    // of the other sex, in line order.
+    static ReaderRejects read(const QByteArray &bytes, const Target &target, const Progress &progress = {});
 };
 
 } // namespace import::readers

@@ -88,7 +88,8 @@ std::vector<TagBucketRow> TagBucketReader::read(const QStringList &lines, const 
     for (qsizetype i = hasHeader ? headerAt + 1 : 0; i < lines.size(); ++i) {
         if (lines.at(i).trimmed().isEmpty())
             continue;
-        const QStringList fields = bucketFields(lines.at(i));
+        QStringList fields = bucketFields(lines.at(i));
+        dropPadding(fields, most);
         TagBucketRow row;
         row.earTag = fieldAt(fields, columns, kEarTag);
         if (fields.size() > most)

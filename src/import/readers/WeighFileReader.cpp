@@ -4,6 +4,7 @@
 #include "import/readers/TextLines.h"
 #include "veyanimals/HerdObjects.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -39,6 +40,14 @@ qsizetype headingFieldCount(const QStringList &lines, QChar separator)
     return 0;
 }
 
+std::optional<QString> nothingBelowHeading(const QStringList &lines)
+{
+    const auto heading = std::find_if(lines.begin(), lines.end(), [](const QString &l) { return !l.isEmpty(); });
+    if (heading != lines.end() && std::any_of(heading + 1, lines.end(), [](const QString &l) { return !l.isEmpty(); }))
+        return std::nullopt;
+    return QStringLiteral("The file holds no line below its heading line.");
+}
+
 QString weighField(const QStringList &fields, int position)
 {
     return position >= 0 && position < fields.size() ? fields.at(position) : QString();
@@ -68,13 +77,14 @@ bool WeighFileReader::startLine(const QString &text, std::int32_t number)
     return false;
 }
 
-bool WeighFileReader::withinHeading(qsizetype fields, qsizetype headings)
+bool WeighFileReader::withinHeading(QStringList &fields, qsizetype headings)
 {
-    if (fields <= headings)
+    dropPadding(fields, headings);
+    if (fields.size() <= headings)
         return true;
     addAnimalNote(m_notes.rejectedAnimals,
-                  QStringLiteral("The line has %1 fields, its heading line %2").arg(fields).arg(headings), m_lineText,
-                  m_lineNumber);
+                  QStringLiteral("The line has %1 fields, its heading line %2").arg(fields.size()).arg(headings),
+                  m_lineText, m_lineNumber);
     return false;
 }
 

@@ -64,6 +64,9 @@ QStringList weighFields(const QString &line, QChar separator);
 void forEachWeighLine(const QStringList &lines, const std::function<void(const QString &, std::int32_t)> &take);
 // The number of fields of the heading line (the first non-empty one); 0 when there is none.
 qsizetype headingFieldCount(const QStringList &lines, QChar separator);
+// Why a file of a heading line and nothing below it is no weigh file; nothing when a line
+// follows the heading line.
+std::optional<QString> nothingBelowHeading(const QStringList &lines);
 // The field at position; blank when the line is shorter or the position is unknown.
 QString weighField(const QStringList &fields, int position);
 // The value of a number field; nothing when the text is no plain number.
@@ -78,8 +81,9 @@ public:
     // too long to be read.
     bool startLine(const QString &text, std::int32_t number);
     // False, with the animal note, for a line of more fields than its heading line: a value cut
-    // in two (a decimal comma) has moved each later one a column on.
-    bool withinHeading(qsizetype fields, qsizetype headings);
+    // in two (a decimal comma) has moved each later one a column on. The empty fields a
+    // spreadsheet pads a line with past the heading's are dropped first.
+    bool withinHeading(QStringList &fields, qsizetype headings);
     // The line's animal by EID, else ear tag, else management code (temporary animal); nothing,
     // with the animal note, when the line names none usable.
     veyanimals::CLivestock *lineAnimal(const QString &tag, const QString &eid, const QString &code);
@@ -97,6 +101,11 @@ public:
     void addEvent(veyanimals::CUsages &usages, bool calving, std::int32_t item, const QString &subType,
                   const QString &itemType, const QString &note, double value, const QString &label);
 
+    // The line rejected whole, with the animal note.
+    void lineNote(const QString &message) const
+    {
+        addAnimalNote(m_notes.rejectedAnimals, message, m_lineText, m_lineNumber);
+    }
     void eventNote(NoteMap &notes, const QString &message, const QString &label) const
     {
         addEventNote(notes, message, m_lineText, m_lineNumber, label);
