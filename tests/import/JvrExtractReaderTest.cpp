@@ -71,6 +71,14 @@ struct Read {
     {
         return animals.Item(veyanimals::cImport_Functions().CreateExistingAnimalKey(QLatin1String(earTag)));
     }
+    // Each rejected line's number with its reason, in the order given.
+    std::vector<std::pair<std::int32_t, QString>> rejected() const
+    {
+        std::vector<std::pair<std::int32_t, QString>> found;
+        for (const auto &r : rejects)
+            found.emplace_back(r.lineNumber, r.reason);
+        return found;
+    }
 };
 
 TEST(JvrExtractReader, ReadsEveryRecordIntoTheHerdModel)
@@ -534,9 +542,7 @@ TEST(JvrExtractReader, ARepeatedLineNumberTakesTheRecordsAfterItWithIt)
                            "A,UK2,1,,01/01/2020,F,HO,,\r\n"
                            "C,1,01/03/2022\r\nT,1,05/03/2022,10,,,,,,,\r\n"
                            "A,UK3,3,,31/02/2020,F,HO,,\r\nT,3,05/03/2022,10,,,,,,,\r\n"));
-    std::vector<std::pair<std::int32_t, QString>> rejects;
-    for (const auto &r : read.rejects)
-        rejects.emplace_back(r.lineNumber, r.reason);
+    const auto rejects = read.rejected();
     const QString twice = QStringLiteral("line number 1 is given to two animals, at lines 3 and 5");
     EXPECT_EQ(rejects, (std::vector<std::pair<std::int32_t, QString>>{
                            {5, QStringLiteral("line number 1 is already given to the animal at line 3")},
@@ -554,9 +560,7 @@ TEST(JvrExtractReader, ARepeatedLineNumberTakesTheRecordsAfterItWithIt)
                                "T,1,05/03/2020,10,,,,,,,\r\n"
                                "A,UK2,1,,01/01/2020,F,HO,,\r\nC,1,01/03/2022\r\nC,1,01/03/2023\r\n"
                                "A,UK3,3,,01/01/2018,F,HO,,\r\nC,3,01/03/2021\r\nT,3,05/03/2021,10,,,,,,,\r\n"));
-    std::vector<std::pair<std::int32_t, QString>> found;
-    for (const auto &r : uncalved.rejects)
-        found.emplace_back(r.lineNumber, r.reason);
+    const auto found = uncalved.rejected();
     EXPECT_EQ(found, (std::vector<std::pair<std::int32_t, QString>>{
                          {3, QStringLiteral("line number 1 is given again at line 5, so her calving at line 6 is "
                                             "rejected and she has none: a cow without a calving is not loaded")},
