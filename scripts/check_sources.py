@@ -3,11 +3,18 @@
 
 The builds compile each target's sources in combined batches, where a source that forgets an
 include still compiles while a neighbour earlier in its batch includes the header for it, until the
-batches shift. Here each source is its own translation unit, with no precompiled header, so it
-must include everything it uses. (A name local to two sources of one target is caught by the
-sanitized tree, which compiles each target as one batch.)
+batches shift. Here each source is its own translation unit, so it must include every project
+header it uses. (A name local to two sources of one target is caught by the sanitized tree, which
+compiles each target as one batch.)
 
-Usage: scripts/check_sources.py [build-folder [path ...]]
+The sources are parsed with the precompiled headers of the builds, which hold only system headers
+(cmake/PrecompiledHeaders.cmake): that spares the Qt and GoogleTest headers' parse of every source,
+most of the time, but a forgotten include of one of those system headers goes unseen. With
+--no-pch none is used and such a forgotten include fails too. The benchmarks and fuzz targets,
+one source to a program, are compiled on their own by the builds and are left to them here (with
+--no-pch, the fuzz targets are parsed too).
+
+Usage: scripts/check_sources.py [--no-pch] [build-folder [path ...]]
   build-folder  default build-check; configured here
   path          only the sources under these files or folders (by default every source)
 """
@@ -24,16 +31,24 @@ ROOT = Path(__file__).resolve().parent.parent
 FOLDERS = ("src", "tests", "tools", "bench", "fuzz")
 
 
-def configure(build):
-    """A tree of single-source compiles: no batches, no precompiled headers, no build run."""
+def configure(build, pch):
+    """A tree of single-source compiles: no batches, no build run but its precompiled headers."""
     env = dict(os.environ)
     if shutil.which("clang++"):  # clang parses the Qt headers faster than GCC
         env.setdefault("CC", "clang")
         env.setdefault("CXX", "clang++")
     subprocess.run(
-        ["cmake", "-S", str(ROOT), "-B", str(build), "-G", "Ninja", "-DJVR_UNITY=OFF", "-DJVR_PCH=OFF",
-         "-DJVR_WERROR=OFF", "-DJVR_DEBUG_INFO=OFF", "-DJVR_SANITIZE=OFF"],
+        ["cmake", "-S", str(ROOT), "-B", str(build), "-G", "Ninja", "-DJVR_UNITY=OFF",
+         "-DJVR_PCH=" + ("ON" if pch else "OFF"), "-DJVR_WERROR=OFF", "-DJVR_DEBUG_INFO=OFF",
+         "-DJVR_SANITIZE=OFF"],
         check=True, env=env, stdout=subprocess.DEVNULL)
+    if pch:
+        owners = [line.split(":")[0] for line in subprocess.run(
+            ["ninja", "-C", str(build), "-t", "targets", "all"], check=True, capture_output=True,
+            text=True).stdout.splitlines() if line.startswith("pch_") and ": phony" in line]
+        subprocess.run(["cmake", "--build", str(build), "-j", str(len(os.sched_getaffinity(0)))] +
+                       [arg for owner in owners for arg in ("--target", owner)],
+                       check=True, env=env, stdout=subprocess.DEVNULL)
 
 
 def syntax_only(command):
@@ -46,7 +61,7 @@ def syntax_only(command):
     return [a for a in args if a != "-c"] + ["-fsyntax-only", "-w"]
 
 
-def commands(build):
+def commands(build, pch):
     """One (source, arguments, folder) per project source in the tree's compile commands. The fuzz
     targets live only in the sanitized tree: each is compiled with its readers' flags."""
     entries = json.loads((build / "compile_commands.json").read_text())
@@ -57,10 +72,10 @@ def commands(build):
             relative = source.relative_to(ROOT)
         except ValueError:
             continue
-        if relative.parts[0] in FOLDERS and relative.parts[0] != "fuzz":
+        if relative.parts[0] in FOLDERS and relative.parts[0] != "fuzz" and not (pch and relative.parts[0] == "bench"):
             found[relative] = (syntax_only(entry["command"]), entry["directory"])
     readers = next((v for k, v in found.items() if k.parts[:3] == ("src", "import", "readers")), None)
-    if readers:
+    if readers and not pch:
         args, folder = readers
         for fuzz in sorted((ROOT / "fuzz").glob("*.cpp")):
             relative = fuzz.relative_to(ROOT)
@@ -75,12 +90,15 @@ def check(item):
 
 
 def main():
-    build = Path(sys.argv[1] if len(sys.argv) > 1 else ROOT / "build-check")
+    arguments = sys.argv[1:]
+    pch = "--no-pch" not in arguments
+    arguments = [a for a in arguments if a != "--no-pch"]
+    build = Path(arguments[0] if arguments else ROOT / "build-check")
     if not build.is_absolute():
         build = ROOT / build
-    configure(build)
-    found = commands(build)
-    only = [Path(p) for p in sys.argv[2:]]
+    configure(build, pch)
+    found = commands(build, pch)
+    only = [Path(p) for p in arguments[1:]]
     if only:
         found = {k: v for k, v in found.items() if any(k == p or p in k.parents for p in only)}
     jobs = len(os.sched_getaffinity(0))

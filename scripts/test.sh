@@ -28,7 +28,9 @@ ctest --test-dir build --output-on-failure -j "$(nproc)"
 phase_end "plain tree: tests"
 
 # The builds compile sources in combined batches, where a missing include can hide behind a
-# neighbour's. Each source is parsed here on its own, with no precompiled header (build-check).
+# neighbour's. Each source is parsed here on its own (build-check), with the builds' precompiled
+# system headers, so a forgotten project include fails (scripts/check_sources.py --no-pch checks
+# the system ones as well).
 python3 scripts/check_sources.py build-check
 phase_end "each source alone: includes"
 
@@ -47,17 +49,42 @@ phase_end "sanitized tree: set up and build"
 ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
 phase_end "sanitized tree: tests"
 
-# Each fuzz target for a bounded time, from the fixtures of its format (fuzz_<name> starts from
-# tests/data/<name>, or tests/data/readers/<name>), with the format's dictionary kept beside them
-# (<seeds>.dict) when there is one; a crash or a sanitizer report fails the run.
-for target in build-asan/bin/fuzz_*; do
-  name="$(basename "$target")"
-  corpus="build-asan/corpus/$name"
+# Each fuzz target for a bounded time, as many at a time as there are cores, from the fixtures of
+# its format (fuzz_<name> starts from tests/data/<name>, or tests/data/readers/<name>), with the
+# format's dictionary kept beside them (<seeds>.dict) when there is one; a crash or a sanitizer
+# report fails the run. Each target's output goes to build-asan/fuzz_<name>.log, printed when it
+# ends.
+fuzz_start() {
+  local name seeds dict=()
+  name="$(basename "$1")"
   seeds="tests/data/${name#fuzz_}"
   [ -d "$seeds" ] || seeds="tests/data/readers/${name#fuzz_}"
-  dict=()
   [ -f "$seeds.dict" ] && dict=("-dict=$seeds.dict")
-  mkdir -p "$corpus"
-  "$target" -max_total_time="${JVR_FUZZ_SECONDS:-30}" -print_final_stats=1 "${dict[@]}" "$corpus" "$seeds"
+  mkdir -p "build-asan/corpus/$name"
+  "$1" -max_total_time="${JVR_FUZZ_SECONDS:-30}" -print_final_stats=1 "${dict[@]}" "build-asan/corpus/$name" \
+    "$seeds" > "build-asan/$name.log" 2>&1 &
+  fuzz_pids+=($!)
+  fuzz_names+=("$name")
+}
+fuzz_end_oldest() {
+  local status=0
+  wait "${fuzz_pids[0]}" || status=$?
+  echo "== ${fuzz_names[0]}"
+  cat "build-asan/${fuzz_names[0]}.log"
+  [ "$status" -eq 0 ] || fuzz_failed+=("${fuzz_names[0]}")
+  fuzz_pids=("${fuzz_pids[@]:1}")
+  fuzz_names=("${fuzz_names[@]:1}")
+}
+fuzz_pids=() fuzz_names=() fuzz_failed=()
+for target in build-asan/bin/fuzz_*; do
+  [ ${#fuzz_pids[@]} -lt "$(nproc)" ] || fuzz_end_oldest
+  fuzz_start "$target"
+done
+while [ ${#fuzz_pids[@]} -gt 0 ]; do
+  fuzz_end_oldest
 done
 phase_end "fuzz targets, ${JVR_FUZZ_SECONDS:-30} s each"
+if [ ${#fuzz_failed[@]} -gt 0 ]; then
+  echo "fuzz targets failed: ${fuzz_failed[*]}"
+  exit 1
+fi

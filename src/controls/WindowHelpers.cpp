@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -110,11 +111,17 @@ void SetHelpOpener(HelpOpener opener) { helpOpener() = std::move(opener); }
 
 std::int32_t ShowHelpPage(QWidget *, std::int32_t page)
 {
-    if (helpOpener()(app::AppHelpFile(), page))
+    const QString file = app::AppHelpFile();
+    if (helpOpener()(file, page))
         return 1;
     const auto &g = vey::program().g;
-    app::AppMsgBox(QStringLiteral("Sorry - the requested Help Page cannot be found! (Page %1)").arg(page), 48,
-                   g ? g->g_strProgName : QString(), nullptr);
+    // Without the help file there is no page to look for: the user learns that none is installed.
+    const QString text =
+        QFileInfo::exists(file)
+            ? QStringLiteral("Sorry - the requested Help Page cannot be found! (Page %1)").arg(page)
+            : QStringLiteral("Sorry - no help is installed with this program: the help file '%1' was not found.")
+                  .arg(QDir::toNativeSeparators(file));
+    app::AppMsgBox(text, 48, g ? g->g_strProgName : QString(), nullptr);
     return 0;
 }
 

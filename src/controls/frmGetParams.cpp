@@ -10,6 +10,7 @@
 #include "controls/VeyCommand.h"
 #include "controls/VeyDTPicker.h"
 #include "controls/VeyTextBox.h"
+#include "controls/WindowHelpers.h"
 #include "controls/veyCheckBox.h"
 #include "controls/veyCombo.h"
 #include "appcore/TextHelpers.h"
@@ -1043,6 +1044,12 @@ bool frmGetParams::eventFilter(QObject *watched, QEvent *e)
             cmdAbandon->click();
             return true;
         }
+    }
+    // F1, and the Help button, which sends it, open the dialog's help.
+    if ((watched == QApplication::focusWidget() || watched == this) && key->key() == Qt::Key_F1 &&
+        key->modifiers() == Qt::NoModifier) {
+        ShowHelpPage(this, m_helpContextId);
+        return true;
     }
     // Ctrl+O on the first date picker asks to pass its maximum date.
     if ((watched == dtpParamOne || static_cast<QWidget *>(watched)->parentWidget() == dtpParamOne) &&

@@ -244,7 +244,7 @@ bool LoadRun::process(std::int32_t mode)
         if (mode != import::kModeFamilyDataset)
             m_liveCows = m_importer.LiveCowsInHerd();
         finalise(mode, working, shown);
-        reportRejectedLines();
+        reportRejectedLines(chosen);
         return true;
     } catch (const vb::VbError &error) {
         waitCursor(false);
@@ -426,9 +426,10 @@ bool LoadRun::runImport()
     return false;
 }
 
-// The lines of the file the Load could not use: how many, where they are listed, and the list
-// shown when the user asks for it. A Load without them says nothing more.
-void LoadRun::reportRejectedLines() const
+// The lines of the file the Load could not use: how many, of which file, that the rest of the herd
+// is loaded, where they are listed, and the list shown when the user asks for it. A Load without
+// them says nothing more.
+void LoadRun::reportRejectedLines(const QString &chosen) const
 {
     const auto count = static_cast<std::int32_t>(m_importer.RejectedLines.size());
     if (count == 0)
@@ -436,15 +437,20 @@ void LoadRun::reportRejectedLines() const
     const vey::ProgramObjects &p = vey::program();
     const QString &log = m_importer.RejectedLinesLog;
     const QString title = QStringLiteral("Import ") + m_importer.ImportTag() + QStringLiteral(" Data");
+    // The file the user chose, not the data file unpacked from it.
     const QString text = QString::number(count) + QLatin1Char(' ') + p.pf->DoPlural(count, QStringLiteral("line"), true) +
                          QStringLiteral(" of the ") + m_importer.ImportTag() + QStringLiteral(" file ") +
-                         (count == 1 ? QStringLiteral("was") : QStringLiteral("were")) + QStringLiteral(" rejected");
+                         vey::SplitFolderAndFile(chosen).fileName + QLatin1Char(' ') +
+                         (count == 1 ? QStringLiteral("was") : QStringLiteral("were")) +
+                         QStringLiteral(" rejected; the rest of the herd was loaded.");
     waitCursor(false);
     if (log.isEmpty()) {
-        app::AppMsgBox(text + QStringLiteral("; their list could not be written."), vey::mb::Exclamation, title);
+        app::AppMsgBox(text + QStringLiteral(" The list of the rejected lines could not be written."),
+                       vey::mb::Exclamation, title);
         return;
     }
-    app::AppMsgBox(text + QStringLiteral(": they are listed in '") + QDir::toNativeSeparators(log) + QStringLiteral("'."),
+    app::AppMsgBox(text + QStringLiteral(" The rejected lines are listed in '") + QDir::toNativeSeparators(log) +
+                       QStringLiteral("'."),
                    vey::mb::Information, title);
     const long answer = app::AppMsgBox(QStringLiteral("Do you wish to see the rejected lines?"),
                                        vey::mb::YesNo | vey::mb::Question | vey::mb::DefaultButton2, programName());

@@ -45,7 +45,7 @@ private:
     void waitCursor(bool on) const;
     void readHomeFarm();
     void finalise(std::int32_t mode, const QString &working, const QString &shown);
-    void reportRejectedLines() const;
+    void reportRejectedLines(const QString &chosen) const;
 
     import::CImportFile &m_importer;
     Listener m_listener;

@@ -5,6 +5,8 @@
 #include "controls/WindowHelpers.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -62,8 +64,13 @@ TEST_F(WindowTextHelpersTest, ParamLabelIsRedForErrorsBlueOtherwiseAndShown)
 
 TEST_F(WindowTextHelpersTest, HelpPageThatCannotBeOpenedIsReported)
 {
+    testsupport::ScratchDir scratch;
+    const QString helpFile = scratch.path() + QStringLiteral("/Zarvo.chm");
+    QFile installed(helpFile);
+    ASSERT_TRUE(installed.open(QIODevice::WriteOnly));
+    installed.close();
     std::int32_t askedPage = 0;
-    app::SetAppHelpFile(QStringLiteral("/opt/jvr/Zarvo.chm"));
+    app::SetAppHelpFile(helpFile);
     controls::SetHelpOpener([&](const QString &, std::int32_t page) { askedPage = page; return false; });
     EXPECT_EQ(controls::ShowHelpPage(nullptr, 1200), 0);
     EXPECT_EQ(askedPage, 1200);
@@ -72,9 +79,17 @@ TEST_F(WindowTextHelpersTest, HelpPageThatCannotBeOpenedIsReported)
     EXPECT_EQ(messages->shown()[0].buttons, 48);
     EXPECT_EQ(messages->shown()[0].title, QStringLiteral("JVR to PLQ Converter"));
 
+    // No help file at all: the message says that none is installed, and where it was looked for.
+    QFile::remove(helpFile);
+    EXPECT_EQ(controls::ShowHelpPage(nullptr, 1200), 0);
+    ASSERT_EQ(messages->shown().size(), 2u);
+    EXPECT_EQ(messages->shown()[1].prompt, QStringLiteral("Sorry - no help is installed with this program: the help "
+                                                          "file '%1' was not found.")
+                                               .arg(QDir::toNativeSeparators(helpFile)));
+
     controls::SetHelpOpener([](const QString &, std::int32_t) { return true; });
     EXPECT_NE(controls::ShowHelpPage(nullptr, 5), 0);
-    EXPECT_EQ(messages->shown().size(), 1u);
+    EXPECT_EQ(messages->shown().size(), 2u);
 }
 
 TEST_F(WindowTextHelpersTest, LocalFolderNeedsNoNetworkHelp)

@@ -280,7 +280,8 @@ TEST_F(JvrPlqDriveTest, ALoadPrintsItsRejectedLinesAndTheirLogOrItsRefusal)
     ASSERT_EQ(drive({QStringLiteral("--load"), inputs.write(QStringLiteral("JVR0001.DAT"), repeated)}, out), 0)
         << out.join('\n').toStdString();
     ASSERT_GE(out.size(), 3) << out.join('\n').toStdString();
-    EXPECT_EQ(out[0], QStringLiteral("message: Import JVR Data: 4 lines of the JVR file were rejected: they are listed in '") +
+    EXPECT_EQ(out[0], QStringLiteral("message: Import JVR Data: 4 lines of the JVR file JVR0001.DAT were rejected; the "
+                                     "rest of the herd was loaded. The rejected lines are listed in '") +
                           QDir::toNativeSeparators(log) + QStringLiteral("'."));
     EXPECT_EQ(out[1], QStringLiteral("message: JVR to PLQ Converter: Do you wish to see the rejected lines?"));
     EXPECT_EQ(out[2], QStringLiteral("log: ") + QDir::toNativeSeparators(log));

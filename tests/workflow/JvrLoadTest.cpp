@@ -156,7 +156,8 @@ TEST_F(JvrLoadTest, ARepeatedEarTagLoadsTheRestAndListsEveryRejectedLine)
         << messages->prompts().join('\n').toStdString();
     const auto &shown = messages->shown();
     ASSERT_EQ(shown.size(), 2u) << messages->prompts().join('\n').toStdString();
-    EXPECT_EQ(shown[0].prompt, QStringLiteral("4 lines of the JVR file were rejected: they are listed in '") +
+    EXPECT_EQ(shown[0].prompt, QStringLiteral("4 lines of the JVR file JVR0001.DAT were rejected; the rest of the herd "
+                                              "was loaded. The rejected lines are listed in '") +
                                    QDir::toNativeSeparators(logPath()) + QStringLiteral("'."));
     EXPECT_EQ(shown[0].title, QStringLiteral("Import JVR Data"));
     EXPECT_EQ(shown[1].prompt, QStringLiteral("Do you wish to see the rejected lines?"));
@@ -171,6 +172,32 @@ TEST_F(JvrLoadTest, ARepeatedEarTagLoadsTheRestAndListsEveryRejectedLine)
                          "Line 6: I,2,20/05/2021, - its animal (line 4) was rejected\r\n"
                          "Line 14: T,2,12/04/2022,,10,,,,,, - its animal (line 4) was rejected\r\n"
                          "Line 15: O,2,30/09/2022 - its animal (line 4) was rejected\r\n\r\n"));
+}
+
+// The message names the extract the user chose, not the data file unpacked from it, and says so
+// too when the list cannot be written.
+TEST_F(JvrLoadTest, TheRejectedLinesMessageNamesTheChosenExtract)
+{
+    const QString extract = inputs.path(QStringLiteral("JVR0007.EXE"));
+    testsupport::writeZip(extract, {{QStringLiteral("JVR0007.DAT"),
+                                     inputs.write(QStringLiteral("data"), edited(14, "T,2,12/10/2022,,10,,,,,,"))}});
+    ASSERT_TRUE(load(extract, {vey::mb::AnsOK, vey::mb::AnsNo})) << messages->prompts().join('\n').toStdString();
+    ASSERT_FALSE(messages->prompts().isEmpty());
+    EXPECT_EQ(messages->prompts()[0], QStringLiteral("1 line of the JVR file JVR0007.EXE was rejected; the rest of the "
+                                                     "herd was loaded. The rejected lines are listed in '") +
+                                          QDir::toNativeSeparators(logPath()) + QStringLiteral("'."));
+
+    // A plain file where the log folder belongs: the herd still loads.
+    QDir(QFileInfo(logPath()).path()).removeRecursively();
+    QFile blocker(QFileInfo(logPath()).path());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    ASSERT_TRUE(load(extract, {vey::mb::AnsOK})) << messages->prompts().join('\n').toStdString();
+    EXPECT_EQ(messages->shown().size(), 1u) << messages->prompts().join('\n').toStdString();
+    EXPECT_EQ(messages->prompts().value(0),
+              QStringLiteral("1 line of the JVR file JVR0007.EXE was rejected; the rest of the herd was loaded. The "
+                             "list of the rejected lines could not be written."));
+    QFile::remove(QFileInfo(logPath()).path());
 }
 
 } // namespace

@@ -2,10 +2,12 @@
 // answers it with the mouse and keyboard, and the CSV is written for the date given.
 #include "MainWindowFixture.h"
 
+#include "appcore/TextHelpers.h"
 #include "controls/frmGetParams.h"
 #include "controls/DTPicker.h"
 #include "workspace/frmMain.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -100,4 +102,33 @@ TEST_F(frmMainOutputDialogTest, EscapeKeepsTheDatasetAndAsksForNoFile)
     EXPECT_TRUE(window->isDataLoaded());
     EXPECT_TRUE(window->cmdOutput()->isEnabled());
     EXPECT_EQ(dialogs->requests().size(), requestsBefore);
+}
+
+// Where no help file is installed, F1 and the Help button of the date dialog say so, and the
+// dialog stays open until it is answered.
+TEST_F(frmMainOutputDialogTest, HelpWithoutAHelpFileSaysNoneIsInstalled)
+{
+    const QString helpFile = programFolder.path(QStringLiteral("Zarvo.chm"));
+    app::SetAppHelpFile(helpFile); // as the start-up sets it
+    messages->clear();
+    bool openAfterHelp = false;
+    output([&](controls::frmGetParams &d) {
+        d.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+        d.dtpParamOne->setFocus();
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+        QTest::mouseClick(d.cmdHelp, Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return messages->shown().size() >= 2; }, 1000));
+        openAfterHelp = d.isVisible();
+        d.dtpParamOne->setFocus();
+        QTest::keyClick(d.dtpParamOne, Qt::Key_Escape);
+    });
+    const QString noHelp = QStringLiteral("Sorry - no help is installed with this program: the help file '%1' was not "
+                                          "found.")
+                               .arg(QDir::toNativeSeparators(helpFile));
+    EXPECT_EQ(messages->prompts(), (QStringList{noHelp, noHelp}));
+    EXPECT_TRUE(openAfterHelp);
+    EXPECT_TRUE(window->isDataLoaded());
+    app::SetAppHelpFile({});
 }
