@@ -13,15 +13,15 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
-    if (import::readers::IcbfHerdFileReader::check(bytes, vb::fromQDate(QDate(2030, 1, 1))))
+    veyanimals::CAnimals animals, existing;
+    existing.Create(QStringLiteral("IE1001"), {}, QStringLiteral("E|IE1001"), 55);
+    if (import::readers::IcbfHerdFileReader::check(bytes, vb::fromQDate(QDate(2030, 1, 1)), &existing))
         return 0;
     veyanimals::CHerdDetails herd;
-    veyanimals::CAnimals animals, existing;
     veyanimals::CDeadstockList items;
     std::int32_t id = 0;
     for (const char *code : {"B", "D", "C", "V", "1", "Q", "U"})
         items.Create(QLatin1String(code), ++id, QStringLiteral("ZZ"), QLatin1String(code));
-    existing.Create(QStringLiteral("IE1001"), {}, QStringLiteral("E|IE1001"), 55);
     import::readers::IcbfHerdFileReader::Target target(herd, animals, existing, items);
     target.sex = {QStringLiteral("M"), QStringLiteral("S"), QStringLiteral("C"), QStringLiteral("H")};
     veylinks::CImportFileHandling handling;

@@ -35,6 +35,13 @@ bool ImportICBFData(CImportFile &importer, ImportRunData &run)
     const std::optional<QByteArray> bytes = readers::fileBytes(importer.ImportFile());
     if (!bytes)
         throw vb::VbError(53, QStringLiteral("ImportICBFData"), QStringLiteral("The file could not be read."));
+    // The herd is loaded only after the file's first check: the file's calvings are held to its
+    // cows' stored births and calvings now, and the file refused as that check refuses it.
+    if (const std::optional<QString> problem = readers::IcbfHerdFileReader::check(
+            *bytes, vb::fromQDate(vey::clock().today()), &importer.ExistingAnimals()->Animals)) {
+        run.messages[1] = *problem;
+        return false;
+    }
     const vey::PublicFunctions &pf = *vey::program().pf;
     const QString family = importer.Enterprise.left(1);
     readers::IcbfHerdFileReader::Target target{importer.HerdDetails(), importer.ImportAnimals()->Animals,

@@ -43,7 +43,8 @@ bool ImportQuarnelData(CImportFile &importer, ImportRunData &run);
 // The pedigree list (mode 24): its check and its reader (PedigreeCsvImport.cpp).
 bool ValidGrassrootsFile(CImportFile &importer, ImportRunData &run);
 bool ReadBreedPlanData(CImportFile &importer, ImportRunData &run);
-// The ICBF herd data file: its check and its reader (IcbfHerdFileImport.cpp).
+// The ICBF herd data file: its check and its reader (IcbfHerdFileImport.cpp); the reader refuses
+// (false, the cause in the run's messages) a file whose calvings the herd's stored dates break.
 bool ValidICBFFile(CImportFile &importer, ImportRunData &run);
 bool ImportICBFData(CImportFile &importer, ImportRunData &run);
 // The generic animal list (mode 17): its check and its reader (GenericListImport.cpp).

@@ -123,7 +123,11 @@ bool CImportFile::ReadFile(ImportRunData &run)
     case kModeLely: case kModeCrystal: case kModeIceRobotics: case kModeAgrinet:
         h.Unavailable(QStringLiteral("ImportLelyData"));
     case kModeICBF:
-        RunStage(QStringLiteral("ImportICBFData"), run);
+        if (!RunStage(QStringLiteral("ImportICBFData"), run)) {
+            RefuseFile(run, QStringLiteral("The selected ICBF file is invalid for this import."));
+            run.result = false;
+            return false;
+        }
         break;
     case kModeGenericList:
         RunStage(QStringLiteral("ImportGenericData"), run);

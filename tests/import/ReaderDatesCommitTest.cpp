@@ -241,4 +241,62 @@ TEST_F(ReaderDatesCommitTest, AFilesOwnCalvingsKeepTheCalvingLimits)
     EXPECT_EQ(calvings(QStringLiteral("UK2")), 0);
 }
 
+// A herd cow's calving in the file is also held to the birth date and calving the dataset holds
+// for her (born 01/03/2015, calved 01/04/2018): one too young or too near the stored calving
+// refuses the file (ICBF) or ends the read with its error (Quarnel), naming its line; one on the stored calving's day
+// is that calving, and a sound one is written.
+TEST_F(ReaderDatesCommitTest, AHerdCowsFileCalvingsKeepTheLimitsOfHerStoredDates)
+{
+    const char *const kTooYoung = "the animal is 40 days old at this calving";
+    const char *const kTooNear = "this calving is 20 days after the one on 01/04/2018";
+    const struct {
+        std::int32_t mode;
+        QByteArray file;
+        const char *line;
+        const char *detail;
+    } refused[] = {
+        {16, kIcbfHead + icbfCow("1", "UK1", "", "1") + "LAC,1,20150410,1,\r\n", "Line 4: ", kTooYoung},
+        {16, kIcbfHead + icbfCow("1", "UK1", "", "2") + "LAC,1,20180421,2,\r\n", "Line 4: ", kTooNear},
+        {20, "H1,Hill Farm,1\r\n" + quarnelCow("1", "01/03/2015", "", "UK1", "1") + quarnelCalving("1", "10/04/2015"),
+         "Line 3: ", kTooYoung},
+        {20, "H1,Hill Farm,1\r\n" + quarnelCow("1", "01/03/2015", "", "UK1", "2") + quarnelCalving("1", "21/04/2018"),
+         "Line 3: ", kTooNear},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.file.constData());
+        messages->clear();
+        QString said;
+        if (c.mode == 16) {
+            EXPECT_FALSE(load(c.mode, c.file));
+            ASSERT_EQ(messages->prompts().size(), 1);
+            said = messages->prompts().first();
+        } else {
+            try {
+                load(c.mode, c.file);
+                ADD_FAILURE() << "the read went on";
+            } catch (const vb::VbError &error) {
+                said = error.description();
+            }
+        }
+        EXPECT_TRUE(said.contains(QLatin1String(c.line)) && said.contains(QLatin1String(c.detail))) << said.toStdString();
+        EXPECT_EQ(calvings(QStringLiteral("UK1")), 1);
+    }
+    const struct {
+        std::int32_t mode;
+        QByteArray file;
+    } written[] = {
+        {16, kIcbfHead + icbfCow("1", "UK1", "", "2") + "LAC,1,20180401,1,\r\nLAC,1,20190501,2,\r\n"},
+        {20, "H1,Hill Farm,1\r\n" + quarnelCow("1", "01/03/2015", "", "UK1", "3") + quarnelCalving("1", "01/04/2018") +
+                 quarnelCalving("1", "01/05/2019") + quarnelCalving("1", "01/06/2020")},
+    };
+    // The Quarnel file's 01/05/2019 is the calving the ICBF file has just written: one more.
+    std::int32_t expected = 1;
+    for (const auto &c : written) {
+        SCOPED_TRACE(c.file.constData());
+        messages->clear();
+        EXPECT_TRUE(load(c.mode, c.file)) << messages->prompts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(calvings(QStringLiteral("UK1")), ++expected);
+    }
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 #include "import/readers/EventsCsvReader.h"
 #include "import/readers/EventsCsvValues.h"
 #include "import/readers/FieldRanges.h"
+#include "import/readers/HerdDates.h"
 
 #include "vb/Conversions.h"
 #include "vb/DateFunctions.h"
@@ -425,11 +426,9 @@ private:
         QString impossible = impossibleCalving(std::nullopt, date, calved);
         if (impossible.isEmpty()) {
             for (const veyanimals::CLivestock *cow : herdAnimals(lineNo)) {
-                std::vector<vb::Date> days = calved;
-                for (const veyanimals::CUsage &calving : cow->Calvings.Usages)
-                    days.push_back(calving.UseDate);
-                const bool born = cow->DOB.serial > vb::DateSerial(1961, 1, 1).serial;
-                impossible = impossibleCalving(born ? std::optional(cow->DOB) : std::nullopt, date, days);
+                StoredCalvings stored = storedCalvings(*cow);
+                stored.calved.insert(stored.calved.end(), calved.begin(), calved.end());
+                impossible = impossibleCalving(stored.born, date, stored.calved);
                 if (impossible.isEmpty())
                     break;
             }

@@ -2,6 +2,7 @@
 
 #include "import/readers/FieldRanges.h"
 #include "vb/DateFunctions.h"
+#include "veyanimals/HerdObjects.h"
 
 #include <QDate>
 #include <algorithm>
@@ -32,6 +33,14 @@ QString earlyDateFault(const vb::Date &date, bool movement)
     if (movement && !movementDateHeld(date))
         return QStringLiteral("is on or before 01/01/1961, the dataset's \"no date\": no movement can be dated so");
     return {};
+}
+
+StoredCalvings storedCalvings(const veyanimals::CLivestock &animal)
+{
+    StoredCalvings out{knownBirthDate(animal.DOB, animal.DOBDefault), {}};
+    for (const veyanimals::CUsage &calving : animal.Calvings.Usages)
+        out.calved.push_back(calving.UseDate);
+    return out;
 }
 
 std::optional<vb::Date> knownBirthDate(const vb::Date &dob, bool isDefault)

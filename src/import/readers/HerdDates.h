@@ -11,6 +11,10 @@
 #include <optional>
 #include <vector>
 
+namespace veyanimals {
+class CLivestock;
+} // namespace veyanimals
+
 namespace import::readers {
 
 // No file's date is earlier: the herd's records start in the twentieth century.
@@ -28,6 +32,14 @@ QString earlyDateFault(const vb::Date &date, bool movement);
 // The birth date an animal's age counts from: none when it has no date, only the dataset's "no
 // date" (01/01/1961) or a default its file left it.
 std::optional<vb::Date> knownBirthDate(const vb::Date &dob, bool isDefault = false);
+
+// What a file's calving of a herd animal is held to besides the file's own dates: the birth date
+// the dataset holds for it (none where it holds only "no date") and its stored calvings.
+struct StoredCalvings {
+    std::optional<vb::Date> born;
+    std::vector<vb::Date> calved;
+};
+StoredCalvings storedCalvings(const veyanimals::CLivestock &animal);
 
 // The missing calvings made up for the lactations an animal's number claims beyond the calvings
 // it has (calved): the first a year before its earliest calving (with none, missing + 1 years

@@ -8,6 +8,7 @@
 #include "vb/Format.h"
 
 #include <QDate>
+#include <QSet>
 #include <cmath>
 
 namespace import::readers {
@@ -150,10 +151,23 @@ QString outOfRange(const QString &type, const QStringList &fields, const IcbfFie
     return problem;
 }
 
-// The file's calvings of one animal against its birth date and one another, in the file's order.
+// The file's calvings of one animal against its birth date and one another, in the file's order;
+// a herd animal's also against the birth date and calvings the dataset holds for it.
 class CalvingLimits {
 public:
     void born(const QString &animal, double day) { m_births.insert(animal, vb::Date{day}); }
+    // The herd animal the file's animal is read onto: its stored birth date counts where the file
+    // gives none.
+    void stored(const QString &animal, StoredCalvings held)
+    {
+        if (m_stored.contains(animal))
+            return;
+        if (held.born && !m_births.contains(animal))
+            m_births.insert(animal, *held.born);
+        std::vector<vb::Date> &earlier = m_calvings[animal];
+        earlier.insert(earlier.end(), held.calved.begin(), held.calved.end());
+        m_stored.insert(animal);
+    }
     // Why the animal cannot have calved on day; empty when it can.
     QString calved(const QString &animal, double day)
     {
@@ -168,6 +182,7 @@ public:
 private:
     QHash<QString, vb::Date> m_births;
     QHash<QString, std::vector<vb::Date>> m_calvings;
+    QSet<QString> m_stored;
 };
 
 // Two animal numbers of one ear tag (or, without one, one jumbo tag) would be keyed as one animal:
@@ -284,7 +299,8 @@ double IcbfHerdFileReader::fileVersion(const QList<QStringList> &records, const 
     return version;
 }
 
-std::optional<QString> IcbfHerdFileReader::check(const QByteArray &bytes, const vb::Date &today)
+std::optional<QString> IcbfHerdFileReader::check(const QByteArray &bytes, const vb::Date &today,
+                                                 const veyanimals::CAnimals *herd)
 {
     const veyanimals::cImport_Functions functions;
     const Records file = records(bytes);
@@ -296,10 +312,23 @@ std::optional<QString> IcbfHerdFileReader::check(const QByteArray &bytes, const 
     // The birth dates first: an animal's calvings may stand before its own record.
     CalvingLimits calvings;
     const IcbfFieldMap animals = functions.SetICBFFieldMap(QStringLiteral("AID"), version);
-    for (const QStringList &fields : file.fields)
-        if (fields.value(0).toUpper() == QLatin1String("AID"))
-            if (const auto born = icbfDate(fields.value(animals.value(QStringLiteral("BIRTHDATE")))))
-                calvings.born(fields.value(animals.value(QStringLiteral("ANIMALID"))), *born);
+    for (const QStringList &fields : file.fields) {
+        if (fields.value(0).toUpper() != QLatin1String("AID"))
+            continue;
+        const QString animal = fields.value(animals.value(QStringLiteral("ANIMALID")));
+        if (const auto born = icbfDate(fields.value(animals.value(QStringLiteral("BIRTHDATE")))))
+            calvings.born(animal, *born);
+    }
+    // Then the herd's, for the animals the read puts onto a herd animal (by ear tag, as it does).
+    for (const QStringList &fields : file.fields) {
+        if (!herd || fields.value(0).toUpper() != QLatin1String("AID") ||
+            isPedigreeTagType(fields.value(animals.value(QStringLiteral("TAGTYPE"))).toUpper()))
+            continue;
+        const QString earTag = fields.value(animals.value(QStringLiteral("ANIMALTAG")));
+        const QString id = earTag.isEmpty() ? QString() : herd->GetMainID(earTag, QString());
+        if (!id.isEmpty())
+            calvings.stored(fields.value(animals.value(QStringLiteral("ANIMALID"))), storedCalvings(herd->Item(id)));
+    }
     for (int i = 0; i < file.fields.size(); ++i) {
         const QStringList &fields = file.fields.at(i);
         const QString type = fields.value(0).toUpper();

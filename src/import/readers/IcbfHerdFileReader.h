@@ -71,8 +71,10 @@ public:
 
     // Nothing for a file that may be read; otherwise why not ("Line 12: AID record has 9 fields,
     // 19 needed", "Line 30: MMR record has a SCC of 250000, not from 0 to 99999"). today is the
-    // last day a record may name.
-    static std::optional<QString> check(const QByteArray &bytes, const vb::Date &today);
+    // last day a record may name. With the dataset's herd, a calving is also held to the birth
+    // date and calvings it holds for the herd animal the read puts the file's animal onto.
+    static std::optional<QString> check(const QByteArray &bytes, const vb::Date &today,
+                                        const veyanimals::CAnimals *herd = nullptr);
     // The file version that the first pass settles.
     static double fileVersion(const QList<QStringList> &records,
                               const veyanimals::cImport_Functions &functions = veyanimals::cImport_Functions());

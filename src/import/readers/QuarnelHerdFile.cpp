@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -320,9 +321,13 @@ void forEachRecord(const QStringList &lines, Visit visit)
             visit(*line);
 }
 
+// The herd animal an animal line is read onto, if any: what the dataset holds of its calvings.
+using StoredCalvingsOf = std::function<std::optional<StoredCalvings>(const QuarnelRecord &)>;
+
 // The calvings (type 43 lines read as events) no cow can have had, each against the birth date of
-// the animal line before it and the calvings before it: line number -> why.
-QMap<std::int32_t, QString> impossibleCalvings(const QStringList &lines)
+// the animal line before it and the calvings before it, and a herd animal's also against the
+// birth date (where the line gives none) and calvings the dataset holds: line number -> why.
+QMap<std::int32_t, QString> impossibleCalvings(const QStringList &lines, const StoredCalvingsOf &storedOf = {})
 {
     QMap<std::int32_t, QString> faults;
     std::optional<vb::Date> born;
@@ -331,6 +336,10 @@ QMap<std::int32_t, QString> impossibleCalvings(const QStringList &lines)
         if (line.kind == 11) {
             born = line.has(7) ? quarnel::dateOf(line.at(7)) : std::nullopt;
             calved.clear();
+            if (const std::optional<StoredCalvings> stored = storedOf ? storedOf(line) : std::nullopt) {
+                born = born ? born : stored->born;
+                calved = stored->calved;
+            }
         } else if (line.kind == 43 && line.has(lastEventField(line)) && !line.at(4).isEmpty()) {
             if (const std::optional<vb::Date> date = quarnel::dateOf(line.at(3))) {
                 if (const QString why = impossibleCalving(born, *date, calved); !why.isEmpty())
@@ -698,7 +707,15 @@ void QuarnelReader::readStockItems(const QStringList &lines)
 void QuarnelReader::readAnimalRecords(const QStringList &lines)
 {
     // Modes 1 and 2 end the read on the first calving that cannot be, as on any other fault.
-    const QMap<std::int32_t, QString> calvings = m_settings.today ? impossibleCalvings(lines) : QMap<std::int32_t, QString>();
+    const auto storedOf = [this](const QuarnelRecord &line) -> std::optional<StoredCalvings> {
+        const QString key = isAnimalLine(line) ? animalKey(line) : QString();
+        if (key.isEmpty() || !m_target.imported.Exists(key))
+            return std::nullopt;
+        const QString id = m_target.existing.GetMainID(m_target.imported.Item(key).EarTag(), QString());
+        return id.isEmpty() ? std::nullopt : std::optional(storedCalvings(m_target.existing.Item(id)));
+    };
+    const QMap<std::int32_t, QString> calvings =
+        m_settings.today ? impossibleCalvings(lines, storedOf) : QMap<std::int32_t, QString>();
     QString current;
     forEachRecord(lines, [&](const QuarnelRecord &line) {
         if (line.kind == 11) {
