@@ -2,6 +2,7 @@
 // birth date stored, and on one with neither: the dataset gains no made-up calving and no event
 // dated from a birth date the cow does not have.
 #include "ImportRunFixture.h"
+#include "QuarnelTestLines.h"
 
 #include "dao/Recordset.h"
 #include "vb/BlankValues.h"
@@ -193,19 +194,10 @@ TEST_F(ReaderCommitTest, APedigreeListsRefusalNamesTheLine)
 
 namespace {
 
+// An animal line whose entry is her birth, or 01/01/2016 where she has no birth date.
 QByteArray quarnelAnimal(const char *code, const char *born, const char *tag, const char *lactation)
 {
-    QList<QByteArray> fields(22);
-    fields[0] = code;
-    fields[2] = "11";
-    fields[3] = born[0] ? QByteArray(born) : QByteArray("01/01/2016");
-    fields[6] = "HO";
-    fields[7] = born;
-    fields[8] = tag;
-    fields[11] = lactation;
-    fields[18] = "HOME BRED";
-    fields[20] = "F";
-    return fields.join(',') + "\r\n";
+    return importtest::quarnelAnimalLine(code, born[0] ? born : "01/01/2016", born, tag, lactation);
 }
 
 // A Quarnel file (checked, mode 20) on the same two cows: UK1's calving of 2018 again and a
@@ -213,7 +205,7 @@ QByteArray quarnelAnimal(const char *code, const char *born, const char *tag, co
 TEST_F(ReaderCommitTest, AQuarnelFileCountsTheStoredCalvingsAndDatesNothingFromADefaultBirth)
 {
     const QByteArray file = "H1,Hill Farm,1\r\n" + quarnelAnimal("1", "01/03/2015", "UK1", "3") +
-                            "1,,43,01/04/2018,Calved,,,,,,,,Calved\r\n" + quarnelAnimal("2", "", "UK2", "1");
+                            importtest::quarnelCalvingLine("1", "01/04/2018") + quarnelAnimal("2", "", "UK2", "1");
     ASSERT_TRUE(load(20, QStringLiteral("herd.csv"), file)) << messages->prompts().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(calvings(1), 3);
     EXPECT_EQ(calvings(2), 0);

@@ -3,6 +3,7 @@
 // date" (01/01/1961), and a new animal: a date no dataset can hold is refused with its line, and
 // no calving is made up where none can be.
 #include "ImportRunFixture.h"
+#include "QuarnelTestLines.h"
 
 #include "veyshared/Clock.h"
 
@@ -11,6 +12,8 @@
 namespace {
 
 using importtest::ImportRunFixture;
+using importtest::quarnelAnimalLine;
+using importtest::quarnelCalvingLine;
 
 class ReaderDatesCommitTest : public ImportRunFixture {
 protected:
@@ -85,27 +88,6 @@ QByteArray icbfCow(const char *id, const char *tag, const char *born, const char
            ",,,,,,\r\n";
 }
 
-// A Quarnel animal line: management code, entry date, birth date, tag, lactation number.
-QByteArray quarnelCow(const char *code, const char *entry, const char *born, const char *tag, const char *lactation)
-{
-    QList<QByteArray> fields(22);
-    fields[0] = code;
-    fields[2] = "11";
-    fields[3] = entry;
-    fields[6] = "HO";
-    fields[7] = born;
-    fields[8] = tag;
-    fields[11] = lactation;
-    fields[18] = "HOME BRED";
-    fields[20] = "F";
-    return fields.join(',') + "\r\n";
-}
-
-QByteArray quarnelCalving(const char *code, const char *date)
-{
-    return QByteArray(code) + ",,43," + date + ",Calved,,,,,,,,Calved\r\n";
-}
-
 // A date the dataset cannot hold (on or before its "no date", or before 1900) is refused by the
 // file's check with its line, on a new animal and on the herd's cows: the run writes nothing and
 // ends as any refused file does.
@@ -140,8 +122,8 @@ TEST_F(ReaderDatesCommitTest, AnEarlyDateIsRefusedWithItsLine)
         EXPECT_TRUE(messages->prompts().first().contains(c.detail)) << messages->prompts().first().toStdString();
     }
     // Quarnel: the entry date of a new animal, the birth date of a herd cow, each in the error file.
-    for (const QByteArray &file : {"H1,Hill Farm,1\r\n" + quarnelCow("9", "01/03/1919", "01/03/1919", "NEW1", "0"),
-                                   "H1,Hill Farm,1\r\n" + quarnelCow("2", "01/01/2016", "31/12/1899", "UK2", "0")}) {
+    for (const QByteArray &file : {"H1,Hill Farm,1\r\n" + quarnelAnimalLine("9", "01/03/1919", "01/03/1919", "NEW1", "0"),
+                                   "H1,Hill Farm,1\r\n" + quarnelAnimalLine("2", "01/01/2016", "31/12/1899", "UK2", "0")}) {
         SCOPED_TRACE(file.constData());
         messages->clear();
         EXPECT_FALSE(load(20, file));
@@ -221,12 +203,12 @@ TEST_F(ReaderDatesCommitTest, AFilesOwnCalvingsKeepTheCalvingLimits)
         QByteArray file;
         const char *detail;
     } quarnel[] = {
-        {quarnelCow("9", "01/03/2023", "01/03/2023", "NEW1", "1") + quarnelCalving("9", "10/04/2023"),
+        {quarnelAnimalLine("9", "01/03/2023", "01/03/2023", "NEW1", "1") + quarnelCalvingLine("9", "10/04/2023"),
          "Line: 3\r\nThe calving on '10/04/2023' cannot be: the animal is 40 days old at this calving"},
-        {quarnelCow("1", "01/03/2015", "01/03/2015", "UK1", "3") + quarnelCalving("1", "01/04/2019") +
-             quarnelCalving("1", "21/04/2019"),
+        {quarnelAnimalLine("1", "01/03/2015", "01/03/2015", "UK1", "3") + quarnelCalvingLine("1", "01/04/2019") +
+             quarnelCalvingLine("1", "21/04/2019"),
          "Line: 4\r\nThe calving on '21/04/2019' cannot be: this calving is 20 days after the one on 01/04/2019"},
-        {quarnelCow("2", "01/01/2016", "", "UK2", "2") + quarnelCalving("2", "01/04/2019") + quarnelCalving("2", "21/04/2019"),
+        {quarnelAnimalLine("2", "01/01/2016", "", "UK2", "2") + quarnelCalvingLine("2", "01/04/2019") + quarnelCalvingLine("2", "21/04/2019"),
          "Line: 4\r\nThe calving on '21/04/2019' cannot be: this calving is 20 days after the one on 01/04/2019"},
     };
     for (const auto &c : quarnel) {
@@ -257,9 +239,9 @@ TEST_F(ReaderDatesCommitTest, AHerdCowsFileCalvingsKeepTheLimitsOfHerStoredDates
     } refused[] = {
         {16, kIcbfHead + icbfCow("1", "UK1", "", "1") + "LAC,1,20150410,1,\r\n", "Line 4: ", kTooYoung},
         {16, kIcbfHead + icbfCow("1", "UK1", "", "2") + "LAC,1,20180421,2,\r\n", "Line 4: ", kTooNear},
-        {20, "H1,Hill Farm,1\r\n" + quarnelCow("1", "01/03/2015", "", "UK1", "1") + quarnelCalving("1", "10/04/2015"),
+        {20, "H1,Hill Farm,1\r\n" + quarnelAnimalLine("1", "01/03/2015", "", "UK1", "1") + quarnelCalvingLine("1", "10/04/2015"),
          "Line 3: ", kTooYoung},
-        {20, "H1,Hill Farm,1\r\n" + quarnelCow("1", "01/03/2015", "", "UK1", "2") + quarnelCalving("1", "21/04/2018"),
+        {20, "H1,Hill Farm,1\r\n" + quarnelAnimalLine("1", "01/03/2015", "", "UK1", "2") + quarnelCalvingLine("1", "21/04/2018"),
          "Line 3: ", kTooNear},
     };
     for (const auto &c : refused) {
@@ -286,8 +268,8 @@ TEST_F(ReaderDatesCommitTest, AHerdCowsFileCalvingsKeepTheLimitsOfHerStoredDates
         QByteArray file;
     } written[] = {
         {16, kIcbfHead + icbfCow("1", "UK1", "", "2") + "LAC,1,20180401,1,\r\nLAC,1,20190501,2,\r\n"},
-        {20, "H1,Hill Farm,1\r\n" + quarnelCow("1", "01/03/2015", "", "UK1", "3") + quarnelCalving("1", "01/04/2018") +
-                 quarnelCalving("1", "01/05/2019") + quarnelCalving("1", "01/06/2020")},
+        {20, "H1,Hill Farm,1\r\n" + quarnelAnimalLine("1", "01/03/2015", "", "UK1", "3") + quarnelCalvingLine("1", "01/04/2018") +
+                 quarnelCalvingLine("1", "01/05/2019") + quarnelCalvingLine("1", "01/06/2020")},
     };
     // The Quarnel file's 01/05/2019 is the calving the ICBF file has just written: one more.
     std::int32_t expected = 1;
