@@ -1,5 +1,6 @@
 // One day's movements of a cow, written by a JVR Load and read back by every reader of the stored
-// rows: the movement chain, the status walk, the live-cow count, the herd history and the stays the
+// rows: the movement chain, the status walk, the live-cow count, the herd history, the animal
+// selection "on the farm at the date" and the stays the
 // Merge matches events against find her where the Load left her, whatever order the rows sort in
 // on that day; the Load's checks keep her drying off of that day unless she is bought in on it.
 #include "import/ImportRunFixture.h"
@@ -11,6 +12,7 @@
 #include "support/QueryRows.h"
 #include "veyanimals/HerdHistory.h"
 #include "veyanimals/UdderHealthRules.h"
+#include "veyanimals/clsAniSelectSQL.h"
 
 namespace {
 
@@ -31,6 +33,15 @@ protected:
                 return veyanimals::AnimalTimeline(animal).inHerd(static_cast<int>(day.serial));
         ADD_FAILURE() << "no history";
         return false;
+    }
+    // Whether the animal selection "on the farm at the date" holds her.
+    bool selectedOnFarm(std::int32_t cow, const vb::Date &day)
+    {
+        veyanimals::clsAniSelectSQL select;
+        select.Selection.LSIDType = QStringLiteral("B");
+        select.Selection.Status = 16;
+        select.Selection.DateStatusAt = day;
+        return rows(QStringLiteral("SELECT LSIDNo FROM (%1) WHERE LSIDNo = ?").arg(select.SQL()), {cow}).size() == 1;
     }
 };
 
@@ -103,6 +114,7 @@ TEST_F(MovementDayReadersTest, EveryReaderTakesADaysMovementsAsTheLoadWroteThem)
         herd::IndividualAnimalStatus(cow, false, dayAfter, {}, status);
         EXPECT_EQ(status.status, c.status);
         EXPECT_EQ(inHerdOn(cow, dayAfter), c.inHerd);
+        EXPECT_EQ(selectedOnFarm(cow, dayAfter), c.inHerd);
         import::PeriodTable periods;
         import::LoadOnFarmPeriods(periods, cow);
         QStringList stays;
