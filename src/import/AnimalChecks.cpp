@@ -4,10 +4,12 @@
 #include "import/AnimalCheckParts.h"
 #include "import/CImportFile.h"
 #include "import/ImportModes.h"
+#include "import/readers/ReaderReject.h"
 
 #include "vb/DateFunctions.h"
 #include "vb/Format.h"
 #include "veyanimals/HerdObjects.h"
+#include "veyanimals/MovementsTaken.h"
 #include "veyshared/Declarations.h"
 #include "veyshared/ProgramAccess.h"
 #include "veyshared/ProgramObjects.h"
@@ -52,6 +54,28 @@ std::int32_t sourceOrDestination(PreImportCheckRun &run, const veyanimals::CMove
     return movement.MoveType == QLatin1String("B") ? run.enterpriseSource : run.notRecordedCustomer;
 }
 
+// A drying off on the day an animal is bought in is not the herd's: it is struck, and the run's
+// notes say so. A cow the herd holds as that day begins (she leaves and comes back on it) keeps
+// hers.
+void dropDryOffsOfPurchaseDay(PreImportCheckRun &run, CLivestock &animal, const vb::Date &bought)
+{
+    if (veyanimals::OnFarmAsDayBegins(animal.Movements, bought))
+        return;
+    std::vector<QString> struck;
+    for (auto it = animal.Usages.Usages.begin(); it != animal.Usages.Usages.end(); ++it)
+        if (it->DSIdentifier == QLatin1String("D") && it->UseDate == bought)
+            struck.push_back(it.key());
+    for (const QString &key : struck) {
+        const QString day = vb::formatDate(animal.Usages.Usages.Item(key).UseDate, QStringLiteral("dd/mm/yyyy"));
+        animal.Usages.Usages.Remove(key);
+        // The line is the animal's own: the event keeps none of its own.
+        readers::ReaderReject note{animal.FileLine, QStringLiteral("animal ") + animal.EarTag() +
+                                                        QStringLiteral(": drying off on ") + day,
+                                   QStringLiteral("a drying off on the day the animal is bought in is not kept")};
+        run.data.jvrRejects.insert(static_cast<std::int32_t>(run.data.jvrRejects.size()) + 1, note);
+    }
+}
+
 // Counts the animal's birth and purchase movements, ties every movement to its customers and
 // notes the open-ended ones.
 int checkMovements(PreImportCheckRun &run, CLivestock &animal, AnimalCheckDates &dates)
@@ -60,14 +84,8 @@ int checkMovements(PreImportCheckRun &run, CLivestock &animal, AnimalCheckDates 
     for (veyanimals::CMovement &movement : animal.Movements.Movements) {
         if (movement.MoveType == QLatin1String("B") || movement.MoveType == QLatin1String("P")) {
             ++onFarm;
-            if (movement.MoveType == QLatin1String("P")) {
-                std::vector<QString> bought;
-                for (auto it = animal.Usages.Usages.begin(); it != animal.Usages.Usages.end(); ++it)
-                    if (it->DSIdentifier == QLatin1String("D") && it->UseDate == movement.MoveDate)
-                        bought.push_back(it.key());
-                for (const QString &key : bought)
-                    animal.Usages.Usages.Remove(key);
-            }
+            if (movement.MoveType == QLatin1String("P"))
+                dropDryOffsOfPurchaseDay(run, animal, movement.MoveDate);
             if (movement.MoveDate.serial > dates.latestActivity.serial)
                 dates.latestActivity = movement.MoveDate;
         } else if (dayOf(movement.MoveDate) == kOpenEndedDay && !dates.openEnded.contains(movement.MovementKey())) {

@@ -7,9 +7,12 @@
 #include "dao/Recordset.h"
 #include "vb/VbError.h"
 #include "veyshared/Declarations.h"
+#include "veyanimals/MovementDay.h"
 #include "veyshared/ProgramObjects.h"
 
+#include <cmath>
 #include <functional>
+#include <vector>
 
 
 namespace import {
@@ -50,26 +53,38 @@ double dayOf(const vb::Variant &value)
 
 void LoadOnFarmPeriods(PeriodTable &periods, std::int32_t lsid)
 {
-    periods = {};
-    resize(periods, 1);
-    std::size_t current = 0;
-    // On one date an entry (B, P) sorts before an exit (X, Y, Z).
+    struct Move {
+        double date = 0;
+        double day = 0; // the whole day the movement falls on
+        QChar letter;
+    };
+    std::vector<Move> moves;
     forEachRow(QStringLiteral("SELECT MoveDate, MoveIDType FROM Movements "
                               "WHERE MoveType = 'M' AND JETLIKE(substr(MoveIDType, 1, 1), '[BPXYZ]') AND MoveLSID = ? "
                               "ORDER BY MoveDate, upper(substr(MoveIDType, 1, 1))"),
                lsid, "LoadOnFarmPeriods", [&](const dao::Recordset &rs) {
                    const QString letter = rs.value("MoveIDType").toString().left(1).toUpper();
                    const double date = dayOf(rs.value("MoveDate"));
-                   if (letter == QLatin1String("B") || letter == QLatin1String("P")) {
-                       if (periods[kStart][current] > 0) {
-                           ++current;
-                           resize(periods, current + 1);
-                       }
-                       periods[kStart][current] = date;
-                   } else if (periods[kStart][current] > 0) {
-                       periods[kEnd][current] = date; // a later exit replaces an earlier one
-                   }
+                   moves.push_back({date, std::floor(date), letter.isEmpty() ? QChar() : letter.front()});
                });
+    // A day's movements as every reader takes them: one on the farm who leaves and comes back that
+    // day ends one stay and starts the next.
+    veyanimals::OrderMovementDays(moves.begin(), moves.end(), false, [](const Move &m) { return m.day; },
+                                  [](const Move &m) { return m.letter; });
+    periods = {};
+    resize(periods, 1);
+    std::size_t current = 0;
+    for (const Move &move : moves) {
+        if (veyanimals::IsEntryType(move.letter)) {
+            if (periods[kStart][current] > 0) {
+                ++current;
+                resize(periods, current + 1);
+            }
+            periods[kStart][current] = move.date;
+        } else if (periods[kStart][current] > 0) {
+            periods[kEnd][current] = move.date; // a later exit replaces an earlier one
+        }
+    }
 }
 
 void LoadLactationPeriods(PeriodTable &periods, std::int32_t lsid)

@@ -8,6 +8,7 @@
 #include "import/CImportFile.h"
 #include "vb/Conversions.h"
 #include "vb/DateFunctions.h"
+#include "veyanimals/MovementsTaken.h"
 #include "veyshared/Declarations.h"
 #include "veyshared/ProgramObjects.h"
 
@@ -40,11 +41,13 @@ void raise(vb::Variant &tally)
 
 struct FarmDates {
     vb::Date on, off; // latest entry ("B", "P") and latest exit ("X", "Y", "Z"); 0 when none
+    bool onFarm = false; // after her last movement, a day's movements taken as every reader takes them
 };
 
 FarmDates farmDates(const veyanimals::CLivestock &animal)
 {
     FarmDates dates;
+    dates.onFarm = veyanimals::OnFarmAtEnd(animal.Movements);
     for (const veyanimals::CMovement &move : animal.Movements.Movements) {
         const QString &type = move.MoveType;
         vb::Date *latest = nullptr;
@@ -63,7 +66,7 @@ bool screenedOut(const CImportFile &importer, const veyanimals::CLivestock &anim
     if (isSet(dates.off)) {
         if (importer.ExcludeDeadSold)
             return true;
-        if (dates.off.serial >= dates.on.serial && dates.off.serial <= importer.ExcludeOffFarmTo.serial)
+        if (!dates.onFarm && dates.off.serial <= importer.ExcludeOffFarmTo.serial)
             return true;
     }
     if (isSet(importer.ExcludeDOBFrom) && animal.DOB.serial > importer.ExcludeDOBFrom.serial)
@@ -76,7 +79,7 @@ bool screenedOut(const CImportFile &importer, const veyanimals::CLivestock &anim
 void countImplausible(PreImportCheckRun &run, const veyanimals::CLivestock &animal, const FarmDates &dates)
 {
     const vb::Date today = run.today;
-    if (dates.on.serial > dates.off.serial) {
+    if (dates.onFarm) {
         if (animal.DOB.serial < earliestPlausible().serial || animal.DOB.serial > today.serial)
             raise(run.qualityTallies[3]);
         if (dates.on.serial > today.serial || dates.on.serial < earliestPlausible().serial)

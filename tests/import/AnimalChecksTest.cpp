@@ -94,15 +94,54 @@ TEST_F(AnimalChecksTest, BirthMovementOnlyForLiveAnimalsWithoutEntry)
     EXPECT_TRUE(animals().Item("NEW").Movements.Movements.Exists(veyanimals::DayNumberKey(day(2021, 2, 2)) + "B"));
 }
 
-TEST_F(AnimalChecksTest, PurchaseDropsTheDryingOffOfItsDay)
+TEST_F(AnimalChecksTest, PurchaseDropsTheDryingOffOfItsDayOnlyForAnAnimalBoughtIn)
 {
-    CLivestock &animal = cow("A1");
-    animal.Movements.Create(day(2023, 5, 1), QStringLiteral("P"), QStringLiteral("HOME FARM"));
-    usage(animal, "D", day(2023, 5, 1));
-    usage(animal, "D", day(2023, 5, 2));
+    // Her movements; each cow is dried off on 01/05/2023 and again the day after.
+    const struct {
+        const char *name;
+        std::vector<std::pair<const char *, vb::Date>> moves;
+        bool kept;
+    } cases[] = {
+        {"bought in", {{"P", day(2023, 5, 1)}}, false},
+        {"bought in and sold", {{"P", day(2023, 5, 1)}, {"Y", day(2023, 5, 1)}}, false},
+        {"sold, bought back later", {{"B", day(2020, 2, 1)}, {"Y", day(2023, 4, 1)}, {"P", day(2023, 5, 1)}}, false},
+        {"leaves and comes back", {{"B", day(2020, 2, 1)}, {"X", day(2023, 5, 1)}, {"P", day(2023, 5, 1)}}, true},
+        {"sold and back the same day", {{"P", day(2021, 2, 1)}, {"Y", day(2023, 5, 1)}, {"P", day(2023, 5, 1)}}, true},
+        {"leaves, comes back and dies",
+         {{"B", day(2020, 2, 1)}, {"X", day(2023, 5, 1)}, {"P", day(2023, 5, 1)}, {"Z", day(2023, 5, 1)}},
+         true},
+    };
+    int tag = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        CLivestock &animal = cow(QStringLiteral("A%1").arg(++tag));
+        animal.FileLine = 40 + tag;
+        animal.Movements.Movements.Remove(veyanimals::DayNumberKey(day(2020, 1, 1)) + "B"); // hers are the case's
+        for (const auto &[type, date] : c.moves)
+            animal.Movements.Create(date, QLatin1String(type), QStringLiteral("HOME FARM"));
+        usage(animal, "D", day(2023, 5, 1));
+        usage(animal, "D", day(2023, 5, 2));
+    }
     import::checkAnimals(*run);
-    ASSERT_EQ(animal.Usages.Usages.count(), 1);
-    EXPECT_EQ((*animal.Usages.Usages.begin()).UseDate, day(2023, 5, 2));
+    tag = 0;
+    QStringList notes;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QStringLiteral("A%1").arg(++tag);
+        const auto &usages = animals().Item(name).Usages.Usages;
+        ASSERT_EQ(usages.count(), c.kept ? 2 : 1);
+        EXPECT_EQ((*usages.begin()).UseDate, c.kept ? day(2023, 5, 1) : day(2023, 5, 2));
+        if (!c.kept)
+            notes << QStringLiteral("Line %1: animal %2: drying off on 01/05/2023 - a drying off on the day the "
+                                    "animal is bought in is not kept")
+                         .arg(40 + tag)
+                         .arg(name);
+    }
+    // Nothing is struck without a word: each note names the animal's line, the record and why.
+    QStringList noted;
+    for (const auto &reject : std::as_const(data.jvrRejects))
+        noted << import::readers::rejectLogLine(reject);
+    EXPECT_EQ(noted, notes);
 }
 
 TEST_F(AnimalChecksTest, UnknownParentsTakeTheReferenceAnimalsUnlessLinked)

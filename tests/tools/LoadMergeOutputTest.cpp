@@ -320,4 +320,186 @@ TEST_F(LoadMergeOutputTest, ACowWhoLeavesAndComesBackOnOneDayKeepsHerFigures)
     EXPECT_EQ(liveCows(shown), cows);
 }
 
+namespace returnday {
+
+// A herd of 60 cows over three years to 31/03/2026, as the simulator writes it: the extract's lines
+// and the events file's text.
+struct Herd {
+    QList<QByteArray> lines; // the extract's, each without its line end
+    QByteArray events;
+};
+
+QByteArray fieldOf(const QByteArray &line, int at) { return line.split(',').value(at).trimmed(); }
+
+QDate dayOf(const QByteArray &line)
+{
+    return QDate::fromString(QString::fromLatin1(fieldOf(line, 2)), QStringLiteral("dd/MM/yyyy"));
+}
+
+// The cow's records (of "TCDSPOIZ"), by her line number.
+QList<QByteArray> recordsOf(const Herd &herd, const QByteArray &cow)
+{
+    QList<QByteArray> records;
+    for (const QByteArray &line : herd.lines)
+        if (line.size() > 2 && line[1] == ',' && QByteArray("TCDSPOIZ").contains(line[0]) && fieldOf(line, 1) == cow)
+            records << line;
+    return records;
+}
+
+// The cows' line numbers, in the order the extract gives them.
+QList<QByteArray> cowsOf(const Herd &herd)
+{
+    QList<QByteArray> cows;
+    for (const QByteArray &line : herd.lines)
+        if (line.startsWith("A,"))
+            cows << fieldOf(line, 2);
+    return cows;
+}
+
+bool everAway(const QList<QByteArray> &records)
+{
+    return std::any_of(records.begin(), records.end(), [](const QByteArray &r) { return r[0] == 'O' || r[0] == 'Z'; });
+}
+
+// The extract without the cow's records after the day (none when cow is empty), with the lines
+// added before its end record, whose count follows.
+QByteArray edited(const Herd &herd, const QList<QByteArray> &added, const QByteArray &cow = {}, const QDate &after = {})
+{
+    QList<QByteArray> lines;
+    int removed = 0;
+    for (const QByteArray &line : herd.lines) {
+        const bool hers = !cow.isEmpty() && line.size() > 2 && line[1] == ',' &&
+                          QByteArray("TCDSPOIZ").contains(line[0]) && fieldOf(line, 1) == cow;
+        if (hers && dayOf(line) > after)
+            ++removed;
+        else if (!line.isEmpty())
+            lines << line;
+    }
+    const int records = fieldOf(lines.takeLast(), 1).toInt() - removed + static_cast<int>(added.size());
+    lines << added << "E," + QByteArray::number(records);
+    return lines.join("\r\n") + "\r\n";
+}
+
+} // namespace returnday
+
+class ReturnDayTest : public LoadMergeOutputTest {
+protected:
+    void SetUp() override
+    {
+        LoadMergeOutputTest::SetUp();
+        veyanimals::HerdSimulationSettings settings;
+        settings.cows = 60;
+        settings.years = 3;
+        settings.seed = 17;
+        settings.endDate = vb::fromQDate(end());
+        const QString qdf = inputs.path(QStringLiteral("herd17.QDF"));
+        const QString extract = inputs.path(QStringLiteral("JVR0017.DAT"));
+        const QString events = inputs.path(QStringLiteral("herd17-events.csv"));
+        veyanimals::writeSimulatedDataset(templatePath, qdf, settings);
+        {
+            auto db = dao::Database::open(qdf);
+            veyanimals::writeSimulatedJvrExtract(*db, extract);
+            veyanimals::writeSimulatedEventsCsv(*db, events);
+        }
+        QFile file(extract);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        for (QByteArray line : file.readAll().split('\n'))
+            herd.lines << (line.endsWith('\r') ? line.chopped(1) : line);
+        herd.events = fileText(events).toUtf8();
+    }
+
+    // The Output to 31/03/2026 of a Load of the extract and a Merge of the events, and then of the
+    // dataset that run saved; the Merge's sentence in merged.
+    std::pair<QString, QString> outputs(const QByteArray &extract, const QByteArray &events, const QString &name,
+                                        QString &merged)
+    {
+        const QString jvr = inputs.write(name + QStringLiteral(".DAT"), extract);
+        const QString csv = inputs.write(name + QStringLiteral("-events.csv"), events);
+        const QString saved = inputs.path(name + QStringLiteral(".QDF"));
+        const QString date = end().toString(QStringLiteral("dd/MM/yyyy"));
+        const QStringList today{QStringLiteral("--today"), QStringLiteral("16/12/2026")};
+        QStringList shown;
+        const QString loaded = QString::fromUtf8(output(today + QStringList{QStringLiteral("--load"), jvr,
+                                                                            QStringLiteral("--merge"), csv,
+                                                                            QStringLiteral("--save-dataset"), saved},
+                                                        date, name + QStringLiteral("-loaded.csv"), &shown));
+        merged = shown.filter(QStringLiteral("message: Import Event Data: ")).join('\n');
+        const QString reopened = QString::fromUtf8(
+            output(today + QStringList{QStringLiteral("--load"), saved}, date, name + QStringLiteral("-reopened.csv")));
+        return {loaded, reopened};
+    }
+
+    static QDate end() { return QDate(2026, 3, 31); }
+    returnday::Herd herd;
+};
+
+// A cow who leaves and comes back on one day and dies later has two stays, the second ended by her
+// death: a mastitis case merged for a day after it matches no stay of hers, as for the cow who
+// never left, and the figures are that cow's, from the Load and from the dataset it saved.
+TEST_F(ReturnDayTest, ACaseAfterTheDeathOfACowBackOnTheDaySheLeftMatchesNoStay)
+{
+    const QDate away(2025, 7, 15), died(2026, 2, 1), mastitis(2026, 3, 11);
+    QByteArray cow;
+    for (const QByteArray &candidate : returnday::cowsOf(herd)) {
+        const QList<QByteArray> records = returnday::recordsOf(herd, candidate);
+        const bool calvedBefore = std::any_of(records.begin(), records.end(), [&](const QByteArray &r) {
+            return r[0] == 'C' && returnday::dayOf(r) < away.addDays(-60);
+        });
+        if (calvedBefore && !returnday::everAway(records)) {
+            cow = candidate;
+            break;
+        }
+    }
+    ASSERT_FALSE(cow.isEmpty());
+    const auto shown = [](const QDate &day) { return day.toString(QStringLiteral("dd/MM/yyyy")).toLatin1(); };
+    const QByteArray death = "Z," + cow + ',' + shown(died);
+    const QByteArray events = herd.events + shown(mastitis) + ',' + cow + ",MASTITIS,2,0,1,0,0,0,,,,,,,,,,\r\n";
+
+    QString stayedSentence, awaySentence;
+    const auto [stayed, stayedReopened] =
+        outputs(returnday::edited(herd, {death}, cow, died), events, QStringLiteral("stayed"), stayedSentence);
+    ASSERT_FALSE(stayed.isEmpty());
+    EXPECT_EQ(stayedReopened, stayed);
+    EXPECT_TRUE(stayedSentence.contains(QStringLiteral("rejected"))) << stayedSentence.toStdString();
+    const auto [back, backReopened] = outputs(
+        returnday::edited(herd, {"O," + cow + ',' + shown(away), "I," + cow + ',' + shown(away) + ",P", death}, cow, died),
+        events, QStringLiteral("back"), awaySentence);
+    EXPECT_EQ(back, stayed) << cow.constData();
+    EXPECT_EQ(backReopened, stayed);
+    EXPECT_EQ(awaySentence.section(QLatin1Char(':'), 3), stayedSentence.section(QLatin1Char(':'), 3));
+}
+
+// A cow dried off on a day she leaves and comes back keeps her drying off: the figures are those
+// of the herd she never left, from the Load and from the dataset it saved.
+TEST_F(ReturnDayTest, ACowDriedOffOnTheDaySheLeavesAndComesBackKeepsHerDryingOff)
+{
+    QByteArray cow;
+    QDate driedOff;
+    for (const QByteArray &candidate : returnday::cowsOf(herd)) {
+        const QList<QByteArray> records = returnday::recordsOf(herd, candidate);
+        if (returnday::everAway(records))
+            continue;
+        for (const QByteArray &record : records) {
+            if (record[0] == 'D' && returnday::dayOf(record) > end().addYears(-1) &&
+                returnday::dayOf(record) < end().addDays(-90)) {
+                cow = candidate;
+                driedOff = returnday::dayOf(record);
+                break;
+            }
+        }
+        if (!cow.isEmpty())
+            break;
+    }
+    ASSERT_FALSE(cow.isEmpty());
+    const QByteArray day = driedOff.toString(QStringLiteral("dd/MM/yyyy")).toLatin1();
+    QString sentence, backSentence;
+    const auto [stayed, stayedReopened] = outputs(returnday::edited(herd, {}), herd.events, QStringLiteral("stayed"), sentence);
+    ASSERT_FALSE(stayed.isEmpty());
+    EXPECT_EQ(stayedReopened, stayed);
+    const auto [back, backReopened] = outputs(returnday::edited(herd, {"O," + cow + ',' + day, "I," + cow + ',' + day + ",P"}),
+                                              herd.events, QStringLiteral("back"), backSentence);
+    EXPECT_EQ(back, stayed) << cow.constData() << " " << day.constData();
+    EXPECT_EQ(backReopened, stayed);
+}
+
 } // namespace

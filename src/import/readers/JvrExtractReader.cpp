@@ -814,6 +814,7 @@ private:
             return QStringLiteral("the sex is not one of F, H, M, B, S");
         CLivestock &cow = m_target.animals.Create(earTag, {}, key, std::nullopt, QString::number(number));
         cow.MROID = number;
+        cow.FileLine = fileLine;
         const RecordCounts counts = m_ahead.counts.value(number);
         cow.Usages.Usages.reserve(counts.usages);
         cow.Calvings.Usages.reserve(counts.calvings);
