@@ -1,4 +1,5 @@
 #include "app/DesktopLogViewer.h"
+#include "app/DesktopSession.h"
 #include "app/QtFileDialogService.h"
 #include "app/QtMessageService.h"
 #include "veyshared/FileDialogService.h"
@@ -7,10 +8,20 @@
 #include "app/ProgramRun.h"
 
 #include <QApplication>
+#include <cstdio>
 #include <memory>
 
 int main(int argc, char *argv[])
 {
+    // Without a display Qt would abort with its own words; the farmer is told what is missing.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const QString noDesktop = app::MissingDesktopSession(QProcessEnvironment::systemEnvironment(), arguments);
+    if (!noDesktop.isEmpty()) {
+        std::fprintf(stderr, "%s\n", noDesktop.toLocal8Bit().constData());
+        return 1;
+    }
     QApplication app(argc, argv);
     // Messages, file dialogs and logs use the desktop; tests script or record them instead.
     vey::setMessageService(std::make_shared<app::QtMessageService>());

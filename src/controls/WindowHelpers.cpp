@@ -107,6 +107,13 @@ void SetParamLabel(QLabel *label, bool isError, const QString &text)
     label->setVisible(true);
 }
 
+QString NoHelpInstalledText(const QString &helpFile)
+{
+    return QStringLiteral("Sorry - no help is installed with this program: the help file '%1' was not found. "
+                          "The program's guide is docs/user-guide.md, in the folder of its sources.")
+        .arg(QDir::toNativeSeparators(helpFile));
+}
+
 void SetHelpOpener(HelpOpener opener) { helpOpener() = std::move(opener); }
 
 std::int32_t ShowHelpPage(QWidget *, std::int32_t page)
@@ -116,11 +123,9 @@ std::int32_t ShowHelpPage(QWidget *, std::int32_t page)
         return 1;
     const auto &g = vey::program().g;
     // Without the help file there is no page to look for: the user learns that none is installed.
-    const QString text =
-        QFileInfo::exists(file)
-            ? QStringLiteral("Sorry - the requested Help Page cannot be found! (Page %1)").arg(page)
-            : QStringLiteral("Sorry - no help is installed with this program: the help file '%1' was not found.")
-                  .arg(QDir::toNativeSeparators(file));
+    const QString text = QFileInfo::exists(file)
+                             ? QStringLiteral("Sorry - the requested Help Page cannot be found! (Page %1)").arg(page)
+                             : NoHelpInstalledText(file);
     app::AppMsgBox(text, 48, g ? g->g_strProgName : QString(), nullptr);
     return 0;
 }

@@ -25,6 +25,9 @@ void SetParamLabel(QLabel *label, bool isError, const QString &text);
 // says so when it cannot. The opener is replaceable for tests (it gets the file and the page;
 // True when it opened).
 std::int32_t ShowHelpPage(QWidget *owner, std::int32_t page);
+// What the user is told when the help file is not there: that none is installed, and where the
+// guide to the program is.
+QString NoHelpInstalledText(const QString &helpFile);
 using HelpOpener = std::function<bool(const QString &helpFile, std::int32_t page)>;
 void SetHelpOpener(HelpOpener opener);
 

@@ -12,6 +12,7 @@
 #include "veyshared/ProgramObjects.h"
 #include "veyshared/PublicFunctions.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace import {
@@ -71,17 +72,24 @@ QString logName(const CImportFile &importer, const QString &base)
            QStringLiteral(".LOG");
 }
 
-// Writes a log of the run in the import object's error-log folder (the program's ERROR folder
-// when it names none, which it then keeps for the caller) and answers its path.
+// The import object's error-log folder: the program's ERROR folder when it names none, which it
+// then keeps for the caller.
+const QString &errorLogFolder(CImportFile &importer)
+{
+    if (importer.ErrorLogDirectory.trimmed().isEmpty())
+        importer.ErrorLogDirectory = vey::FileAndPath::WritableFolder() + QStringLiteral("/ERROR");
+    return importer.ErrorLogDirectory;
+}
+
+// Writes a log of the run in the import object's error-log folder and answers its path.
 template <class Write>
 QString writeErrorLog(CImportFile &importer, const QString &name, const Write &write)
 {
     vey::ProgramObjects &p = vey::program();
-    if (importer.ErrorLogDirectory.trimmed().isEmpty())
-        importer.ErrorLogDirectory = vey::FileAndPath::WritableFolder() + QStringLiteral("/ERROR");
-    if (!p.fp->checkBackupDir(importer.ErrorLogDirectory))
-        throw vb::VbError(76, QStringLiteral("ImportFileData"), QStringLiteral("Path not found: ") + importer.ErrorLogDirectory);
-    const QString path = p.fp->AddDirSeperator(importer.ErrorLogDirectory) + name;
+    const QString &folder = errorLogFolder(importer);
+    if (!p.fp->checkBackupDir(folder))
+        throw vb::VbError(76, QStringLiteral("ImportFileData"), QStringLiteral("Path not found: ") + folder);
+    const QString path = p.fp->AddDirSeperator(folder) + name;
     vey::AnsiTextFile log(path);
     write(log);
     log.close();
@@ -106,6 +114,15 @@ void writeUsageImportErrorLog(CImportFile &importer, const EndOfRunValues &value
         vey::showLog(path);
 }
 
+// A run that rejected nothing clears the log of its kind that an earlier run left: the log lists the
+// lines of the latest file, never those of one loaded before. A log that stays is reported.
+void clearEarlierLog(CImportFile &importer, const QString &name)
+{
+    const QString path = vey::program().fp->AddDirSeperator(errorLogFolder(importer)) + name;
+    if (QFileInfo::exists(path) && !QFile::remove(path))
+        importer.SuppressedMessages += QStringLiteral("|Error Log not cleared: '") + path + QLatin1Char('\'');
+}
+
 // The lines the extract's reader rejected, or another file's lines the commit noted: always
 // listed in their log, whose path the caller shows; the caller also learns of them when the log
 // cannot be written.
@@ -113,12 +130,15 @@ void extractRejectsLog(CImportFile &importer, const EndOfRunValues &values)
 {
     importer.RejectedLines = values.readerRejects;
     importer.RejectedLinesLog.clear();
-    if (values.readerRejects.isEmpty())
+    const QString name =
+        logName(importer, importer.ImportType() == kModeJVR ? QStringLiteral("JVRImportError") : QStringLiteral("ImportNotes"));
+    if (values.readerRejects.isEmpty()) {
+        clearEarlierLog(importer, name);
         return;
+    }
     try {
         importer.RejectedLinesLog =
-            writeErrorLog(importer, logName(importer, importer.ImportType() == kModeJVR ? QStringLiteral("JVRImportError")
-                                                                                      : QStringLiteral("ImportNotes")),
+            writeErrorLog(importer, name,
                           [&values](vey::AnsiTextFile &log) {
                 log.writeLine(kRejectedLines);
                 for (const QString &line : values.readerRejects)

@@ -1,6 +1,7 @@
 #include "workspace/frmMain.h"
 
 #include "appcore/Messages.h"
+#include "controls/WindowHelpers.h"
 #include "dao/Database.h"
 #include "import/CImportFile.h"
 #include "vb/Strings.h"
@@ -17,6 +18,7 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -419,6 +421,19 @@ void frmMain::Form_Unload()
 {
     CloseDataSetAndClearSpool();
     m_cImport.reset();
+}
+
+void frmMain::keyPressEvent(QKeyEvent *event)
+{
+    // F1 opens the help; the window has no page of its own, so the help opens at its start. While
+    // a step runs, its panel covers the window and its messages are the only ones shown.
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+        if (!m_blnBusy)
+            controls::ShowHelpPage(this, 0);
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void frmMain::closeEvent(QCloseEvent *event)

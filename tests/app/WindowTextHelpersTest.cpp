@@ -84,7 +84,8 @@ TEST_F(WindowTextHelpersTest, HelpPageThatCannotBeOpenedIsReported)
     EXPECT_EQ(controls::ShowHelpPage(nullptr, 1200), 0);
     ASSERT_EQ(messages->shown().size(), 2u);
     EXPECT_EQ(messages->shown()[1].prompt, QStringLiteral("Sorry - no help is installed with this program: the help "
-                                                          "file '%1' was not found.")
+                                                          "file '%1' was not found. The program's guide is "
+                                                          "docs/user-guide.md, in the folder of its sources.")
                                                .arg(QDir::toNativeSeparators(helpFile)));
 
     controls::SetHelpOpener([](const QString &, std::int32_t) { return true; });

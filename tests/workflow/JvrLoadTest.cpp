@@ -174,6 +174,25 @@ TEST_F(JvrLoadTest, ARepeatedEarTagLoadsTheRestAndListsEveryRejectedLine)
                          "Line 15: O,2,30/09/2022 - its animal (line 4) was rejected\r\n\r\n"));
 }
 
+// The log lists the lines of the latest extract: a Load that rejects none clears the one an
+// earlier Load left, which would otherwise read as its own.
+TEST_F(JvrLoadTest, ALoadWithoutRejectedLinesClearsTheLogAnEarlierLoadLeft)
+{
+    ASSERT_TRUE(load(inputs.write(QStringLiteral("JVR0001.DAT"), edited(14, "T,2,12/10/2022,,10,,,,,,")),
+                     {vey::mb::AnsOK, vey::mb::AnsNo}))
+        << messages->prompts().join('\n').toStdString();
+    ASSERT_TRUE(QFileInfo::exists(logPath()));
+    const QString mergeLog = QFileInfo(logPath()).path() + QStringLiteral("/UsageImportError.LOG");
+    QFile other(mergeLog);
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.close();
+
+    ASSERT_TRUE(load(inputs.write(QStringLiteral("JVR0002.DAT"), whole))) << messages->prompts().join('\n').toStdString();
+    EXPECT_TRUE(messages->prompts().isEmpty()) << messages->prompts().join('\n').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(logPath()));
+    EXPECT_TRUE(QFileInfo::exists(mergeLog)); // the logs of other kinds stay
+}
+
 // The message names the extract the user chose, not the data file unpacked from it, and says so
 // too when the list cannot be written.
 TEST_F(JvrLoadTest, TheRejectedLinesMessageNamesTheChosenExtract)

@@ -5,6 +5,7 @@
 #include "appcore/TextHelpers.h"
 #include "controls/frmGetParams.h"
 #include "controls/DTPicker.h"
+#include "controls/WindowHelpers.h"
 #include "workspace/frmMain.h"
 
 #include <QDir>
@@ -124,9 +125,7 @@ TEST_F(frmMainOutputDialogTest, HelpWithoutAHelpFileSaysNoneIsInstalled)
         d.dtpParamOne->setFocus();
         QTest::keyClick(d.dtpParamOne, Qt::Key_Escape);
     });
-    const QString noHelp = QStringLiteral("Sorry - no help is installed with this program: the help file '%1' was not "
-                                          "found.")
-                               .arg(QDir::toNativeSeparators(helpFile));
+    const QString noHelp = controls::NoHelpInstalledText(helpFile);
     EXPECT_EQ(messages->prompts(), (QStringList{noHelp, noHelp}));
     EXPECT_TRUE(openAfterHelp);
     EXPECT_TRUE(window->isDataLoaded());

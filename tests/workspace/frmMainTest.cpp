@@ -2,6 +2,8 @@
 // links and the progress lines of an import.
 #include "MainWindowFixture.h"
 
+#include "appcore/TextHelpers.h"
+#include "controls/WindowHelpers.h"
 #include "controls/frmGetParams.h"
 #include "controls/veyCombo.h"
 #include "dao/Recordset.h"
@@ -23,6 +25,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <sqlite3.h>
 
 using workspace::frmMain;
@@ -455,6 +458,31 @@ TEST_F(frmMainTest, LinksOpenTheirPagesOnlyWhenIdle)
     EXPECT_FALSE(window->isVisible()); // closed itself through the normal close path
 }
 
+// F1 opens the help at its start, from whichever button has the focus; where no help file is
+// installed the user is told so, and where the guide is.
+TEST_F(frmMainTest, F1OpensTheHelpOrSaysNoneIsInstalled)
+{
+    const QString helpFile = programFolder.path(QStringLiteral("Zarvo.chm"));
+    app::SetAppHelpFile(helpFile);
+    QList<std::int32_t> pages;
+    controls::SetHelpOpener([&](const QString &file, std::int32_t page) {
+        EXPECT_EQ(file, helpFile);
+        pages << page;
+        return true;
+    });
+    window->show();
+    window->cmdLoad()->setFocus();
+    QTest::keyClick(window->cmdLoad(), Qt::Key_F1);
+    EXPECT_EQ(pages, QList<std::int32_t>{0});
+    EXPECT_TRUE(messages->shown().empty());
+
+    controls::SetHelpOpener([](const QString &, std::int32_t) { return false; });
+    QTest::keyClick(window.get(), Qt::Key_F1);
+    EXPECT_EQ(messages->prompts(), QStringList{controls::NoHelpInstalledText(helpFile)});
+    EXPECT_EQ(messages->shown()[0].buttons, 48);
+    app::SetAppHelpFile({});
+}
+
 TEST_F(frmMainTest, FarmDetailLines)
 {
     for (int i = 0; i < 9; ++i)
@@ -670,13 +698,14 @@ TEST_F(frmMainImportTest, WithoutACommitSequenceTheLoadReportsItAndKeepsNothing)
     EXPECT_TRUE(spoolFiles().isEmpty());
 }
 
-TEST_F(frmMainImportTest, WhileAStepRunsLinksAndUserClosesAreIgnored)
+TEST_F(frmMainImportTest, WhileAStepRunsLinksHelpAndUserClosesAreIgnored)
 {
     bool refusedUserClose = false, allowedCodeClose = false;
     QString firstLine;
     commitWith([&](import::CImportFile &, import::ImportRunData &run) {
         window->imgCompany_Click(0);
         window->lblUpdateProgramLink_Click();
+        QTest::keyClick(window.get(), Qt::Key_F1);
         refusedUserClose = window->Form_QueryUnload(frmMain::UnloadMode::User);
         allowedCodeClose = !window->Form_QueryUnload(frmMain::UnloadMode::Code);
         firstLine = window->lblProgress(0)->text();
