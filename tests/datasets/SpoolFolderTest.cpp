@@ -1,5 +1,6 @@
 // Dataset archives are unpacked only when every member stays a plain file of the target folder.
 #include "appcore/LockFiles.h"
+#include "support/AnotherAccount.h"
 #include "support/TestSupport.h"
 #include "support/ZipArchive.h"
 #include "datasets/DatasetArchive.h"
@@ -171,7 +172,10 @@ TEST(SpoolFolderTest, SpoolOfAnotherRunningCopyIsLeftAlone)
     QString message;
     EXPECT_TRUE(datasets::SpoolLockHeldByOther());
     EXPECT_FALSE(datasets::AcquireSpoolLock(message));
-    EXPECT_TRUE(message.contains(QStringLiteral("Another copy of "))) << message.toStdString();
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Another copy of JVR to PLQ Converter is running from the folder '") +
+                                   dir.path() + QStringLiteral("' and is using its working data (its lock file '") +
+                                   datasets::SpoolLockFile() + QStringLiteral("')")))
+        << message.toStdString();
     datasets::ClearSpoolFolder();
     EXPECT_TRUE(QFileInfo::exists(dir.path(QStringLiteral("Spool/Live.CDF"))));
 
@@ -369,6 +373,56 @@ TEST(SpoolFolderTest, SpoolOfAnotherAccountIsLeftAlone)
         << message.toStdString();
     EXPECT_TRUE(QFileInfo::exists(datasets::SpoolLockFile()));
     EXPECT_TRUE(QFileInfo::exists(dir.path(QStringLiteral("Spool/Live.CDF"))));
+    qunsetenv("JVR_PROGRAM_FOLDER");
+}
+
+// A Spool.lock left by another account's copy that stopped without closing (readable, not writable
+// here) does not keep every later copy out: it is removed where the program folder allows, and the
+// copy goes on; where the folder keeps others' files (the sticky bit), the refusal says the copy
+// stopped and names the lock file. One held on another computer names that computer.
+TEST(SpoolFolderTest, ASpoolLockLeftByAStoppedCopyIsRemovedOrNamed)
+{
+    testsupport::ScratchDir dir;
+    const QString program = dir.path(QStringLiteral("program"));
+    ASSERT_TRUE(QDir().mkpath(program));
+    qputenv("JVR_PROGRAM_FOLDER", program.toUtf8());
+    const QString lockFile = datasets::SpoolLockFile();
+    const auto acquireAsAnotherAccount = [] {
+        QString message;
+        const bool held = datasets::AcquireSpoolLock(message);
+        return QByteArray(held ? "held\n" : "refused\n") + message.toUtf8();
+    };
+
+    testsupport::writeLeftLockFile(lockFile, testsupport::stoppedProcessId());
+    testsupport::openFolderToAnotherAccount(program, 0777);
+    EXPECT_EQ(testsupport::runAsAnotherAccount(acquireAsAnotherAccount), QByteArray("held\n"));
+
+    // Only another user in full can stand in an account kept from removing the file: an account may
+    // remove any file of a folder it owns, and one it may not change is no longer its writable
+    // program folder (tests/appcore covers this account's side of it).
+    if (testsupport::anotherAccountIsAnotherUser()) {
+        QFile::remove(lockFile);
+        testsupport::writeLeftLockFile(lockFile, testsupport::stoppedProcessId());
+        testsupport::openFolderToAnotherAccount(program, 01777);
+        EXPECT_EQ(QString::fromUtf8(testsupport::runAsAnotherAccount(acquireAsAnotherAccount)),
+                  QStringLiteral("refused\nSorry - the lock file '") + lockFile +
+                      QStringLiteral("' was left by a copy of JVR to PLQ Converter that stopped without closing, and "
+                                     "this account may not remove it (Operation not permitted).\r\n\r\nPlease ask "
+                                     "the account that ran that copy, or this computer's administrator, to delete it, "
+                                     "and try again."));
+        EXPECT_TRUE(QFileInfo::exists(lockFile));
+        testsupport::openFolderToAnotherAccount(program, 0777);
+    }
+
+    QFile::remove(lockFile);
+    testsupport::writeLeftLockFile(lockFile, testsupport::stoppedProcessId(), QStringLiteral("milking-parlour-pc"));
+    QString message;
+    EXPECT_FALSE(datasets::AcquireSpoolLock(message));
+    EXPECT_EQ(message, QStringLiteral("Another copy of JVR to PLQ Converter, running on the computer 'milking-parlour-pc', "
+                                      "is using the working data of the folder '") +
+                           program + QStringLiteral("' (its lock file '") + lockFile +
+                           QStringLiteral("').\r\n\r\nPlease close it on that computer and try again."));
+    EXPECT_TRUE(QFileInfo::exists(lockFile));
     qunsetenv("JVR_PROGRAM_FOLDER");
 }
 
