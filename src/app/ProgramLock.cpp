@@ -86,8 +86,8 @@ bool ProgramLockHeldByOther()
     for (const QString &path : copyLockFiles()) {
         if (heldByThisProcess(path))
             continue;
-        // Free, left by a copy that died, or damaged: nobody is seen to run there. A lock this
-        // account may not open is another account's copy's.
+        // Free, left by a copy that died (removed or not), or damaged: nobody is seen to run there.
+        // A lock this account may not open is another account's copy's.
         LockAttempt probe = TryLockFile(path);
         if (probe.lock)
             probe.lock->unlock();

@@ -4,8 +4,9 @@
 
 // The per-user lock that tells a running copy of the program from a second one. It lives in the
 // user's runtime folder and is released when the program ends or dies (a lock left by a process
-// that no longer runs is taken over, and so is one read whole without a holder in it; one this
-// account may not open counts as another copy's: see appcore/LockFiles.h).
+// that no longer runs is taken over or removed, and one that cannot be removed counts as no running
+// copy; one read whole without a holder in it is taken over; one this account may not open counts
+// as another copy's: see appcore/LockFiles.h).
 namespace app {
 
 QString ProgramLockFile();

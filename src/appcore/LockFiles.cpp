@@ -8,7 +8,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QSysInfo>
 #include <QThread>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <utility>
 
@@ -48,6 +57,93 @@ QString whyNotOpened(const QString &path)
     return file.open(QIODevice::ReadOnly) ? QString() : file.errorString();
 }
 
+// Who holds a lock, as its file says: the holder's process, computer, and the computer's identity
+// and start (boot) as the holder saw them.
+struct LockHolder {
+    qint64 pid = 0;
+    QString computer;
+    QByteArray computerId;
+    QByteArray bootId;
+};
+
+LockHolder holderIn(const QByteArray &content)
+{
+    const QList<QByteArray> lines = content.split('\n');
+    const auto line = [&lines](int i) { return i < lines.size() ? lines[i].trimmed() : QByteArray(); };
+    LockHolder holder;
+    holder.pid = line(0).toLongLong();
+    holder.computer = QString::fromUtf8(line(2));
+    holder.computerId = line(3);
+    holder.bootId = line(4);
+    return holder;
+}
+
+bool onThisComputer(const LockHolder &holder)
+{
+    return holder.computer.isEmpty() || holder.computer == QSysInfo::machineHostName() ||
+           (!holder.computerId.isEmpty() && holder.computerId == QSysInfo::machineUniqueId());
+}
+
+// Known to have stopped: on this computer, and started before it last started, or its process is
+// gone. A process of another account that runs is seen as running.
+bool hasStopped(const LockHolder &holder)
+{
+    if (!onThisComputer(holder) || holder.pid <= 0)
+        return false;
+    if (!holder.bootId.isEmpty() && holder.bootId != QSysInfo::bootUniqueId())
+        return true;
+    return ::kill(static_cast<pid_t>(holder.pid), 0) != 0 && errno == ESRCH;
+}
+
+QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+enum class Removal { Removed, StillHeld, Changed, Refused };
+
+// Removes the lock file of a holder that has stopped, opened for reading only: a copy that runs
+// keeps its lock file locked, so taking that lock tells that no copy has it (StillHeld: one does),
+// and the file read through it must still be the one that named the stopped holder (Changed: it was
+// replaced or removed meanwhile). Refused with the system's reason in why.
+Removal removeStoppedHoldersLock(const QString &path, const LockHolder &stopped, QString &why)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        why = systemError(error);
+        return error == ENOENT ? Removal::Changed : Removal::Refused;
+    }
+    Removal removal = Removal::Changed;
+    struct stat opened {}, named {};
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        removal = Removal::StillHeld;
+    } else if (::fstat(fd, &opened) == 0 && ::stat(name.constData(), &named) == 0 && opened.st_dev == named.st_dev &&
+               opened.st_ino == named.st_ino) {
+        QFile file;
+        QByteArray content;
+        if (file.open(fd, QIODevice::ReadOnly))
+            content = file.readAll();
+        file.close();
+        const LockHolder holder = holderIn(content);
+        if (holder.pid == stopped.pid && holder.bootId == stopped.bootId && holder.computer == stopped.computer) {
+            const int error = ::unlink(name.constData()) == 0 ? 0 : errno;
+            if (error == 0)
+                removal = Removal::Removed;
+            else if (error != ENOENT) {
+                why = systemError(error);
+                removal = Removal::Refused;
+            }
+        }
+    }
+    ::close(fd);
+    return removal;
+}
+
+LockHolder holderOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? holderIn(file.readAll()) : LockHolder{};
+}
+
 } // namespace
 
 LockFileOpenProbe setLockFileOpenProbe(LockFileOpenProbe probe)
@@ -74,7 +170,26 @@ LockAttempt TryLockFile(const QString &path)
         qint64 pid = 0;
         QString host, application;
         if (lock->getLockInfo(&pid, &host, &application)) {
+            // A holder that has stopped leaves a lock that is taken over above, unless this account
+            // may not write it (another account's): it is removed here, where its folder allows.
+            const LockHolder holder = holderOf(path);
+            if (holder.pid != pid)
+                continue; // changed meanwhile
+            QString why;
+            switch (hasStopped(holder) ? removeStoppedHoldersLock(path, holder, why) : Removal::StillHeld) {
+            case Removal::Removed:
+            case Removal::Changed:
+                continue;
+            case Removal::Refused:
+                attempt.outcome = LockAttempt::Outcome::LeftByStoppedCopy;
+                attempt.why = why;
+                return attempt;
+            case Removal::StillHeld:
+                break;
+            }
             attempt.outcome = LockAttempt::Outcome::HeldByOther;
+            if (!onThisComputer(holder))
+                attempt.holderComputer = holder.computer.isEmpty() ? host : holder.computer;
             return attempt;
         }
         // Nobody can be read as its holder.

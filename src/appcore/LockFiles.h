@@ -12,7 +12,10 @@ class QLockFile;
 // would otherwise stand for good: it is taken over once it has stayed so for a short time
 // (kUnreadableLockGraceMs), and a folder of that name is removed when empty. A lock file this
 // account may not open is another account's (a copy run under a private umask makes its lock
-// readable by its owner alone): it is never taken over.
+// readable by its owner alone): it is never taken over. A lock whose holder is known to have
+// stopped (on this computer, since it last started, its process gone) is removed even where this
+// account may not write it (another account's copy that died): removing it asks only for the right
+// to change its folder.
 namespace app {
 
 inline constexpr int kUnreadableLockGraceMs = 2000;
@@ -23,11 +26,13 @@ struct LockAttempt {
         HeldByOther,        // a running process holds it
         HeldByOtherAccount, // this account may not open the lock file (why says the system's reason)
         Damaged,            // the lock file holds no holder and cannot be taken over (why says why)
+        LeftByStoppedCopy,  // its holder has stopped, and the lock file cannot be removed (why says why)
         NotMade,            // the lock file cannot be made (no right to write its folder, say)
     };
     Outcome outcome = Outcome::NotMade;
     std::unique_ptr<QLockFile> lock;
     QString why;
+    QString holderComputer; // HeldByOther: the computer the holder runs on, when it is not this one
 };
 
 // Tries to take the lock file at path, without waiting for a running holder.

@@ -17,6 +17,7 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -219,6 +220,66 @@ bool setAsideDamaged(const QString &file)
     return true;
 }
 
+// The lines of a settings file that hold no setting, no key and no remark (a stray line typed in by
+// hand, a key's line left open): the reading passes over them.
+struct StrayLines {
+    int count = 0;
+    int firstLine = 0; // counted from 1
+    QString firstText;
+};
+
+StrayLines strayLinesOf(const QByteArray &content)
+{
+    StrayLines stray;
+    // A byte-order mark, as an editor may put before the first line, is no part of it.
+    const QByteArray text = content.startsWith("\xEF\xBB\xBF") ? content.mid(3) : content;
+    const QList<QByteArray> lines = text.split('\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString line = QString::fromUtf8(lines[i]).trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
+            continue;
+        if (line.startsWith(QLatin1Char('[')) ? line.contains(QLatin1Char(']')) : line.contains(QLatin1Char('=')))
+            continue;
+        if (stray.count++ == 0) {
+            stray.firstLine = static_cast<int>(i + 1);
+            stray.firstText = line;
+        }
+    }
+    return stray;
+}
+
+// Settings files are text: control characters other than line ends and tabs are damage, not a line
+// typed in by hand.
+bool isSettingsText(const QByteArray &content)
+{
+    return std::none_of(content.begin(), content.end(), [](char c) {
+        const auto byte = static_cast<uchar>(c);
+        return (byte < 0x20 && c != '\n' && c != '\r' && c != '\t') || byte == 0x7F;
+    });
+}
+
+// A file the reading had to pass over parts of: the settings that read are kept. A file that is no
+// text, or holds stray lines and not one setting, is damaged (False).
+bool keepWhatReads(const QString &file, const QSettings &settings)
+{
+    QFile raw(file);
+    const QByteArray content = raw.open(QIODevice::ReadOnly) ? raw.readAll() : QByteArray();
+    const StrayLines stray = strayLinesOf(content);
+    if (!isSettingsText(content) || (stray.count > 0 && settings.allKeys().isEmpty()))
+        return false;
+    if (stray.count > 0)
+        tellOnceOfSettings(file, QStringLiteral("The settings file '%1' holds %2 that %3 no setting (line %4: \"%5\"). "
+                                                "It is passed over and the other settings are read; it is left out "
+                                                "when the settings are next saved.")
+                                     .arg(QDir::toNativeSeparators(file),
+                                          stray.count == 1 ? QStringLiteral("a line")
+                                                           : QString::number(stray.count) + QStringLiteral(" lines"),
+                                          stray.count == 1 ? QStringLiteral("is") : QStringLiteral("are"))
+                                     .arg(stray.firstLine)
+                                     .arg(stray.firstText));
+    return true;
+}
+
 // The file's settings to read; nothing when it holds none (missing, damaged, unreadable).
 std::unique_ptr<QSettings> openForReading(const QString &file)
 {
@@ -240,6 +301,8 @@ std::unique_ptr<QSettings> openForReading(const QString &file)
     auto settings = std::make_unique<QSettings>(file, QSettings::IniFormat);
     settings->allKeys(); // the file is parsed, and its status known, on first use
     if (settings->status() == QSettings::FormatError) {
+        if (keepWhatReads(file, *settings))
+            return settings;
         settings.reset();
         setAsideDamaged(file);
         return nullptr;
@@ -304,7 +367,15 @@ std::unique_ptr<QSettings> openForWriting(const QString &file)
 void commitSettings(QSettings &settings)
 {
     settings.sync();
-    if (settings.status() != QSettings::NoError) {
+    // The status of a file read past a stray line stays a format error after the writing: the file
+    // as written tells whether the writing went through (the stray line is gone from it).
+    bool written = settings.status() == QSettings::NoError;
+    if (settings.status() == QSettings::FormatError) {
+        QSettings asWritten(settings.fileName(), QSettings::IniFormat);
+        asWritten.allKeys();
+        written = asWritten.status() == QSettings::NoError;
+    }
+    if (!written) {
         cannotWrite(settings.fileName(), settings.status() == QSettings::FormatError ? QStringLiteral("it is damaged")
                                                                                      : QStringLiteral("access error"));
         return;

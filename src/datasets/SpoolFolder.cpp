@@ -95,6 +95,8 @@ qint64 declaredSize(zip_t *archive, zip_uint64_t index)
 const QString kDamagedArchive = QStringLiteral("a damaged or incomplete archive: copy or download it again");
 const QString kIsDamaged = QStringLiteral("it is ") + kDamagedArchive;
 
+const QByteArray kMemberHeader = QByteArrayLiteral("PK\x03\x04");
+
 // True when the file begins as a zip archive does (a member's header, the end of an archive without
 // members, or the mark of a split one), whatever its name.
 bool startsLikeZip(const QString &path)
@@ -103,8 +105,97 @@ bool startsLikeZip(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const QByteArray start = file.read(4);
-    return start == QByteArrayLiteral("PK\x03\x04") || start == QByteArrayLiteral("PK\x05\x06") ||
+    return start == kMemberHeader || start == QByteArrayLiteral("PK\x05\x06") ||
            start == QByteArrayLiteral("PK\x07\x08");
+}
+
+// True when a member's header stands anywhere in the file: an archive behind a program stub (a
+// self-extracting file) that has lost its end still shows its members. Text never holds one.
+bool holdsMemberHeader(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray carried;
+    while (!file.atEnd() && file.pos() <= kLargestJvrExtract) {
+        const QByteArray block = carried + file.read(1 << 20);
+        if (block.contains(kMemberHeader))
+            return true;
+        carried = block.right(kMemberHeader.size() - 1);
+    }
+    return false;
+}
+
+// The numbers of an archive's records, least significant byte first.
+quint32 littleEndian16(const QByteArray &bytes, qsizetype at)
+{
+    return static_cast<quint32>(static_cast<uchar>(bytes[at])) | static_cast<quint32>(static_cast<uchar>(bytes[at + 1])) << 8;
+}
+
+quint32 littleEndian32(const QByteArray &bytes, qsizetype at)
+{
+    return littleEndian16(bytes, at) | littleEndian16(bytes, at + 2) << 16;
+}
+
+QByteArray bytesAt(QFile &file, qint64 at, qint64 length)
+{
+    return at >= 0 && file.seek(at) ? file.read(length) : QByteArray();
+}
+
+// Where the archive that ends the file begins, as its offsets count. A program stub may stand
+// before it (a self-extracting file): packers that join the two either move every offset on by the
+// stub's length (the archive then begins, as its offsets count, at 0) or leave them counting from
+// the archive's own start (it begins after the stub). The central directory lies just before the
+// end record, so where it lies against where the end record says it lies gives the stub's length.
+// 0 when there is nothing to skip, or no end record that tells consistently where to begin (what
+// is wrong with such a file is left to the unpacking to report).
+qint64 archiveStart(const QString &path)
+{
+    constexpr qint64 kEndRecord = 22, kLongestComment = 0xFFFF;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() < kEndRecord)
+        return 0;
+    const qint64 tailStart = std::max<qint64>(0, file.size() - kEndRecord - kLongestComment);
+    const QByteArray tail = bytesAt(file, tailStart, file.size() - tailStart);
+    // The last end record whose comment fits in the file.
+    const QByteArray endMark = QByteArrayLiteral("PK\x05\x06");
+    qsizetype end = tail.lastIndexOf(endMark, tail.size() - kEndRecord);
+    while (end >= 0 && end + kEndRecord + littleEndian16(tail, end + 20) > tail.size())
+        end = end > 0 ? tail.lastIndexOf(endMark, end - 1) : -1;
+    if (end < 0)
+        return 0;
+    const qint64 endAt = tailStart + end;
+    const qint64 directorySize = littleEndian32(tail, end + 12), directoryOffset = littleEndian32(tail, end + 16);
+    // A large archive's sizes are in an end record of its own: no extract is that large, and such
+    // an archive is left to the unpacking as it stands.
+    if (directorySize == 0xFFFFFFFF || directoryOffset == 0xFFFFFFFF)
+        return 0;
+    const qint64 start = endAt - directorySize - directoryOffset;
+    if (start <= 0)
+        return 0;
+    // The directory must begin where its offset, moved on, leads, unless it is empty.
+    return directorySize == 0 || bytesAt(file, start + directoryOffset, 4) == QByteArrayLiteral("PK\x01\x02") ? start : 0;
+}
+
+// Opens the archive in the file read-only, skipping what stands before it; null with error set
+// when it cannot be opened.
+zip_t *openArchive(const QString &path, int &error)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const qint64 start = archiveStart(path);
+    if (start == 0)
+        return zip_open(name.constData(), ZIP_RDONLY, &error);
+    zip_error_t opened;
+    zip_error_init(&opened);
+    zip_t *archive = nullptr;
+    if (zip_source_t *source = zip_source_file_create(name.constData(), static_cast<zip_uint64_t>(start), -1, &opened)) {
+        archive = zip_open_from_source(source, ZIP_RDONLY, &opened);
+        if (!archive)
+            zip_source_free(source);
+    }
+    error = archive ? 0 : zip_error_code_zip(&opened);
+    zip_error_fini(&opened);
+    return archive;
 }
 
 // The errors of an archive's bytes (a CRC that does not match, packed data that does not unpack,
@@ -205,13 +296,15 @@ bool unzip(const QString &archivePath, const QString &folder, bool overwrite, co
 {
     QString why;
     int error = 0;
-    zip_t *archive = zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY, &error);
+    zip_t *archive = openArchive(archivePath, error);
     if (!archive) {
         if (reason) {
             zip_error_t opened;
             zip_error_init_with_code(&opened, error);
-            // A file that begins as an archive but cannot be opened as one was cut short or spoilt.
-            *reason = (error != ZIP_ER_NOZIP || startsLikeZip(archivePath)) && isDamage(error)
+            // A file that holds an archive's members but cannot be opened as one was cut short or
+            // spoilt.
+            *reason = (error != ZIP_ER_NOZIP || startsLikeZip(archivePath) || holdsMemberHeader(archivePath)) &&
+                              isDamage(error)
                           ? kIsDamaged
                           : QStringLiteral("it cannot be opened as an archive (%1)")
                                 .arg(QString::fromUtf8(zip_error_strerror(&opened)));
@@ -298,14 +391,14 @@ bool unzip(const QString &archivePath, const QString &folder, bool overwrite, co
     return true;
 }
 
-// True unless the file is plainly no zip archive: one that cannot be opened for another reason
-// is left to the unpacking to report.
+// True unless the file is plainly no zip archive: one that cannot be opened for another reason,
+// or that holds an archive's members but no end, is left to the unpacking to report.
 bool isZipArchive(const QString &path)
 {
     int error = 0;
-    zip_t *archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    zip_t *archive = openArchive(path, error);
     if (!archive)
-        return error != ZIP_ER_NOZIP;
+        return error != ZIP_ER_NOZIP || holdsMemberHeader(path);
     zip_discard(archive);
     return true;
 }

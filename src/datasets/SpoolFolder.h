@@ -45,7 +45,8 @@ inline constexpr qint64 kLargestJvrExtract = qint64(128) << 20;
 
 // Makes a JVR extract readable: a data file is read where it is (any file that is no zip archive:
 // its check tells whether it is an extract); a packed extract (a file that begins as a zip archive
-// does, whatever its name, or another that opens as one and is not named "*.DAT") is unpacked
+// does, whatever its name, or another that opens as one and is not named "*.DAT", a program stub
+// in front of the archive included, however its offsets count) is unpacked
 // into "<spool>/JVR" (a .DAT in a folder of the archive included) and its data file returned,
 // under the name of the file given, so that every later message names the file the user chose.
 // False with the message to show, naming the file given and why: not found, larger than

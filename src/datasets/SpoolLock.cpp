@@ -48,28 +48,44 @@ bool AcquireSpoolLock(QString &message)
     const auto &g = vey::program().g;
     const QString name = g && !g->g_strProgName.isEmpty() ? g->g_strProgName : QStringLiteral("JVR to PLQ Converter");
     const QString folder = QDir::toNativeSeparators(vey::FileAndPath::WritableFolder());
+    const QString lockFile = QDir::toNativeSeparators(SpoolLockFile());
     switch (attempt.outcome) {
     case app::LockAttempt::Outcome::HeldByOther:
-        message = QStringLiteral("Another copy of ") + name + QStringLiteral(" is running from the folder '") + folder +
-                  QStringLiteral("' and is using its working data.\r\n\r\nPlease close it and try again.");
+        // A copy on another computer (a shared program folder) is closed there.
+        message = attempt.holderComputer.isEmpty()
+                      ? QStringLiteral("Another copy of ") + name + QStringLiteral(" is running from the folder '") +
+                            folder + QStringLiteral("' and is using its working data (its lock file '") + lockFile +
+                            QStringLiteral("').\r\n\r\nPlease close it and try again.")
+                      : QStringLiteral("Another copy of ") + name + QStringLiteral(", running on the computer '") +
+                            attempt.holderComputer + QStringLiteral("', is using the working data of the folder '") +
+                            folder + QStringLiteral("' (its lock file '") + lockFile +
+                            QStringLiteral("').\r\n\r\nPlease close it on that computer and try again.");
+        break;
+    case app::LockAttempt::Outcome::LeftByStoppedCopy:
+        message = QStringLiteral("Sorry - the lock file '") + lockFile + QStringLiteral("' was left by a copy of ") +
+                  name + QStringLiteral(" that stopped without closing, and this account may not remove it (") +
+                  attempt.why +
+                  QStringLiteral(").\r\n\r\nPlease ask the account that ran that copy, or this computer's "
+                                 "administrator, to delete it, and try again.");
         break;
     case app::LockAttempt::Outcome::HeldByOtherAccount:
         message = QStringLiteral("Another copy of ") + name +
                   QStringLiteral(", run by another account, holds the working data of the folder '") + folder +
-                  QStringLiteral("': its lock file '") + QDir::toNativeSeparators(SpoolLockFile()) +
+                  QStringLiteral("': its lock file '") + lockFile +
                   QStringLiteral("' cannot be opened by this account (") + attempt.why +
                   QStringLiteral(").\r\n\r\nPlease close that copy and try again.");
         break;
     case app::LockAttempt::Outcome::Damaged:
-        message = QStringLiteral("Sorry - the lock file '") + QDir::toNativeSeparators(SpoolLockFile()) +
-                  QStringLiteral("', which keeps two copies of ") + name +
+        message = QStringLiteral("Sorry - the lock file '") + lockFile + QStringLiteral("', which keeps two copies of ") + name +
                   QStringLiteral(" from using the same working data, is damaged: ") + attempt.why +
                   QStringLiteral(".\r\n\r\nPlease make sure no other copy is running, delete it and try again.");
         break;
     default:
         message = QStringLiteral("Sorry - ") + name + QStringLiteral(" cannot lock its working folder '") +
                   QDir::toNativeSeparators(vey::FileAndPath::WritableFolder() + QStringLiteral("/Spool")) +
-                  QStringLiteral("'.\r\n\r\nPlease check that you may write to it.");
+                  QStringLiteral("': its lock file '") + lockFile +
+                  QStringLiteral("' cannot be made.\r\n\r\nPlease check that you may write to the folder '") + folder +
+                  QStringLiteral("'.");
         break;
     }
     return false;

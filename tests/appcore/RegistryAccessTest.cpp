@@ -288,6 +288,65 @@ TEST_F(RegistryAccessTest, DamagedOrEmptySettingsFilesFallBackToDefaults)
     vey::setMessageService(std::make_shared<vey::ScriptedMessageService>());
 }
 
+// A settings file edited by hand: a byte-order mark before it is read past, and a stray line (one
+// that holds no setting, no key and no remark) is passed over, said once with where it stands. The
+// settings that read are kept, nothing is set aside, and the next save writes the file without them.
+TEST_F(RegistryAccessTest, AStrayLineOrAByteOrderMarkKeepsTheSettingsThatRead)
+{
+    const struct {
+        const char *name;
+        QByteArray before;               // put before the file
+        QList<QByteArray> lines;         // put in as its second line, and after it
+        const char *says;                // empty: no message
+    } cases[] = {
+        {"a byte-order mark", "\xEF\xBB\xBF", {}, ""},
+        {"a stray line", {}, {"Daisy's note"}, "holds a line that is no setting (line 2: \"Daisy's note\")"},
+        {"a mark and two stray lines", "\xEF\xBB\xBF", {"# moved from the old computer", "Herd 17"},
+         "holds 2 lines that are no setting (line 2: \"# moved from the old computer\")"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        SettingsSandbox own;
+        auto messages = std::make_shared<vey::ScriptedMessageService>();
+        vey::setMessageService(messages);
+        RegSetData(QStringLiteral("DatasetLastUsed"), QStringLiteral("Live4"), vb::Variant(HKEY_CURRENT_USER));
+        RegSetData(QStringLiteral("ResizeT"), QStringLiteral("12"), vb::Variant(HKEY_CURRENT_USER));
+        const QString file = userSettingsFile();
+        {
+            QFile edited(file);
+            ASSERT_TRUE(edited.open(QIODevice::ReadOnly));
+            QList<QByteArray> lines = edited.readAll().split('\n');
+            edited.close();
+            for (qsizetype i = 0; i < c.lines.size(); ++i)
+                lines.insert(1 + i, c.lines[i]);
+            ASSERT_TRUE(edited.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            edited.write(c.before + lines.join('\n'));
+        }
+        EXPECT_EQ(RegGetData(QStringLiteral("DatasetLastUsed"), vb::Variant(HKEY_CURRENT_USER)), QStringLiteral("Live4"));
+        EXPECT_EQ(RegGetData(QStringLiteral("ResizeT"), vb::Variant(HKEY_CURRENT_USER)), QStringLiteral("12"));
+        RegSetData(QStringLiteral("ResizeL"), QStringLiteral("3"), vb::Variant(HKEY_CURRENT_USER));
+        EXPECT_EQ(RegGetData(QStringLiteral("ResizeL"), vb::Variant(HKEY_CURRENT_USER)), QStringLiteral("3"));
+        EXPECT_EQ(RegGetData(QStringLiteral("DatasetLastUsed"), vb::Variant(HKEY_CURRENT_USER)), QStringLiteral("Live4"));
+
+        if (QLatin1String(c.says).isEmpty()) {
+            EXPECT_TRUE(messages->shown().empty()) << messages->shown()[0].prompt.toStdString();
+        } else {
+            ASSERT_EQ(messages->shown().size(), 1u);
+            EXPECT_TRUE(messages->shown()[0].prompt.startsWith(
+                QStringLiteral("The settings file '%1' %2").arg(file, QLatin1String(c.says))))
+                << messages->shown()[0].prompt.toStdString();
+        }
+        EXPECT_TRUE(QFileInfo(file).dir().entryList({QStringLiteral("CurrentUser.ini.damaged-*")}).isEmpty());
+        QFile saved(file);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        const QByteArray content = saved.readAll();
+        EXPECT_FALSE(content.startsWith("\xEF\xBB\xBF"));
+        for (const QByteArray &line : c.lines)
+            EXPECT_FALSE(content.contains(line + '\n')) << content.toStdString();
+    }
+    vey::setMessageService(std::make_shared<vey::ScriptedMessageService>());
+}
+
 // A file damaged again within the second its first copy was set aside (by another copy of the
 // program, say) is set aside too, under a name of its own; both copies are kept whole.
 TEST_F(RegistryAccessTest, DamagedFilesSetAsideInOneSecondEachKeepAName)

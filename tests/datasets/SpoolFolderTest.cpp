@@ -1,5 +1,6 @@
 // Dataset archives are unpacked only when every member stays a plain file of the target folder.
 #include "appcore/LockFiles.h"
+#include "support/AnotherAccount.h"
 #include "support/TestSupport.h"
 #include "support/ZipArchive.h"
 #include "datasets/DatasetArchive.h"
@@ -171,7 +172,10 @@ TEST(SpoolFolderTest, SpoolOfAnotherRunningCopyIsLeftAlone)
     QString message;
     EXPECT_TRUE(datasets::SpoolLockHeldByOther());
     EXPECT_FALSE(datasets::AcquireSpoolLock(message));
-    EXPECT_TRUE(message.contains(QStringLiteral("Another copy of "))) << message.toStdString();
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Another copy of JVR to PLQ Converter is running from the folder '") +
+                                   dir.path() + QStringLiteral("' and is using its working data (its lock file '") +
+                                   datasets::SpoolLockFile() + QStringLiteral("')")))
+        << message.toStdString();
     datasets::ClearSpoolFolder();
     EXPECT_TRUE(QFileInfo::exists(dir.path(QStringLiteral("Spool/Live.CDF"))));
 
@@ -257,6 +261,92 @@ TEST(SpoolFolderTest, ExtractJVRFileNamesTheFileChosen)
     qunsetenv("JVR_PROGRAM_FOLDER");
 }
 
+// A program stub joined in front of an archive (a self-extracting extract): the archive is found by
+// its end record, whether its offsets count from the start of the whole file or from its own, and
+// unpacked under the same rules as any other; one cut short or spoilt says so; a file that holds
+// no archive is read where it is, for the Load's check to judge.
+TEST(SpoolFolderTest, AnExtractBehindAProgramStubIsFoundByItsEnd)
+{
+    testsupport::ScratchDir dir;
+    qputenv("JVR_PROGRAM_FOLDER", dir.path(QStringLiteral("program")).toUtf8());
+    const QByteArray extract = "JVREXTRACT,1\r\nH,1,Herd,,,,,,,,\r\nA,UK100001,1,,01/01/2020,F,HO,,\r\n";
+    {
+        // Stored, not packed: one byte changed in the archive is one byte changed in the extract.
+        int error = 0;
+        zip_t *zip = zip_open(QFile::encodeName(dir.path(QStringLiteral("plain.zip"))).constData(),
+                              ZIP_CREATE | ZIP_TRUNCATE, &error);
+        ASSERT_NE(zip, nullptr);
+        zip_source_t *source = zip_source_buffer(zip, extract.constData(), static_cast<zip_uint64_t>(extract.size()), 0);
+        const zip_int64_t index = zip_file_add(zip, "JVR0001.DAT", source, ZIP_FL_OVERWRITE);
+        ASSERT_GE(index, 0);
+        ASSERT_EQ(zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0), 0);
+        ASSERT_EQ(zip_close(zip), 0);
+    }
+    writeZip(dir.path(QStringLiteral("outside.zip")), {{"../JVR0001.DAT", extract.constData()}});
+    const QByteArray archive = contentOf(dir.path(QStringLiteral("plain.zip")));
+    const QByteArray stub = "MZ" + QByteArray(4094, '\0') + "this program unpacks the archive behind it";
+
+    // The same archive with every offset moved on by the stub's length, as some packers write it.
+    QByteArray movedOn = archive;
+    const auto number = [&movedOn](qsizetype at) {
+        quint32 n = 0;
+        for (int i = 3; i >= 0; --i)
+            n = n << 8 | static_cast<uchar>(movedOn[at + i]);
+        return n;
+    };
+    const auto moveOn = [&movedOn, &number, &stub](qsizetype at) {
+        const quint32 n = number(at) + static_cast<quint32>(stub.size());
+        for (int i = 0; i < 4; ++i)
+            movedOn[at + i] = static_cast<char>(n >> (8 * i));
+    };
+    const qsizetype endRecord = movedOn.lastIndexOf("PK\x05\x06");
+    for (qsizetype entry = movedOn.indexOf("PK\x01\x02"); entry >= 0 && entry < endRecord;
+         entry = movedOn.indexOf("PK\x01\x02", entry + 4))
+        moveOn(entry + 42); // the member's header
+    moveOn(endRecord + 16); // the directory
+
+    QByteArray spoilt = archive;
+    ASSERT_GE(spoilt.indexOf("UK100001"), 0);
+    spoilt[spoilt.indexOf("UK100001")] = 'X';
+    const QString damaged = QStringLiteral(" is a damaged or incomplete archive: copy or download it again.");
+    const struct {
+        const char *name;
+        QByteArray content;
+        const char *says; // nullptr: unpacked; "": read where it is
+    } cases[] = {
+        {"offsets from the archive's start", stub + archive, nullptr},
+        {"offsets from the file's start", stub + movedOn, nullptr},
+        {"cut short", stub + archive.left(archive.size() / 2), "damaged"},
+        {"a CRC error", stub + spoilt, "damaged"},
+        {"a member outside the folder", stub + contentOf(dir.path(QStringLiteral("outside.zip"))),
+         " could not be extracted: it holds '../JVR0001.DAT', which points outside the folder it would be unpacked "
+         "into."},
+        {"no archive", stub, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.write(QStringLiteral("JVR1.EXE"), c.content);
+        QString extracted, message;
+        const bool ok = datasets::ExtractJVRFile(path, extracted, message);
+        const QStringList unpacked =
+            QDir(datasets::SpoolFolder() + QStringLiteral("/JVR")).entryList(QDir::Files | QDir::NoDotAndDotDot);
+        if (!c.says || !*c.says) {
+            ASSERT_TRUE(ok) << message.toStdString();
+            EXPECT_EQ(QFileInfo(extracted).fileName(), QStringLiteral("JVR1.EXE"));
+            EXPECT_EQ(extracted == QFileInfo(path).absoluteFilePath(), c.says != nullptr);
+            EXPECT_EQ(contentOf(extracted), c.says ? c.content : extract);
+            datasets::RemoveJVRExtract();
+            continue;
+        }
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(extracted.isEmpty());
+        EXPECT_EQ(message, QStringLiteral("The JVR file JVR1.EXE") +
+                               (QLatin1String(c.says) == QLatin1String("damaged") ? damaged : QString::fromLatin1(c.says)));
+        EXPECT_TRUE(unpacked.isEmpty()) << unpacked.join(',').toStdString();
+    }
+    qunsetenv("JVR_PROGRAM_FOLDER");
+}
+
 // A Spool.lock this account may not open (stood in by the open probe: the tests run as root) is
 // another account's running copy's: it is left where it is, the refusal says so and names the
 // lock file, and Spool is not emptied under that copy.
@@ -283,6 +373,56 @@ TEST(SpoolFolderTest, SpoolOfAnotherAccountIsLeftAlone)
         << message.toStdString();
     EXPECT_TRUE(QFileInfo::exists(datasets::SpoolLockFile()));
     EXPECT_TRUE(QFileInfo::exists(dir.path(QStringLiteral("Spool/Live.CDF"))));
+    qunsetenv("JVR_PROGRAM_FOLDER");
+}
+
+// A Spool.lock left by another account's copy that stopped without closing (readable, not writable
+// here) does not keep every later copy out: it is removed where the program folder allows, and the
+// copy goes on; where the folder keeps others' files (the sticky bit), the refusal says the copy
+// stopped and names the lock file. One held on another computer names that computer.
+TEST(SpoolFolderTest, ASpoolLockLeftByAStoppedCopyIsRemovedOrNamed)
+{
+    testsupport::ScratchDir dir;
+    const QString program = dir.path(QStringLiteral("program"));
+    ASSERT_TRUE(QDir().mkpath(program));
+    qputenv("JVR_PROGRAM_FOLDER", program.toUtf8());
+    const QString lockFile = datasets::SpoolLockFile();
+    const auto acquireAsAnotherAccount = [] {
+        QString message;
+        const bool held = datasets::AcquireSpoolLock(message);
+        return QByteArray(held ? "held\n" : "refused\n") + message.toUtf8();
+    };
+
+    testsupport::writeLeftLockFile(lockFile, testsupport::stoppedProcessId());
+    testsupport::openFolderToAnotherAccount(program, 0777);
+    EXPECT_EQ(testsupport::runAsAnotherAccount(acquireAsAnotherAccount), QByteArray("held\n"));
+
+    // Only another user in full can stand in an account kept from removing the file: an account may
+    // remove any file of a folder it owns, and one it may not change is no longer its writable
+    // program folder (tests/appcore covers this account's side of it).
+    if (testsupport::anotherAccountIsAnotherUser()) {
+        QFile::remove(lockFile);
+        testsupport::writeLeftLockFile(lockFile, testsupport::stoppedProcessId());
+        testsupport::openFolderToAnotherAccount(program, 01777);
+        EXPECT_EQ(QString::fromUtf8(testsupport::runAsAnotherAccount(acquireAsAnotherAccount)),
+                  QStringLiteral("refused\nSorry - the lock file '") + lockFile +
+                      QStringLiteral("' was left by a copy of JVR to PLQ Converter that stopped without closing, and "
+                                     "this account may not remove it (Operation not permitted).\r\n\r\nPlease ask "
+                                     "the account that ran that copy, or this computer's administrator, to delete it, "
+                                     "and try again."));
+        EXPECT_TRUE(QFileInfo::exists(lockFile));
+        testsupport::openFolderToAnotherAccount(program, 0777);
+    }
+
+    QFile::remove(lockFile);
+    testsupport::writeLeftLockFile(lockFile, testsupport::stoppedProcessId(), QStringLiteral("milking-parlour-pc"));
+    QString message;
+    EXPECT_FALSE(datasets::AcquireSpoolLock(message));
+    EXPECT_EQ(message, QStringLiteral("Another copy of JVR to PLQ Converter, running on the computer 'milking-parlour-pc', "
+                                      "is using the working data of the folder '") +
+                           program + QStringLiteral("' (its lock file '") + lockFile +
+                           QStringLiteral("').\r\n\r\nPlease close it on that computer and try again."));
+    EXPECT_TRUE(QFileInfo::exists(lockFile));
     qunsetenv("JVR_PROGRAM_FOLDER");
 }
 

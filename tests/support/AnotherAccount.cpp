@@ -1,0 +1,112 @@
+#include "support/AnotherAccount.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace testsupport {
+
+namespace {
+
+// The account "nobody" owns nothing of the test's.
+constexpr uid_t kOtherUser = 65534;
+constexpr gid_t kOtherGroup = 65534;
+
+} // namespace
+
+bool anotherAccountIsAnotherUser() { return ::geteuid() == 0; }
+
+QByteArray runAsAnotherAccount(const std::function<QByteArray()> &work)
+{
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return "<no pipe>";
+    const pid_t child = ::fork();
+    if (child < 0)
+        return "<no child process>";
+    if (child == 0) {
+        ::close(channel[0]);
+        if (anotherAccountIsAnotherUser() &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(kOtherGroup) != 0 || ::setuid(kOtherUser) != 0))
+            ::_exit(2);
+        const QByteArray answer = work();
+        for (qsizetype sent = 0; sent < answer.size();) {
+            const ssize_t n = ::write(channel[1], answer.constData() + sent, static_cast<size_t>(answer.size() - sent));
+            if (n <= 0)
+                ::_exit(3);
+            sent += n;
+        }
+        ::_exit(0); // nothing of the test's (its folders, its report) is the child's to end
+    }
+    ::close(channel[1]);
+    QByteArray answer;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        answer.append(buffer, n);
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return "<the other account's run failed: " + QByteArray::number(status) + ">";
+    return answer;
+}
+
+void openFolderToAnotherAccount(const QString &folder, unsigned mode)
+{
+    const QString absolute = QFileInfo(folder).absoluteFilePath();
+    for (QString above = QFileInfo(absolute).absolutePath(); above != QFileInfo(above).absolutePath();
+         above = QFileInfo(above).absolutePath()) {
+        struct stat info {};
+        const QByteArray name = QFile::encodeName(above);
+        if (::stat(name.constData(), &info) == 0 && info.st_uid == ::geteuid() && (info.st_mode & S_IXOTH) == 0)
+            EXPECT_EQ(::chmod(name.constData(), (info.st_mode & 07777) | S_IXGRP | S_IXOTH), 0) << name.constData();
+    }
+    EXPECT_EQ(::chmod(QFile::encodeName(absolute).constData(), mode), 0) << absolute.toStdString();
+}
+
+qint64 stoppedProcessId()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+void writeLeftLockFile(const QString &path, qint64 pid, const QString &computer)
+{
+    // What a copy writes is what this process writes as holder, but for the process and computer.
+    QTemporaryDir scratch;
+    QByteArray content;
+    {
+        QLockFile lock(scratch.filePath(QStringLiteral("held.lock")));
+        ASSERT_TRUE(lock.tryLock(0));
+        QFile held(scratch.filePath(QStringLiteral("held.lock")));
+        ASSERT_TRUE(held.open(QIODevice::ReadOnly));
+        content = held.readAll();
+    }
+    QList<QByteArray> lines = content.split('\n');
+    ASSERT_GE(lines.size(), 3);
+    lines[0] = QByteArray::number(pid);
+    if (!computer.isEmpty()) {
+        lines[2] = computer.toUtf8();
+        for (qsizetype i = 3; i < lines.size(); ++i)
+            lines[i] = lines[i].isEmpty() ? lines[i] : QByteArray("another-computer-") + QByteArray::number(i);
+    }
+    QFile left(path);
+    ASSERT_TRUE(left.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    left.write(lines.join('\n'));
+    left.close();
+    ASSERT_TRUE(left.setPermissions(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+}
+
+} // namespace testsupport

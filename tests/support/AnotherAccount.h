@@ -1,0 +1,34 @@
+#pragma once
+
+// Another account on this computer, for what one account's copy of the program leaves to another's:
+// files it may read but not write, folders it may or may not remove files from.
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+
+namespace testsupport {
+
+// Runs work in a child process under another account than the one that made the test's files and
+// returns what work returned (a text starting "<" when the child could not run it). Root gives up
+// its rights there, since root may write any file; any other account stays itself, and the test
+// makes its files read-only to stand in another account's.
+QByteArray runAsAnotherAccount(const std::function<QByteArray()> &work);
+
+// True when runAsAnotherAccount runs as another user in full (the tests run as root): a folder with
+// the sticky bit then keeps it from removing files it does not own.
+bool anotherAccountIsAnotherUser();
+
+// Lets the account of runAsAnotherAccount into the folder: the folders above it are made passable
+// where this account owns them, and the folder takes the mode (as chmod takes it).
+void openFolderToAnotherAccount(const QString &folder, unsigned mode);
+
+// A process id that ran on this computer since it started and has ended.
+qint64 stoppedProcessId();
+
+// Writes, read-only, the lock file a copy of the program leaves at path when it stops without
+// closing: the holder pid on the computer named (empty: this one, as the copy would have written
+// it), with this computer's identity and start when it is this one.
+void writeLeftLockFile(const QString &path, qint64 pid, const QString &computer = {});
+
+} // namespace testsupport
