@@ -214,6 +214,7 @@ TEST(EventsCsvReader, QuotedCellsAreOneCell)
             ASSERT_EQ(c.out.rejects.size(), 1u) << q.line;
             EXPECT_EQ(rejectLogLine(c.out.rejects[0]),
                       QStringLiteral("Line 2: ") + QLatin1String(q.line) + QStringLiteral(" - ") + QLatin1String(q.reason));
+            EXPECT_EQ(c.out.linesRead, 2) << q.line;
             continue;
         }
         EXPECT_TRUE(c.out.rejects.empty()) << q.line;

@@ -267,8 +267,10 @@ private:
             return reject(rejectText(raw), lineNumber, overlongReason());
         QString broken;
         std::optional<QStringList> split = EventsCsvReader::cells(raw, broken);
-        if (!split)
+        if (!split) {
+            ++m_out.linesRead; // its quotes and comma are values
             return reject(raw, lineNumber, broken + QStringLiteral(", so the line's cells cannot be told apart"));
+        }
         QStringList &cells = *split;
         while (cells.size() < m_headings.width())
             cells.append(QString());
