@@ -647,25 +647,25 @@ std::optional<EventsCsvHeader> EventsCsvReader::findHeader(const DecodedLines &l
         std::optional<QStringList> split = cells(line, broken);
         if (!split)
             continue;
-        QStringList &cells = *split;
-        for (QString &cell : cells)
-            cell = cell.trimmed().toUpper();
-        if (!cells.contains(QLatin1String("DATE")) || !cells.contains(QLatin1String("LINENO")))
+        QStringList &names = *split;
+        for (QString &name : names)
+            name = name.trimmed().toUpper();
+        if (!names.contains(QLatin1String("DATE")) || !names.contains(QLatin1String("LINENO")))
             continue;
         EventsCsvHeader header;
         header.linesBefore = static_cast<int>(i + 1);
-        for (qsizetype c = 0; c < cells.size(); ++c) {
+        for (qsizetype c = 0; c < names.size(); ++c) {
             // USERCODE is the cleaning's own column: the file's is carried through unread.
-            if (cells.at(c).isEmpty() || cells.at(c) == QLatin1String("USERCODE"))
+            if (names.at(c).isEmpty() || names.at(c) == QLatin1String("USERCODE"))
                 continue;
-            if (header.headings.has(cells.at(c))) {
-                problem = QStringLiteral("The heading '%1' appears twice.").arg(cells.at(c));
+            if (header.headings.has(names.at(c))) {
+                problem = QStringLiteral("The heading '%1' appears twice.").arg(names.at(c));
                 return std::nullopt;
             }
-            header.headings.add(cells.at(c), static_cast<int>(c));
+            header.headings.add(names.at(c), static_cast<int>(c));
         }
         // Every column the file has counts, so the columns the cleaning adds come after them all.
-        header.headings.coverColumns(static_cast<int>(cells.size()));
+        header.headings.coverColumns(static_cast<int>(names.size()));
         return header;
     }
     problem = QStringLiteral("No header line naming DATE and LINENO was found") + headerLookalike(lines) +
