@@ -16,20 +16,17 @@ namespace import {
 
 namespace {
 
-// The line's field at that place as the cleaning splits it (nothing past its last comma), read
-// within the start the reader keeps of an overlong line.
-QStringView fieldAt(QStringView line, qsizetype place)
+// The line's cell at that place as the cleaning cuts it (nothing past its last cell, nothing of
+// a line whose cells cannot be told apart), read within the start the reader keeps of an
+// overlong line.
+QString fieldAt(QStringView line, qsizetype place)
 {
     line = line.first(std::min(line.size(), readers::kLongestLine + 1));
-    qsizetype start = 0;
-    for (; place > 0; --place) {
-        const qsizetype comma = line.indexOf(QLatin1Char(','), start);
-        if (comma < 0)
-            return {};
-        start = comma + 1;
-    }
-    const qsizetype end = line.indexOf(QLatin1Char(','), start);
-    return line.sliced(start, (end < 0 ? line.size() : end) - start);
+    readers::CsvFieldViews cells;
+    QString broken;
+    if (!readers::EventsCsvReader::cutCells(line, cells, broken) || place >= cells.size())
+        return {};
+    return cells.at(place).toString();
 }
 
 // The first line whose DATE is a date only when read month first: such a file's dates that read
@@ -38,7 +35,7 @@ QString monthFirstProblem(const EventsCsvFile &file)
 {
     const int dateAt = file.header.headings.position(QStringLiteral("DATE"));
     for (qsizetype i = file.header.linesBefore; dateAt >= 0 && i < file.lines.size(); ++i) {
-        const QString date = fieldAt(file.lines.at(i), dateAt).trimmed().toString();
+        const QString date = fieldAt(file.lines.at(i), dateAt).trimmed();
         if (readers::IsMonthFirstDate(date))
             return QStringLiteral("Line %1 gives the date %2, which is a date only when read month first: the file's "
                                   "dates were saved month first, and none of them can be trusted.")
@@ -104,7 +101,7 @@ bool ValidUsageImportFile(CImportFile &importer, ImportRunData &run)
     note(run.eventsStockItem);
     for (qsizetype i = file->header.linesBefore; eventAt >= 0 && i < file->lines.size(); ++i) {
         const QString line = file->lines.at(i);
-        const QString named = fieldAt(line, eventAt).trimmed().toString().toUpper();
+        const QString named = fieldAt(line, eventAt).trimmed().toUpper();
         const bool legCheck = named == QLatin1String("LEG ABRASIONS") || named == QLatin1String("LEG ABRASION/LESION CHECK");
         const QString key = legCheck ? QStringLiteral("4") : named;
         if (!key.isEmpty() && items.Exists(key))

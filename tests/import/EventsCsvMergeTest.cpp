@@ -207,6 +207,22 @@ TEST_F(EventsCsvMergeTest, CheckRefusesAFileWhoseDatesAreMonthFirst)
     EXPECT_FALSE(seen.contains(QStringLiteral("ImportEventsCSVData")));
 }
 
+// A cell a spreadsheet quoted for its comma is one cell to the check as to the reader: the EVENT
+// after it names the stock item, and a rejected line's cleaned text quotes it again.
+TEST_F(EventsCsvMergeTest, QuotedCellWithACommaIsOneCellToTheCheckAndTheReader)
+{
+    import::CImportFile importer;
+    importer.SuppressMessages = true;
+    EXPECT_TRUE(merge(importer, QStringLiteral("DATE,LINENO,COMMENT,EVENT,FRLEFT\n"
+                                               "01/03/2021,12,\"sore, hot\",MASTITIS,1\n"
+                                               "02/03/2021,14,\"odd, one\",NO SUCH EVENT,1\n")));
+    EXPECT_EQ(lastRun.stockItemList, QStringLiteral("10"));
+    EXPECT_EQ(importer.SuppressedMessages,
+              QStringLiteral("2 lines processed, 1 imported and 1 rejected|Error Log created: 'UsageImportError.LOG'"));
+    EXPECT_EQ(fileBytes(logPath()), QByteArray("Rejected Lines:\r\nLine 3: 02/03/2021,14,\" odd, one \",NO SUCH EVENT,1, - "
+                                               "the event is not a stock item of the herd\r\n\r\n"));
+}
+
 TEST_F(EventsCsvMergeTest, SummarySentences)
 {
     import::RejectedEvents rejected;

@@ -103,11 +103,9 @@ TEST(EventsCsvReader, HeaderRefusalsSayWhatTheLineHolds)
         {"Events\nDATE;LINENO;EVENT\n16/03/2026;44;MASTITIS",
          ": line 2 names them, but its fields are separated by ';' (not by commas). Save the file again with its fields "
          "separated by commas."},
-        {"\"DATE\",\"LINENO\",\"EVENT\"\n\"16/03/2026\",\"44\",\"MASTITIS\"",
-         ": line 1 names them, but its cells are in quotes. Save the file again with no quotes around its cells."},
         {"\"Date\" ; \"LineNo\"\n",
-         ": line 1 names them, but its fields are separated by ';' (not by commas) and its cells are in quotes. Save "
-         "the file again with its fields separated by commas and no quotes around its cells."},
+         ": line 1 names them, but its fields are separated by ';' (not by commas). Save the file again with its "
+         "fields separated by commas."},
         {"DATE\tLINENO\tEVENT\n",
          ": line 1 names them, but its fields are separated by tabs (not by commas). Save the file again with its "
          "fields separated by commas."},
@@ -152,7 +150,7 @@ TEST(EventsCsvReader, LinesASpreadsheetSaved)
           QStringLiteral("Line 5:  quarter\" - it is the rest of line 2, whose quoted cell goes on over a line break")},
          4},
         // A quote that opens a cell and is closed by no line before the next dated one is an
-        // ordinary character, as is a cell quoted whole on its line.
+        // ordinary character; a cell quoted whole on its line is that cell.
         {QStringLiteral("16/03/2026,44,HEAT,,\"off feed\n16/03/2026,46,HEAT,,\"sore\"\n"),
          {QStringLiteral("000044|16/03/2026|HEAT"), QStringLiteral("000046|16/03/2026|HEAT"), keptKey},
          {},
@@ -182,6 +180,54 @@ TEST(EventsCsvReader, LinesASpreadsheetSaved)
     EXPECT_EQ(b.headings.position(QStringLiteral("COMMENT")), 4);
     ASSERT_EQ(b.out.rejects.size(), 1u);
     EXPECT_EQ(b.out.rejects[0].reason, QStringLiteral("the line holds no values"));
+}
+
+// A spreadsheet quotes a cell that holds a comma: the quoted cell is one cell, its quotes dropped
+// and a doubled quote one quote; a quote anywhere else is a character of its cell. A line whose
+// quotes hold a comma but do not close its cell is rejected: no cutting of it reads it whole.
+TEST(EventsCsvReader, QuotedCellsAreOneCell)
+{
+    const QString header = QStringLiteral("DATE,LINENO,EVENT,LESION,BKLEFT,COMMENT\n");
+    const QString kept = QStringLiteral("16/03/2026,99,HEAT,,,\n");
+    const struct {
+        const char *line;
+        const char *key; // nullptr: rejected, with the reason
+        const char *lesion, *bkLeft, *comment, *userCode;
+        const char *reason;
+    } cases[] = {
+        {"16/03/2026,44,LAME,\"Digital Dermatitis, left hind\",1,sore", "000044|16/03/2026|LAME|DIGITAL DERMATITIS, LEFT HIND",
+         "DIGITAL DERMATITIS, LEFT HIND", "1", " sore ", "Digital Dermatitis, left hind", nullptr},
+        {"16/03/2026,45,LAME, \"Foul\" ,1,", "000045|16/03/2026|LAME|2", "2", "1", "", "", nullptr},
+        {"16/03/2026,46,LAME,3,0,\"Daisy\" lame", "000046|16/03/2026|LAME|3", "3", "0", " \"Daisy\" lame ", "", nullptr},
+        {"16/03/2026,47,LAME,3,1,\"left, \"\"hind\"\"\"", "000047|16/03/2026|LAME|3", "3", "1", " left, \"hind\" ", "",
+         nullptr},
+        {"\"16/03/2026\",\"48\",\"LAME\",\"4\",\"1\",\"\"", "000048|16/03/2026|LAME|4", "4", "1", "", "", nullptr},
+        {"16/03/2026,49,LAME,\"Daisy, left\" hind,1,", nullptr, nullptr, nullptr, nullptr, nullptr,
+         "text follows the closing quote of a quoted cell holding a comma, so the line's cells cannot be told apart"},
+        {"16/03/2026,50,LAME,3,1,\"left, hind", nullptr, nullptr, nullptr, nullptr, nullptr,
+         "a quoted cell holding a comma is not closed, so the line's cells cannot be told apart"},
+    };
+    for (const auto &q : cases) {
+        const Cleaning c = cleanText(header + QLatin1String(q.line) + QLatin1Char('\n') + kept);
+        if (!q.key) {
+            EXPECT_EQ(keysOf(c), QStringList{QStringLiteral("000099|16/03/2026|HEAT")}) << q.line;
+            ASSERT_EQ(c.out.rejects.size(), 1u) << q.line;
+            EXPECT_EQ(rejectLogLine(c.out.rejects[0]),
+                      QStringLiteral("Line 2: ") + QLatin1String(q.line) + QStringLiteral(" - ") + QLatin1String(q.reason));
+            EXPECT_EQ(c.out.linesRead, 2) << q.line;
+            continue;
+        }
+        EXPECT_TRUE(c.out.rejects.empty()) << q.line;
+        const QString key = QLatin1String(q.key);
+        EXPECT_EQ(cellOf(c, key, "LESION"), QLatin1String(q.lesion)) << q.line;
+        EXPECT_EQ(cellOf(c, key, "BKLEFT"), QLatin1String(q.bkLeft)) << q.line;
+        EXPECT_EQ(cellOf(c, key, "COMMENT"), QLatin1String(q.comment)) << q.line;
+        EXPECT_EQ(cellOf(c, key, "USERCODE"), QLatin1String(q.userCode)) << q.line;
+    }
+
+    // A header whose cells are quoted is read as any other.
+    const Cleaning quoted = cleanText(QStringLiteral("\"DATE\", \"LINENO\",\"EVENT\"\n\"16/03/2026\",\"44\",\"HEAT\"\n"));
+    EXPECT_EQ(keysOf(quoted), QStringList{QStringLiteral("000044|16/03/2026|HEAT")});
 }
 
 TEST(EventsCsvReader, NumericDates)
@@ -306,8 +352,9 @@ TEST(EventsCsvReader, Amalgamation)
     }
 }
 
-// Twins: two birth lines of one dam and day both stay, each for its calf, and the second is
-// noted as folded into the first (the summary and the log count it); other days and dams are not.
+// Twins: two birth lines of one dam and day both stay, and the second is noted as folded into the
+// first (the summary and the log count it), saying that no calf is stored; other days and dams
+// are not.
 TEST(EventsCsvReader, TwinBirthLinesStayAndAreNoted)
 {
     const Cleaning c = cleanText(QStringLiteral("DATE,LINENO,EVENT,CALFEARTAG,CALFSEX\n"
@@ -320,7 +367,7 @@ TEST(EventsCsvReader, TwinBirthLinesStayAndAreNoted)
     EXPECT_TRUE(note.contains(QLatin1String("UK902"))) << note.toStdString();
     EXPECT_TRUE(note.contains(QLatin1String(" amalgamated into "))) << note.toStdString();
     EXPECT_TRUE(note.endsWith(QLatin1String("UK901") + note.section(QLatin1String("UK901"), 1))) << note.toStdString();
-    EXPECT_TRUE(note.endsWith(QLatin1String("(twins: one calving, each calf kept)"))) << note.toStdString();
+    EXPECT_TRUE(note.endsWith(QLatin1String("(twins: one calving; no calf is stored)"))) << note.toStdString();
 }
 
 TEST(EventsCsvReader, ReFiledLineMovesToTheEnd)

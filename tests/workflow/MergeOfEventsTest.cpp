@@ -191,4 +191,32 @@ TEST_F(MergeOfEventsTest, EachKindOfEventMergesAndItsBadLineIsLeftOut)
         << log.join('\n').toStdString();
 }
 
+// A spreadsheet quotes a cell that holds a comma: the lesion so written is one cell, and the
+// quarters after it stay in their columns. Twin calvings are one, and the note says no calf is
+// stored, as none is.
+TEST_F(MergeOfEventsTest, QuotedLesionAndTwinCalvingsMergeAsWritten)
+{
+    ASSERT_TRUE(merge(QStringLiteral("DATE,LINENO,EVENT,LESION,FRLEFT,FRRIGHT,BKLEFT,BKRIGHT,CALFEARTAG,CALFSEX\r\n"
+                                     "%2,%1,LAME,\"Digital Dermatitis, left hind\",0,0,1,0,,\r\n"
+                                     "%3,%1,LAME,\"Foul\",0,0,0,1,,\r\n"
+                                     "%4,%1,CALVED,,,,,,UK999011,F\r\n"
+                                     "%4,%1,CALVED,,,,,,UK999012,M\r\n")
+                          .arg(line, dayText(4), dayText(3), dayText(0))));
+    const QString lame = QStringLiteral("SELECT UseDSLoc, UseQuarterFL, UseQuarterFR, UseQuarterBL, UseQuarterBR, UseDesc "
+                                        "FROM Usage WHERE UseDSID = 11 AND UseLSID = ? AND UseDate = ?");
+    EXPECT_EQ(rows(lame, {cow, vb::Date{calving.serial - 4}}),
+              QStringList{QStringLiteral("0|0|0|1|0|Digital Dermatitis, left hind:")});
+    EXPECT_EQ(rows(lame, {cow, vb::Date{calving.serial - 3}}), QStringList{QStringLiteral("2|0|0|0|1|")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT count(*) FROM Usage WHERE UseLSID = ? AND UseDSID = 1 AND UseDate = ?"),
+                   {cow, calving}),
+              QStringList{QStringLiteral("1")});
+    EXPECT_TRUE(rows(QStringLiteral("SELECT LSIDNo FROM Livestock WHERE LSEarTag LIKE 'UK99901%'")).isEmpty());
+    const QStringList log = logLines();
+    EXPECT_TRUE(log.filter(QStringLiteral("Rejected")).isEmpty()) << log.join('\n').toStdString();
+    const QStringList twins = log.filter(QStringLiteral(" amalgamated into "));
+    ASSERT_EQ(twins.size(), 1) << log.join('\n').toStdString();
+    EXPECT_TRUE(twins[0].endsWith(QStringLiteral("(twins: one calving; no calf is stored)"))) << twins[0].toStdString();
+    EXPECT_FALSE(vey::program().pf->HoldsControlLock());
+}
+
 } // namespace

@@ -238,7 +238,8 @@ private:
         const int datePos = at("DATE");
         if (datePos < 0)
             return false;
-        const QString given = line.section(QLatin1Char(','), datePos, datePos).trimmed();
+        QString broken;
+        const QString given = EventsCsvReader::cells(line, broken).value_or(QStringList()).value(datePos).trimmed();
         return vb::dateFromText(ConvertNumericDate(given)).has_value();
     }
 
@@ -264,7 +265,13 @@ private:
     {
         if (isOverlong(raw))
             return reject(rejectText(raw), lineNumber, overlongReason());
-        QStringList cells = raw.split(QLatin1Char(','));
+        QString broken;
+        std::optional<QStringList> split = EventsCsvReader::cells(raw, broken);
+        if (!split) {
+            ++m_out.linesRead; // its quotes and comma are values
+            return reject(raw, lineNumber, broken + QStringLiteral(", so the line's cells cannot be told apart"));
+        }
+        QStringList &cells = *split;
         while (cells.size() < m_headings.width())
             cells.append(QString());
         bool anyValue = false;
@@ -325,8 +332,9 @@ private:
         file(key, CleanLine{cells, lineNumber}, event, mastitis);
     }
 
-    // Two birth lines of one dam and day are twins: each line stays, for its own calf or lamb, but
-    // their births are one, which the checks keep once; the note says where the second went.
+    // Two birth lines of one dam and day are twins: each line stays, but their births are one,
+    // which the checks keep once; the note says where the second went. The Merge takes in only
+    // animals that have calved, so neither line's calf or lamb is stored.
     void twins(const QString &birth, const QString &key, const QStringList &cells, const QString &event)
     {
         const auto first = m_firstBirths.constFind(birth);
@@ -340,8 +348,8 @@ private:
         m_out.amalgamated << FormatEventLineText(cells, m_headings, m_settings.severities, m_settings.lesions) +
                                  QStringLiteral(" amalgamated into ") +
                                  FormatEventLineText(filed->cells, m_headings, m_settings.severities, m_settings.lesions) +
-                                 (event == QLatin1String("CALVED") ? QStringLiteral(" (twins: one calving, each calf kept)")
-                                                                   : QStringLiteral(" (twins: one lambing, each lamb kept)"));
+                                 (event == QLatin1String("CALVED") ? QStringLiteral(" (twins: one calving; no calf is stored)")
+                                                                   : QStringLiteral(" (twins: one lambing; no lamb is stored)"));
     }
 
     // A large file's lines are held until read: their cells, mostly dates, events and scores met
@@ -592,17 +600,15 @@ int EventHeadings::position(const char *literal) const
 
 namespace {
 
-// Of the first line that would be the header if its fields were cut at semicolons or tabs, or
-// its cells were not in quotes, what it holds: ": line 1 names them, but ...". The file's cells
-// are cut at every comma and never quoted (a quote is an ordinary character), so such a file is
-// refused, not read another way. Nothing when no line would be.
+// Of the first line that would be the header if its fields were cut at semicolons or tabs, what
+// it holds: ": line 1 names them, but ...". The file's cells are cut at commas only, so such a
+// file is refused, not read another way. Nothing when no line would be.
 QString headerLookalike(const DecodedLines &lines)
 {
     const struct {
         QChar separator;
         const char *found;
-    } separators[] = {{u',', nullptr},
-                      {u';', "its fields are separated by ';' (not by commas)"},
+    } separators[] = {{u';', "its fields are separated by ';' (not by commas)"},
                       {u'\t', "its fields are separated by tabs (not by commas)"}};
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString line = lines.at(i);
@@ -610,32 +616,17 @@ QString headerLookalike(const DecodedLines &lines)
             continue;
         for (const auto &way : separators) {
             QStringList cells = line.split(way.separator);
-            bool quoted = false;
             for (QString &cell : cells) {
                 cell = cell.trimmed();
-                if (cell.size() >= 2 && cell.startsWith(u'"') && cell.endsWith(u'"')) {
+                if (cell.size() >= 2 && cell.startsWith(u'"') && cell.endsWith(u'"'))
                     cell = cell.sliced(1, cell.size() - 2).trimmed();
-                    quoted = true;
-                }
                 cell = cell.toUpper();
             }
             if (!cells.contains(QLatin1String("DATE")) || !cells.contains(QLatin1String("LINENO")))
                 continue;
-            if (!way.found && !quoted)
-                continue; // the header findHeader takes: not met here
-            QStringList found;
-            if (way.found)
-                found << QLatin1String(way.found);
-            if (quoted)
-                found << QStringLiteral("its cells are in quotes");
-            QStringList fix;
-            if (way.found)
-                fix << QStringLiteral("its fields separated by commas");
-            if (quoted)
-                fix << QStringLiteral("no quotes around its cells");
-            return QStringLiteral(": line %1 names them, but %2. Save the file again with %3")
+            return QStringLiteral(": line %1 names them, but %2. Save the file again with its fields separated by commas")
                 .arg(i + 1)
-                .arg(found.join(QStringLiteral(" and ")), fix.join(QStringLiteral(" and ")));
+                .arg(QLatin1String(way.found));
         }
     }
     return {};
@@ -652,30 +643,47 @@ std::optional<EventsCsvHeader> EventsCsvReader::findHeader(const DecodedLines &l
         // No header is that long: the line is never split.
         if (isOverlong(line))
             continue;
-        QStringList cells = line.split(QLatin1Char(','));
-        for (QString &cell : cells)
-            cell = cell.trimmed().toUpper();
-        if (!cells.contains(QLatin1String("DATE")) || !cells.contains(QLatin1String("LINENO")))
+        QString broken;
+        std::optional<QStringList> split = cells(line, broken);
+        if (!split)
+            continue;
+        QStringList &names = *split;
+        for (QString &name : names)
+            name = name.trimmed().toUpper();
+        if (!names.contains(QLatin1String("DATE")) || !names.contains(QLatin1String("LINENO")))
             continue;
         EventsCsvHeader header;
         header.linesBefore = static_cast<int>(i + 1);
-        for (qsizetype c = 0; c < cells.size(); ++c) {
+        for (qsizetype c = 0; c < names.size(); ++c) {
             // USERCODE is the cleaning's own column: the file's is carried through unread.
-            if (cells.at(c).isEmpty() || cells.at(c) == QLatin1String("USERCODE"))
+            if (names.at(c).isEmpty() || names.at(c) == QLatin1String("USERCODE"))
                 continue;
-            if (header.headings.has(cells.at(c))) {
-                problem = QStringLiteral("The heading '%1' appears twice.").arg(cells.at(c));
+            if (header.headings.has(names.at(c))) {
+                problem = QStringLiteral("The heading '%1' appears twice.").arg(names.at(c));
                 return std::nullopt;
             }
-            header.headings.add(cells.at(c), static_cast<int>(c));
+            header.headings.add(names.at(c), static_cast<int>(c));
         }
         // Every column the file has counts, so the columns the cleaning adds come after them all.
-        header.headings.coverColumns(static_cast<int>(cells.size()));
+        header.headings.coverColumns(static_cast<int>(names.size()));
         return header;
     }
     problem = QStringLiteral("No header line naming DATE and LINENO was found") + headerLookalike(lines) +
               QLatin1Char('.');
     return std::nullopt;
+}
+
+bool EventsCsvReader::cutCells(QStringView line, CsvFieldViews &cells, QString &problem)
+{
+    return cells.split(line, problem, StrayQuotes::AsWritten);
+}
+
+std::optional<QStringList> EventsCsvReader::cells(QStringView line, QString &problem)
+{
+    CsvFieldViews fields;
+    if (!cutCells(line, fields, problem))
+        return std::nullopt;
+    return fields.toList();
 }
 
 CleanedEvents EventsCsvReader::clean(const DecodedLines &lines, const EventsCsvHeader &header, EventHeadings &headings,

@@ -16,6 +16,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -149,9 +150,16 @@ public:
 
     // The file's lines (byte-order mark dropped; UTF-8, else Windows-1252; CR, LF or CR LF).
     static DecodedLines lines(QByteArray bytes);
+    // A line's cells: cut at each comma, but a cell that opens and closes with double quotes before
+    // a comma or the line end is one cell, its quotes dropped ("left, ""hind""" is left, "hind");
+    // a quote anywhere else is an ordinary character ("Daisy" lame). Nothing when a cell's quotes
+    // hold a comma but do not close it so, which no cutting reads whole; problem then says why.
+    static std::optional<QStringList> cells(QStringView line, QString &problem);
+    // The same cells as views, for a look at one or two of every line.
+    static bool cutCells(QStringView line, CsvFieldViews &cells, QString &problem);
     // The header: the first line that names both DATE and LINENO. Nothing when there is none or a
     // heading repeats; problem then says why (and, of a line that would be the header but for its
-    // separator or its quotes, what it found). A USERCODE column of the file is left out of the map.
+    // separator, what it found). A USERCODE column of the file is left out of the map.
     static std::optional<EventsCsvHeader> findHeader(const DecodedLines &lines, QString &problem);
 
     // Cleans the data lines after the header; adds COMMENT (when absent) and USERCODE to headings.

@@ -193,12 +193,16 @@ private:
     }
 
     // The cleaned line's text with every column: a cleaned line keeps no blank cells after its
-    // last given one.
+    // last given one. A cell holding a comma is written in quotes, as the file gave it, so that
+    // the text's commas are its cell breaks.
     QString lineText(const CleanLine &line) const
     {
         QStringList cells = line.cells;
         while (cells.size() < m_headings.width())
             cells.append(QString());
+        for (QString &cell : cells)
+            if (cell.contains(QLatin1Char(',')))
+                cell = QLatin1Char('"') + QString(cell).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
         return cells.join(QLatin1Char(','));
     }
 

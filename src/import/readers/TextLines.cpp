@@ -93,8 +93,11 @@ qsizetype nextLineStart(const Text &text, qsizetype end)
 }
 
 // The fields of one line: a field may be quoted ("a, ""b""" is a, "b"); an unquoted field is
-// trimmed. Nothing when the quoting is broken; reason then says how.
-std::optional<QStringList> quotedCsvFields(QStringView line, QString &reason)
+// trimmed. Nothing when the quoting is broken; reason then says how. With stray quotes as
+// written, a field whose opening quote is not closed before a comma or the line end is read as
+// written up to its comma; only where its quotes hold a comma is the quoting broken, since cutting
+// there would keep half of what the quotes hold.
+std::optional<QStringList> quotedCsvFields(QStringView line, QString &reason, StrayQuotes stray)
 {
     QStringList fields;
     fields.reserve(line.count(u',') + 1);
@@ -121,15 +124,26 @@ std::optional<QStringList> quotedCsvFields(QStringView line, QString &reason)
                 }
                 field += line.at(k++);
             }
-            if (!closed) {
-                reason = QStringLiteral("a quoted field is not closed");
-                return std::nullopt;
-            }
+            const qsizetype quotedEnd = k;
             while (k < size && line.at(k) == u' ')
                 ++k;
-            if (k < size && line.at(k) != u',') {
-                reason = QStringLiteral("text after a closing quote");
+            const bool broken = !closed || (k < size && line.at(k) != u',');
+            if (broken && (stray == StrayQuotes::Refused || line.sliced(j, quotedEnd - j).contains(u','))) {
+                if (stray == StrayQuotes::Refused)
+                    reason = !closed ? QStringLiteral("a quoted field is not closed")
+                                     : QStringLiteral("text after a closing quote");
+                else
+                    reason = !closed ? QStringLiteral("a quoted cell holding a comma is not closed")
+                                     : QStringLiteral("text follows the closing quote of a quoted cell holding a comma");
                 return std::nullopt;
+            }
+            if (broken) {
+                const qsizetype comma = line.indexOf(u',', i);
+                fields.append(line.sliced(i, (comma < 0 ? size : comma) - i).trimmed().toString());
+                if (comma < 0)
+                    return fields;
+                i = comma + 1;
+                continue;
             }
             fields.append(field);
             if (k >= size)
@@ -293,7 +307,7 @@ QStringList CsvFieldViews::toList() const
     return fields;
 }
 
-bool CsvFieldViews::split(QStringView line, QString &reason)
+bool CsvFieldViews::split(QStringView line, QString &reason, StrayQuotes stray)
 {
     m_views.clear();
     // As quotedCsvFields cuts unquoted fields, in one pass over the line until a quote, which
@@ -303,7 +317,7 @@ bool CsvFieldViews::split(QStringView line, QString &reason)
         const char16_t c = line[at].unicode();
         if (c == u'"') {
             m_views.clear();
-            auto fields = quotedCsvFields(line, reason);
+            auto fields = quotedCsvFields(line, reason, stray);
             if (!fields)
                 return false;
             m_unquoted = std::move(*fields);

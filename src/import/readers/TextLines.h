@@ -99,13 +99,18 @@ qsizetype countedFields(const Fields &fields, qsizetype expected)
 // The list cut to its counted fields (countedFields).
 void dropPadding(QStringList &fields, qsizetype expected);
 
+// What a quote that opens a field but does not close it before a comma or the line end is: the
+// quoting broken, or an ordinary character of the field ("Daisy" lame), unless the quotes hold a
+// comma.
+enum class StrayQuotes { Refused, AsWritten };
+
 // A line's comma-separated fields, as views: a field may be quoted ("a, ""b""" is a, "b"); an
 // unquoted field is trimmed. A line that quotes nothing (nearly every one) is cut without a text
 // per field. The views hold while the line and this object do; split again for the next line.
 class CsvFieldViews {
 public:
     // False when the quoting is broken; reason then says how.
-    bool split(QStringView line, QString &reason);
+    bool split(QStringView line, QString &reason, StrayQuotes stray = StrayQuotes::Refused);
     qsizetype size() const { return m_views.size(); }
     QStringView at(qsizetype i) const { return m_views.at(i); }
     // The fields as texts of their own.
