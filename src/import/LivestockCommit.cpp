@@ -28,6 +28,7 @@
 #include "veyshared/PublicFunctions.h"
 
 #include <QHash>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -625,7 +626,11 @@ void walkMovements(LivestockStage &stage, veyanimals::CLivestock &animal, herd::
             keys << move.MovementKey();
     if (keys.isEmpty())
         return;
-    pf().BubbleSortStringArray(keys);
+    // By day as a number: as text a day of fewer digits (before 1927) would sort after a later one.
+    const auto dayOf = [&](const QString &key) { return std::floor(animal.Movements.Movements.Item(key).MoveDate.serial); };
+    std::stable_sort(keys.begin(), keys.end(), [&](const QString &a, const QString &b) {
+        return dayOf(a) != dayOf(b) ? dayOf(a) < dayOf(b) : a < b;
+    });
     const std::int32_t stockCustomer = isMobileAnimalMode(stage.mode)
                                            ? stage.typeCustomers.value(animal.LSIDType.toUpper())
                                            : stage.stockCustomer;

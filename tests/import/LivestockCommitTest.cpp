@@ -102,6 +102,8 @@ TEST_F(LivestockCommitTest, MovementWalk)
         {"a death and an entry on one day: no coming back", {{0, "P"}, {3, "P"}, {3, "Z"}}, "P S", "OFF"},
         {"no movement", {}, "", ""},
         {"other types only", {{0, "R"}}, "", ""},
+        // 18/05/1927 is day 10000: a day of four digits still comes before one of five.
+        {"a birth in 1927 and a sale 16 days later", {{-33896, "B"}, {-33880, "Y"}}, "P S", "OFF"},
     };
     for (const auto &c : cases) {
         calls.clear();

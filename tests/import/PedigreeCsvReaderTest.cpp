@@ -136,7 +136,7 @@ TEST(PedigreeCsvReader, CopiesListedAnimalsAndTheirParentsFromTheHerd)
     EXPECT_EQ(dSire.Identifier, QStringLiteral("E|S9"));
     EXPECT_EQ(dSire.LSIDNo, 0);
     EXPECT_EQ(dSire.Sex, QStringLiteral("B"));
-    EXPECT_EQ(dSire.DOB, defaultBirth()); // "xx" is no date
+    EXPECT_EQ(dSire.DOB, defaultBirth()); // no date given
     EXPECT_EQ(dSire.PedNo, QStringLiteral("R")); // a link keeps even one character
     EXPECT_EQ(dSire.PedName, QStringLiteral("Big Bull"));
     for (CLivestock *dam : {&h.imported(QStringLiteral("IE101")).GeneticDam(), &h.imported(QStringLiteral("IE101")).SurrogateDam()}) {

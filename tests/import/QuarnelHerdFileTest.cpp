@@ -127,9 +127,9 @@ TEST(QuarnelHerdFile, CheckAndReadHoldEachFieldToItsRange)
         {rec("10", "0", "4", "100000"), "The value '100000' of field 14 is not from 0 to 99999."},
         {rec("10", "0", "4", "2147483648"), "The value '2147483648' of field 14 is not from 0 to 99999."},
         {rec("10", "0", "4", "-2147483649"), "The value '-2147483649' of field 14 is not from 0 to 99999."},
-        {QStringLiteral("1,,13,16/12/2026,10,0,0,0,S7,,,4,3.2,4.6,100"), "The date '16/12/2026' is later than today."},
+        {QStringLiteral("1,,13,16/12/2026,10,0,0,0,S7,,,4,3.2,4.6,100"), "The date '16/12/2026' of field 3 is later than today."},
         {QStringLiteral("1,,13,15/12/2026,10,0,0,0,S7,,,4,3.2,4.6,100"), {}},
-        {QStringLiteral("1,,79,01/01/9999,,,"), "The date '01/01/9999' is later than today."},
+        {QStringLiteral("1,,79,01/01/9999,,,"), "The date '01/01/9999' of field 3 is later than today."},
         {QStringLiteral("1,,92,01/05/2020,,3000"), {}},
         {QStringLiteral("1,,92,01/05/2020,,3000.1"), "The value '3000.1' of field 5 is not from 0 to 3000."},
         {QStringLiteral("1,,93,01/05/2020,,10.1"), "The value '10.1' of field 5 is not from 0 to 10."},
@@ -193,7 +193,7 @@ TEST(QuarnelHerdFile, CheckAndReadHoldEachFieldToItsRange)
         {"99999999999", "01/01/2016", "The value '99999999999' of field 11 is not from 0 to 13."},
         {"30", "", {}},
         {"31", "", "The value '31' of field 11 is not from 0 to 30."},
-        {"0", "16/12/2026", "The date '16/12/2026' is later than today."},
+        {"0", "16/12/2026", "The date '16/12/2026' of field 7 is later than today."},
         {"0", "12/31/2015", "The date '12/31/2015' of field 7 is not a valid date (day, month, year)."},
     };
     for (const auto &a : animals) {

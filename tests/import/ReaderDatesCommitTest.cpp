@@ -5,6 +5,10 @@
 #include "ImportRunFixture.h"
 #include "QuarnelTestLines.h"
 
+#include "import/readers/GenericAnimalList.h"
+#include "import/readers/IcbfHerdFileReader.h"
+#include "import/readers/PedigreeCsvReader.h"
+#include "import/readers/QuarnelHerdFile.h"
 #include "veyshared/Clock.h"
 
 #include <QDir>
@@ -14,6 +18,8 @@ namespace {
 using importtest::ImportRunFixture;
 using importtest::quarnelAnimalLine;
 using importtest::quarnelCalvingLine;
+using import::readers::DateColumn;
+using import::readers::DateRole;
 
 class ReaderDatesCommitTest : public ImportRunFixture {
 protected:
@@ -71,6 +77,22 @@ protected:
     {
         return db().scalar(QStringLiteral("SELECT Count(*) FROM Usage WHERE UseDate < ?"), {vb::DateSerial(1980, 1, 1)}).toLong();
     }
+    // The animal's movements of a kind ("Z" a death, "Y" a sale, "B" a birth) and its recordings.
+    std::int32_t movements(const QString &tag, const char *kind)
+    {
+        return db().scalar(QStringLiteral("SELECT Count(*) FROM Movements INNER JOIN Livestock ON MoveLSID = LSIDNo "
+                                          "WHERE LSEarTag = ? AND MoveIDType LIKE ?"),
+                           {tag, QLatin1String(kind) + QLatin1Char('%')})
+            .toLong();
+    }
+    std::int32_t recordings(const QString &tag)
+    {
+        return db().scalar(QStringLiteral("SELECT Count(*) FROM MilkAn INNER JOIN Livestock ON MALSID = LSIDNo WHERE LSEarTag = ?"),
+                           {tag})
+            .toLong();
+    }
+    // The run's refusal: the prompt of a checked file, else the error file of a Quarnel one.
+    QString refusal(std::int32_t mode) { return mode == 20 ? quarnelErrors() : messages->prompts().join(QLatin1Char('\n')); }
     QString quarnelErrors()
     {
         QFile file(dir.path(QStringLiteral("ERROR/QuarnelErrors.txt")));
@@ -86,6 +108,258 @@ QByteArray icbfCow(const char *id, const char *tag, const char *born, const char
 {
     return QByteArray("AID,") + id + ',' + tag + ",1," + id + ",F," + born + ",HO,,B," + lactation + ",," + arrived +
            ",,,,,,\r\n";
+}
+
+// An ICBF line of the type with the named values and every other column of its map empty.
+QByteArray icbfLine(const QString &type, const QMap<QString, QString> &values)
+{
+    double version = 1.2;
+    const auto map = veyanimals::cImport_Functions().SetICBFFieldMap(type, version);
+    QStringList fields(map.size());
+    for (auto it = map.begin(); it != map.end(); ++it)
+        fields[it.value()] = values.value(it.key());
+    fields[0] = type;
+    return fields.join(QLatin1Char(',')).toUtf8() + "\r\n";
+}
+
+// A Quarnel line of the kind ("1####" a medicine, "2####" an action) for animal 9 with the fields
+// given; the empty fields past its kind's last are padding, which the reader drops.
+QByteArray quarnelLine(const QString &kind, const QMap<int, QString> &values)
+{
+    QStringList fields(22);
+    fields[0] = QStringLiteral("9");
+    fields[2] = kind.startsWith(QLatin1Char('1')) && kind.size() == 5 ? QStringLiteral("10001")
+                : kind.startsWith(QLatin1Char('2')) && kind.size() == 5 ? QStringLiteral("20001")
+                                                                        : kind;
+    if (kind.size() == 5)
+        fields[1] = QStringLiteral("ITEM");
+    for (auto it = values.begin(); it != values.end(); ++it)
+        fields[it.key()] = it.value();
+    return fields.join(QLatin1Char(',')).toUtf8() + "\r\n";
+}
+
+// A value of each kind the date rule refuses, with the words of the refusal; those that hold a
+// date before the birth (01/03/2018) only for the dates held to it.
+struct BadDate {
+    const char *icbf, *dayFirst, *why;
+};
+std::vector<BadDate> badDates(DateRole role)
+{
+    std::vector<BadDate> out = {{"18991231", "31/12/1899", "is before 1900"},
+                                {"20990101", "01/01/2099", "is later than today"},
+                                {"20190230", "30/02/2019", "not a "}};
+    if (import::readers::isMovement(role))
+        out.push_back({"19610101", "01/01/1961", "is on or before 01/01/1961, the dataset's \"no date\""});
+    if (role == DateRole::Record || role == DateRole::Exit)
+        out.push_back({"20170101", "01/01/2017", "is before the animal's birth on 01/03/2018"});
+    return out;
+}
+// The first day each date column may hold: 02/01/1961 for a birth, an arrival and a parent's
+// birth, the day of the birth (01/03/2018) for an exit, a recording and an event, and the day the
+// cow is a year old for a calving.
+const char *firstDay(const DateColumn &date, bool icbf)
+{
+    if (date.column == QLatin1String("CALVEDATE") || date.record == QLatin1String("43"))
+        return icbf ? "20190301" : "01/03/2019";
+    if (date.role == DateRole::Record || date.role == DateRole::Exit)
+        return icbf ? "20180301" : "01/03/2018";
+    return icbf ? "19610102" : "02/01/1961";
+}
+
+// Every date column of each reader's table, walked through its check: each value the rule refuses
+// is refused naming the line and the column, and the column's first valid day passes.
+TEST_F(ReaderDatesCommitTest, EveryDateColumnOfEachReaderIsHeldToTheDateRule)
+{
+    using namespace import::readers;
+    const vb::Date today = vb::DateSerial(2025, 6, 1);
+    const QByteArray head = "FIL,1.2,20240101\r\n";
+    const QMap<QString, QString> cow = {{QStringLiteral("ANIMALID"), QStringLiteral("9")}, {QStringLiteral("ANIMALTAG"), QStringLiteral("NEW1")},
+                                        {QStringLiteral("SEX"), QStringLiteral("F")}, {QStringLiteral("BIRTHDATE"), QStringLiteral("20180301")},
+                                        {QStringLiteral("LACTATION"), QStringLiteral("0")}};
+    for (const DateColumn &date : IcbfHerdFileReader::dateColumns()) {
+        const auto file = [&](const QString &value) {
+            if (date.record == QLatin1String("AID")) {
+                QMap<QString, QString> values = cow;
+                values.insert(date.column, value);
+                return head + icbfLine(date.record, values);
+            }
+            return head + icbfLine(QStringLiteral("AID"), cow) +
+                   icbfLine(date.record, {{QStringLiteral("ANIMALID"), QStringLiteral("9")}, {date.column, value}});
+        };
+        const QString line = date.record == QLatin1String("AID") ? QStringLiteral("Line 2: ") : QStringLiteral("Line 3: ");
+        for (const BadDate &bad : badDates(date.role)) {
+            SCOPED_TRACE((date.record + QLatin1Char(' ') + date.column + QLatin1Char(' ') + QLatin1String(bad.icbf)).toStdString());
+            const QString said = IcbfHerdFileReader::check(file(QLatin1String(bad.icbf)), today).value_or(QString());
+            EXPECT_TRUE(said.startsWith(line + date.record + QStringLiteral(" record has a ") + date.column + QStringLiteral(" of ") +
+                                        QLatin1String(bad.icbf)))
+                << said.toStdString();
+            EXPECT_TRUE(said.contains(QLatin1String(bad.why))) << said.toStdString();
+        }
+        EXPECT_EQ(IcbfHerdFileReader::check(file(QLatin1String(firstDay(date, true))), today), std::nullopt)
+            << date.record.toStdString() << ' ' << date.column.toStdString();
+    }
+
+    const QByteArray header = "H1,Hill Farm,1\r\n";
+    for (const DateColumn &date : quarnel::dateColumns()) {
+        const int field = date.column.toInt();
+        const auto file = [&](const QString &value) {
+            if (date.record == QLatin1String("11")) {
+                QByteArray animal = quarnelAnimalLine("9", "01/03/2018", "01/03/2018", "NEW1", "0");
+                QList<QByteArray> fields = animal.trimmed().split(',');
+                fields[field] = value.toUtf8();
+                return header + fields.join(',') + "\r\n";
+            }
+            QMap<int, QString> values = {{3, QStringLiteral("01/05/2020")}, {4, QStringLiteral("Note")}};
+            if (date.record == QLatin1String("96"))
+                values[4] = QStringLiteral("01/05/2020");
+            values[field] = value;
+            return header + quarnelAnimalLine("9", "01/03/2018", "01/03/2018", "NEW1", "0") + quarnelLine(date.record, values);
+        };
+        const std::int32_t line = date.record == QLatin1String("11") ? 2 : 3;
+        for (const BadDate &bad : badDates(date.role)) {
+            SCOPED_TRACE((date.record + QLatin1Char(' ') + date.column + QLatin1Char(' ') + QLatin1String(bad.dayFirst)).toStdString());
+            const QuarnelErrors errors = quarnel::check(quarnel::lines(file(QLatin1String(bad.dayFirst))), today);
+            ASSERT_TRUE(errors.contains(line)) << errors.keys().size();
+            EXPECT_TRUE(errors[line][0].startsWith(QStringLiteral("The date '%1' of ").arg(QLatin1String(bad.dayFirst))))
+                << errors[line][0].toStdString();
+            EXPECT_TRUE(errors[line][0].contains(QLatin1String(bad.why)) ||
+                        (QLatin1String(bad.why) == QLatin1String("not a ") && errors[line][0].contains(QLatin1String("is not a valid date"))))
+                << errors[line][0].toStdString();
+        }
+        EXPECT_TRUE(quarnel::check(quarnel::lines(file(QLatin1String(firstDay(date, false)))), today).isEmpty())
+            << date.record.toStdString() << ' ' << date.column.toStdString();
+    }
+
+    for (const DateColumn &date : GenericAnimalList::dateColumns()) {
+        // Each date beside a birth on 01/03/2018, but the birth's own.
+        const bool birth = date.role == DateRole::Birth;
+        const QStringList lines = {birth ? QStringLiteral("EARTAG,") + date.column : QStringLiteral("EARTAG,DOB,") + date.column, {}};
+        const auto problem = [&](const QString &value) {
+            QStringList file = lines;
+            file[1] = birth ? QStringLiteral("NEW1,") + value : QStringLiteral("NEW1,01/03/2018,") + value;
+            QString unused;
+            return GenericAnimalList::lineProblem(file, *GenericAnimalList::columns(file, unused), today).value_or(QString());
+        };
+        for (const BadDate &bad : badDates(date.role)) {
+            SCOPED_TRACE((date.column + QLatin1Char(' ') + QLatin1String(bad.dayFirst)).toStdString());
+            const QString said = problem(QLatin1String(bad.dayFirst));
+            EXPECT_TRUE(said.startsWith(QStringLiteral("Line 2: the %1 '%2' ").arg(date.column, QLatin1String(bad.dayFirst))))
+                << said.toStdString();
+            EXPECT_TRUE(said.contains(QLatin1String(bad.why))) << said.toStdString();
+        }
+        EXPECT_EQ(problem(QLatin1String(firstDay(date, false))), QString()) << date.column.toStdString();
+    }
+
+    for (const DateColumn &date : PedigreeCsvReader::dateColumns()) {
+        const auto file = [&](const char *value) {
+            return "TAG_NO,SIRE_TAG,DAM_TAG," + date.column.toUtf8() + "\r\nUK1,S9,D9," + value + "\r\n";
+        };
+        for (const BadDate &bad : badDates(date.role)) {
+            SCOPED_TRACE((date.column + QLatin1Char(' ') + QLatin1String(bad.dayFirst)).toStdString());
+            const QString said = PedigreeCsvReader::problem(file(bad.dayFirst), today).value_or(QString());
+            EXPECT_TRUE(said.startsWith(QStringLiteral("Line 2: the %1 '%2' ").arg(date.column, QLatin1String(bad.dayFirst))))
+                << said.toStdString();
+            EXPECT_TRUE(said.contains(QLatin1String(bad.why))) << said.toStdString();
+        }
+        EXPECT_EQ(PedigreeCsvReader::problem(file(firstDay(date, false)), today), std::nullopt);
+    }
+}
+
+// A date of death, an exit before the entry and a recording before the birth, through the file's
+// check and the real commit: the line is refused with its reason and nothing is written (no
+// program end); the valid forms beside them are written.
+TEST_F(ReaderDatesCommitTest, ADeathAnExitOrARecordTheAnimalCannotHaveIsRefusedWithItsLine)
+{
+    // Animal number: the tag's last character. (A new animal that has not calved is not loaded.)
+    const auto aid = [](const char *tag, const char *born, const char *arrived, const char *departed, const char *died,
+                        const char *lactation = "0") {
+        return icbfLine(QStringLiteral("AID"), {{QStringLiteral("ANIMALID"), QLatin1String(tag).right(1)},
+                                                {QStringLiteral("ANIMALTAG"), QLatin1String(tag)},
+                                                {QStringLiteral("SEX"), QStringLiteral("F")},
+                                                {QStringLiteral("BIRTHDATE"), QLatin1String(born)},
+                                                {QStringLiteral("LACTATION"), QLatin1String(lactation)},
+                                                {QStringLiteral("ARRIVALDATE"), QLatin1String(arrived)},
+                                                {QStringLiteral("DEPARTDATE"), QLatin1String(departed)},
+                                                {QStringLiteral("DATEDIED"), QLatin1String(died)}});
+    };
+    const auto mmr = [](const char *id, const char *day) {
+        return icbfLine(QStringLiteral("MMR"), {{QStringLiteral("ANIMALID"), QLatin1String(id)}, {QStringLiteral("RECDATE"), QLatin1String(day)},
+                                                {QStringLiteral("YIELD"), QStringLiteral("20")}});
+    };
+    const QByteArray quarnelHead = "H1,Hill Farm,1\r\n";
+    const QByteArray cow = quarnelAnimalLine("9", "01/03/2018", "01/03/2018", "NEW1", "0");
+    const struct {
+        std::int32_t mode;
+        QByteArray file;
+        QString detail;
+    } refused[] = {
+        {16, kIcbfHead + aid("NEW9", "20180301", "", "", "19190301"),
+         "Line 3: AID record has a DATEDIED of 19190301, which is on or before 01/01/1961"},
+        {16, kIcbfHead + aid("NEW9", "20180301", "", "", "20990101"), "Line 3: AID record has a DATEDIED of 20990101, which is later than today"},
+        {16, kIcbfHead + aid("NEW9", "20180301", "", "", "19610101"),
+         "Line 3: AID record has a DATEDIED of 19610101, which is on or before 01/01/1961"},
+        {16, kIcbfHead + aid("NEW9", "20180301", "", "", "18990101"), "Line 3: AID record has a DATEDIED of 18990101, which is before 1900"},
+        {16, kIcbfHead + aid("NEW9", "20180301", "", "", "20190230"),
+         "Line 3: AID record has a DATEDIED of 20190230, not a date of eight digits"},
+        {16, kIcbfHead + aid("NEW9", "20180301", "", "20170101", ""),
+         "Line 3: AID record has a DEPARTDATE of 20170101, which is before the animal's birth on 01/03/2018"},
+        {16, kIcbfHead + aid("NEW9", "20180301", "20190601", "20190101", ""),
+         "Line 3: AID record has a DEPARTDATE of 20190101, which is before the animal's arrival on 01/06/2019"},
+        // UK1's birth is the one the dataset holds.
+        {16, kIcbfHead + aid("UK1", "", "", "", "20140101"),
+         "Line 3: AID record has a DATEDIED of 20140101, which is before the animal's birth on 01/03/2015"},
+        {16, kIcbfHead + aid("NEW9", "20180301", "", "", "") + mmr("9", "19000101"),
+         "Line 4: MMR record has a RECDATE of 19000101, which is before the animal's birth on 01/03/2018"},
+        {16, kIcbfHead + aid("NEW9", "20180301", "", "", "") + mmr("9", "20170510"),
+         "Line 4: MMR record has a RECDATE of 20170510, which is before the animal's birth on 01/03/2018"},
+        {20, quarnelHead + cow + "9,,79,01/01/2017,,,\r\n",
+         "Line: 3\r\nThe date '01/01/2017' of field 3 is before the animal's birth on 01/03/2018."},
+        {20, quarnelHead + quarnelAnimalLine("9", "01/06/2019", "01/03/2018", "NEW1", "0") + "9,,82,01/01/2019,Mart,,\r\n",
+         "Line: 3\r\nThe date '01/01/2019' of field 3 is before the animal's arrival on 01/06/2019."},
+        {20, quarnelHead + cow + "9,,13,15/04/2017,10,0,0,0,S7,,,4,3.2,4.6,100\r\n",
+         "Line: 3\r\nThe date '15/04/2017' of field 3 is before the animal's birth on 01/03/2018."},
+        {17, "EARTAG,DOB,DATE OF DEATH\r\nNEW1,01/03/2018,01/01/2099\r\n",
+         "Line 2: the DATE OF DEATH '01/01/2099' is later than today."},
+        {17, "EARTAG,DOB,DATE OFF\r\nNEW1,01/03/2018,01/01/2017\r\n",
+         "Line 2: the DATE OFF '01/01/2017' is before the animal's birth on 01/03/2018."},
+        {24, "TAG_NO,SIRE_TAG,SIRE_DOB,DAM_TAG,DAM_DOB\r\nUK1,S9,30/02/2019,,\r\n", "Line 2: the SIRE_DOB '30/02/2019' is not a date."},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.file.constData());
+        messages->clear();
+        EXPECT_FALSE(load(c.mode, c.file));
+        EXPECT_TRUE(refusal(c.mode).contains(c.detail)) << refusal(c.mode).toStdString();
+        EXPECT_EQ(rows("Livestock"), 3);
+        EXPECT_EQ(rows("MilkAn"), 0);
+        EXPECT_EQ(movements(QStringLiteral("UK1"), "Z"), 0);
+    }
+
+    // A death on a valid day, a sale after the entry, a birth on 02/01/1961 and a test day after
+    // the birth are written.
+    const auto lac = [](const char *id, const char *day) {
+        return icbfLine(QStringLiteral("LAC"), {{QStringLiteral("ANIMALID"), QLatin1String(id)}, {QStringLiteral("CALVEDATE"), QLatin1String(day)}});
+    };
+    ASSERT_TRUE(load(16, kIcbfHead + aid("NEW9", "20180301", "", "", "20210101", "1") + lac("9", "20200301") +
+                             aid("NEW8", "20180301", "20190601", "20210101", "", "1") + lac("8", "20200301") +
+                             aid("NEW7", "19610102", "", "", "", "1") + lac("7", "19630101") +
+                             aid("NEW6", "20180301", "", "", "", "1") + lac("6", "20200301") + mmr("6", "20200401") +
+                             mmr("6", "20200510")))
+        << messages->prompts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(movements(QStringLiteral("NEW9"), "Z"), 1);
+    EXPECT_EQ(movements(QStringLiteral("NEW8"), "Y"), 1);
+    EXPECT_EQ(movements(QStringLiteral("NEW7"), "B"), 1);
+    EXPECT_EQ(recordings(QStringLiteral("NEW6")), 2);
+    ASSERT_TRUE(load(20, quarnelHead + quarnelAnimalLine("5", "01/03/2018", "01/03/2018", "NEW5", "1") +
+                             quarnelCalvingLine("5", "01/03/2020") + "5,,13,15/04/2020,10,0,0,0,S7,,,4,3.2,4.6,100\r\n" +
+                             "5,,82,01/06/2021,Mart,,\r\n" + quarnelAnimalLine("4", "01/06/2019", "01/03/2018", "NEW4", "1") +
+                             quarnelCalvingLine("4", "01/03/2020") + "4,,79,01/06/2021,,,\r\n"))
+        << quarnelErrors().toStdString();
+    EXPECT_EQ(recordings(QStringLiteral("NEW5")), 1);
+    EXPECT_EQ(movements(QStringLiteral("NEW5"), "Y"), 1);
+    EXPECT_EQ(movements(QStringLiteral("NEW4"), "Z"), 1);
+    // The list names no calving, so its new animal is not kept: the run takes its line all the same.
+    EXPECT_TRUE(load(17, "EARTAG,DOB,LACT NO,DATE OF DEATH\r\nNEW3,01/03/2018,1,01/03/2021\r\n"))
+        << messages->prompts().join(QLatin1Char('\n')).toStdString();
 }
 
 // A date the dataset cannot hold (on or before its "no date", or before 1900) is refused by the

@@ -7,6 +7,7 @@
 // holdings. A line too short for a column the reader reads ends the read with error 9 naming it.
 
 #include "import/readers/AnimalKeyFunction.h"
+#include "import/readers/HerdDates.h"
 #include "vb/Variant.h"
 
 #include <QByteArray>
@@ -111,8 +112,12 @@ public:
     // Why the data lines cannot be read as the header line names them, naming the first line at
     // fault: no data line; more fields than the header line (a value cut in two at a decimal
     // comma moves each later one a column on); a quoted field; a date column's value that is no
-    // date (a month-first one). Nothing when every line can be read.
-    static std::optional<QString> lineProblem(const QStringList &lines, const GenericColumns &columns);
+    // date (a month-first one), or one the date rule refuses (today: the clock's when none is
+    // given); an exit before the line's birth or arrival. Nothing when every line can be read.
+    static std::optional<QString> lineProblem(const QStringList &lines, const GenericColumns &columns,
+                                              std::optional<vb::Date> today = std::nullopt);
+    // Every date column of the list, with what it dates: the check walks it.
+    static const QList<DateColumn> &dateColumns();
     // The values of one data line (fields cut at commas, not yet trimmed); lineNumber counts from 1.
     static GenericLineValues values(const GenericColumns &columns, const QStringList &fields,
                                     std::int32_t lineNumber, const QString &homeHolding);

@@ -221,11 +221,25 @@ std::optional<GenericColumns> GenericAnimalList::columns(const QStringList &line
     return std::nullopt;
 }
 
-std::optional<QString> GenericAnimalList::lineProblem(const QStringList &lines, const GenericColumns &columns)
+const QList<DateColumn> &GenericAnimalList::dateColumns()
 {
-    static const char *const kDateColumns[] = {"DOB", "DATE OF BIRTH", "DATE ON", "ON DATE", "PURCHASE DATE",
-                                               "DATE OFF", "OFF DATE", "SALE DATE", "SALE DOD",
-                                               "SALE DATE OF DEATH", "DATE OF DEATH"};
+    const auto column = [](const char *name, DateRole role) { return DateColumn{QString(), QLatin1String(name), role}; };
+    // Where two columns give one date, the first the line has is read.
+    static const QList<DateColumn> columns = {
+        column("DOB", DateRole::Birth),         column("DATE OF BIRTH", DateRole::Birth),
+        column("DATE ON", DateRole::Entry),     column("ON DATE", DateRole::Entry),
+        column("PURCHASE DATE", DateRole::Entry), column("DATE OFF", DateRole::Exit),
+        column("OFF DATE", DateRole::Exit),     column("SALE DATE", DateRole::Exit),
+        column("SALE DOD", DateRole::Exit),     column("SALE DATE OF DEATH", DateRole::Exit),
+        column("DATE OF DEATH", DateRole::Exit),
+    };
+    return columns;
+}
+
+std::optional<QString> GenericAnimalList::lineProblem(const QStringList &lines, const GenericColumns &columns,
+                                                      std::optional<vb::Date> today)
+{
+    const vb::Date lastDay = today.value_or(checkDay());
     qsizetype headings = -1;
     bool dataLine = false;
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -250,17 +264,29 @@ std::optional<QString> GenericAnimalList::lineProblem(const QStringList &lines, 
                                   .arg(k + 1)
                                   .arg(field);
         }
-        for (const char *name : kDateColumns) {
-            const auto column = columns.constFind(QLatin1String(name));
-            if (column == columns.constEnd() || *column >= fields.size())
-                continue;
-            const QString value = trimBlanks(fields.at(*column));
-            const std::optional<vb::Date> date = genericListDate(value);
-            if (!value.isEmpty() && !date)
-                return line + QStringLiteral(": the %1 '%2' is not a date, day first.").arg(QLatin1String(name), value);
-            // Each date of the list is a movement's: the birth or arrival, the exit.
-            if (const QString early = date ? earlyDateFault(*date, true) : QString(); !early.isEmpty())
-                return line + QStringLiteral(": the %1 '%2' %3.").arg(QLatin1String(name), value, early);
+        // The line's birth and arrival as the read takes them: the first column of each that
+        // gives one.
+        std::optional<vb::Date> born, arrived;
+        const auto valueOf = [&](const DateColumn &date) {
+            const auto column = columns.constFind(date.column);
+            return column == columns.constEnd() || *column >= fields.size() ? QString() : trimBlanks(fields.at(*column));
+        };
+        for (const DateColumn &date : dateColumns()) {
+            const QString value = valueOf(date);
+            const std::optional<vb::Date> day = genericListDate(value);
+            if (!value.isEmpty() && !day)
+                return line + QStringLiteral(": the %1 '%2' is not a date, day first.").arg(date.column, value);
+            if (const QString fault = day ? dateFault(*day, date.role, lastDay) : QString(); !fault.isEmpty())
+                return line + QStringLiteral(": the %1 '%2' %3.").arg(date.column, value, fault);
+            if (day && date.role == DateRole::Birth && !born)
+                born = day;
+            if (day && date.role == DateRole::Entry && !arrived)
+                arrived = day;
+        }
+        for (const DateColumn &date : dateColumns()) {
+            const std::optional<vb::Date> day = genericListDate(valueOf(date));
+            if (const QString fault = day ? beforeEntryFault(*day, date.role, born, arrived) : QString(); !fault.isEmpty())
+                return line + QStringLiteral(": the %1 '%2' %3.").arg(date.column, valueOf(date), fault);
         }
     }
     if (headings >= 0 && !dataLine)

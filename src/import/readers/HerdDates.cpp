@@ -3,6 +3,7 @@
 #include "import/readers/FieldRanges.h"
 #include "vb/DateFunctions.h"
 #include "veyanimals/HerdObjects.h"
+#include "veyshared/Clock.h"
 
 #include <QDate>
 #include <algorithm>
@@ -26,13 +27,37 @@ bool movementDateHeld(const vb::Date &date)
     return date.serial > vb::kAbsentDateSerial;
 }
 
-QString earlyDateFault(const vb::Date &date, bool movement)
+bool isMovement(DateRole role)
 {
+    return role == DateRole::Birth || role == DateRole::Entry || role == DateRole::Exit;
+}
+
+QString dateFault(const vb::Date &date, DateRole role, const vb::Date &today)
+{
+    if (std::floor(date.serial) > std::floor(today.serial))
+        return QStringLiteral("is later than today");
     if (beforeFirstYear(date))
         return QStringLiteral("is before %1").arg(kFirstYear);
-    if (movement && !movementDateHeld(date))
+    if (isMovement(role) && !movementDateHeld(date))
         return QStringLiteral("is on or before 01/01/1961, the dataset's \"no date\": no movement can be dated so");
     return {};
+}
+
+QString beforeEntryFault(const vb::Date &date, DateRole role, std::optional<vb::Date> born, std::optional<vb::Date> arrived)
+{
+    if (role != DateRole::Record && role != DateRole::Exit)
+        return {};
+    const double day = std::floor(date.serial);
+    if (born && day < std::floor(born->serial))
+        return QStringLiteral("is before the animal's birth on %1").arg(dayText(*born));
+    if (role == DateRole::Exit && arrived && day < std::floor(arrived->serial))
+        return QStringLiteral("is before the animal's arrival on %1").arg(dayText(*arrived));
+    return {};
+}
+
+vb::Date checkDay()
+{
+    return vb::fromQDate(vey::clock().today());
 }
 
 StoredCalvings storedCalvings(const veyanimals::CLivestock &animal)

@@ -25,9 +25,39 @@ bool beforeFirstYear(const vb::Date &date);
 // exit) on or before it: its invoice line would be refused.
 bool movementDateHeld(const vb::Date &date);
 
-// Why a file's date cannot be taken, to follow the field's name ("is before 1900"); a movement's
-// date (movement true) is also held to the dataset's first day. Empty when it can be.
-QString earlyDateFault(const vb::Date &date, bool movement);
+// What a file's date column dates, and so what it is held to beside the date rule.
+enum class DateRole {
+    Birth,  // the animal's birth: a movement
+    Entry,  // its arrival: a movement
+    Exit,   // its sale or death: a movement, on or after its birth and entry
+    Record, // a recording or event of the animal: on or after its birth
+    Other,  // a date of another animal (a parent's birth)
+};
+bool isMovement(DateRole role);
+
+// One date column of a reader's lines: the record type or kind of line that has it (empty where
+// every line has it), the column's heading or field number, and what it dates. Each reader keeps
+// its columns in one table, which its check walks.
+struct DateColumn {
+    QString record;
+    QString column;
+    DateRole role;
+};
+
+// The one rule every date a file gives is held to: no later than today, not before 1900, and a
+// movement's not on or before the dataset's first day. Why not, to follow the field's name and
+// value ("is before 1900"); empty when the date can be taken. (Whether a text is a date at all is
+// the format's own reading.)
+QString dateFault(const vb::Date &date, DateRole role, const vb::Date &today);
+
+// Why a date of an animal's line cannot be beside the dates its entry gives (its birth, its
+// arrival): a recording or event before its birth, an exit before its birth or arrival. Empty
+// when it can be, or when the role is held to neither.
+QString beforeEntryFault(const vb::Date &date, DateRole role, std::optional<vb::Date> born,
+                         std::optional<vb::Date> arrived = std::nullopt);
+
+// The day the program runs on, as the readers' checks take "today" when their caller gives none.
+vb::Date checkDay();
 
 // The birth date an animal's age counts from: none when it has no date, only the dataset's "no
 // date" (01/01/1961) or a default its file left it.

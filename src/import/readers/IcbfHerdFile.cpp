@@ -91,9 +91,15 @@ bool readInVersion(const QString &type, double version)
     return !columnsOf(mapTypeOf(type)).isEmpty();
 }
 
-// The animal record's dates that become its movements: its birth or arrival, its exit.
-const QStringList kMovementDates = {QStringLiteral("BIRTHDATE"), QStringLiteral("ARRIVALDATE"),
-                                    QStringLiteral("DEPARTDATE"), QStringLiteral("DATEDIED")};
+// What the date column of a record type (read with its type's map) dates; none when the column
+// holds no date.
+std::optional<DateRole> dateRoleOf(const QString &mapType, const QString &column)
+{
+    for (const DateColumn &date : IcbfHerdFileReader::dateColumns())
+        if (date.record == mapType && date.column == column)
+            return date.role;
+    return std::nullopt;
+}
 
 // What the line's fields can mean: each number in its range, each date no later than today nor
 // earlier than a herd's, each text no longer than its column. Empty when every field fits, else
@@ -107,15 +113,12 @@ QString outOfRange(const QString &type, const QStringList &fields, const IcbfFie
             continue;
         if (fields.at(i).size() > kTextColumn)
             return QStringLiteral("a %1 longer than %2 characters").arg(name).arg(kTextColumn);
-        if (!name.endsWith(QLatin1String("DATE")))
+        const std::optional<DateRole> role = dateRoleOf(mapTypeOf(type), name);
+        if (!role)
             continue;
         const std::optional<double> day = icbfDate(fields.at(i));
-        if (day && *day > today.serial)
-            return QStringLiteral("a %1 later than today").arg(name);
-        if (const QString early = day ? earlyDateFault(vb::Date{*day}, type == QLatin1String("AID") && kMovementDates.contains(name))
-                                      : QString();
-            !early.isEmpty())
-            return QStringLiteral("a %1 of %2, which %3").arg(name, fields.at(i), early);
+        if (const QString fault = day ? dateFault(vb::Date{*day}, *role, today) : QString(); !fault.isEmpty())
+            return QStringLiteral("a %1 of %2, which %3").arg(name, fields.at(i), fault);
         // A date in another order (a month-first one) would be read as no date at all.
         if (!day && !fields.at(i).isEmpty())
             return QStringLiteral("a %1 of %2, not a date of eight digits, year, month, day").arg(name, fields.at(i));
@@ -168,6 +171,12 @@ public:
         earlier.insert(earlier.end(), held.calved.begin(), held.calved.end());
         m_stored.insert(animal);
     }
+    // The birth date the animal's dates are held to: the file's, else the one the dataset holds.
+    std::optional<vb::Date> bornOf(const QString &animal) const
+    {
+        const auto birth = m_births.constFind(animal);
+        return birth == m_births.constEnd() ? std::nullopt : std::optional(*birth);
+    }
     // Why the animal cannot have calved on day; empty when it can.
     QString calved(const QString &animal, double day)
     {
@@ -184,6 +193,27 @@ private:
     QHash<QString, std::vector<vb::Date>> m_calvings;
     QSet<QString> m_stored;
 };
+
+// A date of the line before its animal's birth (a recording, an event, an exit) or an exit
+// before its arrival: what breaks it, empty when nothing does.
+QString beforeEntry(const QString &type, const QStringList &fields, const IcbfFieldMap &map, const CalvingLimits &births)
+{
+    const auto at = [&](const QString &name) { return fields.value(map.value(name)); };
+    const std::optional<vb::Date> born = births.bornOf(at(QStringLiteral("ANIMALID")));
+    std::optional<vb::Date> arrived;
+    if (type == QLatin1String("AID"))
+        if (const auto day = icbfDate(at(QStringLiteral("ARRIVALDATE"))))
+            arrived = vb::Date{*day};
+    for (const DateColumn &date : IcbfHerdFileReader::dateColumns()) {
+        if (date.record != mapTypeOf(type))
+            continue;
+        const auto day = icbfDate(at(date.column));
+        if (const QString fault = day ? beforeEntryFault(vb::Date{*day}, date.role, born, arrived) : QString();
+            !fault.isEmpty())
+            return QStringLiteral("a %1 of %2, which %3").arg(date.column, at(date.column), fault);
+    }
+    return {};
+}
 
 // Two animal numbers of one ear tag (or, without one, one jumbo tag) would be keyed as one animal:
 // the first line names the tag, the second its own number.
@@ -220,6 +250,28 @@ private:
 };
 
 } // namespace
+
+const QList<DateColumn> &IcbfHerdFileReader::dateColumns()
+{
+    const auto column = [](const char *record, const char *name, DateRole role) {
+        return DateColumn{QLatin1String(record), QLatin1String(name), role};
+    };
+    // The ancestor types are read with the sire's and the dam's maps.
+    static const QList<DateColumn> columns = {
+        column("AID", "BIRTHDATE", DateRole::Birth),      column("AID", "ARRIVALDATE", DateRole::Entry),
+        column("AID", "DEPARTDATE", DateRole::Exit),      column("AID", "DATEDIED", DateRole::Exit),
+        column("AID", "CASTRATEDATE", DateRole::Record),  column("SIR", "BIRTHDATE", DateRole::Other),
+        column("DAM", "BIRTHDATE", DateRole::Other),      column("PBU", "BIRTHDATE", DateRole::Other),
+        column("AIS", "AIDATE", DateRole::Record),        column("AIS", "BIRTHDATE", DateRole::Other),
+        column("EMI", "IMPLANTDATE", DateRole::Record),   column("EMI", "BIRTHDATE_S", DateRole::Other),
+        column("EMI", "BIRTHDATE_D", DateRole::Other),    column("MMR", "RECDATE", DateRole::Record),
+        column("LAC", "CALVEDATE", DateRole::Record),     column("LAC", "DRIEDDATE", DateRole::Record),
+        column("CLS", "CLASSDATE", DateRole::Record),     column("PDS", "PDDATE", DateRole::Record),
+        column("BET", "EVALUATIONDATE", DateRole::Record), column("BLR", "SCOREDATE", DateRole::Record),
+        column("AWT", "WEIGHTDATE", DateRole::Record),    column("EMF", "FLUSHDATE", DateRole::Record),
+    };
+    return columns;
+}
 
 bool isPedigreeTagType(const QString &tagType)
 {
@@ -350,7 +402,9 @@ std::optional<QString> IcbfHerdFileReader::check(const QByteArray &bytes, const 
         if (const qsizetype counted = countedFields(fields, map.size()); counted > map.size() && type != QLatin1String("FIL"))
             return line + type + QStringLiteral(" record has ") + QString::number(counted) +
                    QStringLiteral(" fields, at most ") + QString::number(map.size());
-        const QString problem = outOfRange(type, fields, map, today);
+        QString problem = outOfRange(type, fields, map, today);
+        if (problem.isEmpty())
+            problem = beforeEntry(type, fields, map, calvings);
         if (!problem.isEmpty())
             return line + type + QStringLiteral(" record has ") + problem;
         if (type == QLatin1String("LAC")) {

@@ -6,6 +6,7 @@
 // itself never fails on a line. The check also refuses a value past anything its field can mean.
 
 #include "import/readers/AnimalKeyFunction.h"
+#include "import/readers/HerdDates.h"
 #include "vb/Variant.h"
 #include "veyanimals/HerdObjects.h"
 
@@ -75,6 +76,9 @@ public:
     // date and calvings it holds for the herd animal the read puts the file's animal onto.
     static std::optional<QString> check(const QByteArray &bytes, const vb::Date &today,
                                         const veyanimals::CAnimals *herd = nullptr);
+    // Every date column of the file's record types (the ancestor types read with the "SIR" and
+    // "DAM" maps), with what it dates: the check holds each to the one date rule.
+    static const QList<DateColumn> &dateColumns();
     // The file version that the first pass settles.
     static double fileVersion(const QList<QStringList> &records,
                               const veyanimals::cImport_Functions &functions = veyanimals::cImport_Functions());

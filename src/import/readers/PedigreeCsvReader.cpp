@@ -260,8 +260,16 @@ private:
 
 } // namespace
 
-std::optional<QString> PedigreeCsvReader::problem(const QByteArray &bytes)
+const QList<DateColumn> &PedigreeCsvReader::dateColumns()
 {
+    static const QList<DateColumn> columns = {{QString(), QStringLiteral("SIRE_DOB"), DateRole::Other},
+                                              {QString(), QStringLiteral("DAM_DOB"), DateRole::Other}};
+    return columns;
+}
+
+std::optional<QString> PedigreeCsvReader::problem(const QByteArray &bytes, std::optional<vb::Date> today)
+{
+    const vb::Date lastDay = today.value_or(checkDay());
     const QStringList lines = DecodedLines::list(bytes);
     if (const std::optional<QString> overlong = overlongLineProblem(lines))
         return overlong;
@@ -275,11 +283,15 @@ std::optional<QString> PedigreeCsvReader::problem(const QByteArray &bytes)
         if (!lines.at(i).trimmed().isEmpty() && fields > headings.size())
             return QStringLiteral("Line %1 has %2 fields, its header line %3.").arg(i + 1).arg(fields).arg(headings.size());
         const QStringList values = lines.at(i).split(QLatin1Char(','));
-        for (const char *heading : {"SIRE_DOB", "DAM_DOB"}) {
-            const QString value = values.value(headings.indexOf(QLatin1String(heading))).trimmed();
-            const std::optional<vb::Date> born = headings.contains(QLatin1String(heading)) ? parentBirth(value) : std::nullopt;
-            if (const QString early = born ? earlyDateFault(*born, false) : QString(); !early.isEmpty())
-                return QStringLiteral("Line %1: the %2 '%3' %4.").arg(i + 1).arg(QLatin1String(heading), value, early);
+        for (const DateColumn &date : dateColumns()) {
+            if (!headings.contains(date.column))
+                continue;
+            const QString value = values.value(headings.indexOf(date.column)).trimmed();
+            const std::optional<vb::Date> born = parentBirth(value);
+            if (!born && !value.isEmpty())
+                return QStringLiteral("Line %1: the %2 '%3' is not a date.").arg(i + 1).arg(date.column, value);
+            if (const QString fault = born ? dateFault(*born, date.role, lastDay) : QString(); !fault.isEmpty())
+                return QStringLiteral("Line %1: the %2 '%3' %4.").arg(i + 1).arg(date.column, value, fault);
         }
     }
     return std::nullopt;

@@ -5,6 +5,7 @@
 // into the import herd, sets their numbers and names and fills a sire or dam link the herd lacks
 // or holds only as a placeholder. Never touches the dataset.
 
+#include "import/readers/HerdDates.h"
 #include "import/readers/ReaderReject.h"
 
 #include <QByteArray>
@@ -42,8 +43,11 @@ public:
     // Why the file cannot be read, naming the line at fault: a line too long, a header that lacks
     // TAG_NO, SIRE_TAG or DAM_TAG ("The header is either not present or is missing fields."), a data
     // line of more fields than the header (a comma inside a value moves each later one a column
-    // on). Nothing when the file may be read.
-    static std::optional<QString> problem(const QByteArray &bytes);
+    // on), a parent's birth date that is no date or that the date rule refuses (today: the
+    // clock's when none is given). Nothing when the file may be read.
+    static std::optional<QString> problem(const QByteArray &bytes, std::optional<vb::Date> today = std::nullopt);
+    // Every date column of the list, with what it dates: the check walks it.
+    static const QList<DateColumn> &dateColumns();
     // True when problem finds none.
     static bool check(const QByteArray &bytes);
     // Raises a vb::VbError naming the line for a data line too short for a column it reads, and

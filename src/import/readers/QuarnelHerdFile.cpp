@@ -217,6 +217,36 @@ bool dateRequired(const QuarnelRecord &line)
     return line.kind != 96 && isEvent(line) && line.has(lastEventField(line));
 }
 
+// The kind of a line as the table of date fields names it: a medicine's and an action's by their
+// pattern, any other by its number.
+QString recordOf(const QuarnelRecord &line)
+{
+    if (isMedicine(line))
+        return QStringLiteral("1####");
+    if (isAction(line))
+        return QStringLiteral("2####");
+    return QString::number(line.kind);
+}
+
+// Whether the line's date fields are read: an animal's and a service period's always, any other
+// kind's where it converts its date.
+bool datesRead(const QuarnelRecord &line)
+{
+    return line.kind == 11 || line.kind == 96 || dateRequired(line);
+}
+
+// The line's date fields with what each dates, as the table holds them for its kind.
+template <class Visit>
+void forEachDate(const QuarnelRecord &line, Visit visit)
+{
+    if (!datesRead(line))
+        return;
+    const QString record = recordOf(line);
+    for (const DateColumn &date : quarnel::dateColumns())
+        if (date.record == record)
+            visit(date.column.toInt(), date.role);
+}
+
 // The fields that hold a number of the herd's world, by kind: (field, range).
 std::vector<std::pair<int, NumberRange>> rangedFields(const QuarnelRecord &line)
 {
@@ -252,28 +282,22 @@ QString rangeFault(const QuarnelRecord &line, const vb::Date &today)
                 .arg(i)
                 .arg(line.fields.at(i));
     }
-    QList<int> dates;
-    if (line.kind == 11 || dateRequired(line))
-        dates << 3;
-    if (line.kind == 11)
-        dates << 7;
-    if (line.kind == 96)
-        dates << 3 << 4;
-    for (const int field : std::as_const(dates)) {
+    QString dateFaultText;
+    forEachDate(line, [&](int field, DateRole role) {
+        if (!dateFaultText.isEmpty())
+            return;
         const std::optional<vb::Date> date = quarnel::dateOf(line.at(field));
-        if (date && date->serial > today.serial)
-            return QStringLiteral("The date '%1' is later than today.").arg(line.at(field));
-        // An animal's entry (field 3) is its birth or arrival; a move off's date its exit.
-        const bool movement = line.kind == 11 || ((line.kind == 79 || line.kind == 82) && field == 3);
-        if (const QString early = date ? earlyDateFault(*date, movement) : QString(); !early.isEmpty())
-            return QStringLiteral("The date '%1' of field %2 %3.").arg(line.at(field)).arg(field).arg(early);
+        if (const QString fault = date ? dateFault(*date, role, today) : QString(); !fault.isEmpty())
+            dateFaultText = QStringLiteral("The date '%1' of field %2 %3.").arg(line.at(field)).arg(field).arg(fault);
         // A date given that is no day-first date (a month-first one) is never read as another day
         // or as none; a date the line must have is refused where it is read.
-        if (!date && !line.at(field).isEmpty() && !(field == 3 && dateRequired(line)))
-            return QStringLiteral("The date '%1' of field %2 is not a valid date (day, month, year).")
-                .arg(line.at(field))
-                .arg(field);
-    }
+        else if (!date && !line.at(field).isEmpty() && !(field == 3 && dateRequired(line)))
+            dateFaultText = QStringLiteral("The date '%1' of field %2 is not a valid date (day, month, year).")
+                                .arg(line.at(field))
+                                .arg(field);
+    });
+    if (!dateFaultText.isEmpty())
+        return dateFaultText;
     std::vector<std::pair<int, NumberRange>> ranged = rangedFields(line);
     if (line.kind == 11) {
         const std::optional<vb::Date> born = quarnel::dateOf(line.at(7));
@@ -324,23 +348,36 @@ void forEachRecord(const QStringList &lines, Visit visit)
 // The herd animal an animal line is read onto, if any: what the dataset holds of its calvings.
 using StoredCalvingsOf = std::function<std::optional<StoredCalvings>(const QuarnelRecord &)>;
 
-// The calvings (type 43 lines read as events) no cow can have had, each against the birth date of
-// the animal line before it and the calvings before it, and a herd animal's also against the
-// birth date (where the line gives none) and calvings the dataset holds: line number -> why.
-QMap<std::int32_t, QString> impossibleCalvings(const QStringList &lines, const StoredCalvingsOf &storedOf = {})
+// The dates of an animal's lines that cannot be beside its entry (a recording or event before its
+// birth, a move off before its birth or entry) and the calvings (type 43 lines read as events) no
+// cow can have had, each against the birth date and entry of the animal line before it and the
+// calvings before it, and a herd animal's also against the birth date (where the line gives none)
+// and calvings the dataset holds: line number -> why.
+QMap<std::int32_t, QString> impossibleDates(const QStringList &lines, const StoredCalvingsOf &storedOf = {})
 {
     QMap<std::int32_t, QString> faults;
-    std::optional<vb::Date> born;
+    std::optional<vb::Date> born, entered;
     std::vector<vb::Date> calved;
     forEachRecord(lines, [&](const QuarnelRecord &line) {
         if (line.kind == 11) {
             born = line.has(7) ? quarnel::dateOf(line.at(7)) : std::nullopt;
+            entered = quarnel::dateOf(line.at(3));
             calved.clear();
             if (const std::optional<StoredCalvings> stored = storedOf ? storedOf(line) : std::nullopt) {
                 born = born ? born : stored->born;
                 calved = stored->calved;
             }
-        } else if (line.kind == 43 && line.has(lastEventField(line)) && !line.at(4).isEmpty()) {
+            return;
+        }
+        forEachDate(line, [&](int field, DateRole role) {
+            const std::optional<vb::Date> date = quarnel::dateOf(line.at(field));
+            if (const QString why = date ? beforeEntryFault(*date, role, born, entered) : QString();
+                !why.isEmpty() && !faults.contains(line.lineNumber))
+                faults.insert(line.lineNumber, QStringLiteral("The date '%1' of field %2 %3.").arg(line.at(field)).arg(field).arg(why));
+        });
+        if (faults.contains(line.lineNumber))
+            return;
+        if (line.kind == 43 && line.has(lastEventField(line)) && !line.at(4).isEmpty()) {
             if (const std::optional<vb::Date> date = quarnel::dateOf(line.at(3))) {
                 if (const QString why = impossibleCalving(born, *date, calved); !why.isEmpty())
                     faults.insert(line.lineNumber, QStringLiteral("The calving on '%1' cannot be: %2.").arg(line.at(3), why));
@@ -439,13 +476,32 @@ QuarnelErrors check(const QStringList &lines, const vb::Date &today)
             errors.insert(line.lineNumber, {fault, reads});
         }
     });
-    const QMap<std::int32_t, QString> calvings = impossibleCalvings(lines);
-    for (auto it = calvings.begin(); it != calvings.end(); ++it)
+    const QMap<std::int32_t, QString> dates = impossibleDates(lines);
+    for (auto it = dates.begin(); it != dates.end(); ++it)
         if (!errors.contains(it.key()))
             errors.insert(it.key(), {it.value(), QStringLiteral("The line reads: ") + lines.at(it.key() - 1)});
     if (!errors.contains(1) && !holdsAnimal(lines))
         errors.insert(1, noAnimalReason(lines));
     return errors;
+}
+
+const QList<DateColumn> &dateColumns()
+{
+    const auto column = [](const char *kind, int field, DateRole role) {
+        return DateColumn{QLatin1String(kind), QString::number(field), role};
+    };
+    static const QList<DateColumn> columns = [&] {
+        // An animal's entry (field 3) is its birth or its arrival.
+        QList<DateColumn> out = {column("11", 3, DateRole::Entry), column("11", 7, DateRole::Birth),
+                                 column("13", 3, DateRole::Record), column("79", 3, DateRole::Exit),
+                                 column("82", 3, DateRole::Exit),   column("96", 3, DateRole::Record),
+                                 column("96", 4, DateRole::Record)};
+        for (const char *kind : {"43", "55", "61", "64", "65", "66", "67", "68", "73", "76", "90", "91", "92", "93",
+                                 "94", "95", "97", "1####", "2####"})
+            out << column(kind, 3, DateRole::Record);
+        return out;
+    }();
+    return columns;
 }
 
 QByteArray errorFileText(const QuarnelErrors &errors)
@@ -706,7 +762,7 @@ void QuarnelReader::readStockItems(const QStringList &lines)
 
 void QuarnelReader::readAnimalRecords(const QStringList &lines)
 {
-    // Modes 1 and 2 end the read on the first calving that cannot be, as on any other fault.
+    // Modes 1 and 2 end the read on the first date or calving that cannot be, as on any other fault.
     const auto storedOf = [this](const QuarnelRecord &line) -> std::optional<StoredCalvings> {
         const QString key = isAnimalLine(line) ? animalKey(line) : QString();
         if (key.isEmpty() || !m_target.imported.Exists(key))
@@ -714,8 +770,8 @@ void QuarnelReader::readAnimalRecords(const QStringList &lines)
         const QString id = m_target.existing.GetMainID(m_target.imported.Item(key).EarTag(), QString());
         return id.isEmpty() ? std::nullopt : std::optional(storedCalvings(m_target.existing.Item(id)));
     };
-    const QMap<std::int32_t, QString> calvings =
-        m_settings.today ? impossibleCalvings(lines, storedOf) : QMap<std::int32_t, QString>();
+    const QMap<std::int32_t, QString> dates =
+        m_settings.today ? impossibleDates(lines, storedOf) : QMap<std::int32_t, QString>();
     QString current;
     forEachRecord(lines, [&](const QuarnelRecord &line) {
         if (line.kind == 11) {
@@ -725,7 +781,7 @@ void QuarnelReader::readAnimalRecords(const QStringList &lines)
         if (current.isEmpty() || !m_target.imported.Exists(current))
             return;
         requireInRange(line, m_settings.today);
-        if (const auto fault = calvings.constFind(line.lineNumber); fault != calvings.constEnd())
+        if (const auto fault = dates.constFind(line.lineNumber); fault != dates.constEnd())
             throw vb::VbError(vb::err::Overflow, QStringLiteral("ImportQuarnelData"),
                               QStringLiteral("Line %1: %2 %3").arg(line.lineNumber).arg(*fault, line.text));
         veyanimals::CLivestock &animal = m_target.imported.Item(current);

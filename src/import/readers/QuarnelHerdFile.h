@@ -6,6 +6,7 @@
 // and the stock list in three passes and never touches the dataset.
 
 #include "import/readers/AnimalKeyFunction.h"
+#include "import/readers/HerdDates.h"
 #include "vb/Variant.h"
 
 #include <QByteArray>
@@ -59,6 +60,10 @@ std::int32_t variant(const QStringList &lines);
 // longer than its column, a date after today, a number outside its range. Empty for a file the
 // reader reads whole.
 QuarnelErrors check(const QStringList &lines, const vb::Date &today);
+// Every date field of the file's kinds of line (field 2; "1####" a medicine, "2####" an action),
+// with what it dates: the check holds each to the one date rule, and a recording, event or move
+// off of an animal to the birth and entry of the animal line before it.
+const QList<DateColumn> &dateColumns();
 // The error list as the error file holds it: four CR LF ended lines per entry.
 QByteArray errorFileText(const QuarnelErrors &errors);
 
