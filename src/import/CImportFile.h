@@ -135,11 +135,12 @@ public:
     bool DataLoadFailed = false;
     bool NoUniqueIDMatch = false;
     vb::Date FileDate;
-    // Mode 3: the lines the reader rejected; mode 24: the lines whose parent the reader did not
-    // link; other modes: the lines whose values the commit could not take (a lactation number no
-    // calving can be made up for). As their log shows them, and the log they were written to (""
-    // when it could not be written).
+    // Mode 3: the lines the reader rejected. NotedLines: the lines loaded with a note (mode 24:
+    // those whose parent the reader did not link; any mode: a lactation number no calving can be
+    // made up for). As their log shows them, and the log both were written to ("" when it could not
+    // be written).
     QStringList RejectedLines;
+    QStringList NotedLines;
     QString RejectedLinesLog;
     std::int32_t UsageFileProcessedLines = 0;
     std::int32_t TotalJohnesImported = 0;

@@ -69,6 +69,8 @@ bool EndOfRunReportStage(CImportFile &importer, ImportRunData &run)
     values.blnNewAnimals = run.blnNewAnimals;
     for (const readers::ReaderReject &reject : std::as_const(run.jvrRejects))
         values.readerRejects << readers::rejectLogLine(reject);
+    for (const readers::ReaderReject &note : std::as_const(run.notedLines))
+        values.notedLines << readers::rejectLogLine(note);
     installProgramSummary();
     ReportEndOfRun(importer, values);
     return true;

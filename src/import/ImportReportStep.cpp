@@ -77,8 +77,8 @@ void ReportEndOfRun(CImportFile &importer, const EndOfRunValues &values)
     default:
         if (mode >= kModeMobileBovine && mode <= kModeMobile33)
             writeOwnLog(importer, [&] { WriteMobileImportLog(importer, values.dicRejectedEvents); });
-        else if (!values.readerRejects.isEmpty())
-            summarise(importer, values); // the lines the commit noted
+        else if (!values.readerRejects.isEmpty() || !values.notedLines.isEmpty())
+            summarise(importer, values); // the lines the reader or the commit noted
         break;
     }
 }

@@ -24,6 +24,9 @@ struct EndOfRunValues {
     bool blnNewAnimals = false;
     // Mode 3: the lines the file's reader rejected, as their log shows them.
     QStringList readerRejects;
+    // The lines loaded with a note (a parent not linked, a lactation number no calving could be
+    // made up for), as their log shows them.
+    QStringList notedLines;
     // Mode 40: the outside reader writes its own log of the file and answers its notes for the
     // caller. Unset: the run has no outside reader.
     std::function<QString()> writeReaderLog;

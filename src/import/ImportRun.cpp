@@ -137,6 +137,7 @@ void CImportFile::SetUp(ImportRunData &run)
                                                                      QStringLiteral("CAniHandling"));
     run.transactionDepthAtStart = dataset().transactionDepth();
     RejectedLines.clear();
+    NotedLines.clear();
     RejectedLinesLog.clear();
     m_dtmLastRecordingImported = vb::Date{};
     m_dtmLastJohnesImported = vb::Date{};

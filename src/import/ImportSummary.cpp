@@ -64,6 +64,8 @@ void writeSection(vey::AnsiTextFile &log, const QString &heading, const Dictiona
 }
 
 const QString kRejectedLines = QStringLiteral("Rejected Lines:");
+// Lines that were loaded, with what of them was not.
+const QString kLoadedWithANote = QStringLiteral("Lines Loaded With A Note:");
 
 // The log's name: the base, "_" and the import object's suffix when it has one, ".LOG".
 QString logName(const CImportFile &importer, const QString &base)
@@ -123,28 +125,33 @@ void clearEarlierLog(CImportFile &importer, const QString &name)
         importer.SuppressedMessages += QStringLiteral("|Error Log not cleared: '") + path + QLatin1Char('\'');
 }
 
-// The lines the extract's reader rejected, or another file's lines the commit noted: always
-// listed in their log, whose path the caller shows; the caller also learns of them when the log
-// cannot be written.
+// The lines the extract's reader rejected, and the lines loaded with a note, each under its own
+// heading: always listed in their log, whose path the caller shows; the caller also learns of
+// them when the log cannot be written.
 void extractRejectsLog(CImportFile &importer, const EndOfRunValues &values)
 {
     importer.RejectedLines = values.readerRejects;
+    importer.NotedLines = values.notedLines;
     importer.RejectedLinesLog.clear();
     const QString name =
         logName(importer, importer.ImportType() == kModeJVR ? QStringLiteral("JVRImportError") : QStringLiteral("ImportNotes"));
-    if (values.readerRejects.isEmpty()) {
+    if (values.readerRejects.isEmpty() && values.notedLines.isEmpty()) {
         clearEarlierLog(importer, name);
         return;
     }
+    const auto section = [](vey::AnsiTextFile &log, const QString &heading, const QStringList &lines) {
+        if (lines.isEmpty())
+            return;
+        log.writeLine(heading);
+        for (const QString &line : lines)
+            log.writeLine(line);
+        log.writeLine();
+    };
     try {
-        importer.RejectedLinesLog =
-            writeErrorLog(importer, name,
-                          [&values](vey::AnsiTextFile &log) {
-                log.writeLine(kRejectedLines);
-                for (const QString &line : values.readerRejects)
-                    log.writeLine(line);
-                log.writeLine();
-            });
+        importer.RejectedLinesLog = writeErrorLog(importer, name, [&values, &section](vey::AnsiTextFile &log) {
+            section(log, kRejectedLines, values.readerRejects);
+            section(log, kLoadedWithANote, values.notedLines);
+        });
     } catch (const vb::VbError &error) {
         importer.SuppressedMessages += QStringLiteral("|Error Log not created: '") + error.description() + QLatin1Char('\'');
     }

@@ -53,10 +53,10 @@ bool ReadBreedPlanData(CImportFile &importer, ImportRunData &run)
         else
             importer.ReaderStep(section + step, QString());
     };
-    // The lines whose parent is not linked are the run's notes: the end of the run writes them to
-    // its log and names them to the caller, as the extract's refused lines are.
-    for (const readers::ReaderReject &reject : readers::PedigreeCsvReader::read(file.readAll(), target, progress))
-        run.jvrRejects.insert(static_cast<std::int32_t>(run.jvrRejects.size()) + 1, reject);
+    // The lines whose parent is not linked are loaded with a note: the end of the run writes them
+    // to its log and names them to the caller.
+    for (const readers::ReaderReject &note : readers::PedigreeCsvReader::read(file.readAll(), target, progress))
+        run.notedLines.insert(static_cast<std::int32_t>(run.notedLines.size()) + 1, note);
     return true;
 }
 

@@ -426,33 +426,45 @@ bool LoadRun::runImport()
     return false;
 }
 
-// The lines of the file the Load could not use: how many, of which file, that the rest of the herd
-// is loaded, where they are listed, and the list shown when the user asks for it. A Load without
-// them says nothing more.
+// The lines of the file the Load could not use, and those it loaded with a note: how many, of which
+// file, that the rest of the herd is loaded, where they are listed, and the list shown when the
+// user asks for it. A Load without them says nothing more.
 void LoadRun::reportRejectedLines(const QString &chosen) const
 {
-    const auto count = static_cast<std::int32_t>(m_importer.RejectedLines.size());
-    if (count == 0)
+    const auto rejected = static_cast<std::int32_t>(m_importer.RejectedLines.size());
+    const auto noted = static_cast<std::int32_t>(m_importer.NotedLines.size());
+    if (rejected == 0 && noted == 0)
         return;
     const vey::ProgramObjects &p = vey::program();
     const QString &log = m_importer.RejectedLinesLog;
     const QString title = QStringLiteral("Import ") + m_importer.ImportTag() + QStringLiteral(" Data");
     // The file the user chose, not the data file unpacked from it.
-    const QString text = QString::number(count) + QLatin1Char(' ') + p.pf->DoPlural(count, QStringLiteral("line"), true) +
-                         QStringLiteral(" of the ") + m_importer.ImportTag() + QStringLiteral(" file ") +
-                         vey::SplitFolderAndFile(chosen).fileName + QLatin1Char(' ') +
-                         (count == 1 ? QStringLiteral("was") : QStringLiteral("were")) +
-                         QStringLiteral(" rejected; the rest of the herd was loaded.");
+    const QString file = m_importer.ImportTag() + QStringLiteral(" file ") + vey::SplitFolderAndFile(chosen).fileName;
+    // "4 lines of the JVR file X were", or "1 line was" once the file is named.
+    const auto lines = [&p, &file](std::int32_t count, bool named) {
+        return QString::number(count) + QLatin1Char(' ') + p.pf->DoPlural(count, QStringLiteral("line"), true) +
+               (named ? QString() : QStringLiteral(" of the ") + file) +
+               (count == 1 ? QStringLiteral(" was") : QStringLiteral(" were"));
+    };
+    QString text;
+    if (rejected > 0)
+        text = lines(rejected, false) + QStringLiteral(" rejected; the rest of the herd was loaded.");
+    if (noted > 0)
+        text += (text.isEmpty() ? QString() : QStringLiteral(" ")) + lines(noted, rejected > 0) +
+                QStringLiteral(" loaded with a note.");
+    const QString which = rejected == 0 ? QStringLiteral("noted lines")
+                          : noted == 0  ? QStringLiteral("rejected lines")
+                                        : QStringLiteral("rejected and noted lines");
     waitCursor(false);
     if (log.isEmpty()) {
-        app::AppMsgBox(text + QStringLiteral(" The list of the rejected lines could not be written."),
+        app::AppMsgBox(text + QStringLiteral(" The list of the ") + which + QStringLiteral(" could not be written."),
                        vey::mb::Exclamation, title);
         return;
     }
-    app::AppMsgBox(text + QStringLiteral(" The rejected lines are listed in '") + QDir::toNativeSeparators(log) +
+    app::AppMsgBox(text + QStringLiteral(" The ") + which + QStringLiteral(" are listed in '") + QDir::toNativeSeparators(log) +
                        QStringLiteral("'."),
                    vey::mb::Information, title);
-    const long answer = app::AppMsgBox(QStringLiteral("Do you wish to see the rejected lines?"),
+    const long answer = app::AppMsgBox(QStringLiteral("Do you wish to see the ") + which + QLatin1Char('?'),
                                        vey::mb::YesNo | vey::mb::Question | vey::mb::DefaultButton2, programName());
     if (answer == vey::mb::AnsYes)
         vey::showLog(log);

@@ -130,6 +130,12 @@ TEST(IcbfHerdFile, CheckRefusesLinesTooShortOrValuesOutOfRange)
         {"AID,1,P1,5,J7,F,,HO,,B,0,,,,,,,,\rAID,2,P2,5,j7,F,,HO,,B,0,,,,,,,,\r",
          QStringLiteral("Line 2: AID record gives jumbo tag J7 to animal 2, which line 1 gives to animal 1")},
         {aid + aid + "AID,2,P1,5,,F,,HO,,B,0,,,,,,,,\rAID,3,P1,5,,F,,HO,,B,0,,,,,,,,\r", {}},
+        // Two tags on one animal number would be two animals, the later records finding the last.
+        {aid + "AID,1,T2,1,,F,,HO,,B,0,,,,,,,,\r",
+         QStringLiteral("Line 2: AID record gives animal 1 ear tag T2, where line 1 gives it ear tag T1")},
+        {aid + "AID,1,P1,5,J7,F,,HO,,B,0,,,,,,,,\r",
+         QStringLiteral("Line 2: AID record gives animal 1 jumbo tag J7, where line 1 gives it ear tag T1")},
+        {aid + "AID,1,t 1,1,,F,,HO,,B,0,,,,,,,,\rAID,1,P1,5,,F,,HO,,B,0,,,,,,,,\r", {}}, // the same tag; none
     };
     for (const auto &c : cases)
         EXPECT_EQ(IcbfHerdFileReader::check(c.text, today()).value_or(QString()), c.problem) << c.text.left(80).constData();

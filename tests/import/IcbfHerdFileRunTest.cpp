@@ -119,9 +119,10 @@ TEST_F(IcbfHerdFileRunTest, LoadCommitsTheFixtureHerd)
 
 namespace {
 
-// Hand-damaged copies of the fixture through the whole run: a spreadsheet's padding commits the
-// herd as the file stands; one tag on two animal numbers, and headers with no animal, are refused
-// before anything is read.
+// Hand-damaged copies of the fixture through the whole run: a spreadsheet's padding, and an
+// animal's record given again with its tag written otherwise, commit the herd as the file stands;
+// one tag on two animal numbers, two tags on one, and headers with no animal, are refused before
+// anything is read.
 TEST_F(IcbfHerdFileRunTest, DamagedFilesCommitAsTheyStandOrAreRefused)
 {
     QByteArray padded;
@@ -133,8 +134,10 @@ TEST_F(IcbfHerdFileRunTest, DamagedFilesCommitAsTheyStandOrAreRefused)
     } cases[] = {
         {fixtureBytes() + "AID,1009,IE 1001,1,19,F,20190101,HO,,B,1,20200101,,,,,,,\r\n",
          QStringLiteral("Line 26: AID record gives ear tag IE1001 to animal 1009, which line 3 gives to animal 1001")},
+        {fixtureBytes() + "AID,1001,IE1009,1,12,F,20180301,HO,,B,3,,,,,,HB1,,Daisy\r\n",
+         QStringLiteral("Line 26: AID record gives animal 1001 ear tag IE1009, where line 3 gives it ear tag IE1001")},
         {fixtureBytes().left(fixtureBytes().indexOf("AID")), QStringLiteral("The file holds no animal (AID) record.")},
-        {padded, {}}, // last: it writes
+        {padded + "AID,1001,ie 1001,1,12,F,20180301,HO,,B,3,,,,,,HB1,,Daisy\r\n", {}}, // last: it writes
     };
     import::setDefaultImportStages(import::programImportStages());
     for (const auto &c : cases) {

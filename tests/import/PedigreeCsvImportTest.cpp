@@ -137,12 +137,16 @@ TEST_F(PedigreeCsvImportTest, NoOwnParentOrCowAsSireIsWrittenAndTheLineIsNamed)
     const auto value = [&](const char *sql) { return db().scalar(QLatin1String(sql)).toString(); };
     EXPECT_EQ(value("SELECT LSSireID || '|' || LSGenDamID || '|' || LSPedNo FROM Livestock WHERE LSIDNo = 1"),
               QStringLiteral("900|0|REG101"));
-    EXPECT_EQ(importer.RejectedLines,
+    // The line was loaded (its number and name): what was not linked is its note, not a rejection.
+    EXPECT_TRUE(importer.RejectedLines.isEmpty());
+    EXPECT_EQ(importer.NotedLines,
               (QStringList{QStringLiteral("Line 2: IE101,REG101,Daisy,IE202,ie101, - the sire IE202 is a female of "
                                           "the herd; it is not linked"),
                            QStringLiteral("Line 2: IE101,REG101,Daisy,IE202,ie101, - the animal is named as its own "
                                           "dam; it is not linked")}));
-    EXPECT_TRUE(QFile::exists(importer.RejectedLinesLog)) << importer.RejectedLinesLog.toStdString();
+    QFile log(importer.RejectedLinesLog);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << importer.RejectedLinesLog.toStdString();
+    EXPECT_TRUE(log.readAll().startsWith("Lines Loaded With A Note:\r\nLine 2: IE101,"));
 }
 
 } // namespace

@@ -71,11 +71,11 @@ TEST_F(ReaderCommitTest, AListOfEarTagsAloneMakesNoCalvingAndNoEventFromAMissing
 
 TEST_F(ReaderCommitTest, AListsLactationNumberCountsTheStoredCalvings)
 {
-    // UK1 claims three lactations: she has one, so two are added; UK2 claims one with no birth
-    // date and no calving to count back from, so none is made up.
-    ASSERT_TRUE(load(17, QStringLiteral("lact.csv"), "EARTAG,LACT NO\r\nUK1,3\r\nUK2,1\r\n"))
+    // UK1 claims two lactations: she has one, so one is added (a year before it, at 25 months old);
+    // UK2 claims one with no birth date and no calving to count back from, so none is made up.
+    ASSERT_TRUE(load(17, QStringLiteral("lact.csv"), "EARTAG,LACT NO\r\nUK1,2\r\nUK2,1\r\n"))
         << messages->prompts().join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(calvings(1), 3);
+    EXPECT_EQ(calvings(1), 2);
     EXPECT_EQ(calvings(2), 0);
     EXPECT_EQ(eventsBefore1980(), 0);
 }
@@ -201,13 +201,13 @@ QByteArray quarnelAnimal(const char *code, const char *born, const char *tag, co
 }
 
 // A Quarnel file (checked, mode 20) on the same two cows: UK1's calving of 2018 again and a
-// lactation number of 3 give her two more; UK2, with no birth date, gets none made up.
+// lactation number of 2 give her one more; UK2, with no birth date, gets none made up.
 TEST_F(ReaderCommitTest, AQuarnelFileCountsTheStoredCalvingsAndDatesNothingFromADefaultBirth)
 {
-    const QByteArray file = "H1,Hill Farm,1\r\n" + quarnelAnimal("1", "01/03/2015", "UK1", "3") +
+    const QByteArray file = "H1,Hill Farm,1\r\n" + quarnelAnimal("1", "01/03/2015", "UK1", "2") +
                             importtest::quarnelCalvingLine("1", "01/04/2018") + quarnelAnimal("2", "", "UK2", "1");
     ASSERT_TRUE(load(20, QStringLiteral("herd.csv"), file)) << messages->prompts().join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(calvings(1), 3);
+    EXPECT_EQ(calvings(1), 2);
     EXPECT_EQ(calvings(2), 0);
     EXPECT_EQ(eventsBefore1980(), 0);
 }

@@ -5,10 +5,12 @@
 #include "ImportRunFixture.h"
 #include "QuarnelTestLines.h"
 
+#include "dao/Recordset.h"
 #include "import/readers/GenericAnimalList.h"
 #include "import/readers/IcbfHerdFileReader.h"
 #include "import/readers/PedigreeCsvReader.h"
 #include "import/readers/QuarnelHerdFile.h"
+#include "vb/Format.h"
 #include "veyshared/Clock.h"
 
 #include <QDir>
@@ -60,7 +62,9 @@ protected:
         importer.ErrorLogDirectory = dir.path(QStringLiteral("logs"));
         importer.setImportFile(dir.write(QStringLiteral("herd.csv"), bytes));
         const bool answer = run(importer);
-        notes = importer.RejectedLines;
+        notes = importer.NotedLines;
+        EXPECT_TRUE(importer.RejectedLines.isEmpty()) << importer.RejectedLines.join(QLatin1Char('\n')).toStdString();
+
         return answer;
     }
     // Calvings by animal: the herd cows' ids, then the new animal's tag.
@@ -71,6 +75,23 @@ protected:
                                           "AND DSFixed = 'B'"),
                            {tag})
             .toLong();
+    }
+    // The made-up calvings of the animal of that tag, in date order.
+    QStringList madeUp(const QString &tag)
+    {
+        dao::Recordset rs = db().openRecordset(
+            QStringLiteral("SELECT UseDate FROM Usage INNER JOIN Livestock ON UseLSID = LSIDNo WHERE LSEarTag = ? AND "
+                           "UseDesc = 'Extra Lactation Calving' ORDER BY UseDate"),
+            dao::RecordsetType::Snapshot, {tag});
+        QStringList dates;
+        for (; !rs.eof(); rs.moveNext())
+            dates << vb::formatDate(rs.value("UseDate").toDate(), QStringLiteral("dd/mm/yyyy"));
+        return dates;
+    }
+    QString notesLog()
+    {
+        QFile file(dir.path(QStringLiteral("logs/ImportNotes.LOG")));
+        return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
     }
     std::int32_t rows(const char *table) { return db().scalar(QStringLiteral("SELECT Count(*) FROM ") + QLatin1String(table)).toLong(); }
     std::int32_t eventsBefore1980()
@@ -432,7 +453,10 @@ TEST_F(ReaderDatesCommitTest, MadeUpCalvingsKeepTheCalvingLimitsAndTheLineIsNote
                                         "and no calving to date one from"),
                          QStringLiteral("Line 4: UK3, lactation number 2 - no calving is made up: one on 01/01/2027 "
                                         "would be after today")}));
-    EXPECT_TRUE(QFile::exists(dir.path(QStringLiteral("logs/ImportNotes.LOG"))));
+    // The lines were loaded: their notes are not listed as rejected.
+    EXPECT_TRUE(notesLog().startsWith(QStringLiteral("Lines Loaded With A Note:\r\nLine 2: UK1, lactation number 4")))
+        << notesLog().toStdString();
+    EXPECT_FALSE(notesLog().contains(QStringLiteral("Rejected"))) << notesLog().toStdString();
 
     // ICBF: the new cow born 01/03/2021 would calve on her day of birth; UK1's two lactations fit.
     // (A new animal of the list with no calving is not loaded: the run keeps the calved herd.)
@@ -449,6 +473,63 @@ TEST_F(ReaderDatesCommitTest, MadeUpCalvingsKeepTheCalvingLimitsAndTheLineIsNote
     EXPECT_EQ(notes[1], QStringLiteral("Line 5: NEW2, lactation number 3 - no calving is made up: one on 01/03/2021 "
                                        "cannot be: the animal is 0 days old at this calving; no animal calves younger "
                                        "than 365 days"));
+}
+
+// No made-up calving comes before 1900 (from a calving on 01/01/1900 of a cow with lactation 3), nor
+// finds its animal younger than herds calve their heifers (born 01/01/2015, lactation 3, a calving
+// on 01/03/2018 would need one at 425 days old): the line is noted and only the file's calving is
+// written. One day later each is made up: on 01/01/1900, and at exactly 670 days old.
+TEST_F(ReaderDatesCommitTest, NoCalvingIsMadeUpBefore1900OrBeforeTheUsualFirstCalvingAge)
+{
+    const QString kTooEarly = QStringLiteral(" - no calving is made up: one on 01/01/1899 would be before 1900");
+    const QString kTooYoung = QStringLiteral(" - no calving is made up: the first, on 01/03/2016, would find the "
+                                             "animal 425 days old, under the 670 days a made-up calving needs");
+    const struct {
+        std::int32_t mode;
+        QByteArray file;
+        const char *tag;
+        QStringList madeUp;
+        QString note; // empty: none
+    } cases[] = {
+        // UK2's stored birth date is the dataset's "no date", and NEW7 (bought in) has none: their
+        // ages limit nothing.
+        {16, kIcbfHead + icbfCow("2", "UK2", "", "3") + "LAC,2,19000101,1,\r\n", "UK2", {},
+         QStringLiteral("Line 3: UK2, lactation number 3") + kTooEarly},
+        {16, kIcbfHead + icbfCow("9", "NEW1", "20150101", "3") + "LAC,9,20180301,1,\r\n", "NEW1", {},
+         QStringLiteral("Line 3: NEW1, lactation number 3") + kTooYoung},
+        {16, kIcbfHead + icbfCow("7", "NEW7", "", "3", "20100101") + "LAC,7,19020101,1,\r\n", "NEW7",
+         {QStringLiteral("01/01/1900"), QStringLiteral("01/01/1901")}, {}},
+        {16, kIcbfHead + icbfCow("8", "NEW2", "20150101", "3") + "LAC,8,20181101,1,\r\n", "NEW2",
+         {QStringLiteral("01/11/2016"), QStringLiteral("01/11/2017")}, {}},
+        // Quarnel: born in the herd with no birth date (entry on the default birth date, so no
+        // purchase lowers the number), and born on 01/01/2015.
+        {20, "H1,Hill Farm,1\r\n" + quarnelAnimalLine("5", "01/06/1996", "", "NEW3", "3") + quarnelCalvingLine("5", "01/01/1900"),
+         "NEW3", {}, QStringLiteral("Line 2: NEW3, lactation number 3") + kTooEarly},
+        {20, "H1,Hill Farm,1\r\n" + quarnelAnimalLine("6", "01/01/2015", "01/01/2015", "NEW4", "3") +
+                 quarnelCalvingLine("6", "01/03/2018"),
+         "NEW4", {}, QStringLiteral("Line 2: NEW4, lactation number 3") + kTooYoung},
+        {20, "H1,Hill Farm,1\r\n" + quarnelAnimalLine("7", "01/06/1996", "", "NEW5", "3") + quarnelCalvingLine("7", "01/01/1902"),
+         "NEW5", {QStringLiteral("01/01/1900"), QStringLiteral("01/01/1901")}, {}},
+        {20, "H1,Hill Farm,1\r\n" + quarnelAnimalLine("8", "01/01/2015", "01/01/2015", "NEW6", "3") +
+                 quarnelCalvingLine("8", "01/11/2018"),
+         "NEW6", {QStringLiteral("01/11/2016"), QStringLiteral("01/11/2017")}, {}},
+        // The animal list: UK1, born 01/03/2015 and calved 01/04/2018, with three lactations.
+        {17, "EARTAG,LACT NO,WEIGHT\r\nUK1,3,40\r\n", "UK1", {},
+         QStringLiteral("Line 2: UK1, lactation number 3 - no calving is made up: the first, on 01/04/2016, would find "
+                        "the animal 397 days old, under the 670 days a made-up calving needs")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file.constData());
+        messages->clear();
+        notes.clear();
+        ASSERT_TRUE(load(c.mode, c.file)) << messages->prompts().join(QLatin1Char('\n')).toStdString()
+                                          << quarnelErrors().toStdString();
+        const QString tag = QLatin1String(c.tag);
+        EXPECT_EQ(madeUp(tag), c.madeUp);
+        EXPECT_EQ(calvings(tag), (tag == QLatin1String("UK1") ? 1 : 1 + c.madeUp.size()));
+        EXPECT_EQ(notes, c.note.isEmpty() ? QStringList() : QStringList{c.note});
+    }
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT Count(*) FROM Usage WHERE UseDate < ?"), {vb::DateSerial(1900, 1, 1)}).toLong(), 0);
 }
 
 // The file's own calvings are held to the same limits as the extract's: one too young or too near

@@ -219,6 +219,35 @@ TEST_F(JvrLoadTest, TheRejectedLinesMessageNamesTheChosenExtract)
     QFile::remove(QFileInfo(logPath()).path());
 }
 
+// A herd file's lines that were loaded with a note (here a lactation number no calving can be made
+// up for: it would come at 59 days old) are named as loaded, not as rejected, and listed under their
+// own heading.
+TEST_F(JvrLoadTest, AHerdFilesNotedLinesAreNamedAsLoaded)
+{
+    messages->clear();
+    messages->queueAnswer(vey::mb::AnsOK);
+    messages->queueAnswer(vey::mb::AnsNo);
+    const QString file = inputs.write(QStringLiteral("herd.csv"), "FIL,1.0,20240101\r\n"
+                                                                  "AID,9,UK9,1,9,F,20150101,HO,,B,2,,,,,,,,\r\n"
+                                                                  "LAC,9,20160301,1,\r\n");
+    import::CImportFile importer;
+    importer.Init(import::kModeICBF);
+    importer.setImportFile(file);
+    workflow::LoadRun run(importer, {});
+    ASSERT_TRUE(run.process(import::kModeICBF)) << messages->prompts().join('\n').toStdString();
+    datasets::CloseProgramDataSet();
+    datasets::ClearSpoolFolder();
+    const QString log = vey::FileAndPath::WritableFolder() + QStringLiteral("/ERROR/ImportNotes.LOG");
+    EXPECT_EQ(messages->prompts(),
+              (QStringList{QStringLiteral("1 line of the ICBF file herd.csv was loaded with a note. The noted lines are "
+                                          "listed in '") +
+                               QDir::toNativeSeparators(log) + QStringLiteral("'."),
+                           QStringLiteral("Do you wish to see the noted lines?")}));
+    QFile written(log);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll().startsWith("Lines Loaded With A Note:\r\nLine 2: UK9, lactation number 2 - no calving"));
+}
+
 } // namespace
 
 namespace {

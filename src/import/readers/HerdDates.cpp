@@ -93,6 +93,8 @@ MadeUpCalvings madeUpCalvings(std::optional<vb::Date> dob, std::int32_t missing,
         const vb::Date date = vb::DateAdd(QStringLiteral("yyyy"), -1, earliest);
         if (date.serial > today.serial)
             out.impossible = QStringLiteral("one on %1 would be after today").arg(dayText(date));
+        else if (beforeFirstYear(date))
+            out.impossible = QStringLiteral("one on %1 would be before %2").arg(dayText(date)).arg(kFirstYear);
         else if (const QString why = impossibleCalving(dob, date, all); !why.isEmpty())
             out.impossible = QStringLiteral("one on %1 cannot be: %2").arg(dayText(date), why);
         if (!out.impossible.isEmpty()) {
@@ -102,6 +104,15 @@ MadeUpCalvings madeUpCalvings(std::optional<vb::Date> dob, std::int32_t missing,
         out.dates.push_back(date);
         all.push_back(date);
         earliest = date;
+    }
+    // Each could be; the first of them, the earliest, must also find the animal old enough.
+    if (dob && earliest.serial - dob->serial < kLeastMadeUpCalvingAgeDays) {
+        out.impossible = QStringLiteral("the first, on %1, would find the animal %2 days old, under the %3 "
+                                        "days a made-up calving needs")
+                             .arg(dayText(earliest))
+                             .arg(static_cast<qint64>(earliest.serial - dob->serial))
+                             .arg(kLeastMadeUpCalvingAgeDays);
+        out.dates.clear();
     }
     return out;
 }

@@ -71,11 +71,17 @@ struct StoredCalvings {
 };
 StoredCalvings storedCalvings(const veyanimals::CLivestock &animal);
 
+// The youngest a made-up calving finds an animal, in days from its birth: a guess for a
+// lactation the file only counts goes no earlier than herds calve their heifers (22 months, our
+// convention: herds aim at 22 to 24 months and average later), though a calving a file dates may
+// come as early as the least age at a calving (kLeastFirstCalvingAgeDays).
+inline constexpr std::int32_t kLeastMadeUpCalvingAgeDays = 670;
+
 // The missing calvings made up for the lactations an animal's number claims beyond the calvings
 // it has (calved): the first a year before its earliest calving (with none, missing + 1 years
 // after its birth), each other a year before the last. None when one of them would come before
-// the least first-calving age, nearer another calving than the least interval, or after today:
-// then why not; so too when there is nothing to count back from.
+// 1900, before the animal is kLeastMadeUpCalvingAgeDays old, nearer another calving than the
+// least interval, or after today: then why not; so too when there is nothing to count back from.
 struct MadeUpCalvings {
     std::vector<vb::Date> dates;
     QString impossible;

@@ -216,7 +216,8 @@ QString beforeEntry(const QString &type, const QStringList &fields, const IcbfFi
 }
 
 // Two animal numbers of one ear tag (or, without one, one jumbo tag) would be keyed as one animal:
-// the first line names the tag, the second its own number.
+// the first line names the tag, the second its own number. One animal number of two tags would be
+// two animals, of which the later records find only the last.
 class AnimalIdentities {
 public:
     // Why the AID line may not be read; empty when its tag is its animal number's alone.
@@ -229,6 +230,16 @@ public:
         if (earTag.isEmpty() && jumbo.isEmpty())
             return {};
         const QString what = earTag.isEmpty() ? QStringLiteral("jumbo tag ") + jumbo : QStringLiteral("ear tag ") + earTag;
+        if (!number.isEmpty()) {
+            const auto before = m_tagOf.constFind(number);
+            if (before == m_tagOf.constEnd())
+                m_tagOf.insert(number, {what, lineNumber});
+            else if (before->first != what)
+                return QStringLiteral("gives animal %1 %2, where line %3 gives it %4")
+                    .arg(number, what)
+                    .arg(before->second)
+                    .arg(before->first);
+        }
         const auto first = m_given.constFind(what);
         if (first == m_given.constEnd()) {
             m_given.insert(what, {number, lineNumber});
@@ -247,6 +258,7 @@ private:
     static QString keyText(const QString &text) { return text.trimmed().toUpper().remove(QLatin1Char(' ')); }
 
     QHash<QString, std::pair<QString, std::int32_t>> m_given; // tag -> animal number and line
+    QHash<QString, std::pair<QString, std::int32_t>> m_tagOf; // animal number -> tag and line
 };
 
 } // namespace
