@@ -15,6 +15,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 
 namespace controls {
 
@@ -691,7 +692,7 @@ void veyCombo::m_Combo_KeyDown(int &keyCode, int shiftState)
         m_blnCharKeyDown = true;
     switch (keyCode) {
     case vk::Up:
-    case vk::Down: searchKeyOnList(keyCode, keyCode == vk::Down); break;
+    case vk::Down: searchKeyOnList(keyCode, keyCode == vk::Down, shiftState); break;
     case vk::PageUp:
     case vk::PageDown: {
         const bool forward = keyCode == vk::PageDown;
@@ -720,7 +721,7 @@ void veyCombo::m_Combo_KeyDown(int &keyCode, int shiftState)
     }
 }
 
-void veyCombo::searchKeyOnList(int &keyCode, bool forward)
+void veyCombo::searchKeyOnList(int &keyCode, bool forward, int shiftState)
 {
     m_blnSkipFind = m_blnNewSearch = m_blnFinding = true;
     if (m_strSearchText.size() >= 2 && m_blnShiftDown) {
@@ -738,11 +739,16 @@ void veyCombo::searchKeyOnList(int &keyCode, bool forward)
         return;
     }
     // One row on or back, as the combo box itself moves: the row's text in the box, wholly
-    // selected. The row change is no pick (m_blnFinding).
+    // selected. The row change is no pick (m_blnFinding). With Alt held either arrow opens the
+    // list, as F4 does, and moves no row (the open list takes Alt+Up/Down itself, to close).
     const int i = m_Combo->currentIndex();
-    if (forward ? i >= m_Combo->count() - 1 : i <= 0) {
+    const bool atEnd = forward ? i >= m_Combo->count() - 1 : i <= 0;
+    if (atEnd)
         beep();
-    } else {
+    if (shiftState & shift::Alt) {
+        m_Combo->showPopup();
+        keyCode = 0;
+    } else if (!atEnd) {
         showRow(forward ? i + 1 : i - 1);
         keyCode = 0;
     }
@@ -913,6 +919,14 @@ bool veyCombo::eventFilter(QObject *watched, QEvent *event)
     // keeps the focus all the same.
     if (event->type() == QEvent::FocusOut && m_listView && m_listView->isVisible()) {
         m_blnListHasFocus = true;
+        // The first opening hands the focus to the list as to any widget, which would drop the
+        // box's selection (a completion's untyped part); every opening is a popup's.
+        auto *out = static_cast<QFocusEvent *>(event);
+        if (out->reason() != Qt::PopupFocusReason && QApplication::focusWidget() == m_listView.data()) {
+            QFocusEvent popupOut(QEvent::FocusOut, Qt::PopupFocusReason);
+            QApplication::sendEvent(watched, &popupOut);
+            return true;
+        }
         return false;
     }
     if (event->type() == QEvent::FocusIn && m_blnListHasFocus) {
@@ -924,17 +938,25 @@ bool veyCombo::eventFilter(QObject *watched, QEvent *event)
 
 // While the list is open the keys reach the list, yet they are the box's keys all the same: each
 // goes through the box's own key handling (typing, row moves, page keys, caret keys, look-ups) and
-// the list then shows the box's row. Escape, F4 and Alt+Up/Down stay with the list, which they
-// close. A confirm key closes the list first, so its look-up and its one move of the focus run as
-// with the list closed; an access key closes it and then reaches the form.
+// the list then shows the box's row; a row the box moves to for a key is no pick. Escape, F4 and
+// Alt+Up/Down stay with the list, which they close; their key-up, which follows the key that opened
+// the list, is the box's. A confirm key closes the list first, so its look-up and its one move of
+// the focus run as with the list closed; an access key closes it and then reaches the form.
 bool veyCombo::listKey(QKeyEvent *key)
 {
     const int code = key->key();
     const Qt::KeyboardModifiers mods = key->modifiers();
-    const bool listOwn = code == Qt::Key_Escape || code == Qt::Key_F4 ||
-                         ((code == Qt::Key_Up || code == Qt::Key_Down) && (mods & Qt::AltModifier));
-    if (listOwn || !m_listView->isVisible())
+    const bool altArrow = (code == Qt::Key_Up || code == Qt::Key_Down) && (mods & Qt::AltModifier);
+    const bool listOwn = code == Qt::Key_Escape || code == Qt::Key_F4 || altArrow;
+    if (!m_listView->isVisible())
         return false;
+    if (listOwn && key->type() != QEvent::KeyRelease) {
+        if (altArrow && key->type() == QEvent::KeyPress) {
+            m_Combo->hidePopup(); // the list of its own closes on Alt+Down, not on Alt+Up
+            return true;
+        }
+        return false;
+    }
     const bool accessKey = (mods & (Qt::AltModifier | Qt::ControlModifier)) == Qt::AltModifier &&
                            !key->text().isEmpty() && key->text().at(0).isPrint();
     if (key->type() == QEvent::ShortcutOverride) {
@@ -948,7 +970,12 @@ bool veyCombo::listKey(QKeyEvent *key)
     if (key->type() == QEvent::KeyPress && (confirm || accessKey))
         m_Combo->hidePopup();
     QKeyEvent copy(key->type(), code, mods, key->text(), key->isAutoRepeat(), key->count());
-    QApplication::sendEvent(m_Combo, &copy);
+    if (key->type() == QEvent::KeyPress) {
+        const QScopedValueRollback<bool> noPick(m_blnFinding, true);
+        QApplication::sendEvent(m_Combo, &copy);
+    } else {
+        QApplication::sendEvent(m_Combo, &copy); // a key-up may end a search (m_blnFinding)
+    }
     if (m_listView && m_listView->isVisible())
         showComboRow();
     return true;

@@ -114,7 +114,7 @@ private:
     int AutoCompleteKeyPress(int keyAscii);
     void HighlightCompletion();
     void SetComboText(const QString &text);
-    void searchKeyOnList(int &keyCode, bool forward);
+    void searchKeyOnList(int &keyCode, bool forward, int shiftState);
     void pageList(bool forward);
     // Puts the box on a list row: its text, wholly selected.
     void showRow(int row);

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <csignal>
 
 using namespace controls;
 
@@ -654,3 +655,110 @@ TEST_F(ComboTypeAhead, AnAltChordTypesNothing)
     }
 }
 
+
+// The window system gives a key's press to the box and, once the key has opened the list, its
+// release to the list.
+void altArrowOpening(ComboForm &f, Qt::Key arrow)
+{
+    QTest::keyPress(f.combo, arrow, Qt::AltModifier);
+    QApplication::processEvents();
+    QTest::keyRelease(f.keyTarget(), arrow, Qt::AltModifier);
+}
+
+// Alt+Down or Alt+Up on the closed box opens the list and moves no row; Alt+Up/Down on the open
+// list closes it. Arrowing in the list and confirming then takes the row arrowed to, once.
+TEST_F(ComboTypeAhead, AltArrowsOpenTheListAndMoveNoRow)
+{
+    for (const Qt::Key arrow : {Qt::Key_Down, Qt::Key_Up}) {
+        SCOPED_TRACE(arrow == Qt::Key_Down ? "Alt+Down" : "Alt+Up");
+        ComboForm f(listOf(kNames));
+        auto *beyond = new QLineEdit(&f.form); // a second move on would land here
+        beyond->move(0, 80);
+        beyond->show();
+        f.combo->setCurrentIndex(1);
+        altArrowOpening(f, arrow);
+        EXPECT_TRUE(f.listOpen());
+        EXPECT_EQ(f.combo->currentIndex(), 1);
+        EXPECT_EQ(f.text(), QStringLiteral("ABBOTT"));
+        EXPECT_TRUE(f.listShowsTheRow());
+        f.key(arrow, Qt::AltModifier);
+        EXPECT_FALSE(f.listOpen());
+        EXPECT_EQ(f.combo->currentIndex(), 1);
+
+        altArrowOpening(f, arrow);
+        f.key(Qt::Key_Down);
+        EXPECT_TRUE(f.listOpen());
+        EXPECT_EQ(f.combo->currentIndex(), 2);
+        f.key(Qt::Key_Return);
+        EXPECT_FALSE(f.listOpen());
+        EXPECT_TRUE(f.movedOn());
+        EXPECT_EQ(f.text().trimmed(), QStringLiteral("JOHN SMITH"));
+        EXPECT_EQ(f.list->absolutePosition(), 2);
+
+        // A click on a row of the list opened so, from an empty box, is a pick.
+        ComboForm empty(listOf(kNames));
+        altArrowOpening(empty, arrow);
+        QAbstractItemView *view = empty.combo->view();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          view->visualRect(view->model()->index(2, 0)).center());
+        EXPECT_TRUE(empty.movedOn());
+        EXPECT_EQ(empty.text(), QStringLiteral("JOHN SMITH"));
+    }
+}
+
+// However the list first opens, a completion's untyped part stays selected, so the next letter
+// goes on with the search.
+TEST_F(ComboTypeAhead, OpeningTheListKeepsTheCompletionSelected)
+{
+    struct Case {
+        const char *name;
+        std::function<void(ComboForm &)> open;
+    };
+    const Case cases[] = {
+        {"F4", [](ComboForm &f) { f.key(Qt::Key_F4); }},
+        {"Alt+Down", [](ComboForm &f) { altArrowOpening(f, Qt::Key_Down); }},
+        {"a click on the arrow", [](ComboForm &f) { f.openList(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ComboForm f(listOf(kNames));
+        f.type(QStringLiteral("ab"));
+        c.open(f);
+        ASSERT_TRUE(f.listOpen());
+        EXPECT_EQ(f.text(), QStringLiteral("ABBEY "));
+        EXPECT_EQ(f.selected(), QStringLiteral("BEY "));
+        f.type(QStringLiteral("b"));
+        EXPECT_EQ(f.text(), QStringLiteral("ABBEY "));
+        EXPECT_EQ(f.selected(), QStringLiteral("EY "));
+        f.type(QStringLiteral("o"));
+        EXPECT_EQ(f.text(), QStringLiteral("ABBOTT "));
+        EXPECT_EQ(f.selected(), QStringLiteral("TT "));
+    }
+}
+
+// A row the arrows move to in the open list is no pick, with a list bound or without: the list
+// stays open and the focus stays until a confirm key.
+TEST_F(ComboTypeAhead, ArrowsInTheOpenListAreNoPick)
+{
+    for (const bool bound : {true, false}) {
+        SCOPED_TRACE(bound ? "bound" : "unbound");
+        ComboForm f(listOf(kNames));
+        if (!bound) { // a plain list of the same rows
+            f.cbo.reset();
+            for (const Item &item : kNames)
+                f.combo->addItem(QString::fromUtf8(item.name));
+        }
+        f.combo->setCurrentIndex(0);
+        f.openList();
+        for (const Qt::Key arrow : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up}) {
+            f.key(arrow);
+            QTest::qWait(20);
+            EXPECT_TRUE(f.listOpen());
+            EXPECT_NE(QApplication::focusWidget(), f.next);
+        }
+        EXPECT_EQ(f.combo->currentIndex(), 1);
+        f.key(Qt::Key_Return);
+        EXPECT_TRUE(f.movedOn());
+        EXPECT_EQ(f.text().trimmed(), QStringLiteral("ABBOTT"));
+    }
+}

@@ -2,9 +2,12 @@
 
 #include "controls/DTPicker.h"
 #include "controls/frmGetParams.h"
+#include "controls/veyCombo.h"
+#include "dao/Recordset.h"
 #include "vb/DateFunctions.h"
 #include "veyshared/Clock.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -482,5 +485,72 @@ TEST_F(ParamsDialog, AltPTidiesTheBoxAsAClickOnProceedDoes)
             });
             EXPECT_EQ(result.toString(), QString::fromUtf8(c.answer)) << c.typed << (byKey ? " Alt+P" : " click");
         }
+    }
+}
+
+// The import source question, answered from the keyboard: the list opened with F4 or with
+// Alt+Down, one row down, Enter to move on to the commit button, Enter to commit.
+TEST_F(ParamsDialog, ASourceChosenFromTheListOpenedByKeys)
+{
+    GetParamsSetUp a;
+    a.strFormCaption = QStringLiteral("Import File Data Source");
+    a.strParamOneIn = QStringLiteral("Source");
+    a.lngCommit0Proceed1 = 0;
+    a.strParamOneBoxTypeIn = QStringLiteral("Combo");
+    a.strParamOneCodeField = QStringLiteral("Code");
+    a.strParamOneDescField = QStringLiteral("Description");
+    a.strParamThreeBoxTypeIn = QStringLiteral("K");
+    auto sources = std::make_shared<dao::Recordset>(dao::Recordset::inMemory());
+    sources->appendField(QStringLiteral("Code"), dao::ColumnKind::Text, 10);
+    sources->appendField(QStringLiteral("Description"), dao::ColumnKind::Text, 50);
+    const char *const rows[][2] = {{"1001", "Veyro herd file"}, {"1002", "Milk recording extract"},
+                                   {"1003", "Registry herd file"}};
+    for (const auto &row : rows) {
+        sources->addNew();
+        sources->setValue(QStringLiteral("Code"), vb::Variant(QString::fromUtf8(row[0])));
+        sources->setValue(QStringLiteral("Description"), vb::Variant(QString::fromUtf8(row[1])));
+        sources->update();
+    }
+    // A key's press goes to the focused control and, once the key has opened the list, its
+    // release to the list.
+    const auto press = [](Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QWidget *target = QApplication::focusWidget();
+        QTest::keyPress(target, key, mods);
+        QApplication::processEvents();
+        QWidget *after = QApplication::focusWidget();
+        QTest::keyRelease(after ? after : target, key, mods);
+        QTest::qWait(20); // the keys a handler sends arrive after it
+    };
+    struct Case {
+        const char *name;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+    };
+    for (const Case &c : {Case{"F4", Qt::Key_F4, Qt::NoModifier}, Case{"Alt+Down", Qt::Key_Down, Qt::AltModifier}}) {
+        SCOPED_TRACE(c.name);
+        g_vntParamOne = vb::Variant();
+        frmGetParams dialog;
+        dialog.frmGetParamsSetUpParams(a);
+        dialog.veyGPcboParamOne->setADORecordset(sources);
+        dialog.veyGPcboParamOne->setListField(QStringLiteral("Description"));
+        sources->moveFirst();
+        dialog.veyGPcboParamOne->SetText(sources->value(QStringLiteral("Description")).toString());
+        QTimer::singleShot(0, &dialog, [&] {
+            QTest::qWait(20);
+            ASSERT_EQ(QApplication::focusWidget(), dialog.cboParamOne);
+            press(c.key, c.mods);
+            EXPECT_TRUE(dialog.cboParamOne->view()->isVisible());
+            EXPECT_EQ(dialog.cboParamOne->currentIndex(), 0);
+            press(Qt::Key_Down);
+            press(Qt::Key_Return);
+            EXPECT_EQ(QApplication::focusWidget(), dialog.cmdCommit);
+            press(Qt::Key_Return);
+            if (!QTest::qWaitFor([&] { return !dialog.isVisible(); }, 1000)) {
+                ADD_FAILURE() << "the dialog is still open";
+                dialog.done(QDialog::Rejected);
+            }
+        });
+        dialog.exec();
+        EXPECT_EQ(g_vntParamOne.toString(), QStringLiteral("1002"));
     }
 }
