@@ -66,8 +66,9 @@ void openFolderToAnotherAccount(const QString &folder, unsigned mode)
          above = QFileInfo(above).absolutePath()) {
         struct stat info {};
         const QByteArray name = QFile::encodeName(above);
-        if (::stat(name.constData(), &info) == 0 && info.st_uid == ::geteuid() && (info.st_mode & S_IXOTH) == 0)
+        if (::stat(name.constData(), &info) == 0 && info.st_uid == ::geteuid() && (info.st_mode & S_IXOTH) == 0) {
             EXPECT_EQ(::chmod(name.constData(), (info.st_mode & 07777) | S_IXGRP | S_IXOTH), 0) << name.constData();
+        }
     }
     EXPECT_EQ(::chmod(QFile::encodeName(absolute).constData(), mode), 0) << absolute.toStdString();
 }
