@@ -23,6 +23,7 @@ struct Member {
     const char *name;
     const char *content;
     bool link = false;
+    bool stored = false; // not packed: one byte changed in the archive is one byte changed in the member
 };
 
 void writeZip(const QString &archive, const std::vector<Member> &members)
@@ -34,6 +35,8 @@ void writeZip(const QString &archive, const std::vector<Member> &members)
         zip_source_t *source = zip_source_buffer(zip, m.content, std::strlen(m.content), 0);
         const zip_int64_t index = zip_file_add(zip, m.name, source, ZIP_FL_OVERWRITE);
         ASSERT_GE(index, 0);
+        if (m.stored)
+            ASSERT_EQ(zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0), 0);
         if (m.link)
             zip_file_set_external_attributes(zip, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,
                                              static_cast<zip_uint32_t>(S_IFLNK | 0777) << 16);
@@ -206,17 +209,7 @@ TEST(SpoolFolderTest, ExtractJVRFileNamesTheFileChosen)
     for (int i = 0; i < 200; ++i)
         extract += "A,UK" + QByteArray::number(100000 + i) + ",1,,01/01/2020,F,HO,,\r\n";
     const QString good = dir.path(QStringLiteral("JVRGOOD.EXE"));
-    {
-        // Stored, not packed: one byte changed in the archive is one byte changed in the extract.
-        int error = 0;
-        zip_t *zip = zip_open(QFile::encodeName(good).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-        ASSERT_NE(zip, nullptr);
-        zip_source_t *source = zip_source_buffer(zip, extract.constData(), static_cast<zip_uint64_t>(extract.size()), 0);
-        const zip_int64_t index = zip_file_add(zip, "JVR0001.DAT", source, ZIP_FL_OVERWRITE);
-        ASSERT_GE(index, 0);
-        ASSERT_EQ(zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0), 0);
-        ASSERT_EQ(zip_close(zip), 0);
-    }
+    writeZip(good, {{"JVR0001.DAT", extract.constData(), false, true}});
     const QByteArray archive = contentOf(good);
     QByteArray spoilt = archive;
     spoilt[spoilt.indexOf("UK100050")] = 'X';
@@ -270,18 +263,7 @@ TEST(SpoolFolderTest, AnExtractBehindAProgramStubIsFoundByItsEnd)
     testsupport::ScratchDir dir;
     qputenv("JVR_PROGRAM_FOLDER", dir.path(QStringLiteral("program")).toUtf8());
     const QByteArray extract = "JVREXTRACT,1\r\nH,1,Herd,,,,,,,,\r\nA,UK100001,1,,01/01/2020,F,HO,,\r\n";
-    {
-        // Stored, not packed: one byte changed in the archive is one byte changed in the extract.
-        int error = 0;
-        zip_t *zip = zip_open(QFile::encodeName(dir.path(QStringLiteral("plain.zip"))).constData(),
-                              ZIP_CREATE | ZIP_TRUNCATE, &error);
-        ASSERT_NE(zip, nullptr);
-        zip_source_t *source = zip_source_buffer(zip, extract.constData(), static_cast<zip_uint64_t>(extract.size()), 0);
-        const zip_int64_t index = zip_file_add(zip, "JVR0001.DAT", source, ZIP_FL_OVERWRITE);
-        ASSERT_GE(index, 0);
-        ASSERT_EQ(zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0), 0);
-        ASSERT_EQ(zip_close(zip), 0);
-    }
+    writeZip(dir.path(QStringLiteral("plain.zip")), {{"JVR0001.DAT", extract.constData(), false, true}});
     writeZip(dir.path(QStringLiteral("outside.zip")), {{"../JVR0001.DAT", extract.constData()}});
     const QByteArray archive = contentOf(dir.path(QStringLiteral("plain.zip")));
     const QByteArray stub = "MZ" + QByteArray(4094, '\0') + "this program unpacks the archive behind it";

@@ -137,6 +137,16 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
+    // Writes one simulated herd as a dataset, an extract and an events file.
+    void writeHerd(const veyanimals::HerdSimulationSettings &settings, const QString &qdf, const QString &extract,
+                   const QString &events)
+    {
+        veyanimals::writeSimulatedDataset(templatePath, qdf, settings);
+        auto db = dao::Database::open(qdf);
+        veyanimals::writeSimulatedJvrExtract(*db, extract);
+        veyanimals::writeSimulatedEventsCsv(*db, events);
+    }
+
     QString templatePath;
     testsupport::ScratchDir programFolder;
     testsupport::ScratchDir inputs;
@@ -164,12 +174,7 @@ TEST_F(LoadMergeOutputTest, ExtractAndEventsGiveTheDatasetsOutput)
         settings.years = h.years;
         settings.seed = h.seed;
         settings.endDate = vb::fromQDate(h.end);
-        veyanimals::writeSimulatedDataset(templatePath, qdf, settings);
-        {
-            auto db = dao::Database::open(qdf);
-            veyanimals::writeSimulatedJvrExtract(*db, extract);
-            veyanimals::writeSimulatedEventsCsv(*db, events);
-        }
+        writeHerd(settings, qdf, extract, events);
         const QString date = h.end.toString(QStringLiteral("dd/MM/yyyy"));
         const QByteArray expected = output({QStringLiteral("--load"), qdf}, date, stem + QStringLiteral("-qdf.csv"));
         const QString loaded = inputs.path(stem + QStringLiteral("-jvr.db"));
@@ -237,12 +242,7 @@ TEST_F(LoadMergeOutputTest, ACowWhoLeavesAndComesBackOnOneDayKeepsHerFigures)
     settings.seed = 11;
     settings.endDate = vb::fromQDate(end);
     const QString qdf = inputs.path(QStringLiteral("herd11.QDF"));
-    veyanimals::writeSimulatedDataset(templatePath, qdf, settings);
-    {
-        auto db = dao::Database::open(qdf);
-        veyanimals::writeSimulatedJvrExtract(*db, extract);
-        veyanimals::writeSimulatedEventsCsv(*db, events);
-    }
+    writeHerd(settings, qdf, extract, events);
     QFile file(extract);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     QList<QByteArray> lines = file.readAll().split('\n');
@@ -395,12 +395,7 @@ protected:
         const QString qdf = inputs.path(QStringLiteral("herd17.QDF"));
         const QString extract = inputs.path(QStringLiteral("JVR0017.DAT"));
         const QString events = inputs.path(QStringLiteral("herd17-events.csv"));
-        veyanimals::writeSimulatedDataset(templatePath, qdf, settings);
-        {
-            auto db = dao::Database::open(qdf);
-            veyanimals::writeSimulatedJvrExtract(*db, extract);
-            veyanimals::writeSimulatedEventsCsv(*db, events);
-        }
+        writeHerd(settings, qdf, extract, events);
         QFile file(extract);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         for (QByteArray line : file.readAll().split('\n'))
