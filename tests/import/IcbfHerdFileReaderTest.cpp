@@ -33,7 +33,7 @@ double day(int d, int m, int y)
 
 double versionOf(const char *text)
 {
-    return IcbfHerdFileReader::fileVersion(IcbfHerdFileReader::records(QByteArray(text)).fields);
+    return IcbfHerdFileReader::fileVersion(IcbfHerdFileReader::records(QByteArray(text)));
 }
 
 TEST(IcbfHerdFile, FirstLineThatSettlesTheVersionWins)
@@ -105,7 +105,8 @@ TEST(IcbfHerdFile, CheckRefusesLinesTooShortOrValuesOutOfRange)
         {"FIL,1.1\rBLR,1\r" + aid, {}}, // below 1.2 no pass reads it
         {"", QStringLiteral("The file holds no ICBF records.")},
         // A decimal comma, quoted or not, and a date in another order.
-        {"MMR,1001,20230510,23,46,4.123,,,152.4\r", QStringLiteral("Line 1: MMR record has 9 fields, at most 8")},
+        {"MMR,1001,20230510,23,46,4.123,,,152.4\r",
+         QStringLiteral("Line 1: MMR record has 9 fields, at most 8: 23,46 reads as a number cut at a decimal comma")},
         {"MMR,1001,20230510,\"23,46\",4.123,,,152\r", QStringLiteral("Line 1: MMR record has 9 fields, at most 8")},
         {"MMR,1001,20230510,\"23.46\",4.123,,,152\r", QStringLiteral("Line 1: MMR record has a YIELD of \"23.46\", not a number")},
         {"AWT,1002,20200601,250,A,X\r", QStringLiteral("Line 1: AWT record has 6 fields, at most 5")},
@@ -117,11 +118,16 @@ TEST(IcbfHerdFile, CheckRefusesLinesTooShortOrValuesOutOfRange)
         {"FIL,1.0,20240101\rHRD,IE1,O,N,V,T,C,C,P,F,M,E,X,Y\r", QStringLiteral("Line 2: HRD record has 14 fields, at most 12")},
         {"MMR,1,20200101,1,1,1,1,1\r" + QByteArray(20000, ',') + "\r",
          QStringLiteral("Line 2: the line is longer than 16384 characters")},
-        // A trailing comma, or a spreadsheet's padding, moves no value; a filled field past the
-        // last column still does.
+        // A spreadsheet's padding, every line to one width, moves no value; a filled field past
+        // the last column still does, and so does an empty one on a line of another width.
         {"AID,1,T1,1,,F,,HO,,B,0,,,,,,,,,\r", {}},
-        {"FIL,1.0,20240101\rHRD,IE1,O,N,V,T,C,C,P,F,M,E, , ,\r" + aid + "MMR,1,20200101,23.4,4.1,,,152,,,,\r", {}},
+        {"FIL,1.0,20240101,,,,,,,,,,,,,,,,,\rHRD,IE1,O,N,V,T,C,C,P,F,M,E, , ,,,,,,\rAID,1,T1,1,,F,,HO,,B,0,,,,,,,,,\r"
+         "MMR,1,20200101,23.4,4.1,,,152,,,,,,,,,,,,\r",
+         {}},
         {"AID,1,T1,1,,F,,HO,,B,0,,,,,,,,,,x\r", QStringLiteral("Line 1: AID record has 21 fields, at most 19")},
+        {aid + "MMR,1,20200101,23.4,4.1,,,152,\r", QStringLiteral("Line 2: MMR record has 9 fields, at most 8")},
+        {"AID,1,T1,1,,F,,HO,,B,0,,,,,,,,,\rMMR,1,20200101,23.4,4,1,,,,,,,,,,,,,,,\rMMR,1,20200102,23.4,4.1,,,152,,,,,,,,,,,,\r",
+         QStringLiteral("Line 2: MMR record has 21 fields, at most 8: 4,1 reads as a number cut at a decimal comma")},
         // Headers alone read nothing.
         {"FIL,1.2\rHRD,IE1,O,N,V,T,C,C,P,F,M,E,X\r", QStringLiteral("The file holds no animal (AID) record.")},
         // One tag on two animal numbers would be one animal: neither is read.

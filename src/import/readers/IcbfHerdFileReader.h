@@ -6,6 +6,7 @@
 // itself never fails on a line. The check also refuses a value past anything its field can mean.
 
 #include "import/readers/AnimalKeyFunction.h"
+#include "import/readers/TextLines.h"
 #include "vb/Variant.h"
 #include "veyanimals/HerdObjects.h"
 
@@ -75,8 +76,9 @@ public:
     // date and calvings it holds for the herd animal the read puts the file's animal onto.
     static std::optional<QString> check(const QByteArray &bytes, const vb::Date &today,
                                         const veyanimals::CAnimals *herd = nullptr);
+    struct Records;
     // The file version that the first pass settles.
-    static double fileVersion(const QList<QStringList> &records,
+    static double fileVersion(const Records &records,
                               const veyanimals::cImport_Functions &functions = veyanimals::cImport_Functions());
     // Reads a checked file; section is the first progress section.
     static void read(const QByteArray &bytes, const Target &target, std::int32_t section);
@@ -86,6 +88,7 @@ public:
         QList<QStringList> fields;
         QList<std::int32_t> lineNumbers;
         std::optional<std::int32_t> overlongLine; // the first line too long to be a record
+        FileWidth width; // of the file's lines, where a spreadsheet padded them
     };
     static Records records(const QByteArray &bytes);
 };
