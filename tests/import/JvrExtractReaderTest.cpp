@@ -749,6 +749,33 @@ TEST(JvrExtractReader, AFileCutShortAddedToOrMostlyUnreadableIsRefused)
     }
 }
 
+// A line number as a spreadsheet's number format writes it (2.0) is the number, as the Merge
+// reads it; any other fraction is none.
+TEST(JvrExtractReader, ALineNumberWrittenWithAZeroFractionIsTheNumber)
+{
+    const Read read(closed("JVREXTRACT,1\r\nH,1,Herd,,,,,,,,\r\nA,UK1,2.0,,01/01/2020,F,HO,,\r\nC,2.00,01/05/2021\r\n"
+                           "T,2,01/06/2021,10,,,,,,,\r\nC,2.5,01/05/2022\r\nA,UK2,3.1,,01/01/2020,F,HO,,\r\n"));
+    EXPECT_EQ(read.rejected(), (std::vector<std::pair<std::int32_t, QString>>{
+                                   {6, QStringLiteral("the line number is not a whole number from 1 to 999999")},
+                                   {7, QStringLiteral("the line number is not a whole number from 1 to 999999")}}));
+    const veyanimals::CLivestock &cow = read.animal("UK1");
+    EXPECT_EQ(cow.MgtCode, QStringLiteral("2"));
+    EXPECT_EQ(cow.MROID, 2);
+    EXPECT_EQ(cow.Calvings.Usages.count(), 1);
+    EXPECT_EQ(cow.MilkRecordings.Recordings.count(), 1);
+}
+
+// A quoted name typed over two lines splits its record in two: the count of records tells, and
+// the refusal names the line that ends inside the quotes.
+TEST(JvrExtractReader, ALineBreakInAQuotedFieldIsNamed)
+{
+    const Read read("JVREXTRACT,1\r\nH,1,Herd,,,,,,,,\r\nA,UK1,1,\"Daisy\r\nMae\",01/01/2020,F,HO,,\r\nC,1,01/05/2021\r\n"
+                    "E,2\r\n");
+    EXPECT_EQ(read.refusal, QStringLiteral("The extract is incomplete: its end record at line 6 counts 2 records, but 3 "
+                                           "come before it. Line 3 (\"A,UK1,1,\"Daisy\") ends inside a quoted field: a "
+                                           "field that holds a line break splits its record over two lines."));
+}
+
 // Why a file is no extract, in words that let the user tell which file they picked by mistake.
 TEST(JvrExtractReader, ProblemSaysWhyTheTextIsNoExtract)
 {
