@@ -108,7 +108,7 @@ std::vector<NumberColumn> numberColumns(const QString &type, const IcbfFieldMap 
         add("YIELD", kMilkKg);
         for (const char *name : {"FAT", "PROTEIN", "LACTOSE"})
             add(name, kPercent);
-        add("SCC", kCellCount);
+        add("SCC", kCellCount, true);
     } else if (type == QLatin1String("AID")) {
         add("LACTATION", kAnyQuantity, true);
     } else if (type == QLatin1String("AWT")) {
