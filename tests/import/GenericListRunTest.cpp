@@ -86,6 +86,11 @@ TEST_F(GenericListRunTest, CheckRefusesWhatCannotBeRead)
         {"EARTAG,PURCHASE GROSS,REMARK\r\nUK1,850,5,F\r\n",
          "Line 2 has 4 fields, its header line 3: 850,5 reads as a number cut at a decimal comma."},
         {"EARTAG,PURCHASE GROSS,REMARK\r\nUK1,\"850,5\",F\r\n", "Line 2 has 4 fields, its header line 3."},
+        // A weight cut, its remark empty: one empty field longer, as written and padded.
+        {"EARTAG,LACT NO,LWT,REMARK\r\nUK1,2,550,5,\r\n",
+         "Line 2 has 5 fields, its header line 4: 550,5 reads as a number cut at a decimal comma."},
+        {"EARTAG,LACT NO,LWT,REMARK,,\r\nUK1,2,550,5,,,\r\nUK2,1,600.5,x,,\r\n",
+         "Line 2 has 7 fields, its header line 6: 550,5 reads as a number cut at a decimal comma."},
         {"EARTAG,PURCHASE GROSS,REMARK\r\nUK1,850,F,,\r\nUK2,850,F,,5\r\n", "Line 3 has 5 fields, its header line 3."},
         {"EARTAG,PURCHASE GROSS\r\nUK1,\"850.5\"\r\n",
          "Line 2: field 2 (\"850.5\") is quoted; the fields are cut at every comma, unquoted."},

@@ -159,13 +159,15 @@ std::vector<NumberColumn> numberColumns(const GenericColumns &columns)
         const QString name = QString(it.key()).remove(QStringLiteral(" \u00A3"));
         static const QStringList weights = {QStringLiteral("SALE LWT"), QStringLiteral("LWT"), QStringLiteral("SALE DWT"),
                                             QStringLiteral("DWT")};
-        static const QStringList amounts = {QStringLiteral("LACT NO"),       QStringLiteral("LACTATION"),
-                                            QStringLiteral("LACTATION NO"),  QStringLiteral("PURCHASE GROSS"),
-                                            QStringLiteral("PURCHASE NET"),  QStringLiteral("PURCHASE VAT"),
-                                            QStringLiteral("SALE GROSS"),    QStringLiteral("SALE NET"),
-                                            QStringLiteral("SALE VAT")};
+        static const QStringList lactations = {QStringLiteral("LACT NO"), QStringLiteral("LACTATION"),
+                                               QStringLiteral("LACTATION NO")};
+        static const QStringList amounts = {QStringLiteral("PURCHASE GROSS"), QStringLiteral("PURCHASE NET"),
+                                            QStringLiteral("PURCHASE VAT"),   QStringLiteral("SALE GROSS"),
+                                            QStringLiteral("SALE NET"),       QStringLiteral("SALE VAT")};
         if (weights.contains(name))
             numbers.push_back({it.value(), kWeightKg});
+        else if (lactations.contains(name))
+            numbers.push_back({it.value(), kAnyQuantity, true});
         else if (amounts.contains(name))
             numbers.push_back({it.value(), kAnyQuantity});
     }
