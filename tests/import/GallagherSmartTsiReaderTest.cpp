@@ -118,18 +118,19 @@ TEST_F(GallagherReaderTest, LinesAndTheirNotes)
         {QStringLiteral("UK1234567"), {}, {QStringLiteral("2:The line ends before this column")}, {}, 0},
         // A decimal comma, quoted or not, makes a field more than the heading: every later value
         // would read one column on.
-        {QStringLiteral("UK1234567,,550,5,F,3"), {QStringLiteral("The line has 6 fields, its heading line 5")}, {}, {}, 0},
+        {QStringLiteral("UK1234567,,550,5,F,3"),
+         {QStringLiteral("The line has 6 fields, its heading line 5: 550,5 reads as a number cut at a decimal comma")},
+         {}, {}, 0},
         // A quoted value is one field: a decimal comma in it makes no number.
         {QStringLiteral("UK1234567,,\"550,5\",F,3"), {}, {QStringLiteral("2:Quantity must be numeric")}, {}, 1},
         {QStringLiteral("UK1234567,,550,\"big, calm\",3"), {}, {}, {}, 2},
         {QStringLiteral("UK1234567,,550,\"big, calm,3"), {QStringLiteral("The line's quoting is broken: a quoted field is not closed")}, {}, {}, 0},
-        // A trailing comma, or a spreadsheet's padding, adds no field.
-        {QStringLiteral("UK1234567,,550.5,F,3,"), {}, {}, {}, 2},
-        {QStringLiteral("UK1234567,,550.5,,,, ,,"), {}, {}, {}, 1},
+        // A field more than the heading's, empty or not, in a line wider than the file's lines.
+        {QStringLiteral("UK1234567,,550.5,F,3,"), {QStringLiteral("The line has 6 fields, its heading line 5")}, {}, {}, 0},
+        {QStringLiteral("UK1234567,,550.5,,,, ,,"), {QStringLiteral("The line has 9 fields, its heading line 5")}, {}, {}, 0},
         {QStringLiteral("UK1234567,,550.5,,,,x"), {QStringLiteral("The line has 7 fields, its heading line 5")}, {}, {}, 0},
-        // NOTES and the score left off: a decimal comma moves the weight's fraction into NOTES.
-        {QStringLiteral("UK1234567,,510,5"),
-         {QStringLiteral("The line has 4 fields, not 3 or 5: 510,5 reads as a number cut at a decimal comma")}, {}, {}, 0},
+        // A line that leaves its last columns off reads as it stands: a note of "5".
+        {QStringLiteral("UK1234567,,510,5"), {}, {}, {}, 1},
         {QStringLiteral("UK1234567,,510,5,"), {}, {}, {}, 1}, // the whole line: a note of "5"
         {QStringLiteral("UK1234567,,510,calm"), {}, {}, {}, 1},
         {QStringLiteral("UK1234567,,\"550.5\",F,3"), {}, {}, {}, 2}, // a weighing and a score
@@ -161,6 +162,68 @@ TEST_F(GallagherReaderTest, LinesAndTheirNotes)
                                                                                   : QStringLiteral("E|UK1234567");
         EXPECT_EQ(imported.Exists(key) ? imported.Item(key).Usages.Usages.count() : 0, c.weighings);
     }
+}
+
+// A number typed with a decimal comma (550,5 for 550.5) is cut in two and moves every later field
+// one column on: no event of its line is stored, and the line is listed naming the number, in a
+// file as the scale writes it and in one a spreadsheet padded; the padded file reads as the file.
+TEST_F(GallagherReaderTest, ANumberCutAtADecimalCommaIsNeverStored)
+{
+    const struct {
+        const char *line, *typed;
+    } cases[] = {
+        {"UK1234567,,550,5,calm,3.5", "550,5"},
+        {"UK1234567,,550.5,calm,3,5", "3,5"},
+        {"UK1234567,,510,5,,", "510,5"}, // no note, no score: one empty field too many
+    };
+    const QString good = QStringLiteral("UK1234567,,550.5,calm,3.5");
+    const auto weighings = [&] {
+        return imported.Exists(QStringLiteral("E|UK1234567")) ? imported.Item(QStringLiteral("E|UK1234567")).Usages.Usages.count()
+                                                             : 0;
+    };
+    const auto padded = [](const QStringList &lines, qsizetype width) {
+        QStringList out;
+        for (const QString &line : lines)
+            out << line + QString(width - import::readers::fieldCount(line, u',', true), u',');
+        return out;
+    };
+    for (const qsizetype width : {5, 7}) {
+        SCOPED_TRACE(width);
+        imported = veyanimals::CAnimals();
+        const QStringList file = padded({kHeading, good, QStringLiteral("UK9999999,,600,,")}, width);
+        GallagherSmartTsiReader::read(file, columns, target, 0, notes);
+        EXPECT_EQ(weighings(), 2);
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.line);
+            imported = veyanimals::CAnimals();
+            QStringList damaged = file;
+            damaged[1] = QLatin1String(c.line) + QString(width - 5, u',');
+            GallagherSmartTsiReader::read(damaged, columns, target, 0, notes);
+            const std::vector<WeighNote> rejected = animalNotes(notes.rejectedAnimals);
+            ASSERT_GE(rejected.size(), 1u);
+            EXPECT_EQ(rejected[0].message,
+                      QStringLiteral("The line has %1 fields, its heading line 5: %2 reads as a number cut at a decimal comma")
+                          .arg(width + 1)
+                          .arg(QLatin1String(c.typed)));
+            EXPECT_EQ(weighings(), 0);
+        }
+    }
+    // Under four headings, as a scale writes the file.
+    imported = veyanimals::CAnimals();
+    const QStringList four{QStringLiteral("TAG NUMBER,ELECTRONIC ID,LIVE WEIGHT,NOTES"), QStringLiteral("UK1234567,,510,5,")};
+    QString problem;
+    const auto item = [](const QString &h) -> std::optional<GallagherSmartTsiReader::EventItem> {
+        if (h == QLatin1String("LIVE WEIGHT"))
+            return GallagherSmartTsiReader::EventItem{kWeighed, QStringLiteral("ZZ")};
+        return std::nullopt;
+    };
+    const std::optional<ColumnMap> fourColumns = GallagherSmartTsiReader::columns(four, item, problem);
+    ASSERT_TRUE(fourColumns) << problem.toStdString();
+    GallagherSmartTsiReader::read(four, *fourColumns, target, 0, notes);
+    ASSERT_EQ(animalNotes(notes.rejectedAnimals).size(), 1u);
+    EXPECT_EQ(animalNotes(notes.rejectedAnimals)[0].message,
+              QStringLiteral("The line has 5 fields, its heading line 4: 510,5 reads as a number cut at a decimal comma"));
+    EXPECT_EQ(weighings(), 0);
 }
 
 TEST_F(GallagherReaderTest, NoTemporaryTagPastTheLastNumber)

@@ -83,8 +83,14 @@ TEST_F(GenericListRunTest, CheckRefusesWhatCannotBeRead)
         {"DOB,SEX\r\n01/01/2020,F\r\n", "The file has no column that names its animals."},
         // No success that reads nothing; no value read one column on; no date read another way.
         {"EARTAG,DOB\r\n\r\n", "The file holds no animal line after its header line."},
-        {"EARTAG,PURCHASE GROSS,REMARK\r\nUK1,850,5,F\r\n", "Line 2 has 4 fields, its header line 3."},
+        {"EARTAG,PURCHASE GROSS,REMARK\r\nUK1,850,5,F\r\n",
+         "Line 2 has 4 fields, its header line 3: 850,5 reads as a number cut at a decimal comma."},
         {"EARTAG,PURCHASE GROSS,REMARK\r\nUK1,\"850,5\",F\r\n", "Line 2 has 4 fields, its header line 3."},
+        // A weight cut, its remark empty: one empty field longer, as written and padded.
+        {"EARTAG,LACT NO,LWT,REMARK\r\nUK1,2,550,5,\r\n",
+         "Line 2 has 5 fields, its header line 4: 550,5 reads as a number cut at a decimal comma."},
+        {"EARTAG,LACT NO,LWT,REMARK,,\r\nUK1,2,550,5,,,\r\nUK2,1,600.5,x,,\r\n",
+         "Line 2 has 7 fields, its header line 6: 550,5 reads as a number cut at a decimal comma."},
         {"EARTAG,PURCHASE GROSS,REMARK\r\nUK1,850,F,,\r\nUK2,850,F,,5\r\n", "Line 3 has 5 fields, its header line 3."},
         {"EARTAG,PURCHASE GROSS\r\nUK1,\"850.5\"\r\n",
          "Line 2: field 2 (\"850.5\") is quoted; the fields are cut at every comma, unquoted."},
@@ -109,8 +115,8 @@ TEST_F(GenericListRunTest, CheckRefusesWhatCannotBeRead)
 namespace {
 
 // Hand-damaged lists through the run to its commit (which writes no animal without a calving, so
-// the test takes the herd the commit is given): a trailing comma or a spreadsheet's padding reads
-// the list as it stands; an animal named twice ends the run naming both lines.
+// the test takes the herd the commit is given): a spreadsheet's padding, every line to one width,
+// reads the list as it stands; an animal named twice ends the run naming both lines.
 TEST_F(GenericListRunTest, DamagedListsReachTheCommitAsTheyStandOrEndNamingTheLine)
 {
     {
@@ -125,7 +131,7 @@ TEST_F(GenericListRunTest, DamagedListsReachTheCommitAsTheyStandOrEndNamingTheLi
         EXPECT_FALSE(seen.contains(QStringLiteral("CommitSequence")));
     }
     import::CImportFile importer;
-    EXPECT_TRUE(load(importer, "EARTAG,DOB,SEX,LACT NO\r\nUK7,01/01/2018,F,2,\r\nUK8,01/01/2018,F,1,, , ,\r\n"))
+    EXPECT_TRUE(load(importer, "EARTAG,DOB,SEX,LACT NO,,,,\r\nUK7,01/01/2018,F,2,,,,\r\nUK8,01/01/2018,F,1,, , ,\r\n"))
         << messages->prompts().join(QLatin1Char('\n')).toStdString();
     ASSERT_TRUE(seen.contains(QStringLiteral("CommitSequence")));
     ASSERT_EQ(animals.count(), 2);

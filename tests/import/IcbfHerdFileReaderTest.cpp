@@ -9,6 +9,7 @@
 
 #include <QDate>
 #include <QFile>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 // Everything of this file, apart from the other test sources compiled with it.
@@ -33,7 +34,7 @@ double day(int d, int m, int y)
 
 double versionOf(const char *text)
 {
-    return IcbfHerdFileReader::fileVersion(IcbfHerdFileReader::records(QByteArray(text)).fields);
+    return IcbfHerdFileReader::fileVersion(IcbfHerdFileReader::records(QByteArray(text)));
 }
 
 TEST(IcbfHerdFile, FirstLineThatSettlesTheVersionWins)
@@ -105,7 +106,8 @@ TEST(IcbfHerdFile, CheckRefusesLinesTooShortOrValuesOutOfRange)
         {"FIL,1.1\rBLR,1\r" + aid, {}}, // below 1.2 no pass reads it
         {"", QStringLiteral("The file holds no ICBF records.")},
         // A decimal comma, quoted or not, and a date in another order.
-        {"MMR,1001,20230510,23,46,4.123,,,152.4\r", QStringLiteral("Line 1: MMR record has 9 fields, at most 8")},
+        {"MMR,1001,20230510,23,46,4.123,,,152\r",
+         QStringLiteral("Line 1: MMR record has 9 fields, at most 8: 23,46 reads as a number cut at a decimal comma")},
         {"MMR,1001,20230510,\"23,46\",4.123,,,152\r", QStringLiteral("Line 1: MMR record has 9 fields, at most 8")},
         {"MMR,1001,20230510,\"23.46\",4.123,,,152\r", QStringLiteral("Line 1: MMR record has a YIELD of \"23.46\", not a number")},
         {"AWT,1002,20200601,250,A,X\r", QStringLiteral("Line 1: AWT record has 6 fields, at most 5")},
@@ -117,11 +119,16 @@ TEST(IcbfHerdFile, CheckRefusesLinesTooShortOrValuesOutOfRange)
         {"FIL,1.0,20240101\rHRD,IE1,O,N,V,T,C,C,P,F,M,E,X,Y\r", QStringLiteral("Line 2: HRD record has 14 fields, at most 12")},
         {"MMR,1,20200101,1,1,1,1,1\r" + QByteArray(20000, ',') + "\r",
          QStringLiteral("Line 2: the line is longer than 16384 characters")},
-        // A trailing comma, or a spreadsheet's padding, moves no value; a filled field past the
-        // last column still does.
+        // A spreadsheet's padding, every line to one width, moves no value; a filled field past
+        // the last column still does, and so does an empty one on a line of another width.
         {"AID,1,T1,1,,F,,HO,,B,0,,,,,,,,,\r", {}},
-        {"FIL,1.0,20240101\rHRD,IE1,O,N,V,T,C,C,P,F,M,E, , ,\r" + aid + "MMR,1,20200101,23.4,4.1,,,152,,,,\r", {}},
+        {"FIL,1.0,20240101,,,,,,,,,,,,,,,,,\rHRD,IE1,O,N,V,T,C,C,P,F,M,E, , ,,,,,,\rAID,1,T1,1,,F,,HO,,B,0,,,,,,,,,\r"
+         "MMR,1,20200101,23.4,4.1,,,152,,,,,,,,,,,,\r",
+         {}},
         {"AID,1,T1,1,,F,,HO,,B,0,,,,,,,,,,x\r", QStringLiteral("Line 1: AID record has 21 fields, at most 19")},
+        {aid + "MMR,1,20200101,23.4,4.1,,,152,\r", QStringLiteral("Line 2: MMR record has 9 fields, at most 8")},
+        {"AID,1,T1,1,,F,,HO,,B,0,,,,,,,,,\rMMR,1,20200101,23.4,4,1,,,,,,,,,,,,,,,\rMMR,1,20200102,23.4,4.1,,,152,,,,,,,,,,,,\r",
+         QStringLiteral("Line 2: MMR record has 21 fields, at most 8: 4,1 reads as a number cut at a decimal comma")},
         // Headers alone read nothing.
         {"FIL,1.2\rHRD,IE1,O,N,V,T,C,C,P,F,M,E,X\r", QStringLiteral("The file holds no animal (AID) record.")},
         // One tag on two animal numbers would be one animal: neither is read.
@@ -139,6 +146,40 @@ TEST(IcbfHerdFile, CheckRefusesLinesTooShortOrValuesOutOfRange)
     };
     for (const auto &c : cases)
         EXPECT_EQ(IcbfHerdFileReader::check(c.text, today()).value_or(QString()), c.problem) << c.text.left(80).constData();
+}
+
+// A number typed with a decimal comma (4,71 for 4.71) is cut in two and moves every later field
+// one column on; with the cell count empty the line is one empty field longer. The file is
+// refused naming the number as typed, as written and padded by a spreadsheet, which reads as
+// the file.
+TEST(IcbfHerdFile, ANumberCutAtADecimalCommaRefusesTheFile)
+{
+    const QByteArray aid = "AID,1,T1,1,,F,,HO,,B,0,,,,,,,,";
+    const QByteArray good = "MMR,1,20200101,23.4,4.12,3.31,4.71,";
+    const struct {
+        const char *given, *typed;
+    } numbers[] = {{"23.4", "23,4"}, {"4.12", "4,12"}, {"3.31", "3,31"}, {"4.71", "4,71"}};
+    const auto file = [&](const QByteArray &mmr, qsizetype width) {
+        QByteArray text;
+        for (const QByteArray &line : {aid, mmr, QByteArray("MMR,1,20200201,21.5,4.2,3.3,4.7,98")})
+            text += line + QByteArray(std::max<qsizetype>(width - line.count(',') - 1, 0), ',') + "\r\n";
+        return text;
+    };
+    for (const qsizetype width : {0, 21}) {
+        SCOPED_TRACE(width);
+        EXPECT_EQ(IcbfHerdFileReader::check(file(good, width), today()), std::nullopt);
+        for (const auto &n : numbers) {
+            QByteArray cut = good;
+            cut.replace(n.given, n.typed);
+            const QByteArray text = file(good, width).replace(good, cut);
+            EXPECT_EQ(IcbfHerdFileReader::check(text, today()).value_or(QString()),
+                      QStringLiteral("Line 2: MMR record has %1 fields, at most 8: %2 reads as a number cut at a decimal "
+                                     "comma")
+                          .arg(std::max<qsizetype>(width, 8) + 1)
+                          .arg(QLatin1String(n.typed)))
+                << text.constData();
+        }
+    }
 }
 
 // Each field that the read keeps as a number or a date, and each text, at the edges of what it

@@ -1,6 +1,7 @@
 // The ICBF herd file through the import run on a template dataset: its progress sections, its
 // refusal, and what a Load of the fixture commits.
 #include "ImportRunFixture.h"
+#include "import/readers/TextLines.h"
 
 #include "dao/Recordset.h"
 #include "veyanimals/HerdObjects.h"
@@ -125,9 +126,17 @@ namespace {
 // anything is read.
 TEST_F(IcbfHerdFileRunTest, DamagedFilesCommitAsTheyStandOrAreRefused)
 {
+    // A spreadsheet pads every line to one width, a field or two past the widest.
+    QList<QByteArray> lines = fixtureBytes().split('\n');
+    qsizetype widest = 0;
+    for (QByteArray &line : lines) {
+        line = line.trimmed();
+        widest = std::max(widest, line.count(',') + 1);
+    }
     QByteArray padded;
-    for (const QByteArray &line : fixtureBytes().split('\n'))
-        padded += line.trimmed() + ",, , ,\r\n";
+    for (const QByteArray &line : std::as_const(lines))
+        if (!line.isEmpty())
+            padded += line + QByteArray(widest + 2 - line.count(',') - 1, ',') + "\r\n";
     const struct {
         QByteArray text;
         QString refusal; // empty: committed

@@ -94,9 +94,11 @@ TEST_F(IconixReaderTest, IdentifiersValuesAndScores)
         // others and rejects the line.
         {withScore, QStringLiteral("UK123456789012\t400\t3,25"), {QStringLiteral("Condition Score:Quantity must be numeric")}, {QStringLiteral("12=400")}},
         {withScore, QStringLiteral("UK123456789012\t400\t3\t25"), {QStringLiteral("animal:The line has 4 fields, its heading line 3")}, {}},
-        // Empty fields past the heading's, as a spreadsheet pads a line, add none.
-        {withScore, QStringLiteral("UK123456789012\t400\t3\t\t"), {}, {QStringLiteral("12=400"), QStringLiteral("14=3")}},
-        {withScore, QStringLiteral("UK123456789012\t400\t\t \t"), {}, {QStringLiteral("12=400")}},
+        // Empty fields past the heading's, as a spreadsheet pads every line to one width, add
+        // none; on a line wider than the others they count.
+        {withScore + QStringLiteral("\t\t"), QStringLiteral("UK123456789012\t400\t3\t\t"), {}, {QStringLiteral("12=400"), QStringLiteral("14=3")}},
+        {withScore + QStringLiteral("\t\t"), QStringLiteral("UK123456789012\t400\t\t \t"), {}, {QStringLiteral("12=400")}},
+        {withScore, QStringLiteral("UK123456789012\t400\t3\t\t"), {QStringLiteral("animal:The line has 5 fields, its heading line 3")}, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line.toStdString());

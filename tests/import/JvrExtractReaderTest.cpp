@@ -42,6 +42,21 @@ QByteArray closed(QByteArray bytes)
     return bytes + "E," + QByteArray::number(records) + "\r\n";
 }
 
+// The text as a spreadsheet saves it again: every line padded with empty fields to width.
+QByteArray paddedTo(const QByteArray &text, qsizetype width)
+{
+    QByteArray out;
+    for (QByteArray line : text.split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (line.isEmpty())
+            continue;
+        const qsizetype fields = import::readers::fieldCount(QString::fromUtf8(line), u',', true);
+        out += line + QByteArray(std::max<qsizetype>(width - fields, 0), ',') + "\r\n";
+    }
+    return out;
+}
+
 double day(int d, int m, int y)
 {
     return vb::fromQDate(QDate(y, m, d)).serial;
@@ -345,9 +360,9 @@ TEST(JvrExtractReader, ASecondRecordOfTheSameKeyIsRefusedAndTheFirstKept)
     }
 }
 
-// A version-1 record has its kind's number of fields exactly: one more filled (a decimal comma, a
-// column of a later layout) would shift the fields after it. Empty fields past the last, as a
-// spreadsheet pads every line with, shift nothing.
+// A version-1 record has its kind's number of fields exactly: one more, filled or empty (a
+// decimal comma, a column of a later layout), would shift the fields after it. Empty fields past
+// the last shift nothing where a spreadsheet padded every line of the file to one width.
 TEST(JvrExtractReader, EachRecordKindHasItsNumberOfFieldsExactly)
 {
     const QByteArray head = "JVREXTRACT,1\r\nH,1,Herd,,,,,,,,\r\nA,UK1,1,,01/01/2020,F,HO,,\r\n";
@@ -362,21 +377,75 @@ TEST(JvrExtractReader, EachRecordKindHasItsNumberOfFieldsExactly)
     for (const auto &k : kinds) {
         SCOPED_TRACE(k.line);
         const QByteArray exact(k.line);
-        for (const QByteArray &padded : {exact, exact + ",", exact + ",,, ,,"})
-            EXPECT_TRUE(Read(closed(head + padded + "\r\n")).rejects.empty()) << padded.constData();
-        const QByteArray more = exact.startsWith('T') ? QByteArray("T,1,01/05/2022,10,,,4,3,4,6,258,S1") : exact + ",x";
+        const QByteArray file = closed(head + exact + "\r\n");
+        EXPECT_TRUE(Read(file).rejects.empty());
+        for (const qsizetype width : {11, 13}) {
+            const Read padded(paddedTo(file, width));
+            EXPECT_TRUE(padded.rejects.empty()) << width << " " << padded.rejects.front().reason.toStdString();
+            EXPECT_TRUE(padded.refusal.isEmpty()) << padded.refusal.toStdString();
+        }
+        const QByteArray more = exact + ",x";
         const QByteArray fewer = exact.left(exact.lastIndexOf(','));
         const char tag = exact.at(0);
         const QString kind = QStringLiteral("AIOS").contains(QLatin1Char(tag)) ? QStringLiteral("an %1 record")
                                                                                 : QStringLiteral("a %1 record");
-        for (const auto &[line, fields] : {std::pair{more, k.after + 1}, std::pair{more + ",,", k.after + 1},
-                                           std::pair{exact + ",,x,", k.after + 2}, std::pair{fewer, k.after - 1}}) {
+        for (const auto &[line, fields] : {std::pair{more, k.after + 1}, std::pair{exact + ",", k.after + 1},
+                                           std::pair{more + ",,", k.after + 3}, std::pair{exact + ",,x,", k.after + 3},
+                                           std::pair{fewer, k.after - 1}}) {
             const Read read(closed(head + line + "\r\n"));
             ASSERT_EQ(read.rejects.size(), 1u) << line.constData();
             EXPECT_EQ(read.rejects[0].reason, kind.arg(QLatin1Char(tag)) +
                                                   QStringLiteral(" has %1 fields after its tag; this one has %2")
                                                       .arg(k.after)
                                                       .arg(fields));
+        }
+        // A line lengthened in a padded file is one field wider than the file's lines.
+        const Read lengthened(paddedTo(file, 11).replace(exact + QByteArray(11 - k.after - 1, ','),
+                                                          exact + QByteArray(11 - k.after, ',')));
+        ASSERT_EQ(lengthened.rejects.size(), 1u);
+        EXPECT_EQ(lengthened.rejects[0].reason,
+                  kind.arg(QLatin1Char(tag)) + QStringLiteral(" has %1 fields after its tag; this one has 11").arg(k.after));
+    }
+}
+
+// A number typed with a decimal comma (4,71 for 4.71) is cut in two, and every later field of its
+// test day moves one column on: where the sample id is empty, the line is only one empty field
+// longer. No such test day is stored: each is listed naming the number as typed, in the extract
+// as written and padded by a spreadsheet; the padded extract without it reads as the extract.
+TEST(JvrExtractReader, ANumberCutAtADecimalCommaIsNeverStored)
+{
+    const QByteArray head = "JVREXTRACT,1\r\nH,1,Herd,,,,,,,,\r\nA,UK1,1,,01/01/2020,F,HO,,\r\nC,1,01/05/2022\r\n";
+    const struct {
+        const char *given, *typed;
+    } numbers[] = {{"17.6", "17,6"}, {"12.4", "12,4"}, {"0.8", "0,8"},   {"4.44", "4,44"},
+                   {"3.35", "3,35"}, {"4.71", "4,71"}, {"258", "258,0"}};
+    for (const QByteArray &sample : {QByteArray(), QByteArray("S1")}) {
+        const QByteArray good = "T,1,02/06/2022,17.6,12.4,0.8,4.44,3.35,4.71,258," + sample;
+        const QByteArray file = closed(head + good + "\r\n");
+        Read extract(file);
+        ASSERT_TRUE(extract.rejects.empty()) << extract.rejects.front().reason.toStdString();
+        for (const qsizetype width : {11, 13}) {
+            Read padded(paddedTo(file, width));
+            EXPECT_TRUE(padded.rejects.empty()) << padded.rejects.front().reason.toStdString();
+            EXPECT_EQ(described(padded), described(extract));
+        }
+        for (const auto &n : numbers) {
+            SCOPED_TRACE(n.typed);
+            QByteArray cut = good;
+            cut.replace(n.given, n.typed);
+            // A line one field wider than the padded file's counts every field.
+            for (const auto &[text, after] : {std::pair{closed(head + cut + "\r\n"), 11},
+                                              std::pair{paddedTo(file, 11).replace(good, cut), 11},
+                                              std::pair{paddedTo(file, 13).replace(good + ",,", cut + ",,"), 13}}) {
+                const Read read(text);
+                ASSERT_EQ(read.rejects.size(), 1u) << text.constData();
+                EXPECT_EQ(read.rejects[0].reason,
+                          QStringLiteral("a T record has 10 fields after its tag; this one has %1: %2 reads as a number "
+                                         "cut at a decimal comma")
+                              .arg(after)
+                              .arg(QLatin1String(n.typed)));
+                EXPECT_EQ(read.animal("UK1").MilkRecordings.Recordings.count(), 0);
+            }
         }
     }
 }
@@ -649,11 +718,11 @@ TEST(JvrExtractReader, AFileCutShortAddedToOrMostlyUnreadableIsRefused)
         {head + "C,1,01/05/2021\r\nE,3\r\n", "The extract is incomplete: its end record at line 5 counts 3 records, but 2 come before it.", 0},
         {head + "C,1,01/05/2021\r\nE,two\r\n", "The extract is incomplete: its end record at line 5 gives no count of "
                                                "records: it reads \"E,two\".", 0},
-        {head + "C,1,01/05/2021\r\nE,,,\r\n", "The extract is incomplete: its end record at line 5 gives no count of "
-                                              "records: it reads \"E,,,\".", 0},
+        {head + "C,1,01/05/2021\r\nE,,,\r\n", "The extract's end record at line 5 has 3 fields after its tag, it must "
+                                              "have 1 (the count of records): it reads \"E,,,\".", 0},
         {head + "C,1,01/05/2021\r\nE,2,0\r\n", "The extract's end record at line 5 has 2 fields after its tag, it must "
                                                "have 1 (the count of records): it reads \"E,2,0\".", 0},
-        {head + "C,1,01/05/2021\r\nE,2,,0,,,\r\n", "The extract's end record at line 5 has 3 fields after its tag, it "
+        {head + "C,1,01/05/2021\r\nE,2,,0,,,\r\n", "The extract's end record at line 5 has 6 fields after its tag, it "
                                                    "must have 1 (the count of records): it reads \"E,2,,0,,,\".", 0},
         {head + "C,1,01/05/2021\r\nE\r\n", "The extract's end record at line 5 has 0 fields after its tag, it must "
                                           "have 1 (the count of records): it reads \"E\".", 0},
@@ -680,6 +749,33 @@ TEST(JvrExtractReader, AFileCutShortAddedToOrMostlyUnreadableIsRefused)
     }
 }
 
+// A line number as a spreadsheet's number format writes it (2.0) is the number, as the Merge
+// reads it; any other fraction is none.
+TEST(JvrExtractReader, ALineNumberWrittenWithAZeroFractionIsTheNumber)
+{
+    const Read read(closed("JVREXTRACT,1\r\nH,1,Herd,,,,,,,,\r\nA,UK1,2.0,,01/01/2020,F,HO,,\r\nC,2.00,01/05/2021\r\n"
+                           "T,2,01/06/2021,10,,,,,,,\r\nC,2.5,01/05/2022\r\nA,UK2,3.1,,01/01/2020,F,HO,,\r\n"));
+    EXPECT_EQ(read.rejected(), (std::vector<std::pair<std::int32_t, QString>>{
+                                   {6, QStringLiteral("the line number is not a whole number from 1 to 999999")},
+                                   {7, QStringLiteral("the line number is not a whole number from 1 to 999999")}}));
+    const veyanimals::CLivestock &cow = read.animal("UK1");
+    EXPECT_EQ(cow.MgtCode, QStringLiteral("2"));
+    EXPECT_EQ(cow.MROID, 2);
+    EXPECT_EQ(cow.Calvings.Usages.count(), 1);
+    EXPECT_EQ(cow.MilkRecordings.Recordings.count(), 1);
+}
+
+// A quoted name typed over two lines splits its record in two: the count of records tells, and
+// the refusal names the line that ends inside the quotes.
+TEST(JvrExtractReader, ALineBreakInAQuotedFieldIsNamed)
+{
+    const Read read("JVREXTRACT,1\r\nH,1,Herd,,,,,,,,\r\nA,UK1,1,\"Daisy\r\nMae\",01/01/2020,F,HO,,\r\nC,1,01/05/2021\r\n"
+                    "E,2\r\n");
+    EXPECT_EQ(read.refusal, QStringLiteral("The extract is incomplete: its end record at line 6 counts 2 records, but 3 "
+                                           "come before it. Line 3 (\"A,UK1,1,\"Daisy\") ends inside a quoted field: a "
+                                           "field that holds a line break splits its record over two lines."));
+}
+
 // Why a file is no extract, in words that let the user tell which file they picked by mistake.
 TEST(JvrExtractReader, ProblemSaysWhyTheTextIsNoExtract)
 {
@@ -700,9 +796,11 @@ TEST(JvrExtractReader, ProblemSaysWhyTheTextIsNoExtract)
         {"JVREXTRACT,1\r\n", "it has no herd line (the line starting \"H,\" after \"JVREXTRACT,1\")"},
         {"JVREXTRACT,1\r\nH,1,Herd\r\n", "its herd line is missing or short: the line after \"JVREXTRACT,1\" must be "
                                         "the herd line (\"H,\" and 10 fields), and its line 2 reads \"H,1,Herd\""},
-        {"JVREXTRACT,1\r\nH,1,Herd,,,,,,,,,later field,\r\n", "its herd line (line 2) has 11 fields after its tag, it "
-                                                           "must have 10: the last reads \"later field\""},
-        {"JVREXTRACT,1,,,,,,,,,\r\nH,1,Herd,,,,,,,,,,,\r\n", ""},
+        {"JVREXTRACT,1\r\nH,1,Herd,,,,,,,,,later field,\r\n", "its herd line (line 2) has 12 fields after its tag, it "
+                                                           "must have 10: the last filled reads \"later field\""},
+        {"JVREXTRACT,1,,,,,,,,,,,,\r\nH,1,Herd,,,,,,,,,,,\r\n", ""},
+        {"JVREXTRACT,1,,,,,,,,,\r\nH,1,Herd,,,,,,,,,,,\r\n", "its herd line (line 2) has 13 fields after its tag, it must "
+                                                           "have 10: the last filled reads \"Herd\""},
     };
     for (const auto &c : cases)
         EXPECT_EQ(JvrExtractReader::problem(QByteArray(c.text)), QString::fromUtf8(c.problem)) << c.text;
@@ -719,7 +817,8 @@ TEST(JvrExtractReader, CheckWantsTheVersionLineAndAWholeHerdHeader)
         {"JVREXTRACT,1,extra\nH,1,Herd,,,,,,,,\n", true},
         // A herd header of version 1 has its ten fields exactly; empty ones past them are padding.
         {"JVREXTRACT,1\nH,1,Herd,,,,,,,,,later field\n", false},
-        {"JVREXTRACT,1,,,,,,,,,\nH,1,Herd,,,,,,,,,,, ,\n", true},
+        {"JVREXTRACT,1,,,,,,,,,,,,,\nH,1,Herd,,,,,,,,,,, ,\n", true},
+        {"JVREXTRACT,1,,,,,,,,,\nH,1,Herd,,,,,,,,,,, ,\n", false}, // not one width
         {",,,,\r\nJVREXTRACT,1\r\n,,,\r\nH,1,Herd,,,,,,,,\r\n", true},
         {"", false},
         {"JVREXTRACT,1\r\n", false},
@@ -837,34 +936,55 @@ TEST(TextLines, DecodesUtf8OrWindows1252AndSplitsEveryLineEnd)
     EXPECT_EQ(reason, QStringLiteral("text after a closing quote"));
 }
 
-TEST(TextLines, EmptyFieldsPastTheExpectedOnesAreNotCounted)
+// A spreadsheet pads every line of a file to one width; a decimal comma lengthens one line.
+TEST(TextLines, EmptyFieldsPastTheExpectedOnesAreNotCountedOnALineAsWideAsTheFilesLines)
 {
     struct Case {
         const char *line;
-        qsizetype expected, counted;
+        qsizetype expected, width, counted;
     };
     const Case cases[] = {
-        {"A,UK701001,2,,08/01/2021,F,HO,,,,", 8, 8}, // a spreadsheet's padding
-        {"A,UK701001,2,,08/01/2021,F,HO,", 8, 8},    // the last field empty, nothing padded
-        {"E,6162,,,,,,,,,", 2, 2}, {"E,6162, , ,", 2, 2},
-        {"E,,,", 2, 2},                               // an empty field of its own stays in its place
-        {"T,1,01/02/2024,10,5", 4, 5},                // a filled field too many counts
-        {"T,1,01/02/2024,10,,5,,", 4, 6},             // and every field before it
-        {"T,1,01/02", 4, 3},                          // a short line counts as it stands
-        {",,,", 0, 0},
+        {"A,UK701001,2,,08/01/2021,F,HO,,,,", 8, 11, 8}, // a spreadsheet's padding
+        {"A,UK701001,2,,08/01/2021,F,HO,,,,", 8, 9, 11}, // not the file's width: every field counts
+        {"A,UK701001,2,,08/01/2021,F,HO,", 8, 9, 8},     // the last field empty, nothing padded
+        {"E,6162,,,,,,,,,", 2, 11, 2}, {"E,6162, , ,", 2, 5, 2},
+        {"E,6162,", 2, 2, 3},                          // one empty field too many
+        {"E,,,", 2, 4, 2},                             // an empty field of its own stays in its place
+        {"T,1,01/02/2024,10,5", 4, 5, 5},              // a filled field too many counts
+        {"T,1,01/02/2024,10,,5,,", 4, 8, 6},           // and every field before it
+        {"T,1,01/02", 4, 4, 3},                        // a short line counts as it stands
+        {",,,", 0, 4, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line);
+        // A file of two lines of the width and the line.
+        const QString filler = QString(c.width - 1, u',');
+        const QStringList lines{filler, QString::fromLatin1(c.line), filler};
+        const import::readers::FileWidth width(lines);
+        EXPECT_EQ(width.width(), c.width);
         import::readers::CsvFieldViews views;
         QString reason;
         ASSERT_TRUE(views.split(QString::fromLatin1(c.line), reason));
-        EXPECT_EQ(import::readers::countedFields(views, c.expected), c.counted);
-        views.dropPadding(c.expected);
+        EXPECT_EQ(import::readers::countedFields(views, c.expected, width), c.counted);
+        views.dropPadding(c.expected, width);
         EXPECT_EQ(views.size(), c.counted);
         QStringList list = QString::fromLatin1(c.line).split(QLatin1Char(','));
-        import::readers::dropPadding(list, c.expected);
+        import::readers::dropPadding(list, c.expected, width);
         EXPECT_EQ(list.size(), c.counted);
     }
+    // The width more lines have than any other, none where two are as common; blank lines are no
+    // lines; a quoted comma cuts nothing where the format quotes.
+    const auto widthOf = [](const QStringList &lines, bool quoted = false) {
+        return import::readers::FileWidth(lines, u',', quoted).width();
+    };
+    EXPECT_EQ(widthOf({"a,b,c", "a,b", "a,b,c", " ", ""}), 3);
+    EXPECT_EQ(widthOf({"a,b,c", "a,b"}), 0);
+    EXPECT_EQ(widthOf({"a,b,c", "a,b", "a,b,c,d", "a,b,c,d"}), 4);
+    EXPECT_EQ(widthOf({"\"a,b\",c", "a,b", "x,\"y\"\"z\",w"}, true), 2);
+    EXPECT_EQ(widthOf({"a\tb\tc"}), 1);
+    EXPECT_EQ(import::readers::FileWidth(QStringList{"a\tb\tc"}, u'\t').width(), 3);
+    EXPECT_EQ(widthOf({}), 0);
+    EXPECT_EQ(import::readers::FileWidth().width(), 0);
 }
 
 TEST(TextLines, LinesDecodedOneAtATimeAreTheWholeTextsLines)

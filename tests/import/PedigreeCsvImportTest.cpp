@@ -132,7 +132,7 @@ TEST_F(PedigreeCsvImportTest, NoOwnParentOrCowAsSireIsWrittenAndTheLineIsNamed)
     importer.Init(24);
     importer.SuppressMessages = true;
     importer.setImportFile(dir.write(QStringLiteral("links.csv"),
-                                     "TAG_NO,REG_NO,NAME,SIRE_TAG,DAM_TAG\r\nIE101,REG101,Daisy,IE202,ie101,\r\n"));
+                                     "TAG_NO,REG_NO,NAME,SIRE_TAG,DAM_TAG\r\nIE101,REG101,Daisy,IE202,ie101\r\n"));
     EXPECT_TRUE(run(importer)) << importer.SuppressedMessages.toStdString();
     const auto value = [&](const char *sql) { return db().scalar(QLatin1String(sql)).toString(); };
     EXPECT_EQ(value("SELECT LSSireID || '|' || LSGenDamID || '|' || LSPedNo FROM Livestock WHERE LSIDNo = 1"),
@@ -140,9 +140,9 @@ TEST_F(PedigreeCsvImportTest, NoOwnParentOrCowAsSireIsWrittenAndTheLineIsNamed)
     // The line was loaded (its number and name): what was not linked is its note, not a rejection.
     EXPECT_TRUE(importer.RejectedLines.isEmpty());
     EXPECT_EQ(importer.NotedLines,
-              (QStringList{QStringLiteral("Line 2: IE101,REG101,Daisy,IE202,ie101, - the sire IE202 is a female of "
+              (QStringList{QStringLiteral("Line 2: IE101,REG101,Daisy,IE202,ie101 - the sire IE202 is a female of "
                                           "the herd; it is not linked"),
-                           QStringLiteral("Line 2: IE101,REG101,Daisy,IE202,ie101, - the animal is named as its own "
+                           QStringLiteral("Line 2: IE101,REG101,Daisy,IE202,ie101 - the animal is named as its own "
                                           "dam; it is not linked")}));
     QFile log(importer.RejectedLinesLog);
     ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << importer.RejectedLinesLog.toStdString();

@@ -95,8 +95,10 @@ TEST(PedigreeCsvReader, TheChecksProblemNamesTheLine)
         {"TAG_NO,SIRE_TAG\r\n", QStringLiteral("The header is either not present or is missing fields.")},
         {header + "IE1,HB1,Smith, Daisy,S1,D1\r\n", QStringLiteral("Line 2 has 6 fields, its header line 5.")},
         {header + "\r\nIE1,\"HB1,2\",Daisy,S1,D1\r\n", QStringLiteral("Line 3 has 6 fields, its header line 5.")},
-        // A trailing comma, or a spreadsheet's padding, adds no field; a filled one past them does.
-        {header + "IE1,HB1,Daisy,S1,D1,\r\nIE2,HB2,Rosie,S1,D1,, , ,\r\n", {}},
+        // A spreadsheet's padding, every line to one width, adds no field; a filled one past them
+        // does, and so does an empty one on a line wider than the others.
+        {"TAG_NO,REG_NO,NAME,SIRE_TAG,DAM_TAG,,,,\r\nIE1,HB1,Daisy,S1,D1,,,,\r\nIE2,HB2,Rosie,S1,D1,, , ,\r\n", {}},
+        {header + "IE1,HB1,Daisy,S1,D1,\r\n", QStringLiteral("Line 2 has 6 fields, its header line 5.")},
         {header + "IE1,HB1,Daisy,S1,D1,,x\r\n", QStringLiteral("Line 2 has 7 fields, its header line 5.")},
     };
     for (const auto &c : cases)

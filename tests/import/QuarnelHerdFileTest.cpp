@@ -84,6 +84,75 @@ struct Read {
     veyanimals::CLivestock &animal(int at = 0) { return imported.Item(imported.Keys().at(static_cast<size_t>(at))); }
 };
 
+// A number typed with a decimal comma (3,92 for 3.92) is cut in two and moves every later field of
+// its line one column on: a full test day so cut, its cell count empty, is one empty field longer.
+// It is never read: the check lists it naming the number, modes 1 and 2 end the read naming it,
+// in the file as written and padded by a spreadsheet; the padded file reads as the file.
+TEST(QuarnelHerdFile, ANumberCutAtADecimalCommaIsNeverStored)
+{
+    const QString good = QStringLiteral("1,,13,15/04/2020,10.5,11.25,0.8,22.6,S7,,,3.92,3.31,4.71,");
+    const struct {
+        const char *given, *typed;
+    } numbers[] = {{"10.5", "10,5"}, {"11.25", "11,25"}, {"0.8", "0,8"},   {"22.6", "22,6"},
+                   {"3.92", "3,92"}, {"3.31", "3,31"},   {"4.71", "4,71"}};
+    const auto padded = [](const QStringList &lines, qsizetype width) {
+        QStringList out;
+        for (const QString &line : lines)
+            out << line + QString(std::max<qsizetype>(width - line.count(u',') - 1, 0), u',');
+        return out;
+    };
+    const auto recordings = [](const QStringList &lines) {
+        Read r;
+        r.settings.today = today();
+        r.settings.mode = 2;
+        r.read(lines);
+        QStringList text;
+        for (const veyanimals::CRecording &rec : r.animal().MilkRecordings.Recordings)
+            text << QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
+                        .arg(rec.Qty1)
+                        .arg(rec.Qty2)
+                        .arg(rec.Qty3)
+                        .arg(rec.Fat)
+                        .arg(rec.Protein)
+                        .arg(rec.Lactose)
+                        .arg(rec.CellCount)
+                        .arg(rec.SampleID);
+        return text;
+    };
+    const QStringList file{QStringLiteral("H,N"), animalLine({{0, "1"}}), good};
+    const QStringList read = recordings(file);
+    ASSERT_EQ(read.size(), 1);
+    for (const qsizetype width : {22, 24}) {
+        EXPECT_TRUE(quarnel::check(padded(file, width), today()).isEmpty());
+        EXPECT_EQ(recordings(padded(file, width)), read);
+    }
+    for (const auto &n : numbers) {
+        SCOPED_TRACE(n.typed);
+        QString cut = good;
+        cut.replace(QLatin1String(n.given), QLatin1String(n.typed));
+        for (const qsizetype width : {0, 22, 24}) {
+            QStringList lines = padded(file, width);
+            lines[2] = cut + QString(std::max<qsizetype>(width - 15, 0), u',');
+            const qsizetype fields = std::max<qsizetype>(width, 15) + 1;
+            const QString fault = QStringLiteral("A record of type 13 has at most 15 fields; this one has %1: %2 reads as a "
+                                                 "number cut at a decimal comma.")
+                                      .arg(fields)
+                                      .arg(QLatin1String(n.typed));
+            const QuarnelErrors errors = quarnel::check(lines, today());
+            ASSERT_EQ(errors.keys(), QList<std::int32_t>{3});
+            EXPECT_EQ(errors[3][0], fault);
+            Read r;
+            r.settings.today = today();
+            try {
+                r.read(lines);
+                ADD_FAILURE() << "read";
+            } catch (const vb::VbError &error) {
+                EXPECT_EQ(error.description(), QStringLiteral("Line 3: ") + fault + QLatin1Char(' ') + lines[2]);
+            }
+        }
+    }
+}
+
 TEST(QuarnelHerdFile, CheckListsShortLinesAndBadDatesInTheErrorFile)
 {
     const QuarnelErrors errors = quarnel::check(fixture("errors.csv"), today());
@@ -137,25 +206,26 @@ TEST(QuarnelHerdFile, CheckAndReadHoldEachFieldToItsRange)
         {QStringLiteral("1,,13,15/04/2020,10,0,0,0,") + QString::fromLatin1(tooLong) + QStringLiteral(",,,4,3.2,4.6,100"),
          "Field 8 is longer than 255 characters."},
         // A decimal comma cuts a value in two and reads each later field one place on.
-        {QStringLiteral("1,,13,15/04/2020,10,0,0,23,4,S7,,,4,3.2,4.6,125"),
-         "A record of type 13 has at most 15 fields; this one has 16."},
+        {QStringLiteral("1,,13,15/04/2020,10.5,11.25,0.8,23,4,S7,,,4,3.2,4.6,125"),
+         "A record of type 13 has at most 15 fields; this one has 16: 23,4 reads as a number cut at a decimal comma."},
         {QStringLiteral("1,,13,15/04/2020,10,0,0,\"23,4\",,,4,3.2,4.6"),
          "Field 7 (\"23) is quoted: the file's fields are cut at every comma, unquoted."},
-        {QStringLiteral("1,,92,01/05/2020,,550,5"), "A record of type 92 has at most 6 fields; this one has 7."},
-        {QStringLiteral("1,,93,01/05/2020,,3,25"), "A record of type 93 has at most 6 fields; this one has 7."},
-        {QStringLiteral("1,,82,01/05/2020,Mart,850,00,F"), "A record of type 82 has at most 7 fields; this one has 8."},
-        // A trailing comma, or a spreadsheet's padding, moves nothing; a filled field past the last
-        // still does.
-        {QStringLiteral("1,,13,15/04/2020,10,0,0,23,S7,,,4,3.2,4.6,125,,, ,"), {}},
-        {QStringLiteral("1,,82,01/05/2020,Mart,,,,"), {}},
-        {QStringLiteral("1,,13,15/04/2020,10,0,0,23,S7,,,4,3.2,4.6,125,,x"), "A record of type 13 has at most 15 fields; this one has 17."},
-        // A short line a field longer than its kind's lengths, a number followed by a fraction.
-        {QStringLiteral("1,,13,15/04/2020,10,5,11,25,0"),
-         "The values 10,5 of fields 4 and 5 read as a number cut at a decimal comma (a record of type 13 has 8 or 15 "
-         "fields; this one has 9)."},
-        {QStringLiteral("1,,13,15/04/2020,10,5,11.25,0,0,S7"),
-         "The values 10,5 of fields 4 and 5 read as a number cut at a decimal comma (a record of type 13 has 8 or 15 "
-         "fields; this one has 10)."},
+        {QStringLiteral("1,,92,01/05/2020,,550,5"),
+         "A record of type 92 has at most 6 fields; this one has 7: 550,5 reads as a number cut at a decimal comma."},
+        {QStringLiteral("1,,93,01/05/2020,,3,25"),
+         "A record of type 93 has at most 6 fields; this one has 7: 3,25 reads as a number cut at a decimal comma."},
+        {QStringLiteral("1,,82,01/05/2020,Mart,850,00,F"),
+         "A record of type 82 has at most 7 fields; this one has 8: 850,00 reads as a number cut at a decimal comma."},
+        // Past the last field, a field empty or not counts on a line wider than the file's lines.
+        {QStringLiteral("1,,82,01/05/2020,Mart,,,,"), "A record of type 82 has at most 7 fields; this one has 9."},
+        {QStringLiteral("1,,13,15/04/2020,10.5,11.25,0.8,23,S7,,,4,3.2,4.6,125,,x"),
+         "A record of type 13 has at most 15 fields; this one has 17."},
+        // A line of any length to its kind's last field reads as it stands: its sample id a number,
+        // or an empty field after it.
+        {QStringLiteral("1,,13,15/04/2020,10,5,11,25,0"), {}},
+        {QStringLiteral("1,,13,15/04/2020,10,5,11.25,0,0,S7"), {}},
+        {QStringLiteral("101,,13,15/04/2020,10.5,11.25,0,0,4711"), {}},
+        {QStringLiteral("101,,13,15/04/2020,10.5,11.25,0,0,S1,"), {}},
         {QStringLiteral("1,,13,15/04/2020,0,0,0,25.4,SAMPLE7"), {}},                 // with its sample id
         {QStringLiteral("1,,13,15/04/2020,10.5,11.25,0,0,S7,,,3.95,3.2,4.6"), {}},  // no cell count
         {QStringLiteral("1,,13,15/04/2020,10.5,11,25,0"), {}},                      // 8 fields: read as given

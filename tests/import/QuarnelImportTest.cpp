@@ -104,7 +104,8 @@ TEST_F(QuarnelImportTest, AValidFileIsReadAsTheVariantItNamesAndLeavesAnOldError
 namespace {
 
 // Hand-damaged copies of the variant-1 fixture through the whole run: padded by a spreadsheet it
-// commits as it stands; a test day whose milk a decimal comma cut is listed and nothing is read.
+// commits as it stands; a full test day whose fat a decimal comma cut, its cell count empty (one
+// empty field longer), is listed naming the fat as typed, and nothing is read.
 TEST_F(QuarnelImportTest, APaddedFileCommitsAndACutTestDayIsRefused)
 {
     QFile file(testsupport::dataPath(QStringLiteral("readers/quarnel/mode1.csv")));
@@ -114,22 +115,23 @@ TEST_F(QuarnelImportTest, APaddedFileCommitsAndACutTestDayIsRefused)
     const auto count = [&](const char *sql) { return db().scalar(QLatin1String(sql)).toLong(); };
     {
         QByteArray cut = fixtureText;
-        cut.replace("101,,13,15/04/2020,10.5,11.25,0,,S1,,,3.95,3.21,4.6,125", "101,,13,15/04/2020,10,5,11,25,0");
+        cut.replace("101,,13,15/04/2020,10.5,11.25,0,,S1,,,3.95,3.21,4.6,125", "101,,13,15/04/2020,10.5,11.25,0,,S1,,,3,95,3.21,4.6,");
         import::CImportFile importer;
         importer.Init(20);
         importer.setImportFile(dir.write(QStringLiteral("cut.csv"), cut));
         EXPECT_FALSE(run(importer));
         QFile errors(errorFile());
         ASSERT_TRUE(errors.open(QIODevice::ReadOnly));
-        EXPECT_EQ(errors.readAll(), QByteArray("Line: 3\r\nThe values 10,5 of fields 4 and 5 read as a number cut at a "
-                                               "decimal comma (a record of type 13 has 8 or 15 fields; this one has "
-                                               "9).\r\nThe line reads: 101,,13,15/04/2020,10,5,11,25,0\r\n\r\n"));
+        EXPECT_EQ(errors.readAll(), QByteArray("Line: 3\r\nA record of type 13 has at most 15 fields; this one has 16: "
+                                               "3,95 reads as a number cut at a decimal comma.\r\nThe line reads: "
+                                               "101,,13,15/04/2020,10.5,11.25,0,,S1,,,3,95,3.21,4.6,\r\n\r\n"));
         EXPECT_EQ(count("SELECT Count(*) FROM MilkAn"), 0);
     }
+    // A spreadsheet pads every line to one width, a few fields past the widest.
     QByteArray padded;
     for (const QByteArray &line : fixtureText.split('\n'))
         if (!line.trimmed().isEmpty())
-            padded += line.trimmed() + ",,, ,,\r\n";
+            padded += line.trimmed() + QByteArray(25 - line.trimmed().count(',') - 1, ',') + "\r\n";
     messages->clear();
     import::CImportFile importer;
     importer.Init(20);

@@ -55,8 +55,11 @@ TEST(TagBucketReaderTest, RowsOfTheList)
          {QStringLiteral("UK1|||Line 2 has 3 fields, at most 2")}},
         {{QStringLiteral("UK1,\"982,000000000001\"")}, {QStringLiteral("UK1|||Line 1 has 3 fields, at most 2")}, false},
         {{QStringLiteral("EARTAG,DECEID,NOTE"), QStringLiteral("UK1,982000000000001,x")}, {QStringLiteral("UK1|982000000000001||")}},
-        // A trailing comma, or a spreadsheet's padding, adds no field.
-        {{QStringLiteral("EARTAG,DECEID"), QStringLiteral("UK1,982000000000001,, ,")}, {QStringLiteral("UK1|982000000000001||")}},
+        // A spreadsheet's padding, every line to one width, adds no field; an empty field on a line
+        // wider than the others counts.
+        {{QStringLiteral("EARTAG,DECEID,,,"), QStringLiteral("UK1,982000000000001,, ,")}, {QStringLiteral("UK1|982000000000001||")}},
+        {{QStringLiteral("EARTAG,DECEID"), QStringLiteral("UK1,982000000000001,")},
+         {QStringLiteral("UK1|||Line 2 has 3 fields, at most 2")}},
         {{QStringLiteral("UK1,982000000000001,")}, {QStringLiteral("UK1|982000000000001||")}, false},
         {{QStringLiteral("UK1,982000000000001,,x")}, {QStringLiteral("UK1|||Line 1 has 4 fields, at most 2")}, false},
     };

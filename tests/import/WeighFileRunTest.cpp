@@ -159,20 +159,21 @@ TEST_F(WeighFileRunTest, GallagherReportThenYesCommitsAndNoLeavesNothing)
     }
 }
 
-// A hand-damaged Gallagher file through the run to its commit: the line whose weight a decimal
-// comma cut (NOTES and the score left off) is rejected whole; the padded line with a quoted note
-// holding a comma is committed with its note.
+// A hand-damaged Gallagher file through the run to its commit: in a file a spreadsheet padded,
+// the line whose weight a decimal comma cut (no note, no score: one empty field longer) is
+// rejected whole, naming the weight as typed; the padded line with a quoted note holding a comma
+// is committed with its note.
 TEST_F(WeighFileRunTest, GallagherDecimalCommaPaddingAndQuotedNote)
 {
     messages->queueAnswer(vey::mb::AnsOK);
     messages->queueAnswer(vey::mb::AnsYes);
     import::CImportFile importer;
     EXPECT_TRUE(weigh(importer, 25,
-                      "TAG NUMBER,ELECTRONIC ID,LIVE WEIGHT,NOTES,CONDITION SCORE\r\nUK1234567,,510,5\r\n"
+                      "TAG NUMBER,ELECTRONIC ID,LIVE WEIGHT,NOTES,CONDITION SCORE,,,\r\nUK1234567,,510,5,,,,,\r\n"
                       "UK1234567,,520.5,\"big, calm\",3,,,\r\n"));
     EXPECT_TRUE(report("GallagherSmartTSI").contains(QStringLiteral(
-        "Rejected Animals:\r\n\r\nLine 2: The line has 4 fields, not 3 or 5: 510,5 reads as a number cut at a decimal "
-        "comma\r\nUK1234567,,510,5\r\n")))
+        "Rejected Animals:\r\n\r\nLine 2: The line has 9 fields, its heading line 5: 510,5 reads as a number cut at a "
+        "decimal comma\r\nUK1234567,,510,5,,,,,\r\n")))
         << report("GallagherSmartTSI").toStdString();
     const QString weighed = QString::number(itemId("WEIGHED"));
     EXPECT_EQ(cowEvents(), (QStringList{weighed + QStringLiteral(":500"), weighed + QStringLiteral(":520.5"),
@@ -233,7 +234,7 @@ TEST_F(WeighFileRunTest, TagBucketListIsTheRunsWholeWork)
     } cases[] = {
         {"EARTAG,DECEID\r\nUK 12 345,982000000000001\r\n", {QStringLiteral("UK12345|982000000000001|")}},
         {"EARTAG\r\nUK1\r\nUK2\r\n", {QStringLiteral("UK1||No EID Specified"), QStringLiteral("UK2||No EID Specified")}},
-        {"EARTAG,DECEID\r\nUK1,982000000000001,\r\nUK2,982000000000002,, , ,\r\n",
+        {"EARTAG,DECEID,,,,\r\nUK1,982000000000001,,,,\r\nUK2,982000000000002,, , ,\r\n",
          {QStringLiteral("UK1|982000000000001|"), QStringLiteral("UK2|982000000000002|")}}, // a spreadsheet's padding
     };
     for (const auto &c : cases) {

@@ -498,3 +498,120 @@ TEST_F(ReturnDayTest, ACowDriedOffOnTheDaySheLeavesAndComesBackKeepsHerDryingOff
 }
 
 } // namespace
+
+namespace {
+
+// A test day whose lactose was typed with a decimal comma (4,6 for 4.6), its sample id empty: the
+// line is one empty field longer, and its cell count would read as the lactose's fraction. The
+// Load rejects it naming the number, so the Output is that of the extract without it, from the
+// Load and from the dataset it saved. The extract padded as a spreadsheet saves it again, every
+// line to one width, gives the extract's Output.
+TEST_F(LoadMergeOutputTest, ATestDayCutAtADecimalCommaIsRejectedAndAResaveReadsAsTheExtract)
+{
+    const QDate end(2024, 3, 31);
+    const QString extract = inputs.path(QStringLiteral("JVR0011.DAT"));
+    const QString events = inputs.path(QStringLiteral("herd11-events.csv"));
+    veyanimals::HerdSimulationSettings settings;
+    settings.cows = 60;
+    settings.years = 3;
+    settings.seed = 11;
+    settings.endDate = vb::fromQDate(end);
+    const QString qdf = inputs.path(QStringLiteral("herd11.QDF"));
+    veyanimals::writeSimulatedDataset(templatePath, qdf, settings);
+    {
+        auto db = dao::Database::open(qdf);
+        veyanimals::writeSimulatedJvrExtract(*db, extract);
+        veyanimals::writeSimulatedEventsCsv(*db, events);
+    }
+    QFile file(extract);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QList<QByteArray> lines = file.readAll().split('\n');
+    if (lines.last().isEmpty())
+        lines.removeLast();
+    for (QByteArray &line : lines)
+        line = line.trimmed();
+
+    // A test day of the Output's last year with a high cell count and a lactose with a fraction.
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < lines.size() && at < 0; ++i) {
+        const QList<QByteArray> fields = lines[i].split(',');
+        const QDate day = QDate::fromString(QString::fromLatin1(fields.value(2)), QStringLiteral("dd/MM/yyyy"));
+        if (fields.size() == 11 && fields[0] == "T" && day > end.addYears(-1) && fields[8].contains('.') &&
+            fields[9].toInt() >= 300)
+            at = i;
+    }
+    ASSERT_GE(at, 0);
+    const QList<QByteArray> test = lines[at].split(',');
+    const auto joined = [](QList<QByteArray> list) {
+        QByteArray text;
+        for (const QByteArray &line : list)
+            text += line + "\r\n";
+        return text;
+    };
+    const auto withEnd = [&](QList<QByteArray> list, int change) {
+        const int records = list.last().mid(2).toInt();
+        list.last() = "E," + QByteArray::number(records + change);
+        return list;
+    };
+    QList<QByteArray> without = lines;
+    without.removeAt(at);
+    QList<QByteArray> cut = lines;
+    QList<QByteArray> cutFields = test;
+    cutFields[8].replace('.', ',');
+    cutFields[10].clear();
+    cut[at] = cutFields.join(',');
+    // What the cut line reads as where its empty last field is taken for padding.
+    QList<QByteArray> shifted = lines;
+    QList<QByteArray> shiftedFields = cutFields;
+    shiftedFields.removeLast();
+    shifted[at] = shiftedFields.join(',');
+    QList<QByteArray> padded = lines;
+    for (QByteArray &line : padded)
+        line += QByteArray(11 - line.count(',') - 1, ',');
+
+    const QString date = end.toString(QStringLiteral("dd/MM/yyyy"));
+    const auto csv = [&](const QString &extractFile, const QString &name, QStringList &out,
+                         const QStringList &more = {}) {
+        const QString path = inputs.path(name);
+        EXPECT_EQ(drivetest::drive(programFolder.path(),
+                                   QStringList{QStringLiteral("--load"), extractFile, QStringLiteral("--merge"), events} +
+                                       more + QStringList{QStringLiteral("--output-date"), date, QStringLiteral("--output"), path},
+                                   out),
+                  0)
+            << out.join('\n').toStdString();
+        return fileText(path);
+    };
+    QStringList out;
+    const QString expected = csv(inputs.write(QStringLiteral("JVR0012.DAT"), joined(withEnd(without, -1))),
+                                 QStringLiteral("without.csv"), out);
+    ASSERT_FALSE(expected.isEmpty());
+    // The cut would change the figures.
+    EXPECT_NE(csv(inputs.write(QStringLiteral("JVR0013.DAT"), joined(shifted)), QStringLiteral("shifted.csv"), out),
+              expected);
+
+    const QString saved = inputs.path(QStringLiteral("cut.QDF"));
+    EXPECT_EQ(csv(inputs.write(QStringLiteral("JVR0014.DAT"), joined(cut)), QStringLiteral("cut.csv"), out,
+                  {QStringLiteral("--save-dataset"), saved}),
+              expected);
+    EXPECT_FALSE(out.filter(QStringLiteral("of the JVR file JVR0014.DAT")).filter(QStringLiteral("rejected")).isEmpty())
+        << out.join('\n').toStdString();
+    const QString log = fileText(programFolder.path(QStringLiteral("ERROR/JVRImportError.LOG")));
+    EXPECT_TRUE(log.contains(QString::fromLatin1(cut[at]) + QStringLiteral(" - a T record has 10 fields after its tag; "
+                                                                           "this one has 11: ")))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(QString::fromLatin1(cutFields[8]) + QStringLiteral(" reads as a number cut at a decimal comma")))
+        << log.toStdString();
+    QStringList reopened;
+    const QString reopenedPath = inputs.path(QStringLiteral("reopened.csv"));
+    EXPECT_EQ(drivetest::drive(programFolder.path(),
+                               {QStringLiteral("--load"), saved, QStringLiteral("--output-date"), date,
+                                QStringLiteral("--output"), reopenedPath},
+                               reopened),
+              0);
+    EXPECT_EQ(fileText(reopenedPath), expected);
+
+    EXPECT_EQ(csv(inputs.write(QStringLiteral("JVR0015.DAT"), joined(padded)), QStringLiteral("padded.csv"), out),
+              csv(extract, QStringLiteral("extract.csv"), out));
+}
+
+} // namespace

@@ -143,7 +143,7 @@ TEST_F(JvrLoadTest, RecordsThatCannotBeAreListedAndTheRestLoads)
                          "Line 9: C,1,01/04/2021 - this calving is 22 days after the one on 10/03/2021; two calvings "
                          "are at least 200 days apart\r\n"
                          "Line 13: T,1,12/04/2022,15.2,14.8,,4.12,3.31,4,6,85,S001 - a T record has 10 fields after its "
-                         "tag; this one has 11\r\n"
+                         "tag; this one has 11: 4,6 reads as a number cut at a decimal comma\r\n"
                          "Line 14: T,2,12/10/2022,,10,,,,,, - the date is after the animal left the herd on "
                          "30/09/2022\r\n\r\n"));
 }

@@ -136,17 +136,6 @@ QString noDateReason(const QString &cell)
     return QStringLiteral("the DATE is not a date");
 }
 
-// A whole line number as a spreadsheet's number format writes it ("64.0"): the number ("64"), so
-// the line is of the animal of line number 64; any other text as it is.
-QString wholeLineNumber(const QString &cell)
-{
-    if (!cell.contains(QLatin1Char('.')))
-        return cell;
-    static const QRegularExpression shape(QStringLiteral(R"(^(\d+)\.0+$)"));
-    const QRegularExpressionMatch match = shape.match(cell);
-    return match.hasMatch() ? match.captured(1) : cell;
-}
-
 // Whether the line ends inside a quoted cell: one that starts (after blanks) with a double quote
 // whose closing quote is not on the line. Quoted: the line starts inside such a cell of the line
 // above. A quote within a cell, or a cell's quotes closed on its line, are ordinary characters.

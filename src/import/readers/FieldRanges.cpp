@@ -3,6 +3,8 @@
 #include "vb/DateFunctions.h"
 
 #include <QDate>
+#include <QLocale>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 
@@ -19,6 +21,52 @@ bool looksLikeFraction(const QString &field)
 {
     return !field.isEmpty() && field.size() <= 3 &&
            std::all_of(field.begin(), field.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+namespace {
+
+// The digits of a number's whole part, a minus before them allowed.
+bool looksLikeWholePart(const QString &field)
+{
+    const QStringView digits = field.startsWith(u'-') ? QStringView(field).sliced(1) : QStringView(field);
+    return !digits.isEmpty() && std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+} // namespace
+
+QString wholeLineNumber(const QString &cell)
+{
+    if (!cell.contains(QLatin1Char('.')))
+        return cell;
+    static const QRegularExpression shape(QStringLiteral(R"(^(\d+)\.0+$)"));
+    const QRegularExpressionMatch match = shape.match(cell);
+    return match.hasMatch() ? match.captured(1) : cell;
+}
+
+QString cutNumberNote(const QStringList &fields, const std::vector<NumberColumn> &numbers)
+{
+    const auto holdsItsNumbers = [&](const QStringList &line) {
+        return std::all_of(numbers.begin(), numbers.end(), [&](const NumberColumn &column) {
+            const QString text = line.value(column.at);
+            bool ok = text.isEmpty();
+            const double value = ok ? 0 : QLocale::c().toDouble(text, &ok);
+            return ok && column.range.holds(value) && (!column.whole || value == std::floor(value));
+        });
+    };
+    QStringList cut;
+    for (const NumberColumn &column : numbers) {
+        const int at = column.at;
+        if (at < 0 || at + 1 >= fields.size() || !looksLikeWholePart(fields.at(at)) || !looksLikeFraction(fields.at(at + 1)))
+            continue;
+        QStringList joined = fields;
+        joined[at] = fields.at(at) + u'.' + fields.at(at + 1);
+        joined.removeAt(at + 1);
+        if (holdsItsNumbers(joined))
+            cut << fields.at(at) + u',' + fields.at(at + 1);
+    }
+    if (cut.isEmpty())
+        return {};
+    return cut.join(QStringLiteral(" or ")) + QStringLiteral(" reads as a number cut at a decimal comma");
 }
 
 QString NumberRange::text() const

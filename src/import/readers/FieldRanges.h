@@ -7,6 +7,7 @@
 #include "vb/Variant.h"
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -33,12 +34,36 @@ inline constexpr NumberRange kWeightKg{0, 3000};
 // A locomotion, condition or similar score.
 inline constexpr NumberRange kScore{0, 10};
 
+// A quantity of an event column that the reader holds to no range of its own.
+inline constexpr NumberRange kAnyQuantity{-1e15, 1e15};
+
 // The most characters a text column of the dataset holds (TEXT(255)).
 inline constexpr qsizetype kTextColumn = 255;
 
 // Whether a field that follows a number is what a decimal comma leaves of its fraction: one to
 // three digits ("510,5", "23,46", "3,125").
 bool looksLikeFraction(const QString &field);
+
+// A whole line number as a spreadsheet's number format writes it ("64.0"): the number ("64"), so
+// that the line is of the animal of line number 64; any other text as it is.
+QString wholeLineNumber(const QString &cell);
+
+// A column read as a number: its place in the line (from 0), the numbers it may hold, and
+// whether only whole ones.
+struct NumberColumn {
+    int at = 0;
+    NumberRange range;
+    bool whole = false;
+};
+
+// What a line of more fields than its kind has says of a decimal comma: a number typed with one
+// (3,92 for 3.92) is cut in two, its whole part in its column and its fraction, one to three
+// digits, in the next, each later field one column on. A number column (numbers, in column
+// order) that holds a whole number followed by such a fraction is one where, joined again, it
+// leaves every number column holding a number of its range; each is named as typed: "3,92 reads
+// as a number cut at a decimal comma" ("12,5 or 4,6 reads ..." where more than one could be).
+// Empty when none is.
+QString cutNumberNote(const QStringList &fields, const std::vector<NumberColumn> &numbers);
 
 // The youngest an animal can calve, in days from its birth (docs/udder-health-rules.md, Calvings
 // that cannot be): after the shortest pregnancy seen (262 days) a calving at a year old means

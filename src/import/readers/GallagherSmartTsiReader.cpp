@@ -35,28 +35,12 @@ qsizetype headingCount(const QStringList &lines)
     const auto heading = std::find_if(lines.begin(), lines.end(), [](const QString &l) { return !l.isEmpty(); });
     QString reason;
     const std::optional<QStringList> names = heading == lines.end() ? std::nullopt : gallagherFields(*heading, reason);
-    return names ? countedFields(*names, 0) : 0;
+    qsizetype count = names ? names->size() : 0;
+    while (count > 0 && names->at(count - 1).isEmpty())
+        --count;
+    return count;
 }
 
-
-// A number cut in two at a decimal comma: the line a field longer than a length it is written in
-// (to its LIVE WEIGHT, NOTES and the rest left off, or to its heading's last column) but not of
-// such a length itself, and a number column followed by one to three digits in a column that
-// reads no number. The cut text ("510,5"); nothing when there is none.
-std::optional<QString> cutWeighing(const QStringList &fields, const QList<int> &numberColumns, qsizetype shortest,
-                                   qsizetype headings)
-{
-    const qsizetype count = fields.size();
-    if (count == shortest || count == headings || (count - 1 != shortest && count - 1 != headings))
-        return std::nullopt;
-    for (const int at : numberColumns) {
-        if (at + 1 >= count || numberColumns.contains(at + 1))
-            continue;
-        if (weighNumber(fields.at(at)) && looksLikeFraction(fields.at(at + 1)))
-            return fields.at(at) + QLatin1Char(',') + fields.at(at + 1);
-    }
-    return std::nullopt;
-}
 
 } // namespace
 
@@ -134,16 +118,16 @@ void GallagherSmartTsiReader::read(const QStringList &lines, const ColumnMap &co
     const int eidAt = positionOf(columns, kElectronicId);
     const int notesAt = positionOf(columns, kNotes);
     std::vector<std::pair<QString, GallagherColumn>> events;
-    QList<int> numberColumns; // in column order
+    std::vector<NumberColumn> numbers; // in column order
     for (const QString &heading : headingsInColumnOrder(columns)) {
         const GallagherColumn column = GallagherColumn::from(columns.value(heading));
         if (column.kind == QLatin1String("E") && column.skip.isEmpty() && column.item > 0) {
             events.emplace_back(heading, column);
-            numberColumns << column.position;
+            numbers.push_back({column.position, heading == kLiveWeight ? kWeightKg : kAnyQuantity});
         }
     }
     const qsizetype headings = headingCount(lines);
-    const qsizetype shortest = positionOf(columns, kLiveWeight) + 1;
+    const FileWidth width(lines, u',', true);
     forEachWeighLine(lines, [&](const QString &line, std::int32_t number) {
         if (!reader.startLine(line, number))
             return;
@@ -154,16 +138,8 @@ void GallagherSmartTsiReader::read(const QStringList &lines, const ColumnMap &co
             return;
         }
         QStringList &fields = *split;
-        if (!reader.withinHeading(fields, headings))
+        if (!reader.withinHeading(fields, headings, width, numbers))
             return;
-        if (const std::optional<QString> cut = cutWeighing(fields, numberColumns, shortest, headings)) {
-            const QString forms = shortest == headings ? QString::number(headings)
-                                                       : QStringLiteral("%1 or %2").arg(shortest).arg(headings);
-            reader.lineNote(QStringLiteral("The line has %1 fields, not %2: %3 reads as a number cut at a decimal comma")
-                                .arg(fields.size())
-                                .arg(forms, *cut));
-            return;
-        }
         QString tag = weighField(fields, tagAt).toUpper();
         QString code;
         if (tag.size() <= 6)

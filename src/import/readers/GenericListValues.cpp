@@ -1,5 +1,6 @@
 // The generic animal list's columns, holdings and the values of one data line.
 #include "import/readers/GenericAnimalList.h"
+#include "import/readers/FieldRanges.h"
 #include "import/readers/HerdDates.h"
 
 #include "import/readers/TextLines.h"
@@ -8,6 +9,7 @@
 #include "vb/VbError.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <initializer_list>
@@ -149,6 +151,30 @@ void readMoveValues(const LineFields &line, const QString &homeHolding, GenericL
     v.saleVAT = money(line, "SALE VAT");
 }
 
+// The list's columns read as numbers, in column order, with what each can hold.
+std::vector<NumberColumn> numberColumns(const GenericColumns &columns)
+{
+    std::vector<NumberColumn> numbers;
+    for (auto it = columns.cbegin(); it != columns.cend(); ++it) {
+        const QString name = QString(it.key()).remove(QStringLiteral(" \u00A3"));
+        static const QStringList weights = {QStringLiteral("SALE LWT"), QStringLiteral("LWT"), QStringLiteral("SALE DWT"),
+                                            QStringLiteral("DWT")};
+        static const QStringList lactations = {QStringLiteral("LACT NO"), QStringLiteral("LACTATION"),
+                                               QStringLiteral("LACTATION NO")};
+        static const QStringList amounts = {QStringLiteral("PURCHASE GROSS"), QStringLiteral("PURCHASE NET"),
+                                            QStringLiteral("PURCHASE VAT"),   QStringLiteral("SALE GROSS"),
+                                            QStringLiteral("SALE NET"),       QStringLiteral("SALE VAT")};
+        if (weights.contains(name))
+            numbers.push_back({it.value(), kWeightKg});
+        else if (lactations.contains(name))
+            numbers.push_back({it.value(), kAnyQuantity, true});
+        else if (amounts.contains(name))
+            numbers.push_back({it.value(), kAnyQuantity});
+    }
+    std::sort(numbers.begin(), numbers.end(), [](const NumberColumn &a, const NumberColumn &b) { return a.at < b.at; });
+    return numbers;
+}
+
 } // namespace
 
 bool genericBlankLine(const QString &line)
@@ -242,6 +268,7 @@ std::optional<QString> GenericAnimalList::lineProblem(const QStringList &lines, 
     const vb::Date lastDay = today.value_or(checkDay());
     qsizetype headings = -1;
     bool dataLine = false;
+    const FileWidth width(lines);
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString &text = lines.at(i);
         if (genericBlankLine(text))
@@ -253,10 +280,16 @@ std::optional<QString> GenericAnimalList::lineProblem(const QStringList &lines, 
         dataLine = true;
         const QString line = QStringLiteral("Line %1").arg(i + 1);
         QStringList fields = text.split(QLatin1Char(','));
-        // Empty fields past the header's (a trailing comma, a spreadsheet's padding) move nothing.
-        dropPadding(fields, headings);
-        if (fields.size() > headings)
-            return line + QStringLiteral(" has %1 fields, its header line %2.").arg(fields.size()).arg(headings);
+        // Empty fields past the header's that a spreadsheet padded the line with move nothing.
+        dropPadding(fields, headings, width);
+        if (fields.size() > headings) {
+            QStringList trimmed;
+            for (const QString &field : std::as_const(fields))
+                trimmed << trimBlanks(field);
+            const QString cut = cutNumberNote(trimmed, numberColumns(columns));
+            return line + QStringLiteral(" has %1 fields, its header line %2").arg(fields.size()).arg(headings) +
+                   (cut.isEmpty() ? QString() : QStringLiteral(": ") + cut) + QLatin1Char('.');
+        }
         for (qsizetype k = 0; k < fields.size(); ++k) {
             const QString field = trimBlanks(fields.at(k));
             if (field.startsWith(QLatin1Char('"')) || field.endsWith(QLatin1Char('"')))

@@ -9,6 +9,7 @@
 
 #include <QDate>
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 
 namespace import::readers {
@@ -99,6 +100,35 @@ std::optional<DateRole> dateRoleOf(const QString &mapType, const QString &column
         if (date.record == mapType && date.column == column)
             return date.role;
     return std::nullopt;
+}
+
+// The columns of a record type read as numbers, with what each can hold.
+std::vector<NumberColumn> numberColumns(const QString &type, const IcbfFieldMap &map)
+{
+    std::vector<NumberColumn> columns;
+    const auto add = [&](const char *name, const NumberRange &range, bool whole = false) {
+        if (map.contains(QLatin1String(name)))
+            columns.push_back({static_cast<int>(map.value(QLatin1String(name))), range, whole});
+    };
+    if (type == QLatin1String("MMR")) {
+        add("YIELD", kMilkKg);
+        for (const char *name : {"FAT", "PROTEIN", "LACTOSE"})
+            add(name, kPercent);
+        add("SCC", kCellCount, true);
+    } else if (type == QLatin1String("AID")) {
+        add("LACTATION", kAnyQuantity, true);
+    } else if (type == QLatin1String("AWT")) {
+        add("WEIGHT", kWeightKg);
+    } else if (type == QLatin1String("BET")) {
+        add("CARCWT", kWeightKg);
+    } else if (type == QLatin1String("CLS") || type == QLatin1String("PDS") || type == QLatin1String("BLR")) {
+        add("LOCOMOTION", kScore);
+        add("CONDITION", kScore);
+    } else if (type == QLatin1String("LAC")) {
+        add("CALVEDIFF", kAnyQuantity);
+    }
+    std::sort(columns.begin(), columns.end(), [](const NumberColumn &a, const NumberColumn &b) { return a.at < b.at; });
+    return columns;
 }
 
 // What the line's fields can mean: each number in its range, each date no later than today nor
@@ -318,6 +348,7 @@ IcbfHerdFileReader::Records IcbfHerdFileReader::records(const QByteArray &bytes)
 {
     Records out;
     const QStringList lines = DecodedLines::list(bytes);
+    out.width = FileWidth(lines);
     for (int i = 0; i < lines.size(); ++i) {
         // A blank line is no record: passing over it keeps the rest of the file readable.
         if (lines.at(i).trimmed().isEmpty())
@@ -339,10 +370,10 @@ IcbfHerdFileReader::Records IcbfHerdFileReader::records(const QByteArray &bytes)
     return out;
 }
 
-double IcbfHerdFileReader::fileVersion(const QList<QStringList> &records, const veyanimals::cImport_Functions &functions)
+double IcbfHerdFileReader::fileVersion(const Records &records, const veyanimals::cImport_Functions &functions)
 {
     double version = 1.0;
-    for (const QStringList &fields : records) {
+    for (const QStringList &fields : records.fields) {
         const QString type = fields.value(0).toUpper();
         if (type == QLatin1String("FIL")) {
             const IcbfFieldMap map = functions.SetICBFFieldMap(type, version);
@@ -356,7 +387,7 @@ double IcbfHerdFileReader::fileVersion(const QList<QStringList> &records, const 
             // The herd header's test reads the newer map whatever the version so far.
             double newer = 1.2;
             const IcbfFieldMap map = functions.SetICBFFieldMap(type, newer);
-            if (map.value(QStringLiteral("HERDPLUS")) == countedFields(fields, map.size()) - 1)
+            if (map.value(QStringLiteral("HERDPLUS")) == countedFields(fields, map.size(), records.width) - 1)
                 return 1.2;
         }
     }
@@ -370,7 +401,7 @@ std::optional<QString> IcbfHerdFileReader::check(const QByteArray &bytes, const 
     const Records file = records(bytes);
     if (file.overlongLine)
         return QStringLiteral("Line ") + QString::number(*file.overlongLine) + QStringLiteral(": ") + overlongReason();
-    double version = fileVersion(file.fields, functions);
+    double version = fileVersion(file, functions);
     bool anyRecord = false, anyAnimal = false, headerSeen = false;
     AnimalIdentities identities;
     // The birth dates first: an animal's calvings may stand before its own record.
@@ -409,11 +440,15 @@ std::optional<QString> IcbfHerdFileReader::check(const QByteArray &bytes, const 
                    QStringLiteral(" fields, ") + QString::number(needed) + QStringLiteral(" needed");
         // More fields than the type has: a value cut in two (a decimal comma) has moved each later
         // one a column on, where it would read as another column's value. The file line's date
-        // after its version is never read. Empty fields past the last column (a trailing comma, a
-        // spreadsheet's padding) move nothing.
-        if (const qsizetype counted = countedFields(fields, map.size()); counted > map.size() && type != QLatin1String("FIL"))
+        // after its version is never read. Empty fields past the last column that a spreadsheet
+        // padded the line with move nothing.
+        if (const qsizetype counted = countedFields(fields, map.size(), file.width);
+            counted > map.size() && type != QLatin1String("FIL")) {
+            const QString cut = cutNumberNote(fields, numberColumns(type, map));
             return line + type + QStringLiteral(" record has ") + QString::number(counted) +
-                   QStringLiteral(" fields, at most ") + QString::number(map.size());
+                   QStringLiteral(" fields, at most ") + QString::number(map.size()) +
+                   (cut.isEmpty() ? QString() : QStringLiteral(": ") + cut);
+        }
         QString problem = outOfRange(type, fields, map, today);
         if (problem.isEmpty())
             problem = beforeEntry(type, fields, map, calvings);

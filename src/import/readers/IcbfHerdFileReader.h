@@ -7,6 +7,7 @@
 
 #include "import/readers/AnimalKeyFunction.h"
 #include "import/readers/HerdDates.h"
+#include "import/readers/TextLines.h"
 #include "vb/Variant.h"
 #include "veyanimals/HerdObjects.h"
 
@@ -79,8 +80,9 @@ public:
     // Every date column of the file's record types (the ancestor types read with the "SIR" and
     // "DAM" maps), with what it dates: the check holds each to the one date rule.
     static const QList<DateColumn> &dateColumns();
+    struct Records;
     // The file version that the first pass settles.
-    static double fileVersion(const QList<QStringList> &records,
+    static double fileVersion(const Records &records,
                               const veyanimals::cImport_Functions &functions = veyanimals::cImport_Functions());
     // Reads a checked file; section is the first progress section.
     static void read(const QByteArray &bytes, const Target &target, std::int32_t section);
@@ -90,6 +92,7 @@ public:
         QList<QStringList> fields;
         QList<std::int32_t> lineNumbers;
         std::optional<std::int32_t> overlongLine; // the first line too long to be a record
+        FileWidth width; // of the file's lines, where a spreadsheet padded them
     };
     static Records records(const QByteArray &bytes);
 };

@@ -55,7 +55,7 @@ public:
             ++section;
         };
         report();
-        m_version = IcbfHerdFileReader::fileVersion(m_file.fields, m_functions);
+        m_version = IcbfHerdFileReader::fileVersion(m_file, m_functions);
         report();
         readHeader();
         report();

@@ -86,11 +86,14 @@ void IconixSeriesReader::read(const QStringList &lines, const ColumnMap &columns
     };
 
     const qsizetype headings = headingFieldCount(lines, kTab);
+    const FileWidth width(lines, kTab);
+    // Cut at tabs, a decimal comma cuts nothing: 510,5 is one field, and no number.
+    const std::vector<NumberColumn> numbers;
     forEachWeighLine(lines, [&](const QString &line, std::int32_t number) {
         if (!reader.startLine(line, number))
             return;
         QStringList fields = weighFields(line, kTab);
-        if (!reader.withinHeading(fields, headings))
+        if (!reader.withinHeading(fields, headings, width, numbers))
             return;
         const Identity id = sortId(weighField(fields, idAt).toUpper());
         veyanimals::CLivestock *animal = reader.lineAnimal(id.tag, id.eid, id.code);

@@ -81,6 +81,22 @@ QString kindOf(char16_t tag)
     return (vowelSound ? QStringLiteral("an ") : QStringLiteral("a ")) + QChar(tag) + QStringLiteral(" record");
 }
 
+// The numbers of a test day: the three milkings, fat, protein, lactose and the cells.
+const std::vector<NumberColumn> kRecordingNumbers = {
+    {3, kMilkKg}, {4, kMilkKg}, {5, kMilkKg}, {6, kPercent}, {7, kPercent}, {8, kPercent}, {9, kCellCount, true}};
+
+// Why a record has other than its kind's fields (counted of them): how many it has, and for a
+// test day with more, the number a decimal comma has cut.
+QString fieldCountFault(char16_t tag, const CsvFieldViews &fields, qsizetype counted)
+{
+    const QString count = QStringLiteral("%1 has %2 fields after its tag; this one has %3")
+                              .arg(kindOf(tag))
+                              .arg(fieldsOf(tag) - 1)
+                              .arg(counted - 1);
+    const QString cut = tag == u'T' && counted > fieldsOf(tag) ? cutNumberNote(fields.toList(), kRecordingNumbers) : QString();
+    return cut.isEmpty() ? count : count + QStringLiteral(": ") + cut;
+}
+
 // The ASCII digits of text as a number; nothing when its length is outside the widths or it holds
 // anything else.
 std::optional<int> digitRun(QStringView text, qsizetype minWidth, qsizetype maxWidth)
@@ -152,6 +168,15 @@ std::optional<std::int32_t> parseWhole(QStringView text, std::int32_t low, std::
     if (!ok || value < low || value > high || text.startsWith(QLatin1Char('+')))
         return std::nullopt;
     return value;
+}
+
+// A line number, as the Merge reads it too: a whole number, or one a spreadsheet's number format
+// wrote ("2.0").
+std::optional<std::int32_t> lineNumberOf(QStringView text)
+{
+    if (text.contains(u'.'))
+        return parseWhole(wholeLineNumber(text.toString()), 1, kMaxLineNumber);
+    return parseWhole(text, 1, kMaxLineNumber);
 }
 
 // Digits with an optional decimal part, as nearly every number of an extract is written: read
@@ -266,7 +291,7 @@ std::optional<std::int32_t> animalNumberOf(QStringView line)
     QString reason;
     if (commas < 3 || !fields.split(line.first(end - 1), reason) || recordTag(fields.at(0)) != u'A')
         return std::nullopt;
-    return parseWhole(fields.at(2), 1, kMaxLineNumber);
+    return lineNumberOf(fields.at(2));
 }
 
 // How many records of each kind name an animal's line number.
@@ -299,7 +324,7 @@ struct LookAhead {
 // whole, and so is a line that starts with a quote, which may be one.
 class LookingAhead {
 public:
-    explicit LookingAhead(LookAhead &ahead) : m_ahead(ahead) {}
+    LookingAhead(LookAhead &ahead, const FileWidth &width) : m_ahead(ahead), m_width(width) {}
 
     void line(QStringView line, std::int32_t fileLine)
     {
@@ -339,7 +364,7 @@ private:
         const int wanted = tag == u'A' ? 3 : fieldsOf(tag);
         if (wanted == 0 || m_fields.size() < wanted)
             return;
-        const auto number = parseWhole(m_fields.at(tag == u'A' ? 2 : 1), 1, kMaxLineNumber);
+        const auto number = lineNumberOf(m_fields.at(tag == u'A' ? 2 : 1));
         if (!number)
             return;
         if (tag == u'A') {
@@ -350,7 +375,7 @@ private:
         if (tag != u'I' && tag != u'O' && tag != u'Z')
             return;
         const DateField date = parseDate(m_fields.at(2));
-        if (countedFields(m_fields, wanted) != wanted || !date.date || !tooLongField(m_fields).isEmpty())
+        if (countedFields(m_fields, wanted, m_width) != wanted || !date.date || !tooLongField(m_fields).isEmpty())
             return;
         if (tag == u'I' && !comeInHow(m_fields.at(3)))
             return;
@@ -399,15 +424,16 @@ private:
     }
 
     LookAhead &m_ahead;
+    const FileWidth &m_width;
     CsvFieldViews m_fields;
     RecordCounts m_run; // the lines of one animal in a row, added up before one look-up
     std::int32_t m_runNumber = 0;
 };
 
-LookAhead lookAhead(const DecodedLines &lines, qsizetype endLine)
+LookAhead lookAhead(const DecodedLines &lines, qsizetype endLine, const FileWidth &width)
 {
     LookAhead ahead;
-    LookingAhead looking(ahead);
+    LookingAhead looking(ahead, width);
     for (qsizetype at = 2; at < endLine; ++at)
         looking.line(lines.view(at), static_cast<std::int32_t>(at + 1));
     looking.finish();
@@ -586,7 +612,8 @@ private:
 
 class ExtractReading {
 public:
-    ExtractReading(const JvrExtractReader::Target &target, LookAhead ahead) : m_target(target), m_ahead(std::move(ahead))
+    ExtractReading(const JvrExtractReader::Target &target, LookAhead ahead, const FileWidth &width)
+        : m_target(target), m_ahead(std::move(ahead)), m_width(width)
     {
         m_calvingItem = fixedItem(QStringLiteral("B"));
         m_dryOffItem = fixedItem(QStringLiteral("D"));
@@ -601,11 +628,8 @@ public:
         const int needed = fieldsOf(tag);
         if (needed == 0)
             return QStringLiteral("unknown record type \"") + fields.at(0).toString() + QLatin1Char('"');
-        if (const qsizetype counted = countedFields(fields, needed); counted != needed)
-            return QStringLiteral("%1 has %2 fields after its tag; this one has %3")
-                .arg(kindOf(tag))
-                .arg(needed - 1)
-                .arg(counted - 1);
+        if (const qsizetype counted = countedFields(fields, needed, m_width); counted != needed)
+            return fieldCountFault(tag, fields, counted);
         if (tag == u'H')
             return QStringLiteral("the herd header is given twice");
         if (const QString tooLong = tooLongField(fields); !tooLong.isEmpty())
@@ -749,7 +773,7 @@ private:
 
     CLivestock *animalOf(QStringView lineNumber, std::int32_t &number, QString &reason) const
     {
-        const auto given = parseWhole(lineNumber, 1, kMaxLineNumber);
+        const auto given = lineNumberOf(lineNumber);
         if (!given) {
             reason = QStringLiteral("the line number is not a whole number from 1 to 999999");
             return nullptr;
@@ -777,7 +801,7 @@ private:
     // (rejected).
     QString animal(const Fields &f, std::int32_t fileLine)
     {
-        const auto number = parseWhole(f.at(2), 1, kMaxLineNumber);
+        const auto number = lineNumberOf(f.at(2));
         if (!number)
             return QStringLiteral("the line number is not a whole number from 1 to 999999");
         if (m_byLine.contains(*number))
@@ -1016,6 +1040,7 @@ private:
     QStringView m_line;                               // the line being taken
     QHash<std::int32_t, StaysAway> m_away;           // by line number, animals that ever leave
     const LookAhead m_ahead;
+    const FileWidth &m_width;
     std::int32_t m_monthFirstLine = 0;
     QString m_monthFirstDate;
     std::int32_t m_calvingItem = 0, m_dryOffItem = 0, m_pdItem = 0;
@@ -1035,16 +1060,16 @@ bool isVersionLine(QStringView line)
     return startsWithFormatTag(line, fields) && fields.at(1) == QString::number(JvrExtractReader::kVersion);
 }
 
-std::optional<QStringList> headerFields(QStringView line)
+std::optional<QStringList> headerFields(QStringView line, const FileWidth &width)
 {
     if (isOverlong(line))
         return std::nullopt;
     CsvFieldViews fields;
     QString reason;
-    if (!fields.split(line, reason) || countedFields(fields, fieldsOf(u'H')) != fieldsOf(u'H') ||
+    if (!fields.split(line, reason) || countedFields(fields, fieldsOf(u'H'), width) != fieldsOf(u'H') ||
         fields.at(0).compare(QLatin1String("H"), Qt::CaseInsensitive) != 0)
         return std::nullopt;
-    fields.dropPadding(fieldsOf(u'H'));
+    fields.dropPadding(fieldsOf(u'H'), width);
     return fields.toList();
 }
 
@@ -1096,7 +1121,25 @@ qsizetype secondHerdLine(const DecodedLines &lines, qsizetype firstRecord, qsize
     return -1;
 }
 
-RecordsExtent recordsExtent(const DecodedLines &lines, qsizetype firstRecord)
+// Where a line among the records ends inside a quoted field, the first: a field that holds a line
+// break (a name typed over two lines in a spreadsheet) splits its record over two lines, which
+// the count of records then tells. Empty where none does.
+QString lineBreakNote(const DecodedLines &lines, qsizetype firstRecord, qsizetype endLine)
+{
+    CsvFieldViews fields;
+    QString reason;
+    for (qsizetype i = firstRecord; i < endLine; ++i) {
+        const QStringView line = lines.view(i);
+        if (line.count(u'"') % 2 == 1 && !isOverlong(line) && !fields.split(line, reason))
+            return QStringLiteral(" Line %1 (%2) ends inside a quoted field: a field that holds a line break splits "
+                                  "its record over two lines.")
+                .arg(i + 1)
+                .arg(shownLine(line));
+    }
+    return {};
+}
+
+RecordsExtent recordsExtent(const DecodedLines &lines, qsizetype firstRecord, const FileWidth &width)
 {
     RecordsExtent extent;
     qsizetype last = lines.size() - 1;
@@ -1111,7 +1154,7 @@ RecordsExtent recordsExtent(const DecodedLines &lines, qsizetype firstRecord)
                              .arg(where, shownLine(lastLine));
         return extent;
     }
-    if (const qsizetype given = countedFields(fields, fieldsOf(u'E')); given != fieldsOf(u'E')) {
+    if (const qsizetype given = countedFields(fields, fieldsOf(u'E'), width); given != fieldsOf(u'E')) {
         extent.refusal = QStringLiteral("The extract's end record at line %1 has %2 fields after its tag, it must have "
                                         "%3 (the count of records): it reads %4.")
                              .arg(where)
@@ -1143,7 +1186,8 @@ RecordsExtent recordsExtent(const DecodedLines &lines, qsizetype firstRecord)
                                         "but %3 come before it.")
                              .arg(where)
                              .arg(*counted)
-                             .arg(extent.records);
+                             .arg(extent.records) +
+                         lineBreakNote(lines, firstRecord, last);
     return extent;
 }
 
@@ -1183,7 +1227,7 @@ bool JvrExtractReader::check(const QByteArray &bytes)
 {
     const DecodedLines lines(bytes, DecodedLines::kWhole);
     const auto [version, header] = headerLines(lines.size(), [&](qsizetype i) { return lines.at(i); });
-    return header >= 0 && isVersionLine(lines.at(version)) && headerFields(lines.at(header)).has_value();
+    return header >= 0 && isVersionLine(lines.at(version)) && headerFields(lines.at(header), FileWidth(lines)).has_value();
 }
 
 QString JvrExtractReader::problem(const QByteArray &bytes)
@@ -1221,13 +1265,17 @@ QString JvrExtractReader::problem(const QByteArray &bytes)
     QString reason;
     const QString herdLine = lines.at(header);
     if (fields.split(herdLine, reason) && recordTag(fields.at(0)) == u'H') {
-        if (const qsizetype counted = countedFields(fields, fieldsOf(u'H')); counted > fieldsOf(u'H'))
+        if (const qsizetype counted = countedFields(fields, fieldsOf(u'H'), FileWidth(lines)); counted > fieldsOf(u'H')) {
+            qsizetype filled = counted - 1;
+            while (filled > 0 && fields.at(filled).isEmpty())
+                --filled;
             return QStringLiteral("its herd line (line %1) has %2 fields after its tag, it must have %3: the last "
-                                  "reads %4")
+                                  "filled reads %4")
                 .arg(header + 1)
                 .arg(counted - 1)
                 .arg(fieldsOf(u'H') - 1)
-                .arg(shownLine(fields.at(counted - 1)));
+                .arg(shownLine(fields.at(filled)));
+        }
     }
     return QStringLiteral("its herd line is missing or short: the line after \"%1,%2\" must be the herd line "
                           "(\"H,\" and %3 fields), and its line %4 reads %5")
@@ -1243,11 +1291,14 @@ JvrExtractReader::Result JvrExtractReader::read(QByteArray bytes, const Target &
     DecodedLines lines(std::exchange(bytes, QByteArray()));
     // The look ahead and the reading each go through the lines: decoded once, for both.
     lines.keepDecoded();
+    // Found before the reading lets go of the lines it has passed.
+    const FileWidth width(lines);
+    width.width();
     Result result;
     const auto [versionLine, headerLine] = headerLines(lines.size(), [&](qsizetype i) { return lines.view(i); });
     const auto header = headerLine >= 0 && !isOverlong(lines.view(versionLine)) && !isOverlong(lines.view(headerLine)) &&
                                 isVersionLine(lines.view(versionLine))
-                            ? headerFields(lines.view(headerLine))
+                            ? headerFields(lines.view(headerLine), width)
                             : std::nullopt;
     if (!header) {
         const qsizetype first = std::max<qsizetype>(versionLine, 0);
@@ -1257,13 +1308,13 @@ JvrExtractReader::Result JvrExtractReader::read(QByteArray bytes, const Target &
         result.refusal = QStringLiteral("It is not a JVR extract of version 1 with its herd header.");
         return result;
     }
-    const RecordsExtent extent = recordsExtent(lines, headerLine + 1);
+    const RecordsExtent extent = recordsExtent(lines, headerLine + 1, width);
     if (!extent.refusal.isEmpty()) {
         result.refusal = extent.refusal;
         return result;
     }
     ExtractReading::header(*header, target.herd);
-    ExtractReading reading(target, lookAhead(lines, extent.endLine));
+    ExtractReading reading(target, lookAhead(lines, extent.endLine, width), width);
     const qsizetype total = extent.endLine;
     Fields fields;
     for (qsizetype i = headerLine + 1; i < total; ++i) {

@@ -149,59 +149,21 @@ int mostFields(const QuarnelRecord &line)
     }
 }
 
-// The fields a record of the kind is written with when it stops after the last field it needs;
-// 0 for a kind with no such shorter form.
-int neededFields(const QuarnelRecord &line)
-{
-    if (line.kind == 11 || line.kind == 13 || line.kind == 64)
-        return lastReadField(line.kind) + 1;
-    if (line.kind == 79 || line.kind == 82)
-        return 4;
-    return isEvent(line) ? lastEventField(line) + 1 : 0;
-}
-
-// The fields of the kind read as numbers.
-QList<int> numberFields(const QuarnelRecord &line)
+// The fields of the kind read as numbers, with what each can hold.
+std::vector<NumberColumn> numberFields(const QuarnelRecord &line)
 {
     switch (line.kind) {
-    case 11: return {11, 19};
-    case 13: return {4, 5, 6, 7, 11, 12, 13, 14};
-    case 66: case 79: case 82: case 91: case 92: case 93: case 94: return {5};
-    case 76: return {10};
-    case 97: return {5, 6, 7, 8};
+    case 11: return {{11, kAnyQuantity, true}, {19, kAnyQuantity}};
+    case 13:
+        return {{4, kMilkKg}, {5, kMilkKg}, {6, kMilkKg}, {7, kMilkKg}, {11, kPercent}, {12, kPercent}, {13, kPercent},
+                {14, kCellCount}};
+    case 92: return {{5, kWeightKg}};
+    case 93: case 94: return {{5, kScore}};
+    case 66: case 79: case 82: case 91: return {{5, kAnyQuantity}};
+    case 76: return {{10, kAnyQuantity}};
+    case 97: return {{5, kAnyQuantity}, {6, kAnyQuantity}, {7, kAnyQuantity}, {8, kAnyQuantity}};
     default: return {};
     }
-}
-
-// Whether a record of the kind is written with that many fields: to the last field it needs, or
-// whole; a recording also to its sample id (sampleId: field 8 may be one, not a number).
-bool writtenLength(const QuarnelRecord &line, qsizetype count, bool sampleId)
-{
-    return count == mostFields(line) || count == neededFields(line) || (line.kind == 13 && count == 9 && sampleId);
-}
-
-
-// A line a field longer than a length its kind is written in, a number field followed by one of
-// one to three digits: a decimal comma has cut the number in two and moved each later field one
-// place on. Empty when the line is not such; else why.
-QString cutNumber(const QuarnelRecord &line)
-{
-    const qsizetype count = line.fields.size();
-    if (writtenLength(line, count, !quarnelNumber(line.at(8))) || !writtenLength(line, count - 1, true))
-        return {};
-    for (const int field : numberFields(line)) {
-        if (field + 1 < count && quarnelNumber(line.at(field)) && looksLikeFraction(line.at(field + 1)))
-            return QStringLiteral("The values %1,%2 of fields %3 and %4 read as a number cut at a decimal comma "
-                                  "(a record of type %5 has %6 fields; this one has %7).")
-                .arg(line.at(field), line.at(field + 1))
-                .arg(field)
-                .arg(field + 1)
-                .arg(line.kind)
-                .arg(neededFields(line) == mostFields(line) ? QString::number(mostFields(line))
-                                                            : QStringLiteral("%1 or %2").arg(neededFields(line)).arg(mostFields(line)))
-                .arg(count);
-    }
-    return {};
 }
 
 bool isAnimalLine(const QuarnelRecord &line)
@@ -266,13 +228,14 @@ QString rangeFault(const QuarnelRecord &line, const vb::Date &today)
 {
     if (isOverlong(line.text))
         return overlongReason();
-    if (const int most = mostFields(line); most > 0 && line.fields.size() > most)
-        return QStringLiteral("A record of type %1 has at most %2 fields; this one has %3.")
-            .arg(line.kind)
-            .arg(most)
-            .arg(line.fields.size());
-    if (const QString cut = cutNumber(line); !cut.isEmpty())
-        return cut;
+    if (const int most = mostFields(line); most > 0 && line.fields.size() > most) {
+        const QString cut = cutNumberNote(line.fields, numberFields(line));
+        return QStringLiteral("A record of type %1 has at most %2 fields; this one has %3")
+                   .arg(line.kind)
+                   .arg(most)
+                   .arg(line.fields.size()) +
+               (cut.isEmpty() ? QString() : QStringLiteral(": ") + cut) + QLatin1Char('.');
+    }
     for (qsizetype i = 0; i < line.fields.size(); ++i) {
         if (line.fields.at(i).size() > kTextColumn)
             return QStringLiteral("Field %1 is longer than %2 characters.").arg(i).arg(kTextColumn);
@@ -340,8 +303,9 @@ vb::Date requiredDate(const QuarnelRecord &line)
 template <class Visit>
 void forEachRecord(const QStringList &lines, Visit visit)
 {
+    const FileWidth width(lines);
     for (qsizetype i = 0; i < lines.size(); ++i)
-        if (const std::optional<QuarnelRecord> line = quarnel::record(lines.at(i), static_cast<std::int32_t>(i + 1)))
+        if (const std::optional<QuarnelRecord> line = quarnel::record(lines.at(i), static_cast<std::int32_t>(i + 1), width))
             visit(*line);
 }
 
@@ -414,7 +378,7 @@ QStringList lines(const QByteArray &bytes)
     return DecodedLines::list(bytes);
 }
 
-std::optional<QuarnelRecord> record(const QString &line, std::int32_t lineNumber)
+std::optional<QuarnelRecord> record(const QString &line, std::int32_t lineNumber, const FileWidth &width)
 {
     QStringList fields = line.split(QLatin1Char(','));
     if (line.isEmpty() || fields.size() < 4)
@@ -425,9 +389,9 @@ std::optional<QuarnelRecord> record(const QString &line, std::int32_t lineNumber
     if (!kind)
         return std::nullopt;
     QuarnelRecord record{lineNumber, line, fields, wholeOf<std::int32_t>(*kind)};
-    // Empty fields past the kind's last (a trailing comma, a spreadsheet's padding) move nothing.
+    // Empty fields past the kind's last that a spreadsheet padded the line with move nothing.
     if (const int most = mostFields(record); most > 0)
-        dropPadding(record.fields, most);
+        dropPadding(record.fields, most, width);
     return record;
 }
 

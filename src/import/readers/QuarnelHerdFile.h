@@ -28,6 +28,8 @@ class CLivestock;
 
 namespace import::readers {
 
+class FileWidth;
+
 // One record line: its fields trimmed, its kind the whole number of field 2.
 struct QuarnelRecord {
     std::int32_t lineNumber = 0; // 1 is the file's first line
@@ -49,8 +51,9 @@ using PedigreeIndex = QMap<QString, QPair<std::int32_t, QString>>;
 namespace quarnel {
 
 QStringList lines(const QByteArray &bytes);
-// A record when the line has at least four fields and a numeric field 2.
-std::optional<QuarnelRecord> record(const QString &line, std::int32_t lineNumber);
+// A record when the line has at least four fields and a numeric field 2; the empty fields past its
+// kind's last are dropped where the line is as wide as the file's lines (width).
+std::optional<QuarnelRecord> record(const QString &line, std::int32_t lineNumber, const FileWidth &width);
 // A date the program's date recognition accepts, its date part only.
 std::optional<vb::Date> dateOf(const QString &text);
 // The variant of the file (1 or 2): the herd header's field 2 when it is "2", else 1.

@@ -85,11 +85,12 @@ std::vector<TagBucketRow> TagBucketReader::read(const QStringList &lines, const 
     // A line of more fields than the header (two without one) has a value cut in two: its EID
     // would be read from the wrong column.
     const qsizetype most = hasHeader && headerAt < lines.size() ? bucketFields(lines.at(headerAt)).size() : 2;
+    const FileWidth width(lines);
     for (qsizetype i = hasHeader ? headerAt + 1 : 0; i < lines.size(); ++i) {
         if (lines.at(i).trimmed().isEmpty())
             continue;
         QStringList fields = bucketFields(lines.at(i));
-        dropPadding(fields, most);
+        dropPadding(fields, most, width);
         TagBucketRow row;
         row.earTag = fieldAt(fields, columns, kEarTag);
         if (fields.size() > most)

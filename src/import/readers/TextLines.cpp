@@ -3,6 +3,7 @@
 #include "vb/Shortcuts.h"
 
 #include <QFile>
+#include <QHash>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -293,9 +294,72 @@ QStringView DecodedLines::view(qsizetype i) const
     return QStringView(piece.text).sliced(start, lineEnd(piece.text, start) - start);
 }
 
-void dropPadding(QStringList &fields, qsizetype expected)
+void dropPadding(QStringList &fields, qsizetype expected, const FileWidth &file)
 {
-    fields.resize(countedFields(fields, expected));
+    fields.resize(countedFields(fields, expected, file));
+}
+
+qsizetype fieldCount(QStringView line, QChar separator, bool quoted)
+{
+    if (!quoted || !line.contains(u'"'))
+        return line.count(separator) + 1;
+    CsvFieldViews fields;
+    QString reason;
+    return fields.split(line, reason) ? fields.size() : line.count(separator) + 1;
+}
+
+namespace {
+
+// The width more lines have than any other, 0 where two are as common: widthOf(i) gives the fields
+// of line i of count, or 0 for a blank line.
+template <class WidthOf>
+qsizetype commonestWidth(qsizetype count, const WidthOf &widthOf)
+{
+    QHash<qsizetype, qsizetype> lines; // width -> lines of it
+    for (qsizetype i = 0; i < count; ++i)
+        if (const qsizetype width = widthOf(i); width > 0)
+            ++lines[width];
+    qsizetype best = 0, most = 0;
+    bool shared = false; // most by another width too
+    for (auto it = lines.cbegin(); it != lines.cend(); ++it) {
+        if (it.value() > most) {
+            best = it.key();
+            most = it.value();
+            shared = false;
+        } else if (it.value() == most) {
+            shared = true;
+        }
+    }
+    return shared ? 0 : best;
+}
+
+} // namespace
+
+FileWidth::FileWidth(const QStringList &lines, QChar separator, bool quoted)
+    : m_find([lines, separator, quoted] {
+          return commonestWidth(lines.size(), [&](qsizetype i) {
+              const QString &line = lines.at(i);
+              return line.trimmed().isEmpty() ? 0 : fieldCount(line, separator, quoted);
+          });
+      })
+{
+}
+
+FileWidth::FileWidth(const DecodedLines &lines, bool quoted)
+    : m_find([&lines, quoted] {
+          return commonestWidth(lines.size(), [&](qsizetype i) {
+              const QStringView line = lines.view(i);
+              return line.trimmed().isEmpty() ? 0 : fieldCount(line, u',', quoted);
+          });
+      })
+{
+}
+
+qsizetype FileWidth::width() const
+{
+    if (!m_width)
+        m_width = m_find ? m_find() : 0;
+    return *m_width;
 }
 
 QStringList CsvFieldViews::toList() const

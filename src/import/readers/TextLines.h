@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QStringView>
 #include <QVarLengthArray>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -81,23 +82,50 @@ private:
     mutable QString m_asked; // the line last viewed, where no text is kept
 };
 
-// How many of a line's fields count, when its kind has `expected` of them. A spreadsheet that
-// saves a file again pads every line with empty fields to the widest one; those shift nothing and
-// are not counted. A filled field past the expected ones still counts, with every field before
-// it, so a field too many (a decimal comma, a shifted line) is still seen. A line of `expected`
-// fields or fewer counts as it stands. Fields is any list of texts or views (QStringList,
-// CsvFieldViews); a field of blanks alone is empty.
+// How many fields a line has when cut at separator; quoted: as CsvFieldViews cuts it, a separator
+// in a quoted field cutting nothing.
+qsizetype fieldCount(QStringView line, QChar separator = u',', bool quoted = false);
+
+// The one width a spreadsheet gives every line of a file it saves again: it pads each line with
+// empty fields to the widest, while a decimal comma typed into a line (3,92 for 3.92) cuts its
+// number in two and lengthens that line alone. The width is the number of fields that more of the
+// file's lines that are not blank have than any other, found the first time it is asked for; a
+// file where no number is so (two as common: a heading and a line, say), or without such lines,
+// has none (0).
+class FileWidth {
+public:
+    FileWidth() = default; // no width: no field is padding
+    explicit FileWidth(const QStringList &lines, QChar separator = u',', bool quoted = false);
+    // The lines are read where the width is first asked for: they must all be there then (none
+    // let go of).
+    explicit FileWidth(const DecodedLines &lines, bool quoted = true);
+
+    qsizetype width() const;
+
+private:
+    std::function<qsizetype()> m_find;
+    mutable std::optional<qsizetype> m_width;
+};
+
+// How many of a line's fields count, when its kind has `expected` of them. A line as wide as the
+// file's lines (FileWidth) is padded: its empty fields past the expected ones shift nothing and
+// are not counted. A line of any other width counts every field, so that a field too many (a
+// decimal comma, a shifted line) is seen, an empty last one too; and so does a padded line with a
+// filled field past the expected ones, with every field before it. Fields is any list of texts or
+// views (QStringList, CsvFieldViews); a field of blanks alone is empty.
 template <class Fields>
-qsizetype countedFields(const Fields &fields, qsizetype expected)
+qsizetype countedFields(const Fields &fields, qsizetype expected, const FileWidth &file)
 {
     qsizetype counted = fields.size();
+    if (counted <= expected || !fields.at(counted - 1).trimmed().isEmpty() || counted != file.width())
+        return counted;
     while (counted > expected && fields.at(counted - 1).trimmed().isEmpty())
         --counted;
     return counted;
 }
 
 // The list cut to its counted fields (countedFields).
-void dropPadding(QStringList &fields, qsizetype expected);
+void dropPadding(QStringList &fields, qsizetype expected, const FileWidth &file);
 
 // What a quote that opens a field but does not close it before a comma or the line end is: the
 // quoting broken, or an ordinary character of the field ("Daisy" lame), unless the quotes hold a
@@ -116,7 +144,7 @@ public:
     // The fields as texts of their own.
     QStringList toList() const;
     // Cut to the counted fields (countedFields).
-    void dropPadding(qsizetype expected) { m_views.resize(countedFields(*this, expected)); }
+    void dropPadding(qsizetype expected, const FileWidth &file) { m_views.resize(countedFields(*this, expected, file)); }
 
 private:
     QVarLengthArray<QStringView, 16> m_views;

@@ -77,13 +77,16 @@ bool WeighFileReader::startLine(const QString &text, std::int32_t number)
     return false;
 }
 
-bool WeighFileReader::withinHeading(QStringList &fields, qsizetype headings)
+bool WeighFileReader::withinHeading(QStringList &fields, qsizetype headings, const FileWidth &file,
+                                    const std::vector<NumberColumn> &numbers)
 {
-    dropPadding(fields, headings);
+    dropPadding(fields, headings, file);
     if (fields.size() <= headings)
         return true;
+    const QString cut = cutNumberNote(fields, numbers);
     addAnimalNote(m_notes.rejectedAnimals,
-                  QStringLiteral("The line has %1 fields, its heading line %2").arg(fields.size()).arg(headings),
+                  QStringLiteral("The line has %1 fields, its heading line %2").arg(fields.size()).arg(headings) +
+                      (cut.isEmpty() ? QString() : QStringLiteral(": ") + cut),
                   m_lineText, m_lineNumber);
     return false;
 }

@@ -5,6 +5,8 @@
 // weight checks; and the events dated with the import's date, with the notes of the report of
 // rejected and doubtful lines. Never touches the dataset.
 
+#include "import/readers/FieldRanges.h"
+#include "import/readers/TextLines.h"
 #include "import/readers/WeighNotes.h"
 #include "vb/Variant.h"
 
@@ -16,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace veyanimals {
 class CAnimals;
@@ -81,9 +84,11 @@ public:
     // too long to be read.
     bool startLine(const QString &text, std::int32_t number);
     // False, with the animal note, for a line of more fields than its heading line: a value cut
-    // in two (a decimal comma) has moved each later one a column on. The empty fields a
-    // spreadsheet pads a line with past the heading's are dropped first.
-    bool withinHeading(QStringList &fields, qsizetype headings);
+    // in two (a decimal comma) has moved each later one a column on, and the note names a number
+    // column (numbers) so cut. The empty fields a spreadsheet pads a line with past the heading's
+    // are dropped first, where the line is as wide as the file's lines (file).
+    bool withinHeading(QStringList &fields, qsizetype headings, const FileWidth &file,
+                       const std::vector<NumberColumn> &numbers);
     // The line's animal by EID, else ear tag, else management code (temporary animal); nothing,
     // with the animal note, when the line names none usable.
     veyanimals::CLivestock *lineAnimal(const QString &tag, const QString &eid, const QString &code);
