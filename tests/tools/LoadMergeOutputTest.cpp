@@ -137,6 +137,17 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
+    // The simulated herd of the size, history, seed and last day.
+    static veyanimals::HerdSimulationSettings simulated(int cows, int years, std::uint32_t seed, const QDate &end)
+    {
+        veyanimals::HerdSimulationSettings settings;
+        settings.cows = cows;
+        settings.years = years;
+        settings.seed = seed;
+        settings.endDate = vb::fromQDate(end);
+        return settings;
+    }
+
     // Writes one simulated herd as a dataset, an extract and an events file.
     void writeHerd(const veyanimals::HerdSimulationSettings &settings, const QString &qdf, const QString &extract,
                    const QString &events)
@@ -169,12 +180,7 @@ TEST_F(LoadMergeOutputTest, ExtractAndEventsGiveTheDatasetsOutput)
         const QString qdf = inputs.path(stem + QStringLiteral(".QDF"));
         const QString extract = inputs.path(QStringLiteral("JVR%1.EXE").arg(h.seed, 4, 10, QLatin1Char('0')));
         const QString events = inputs.path(stem + QStringLiteral("-events.csv"));
-        veyanimals::HerdSimulationSettings settings;
-        settings.cows = h.cows;
-        settings.years = h.years;
-        settings.seed = h.seed;
-        settings.endDate = vb::fromQDate(h.end);
-        writeHerd(settings, qdf, extract, events);
+        writeHerd(simulated(h.cows, h.years, h.seed, h.end), qdf, extract, events);
         const QString date = h.end.toString(QStringLiteral("dd/MM/yyyy"));
         const QByteArray expected = output({QStringLiteral("--load"), qdf}, date, stem + QStringLiteral("-qdf.csv"));
         const QString loaded = inputs.path(stem + QStringLiteral("-jvr.db"));
@@ -236,13 +242,8 @@ TEST_F(LoadMergeOutputTest, ACowWhoLeavesAndComesBackOnOneDayKeepsHerFigures)
     const QDate end(2024, 3, 31);
     const QString extract = inputs.path(QStringLiteral("JVR0011.DAT"));
     const QString events = inputs.path(QStringLiteral("herd11-events.csv"));
-    veyanimals::HerdSimulationSettings settings;
-    settings.cows = 60;
-    settings.years = 3;
-    settings.seed = 11;
-    settings.endDate = vb::fromQDate(end);
     const QString qdf = inputs.path(QStringLiteral("herd11.QDF"));
-    writeHerd(settings, qdf, extract, events);
+    writeHerd(simulated(60, 3, 11, end), qdf, extract, events);
     QFile file(extract);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     QList<QByteArray> lines = file.readAll().split('\n');
@@ -387,15 +388,10 @@ protected:
     void SetUp() override
     {
         LoadMergeOutputTest::SetUp();
-        veyanimals::HerdSimulationSettings settings;
-        settings.cows = 60;
-        settings.years = 3;
-        settings.seed = 17;
-        settings.endDate = vb::fromQDate(end());
         const QString qdf = inputs.path(QStringLiteral("herd17.QDF"));
         const QString extract = inputs.path(QStringLiteral("JVR0017.DAT"));
         const QString events = inputs.path(QStringLiteral("herd17-events.csv"));
-        writeHerd(settings, qdf, extract, events);
+        writeHerd(simulated(60, 3, 17, end()), qdf, extract, events);
         QFile file(extract);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         for (QByteArray line : file.readAll().split('\n'))
@@ -511,18 +507,8 @@ TEST_F(LoadMergeOutputTest, ATestDayCutAtADecimalCommaIsRejectedAndAResaveReadsA
     const QDate end(2024, 3, 31);
     const QString extract = inputs.path(QStringLiteral("JVR0011.DAT"));
     const QString events = inputs.path(QStringLiteral("herd11-events.csv"));
-    veyanimals::HerdSimulationSettings settings;
-    settings.cows = 60;
-    settings.years = 3;
-    settings.seed = 11;
-    settings.endDate = vb::fromQDate(end);
     const QString qdf = inputs.path(QStringLiteral("herd11.QDF"));
-    veyanimals::writeSimulatedDataset(templatePath, qdf, settings);
-    {
-        auto db = dao::Database::open(qdf);
-        veyanimals::writeSimulatedJvrExtract(*db, extract);
-        veyanimals::writeSimulatedEventsCsv(*db, events);
-    }
+    writeHerd(simulated(60, 3, 11, end), qdf, extract, events);
     QFile file(extract);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     QList<QByteArray> lines = file.readAll().split('\n');
