@@ -148,14 +148,20 @@ protected:
         return settings;
     }
 
-    // Writes one simulated herd as a dataset, an extract and an events file.
-    void writeHerd(const veyanimals::HerdSimulationSettings &settings, const QString &qdf, const QString &extract,
-                   const QString &events)
+    // Writes one simulated herd as a dataset, an extract and an events file; answers the extract's
+    // lines as written (split at their line feeds).
+    QList<QByteArray> writeHerd(const veyanimals::HerdSimulationSettings &settings, const QString &qdf,
+                                const QString &extract, const QString &events)
     {
         veyanimals::writeSimulatedDataset(templatePath, qdf, settings);
-        auto db = dao::Database::open(qdf);
-        veyanimals::writeSimulatedJvrExtract(*db, extract);
-        veyanimals::writeSimulatedEventsCsv(*db, events);
+        {
+            auto db = dao::Database::open(qdf);
+            veyanimals::writeSimulatedJvrExtract(*db, extract);
+            veyanimals::writeSimulatedEventsCsv(*db, events);
+        }
+        QFile file(extract);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << extract.toStdString();
+        return file.readAll().split('\n');
     }
 
     QString templatePath;
@@ -243,10 +249,7 @@ TEST_F(LoadMergeOutputTest, ACowWhoLeavesAndComesBackOnOneDayKeepsHerFigures)
     const QString extract = inputs.path(QStringLiteral("JVR0011.DAT"));
     const QString events = inputs.path(QStringLiteral("herd11-events.csv"));
     const QString qdf = inputs.path(QStringLiteral("herd11.QDF"));
-    writeHerd(simulated(60, 3, 11, end), qdf, extract, events);
-    QFile file(extract);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    QList<QByteArray> lines = file.readAll().split('\n');
+    QList<QByteArray> lines = writeHerd(simulated(60, 3, 11, end), qdf, extract, events);
     const QString eventsText = fileText(events);
 
     // Her line number and the day: a week after a test day of hers in the Output's last year, in
@@ -391,10 +394,7 @@ protected:
         const QString qdf = inputs.path(QStringLiteral("herd17.QDF"));
         const QString extract = inputs.path(QStringLiteral("JVR0017.DAT"));
         const QString events = inputs.path(QStringLiteral("herd17-events.csv"));
-        writeHerd(simulated(60, 3, 17, end()), qdf, extract, events);
-        QFile file(extract);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        for (QByteArray line : file.readAll().split('\n'))
+        for (QByteArray line : writeHerd(simulated(60, 3, 17, end()), qdf, extract, events))
             herd.lines << (line.endsWith('\r') ? line.chopped(1) : line);
         herd.events = fileText(events).toUtf8();
     }
@@ -508,10 +508,7 @@ TEST_F(LoadMergeOutputTest, ATestDayCutAtADecimalCommaIsRejectedAndAResaveReadsA
     const QString extract = inputs.path(QStringLiteral("JVR0011.DAT"));
     const QString events = inputs.path(QStringLiteral("herd11-events.csv"));
     const QString qdf = inputs.path(QStringLiteral("herd11.QDF"));
-    writeHerd(simulated(60, 3, 11, end), qdf, extract, events);
-    QFile file(extract);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    QList<QByteArray> lines = file.readAll().split('\n');
+    QList<QByteArray> lines = writeHerd(simulated(60, 3, 11, end), qdf, extract, events);
     if (lines.last().isEmpty())
         lines.removeLast();
     for (QByteArray &line : lines)
