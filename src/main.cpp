@@ -13,11 +13,13 @@
 
 int main(int argc, char *argv[])
 {
-    // Without a display Qt would abort with its own words; the farmer is told what is missing.
+    // Without a display, or with one that does not open, Qt would abort with its own words; the
+    // farmer is told what is missing.
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    const QString noDesktop = app::MissingDesktopSession(QProcessEnvironment::systemEnvironment(), arguments);
+    const QString noDesktop = app::MissingDesktopSession(QProcessEnvironment::systemEnvironment(), arguments,
+                                                          app::CanOpenXDisplay);
     if (!noDesktop.isEmpty()) {
         std::fprintf(stderr, "%s\n", noDesktop.toLocal8Bit().constData());
         return 1;

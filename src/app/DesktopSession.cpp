@@ -1,5 +1,8 @@
 #include "app/DesktopSession.h"
 
+#include <dlfcn.h>
+#include <optional>
+
 namespace app {
 
 namespace {
@@ -23,26 +26,68 @@ QString platformsAskedFor(const QProcessEnvironment &environment, const QStringL
     return environment.value(QStringLiteral("QT_QPA_PLATFORM"));
 }
 
+QString displayNotOpened(const QString &display)
+{
+    return QStringLiteral("the display that DISPLAY names (\"%1\") could not be opened").arg(display);
+}
+
 } // namespace
 
-QString MissingDesktopSession(const QProcessEnvironment &environment, const QStringList &arguments)
+bool CanOpenXDisplay(const QString &display)
 {
-    const bool x = isSet(environment, QStringLiteral("DISPLAY"));
+    // The library Qt's X support is built on, loaded here only to ask; where it is missing Qt's X
+    // support cannot load either, and is left to say so.
+    void *xcb = dlopen("libxcb.so.1", RTLD_LAZY | RTLD_LOCAL);
+    if (!xcb)
+        return true;
+    using Connect = void *(*)(const char *, int *);
+    using HasError = int (*)(void *);
+    using Disconnect = void (*)(void *);
+    const auto connect = reinterpret_cast<Connect>(dlsym(xcb, "xcb_connect"));
+    const auto hasError = reinterpret_cast<HasError>(dlsym(xcb, "xcb_connection_has_error"));
+    const auto disconnect = reinterpret_cast<Disconnect>(dlsym(xcb, "xcb_disconnect"));
+    bool opens = true;
+    if (connect && hasError && disconnect) {
+        void *connection = connect(display.toLocal8Bit().constData(), nullptr);
+        opens = connection && hasError(connection) == 0;
+        if (connection)
+            disconnect(connection);
+    }
+    dlclose(xcb);
+    return opens;
+}
+
+QString MissingDesktopSession(const QProcessEnvironment &environment, const QStringList &arguments,
+                              const XDisplayProbe &canOpenX)
+{
+    const QString display = environment.value(QStringLiteral("DISPLAY")).trimmed();
+    // Asked once at most: opening a remote display that has gone may take a while.
+    std::optional<bool> xOpened;
+    const auto xOpens = [&] {
+        if (display.isEmpty())
+            return false;
+        if (!xOpened)
+            xOpened = canOpenX(display);
+        return *xOpened;
+    };
     const QString asked = platformsAskedFor(environment, arguments).trimmed();
     const QStringList systems = asked.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     if (systems.isEmpty()) {
-        if (x || isSet(environment, QStringLiteral("WAYLAND_DISPLAY")))
+        if (isSet(environment, QStringLiteral("WAYLAND_DISPLAY")) || xOpens())
             return {};
-        return kNeedsADesktop.arg(QStringLiteral("DISPLAY and WAYLAND_DISPLAY are not set"));
+        return kNeedsADesktop.arg(display.isEmpty() ? QStringLiteral("DISPLAY and WAYLAND_DISPLAY are not set")
+                                                    : displayNotOpened(display));
     }
     // Qt tries the window systems of a list in turn: one that may open is enough. Its name comes
     // before any ":" of options.
     for (const QString &entry : systems) {
         const QString name = entry.section(QLatin1Char(':'), 0, 0).trimmed().toLower();
-        if (name != QLatin1String("xcb") || x)
+        if (name != QLatin1String("xcb") || xOpens())
             return {};
     }
-    return kNeedsADesktop.arg(QStringLiteral("the window system asked for is X (\"%1\") and DISPLAY is not set").arg(asked));
+    return kNeedsADesktop.arg(
+        display.isEmpty() ? QStringLiteral("the window system asked for is X (\"%1\") and DISPLAY is not set").arg(asked)
+                          : displayNotOpened(display));
 }
 
 } // namespace app

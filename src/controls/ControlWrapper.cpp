@@ -4,9 +4,78 @@
 
 namespace controls {
 
+namespace {
+
+// The key a punctuation character is typed with, as a US keyboard places it (and "£" and "¬" as a
+// UK one does): a shifted character has the code of its unshifted key, the other keys the
+// platform's codes for them. The characters' own codes would read as other keys ("!" as Page Up,
+// "(" as Down, "}" as F14).
+int punctuationKeyCode(int key)
+{
+    switch (key) {
+    case Qt::Key_ParenRight: return '0';
+    case Qt::Key_Exclam: return '1';
+    case Qt::Key_At: return '2';
+    case Qt::Key_NumberSign:
+    case Qt::Key_sterling: return '3';
+    case Qt::Key_Dollar: return '4';
+    case Qt::Key_Percent: return '5';
+    case Qt::Key_AsciiCircum: return '6';
+    case Qt::Key_Ampersand: return '7';
+    case Qt::Key_Asterisk: return '8';
+    case Qt::Key_ParenLeft: return '9';
+    case Qt::Key_Semicolon:
+    case Qt::Key_Colon: return vk::Semicolon;
+    case Qt::Key_Equal:
+    case Qt::Key_Plus: return vk::Equal;
+    case Qt::Key_Comma:
+    case Qt::Key_Less: return vk::Comma;
+    case Qt::Key_Minus:
+    case Qt::Key_Underscore: return vk::Minus;
+    case Qt::Key_Period:
+    case Qt::Key_Greater: return vk::Period;
+    case Qt::Key_Slash:
+    case Qt::Key_Question: return vk::Slash;
+    case Qt::Key_QuoteLeft:
+    case Qt::Key_AsciiTilde:
+    case Qt::Key_notsign: return vk::Backquote;
+    case Qt::Key_BracketLeft:
+    case Qt::Key_BraceLeft: return vk::BracketLeft;
+    case Qt::Key_Backslash:
+    case Qt::Key_Bar: return vk::Backslash;
+    case Qt::Key_BracketRight:
+    case Qt::Key_BraceRight: return vk::BracketRight;
+    case Qt::Key_Apostrophe:
+    case Qt::Key_QuoteDbl: return vk::Quote;
+    default: return 0;
+    }
+}
+
+// The number pad's digits and signs have keys of their own; 0 for any other key.
+int keypadKeyCode(int key)
+{
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        return vk::Numpad0 + (key - Qt::Key_0);
+    switch (key) {
+    case Qt::Key_Asterisk: return vk::Multiply;
+    case Qt::Key_Plus: return vk::Add;
+    case Qt::Key_Minus: return vk::Subtract;
+    case Qt::Key_Period:
+    case Qt::Key_Comma: return vk::Decimal;
+    case Qt::Key_Slash: return vk::Divide;
+    default: return 0;
+    }
+}
+
+} // namespace
+
 int vbKeyCode(const QKeyEvent *event)
 {
     const int key = event->key();
+    if (event->modifiers() & Qt::KeypadModifier) {
+        if (const int code = keypadKeyCode(key))
+            return code;
+    }
     if (key >= Qt::Key_A && key <= Qt::Key_Z)
         return key; // same codes as upper-case letters
     if (key >= Qt::Key_0 && key <= Qt::Key_9)
@@ -33,7 +102,7 @@ int vbKeyCode(const QKeyEvent *event)
     case Qt::Key_Shift: return 16;
     case Qt::Key_Control: return 17;
     case Qt::Key_Alt: return 18;
-    default: return key < 128 ? key : 0;
+    default: return punctuationKeyCode(key);
     }
 }
 

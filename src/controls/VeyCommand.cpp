@@ -5,6 +5,7 @@
 #include "vb/VbError.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QPushButton>
 
 namespace controls {
@@ -47,6 +48,32 @@ void VeyCommand::setEnabled(bool enable)
     m_Command->setEnabled(enable);
 }
 
+void VeyCommand::setDefault(bool isDefault)
+{
+    m_Command->setDefault(isDefault);
+    if (m_defaultOf)
+        m_defaultOf->removeEventFilter(this);
+    m_defaultOf = isDefault ? m_Command->window() : nullptr;
+    if (m_defaultOf)
+        m_defaultOf->installEventFilter(this);
+}
+
+bool VeyCommand::eventFilter(QObject *watched, QEvent *event)
+{
+    // A key that the focused control leaves reaches its form: there Enter presses the default
+    // button, while the button can be seen and used (a step's panel hides it).
+    if (watched == m_defaultOf.data() && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (vbKeyCode(key) == vk::Return && vbShiftState(key) == 0 && m_Command->isVisible() &&
+            m_Command->isEnabled()) {
+            m_Command->click();
+            return true;
+        }
+        return false;
+    }
+    return ControlWrapper::eventFilter(watched, event);
+}
+
 void VeyCommand::onGotFocus()
 {
     QFont f = m_Command->font();
@@ -70,8 +97,8 @@ void VeyCommand::showUnfocusedLook()
 
 void VeyCommand::onKeyDown(int &keyCode, int shiftState)
 {
-    // The usual rule for a focused command button; the dialog's buttons are no default buttons,
-    // so nothing else would take the key.
+    // The usual rule for a focused command button: Enter presses it, never the form's default
+    // button.
     if (keyCode != vk::Return || shiftState != 0 || !m_Command->isEnabled())
         return;
     keyCode = 0;

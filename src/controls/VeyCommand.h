@@ -8,7 +8,7 @@ namespace controls {
 
 // Wrapper of a command button: bold and underlined with the highlight colour while focused, Enter
 // presses it as Space does, help buttons that send F1, and menu buttons that take the focus under
-// the mouse.
+// the mouse. The form's default button also takes an Enter that no control of the form took.
 class VeyCommand : public ControlWrapper {
     Q_OBJECT
 public:
@@ -21,8 +21,11 @@ public:
 
     void setClient(QObject *control);
     void setEnabled(bool enable);
+    // Makes the button its form's default button (after setClient).
+    void setDefault(bool isDefault);
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void onGotFocus() override;
     void onLostFocus() override;
     void onKeyDown(int &keyCode, int shiftState) override;
@@ -33,6 +36,7 @@ private:
     void showUnfocusedLook();
 
     QPushButton *m_Command = nullptr;
+    QPointer<QWidget> m_defaultOf; // the form whose default button this is
     QString m_use;
     int m_helpKind = 0;
     bool m_boldWhenBound = false;

@@ -107,11 +107,25 @@ void SetParamLabel(QLabel *label, bool isError, const QString &text)
     label->setVisible(true);
 }
 
+namespace {
+
+const QString kWhereTheGuideIs =
+    QStringLiteral("The program's guide is docs/user-guide.md, in the folder of its sources.");
+
+} // namespace
+
 QString NoHelpInstalledText(const QString &helpFile)
 {
-    return QStringLiteral("Sorry - no help is installed with this program: the help file '%1' was not found. "
-                          "The program's guide is docs/user-guide.md, in the folder of its sources.")
-        .arg(QDir::toNativeSeparators(helpFile));
+    return QStringLiteral("Sorry - no help is installed with this program: the help file '%1' was not found. ")
+               .arg(QDir::toNativeSeparators(helpFile)) +
+           kWhereTheGuideIs;
+}
+
+QString HelpNotOpenedText(const QString &helpFile)
+{
+    return QStringLiteral("Sorry - the help file '%1' could not be opened: no program on this computer opened it. ")
+               .arg(QDir::toNativeSeparators(helpFile)) +
+           kWhereTheGuideIs;
 }
 
 void SetHelpOpener(HelpOpener opener) { helpOpener() = std::move(opener); }
@@ -122,10 +136,10 @@ std::int32_t ShowHelpPage(QWidget *, std::int32_t page)
     if (helpOpener()(file, page))
         return 1;
     const auto &g = vey::program().g;
-    // Without the help file there is no page to look for: the user learns that none is installed.
-    const QString text = QFileInfo::exists(file)
-                             ? QStringLiteral("Sorry - the requested Help Page cannot be found! (Page %1)").arg(page)
-                             : NoHelpInstalledText(file);
+    // The viewer is handed the file alone (a page number does not reach it), so when it fails the
+    // file could not be opened at all: the user learns that, or that none is installed, and where
+    // the guide is.
+    const QString text = QFileInfo::exists(file) ? HelpNotOpenedText(file) : NoHelpInstalledText(file);
     app::AppMsgBox(text, 48, g ? g->g_strProgName : QString(), nullptr);
     return 0;
 }

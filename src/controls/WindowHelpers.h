@@ -28,6 +28,8 @@ std::int32_t ShowHelpPage(QWidget *owner, std::int32_t page);
 // What the user is told when the help file is not there: that none is installed, and where the
 // guide to the program is.
 QString NoHelpInstalledText(const QString &helpFile);
+// What the user is told when the help file is there but nothing on the computer opened it.
+QString HelpNotOpenedText(const QString &helpFile);
 using HelpOpener = std::function<bool(const QString &helpFile, std::int32_t page)>;
 void SetHelpOpener(HelpOpener opener);
 

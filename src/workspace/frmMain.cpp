@@ -1,6 +1,7 @@
 #include "workspace/frmMain.h"
 
 #include "appcore/Messages.h"
+#include "controls/VeyCommand.h"
 #include "controls/WindowHelpers.h"
 #include "dao/Database.h"
 #include "import/CImportFile.h"
@@ -168,7 +169,6 @@ void frmMain::buildControls()
     m_fraLoad->setObjectName(QStringLiteral("fraLoad"));
     m_fraLoad->setGeometry(twips(3150, 960, 2655, 4335));
     m_cmdLoad = button(m_fraLoad, QStringLiteral("cmdLoad"), {}, twips(105, 240, 2385, 405));
-    m_cmdLoad->setDefault(true);
     m_fraFarmDetail = new QGroupBox(m_fraLoad);
     m_fraFarmDetail->setObjectName(QStringLiteral("fraFarmDetail"));
     m_fraFarmDetail->setGeometry(twips(120, 720, 2385, 2175));
@@ -228,6 +228,14 @@ void frmMain::buildControls()
             }
         };
     };
+    // The buttons take their keys from the family's command button: Enter presses the one with the
+    // focus, and Load, the default button, when none has it.
+    for (QPushButton *command : {m_cmdLoad, m_cmdMerge, m_cmdOutput, m_cmdOptions}) {
+        auto *wrapper = new controls::VeyCommand(this);
+        wrapper->setClient(command);
+        if (command == m_cmdLoad)
+            wrapper->setDefault(true);
+    }
     connect(m_cmdLoad, &QPushButton::clicked, this, guarded(&frmMain::cmdLoad_Click));
     connect(m_cmdMerge, &QPushButton::clicked, this, guarded(&frmMain::cmdMerge_Click));
     connect(m_cmdOutput, &QPushButton::clicked, this, guarded(&frmMain::cmdOutput_Click));

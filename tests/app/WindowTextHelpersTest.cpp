@@ -75,7 +75,11 @@ TEST_F(WindowTextHelpersTest, HelpPageThatCannotBeOpenedIsReported)
     EXPECT_EQ(controls::ShowHelpPage(nullptr, 1200), 0);
     EXPECT_EQ(askedPage, 1200);
     ASSERT_EQ(messages->shown().size(), 1u);
-    EXPECT_EQ(messages->shown()[0].prompt, QStringLiteral("Sorry - the requested Help Page cannot be found! (Page 1200)"));
+    // The viewer gets the file alone, so it failed to open the file, not to find a page in it.
+    EXPECT_EQ(messages->shown()[0].prompt, QStringLiteral("Sorry - the help file '%1' could not be opened: no program "
+                                                          "on this computer opened it. The program's guide is "
+                                                          "docs/user-guide.md, in the folder of its sources.")
+                                               .arg(QDir::toNativeSeparators(helpFile)));
     EXPECT_EQ(messages->shown()[0].buttons, 48);
     EXPECT_EQ(messages->shown()[0].title, QStringLiteral("JVR to PLQ Converter"));
 

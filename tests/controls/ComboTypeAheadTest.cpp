@@ -182,8 +182,9 @@ TEST_F(ComboTypeAhead, BackspaceTakesBackTheCompletionAndTheLimitBeeps)
 
 TEST_F(ComboTypeAhead, SpecialCharactersAreFoundAsThemselves)
 {
-    const std::vector<Item> odd = {{"AXE", "1", ""}, {"O'BRIEN", "2", ""}, {"[A*]", "3", ""}, {"A#1", "4", ""},
-                                   {"A91", "5", ""}};
+    const std::vector<Item> odd = {{"AXE", "1", ""},    {"O'BRIEN", "2", ""},  {"[A*]", "3", ""},
+                                   {"A#1", "4", ""},    {"A91", "5", ""},      {"(NONE)", "6", ""},
+                                   {"!URGENT", "7", ""}, {"B{2}", "8", ""},    {"C\"D", "9", ""}};
     struct Case {
         const char *keys;
         const char *text;
@@ -195,6 +196,11 @@ TEST_F(ComboTypeAhead, SpecialCharactersAreFoundAsThemselves)
         {"[a*", "[A*] ", 2},
         {"a#", "A#1 ", 3},
         {"a9", "A91 ", 4},
+        // Typed with punctuation keys, which are no arrow or page keys.
+        {"(n", "(NONE) ", 5},
+        {"!u", "!URGENT ", 6},
+        {"b{2", "B{2} ", 7},
+        {"c\"", "C\"D ", 8},
     };
     for (const Case &c : cases) {
         ComboForm f(listOf(odd));

@@ -177,6 +177,10 @@ TEST_F(Wrappers, TextBoxKeysStepAndMoveOn)
     QTest::keyClicks(box, QStringLiteral("x"));
     EXPECT_EQ(beeps, 1);
     EXPECT_EQ(box->text(), QStringLiteral("1,234.51"));
+    // "!" is typed with the 1 key, not Page Up: it is refused as a character and steps nothing.
+    QTest::keyClicks(box, QStringLiteral("!"));
+    EXPECT_EQ(beeps, 2);
+    EXPECT_EQ(box->text(), QStringLiteral("1,234.51"));
     QTest::keyClick(box, Qt::Key_Return);
     QTest::qWait(20);
     EXPECT_EQ(QApplication::focusWidget(), next);

@@ -8,8 +8,10 @@
 #include "veyshared/FileAndPath.h"
 #include "workspace/frmMain.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 
 using workspace::frmMain;
 
@@ -94,6 +96,40 @@ TEST_F(frmMainStepsTest, OutputWritesTheCsvAndResetsTheWindow)
     // After an Output the window closes without a question, and the next Output starts in its folder.
     EXPECT_FALSE(window->Form_QueryUnload(frmMain::UnloadMode::User));
     EXPECT_EQ(vey::program().fp->GetDataExportLocation(QStringLiteral("MastitisCSV"), true), inputs.path(QStringLiteral("out")));
+}
+
+// Enter as the keyboard sends it, from the main keys or the keypad, presses the button that has
+// the focus, as Space does.
+TEST_F(frmMainStepsTest, EnterPressesTheFocusedButton)
+{
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    exportDate = vb::Variant(); // the date dialog abandoned
+    struct Case {
+        const char *what;
+        QPushButton *button;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Case cases[] = {
+        {"Enter on Merge", window->cmdMerge(), Qt::Key_Return, Qt::NoModifier},
+        {"keypad Enter on Merge", window->cmdMerge(), Qt::Key_Enter, Qt::KeypadModifier},
+        {"Enter on Output", window->cmdOutput(), Qt::Key_Return, Qt::NoModifier},
+        {"keypad Enter on Output", window->cmdOutput(), Qt::Key_Enter, Qt::KeypadModifier},
+    };
+    for (const Case &c : cases) {
+        const bool merge = c.button == window->cmdMerge();
+        const size_t dialogsBefore = dialogs->requests().size();
+        askedCaption.clear();
+        if (merge)
+            dialogs->queueCancel();
+        c.button->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), c.button) << c.what;
+        QTest::sendKeyEvent(QTest::Click, c.button, c.key, QStringLiteral("\r"), c.modifiers);
+        EXPECT_EQ(dialogs->requests().size(), dialogsBefore + (merge ? 1 : 0)) << c.what; // the events file asked for
+        EXPECT_EQ(askedCaption.isEmpty(), merge) << c.what;                                // the export date asked for
+        EXPECT_TRUE(window->isDataLoaded()) << c.what;
+    }
 }
 
 TEST_F(frmMainStepsTest, AbandonedOutputKeepsTheDataset)

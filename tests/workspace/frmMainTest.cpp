@@ -21,7 +21,9 @@
 #include "workspace/frmMain.h"
 #include "workspace/frmMainLinks.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -480,7 +482,32 @@ TEST_F(frmMainTest, F1OpensTheHelpOrSaysNoneIsInstalled)
     QTest::keyClick(window.get(), Qt::Key_F1);
     EXPECT_EQ(messages->prompts(), QStringList{controls::NoHelpInstalledText(helpFile)});
     EXPECT_EQ(messages->shown()[0].buttons, 48);
+
+    // A help file that nothing on the computer opens: the user learns that, and where the guide is.
+    QFile chm(helpFile);
+    ASSERT_TRUE(chm.open(QIODevice::WriteOnly));
+    chm.write("ITSF");
+    chm.close();
+    QTest::keyClick(window->cmdLoad(), Qt::Key_F1);
+    ASSERT_EQ(messages->prompts().size(), 2);
+    EXPECT_EQ(messages->prompts()[1], controls::HelpNotOpenedText(helpFile));
+    EXPECT_TRUE(messages->prompts()[1].contains(QStringLiteral("docs/user-guide.md")));
+    EXPECT_EQ(messages->shown()[1].buttons, 48);
     app::SetAppHelpFile({});
+}
+
+// Enter as the keyboard sends it presses the window's default button, Load, when no button has the
+// focus.
+TEST_F(frmMainTest, EnterWithNoButtonFocusedPressesLoad)
+{
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    if (QWidget *focused = QApplication::focusWidget())
+        focused->clearFocus();
+    dialogs->queueCancel();
+    QTest::sendKeyEvent(QTest::Click, window.get(), Qt::Key_Return, QStringLiteral("\r"), Qt::NoModifier);
+    ASSERT_EQ(dialogs->requests().size(), 1u);
+    EXPECT_EQ(dialogs->requests()[0].title, QStringLiteral("Find JVR File"));
 }
 
 TEST_F(frmMainTest, FarmDetailLines)
@@ -702,10 +729,13 @@ TEST_F(frmMainImportTest, WhileAStepRunsLinksHelpAndUserClosesAreIgnored)
 {
     bool refusedUserClose = false, allowedCodeClose = false;
     QString firstLine;
+    window->show();
     commitWith([&](import::CImportFile &, import::ImportRunData &run) {
         window->imgCompany_Click(0);
         window->lblUpdateProgramLink_Click();
         QTest::keyClick(window.get(), Qt::Key_F1);
+        // Load, the default button, is under the panel: Enter starts no second Load.
+        QTest::sendKeyEvent(QTest::Click, window.get(), Qt::Key_Return, QStringLiteral("\r"), Qt::NoModifier);
         refusedUserClose = window->Form_QueryUnload(frmMain::UnloadMode::User);
         allowedCodeClose = !window->Form_QueryUnload(frmMain::UnloadMode::Code);
         firstLine = window->lblProgress(0)->text();
@@ -720,6 +750,7 @@ TEST_F(frmMainImportTest, WhileAStepRunsLinksHelpAndUserClosesAreIgnored)
     EXPECT_EQ(firstLine, QStringLiteral("Reading File"));
     // Only the failure itself was reported; nothing of the attempt stays in Spool.
     EXPECT_EQ(messages->prompts(), QStringList{QStringLiteral("Sorry - import of JVR data has failed.")});
+    EXPECT_EQ(dialogs->requests().size(), 1u);
     EXPECT_TRUE(spoolFiles().isEmpty());
     EXPECT_FALSE(window->isBusy());
 }
