@@ -13,6 +13,7 @@
 #include "herd/UsageRecords.h"
 #include "import/ImportModes.h"
 #include "import/ProgramStages.h"
+#include "import/readers/ReaderReject.h"
 #include "vb/Conversions.h"
 #include "vb/DateFunctions.h"
 #include "vb/VbError.h"
@@ -33,6 +34,9 @@ namespace {
 
 // Rows the events' recordset holds before it lets the written ones go.
 constexpr long kWrittenRowsKept = 500;
+
+// The characters an event's description (Usage.UseDesc) holds.
+constexpr qsizetype kEventDescription = 30;
 
 CreateDeadstockItemCall &deadstockItemWriter()
 {
@@ -300,7 +304,7 @@ herd::UsageRecordArray eventArray(const EventsRun &events, const CLivestock &ani
     usage[herd::UsageElement::UseDate] = event.UseDate;
     usage[herd::UsageElement::UseQtyPerDay] = checkedItem ? 0.0 : event.UseQtyPerDay;
     usage[herd::UsageElement::UseDays] = event.UseDays;
-    usage[herd::UsageElement::UseDesc] = event.UseDesc.left(30);
+    usage[herd::UsageElement::UseDesc] = event.UseDesc.left(kEventDescription);
     usage[herd::UsageElement::UseValue] = event.UseValue;
     usage[herd::UsageElement::UseNAID] = operatorId;
     usage[herd::UsageElement::UseBatchNo] = event.UseBatchNo.text();
@@ -321,6 +325,20 @@ herd::UsageRecordArray eventArray(const EventsRun &events, const CLivestock &ani
     usage[herd::UsageElement::UseQuarterBR] = event.UseQuarterBR;
     usage[herd::UsageElement::UseChecked] = checkedItem ? event.UseQtyPerDay != 0 : false;
     return usage;
+}
+
+// An events file's lesion and comment are the event's description, which the dataset keeps to its
+// first characters: the line that gave a longer one is noted with it, as typed.
+void noteCutDescription(EventsRun &events, const CLivestock &animal, const CUsage &event)
+{
+    if (!events.eventsCsv || event.UpdateFlag == 2 || event.UseDesc.size() <= kEventDescription)
+        return;
+    const auto quoted = [](const QString &text) { return QLatin1Char('"') + text + QLatin1Char('"'); };
+    readers::ReaderReject note{animal.FileLine, quoted(event.UseDesc),
+                               QStringLiteral("an event's lesion and comment are stored as their first %1 characters: ")
+                                       .arg(kEventDescription) +
+                                   quoted(event.UseDesc.left(kEventDescription))};
+    events.run.notedLines.insert(static_cast<std::int32_t>(events.run.notedLines.size()) + 1, note);
 }
 
 } // namespace
@@ -471,6 +489,7 @@ void EventsRun::writeEvent(CLivestock &animal, CUsage &event)
     }
 
     herd::UsageRecordArray usage = eventArray(*this, animal, event, operatorId);
+    noteCutDescription(*this, animal, event);
     const bool foster = fixed.foster != 0 && event.UseDSID == fixed.foster;
     std::int32_t fosterAnimal = animal.LSIDNo;
     if (event.UseID > 0) {

@@ -67,6 +67,17 @@ const QString kRejectedLines = QStringLiteral("Rejected Lines:");
 // Lines that were loaded, with what of them was not.
 const QString kLoadedWithANote = QStringLiteral("Lines Loaded With A Note:");
 
+// A heading, its lines and a blank line; nothing when there are no lines.
+void writeLines(vey::AnsiTextFile &log, const QString &heading, const QStringList &lines)
+{
+    if (lines.isEmpty())
+        return;
+    log.writeLine(heading);
+    for (const QString &line : lines)
+        log.writeLine(line);
+    log.writeLine();
+}
+
 // The log's name: the base, "_" and the import object's suffix when it has one, ".LOG".
 QString logName(const CImportFile &importer, const QString &base)
 {
@@ -103,6 +114,7 @@ void writeUsageImportErrorLog(CImportFile &importer, const EndOfRunValues &value
     const QString name = logName(importer, QStringLiteral("UsageImportError"));
     const QString path = writeErrorLog(importer, name, [&values](vey::AnsiTextFile &log) {
         writeSection(log, kRejectedLines, values.dicRejectedEvents, false);
+        writeLines(log, kLoadedWithANote, values.notedLines);
         writeSection(log, QStringLiteral("Amalgameted Events (Duplicated WITHIN the Import File):"),
                      values.dicAmalgamatedEvents, false);
         writeSection(log,
@@ -139,18 +151,10 @@ void extractRejectsLog(CImportFile &importer, const EndOfRunValues &values)
         clearEarlierLog(importer, name);
         return;
     }
-    const auto section = [](vey::AnsiTextFile &log, const QString &heading, const QStringList &lines) {
-        if (lines.isEmpty())
-            return;
-        log.writeLine(heading);
-        for (const QString &line : lines)
-            log.writeLine(line);
-        log.writeLine();
-    };
     try {
-        importer.RejectedLinesLog = writeErrorLog(importer, name, [&values, &section](vey::AnsiTextFile &log) {
-            section(log, kRejectedLines, values.readerRejects);
-            section(log, kLoadedWithANote, values.notedLines);
+        importer.RejectedLinesLog = writeErrorLog(importer, name, [&values](vey::AnsiTextFile &log) {
+            writeLines(log, kRejectedLines, values.readerRejects);
+            writeLines(log, kLoadedWithANote, values.notedLines);
         });
     } catch (const vb::VbError &error) {
         importer.SuppressedMessages += QStringLiteral("|Error Log not created: '") + error.description() + QLatin1Char('\'');
@@ -169,7 +173,7 @@ void eventsSummary(CImportFile &importer, const EndOfRunValues &values)
                            QLatin1Char('.'),
                        vey::mb::Information, QStringLiteral("Import Event Data"));
     const int reported = countOf(values.dicRejectedEvents) + countOf(values.dicRejectedAnimals) +
-                         countOf(values.dicAmalgamatedEvents);
+                         countOf(values.dicAmalgamatedEvents) + static_cast<int>(values.notedLines.size());
     if (reported == 0)
         return;
     long answer = vey::mb::AnsYes;

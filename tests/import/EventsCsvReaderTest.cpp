@@ -230,6 +230,117 @@ TEST(EventsCsvReader, QuotedCellsAreOneCell)
     EXPECT_EQ(keysOf(quoted), QStringList{QStringLiteral("000044|16/03/2026|HEAT")});
 }
 
+// A value typed with a comma, unquoted, is two cells and moves every cell after it; quoted, a
+// number with a comma is no number. Neither is read as another line or another number: the line
+// is rejected naming the value as typed. Empty cells past the header's columns are padding.
+TEST(EventsCsvReader, ACommaInAValueIsNamedNotReadAsAnotherLine)
+{
+    // The columns of the simulated herd's events file.
+    const QString header = QStringLiteral("DATE,LINENO,EVENT,SEVERITY,SUB-CLINICAL,FRLEFT,FRRIGHT,BKLEFT,BKRIGHT,"
+                                          "LESION,SCORE,RESULT,DAYS,CALFEARTAG,CALFSEX,CALFLINENO,NODAYSGRAZED,"
+                                          "AVRNOCOWSGRAZED,AVRNOCOWSINMILK");
+    const QString kept = QStringLiteral("12/03/2026,99,MASTITIS,2,0,1,0,0,0,,,,,,,,,,");
+    const QString keptKey = QStringLiteral("000099|12/03/2026|MASTITIS|0|2");
+    const QString wider = QStringLiteral("the line has 20 cells, its header line 19: ");
+    const QString commaNumber = QStringLiteral(" is a number written with a comma: a number takes a decimal point and "
+                                               "no thousands separator");
+    const struct {
+        QString line;
+        QString reason; // empty: read, with the cells below
+        QString key, severity, frLeft, frRight, score;
+    } cases[] = {
+        {QStringLiteral("12/03/2026,20,CONDITION SCORE,,,,,,,,2,75,,,,,,,,"),
+         wider + QStringLiteral("2,75 reads as a number cut at a decimal comma"), {}, {}, {}, {}, {}},
+        {QStringLiteral("12/03/2026,20,CONDITION SCORE,,,,,,,,\"1,0\",,,,,,,,"),
+         QStringLiteral("the SCORE 1,0") + commaNumber, {}, {}, {}, {}, {}},
+        {QStringLiteral("12/03/2026,20,CONDITION SCORE,,,,,,,,\"0,5\",,,,,,,,"),
+         QStringLiteral("the SCORE 0,5") + commaNumber, {}, {}, {}, {}, {}},
+        {QStringLiteral("12/03/2026,20,CONDITION SCORE,,,,,,,,\"2,75\",,,,,,,,"),
+         QStringLiteral("the SCORE 2,75") + commaNumber, {}, {}, {}, {}, {}},
+        {QStringLiteral("12/03/2026,20,MASTITIS,\"2,0\",0,1,0,0,0,,,,,,,,,,"),
+         QStringLiteral("the SEVERITY 2,0") + commaNumber, {}, {}, {}, {}, {}},
+        {QStringLiteral("12/03/2026,20,MASTITIS,1,5,0,1,0,0,0,,,,,,,,,,"),
+         wider + QStringLiteral("1,5 reads as a number cut at a decimal comma"), {}, {}, {}, {}, {}},
+        {QStringLiteral("12/03/2026,20,MASTITIS,Moderate, clots,0,1,0,0,0,,,,,,,,,,"),
+         wider + QStringLiteral("Moderate, clots reads as one value holding a comma, which it keeps only in double quotes"),
+         {}, {}, {}, {}, {}},
+        {QStringLiteral("12/03/2026,20,MASTITIS,Moderate,clots,0,1,0,0,0,,,,,,,,,,"),
+         wider + QStringLiteral("a value holding a comma and not in double quotes moves every cell after it"), {}, {}, {},
+         {}, {}},
+        {QStringLiteral("12/03/2026,20,HEAT,,,,,,,,,,,,,,,,,x"),
+         QStringLiteral("the line has 20 cells, its header line 19: a value holding a comma and not in double quotes "
+                        "moves every cell after it"),
+         {}, {}, {}, {}, {}},
+        {QStringLiteral("12/03/2026,20,MASTITIS,\"Moderate, clots\",0,1,0,0,0,,,,,,,,,,"), {},
+         QStringLiteral("000020|12/03/2026|MASTITIS|0|0"), QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("0"), {}},
+        {QStringLiteral("12/03/2026,20,CONDITION SCORE,,,,,,,,2.75,,,,,,,,"), {},
+         QStringLiteral("000020|12/03/2026|CONDITION SCORE"), {}, {}, {}, QStringLiteral("2.75")},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.line.toStdString());
+        const Cleaning c = cleanText(header + QLatin1Char('\n') + k.line + QLatin1Char('\n') + kept + QLatin1Char('\n'));
+        EXPECT_EQ(c.out.linesRead, 2);
+        if (!k.reason.isEmpty()) {
+            EXPECT_EQ(keysOf(c), QStringList{keptKey});
+            ASSERT_EQ(c.out.rejects.size(), 1u);
+            EXPECT_EQ(rejectLogLine(c.out.rejects[0]), QStringLiteral("Line 2: ") + k.line + QStringLiteral(" - ") + k.reason);
+            continue;
+        }
+        EXPECT_TRUE(c.out.rejects.empty()) << c.out.rejects.front().reason.toStdString();
+        EXPECT_EQ(keysOf(c), (QStringList{k.key, keptKey}));
+        if (!k.score.isEmpty())
+            EXPECT_EQ(cellOf(c, k.key, "SCORE"), k.score);
+        if (!k.severity.isEmpty()) {
+            EXPECT_EQ(cellOf(c, k.key, "SEVERITY"), k.severity);
+            EXPECT_EQ(cellOf(c, k.key, "FRLEFT"), k.frLeft);
+            EXPECT_EQ(cellOf(c, k.key, "FRRIGHT"), k.frRight);
+        }
+    }
+}
+
+// Empty cells past the header's columns are padding where most data lines have them: a line
+// ending in a separator under a header that does not, or every line padded, header included.
+// A line wider than most is not.
+TEST(EventsCsvReader, PaddingIsTheWidthOfMostDataLines)
+{
+    const QString wider = QStringLiteral("the line has 5 cells, its header line 4: 2,75 reads as a number cut at a "
+                                         "decimal comma");
+    const struct {
+        const char *text;
+        qsizetype kept;
+        QStringList rejects;
+    } cases[] = {
+        {"DATE,LINENO,EVENT,SCORE\n1/3/2026,1,CONDITION SCORE,3,\n1/3/2026,2,CONDITION SCORE,2,\n", 2, {}},
+        {"DATE,LINENO,EVENT,SCORE\n1/3/2026,1,CONDITION SCORE,3,\n", 1, {}},
+        {"DATE,LINENO,EVENT,SCORE,,\n1/3/2026,1,CONDITION SCORE,3,,\n1/3/2026,2,CONDITION SCORE,2,,\n", 2, {}},
+        {"DATE,LINENO,EVENT,SCORE,\n1/3/2026,1,CONDITION SCORE,3,\n1/3/2026,2,CONDITION SCORE,2,75,\n", 1,
+         {QStringLiteral("Line 3: 1/3/2026,2,CONDITION SCORE,2,75, - the line has 6 cells, its header line 5: 2,75 reads "
+                         "as a number cut at a decimal comma")}},
+        {"DATE,LINENO,EVENT,SCORE\n1/3/2026,1,CONDITION SCORE,3\n1/3/2026,2,CONDITION SCORE,2,75\n", 1,
+         {QStringLiteral("Line 3: 1/3/2026,2,CONDITION SCORE,2,75 - ") + wider}},
+        // A line and a wider one are as common: neither width is padding.
+        {"DATE,LINENO,EVENT,SCORE\n1/3/2026,1,CONDITION SCORE,3\n1/3/2026,2,CONDITION SCORE,2,75,\n", 1,
+         {QStringLiteral("Line 3: 1/3/2026,2,CONDITION SCORE,2,75, - the line has 6 cells, its header line 4: 2,75 "
+                         "reads as a number cut at a decimal comma")}},
+        {"DATE,LINENO,EVENT,SCORE\n1/3/2026,1,CONDITION SCORE,3,,\n1/3/2026,2,CONDITION SCORE,2,\n"
+         "1/3/2026,3,CONDITION SCORE,4,x\n1/3/2026,4,CONDITION SCORE,1,\n",
+         2,
+         {QStringLiteral("Line 2: 1/3/2026,1,CONDITION SCORE,3,, - the line has 6 cells, its header line 4: a value "
+                         "holding a comma and not in double quotes moves every cell after it"),
+          QStringLiteral("Line 4: 1/3/2026,3,CONDITION SCORE,4,x - the line has 5 cells, its header line 4: a value "
+                         "holding a comma and not in double quotes moves every cell after it")}},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.text);
+        const Cleaning c = cleanText(QLatin1String(k.text));
+        EXPECT_EQ(c.out.lines.count(), k.kept);
+        QStringList rejects;
+        for (const ReaderReject &reject : c.out.rejects)
+            rejects << rejectLogLine(reject);
+        EXPECT_EQ(rejects, k.rejects);
+    }
+}
+
 TEST(EventsCsvReader, NumericDates)
 {
     const struct {

@@ -8,6 +8,7 @@
 #include "veyanimals/HerdObjects.h"
 
 #include <QDate>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -67,6 +68,61 @@ TEST(HerdsimEventsRead, EveryLineIsAnEvent)
         EXPECT_GT(summary.mastitisEvents, 0);
     }
     EXPECT_GT(calves, 0);
+}
+
+// The simulated herd's events file as a spreadsheet may save it again reads as it does: every line
+// padded past the widest, a separator ending every line (the header's too, or only the data
+// lines'), a byte-order mark before it. No line is rejected and every cleaned line is the same.
+TEST(HerdsimEventsRead, ASpreadsheetsSaveReadsAsTheFile)
+{
+    testsupport::ScratchDir dir;
+    auto db = dao::Database::open(testsupport::copyDataTemplate(dir));
+    veyanimals::HerdSimulationSettings settings;
+    settings.cows = 60;
+    settings.years = 3;
+    settings.seed = 17;
+    settings.endDate = vb::fromQDate(QDate(2026, 3, 31));
+    veyanimals::simulateHerd(*db, settings);
+    const QByteArray text = veyanimals::simulatedEventsCsvText(*db);
+    db->close();
+    const auto cleaned = [](const QByteArray &bytes) {
+        const DecodedLines lines = EventsCsvReader::lines(bytes);
+        QString problem;
+        const auto header = EventsCsvReader::findHeader(lines, problem);
+        EXPECT_TRUE(header) << problem.toStdString();
+        EventHeadings headings = header ? header->headings : EventHeadings();
+        return header ? EventsCsvReader::clean(lines, *header, headings, {}) : CleanedEvents();
+    };
+    const auto eachLine = [&text](const std::function<QByteArray(const QByteArray &, bool)> &change) {
+        QByteArray out;
+        bool header = true;
+        for (const QByteArray &line : text.split('\n')) {
+            if (line.isEmpty())
+                continue;
+            out += change(line.chopped(1), header) + "\r\n"; // each line ends in CR LF
+            header = false;
+        }
+        return out;
+    };
+    const CleanedEvents plain = cleaned(text);
+    ASSERT_GT(plain.lines.count(), 100);
+    const QByteArray variants[] = {
+        eachLine([](const QByteArray &line, bool) { return line + QByteArray(22 - line.count(',') - 1, ','); }),
+        eachLine([](const QByteArray &line, bool) { return line + ','; }),
+        eachLine([](const QByteArray &line, bool header) { return header ? line : line + ','; }),
+        "\xEF\xBB\xBF" + text,
+    };
+    for (const QByteArray &variant : variants) {
+        SCOPED_TRACE(variant.left(200).toStdString());
+        const CleanedEvents read = cleaned(variant);
+        EXPECT_TRUE(read.rejects.empty()) << rejectLogLine(read.rejects.front()).toStdString();
+        ASSERT_EQ(read.lines.count(), plain.lines.count());
+        for (const auto &key : plain.lines.keys()) {
+            const CleanLine *line = read.lines.find(key.toString());
+            ASSERT_TRUE(line) << key.toString().toStdString();
+            EXPECT_EQ(line->cells, plain.lines.find(key.toString())->cells);
+        }
+    }
 }
 
 } // namespace

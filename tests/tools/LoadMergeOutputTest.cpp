@@ -238,6 +238,41 @@ TEST_F(LoadMergeOutputTest, ExtractAndEventsGiveTheDatasetsOutput)
     EXPECT_GT(calvings, 0);
 }
 
+// A lesion no list names is kept, as typed, in the event's description, whose column holds 30
+// characters: the Merge stores it cut and its log notes the line, which is loaded.
+TEST_F(LoadMergeOutputTest, ALesionLongerThanTheDescriptionIsStoredCutAndNoted)
+{
+    const QString qdf = inputs.path(QStringLiteral("herd17.QDF"));
+    const QString extract = inputs.path(QStringLiteral("JVR0017.DAT"));
+    const QString events = inputs.path(QStringLiteral("herd17-events.csv"));
+    writeHerd(simulated(60, 3, 17, QDate(2026, 3, 31)), qdf, extract, events);
+    // A cow of the file's last mastitis case, lame on its day.
+    QStringList lines = fileText(events).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    const QStringList lastCase = lines.filter(QStringLiteral(",MASTITIS,")).constLast().split(QLatin1Char(','));
+    QStringList lame(19);
+    lame[0] = lastCase[0];
+    lame[1] = lastCase[1];
+    lame[2] = QStringLiteral("LAME");
+    lame[9] = QStringLiteral("Sole ulcer left hind outer claw");
+    lines << lame.join(QLatin1Char(','));
+    const QString edited = inputs.write(QStringLiteral("lame-events.csv"), (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+    const QString saved = inputs.path(QStringLiteral("lame.QDF"));
+    QStringList shown;
+    output({QStringLiteral("--load"), extract, QStringLiteral("--merge"), edited, QStringLiteral("--save-dataset"), saved},
+           QStringLiteral("31/03/2026"), QStringLiteral("lame.csv"), &shown);
+    EXPECT_FALSE(shown.filter(QStringLiteral("rejected/amalgamated")).isEmpty()) << shown.join('\n').toStdString();
+    EXPECT_TRUE(shown.filter(QStringLiteral(" rejected")).filter(QStringLiteral("Import Event Data")).isEmpty())
+        << shown.join('\n').toStdString();
+    const QString log = fileText(programFolder.path(QStringLiteral("ERROR/UsageImportError.LOG")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Lines Loaded With A Note:\r\nLine %1: \"Sole ulcer left hind outer claw:\" - "
+                                            "an event's lesion and comment are stored as their first 30 characters: "
+                                            "\"Sole ulcer left hind outer cla\"\r\n")
+                                 .arg(lines.size())))
+        << log.toStdString();
+    EXPECT_EQ(rowsOf(saved, QStringLiteral("SELECT UseDesc FROM Usage WHERE UseDesc LIKE 'Sole%'")),
+              QStringList{QStringLiteral("Sole ulcer left hind outer cla")});
+}
+
 // A cow in milk, never away and with no mastitis event near the day, who leaves and comes back on
 // one day: the day she leaves is a day in the herd and she is back that day, so every day of hers
 // is a herd day, counted once, and no case of hers has an exit in its cure window. Her figures,

@@ -15,7 +15,11 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace import::readers {
 
@@ -165,6 +169,45 @@ bool endsInQuotes(QStringView line, bool quoted)
     return quoted;
 }
 
+// The columns whose cells are read as numbers. A comma in such a cell, which only quotes keep in
+// a cell, is a decimal comma (or a thousands one): read, it would be another number.
+const char *const kNumberHeadings[] = {"SUB-CLINICAL", "SEVERITY",   "LESION",          "SCORE",
+                                       "RESULT",       "DAYS",       "QTY",             "QUANTITY",
+                                       "FRLEFT",       "FRRIGHT",    "BKLEFT",          "BKRIGHT",
+                                       "NODAYSGRAZED", "AVRNOCOWSGRAZED", "AVRNOCOWSINMILK", "%GRAZED",
+                                       "CALFWEIGHT",   "LAMBWEIGHT", "CALFSEX",         "LAMBSEX"};
+
+// A cell that would read as a number but for its comma (2,75; 1,250).
+bool isCommaNumber(const QString &cell)
+{
+    return cell.contains(QLatin1Char(',')) &&
+           (vb::numberFromText(cell) || vb::numberFromText(QString(cell).replace(QLatin1Char(','), QLatin1Char('.'))));
+}
+
+// The columns where a decimal comma typed without quotes leaves a number cut in two: those that
+// take a fraction or a count, each with what it can hold. (Quarter flags and the sub-clinical
+// flag are never typed with a fraction, and they are kept out so that "1,0" across two flags is
+// not named.)
+std::vector<NumberColumn> decimalColumns(const EventHeadings &headings)
+{
+    const struct {
+        const char *heading;
+        NumberRange range;
+        bool whole;
+    } columns[] = {{"SEVERITY", {0, 4}, false},      {"SCORE", kScore, false},
+                   {"DAYS", kAnyQuantity, false},    {"QTY", kAnyQuantity, false},
+                   {"QUANTITY", kAnyQuantity, false}, {"NODAYSGRAZED", {0, 31}, true},
+                   {"AVRNOCOWSGRAZED", {0, 1e9}, true}, {"AVRNOCOWSINMILK", {0, 1e9}, true},
+                   {"%GRAZED", kPercent, false},     {"CALFWEIGHT", kWeightKg, false},
+                   {"LAMBWEIGHT", kWeightKg, false}};
+    std::vector<NumberColumn> found;
+    for (const auto &column : columns)
+        if (const int at = headings.position(QLatin1String(column.heading)); at >= 0)
+            found.push_back({at, column.range, column.whole});
+    std::sort(found.begin(), found.end(), [](const NumberColumn &a, const NumberColumn &b) { return a.at < b.at; });
+    return found;
+}
+
 class Cleaner {
 public:
     Cleaner(const EventsCsvHeader &header, EventHeadings &headings, const CleaningSettings &settings)
@@ -173,10 +216,14 @@ public:
         if (!m_headings.has(QStringLiteral("COMMENT")))
             m_headings.add(QStringLiteral("COMMENT"), m_headings.width());
         m_headings.add(QStringLiteral("USERCODE"), m_headings.width());
+        for (const char *heading : kNumberHeadings)
+            if (const int at = m_header.headings.position(QLatin1String(heading)); at >= 0)
+                m_numberColumns.push_back({at, QLatin1String(heading)});
     }
 
     CleanedEvents run(const DecodedLines &lines)
     {
+        m_lines = &lines;
         m_out.lines.reserve(static_cast<std::size_t>(std::max<qsizetype>(0, lines.size() - m_header.linesBefore)));
         for (qsizetype i = m_header.linesBefore; i < lines.size(); ++i) {
             if (m_settings.progress && (i - m_header.linesBefore) % kEventsProgressEvery == 0)
@@ -261,8 +308,6 @@ private:
             return reject(raw, lineNumber, broken + QStringLiteral(", so the line's cells cannot be told apart"));
         }
         QStringList &cells = *split;
-        while (cells.size() < m_headings.width())
-            cells.append(QString());
         bool anyValue = false;
         qsizetype tooLong = -1;
         for (qsizetype i = 0; i < cells.size(); ++i) {
@@ -278,6 +323,19 @@ private:
             return reject(raw, lineNumber,
                           QStringLiteral("the value of column %1 is longer than %2 characters").arg(tooLong + 1).arg(kTextColumn));
         ++m_out.linesRead;
+        if (const QString wide = tooManyCells(raw, cells); !wide.isEmpty())
+            return reject(raw, lineNumber, wide);
+        // What is left past the header's columns is padding.
+        if (cells.size() > m_header.headings.width())
+            cells.resize(m_header.headings.width());
+        while (cells.size() < m_headings.width())
+            cells.append(QString());
+        for (const auto &[at, heading] : m_numberColumns)
+            if (isCommaNumber(cells.at(at)))
+                return reject(raw, lineNumber,
+                              QStringLiteral("the %1 %2 is a number written with a comma: a number takes a decimal point "
+                                             "and no thousands separator")
+                                  .arg(heading, cells.at(at)));
 
         const int datePos = at("DATE");
         const QString given = cell(cells, datePos);
@@ -319,6 +377,72 @@ private:
         }
         shareCells(cells);
         file(key, CleanLine{cells, lineNumber}, event, mastitis);
+    }
+
+    // Why the line has a cell too many, or nothing when it has none. A data line may be padded past
+    // the header's columns with empty cells (a spreadsheet pads every line to the widest, and some
+    // programs end every line with a separator): where its empty cells make it as wide as the
+    // file's data lines are, they are padding. A line wider than that, or with a value past the
+    // header's columns, holds a value typed with a comma that moves every cell after it.
+    QString tooManyCells(const QString &raw, const QStringList &cells)
+    {
+        const qsizetype columns = m_header.headings.width();
+        if (cells.size() <= columns)
+            return {};
+        qsizetype counted = cells.size();
+        if (counted <= paddedWidth()) {
+            while (counted > columns && cells.at(counted - 1).isEmpty())
+                --counted;
+            if (counted <= columns)
+                return {};
+        }
+        return QStringLiteral("the line has %1 cells, its header line %2: ").arg(counted).arg(columns) +
+               commaTooMany(raw, cells);
+    }
+
+    // What the comma too many is: a number cut at a decimal comma, else the one text written with a
+    // comma and a blank, as typed.
+    QString commaTooMany(const QString &raw, const QStringList &cells) const
+    {
+        if (const QString cut = cutNumberNote(cells, decimalColumns(m_header.headings)); !cut.isEmpty())
+            return cut;
+        QStringList texts;
+        for (qsizetype c = 0; c + 1 < cells.size(); ++c) {
+            const QString text = cells.at(c) + QStringLiteral(", ") + cells.at(c + 1);
+            if (!cells.at(c).isEmpty() && !cells.at(c + 1).isEmpty() && raw.contains(text))
+                texts << text;
+        }
+        if (texts.size() == 1)
+            return texts.front() + QStringLiteral(" reads as one value holding a comma, which it keeps only in double quotes");
+        return QStringLiteral("a value holding a comma and not in double quotes moves every cell after it");
+    }
+
+    // The width more of the file's data lines have than any other, where that is wider than the
+    // header's columns (their padding); else the header's. Found when a line is first wider.
+    qsizetype paddedWidth()
+    {
+        if (m_paddedWidth)
+            return *m_paddedWidth;
+        QHash<qsizetype, qsizetype> widths; // width -> data lines of it
+        CsvFieldViews fields;
+        QString broken;
+        for (qsizetype i = m_header.linesBefore; i < m_lines->size(); ++i) {
+            const QString line = m_lines->at(i);
+            if (line.trimmed().isEmpty() || isOverlong(line))
+                continue;
+            ++widths[EventsCsvReader::cutCells(line, fields, broken) ? fields.size() : line.count(QLatin1Char(',')) + 1];
+        }
+        qsizetype common = 0, most = 0;
+        for (auto it = widths.cbegin(); it != widths.cend(); ++it) {
+            if (it.value() > most) {
+                common = it.key();
+                most = it.value();
+            } else if (it.value() == most) {
+                common = 0; // two widths as common: neither is the padding's
+            }
+        }
+        m_paddedWidth = std::max<qsizetype>(common, m_header.headings.width());
+        return *m_paddedWidth;
     }
 
     // Two birth lines of one dam and day are twins: each line stays, but their births are one,
@@ -555,6 +679,9 @@ private:
     int m_births = 0;
     QHash<QString, QString> m_firstBirths; // a birth's dam, day and event -> the key of its first line
     QSet<QString> m_cellTexts;
+    const DecodedLines *m_lines = nullptr;
+    std::optional<qsizetype> m_paddedWidth;
+    std::vector<std::pair<int, QString>> m_numberColumns; // the header's columns read as numbers
 };
 
 } // namespace

@@ -21,6 +21,10 @@ namespace import::readers {
 
 std::optional<double> numberOf(const QString &cell)
 {
+    // A comma is no decimal point here, and no thousands separator either: "2,75" and "1,250" are
+    // no numbers (the cleaning rejects such a cell where a number is read).
+    if (cell.contains(QLatin1Char(',')))
+        return std::nullopt;
     const std::optional<double> number = vb::numberFromText(cell);
     if (!number || !std::isfinite(*number))
         return std::nullopt;
@@ -282,6 +286,8 @@ private:
         if (birth && !lamb)
             possibleCalving(*date);
         veyanimals::CLivestock &animal = lineAnimal();
+        // Each line has an animal of its own: what the commit notes of its event names the line.
+        animal.FileLine = line.lineNumber;
         animal.Usages.Create(*date, item, birth ? QStringLiteral("B") : QString(), usage.result, 0, usage.type,
                              usage.comment, usage.quantity, usage.subClinical, {}, usage.quarters[2], usage.quarters[3],
                              usage.quarters[0], usage.quarters[1], usage.days, {}, 0, {}, usage.location);

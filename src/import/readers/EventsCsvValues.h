@@ -9,7 +9,8 @@
 
 namespace import::readers {
 
-// The cell's value when it reads as a (finite) number; an empty cell does not.
+// The cell's value when it reads as a (finite) number; an empty cell does not, nor one holding a
+// comma (a decimal comma or a thousands separator).
 std::optional<double> numberOf(const QString &cell);
 inline bool isNumber(const QString &cell) { return numberOf(cell).has_value(); }
 
