@@ -221,16 +221,15 @@ bool setAsideDamaged(const QString &file)
 }
 
 // The lines of a settings file that hold no setting, no key and no remark (a stray line typed in by
-// hand, a key's line left open): the reading passes over them.
-struct StrayLines {
-    int count = 0;
-    int firstLine = 0; // counted from 1
-    QString firstText;
+// hand, a key's line left open, a value with no name before its "="): the reading passes over them.
+struct StrayLine {
+    int number = 0; // counted from 1
+    QString text;
 };
 
-StrayLines strayLinesOf(const QByteArray &content)
+std::vector<StrayLine> strayLinesOf(const QByteArray &content)
 {
-    StrayLines stray;
+    std::vector<StrayLine> stray;
     // A byte-order mark, as an editor may put before the first line, is no part of it.
     const QByteArray text = content.startsWith("\xEF\xBB\xBF") ? content.mid(3) : content;
     const QList<QByteArray> lines = text.split('\n');
@@ -238,14 +237,38 @@ StrayLines strayLinesOf(const QByteArray &content)
         const QString line = QString::fromUtf8(lines[i]).trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
             continue;
-        if (line.startsWith(QLatin1Char('[')) ? line.contains(QLatin1Char(']')) : line.contains(QLatin1Char('=')))
-            continue;
-        if (stray.count++ == 0) {
-            stray.firstLine = static_cast<int>(i + 1);
-            stray.firstText = line;
-        }
+        const bool held = line.startsWith(QLatin1Char('[')) ? line.contains(QLatin1Char(']'))
+                                                            : line.indexOf(QLatin1Char('=')) > 0;
+        if (!held)
+            stray.push_back({static_cast<int>(i + 1), line});
     }
     return stray;
+}
+
+// A line "=value" reads as a setting with no name ("" in the general section, "Section/" in
+// another): it names nothing a program reads.
+bool isNameless(const QString &key)
+{
+    return key.isEmpty() || key.endsWith(QLatin1Char('/'));
+}
+
+QStringList namedKeys(const QSettings &settings)
+{
+    QStringList keys = settings.allKeys();
+    keys.removeIf(isNameless);
+    return keys;
+}
+
+// What the message about stray lines names of them: each one, up to a screenful.
+QString strayLinesText(const std::vector<StrayLine> &stray)
+{
+    constexpr std::size_t kNamed = 10;
+    QStringList named;
+    for (std::size_t i = 0; i < stray.size() && i < kNamed; ++i)
+        named << QStringLiteral("line %1: \"%2\"").arg(stray[i].number).arg(stray[i].text);
+    if (stray.size() > kNamed)
+        named << QStringLiteral("and %1 more").arg(stray.size() - kNamed);
+    return named.join(QStringLiteral("; "));
 }
 
 // Settings files are text: control characters other than line ends and tabs are damage, not a line
@@ -264,19 +287,19 @@ bool keepWhatReads(const QString &file, const QSettings &settings)
 {
     QFile raw(file);
     const QByteArray content = raw.open(QIODevice::ReadOnly) ? raw.readAll() : QByteArray();
-    const StrayLines stray = strayLinesOf(content);
-    if (!isSettingsText(content) || (stray.count > 0 && settings.allKeys().isEmpty()))
+    const std::vector<StrayLine> stray = strayLinesOf(content);
+    if (!isSettingsText(content) || (!stray.empty() && namedKeys(settings).isEmpty()))
         return false;
-    if (stray.count > 0)
-        tellOnceOfSettings(file, QStringLiteral("The settings file '%1' holds %2 that %3 no setting (line %4: \"%5\"). "
-                                                "It is passed over and the other settings are read; it is left out "
-                                                "when the settings are next saved.")
+    const bool one = stray.size() == 1;
+    if (!stray.empty())
+        tellOnceOfSettings(file, QStringLiteral("The settings file '%1' holds %2 that %3 no setting (%4). %5 passed "
+                                                "over and the other settings are read; %6 left out when the settings "
+                                                "are next saved.")
                                      .arg(QDir::toNativeSeparators(file),
-                                          stray.count == 1 ? QStringLiteral("a line")
-                                                           : QString::number(stray.count) + QStringLiteral(" lines"),
-                                          stray.count == 1 ? QStringLiteral("is") : QStringLiteral("are"))
-                                     .arg(stray.firstLine)
-                                     .arg(stray.firstText));
+                                          one ? QStringLiteral("a line") : QString::number(stray.size()) + QStringLiteral(" lines"),
+                                          one ? QStringLiteral("is") : QStringLiteral("are"), strayLinesText(stray),
+                                          one ? QStringLiteral("It is") : QStringLiteral("They are"),
+                                          one ? QStringLiteral("it is") : QStringLiteral("they are")));
     return true;
 }
 
@@ -299,8 +322,8 @@ std::unique_ptr<QSettings> openForReading(const QString &file)
         return nullptr;
     }
     auto settings = std::make_unique<QSettings>(file, QSettings::IniFormat);
-    settings->allKeys(); // the file is parsed, and its status known, on first use
-    if (settings->status() == QSettings::FormatError) {
+    const QStringList keys = settings->allKeys(); // the file is parsed, and its status known, on first use
+    if (settings->status() == QSettings::FormatError || std::any_of(keys.begin(), keys.end(), isNameless)) {
         if (keepWhatReads(file, *settings))
             return settings;
         settings.reset();
@@ -322,6 +345,21 @@ void applyPermissions(const QString &file)
     if (!isUserFile(file))
         perms |= QFile::ReadGroup | QFile::ReadOther;
     QFile::setPermissions(file, perms);
+}
+
+// Settings with no name are not written back: each other setting is kept as it reads. (Removing one
+// by its empty name would remove its whole section.)
+void leaveOutNameless(QSettings &settings)
+{
+    const QStringList keys = settings.allKeys();
+    if (std::none_of(keys.begin(), keys.end(), isNameless))
+        return;
+    QList<std::pair<QString, QVariant>> kept;
+    for (const QString &key : namedKeys(settings))
+        kept.append({key, settings.value(key)});
+    settings.clear();
+    for (const auto &[key, value] : kept)
+        settings.setValue(key, value);
 }
 
 // The file's settings to change; nothing (after the one message) when it cannot be written. A
@@ -360,7 +398,9 @@ std::unique_ptr<QSettings> openForWriting(const QString &file)
         created.close();
         applyPermissions(file);
     }
-    return std::make_unique<QSettings>(file, QSettings::IniFormat);
+    auto settings = std::make_unique<QSettings>(file, QSettings::IniFormat);
+    leaveOutNameless(*settings);
+    return settings;
 }
 
 // Writes what was set; a failure is told once and the file left alone for the rest of the run.

@@ -66,11 +66,12 @@ void dropDryOffsOfPurchaseDay(PreImportCheckRun &run, CLivestock &animal, const 
         if (it->DSIdentifier == QLatin1String("D") && it->UseDate == bought)
             struck.push_back(it.key());
     for (const QString &key : struck) {
-        const QString day = vb::formatDate(animal.Usages.Usages.Item(key).UseDate, QStringLiteral("dd/mm/yyyy"));
+        const veyanimals::CUsage &dryOff = animal.Usages.Usages.Item(key);
+        const QString day = vb::formatDate(dryOff.UseDate, QStringLiteral("dd/mm/yyyy"));
+        // The event's own line, else the animal's where the reader keeps none for its events.
+        const std::int32_t line = dryOff.FileLine != 0 ? dryOff.FileLine : animal.FileLine;
         animal.Usages.Usages.Remove(key);
-        // The line is the animal's own: the event keeps none of its own.
-        readers::ReaderReject note{animal.FileLine, QStringLiteral("animal ") + animal.EarTag() +
-                                                        QStringLiteral(": drying off on ") + day,
+        readers::ReaderReject note{line, QStringLiteral("animal ") + animal.EarTag() + QStringLiteral(": drying off on ") + day,
                                    QStringLiteral("a drying off on the day the animal is bought in is not kept")};
         run.data.jvrRejects.insert(static_cast<std::int32_t>(run.data.jvrRejects.size()) + 1, note);
     }

@@ -158,7 +158,11 @@ bool ImportGenericData(CImportFile &importer, ImportRunData &run)
     report(importer, count);
 
     const readers::GenericListTarget target{importer.ImportAnimals()->Animals, importer.ExistingAnimals()->Animals};
-    run.processedLines = GenericAnimalList::read(lines, *columns, holdings, readerSettings(importer, home), target);
+    readers::ReaderRejects notes;
+    run.processedLines = GenericAnimalList::read(lines, *columns, holdings, readerSettings(importer, home), target, &notes);
+    // The end of the run writes the lines loaded with a note to its log and names them to the caller.
+    for (const readers::ReaderReject &note : notes)
+        run.notedLines.insert(static_cast<std::int32_t>(run.notedLines.size()) + 1, note);
     report(importer, count);
     return true;
 }

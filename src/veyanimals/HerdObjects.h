@@ -70,6 +70,9 @@ public:
     const Estimates &estimates() const { return m_estimates.get(); }
     Estimates &editEstimates() { return m_estimates.edit(); }
     std::int32_t UpdateFlag = 0; // 1: amend the stored row, 2: delete it
+    // The line of the file that gave the event (1 is the first), for what the checks note of it;
+    // 0 when the reader keeps none.
+    std::int32_t FileLine = 0;
     bool ForceActualised = false;
 
     QString UsageKey() const;

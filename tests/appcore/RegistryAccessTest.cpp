@@ -288,7 +288,7 @@ TEST_F(RegistryAccessTest, DamagedOrEmptySettingsFilesFallBackToDefaults)
     vey::setMessageService(std::make_shared<vey::ScriptedMessageService>());
 }
 
-// A settings file edited by hand: a byte-order mark before it is read past, and a stray line (one
+// A settings file edited by hand: a byte-order mark before it is read past, and each stray line (one
 // that holds no setting, no key and no remark) is passed over, said once with where it stands. The
 // settings that read are kept, nothing is set aside, and the next save writes the file without them.
 TEST_F(RegistryAccessTest, AStrayLineOrAByteOrderMarkKeepsTheSettingsThatRead)
@@ -302,7 +302,12 @@ TEST_F(RegistryAccessTest, AStrayLineOrAByteOrderMarkKeepsTheSettingsThatRead)
         {"a byte-order mark", "\xEF\xBB\xBF", {}, ""},
         {"a stray line", {}, {"Daisy's note"}, "holds a line that is no setting (line 2: \"Daisy's note\")"},
         {"a mark and two stray lines", "\xEF\xBB\xBF", {"# moved from the old computer", "Herd 17"},
-         "holds 2 lines that are no setting (line 2: \"# moved from the old computer\")"},
+         "holds 2 lines that are no setting (line 2: \"# moved from the old computer\"; line 3: \"Herd 17\"). They "
+         "are passed over"},
+        // A value with no name before its "=" names no setting either, alone or beside another.
+        {"a value with no name", {}, {"=novalue"}, "holds a line that is no setting (line 2: \"=novalue\"). It is"},
+        {"a value with no name and a stray line", {}, {"=novalue", "Herd 17"},
+         "holds 2 lines that are no setting (line 2: \"=novalue\"; line 3: \"Herd 17\")."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

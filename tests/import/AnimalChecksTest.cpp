@@ -119,7 +119,8 @@ TEST_F(AnimalChecksTest, PurchaseDropsTheDryingOffOfItsDayOnlyForAnAnimalBoughtI
         animal.Movements.Movements.Remove(veyanimals::DayNumberKey(day(2020, 1, 1)) + "B"); // hers are the case's
         for (const auto &[type, date] : c.moves)
             animal.Movements.Create(date, QLatin1String(type), QStringLiteral("HOME FARM"));
-        usage(animal, "D", day(2023, 5, 1));
+        // The extract keeps each event's line; a reader that keeps none leaves the animal's.
+        usage(animal, "D", day(2023, 5, 1)).FileLine = tag % 2 == 0 ? 60 + tag : 0;
         usage(animal, "D", day(2023, 5, 2));
     }
     import::checkAnimals(*run);
@@ -134,10 +135,10 @@ TEST_F(AnimalChecksTest, PurchaseDropsTheDryingOffOfItsDayOnlyForAnAnimalBoughtI
         if (!c.kept)
             notes << QStringLiteral("Line %1: animal %2: drying off on 01/05/2023 - a drying off on the day the "
                                     "animal is bought in is not kept")
-                         .arg(40 + tag)
+                         .arg(tag % 2 == 0 ? 60 + tag : 40 + tag)
                          .arg(name);
     }
-    // Nothing is struck without a word: each note names the animal's line, the record and why.
+    // Nothing is struck without a word: each note names the event's line, the record and why.
     QStringList noted;
     for (const auto &reject : std::as_const(data.jvrRejects))
         noted << import::readers::rejectLogLine(reject);

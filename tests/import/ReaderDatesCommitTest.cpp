@@ -119,6 +119,29 @@ protected:
         QFile file(dir.path(QStringLiteral("ERROR/QuarnelErrors.txt")));
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
+    // The animal's sire and genetic dam, "tag dd/mm/yyyy|tag dd/mm/yyyy".
+    QString parents(const QString &tag)
+    {
+        const auto parent = [&](const char *column) {
+            dao::Recordset rs = db().openRecordset(QStringLiteral("SELECT p.LSEarTag, p.LSDOB FROM Livestock a INNER JOIN "
+                                                                  "Livestock p ON p.LSIDNo = a.") +
+                                                       QLatin1String(column) + QStringLiteral(" WHERE a.LSEarTag = ?"),
+                                                   dao::RecordsetType::Snapshot, {tag});
+            return rs.eof() ? QString() : rs.value(0).toString() + QLatin1Char(' ') + dayText(rs.value(1));
+        };
+        return parent("LSSireID") + QLatin1Char('|') + parent("LSGenDamID");
+    }
+    // The animal's birth date and colour, "dd/mm/yyyy colour".
+    QString bornAndColour(const QString &tag)
+    {
+        dao::Recordset rs = db().openRecordset(QStringLiteral("SELECT LSDOB, IFNULL(LSColour, 'none') FROM Livestock WHERE LSEarTag = ?"),
+                                               dao::RecordsetType::Snapshot, {tag});
+        return rs.eof() ? QString() : dayText(rs.value(0)) + QLatin1Char(' ') + rs.value(1).toString();
+    }
+    static QString dayText(const vb::Variant &date)
+    {
+        return date.isNull() ? QStringLiteral("none") : vb::formatDate(date.toDate(), QStringLiteral("dd/mm/yyyy"));
+    }
     QStringList notes;
 };
 
@@ -175,6 +198,14 @@ std::vector<BadDate> badDates(DateRole role)
         out.push_back({"20170101", "01/01/2017", "is before the animal's birth on 01/03/2018"});
     return out;
 }
+// The day-first value of a bad date. A birth date that is no date is one not known (the read notes
+// it), so there the value that is no date is one written month first, which is refused.
+QString noDateRefused(const BadDate &bad, bool unknownTaken)
+{
+    const bool noDate = QLatin1String(bad.why) == QLatin1String("not a ");
+    return QLatin1String(unknownTaken && noDate ? "12/25/2019" : bad.dayFirst);
+}
+
 // The first day each date column may hold: 02/01/1961 for a birth, an arrival and a parent's
 // birth, the day of the birth (01/03/2018) for an exit, a recording and an event, and the day the
 // cow is a year old for a calving.
@@ -262,10 +293,10 @@ TEST_F(ReaderDatesCommitTest, EveryDateColumnOfEachReaderIsHeldToTheDateRule)
             return GenericAnimalList::lineProblem(file, *GenericAnimalList::columns(file, unused), today).value_or(QString());
         };
         for (const BadDate &bad : badDates(date.role)) {
-            SCOPED_TRACE((date.column + QLatin1Char(' ') + QLatin1String(bad.dayFirst)).toStdString());
-            const QString said = problem(QLatin1String(bad.dayFirst));
-            EXPECT_TRUE(said.startsWith(QStringLiteral("Line 2: the %1 '%2' ").arg(date.column, QLatin1String(bad.dayFirst))))
-                << said.toStdString();
+            const QString value = noDateRefused(bad, birth);
+            SCOPED_TRACE((date.column + QLatin1Char(' ') + value).toStdString());
+            const QString said = problem(value);
+            EXPECT_TRUE(said.startsWith(QStringLiteral("Line 2: the %1 '%2' ").arg(date.column, value))) << said.toStdString();
             EXPECT_TRUE(said.contains(QLatin1String(bad.why))) << said.toStdString();
         }
         EXPECT_EQ(problem(QLatin1String(firstDay(date, false))), QString()) << date.column.toStdString();
@@ -276,10 +307,10 @@ TEST_F(ReaderDatesCommitTest, EveryDateColumnOfEachReaderIsHeldToTheDateRule)
             return "TAG_NO,SIRE_TAG,DAM_TAG," + date.column.toUtf8() + "\r\nUK1,S9,D9," + value + "\r\n";
         };
         for (const BadDate &bad : badDates(date.role)) {
-            SCOPED_TRACE((date.column + QLatin1Char(' ') + QLatin1String(bad.dayFirst)).toStdString());
-            const QString said = PedigreeCsvReader::problem(file(bad.dayFirst), today).value_or(QString());
-            EXPECT_TRUE(said.startsWith(QStringLiteral("Line 2: the %1 '%2' ").arg(date.column, QLatin1String(bad.dayFirst))))
-                << said.toStdString();
+            const QString value = noDateRefused(bad, true);
+            SCOPED_TRACE((date.column + QLatin1Char(' ') + value).toStdString());
+            const QString said = PedigreeCsvReader::problem(file(value.toUtf8().constData()), today).value_or(QString());
+            EXPECT_TRUE(said.startsWith(QStringLiteral("Line 2: the %1 '%2' ").arg(date.column, value))) << said.toStdString();
             EXPECT_TRUE(said.contains(QLatin1String(bad.why))) << said.toStdString();
         }
         EXPECT_EQ(PedigreeCsvReader::problem(file(firstDay(date, false)), today), std::nullopt);
@@ -343,7 +374,8 @@ TEST_F(ReaderDatesCommitTest, ADeathAnExitOrARecordTheAnimalCannotHaveIsRefusedW
          "Line 2: the DATE OF DEATH '01/01/2099' is later than today."},
         {17, "EARTAG,DOB,DATE OFF\r\nNEW1,01/03/2018,01/01/2017\r\n",
          "Line 2: the DATE OFF '01/01/2017' is before the animal's birth on 01/03/2018."},
-        {24, "TAG_NO,SIRE_TAG,SIRE_DOB,DAM_TAG,DAM_DOB\r\nUK1,S9,30/02/2019,,\r\n", "Line 2: the SIRE_DOB '30/02/2019' is not a date."},
+        {24, "TAG_NO,SIRE_TAG,SIRE_DOB,DAM_TAG,DAM_DOB\r\nUK1,S9,12/25/2019,,\r\n",
+         "Line 2: the SIRE_DOB '12/25/2019' is not a date, day first."},
     };
     for (const auto &c : refused) {
         SCOPED_TRACE(c.file.constData());
@@ -633,6 +665,102 @@ TEST_F(ReaderDatesCommitTest, AHerdCowsFileCalvingsKeepTheLimitsOfHerStoredDates
         messages->clear();
         EXPECT_TRUE(load(c.mode, c.file)) << messages->prompts().join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(calvings(QStringLiteral("UK1")), ++expected);
+    }
+}
+
+// What a list may type where a birth date is not known.
+const char *const kNoDates[] = {"Unknown", "n/a", "0", "00/00/0000", "unknown"};
+
+// A parent's birth date that is no date says that it is not known: through the check and the real
+// commit, the parent is linked born 01/06/1996, the line is loaded with a note naming the value as
+// typed, and the file's other lines load with it. A date the date rule forbids, or one written
+// month first, still refuses the file and nothing is written.
+TEST_F(ReaderDatesCommitTest, APedigreeParentsBirthDateThatIsNoDateLinksItBornOn1June1996WithANote)
+{
+    int n = 0;
+    for (const QString &column : {QStringLiteral("SIRE_DOB"), QStringLiteral("DAM_DOB")}) {
+        const bool sire = column == QLatin1String("SIRE_DOB");
+        for (const char *typed : kNoDates) {
+            SCOPED_TRACE((column + QLatin1Char(' ') + QLatin1String(typed)).toStdString());
+            ++n;
+            // UK1's parents S<n> and D<n>, one of them born on no date; UK3's T<n> and E<n> dated.
+            const QString line = QStringLiteral("UK1,S%1,%2,D%1,%3").arg(n).arg(sire ? QLatin1String(typed) : QLatin1String("01/05/2010"),
+                                                                           sire ? QLatin1String("01/06/2011") : QLatin1String(typed));
+            notes.clear();
+            ASSERT_TRUE(load(24, "TAG_NO,SIRE_TAG,SIRE_DOB,DAM_TAG,DAM_DOB\r\n" + line.toUtf8() + "\r\nUK3,T" +
+                                     QByteArray::number(n) + ",02/02/2009,E" + QByteArray::number(n) + ",03/03/2012\r\n"))
+                << messages->prompts().join(QLatin1Char('\n')).toStdString();
+            const QString note = QStringLiteral("Line 2: %1 - the %2 '%3' is no date: the %4 %5%6 is linked with the "
+                                                "birth date 01/06/1996")
+                                     .arg(line, column, QLatin1String(typed), sire ? QStringLiteral("sire") : QStringLiteral("dam"),
+                                          sire ? QStringLiteral("S") : QStringLiteral("D"))
+                                     .arg(n);
+            EXPECT_EQ(notes, QStringList{note});
+            EXPECT_TRUE(notesLog().contains(note)) << notesLog().toStdString();
+            EXPECT_EQ(parents(QStringLiteral("UK1")), QStringLiteral("S%1 %2|D%1 %3")
+                                                          .arg(n)
+                                                          .arg(sire ? QStringLiteral("01/06/1996") : QStringLiteral("01/05/2010"),
+                                                               sire ? QStringLiteral("01/06/2011") : QStringLiteral("01/06/1996")));
+            EXPECT_EQ(parents(QStringLiteral("UK3")), QStringLiteral("T%1 02/02/2009|E%1 03/03/2012").arg(n));
+        }
+    }
+    const struct {
+        const char *line;
+        const char *detail;
+    } refused[] = {
+        {"UK1,S90,01/01/2099,D90,", "Line 2: the SIRE_DOB '01/01/2099' is later than today."},
+        {"UK1,S90,,D90,12/25/2019", "Line 2: the DAM_DOB '12/25/2019' is not a date, day first."},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.line);
+        messages->clear();
+        EXPECT_FALSE(load(24, "TAG_NO,SIRE_TAG,SIRE_DOB,DAM_TAG,DAM_DOB\r\n" + QByteArray(c.line) + "\r\nUK3,T90,,E90,\r\n"));
+        EXPECT_TRUE(refusal(24).contains(QLatin1String(c.detail))) << refusal(24).toStdString();
+        EXPECT_EQ(rows("Livestock"), 3 + 4 * n);
+    }
+}
+
+// The animal list's date of birth that is no date says that it is not known: through the check and
+// the real commit, the line loads with a note naming the value as typed and sets no birth date (the
+// herd cow keeps hers), and the file's other lines load with it. A date the date rule forbids, or
+// one written month first, still refuses the file and nothing is written.
+TEST_F(ReaderDatesCommitTest, AnAnimalListsBirthDateThatIsNoDateLoadsTheLineWithANote)
+{
+    // UK2 calved, as the list's commit writes calved animals only.
+    db().execute(QStringLiteral("INSERT INTO Usage (UseLSID, UseLSIDType, UseDSIDType, UseDSID, UseType, UseDate, "
+                                "UseDesc) VALUES (2, 'B1', 'ZZ', 1, 'U', ?, 'CALVED')"),
+                 {vb::DateSerial(2019, 4, 1)});
+    int n = 0;
+    for (const char *typed : kNoDates) {
+        SCOPED_TRACE(typed);
+        // The heading of either name.
+        const QString heading = ++n % 2 == 0 ? QStringLiteral("DATE OF BIRTH") : QStringLiteral("DOB");
+        const QString line = QStringLiteral("UK1,%1,1,BW%2").arg(QLatin1String(typed)).arg(n);
+        notes.clear();
+        ASSERT_TRUE(load(17, "EARTAG," + heading.toUtf8() + ",LACT NO,COLOUR\r\n" + line.toUtf8() + "\r\nUK2,01/02/2016,1,R" +
+                                 QByteArray::number(n) + "\r\n"))
+            << messages->prompts().join(QLatin1Char('\n')).toStdString();
+        const QString note =
+            QStringLiteral("Line 2: %1 - the date of birth '%2' is no date: the line sets no birth date").arg(line, QLatin1String(typed));
+        EXPECT_EQ(notes, QStringList{note});
+        EXPECT_TRUE(notesLog().contains(note)) << notesLog().toStdString();
+        EXPECT_EQ(bornAndColour(QStringLiteral("UK1")), QStringLiteral("01/03/2015 BW%1").arg(n));
+        EXPECT_EQ(bornAndColour(QStringLiteral("UK2")), QStringLiteral("01/02/2016 R%1").arg(n));
+    }
+    const struct {
+        const char *line;
+        const char *detail;
+    } refused[] = {
+        {"UK1,01/01/2099,1,BW", "Line 2: the DOB '01/01/2099' is later than today."},
+        {"UK1,12/25/2019,1,BW", "Line 2: the DOB '12/25/2019' is not a date, day first."},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.line);
+        messages->clear();
+        EXPECT_FALSE(load(17, "EARTAG,DOB,LACT NO,COLOUR\r\n" + QByteArray(c.line) + "\r\nUK2,01/02/2016,1,W\r\n"));
+        EXPECT_TRUE(refusal(17).contains(QLatin1String(c.detail))) << refusal(17).toStdString();
+        EXPECT_EQ(bornAndColour(QStringLiteral("UK1")), QStringLiteral("01/03/2015 BW%1").arg(n));
+        EXPECT_EQ(bornAndColour(QStringLiteral("UK2")), QStringLiteral("01/02/2016 R%1").arg(n));
     }
 }
 

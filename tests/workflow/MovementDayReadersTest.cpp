@@ -75,15 +75,15 @@ TEST_F(MovementDayReadersTest, EveryReaderTakesADaysMovementsAsTheLoadWroteThem)
     // One herd of the cows, the first alone on the farm at the end.
     QByteArray text = "JVREXTRACT,1\r\nH,1,Herd,,,,,,,,\r\n";
     int records = 0;
-    QStringList notes; // the Load's notes of the drying off it struck
+    QStringList notes; // the Load's notes of the drying off it struck, each at its D line
     for (int n = 1; n <= kCows; ++n) {
         const QByteArray line = QByteArray::number(n);
+        const QByteArray own = QByteArray(cases[n - 1].records) + "D,n,16/11/2023\r\n";
         if (!cases[n - 1].driedOffKept)
             notes << QStringLiteral("Line %1: animal UK10000%2: drying off on 16/11/2023 - a drying off on the day "
                                     "the animal is bought in is not kept")
-                         .arg(3 + records)
+                         .arg(3 + records + static_cast<int>(own.count('\n')))
                          .arg(n);
-        const QByteArray own = QByteArray(cases[n - 1].records) + "D,n,16/11/2023\r\n";
         text += "A,UK10000" + line + "," + line + ",,01/02/2019,F,HO,,\r\n" + QByteArray(own).replace(",n,", "," + line + ",");
         records += 1 + static_cast<int>(own.count('\n'));
     }

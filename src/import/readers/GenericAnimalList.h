@@ -8,6 +8,7 @@
 
 #include "import/readers/AnimalKeyFunction.h"
 #include "import/readers/HerdDates.h"
+#include "import/readers/ReaderReject.h"
 #include "vb/Variant.h"
 
 #include <QByteArray>
@@ -113,7 +114,9 @@ public:
     // fault: no data line; more fields than the header line (a value cut in two at a decimal
     // comma moves each later one a column on); a quoted field; a date column's value that is no
     // date (a month-first one), or one the date rule refuses (today: the clock's when none is
-    // given); an exit before the line's birth or arrival. Nothing when every line can be read.
+    // given); an exit before the line's birth or arrival. Nothing when every line can be read: a
+    // birth date that is no date and not month first ("unknown", "0") is a date not known, which
+    // the read notes.
     static std::optional<QString> lineProblem(const QStringList &lines, const GenericColumns &columns,
                                               std::optional<vb::Date> today = std::nullopt);
     // Every date column of the list, with what it dates: the check walks it.
@@ -123,9 +126,11 @@ public:
                                     std::int32_t lineNumber, const QString &homeHolding);
     // Reads every data line into the target's import animals; the number of data lines read. A
     // line naming the animal of an earlier line again ends the read with error 457 naming both
-    // lines and the animal.
+    // lines and the animal. notes (when given) gets the lines loaded with a note, in line order: a
+    // birth date that is no date, which sets none.
     static std::int32_t read(const QStringList &lines, const GenericColumns &columns, const GenericHoldings &holdings,
-                             const GenericListSettings &settings, const GenericListTarget &target);
+                             const GenericListSettings &settings, const GenericListTarget &target,
+                             ReaderRejects *notes = nullptr);
 };
 
 // A date written day first (d/m/y, with "/", "-", "." or a blank, or with the month's name), or

@@ -2,6 +2,7 @@
 // weighing of each data line.
 #include "import/readers/GenericAnimalList.h"
 #include "import/readers/HerdDates.h"
+#include "import/readers/TextLines.h"
 
 #include "vb/DateFunctions.h"
 #include "vb/VbError.h"
@@ -65,6 +66,8 @@ public:
             animal.DOB = *dob;
         else
             animal.DOBDefault = true;
+        if (!dob && !v.dob.isEmpty())
+            m_note = QStringLiteral("the date of birth '%1' is no date: the line sets no birth date").arg(v.dob);
         // A new animal's default birth date, or a herd animal's missing one, dates nothing.
         m_birthKnown = dob || (animal.LSIDNo != 0 && knownBirthDate(animal.DOB));
         m_exitDate = v.deathDate ? v.deathDate : v.dateOff;
@@ -81,6 +84,9 @@ public:
         addDeparture(animal);
         addBirthWeighing(animal);
     }
+
+    // Why the line is loaded with a note; empty when it is not.
+    const QString &note() const { return m_note; }
 
 private:
     CLivestock &importAnimal(const GenericListTarget &target, const QString &key) const
@@ -234,13 +240,14 @@ private:
     std::int32_t m_ageInMonths = 0;
     double m_lactation = 0;
     bool m_birthKnown = false;
+    QString m_note;
 };
 
 } // namespace
 
 std::int32_t GenericAnimalList::read(const QStringList &lines, const GenericColumns &columns,
                                      const GenericHoldings &holdings, const GenericListSettings &settings,
-                                     const GenericListTarget &target)
+                                     const GenericListTarget &target, ReaderRejects *notes)
 {
     const bool noLactationColumn = !columns.contains(QStringLiteral("LACT NO")) &&
                                    !columns.contains(QStringLiteral("LACTATION")) &&
@@ -265,6 +272,8 @@ std::int32_t GenericAnimalList::read(const QStringList &lines, const GenericColu
                                   .arg(animal.identity()));
         lineOfKey.insert(key, i);
         animal.build(target, key);
+        if (notes && !animal.note().isEmpty())
+            notes->push_back({static_cast<std::int32_t>(i + 1), rejectText(lines.at(i)), animal.note()});
         ++read;
     }
     return read;

@@ -307,7 +307,10 @@ std::optional<QString> GenericAnimalList::lineProblem(const QStringList &lines, 
         for (const DateColumn &date : dateColumns()) {
             const QString value = valueOf(date);
             const std::optional<vb::Date> day = genericListDate(value);
-            if (!value.isEmpty() && !day)
+            // A birth date that is no date, unless written month first, is one not known: the
+            // read notes it and sets none.
+            const bool unknownBirth = date.role == DateRole::Birth && !monthFirstDate(value);
+            if (!value.isEmpty() && !day && !unknownBirth)
                 return line + QStringLiteral(": the %1 '%2' is not a date, day first.").arg(date.column, value);
             if (const QString fault = day ? dateFault(*day, date.role, lastDay) : QString(); !fault.isEmpty())
                 return line + QStringLiteral(": the %1 '%2' %3.").arg(date.column, value, fault);

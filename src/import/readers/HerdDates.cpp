@@ -6,6 +6,7 @@
 #include "veyshared/Clock.h"
 
 #include <QDate>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 
@@ -53,6 +54,18 @@ QString beforeEntryFault(const vb::Date &date, DateRole role, std::optional<vb::
     if (role == DateRole::Exit && arrived && day < std::floor(arrived->serial))
         return QStringLiteral("is before the animal's arrival on %1").arg(dayText(*arrived));
     return {};
+}
+
+bool monthFirstDate(const QString &text)
+{
+    static const QRegularExpression numeric(QStringLiteral(R"(^\s*(\d{1,2})([/\-. ])(\d{1,2})\2(\d{2,4})\s*$)"));
+    const QRegularExpressionMatch match = numeric.match(text);
+    if (!match.hasMatch())
+        return false;
+    const int first = match.captured(1).toInt(), second = match.captured(3).toInt();
+    // A short year is taken as a leap year's: only the day and month tell the order here.
+    const int year = match.captured(4).size() == 4 ? match.captured(4).toInt() : 2000;
+    return !QDate(year, second, first).isValid() && QDate(year, first, second).isValid();
 }
 
 vb::Date checkDay()

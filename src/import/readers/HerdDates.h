@@ -56,6 +56,12 @@ QString dateFault(const vb::Date &date, DateRole role, const vb::Date &today);
 QString beforeEntryFault(const vb::Date &date, DateRole role, std::optional<vb::Date> born,
                          std::optional<vb::Date> arrived = std::nullopt);
 
+// A value a date column gives that is no day-first date, but is one read month first
+// ("12/25/2019"): the file's other dates may then be read with day and month swapped, so it is
+// refused. Any other value that is no date ("Unknown", "n/a", "0", "00/00/0000", "31/02/2019")
+// says that the date is not known.
+bool monthFirstDate(const QString &text);
+
 // The day the program runs on, as the readers' checks take "today" when their caller gives none.
 vb::Date checkDay();
 

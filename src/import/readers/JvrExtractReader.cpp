@@ -656,7 +656,7 @@ public:
             if (QString off = verdict ? *verdict : away->offFarm(*date); !off.isEmpty())
                 return off;
         }
-        return event(tag, fields, *cow, *date);
+        return event(tag, fields, *cow, *date, fileLine);
     }
 
     // A rejected animal line takes the records naming its line number with it: a number held
@@ -896,32 +896,33 @@ private:
     }
 
     // An event as an events file gives one without quantity or days: no quantity, one day (a
-    // pregnancy diagnosis none).
+    // pregnancy diagnosis none). It keeps its line, for what the checks note of it.
     template <class Fill>
     static QString usage(veyanimals::CUsages &holder, const vb::Date &date, std::int32_t item, const QString &what,
-                         const Fill &fill)
+                         std::int32_t fileLine, const Fill &fill)
     {
         veyanimals::CUsage *event = holder.CreateNew(date, item);
         if (!event)
             return what + QStringLiteral(" on this day is already given");
         event->UseDays = 1;
+        event->FileLine = fileLine;
         fill(*event);
         return {};
     }
 
-    QString event(char16_t tag, const Fields &f, CLivestock &cow, const vb::Date &date)
+    QString event(char16_t tag, const Fields &f, CLivestock &cow, const vb::Date &date, std::int32_t fileLine)
     {
         if (tag == u'C') {
             if (QString impossible = impossibleCalving(cow.DOB, date, calvedOn(cow)); !impossible.isEmpty())
                 return impossible;
-            const QString reason = usage(cow.Calvings, date, m_calvingItem, QStringLiteral("a calving"),
+            const QString reason = usage(cow.Calvings, date, m_calvingItem, QStringLiteral("a calving"), fileLine,
                                          [](veyanimals::CUsage &u) { builtIn(u, QStringLiteral("B")); });
             if (reason.isEmpty())
                 ++cow.LactNo;
             return reason;
         }
         if (tag == u'D')
-            return usage(cow.Usages, date, m_dryOffItem, QStringLiteral("a drying off"),
+            return usage(cow.Usages, date, m_dryOffItem, QStringLiteral("a drying off"), fileLine,
                          [](veyanimals::CUsage &u) { builtIn(u, QStringLiteral("D")); });
         if (tag == u'S') {
             const QString code = shared(f.at(3)), name = shared(f.at(4));
@@ -933,7 +934,7 @@ private:
                 return QStringLiteral("the sire's code names a stock item that is no service sire");
             if (item == 0 && m_target.items)
                 item = m_target.items->Item(key).DSIDNo;
-            return usage(cow.Usages, date, item, QStringLiteral("a service of this sire"), [&](veyanimals::CUsage &u) {
+            return usage(cow.Usages, date, item, QStringLiteral("a service of this sire"), fileLine, [&](veyanimals::CUsage &u) {
                              u.DSIdentifier = shared(key);
                              u.UseDSIDType = QStringLiteral("ZI");
                              u.ImplantSireName = name;
@@ -945,7 +946,7 @@ private:
                                              QStringLiteral("?")};
             if (!results.contains(result))
                 return QStringLiteral("the result is not one of +, -, T, ?");
-            return usage(cow.Usages, date, m_pdItem, QStringLiteral("a pregnancy diagnosis"),
+            return usage(cow.Usages, date, m_pdItem, QStringLiteral("a pregnancy diagnosis"), fileLine,
                          [&](veyanimals::CUsage &u) {
                              builtIn(u, QStringLiteral("P"));
                              u.UseSubType = result;

@@ -73,6 +73,9 @@ private:
     std::int32_t m_number;
 };
 
+// The birth date of a parent the list links without a date of its own.
+vb::Date unknownParentBirth() { return vb::DateSerial(1996, 6, 1); }
+
 // A parent's date of birth as the list gives it; nothing for a field that is no date.
 std::optional<vb::Date> parentBirth(const QString &text)
 {
@@ -189,7 +192,7 @@ public:
             parent->PedName = *name;
     }
 
-    // The lines refused so far, in line order.
+    // The lines noted so far, in line order.
     ReaderRejects rejects() const
     {
         ReaderRejects sorted = m_rejects;
@@ -216,10 +219,15 @@ private:
         }
         if (reason.isEmpty())
             return false;
-        const ReaderReject reject = line.reject(reason);
+        note(line.reject(reason));
+        return true;
+    }
+
+    // A line is noted once per reason.
+    void note(const ReaderReject &reject) const
+    {
         if (std::find(m_rejects.begin(), m_rejects.end(), reject) == m_rejects.end())
             m_rejects.push_back(reject);
-        return true;
     }
 
     // A link the herd lacks, or holds only as a placeholder or a reference animal.
@@ -236,16 +244,22 @@ private:
         return identifier;
     }
 
-    static void link(CLivestock &parent, const Line &line, const ParentColumns &columns, const QString &identifier,
-                     const QString &key, const QString &sex)
+    // A parent's birth date that is no date (a placeholder for one not known) leaves the link's
+    // default, and the line is noted with the value as typed.
+    void link(CLivestock &parent, const Line &line, const ParentColumns &columns, const QString &identifier,
+              const QString &key, const QString &sex) const
     {
         parent.Init(identifier, QString(), QString(), {}, true);
         parent.Identifier = key;
         parent.Sex = sex;
-        parent.DOB = vb::DateSerial(1996, 6, 1);
-        if (const auto dob = line.optional(columns.dob))
+        parent.DOB = unknownParentBirth();
+        if (const auto dob = line.optional(columns.dob)) {
             if (const std::optional<vb::Date> born = parentBirth(*dob))
                 parent.DOB = *born;
+            else if (!dob->isEmpty())
+                note(line.reject(QStringLiteral("the %1 '%2' is no date: the %3 %4 is linked with the birth date 01/06/1996")
+                                     .arg(columns.dob, *dob, columns.role, identifier)));
+        }
         if (const auto regNo = line.optional(columns.regNo))
             parent.PedNo = *regNo;
         if (const auto name = line.optional(columns.name))
@@ -289,8 +303,9 @@ std::optional<QString> PedigreeCsvReader::problem(const QByteArray &bytes, std::
                 continue;
             const QString value = values.value(headings.indexOf(date.column)).trimmed();
             const std::optional<vb::Date> born = parentBirth(value);
-            if (!born && !value.isEmpty())
-                return QStringLiteral("Line %1: the %2 '%3' is not a date.").arg(i + 1).arg(date.column, value);
+            // Any other value that is no date stands for a date not known: the read notes it.
+            if (!born && monthFirstDate(value))
+                return QStringLiteral("Line %1: the %2 '%3' is not a date, day first.").arg(i + 1).arg(date.column, value);
             if (const QString fault = born ? dateFault(*born, date.role, lastDay) : QString(); !fault.isEmpty())
                 return QStringLiteral("Line %1: the %2 '%3' %4.").arg(i + 1).arg(date.column, value, fault);
         }

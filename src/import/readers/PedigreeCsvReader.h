@@ -43,8 +43,9 @@ public:
     // Why the file cannot be read, naming the line at fault: a line too long, a header that lacks
     // TAG_NO, SIRE_TAG or DAM_TAG ("The header is either not present or is missing fields."), a data
     // line of more fields than the header (a comma inside a value moves each later one a column
-    // on), a parent's birth date that is no date or that the date rule refuses (today: the
-    // clock's when none is given). Nothing when the file may be read.
+    // on), a parent's birth date that the date rule refuses (today: the clock's when none is
+    // given) or that is written month first. Nothing when the file may be read: a birth date that
+    // is no date ("Unknown", "0") is a date not known, which the read notes.
     static std::optional<QString> problem(const QByteArray &bytes, std::optional<vb::Date> today = std::nullopt);
     // Every date column of the list, with what it dates: the check walks it.
     static const QList<DateColumn> &dateColumns();
@@ -52,8 +53,9 @@ public:
     static bool check(const QByteArray &bytes);
     // Raises a vb::VbError naming the line for a data line too short for a column it reads, and
     // for a header that names a column twice or lacks a key column; what was read before stays.
-    // The lines whose sire or dam is not linked, because it is the animal itself or a herd animal
-    // of the other sex, in line order.
+    // The lines loaded with a note, in line order: those whose sire or dam is not linked, because
+    // it is the animal itself or a herd animal of the other sex, and those whose parent is linked
+    // with the birth date 01/06/1996 because its birth date is no date.
     static ReaderRejects read(const QByteArray &bytes, const Target &target, const Progress &progress = {});
 };
 
