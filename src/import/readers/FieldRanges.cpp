@@ -48,28 +48,32 @@ namespace {
 // The number columns at which a decimal comma may have cut a number in two, each as typed
 // ("4,6"): a whole number followed by a fraction that, joined again, leaves every number column
 // holding a number of its range. Only the fractions that fits lets through (column, digits) are
-// tried.
-template <class At>
-std::vector<CutNumber> cutNumbers(const QStringList &fields, const std::vector<NumberColumn> &numbers, const At &at)
+// tried. Where moved, a value joining moves into a column holds its range itself, not the 0 a
+// column may hold for none (a cell count of 0 is no lactose not analysed).
+template <class Fits>
+std::vector<CutNumber> cutNumbers(const QStringList &fields, const std::vector<NumberColumn> &numbers, const Fits &fits,
+                                  bool moved)
 {
-    const auto holdsItsNumbers = [&](const QStringList &line) {
+    const auto holdsItsNumbers = [&](const QStringList &line, int joinedAt) {
         return std::all_of(numbers.begin(), numbers.end(), [&](const NumberColumn &column) {
             const QString text = line.value(column.at);
             bool ok = text.isEmpty();
             const double value = ok ? 0 : QLocale::c().toDouble(text, &ok);
-            return ok && column.range.holds(value) && (!column.whole || value == std::floor(value));
+            const bool none = !text.isEmpty() && value == 0 && column.range.orNone && column.range.low > 0;
+            return ok && column.range.holds(value) && (!column.whole || value == std::floor(value)) &&
+                   !(moved && none && column.at > joinedAt);
         });
     };
     std::vector<CutNumber> cut;
     for (const NumberColumn &column : numbers) {
         const int i = column.at;
         if (i < 0 || i + 1 >= fields.size() || !looksLikeWholePart(fields.at(i)) || !looksLikeFraction(fields.at(i + 1)) ||
-            !at(i, fields.at(i + 1).size()))
+            !fits(i, fields.at(i + 1).size()))
             continue;
         QStringList joined = fields;
         joined[i] = fields.at(i) + u'.' + fields.at(i + 1);
         joined.removeAt(i + 1);
-        if (holdsItsNumbers(joined))
+        if (holdsItsNumbers(joined, i))
             cut.push_back({i, fields.at(i) + u',' + fields.at(i + 1)});
     }
     return cut;
@@ -94,7 +98,7 @@ QString columnKey(const QString &kind, int at)
 
 QString cutNumberNote(const QStringList &fields, const std::vector<NumberColumn> &numbers)
 {
-    return cutText(cutNumbers(fields, numbers, [](int, qsizetype) { return true; }));
+    return cutText(cutNumbers(fields, numbers, [](int, qsizetype) { return true; }, false));
 }
 
 QString withCutNote(const QString &reason, const QStringList &fields, const std::vector<NumberColumn> &numbers)
@@ -128,7 +132,8 @@ qsizetype DecimalColumns::decimals(const QString &kind, int at) const
 std::vector<CutNumber> twoWayCuts(const QString &kind, const QStringList &fields, const std::vector<NumberColumn> &numbers,
                                   const DecimalColumns &decimals)
 {
-    return cutNumbers(fields, numbers, [&](int at, qsizetype digits) { return digits <= decimals.decimals(kind, at); });
+    return cutNumbers(
+        fields, numbers, [&](int at, qsizetype digits) { return digits <= decimals.decimals(kind, at); }, true);
 }
 
 QString twoWayNote(const QString &kind, const QStringList &fields, const std::vector<NumberColumn> &numbers,

@@ -97,7 +97,8 @@ private:
 // one column on (lactose 4,6 of a line that left out its sample id read as lactose 4 and cells 6):
 // a number column holding a whole number where the file's other lines of its kind write a decimal
 // point (decimals), followed by a number of no more digits than they write after it, that the
-// cut-number note joins. Such a line reads
+// cut-number note joins, each value the join moves holding its column's range without the 0 of
+// none (a line's cell count of 0 read as lactose not analysed is no reading). Such a line reads
 // two ways, and the note says which number: "4,6 reads as a number cut at a decimal comma, where
 // the file's other lines write a decimal point". Empty for a line that reads one way.
 QString twoWayNote(const QString &kind, const QStringList &fields, const std::vector<NumberColumn> &numbers,
