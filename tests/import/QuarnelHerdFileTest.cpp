@@ -84,6 +84,20 @@ struct Read {
     veyanimals::CLivestock &animal(int at = 0) { return imported.Item(imported.Keys().at(static_cast<size_t>(at))); }
 };
 
+// Why a read of modes 1 and 2 (held to today) ends, as its error 6 says; empty when it reads whole.
+QString readFault(const QStringList &lines)
+{
+    Read r;
+    r.settings.today = today();
+    try {
+        r.read(lines);
+    } catch (const vb::VbError &error) {
+        EXPECT_EQ(error.number(), 6);
+        return error.description();
+    }
+    return QString();
+}
+
 // A number typed with a decimal comma (3,92 for 3.92) is cut in two and moves every later field of
 // its line one column on: a full test day so cut, its cell count empty, is one empty field longer.
 // It is never read: the check lists it naming the number, modes 1 and 2 end the read naming it,
@@ -178,16 +192,6 @@ TEST(QuarnelHerdFile, ALineADecimalCommaLeavesAtAValidLengthIsNeverRead)
         {QStringLiteral("3,,13,15/04/2020,10,5,11,25"), QStringLiteral("The line reads two ways: 10,5 or 5,11") + twoWays},
         {QStringLiteral("3,,82,01/05/2020,Mart,1200,50"), QStringLiteral("The line reads two ways: 1200,50") + twoWays},
         {QStringLiteral("3,,79,01/05/2020,Mart,1200,50"), QStringLiteral("The line reads two ways: 1200,50") + twoWays},
-    };
-    const auto readFault = [](const QStringList &lines) {
-        Read r;
-        r.settings.today = today();
-        try {
-            r.read(lines);
-        } catch (const vb::VbError &error) {
-            return error.description();
-        }
-        return QString();
     };
     EXPECT_TRUE(quarnel::check(file, today()).isEmpty());
     EXPECT_EQ(readFault(file), QString());
@@ -285,17 +289,6 @@ TEST(QuarnelHerdFile, CheckAndReadHoldEachFieldToItsRange)
     const auto fault = [](const QStringList &lines) {
         const QuarnelErrors errors = quarnel::check(lines, today());
         return errors.isEmpty() ? QString() : errors.first()[0];
-    };
-    const auto readFault = [](const QStringList &lines) {
-        Read r;
-        r.settings.today = today();
-        try {
-            r.read(lines);
-        } catch (const vb::VbError &error) {
-            EXPECT_EQ(error.number(), 6);
-            return error.description();
-        }
-        return QString();
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.line.left(80).toStdString());
