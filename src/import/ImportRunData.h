@@ -68,8 +68,8 @@ struct ImportRunData {
     // What the readers fill.
     // Mode 3: the extract's refused lines, in turn, for the summary.
     veylinks::JvrRejects jvrRejects;
-    // Lines loaded with a note, in turn: the pedigree list's lines whose parent is not linked, and
-    // the lines of any mode whose lactation number the calvings commit could make up no calving for.
+    // Lines loaded with a note, in turn: the pedigree list's lines whose parent is not linked, the
+    // extract's test days that read two ways, and the lines of any mode whose lactation number the calvings commit could make up no calving for.
     veylinks::JvrRejects notedLines;
     // The mode-4 reader's two stage dictionaries, handed to the checks and to the livestock,
     // genealogy and events stages. That reader belongs to the links library and is not part of

@@ -80,7 +80,7 @@ bool CImportFile::ReadFile(ImportRunData &run)
         RunStage(QStringLiteral("ImportQuarnelData"), run);
         break;
     case kModeJVR:
-        h.ImportJVRData(run.bulkTankId, run.jvrRejects, run.counter);
+        h.ImportJVRData(run.bulkTankId, run.jvrRejects, run.notedLines, run.counter);
         if (!h.ReadRefusal.isEmpty()) {
             // Shown whether messages are suppressed or not, as the file check's refusal is.
             app::AppMsgBox(h.ReadRefusal, vey::mb::Exclamation, vey::program().g->g_strProgName);

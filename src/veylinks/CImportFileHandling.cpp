@@ -19,7 +19,7 @@ const QString kReadingSection = QStringLiteral("Reading JVR Data");
 
 } // namespace
 
-void CImportFileHandling::ImportJVRData(std::int32_t &, JvrRejects &rejects, std::int32_t &counter)
+void CImportFileHandling::ImportJVRData(std::int32_t &, JvrRejects &rejects, JvrRejects &notes, std::int32_t &counter)
 {
     if (!Deadstock || !HerdDetails || !importAnimals)
         throw vb::VbError(vb::err::ObjectNotSet, QStringLiteral("ImportJVRData"), QStringLiteral("Object variable or With block variable not set"));
@@ -48,6 +48,8 @@ void CImportFileHandling::ImportJVRData(std::int32_t &, JvrRejects &rejects, std
         import::readers::JvrExtractReader::read(std::move(bytes), target, progress);
     for (const auto &reject : found.rejects)
         rejects.insert(static_cast<std::int32_t>(rejects.size()) + 1, reject);
+    for (const auto &note : found.notes)
+        notes.insert(static_cast<std::int32_t>(notes.size()) + 1, note);
     if (!found.refusal.isEmpty())
         ReadRefusal = QStringLiteral("The JVR file ") + QFileInfo(ImportFile).fileName() +
                       QStringLiteral(" cannot be loaded.\r\n") + found.refusal;

@@ -76,10 +76,10 @@ public:
     QString ReadRefusal;
 
     // Reads the extract named by ImportFile: the enterprise's stock items, the herd header and
-    // the file's animals; each rejected line goes into rejects, and a file refused whole leaves
-    // ReadRefusal. The progress counter ends at ReadMax. bulkTankId is not read: the extract
-    // carries no bulk-tank recordings.
-    void ImportJVRData(std::int32_t &bulkTankId, JvrRejects &rejects, std::int32_t &counter);
+    // the file's animals; each rejected line goes into rejects, each line loaded with a note into
+    // notes, and a file refused whole leaves ReadRefusal. The progress counter ends at ReadMax.
+    // bulkTankId is not read: the extract carries no bulk-tank recordings.
+    void ImportJVRData(std::int32_t &bulkTankId, JvrRejects &rejects, JvrRejects &notes, std::int32_t &counter);
 
     // The readers of the links library's other formats: not part of this build.
     [[noreturn]] void Unavailable(const QString &member) const;

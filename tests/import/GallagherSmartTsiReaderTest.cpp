@@ -226,6 +226,53 @@ TEST_F(GallagherReaderTest, ANumberCutAtADecimalCommaIsNeverStored)
     EXPECT_EQ(weighings(), 0);
 }
 
+// A file of four headings a spreadsheet padded after a weight was typed with a decimal comma: the
+// line is as wide as the others and reads two ways, as the other lines write the weight with a
+// decimal point. It is read as its commas split it, with a warning naming the weight as typed; a
+// file of whole weights reads with no warning.
+TEST_F(GallagherReaderTest, ALinePaddedAfterADecimalCommaIsReadWithAWarning)
+{
+    existing.Create(QStringLiteral("UK7654321"), {}, QStringLiteral("E|UK7654321"), 102).LSIDType = QStringLiteral("B1");
+    const auto item = [](const QString &h) -> std::optional<GallagherSmartTsiReader::EventItem> {
+        if (h == QLatin1String("LIVE WEIGHT"))
+            return GallagherSmartTsiReader::EventItem{kWeighed, QStringLiteral("ZZ")};
+        return std::nullopt;
+    };
+    for (const qsizetype width : {5, 7}) {
+        SCOPED_TRACE(width);
+        const auto padded = [&](const QStringList &lines) {
+            QStringList out;
+            for (const QString &line : lines)
+                out << line + QString(width - import::readers::fieldCount(line, u',', true), u',');
+            return out;
+        };
+        for (const bool decimals : {true, false}) {
+            imported = veyanimals::CAnimals();
+            const QStringList file = padded({QStringLiteral("TAG NUMBER,ELECTRONIC ID,LIVE WEIGHT,NOTES"),
+                                             decimals ? QStringLiteral("UK7654321,,495.5,calm") : QStringLiteral("UK7654321,,495,calm"),
+                                             QStringLiteral("UK1234567,,510,5")});
+            QString problem;
+            const std::optional<ColumnMap> four = GallagherSmartTsiReader::columns(file, item, problem);
+            ASSERT_TRUE(four) << problem.toStdString();
+            GallagherSmartTsiReader::read(file, *four, target, 0, notes);
+            EXPECT_TRUE(notes.rejectedAnimals.isEmpty());
+            const std::vector<WeighNote> warned = eventNotes(notes.warnings);
+            if (!decimals) {
+                EXPECT_TRUE(warned.empty());
+                continue;
+            }
+            ASSERT_EQ(warned.size(), 1u);
+            EXPECT_EQ(warned[0].lineNumber, 3);
+            EXPECT_EQ(warned[0].label, QStringLiteral("LIVE WEIGHT"));
+            EXPECT_EQ(warned[0].message, QStringLiteral("510,5 reads as a number cut at a decimal comma, where the file's "
+                                                        "other lines write a decimal point; the line is read as its "
+                                                        "commas split it"));
+            ASSERT_TRUE(imported.Exists(QStringLiteral("E|UK1234567")));
+            EXPECT_EQ(imported.Item(QStringLiteral("E|UK1234567")).Usages.Usages.count(), 1);
+        }
+    }
+}
+
 TEST_F(GallagherReaderTest, NoTemporaryTagPastTheLastNumber)
 {
     target.nextTemporaryNumber = std::numeric_limits<std::int64_t>::max() - 1;

@@ -182,6 +182,32 @@ TEST(IcbfHerdFile, ANumberCutAtADecimalCommaRefusesTheFile)
     }
 }
 
+// A decimal comma that leaves a line at its type's length: a value it moves out of its range
+// refuses the file naming the number as typed, and so does a line that still reads two ways (a
+// whole number where the file's other lines of its type write a decimal point, then a short
+// number). The file without the line may be read.
+TEST(IcbfHerdFile, ALineADecimalCommaLeavesAtItsLengthRefusesTheFile)
+{
+    const QByteArray file = "AID,1,T1,1,,F,,HO,,B,0,,,,,,,,\r\nMMR,1,20200201,21.5,4.2,3.3,4.7,98\r\n"
+                            "AWT,1,20230501,548.5,R\r\n";
+    const QString cut = QStringLiteral(" reads as a number cut at a decimal comma");
+    const QString twoWays = cut + QStringLiteral(", where the file's other lines write a decimal point");
+    const struct {
+        QByteArray line;
+        QString problem;
+    } cases[] = {
+        {"AWT,1,20230601,550,5", QStringLiteral("Line 4: AWT record has a WEIGHT of 550 followed by 5: 550,5") + twoWays},
+        {"MMR,1,20200101,23.4,3,95,3.3,4.7",
+         QStringLiteral("Line 4: MMR record has a PROTEIN of 95, not 0 (none) or from 1.5 to 6: 3,95") + cut},
+        {"MMR,1,20200101,23.4,3.95,3.3,4,7", QStringLiteral("Line 4: MMR record has a LACTOSE of 4 followed by 7: 4,7") + twoWays},
+        {"MMR,1,20200101,23.4,9.5,3.3,4.7,", QStringLiteral("Line 4: MMR record has a FAT of 9.5, not 0 (none) or from 1.5 to 9")},
+    };
+    EXPECT_EQ(IcbfHerdFileReader::check(file, today()), std::nullopt);
+    for (const auto &c : cases)
+        EXPECT_EQ(IcbfHerdFileReader::check(file + c.line + "\r\n", today()).value_or(QString()), c.problem)
+            << c.line.constData();
+}
+
 // Each field that the read keeps as a number or a date, and each text, at the edges of what it
 // can mean: the last good value passes, the first bad one refuses the file naming the line.
 TEST(IcbfHerdFile, CheckHoldsEachFieldToItsRange)
@@ -199,14 +225,16 @@ TEST(IcbfHerdFile, CheckHoldsEachFieldToItsRange)
         QString line;
         QString problem; // after "Line 1: "; empty: the file may be read
     } cases[] = {
-        {mmr("200", "100", "99999"), {}},
+        {mmr("200", "9", "99999"), {}},
+        {mmr("200", "1.5", "99999"), {}},
         {mmr("0", "0", "0"), {}},
         {mmr("200.1", "4", "100"), "MMR record has a YIELD of 200.1, not from 0 to 200"},
         {mmr("-0.1", "4", "100"), "MMR record has a YIELD of -0.1, not from 0 to 200"},
         {mmr("1e300", "4", "100"), "MMR record has a YIELD of 1e300, not from 0 to 200"},
         {mmr("1e30", "4", "100"), "MMR record has a YIELD of 1e30, not from 0 to 200"},
-        {mmr("20", "100.01", "100"), "MMR record has a FAT of 100.01, not from 0 to 100"},
-        {mmr("20", "-1", "100"), "MMR record has a FAT of -1, not from 0 to 100"},
+        {mmr("20", "9.01", "100"), "MMR record has a FAT of 9.01, not 0 (none) or from 1.5 to 9"},
+        {mmr("20", "1.49", "100"), "MMR record has a FAT of 1.49, not 0 (none) or from 1.5 to 9"},
+        {mmr("20", "-1", "100"), "MMR record has a FAT of -1, not 0 (none) or from 1.5 to 9"},
         {mmr("20", "4", "99999.5"), "MMR record has a SCC of 99999.5, not from 0 to 99999"},
         {mmr("20", "4", "2147483520"), "MMR record has a SCC of 2147483520, not from 0 to 99999"},
         {mmr("20", "4", "2147483647"), "MMR record has a SCC of 2147483647, not from 0 to 99999"},
@@ -276,14 +304,14 @@ struct Read {
 // A cell count at the top of its range is stored exactly, as the whole number it is.
 TEST(IcbfHerdFileReader, ACellCountAtTheTopOfItsRangeIsStoredExactly)
 {
-    const QByteArray text = "AID,1,IE1,1,,F,20180101,HO,,B,2,,,,,,,,\r\nMMR,1,20200101,200,100,100,100,99999\r\n";
+    const QByteArray text = "AID,1,IE1,1,,F,20180101,HO,,B,2,,,,,,,,\r\nMMR,1,20200101,200,9,6,6,99999\r\n";
     ASSERT_FALSE(IcbfHerdFileReader::check(text, today()));
     const Read read(text);
     const veyanimals::CRecording &r = read.animal("E|IE1").MilkRecordings.Recordings.Item(
         veyanimals::DayNumberKey(vb::Date{day(1, 1, 2020)}));
     EXPECT_EQ(r.CellCount, 99999);
     EXPECT_EQ(r.Qty1, 200);
-    EXPECT_EQ(r.Fat, 100);
+    EXPECT_EQ(r.Fat, 9);
 }
 
 TEST(IcbfHerdFileReader, HeaderAndAnimals)

@@ -122,8 +122,8 @@ namespace {
 
 // Hand-damaged copies of the fixture through the whole run: a spreadsheet's padding, and an
 // animal's record given again with its tag written otherwise, commit the herd as the file stands;
-// one tag on two animal numbers, two tags on one, and headers with no animal, are refused before
-// anything is read.
+// one tag on two animal numbers, two tags on one, headers with no animal, and a line a decimal
+// comma cut at its length, are refused before anything is read.
 TEST_F(IcbfHerdFileRunTest, DamagedFilesCommitAsTheyStandOrAreRefused)
 {
     // A spreadsheet pads every line to one width, a field or two past the widest.
@@ -146,6 +146,14 @@ TEST_F(IcbfHerdFileRunTest, DamagedFilesCommitAsTheyStandOrAreRefused)
         {fixtureBytes() + "AID,1001,IE1009,1,12,F,20180301,HO,,B,3,,,,,,HB1,,Daisy\r\n",
          QStringLiteral("Line 26: AID record gives animal 1001 ear tag IE1009, where line 3 gives it ear tag IE1001")},
         {fixtureBytes().left(fixtureBytes().indexOf("AID")), QStringLiteral("The file holds no animal (AID) record.")},
+        // A decimal comma that leaves a line at its length: a value moved out of its range, and a
+        // weight that reads two ways beside a weight written with a decimal point.
+        {fixtureBytes() + "MMR,1001,20230810,22.5,3,95,3.3,\r\n",
+         QStringLiteral("Line 26: MMR record has a PROTEIN of 95, not 0 (none) or from 1.5 to 6: 3,95 reads as a number "
+                        "cut at a decimal comma")},
+        {fixtureBytes() + "AWT,1002,20200701,262.5,\r\nAWT,1002,20200801,270,5\r\n",
+         QStringLiteral("Line 27: AWT record has a WEIGHT of 270 followed by 5: 270,5 reads as a number cut at a decimal "
+                        "comma, where the file's other lines write a decimal point")},
         {padded + "AID,1001,ie 1001,1,12,F,20180301,HO,,B,3,,,,,,HB1,,Daisy\r\n", {}}, // last: it writes
     };
     import::setDefaultImportStages(import::programImportStages());

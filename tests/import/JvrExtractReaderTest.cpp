@@ -20,6 +20,7 @@ namespace jvr_extract_reader_tests {
 namespace {
 
 using import::readers::JvrExtractReader;
+using import::readers::ReaderReject;
 using import::readers::ReaderRejects;
 
 QByteArray fixture(const char *name)
@@ -70,6 +71,7 @@ struct Read {
     veyanimals::CAnimals animals;
     veyanimals::CDeadstockList items;
     ReaderRejects rejects;
+    ReaderRejects notes;
     QString refusal;
 
     explicit Read(const QByteArray &bytes)
@@ -80,6 +82,7 @@ struct Read {
         items.Create(QStringLiteral("HOLSTEIN AI"), 1000, QStringLiteral("ZI"), QStringLiteral("HOLSTEIN AI"));
         auto result = JvrExtractReader::read(bytes, {herd, animals, &items, today()});
         rejects = std::move(result.rejects);
+        notes = std::move(result.notes);
         refusal = result.refusal;
     }
     veyanimals::CLivestock &animal(const char *earTag) const
@@ -232,7 +235,7 @@ TEST(JvrExtractReader, EachBrokenLineIsRejectedWithItsNumberTextAndReason)
         {"T,1,01/05/2022,,,,4,3,4,100,", "no milking is weighed"},
         {"T,1,01/05/2022,250,,,,,,,", "milking 1 is not a number of kg from 0 to 200"},
         {"T,1,01/05/2022,10,nan,,,,,,", "milking 2 is not a number of kg from 0 to 200"},
-        {"T,1,01/05/2022,10,,,101,,,,", "fat, protein and lactose must be percentages from 0 to 100"},
+        {"T,1,01/05/2022,10,,,101,,,,", "the fat is not a percentage 0 (none) or from 1.5 to 9"},
         {"T,1,01/05/2022,10,,,,,,-5,", "the cell count is not a whole number from 0 to 99999"},
         {"P,1,01/05/2022,Q", "the result is not one of +, -, T, ?"},
         {"S,1,01/05/2022,,", "the service names no sire"},
@@ -266,15 +269,20 @@ TEST(JvrExtractReader, EachFieldHeldToItsRange)
         QByteArray line;
         const char *reason; // empty: stored
     } cases[] = {
-        {test + "200,0,,100,0,100,99999," + longest, ""},
-        {test + "0,,,0,100,0,0,", ""},
+        {test + "200,0,,9,6,6,99999," + longest, ""},
+        {test + "0,,,0,1.5,3,0,", ""},
+        {test + "0,,,1.5,0,0,0,", ""},
         {test + "200.001,,,,,,,", "milking 1 is not a number of kg from 0 to 200"},
         {test + "-0.1,,,,,,,", "milking 1 is not a number of kg from 0 to 200"},
         {test + "1e300,,,,,,,", "milking 1 is not a number of kg from 0 to 200"},
         {test + "1.7976931348623157e308,,,,,,,", "milking 1 is not a number of kg from 0 to 200"},
         {test + "1e309,,,,,,,", "milking 1 is not a number of kg from 0 to 200"},
-        {test + "10,,,100.001,,,,", "fat, protein and lactose must be percentages from 0 to 100"},
-        {test + "10,,,,-1,,,", "fat, protein and lactose must be percentages from 0 to 100"},
+        {test + "10,,,9.001,,,,", "the fat is not a percentage 0 (none) or from 1.5 to 9"},
+        {test + "10,,,1.49,,,,", "the fat is not a percentage 0 (none) or from 1.5 to 9"},
+        {test + "10,,,,6.01,,,", "the protein is not a percentage 0 (none) or from 1.5 to 6"},
+        {test + "10,,,,-1,,,", "the protein is not a percentage 0 (none) or from 1.5 to 6"},
+        {test + "10,,,,,2.99,,", "the lactose is not a percentage 0 (none) or from 3 to 6"},
+        {test + "10,,,,,100,,", "the lactose is not a percentage 0 (none) or from 3 to 6"},
         {test + "10,,,,,,100000,", "the cell count is not a whole number from 0 to 99999"},
         {test + "10,,,,,,2147483647,", "the cell count is not a whole number from 0 to 99999"},
         {test + "10,,,,,,2147483648,", "the cell count is not a whole number from 0 to 99999"},
@@ -314,13 +322,14 @@ TEST(JvrExtractReader, EachFieldHeldToItsRange)
         EXPECT_TRUE(read.rejects.empty()) << read.rejects.front().reason.toStdString();
     }
     // The values at the top of their ranges, stored exactly.
-    const Read top(closed(head + test + "200,0,,100,0,100,99999," + longest + "\r\n"));
+    const Read top(closed(head + test + "200,0,,9,6,6,99999," + longest + "\r\n"));
     const veyanimals::CRecording &r = *top.animal("UK1").MilkRecordings.Recordings.begin();
     EXPECT_EQ(r.Qty1, 200);
     EXPECT_EQ(r.Qty2, 0);
     EXPECT_EQ(r.Qty3, -1);
-    EXPECT_EQ(r.Fat, 100);
-    EXPECT_EQ(r.Lactose, 100);
+    EXPECT_EQ(r.Fat, 9);
+    EXPECT_EQ(r.Protein, 6);
+    EXPECT_EQ(r.Lactose, 6);
     EXPECT_EQ(r.CellCount, 99999);
     EXPECT_EQ(r.SampleID, QString::fromLatin1(longest));
 }
@@ -448,6 +457,58 @@ TEST(JvrExtractReader, ANumberCutAtADecimalCommaIsNeverStored)
             }
         }
     }
+}
+
+// A decimal comma that leaves a line at a valid length: a value it moves out of its range refuses
+// the line naming the number as typed; a line that still reads two ways (a whole number where the
+// other test days write a decimal point, then a short number) is loaded as its commas split it,
+// with a note naming the number. The same file written whole loads with no note.
+TEST(JvrExtractReader, ALineADecimalCommaLeavesAtItsLengthIsNeverTakenInSilence)
+{
+    const QByteArray head = "JVREXTRACT,1\r\nH,1,Herd,,,,,,,,\r\nA,UK1,1,,01/01/2020,F,HO,,\r\nC,1,01/05/2022\r\n"
+                            "T,1,02/06/2022,17,12.4,0,4.44,3.35,4.71,258,\r\n";
+    const QByteArray good = "T,1,03/06/2022,17.6,12.4,0.8,4.44,3.35,4.6,258,";
+    const QString cut = QStringLiteral(" reads as a number cut at a decimal comma");
+    const QString twoWays = QStringLiteral("4,6") + cut +
+                            QStringLiteral(", where the file's other lines write a decimal point; the line is loaded as "
+                                           "its commas split it");
+    const Read whole(closed(head + good + "\r\n"));
+    ASSERT_TRUE(whole.rejects.empty() && whole.notes.empty());
+    const struct {
+        QByteArray text;
+        QString rejected, noted; // the line's reason or note; one of them
+    } cases[] = {
+        {closed(head + "T,1,03/06/2022,17.6,12.4,0.8,4.44,3.35,4,6,258\r\n"), {}, twoWays},
+        {closed(head + "T,1,03/06/2022,17,6,12.4,0.8,4.44,3.35,4.6,258\r\n"),
+         QStringLiteral("the fat is not a percentage 0 (none) or from 1.5 to 9: 17,6") + cut, {}},
+        {closed(head + "T,1,03/06/2022,17.6,12.4,0.8,4,44,3.35,4.6,258\r\n"),
+         QStringLiteral("the protein is not a percentage 0 (none) or from 1.5 to 6: 4,44") + cut, {}},
+        {closed(head + "T,1,03/06/2022,17.6,12.4,0.8,4.44,3,35,4.6,258\r\n"),
+         QStringLiteral("the lactose is not a percentage 0 (none) or from 3 to 6: 3,35") + cut, {}},
+        {closed(head + "A,UK2,64,0,,01/01/2020,F,HO,\r\n"),
+         QStringLiteral("the birth date is not a date written dd/mm/yyyy: 64,0") + cut, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text.constData());
+        const Read read(c.text);
+        ASSERT_EQ(read.rejects.size() + read.notes.size(), 1u);
+        const ReaderRejects &told = c.rejected.isEmpty() ? read.notes : read.rejects;
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0].lineNumber, 6);
+        EXPECT_EQ(told[0].reason, c.rejected.isEmpty() ? c.noted : c.rejected);
+        EXPECT_EQ(read.animal("UK1").MilkRecordings.Recordings.count(), c.rejected.isEmpty() ? 2 : 1);
+    }
+    // Typed with the trailing comma, then padded to that line's width by a re-save: the line is
+    // refused by its count or noted, never taken as lactose 4 and cells 6 alone.
+    const Read padded(paddedTo(closed(head + "T,1,03/06/2022,17.6,12.4,0.8,4.44,3.35,4,6,258,\r\n"), 12));
+    ASSERT_EQ(padded.rejects.size() + padded.notes.size(), 1u);
+    const ReaderReject &told = padded.rejects.empty() ? padded.notes[0] : padded.rejects[0];
+    EXPECT_TRUE(told.reason.contains(QStringLiteral("4,6") + cut)) << told.reason.toStdString();
+    // Whole numbers in a file that writes them so everywhere read one way.
+    const Read plain(closed("JVREXTRACT,1\r\nH,1,Herd,,,,,,,,\r\nA,UK1,1,,01/01/2020,F,HO,,\r\nC,1,01/05/2022\r\n"
+                            "T,1,02/06/2022,17,12,0,4,3,5,258,\r\nT,1,03/06/2022,18,11,0,4,3,5,25,\r\n"));
+    EXPECT_TRUE(plain.rejects.empty() && plain.notes.empty());
+    EXPECT_EQ(plain.animal("UK1").MilkRecordings.Recordings.count(), 2);
 }
 
 // Records of any kind dated while the animal is off the farm are rejected, whatever their order

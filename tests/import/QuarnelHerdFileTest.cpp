@@ -84,6 +84,20 @@ struct Read {
     veyanimals::CLivestock &animal(int at = 0) { return imported.Item(imported.Keys().at(static_cast<size_t>(at))); }
 };
 
+// Why a read of modes 1 and 2 (held to today) ends, as its error 6 says; empty when it reads whole.
+QString readFault(const QStringList &lines)
+{
+    Read r;
+    r.settings.today = today();
+    try {
+        r.read(lines);
+    } catch (const vb::VbError &error) {
+        EXPECT_EQ(error.number(), 6);
+        return error.description();
+    }
+    return QString();
+}
+
 // A number typed with a decimal comma (3,92 for 3.92) is cut in two and moves every later field of
 // its line one column on: a full test day so cut, its cell count empty, is one empty field longer.
 // It is never read: the check lists it naming the number, modes 1 and 2 end the read naming it,
@@ -153,6 +167,44 @@ TEST(QuarnelHerdFile, ANumberCutAtADecimalCommaIsNeverStored)
     }
 }
 
+// A decimal comma that leaves a test day shorter than its kind's longest, or a sale with no
+// remark, at a length its kind may have: a value it moves out of its range is listed naming the
+// number as typed, and a line that still reads two ways (a whole number where the file's other
+// lines of its kind write a decimal point, then a short number) is listed naming it; modes 1 and 2
+// end the read on it. The file without the line reads whole.
+TEST(QuarnelHerdFile, ALineADecimalCommaLeavesAtAValidLengthIsNeverRead)
+{
+    const QStringList file{QStringLiteral("H,N"),
+                           animalLine({{0, "1"}}),
+                           QStringLiteral("1,,13,14/04/2020,10.5,11.25,0.8,22.6,S7,,,3.95,3.2,4.6,125"),
+                           animalLine({{0, "2"}, {8, "UK2"}}),
+                           QStringLiteral("2,,82,01/05/2020,Mart,1150.00,F"),
+                           animalLine({{0, "3"}, {8, "UK3"}})};
+    const QString cut = QStringLiteral(" reads as a number cut at a decimal comma");
+    const QString twoWays = cut + QStringLiteral(", where the file's other lines write a decimal point.");
+    const struct {
+        QString line, fault;
+    } cases[] = {
+        {QStringLiteral("3,,13,15/04/2020,10.5,11.25,0,0,S7,,,3,95,3.2"),
+         QStringLiteral("The value '95' of field 12 is not 0 (none) or from 1.5 to 6: 3,95") + cut + QLatin1Char('.')},
+        {QStringLiteral("3,,13,15/04/2020,10.5,11.25,0,0,S7,,,3.95,3.2,4,6"),
+         QStringLiteral("The line reads two ways: 4,6") + twoWays},
+        {QStringLiteral("3,,13,15/04/2020,10,5,11,25"), QStringLiteral("The line reads two ways: 10,5 or 5,11") + twoWays},
+        {QStringLiteral("3,,82,01/05/2020,Mart,1200,50"), QStringLiteral("The line reads two ways: 1200,50") + twoWays},
+        {QStringLiteral("3,,79,01/05/2020,Mart,1200,50"), QStringLiteral("The line reads two ways: 1200,50") + twoWays},
+    };
+    EXPECT_TRUE(quarnel::check(file, today()).isEmpty());
+    EXPECT_EQ(readFault(file), QString());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        const QStringList lines = file + QStringList{c.line};
+        const QuarnelErrors errors = quarnel::check(lines, today());
+        ASSERT_EQ(errors.keys(), QList<std::int32_t>{7});
+        EXPECT_EQ(errors[7][0], c.fault);
+        EXPECT_EQ(readFault(lines), QStringLiteral("Line 7: ") + c.fault + QLatin1Char(' ') + c.line);
+    }
+}
+
 TEST(QuarnelHerdFile, CheckListsShortLinesAndBadDatesInTheErrorFile)
 {
     const QuarnelErrors errors = quarnel::check(fixture("errors.csv"), today());
@@ -186,13 +238,17 @@ TEST(QuarnelHerdFile, CheckAndReadHoldEachFieldToItsRange)
         QString line;  // after the animal line
         QString fault; // empty: none
     } cases[] = {
-        {rec("200", "200", "100", "99999"), {}},
+        {rec("200", "200", "9", "99999"), {}},
         {rec("0", "0", "0", "0"), {}},
+        {rec("0", "0", "1.5", "0"), {}},
         {rec("200.01", "0", "4", "100"), "The value '200.01' of field 4 is not from 0 to 200."},
         {rec("-1", "0", "4", "100"), "The value '-1' of field 4 is not from 0 to 200."},
         {rec("1e300", "0", "4", "100"), "The value '1e300' of field 4 is not from 0 to 200."},
         {rec("10", "200.5", "4", "100"), "The value '200.5' of field 7 is not from 0 to 200."},
-        {rec("10", "0", "100.5", "100"), "The value '100.5' of field 11 is not from 0 to 100."},
+        {rec("10", "0", "9.01", "100"), "The value '9.01' of field 11 is not 0 (none) or from 1.5 to 9."},
+        {rec("10", "0", "1.4", "100"), "The value '1.4' of field 11 is not 0 (none) or from 1.5 to 9."},
+        {QStringLiteral("1,,13,15/04/2020,10,0,0,0,S7,,,4,6.1,4.6,100"), "The value '6.1' of field 12 is not 0 (none) or from 1.5 to 6."},
+        {QStringLiteral("1,,13,15/04/2020,10,0,0,0,S7,,,4,3.2,2.9,100"), "The value '2.9' of field 13 is not 0 (none) or from 3 to 6."},
         {rec("10", "0", "4", "100000"), "The value '100000' of field 14 is not from 0 to 99999."},
         {rec("10", "0", "4", "2147483648"), "The value '2147483648' of field 14 is not from 0 to 99999."},
         {rec("10", "0", "4", "-2147483649"), "The value '-2147483649' of field 14 is not from 0 to 99999."},
@@ -233,17 +289,6 @@ TEST(QuarnelHerdFile, CheckAndReadHoldEachFieldToItsRange)
     const auto fault = [](const QStringList &lines) {
         const QuarnelErrors errors = quarnel::check(lines, today());
         return errors.isEmpty() ? QString() : errors.first()[0];
-    };
-    const auto readFault = [](const QStringList &lines) {
-        Read r;
-        r.settings.today = today();
-        try {
-            r.read(lines);
-        } catch (const vb::VbError &error) {
-            EXPECT_EQ(error.number(), 6);
-            return error.description();
-        }
-        return QString();
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.line.left(80).toStdString());

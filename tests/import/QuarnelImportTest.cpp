@@ -103,6 +103,42 @@ TEST_F(QuarnelImportTest, AValidFileIsReadAsTheVariantItNamesAndLeavesAnOldError
 
 namespace {
 
+// A test day a decimal comma leaves shorter than its kind's longest, in a copy of the variant-1
+// fixture through the whole run: a protein moved out of its range, and a lactose that reads two
+// ways beside one written with a decimal point, are listed naming the number as typed, and
+// nothing is read.
+TEST_F(QuarnelImportTest, ATestDayADecimalCommaLeavesAtItsLengthIsRefused)
+{
+    QFile file(testsupport::dataPath(QStringLiteral("readers/quarnel/mode1.csv")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray fixtureText = file.readAll();
+    const QByteArray good = "101,,13,15/04/2020,10.5,11.25,0,,S1,,,3.95,3.21,4.6,125";
+    import::setDefaultImportStages(import::programImportStages());
+    const struct {
+        QByteArray line, error;
+    } cases[] = {
+        {"101,,13,16/05/2020,10.5,11.25,0,,S2,,,3,95,3.21",
+         "The value '95' of field 12 is not 0 (none) or from 1.5 to 6: 3,95 reads as a number cut at a decimal comma."},
+        {"101,,13,16/05/2020,10.5,11.25,0,,S2,,,3.95,3.21,4,6",
+         "The line reads two ways: 4,6 reads as a number cut at a decimal comma, where the file's other lines write a "
+         "decimal point."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line.constData());
+        messages->clear();
+        QByteArray text = fixtureText;
+        text.replace(good, good + "\r\n" + c.line);
+        import::CImportFile importer;
+        importer.Init(20);
+        importer.setImportFile(dir.write(QStringLiteral("cut.csv"), text));
+        EXPECT_FALSE(run(importer));
+        QFile errors(errorFile());
+        ASSERT_TRUE(errors.open(QIODevice::ReadOnly));
+        EXPECT_EQ(errors.readAll(), "Line: 4\r\n" + c.error + "\r\nThe line reads: " + c.line + "\r\n\r\n");
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT Count(*) FROM MilkAn")).toLong(), 0);
+    }
+}
+
 // Hand-damaged copies of the variant-1 fixture through the whole run: padded by a spreadsheet it
 // commits as it stands; a full test day whose fat a decimal comma cut, its cell count empty (one
 // empty field longer), is listed naming the fat as typed, and nothing is read.

@@ -182,6 +182,32 @@ TEST_F(WeighFileRunTest, GallagherDecimalCommaPaddingAndQuotedNote)
               QStringLiteral("big, calm"));
 }
 
+// A Gallagher file a spreadsheet padded after a weight was typed with a decimal comma, through the
+// run to its commit: the line reads two ways, as the other line writes the weight with a decimal
+// point; the report warns naming the weight as typed, and on Yes the line is committed as its
+// commas split it.
+TEST_F(WeighFileRunTest, GallagherLineThatReadsTwoWaysIsWarnedOfBeforeTheCommit)
+{
+    db().execute(QStringLiteral("INSERT INTO Livestock (LSIDNo, LSIDType, LSEarTag, LSSex, LSDeleteInd) VALUES "
+                                "(102, 'B1', 'UK7654321', 'F', '')"));
+    messages->queueAnswer(vey::mb::AnsOK);
+    messages->queueAnswer(vey::mb::AnsYes);
+    import::CImportFile importer;
+    EXPECT_TRUE(weigh(importer, 25,
+                      "TAG NUMBER,ELECTRONIC ID,LIVE WEIGHT,NOTES,\r\nUK7654321,,495.5,calm,\r\nUK1234567,,510,5,\r\n"));
+    EXPECT_TRUE(report("GallagherSmartTSI").contains(QStringLiteral(
+        "Warnings:\r\n\r\nLine 3: LIVE WEIGHT - 510,5 reads as a number cut at a decimal comma, where the file's other "
+        "lines write a decimal point; the line is read as its commas split it\r\nUK1234567,,510,5,\r\n")))
+        << report("GallagherSmartTSI").toStdString();
+    const QString weighed = QString::number(itemId("WEIGHED"));
+    EXPECT_EQ(cowEvents(), (QStringList{weighed + QStringLiteral(":500"), weighed + QStringLiteral(":510")}));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT UseDesc FROM Usage WHERE UseLSID = 101 AND UseQtyPerDay = 510")).toString(),
+              QStringLiteral("5"));
+    ASSERT_EQ(messages->shown().size(), 2u);
+    EXPECT_TRUE(messages->shown()[0].prompt.startsWith(QStringLiteral("Some data from the file requires checking.")))
+        << messages->shown()[0].prompt.toStdString();
+}
+
 // A heading line alone is no weighing: the check refuses the file and nothing is read.
 TEST_F(WeighFileRunTest, AHeadingLineAloneIsRefused)
 {

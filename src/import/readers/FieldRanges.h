@@ -6,6 +6,7 @@
 
 #include "vb/Variant.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -14,19 +15,27 @@
 
 namespace import::readers {
 
-// A number of the herd's world, both ends allowed.
+// A number of the herd's world, both ends allowed; where orNone, also 0 for a value not given.
 struct NumberRange {
     double low = 0, high = 0;
+    bool orNone = false;
 
-    bool holds(double value) const { return value >= low && value <= high; }
-    // "from 0 to 99999"
+    bool holds(double value) const { return (value >= low && value <= high) || (orNone && value == 0); }
+    // "from 0 to 99999", "0 (none) or from 1.5 to 9"
     QString text() const;
 };
 
 // Milk of one milking or of one day, in kg.
 inline constexpr NumberRange kMilkKg{0, 200};
-// Fat, protein and lactose, in percent.
+// A share of a whole, in percent.
 inline constexpr NumberRange kPercent{0, 100};
+// Fat, protein and lactose of a test day's sample, in percent, 0 where the sample was not
+// analysed. Wide of what cows' milk has (fat some 2.5 to 6.5, protein 2.8 to 4.5, lactose 4.2 to
+// 5.2, the breeds and the ends of lactation included), so that no real sample is refused, and
+// narrow enough that a number cut at a decimal comma (3,95 read as fat 3 and protein 95) is.
+inline constexpr NumberRange kFatPercent{1.5, 9, true};
+inline constexpr NumberRange kProteinPercent{1.5, 6, true};
+inline constexpr NumberRange kLactosePercent{3, 6, true};
 // Somatic cells, in thousands per ml (99999 is the largest count a recording keeps).
 inline constexpr NumberRange kCellCount{0, 99999};
 // A live or carcass weight, in kg.
@@ -64,6 +73,44 @@ struct NumberColumn {
 // as a number cut at a decimal comma" ("12,5 or 4,6 reads ..." where more than one could be).
 // Empty when none is.
 QString cutNumberNote(const QStringList &fields, const std::vector<NumberColumn> &numbers);
+
+// A reason given for a line's value with the cut-number note of the line added (": 4,6 reads as
+// ..."), so that the value is named as typed; the reason alone where no number is cut.
+QString withCutNote(const QString &reason, const QStringList &fields, const std::vector<NumberColumn> &numbers);
+
+// Which number columns the lines of each kind of a file write with a decimal point ("3.95"), and
+// the most digits after it.
+class DecimalColumns {
+public:
+    // The number columns of one line of its kind that hold a decimal point.
+    void see(const QString &kind, const QStringList &fields, const std::vector<NumberColumn> &numbers);
+    // One column of the kind holds a number of so many digits after its decimal point.
+    void mark(const QString &kind, int at, qsizetype decimals);
+    // The most digits after the point of the column; 0 for a column written whole.
+    qsizetype decimals(const QString &kind, int at) const;
+
+private:
+    QHash<QString, qsizetype> m_decimals; // by kind, a tab, the column
+};
+
+// A line of its kind's length can still hold a number a decimal comma cut, each later field read
+// one column on (lactose 4,6 of a line that left out its sample id read as lactose 4 and cells 6):
+// a number column holding a whole number where the file's other lines of its kind write a decimal
+// point (decimals), followed by a number of no more digits than they write after it, that the
+// cut-number note joins, each value the join moves holding its column's range without the 0 of
+// none (a line's cell count of 0 read as lactose not analysed is no reading). Such a line reads
+// two ways, and the note says which number: "4,6 reads as a number cut at a decimal comma, where
+// the file's other lines write a decimal point". Empty for a line that reads one way.
+QString twoWayNote(const QString &kind, const QStringList &fields, const std::vector<NumberColumn> &numbers,
+                   const DecimalColumns &decimals);
+// A number such a line holds: its column and the number as typed ("4,6").
+struct CutNumber {
+    int at = 0;
+    QString typed;
+};
+// The numbers the note names, in column order.
+std::vector<CutNumber> twoWayCuts(const QString &kind, const QStringList &fields, const std::vector<NumberColumn> &numbers,
+                                  const DecimalColumns &decimals);
 
 // The youngest an animal can calve, in days from its birth (docs/udder-health-rules.md, Calvings
 // that cannot be): after the shortest pregnancy seen (262 days) a calving at a year old means

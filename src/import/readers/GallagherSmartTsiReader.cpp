@@ -119,13 +119,19 @@ void GallagherSmartTsiReader::read(const QStringList &lines, const ColumnMap &co
     const int notesAt = positionOf(columns, kNotes);
     std::vector<std::pair<QString, GallagherColumn>> events;
     std::vector<NumberColumn> numbers; // in column order
+    QMap<int, QString> labels;         // their headings
     for (const QString &heading : headingsInColumnOrder(columns)) {
         const GallagherColumn column = GallagherColumn::from(columns.value(heading));
         if (column.kind == QLatin1String("E") && column.skip.isEmpty() && column.item > 0) {
             events.emplace_back(heading, column);
             numbers.push_back({column.position, heading == kLiveWeight ? kWeightKg : kAnyQuantity});
+            labels.insert(column.position, heading);
         }
     }
+    const DecimalColumns decimals = weighDecimals(lines, numbers, [](const QString &line) {
+        QString reason;
+        return gallagherFields(line, reason);
+    });
     const qsizetype headings = headingCount(lines);
     const FileWidth width(lines, u',', true);
     forEachWeighLine(lines, [&](const QString &line, std::int32_t number) {
@@ -148,6 +154,7 @@ void GallagherSmartTsiReader::read(const QStringList &lines, const ColumnMap &co
         veyanimals::CLivestock *animal = reader.lineAnimal(tag, eid, code);
         if (!animal)
             return;
+        reader.twoWays(fields, numbers, decimals, labels);
         for (const auto &[heading, column] : events) {
             const bool weight = heading == kLiveWeight;
             if (weight && column.position >= fields.size()) {

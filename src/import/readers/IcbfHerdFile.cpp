@@ -112,8 +112,9 @@ std::vector<NumberColumn> numberColumns(const QString &type, const IcbfFieldMap 
     };
     if (type == QLatin1String("MMR")) {
         add("YIELD", kMilkKg);
-        for (const char *name : {"FAT", "PROTEIN", "LACTOSE"})
-            add(name, kPercent);
+        add("FAT", kFatPercent);
+        add("PROTEIN", kProteinPercent);
+        add("LACTOSE", kLactosePercent);
         add("SCC", kCellCount, true);
     } else if (type == QLatin1String("AID")) {
         add("LACTATION", kAnyQuantity, true);
@@ -129,6 +130,19 @@ std::vector<NumberColumn> numberColumns(const QString &type, const IcbfFieldMap 
     }
     std::sort(columns.begin(), columns.end(), [](const NumberColumn &a, const NumberColumn &b) { return a.at < b.at; });
     return columns;
+}
+
+// Which number columns the file's records of each type write with a decimal point.
+DecimalColumns decimalColumns(const IcbfHerdFileReader::Records &file, double version,
+                              const veyanimals::cImport_Functions &functions)
+{
+    DecimalColumns decimals;
+    for (const QStringList &fields : file.fields) {
+        const QString type = fields.value(0).toUpper();
+        double mapVersion = version;
+        decimals.see(type, fields, numberColumns(type, functions.SetICBFFieldMap(mapTypeOf(type), mapVersion)));
+    }
+    return decimals;
 }
 
 // What the line's fields can mean: each number in its range, each date no later than today nor
@@ -158,15 +172,17 @@ QString outOfRange(const QString &type, const QStringList &fields, const IcbfFie
     const auto check = [&](const char *name, const NumberRange &range) {
         const std::optional<double> value = icbfNumber(at(name));
         if (problem.isEmpty() && value && !range.holds(*value))
-            problem = QStringLiteral("a %1 of %2, not %3").arg(QLatin1String(name), at(name), range.text());
+            problem = withCutNote(QStringLiteral("a %1 of %2, not %3").arg(QLatin1String(name), at(name), range.text()),
+                                  fields, numberColumns(type, map));
         // A quoted value or a decimal comma would be read as no value.
         if (problem.isEmpty() && !value && !at(name).isEmpty())
             problem = QStringLiteral("a %1 of %2, not a number").arg(QLatin1String(name), at(name));
     };
     if (type == QLatin1String("MMR")) {
         check("YIELD", kMilkKg);
-        for (const char *name : {"FAT", "PROTEIN", "LACTOSE"})
-            check(name, kPercent);
+        check("FAT", kFatPercent);
+        check("PROTEIN", kProteinPercent);
+        check("LACTOSE", kLactosePercent);
         check("SCC", kCellCount);
     } else if (type == QLatin1String("AID")) {
         const std::optional<double> born = icbfDate(at("BIRTHDATE"));
@@ -182,6 +198,19 @@ QString outOfRange(const QString &type, const QStringList &fields, const IcbfFie
             check("CONDITION", kScore);
     }
     return problem;
+}
+
+// A line a decimal comma may have cut at its type's length (twoWayNote), naming the number as
+// typed; empty for a line that reads one way.
+QString readsTwoWays(const QString &type, const QStringList &fields, const IcbfFieldMap &map, const DecimalColumns &decimals)
+{
+    const std::vector<NumberColumn> numbers = numberColumns(type, map);
+    const std::vector<CutNumber> cut = twoWayCuts(type, fields, numbers, decimals);
+    if (cut.empty())
+        return {};
+    const int at = cut.front().at;
+    return QStringLiteral("a %1 of %2 followed by %3: %4")
+        .arg(map.key(at), fields.at(at), fields.at(at + 1), twoWayNote(type, fields, numbers, decimals));
 }
 
 // The file's calvings of one animal against its birth date and one another, in the file's order;
@@ -424,6 +453,7 @@ std::optional<QString> IcbfHerdFileReader::check(const QByteArray &bytes, const 
         if (!id.isEmpty())
             calvings.stored(fields.value(animals.value(QStringLiteral("ANIMALID"))), storedCalvings(herd->Item(id)));
     }
+    const DecimalColumns decimals = decimalColumns(file, version, functions);
     for (int i = 0; i < file.fields.size(); ++i) {
         const QStringList &fields = file.fields.at(i);
         const QString type = fields.value(0).toUpper();
@@ -450,6 +480,8 @@ std::optional<QString> IcbfHerdFileReader::check(const QByteArray &bytes, const 
                    (cut.isEmpty() ? QString() : QStringLiteral(": ") + cut);
         }
         QString problem = outOfRange(type, fields, map, today);
+        if (problem.isEmpty())
+            problem = readsTwoWays(type, fields, map, decimals);
         if (problem.isEmpty())
             problem = beforeEntry(type, fields, map, calvings);
         if (!problem.isEmpty())

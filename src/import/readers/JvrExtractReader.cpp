@@ -82,8 +82,11 @@ QString kindOf(char16_t tag)
 }
 
 // The numbers of a test day: the three milkings, fat, protein, lactose and the cells.
-const std::vector<NumberColumn> kRecordingNumbers = {
-    {3, kMilkKg}, {4, kMilkKg}, {5, kMilkKg}, {6, kPercent}, {7, kPercent}, {8, kPercent}, {9, kCellCount, true}};
+const std::vector<NumberColumn> kRecordingNumbers = {{3, kMilkKg},        {4, kMilkKg},          {5, kMilkKg},
+                                                     {6, kFatPercent},    {7, kProteinPercent}, {8, kLactosePercent},
+                                                     {9, kCellCount, true}};
+// The number of an animal record: its line number.
+const std::vector<NumberColumn> kAnimalNumbers = {{2, {1, kMaxLineNumber}, true}};
 
 // Why a record has other than its kind's fields (counted of them): how many it has, and for a
 // test day with more, the number a decimal comma has cut.
@@ -656,7 +659,24 @@ public:
             if (QString off = verdict ? *verdict : away->offFarm(*date); !off.isEmpty())
                 return off;
         }
-        return event(tag, fields, *cow, *date, fileLine);
+        QString taken = event(tag, fields, *cow, *date, fileLine);
+        if (tag == u'T' && taken.isEmpty())
+            testDayTaken(fields, fileLine);
+        return taken;
+    }
+
+    // The lines taken that read two ways (twoWayNote), each loaded as its commas split it: known
+    // once every test day has shown which columns the file writes with a decimal point.
+    ReaderRejects twoWayNotes() const
+    {
+        DecimalColumns decimals;
+        for (const NumberColumn &column : kRecordingNumbers)
+            decimals.mark({}, column.at, m_decimals.at(static_cast<std::size_t>(column.at)));
+        ReaderRejects notes;
+        for (const auto &[line, text, fields] : m_mayBeCut)
+            if (const QString note = twoWayNote({}, fields, kRecordingNumbers, decimals); !note.isEmpty())
+                notes.push_back({line, text, note + QStringLiteral("; the line is loaded as its commas split it")});
+        return notes;
     }
 
     // A rejected animal line takes the records naming its line number with it: a number held
@@ -803,12 +823,15 @@ private:
     {
         const auto number = lineNumberOf(f.at(2));
         if (!number)
-            return QStringLiteral("the line number is not a whole number from 1 to 999999");
+            return withCutNote(QStringLiteral("the line number is not a whole number from 1 to 999999"), f.toList(),
+                               kAnimalNumbers);
         if (m_byLine.contains(*number))
             return QStringLiteral("line number %1 is already given to the animal at line %2")
                 .arg(*number)
                 .arg(m_fileLines.value(*number));
         QString reason = newAnimal(f, *number, fileLine);
+        if (!reason.isEmpty())
+            reason = withCutNote(reason, f.toList(), kAnimalNumbers);
         const auto holders = m_ahead.animalLines.constFind(*number);
         if (reason.isEmpty() && holders != m_ahead.animalLines.constEnd() && holders->size() > 1)
             m_holderTexts.insert(*number, rejectText(m_line));
@@ -967,23 +990,55 @@ private:
         return days;
     }
 
+    // A test day taken: the number columns it writes with a decimal point, and the line kept where
+    // a whole number there is followed by a short number (twoWayNotes). Read from the field views,
+    // so that the common line costs no copies.
+    void testDayTaken(const Fields &fields, std::int32_t fileLine)
+    {
+        bool mayBeCut = false;
+        for (const NumberColumn &column : kRecordingNumbers) {
+            const QStringView value = fields.at(column.at);
+            if (const qsizetype point = value.indexOf(u'.'); point >= 0)
+                m_decimals[static_cast<std::size_t>(column.at)] =
+                    std::max(m_decimals[static_cast<std::size_t>(column.at)], value.size() - point - 1);
+            else if (!value.isEmpty() && column.at + 1 < fieldsOf(u'T') && digitRun(value, 1, 6) &&
+                     digitRun(fields.at(column.at + 1), 1, 3))
+                mayBeCut = true;
+        }
+        if (!mayBeCut)
+            return;
+        QStringList kept = fields.toList();
+        kept.resize(fieldsOf(u'T'));
+        m_mayBeCut.push_back({fileLine, rejectText(m_line), kept});
+    }
+
+    // A value refused names a number a decimal comma cut as typed, the fields after it being read
+    // one column on.
     static QString recording(const Fields &f, CLivestock &cow, const vb::Date &date)
     {
+        const auto valueFault = [&f](const QString &reason) { return withCutNote(reason, f.toList(), kRecordingNumbers); };
         std::optional<double> milk[3];
         for (int i = 0; i < 3; ++i) {
-            milk[i] = parseNumber(f.at(3 + i), 0, 200, -1);
+            milk[i] = parseNumber(f.at(3 + i), kMilkKg.low, kMilkKg.high, -1);
             if (!milk[i])
-                return QStringLiteral("milking %1 is not a number of kg from 0 to 200").arg(i + 1);
+                return valueFault(QStringLiteral("milking %1 is not a number of kg %2").arg(i + 1).arg(kMilkKg.text()));
         }
         if (*milk[0] < 0 && *milk[1] < 0 && *milk[2] < 0)
             return QStringLiteral("no milking is weighed");
-        const auto fat = parseNumber(f.at(6), 0, 100, 0), protein = parseNumber(f.at(7), 0, 100, 0),
-                   lactose = parseNumber(f.at(8), 0, 100, 0);
-        if (!fat || !protein || !lactose)
-            return QStringLiteral("fat, protein and lactose must be percentages from 0 to 100");
+        std::optional<double> shares[3];
+        const std::array<QString, 3> names{QStringLiteral("fat"), QStringLiteral("protein"), QStringLiteral("lactose")};
+        for (int i = 0; i < 3; ++i) {
+            const NumberRange &range = kRecordingNumbers.at(3 + i).range;
+            shares[i] = parseNumber(f.at(6 + i), range.low, range.high, 0);
+            if (!shares[i] && range.orNone && parseNumber(f.at(6 + i), 0, 0, 0))
+                shares[i] = 0;
+            if (!shares[i])
+                return valueFault(QStringLiteral("the %1 is not a percentage %2").arg(names.at(i), range.text()));
+        }
+        const auto &[fat, protein, lactose] = shares;
         const auto cells = f.at(9).isEmpty() ? std::optional<std::int32_t>(0) : parseWhole(f.at(9), 0, 99999);
         if (!cells)
-            return QStringLiteral("the cell count is not a whole number from 0 to 99999");
+            return valueFault(QStringLiteral("the cell count is not a whole number %1").arg(kCellCount.text()));
         veyanimals::CRecording *filed = cow.MilkRecordings.CreateNew(date);
         if (!filed)
             return QStringLiteral("a recording on this day is already given");
@@ -1039,6 +1094,13 @@ private:
     QHash<std::int32_t, std::int32_t> m_lostCalvings; // a line number given twice -> its first calving after
     QHash<std::int32_t, QString> m_holderTexts;       // a line number given twice -> its first holder's line
     QStringView m_line;                               // the line being taken
+    std::array<qsizetype, 16> m_decimals{};           // of the test days taken: most digits after a point, by column
+    struct MayBeCut {
+        std::int32_t line = 0;
+        QString text;
+        QStringList fields;
+    };
+    std::vector<MayBeCut> m_mayBeCut;                 // test days taken that may read two ways
     QHash<std::int32_t, StaysAway> m_away;           // by line number, animals that ever leave
     const LookAhead m_ahead;
     const FileWidth &m_width;
@@ -1339,6 +1401,7 @@ JvrExtractReader::Result JvrExtractReader::read(QByteArray bytes, const Target &
         }
     }
     reading.leaveOutUncalvedHolders(result.rejects);
+    result.notes = reading.twoWayNotes();
     result.refusal = reading.monthFirstLine() != 0 ? monthFirstRefusal(reading)
                                                    : tooLittleRead(result.rejects, extent.records, reading.animalsRead());
     if (progress)

@@ -155,8 +155,8 @@ std::vector<NumberColumn> numberFields(const QuarnelRecord &line)
     switch (line.kind) {
     case 11: return {{11, kAnyQuantity, true}, {19, kAnyQuantity}};
     case 13:
-        return {{4, kMilkKg}, {5, kMilkKg}, {6, kMilkKg}, {7, kMilkKg}, {11, kPercent}, {12, kPercent}, {13, kPercent},
-                {14, kCellCount}};
+        return {{4, kMilkKg},         {5, kMilkKg},         {6, kMilkKg},          {7, kMilkKg},
+                {11, kFatPercent}, {12, kProteinPercent}, {13, kLactosePercent}, {14, kCellCount}};
     case 92: return {{5, kWeightKg}};
     case 93: case 94: return {{5, kScore}};
     case 66: case 79: case 82: case 91: return {{5, kAnyQuantity}};
@@ -213,18 +213,27 @@ void forEachDate(const QuarnelRecord &line, Visit visit)
 std::vector<std::pair<int, NumberRange>> rangedFields(const QuarnelRecord &line)
 {
     switch (line.kind) {
-    case 13:
-        return {{4, kMilkKg}, {5, kMilkKg}, {6, kMilkKg}, {7, kMilkKg}, {11, kPercent},
-                {12, kPercent}, {13, kPercent}, {14, kCellCount}};
-    case 92: return {{5, kWeightKg}};
-    case 93: case 94: return {{5, kScore}};
+    case 13: case 92: case 93: case 94: {
+        std::vector<std::pair<int, NumberRange>> ranged;
+        for (const NumberColumn &column : numberFields(line))
+            ranged.emplace_back(column.at, column.range);
+        return ranged;
+    }
     default: return {};
     }
 }
 
+// The kind whose lines' decimal points a line's numbers are told by: the two kinds of move off
+// write their value alike.
+QString decimalKind(const QuarnelRecord &line)
+{
+    return QString::number(line.kind == 82 ? 79 : line.kind);
+}
+
 // What breaks the line's fields: a text longer than its column, a date after today, a number
-// outside what it can mean. Empty when nothing does.
-QString rangeFault(const QuarnelRecord &line, const vb::Date &today)
+// outside what it can mean (named as typed where a decimal comma cut it), a number that reads two
+// ways where the file's lines write a decimal point (decimals). Empty when nothing does.
+QString rangeFault(const QuarnelRecord &line, const vb::Date &today, const DecimalColumns &decimals)
 {
     if (isOverlong(line.text))
         return overlongReason();
@@ -268,17 +277,22 @@ QString rangeFault(const QuarnelRecord &line, const vb::Date &today)
     }
     for (const auto &[field, range] : ranged)
         if (const std::optional<double> value = quarnelNumber(line.at(field)); value && !range.holds(*value))
-            return QStringLiteral("The value '%1' of field %2 is not %3.").arg(line.at(field)).arg(field).arg(range.text());
+            return withCutNote(QStringLiteral("The value '%1' of field %2 is not %3").arg(line.at(field)).arg(field).arg(range.text()),
+                               line.fields, numberFields(line)) +
+                   QLatin1Char('.');
+    if (const QString twoWays = twoWayNote(decimalKind(line), line.fields, numberFields(line), decimals);
+        !twoWays.isEmpty())
+        return QStringLiteral("The line reads two ways: %1.").arg(twoWays);
     return {};
 }
 
 // Modes 1 and 2 have no check: a value past what it can mean ends the read, as a missing date
 // does, naming the line.
-void requireInRange(const QuarnelRecord &line, const std::optional<vb::Date> &today)
+void requireInRange(const QuarnelRecord &line, const std::optional<vb::Date> &today, const DecimalColumns &decimals)
 {
     if (!today)
         return;
-    const QString fault = rangeFault(line, *today);
+    const QString fault = rangeFault(line, *today, decimals);
     if (!fault.isEmpty())
         throw vb::VbError(vb::err::Overflow, QStringLiteral("ImportQuarnelData"),
                           QStringLiteral("Line %1: %2 %3").arg(line.lineNumber).arg(fault, line.text));
@@ -307,6 +321,14 @@ void forEachRecord(const QStringList &lines, Visit visit)
     for (qsizetype i = 0; i < lines.size(); ++i)
         if (const std::optional<QuarnelRecord> line = quarnel::record(lines.at(i), static_cast<std::int32_t>(i + 1), width))
             visit(*line);
+}
+
+// Which number fields the file's lines of each kind write with a decimal point.
+DecimalColumns decimalColumns(const QStringList &lines)
+{
+    DecimalColumns decimals;
+    forEachRecord(lines, [&](const QuarnelRecord &line) { decimals.see(decimalKind(line), line.fields, numberFields(line)); });
+    return decimals;
 }
 
 // The herd animal an animal line is read onto, if any: what the dataset holds of its calvings.
@@ -418,12 +440,13 @@ QuarnelErrors check(const QStringList &lines, const vb::Date &today)
         if (isOverlong(lines.at(i)))
             errors.insert(static_cast<std::int32_t>(i + 1),
                           {overlongReason(), QStringLiteral("The line reads: ") + rejectText(lines.at(i))});
+    const DecimalColumns decimals = decimalColumns(lines);
     forEachRecord(lines, [&](const QuarnelRecord &line) {
         if (errors.contains(line.lineNumber))
             return;
         const QString reads = QStringLiteral("The line reads: ") + line.text;
         const int last = lastReadField(line.kind);
-        const QString fault = rangeFault(line, today);
+        const QString fault = rangeFault(line, today, decimals);
         if (!line.has(last)) {
             errors.insert(line.lineNumber, {QStringLiteral("A record of type %1 needs %2 fields; this one has %3.")
                                                 .arg(line.kind)
@@ -527,9 +550,10 @@ QString sexOf(const QString &enterprise, const QuarnelRecord &line)
 void QuarnelReader::readAnimals(const QStringList &lines)
 {
     bool any = false;
+    const DecimalColumns decimals = m_settings.today ? decimalColumns(lines) : DecimalColumns();
     forEachRecord(lines, [&](const QuarnelRecord &line) {
         if (line.kind == 11 && line.has(lastReadField(11)))
-            requireInRange(line, m_settings.today);
+            requireInRange(line, m_settings.today, decimals);
         if (!isAnimalLine(line))
             return;
         readAnimal(line);
@@ -736,6 +760,7 @@ void QuarnelReader::readAnimalRecords(const QStringList &lines)
     };
     const QMap<std::int32_t, QString> dates =
         m_settings.today ? impossibleDates(lines, storedOf) : QMap<std::int32_t, QString>();
+    const DecimalColumns decimals = m_settings.today ? decimalColumns(lines) : DecimalColumns();
     QString current;
     forEachRecord(lines, [&](const QuarnelRecord &line) {
         if (line.kind == 11) {
@@ -744,7 +769,7 @@ void QuarnelReader::readAnimalRecords(const QStringList &lines)
         }
         if (current.isEmpty() || !m_target.imported.Exists(current))
             return;
-        requireInRange(line, m_settings.today);
+        requireInRange(line, m_settings.today, decimals);
         if (const auto fault = dates.constFind(line.lineNumber); fault != dates.constEnd())
             throw vb::VbError(vb::err::Overflow, QStringLiteral("ImportQuarnelData"),
                               QStringLiteral("Line %1: %2 %3").arg(line.lineNumber).arg(*fault, line.text));

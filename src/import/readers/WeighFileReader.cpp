@@ -62,6 +62,19 @@ std::optional<double> weighNumber(const QString &text)
     return value;
 }
 
+DecimalColumns weighDecimals(const QStringList &lines, const std::vector<NumberColumn> &numbers,
+                             const std::function<std::optional<QStringList>(const QString &)> &split)
+{
+    DecimalColumns decimals;
+    if (numbers.empty())
+        return decimals;
+    forEachWeighLine(lines, [&](const QString &line, std::int32_t) {
+        if (const std::optional<QStringList> fields = split(line))
+            decimals.see({}, *fields, numbers);
+    });
+    return decimals;
+}
+
 WeighFileReader::WeighFileReader(WeighTarget &target, WeighNoteMaps &notes, QString temporaryPrefix)
     : m_target(target), m_notes(notes), m_prefix(std::move(temporaryPrefix))
 {
@@ -89,6 +102,17 @@ bool WeighFileReader::withinHeading(QStringList &fields, qsizetype headings, con
                       (cut.isEmpty() ? QString() : QStringLiteral(": ") + cut),
                   m_lineText, m_lineNumber);
     return false;
+}
+
+void WeighFileReader::twoWays(const QStringList &fields, const std::vector<NumberColumn> &numbers,
+                              const DecimalColumns &decimals, const QMap<int, QString> &labels)
+{
+    const std::vector<CutNumber> cut = twoWayCuts({}, fields, numbers, decimals);
+    if (cut.empty())
+        return;
+    eventNote(m_notes.warnings,
+              twoWayNote({}, fields, numbers, decimals) + QStringLiteral("; the line is read as its commas split it"),
+              labels.value(cut.front().at));
 }
 
 CLivestock *WeighFileReader::lineAnimal(const QString &tag, const QString &eid, const QString &code)

@@ -74,6 +74,10 @@ std::optional<QString> nothingBelowHeading(const QStringList &lines);
 QString weighField(const QStringList &fields, int position);
 // The value of a number field; nothing when the text is no plain number.
 std::optional<double> weighNumber(const QString &text);
+// Which number columns (numbers) the lines below the heading write with a decimal point, each
+// line cut into fields by split (nothing for a line it cannot cut).
+DecimalColumns weighDecimals(const QStringList &lines, const std::vector<NumberColumn> &numbers,
+                             const std::function<std::optional<QStringList>(const QString &)> &split);
 
 // One read of a weigh-scale file: the line's animal and its events.
 class WeighFileReader {
@@ -89,6 +93,10 @@ public:
     // are dropped first, where the line is as wide as the file's lines (file).
     bool withinHeading(QStringList &fields, qsizetype headings, const FileWidth &file,
                        const std::vector<NumberColumn> &numbers);
+    // A line that reads two ways (twoWayNote against decimals) is read as its fields stand, with
+    // a warning under the heading (labels: column -> heading) of the first number it names.
+    void twoWays(const QStringList &fields, const std::vector<NumberColumn> &numbers, const DecimalColumns &decimals,
+                 const QMap<int, QString> &labels);
     // The line's animal by EID, else ear tag, else management code (temporary animal); nothing,
     // with the animal note, when the line names none usable.
     veyanimals::CLivestock *lineAnimal(const QString &tag, const QString &eid, const QString &code);
