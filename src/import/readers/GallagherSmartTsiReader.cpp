@@ -127,7 +127,7 @@ void GallagherSmartTsiReader::read(const QStringList &lines, const ColumnMap &co
         }
     }
     const qsizetype headings = headingCount(lines);
-    const FileWidth width(lines, u',', true);
+    const FileWidth width = weighWidth(lines, headings, u',', true);
     forEachWeighLine(lines, [&](const QString &line, std::int32_t number) {
         if (!reader.startLine(line, number))
             return;
