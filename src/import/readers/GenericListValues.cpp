@@ -280,7 +280,8 @@ std::optional<QString> GenericAnimalList::lineProblem(const QStringList &lines, 
         dataLine = true;
         const QString line = QStringLiteral("Line %1").arg(i + 1);
         QStringList fields = text.split(QLatin1Char(','));
-        // Empty fields past the header's that a spreadsheet padded the line with move nothing.
+        // Empty fields past the header's that a spreadsheet or a separator ending each line padded
+        // it with move nothing.
         dropPadding(fields, headings, width);
         if (fields.size() > headings) {
             QStringList trimmed;

@@ -346,7 +346,8 @@ std::optional<double> icbfDate(const QString &field)
 
 namespace {
 // A line's record kind for the padding rule: the most fields of its type's map in the newest
-// version (the version is read from lines so counted). The file line is never counted.
+// version (the version is read from lines so counted). The file line (FIL), whose fields past its
+// version are never read, tells nothing of the padding.
 std::optional<LineKind> icbfLineKind(QStringView line)
 {
     const QString type = line.first(std::max<qsizetype>(line.indexOf(u','), 0)).trimmed().toString().toUpper();

@@ -300,6 +300,8 @@ vb::Date requiredDate(const QuarnelRecord &line)
     return *date;
 }
 
+// A line's record kind for the padding rule: the most fields of its kind; none for a kind of no
+// known length.
 std::optional<LineKind> quarnelLineKind(QStringView text)
 {
     const std::optional<QuarnelRecord> line = quarnel::record(text.toString(), 0, FileWidth());
@@ -398,7 +400,8 @@ std::optional<QuarnelRecord> record(const QString &line, std::int32_t lineNumber
     if (!kind)
         return std::nullopt;
     QuarnelRecord record{lineNumber, line, fields, wholeOf<std::int32_t>(*kind), QString()};
-    // Empty fields past the kind's last that a spreadsheet padded the line with move nothing.
+    // Empty fields past the kind's last that a spreadsheet or a separator ending each line padded
+    // it with move nothing.
     if (const int most = mostFields(record); most > 0) {
         dropPadding(record.fields, most, width);
         record.padding = paddingNote(width);
