@@ -125,9 +125,15 @@ TEST_F(GallagherReaderTest, LinesAndTheirNotes)
         {QStringLiteral("UK1234567,,\"550,5\",F,3"), {}, {QStringLiteral("2:Quantity must be numeric")}, {}, 1},
         {QStringLiteral("UK1234567,,550,\"big, calm\",3"), {}, {}, {}, 2},
         {QStringLiteral("UK1234567,,550,\"big, calm,3"), {QStringLiteral("The line's quoting is broken: a quoted field is not closed")}, {}, {}, 0},
-        // A field more than the heading's, empty or not, in a line wider than the file's lines.
-        {QStringLiteral("UK1234567,,550.5,F,3,"), {QStringLiteral("The line has 6 fields, its heading line 5")}, {}, {}, 0},
-        {QStringLiteral("UK1234567,,550.5,,,, ,,"), {QStringLiteral("The line has 9 fields, its heading line 5")}, {}, {}, 0},
+        // A separator ending the line below the heading adds no field; padding wider than the
+        // heading line and more than a separator is to a line that was too long, and adds every one.
+        {QStringLiteral("UK1234567,,550.5,F,3,"), {}, {}, {}, 2},
+        {QStringLiteral("UK1234567,,550.5,,,, ,,"),
+         {QStringLiteral("The line has 9 fields, its heading line 5; %1").arg(QLatin1String(
+             "the lines are padded with empty fields to 9, more than any line of the file can have (5): a line was too "
+             "long before they were padded (a number typed with a decimal comma, 4,6 for 4.6, is cut in two), so their "
+             "empty fields are no proof of padding"))},
+         {}, {}, 0},
         {QStringLiteral("UK1234567,,550.5,,,,x"), {QStringLiteral("The line has 7 fields, its heading line 5")}, {}, {}, 0},
         // A line that leaves its last columns off reads as it stands: a note of "5".
         {QStringLiteral("UK1234567,,510,5"), {}, {}, {}, 1},
@@ -208,9 +214,10 @@ TEST_F(GallagherReaderTest, ANumberCutAtADecimalCommaIsNeverStored)
             EXPECT_EQ(weighings(), 0);
         }
     }
-    // Under four headings, as a scale writes the file.
+    // Under four headings, among lines of four fields, as a scale writes the file.
     imported = veyanimals::CAnimals();
-    const QStringList four{QStringLiteral("TAG NUMBER,ELECTRONIC ID,LIVE WEIGHT,NOTES"), QStringLiteral("UK1234567,,510,5,")};
+    const QStringList four{QStringLiteral("TAG NUMBER,ELECTRONIC ID,LIVE WEIGHT,NOTES"), QStringLiteral("UK1234567,,510,5,"),
+                           QStringLiteral("UK1234567,,520,calm")};
     QString problem;
     const auto item = [](const QString &h) -> std::optional<GallagherSmartTsiReader::EventItem> {
         if (h == QLatin1String("LIVE WEIGHT"))
@@ -223,7 +230,12 @@ TEST_F(GallagherReaderTest, ANumberCutAtADecimalCommaIsNeverStored)
     ASSERT_EQ(animalNotes(notes.rejectedAnimals).size(), 1u);
     EXPECT_EQ(animalNotes(notes.rejectedAnimals)[0].message,
               QStringLiteral("The line has 5 fields, its heading line 4: 510,5 reads as a number cut at a decimal comma"));
-    EXPECT_EQ(weighings(), 0);
+    EXPECT_EQ(weighings(), 1);
+    // One animal, its line ending in a separator as the scale ends every line.
+    imported = veyanimals::CAnimals();
+    GallagherSmartTsiReader::read({four[0], QStringLiteral("UK1234567,,510,calm,")}, *fourColumns, target, 0, notes);
+    EXPECT_TRUE(animalNotes(notes.rejectedAnimals).empty());
+    EXPECT_EQ(weighings(), 1);
 }
 
 // A file of four headings a spreadsheet padded after a weight was typed with a decimal comma: the

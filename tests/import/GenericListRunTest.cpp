@@ -87,11 +87,16 @@ TEST_F(GenericListRunTest, CheckRefusesWhatCannotBeRead)
          "Line 2 has 4 fields, its header line 3: 850,5 reads as a number cut at a decimal comma."},
         {"EARTAG,PURCHASE GROSS,REMARK\r\nUK1,\"850,5\",F\r\n", "Line 2 has 4 fields, its header line 3."},
         // A weight cut, its remark empty: one empty field longer, as written and padded.
-        {"EARTAG,LACT NO,LWT,REMARK\r\nUK1,2,550,5,\r\n",
+        {"EARTAG,LACT NO,LWT,REMARK\r\nUK1,2,550,5,\r\nUK2,1,600.5,x\r\n",
          "Line 2 has 5 fields, its header line 4: 550,5 reads as a number cut at a decimal comma."},
         {"EARTAG,LACT NO,LWT,REMARK,,\r\nUK1,2,550,5,,,\r\nUK2,1,600.5,x,,\r\n",
          "Line 2 has 7 fields, its header line 6: 550,5 reads as a number cut at a decimal comma."},
-        {"EARTAG,PURCHASE GROSS,REMARK\r\nUK1,850,F,,\r\nUK2,850,F,,5\r\n", "Line 3 has 5 fields, its header line 3."},
+        {"EARTAG,PURCHASE GROSS,REMARK,,\r\nUK1,850,F,,\r\nUK2,850,F,,,5\r\n", "Line 3 has 6 fields, its header line 5."},
+        // Padded wider than the header line, and more than a comma: to a line that was too long.
+        {"EARTAG,PURCHASE GROSS,REMARK\r\nUK1,850,F,,\r\nUK2,850,F,,\r\n",
+         "Line 2 has 5 fields, its header line 3; the lines are padded with empty fields to 5, more than any line of the "
+         "file can have (3): a line was too long before they were padded (a number typed with a decimal comma, 4,6 for "
+         "4.6, is cut in two), so their empty fields are no proof of padding."},
         {"EARTAG,PURCHASE GROSS\r\nUK1,\"850.5\"\r\n",
          "Line 2: field 2 (\"850.5\") is quoted; the fields are cut at every comma, unquoted."},
         {"EARTAG,DOB\r\nUK1,01/02/2020\r\nUK2,12/31/2019\r\n", "Line 3: the DOB '12/31/2019' is not a date, day first."},
@@ -116,7 +121,8 @@ namespace {
 
 // Hand-damaged lists through the run to its commit (which writes no animal without a calving, so
 // the test takes the herd the commit is given): a spreadsheet's padding, every line to one width,
-// reads the list as it stands; an animal named twice ends the run naming both lines.
+// and a comma ending each line below the header, read the list as it stands; an animal named
+// twice ends the run naming both lines.
 TEST_F(GenericListRunTest, DamagedListsReachTheCommitAsTheyStandOrEndNamingTheLine)
 {
     {
@@ -130,12 +136,18 @@ TEST_F(GenericListRunTest, DamagedListsReachTheCommitAsTheyStandOrEndNamingTheLi
         }
         EXPECT_FALSE(seen.contains(QStringLiteral("CommitSequence")));
     }
-    import::CImportFile importer;
-    EXPECT_TRUE(load(importer, "EARTAG,DOB,SEX,LACT NO,,,,\r\nUK7,01/01/2018,F,2,,,,\r\nUK8,01/01/2018,F,1,, , ,\r\n"))
-        << messages->prompts().join(QLatin1Char('\n')).toStdString();
-    ASSERT_TRUE(seen.contains(QStringLiteral("CommitSequence")));
-    ASSERT_EQ(animals.count(), 2);
-    EXPECT_EQ(animal(QStringLiteral("UK8")).LactNo, 1);
+    for (const auto &[text, count] :
+         {std::pair{"EARTAG,DOB,SEX,LACT NO,,,,\r\nUK7,01/01/2018,F,2,,,,\r\nUK8,01/01/2018,F,1,, , ,\r\n", 2},
+          std::pair{"\xEF\xBB\xBF" "EARTAG,DOB,SEX,LACT NO\r\nUK8,01/01/2018,F,1,\r\n", 1}}) {
+        SCOPED_TRACE(text);
+        seen.clear();
+        messages->clear();
+        import::CImportFile importer;
+        EXPECT_TRUE(load(importer, text)) << messages->prompts().join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(seen.contains(QStringLiteral("CommitSequence")));
+        ASSERT_EQ(animals.count(), count);
+        EXPECT_EQ(animal(QStringLiteral("UK8")).LactNo, 1);
+    }
 }
 
 } // namespace

@@ -50,7 +50,7 @@ TEST(IcbfHerdFile, FirstLineThatSettlesTheVersionWins)
         {"FIL,1\rFIL,1.04\r", 1.0},
         {"FIL,x\r", 1.0},
         {hrd12, 1.2},
-        {"HRD,1,,,,,,,,,,,Y,,, ,\r", 1.2}, // a spreadsheet's padding
+        {"HRD,1,,,,,,,,,,,Y,,, ,,,\rAID,1,T1,1,,F,,HO,,B,0,,,,,,,,\r", 1.2}, // a spreadsheet's padding
         {"HRD,1,,,,,,,,,,,Y,extra\r", 1.0},
         {"hrd,1,,,,,,,,,,\rblr,1\r", 1.2},
         {"AID,1\r", 1.0},
@@ -122,13 +122,13 @@ TEST(IcbfHerdFile, CheckRefusesLinesTooShortOrValuesOutOfRange)
         // A spreadsheet's padding, every line to one width, moves no value; a filled field past
         // the last column still does, and so does an empty one on a line of another width.
         {"AID,1,T1,1,,F,,HO,,B,0,,,,,,,,,\r", {}},
-        {"FIL,1.0,20240101,,,,,,,,,,,,,,,,,\rHRD,IE1,O,N,V,T,C,C,P,F,M,E, , ,,,,,,\rAID,1,T1,1,,F,,HO,,B,0,,,,,,,,,\r"
-         "MMR,1,20200101,23.4,4.1,,,152,,,,,,,,,,,,\r",
+        {"FIL,1.0,20240101,,,,,,,,,,,,,,,,\rHRD,IE1,O,N,V,T,C,C,P,F,M,E, , ,,,,,\rAID,1,T1,1,,F,,HO,,B,0,,,,,,,,\r"
+         "MMR,1,20200101,23.4,4.1,,,152,,,,,,,,,,,\r",
          {}},
         {"AID,1,T1,1,,F,,HO,,B,0,,,,,,,,,,x\r", QStringLiteral("Line 1: AID record has 21 fields, at most 19")},
         {aid + "MMR,1,20200101,23.4,4.1,,,152,\r", QStringLiteral("Line 2: MMR record has 9 fields, at most 8")},
         {"AID,1,T1,1,,F,,HO,,B,0,,,,,,,,,\rMMR,1,20200101,23.4,4,1,,,,,,,,,,,,,,,\rMMR,1,20200102,23.4,4.1,,,152,,,,,,,,,,,,\r",
-         QStringLiteral("Line 2: MMR record has 21 fields, at most 8: 4,1 reads as a number cut at a decimal comma")},
+         QStringLiteral("Line 1: AID record has 20 fields, at most 19; " "the lines are padded with empty fields to 20, more than any line of the file can have (19): a line was too long before they were padded (a number typed with a decimal comma, 4,6 for 4.6, is cut in two), so their empty fields are no proof of padding")}, // wider than any record
         // Headers alone read nothing.
         {"FIL,1.2\rHRD,IE1,O,N,V,T,C,C,P,F,M,E,X\r", QStringLiteral("The file holds no animal (AID) record.")},
         // One tag on two animal numbers would be one animal: neither is read.
@@ -165,7 +165,7 @@ TEST(IcbfHerdFile, ANumberCutAtADecimalCommaRefusesTheFile)
             text += line + QByteArray(std::max<qsizetype>(width - line.count(',') - 1, 0), ',') + "\r\n";
         return text;
     };
-    for (const qsizetype width : {0, 21}) {
+    for (const qsizetype width : {0, 19}) {
         SCOPED_TRACE(width);
         EXPECT_EQ(IcbfHerdFileReader::check(file(good, width), today()), std::nullopt);
         for (const auto &n : numbers) {

@@ -120,23 +120,28 @@ TEST_F(IcbfHerdFileRunTest, LoadCommitsTheFixtureHerd)
 
 namespace {
 
-// Hand-damaged copies of the fixture through the whole run: a spreadsheet's padding, and an
-// animal's record given again with its tag written otherwise, commit the herd as the file stands;
-// one tag on two animal numbers, two tags on one, headers with no animal, and a line a decimal
-// comma cut at its length, are refused before anything is read.
+// Hand-damaged copies of the fixture through the whole run: a spreadsheet's padding to the widest
+// line, a comma ending every line, and an animal's record given again with its tag written
+// otherwise, commit the herd as the file stands; one tag on two animal numbers, two tags on one,
+// headers with no animal, lines padded wider than any record can be (a line was too long before
+// the padding), and a line a decimal comma cut at its length, are refused before anything is read.
 TEST_F(IcbfHerdFileRunTest, DamagedFilesCommitAsTheyStandOrAreRefused)
 {
-    // A spreadsheet pads every line to one width, a field or two past the widest.
     QList<QByteArray> lines = fixtureBytes().split('\n');
     qsizetype widest = 0;
     for (QByteArray &line : lines) {
         line = line.trimmed();
         widest = std::max(widest, line.count(',') + 1);
     }
-    QByteArray padded;
-    for (const QByteArray &line : std::as_const(lines))
-        if (!line.isEmpty())
-            padded += line + QByteArray(widest + 2 - line.count(',') - 1, ',') + "\r\n";
+    // A spreadsheet pads every line to one width, the widest line's (past it: too wide); another
+    // program ends every line with a comma.
+    const auto padded = [&](qsizetype width, const QByteArray &end = "") {
+        QByteArray text = "\xEF\xBB\xBF";
+        for (const QByteArray &line : std::as_const(lines))
+            if (!line.isEmpty())
+                text += line + end + QByteArray(std::max<qsizetype>(width - line.count(',') - 1 - end.size(), 0), ',') + "\r\n";
+        return text;
+    };
     const struct {
         QByteArray text;
         QString refusal; // empty: committed
@@ -154,7 +159,15 @@ TEST_F(IcbfHerdFileRunTest, DamagedFilesCommitAsTheyStandOrAreRefused)
         {fixtureBytes() + "AWT,1002,20200701,262.5,\r\nAWT,1002,20200801,270,5\r\n",
          QStringLiteral("Line 27: AWT record has a WEIGHT of 270 followed by 5: 270,5 reads as a number cut at a decimal "
                         "comma, where the file's other lines write a decimal point")},
-        {padded + "AID,1001,ie 1001,1,12,F,20180301,HO,,B,3,,,,,,HB1,,Daisy\r\n", {}}, // last: it writes
+        {padded(widest + 1),
+         QStringLiteral("Line 2: HRD record has %1 fields, at most 13; the lines are padded with empty fields to %1, more "
+                        "than any line of the file can have (%2): a line was too long before they were padded (a number "
+                        "typed with a decimal comma, 4,6 for 4.6, is cut in two), so their empty fields are no proof of "
+                        "padding")
+             .arg(widest + 1)
+             .arg(widest)},
+        {padded(0, ","), {}}, // the last ones: each writes
+        {padded(widest) + "AID,1001,ie 1001,1,12,F,20180301,HO,,B,3,,,,,,HB1,,Daisy\r\n", {}},
     };
     import::setDefaultImportStages(import::programImportStages());
     for (const auto &c : cases) {

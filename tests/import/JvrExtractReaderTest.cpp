@@ -58,6 +58,12 @@ QByteArray paddedTo(const QByteArray &text, qsizetype width)
     return out;
 }
 
+// The text as a program writes it that ends every line with a comma.
+QByteArray endedWithComma(const QByteArray &text)
+{
+    return paddedTo(text, 0).replace("\r\n", ",\r\n");
+}
+
 double day(int d, int m, int y)
 {
     return vb::fromQDate(QDate(y, m, d)).serial;
@@ -388,9 +394,9 @@ TEST(JvrExtractReader, EachRecordKindHasItsNumberOfFieldsExactly)
         const QByteArray exact(k.line);
         const QByteArray file = closed(head + exact + "\r\n");
         EXPECT_TRUE(Read(file).rejects.empty());
-        for (const qsizetype width : {11, 13}) {
-            const Read padded(paddedTo(file, width));
-            EXPECT_TRUE(padded.rejects.empty()) << width << " " << padded.rejects.front().reason.toStdString();
+        for (const QByteArray &text : {paddedTo(file, 11), endedWithComma(file)}) {
+            const Read padded(text);
+            EXPECT_TRUE(padded.rejects.empty()) << text.constData() << " " << padded.rejects.front().reason.toStdString();
             EXPECT_TRUE(padded.refusal.isEmpty()) << padded.refusal.toStdString();
         }
         const QByteArray more = exact + ",x";
@@ -433,8 +439,8 @@ TEST(JvrExtractReader, ANumberCutAtADecimalCommaIsNeverStored)
         const QByteArray file = closed(head + good + "\r\n");
         Read extract(file);
         ASSERT_TRUE(extract.rejects.empty()) << extract.rejects.front().reason.toStdString();
-        for (const qsizetype width : {11, 13}) {
-            Read padded(paddedTo(file, width));
+        for (const QByteArray &text : {paddedTo(file, 11), endedWithComma(file)}) {
+            Read padded(text);
             EXPECT_TRUE(padded.rejects.empty()) << padded.rejects.front().reason.toStdString();
             EXPECT_EQ(described(padded), described(extract));
         }
@@ -445,7 +451,7 @@ TEST(JvrExtractReader, ANumberCutAtADecimalCommaIsNeverStored)
             // A line one field wider than the padded file's counts every field.
             for (const auto &[text, after] : {std::pair{closed(head + cut + "\r\n"), 11},
                                               std::pair{paddedTo(file, 11).replace(good, cut), 11},
-                                              std::pair{paddedTo(file, 13).replace(good + ",,", cut + ",,"), 13}}) {
+                                              std::pair{endedWithComma(file).replace(good + ",", cut + ","), 12}}) {
                 const Read read(text);
                 ASSERT_EQ(read.rejects.size(), 1u) << text.constData();
                 EXPECT_EQ(read.rejects[0].reason,
@@ -859,7 +865,8 @@ TEST(JvrExtractReader, ProblemSaysWhyTheTextIsNoExtract)
                                         "the herd line (\"H,\" and 10 fields), and its line 2 reads \"H,1,Herd\""},
         {"JVREXTRACT,1\r\nH,1,Herd,,,,,,,,,later field,\r\n", "its herd line (line 2) has 12 fields after its tag, it "
                                                            "must have 10: the last filled reads \"later field\""},
-        {"JVREXTRACT,1,,,,,,,,,,,,\r\nH,1,Herd,,,,,,,,,,,\r\n", ""},
+        {"JVREXTRACT,1,,,,,,,,,\r\nH,1,Herd,,,,,,,,\r\n", ""},
+        {"JVREXTRACT,1,,,,,,,,,,,,\r\nH,1,Herd,,,,,,,,,,,\r\n", "the lines are padded with empty fields to 14, more than any line of the file can have (11): a line was too long before they were padded (a number typed with a decimal comma, 4,6 for 4.6, is cut in two), so their empty fields are no proof of padding"},
         {"JVREXTRACT,1,,,,,,,,,\r\nH,1,Herd,,,,,,,,,,,\r\n", "its herd line (line 2) has 13 fields after its tag, it must "
                                                            "have 10: the last filled reads \"Herd\""},
     };
@@ -878,7 +885,8 @@ TEST(JvrExtractReader, CheckWantsTheVersionLineAndAWholeHerdHeader)
         {"JVREXTRACT,1,extra\nH,1,Herd,,,,,,,,\n", true},
         // A herd header of version 1 has its ten fields exactly; empty ones past them are padding.
         {"JVREXTRACT,1\nH,1,Herd,,,,,,,,,later field\n", false},
-        {"JVREXTRACT,1,,,,,,,,,,,,,\nH,1,Herd,,,,,,,,,,, ,\n", true},
+        {"JVREXTRACT,1,,,,,,,,,\nH,1,Herd,,,,,,,,\n", true},
+        {"JVREXTRACT,1,,,,,,,,,,,,,\nH,1,Herd,,,,,,,,,,, ,\n", false}, // wider than any record: no proof
         {"JVREXTRACT,1,,,,,,,,,\nH,1,Herd,,,,,,,,,,, ,\n", false}, // not one width
         {",,,,\r\nJVREXTRACT,1\r\n,,,\r\nH,1,Herd,,,,,,,,\r\n", true},
         {"", false},
@@ -997,55 +1005,82 @@ TEST(TextLines, DecodesUtf8OrWindows1252AndSplitsEveryLineEnd)
     EXPECT_EQ(reason, QStringLiteral("text after a closing quote"));
 }
 
-// A spreadsheet pads every line of a file to one width; a decimal comma lengthens one line.
-TEST(TextLines, EmptyFieldsPastTheExpectedOnesAreNotCountedOnALineAsWideAsTheFilesLines)
+// A separator ending every line gives each record one empty field past its last, a spreadsheet
+// pads every line to the widest; a decimal comma lengthens one line.
+TEST(TextLines, EmptyFieldsPastARecordsLastAreNotCountedWhereTheFileIsPadded)
 {
+    using import::readers::LineKind;
+    // Kinds by their tag: A of 5 fields, C of 3, T of 6; the version line is of none.
+    const auto kindOf = [](QStringView line) -> std::optional<LineKind> {
+        const qsizetype fields = line.startsWith(u'A') ? 5 : line.startsWith(u'C') ? 3 : line.startsWith(u'T') ? 6 : 0;
+        return fields > 0 ? std::optional<LineKind>(LineKind{fields, false}) : std::nullopt;
+    };
+    const auto ending = [](QStringList lines, const QString &end) {
+        for (QString &line : lines)
+            line += end;
+        return lines;
+    };
+    const auto paddedTo = [](QStringList lines, qsizetype width) {
+        for (QString &line : lines)
+            line += QString(width - line.count(u',') - 1, u',');
+        return lines;
+    };
+    const QStringList plain{"V,1", "A,1,x,y,z", "C,1,01/02/2024", "C,2,01/02/2024", "T,1,01/02/2024,3.9,4.6,258",
+                            "T,2,01/02/2024,3.8,4.5,"};
+    const QStringList cut = plain + QStringList{"T,3,01/02/2024,3.9,4,6,"}; // 4,6 typed for 4.6, no sample id
     struct Case {
-        const char *line;
-        qsizetype expected, width, counted;
+        const char *name;
+        QStringList file;
+        std::vector<qsizetype> counted; // of each line of a kind, in order
+        bool tooWide;
     };
     const Case cases[] = {
-        {"A,UK701001,2,,08/01/2021,F,HO,,,,", 8, 11, 8}, // a spreadsheet's padding
-        {"A,UK701001,2,,08/01/2021,F,HO,,,,", 8, 9, 11}, // not the file's width: every field counts
-        {"A,UK701001,2,,08/01/2021,F,HO,", 8, 9, 8},     // the last field empty, nothing padded
-        {"E,6162,,,,,,,,,", 2, 11, 2}, {"E,6162, , ,", 2, 5, 2},
-        {"E,6162,", 2, 2, 3},                          // one empty field too many
-        {"E,,,", 2, 4, 2},                             // an empty field of its own stays in its place
-        {"T,1,01/02/2024,10,5", 4, 5, 5},              // a filled field too many counts
-        {"T,1,01/02/2024,10,,5,,", 4, 8, 6},           // and every field before it
-        {"T,1,01/02", 4, 4, 3},                        // a short line counts as it stands
-        {",,,", 0, 4, 0},
+        {"plain", plain, {5, 3, 3, 6, 6}, false},
+        {"plain, a cut number", cut, {5, 3, 3, 6, 6, 7}, false},
+        {"a separator ending every line", ending(plain, ","), {5, 3, 3, 6, 6}, false},
+        {"so, a cut number", ending(cut, ","), {5, 3, 3, 6, 6, 8}, false},
+        {"padded to the widest line", paddedTo(plain, 6), {5, 3, 3, 6, 6}, false},
+        {"padded wider than any kind", paddedTo(cut, 7), {7, 7, 7, 7, 7, 7}, true},
+        {"a separator ending every line, then padded", paddedTo(ending(plain, ","), 7), {7, 7, 7, 7, 7}, true},
+        {"one line ending in a separator", plain + QStringList{"C,3,01/02/2024,"}, {5, 3, 3, 6, 6, 4}, false},
+        {"a filled field too many", ending(plain, ",x"), {6, 4, 4, 7, 7}, false},
+        {"two widths as common", {"C,1,01/02/2024,", "C,2,01/02/2024"}, {4, 3}, false},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.line);
-        // A file of two lines of the width and the line.
-        const QString filler = QString(c.width - 1, u',');
-        const QStringList lines{filler, QString::fromLatin1(c.line), filler};
-        const import::readers::FileWidth width(lines);
-        EXPECT_EQ(width.width(), c.width);
-        import::readers::CsvFieldViews views;
-        QString reason;
-        ASSERT_TRUE(views.split(QString::fromLatin1(c.line), reason));
-        EXPECT_EQ(import::readers::countedFields(views, c.expected, width), c.counted);
-        views.dropPadding(c.expected, width);
-        EXPECT_EQ(views.size(), c.counted);
-        QStringList list = QString::fromLatin1(c.line).split(QLatin1Char(','));
-        import::readers::dropPadding(list, c.expected, width);
-        EXPECT_EQ(list.size(), c.counted);
+        SCOPED_TRACE(c.name);
+        const import::readers::FileWidth width(c.file, kindOf);
+        std::vector<qsizetype> counted;
+        for (const QString &line : c.file) {
+            const std::optional<LineKind> kind = kindOf(line);
+            if (!kind)
+                continue;
+            import::readers::CsvFieldViews views;
+            QString reason;
+            ASSERT_TRUE(views.split(line, reason));
+            counted.push_back(import::readers::countedFields(views, kind->fields, width));
+            QStringList list = line.split(u',');
+            import::readers::dropPadding(list, kind->fields, width);
+            EXPECT_EQ(list.size(), counted.back());
+        }
+        EXPECT_EQ(counted, c.counted);
+        EXPECT_EQ(!width.tooWide().isEmpty(), c.tooWide) << qPrintable(width.tooWide());
     }
-    // The width more lines have than any other, none where two are as common; blank lines are no
-    // lines; a quoted comma cuts nothing where the format quotes.
-    const auto widthOf = [](const QStringList &lines, bool quoted = false) {
-        return import::readers::FileWidth(lines, u',', quoted).width();
+    // Below a heading, one kind: a heading and one line ending in a separator is padded.
+    const auto belowHeading = [](const QStringList &lines, qsizetype headings, QChar separator = u',') {
+        return import::readers::FileWidth::belowHeading(lines, 0, headings, separator).width();
     };
-    EXPECT_EQ(widthOf({"a,b,c", "a,b", "a,b,c", " ", ""}), 3);
-    EXPECT_EQ(widthOf({"a,b,c", "a,b"}), 0);
-    EXPECT_EQ(widthOf({"a,b,c", "a,b", "a,b,c,d", "a,b,c,d"}), 4);
-    EXPECT_EQ(widthOf({"\"a,b\",c", "a,b", "x,\"y\"\"z\",w"}, true), 2);
-    EXPECT_EQ(widthOf({"a\tb\tc"}), 1);
-    EXPECT_EQ(import::readers::FileWidth(QStringList{"a\tb\tc"}, u'\t').width(), 3);
-    EXPECT_EQ(widthOf({}), 0);
+    EXPECT_EQ(belowHeading({"A,B,C", "1,2,3,"}, 3), 4);
+    EXPECT_EQ(belowHeading({"A\tB\tC", "1\t2\t3\t"}, 3, u'\t'), 4);
+    EXPECT_EQ(belowHeading({"A,B,C", "1,2,3,", "1,2,3"}, 3), 3);          // the heading breaks a tie
+    EXPECT_EQ(belowHeading({"A,B,C,,", "1,2,3,,", "1,2,5,5,"}, 3), 5);    // padded with the heading
+    EXPECT_EQ(belowHeading({"A,B,C", "1,2,3,,,", "1,2,3,,,"}, 3), 0); // more than a separator, wider than the heading
     EXPECT_EQ(import::readers::FileWidth().width(), 0);
+    EXPECT_TRUE(import::readers::FileWidth().tooWide().isEmpty());
+    // A quoted comma cuts nothing where the format quotes.
+    const import::readers::FileWidth quoted({"\"a,b\",c,", "x,\"y\"\"z\","}, [](QStringView) {
+        return std::optional<LineKind>(LineKind{2, false});
+    }, u',', true);
+    EXPECT_EQ(quoted.width(), 3);
 }
 
 TEST(TextLines, LinesDecodedOneAtATimeAreTheWholeTextsLines)

@@ -95,10 +95,18 @@ TEST(PedigreeCsvReader, TheChecksProblemNamesTheLine)
         {"TAG_NO,SIRE_TAG\r\n", QStringLiteral("The header is either not present or is missing fields.")},
         {header + "IE1,HB1,Smith, Daisy,S1,D1\r\n", QStringLiteral("Line 2 has 6 fields, its header line 5.")},
         {header + "\r\nIE1,\"HB1,2\",Daisy,S1,D1\r\n", QStringLiteral("Line 3 has 6 fields, its header line 5.")},
-        // A spreadsheet's padding, every line to one width, adds no field; a filled one past them
-        // does, and so does an empty one on a line wider than the others.
+        // A spreadsheet's padding, every line to one width, adds no field, nor does a comma ending
+        // each line below the header; a filled one past them does, and so does an empty one on a
+        // line wider than the others, and on every line of a file padded wider than its header
+        // line and more than a comma (to a line that was too long).
         {"TAG_NO,REG_NO,NAME,SIRE_TAG,DAM_TAG,,,,\r\nIE1,HB1,Daisy,S1,D1,,,,\r\nIE2,HB2,Rosie,S1,D1,, , ,\r\n", {}},
-        {header + "IE1,HB1,Daisy,S1,D1,\r\n", QStringLiteral("Line 2 has 6 fields, its header line 5.")},
+        {header + "IE1,HB1,Daisy,S1,D1,\r\n", {}},
+        {"\xEF\xBB\xBF" + header + "IE1,HB1,Daisy,S1,D1,\r\nIE2,HB2,Rosie,S1,D1,\r\n", {}},
+        {header + "IE1,HB1,Daisy,S1,D1\r\nIE2,HB2,Rosie,S1,D1,\r\n", QStringLiteral("Line 3 has 6 fields, its header line 5.")},
+        {header + "IE1,HB1,Daisy,S1,D1,,,\r\nIE2,HB2,Rosie,S1,D1,,,\r\n",
+         QStringLiteral("Line 2 has 8 fields, its header line 5; the lines are padded with empty fields to 8, more than any "
+                        "line of the file can have (5): a line was too long before they were padded (a number typed with a "
+                        "decimal comma, 4,6 for 4.6, is cut in two), so their empty fields are no proof of padding.")},
         {header + "IE1,HB1,Daisy,S1,D1,,x\r\n", QStringLiteral("Line 2 has 7 fields, its header line 5.")},
     };
     for (const auto &c : cases)

@@ -136,7 +136,7 @@ TEST(QuarnelHerdFile, ANumberCutAtADecimalCommaIsNeverStored)
     const QStringList file{QStringLiteral("H,N"), animalLine({{0, "1"}}), good};
     const QStringList read = recordings(file);
     ASSERT_EQ(read.size(), 1);
-    for (const qsizetype width : {22, 24}) {
+    for (const qsizetype width : {15, 22}) {
         EXPECT_TRUE(quarnel::check(padded(file, width), today()).isEmpty());
         EXPECT_EQ(recordings(padded(file, width)), read);
     }
@@ -144,7 +144,7 @@ TEST(QuarnelHerdFile, ANumberCutAtADecimalCommaIsNeverStored)
         SCOPED_TRACE(n.typed);
         QString cut = good;
         cut.replace(QLatin1String(n.given), QLatin1String(n.typed));
-        for (const qsizetype width : {0, 22, 24}) {
+        for (const qsizetype width : {0, 22}) {
             QStringList lines = padded(file, width);
             lines[2] = cut + QString(std::max<qsizetype>(width - 15, 0), u',');
             const qsizetype fields = std::max<qsizetype>(width, 15) + 1;

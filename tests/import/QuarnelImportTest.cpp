@@ -139,9 +139,11 @@ TEST_F(QuarnelImportTest, ATestDayADecimalCommaLeavesAtItsLengthIsRefused)
     }
 }
 
-// Hand-damaged copies of the variant-1 fixture through the whole run: padded by a spreadsheet it
-// commits as it stands; a full test day whose fat a decimal comma cut, its cell count empty (one
-// empty field longer), is listed naming the fat as typed, and nothing is read.
+// Hand-damaged copies of the variant-1 fixture through the whole run: padded by a spreadsheet to its
+// widest line, or with a comma ending every line, it commits as it stands; a full test day whose
+// fat a decimal comma cut, its cell count empty (one empty field longer), is listed naming the fat
+// as typed, and nothing is read; and so is every line of a file padded wider than any record can
+// be (a line was too long before the padding).
 TEST_F(QuarnelImportTest, APaddedFileCommitsAndACutTestDayIsRefused)
 {
     QFile file(testsupport::dataPath(QStringLiteral("readers/quarnel/mode1.csv")));
@@ -163,19 +165,40 @@ TEST_F(QuarnelImportTest, APaddedFileCommitsAndACutTestDayIsRefused)
                                                "101,,13,15/04/2020,10.5,11.25,0,,S1,,,3,95,3.21,4.6,\r\n\r\n"));
         EXPECT_EQ(count("SELECT Count(*) FROM MilkAn"), 0);
     }
-    // A spreadsheet pads every line to one width, a few fields past the widest.
-    QByteArray padded;
-    for (const QByteArray &line : fixtureText.split('\n'))
-        if (!line.trimmed().isEmpty())
-            padded += line.trimmed() + QByteArray(25 - line.trimmed().count(',') - 1, ',') + "\r\n";
-    messages->clear();
-    import::CImportFile importer;
-    importer.Init(20);
-    importer.SuppressMessages = true;
-    importer.setImportFile(dir.write(QStringLiteral("padded.csv"), padded));
-    EXPECT_TRUE(run(importer)) << importer.SuppressedMessages.toStdString();
-    EXPECT_EQ(count("SELECT Count(*) FROM MilkAn"), 1);
-    EXPECT_EQ(count("SELECT Count(*) FROM Livestock WHERE LSEarTag = '123'"), 1);
+    // A spreadsheet pads every line to one width, the widest line's (past it: too wide); another
+    // program ends every line with a comma.
+    const auto padded = [&](qsizetype width, const QByteArray &end = "") {
+        QByteArray text = "\xEF\xBB\xBF";
+        for (const QByteArray &line : fixtureText.split('\n'))
+            if (!line.trimmed().isEmpty())
+                text += line.trimmed() + end +
+                        QByteArray(std::max<qsizetype>(width - line.trimmed().count(',') - 1 - end.size(), 0), ',') + "\r\n";
+        return text;
+    };
+    {
+        import::CImportFile importer;
+        importer.Init(20);
+        importer.setImportFile(dir.write(QStringLiteral("wide.csv"), padded(23)));
+        EXPECT_FALSE(run(importer));
+        QFile errors(errorFile());
+        ASSERT_TRUE(errors.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(errors.readAll().startsWith(
+            "Line: 2\r\nA record of type 11 has at most 22 fields; this one has 23; the lines are padded with empty fields "
+            "to 23, more than any line of the file can have (22): a line was too long before they were padded (a number "
+            "typed with a decimal comma, 4,6 for 4.6, is cut in two), so their empty fields are no proof of padding.\r\n"));
+        EXPECT_EQ(count("SELECT Count(*) FROM MilkAn"), 0);
+    }
+    for (const QByteArray &text : {padded(22), padded(0, ",")}) {
+        SCOPED_TRACE(text.left(60).toStdString());
+        messages->clear();
+        import::CImportFile importer;
+        importer.Init(20);
+        importer.SuppressMessages = true;
+        importer.setImportFile(dir.write(QStringLiteral("padded.csv"), text));
+        EXPECT_TRUE(run(importer)) << importer.SuppressedMessages.toStdString();
+        EXPECT_EQ(count("SELECT Count(*) FROM MilkAn"), 1);
+        EXPECT_EQ(count("SELECT Count(*) FROM Livestock WHERE LSEarTag = '123'"), 1);
+    }
 }
 
 } // namespace

@@ -55,11 +55,17 @@ TEST(TagBucketReaderTest, RowsOfTheList)
          {QStringLiteral("UK1|||Line 2 has 3 fields, at most 2")}},
         {{QStringLiteral("UK1,\"982,000000000001\"")}, {QStringLiteral("UK1|||Line 1 has 3 fields, at most 2")}, false},
         {{QStringLiteral("EARTAG,DECEID,NOTE"), QStringLiteral("UK1,982000000000001,x")}, {QStringLiteral("UK1|982000000000001||")}},
-        // A spreadsheet's padding, every line to one width, adds no field; an empty field on a line
-        // wider than the others counts.
+        // A spreadsheet's padding, every line to one width, adds no field, nor does a comma ending
+        // each line below the header; an empty field on a line wider than the others counts, and
+        // every one on a line padded wider than the header line and more than a comma.
         {{QStringLiteral("EARTAG,DECEID,,,"), QStringLiteral("UK1,982000000000001,, ,")}, {QStringLiteral("UK1|982000000000001||")}},
-        {{QStringLiteral("EARTAG,DECEID"), QStringLiteral("UK1,982000000000001,")},
-         {QStringLiteral("UK1|||Line 2 has 3 fields, at most 2")}},
+        {{QStringLiteral("EARTAG,DECEID"), QStringLiteral("UK1,982000000000001,")}, {QStringLiteral("UK1|982000000000001||")}},
+        {{QStringLiteral("EARTAG,DECEID"), QStringLiteral("UK1,982000000000001"), QStringLiteral("UK2,982000000000002,")},
+         {QStringLiteral("UK1|982000000000001||"), QStringLiteral("UK2|||Line 3 has 3 fields, at most 2")}},
+        {{QStringLiteral("EARTAG,DECEID"), QStringLiteral("UK1,982000000000001,,")},
+         {QStringLiteral("UK1|||Line 2 has 4 fields, at most 2; the lines are padded with empty fields to 4, more than any "
+                         "line of the file can have (2): a line was too long before they were padded (a number typed with a "
+                         "decimal comma, 4,6 for 4.6, is cut in two), so their empty fields are no proof of padding")}},
         {{QStringLiteral("UK1,982000000000001,")}, {QStringLiteral("UK1|982000000000001||")}, false},
         {{QStringLiteral("UK1,982000000000001,,x")}, {QStringLiteral("UK1|||Line 1 has 4 fields, at most 2")}, false},
     };

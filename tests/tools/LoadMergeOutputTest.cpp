@@ -536,7 +536,10 @@ namespace {
 // line is one empty field longer, and its cell count would read as the lactose's fraction. The
 // Load rejects it naming the number, so the Output is that of the extract without it, from the
 // Load and from the dataset it saved. The extract padded as a spreadsheet saves it again, every
-// line to one width, gives the extract's Output.
+// line to the widest one's width, and with a comma ending every line (after a byte-order mark),
+// gives the extract's Output. The cut test day padded with the rest by a re-save, every line to
+// its width, is wider than any record: no empty field is padding, and the Load refuses the
+// extract saying so.
 TEST_F(LoadMergeOutputTest, ATestDayCutAtADecimalCommaIsRejectedAndAResaveReadsAsTheExtract)
 {
     const QDate end(2024, 3, 31);
@@ -628,8 +631,29 @@ TEST_F(LoadMergeOutputTest, ATestDayCutAtADecimalCommaIsRejectedAndAResaveReadsA
               0);
     EXPECT_EQ(fileText(reopenedPath), expected);
 
-    EXPECT_EQ(csv(inputs.write(QStringLiteral("JVR0015.DAT"), joined(padded)), QStringLiteral("padded.csv"), out),
-              csv(extract, QStringLiteral("extract.csv"), out));
+    const QString original = csv(extract, QStringLiteral("extract.csv"), out);
+    EXPECT_EQ(csv(inputs.write(QStringLiteral("JVR0015.DAT"), joined(padded)), QStringLiteral("padded.csv"), out), original);
+    QList<QByteArray> ended = lines;
+    for (QByteArray &line : ended)
+        line += ',';
+    EXPECT_EQ(csv(inputs.write(QStringLiteral("JVR0016.DAT"), "\xEF\xBB\xBF" + joined(ended)), QStringLiteral("ended.csv"),
+                  out),
+              original);
+    EXPECT_TRUE(out.filter(QStringLiteral("rejected")).isEmpty()) << out.join('\n').toStdString();
+
+    QList<QByteArray> cutPadded = cut;
+    for (QByteArray &line : cutPadded)
+        line += QByteArray(12 - line.count(',') - 1, ',');
+    QStringList refused;
+    EXPECT_NE(drivetest::drive(programFolder.path(),
+                               {QStringLiteral("--load"), inputs.write(QStringLiteral("JVR0017.DAT"), joined(cutPadded))},
+                               refused),
+              0);
+    const QString said = refused.join('\n');
+    EXPECT_TRUE(said.contains(QStringLiteral("the lines are padded with empty fields to 12, more than any line of the "
+                                             "file can have (11)")))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("Sorry - import of JVR data has failed."))) << said.toStdString();
 }
 
 } // namespace

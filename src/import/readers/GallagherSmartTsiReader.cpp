@@ -133,7 +133,7 @@ void GallagherSmartTsiReader::read(const QStringList &lines, const ColumnMap &co
         return gallagherFields(line, reason);
     });
     const qsizetype headings = headingCount(lines);
-    const FileWidth width(lines, u',', true);
+    const FileWidth width = weighWidth(lines, headings, u',', true);
     forEachWeighLine(lines, [&](const QString &line, std::int32_t number) {
         if (!reader.startLine(line, number))
             return;

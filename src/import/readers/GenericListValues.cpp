@@ -266,21 +266,22 @@ std::optional<QString> GenericAnimalList::lineProblem(const QStringList &lines, 
                                                       std::optional<vb::Date> today)
 {
     const vb::Date lastDay = today.value_or(checkDay());
-    qsizetype headings = -1;
+    const qsizetype heading = std::find_if(lines.begin(), lines.end(), [](const QString &l) { return !genericBlankLine(l); }) -
+                              lines.begin();
+    if (heading == lines.size())
+        return std::nullopt; // blank lines alone: no line to find fault with
+    const qsizetype headings = lines.at(heading).count(QLatin1Char(',')) + 1;
+    const FileWidth width = FileWidth::belowHeading(lines, heading, headings);
     bool dataLine = false;
-    const FileWidth width(lines);
-    for (qsizetype i = 0; i < lines.size(); ++i) {
+    for (qsizetype i = heading + 1; i < lines.size(); ++i) {
         const QString &text = lines.at(i);
         if (genericBlankLine(text))
             continue;
-        if (headings < 0) {
-            headings = text.count(QLatin1Char(',')) + 1;
-            continue;
-        }
         dataLine = true;
         const QString line = QStringLiteral("Line %1").arg(i + 1);
         QStringList fields = text.split(QLatin1Char(','));
-        // Empty fields past the header's that a spreadsheet padded the line with move nothing.
+        // Empty fields past the header's that a spreadsheet or a separator ending each line padded
+        // it with move nothing.
         dropPadding(fields, headings, width);
         if (fields.size() > headings) {
             QStringList trimmed;
@@ -288,7 +289,7 @@ std::optional<QString> GenericAnimalList::lineProblem(const QStringList &lines, 
                 trimmed << trimBlanks(field);
             const QString cut = cutNumberNote(trimmed, numberColumns(columns));
             return line + QStringLiteral(" has %1 fields, its header line %2").arg(fields.size()).arg(headings) +
-                   (cut.isEmpty() ? QString() : QStringLiteral(": ") + cut) + QLatin1Char('.');
+                   (cut.isEmpty() ? QString() : QStringLiteral(": ") + cut) + paddingNote(width) + QLatin1Char('.');
         }
         for (qsizetype k = 0; k < fields.size(); ++k) {
             const QString field = trimBlanks(fields.at(k));
@@ -325,7 +326,7 @@ std::optional<QString> GenericAnimalList::lineProblem(const QStringList &lines, 
                 return line + QStringLiteral(": the %1 '%2' %3.").arg(date.column, valueOf(date), fault);
         }
     }
-    if (headings >= 0 && !dataLine)
+    if (!dataLine)
         return QStringLiteral("The file holds no animal line after its header line.");
     return std::nullopt;
 }

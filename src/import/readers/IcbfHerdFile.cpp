@@ -373,11 +373,29 @@ std::optional<double> icbfDate(const QString &field)
     return vb::fromQDate(date).serial;
 }
 
+namespace {
+// A line's record kind for the padding rule: the most fields of its type's map in the newest
+// version (the version is read from lines so counted). The file line (FIL), whose fields past its
+// version are never read, tells nothing of the padding.
+std::optional<LineKind> icbfLineKind(QStringView line)
+{
+    const QString type = line.first(std::max<qsizetype>(line.indexOf(u','), 0)).trimmed().toString().toUpper();
+    if (type == QLatin1String("FIL"))
+        return std::nullopt;
+    const QStringList columns = columnsOf(mapTypeOf(type));
+    if (columns.isEmpty())
+        return std::nullopt;
+    // Its record type first, then its columns; the herd header's last tells the newer version.
+    const qsizetype fields = 1 + columns.size() + (type == QLatin1String("HRD") ? 1 : 0);
+    return LineKind{fields, false};
+}
+} // namespace
+
 IcbfHerdFileReader::Records IcbfHerdFileReader::records(const QByteArray &bytes)
 {
     Records out;
     const QStringList lines = DecodedLines::list(bytes);
-    out.width = FileWidth(lines);
+    out.width = FileWidth(lines, icbfLineKind);
     for (int i = 0; i < lines.size(); ++i) {
         // A blank line is no record: passing over it keeps the rest of the file readable.
         if (lines.at(i).trimmed().isEmpty())
@@ -477,7 +495,7 @@ std::optional<QString> IcbfHerdFileReader::check(const QByteArray &bytes, const 
             const QString cut = cutNumberNote(fields, numberColumns(type, map));
             return line + type + QStringLiteral(" record has ") + QString::number(counted) +
                    QStringLiteral(" fields, at most ") + QString::number(map.size()) +
-                   (cut.isEmpty() ? QString() : QStringLiteral(": ") + cut);
+                   (cut.isEmpty() ? QString() : QStringLiteral(": ") + cut) + paddingNote(file.width);
         }
         QString problem = outOfRange(type, fields, map, today);
         if (problem.isEmpty())

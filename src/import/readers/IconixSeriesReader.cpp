@@ -86,7 +86,7 @@ void IconixSeriesReader::read(const QStringList &lines, const ColumnMap &columns
     };
 
     const qsizetype headings = headingFieldCount(lines, kTab);
-    const FileWidth width(lines, kTab);
+    const FileWidth width = weighWidth(lines, headings, kTab);
     // Cut at tabs, a decimal comma cuts nothing: 510,5 is one field, and no number.
     const std::vector<NumberColumn> numbers;
     forEachWeighLine(lines, [&](const QString &line, std::int32_t number) {

@@ -74,6 +74,27 @@ int fieldsOf(char16_t tag)
     }
 }
 
+// A line's record kind for the padding rule, by its tag as its first field gives it (quoted or not).
+std::optional<LineKind> lineKind(QStringView line)
+{
+    const qsizetype comma = line.indexOf(u',');
+    QStringView first = (comma < 0 ? line : line.first(comma)).trimmed();
+    if (first.size() == 3 && first.front() == u'"' && first.back() == u'"')
+        first = first.sliced(1, 1);
+    if (first.compare(kFormatTag, Qt::CaseInsensitive) == 0)
+        return LineKind{2, false}; // the version line
+    const char16_t tag = recordTag(first);
+    if (const int fields = fieldsOf(tag); fields > 0)
+        return LineKind{fields, false};
+    return std::nullopt;
+}
+
+// The padding of the extract's lines.
+FileWidth extractWidth(const DecodedLines &lines)
+{
+    return FileWidth(lines, lineKind);
+}
+
 // "a C record", "an A record": the article as the tag letter is said.
 QString kindOf(char16_t tag)
 {
@@ -1290,7 +1311,7 @@ bool JvrExtractReader::check(const QByteArray &bytes)
 {
     const DecodedLines lines(bytes, DecodedLines::kWhole);
     const auto [version, header] = headerLines(lines.size(), [&](qsizetype i) { return lines.at(i); });
-    return header >= 0 && isVersionLine(lines.at(version)) && headerFields(lines.at(header), FileWidth(lines)).has_value();
+    return header >= 0 && isVersionLine(lines.at(version)) && headerFields(lines.at(header), extractWidth(lines)).has_value();
 }
 
 QString JvrExtractReader::problem(const QByteArray &bytes)
@@ -1328,10 +1349,13 @@ QString JvrExtractReader::problem(const QByteArray &bytes)
     QString reason;
     const QString herdLine = lines.at(header);
     if (fields.split(herdLine, reason) && recordTag(fields.at(0)) == u'H') {
-        if (const qsizetype counted = countedFields(fields, fieldsOf(u'H'), FileWidth(lines)); counted > fieldsOf(u'H')) {
+        const FileWidth width = extractWidth(lines);
+        if (const qsizetype counted = countedFields(fields, fieldsOf(u'H'), width); counted > fieldsOf(u'H')) {
             qsizetype filled = counted - 1;
             while (filled > 0 && fields.at(filled).isEmpty())
                 --filled;
+            if (filled < fieldsOf(u'H') && !width.tooWide().isEmpty())
+                return width.tooWide(); // which line was too long cannot be told
             return QStringLiteral("its herd line (line %1) has %2 fields after its tag, it must have %3: the last "
                                   "filled reads %4")
                 .arg(header + 1)
@@ -1355,7 +1379,7 @@ JvrExtractReader::Result JvrExtractReader::read(QByteArray bytes, const Target &
     // The look ahead and the reading each go through the lines: decoded once, for both.
     lines.keepDecoded();
     // Found before the reading lets go of the lines it has passed.
-    const FileWidth width(lines);
+    const FileWidth width = extractWidth(lines);
     width.width();
     Result result;
     const auto [versionLine, headerLine] = headerLines(lines.size(), [&](qsizetype i) { return lines.view(i); });

@@ -291,12 +291,14 @@ std::optional<QString> PedigreeCsvReader::problem(const QByteArray &bytes, std::
     for (const char *key : {"TAG_NO", "SIRE_TAG", "DAM_TAG"})
         if (!headings.contains(QLatin1String(key)))
             return QStringLiteral("The header is either not present or is missing fields.");
-    const FileWidth width(lines);
+    const FileWidth width = FileWidth::belowHeading(lines, 0, headings.size());
     for (qsizetype i = 1; i < lines.size(); ++i) {
-        // Empty fields past the header's that a spreadsheet padded the line with move nothing.
+        // Empty fields past the header's that a spreadsheet or a separator ending each line padded
+        // it with move nothing.
         const qsizetype fields = countedFields(lines.at(i).split(QLatin1Char(',')), headings.size(), width);
         if (!lines.at(i).trimmed().isEmpty() && fields > headings.size())
-            return QStringLiteral("Line %1 has %2 fields, its header line %3.").arg(i + 1).arg(fields).arg(headings.size());
+            return QStringLiteral("Line %1 has %2 fields, its header line %3").arg(i + 1).arg(fields).arg(headings.size()) +
+                   paddingNote(width) + QLatin1Char('.');
         const QStringList values = lines.at(i).split(QLatin1Char(','));
         for (const DateColumn &date : dateColumns()) {
             if (!headings.contains(date.column))

@@ -243,7 +243,7 @@ QString rangeFault(const QuarnelRecord &line, const vb::Date &today, const Decim
                    .arg(line.kind)
                    .arg(most)
                    .arg(line.fields.size()) +
-               (cut.isEmpty() ? QString() : QStringLiteral(": ") + cut) + QLatin1Char('.');
+               (cut.isEmpty() ? QString() : QStringLiteral(": ") + cut) + line.padding + QLatin1Char('.');
     }
     for (qsizetype i = 0; i < line.fields.size(); ++i) {
         if (line.fields.at(i).size() > kTextColumn)
@@ -314,10 +314,21 @@ vb::Date requiredDate(const QuarnelRecord &line)
     return *date;
 }
 
+// A line's record kind for the padding rule: the most fields of its kind; none for a kind of no
+// known length.
+std::optional<LineKind> quarnelLineKind(QStringView text)
+{
+    const std::optional<QuarnelRecord> line = quarnel::record(text.toString(), 0, FileWidth());
+    const int most = line ? mostFields(*line) : 0;
+    if (most == 0)
+        return std::nullopt;
+    return LineKind{most, false};
+}
+
 template <class Visit>
 void forEachRecord(const QStringList &lines, Visit visit)
 {
-    const FileWidth width(lines);
+    const FileWidth width(lines, quarnelLineKind);
     for (qsizetype i = 0; i < lines.size(); ++i)
         if (const std::optional<QuarnelRecord> line = quarnel::record(lines.at(i), static_cast<std::int32_t>(i + 1), width))
             visit(*line);
@@ -410,10 +421,13 @@ std::optional<QuarnelRecord> record(const QString &line, std::int32_t lineNumber
     const std::optional<double> kind = quarnelNumber(fields.at(2));
     if (!kind)
         return std::nullopt;
-    QuarnelRecord record{lineNumber, line, fields, wholeOf<std::int32_t>(*kind)};
-    // Empty fields past the kind's last that a spreadsheet padded the line with move nothing.
-    if (const int most = mostFields(record); most > 0)
+    QuarnelRecord record{lineNumber, line, fields, wholeOf<std::int32_t>(*kind), QString()};
+    // Empty fields past the kind's last that a spreadsheet or a separator ending each line padded
+    // it with move nothing.
+    if (const int most = mostFields(record); most > 0) {
         dropPadding(record.fields, most, width);
+        record.padding = paddingNote(width);
+    }
     return record;
 }
 

@@ -36,6 +36,9 @@ struct QuarnelRecord {
     QString text;
     QStringList fields;
     std::int32_t kind = 0;
+    // Why no empty field of the line's file is padding, where it is padded too wide ("; the lines
+    // are padded ..."); empty otherwise.
+    QString padding;
 
     bool has(int field) const { return field < fields.size(); }
     // The field, or "" past the end of the line.
@@ -52,7 +55,7 @@ namespace quarnel {
 
 QStringList lines(const QByteArray &bytes);
 // A record when the line has at least four fields and a numeric field 2; the empty fields past its
-// kind's last are dropped where the line is as wide as the file's lines (width).
+// kind's last are dropped where the line is as wide as the lines of its kind (width).
 std::optional<QuarnelRecord> record(const QString &line, std::int32_t lineNumber, const FileWidth &width);
 // A date the program's date recognition accepts, its date part only.
 std::optional<vb::Date> dateOf(const QString &text);

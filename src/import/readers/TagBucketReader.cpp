@@ -85,7 +85,7 @@ std::vector<TagBucketRow> TagBucketReader::read(const QStringList &lines, const 
     // A line of more fields than the header (two without one) has a value cut in two: its EID
     // would be read from the wrong column.
     const qsizetype most = hasHeader && headerAt < lines.size() ? bucketFields(lines.at(headerAt)).size() : 2;
-    const FileWidth width(lines);
+    const FileWidth width = FileWidth::belowHeading(lines, hasHeader ? headerAt : -1, most);
     for (qsizetype i = hasHeader ? headerAt + 1 : 0; i < lines.size(); ++i) {
         if (lines.at(i).trimmed().isEmpty())
             continue;
@@ -94,7 +94,8 @@ std::vector<TagBucketRow> TagBucketReader::read(const QStringList &lines, const 
         TagBucketRow row;
         row.earTag = fieldAt(fields, columns, kEarTag);
         if (fields.size() > most)
-            row.error = QStringLiteral("Line %1 has %2 fields, at most %3").arg(i + 1).arg(fields.size()).arg(most);
+            row.error = QStringLiteral("Line %1 has %2 fields, at most %3").arg(i + 1).arg(fields.size()).arg(most) +
+                        paddingNote(width);
         else if (decimal)
             row.decimalEid = fieldAt(fields, columns, kDecimal);
         else if (hex)

@@ -308,58 +308,113 @@ qsizetype fieldCount(QStringView line, QChar separator, bool quoted)
     return fields.split(line, reason) ? fields.size() : line.count(separator) + 1;
 }
 
-namespace {
-
-// The width more lines have than any other, 0 where two are as common: widthOf(i) gives the fields
-// of line i of count, or 0 for a blank line.
-template <class WidthOf>
-qsizetype commonestWidth(qsizetype count, const WidthOf &widthOf)
+FileWidth::Found FileWidth::find(qsizetype count, const std::function<QStringView(qsizetype)> &lineAt,
+                                 const KindAt &kindAt, QChar separator, bool quoted)
 {
-    QHash<qsizetype, qsizetype> lines; // width -> lines of it
-    for (qsizetype i = 0; i < count; ++i)
-        if (const qsizetype width = widthOf(i); width > 0)
-            ++lines[width];
-    qsizetype best = 0, most = 0;
-    bool shared = false; // most by another width too
+    QHash<qsizetype, qsizetype> lines;         // width -> lines of it (a heading line half one)
+    QHash<qsizetype, qsizetype> emptyEnded;    // width -> lines of it ending in an empty field
+    QHash<qsizetype, qsizetype> narrowestAt;   // width -> the fewest fields of a kind with lines of it
+    qsizetype asLong = 0, oneLonger = 0;       // lines as long as their kind, and one field longer
+    Found found;
+    for (qsizetype i = 0; i < count; ++i) {
+        const QStringView line = lineAt(i);
+        if (line.trimmed().isEmpty())
+            continue;
+        const std::optional<LineKind> kind = kindAt(i, line);
+        if (!kind)
+            continue;
+        const qsizetype width = fieldCount(line, separator, quoted);
+        lines[width] += kind->heading ? 1 : 2;
+        if (line.sliced(line.lastIndexOf(separator) + 1).trimmed().isEmpty())
+            ++emptyEnded[width];
+        found.widest = std::max(found.widest, kind->fields);
+        const auto narrowest = narrowestAt.constFind(width);
+        if (narrowest == narrowestAt.cend() || *narrowest > kind->fields)
+            narrowestAt.insert(width, kind->fields);
+        if (kind->heading)
+            continue;
+        asLong += width == kind->fields ? 1 : 0;
+        oneLonger += width == kind->fields + 1 ? 1 : 0;
+    }
+    qsizetype most = 0;
     for (auto it = lines.cbegin(); it != lines.cend(); ++it) {
         if (it.value() > most) {
-            best = it.key();
+            found.width = it.key();
             most = it.value();
-            shared = false;
         } else if (it.value() == most) {
-            shared = true;
+            found.width = 0; // two as common
         }
     }
-    return shared ? 0 : best;
+    found.separated = oneLonger > asLong;
+    // More than the one empty field a separator ending the line gives, and wider than any kind:
+    // padding to a line that was too long (where a line of the width ends in an empty field).
+    if (found.width > found.widest && found.width > narrowestAt.value(found.width) + 1 && emptyEnded.contains(found.width)) {
+        found.padded = found.width;
+        found.width = 0;
+        found.separated = false;
+    }
+    return found;
 }
 
-} // namespace
-
-FileWidth::FileWidth(const QStringList &lines, QChar separator, bool quoted)
-    : m_find([lines, separator, quoted] {
-          return commonestWidth(lines.size(), [&](qsizetype i) {
-              const QString &line = lines.at(i);
-              return line.trimmed().isEmpty() ? 0 : fieldCount(line, separator, quoted);
-          });
+FileWidth::FileWidth(const QStringList &lines, KindOfLine kindOf, QChar separator, bool quoted)
+    : m_find([lines, kindOf = std::move(kindOf), separator, quoted] {
+          return find(
+              lines.size(), [&](qsizetype i) { return QStringView(lines.at(i)); },
+              [&](qsizetype, QStringView line) { return kindOf(line); }, separator, quoted);
       })
 {
 }
 
-FileWidth::FileWidth(const DecodedLines &lines, bool quoted)
-    : m_find([&lines, quoted] {
-          return commonestWidth(lines.size(), [&](qsizetype i) {
-              const QStringView line = lines.view(i);
-              return line.trimmed().isEmpty() ? 0 : fieldCount(line, u',', quoted);
-          });
+FileWidth::FileWidth(const DecodedLines &lines, KindOfLine kindOf, bool quoted)
+    : m_find([&lines, kindOf = std::move(kindOf), quoted] {
+          return find(
+              lines.size(), [&](qsizetype i) { return lines.view(i); },
+              [&](qsizetype, QStringView line) { return kindOf(line); }, u',', quoted);
       })
 {
 }
 
-qsizetype FileWidth::width() const
+FileWidth FileWidth::belowHeading(const QStringList &lines, qsizetype heading, qsizetype headings, QChar separator,
+                                  bool quoted)
 {
-    if (!m_width)
-        m_width = m_find ? m_find() : 0;
-    return *m_width;
+    FileWidth file;
+    file.m_find = [lines, heading, headings, separator, quoted] {
+        const auto kindAt = [&](qsizetype i, QStringView line) -> std::optional<LineKind> {
+            if (i < heading)
+                return std::nullopt;
+            if (i > heading)
+                return LineKind{headings, false};
+            return LineKind{std::max(headings, fieldCount(line, separator, quoted)), true};
+        };
+        return find(
+            lines.size(), [&](qsizetype i) { return QStringView(lines.at(i)); }, kindAt, separator, quoted);
+    };
+    return file;
+}
+
+const FileWidth::Found &FileWidth::found() const
+{
+    if (!m_found)
+        m_found = m_find ? m_find() : Found();
+    return *m_found;
+}
+
+QString FileWidth::tooWide() const
+{
+    const Found &file = found();
+    if (file.padded == 0)
+        return {};
+    return QStringLiteral("the lines are padded with empty fields to %1, more than any line of the file can have "
+                          "(%2): a line was too long before they were padded (a number typed with a decimal comma, "
+                          "4,6 for 4.6, is cut in two), so their empty fields are no proof of padding")
+        .arg(file.padded)
+        .arg(file.widest);
+}
+
+QString paddingNote(const FileWidth &file)
+{
+    const QString why = file.tooWide();
+    return why.isEmpty() ? QString() : QStringLiteral("; ") + why;
 }
 
 QStringList CsvFieldViews::toList() const

@@ -86,38 +86,85 @@ private:
 // in a quoted field cutting nothing.
 qsizetype fieldCount(QStringView line, QChar separator = u',', bool quoted = false);
 
-// The one width a spreadsheet gives every line of a file it saves again: it pads each line with
-// empty fields to the widest, while a decimal comma typed into a line (3,92 for 3.92) cuts its
-// number in two and lengthens that line alone. The width is the number of fields that more of the
-// file's lines that are not blank have than any other, found the first time it is asked for; a
-// file where no number is so (two as common: a heading and a line, say), or without such lines,
-// has none (0).
+// What the padding rule knows of a line: the most fields a line of its record kind has.
+struct LineKind {
+    qsizetype fields = 0;
+    // A heading line: a spreadsheet pads it with the lines below it, but a program ending every
+    // line with a separator may not, so it counts only where two widths of those lines are as
+    // common, and is the one it has.
+    bool heading = false;
+};
+// A line's kind; nothing for a line of none (blank, a kind the reader does not know), which tells
+// nothing of the padding.
+using KindOfLine = std::function<std::optional<LineKind>(QStringView line)>;
+
+// How a file's lines are padded past their records' fields. Two things pad a line with empty
+// fields: a program that ends every line with a separator (one empty field past each record's
+// last), and a spreadsheet that saves the file again (every line to one width, the widest
+// line's). A decimal comma typed into a line (3,92 for 3.92) cuts its number in two and lengthens
+// that line alone. So the file's width is the number of fields that more of its lines (of a kind)
+// have than any other, none where two are as common; and its lines end with a separator where
+// more of them are one field longer than their kind than are as long as it. Found the first time
+// they are asked for. A file padded wider than any of its kinds can be, and more than a separator
+// adds, had a line that was too long before it was padded, and since it cannot be told which,
+// none of its empty fields is padding (tooWide says why).
 class FileWidth {
 public:
-    FileWidth() = default; // no width: no field is padding
-    explicit FileWidth(const QStringList &lines, QChar separator = u',', bool quoted = false);
+    FileWidth() = default; // nothing is padding
+    FileWidth(const QStringList &lines, KindOfLine kindOf, QChar separator = u',', bool quoted = false);
     // The lines are read where the width is first asked for: they must all be there then (none
     // let go of).
-    explicit FileWidth(const DecodedLines &lines, bool quoted = true);
+    FileWidth(const DecodedLines &lines, KindOfLine kindOf, bool quoted = true);
+    // A headed file: the lines after its heading line (at heading) that are not blank are of the
+    // heading's fields (headings); the heading line is one too (LineKind::heading), and no line can
+    // be wider than it is.
+    static FileWidth belowHeading(const QStringList &lines, qsizetype heading, qsizetype headings,
+                                  QChar separator = u',', bool quoted = false);
 
-    qsizetype width() const;
+    // The width of a padded line; 0 for none.
+    qsizetype width() const { return found().width; }
+    // Whether each line ends with a separator past its record's last field.
+    bool separated() const { return found().separated; }
+    // Where the lines are padded wider than any kind of the file can be: why none of their empty
+    // fields is taken for padding ("the lines are padded with empty fields to 12, ..."); empty
+    // otherwise.
+    QString tooWide() const;
 
 private:
-    std::function<qsizetype()> m_find;
-    mutable std::optional<qsizetype> m_width;
+    struct Found {
+        qsizetype width = 0;
+        bool separated = false;
+        qsizetype padded = 0; // where the lines are padded too wide, to this
+        qsizetype widest = 0; // the most fields of any kind of the file
+    };
+    // The kind of line i, which reads line.
+    using KindAt = std::function<std::optional<LineKind>(qsizetype i, QStringView line)>;
+    static Found find(qsizetype count, const std::function<QStringView(qsizetype)> &lineAt, const KindAt &kindAt,
+                      QChar separator, bool quoted);
+    const Found &found() const;
+
+    std::function<Found()> m_find;
+    mutable std::optional<Found> m_found;
 };
 
+// For a message on a line of too many fields: "; " and why no field of its file is padding where
+// the file is padded too wide (FileWidth::tooWide); empty otherwise.
+QString paddingNote(const FileWidth &file);
+
 // How many of a line's fields count, when its kind has `expected` of them. A line as wide as the
-// file's lines (FileWidth) is padded: its empty fields past the expected ones shift nothing and
-// are not counted. A line of any other width counts every field, so that a field too many (a
-// decimal comma, a shifted line) is seen, an empty last one too; and so does a padded line with a
-// filled field past the expected ones, with every field before it. Fields is any list of texts or
-// views (QStringList, CsvFieldViews); a field of blanks alone is empty.
+// file's padded lines, or one field longer than its kind in a file whose lines end with a
+// separator (FileWidth), is padded: its empty fields past the expected ones shift nothing and are
+// not counted. A line of any other width counts every field, so that a field too many (a decimal
+// comma, a shifted line) is seen, an empty last one too; and so does a padded line with a filled
+// field past the expected ones, with every field before it. Fields is any list of texts or views
+// (QStringList, CsvFieldViews); a field of blanks alone is empty.
 template <class Fields>
 qsizetype countedFields(const Fields &fields, qsizetype expected, const FileWidth &file)
 {
     qsizetype counted = fields.size();
-    if (counted <= expected || !fields.at(counted - 1).trimmed().isEmpty() || counted != file.width())
+    if (counted <= expected || !fields.at(counted - 1).trimmed().isEmpty())
+        return counted;
+    if (counted != file.width() && !(file.separated() && counted == expected + 1))
         return counted;
     while (counted > expected && fields.at(counted - 1).trimmed().isEmpty())
         --counted;

@@ -40,6 +40,14 @@ qsizetype headingFieldCount(const QStringList &lines, QChar separator)
     return 0;
 }
 
+FileWidth weighWidth(const QStringList &lines, qsizetype headings, QChar separator, bool quoted)
+{
+    const auto heading = std::find_if(lines.begin(), lines.end(), [](const QString &l) { return !l.isEmpty(); });
+    if (heading == lines.end())
+        return FileWidth();
+    return FileWidth::belowHeading(lines, heading - lines.begin(), headings, separator, quoted);
+}
+
 std::optional<QString> nothingBelowHeading(const QStringList &lines)
 {
     const auto heading = std::find_if(lines.begin(), lines.end(), [](const QString &l) { return !l.isEmpty(); });
@@ -99,7 +107,7 @@ bool WeighFileReader::withinHeading(QStringList &fields, qsizetype headings, con
     const QString cut = cutNumberNote(fields, numbers);
     addAnimalNote(m_notes.rejectedAnimals,
                   QStringLiteral("The line has %1 fields, its heading line %2").arg(fields.size()).arg(headings) +
-                      (cut.isEmpty() ? QString() : QStringLiteral(": ") + cut),
+                      (cut.isEmpty() ? QString() : QStringLiteral(": ") + cut) + paddingNote(file),
                   m_lineText, m_lineNumber);
     return false;
 }

@@ -67,6 +67,8 @@ QStringList weighFields(const QString &line, QChar separator);
 void forEachWeighLine(const QStringList &lines, const std::function<void(const QString &, std::int32_t)> &take);
 // The number of fields of the heading line (the first non-empty one); 0 when there is none.
 qsizetype headingFieldCount(const QStringList &lines, QChar separator);
+// The padding of the lines below the heading line (the first non-empty one), of headings fields.
+FileWidth weighWidth(const QStringList &lines, qsizetype headings, QChar separator, bool quoted = false);
 // Why a file of a heading line and nothing below it is no weigh file; nothing when a line
 // follows the heading line.
 std::optional<QString> nothingBelowHeading(const QStringList &lines);
@@ -90,7 +92,7 @@ public:
     // False, with the animal note, for a line of more fields than its heading line: a value cut
     // in two (a decimal comma) has moved each later one a column on, and the note names a number
     // column (numbers) so cut. The empty fields a spreadsheet pads a line with past the heading's
-    // are dropped first, where the line is as wide as the file's lines (file).
+    // are dropped first, where the line is as wide as the lines below the heading (file).
     bool withinHeading(QStringList &fields, qsizetype headings, const FileWidth &file,
                        const std::vector<NumberColumn> &numbers);
     // A line that reads two ways (twoWayNote against decimals) is read as its fields stand, with
