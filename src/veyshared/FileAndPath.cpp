@@ -80,6 +80,8 @@ void FileAndPath::WriteDataExportLocation(const QString &key, const QString &fol
     QSettings store(exportLocationsFile(), QSettings::IniFormat);
     store.setValue(QStringLiteral("ExportLocations/") + key, withoutTrailingSeparator(folder));
     store.sync();
+    // Kept beside the program for every account that runs it.
+    ShareLikeItsFolder(store.fileName());
 }
 
 QString FileAndPath::ProgramFolder()
