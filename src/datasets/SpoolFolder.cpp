@@ -208,18 +208,37 @@ qint64 archiveStart(const QString &path)
     return file.open(QIODevice::ReadOnly) ? archiveStart(file, lastArchiveEnd(file)) : 0;
 }
 
+// Opens read-only the archive that lies in the file from start, length bytes long (-1: to the
+// file's end); null with error set when it cannot be opened.
+zip_t *openArchiveIn(const QString &path, qint64 start, qint64 length, int &error)
+{
+    const QByteArray name = QFile::encodeName(path);
+    if (start == 0 && length < 0)
+        return zip_open(name.constData(), ZIP_RDONLY, &error);
+    zip_error_t opened;
+    zip_error_init(&opened);
+    zip_t *archive = nullptr;
+    if (zip_source_t *source = zip_source_file_create(name.constData(), static_cast<zip_uint64_t>(start), length, &opened)) {
+        archive = zip_open_from_source(source, ZIP_RDONLY, &opened);
+        if (!archive)
+            zip_source_free(source);
+    }
+    error = archive ? 0 : zip_error_code_zip(&opened);
+    zip_error_fini(&opened);
+    return archive;
+}
+
+// Opens the archive that ends the file read-only, skipping what stands before it; null with error
+// set when it cannot be opened.
+zip_t *openArchive(const QString &path, int &error) { return openArchiveIn(path, archiveStart(path), -1, error); }
+
 // The names of the extracts (".DAT" members) of an archive that ends at a place in the file.
 QStringList extractsOfArchiveEndingAt(const QString &path, QFile &file, const ArchiveEnd &end)
 {
     const qint64 start = archiveStart(file, end);
-    zip_error_t error;
-    zip_error_init(&error);
+    int error = 0;
+    zip_t *archive = openArchiveIn(path, start, end.end - start, error);
     QStringList extracts;
-    zip_source_t *source = zip_source_file_create(QFile::encodeName(path).constData(), static_cast<zip_uint64_t>(start),
-                                                  end.end - start, &error);
-    zip_t *archive = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
-    if (source && !archive)
-        zip_source_free(source);
     for (zip_int64_t i = 0, count = archive ? zip_get_num_entries(archive, 0) : 0; i < count; ++i) {
         const char *raw = zip_get_name(archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
         const QString name = QFileInfo(QString::fromUtf8(raw ? raw : "").replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName();
@@ -228,7 +247,6 @@ QStringList extractsOfArchiveEndingAt(const QString &path, QFile &file, const Ar
     }
     if (archive)
         zip_discard(archive);
-    zip_error_fini(&error);
     return extracts;
 }
 
@@ -255,27 +273,6 @@ QStringList extractsOfEarlierArchives(const QString &path)
         }
     }
     return extracts;
-}
-
-// Opens the archive in the file read-only, skipping what stands before it; null with error set
-// when it cannot be opened.
-zip_t *openArchive(const QString &path, int &error)
-{
-    const QByteArray name = QFile::encodeName(path);
-    const qint64 start = archiveStart(path);
-    if (start == 0)
-        return zip_open(name.constData(), ZIP_RDONLY, &error);
-    zip_error_t opened;
-    zip_error_init(&opened);
-    zip_t *archive = nullptr;
-    if (zip_source_t *source = zip_source_file_create(name.constData(), static_cast<zip_uint64_t>(start), -1, &opened)) {
-        archive = zip_open_from_source(source, ZIP_RDONLY, &opened);
-        if (!archive)
-            zip_source_free(source);
-    }
-    error = archive ? 0 : zip_error_code_zip(&opened);
-    zip_error_fini(&opened);
-    return archive;
 }
 
 // The errors of an archive's bytes (a CRC that does not match, packed data that does not unpack,
