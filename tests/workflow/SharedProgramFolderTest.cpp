@@ -27,7 +27,12 @@ class SharedProgramFolderTest : public ProgramFolderFixture {
 protected:
     void SetUp() override
     {
-        if (!testsupport::anotherAccountIsAnotherUser())
+        // Root may still be kept from switching (a container without the right to): the child fails.
+        const auto switched = [] {
+            const QByteArray user = testsupport::runAsAnotherAccount([] { return QByteArray::number(::geteuid()); });
+            return !user.startsWith('<') && user != QByteArray::number(::geteuid());
+        };
+        if (!testsupport::anotherAccountIsAnotherUser() || !switched())
             GTEST_SKIP() << "a copy of another account needs another user: the tests run as one that cannot switch";
         ProgramFolderFixture::SetUp();
         import::setDefaultImportStages(import::programImportStages());
