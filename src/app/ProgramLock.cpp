@@ -1,12 +1,12 @@
 #include "app/ProgramLock.h"
 
 #include "appcore/LockFiles.h"
-
-#include "veyshared/Declarations.h"
-#include "veyshared/ProgramObjects.h"
+#include "appcore/Messages.h"
+#include "veyshared/FileAndPath.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QStandardPaths>
@@ -50,38 +50,36 @@ bool heldByThisProcess(const QString &path)
     return held && held->isLocked() && held->fileName() == path;
 }
 
-} // namespace
+// A line of its own after the holder's lines, which the lock's readers pass over: a second copy
+// names the folder the running one was started from.
+const QByteArray kFolderLine = QByteArrayLiteral("program folder: ");
 
-QString ProgramLockFile()
+void noteProgramFolder(const QString &lockFile)
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
-    const auto &g = vey::program().g;
-    const QString name = g && !g->g_strProgName.isEmpty() ? g->g_strProgName : QStringLiteral("JVR to PLQ Converter");
-    return folder + QLatin1Char('/') + name + QStringLiteral(".lock");
+    QFile file(lockFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray holder = file.readAll();
+    file.close();
+    if (file.open(QIODevice::Append))
+        file.write((holder.endsWith('\n') ? QByteArray() : QByteArrayLiteral("\n")) + kFolderLine +
+               vey::FileAndPath::ProgramFolder().toUtf8() + '\n');
 }
 
-bool AcquireProgramLock()
+QString programFolderIn(const QString &lockFile)
 {
-    if (heldByThisProcess(ProgramLockFile()))
-        return true;
-    LockAttempt attempt = TryLockFile(ProgramLockFile());
-    if (attempt.lock) {
-        heldLock() = std::move(attempt.lock);
-        return true;
+    QFile file(lockFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (line.startsWith(kFolderLine))
+            return QString::fromUtf8(line.mid(kFolderLine.size()));
     }
-    // Taken by another copy, or damaged beyond taking over: either way this copy shows itself
-    // through a lock of its own beside it.
-    if (!heldByThisProcess(ownSideLockFile())) {
-        LockAttempt side = TryLockFile(ownSideLockFile());
-        if (side.lock)
-            heldLock() = std::move(side.lock);
-    }
-    return false;
+    return {};
 }
 
-bool ProgramLockHeldByOther()
+// The lock file of another running copy; empty when none is seen.
+QString otherCopysLockFile()
 {
     for (const QString &path : copyLockFiles()) {
         if (heldByThisProcess(path))
@@ -93,9 +91,52 @@ bool ProgramLockHeldByOther()
             probe.lock->unlock();
         if (probe.outcome == LockAttempt::Outcome::HeldByOther ||
             probe.outcome == LockAttempt::Outcome::HeldByOtherAccount)
-            return true;
+            return path;
+    }
+    return {};
+}
+
+void hold(LockAttempt &attempt)
+{
+    heldLock() = std::move(attempt.lock);
+    noteProgramFolder(heldLock()->fileName());
+}
+
+} // namespace
+
+QString ProgramLockFile()
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
+    return folder + QLatin1Char('/') + ProgramName() + QStringLiteral(".lock");
+}
+
+bool AcquireProgramLock()
+{
+    if (heldByThisProcess(ProgramLockFile()))
+        return true;
+    LockAttempt attempt = TryLockFile(ProgramLockFile());
+    if (attempt.lock) {
+        hold(attempt);
+        return true;
+    }
+    // Taken by another copy, or damaged beyond taking over: either way this copy shows itself
+    // through a lock of its own beside it.
+    if (!heldByThisProcess(ownSideLockFile())) {
+        LockAttempt side = TryLockFile(ownSideLockFile());
+        if (side.lock)
+            hold(side);
     }
     return false;
+}
+
+bool ProgramLockHeldByOther() { return !otherCopysLockFile().isEmpty(); }
+
+QString OtherCopysProgramFolder()
+{
+    const QString lockFile = otherCopysLockFile();
+    return lockFile.isEmpty() ? QString() : programFolderIn(lockFile);
 }
 
 void ReleaseProgramLock() { heldLock().reset(); }

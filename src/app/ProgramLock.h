@@ -17,6 +17,9 @@ QString ProgramLockFile();
 bool AcquireProgramLock();
 // True when another running copy of the program holds its lock or a lock of its own.
 bool ProgramLockHeldByOther();
+// The program folder another running copy was started from, as its lock tells it (each copy notes
+// its folder there); empty when no other copy runs or its lock does not say.
+QString OtherCopysProgramFolder();
 void ReleaseProgramLock();
 
 // Removes the program's lock files before an update. False when another copy of the program still

@@ -15,6 +15,7 @@
 #include "veyshared/PublicFunctions.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QTimer>
@@ -62,6 +63,19 @@ Qt::WindowStates windowStateOf(std::int32_t number)
     case 2: return Qt::WindowMaximized;
     default: return Qt::WindowNoState;
     }
+}
+
+// One copy runs at a time for each account, whatever folder it was started from: the message says
+// where the running one is, when its lock tells, and how to go on.
+QString alreadyRunning(const QString &name)
+{
+    const QString folder = OtherCopysProgramFolder();
+    return name + QStringLiteral(" is already running") +
+           (folder.isEmpty() ? QString()
+                             : QStringLiteral(", started from the folder '") + QDir::toNativeSeparators(folder) +
+                                   QLatin1Char('\'')) +
+           QStringLiteral(".\r\n\r\nOnly one copy of it runs at a time for each account on this computer, whatever "
+                          "its folder: please use that copy, or close it and start this one again.");
 }
 
 } // namespace
@@ -132,7 +146,7 @@ void frmDummyMain::Form_Load()
     // Every copy holds a lock while it runs, also one that a switch lets in beside another.
     AcquireProgramLock();
     if (ProgramLockHeldByOther() && !g.g_blnReLoad && g.g_lngBackFromUpdate == 0) {
-        AppMsgBox(g.g_strProgName + QStringLiteral(" is already running"), 16, g.g_strProgName, this);
+        AppMsgBox(alreadyRunning(g.g_strProgName), 16, g.g_strProgName, this);
         throw vb::ProgramEnd();
     }
     if (AppHelpFile().endsWith(QLatin1String("chm")) && !g.g_blnSplitLoad)

@@ -30,10 +30,14 @@ long ShowMessageAlways(const QString &prompt, long buttons, const QString &title
 void ReportUnhandledError(const vb::VbError &error)
 {
     // The runtime's own report: it needs none of the program-wide objects, which may not exist yet.
-    const auto &g = vey::program().g;
-    const QString title = g && !g->g_strProgName.isEmpty() ? g->g_strProgName : QStringLiteral("JVR to PLQ Converter");
     vey::messageService().show(QStringLiteral("Run-time error '%1':\n\n%2").arg(ShownErrorNumber(error.number())).arg(error.description()),
-                               16, title, nullptr);
+                               16, ProgramName(), nullptr);
+}
+
+QString ProgramName()
+{
+    const auto &g = vey::program().g;
+    return g && !g->g_strProgName.isEmpty() ? g->g_strProgName : QStringLiteral("JVR to PLQ Converter");
 }
 
 long ShownErrorNumber(long number)

@@ -33,6 +33,10 @@ long ShowMessageAlways(const QString &prompt, long buttons, const QString &title
 // then ends the program.
 void ReportUnhandledError(const vb::VbError &error);
 
+// The program's name for its messages: the one the start-up sets, else the one it ships with (a
+// message can come before the start-up has set it).
+QString ProgramName();
+
 // The number an error is shown with: an object error 0x80040000 + n (n > 0) as n.
 long ShownErrorNumber(long number);
 

@@ -1,5 +1,6 @@
 #include "datasets/SpoolFolder.h"
 
+#include "appcore/Messages.h"
 #include "veyshared/FileAndPath.h"
 #include "datasets/SpoolLock.h"
 
@@ -13,6 +14,7 @@
 #include <limits>
 #include <utility>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 #include <zip.h>
 
@@ -142,53 +144,81 @@ QByteArray bytesAt(QFile &file, qint64 at, qint64 length)
     return at >= 0 && file.seek(at) ? file.read(length) : QByteArray();
 }
 
-// Where the archive that ends the file begins, as its offsets count. A program stub may stand
-// before it (a self-extracting file): packers that join the two either move every offset on by the
-// stub's length (the archive then begins, as its offsets count, at 0) or leave them counting from
-// the archive's own start (it begins after the stub). The central directory lies just before the
-// end record, so where it lies against where the end record says it lies gives the stub's length.
-// 0 when there is nothing to skip, or no end record that tells consistently where to begin (what
-// is wrong with such a file is left to the unpacking to report).
-qint64 archiveStart(const QString &path)
+constexpr qint64 kEndRecord = 22;
+const QByteArray kEndMark = QByteArrayLiteral("PK\x05\x06");
+const QByteArray kDirectoryEntry = QByteArrayLiteral("PK\x01\x02");
+
+// An archive's end record, as it stands at a place in the file.
+struct ArchiveEnd {
+    qint64 at = -1; // where the record begins; -1: none
+    qint64 directorySize = 0, directoryOffset = 0;
+    qint64 entries = 0;
+    qint64 end = 0; // just past the record and its comment
+};
+
+ArchiveEnd archiveEndAt(QFile &file, qint64 at)
 {
-    constexpr qint64 kEndRecord = 22, kLongestComment = 0xFFFF;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() < kEndRecord)
-        return 0;
+    const QByteArray record = bytesAt(file, at, kEndRecord);
+    if (record.size() < kEndRecord || !record.startsWith(kEndMark))
+        return {};
+    return {at, littleEndian32(record, 12), littleEndian32(record, 16), littleEndian16(record, 10),
+            at + kEndRecord + littleEndian16(record, 20)};
+}
+
+// The end record of the archive that ends the file: the last whose comment fits in the file.
+ArchiveEnd lastArchiveEnd(QFile &file)
+{
+    constexpr qint64 kLongestComment = 0xFFFF;
+    if (file.size() < kEndRecord)
+        return {};
     const qint64 tailStart = std::max<qint64>(0, file.size() - kEndRecord - kLongestComment);
     const QByteArray tail = bytesAt(file, tailStart, file.size() - tailStart);
-    // The last end record whose comment fits in the file.
-    const QByteArray endMark = QByteArrayLiteral("PK\x05\x06");
-    qsizetype end = tail.lastIndexOf(endMark, tail.size() - kEndRecord);
-    while (end >= 0 && end + kEndRecord + littleEndian16(tail, end + 20) > tail.size())
-        end = end > 0 ? tail.lastIndexOf(endMark, end - 1) : -1;
-    if (end < 0)
-        return 0;
-    const qint64 endAt = tailStart + end;
-    const qint64 directorySize = littleEndian32(tail, end + 12), directoryOffset = littleEndian32(tail, end + 16);
+    for (qsizetype end = tail.lastIndexOf(kEndMark, tail.size() - kEndRecord); end >= 0;
+         end = end > 0 ? tail.lastIndexOf(kEndMark, end - 1) : -1) {
+        const ArchiveEnd found = archiveEndAt(file, tailStart + end);
+        if (found.at >= 0 && found.end <= file.size())
+            return found;
+    }
+    return {};
+}
+
+// Where the archive of an end record begins, as its offsets count. A program stub may stand before
+// it (a self-extracting file): packers that join the two either move every offset on by the stub's
+// length (the archive then begins, as its offsets count, at 0) or leave them counting from the
+// archive's own start (it begins after the stub). The central directory lies just before the end
+// record, so where it lies against where the end record says it lies gives the stub's length. 0
+// when there is nothing to skip, or the end record does not tell consistently where to begin (what
+// is wrong with such a file is left to the unpacking to report).
+qint64 archiveStart(QFile &file, const ArchiveEnd &end)
+{
     // A large archive's sizes are in an end record of its own: no extract is that large, and such
     // an archive is left to the unpacking as it stands.
-    if (directorySize == 0xFFFFFFFF || directoryOffset == 0xFFFFFFFF)
+    if (end.at < 0 || end.directorySize == 0xFFFFFFFF || end.directoryOffset == 0xFFFFFFFF)
         return 0;
-    const qint64 start = endAt - directorySize - directoryOffset;
+    const qint64 start = end.at - end.directorySize - end.directoryOffset;
     if (start <= 0)
         return 0;
     // The directory must begin where its offset, moved on, leads, unless it is empty.
-    return directorySize == 0 || bytesAt(file, start + directoryOffset, 4) == QByteArrayLiteral("PK\x01\x02") ? start : 0;
+    return end.directorySize == 0 || bytesAt(file, start + end.directoryOffset, 4) == kDirectoryEntry ? start : 0;
 }
 
-// Opens the archive in the file read-only, skipping what stands before it; null with error set
-// when it cannot be opened.
-zip_t *openArchive(const QString &path, int &error)
+qint64 archiveStart(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? archiveStart(file, lastArchiveEnd(file)) : 0;
+}
+
+// Opens read-only the archive that lies in the file from start, length bytes long (-1: to the
+// file's end); null with error set when it cannot be opened.
+zip_t *openArchiveIn(const QString &path, qint64 start, qint64 length, int &error)
 {
     const QByteArray name = QFile::encodeName(path);
-    const qint64 start = archiveStart(path);
-    if (start == 0)
+    if (start == 0 && length < 0)
         return zip_open(name.constData(), ZIP_RDONLY, &error);
     zip_error_t opened;
     zip_error_init(&opened);
     zip_t *archive = nullptr;
-    if (zip_source_t *source = zip_source_file_create(name.constData(), static_cast<zip_uint64_t>(start), -1, &opened)) {
+    if (zip_source_t *source = zip_source_file_create(name.constData(), static_cast<zip_uint64_t>(start), length, &opened)) {
         archive = zip_open_from_source(source, ZIP_RDONLY, &opened);
         if (!archive)
             zip_source_free(source);
@@ -196,6 +226,53 @@ zip_t *openArchive(const QString &path, int &error)
     error = archive ? 0 : zip_error_code_zip(&opened);
     zip_error_fini(&opened);
     return archive;
+}
+
+// Opens the archive that ends the file read-only, skipping what stands before it; null with error
+// set when it cannot be opened.
+zip_t *openArchive(const QString &path, int &error) { return openArchiveIn(path, archiveStart(path), -1, error); }
+
+// The names of the extracts (".DAT" members) of an archive that ends at a place in the file.
+QStringList extractsOfArchiveEndingAt(const QString &path, QFile &file, const ArchiveEnd &end)
+{
+    const qint64 start = archiveStart(file, end);
+    int error = 0;
+    zip_t *archive = openArchiveIn(path, start, end.end - start, error);
+    QStringList extracts;
+    for (zip_int64_t i = 0, count = archive ? zip_get_num_entries(archive, 0) : 0; i < count; ++i) {
+        const char *raw = zip_get_name(archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
+        const QString name = QFileInfo(QString::fromUtf8(raw ? raw : "").replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName();
+        if (name.endsWith(QLatin1String(".DAT"), Qt::CaseInsensitive))
+            extracts << name;
+    }
+    if (archive)
+        zip_discard(archive);
+    return extracts;
+}
+
+// The extracts of archives that stand in the file before the one that ends it, whose own are the
+// only ones unpacked: a second archive joined behind a first (behind a program stub or not). An end
+// record counts only where a central directory stands just before it, as it does in an archive;
+// the bytes of a program stub or of a packed member seldom look so.
+QStringList extractsOfEarlierArchives(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const ArchiveEnd last = lastArchiveEnd(file);
+    const qint64 lastDirectory = last.at - last.directorySize;
+    QStringList extracts;
+    constexpr qint64 kBlock = 1 << 20;
+    for (qint64 from = 0; from < lastDirectory && from <= kLargestJvrExtract; from += kBlock) {
+        const QByteArray block = bytesAt(file, from, std::min(kBlock + kEndMark.size() - 1, lastDirectory - from));
+        for (qsizetype at = block.indexOf(kEndMark); at >= 0 && at < kBlock; at = block.indexOf(kEndMark, at + 1)) {
+            const ArchiveEnd end = archiveEndAt(file, from + at);
+            if (end.at >= 0 && end.entries > 0 && end.directorySize > 0 && end.end <= lastDirectory &&
+                bytesAt(file, end.at - end.directorySize, 4) == kDirectoryEntry)
+                extracts << extractsOfArchiveEndingAt(path, file, end);
+        }
+    }
+    return extracts;
 }
 
 // The errors of an archive's bytes (a CRC that does not match, packed data that does not unpack,
@@ -274,19 +351,75 @@ QString SpoolFolder()
     return vey::FileAndPath::WritableFolder() + QStringLiteral("/Spool");
 }
 
-void ClearSpoolFolder()
+namespace {
+
+// Deletes the files of the spool folder and the unpacked extract, where the folders allow.
+void removeSpoolFiles(const QString &spool)
 {
-    QDir spool(SpoolFolder());
-    // Another running copy owns Spool: what is in it is that copy's.
-    if (!spool.exists() || SpoolLockHeldByOther())
-        return;
-    for (const QFileInfo &file : spool.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+    for (const QFileInfo &file : QDir(spool).entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
         QFile f(file.absoluteFilePath());
         f.setPermissions(f.permissions() | QFileDevice::WriteOwner);
         f.remove();
     }
     // The unpacked JVR extract is the Load's own and goes with the rest.
     RemoveJVRExtract();
+}
+
+// The account that owns a file, by name where the system knows it.
+QString ownerOf(const QFileInfo &file)
+{
+    const QString name = file.owner();
+    return name.isEmpty() ? QStringLiteral("user id %1").arg(file.ownerId()) : name;
+}
+
+// What keeps this account from working in Spool once it has been cleared: Spool itself when this
+// account may not write it, or an unpacked extract it could not remove; empty when nothing does.
+QString spoolBlocker(const QString &spool)
+{
+    if (::access(QFile::encodeName(spool).constData(), W_OK | X_OK) != 0)
+        return spool;
+    const QString extract = spool + QStringLiteral("/JVR");
+    return QFileInfo::exists(extract) ? extract : QString();
+}
+
+} // namespace
+
+void ClearSpoolFolder()
+{
+    const QString spool = SpoolFolder();
+    // Another running copy owns Spool: what is in it is that copy's.
+    if (!QFileInfo(spool).isDir() || SpoolLockHeldByOther())
+        return;
+    removeSpoolFiles(spool);
+    // Left empty, Spool goes too: a folder made by this account could keep another out of it.
+    QDir().rmdir(spool);
+}
+
+QString TakeOverSpoolFolder()
+{
+    const QString spool = SpoolFolder();
+    if (!QFileInfo(spool).isDir())
+        return {};
+    removeSpoolFiles(spool);
+    vey::FileAndPath::ShareLikeItsFolder(spool); // one of this account's, made before it was shared
+    const QString blocker = spoolBlocker(spool);
+    if (blocker.isEmpty())
+        return {};
+    const QFileInfo blocking(blocker);
+    // Nothing of another account's stays in an empty Spool once it is gone: the Load makes its own.
+    if (blocking.ownerId() == ::geteuid() || QDir().rmdir(spool))
+        return {};
+    const QString name = app::ProgramName();
+    const QString shown = QDir::toNativeSeparators(spool);
+    return QStringLiteral("Sorry - the working folder '") + shown + QStringLiteral("' was left by a copy of ") + name +
+           QStringLiteral(" run by another account, '") + ownerOf(blocking) +
+           QStringLiteral("', and this account may not clear it (") +
+           (blocker == spool ? QStringLiteral("it may not write in it")
+                             : QStringLiteral("it may not remove '") + QDir::toNativeSeparators(blocker) +
+                                   QStringLiteral("'")) +
+           QStringLiteral(").\r\n\r\nNo copy of ") + name + QStringLiteral(" uses it now: please ask that account, or this "
+                                                                    "computer's administrator, to remove the folder '") +
+           shown + QStringLiteral("', and try again.");
 }
 
 namespace {
@@ -440,7 +573,9 @@ bool ExtractJVRFile(const QString &file, QString &extractedFile, QString &messag
     }
     const QString folder = SpoolFolder() + QStringLiteral("/JVR");
     QDir(folder).removeRecursively();
-    QDir().mkpath(folder);
+    // Made as the Load makes Spool: another account's copy may have to clear it after this one.
+    vey::FileAndPath::MakeSharedFolder(SpoolFolder());
+    vey::FileAndPath::MakeSharedFolder(folder);
     // The extract may lie in a folder of the archive: it is taken under its own name.
     UnzipRules rules;
     rules.fromFolders = true;
@@ -454,7 +589,10 @@ bool ExtractJVRFile(const QString &file, QString &extractedFile, QString &messag
                                            : QStringLiteral("could not be extracted: ") + reason);
     }
     QStringList data = QDir(folder).entryList({QStringLiteral("*.DAT")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
-    if (data.size() == 1) {
+    // Only the archive that ends the file is unpacked: an extract in another before it is a second.
+    const QStringList earlier = extractsOfEarlierArchives(file);
+    data = earlier + data;
+    if (data.size() == 1 && earlier.isEmpty()) {
         const QString unpacked = folder + QLatin1Char('/') + data.first();
         if (QFileInfo(unpacked).size() == 0) {
             QDir(folder).removeRecursively();
@@ -477,6 +615,10 @@ bool ExtractJVRFile(const QString &file, QString &extractedFile, QString &messag
     if (data.size() > 1)
         return refuse(QStringLiteral("holds more than one extract (") + data.join(QStringLiteral(", ")) +
                       QStringLiteral("); it must hold the .DAT file of one herd"));
+    if (!earlier.isEmpty())
+        return refuse(QStringLiteral("holds its extract (") + earlier.first() +
+                      QStringLiteral(") in an archive that another follows; it must hold one archive with the .DAT "
+                                     "file of one herd"));
     QStringList names;
     for (const QString &path : std::as_const(written))
         names << QFileInfo(path).fileName();

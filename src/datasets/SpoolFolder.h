@@ -11,9 +11,17 @@ namespace datasets {
 QString SpoolFolder();
 
 // Deletes every file of the spool folder, read-only ones included, and the unpacked JVR extract;
-// other sub-folders are left alone. A missing folder is not an error; a Spool that another running
-// copy holds (its lock) is left alone.
+// other sub-folders are left alone, and the folder itself goes once nothing is left in it (the
+// next Load makes it again, for whichever account runs that Load). A missing folder is not an
+// error; a Spool that another running copy holds (its lock) is left alone.
 void ClearSpoolFolder();
+
+// For a copy that has just taken the Spool lock: what a copy that has gone left in Spool (one that
+// stopped without closing, or one of another account) is no running copy's, and is cleared where
+// the folders allow. A Spool this account still cannot work in is removed when the program folder
+// allows. Empty when the Load can go on; else the refusal to show, naming the folder, the account
+// that left it and what to remove.
+QString TakeOverSpoolFolder();
 
 // Unpacks a dataset archive into the folder. Only plain files whose names stay in that folder are
 // taken (no folder parts, no "..", no links); an archive holding anything else (the reason names
@@ -51,7 +59,8 @@ inline constexpr qint64 kLargestJvrExtract = qint64(128) << 20;
 // under the name of the file given, so that every later message names the file the user chose.
 // False with the message to show, naming the file given and why: not found, larger than
 // kLargestJvrExtract, a damaged or incomplete archive, an archive that cannot be unpacked for
-// another reason (the member at fault named), none or more than one data file, an empty one.
+// another reason (the member at fault named), none or more than one data file (those of archives
+// joined one after the other counted together: only the last would be unpacked), an empty one.
 bool ExtractJVRFile(const QString &file, QString &extractedFile, QString &message);
 
 } // namespace datasets

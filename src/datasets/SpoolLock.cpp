@@ -2,10 +2,9 @@
 
 #include "appcore/LockFiles.h"
 #include "appcore/Messages.h"
-#include "veyshared/Declarations.h"
+#include "datasets/SpoolFolder.h"
 #include "veyshared/FileAndPath.h"
 #include "veyshared/MessageService.h"
-#include "veyshared/ProgramObjects.h"
 
 #include <QDir>
 #include <QLockFile>
@@ -45,8 +44,7 @@ bool AcquireSpoolLock(QString &message)
         heldLock() = std::move(attempt.lock);
         return true;
     }
-    const auto &g = vey::program().g;
-    const QString name = g && !g->g_strProgName.isEmpty() ? g->g_strProgName : QStringLiteral("JVR to PLQ Converter");
+    const QString name = app::ProgramName();
     const QString folder = QDir::toNativeSeparators(vey::FileAndPath::WritableFolder());
     const QString lockFile = QDir::toNativeSeparators(SpoolLockFile());
     switch (attempt.outcome) {
@@ -107,10 +105,13 @@ void ReleaseSpoolLock() { heldLock().reset(); }
 bool ClaimSpool()
 {
     QString message;
-    if (AcquireSpoolLock(message))
-        return true;
-    const auto &g = vey::program().g;
-    app::AppMsgBox(message, vey::mb::Exclamation, g ? g->g_strProgName : QString());
+    if (AcquireSpoolLock(message)) {
+        message = TakeOverSpoolFolder();
+        if (message.isEmpty())
+            return true;
+        ReleaseSpoolLock();
+    }
+    app::AppMsgBox(message, vey::mb::Exclamation, app::ProgramName());
     return false;
 }
 

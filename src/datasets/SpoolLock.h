@@ -22,7 +22,8 @@ bool AcquireSpoolLock(QString &message);
 bool SpoolLockHeldByOther();
 void ReleaseSpoolLock();
 
-// Takes the Spool lock before a copy touches Spool; a refusal is shown to the user (False).
+// Takes the Spool lock before a copy touches Spool, and with it what a copy that has gone left there
+// (TakeOverSpoolFolder); a refusal is shown to the user (False, the lock not held).
 bool ClaimSpool();
 
 } // namespace datasets

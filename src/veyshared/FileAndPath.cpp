@@ -2,9 +2,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vey {
 
@@ -31,7 +35,31 @@ bool FileAndPath::checkBackupDir(const QString &folder) const
     if (folder.trimmed().isEmpty())
         return false;
     const QString path = QDir::isAbsolutePath(folder) ? folder : WritableFolder() + QLatin1Char('/') + folder;
-    return QDir().mkpath(path) && QFileInfo(path).isDir();
+    return MakeSharedFolder(path);
+}
+
+bool FileAndPath::MakeSharedFolder(const QString &path)
+{
+    if (!QDir().mkpath(path))
+        return false;
+    ShareLikeItsFolder(path);
+    return QFileInfo(path).isDir();
+}
+
+void FileAndPath::ShareLikeItsFolder(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const QByteArray folderName = QFile::encodeName(QFileInfo(path).absolutePath());
+    struct stat folder {}, own {};
+    if (::stat(folderName.constData(), &folder) != 0 || ::lstat(name.constData(), &own) != 0 ||
+        own.st_uid != ::geteuid() || !(S_ISDIR(own.st_mode) || S_ISREG(own.st_mode)))
+        return;
+    if (own.st_gid != folder.st_gid && ::chown(name.constData(), static_cast<uid_t>(-1), folder.st_gid) != 0)
+        return;
+    const mode_t wanted = S_ISDIR(own.st_mode) ? (folder.st_mode & (S_ISGID | S_ISVTX | 0777)) | S_IRWXU
+                                               : (folder.st_mode & 0666) | S_IRUSR | S_IWUSR;
+    if ((own.st_mode & 07777) != wanted)
+        ::chmod(name.constData(), wanted);
 }
 
 QString FileAndPath::GetDataExportLocation(const QString &key, bool useDefault) const
@@ -52,6 +80,8 @@ void FileAndPath::WriteDataExportLocation(const QString &key, const QString &fol
     QSettings store(exportLocationsFile(), QSettings::IniFormat);
     store.setValue(QStringLiteral("ExportLocations/") + key, withoutTrailingSeparator(folder));
     store.sync();
+    // Kept beside the program for every account that runs it.
+    ShareLikeItsFolder(store.fileName());
 }
 
 QString FileAndPath::ProgramFolder()

@@ -19,9 +19,21 @@ public:
     // The path ending in one "/" (a path already ending in "/" or "\" is left alone).
     QString AddDirSeperator(const QString &path) const;
 
-    // Makes the folder when it is missing; True when it exists afterwards. A bare name ("Spool",
-    // "ERROR") is a folder of the writable program folder; a full path is taken as it stands.
+    // Makes the folder when it is missing (MakeSharedFolder); True when it exists afterwards. A bare
+    // name ("Spool", "ERROR") is a folder of the writable program folder; a full path is taken as it
+    // stands.
     bool checkBackupDir(const QString &folder) const;
+
+    // Makes a folder the program writes in (with the folders above it that are missing), and gives
+    // it the access of the folder it lies in (ShareLikeItsFolder), also when it was there already:
+    // two accounts that may both write the program folder take turns on what the program keeps
+    // there. True when the folder exists afterwards.
+    static bool MakeSharedFolder(const QString &path);
+    // Gives a file or folder of this account's the access of the folder it lies in: that folder's
+    // group, its group's and others' rights (a file: to read and write; a folder: its sticky and
+    // set-group bits too), its owner keeping every right. What this account does not own, a group
+    // it is not in, or rights it may not give, stay as they are.
+    static void ShareLikeItsFolder(const QString &path);
 
     // The folder remembered for a purpose key ("MastitisCSV", ...). With useDefault True a key
     // with nothing remembered, or whose folder no longer exists, gives the user's documents folder;

@@ -28,8 +28,10 @@ void appendLogLine(const QString &fileName, const QString &line)
 {
     const QString folder = FileAndPath::WritableFolder() + QStringLiteral("/Logs");
     QFile file(folder + QLatin1Char('/') + fileName);
-    if (!QDir().mkpath(folder) || !file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+    if (!FileAndPath::MakeSharedFolder(folder) || !file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
         throw vb::VbError(75, QStringLiteral("WriteLogFile"), QStringLiteral("Path/File access error"));
+    // Every account that runs the program from its folder adds its lines to the same log.
+    FileAndPath::ShareLikeItsFolder(file.fileName());
     QTextStream out(&file);
     out << line << '\n';
     out.flush();

@@ -244,6 +244,8 @@ bool LoadRun::process(std::int32_t mode)
         if (mode != import::kModeFamilyDataset)
             m_liveCows = m_importer.LiveCowsInHerd();
         finalise(mode, working, shown);
+        // The herd is in the dataset now: the unpacked extract is of no further use.
+        datasets::RemoveJVRExtract();
         reportRejectedLines(chosen);
         return true;
     } catch (const vb::VbError &error) {

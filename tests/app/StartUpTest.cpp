@@ -25,10 +25,60 @@
 #include <QSysInfo>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
-const QString kAlreadyRunning = QStringLiteral("JVR to PLQ Converter is already running");
+const QString kOneCopyEach = QStringLiteral(
+    ".\r\n\r\nOnly one copy of it runs at a time for each account on this computer, whatever its folder: please use "
+    "that copy, or close it and start this one again.");
+// A running copy whose lock does not say where it was started from.
+const QString kAlreadyRunning = QStringLiteral("JVR to PLQ Converter is already running") + kOneCopyEach;
+
+// Another copy of the program, started from a folder of its own, in a process of its own that holds
+// the program's lock until the object goes.
+class RunningCopy {
+public:
+    explicit RunningCopy(const QString &programFolder)
+    {
+        int ready[2], end[2];
+        if (::pipe(ready) != 0 || ::pipe(end) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(ready[0]);
+            ::close(end[1]);
+            qputenv("JVR_PROGRAM_FOLDER", programFolder.toUtf8());
+            const char held = app::AcquireProgramLock() ? 'y' : 'n';
+            char ended = 0;
+            if (::write(ready[1], &held, 1) == 1)
+                static_cast<void>(::read(end[0], &ended, 1)); // until the test closes its end
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(end[0]);
+        m_end = end[1];
+        char held = 0;
+        m_held = m_pid > 0 && ::read(ready[0], &held, 1) == 1 && held == 'y';
+        ::close(ready[0]);
+    }
+    ~RunningCopy()
+    {
+        ::close(m_end);
+        if (m_pid > 0)
+            ::waitpid(m_pid, nullptr, 0);
+    }
+    RunningCopy(const RunningCopy &) = delete;
+    RunningCopy &operator=(const RunningCopy &) = delete;
+
+    bool holdsTheLock() const { return m_held; }
+
+private:
+    pid_t m_pid = -1;
+    int m_end = -1;
+    bool m_held = false;
+};
 
 class StartUpTest : public ::testing::Test {
 protected:
@@ -199,6 +249,26 @@ TEST_F(StartUpTest, SecondCopyIsRefusedUnlessReloadedOrBackFromUpdate)
     sandbox.g() = vey::Declarations{};
     EXPECT_TRUE(start()) << "the copy may start once the first has ended";
     EXPECT_FALSE(app::ProgramLockHeldByOther());
+}
+
+// One copy runs for each account, whatever its folder: the refusal names the folder the running
+// copy was started from, which its lock notes, and says how to go on.
+TEST_F(StartUpTest, ASecondCopyIsToldWhereTheRunningOneWasStartedFrom)
+{
+    sandbox.g().g_strProgName = QStringLiteral("JVR to PLQ Converter");
+    testsupport::ScratchDir elsewhere;
+    {
+        const RunningCopy running(elsewhere.path());
+        ASSERT_TRUE(running.holdsTheLock());
+        EXPECT_FALSE(start());
+        ASSERT_EQ(sandbox.messages->shown().size(), 1u);
+        EXPECT_EQ(sandbox.messages->shown()[0].prompt,
+                  QStringLiteral("JVR to PLQ Converter is already running, started from the folder '") +
+                      elsewhere.path() + QLatin1Char('\'') + kOneCopyEach);
+    }
+    sandbox.messages->clear();
+    sandbox.g() = vey::Declarations{};
+    EXPECT_TRUE(start()) << "the copy may start once the first has ended";
 }
 
 TEST_F(StartUpTest, CopiesLetInBesideAnotherStillHoldALock)

@@ -257,7 +257,8 @@ TEST(SpoolFolderTest, ExtractJVRFileNamesTheFileChosen)
 // A program stub joined in front of an archive (a self-extracting extract): the archive is found by
 // its end record, whether its offsets count from the start of the whole file or from its own, and
 // unpacked under the same rules as any other; one cut short or spoilt says so; a file that holds
-// no archive is read where it is, for the Load's check to judge.
+// no archive is read where it is, for the Load's check to judge. Two archives one after the other
+// hold two extracts, refused as two in one archive are.
 TEST(SpoolFolderTest, AnExtractBehindAProgramStubIsFoundByItsEnd)
 {
     testsupport::ScratchDir dir;
@@ -265,8 +266,12 @@ TEST(SpoolFolderTest, AnExtractBehindAProgramStubIsFoundByItsEnd)
     const QByteArray extract = "JVREXTRACT,1\r\nH,1,Herd,,,,,,,,\r\nA,UK100001,1,,01/01/2020,F,HO,,\r\n";
     writeZip(dir.path(QStringLiteral("plain.zip")), {{"JVR0001.DAT", extract.constData(), false, true}});
     writeZip(dir.path(QStringLiteral("outside.zip")), {{"../JVR0001.DAT", extract.constData()}});
+    writeZip(dir.path(QStringLiteral("second.zip")), {{"JVR0002.DAT", extract.constData()}});
     const QByteArray archive = contentOf(dir.path(QStringLiteral("plain.zip")));
+    const QByteArray second = contentOf(dir.path(QStringLiteral("second.zip")));
     const QByteArray stub = "MZ" + QByteArray(4094, '\0') + "this program unpacks the archive behind it";
+    // A stub's code may hold the marks it looks for: one is no archive without a directory before it.
+    const QByteArray stubWithMarks = stub + "PK\x05\x06" + QByteArray(18, '\x01') + "PK\x01\x02";
 
     // The same archive with every offset moved on by the stub's length, as some packers write it.
     QByteArray movedOn = archive;
@@ -298,6 +303,13 @@ TEST(SpoolFolderTest, AnExtractBehindAProgramStubIsFoundByItsEnd)
     } cases[] = {
         {"offsets from the archive's start", stub + archive, nullptr},
         {"offsets from the file's start", stub + movedOn, nullptr},
+        {"a stub holding an archive's marks", stubWithMarks + archive, nullptr},
+        {"two archives one after the other", archive + second,
+         " holds more than one extract (JVR0001.DAT, JVR0002.DAT); it must hold the .DAT file of one herd."},
+        {"two archives behind a stub", stub + archive + second,
+         " holds more than one extract (JVR0001.DAT, JVR0002.DAT); it must hold the .DAT file of one herd."},
+        {"two archives behind a stub, offsets from the file's start", stub + movedOn + second,
+         " holds more than one extract (JVR0001.DAT, JVR0002.DAT); it must hold the .DAT file of one herd."},
         {"cut short", stub + archive.left(archive.size() / 2), "damaged"},
         {"a CRC error", stub + spoilt, "damaged"},
         {"a member outside the folder", stub + contentOf(dir.path(QStringLiteral("outside.zip"))),

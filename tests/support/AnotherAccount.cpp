@@ -24,7 +24,9 @@ constexpr gid_t kOtherGroup = 65534;
 
 bool anotherAccountIsAnotherUser() { return ::geteuid() == 0; }
 
-QByteArray runAsAnotherAccount(const std::function<QByteArray()> &work)
+namespace {
+
+QByteArray runInChildProcess(const std::function<QByteArray()> &work, bool asAnotherUser)
 {
     int channel[2];
     if (::pipe(channel) != 0)
@@ -34,8 +36,7 @@ QByteArray runAsAnotherAccount(const std::function<QByteArray()> &work)
         return "<no child process>";
     if (child == 0) {
         ::close(channel[0]);
-        if (anotherAccountIsAnotherUser() &&
-            (::setgroups(0, nullptr) != 0 || ::setgid(kOtherGroup) != 0 || ::setuid(kOtherUser) != 0))
+        if (asAnotherUser && (::setgroups(0, nullptr) != 0 || ::setgid(kOtherGroup) != 0 || ::setuid(kOtherUser) != 0))
             ::_exit(2);
         const QByteArray answer = work();
         for (qsizetype sent = 0; sent < answer.size();) {
@@ -54,10 +55,21 @@ QByteArray runAsAnotherAccount(const std::function<QByteArray()> &work)
     ::close(channel[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
+    if (WIFSIGNALED(status))
+        return "<the child process was ended by signal " + QByteArray::number(WTERMSIG(status)) + ">";
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return "<the other account's run failed: " + QByteArray::number(status) + ">";
+        return "<the child process failed: " + QByteArray::number(status) + ">";
     return answer;
 }
+
+} // namespace
+
+QByteArray runAsAnotherAccount(const std::function<QByteArray()> &work)
+{
+    return runInChildProcess(work, anotherAccountIsAnotherUser());
+}
+
+QByteArray runAsThisAccount(const std::function<QByteArray()> &work) { return runInChildProcess(work, false); }
 
 void openFolderToAnotherAccount(const QString &folder, unsigned mode)
 {

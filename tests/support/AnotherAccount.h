@@ -14,6 +14,9 @@ namespace testsupport {
 // its rights there, since root may write any file; any other account stays itself, and the test
 // makes its files read-only to stand in another account's.
 QByteArray runAsAnotherAccount(const std::function<QByteArray()> &work);
+// The same in a child process of this account: a copy of the program that may be killed midway.
+// A child ended by a signal gives "<the child process was ended by signal N>".
+QByteArray runAsThisAccount(const std::function<QByteArray()> &work);
 
 // True when runAsAnotherAccount runs as another user in full (the tests run as root): a folder with
 // the sticky bit then keeps it from removing files it does not own.

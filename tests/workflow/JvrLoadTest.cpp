@@ -49,6 +49,8 @@ protected:
         importer.setImportFile(file);
         workflow::LoadRun run(importer, {});
         const bool loaded = run.process(import::kModeJVR);
+        // Spool keeps the unpacked extract only while the Load runs.
+        EXPECT_FALSE(QFileInfo::exists(programFolder.path(QStringLiteral("Spool/JVR"))));
         datasets::CloseProgramDataSet();
         datasets::ClearSpoolFolder();
         return loaded;

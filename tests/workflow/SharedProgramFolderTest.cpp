@@ -1,0 +1,144 @@
+// Two accounts that may both write one program folder take turns on its working folder, Spool:
+// what one account's copy left there, once it finished or when it was killed during its Load, is
+// cleared where the folders allow and the other account's Load goes on; where it cannot be, the
+// refusal names the folder, the account that left it and what to remove. Each copy runs in a
+// process of its own, the second as another user: that needs the tests to run as root.
+#include "datasets/SpoolFolder.h"
+#include "datasets/SpoolLock.h"
+#include "import/CImportFile.h"
+#include "import/ImportModes.h"
+#include "import/ImportRunData.h"
+#include "import/ProgramStages.h"
+#include "support/AnotherAccount.h"
+#include "support/ProgramFolderFixture.h"
+#include "support/ZipArchive.h"
+#include "workflow/LoadRun.h"
+
+#include <pwd.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+enum class CopyEnds { AsItCloses, KilledDuringItsLoad };
+
+class SharedProgramFolderTest : public ProgramFolderFixture {
+protected:
+    void SetUp() override
+    {
+        // Root may still be kept from switching (a container without the right to): the child fails.
+        const auto switched = [] {
+            const QByteArray user = testsupport::runAsAnotherAccount([] { return QByteArray::number(::geteuid()); });
+            return !user.startsWith('<') && user != QByteArray::number(::geteuid());
+        };
+        if (!testsupport::anotherAccountIsAnotherUser() || !switched())
+            GTEST_SKIP() << "a copy of another account needs another user: the tests run as one that cannot switch";
+        ProgramFolderFixture::SetUp();
+        import::setDefaultImportStages(import::programImportStages());
+        testsupport::writeZip(extract, {{QStringLiteral("JVR0001.DAT"), testsupport::dataPath(QStringLiteral("jvr/small.DAT"))}});
+        testsupport::openFolderToAnotherAccount(inputs.path(), 0755);
+        ASSERT_EQ(::chmod(QFile::encodeName(extract).constData(), 0644), 0);
+        sharedFolder(0777);
+    }
+
+    void sharedFolder(unsigned mode) const { testsupport::openFolderToAnotherAccount(programFolder.path(), mode); }
+    QString spool() const { return programFolder.path(QStringLiteral("Spool")); }
+
+    // A copy of the program on the folder, as the window runs it: it takes Spool as it comes up and
+    // loads the extract; then it puts the herd away and closes, or is killed while it imports.
+    // "loaded", or "refused" or "not loaded" and what it said.
+    QByteArray copyOfTheProgram(CopyEnds end) const
+    {
+        messages->clear();
+        if (!datasets::ClaimSpool())
+            return "refused\n" + messages->prompts().join(QLatin1Char('\n')).toUtf8();
+        import::CImportFile importer;
+        importer.Init(import::kModeJVR);
+        importer.setImportFile(extract);
+        workflow::LoadRun::Listener listener;
+        listener.captions = [end](const QString &, const QString &detail) {
+            if (end == CopyEnds::KilledDuringItsLoad && detail == QLatin1String("Importing File Data......"))
+                ::raise(SIGKILL);
+        };
+        workflow::LoadRun run(importer, listener);
+        const bool loaded = run.process(import::kModeJVR);
+        datasets::CloseProgramDataSet();
+        datasets::ClearSpoolFolder();
+        datasets::ReleaseSpoolLock();
+        return loaded ? QByteArray("loaded") : "not loaded\n" + messages->prompts().join(QLatin1Char('\n')).toUtf8();
+    }
+
+    // The refusal of a Spool left by this account's copy, seen from the other account.
+    QByteArray refusal() const
+    {
+        const passwd *account = ::getpwuid(::geteuid());
+        return "refused\nSorry - the working folder '" + spool().toUtf8() +
+               "' was left by a copy of JVR to PLQ Converter run by another account, '" +
+               QByteArray(account ? account->pw_name : "?") +
+               "', and this account may not clear it (it may not write in it).\r\n\r\nNo copy of JVR to PLQ "
+               "Converter uses it now: please ask that account, or this computer's administrator, to remove the "
+               "folder '" +
+               spool().toUtf8() + "', and try again.";
+    }
+
+    QString extract = inputs.path(QStringLiteral("JVR0001.EXE"));
+};
+
+TEST_F(SharedProgramFolderTest, AfterACopyOfOneAccountFinishedTheOtherAccountLoads)
+{
+    EXPECT_EQ(testsupport::runAsThisAccount([this] { return copyOfTheProgram(CopyEnds::AsItCloses); }), "loaded");
+    EXPECT_EQ(testsupport::runAsAnotherAccount([this] { return copyOfTheProgram(CopyEnds::AsItCloses); }), "loaded");
+    // And back: nothing the other account's copy left keeps this one out either.
+    EXPECT_EQ(testsupport::runAsThisAccount([this] { return copyOfTheProgram(CopyEnds::AsItCloses); }), "loaded");
+    EXPECT_FALSE(QFileInfo::exists(spool()));
+}
+
+TEST_F(SharedProgramFolderTest, AfterACopyOfOneAccountWasKilledDuringItsLoadTheOtherAccountLoads)
+{
+    EXPECT_EQ(testsupport::runAsThisAccount([this] { return copyOfTheProgram(CopyEnds::KilledDuringItsLoad); }),
+              "<the child process was ended by signal 9>");
+    // What the killed copy left: its lock, its working dataset and the unpacked extract.
+    ASSERT_TRUE(QFileInfo::exists(datasets::SpoolLockFile()));
+    ASSERT_TRUE(QFileInfo::exists(spool() + QStringLiteral("/Live.CDF")));
+    ASSERT_TRUE(QFileInfo::exists(spool() + QStringLiteral("/JVR/JVR0001.EXE")));
+
+    EXPECT_EQ(testsupport::runAsAnotherAccount([this] { return copyOfTheProgram(CopyEnds::AsItCloses); }), "loaded");
+    EXPECT_FALSE(QFileInfo::exists(spool()));
+}
+
+// A Spool that this account's copy made before it shared Spool with the program folder's other
+// accounts (this account's rights only), holding what a copy killed during its Load leaves, or
+// empty as one that finished leaves it. The other account removes an empty one where the program
+// folder lets it (no sticky bit); else it is refused with the folder, the account and the remedy,
+// and the folder stays as it was.
+TEST_F(SharedProgramFolderTest, ASpoolTheOtherAccountCannotClearIsNamedWithItsAccount)
+{
+    const struct {
+        const char *name;
+        QStringList files;
+        unsigned programFolderMode;
+        bool loads;
+    } cases[] = {
+        {"empty", {}, 0777, true},
+        {"empty, in a folder that keeps each account's files", {}, 01777, false},
+        {"holding a dataset and its journal", {QStringLiteral("Live.CDF"), QStringLiteral("Live.CDF-journal")}, 0777, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QDir().mkpath(spool()));
+        for (const QString &file : c.files)
+            programFolder.write(QStringLiteral("Spool/") + file, "left by a copy that stopped");
+        ASSERT_EQ(::chmod(QFile::encodeName(spool()).constData(), 0755), 0);
+        sharedFolder(c.programFolderMode);
+
+        const QByteArray ran = testsupport::runAsAnotherAccount([this] { return copyOfTheProgram(CopyEnds::AsItCloses); });
+        EXPECT_EQ(ran, c.loads ? QByteArray("loaded") : refusal());
+        EXPECT_EQ(QDir(spool()).entryList(QDir::Files), c.files);
+        EXPECT_EQ(QFileInfo::exists(spool()), !c.loads);
+        EXPECT_FALSE(QFileInfo::exists(datasets::SpoolLockFile()));
+        QDir(spool()).removeRecursively();
+    }
+}
+
+} // namespace
