@@ -504,12 +504,10 @@ TEST(JvrExtractReader, ALineADecimalCommaLeavesAtItsLengthIsNeverTakenInSilence)
         EXPECT_EQ(told[0].reason, c.rejected.isEmpty() ? c.noted : c.rejected);
         EXPECT_EQ(read.animal("UK1").MilkRecordings.Recordings.count(), c.rejected.isEmpty() ? 2 : 1);
     }
-    // Typed with the trailing comma, then padded to that line's width by a re-save: the line is
-    // refused by its count or noted, never taken as lactose 4 and cells 6 alone.
+    // Typed with the trailing comma, then padded to that line's width by a re-save: every line is
+    // wider than its record can be, so the file is refused, never taken as lactose 4 and cells 6.
     const Read padded(paddedTo(closed(head + "T,1,03/06/2022,17.6,12.4,0.8,4.44,3.35,4,6,258,\r\n"), 12));
-    ASSERT_EQ(padded.rejects.size() + padded.notes.size(), 1u);
-    const ReaderReject &told = padded.rejects.empty() ? padded.notes[0] : padded.rejects[0];
-    EXPECT_TRUE(told.reason.contains(QStringLiteral("4,6") + cut)) << told.reason.toStdString();
+    EXPECT_TRUE(padded.refusal.contains(QStringLiteral("padded with empty fields to 12"))) << qPrintable(padded.refusal);
     // Whole numbers in a file that writes them so everywhere read one way.
     const Read plain(closed("JVREXTRACT,1\r\nH,1,Herd,,,,,,,,\r\nA,UK1,1,,01/01/2020,F,HO,,\r\nC,1,01/05/2022\r\n"
                             "T,1,02/06/2022,17,12,0,4,3,5,258,\r\nT,1,03/06/2022,18,11,0,4,3,5,25,\r\n"));

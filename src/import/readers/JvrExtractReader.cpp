@@ -1389,10 +1389,12 @@ JvrExtractReader::Result JvrExtractReader::read(QByteArray bytes, const Target &
                             : std::nullopt;
     if (!header) {
         const qsizetype first = std::max<qsizetype>(versionLine, 0);
+        // Lines padded wider than any record can be hide which line was too long: that is the reason.
+        const QString why = width.tooWide().isEmpty() ? QStringLiteral("not a JVR extract of version 1 with its herd header")
+                                                      : width.tooWide();
         result.rejects.push_back({static_cast<std::int32_t>(first + 1),
-                                  rejectText(first < lines.size() ? lines.view(first) : QStringView()),
-                                  QStringLiteral("not a JVR extract of version 1 with its herd header")});
-        result.refusal = QStringLiteral("It is not a JVR extract of version 1 with its herd header.");
+                                  rejectText(first < lines.size() ? lines.view(first) : QStringView()), why});
+        result.refusal = QStringLiteral("It is %1.").arg(why);
         return result;
     }
     const RecordsExtent extent = recordsExtent(lines, headerLine + 1, width);
