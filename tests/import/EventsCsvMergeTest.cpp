@@ -207,6 +207,20 @@ TEST_F(EventsCsvMergeTest, CheckRefusesAFileWhoseDatesAreMonthFirst)
     EXPECT_FALSE(seen.contains(QStringLiteral("ImportEventsCSVData")));
 }
 
+// Lines padded past the header by more than a separator: a line was too long before the padding,
+// and which cannot be told, so the file is refused whole, saying why, and nothing is read.
+TEST_F(EventsCsvMergeTest, CheckRefusesAFilePaddedPastALineTooLong)
+{
+    import::CImportFile importer;
+    importer.SuppressMessages = true;
+    EXPECT_FALSE(merge(importer, QStringLiteral("DATE,LINENO,EVENT,SCORE\r\n1/3/2026,1,CONDITION SCORE,3,,\r\n"
+                                                "1/3/2026,2,CONDITION SCORE,2,75,\r\n")));
+    EXPECT_TRUE(importer.SuppressedMessages.contains(
+        QLatin1String("is not valid! The file's cells cannot be told apart: the lines are padded with empty fields to 6")))
+        << importer.SuppressedMessages.toStdString();
+    EXPECT_FALSE(seen.contains(QStringLiteral("ImportEventsCSVData")));
+}
+
 // A cell a spreadsheet quoted for its comma is one cell to the check as to the reader: the EVENT
 // after it names the stock item, and a rejected line's cleaned text quotes it again.
 TEST_F(EventsCsvMergeTest, QuotedCellWithACommaIsOneCellToTheCheckAndTheReader)

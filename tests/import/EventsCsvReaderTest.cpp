@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <gtest/gtest.h>
+#include <string>
 
 // Everything of this file, apart from the other test sources compiled with it.
 namespace events_csv_reader_tests {
@@ -300,39 +301,68 @@ TEST(EventsCsvReader, ACommaInAValueIsNamedNotReadAsAnotherLine)
 
 // Empty cells past the header's columns are padding where most data lines have them: a line
 // ending in a separator under a header that does not, or every line padded, header included.
-// A line wider than most is not.
+// A line wider than most is not. Lines padded wider than the header and a separator had a line
+// too long before the padding: the file is refused. A number cut at a decimal comma that the
+// padding hides is named where the file's other lines write a decimal point in its column.
 TEST(EventsCsvReader, PaddingIsTheWidthOfMostDataLines)
 {
     const QString wider = QStringLiteral("the line has 5 cells, its header line 4: 2,75 reads as a number cut at a "
                                          "decimal comma");
+    // The simulated herd's columns; a score typed with a decimal comma, one cell too many, and
+    // every line padded to it (by a separator ending each, or a spreadsheet's save).
+    const std::string herd = "DATE,LINENO,EVENT,SEVERITY,SUB-CLINICAL,FRLEFT,FRRIGHT,BKLEFT,BKRIGHT,LESION,SCORE,"
+                             "RESULT,DAYS,CALFEARTAG,CALFSEX,CALFLINENO,NODAYSGRAZED,AVRNOCOWSGRAZED,AVRNOCOWSINMILK";
+    const std::string cutScore = "12/03/2026,20,CONDITION SCORE,,,,,,,,2,75,,,,,,,,\n"
+                                 "12/03/2026,21,CONDITION SCORE,,,,,,,,3.25,,,,,,,,,\n";
+    const std::string herdPadded = herd + "\n" + cutScore;
+    const std::string herdAllPadded = herd + ",\n" + cutScore;
+    const QStringList cutNamed{QStringLiteral("Line 2: 12/03/2026,20,CONDITION SCORE,,,,,,,,2,75,,,,,,,, - 2,75 reads as a "
+                                              "number cut at a decimal comma, where the file's other lines write a "
+                                              "decimal point")};
     const struct {
         const char *text;
         qsizetype kept;
         QStringList rejects;
+        QString refused;
     } cases[] = {
-        {"DATE,LINENO,EVENT,SCORE\n1/3/2026,1,CONDITION SCORE,3,\n1/3/2026,2,CONDITION SCORE,2,\n", 2, {}},
-        {"DATE,LINENO,EVENT,SCORE\n1/3/2026,1,CONDITION SCORE,3,\n", 1, {}},
-        {"DATE,LINENO,EVENT,SCORE,,\n1/3/2026,1,CONDITION SCORE,3,,\n1/3/2026,2,CONDITION SCORE,2,,\n", 2, {}},
+        {"DATE,LINENO,EVENT,SCORE\n1/3/2026,1,CONDITION SCORE,3,\n1/3/2026,2,CONDITION SCORE,2,\n", 2, {}, {}},
+        {"DATE,LINENO,EVENT,SCORE\n1/3/2026,1,CONDITION SCORE,3,\n", 1, {}, {}},
+        {"DATE,LINENO,EVENT,SCORE,,\n1/3/2026,1,CONDITION SCORE,3,,\n1/3/2026,2,CONDITION SCORE,2,,\n", 2, {}, {}},
         {"DATE,LINENO,EVENT,SCORE,\n1/3/2026,1,CONDITION SCORE,3,\n1/3/2026,2,CONDITION SCORE,2,75,\n", 1,
          {QStringLiteral("Line 3: 1/3/2026,2,CONDITION SCORE,2,75, - the line has 6 cells, its header line 5: 2,75 reads "
-                         "as a number cut at a decimal comma")}},
+                         "as a number cut at a decimal comma")}, {}},
         {"DATE,LINENO,EVENT,SCORE\n1/3/2026,1,CONDITION SCORE,3\n1/3/2026,2,CONDITION SCORE,2,75\n", 1,
-         {QStringLiteral("Line 3: 1/3/2026,2,CONDITION SCORE,2,75 - ") + wider}},
+         {QStringLiteral("Line 3: 1/3/2026,2,CONDITION SCORE,2,75 - ") + wider}, {}},
         // A line and a wider one are as common: neither width is padding.
         {"DATE,LINENO,EVENT,SCORE\n1/3/2026,1,CONDITION SCORE,3\n1/3/2026,2,CONDITION SCORE,2,75,\n", 1,
          {QStringLiteral("Line 3: 1/3/2026,2,CONDITION SCORE,2,75, - the line has 6 cells, its header line 4: 2,75 "
-                         "reads as a number cut at a decimal comma")}},
+                         "reads as a number cut at a decimal comma")}, {}},
         {"DATE,LINENO,EVENT,SCORE\n1/3/2026,1,CONDITION SCORE,3,,\n1/3/2026,2,CONDITION SCORE,2,\n"
          "1/3/2026,3,CONDITION SCORE,4,x\n1/3/2026,4,CONDITION SCORE,1,\n",
          2,
          {QStringLiteral("Line 2: 1/3/2026,1,CONDITION SCORE,3,, - the line has 6 cells, its header line 4: a value "
                          "holding a comma and not in double quotes moves every cell after it"),
           QStringLiteral("Line 4: 1/3/2026,3,CONDITION SCORE,4,x - the line has 5 cells, its header line 4: a value "
-                         "holding a comma and not in double quotes moves every cell after it")}},
+                         "holding a comma and not in double quotes moves every cell after it")}, {}},
+        {herdPadded.c_str(), 1, cutNamed, {}},
+        {herdAllPadded.c_str(), 1, cutNamed, {}},
+        // Typed with a cell too many and a separator, then padded to it under a header of four.
+        {"DATE,LINENO,EVENT,SCORE\n1/3/2026,1,CONDITION SCORE,3,,\n1/3/2026,2,CONDITION SCORE,2,75,\n"
+         "1/3/2026,3,CONDITION SCORE,1,,\n",
+         0,
+         {},
+         QStringLiteral("The file's cells cannot be told apart: the lines are padded with empty fields to 6, more than "
+                        "any line of the file can have (4): a line was too long before they were padded (a number "
+                        "typed with a decimal comma, 4,6 for 4.6, is cut in two), so their empty fields are no proof "
+                        "of padding. Mend the line typed with a cell too many, and save the file again without the "
+                        "empty cells past its header's.")},
     };
     for (const auto &k : cases) {
         SCOPED_TRACE(k.text);
         const Cleaning c = cleanText(QLatin1String(k.text));
+        EXPECT_EQ(EventsCsvReader::paddingProblem(c.lines, c.header), k.refused);
+        if (!k.refused.isEmpty())
+            continue;
         EXPECT_EQ(c.out.lines.count(), k.kept);
         QStringList rejects;
         for (const ReaderReject &reject : c.out.rejects)

@@ -216,6 +216,7 @@ public:
         if (!m_headings.has(QStringLiteral("COMMENT")))
             m_headings.add(QStringLiteral("COMMENT"), m_headings.width());
         m_headings.add(QStringLiteral("USERCODE"), m_headings.width());
+        m_numbers = decimalColumns(m_header.headings);
         for (const char *heading : kNumberHeadings)
             if (const int at = m_header.headings.position(QLatin1String(heading)); at >= 0)
                 m_numberColumns.push_back({at, QLatin1String(heading)});
@@ -224,6 +225,7 @@ public:
     CleanedEvents run(const DecodedLines &lines)
     {
         m_lines = &lines;
+        m_width = EventsCsvReader::width(lines, m_header);
         m_out.lines.reserve(static_cast<std::size_t>(std::max<qsizetype>(0, lines.size() - m_header.linesBefore)));
         for (qsizetype i = m_header.linesBefore; i < lines.size(); ++i) {
             if (m_settings.progress && (i - m_header.linesBefore) % kEventsProgressEvery == 0)
@@ -325,6 +327,8 @@ private:
         ++m_out.linesRead;
         if (const QString wide = tooManyCells(raw, cells); !wide.isEmpty())
             return reject(raw, lineNumber, wide);
+        if (const QString twoWays = readsTwoWays(cells); !twoWays.isEmpty())
+            return reject(raw, lineNumber, twoWays);
         // What is left past the header's columns is padding.
         if (cells.size() > m_header.headings.width())
             cells.resize(m_header.headings.width());
@@ -380,31 +384,45 @@ private:
     }
 
     // Why the line has a cell too many, or nothing when it has none. A data line may be padded past
-    // the header's columns with empty cells (a spreadsheet pads every line to the widest, and some
-    // programs end every line with a separator): where its empty cells make it as wide as the
-    // file's data lines are, they are padding. A line wider than that, or with a value past the
-    // header's columns, holds a value typed with a comma that moves every cell after it.
-    QString tooManyCells(const QString &raw, const QStringList &cells)
+    // the header's cells with empty ones (a spreadsheet pads every line to the widest, and some
+    // programs end every line with a separator): FileWidth tells where they are padding. A line
+    // with more cells than that, or with a value past the header's columns, holds a value typed
+    // with a comma that moves every cell after it.
+    QString tooManyCells(const QString &raw, const QStringList &cells) const
     {
         const qsizetype columns = m_header.headings.width();
-        if (cells.size() <= columns)
+        const qsizetype counted = countedFields(cells, columns, m_width);
+        if (counted <= columns)
             return {};
-        qsizetype counted = cells.size();
-        if (counted <= paddedWidth()) {
-            while (counted > columns && cells.at(counted - 1).isEmpty())
-                --counted;
-            if (counted <= columns)
-                return {};
-        }
         return QStringLiteral("the line has %1 cells, its header line %2: ").arg(counted).arg(columns) +
-               commaTooMany(raw, cells);
+               commaTooMany(raw, cells) + paddingNote(m_width);
+    }
+
+    // Why a line of no more cells than its header is read no way: a whole number followed by a
+    // short one, in a column the file's other lines write with a decimal point, may be a number cut
+    // at a decimal comma whose cell too many the padding or a cell left off hides (twoWayNote).
+    // The file's decimals are looked at only once such a line is met.
+    QString readsTwoWays(const QStringList &cells)
+    {
+        if (cutNumberNote(cells, m_numbers).isEmpty())
+            return {};
+        if (!m_decimals) {
+            m_decimals.emplace();
+            for (qsizetype i = m_header.linesBefore; i < m_lines->size(); ++i) {
+                QString broken;
+                const QString line = m_lines->at(i);
+                if (const auto split = isOverlong(line) ? std::nullopt : EventsCsvReader::cells(line, broken))
+                    m_decimals->see({}, *split, m_numbers);
+            }
+        }
+        return twoWayNote({}, cells, m_numbers, *m_decimals);
     }
 
     // What the comma too many is: a number cut at a decimal comma, else the one text written with a
     // comma and a blank, as typed.
     QString commaTooMany(const QString &raw, const QStringList &cells) const
     {
-        if (const QString cut = cutNumberNote(cells, decimalColumns(m_header.headings)); !cut.isEmpty())
+        if (const QString cut = cutNumberNote(cells, m_numbers); !cut.isEmpty())
             return cut;
         QStringList texts;
         for (qsizetype c = 0; c + 1 < cells.size(); ++c) {
@@ -415,34 +433,6 @@ private:
         if (texts.size() == 1)
             return texts.front() + QStringLiteral(" reads as one value holding a comma, which it keeps only in double quotes");
         return QStringLiteral("a value holding a comma and not in double quotes moves every cell after it");
-    }
-
-    // The width more of the file's data lines have than any other, where that is wider than the
-    // header's columns (their padding); else the header's. Found when a line is first wider.
-    qsizetype paddedWidth()
-    {
-        if (m_paddedWidth)
-            return *m_paddedWidth;
-        QHash<qsizetype, qsizetype> widths; // width -> data lines of it
-        CsvFieldViews fields;
-        QString broken;
-        for (qsizetype i = m_header.linesBefore; i < m_lines->size(); ++i) {
-            const QString line = m_lines->at(i);
-            if (line.trimmed().isEmpty() || isOverlong(line))
-                continue;
-            ++widths[EventsCsvReader::cutCells(line, fields, broken) ? fields.size() : line.count(QLatin1Char(',')) + 1];
-        }
-        qsizetype common = 0, most = 0;
-        for (auto it = widths.cbegin(); it != widths.cend(); ++it) {
-            if (it.value() > most) {
-                common = it.key();
-                most = it.value();
-            } else if (it.value() == most) {
-                common = 0; // two widths as common: neither is the padding's
-            }
-        }
-        m_paddedWidth = std::max<qsizetype>(common, m_header.headings.width());
-        return *m_paddedWidth;
     }
 
     // Two birth lines of one dam and day are twins: each line stays, but their births are one,
@@ -680,7 +670,9 @@ private:
     QHash<QString, QString> m_firstBirths; // a birth's dam, day and event -> the key of its first line
     QSet<QString> m_cellTexts;
     const DecodedLines *m_lines = nullptr;
-    std::optional<qsizetype> m_paddedWidth;
+    FileWidth m_width;
+    std::vector<NumberColumn> m_numbers; // the columns a decimal comma cuts in two
+    std::optional<DecimalColumns> m_decimals; // where the file writes a decimal point, once asked
     std::vector<std::pair<int, QString>> m_numberColumns; // the header's columns read as numbers
 };
 
@@ -800,6 +792,21 @@ std::optional<QStringList> EventsCsvReader::cells(QStringView line, QString &pro
     if (!cutCells(line, fields, problem))
         return std::nullopt;
     return fields.toList();
+}
+
+FileWidth EventsCsvReader::width(const DecodedLines &lines, const EventsCsvHeader &header)
+{
+    return FileWidth::belowHeading(lines, header.linesBefore - 1, header.headings.width());
+}
+
+QString EventsCsvReader::paddingProblem(const DecodedLines &lines, const EventsCsvHeader &header)
+{
+    const QString why = width(lines, header).tooWide();
+    if (why.isEmpty())
+        return {};
+    return QStringLiteral("The file's cells cannot be told apart: ") + why +
+           QStringLiteral(". Mend the line typed with a cell too many, and save the file again without the empty cells past "
+                          "its header's.");
 }
 
 CleanedEvents EventsCsvReader::clean(const DecodedLines &lines, const EventsCsvHeader &header, EventHeadings &headings,

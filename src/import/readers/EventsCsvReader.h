@@ -162,6 +162,14 @@ public:
     // separator, what it found). A USERCODE column of the file is left out of the map.
     static std::optional<EventsCsvHeader> findHeader(const DecodedLines &lines, QString &problem);
 
+    // How the data lines are padded past the header's cells (FileWidth::belowHeading): its lines
+    // must be there while it is asked.
+    static FileWidth width(const DecodedLines &lines, const EventsCsvHeader &header);
+    // Why the file is refused for its padding: its lines are padded wider than its header, more
+    // than a separator ending each line adds, so a line was too long before the padding and which
+    // one cannot be told (FileWidth::tooWide). Empty for any other file.
+    static QString paddingProblem(const DecodedLines &lines, const EventsCsvHeader &header);
+
     // Cleans the data lines after the header; adds COMMENT (when absent) and USERCODE to headings.
     static CleanedEvents clean(const DecodedLines &lines, const EventsCsvHeader &header, EventHeadings &headings,
                                const CleaningSettings &settings);

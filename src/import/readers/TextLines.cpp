@@ -374,20 +374,38 @@ FileWidth::FileWidth(const DecodedLines &lines, KindOfLine kindOf, bool quoted)
 {
 }
 
+FileWidth::KindAt FileWidth::headedKinds(qsizetype heading, qsizetype headings, QChar separator, bool quoted)
+{
+    return [=](qsizetype i, QStringView line) -> std::optional<LineKind> {
+        if (i < heading)
+            return std::nullopt;
+        if (i > heading)
+            return LineKind{headings, false};
+        return LineKind{std::max(headings, fieldCount(line, separator, quoted)), true};
+    };
+}
+
 FileWidth FileWidth::belowHeading(const QStringList &lines, qsizetype heading, qsizetype headings, QChar separator,
                                   bool quoted)
 {
     FileWidth file;
     file.m_find = [lines, heading, headings, separator, quoted] {
-        const auto kindAt = [&](qsizetype i, QStringView line) -> std::optional<LineKind> {
-            if (i < heading)
-                return std::nullopt;
-            if (i > heading)
-                return LineKind{headings, false};
-            return LineKind{std::max(headings, fieldCount(line, separator, quoted)), true};
-        };
         return find(
-            lines.size(), [&](qsizetype i) { return QStringView(lines.at(i)); }, kindAt, separator, quoted);
+            lines.size(), [&](qsizetype i) { return QStringView(lines.at(i)); },
+            headedKinds(heading, headings, separator, quoted), separator, quoted);
+    };
+    return file;
+}
+
+FileWidth FileWidth::belowHeading(const DecodedLines &lines, qsizetype heading, qsizetype headings)
+{
+    FileWidth file;
+    file.m_find = [&lines, heading, headings] {
+        const KindAt headed = headedKinds(heading, headings, u',', true);
+        const auto kindAt = [&](qsizetype i, QStringView line) {
+            return isOverlong(line) ? std::nullopt : headed(i, line);
+        };
+        return find(lines.size(), [&](qsizetype i) { return lines.view(i); }, kindAt, u',', true);
     };
     return file;
 }

@@ -120,6 +120,9 @@ public:
     // be wider than it is.
     static FileWidth belowHeading(const QStringList &lines, qsizetype heading, qsizetype headings,
                                   QChar separator = u',', bool quoted = false);
+    // The same of a headed file's decoded lines, cut at commas with quoted fields; an overlong line
+    // (refused by its reader) is of no kind. The lines must all be there where the width is asked.
+    static FileWidth belowHeading(const DecodedLines &lines, qsizetype heading, qsizetype headings);
 
     // The width of a padded line; 0 for none.
     qsizetype width() const { return found().width; }
@@ -141,6 +144,8 @@ private:
     using KindAt = std::function<std::optional<LineKind>(qsizetype i, QStringView line)>;
     static Found find(qsizetype count, const std::function<QStringView(qsizetype)> &lineAt, const KindAt &kindAt,
                       QChar separator, bool quoted);
+    // The kinds of a headed file's lines (belowHeading).
+    static KindAt headedKinds(qsizetype heading, qsizetype headings, QChar separator, bool quoted);
     const Found &found() const;
 
     std::function<Found()> m_find;
