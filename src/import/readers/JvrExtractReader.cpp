@@ -1389,9 +1389,10 @@ JvrExtractReader::Result JvrExtractReader::read(QByteArray bytes, const Target &
                             : std::nullopt;
     if (!header) {
         const qsizetype first = std::max<qsizetype>(versionLine, 0);
-        // Lines padded wider than any record can be hide which line was too long: that is the reason.
-        const QString why = width.tooWide().isEmpty() ? QStringLiteral("not a JVR extract of version 1 with its herd header")
-                                                      : width.tooWide();
+        // Lines padded wider than any record can be hide which line was too long: the padding says why.
+        QString why = QStringLiteral("not a JVR extract of version 1 with its herd header");
+        if (const QString tooWide = width.tooWide(); !tooWide.isEmpty())
+            why += QStringLiteral("; ") + tooWide;
         result.rejects.push_back({static_cast<std::int32_t>(first + 1),
                                   rejectText(first < lines.size() ? lines.view(first) : QStringView()), why});
         result.refusal = QStringLiteral("It is %1.").arg(why);
