@@ -8,6 +8,7 @@
 #include "controls/WindowHelpers.h"
 #include "workspace/frmMain.h"
 
+#include <QCalendarWidget>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -130,4 +131,78 @@ TEST_F(frmMainOutputDialogTest, HelpWithoutAHelpFileSaysNoneIsInstalled)
     EXPECT_TRUE(openAfterHelp);
     EXPECT_TRUE(window->isDataLoaded());
     app::SetAppHelpFile({});
+}
+
+// The Export Date typed as a farmer types it, each key as the keyboard sends it, then Enter (on to
+// Proceed) and Enter (Proceed): the Output is written for the date typed.
+TEST_F(frmMainOutputDialogTest, ADateTypedAsWrittenIsTheOutputsDate)
+{
+    struct Case { const char *typed; const char *quarter; };
+    const Case cases[] = {
+        {"31/12/2023", "Quarter Dates:,31/12/2023,"},
+        {"1/3/2024", "Quarter Dates:,01/03/2024,"},
+        {"01/03/2024", "Quarter Dates:,01/03/2024,"},
+        {"15/4/2023", "Quarter Dates:,15/04/2023,"},
+        {"31122023", "Quarter Dates:,31/12/2023,"},
+    };
+    for (const Case &c : cases) {
+        if (!window->isDataLoaded()) {
+            dialogs->queueAnswer(herdDataset(QStringLiteral("Herd.QDF")));
+            window->cmdLoad_Click();
+        }
+        const QString csv = inputs.path(QStringLiteral("Rates.CSV"));
+        QFile::remove(csv);
+        dialogs->queueAnswer(csv);
+        output([&](controls::frmGetParams &d) {
+            d.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+            EXPECT_EQ(QApplication::focusWidget(), d.dtpParamOne) << c.typed;
+            QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(c.typed));
+            EXPECT_EQ(QApplication::focusWidget(), d.dtpParamOne) << c.typed;
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == d.cmdCommit; }, 500)) << c.typed;
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        });
+        QFile file(csv);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.typed << messages->prompts().join('\n').toStdString();
+        EXPECT_EQ(file.readLine().left(static_cast<int>(strlen(c.quarter))).toStdString(), c.quarter) << c.typed;
+    }
+}
+
+// F4 and Alt+Down open the date's calendar and change nothing (Escape closes it, the dialog stays);
+// Right moves one part, so the year typed after Right, Right is the year.
+TEST_F(frmMainOutputDialogTest, CalendarKeysChangeNothingAndRightMovesOnePart)
+{
+    const QString csv = inputs.path(QStringLiteral("Rates.CSV"));
+    dialogs->queueAnswer(csv);
+    bool calendarOpened = true;
+    output([&](controls::frmGetParams &d) {
+        auto activate = [&d] {
+            QTest::qWait(20); // a closed popup's activation arrives late offscreen
+            d.activateWindow();
+            QApplication::setActiveWindow(&d);
+            return QTest::qWaitForWindowActive(&d);
+        };
+        ASSERT_TRUE(activate());
+        for (const auto &[key, mods] : {std::pair{Qt::Key_F4, Qt::KeyboardModifiers(Qt::NoModifier)},
+                                        std::pair{Qt::Key_Down, Qt::KeyboardModifiers(Qt::AltModifier)}}) {
+            QTest::keyClick(QApplication::focusWidget(), key, mods);
+            calendarOpened = calendarOpened && QTest::qWaitFor([&] { return d.dtpParamOne->calendarWidget()->isVisible(); }, 500);
+            EXPECT_EQ(d.dtpParamOne->date(), QDate(2024, 3, 30));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !d.dtpParamOne->calendarWidget()->isVisible(); }, 500));
+            EXPECT_TRUE(d.isVisible());
+            ASSERT_TRUE(activate());
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2023"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == d.cmdCommit; }, 500));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    EXPECT_TRUE(calendarOpened);
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << messages->prompts().join('\n').toStdString();
+    EXPECT_TRUE(file.readLine().startsWith("Quarter Dates:,30/03/2023,"));
 }
