@@ -165,7 +165,8 @@ TEST_F(frmMainOutputDialogTest, ADateTypedAsWrittenIsTheOutputsDate)
         });
         QFile file(csv);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.typed << messages->prompts().join('\n').toStdString();
-        EXPECT_EQ(file.readLine().left(static_cast<int>(strlen(c.quarter))).toStdString(), c.quarter) << c.typed;
+        const QByteArray line = file.readLine();
+        EXPECT_TRUE(line.startsWith(c.quarter)) << c.typed << " wrote " << line.toStdString();
     }
 }
 
