@@ -1,5 +1,9 @@
 #include "controls/DTPicker.h"
 
+#include "controls/ControlSupport.h"
+#include "controls/FocusValidation.h"
+#include "vb/Conversions.h"
+
 #include <QCheckBox>
 #include <QEvent>
 #include <QFontInfo>
@@ -8,6 +12,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 
@@ -29,6 +34,18 @@ DTPicker::DTPicker(QWidget *parent) : QDateEdit(parent)
     setCalendarPopup(true);
     applyFormat();
     connect(this, &QDateEdit::dateChanged, this, [this] { emit valueChanged(); });
+    // A year left unfinished keeps the focus, however the focus was taken (Tab, a click, a
+    // button's access key), so no button acts on the date held before.
+    validation::addHandler(this, [this] {
+        if (!m_yearHeld)
+            return true;
+        beep();
+        return false;
+    });
+    validation::addLeaveHandler(this, [this] {
+        m_yearHeld = false;
+        endTyping();
+    });
 }
 
 vb::Variant DTPicker::value() const
@@ -129,10 +146,14 @@ void DTPicker::keyPressEvent(QKeyEvent *event)
         (mods == Qt::AltModifier && (key == Qt::Key_Down || key == Qt::Key_Up))) {
         showCalendar();
     } else if ((key == Qt::Key_Left || key == Qt::Key_Right) && mods == Qt::NoModifier) {
+        if (!finishTypedYear())
+            return beep();
         keepTypedDay();
         selectPart(currentSectionIndex() + (key == Qt::Key_Right ? 1 : -1));
     } else if (isPartSeparator(event)) {
         if (m_typingPart == currentSectionIndex()) {
+            if (!finishTypedYear())
+                return beep();
             keepTypedDay();
             selectPart(m_typingPart + 1);
         }
@@ -140,6 +161,12 @@ void DTPicker::keyPressEvent(QKeyEvent *event)
     } else if (event->text().size() == 1 && event->text().at(0).isDigit() &&
                !(mods & (Qt::ControlModifier | Qt::AltModifier)) && !isReadOnly() && !value().isNull()) {
         typeDigit(event);
+    } else if (key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_AltGr ||
+               key == Qt::Key_Meta) {
+        QDateEdit::keyPressEvent(event); // a key held for the next one ends nothing being typed
+    } else if (key == Qt::Key_Backspace && mods == Qt::NoModifier && typingYear()) {
+        m_typed.chop(1);
+        showTypedYear();
     } else {
         m_typedDay = 0;
         endTyping();
@@ -158,6 +185,10 @@ void DTPicker::typeDigit(QKeyEvent *event)
     const Section section = sectionAt(part);
     if ((section == DaySection || section == MonthSection) && isNumberPart(section)) {
         typeDayOrMonth(section, part);
+        return;
+    }
+    if (section == YearSection && displayFormat().contains(QLatin1String("yyyy"))) {
+        typeYear();
         return;
     }
     QDateEdit::keyPressEvent(event);
@@ -215,6 +246,79 @@ void DTPicker::keepTypedDay()
         setDate(typed);
 }
 
+// The box would pad a year as it is typed ("2" shows as 0002) and refuse a first 0, so the year is
+// read here: it shows as typed and is the date's year once it has four digits.
+void DTPicker::typeYear()
+{
+    if (m_typed.size() < 4) {
+        showTypedYear();
+        return;
+    }
+    const QDate held = date();
+    const int year = m_typed.toInt();
+    const QDate first(year, held.month(), 1);
+    endTyping();
+    if (!first.isValid() || first.addMonths(1) <= minimumDate() || first > maximumDate()) {
+        beep(); // a year the box cannot hold (0000) is typed again; the year held comes back
+        setDate(held);
+        lineEdit()->setText(textFromDateTime(dateTime()));
+        setCurrentSection(YearSection);
+        return;
+    }
+    setYear(year);
+}
+
+bool DTPicker::typingYear() const
+{
+    return m_typingPart >= 0 && m_typingPart < sectionCount() && sectionAt(m_typingPart) == YearSection &&
+           m_typed.size() < 4;
+}
+
+// The year typed so far in place of the year held. The box is not told: its own check would put
+// the year held back.
+void DTPicker::showTypedYear()
+{
+    QString shown = textFromDateTime(dateTime());
+    const QString held = date().toString(QStringLiteral("yyyy"));
+    const int at = shown.lastIndexOf(held);
+    if (at < 0)
+        return;
+    shown.replace(at, held.size(), m_typed);
+    setCurrentSection(YearSection);
+    QLineEdit *edit = lineEdit();
+    {
+        const QValidator *check = edit->validator();
+        const QSignalBlocker quiet(edit);
+        edit->setValidator(nullptr);
+        edit->setText(shown);
+        edit->setValidator(check);
+    }
+    edit->setCursorPosition(at + m_typed.size());
+}
+
+void DTPicker::setYear(int year)
+{
+    const QDate held = date();
+    const int day = m_typedDay > 0 ? m_typedDay : held.day();
+    const QDate wanted(year, held.month(), std::min(day, QDate(year, held.month(), 1).daysInMonth()));
+    setDate(wanted);
+    m_typedDay = 0;
+}
+
+// A year typed with fewer than four digits ends as the part is left. Two digits are the year as
+// every date the program reads takes them; one or three (or none) are a year half typed, and no
+// guess is made: false, and the year stays as typed.
+bool DTPicker::finishTypedYear()
+{
+    if (!typingYear())
+        return true;
+    if (m_typed.size() != 2)
+        return false;
+    setYear(vb::fullYear(m_typed));
+    endTyping();
+    return true;
+}
+
 void DTPicker::endTyping()
 {
     m_typingPart = -1;
@@ -223,13 +327,19 @@ void DTPicker::endTyping()
 
 void DTPicker::focusInEvent(QFocusEvent *event)
 {
+    QDateEdit::focusInEvent(event);
+    if (m_yearHeld) { // back from a move refused for an unfinished year: the year as typed
+        m_yearHeld = false;
+        showTypedYear();
+        return;
+    }
     m_typedDay = 0;
     endTyping();
-    QDateEdit::focusInEvent(event);
 }
 
 void DTPicker::focusOutEvent(QFocusEvent *event)
 {
+    m_yearHeld = !finishTypedYear();
     QDateEdit::focusOutEvent(event);
     keepTypedDay();
 }

@@ -53,6 +53,11 @@ private:
     void typeDayOrMonth(Section section, int part);
     bool isNumberPart(Section section) const;
     void keepTypedDay();
+    void typeYear();
+    bool typingYear() const;
+    void showTypedYear();
+    void setYear(int year);
+    bool finishTypedYear();
     void endTyping();
     void selectPart(int index);
     void showCalendar();
@@ -63,6 +68,7 @@ private:
     int m_typingPart = -1;
     QString m_typed;
     int m_typedDay = 0; // the day last typed, kept while the month shown cannot hold it
+    bool m_yearHeld = false; // the focus left with the year unfinished; the move is refused
 
     QCheckBox *m_tick = nullptr;
     bool m_checkBoxOn = false;

@@ -83,6 +83,14 @@ TEST_F(DatePickerKeys, ADateTypedAsWrittenIsTheDate)
         {QDate(2026, 4, 30), "31/12/2025", "31/12/2025"},
         {QDate(2026, 2, 28), "29/2/2024", "29/02/2024"},
         {QDate(2026, 2, 28), "31/1/2026", "31/01/2026"},
+        // A two-digit year is read as every date the program reads: below 30 is 20xx, else 19xx.
+        {QDate(2026, 3, 31), "15/4/25", "15/04/2025"},
+        {QDate(2026, 3, 31), "311225", "31/12/2025"},
+        {QDate(2026, 3, 31), "31/12/29", "31/12/2029"},
+        {QDate(2026, 3, 31), "1/1/30", "01/01/1930"},
+        {QDate(2026, 3, 31), "1/1/99", "01/01/1999"},
+        {QDate(2026, 3, 31), "1/1/00", "01/01/2000"},
+        {QDate(2026, 2, 28), "29/2/24", "29/02/2024"},
     };
     for (const Case &c : cases) {
         startAt(c.from);
@@ -164,4 +172,33 @@ TEST_F(DatePickerKeys, CalendarKeysOpenItAndChangeNothing)
     press(Qt::Key_Return);
     EXPECT_TRUE(focusMovedTo(after));
     EXPECT_EQ(held(), "31/03/2026");
+}
+
+// A year of one or three digits is a year half typed: Tab, a separator, Right and a click on
+// another control each beep and leave the year as typed, to be finished; no date is guessed.
+TEST_F(DatePickerKeys, AnUnfinishedYearKeepsTheFocusUntilItIsFinished)
+{
+    struct Case { const char *typed; const char *rest; };
+    const Case cases[] = {{"15/4/2", "025"}, {"15/4/202", "5"}};
+    for (const Case &c : cases) {
+        startAt(QDate(2026, 3, 31));
+        type(QString::fromLatin1(c.typed));
+        beeps = 0;
+        press(Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), picker) << c.typed;
+        EXPECT_EQ(picker->text(), QString::fromLatin1(c.typed).replace(QStringLiteral("15/4/"), QStringLiteral("15/04/")));
+        type(QStringLiteral("/"));
+        press(Qt::Key_Right);
+        bool clicked = false;
+        const auto link = QObject::connect(after, &QPushButton::clicked, [&clicked] { clicked = true; });
+        QTest::mouseClick(after, Qt::LeftButton);
+        QObject::disconnect(link);
+        EXPECT_FALSE(clicked) << c.typed;
+        EXPECT_EQ(QApplication::focusWidget(), picker) << c.typed;
+        EXPECT_EQ(beeps, 4) << c.typed;
+        type(QString::fromLatin1(c.rest));
+        press(Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), after) << c.typed;
+        EXPECT_EQ(held(), "15/04/2025") << c.typed;
+    }
 }

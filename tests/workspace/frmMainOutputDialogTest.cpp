@@ -144,6 +144,8 @@ TEST_F(frmMainOutputDialogTest, ADateTypedAsWrittenIsTheOutputsDate)
         {"01/03/2024", "Quarter Dates:,01/03/2024,"},
         {"15/4/2023", "Quarter Dates:,15/04/2023,"},
         {"31122023", "Quarter Dates:,31/12/2023,"},
+        {"15/4/23", "Quarter Dates:,15/04/2023,"},
+        {"311223", "Quarter Dates:,31/12/2023,"},
     };
     for (const Case &c : cases) {
         if (!window->isDataLoaded()) {
@@ -206,4 +208,42 @@ TEST_F(frmMainOutputDialogTest, CalendarKeysChangeNothingAndRightMovesOnePart)
     QFile file(csv);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << messages->prompts().join('\n').toStdString();
     EXPECT_TRUE(file.readLine().startsWith("Quarter Dates:,30/03/2023,"));
+}
+
+// Alt+P presses Proceed while the focus is still in the date: a two-digit year is the year as
+// read, and a year half typed keeps the dialog open, the focus in the date, until it is finished.
+TEST_F(frmMainOutputDialogTest, ProceedByItsKeyTakesTheYearAsTyped)
+{
+    struct Case { const char *typed; const char *rest; const char *quarter; };
+    const Case cases[] = {
+        {"15/4/23", "", "Quarter Dates:,15/04/2023,"},
+        {"15/4/202", "3", "Quarter Dates:,15/04/2023,"},
+        {"15/4/2", "023", "Quarter Dates:,15/04/2023,"},
+    };
+    for (const Case &c : cases) {
+        if (!window->isDataLoaded()) {
+            dialogs->queueAnswer(herdDataset(QStringLiteral("Herd.QDF")));
+            window->cmdLoad_Click();
+        }
+        const QString csv = inputs.path(QStringLiteral("Rates.CSV"));
+        QFile::remove(csv);
+        dialogs->queueAnswer(csv);
+        output([&](controls::frmGetParams &d) {
+            d.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+            QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(c.typed));
+            if (*c.rest) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::AltModifier);
+                QTest::qWait(200); // a button pressed by its key acts after a short press
+                EXPECT_TRUE(d.isVisible()) << c.typed;
+                EXPECT_EQ(QApplication::focusWidget(), d.dtpParamOne) << c.typed;
+                QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(c.rest));
+            }
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::AltModifier);
+        });
+        QFile file(csv);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.typed << messages->prompts().join('\n').toStdString();
+        const QByteArray line = file.readLine();
+        EXPECT_TRUE(line.startsWith(c.quarter)) << c.typed << " wrote " << line.toStdString();
+    }
 }
