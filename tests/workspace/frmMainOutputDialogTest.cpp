@@ -60,6 +60,28 @@ protected:
         window->cmdOutput_Click();
     }
 
+    // For an Output after another: the herd loaded again if the last one closed it, and the CSV
+    // gone, so each Output writes its own; the save dialog is answered with its name.
+    QString nextOutputFile()
+    {
+        if (!window->isDataLoaded()) {
+            dialogs->queueAnswer(herdDataset(QStringLiteral("Herd.QDF")));
+            window->cmdLoad_Click();
+        }
+        const QString csv = inputs.path(QStringLiteral("Rates.CSV"));
+        QFile::remove(csv);
+        dialogs->queueAnswer(csv);
+        return csv;
+    }
+    // The first line of the CSV, or what the program said when there is none.
+    QByteArray firstLine(const QString &csv) const
+    {
+        QFile file(csv);
+        if (!file.open(QIODevice::ReadOnly))
+            return "no file: " + messages->prompts().join('\n').toUtf8();
+        return file.readLine();
+    }
+
     std::unique_ptr<frmMain> window;
 };
 
@@ -148,13 +170,7 @@ TEST_F(frmMainOutputDialogTest, ADateTypedAsWrittenIsTheOutputsDate)
         {"311223", "Quarter Dates:,31/12/2023,"},
     };
     for (const Case &c : cases) {
-        if (!window->isDataLoaded()) {
-            dialogs->queueAnswer(herdDataset(QStringLiteral("Herd.QDF")));
-            window->cmdLoad_Click();
-        }
-        const QString csv = inputs.path(QStringLiteral("Rates.CSV"));
-        QFile::remove(csv);
-        dialogs->queueAnswer(csv);
+        const QString csv = nextOutputFile();
         output([&](controls::frmGetParams &d) {
             d.activateWindow();
             ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
@@ -165,9 +181,7 @@ TEST_F(frmMainOutputDialogTest, ADateTypedAsWrittenIsTheOutputsDate)
             EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == d.cmdCommit; }, 500)) << c.typed;
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         });
-        QFile file(csv);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.typed << messages->prompts().join('\n').toStdString();
-        const QByteArray line = file.readLine();
+        const QByteArray line = firstLine(csv);
         EXPECT_TRUE(line.startsWith(c.quarter)) << c.typed << " wrote " << line.toStdString();
     }
 }
@@ -221,13 +235,7 @@ TEST_F(frmMainOutputDialogTest, ProceedByItsKeyTakesTheYearAsTyped)
         {"15/4/2", "023", "Quarter Dates:,15/04/2023,"},
     };
     for (const Case &c : cases) {
-        if (!window->isDataLoaded()) {
-            dialogs->queueAnswer(herdDataset(QStringLiteral("Herd.QDF")));
-            window->cmdLoad_Click();
-        }
-        const QString csv = inputs.path(QStringLiteral("Rates.CSV"));
-        QFile::remove(csv);
-        dialogs->queueAnswer(csv);
+        const QString csv = nextOutputFile();
         output([&](controls::frmGetParams &d) {
             d.activateWindow();
             ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
@@ -241,9 +249,7 @@ TEST_F(frmMainOutputDialogTest, ProceedByItsKeyTakesTheYearAsTyped)
             }
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::AltModifier);
         });
-        QFile file(csv);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.typed << messages->prompts().join('\n').toStdString();
-        const QByteArray line = file.readLine();
+        const QByteArray line = firstLine(csv);
         EXPECT_TRUE(line.startsWith(c.quarter)) << c.typed << " wrote " << line.toStdString();
     }
 }
