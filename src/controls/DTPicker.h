@@ -34,15 +34,41 @@ signals:
     void valueChanged();
 
 protected:
-    // Tab leaves the picker, as on the platform the forms were written for; the arrow keys move
-    // between the day, month and year.
+    // Only Tab and Shift+Tab leave the picker, as on the platform the forms were written for.
     bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+    // A date is typed as written: a separator ends the part being typed (day, month, year) and Left
+    // and Right move one part at a time. F4 and Alt+Down (or Alt+Up) open the calendar.
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
     void applyFormat();
     void fitTextToBox();
+    bool isPartSeparator(const QKeyEvent *event) const;
+    void typeDigit(QKeyEvent *event);
+    void typeDayOrMonth(Section section, int part);
+    bool isNumberPart(Section section) const;
+    void keepTypedDay();
+    void typeYear();
+    bool typingYear() const;
+    void showTypedYear();
+    void setYear(int year);
+    bool finishTypedYear();
+    void endTyping();
+    void selectPart(int index);
+    void showCalendar();
+
+    // The part the user is typing digits into and the digits typed there; -1 when the part shown
+    // was reached otherwise (the box moves on by itself once a part is full, and the separator
+    // typed after it then ends nothing).
+    int m_typingPart = -1;
+    QString m_typed;
+    int m_typedDay = 0; // the day last typed, kept while the month shown cannot hold it
+    bool m_yearHeld = false; // the focus left with the year unfinished; the move is refused
 
     QCheckBox *m_tick = nullptr;
     bool m_checkBoxOn = false;

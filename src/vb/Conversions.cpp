@@ -27,14 +27,6 @@ int monthFromName(const QString &word)
     return 0;
 }
 
-int fullYear(const QString &digits)
-{
-    int year = digits.toInt();
-    if (digits.size() <= 2)
-        year += year < 30 ? 2000 : 1900;
-    return year;
-}
-
 // hh:mm[:ss] with an optional AM/PM; -1 when there is no valid time.
 int timeSeconds(const QRegularExpressionMatch &match, int first)
 {
@@ -210,6 +202,14 @@ std::optional<Date> plainDayFirstDate(const QString &text)
 }
 
 } // namespace
+
+int fullYear(const QString &digits)
+{
+    int year = digits.toInt();
+    if (digits.size() <= 2)
+        year += year < 30 ? 2000 : 1900;
+    return year;
+}
 
 std::optional<Date> dateFromText(const QString &text)
 {

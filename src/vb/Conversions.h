@@ -19,6 +19,9 @@ std::optional<double> numberFromText(QStringView text);
 // others 19xx. A day-first text that is no valid date but is a valid month-first one is read month
 // first, as the platform's date recognition does.
 std::optional<Date> dateFromText(const QString &text);
+// The year of a date's year digits, by the rule above: two digits below 30 are 20xx, other two-digit
+// years 19xx; more digits stand as they are.
+int fullYear(const QString &digits);
 
 // The conversion functions. Each raises error 94 for Null, 13 for a value it cannot read and 6 for
 // one out of range; CLng and CInt round halves to the even neighbour.

@@ -8,6 +8,7 @@
 #include "controls/WindowHelpers.h"
 #include "workspace/frmMain.h"
 
+#include <QCalendarWidget>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -57,6 +58,28 @@ protected:
         });
         poll->start(10);
         window->cmdOutput_Click();
+    }
+
+    // For an Output after another: the herd loaded again if the last one closed it, and the CSV
+    // gone, so each Output writes its own; the save dialog is answered with its name.
+    QString nextOutputFile()
+    {
+        if (!window->isDataLoaded()) {
+            dialogs->queueAnswer(herdDataset(QStringLiteral("Herd.QDF")));
+            window->cmdLoad_Click();
+        }
+        const QString csv = inputs.path(QStringLiteral("Rates.CSV"));
+        QFile::remove(csv);
+        dialogs->queueAnswer(csv);
+        return csv;
+    }
+    // The first line of the CSV, or what the program said when there is none.
+    QByteArray firstLine(const QString &csv) const
+    {
+        QFile file(csv);
+        if (!file.open(QIODevice::ReadOnly))
+            return "no file: " + messages->prompts().join('\n').toUtf8();
+        return file.readLine();
     }
 
     std::unique_ptr<frmMain> window;
@@ -130,4 +153,103 @@ TEST_F(frmMainOutputDialogTest, HelpWithoutAHelpFileSaysNoneIsInstalled)
     EXPECT_TRUE(openAfterHelp);
     EXPECT_TRUE(window->isDataLoaded());
     app::SetAppHelpFile({});
+}
+
+// The Export Date typed as a farmer types it, each key as the keyboard sends it, then Enter (on to
+// Proceed) and Enter (Proceed): the Output is written for the date typed.
+TEST_F(frmMainOutputDialogTest, ADateTypedAsWrittenIsTheOutputsDate)
+{
+    struct Case { const char *typed; const char *quarter; };
+    const Case cases[] = {
+        {"31/12/2023", "Quarter Dates:,31/12/2023,"},
+        {"1/3/2024", "Quarter Dates:,01/03/2024,"},
+        {"01/03/2024", "Quarter Dates:,01/03/2024,"},
+        {"15/4/2023", "Quarter Dates:,15/04/2023,"},
+        {"31122023", "Quarter Dates:,31/12/2023,"},
+        {"15/4/23", "Quarter Dates:,15/04/2023,"},
+        {"311223", "Quarter Dates:,31/12/2023,"},
+    };
+    for (const Case &c : cases) {
+        const QString csv = nextOutputFile();
+        output([&](controls::frmGetParams &d) {
+            d.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+            EXPECT_EQ(QApplication::focusWidget(), d.dtpParamOne) << c.typed;
+            QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(c.typed));
+            EXPECT_EQ(QApplication::focusWidget(), d.dtpParamOne) << c.typed;
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == d.cmdCommit; }, 500)) << c.typed;
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        });
+        const QByteArray line = firstLine(csv);
+        EXPECT_TRUE(line.startsWith(c.quarter)) << c.typed << " wrote " << line.toStdString();
+    }
+}
+
+// F4 and Alt+Down open the date's calendar and change nothing (Escape closes it, the dialog stays);
+// Right moves one part, so the year typed after Right, Right is the year.
+TEST_F(frmMainOutputDialogTest, CalendarKeysChangeNothingAndRightMovesOnePart)
+{
+    const QString csv = inputs.path(QStringLiteral("Rates.CSV"));
+    dialogs->queueAnswer(csv);
+    bool calendarOpened = true;
+    output([&](controls::frmGetParams &d) {
+        auto activate = [&d] {
+            QTest::qWait(20); // a closed popup's activation arrives late offscreen
+            d.activateWindow();
+            QApplication::setActiveWindow(&d);
+            return QTest::qWaitForWindowActive(&d);
+        };
+        ASSERT_TRUE(activate());
+        for (const auto &[key, mods] : {std::pair{Qt::Key_F4, Qt::KeyboardModifiers(Qt::NoModifier)},
+                                        std::pair{Qt::Key_Down, Qt::KeyboardModifiers(Qt::AltModifier)}}) {
+            QTest::keyClick(QApplication::focusWidget(), key, mods);
+            calendarOpened = calendarOpened && QTest::qWaitFor([&] { return d.dtpParamOne->calendarWidget()->isVisible(); }, 500);
+            EXPECT_EQ(d.dtpParamOne->date(), QDate(2024, 3, 30));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !d.dtpParamOne->calendarWidget()->isVisible(); }, 500));
+            EXPECT_TRUE(d.isVisible());
+            ASSERT_TRUE(activate());
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2023"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == d.cmdCommit; }, 500));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    EXPECT_TRUE(calendarOpened);
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << messages->prompts().join('\n').toStdString();
+    EXPECT_TRUE(file.readLine().startsWith("Quarter Dates:,30/03/2023,"));
+}
+
+// Alt+P presses Proceed while the focus is still in the date: a two-digit year is the year as
+// read, and a year half typed keeps the dialog open, the focus in the date, until it is finished.
+TEST_F(frmMainOutputDialogTest, ProceedByItsKeyTakesTheYearAsTyped)
+{
+    struct Case { const char *typed; const char *rest; const char *quarter; };
+    const Case cases[] = {
+        {"15/4/23", "", "Quarter Dates:,15/04/2023,"},
+        {"15/4/202", "3", "Quarter Dates:,15/04/2023,"},
+        {"15/4/2", "023", "Quarter Dates:,15/04/2023,"},
+    };
+    for (const Case &c : cases) {
+        const QString csv = nextOutputFile();
+        output([&](controls::frmGetParams &d) {
+            d.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+            QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(c.typed));
+            if (*c.rest) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::AltModifier);
+                QTest::qWait(200); // a button pressed by its key acts after a short press
+                EXPECT_TRUE(d.isVisible()) << c.typed;
+                EXPECT_EQ(QApplication::focusWidget(), d.dtpParamOne) << c.typed;
+                QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(c.rest));
+            }
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::AltModifier);
+        });
+        const QByteArray line = firstLine(csv);
+        EXPECT_TRUE(line.startsWith(c.quarter)) << c.typed << " wrote " << line.toStdString();
+    }
 }
