@@ -143,6 +143,173 @@ QString twoWayNote(const QString &kind, const QStringList &fields, const std::ve
     return cut.isEmpty() ? cut : cut + QStringLiteral(", where the file's other lines write a decimal point");
 }
 
+ColumnRule ColumnRule::number(int at, NumberRange range, bool whole, bool optional)
+{
+    ColumnRule rule;
+    rule.m_at = at;
+    rule.m_range = range;
+    rule.m_whole = whole;
+    rule.m_optional = optional;
+    return rule;
+}
+
+ColumnRule ColumnRule::codes(int at, QStringList codes, bool optional)
+{
+    return check(at, [codes = std::move(codes), optional](QStringView value) {
+        return value.isEmpty() ? optional : codes.contains(value.toString(), Qt::CaseInsensitive);
+    });
+}
+
+ColumnRule ColumnRule::flag(int at, bool optional)
+{
+    return check(at, [optional](QStringView value) {
+        return value.isEmpty() ? optional : value == u"0" || value == u"1";
+    });
+}
+
+ColumnRule ColumnRule::text(int at, qsizetype longest)
+{
+    ColumnRule rule = check(at, [longest](QStringView value) { return value.size() <= longest; });
+    rule.m_freeText = true;
+    return rule;
+}
+
+ColumnRule ColumnRule::check(int at, std::function<bool(QStringView)> holds)
+{
+    ColumnRule rule;
+    rule.m_at = at;
+    rule.m_holds = std::move(holds);
+    return rule;
+}
+
+bool ColumnRule::holds(QStringView value) const
+{
+    value = value.trimmed();
+    if (!m_range)
+        return m_holds(value);
+    if (value.isEmpty())
+        return m_optional;
+    bool ok = false;
+    const double number = QLocale::c().toDouble(value, &ok);
+    return ok && m_range->holds(number) && (!m_whole || number == std::floor(number));
+}
+
+namespace {
+
+bool isDigits(QStringView text)
+{
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+// A whole number followed by one to three digits, as a decimal comma leaves a number in two
+// cells; never across two quoted cells (a spreadsheet quotes "2,1" as one).
+bool cutPair(const CsvFieldViews &cells, qsizetype at)
+{
+    if (at < 0 || at + 1 >= cells.size() || cells.quoted(at) || cells.quoted(at + 1))
+        return false;
+    const QStringView whole = cells.at(at).trimmed();
+    const QStringView fraction = cells.at(at + 1).trimmed();
+    return isDigits(whole.startsWith(u'-') ? whole.sliced(1) : whole) && fraction.size() <= 3 && isDigits(fraction);
+}
+
+QString typedCut(const CsvFieldViews &cells, qsizetype at)
+{
+    return cells.at(at).trimmed().toString() + u',' + cells.at(at + 1).trimmed().toString();
+}
+
+// The number the two cells make joined at a decimal point.
+double joinedNumber(const CsvFieldViews &cells, qsizetype at)
+{
+    const QStringView whole = cells.at(at).trimmed();
+    const QStringView fraction = cells.at(at + 1).trimmed();
+    const double part = QLocale::c().toDouble(fraction) / std::pow(10.0, double(fraction.size()));
+    const double number = std::abs(QLocale::c().toDouble(whole)) + part;
+    return whole.startsWith(u'-') ? -number : number;
+}
+
+// Whether the line read with the number at `at` joined holds in every column from it on: the
+// joined number in its own, each later value one column to the left. Where moved, a value holds
+// its column's range itself, not the 0 a column may hold for none (a cell count of 0 is no lactose
+// not analysed).
+bool joinHolds(const CsvFieldViews &cells, const ColumnRules &rules, const ColumnRule &joinedAt, bool moved)
+{
+    const double number = joinedNumber(cells, joinedAt.at());
+    if (!joinedAt.range()->holds(number) || (joinedAt.whole() && number != std::floor(number)))
+        return false;
+    return std::all_of(rules.begin(), rules.end(), [&](const ColumnRule &rule) {
+        if (rule.at() <= joinedAt.at())
+            return true;
+        const qsizetype from = rule.at() + 1;
+        const QStringView value = from < cells.size() ? cells.at(from).trimmed() : QStringView();
+        const bool none = moved && rule.range() && rule.range()->orNone && rule.range()->low > 0 && value == u"0";
+        return !none && rule.holds(value);
+    });
+}
+
+QString cutText(const QStringList &typed)
+{
+    return typed.isEmpty() ? QString()
+                           : typed.join(QStringLiteral(" or ")) + QStringLiteral(" reads as a number cut at a decimal comma");
+}
+
+} // namespace
+
+QString cutBefore(const CsvFieldViews &cells, qsizetype at)
+{
+    return cutPair(cells, at - 1) ? cutText({typedCut(cells, at - 1)}) : QString();
+}
+
+QString withCutBefore(const QString &reason, const CsvFieldViews &cells, qsizetype at)
+{
+    const QString cut = cutBefore(cells, at);
+    return cut.isEmpty() ? reason : reason + QStringLiteral(": ") + cut;
+}
+
+QString cutNumberNote(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind)
+{
+    QStringList typed;
+    for (const ColumnRule &rule : rules) {
+        if (!rule.range() || !cutPair(cells, rule.at()))
+            continue;
+        bool fits = true; // the joined line at its kind's count: past it, padding alone
+        for (qsizetype i = kind.fields + 1; i < cells.size() && fits; ++i)
+            fits = cells.at(i).trimmed().isEmpty();
+        if (fits && joinHolds(cells, rules, rule, false))
+            typed << typedCut(cells, rule.at());
+    }
+    return cutText(typed);
+}
+
+QString withCutNumberNote(const QString &reason, const CsvFieldViews &cells, const ColumnRules &rules,
+                          const KindFields &kind)
+{
+    const QString cut = cutNumberNote(cells, rules, kind);
+    return cut.isEmpty() ? reason : reason + QStringLiteral(": ") + cut;
+}
+
+QString twoWayNote(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind, const FileWidth &file)
+{
+    const bool emptyEnd = cells.at(cells.size() - 1).trimmed().isEmpty();
+    // The fields the line gives: a separator ending every line adds an empty one.
+    const qsizetype given = cells.size() - (file.lineEnded() && emptyEnd ? 1 : 0);
+    if (given - 1 < kind.fewest)
+        return {};
+    const bool countTells = file.countShowsCuts(cells.size(), emptyEnd, kind.fields);
+    const auto freeTextAt = [&](int at) {
+        return std::any_of(rules.begin(), rules.end(), [at](const ColumnRule &rule) { return rule.at() == at && rule.freeText(); });
+    };
+    QStringList typed;
+    for (const ColumnRule &rule : rules) {
+        if (!rule.range() || !cutPair(cells, rule.at()) || (countTells && !freeTextAt(rule.at() + 1)))
+            continue;
+        const QStringView fraction = cells.at(rule.at() + 1).trimmed();
+        const bool zeros = std::all_of(fraction.begin(), fraction.end(), [](QChar c) { return c == u'0'; });
+        if (!zeros && joinedNumber(cells, rule.at()) != 0 && joinHolds(cells, rules, rule, true))
+            typed << typedCut(cells, rule.at());
+    }
+    return typed.isEmpty() ? QString() : cutText(typed) + QStringLiteral("; the line is loaded as its commas split it");
+}
+
 QString NumberRange::text() const
 {
     return (orNone ? QStringLiteral("0 (none) or from ") : QStringLiteral("from ")) + QString::number(low) +

@@ -4,12 +4,14 @@
 // its range rejects its line (or refuses the file, where the format's check refuses whole files)
 // instead of reaching the dataset. docs/formats/*.md give each field its range from these.
 
+#include "import/readers/TextLines.h"
 #include "vb/Variant.h"
 
 #include <QHash>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -111,6 +113,79 @@ struct CutNumber {
 // The numbers the note names, in column order.
 std::vector<CutNumber> twoWayCuts(const QString &kind, const QStringList &fields, const std::vector<NumberColumn> &numbers,
                                   const DecimalColumns &decimals);
+
+// What a column of a record kind may hold, as a decimal comma is judged by it: a line read as its
+// commas split it rejects where a value is one its column cannot hold, and a line that holds in
+// every column is read again as if a number had been cut in two, each later value one column on
+// (ColumnRules). Columns no rule names hold anything.
+class ColumnRule {
+public:
+    // A number of the range; whole: only whole ones; empty allowed where optional.
+    static ColumnRule number(int at, NumberRange range, bool whole = false, bool optional = true);
+    // One of the codes the format lists, compared without letter case; empty allowed where optional.
+    static ColumnRule codes(int at, QStringList codes, bool optional = true);
+    // A flag: 0 or 1 (or empty, where optional).
+    static ColumnRule flag(int at, bool optional = true);
+    // Free text of at most so many characters (a remark, a note, a grade, a comment, a sample id):
+    // a whole number followed by digits alone there is the guess that notes a line.
+    static ColumnRule text(int at, qsizetype longest = kTextColumn);
+    // Whatever the check says of a value (a date, a tag): it is given the value, trimmed.
+    static ColumnRule check(int at, std::function<bool(QStringView)> holds);
+
+    int at() const { return m_at; }
+    bool holds(QStringView value) const;
+    // The range of a number column; nothing for any other.
+    const std::optional<NumberRange> &range() const { return m_range; }
+    bool whole() const { return m_whole; }
+    bool freeText() const { return m_freeText; }
+
+private:
+    int m_at = 0;
+    std::optional<NumberRange> m_range;
+    bool m_whole = false;
+    bool m_optional = true; // a number column: empty allowed
+    bool m_freeText = false;
+    std::function<bool(QStringView)> m_holds; // for any but a number
+};
+// A kind's rules, in column order.
+using ColumnRules = std::vector<ColumnRule>;
+
+// How many fields a record kind gives: its full count, and the fewest a line of it may give (the
+// same for a kind of fixed length).
+struct KindFields {
+    qsizetype fields = 0;
+    qsizetype fewest = 0;
+};
+
+// The number as typed that a decimal comma cut at a value the split reading refuses: the cell
+// before it holds a whole number and it holds one to three digits, neither quoted ("1,5 reads as a
+// number cut at a decimal comma"); empty otherwise.
+QString cutBefore(const CsvFieldViews &cells, qsizetype at);
+// A reason for the value at a column with cutBefore added (": 1,5 reads as ..."); the reason
+// alone where no number was cut there.
+QString withCutBefore(const QString &reason, const CsvFieldViews &cells, qsizetype at);
+
+// For a line of more fields than its kind: the numbers a decimal comma may have cut, as typed,
+// each a number column holding a whole number followed by one to three digits (neither quoted)
+// that, joined again, leaves the line at its kind's count and every column holding what it may:
+// "3,92 reads as a number cut at a decimal comma" ("12,5 or 4,6 reads ..." where more than one
+// could be). Empty when none could be.
+QString cutNumberNote(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind);
+// A reason with cutNumberNote added (": 4,6 reads as ..."); the reason alone where none was cut.
+QString withCutNumberNote(const QString &reason, const CsvFieldViews &cells, const ColumnRules &rules,
+                          const KindFields &kind);
+
+// For a line its reader took, read as its commas split it (every column holding what it may):
+// whether it reads a second way, a number cut at a decimal comma. A number column holding a whole
+// number followed by one to three digits (neither quoted), joined again, is a second reading where
+// the joined number is not zero nor its fraction zeros alone (the forms 0,0,0 and 11,0 are
+// written so), the line keeps its kind's fewest fields, each value the join moves holds its new
+// column, and either the line's count cannot tell (FileWidth::countShowsCuts: padded by a
+// spreadsheet, or shorter than its kind's full count) or the digits stand alone in a free-text
+// column (a remark 12 after a price 1200, where the remark may be left off). The note names each
+// such number as typed: "4,6 reads as a number cut at a decimal comma; the line is loaded as its
+// commas split it". Empty for a line that reads one way. Decided from the line alone.
+QString twoWayNote(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind, const FileWidth &file);
 
 // The youngest an animal can calve, in days from its birth (docs/udder-health-rules.md, Calvings
 // that cannot be): after the shortest pregnancy seen (262 days) a calving at a year old means

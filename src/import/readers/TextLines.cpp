@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QSet>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -98,9 +99,14 @@ qsizetype nextLineStart(const Text &text, qsizetype end)
 // written, a field whose opening quote is not closed before a comma or the line end is read as
 // written up to its comma; only where its quotes hold a comma is the quoting broken, since cutting
 // there would keep half of what the quotes hold.
-std::optional<QStringList> quotedCsvFields(QStringView line, QString &reason, StrayQuotes stray)
+std::optional<QStringList> quotedCsvFields(QStringView line, QString &reason, StrayQuotes stray,
+                                           quint64 *quotedCells = nullptr)
 {
     QStringList fields;
+    const auto markQuoted = [&] {
+        if (quotedCells && fields.size() <= 64)
+            *quotedCells |= quint64(1) << (fields.size() - 1);
+    };
     fields.reserve(line.count(u',') + 1);
     qsizetype i = 0;
     const qsizetype size = line.size();
@@ -147,6 +153,7 @@ std::optional<QStringList> quotedCsvFields(QStringView line, QString &reason, St
                 continue;
             }
             fields.append(field);
+            markQuoted();
             if (k >= size)
                 return fields;
             i = k + 1;
@@ -312,9 +319,10 @@ FileWidth::Found FileWidth::find(qsizetype count, const std::function<QStringVie
                                  const KindAt &kindAt, QChar separator, bool quoted)
 {
     QHash<qsizetype, qsizetype> lines;         // width -> lines of it (a heading line half one)
-    QHash<qsizetype, qsizetype> emptyEnded;    // width -> lines of it ending in an empty field
-    QHash<qsizetype, qsizetype> narrowestAt;   // width -> the fewest fields of a kind with lines of it
     qsizetype asLong = 0, oneLonger = 0;       // lines as long as their kind, and one field longer
+    qsizetype widerStill = 0;                  // lines more than one field longer, ending empty
+    QSet<qsizetype> oneLongerKinds;            // the field counts of the kinds of one-longer lines
+    std::optional<bool> headingPadded;         // a headed file: whether its heading line is
     Found found;
     for (qsizetype i = 0; i < count; ++i) {
         const QStringView line = lineAt(i);
@@ -325,17 +333,23 @@ FileWidth::Found FileWidth::find(qsizetype count, const std::function<QStringVie
             continue;
         const qsizetype width = fieldCount(line, separator, quoted);
         lines[width] += kind->heading ? 1 : 2;
-        if (line.sliced(line.lastIndexOf(separator) + 1).trimmed().isEmpty())
-            ++emptyEnded[width];
-        found.widest = std::max(found.widest, kind->fields);
-        const auto narrowest = narrowestAt.constFind(width);
-        if (narrowest == narrowestAt.cend() || *narrowest > kind->fields)
-            narrowestAt.insert(width, kind->fields);
-        if (kind->heading)
+        const bool emptyEnd = line.sliced(line.lastIndexOf(separator) + 1).trimmed().isEmpty();
+        if (kind->heading) {
+            headingPadded = emptyEnd && width > 1;
             continue;
+        }
+        found.widest = std::max(found.widest, kind->fields);
         asLong += width == kind->fields ? 1 : 0;
-        oneLonger += width == kind->fields + 1 ? 1 : 0;
+        if (width == kind->fields + 1) {
+            ++oneLonger;
+            oneLongerKinds.insert(kind->fields);
+        }
+        widerStill += width > kind->fields + 1 && emptyEnd ? 1 : 0;
     }
+    // A heading line ending in a field of its own is as the program wrote it: nothing below it is
+    // padded, so a data line wider than it has a field too many.
+    if (headingPadded == false)
+        return found;
     qsizetype most = 0;
     for (auto it = lines.cbegin(); it != lines.cend(); ++it) {
         if (it.value() > most) {
@@ -346,13 +360,7 @@ FileWidth::Found FileWidth::find(qsizetype count, const std::function<QStringVie
         }
     }
     found.separated = oneLonger > asLong;
-    // More than the one empty field a separator ending the line gives, and wider than any kind:
-    // padding to a line that was too long (where a line of the width ends in an empty field).
-    if (found.width > found.widest && found.width > narrowestAt.value(found.width) + 1 && emptyEnded.contains(found.width)) {
-        found.padded = found.width;
-        found.width = 0;
-        found.separated = false;
-    }
+    found.lineEnded = found.separated && widerStill == 0 && oneLongerKinds.size() > 1;
     return found;
 }
 
@@ -419,14 +427,12 @@ const FileWidth::Found &FileWidth::found() const
 
 QString FileWidth::tooWide() const
 {
-    const Found &file = found();
-    if (file.padded == 0)
-        return {};
-    return QStringLiteral("the lines are padded with empty fields to %1, more than any line of the file can have "
-                          "(%2): a line was too long before they were padded (a number typed with a decimal comma, "
-                          "4,6 for 4.6, is cut in two), so their empty fields are no proof of padding")
-        .arg(file.padded)
-        .arg(file.widest);
+    return {};
+}
+
+bool FileWidth::countShowsCuts(qsizetype given, bool emptyEnd, qsizetype fields) const
+{
+    return given == fields || (given == fields + 1 && emptyEnd && found().lineEnded);
 }
 
 QString paddingNote(const FileWidth &file)
@@ -447,6 +453,7 @@ QStringList CsvFieldViews::toList() const
 bool CsvFieldViews::split(QStringView line, QString &reason, StrayQuotes stray)
 {
     m_views.clear();
+    m_quoted = 0;
     // As quotedCsvFields cuts unquoted fields, in one pass over the line until a quote, which
     // leaves the line to it.
     qsizetype start = 0;
@@ -454,7 +461,7 @@ bool CsvFieldViews::split(QStringView line, QString &reason, StrayQuotes stray)
         const char16_t c = line[at].unicode();
         if (c == u'"') {
             m_views.clear();
-            auto fields = quotedCsvFields(line, reason, stray);
+            auto fields = quotedCsvFields(line, reason, stray, &m_quoted);
             if (!fields)
                 return false;
             m_unquoted = std::move(*fields);
@@ -469,6 +476,14 @@ bool CsvFieldViews::split(QStringView line, QString &reason, StrayQuotes stray)
     }
     m_views.append(line.sliced(start).trimmed());
     return true;
+}
+
+void CsvFieldViews::setCells(const QStringList &cells)
+{
+    m_views.clear();
+    m_quoted = 0;
+    for (const QString &cell : cells)
+        m_views.append(cell);
 }
 
 std::optional<QByteArray> fileBytes(const QString &path)
