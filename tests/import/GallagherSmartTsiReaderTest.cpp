@@ -43,6 +43,16 @@ protected:
             return GallagherSmartTsiReader::EventItem{kScore, QStringLiteral("ZZ")};
         return std::nullopt;
     }
+    // The read's notes of rejected animals, rejected events ("line:message") and warnings.
+    void expectNotes(const QStringList &rejectedAnimals, const QStringList &rejectedEvents, const QStringList &warnings) const
+    {
+        QStringList animalMessages;
+        for (const WeighNote &note : animalNotes(notes.rejectedAnimals))
+            animalMessages << note.message;
+        EXPECT_EQ(animalMessages, rejectedAnimals);
+        EXPECT_EQ(messages(notes.rejectedEvents), rejectedEvents);
+        EXPECT_EQ(messages(notes.warnings), warnings);
+    }
     // The events of the herd cow.
     qsizetype weighings() const
     {
@@ -163,12 +173,7 @@ TEST_F(GallagherReaderTest, LinesAndTheirNotes)
         SCOPED_TRACE(c.line.toStdString());
         imported = veyanimals::CAnimals();
         read({c.line});
-        QStringList animalMessages;
-        for (const WeighNote &note : animalNotes(notes.rejectedAnimals))
-            animalMessages << note.message;
-        EXPECT_EQ(animalMessages, c.rejectedAnimals);
-        EXPECT_EQ(messages(notes.rejectedEvents), c.rejectedEvents);
-        EXPECT_EQ(messages(notes.warnings), c.warnings);
+        expectNotes(c.rejectedAnimals, c.rejectedEvents, c.warnings);
         const QString key = imported.Exists(QStringLiteral("E|982000000000001")) ? QStringLiteral("E|982000000000001")
                                                                                   : QStringLiteral("E|UK1234567");
         EXPECT_EQ(imported.Exists(key) ? imported.Item(key).Usages.Usages.count() : 0, c.weighings);
@@ -264,12 +269,7 @@ TEST_F(GallagherReaderTest, ANumberADecimalCommaMayHaveCutIsJudgedByWhatItsColum
         const std::optional<ColumnMap> fileColumns = GallagherSmartTsiReader::columns(c.file, item, problem);
         ASSERT_TRUE(fileColumns) << problem.toStdString();
         GallagherSmartTsiReader::read(c.file, *fileColumns, target, 0, notes);
-        QStringList animalMessages;
-        for (const WeighNote &note : animalNotes(notes.rejectedAnimals))
-            animalMessages << note.message;
-        EXPECT_EQ(animalMessages, c.rejectedAnimals);
-        EXPECT_EQ(messages(notes.rejectedEvents), c.rejectedEvents);
-        EXPECT_EQ(messages(notes.warnings), c.warnings);
+        expectNotes(c.rejectedAnimals, c.rejectedEvents, c.warnings);
         EXPECT_EQ(weighings(), c.events);
     }
 }
