@@ -71,6 +71,11 @@ TEST(DecimalComma, aValueItsColumnCannotHoldNamesTheNumberTheCellBeforeMakes)
     ASSERT_TRUE(cells.split(u"R,1,5,9,0,3.9", reason));
     EXPECT_EQ(withCutBefore(QStringLiteral("the flag is not 0 or 1"), cells, 2),
               QStringLiteral("the flag is not 0 or 1: 1,5 reads as a number cut at a decimal comma"));
+    // Held to the rules: only a number column before the value can have been cut.
+    EXPECT_EQ(withCutBefore(QStringLiteral("the flag is not 0 or 1"), cells, kRules, 2),
+              QStringLiteral("the flag is not 0 or 1"));
+    EXPECT_EQ(withCutBefore(QStringLiteral("no milk"), cells, kRules, 3),
+              QStringLiteral("no milk: 5,9 reads as a number cut at a decimal comma"));
     ASSERT_TRUE(cells.split(u"\"R\",\"1\",\"5\"", reason));
     EXPECT_EQ(cutBefore(cells, 2), QString()) << "never across two quoted cells";
     ASSERT_TRUE(cells.split(u"R,1,abc", reason));

@@ -265,6 +265,13 @@ QString withCutBefore(const QString &reason, const CsvFieldViews &cells, qsizety
     return cut.isEmpty() ? reason : reason + QStringLiteral(": ") + cut;
 }
 
+QString withCutBefore(const QString &reason, const CsvFieldViews &cells, const ColumnRules &rules, qsizetype at)
+{
+    const bool afterNumber = std::any_of(rules.begin(), rules.end(),
+                                         [at](const ColumnRule &rule) { return rule.at() == at - 1 && rule.range(); });
+    return afterNumber ? withCutBefore(reason, cells, at) : reason;
+}
+
 QString cutNumberNote(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind)
 {
     QStringList typed;

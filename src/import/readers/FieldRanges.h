@@ -164,6 +164,9 @@ QString cutBefore(const CsvFieldViews &cells, qsizetype at);
 // A reason for the value at a column with cutBefore added (": 1,5 reads as ..."); the reason
 // alone where no number was cut there.
 QString withCutBefore(const QString &reason, const CsvFieldViews &cells, qsizetype at);
+// The same where the column before `at` is a number column of the rules, the reason alone
+// otherwise: a value after an animal number, a tag or a note is no fraction of a number.
+QString withCutBefore(const QString &reason, const CsvFieldViews &cells, const ColumnRules &rules, qsizetype at);
 
 // For a line of more fields than its kind: the numbers a decimal comma may have cut, as typed,
 // each a number column holding a whole number followed by one to three digits (neither quoted)
