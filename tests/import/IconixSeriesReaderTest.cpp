@@ -98,10 +98,10 @@ TEST_F(IconixReaderTest, IdentifiersValuesAndScores)
         // none; on a line wider than the others they count.
         {withScore + QStringLiteral("\t\t"), QStringLiteral("UK123456789012\t400\t3\t\t"), {}, {QStringLiteral("12=400"), QStringLiteral("14=3")}},
         {withScore + QStringLiteral("\t\t"), QStringLiteral("UK123456789012\t400\t\t \t"), {}, {QStringLiteral("12=400")}},
-        // The heading line ends in a heading of its own: a separator ending a line below it, or
-        // padding, is a field too many, as it would be in a file cut at commas.
-        {withScore, QStringLiteral("UK123456789012\t400\t3\t"), {QStringLiteral("animal:The line has 4 fields, its heading line 3")}, {}},
-        {withScore, QStringLiteral("UK123456789012\t400\t3\t\t"), {QStringLiteral("animal:The line has 5 fields, its heading line 3")}, {}},
+        // A tab cut by no comma: a separator ending a line below a heading that ends in a heading
+        // of its own, or padding past it, adds no field.
+        {withScore, QStringLiteral("UK123456789012\t400\t3\t"), {}, {QStringLiteral("12=400"), QStringLiteral("14=3")}},
+        {withScore, QStringLiteral("UK123456789012\t400\t3\t\t"), {}, {QStringLiteral("12=400"), QStringLiteral("14=3")}},
         {withScore + QStringLiteral("\t"), QStringLiteral("UK123456789012\t400\t3\t"), {}, {QStringLiteral("12=400"), QStringLiteral("14=3")}},
     };
     for (const Case &c : cases) {

@@ -211,7 +211,8 @@ TEST_F(WeighFileRunTest, GallagherLineThatReadsTwoWaysIsWarnedOfBeforeTheCommit)
 // A weight typed with a decimal comma under headings that end in a heading of their own, through
 // the run to its commit: one field past them is too long, the line rejected naming the weight as
 // typed; digits alone in the note after a whole weight are committed as the note, with a warning
-// naming the weight as typed. An Iconix line one tab past its headings is too long as well.
+// naming the weight as typed. An Iconix line, cut at tabs, is lengthened by no comma: one tab past
+// its headings adds no field.
 TEST_F(WeighFileRunTest, ADecimalCommaUnderHeadingsEndingInAHeadingOfTheirOwn)
 {
     const QString weighed = QString::number(itemId("WEIGHED"));
@@ -230,8 +231,8 @@ TEST_F(WeighFileRunTest, ADecimalCommaUnderHeadingsEndingInAHeadingOfTheirOwn)
                         "is loaded as its commas split it\r\nUK1234567,,510,5\r\n"),
          {weighed + QStringLiteral(":500"), weighed + QStringLiteral(":510")}},
         {27, "ID\tWEIGHT\tSCORE\r\nUK1234567\t400\t3\t\r\n", "IconixSeries",
-         QStringLiteral("Rejected Animals:\r\n\r\nLine 2: The line has 4 fields, its heading line 3\r\nUK1234567\t400\t3\t\r\n"),
-         {weighed + QStringLiteral(":500")}},
+         QStringLiteral("Warnings:\r\n\r\nLine 2: Weighed - Weight in file less than current weight"),
+         {weighed + QStringLiteral(":500"), weighed + QStringLiteral(":400"), QString::number(itemId("CONDITION SCORE")) + QStringLiteral(":3")}},
     };
     int number = 0;
     for (const auto &c : cases) {

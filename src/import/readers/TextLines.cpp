@@ -347,8 +347,9 @@ FileWidth::Found FileWidth::find(qsizetype count, const std::function<QStringVie
         widerStill += width > kind->fields + 1 && emptyEnd ? 1 : 0;
     }
     // A heading line ending in a field of its own is as the program wrote it: nothing below it is
-    // padded, so a data line wider than it has a field too many.
-    if (headingPadded == false)
+    // padded, so a data line wider than it has a field too many (a decimal comma's cut). Cells cut
+    // at tabs are cut by no comma, so there an empty field past the heading is padding still.
+    if (headingPadded == false && separator == u',')
         return found;
     qsizetype most = 0;
     for (auto it = lines.cbegin(); it != lines.cend(); ++it) {

@@ -105,7 +105,8 @@ using KindOfLine = std::function<std::optional<LineKind>(QStringView line)>;
 // number in two and lengthens that line alone. So the file's width is the number of fields that
 // more of its lines (of a kind) have than any other, none where two are as common; and its lines
 // end with a separator where more of them are one field longer than their kind than are as long
-// as it. A headed file whose heading line ends with a field of its own is not padded at all.
+// as it. A headed file cut at commas whose heading line ends with a field of its own is not padded
+// at all.
 // Found the first time they are asked for.
 class FileWidth {
 public:
