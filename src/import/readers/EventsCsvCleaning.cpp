@@ -205,9 +205,12 @@ std::optional<QString> pdResult(const QString &cell)
 // A flag as the cleaning reads one: 1 or 0, or the words Y, YES, N and NO in any case.
 bool isFlag(QStringView value)
 {
-    static const QStringList words = {QStringLiteral("Y"), QStringLiteral("YES"), QStringLiteral("N"), QStringLiteral("NO")};
-    if (value.isEmpty() || words.contains(value.toString(), Qt::CaseInsensitive))
+    // Nearly every cell of a large file is one of the first three: told without a text of its own.
+    if (value.isEmpty() || value == u"0" || value == u"1")
         return true;
+    for (const char16_t *word : {u"Y", u"YES", u"N", u"NO"})
+        if (value.compare(QStringView(word), Qt::CaseInsensitive) == 0)
+            return true;
     const std::optional<double> number = numberOf(value.toString());
     return number && (*number == 0 || *number == 1);
 }
