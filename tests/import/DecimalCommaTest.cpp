@@ -102,10 +102,15 @@ TEST(DecimalComma, aLineTooLongNamesEachJoinThatReadsItAtItsCount)
 
 TEST(DecimalComma, theFilesPaddingSaysWhatALineCountsAndWhetherItShowsACut)
 {
-    // A heading line ending in a field of its own: nothing below it is padded.
+    // One data line one field wider than a heading line ending in a field of its own is too long.
     const QStringList unpaddedHeading = {QStringLiteral("EID,VID,WEIGHT,NOTE"), QStringLiteral("UK1,,510,5,")};
     const FileWidth headed = FileWidth::belowHeading(unpaddedHeading, 0, 4);
     EXPECT_EQ(countedFields(unpaddedHeading.last().split(u','), 4, headed), 5);
+    // The heading line is a line: many data lines ending with a separator below it are a program's way.
+    const QStringList dataLinesEnded = {QStringLiteral("EID,VID,WEIGHT,NOTE"), QStringLiteral("UK1,,510,calm,"),
+                                        QStringLiteral("UK2,,495.5,,")};
+    const FileWidth endedBelow = FileWidth::belowHeading(dataLinesEnded, 0, 4);
+    EXPECT_EQ(countedFields(dataLinesEnded.last().split(u','), 4, endedBelow), 4);
 
     // Padded three fields past the widest record: the spreadsheet's used range, loaded as written.
     const QStringList padded = {QStringLiteral("R,1,2,3,4,1,5,x,,,"), QStringLiteral("R,1,2,3,4,,,,,,")};

@@ -481,8 +481,9 @@ TEST(EventsCsvReader, ANumberTypedWithADecimalCommaIsJudgedByTheColumnsOfItsEven
 
 // Empty cells past the header's columns are padding where the header line has them too (a
 // spreadsheet pads every line, or a program ends every line with a separator): most lines' width,
-// or one cell past the header where most lines are. A header line that ends with a cell of its own
-// pads nothing, so a line wider than it is too long. A number a decimal comma cut, which the
+// or one cell past the header where most lines are. The header line is one of those lines: a data
+// line one cell wider than a header that ends with a cell of its own is too long, but many that all
+// end with a separator are a program's way. A number a decimal comma cut, which the
 // padding hides, is noted where the columns of its event hold both readings.
 TEST(EventsCsvReader, PaddingIsTheWidthOfMostDataLines)
 {
@@ -521,21 +522,17 @@ TEST(EventsCsvReader, PaddingIsTheWidthOfMostDataLines)
          {{2, QStringLiteral("the line has 6 cells, its header line 4: ") + moves},
           {4, QStringLiteral("the line has 5 cells, its header line 4: ") + moves}},
          {}},
-        {herdPadded.c_str(),
-         0,
-         {{2, QStringLiteral("the line has 20 cells, its header line 19: ") + cut},
-          {3, QStringLiteral("the line has 20 cells, its header line 19: ") + moves}},
-         {}},
+        // Every data line ends with a separator the header line has not: a program's way, which
+        // hides the cut: the count cannot tell.
+        {herdPadded.c_str(), 2, {}, {{2, cut + QStringLiteral("; the line is loaded as its commas split it")}}},
         // Padded to the cut line with the header: the count cannot tell; the columns of a
         // CONDITION SCORE line hold both readings.
         {herdAllPadded.c_str(), 2, {}, {{2, cut + QStringLiteral("; the line is loaded as its commas split it")}}},
         // Typed with a cell too many and a separator, then padded to it, under a header of four.
         {"DATE,LINENO,EVENT,SCORE\n1/3/2026,1,CONDITION SCORE,3,,\n1/3/2026,2,CONDITION SCORE,2,75,\n"
          "1/3/2026,3,CONDITION SCORE,1,,\n",
-         0,
-         {{2, QStringLiteral("the line has 6 cells, its header line 4: ") + moves},
-          {3, QStringLiteral("the line has 6 cells, its header line 4: ") + cut},
-          {4, QStringLiteral("the line has 6 cells, its header line 4: ") + moves}},
+         2,
+         {{3, QStringLiteral("the line has 5 cells, its header line 4: ") + cut}},
          {}},
     };
     for (const auto &k : cases) {

@@ -71,9 +71,8 @@ TEST(HerdsimEventsRead, EveryLineIsAnEvent)
 }
 
 // The simulated herd's events file as a spreadsheet may save it again reads as it does: every line
-// padded past the widest, a separator ending every line, a byte-order mark before it. No line is
-// rejected and every cleaned line is the same. A separator ending the data lines alone, under a
-// header line that ends with a heading of its own, makes each of them a cell too long.
+// padded past the widest, a separator ending every line (the header's too, or only the data
+// lines'), a byte-order mark before it. No line is rejected and every cleaned line is the same.
 TEST(HerdsimEventsRead, ASpreadsheetsSaveReadsAsTheFile)
 {
     testsupport::ScratchDir dir;
@@ -110,6 +109,7 @@ TEST(HerdsimEventsRead, ASpreadsheetsSaveReadsAsTheFile)
     const QByteArray variants[] = {
         eachLine([](const QByteArray &line, bool) { return line + QByteArray(22 - line.count(',') - 1, ','); }),
         eachLine([](const QByteArray &line, bool) { return line + ','; }),
+        eachLine([](const QByteArray &line, bool header) { return header ? line : line + ','; }),
         "\xEF\xBB\xBF" + text,
     };
     for (const QByteArray &variant : variants) {
@@ -123,10 +123,6 @@ TEST(HerdsimEventsRead, ASpreadsheetsSaveReadsAsTheFile)
             EXPECT_EQ(line->cells, plain.lines.find(key.toString())->cells);
         }
     }
-    const CleanedEvents dataLinesEnded = cleaned(eachLine([](const QByteArray &line, bool header) { return header ? line : line + ','; }));
-    EXPECT_EQ(dataLinesEnded.lines.count(), 0);
-    EXPECT_EQ(static_cast<std::int32_t>(dataLinesEnded.rejects.size()), plain.linesRead);
-    EXPECT_TRUE(dataLinesEnded.rejects.front().reason.startsWith(QLatin1String("the line has 20 cells, its header line 19: ")));
 }
 
 } // namespace

@@ -318,11 +318,16 @@ qsizetype fieldCount(QStringView line, QChar separator, bool quoted)
 FileWidth::Found FileWidth::find(qsizetype count, const std::function<QStringView(qsizetype)> &lineAt,
                                  const KindAt &kindAt, QChar separator, bool quoted)
 {
-    QHash<qsizetype, qsizetype> lines;         // width -> lines of it (a heading line half one)
+    // A comma typed in a number lengthens a line cut at commas, so there the heading line is a line
+    // like any other: one data line wider than an unpadded heading is too long, though many that
+    // all end with a separator are a program's way. Cut at tabs, a comma lengthens nothing, and a
+    // heading line (which a program ending each line with a separator may leave without one) only
+    // breaks a tie between the widths of the lines below it.
+    const bool headingIsALine = separator == u',';
+    QHash<qsizetype, qsizetype> lines;         // width -> lines of it (a tie-breaking heading half one)
     qsizetype asLong = 0, oneLonger = 0;       // lines as long as their kind, and one field longer
     qsizetype widerStill = 0;                  // lines more than one field longer, ending empty
     QSet<qsizetype> oneLongerKinds;            // the field counts of the kinds of one-longer lines
-    std::optional<bool> headingPadded;         // a headed file: whether its heading line is
     Found found;
     for (qsizetype i = 0; i < count; ++i) {
         const QStringView line = lineAt(i);
@@ -332,12 +337,12 @@ FileWidth::Found FileWidth::find(qsizetype count, const std::function<QStringVie
         if (!kind)
             continue;
         const qsizetype width = fieldCount(line, separator, quoted);
-        lines[width] += kind->heading ? 1 : 2;
-        const bool emptyEnd = line.sliced(line.lastIndexOf(separator) + 1).trimmed().isEmpty();
+        lines[width] += kind->heading && !headingIsALine ? 1 : 2;
         if (kind->heading) {
-            headingPadded = emptyEnd && width > 1;
+            asLong += headingIsALine ? 1 : 0; // its kind is as wide as it is
             continue;
         }
+        const bool emptyEnd = line.sliced(line.lastIndexOf(separator) + 1).trimmed().isEmpty();
         found.widest = std::max(found.widest, kind->fields);
         asLong += width == kind->fields ? 1 : 0;
         if (width == kind->fields + 1) {
@@ -346,11 +351,6 @@ FileWidth::Found FileWidth::find(qsizetype count, const std::function<QStringVie
         }
         widerStill += width > kind->fields + 1 && emptyEnd ? 1 : 0;
     }
-    // A heading line ending in a field of its own is as the program wrote it: nothing below it is
-    // padded, so a data line wider than it has a field too many (a decimal comma's cut). Cells cut
-    // at tabs are cut by no comma, so there an empty field past the heading is padding still.
-    if (headingPadded == false && separator == u',')
-        return found;
     qsizetype most = 0;
     for (auto it = lines.cbegin(); it != lines.cend(); ++it) {
         if (it.value() > most) {

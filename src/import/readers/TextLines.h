@@ -90,8 +90,8 @@ qsizetype fieldCount(QStringView line, QChar separator = u',', bool quoted = fal
 struct LineKind {
     qsizetype fields = 0;
     // A heading line: a spreadsheet pads it with the lines below it, but a program ending every
-    // line with a separator may not, so it counts only where two widths of those lines are as
-    // common, and is the one it has.
+    // line with a separator may not. In a file cut at commas it counts as a line like any other;
+    // cut at tabs, only where two widths of the lines below it are as common (FileWidth).
     bool heading = false;
 };
 // A line's kind; nothing for a line of none (blank, a kind the reader does not know), which tells
@@ -105,8 +105,8 @@ using KindOfLine = std::function<std::optional<LineKind>(QStringView line)>;
 // number in two and lengthens that line alone. So the file's width is the number of fields that
 // more of its lines (of a kind) have than any other, none where two are as common; and its lines
 // end with a separator where more of them are one field longer than their kind than are as long
-// as it. A headed file cut at commas whose heading line ends with a field of its own is not padded
-// at all.
+// as it. In a headed file cut at commas the heading line is one of those lines: a single data line
+// one field wider than an unpadded heading is not padded but too long.
 // Found the first time they are asked for.
 class FileWidth {
 public:
