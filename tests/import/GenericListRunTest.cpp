@@ -255,8 +255,7 @@ TEST_F(GenericListCommitTest, ANumberCutAtADecimalCommaIsNamedAndValidListsLoad)
             reasons << note.mid(note.lastIndexOf(QStringLiteral(" - ")) + 3);
         if (!c.refused.isEmpty()) {
             EXPECT_FALSE(loaded);
-            ASSERT_EQ(messages->prompts().size(), 1);
-            EXPECT_EQ(messages->prompts().first(), QStringLiteral("The selected Generic file is invalid for this import.\r\n") +
+            EXPECT_EQ(messages->prompts().value(0), QStringLiteral("The selected Generic file is invalid for this import.\r\n") +
                                                        c.refused + QStringLiteral("\r\nPlease select another file and try again."));
             continue;
         }

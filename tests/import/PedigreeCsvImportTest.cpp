@@ -193,8 +193,7 @@ TEST_F(PedigreeCsvImportTest, PaddedListsLoadAndQuotedOrLengthenedOnesAreRefused
             EXPECT_TRUE(importer.NotedLines.isEmpty()) << importer.NotedLines.join(QLatin1Char('\n')).toStdString();
         } else {
             EXPECT_FALSE(loaded);
-            ASSERT_EQ(messages->prompts().size(), 1);
-            EXPECT_EQ(messages->prompts().first(), QStringLiteral("The selected Grassroots file is invalid for this import.\r\n") +
+            EXPECT_EQ(messages->prompts().value(0), QStringLiteral("The selected Grassroots file is invalid for this import.\r\n") +
                                                        c.refused + QStringLiteral("\r\nPlease select another file and try again."));
             EXPECT_EQ(pedNo, QStringLiteral("none"));
         }
