@@ -204,9 +204,9 @@ TEST_F(GenericListCommitTest, ANumberCutAtADecimalCommaIsNamedAndValidListsLoad)
     const struct {
         const char *name;
         QByteArray text;
-        QString refused;     // what the refusal names; empty where the list loads
-        QStringList noted;   // the reasons of the lines loaded with a note
-        QString moves = {};  // UK1's movements where the list loads
+        QString refused;         // what the refusal names; empty where the list loads
+        QStringList noted = {};  // the reasons of the lines loaded with a note
+        QString moves = {};      // UK1's movements where the list loads
     } cases[] = {
         {"the Part's forms: an empty heading keeps its place, letters in a number column read 0",
          "EARTAG, ,DOB,LACT NO,PURCHASE GROSS \xC2\xA3\r\nUK1,x,01/02/2015,2abc,ten\r\n", {}, {}, "B 0"},
