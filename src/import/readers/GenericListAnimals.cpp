@@ -68,7 +68,7 @@ public:
             animal.DOB = *dob;
         else
             animal.DOBDefault = true;
-        if (!dob && !v.dob.isEmpty())
+        if (genericDateNotKnown(v.dob))
             m_notes << QStringLiteral("the date of birth '%1' is no date: the line sets no birth date").arg(v.dob);
         for (const auto &[heading, value] : v.unknownDates)
             m_notes << QStringLiteral("the %1 '%2' is no date: the line makes no movement on it").arg(heading, value);
