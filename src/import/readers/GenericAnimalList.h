@@ -118,8 +118,8 @@ class GenericAnimalList {
 public:
     // The file's lines (byte-order mark dropped; UTF-8, else Windows-1252; CR, LF or CR LF).
     static QStringList lines(const QByteArray &bytes);
-    // The column map of the first non-blank line; nothing when the file has none or a heading stands
-    // twice (problem then says which).
+    // The column map of the first non-blank line; nothing when the file has none, a heading stands
+    // twice or is quoted (problem then says which: quotedFieldProblem).
     static std::optional<GenericColumns> columns(const QStringList &lines, QString &problem);
     // The holdings: the customers in their order, the holdings of the file's SOURCE, 1ST HOLDING and
     // DESTINATION columns, then the home holding under the home farm's customer number.
