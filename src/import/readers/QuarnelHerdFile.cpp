@@ -133,7 +133,7 @@ int lastReadField(std::int32_t kind)
 // How many fields a record of the kind gives: at most (a line with more has a value cut in two, a
 // decimal comma, and each later field read one place on) and at least (the fields its kind needs).
 // None for a kind of no known length.
-KindFields kindFields(const QuarnelRecord &line)
+KindFields quarnelKindFields(const QuarnelRecord &line)
 {
     if (isMedicine(line) || isAction(line))
         return {6, 5};
@@ -153,34 +153,34 @@ KindFields kindFields(const QuarnelRecord &line)
 
 // Any number, for a column the reader holds to no range of its own: one past what its value can
 // hold reads as none, as a text does.
-constexpr NumberRange kAnyNumber{-std::numeric_limits<double>::max(), std::numeric_limits<double>::max()};
+constexpr NumberRange kAnyQuarnelNumber{-std::numeric_limits<double>::max(), std::numeric_limits<double>::max()};
 
 // What each column of the line's kind may hold, by the format: its numbers with their ranges (an
 // animal's lactation number to what its age allows by latest), and the texts a whole number
 // followed by digits alone can be the fraction of (a remark, a description, a sample id, the sex
 // code, which reads any text). Dates are held where they are read; the other columns hold anything.
-ColumnRules columnRules(const QuarnelRecord &line, const vb::Date &latest)
+ColumnRules quarnelColumnRules(const QuarnelRecord &line, const vb::Date &latest)
 {
     using Rule = ColumnRule;
     switch (line.kind) {
     case 11: {
         const double lactations = mostLactations(quarnel::dateOf(line.at(7)), latest);
-        return {Rule::number(11, {0, lactations}, true), Rule::number(19, kAnyNumber), Rule::text(20), Rule::text(21)};
+        return {Rule::number(11, {0, lactations}, true), Rule::number(19, kAnyQuarnelNumber), Rule::text(20), Rule::text(21)};
     }
     case 13:
         return {Rule::number(4, kMilkKg),         Rule::number(5, kMilkKg),          Rule::number(6, kMilkKg),
                 Rule::number(7, kMilkKg),         Rule::text(8),                     Rule::number(11, kFatPercent),
                 Rule::number(12, kProteinPercent), Rule::number(13, kLactosePercent), Rule::number(14, kCellCount)};
     case 65: case 67: return {Rule::text(6)};
-    case 66: return {Rule::number(5, kAnyNumber), Rule::text(6)};
-    case 76: return {Rule::text(4), Rule::number(10, kAnyNumber)};
-    case 79: case 82: return {Rule::text(4), Rule::number(5, kAnyNumber), Rule::text(6)};
-    case 91: return {Rule::text(4), Rule::number(5, kAnyNumber)};
+    case 66: return {Rule::number(5, kAnyQuarnelNumber), Rule::text(6)};
+    case 76: return {Rule::text(4), Rule::number(10, kAnyQuarnelNumber)};
+    case 79: case 82: return {Rule::text(4), Rule::number(5, kAnyQuarnelNumber), Rule::text(6)};
+    case 91: return {Rule::text(4), Rule::number(5, kAnyQuarnelNumber)};
     case 92: return {Rule::text(4), Rule::number(5, kWeightKg)};
     case 93: case 94: return {Rule::text(4), Rule::number(5, kScore)};
     case 97:
-        return {Rule::text(4), Rule::number(5, kAnyNumber), Rule::number(6, kAnyNumber), Rule::number(7, kAnyNumber),
-                Rule::number(8, kAnyNumber)};
+        return {Rule::text(4), Rule::number(5, kAnyQuarnelNumber), Rule::number(6, kAnyQuarnelNumber), Rule::number(7, kAnyQuarnelNumber),
+                Rule::number(8, kAnyQuarnelNumber)};
     case 43: return {Rule::text(4), Rule::text(12)};
     case 68: case 73: case 90: case 95: return {Rule::text(4)};
     default: return {};
@@ -188,7 +188,7 @@ ColumnRules columnRules(const QuarnelRecord &line, const vb::Date &latest)
 }
 
 // The line's fields as cut, its padding included, for the rules of a decimal comma.
-CsvFieldViews cellsOf(const QuarnelRecord &line)
+CsvFieldViews quarnelCells(const QuarnelRecord &line)
 {
     CsvFieldViews cells;
     cells.setCells(line.fields);
@@ -241,7 +241,7 @@ void forEachDate(const QuarnelRecord &line, Visit visit)
 // Why a number column of the line cannot hold its value, named as typed where a decimal comma cut
 // it; empty where it can. A field that is no number reads as 0, as before: only a given number is
 // held to its column.
-QString numberFault(const QuarnelRecord &line, const ColumnRules &rules)
+QString quarnelNumberFault(const QuarnelRecord &line, const ColumnRules &rules)
 {
     for (const ColumnRule &rule : rules) {
         const std::optional<double> value = rule.range() ? quarnelNumber(line.at(rule.at())) : std::nullopt;
@@ -252,7 +252,7 @@ QString numberFault(const QuarnelRecord &line, const ColumnRules &rules)
                                    .arg(line.at(rule.at()))
                                    .arg(rule.at())
                                    .arg(inRange ? QStringLiteral("a whole number") : rule.range()->text());
-        return withCutBefore(reason, cellsOf(line), rule.at()) + QLatin1Char('.');
+        return withCutBefore(reason, quarnelCells(line), rule.at()) + QLatin1Char('.');
     }
     return {};
 }
@@ -264,13 +264,13 @@ QString rangeFault(const QuarnelRecord &line, const vb::Date &today)
 {
     if (isOverlong(line.text))
         return overlongReason();
-    const ColumnRules rules = columnRules(line, today);
-    if (const KindFields kind = kindFields(line); kind.fields > 0 && line.counted > kind.fields) {
+    const ColumnRules rules = quarnelColumnRules(line, today);
+    if (const KindFields kind = quarnelKindFields(line); kind.fields > 0 && line.counted > kind.fields) {
         const QString reason = QStringLiteral("A record of type %1 has at most %2 fields; this one has %3")
                                    .arg(line.kind)
                                    .arg(kind.fields)
                                    .arg(line.counted);
-        return withCutNumberNote(reason, cellsOf(line), rules, kind) + QLatin1Char('.');
+        return withCutNumberNote(reason, quarnelCells(line), rules, kind) + QLatin1Char('.');
     }
     for (qsizetype i = 0; i < line.counted; ++i) {
         if (line.fields.at(i).size() > kTextColumn)
@@ -297,7 +297,7 @@ QString rangeFault(const QuarnelRecord &line, const vb::Date &today)
     });
     if (!dateFaultText.isEmpty())
         return dateFaultText;
-    return numberFault(line, rules);
+    return quarnelNumberFault(line, rules);
 }
 
 // Modes 1 and 2 have no check: a value past what it can mean ends the read, as a missing date
@@ -313,17 +313,17 @@ void requireInRange(const QuarnelRecord &line, const std::optional<vb::Date> &to
 }
 
 // The last day any record can name: the rules of a read not held to today.
-constexpr vb::Date kLastDay{2958465}; // 31 December 9999
+constexpr vb::Date kQuarnelLastDay{2958465}; // 31 December 9999
 
 // For a line the reader takes, every column holding what it may: the number a decimal comma may
 // have cut where the line reads a second way ("4,6 reads as ...; the line is loaded as its commas
 // split it"); empty for a line that reads one way.
-QString twoWays(const QuarnelRecord &line, const FileWidth &width, const std::optional<vb::Date> &today)
+QString quarnelTwoWays(const QuarnelRecord &line, const FileWidth &width, const std::optional<vb::Date> &today)
 {
-    const KindFields kind = kindFields(line);
+    const KindFields kind = quarnelKindFields(line);
     if (kind.fields == 0 || line.counted > kind.fields)
         return {};
-    return twoWayNote(cellsOf(line), columnRules(line, today.value_or(kLastDay)), kind, width);
+    return twoWayNote(quarnelCells(line), quarnelColumnRules(line, today.value_or(kQuarnelLastDay)), kind, width);
 }
 
 [[noreturn]] void notADate(const QuarnelRecord &line)
@@ -347,7 +347,7 @@ vb::Date requiredDate(const QuarnelRecord &line)
 std::optional<LineKind> quarnelLineKind(QStringView text)
 {
     const std::optional<QuarnelRecord> line = quarnel::record(text.toString(), 0, FileWidth());
-    const qsizetype most = line ? kindFields(*line).fields : 0;
+    const qsizetype most = line ? quarnelKindFields(*line).fields : 0;
     if (most == 0)
         return std::nullopt;
     return LineKind{most, false};
@@ -450,7 +450,7 @@ std::optional<QuarnelRecord> record(const QString &line, std::int32_t lineNumber
     QuarnelRecord record{lineNumber, line, fields, wholeOf<std::int32_t>(*kind), fields.size()};
     // Empty fields past the kind's last that a spreadsheet or a separator ending each line padded
     // it with move nothing.
-    if (const qsizetype most = kindFields(record).fields; most > 0)
+    if (const qsizetype most = quarnelKindFields(record).fields; most > 0)
         record.counted = countedFields(record.fields, most, width);
     return record;
 }
@@ -555,7 +555,7 @@ ReaderRejects QuarnelReader::notes() const
 
 void QuarnelReader::noteTwoWays(const QuarnelRecord &line, const FileWidth &width)
 {
-    if (const QString note = twoWays(line, width, m_settings.today); !note.isEmpty())
+    if (const QString note = quarnelTwoWays(line, width, m_settings.today); !note.isEmpty())
         m_notes.insert_or_assign(line.lineNumber, ReaderReject{line.lineNumber, line.text, note});
 }
 
