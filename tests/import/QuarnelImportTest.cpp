@@ -103,6 +103,29 @@ TEST_F(QuarnelImportTest, AValidFileIsReadAsTheVariantItNamesAndLeavesAnOldError
 
 namespace {
 
+// A test day a decimal comma leaves shorter than its kind's longest, in a copy of the variant-1
+// fixture through the whole run: a protein moved out of its range is listed naming the number as
+// typed, and nothing is read.
+TEST_F(QuarnelImportTest, ATestDayADecimalCommaLeavesAtItsLengthIsRefused)
+{
+    QFile file(testsupport::dataPath(QStringLiteral("readers/quarnel/mode1.csv")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray text = file.readAll();
+    const QByteArray good = "101,,13,15/04/2020,10.5,11.25,0,,S1,,,3.95,3.21,4.6,125";
+    const QByteArray cut = "101,,13,16/05/2020,10.5,11.25,0,,S2,,,3,95,3.21";
+    text.replace(good, good + "\r\n" + cut);
+    import::setDefaultImportStages(import::programImportStages());
+    import::CImportFile importer;
+    importer.Init(20);
+    importer.setImportFile(dir.write(QStringLiteral("cut.csv"), text));
+    EXPECT_FALSE(run(importer));
+    QFile errors(errorFile());
+    ASSERT_TRUE(errors.open(QIODevice::ReadOnly));
+    EXPECT_EQ(errors.readAll(), "Line: 4\r\nThe value '95' of field 12 is not 0 (none) or from 1.5 to 6: 3,95 reads as a number "
+                                "cut at a decimal comma.\r\nThe line reads: " + cut + "\r\n\r\n");
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT Count(*) FROM MilkAn")).toLong(), 0);
+}
+
 // A Quarnel file whose lines the format writes whole or with zeros, and one whose number a decimal
 // comma may have cut, through the whole run in each mode (20 checked first): the format's own forms
 // commit with no note, as the file stands, padded by a spreadsheet to its widest line or past it, or
