@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
+#include <iostream>
 
 using namespace controls;
 
@@ -300,5 +301,33 @@ TEST_F(DatePickerKeys, APastedDateIsTakenWholeOrBeeps)
         press(Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), after) << c.pasted;
         EXPECT_EQ(held(), c.wanted) << c.pasted;
+    }
+}
+
+// A developer's sweep, a few seconds long, so not in every run: every day of 2024-2026 typed in
+// each form a farmer writes it, from a box on a 30-day month and from one on February, each coming
+// out as typed; the counts go to the output. Run it with
+//   build/bin/tests_controls --gtest_also_run_disabled_tests --gtest_filter='*EveryDayOf*'
+TEST_F(DatePickerKeys, DISABLED_EveryDayOf2024To2026InEachFormComesOutAsTyped)
+{
+    const char *forms[] = {"dd.MM.yyyy", "d.M.yy", "dd-MM-yyyy", "d-M-yyyy", "dd MM yyyy", "dd/MM/yyyy", "d/M/yy"};
+    for (const QDate &from : {QDate(2026, 4, 30), QDate(2026, 2, 28)}) {
+        for (const char *form : forms) {
+            int days = 0, asTyped = 0;
+            for (QDate day(2024, 1, 1); day.year() <= 2026; day = day.addDays(1)) {
+                const QString typed = day.toString(QString::fromLatin1(form));
+                startAt(from);
+                type(typed);
+                press(Qt::Key_Tab);
+                ++days;
+                if (QApplication::focusWidget() == after && picker->date() == day)
+                    ++asTyped;
+                else
+                    ADD_FAILURE() << typed.toStdString() << " from " << from.toString(Qt::ISODate).toStdString()
+                                  << " gave " << held();
+            }
+            std::cout << "from " << from.toString(QStringLiteral("dd/MM/yyyy")).toStdString() << ", " << form << ": "
+                      << asTyped << " of " << days << " as typed\n";
+        }
     }
 }
