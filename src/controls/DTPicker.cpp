@@ -8,10 +8,9 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QEvent>
-#include <QDebug>
 #include <QFontInfo>
 #include <QFontMetrics>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
@@ -50,7 +49,12 @@ DTPicker::DTPicker(QWidget *parent) : QDateEdit(parent)
         beep();
         return false;
     });
-    validation::addLeaveHandler(this, [this] { dropTyped(); });
+    // What is typed is kept while another window has the focus, and shows again on return.
+    validation::addLeaveHandler(this, [this] {
+        const QWidget *now = QApplication::focusWidget();
+        if (now && now->window() == window())
+            dropTyped();
+    });
 }
 
 vb::Variant DTPicker::value() const
@@ -215,16 +219,17 @@ void DTPicker::typeDigit(QKeyEvent *event)
         typeYear();
         return;
     }
-    // A part the box reads itself (a month name, ...) is read from the date held.
-    const int heldBack = std::exchange(m_typedDay, 0);
-    showTyped();
-    m_typedDay = heldBack;
+    // A part the box reads itself (a month name, ...) is read against the text of the date held.
+    if (dayHeldBack()) {
+        setTextQuietly(textFromDateTime(dateTime()));
+        showPart(part);
+    }
     QDateEdit::keyPressEvent(event);
     // The box moves on by itself once a part is complete; a year is complete at four digits.
     if (currentSectionIndex() != part || (section == YearSection && m_typed.size() >= 4)) {
-        m_movedOn = currentSectionIndex() != part;
         endTyping();
         keepTypedDay();
+        m_movedOn = currentSectionIndex() != part;
     }
 }
 
@@ -305,7 +310,7 @@ void DTPicker::typeYear()
 bool DTPicker::typingYear() const
 {
     return m_typingPart >= 0 && m_typingPart < sectionCount() && sectionAt(m_typingPart) == YearSection &&
-           m_typed.size() < 4;
+           m_typed.size() < 4 && displayFormat().contains(QLatin1String("yyyy"));
 }
 
 void DTPicker::setYear(int year) { holdParts(shownDay(), date().month(), year); }
@@ -476,7 +481,7 @@ void DTPicker::showPart(int index)
 // beeps, and the date held stays.
 void DTPicker::pasteDate()
 {
-    const std::optional<vb::Date> pasted = vb::dateFromText(QGuiApplication::clipboard()->text());
+    const std::optional<vb::Date> pasted = vb::dateFromText(QApplication::clipboard()->text());
     const bool whole = pasted && pasted->serial == std::floor(pasted->serial);
     const QDate wanted = whole ? fromSerial(pasted->serial) : QDate();
     if (!whole || wanted < minimumDate() || wanted > maximumDate() || isReadOnly() || value().isNull())
