@@ -53,6 +53,15 @@ protected:
     }
     // The picker's date as the dialog writes it.
     std::string held() const { return picker->date().toString(QStringLiteral("dd/MM/yyyy")).toStdString(); }
+    // Clicks the button after the picker; true when the click happened (a move refused drops it).
+    bool clickAfter()
+    {
+        bool clicked = false;
+        const auto link = QObject::connect(after, &QPushButton::clicked, [&clicked] { clicked = true; });
+        QTest::mouseClick(after, Qt::LeftButton);
+        QObject::disconnect(link);
+        return clicked;
+    }
     // Starts a case: the picker shows the date, its day part chosen, as the focus leaves it.
     void startAt(const QDate &date)
     {
@@ -227,11 +236,7 @@ TEST_F(DatePickerKeys, AnUnfinishedYearKeepsTheFocusUntilItIsFinished)
         EXPECT_EQ(picker->text(), QString::fromLatin1(c.typed).replace(QStringLiteral("15/4/"), QStringLiteral("15/04/")));
         type(QStringLiteral("/"));
         press(Qt::Key_Right);
-        bool clicked = false;
-        const auto link = QObject::connect(after, &QPushButton::clicked, [&clicked] { clicked = true; });
-        QTest::mouseClick(after, Qt::LeftButton);
-        QObject::disconnect(link);
-        EXPECT_FALSE(clicked) << c.typed;
+        EXPECT_FALSE(clickAfter()) << c.typed;
         EXPECT_EQ(QApplication::focusWidget(), picker) << c.typed;
         EXPECT_EQ(beeps, 4) << c.typed;
         type(QString::fromLatin1(c.rest));
@@ -263,11 +268,7 @@ TEST_F(DatePickerKeys, ADateThatDoesNotExistKeepsTheFocusAsTyped)
         press(Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), picker) << c.typed;
         EXPECT_EQ(picker->text().toStdString(), c.shown) << c.typed;
-        bool clicked = false;
-        const auto link = QObject::connect(after, &QPushButton::clicked, [&clicked] { clicked = true; });
-        QTest::mouseClick(after, Qt::LeftButton);
-        QObject::disconnect(link);
-        EXPECT_FALSE(clicked) << c.typed;
+        EXPECT_FALSE(clickAfter()) << c.typed;
         EXPECT_EQ(QApplication::focusWidget(), picker) << c.typed;
         EXPECT_EQ(picker->text().toStdString(), c.shown) << c.typed;
         EXPECT_EQ(beeps, 2) << c.typed;
