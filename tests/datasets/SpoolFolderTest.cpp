@@ -1,6 +1,7 @@
 // Dataset archives are unpacked only when every member stays a plain file of the target folder.
 #include "appcore/LockFiles.h"
 #include "support/AnotherAccount.h"
+#include "support/OutsideFiles.h"
 #include "support/TestSupport.h"
 #include "support/ZipArchive.h"
 #include "datasets/DatasetArchive.h"
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <zip.h>
@@ -428,3 +430,63 @@ TEST(SpoolFolderTest, NotAnArchive)
 }
 
 } // namespace
+
+namespace linkedspool {
+
+// Nothing is removed, emptied or given new rights through a link in the program's folder: a Spool
+// or a Spool/JVR that is a link goes as a link, and so does a link in Spool; what they lead to stays
+// as it was, byte for byte and mode for mode, whichever of the program's steps meets them.
+TEST(SpoolFolderTest, NothingIsRemovedOrChangedThroughALink)
+{
+    testsupport::ScratchDir dir;
+    const QString program = dir.path(QStringLiteral("program"));
+    qputenv("JVR_PROGRAM_FOLDER", program.toUtf8());
+    const testsupport::OutsideFiles outside(dir.path(QStringLiteral("outside")));
+    const QStringList folderBefore = testsupport::treeSnapshot(outside.folder);
+    const QStringList fileBefore = testsupport::treeSnapshot(outside.file);
+    const QString archive = dir.path(QStringLiteral("JVR0001.EXE"));
+    writeZip(archive, {{"JVR0001.DAT", "JVREXTRACT,1\r\nH,1,Herd,,,,,,,,\r\n"}});
+
+    const struct {
+        const char *name;
+        QString link;
+        QString target;
+    } links[] = {
+        {"Spool, to a folder outside", QStringLiteral("Spool"), outside.folder},
+        {"Spool/JVR, to a folder outside", QStringLiteral("Spool/JVR"), outside.folder},
+        {"a file in Spool, to a read-only file outside", QStringLiteral("Spool/link.txt"), outside.file},
+    };
+    const struct {
+        const char *name;
+        std::function<void()> step;
+        bool removesLinks;
+    } steps[] = {
+        {"the take-over", [] { datasets::TakeOverSpoolFolder(); }, true},
+        {"the extract's removal", [] { datasets::RemoveJVRExtract(); }, false},
+        {"an extract unpacked", [&archive] {
+             QString extracted, message;
+             datasets::ExtractJVRFile(archive, extracted, message);
+         }, false},
+        {"the clearing", [] { datasets::ClearSpoolFolder(); }, true},
+    };
+    for (const auto &link : links) {
+        for (const auto &step : steps) {
+            SCOPED_TRACE(std::string(link.name) + ", " + step.name);
+            QDir(program).removeRecursively();
+            ASSERT_TRUE(QDir().mkpath(program + QStringLiteral("/Spool")));
+            if (link.link == QLatin1String("Spool"))
+                ASSERT_TRUE(QDir().rmdir(program + QStringLiteral("/Spool")));
+            const QString planted = program + QLatin1Char('/') + link.link;
+            ASSERT_TRUE(QFile::link(link.target, planted));
+
+            step.step();
+            EXPECT_EQ(testsupport::treeSnapshot(outside.folder), folderBefore);
+            EXPECT_EQ(testsupport::treeSnapshot(outside.file), fileBefore);
+            if (step.removesLinks)
+                EXPECT_FALSE(QFileInfo(planted).isSymLink());
+        }
+    }
+    qunsetenv("JVR_PROGRAM_FOLDER");
+}
+
+} // namespace linkedspool
