@@ -84,9 +84,10 @@ Descriptor openFolderIn(int at, const QString &step, const QString &shown, QStri
         return folder;
     error = errno;
     struct stat standing {};
-    if (::fstatat(at, nameOf(step).constData(), &standing, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(standing.st_mode))
+    if (::fstatat(at, nameOf(step).constData(), &standing, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(standing.st_mode)) {
+        error = ELOOP; // the system may say "Not a directory" of a link opened as a folder
         why = isALink(shown);
-    else
+    } else
         why = QStringLiteral("'%1' cannot be opened (%2)").arg(QDir::toNativeSeparators(shown), SystemReason(error));
     return {};
 }
@@ -241,6 +242,8 @@ Descriptor MakeOwnFolder(const QString &path, QString &why)
     Descriptor folder = openFolderIn(parent.get(), last, QDir::cleanPath(path), why, error);
     if (folder)
         ShareFolderAccess(folder.get(), parent.get());
+    else if (error != ELOOP)
+        why = SystemReason(error); // the folder itself is named by the caller
     return folder;
 }
 
