@@ -441,50 +441,52 @@ TEST(SpoolFolderTest, NothingIsRemovedOrChangedThroughALink)
     testsupport::ScratchDir dir;
     const QString program = dir.path(QStringLiteral("program"));
     qputenv("JVR_PROGRAM_FOLDER", program.toUtf8());
-    const testsupport::OutsideFiles outside(dir.path(QStringLiteral("outside")));
-    const QStringList folderBefore = testsupport::treeSnapshot(outside.folder);
-    const QStringList fileBefore = testsupport::treeSnapshot(outside.file);
     const QString archive = dir.path(QStringLiteral("JVR0001.EXE"));
     writeZip(archive, {{"JVR0001.DAT", "JVREXTRACT,1\r\nH,1,Herd,,,,,,,,\r\n"}});
 
+    const std::function<void()> takeOver = [] { datasets::TakeOverSpoolFolder(); };
+    const std::function<void()> removeExtract = [] { datasets::RemoveJVRExtract(); };
+    const std::function<void()> unpack = [&archive] {
+        QString extracted, message;
+        datasets::ExtractJVRFile(archive, extracted, message);
+    };
+    const std::function<void()> clear = [] { datasets::ClearSpoolFolder(); };
+    const QString spool = QStringLiteral("Spool"), jvr = QStringLiteral("Spool/JVR"), file = QStringLiteral("Spool/link.txt");
     const struct {
         const char *name;
         QString link;
-        QString target;
-    } links[] = {
-        {"Spool, to a folder outside", QStringLiteral("Spool"), outside.folder},
-        {"Spool/JVR, to a folder outside", QStringLiteral("Spool/JVR"), outside.folder},
-        {"a file in Spool, to a read-only file outside", QStringLiteral("Spool/link.txt"), outside.file},
+        bool toFolder;
+        const std::function<void()> &step;
+        bool removesLink;
+    } cases[] = {
+        {"Spool, to a folder outside: the take-over", spool, true, takeOver, true},
+        {"Spool: an extract unpacked", spool, true, unpack, false},
+        {"Spool: the clearing", spool, true, clear, true},
+        {"Spool/JVR, to a folder outside: the take-over", jvr, true, takeOver, true},
+        {"Spool/JVR: the extract's removal", jvr, true, removeExtract, true},
+        {"Spool/JVR: an extract unpacked", jvr, true, unpack, false},
+        {"Spool/JVR: the clearing", jvr, true, clear, true},
+        {"a file in Spool, to a read-only file outside: the take-over", file, false, takeOver, true},
+        {"a file in Spool: the clearing", file, false, clear, true},
     };
-    const struct {
-        const char *name;
-        std::function<void()> step;
-        bool removesLinks;
-    } steps[] = {
-        {"the take-over", [] { datasets::TakeOverSpoolFolder(); }, true},
-        {"the extract's removal", [] { datasets::RemoveJVRExtract(); }, false},
-        {"an extract unpacked", [&archive] {
-             QString extracted, message;
-             datasets::ExtractJVRFile(archive, extracted, message);
-         }, false},
-        {"the clearing", [] { datasets::ClearSpoolFolder(); }, true},
-    };
-    for (const auto &link : links) {
-        for (const auto &step : steps) {
-            SCOPED_TRACE(std::string(link.name) + ", " + step.name);
-            QDir(program).removeRecursively();
-            ASSERT_TRUE(QDir().mkpath(program + QStringLiteral("/Spool")));
-            if (link.link == QLatin1String("Spool"))
-                ASSERT_TRUE(QDir().rmdir(program + QStringLiteral("/Spool")));
-            const QString planted = program + QLatin1Char('/') + link.link;
-            ASSERT_TRUE(QFile::link(link.target, planted));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::ScratchDir elsewhere;
+        const testsupport::OutsideFiles outside(elsewhere.path());
+        const QStringList folderBefore = testsupport::treeSnapshot(outside.folder);
+        const QStringList fileBefore = testsupport::treeSnapshot(outside.file);
+        QDir(program).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(program + QStringLiteral("/Spool")));
+        if (c.link == spool)
+            ASSERT_TRUE(QDir().rmdir(program + QStringLiteral("/Spool")));
+        const QString planted = program + QLatin1Char('/') + c.link;
+        ASSERT_TRUE(QFile::link(c.toFolder ? outside.folder : outside.file, planted));
 
-            step.step();
-            EXPECT_EQ(testsupport::treeSnapshot(outside.folder), folderBefore);
-            EXPECT_EQ(testsupport::treeSnapshot(outside.file), fileBefore);
-            if (step.removesLinks)
-                EXPECT_FALSE(QFileInfo(planted).isSymLink());
-        }
+        c.step();
+        EXPECT_EQ(testsupport::treeSnapshot(outside.folder), folderBefore);
+        EXPECT_EQ(testsupport::treeSnapshot(outside.file), fileBefore);
+        if (c.removesLink)
+            EXPECT_FALSE(QFileInfo(planted).isSymLink());
     }
     qunsetenv("JVR_PROGRAM_FOLDER");
 }

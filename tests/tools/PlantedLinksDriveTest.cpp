@@ -81,10 +81,6 @@ protected:
 
 TEST_F(PlantedLinksDriveTest, NothingALinkLeadsToIsWrittenRemovedOrChanged)
 {
-    testsupport::ScratchDir elsewhere;
-    const testsupport::OutsideFiles outside(elsewhere.path());
-    const QStringList folderBefore = testsupport::treeSnapshot(outside.folder);
-    const QStringList fileBefore = testsupport::treeSnapshot(outside.file);
     const struct {
         const char *link;
         bool toFolder;
@@ -99,6 +95,10 @@ TEST_F(PlantedLinksDriveTest, NothingALinkLeadsToIsWrittenRemovedOrChanged)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.link);
+        testsupport::ScratchDir elsewhere;
+        const testsupport::OutsideFiles outside(elsewhere.path());
+        const QStringList folderBefore = testsupport::treeSnapshot(outside.folder);
+        const QStringList fileBefore = testsupport::treeSnapshot(outside.file);
         for (const QString &entry : QDir(programFolder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System))
             if (!QFile::remove(programFolder.path(entry)))
                 QDir(programFolder.path(entry)).removeRecursively();

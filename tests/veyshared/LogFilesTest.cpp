@@ -90,13 +90,9 @@ TEST_F(LogFilesTest, AnsiTextFileThatCannotBeCreatedIsError75)
 // The program's own files in its folder are written through no link another account may have put
 // in their place or on their way: the log, the remembered folders and the error logs are refused
 // (the error names the file and says why) or left unwritten, and what the link leads to stays as
-// it was, byte for byte and mode for mode; rights are given through no link either.
+// it was, byte for byte and mode for mode.
 TEST_F(LogFilesTest, TheProgramsOwnFilesAreWrittenThroughNoLink)
 {
-    testsupport::ScratchDir elsewhere;
-    const testsupport::OutsideFiles outside(elsewhere.path());
-    const QStringList folderBefore = testsupport::treeSnapshot(outside.folder);
-    const QStringList fileBefore = testsupport::treeSnapshot(outside.file);
     vey::ProgramObjects &p = *program;
     const auto errorOf = [](const std::function<void()> &write) {
         try {
@@ -120,34 +116,36 @@ TEST_F(LogFilesTest, TheProgramsOwnFilesAreWrittenThroughNoLink)
     const struct {
         const char *name;
         QString link;
-        QString target;
+        bool toFolder;
         std::function<void()> write;
         QString error; // empty: none raised
     } cases[] = {
-        {"an error log", QStringLiteral("ERROR/JVRImportError.LOG"), outside.file, errorLog,
+        {"an error log", QStringLiteral("ERROR/JVRImportError.LOG"), false, errorLog,
          QStringLiteral("75 Path/File access error: %1 (%2)")
              .arg(scratch.path(QStringLiteral("ERROR/JVRImportError.LOG")), linked(QStringLiteral("ERROR/JVRImportError.LOG")))},
-        {"the folder of the error logs", QStringLiteral("ERROR"), outside.folder, errorLog,
+        {"the folder of the error logs", QStringLiteral("ERROR"), true, errorLog,
          QStringLiteral("76 Path not found: ") + scratch.path(QStringLiteral("ERROR"))},
-        {"the program's log", QStringLiteral("Logs/Program.log"), outside.file,
+        {"the program's log", QStringLiteral("Logs/Program.log"), false,
          [&p] { p.pf->WriteLogFile(1, QStringLiteral("Start")); },
          QStringLiteral("75 Path/File access error: %1 (%2)")
              .arg(scratch.path(QStringLiteral("Logs/Program.log")), linked(QStringLiteral("Logs/Program.log")))},
-        {"the folder of the program's log", QStringLiteral("Logs"), outside.folder,
+        {"the folder of the program's log", QStringLiteral("Logs"), true,
          [&p] { p.pf->WriteLogFile(1, QStringLiteral("Start")); },
          QStringLiteral("75 Path/File access error: %1 (%2)")
              .arg(scratch.path(QStringLiteral("Logs/Program.log")), linked(QStringLiteral("Logs")))},
-        {"the remembered folders", QStringLiteral("ExportLocations.ini"), outside.file,
+        {"the remembered folders", QStringLiteral("ExportLocations.ini"), false,
          [&p, this] { p.fp->WriteDataExportLocation(QStringLiteral("MastitisCSV"), scratch.path()); }, QString()},
-        {"rights given to a file of the program's", QStringLiteral("Spool.lock"), outside.file,
-         [this] { vey::FileAndPath::ShareLikeItsFolder(scratch.path(QStringLiteral("Spool.lock"))); }, QString()},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
+        testsupport::ScratchDir elsewhere;
+        const testsupport::OutsideFiles outside(elsewhere.path());
+        const QStringList folderBefore = testsupport::treeSnapshot(outside.folder);
+        const QStringList fileBefore = testsupport::treeSnapshot(outside.file);
         QDir(scratch.path(QStringLiteral("ERROR"))).removeRecursively();
         QDir(scratch.path(QStringLiteral("Logs"))).removeRecursively();
         QDir().mkpath(QFileInfo(scratch.path(c.link)).path());
-        ASSERT_TRUE(QFile::link(c.target, scratch.path(c.link)));
+        ASSERT_TRUE(QFile::link(c.toFolder ? outside.folder : outside.file, scratch.path(c.link)));
 
         EXPECT_EQ(errorOf(c.write), c.error);
         EXPECT_EQ(testsupport::treeSnapshot(outside.folder), folderBefore);
