@@ -116,6 +116,23 @@ Descriptor parentOf(const Route &route, bool make, QString &why, int &error)
     return folder;
 }
 
+// A path's folder, opened as parentOf opens it, and the name the path has in it.
+struct Parent {
+    Descriptor folder;
+    QString name;
+    QString why;
+    int error = 0;
+};
+
+Parent openParent(const QString &path, bool make = false)
+{
+    const Route route = routeTo(path);
+    Parent parent;
+    parent.folder = parentOf(route, make, parent.why, parent.error);
+    parent.name = route.steps.constLast();
+    return parent;
+}
+
 QStringList entriesOf(int folder)
 {
     QStringList names;
@@ -193,11 +210,8 @@ Descriptor openForRights(int at, const QByteArray &name)
 
 Descriptor openForRights(const QString &path)
 {
-    const Route route = routeTo(path);
-    QString why;
-    int error = 0;
-    const Descriptor folder = parentOf(route, false, why, error);
-    return folder ? openForRights(folder.get(), nameOf(route.steps.constLast())) : Descriptor();
+    const Parent parent = openParent(path);
+    return parent.folder ? openForRights(parent.folder.get(), nameOf(parent.name)) : Descriptor();
 }
 
 // An open file of the program's that may be written: a plain file with no other name.
@@ -229,19 +243,18 @@ Standing WhatStandsAt(const QString &path)
 
 Descriptor MakeOwnFolder(const QString &path, QString &why)
 {
-    const Route route = routeTo(path);
-    int error = 0;
-    const Descriptor parent = parentOf(route, true, why, error);
-    if (!parent)
+    Parent parent = openParent(path, true);
+    why = parent.why;
+    if (!parent.folder)
         return {};
-    const QString &last = route.steps.constLast();
-    if (::mkdirat(parent.get(), nameOf(last).constData(), 0777) != 0 && errno != EEXIST) {
+    if (::mkdirat(parent.folder.get(), nameOf(parent.name).constData(), 0777) != 0 && errno != EEXIST) {
         why = QStringLiteral("'%1' cannot be made (%2)").arg(QDir::toNativeSeparators(path), SystemReason(errno));
         return {};
     }
-    Descriptor folder = openFolderIn(parent.get(), last, QDir::cleanPath(path), why, error);
+    int error = 0;
+    Descriptor folder = openFolderIn(parent.folder.get(), parent.name, QDir::cleanPath(path), why, error);
     if (folder)
-        ShareFolderAccess(folder.get(), parent.get());
+        ShareFolderAccess(folder.get(), parent.folder.get());
     else if (error != ELOOP)
         why = SystemReason(error); // the folder itself is named by the caller
     return folder;
@@ -249,13 +262,13 @@ Descriptor MakeOwnFolder(const QString &path, QString &why)
 
 Descriptor OpenOwnFileForWriting(const QString &path, OwnFileWrite how, QString &why)
 {
-    why.clear();
-    const Route route = routeTo(path);
-    int error = 0;
-    const Descriptor folder = parentOf(route, false, why, error);
+    const Parent parent = openParent(path);
+    why = parent.why;
+    const Descriptor &folder = parent.folder;
     if (!folder)
         return {};
-    const QByteArray name = nameOf(route.steps.constLast());
+    const QByteArray name = nameOf(parent.name);
+    int error = 0;
     const int append = how == OwnFileWrite::Append ? O_APPEND : 0;
     for (int tries = 0; tries < 3; ++tries) {
         // An existing file is opened without O_CREAT: a folder that keeps each account's files may
@@ -314,13 +327,10 @@ bool WriteOwnFile(const QString &path, const QByteArray &bytes, QString &why)
 
 QByteArray ReadOwnFile(const QString &path)
 {
-    const Route route = routeTo(path);
-    QString why;
-    int error = 0;
-    const Descriptor folder = parentOf(route, false, why, error);
-    if (!folder)
+    const Parent parent = openParent(path);
+    if (!parent.folder)
         return {};
-    Descriptor fd(::openat(folder.get(), nameOf(route.steps.constLast()).constData(),
+    Descriptor fd(::openat(parent.folder.get(), nameOf(parent.name).constData(),
                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat opened {};
     if (!fd || ::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode))
@@ -331,25 +341,20 @@ QByteArray ReadOwnFile(const QString &path)
 
 bool RemoveOwn(const QString &path, QString *why)
 {
-    const Route route = routeTo(path);
-    QString reason;
-    int error = 0;
-    const Descriptor folder = parentOf(route, false, reason, error);
-    const bool removed = folder ? removeEntry(folder.get(), route.steps.constLast(), reason) : error == ENOENT;
+    Parent parent = openParent(path);
+    const bool removed =
+        parent.folder ? removeEntry(parent.folder.get(), parent.name, parent.why) : parent.error == ENOENT;
     if (!removed && why)
-        *why = reason;
+        *why = parent.why;
     return removed;
 }
 
 void RemoveOwnFilesIn(const QString &folderPath)
 {
-    const Route route = routeTo(folderPath);
-    QString why;
-    int error = 0;
-    const Descriptor parent = parentOf(route, false, why, error);
-    if (!parent)
+    Parent parent = openParent(folderPath);
+    if (!parent.folder)
         return;
-    const Descriptor folder = openFolderIn(parent.get(), route.steps.constLast(), folderPath, why, error);
+    const Descriptor folder = openFolderIn(parent.folder.get(), parent.name, folderPath, parent.why, parent.error);
     if (!folder)
         return;
     for (const QString &entry : entriesOf(folder.get())) {

@@ -471,10 +471,7 @@ TEST(SpoolFolderTest, NothingIsRemovedOrChangedThroughALink)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        testsupport::ScratchDir elsewhere;
-        const testsupport::OutsideFiles outside(elsewhere.path());
-        const QStringList folderBefore = testsupport::treeSnapshot(outside.folder);
-        const QStringList fileBefore = testsupport::treeSnapshot(outside.file);
+        const testsupport::OutsideFiles outside;
         QDir(program).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(program + QStringLiteral("/Spool")));
         if (c.link == spool)
@@ -483,8 +480,7 @@ TEST(SpoolFolderTest, NothingIsRemovedOrChangedThroughALink)
         ASSERT_TRUE(QFile::link(c.toFolder ? outside.folder : outside.file, planted));
 
         c.step();
-        EXPECT_EQ(testsupport::treeSnapshot(outside.folder), folderBefore);
-        EXPECT_EQ(testsupport::treeSnapshot(outside.file), fileBefore);
+        outside.expectUnchanged();
         if (c.removesLink)
             EXPECT_FALSE(QFileInfo(planted).isSymLink());
     }

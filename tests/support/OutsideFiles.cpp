@@ -38,18 +38,31 @@ QString entryOf(const QString &path, const QString &shown)
     return entry;
 }
 
+QStringList treeSnapshot(const QString &path);
+
 } // namespace
 
-OutsideFiles::OutsideFiles(const QString &root)
-    : folder(root + QStringLiteral("/folder")), file(root + QStringLiteral("/file"))
+OutsideFiles::OutsideFiles() : folder(m_root.path(QStringLiteral("folder"))), file(m_root.path(QStringLiteral("file")))
 {
     EXPECT_TRUE(QDir().mkpath(folder + QStringLiteral("/sub")));
     writeWithMode(folder + QStringLiteral("/kept.txt"), "a file of another program's\n", 0644);
     writeWithMode(folder + QStringLiteral("/read-only.txt"), "a read-only file of another program's\n", 0444);
     writeWithMode(folder + QStringLiteral("/sub/deeper.txt"), "a file in a folder of another program's\n", 0644);
     writeWithMode(file, "root's own settings, that no one else may write\n", 0444);
+    m_folderMade = treeSnapshot(folder);
+    m_fileMade = treeSnapshot(file);
 }
 
+void OutsideFiles::expectUnchanged() const
+{
+    EXPECT_EQ(treeSnapshot(folder), m_folderMade);
+    EXPECT_EQ(treeSnapshot(file), m_fileMade);
+}
+
+namespace {
+
+// Every entry under path (path itself included), links as links: its name below path, its mode
+// and kind, and a file's bytes (a link's target). Equal lists: nothing changed.
 QStringList treeSnapshot(const QString &path)
 {
     QStringList entries{entryOf(path, QStringLiteral("."))};
@@ -62,5 +75,7 @@ QStringList treeSnapshot(const QString &path)
     entries.sort();
     return entries;
 }
+
+} // namespace
 
 } // namespace testsupport

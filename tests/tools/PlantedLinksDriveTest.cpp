@@ -95,10 +95,7 @@ TEST_F(PlantedLinksDriveTest, NothingALinkLeadsToIsWrittenRemovedOrChanged)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.link);
-        testsupport::ScratchDir elsewhere;
-        const testsupport::OutsideFiles outside(elsewhere.path());
-        const QStringList folderBefore = testsupport::treeSnapshot(outside.folder);
-        const QStringList fileBefore = testsupport::treeSnapshot(outside.file);
+        const testsupport::OutsideFiles outside;
         for (const QString &entry : QDir(programFolder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System))
             if (!QFile::remove(programFolder.path(entry)))
                 QDir(programFolder.path(entry)).removeRecursively();
@@ -108,8 +105,7 @@ TEST_F(PlantedLinksDriveTest, NothingALinkLeadsToIsWrittenRemovedOrChanged)
         ASSERT_TRUE(QFile::link(c.toFolder ? outside.folder : outside.file, planted));
 
         const QStringList printed = run();
-        EXPECT_EQ(testsupport::treeSnapshot(outside.folder), folderBefore) << printed.join('\n').toStdString();
-        EXPECT_EQ(testsupport::treeSnapshot(outside.file), fileBefore) << printed.join('\n').toStdString();
+        outside.expectUnchanged();
         EXPECT_TRUE(bytesOf(inputs.path(QStringLiteral("out.csv"))).startsWith("Quarter Dates:,31/03/2026"))
             << printed.join('\n').toStdString();
         QFile::remove(inputs.path(QStringLiteral("out.csv")));

@@ -138,18 +138,14 @@ TEST_F(LogFilesTest, TheProgramsOwnFilesAreWrittenThroughNoLink)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        testsupport::ScratchDir elsewhere;
-        const testsupport::OutsideFiles outside(elsewhere.path());
-        const QStringList folderBefore = testsupport::treeSnapshot(outside.folder);
-        const QStringList fileBefore = testsupport::treeSnapshot(outside.file);
+        const testsupport::OutsideFiles outside;
         QDir(scratch.path(QStringLiteral("ERROR"))).removeRecursively();
         QDir(scratch.path(QStringLiteral("Logs"))).removeRecursively();
         QDir().mkpath(QFileInfo(scratch.path(c.link)).path());
         ASSERT_TRUE(QFile::link(c.toFolder ? outside.folder : outside.file, scratch.path(c.link)));
 
         EXPECT_EQ(errorOf(c.write), c.error);
-        EXPECT_EQ(testsupport::treeSnapshot(outside.folder), folderBefore);
-        EXPECT_EQ(testsupport::treeSnapshot(outside.file), fileBefore);
+        outside.expectUnchanged();
         EXPECT_TRUE(QFileInfo(scratch.path(c.link)).isSymLink());
         QFile::remove(scratch.path(c.link));
     }
