@@ -2,6 +2,7 @@
 
 #include "appcore/Messages.h"
 #include "veyshared/FileAndPath.h"
+#include "veyshared/OwnFiles.h"
 #include "datasets/SpoolLock.h"
 
 #include <QDir>
@@ -353,16 +354,29 @@ QString SpoolFolder()
 
 namespace {
 
-// Deletes the files of the spool folder and the unpacked extract, where the folders allow.
+// Deletes the files of the spool folder (links as links) and the unpacked extract, where the
+// folders allow; nothing through a link is touched.
 void removeSpoolFiles(const QString &spool)
 {
-    for (const QFileInfo &file : QDir(spool).entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
-        QFile f(file.absoluteFilePath());
-        f.setPermissions(f.permissions() | QFileDevice::WriteOwner);
-        f.remove();
-    }
+    vey::RemoveOwnFilesIn(spool);
     // The unpacked JVR extract is the Load's own and goes with the rest.
     RemoveJVRExtract();
+}
+
+// A Spool that is a link is no folder of the program's: the link goes, and what it leads to stays
+// as it is. Empty when it went; else the refusal to show, naming it and why it stays.
+QString removeSpoolLink(const QString &spool)
+{
+    QString why;
+    if (vey::RemoveOwn(spool, &why))
+        return {};
+    const QString shown = QDir::toNativeSeparators(spool);
+    return QStringLiteral("Sorry - the working folder '") + shown + QStringLiteral("' of ") + app::ProgramName() +
+           QStringLiteral(" is a link to another folder, which it does not use, and this account may not remove the "
+                          "link (") +
+           why + QStringLiteral(").\r\n\r\nPlease ask the account that made it, or this computer's administrator, to "
+                                "remove '") +
+           shown + QStringLiteral("', and try again.");
 }
 
 // The account that owns a file, by name where the system knows it.
@@ -379,7 +393,7 @@ QString spoolBlocker(const QString &spool)
     if (::access(QFile::encodeName(spool).constData(), W_OK | X_OK) != 0)
         return spool;
     const QString extract = spool + QStringLiteral("/JVR");
-    return QFileInfo::exists(extract) ? extract : QString();
+    return vey::WhatStandsAt(extract) != vey::Standing::Nothing ? extract : QString();
 }
 
 } // namespace
@@ -388,8 +402,12 @@ void ClearSpoolFolder()
 {
     const QString spool = SpoolFolder();
     // Another running copy owns Spool: what is in it is that copy's.
-    if (!QFileInfo(spool).isDir() || SpoolLockHeldByOther())
+    if (vey::WhatStandsAt(spool) == vey::Standing::Nothing || SpoolLockHeldByOther())
         return;
+    if (vey::WhatStandsAt(spool) == vey::Standing::Link) {
+        vey::RemoveOwn(spool);
+        return;
+    }
     removeSpoolFiles(spool);
     // Left empty, Spool goes too: a folder made by this account could keep another out of it.
     QDir().rmdir(spool);
@@ -398,9 +416,14 @@ void ClearSpoolFolder()
 QString TakeOverSpoolFolder()
 {
     const QString spool = SpoolFolder();
+    if (vey::WhatStandsAt(spool) == vey::Standing::Link)
+        return removeSpoolLink(spool);
     if (!QFileInfo(spool).isDir())
         return {};
     removeSpoolFiles(spool);
+    // One put in place meanwhile went untouched.
+    if (vey::WhatStandsAt(spool) == vey::Standing::Link)
+        return removeSpoolLink(spool);
     vey::FileAndPath::ShareLikeItsFolder(spool); // one of this account's, made before it was shared
     const QString blocker = spoolBlocker(spool);
     if (blocker.isEmpty())
@@ -512,7 +535,7 @@ bool unzip(const QString &archivePath, const QString &folder, bool overwrite, co
     zip_discard(archive);
     if (!why.isEmpty()) {
         for (const QString &file : written)
-            QFile::remove(file);
+            vey::RemoveOwn(file);
         if (reason)
             *reason = why;
         return false;
@@ -546,7 +569,7 @@ bool UnZipFile(const QString &archivePath, const QString &folder, bool overwrite
 
 void RemoveJVRExtract()
 {
-    QDir(SpoolFolder() + QStringLiteral("/JVR")).removeRecursively();
+    vey::RemoveOwn(SpoolFolder() + QStringLiteral("/JVR"));
 }
 
 bool ExtractJVRFile(const QString &file, QString &extractedFile, QString &message)
@@ -572,10 +595,11 @@ bool ExtractJVRFile(const QString &file, QString &extractedFile, QString &messag
         return true;
     }
     const QString folder = SpoolFolder() + QStringLiteral("/JVR");
-    QDir(folder).removeRecursively();
+    RemoveJVRExtract();
     // Made as the Load makes Spool: another account's copy may have to clear it after this one.
-    vey::FileAndPath::MakeSharedFolder(SpoolFolder());
-    vey::FileAndPath::MakeSharedFolder(folder);
+    QString unusable;
+    if (!vey::FileAndPath::MakeSharedFolder(folder, &unusable))
+        return refuse(QStringLiteral("could not be extracted: ") + unusable);
     // The extract may lie in a folder of the archive: it is taken under its own name.
     UnzipRules rules;
     rules.fromFolders = true;
@@ -584,7 +608,7 @@ bool ExtractJVRFile(const QString &file, QString &extractedFile, QString &messag
     QString reason;
     QStringList written;
     if (!unzip(file, folder, true, rules, &written, &reason)) {
-        QDir(folder).removeRecursively();
+        RemoveJVRExtract();
         return refuse(reason == kIsDamaged ? QStringLiteral("is ") + kDamagedArchive
                                            : QStringLiteral("could not be extracted: ") + reason);
     }
@@ -595,22 +619,22 @@ bool ExtractJVRFile(const QString &file, QString &extractedFile, QString &messag
     if (data.size() == 1 && earlier.isEmpty()) {
         const QString unpacked = folder + QLatin1Char('/') + data.first();
         if (QFileInfo(unpacked).size() == 0) {
-            QDir(folder).removeRecursively();
+            RemoveJVRExtract();
             return refuse(QStringLiteral("holds an empty extract: copy or download it again"));
         }
         // The extract takes the name of the file chosen, so that whatever the Load says of it
         // names the file the user knows.
         extractedFile = folder + QLatin1Char('/') + info.fileName();
         if (unpacked != extractedFile)
-            QFile::remove(extractedFile); // another member of that name is none of the Load's
+            vey::RemoveOwn(extractedFile); // another member of that name is none of the Load's
         if (unpacked == extractedFile || QFile::rename(unpacked, extractedFile))
             return true;
         extractedFile.clear();
-        QDir(folder).removeRecursively();
+        RemoveJVRExtract();
         return refuse(QStringLiteral("could not be extracted: its extract could not be put in '%1'")
                           .arg(QDir::toNativeSeparators(folder)));
     }
-    QDir(folder).removeRecursively();
+    RemoveJVRExtract();
     // An extract is one herd's: which of several the user meant is not for the Load to guess.
     if (data.size() > 1)
         return refuse(QStringLiteral("holds more than one extract (") + data.join(QStringLiteral(", ")) +

@@ -1,6 +1,7 @@
 // Dataset archives are unpacked only when every member stays a plain file of the target folder.
 #include "appcore/LockFiles.h"
 #include "support/AnotherAccount.h"
+#include "support/OutsideFiles.h"
 #include "support/TestSupport.h"
 #include "support/ZipArchive.h"
 #include "datasets/DatasetArchive.h"
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <zip.h>
@@ -428,3 +430,61 @@ TEST(SpoolFolderTest, NotAnArchive)
 }
 
 } // namespace
+
+namespace linkedspool {
+
+// Nothing is removed, emptied or given new rights through a link in the program's folder: a Spool
+// or a Spool/JVR that is a link goes as a link, and so does a link in Spool; what they lead to stays
+// as it was, byte for byte and mode for mode, whichever of the program's steps meets them.
+TEST(SpoolFolderTest, NothingIsRemovedOrChangedThroughALink)
+{
+    testsupport::ScratchDir dir;
+    const QString program = dir.path(QStringLiteral("program"));
+    qputenv("JVR_PROGRAM_FOLDER", program.toUtf8());
+    const QString archive = dir.path(QStringLiteral("JVR0001.EXE"));
+    writeZip(archive, {{"JVR0001.DAT", "JVREXTRACT,1\r\nH,1,Herd,,,,,,,,\r\n"}});
+
+    const std::function<void()> takeOver = [] { datasets::TakeOverSpoolFolder(); };
+    const std::function<void()> removeExtract = [] { datasets::RemoveJVRExtract(); };
+    const std::function<void()> unpack = [&archive] {
+        QString extracted, message;
+        datasets::ExtractJVRFile(archive, extracted, message);
+    };
+    const std::function<void()> clear = [] { datasets::ClearSpoolFolder(); };
+    const QString spool = QStringLiteral("Spool"), jvr = QStringLiteral("Spool/JVR"), file = QStringLiteral("Spool/link.txt");
+    const struct {
+        const char *name;
+        QString link;
+        bool toFolder;
+        const std::function<void()> &step;
+        bool removesLink;
+    } cases[] = {
+        {"Spool, to a folder outside: the take-over", spool, true, takeOver, true},
+        {"Spool: an extract unpacked", spool, true, unpack, false},
+        {"Spool: the clearing", spool, true, clear, true},
+        {"Spool/JVR, to a folder outside: the take-over", jvr, true, takeOver, true},
+        {"Spool/JVR: the extract's removal", jvr, true, removeExtract, true},
+        {"Spool/JVR: an extract unpacked", jvr, true, unpack, false},
+        {"Spool/JVR: the clearing", jvr, true, clear, true},
+        {"a file in Spool, to a read-only file outside: the take-over", file, false, takeOver, true},
+        {"a file in Spool: the clearing", file, false, clear, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const testsupport::OutsideFiles outside;
+        QDir(program).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(program + QStringLiteral("/Spool")));
+        if (c.link == spool)
+            ASSERT_TRUE(QDir().rmdir(program + QStringLiteral("/Spool")));
+        const QString planted = program + QLatin1Char('/') + c.link;
+        ASSERT_TRUE(QFile::link(c.toFolder ? outside.folder : outside.file, planted));
+
+        c.step();
+        outside.expectUnchanged();
+        if (c.removesLink)
+            EXPECT_FALSE(QFileInfo(planted).isSymLink());
+    }
+    qunsetenv("JVR_PROGRAM_FOLDER");
+}
+
+} // namespace linkedspool
