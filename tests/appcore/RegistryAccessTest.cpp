@@ -13,6 +13,7 @@
 #include <QSettings>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <pwd.h>
 #include <unistd.h>
@@ -348,6 +349,89 @@ TEST_F(RegistryAccessTest, AStrayLineOrAByteOrderMarkKeepsTheSettingsThatRead)
         EXPECT_FALSE(content.startsWith("\xEF\xBB\xBF"));
         for (const QByteArray &line : c.lines)
             EXPECT_FALSE(content.contains(line + '\n')) << content.toStdString();
+    }
+    vey::setMessageService(std::make_shared<vey::ScriptedMessageService>());
+}
+
+// A settings file damaged after its good lines (a power failure leaves a run of zero bytes where
+// its end was not written; a faulty disk leaves other bytes) or in the middle: its good lines are
+// read, the damage is passed over and said once with where it stands, nothing is set aside, and the
+// next save writes the settings without the damage.
+TEST_F(RegistryAccessTest, ADamagedSettingsFileKeepsItsGoodLines)
+{
+    QByteArray binary;
+    for (int i = 0; i < 4096; ++i)
+        binary += static_cast<char>((i * 7919 + 13) % 251);
+    const QByteArray zeros(4096, '\0');
+    // In what is said, %1 stands for the line after the good lines, %2 for the line of "ResizeT=12",
+    // %3 for the line after %1.
+    const struct {
+        const char *name;
+        std::function<QByteArray(const QByteArray &)> damage;
+        const char *resizeT; // as read after the damage
+        const char *says;
+    } cases[] = {
+        {"zero bytes after the good lines", [&](const QByteArray &good) { return good + zeros; }, "12",
+         "is damaged from line %1 to its end (bytes that are no text"},
+        {"binary bytes after the good lines", [&](const QByteArray &good) { return good + binary; }, "12",
+         "is damaged from line %1 to its end"},
+        {"its last line cut short by zero bytes",
+         [&](const QByteArray &good) { return good.left(good.indexOf("ResizeT=") + 5) + zeros; }, "",
+         "is damaged from line %2 to its end"},
+        // The settings after the damage are read from the next key line on: those between belong to
+        // a key that cannot be told.
+        {"zero bytes between two keys",
+         [&](const QByteArray &good) {
+             return good + QByteArray(64, '\0') + "\nResizeB=7\n[Elsewhere]\nResizeL=5\n";
+         },
+         "12", "is damaged from line %1 to line %3 (bytes"},
+        {"a stray line, and zero bytes after the good lines",
+         [&](const QByteArray &good) { return QByteArray(good).insert(good.indexOf('\n') + 1, "Herd 17\n") + zeros; },
+         "12", "is damaged from line %3 to its end (bytes that are no text, as a power failure or a faulty disk "
+               "leaves them), and holds a line that is no setting (line 2: \"Herd 17\"). Both are passed over"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        SettingsSandbox own;
+        auto messages = std::make_shared<vey::ScriptedMessageService>();
+        vey::setMessageService(messages);
+        RegSetData(QStringLiteral("DatasetLastUsed"), QStringLiteral("Live4"), vb::Variant(HKEY_CURRENT_USER));
+        RegSetData(QStringLiteral("ResizeT"), QStringLiteral("12"), vb::Variant(HKEY_CURRENT_USER));
+        const QString file = userSettingsFile();
+        QString says = QLatin1String(c.says);
+        {
+            QFile written(file);
+            ASSERT_TRUE(written.open(QIODevice::ReadWrite));
+            const QByteArray good = written.readAll();
+            ASSERT_TRUE(good.endsWith('\n'));
+            const auto after = static_cast<int>(good.count('\n')) + 1;
+            says.replace(QStringLiteral("%1"), QString::number(after))
+                .replace(QStringLiteral("%2"), QString::number(good.left(good.indexOf("ResizeT=12")).count('\n') + 1))
+                .replace(QStringLiteral("%3"), QString::number(after + 1));
+            ASSERT_TRUE(written.resize(0));
+            written.write(c.damage(good));
+        }
+        EXPECT_EQ(RegGetData(QStringLiteral("DatasetLastUsed"), vb::Variant(HKEY_CURRENT_USER)), QStringLiteral("Live4"));
+        EXPECT_EQ(RegGetData(QStringLiteral("ResizeT"), vb::Variant(HKEY_CURRENT_USER)), QLatin1String(c.resizeT));
+        RegSetData(QStringLiteral("ResizeL"), QStringLiteral("3"), vb::Variant(HKEY_CURRENT_USER));
+        EXPECT_EQ(RegGetData(QStringLiteral("ResizeL"), vb::Variant(HKEY_CURRENT_USER)), QStringLiteral("3"));
+        EXPECT_EQ(RegGetData(QStringLiteral("ResizeB"), vb::Variant(HKEY_CURRENT_USER)), QString());
+
+        ASSERT_EQ(messages->shown().size(), 1u);
+        EXPECT_TRUE(messages->shown()[0].prompt.startsWith(
+            QStringLiteral("The settings file '%1' %2").arg(file, says)))
+            << messages->shown()[0].prompt.toStdString();
+        EXPECT_TRUE(messages->shown()[0].prompt.contains(QStringLiteral(" passed over and the other settings are read")));
+        EXPECT_TRUE(QFileInfo(file).dir().entryList({QStringLiteral("CurrentUser.ini.damaged-*")}).isEmpty());
+        QFile saved(file);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        const QByteArray content = saved.readAll();
+        EXPECT_FALSE(content.contains('\0')) << content.toStdString();
+        EXPECT_FALSE(content.contains(binary.left(64)));
+        EXPECT_TRUE(content.contains("DatasetLastUsed=Live4")) << content.toStdString();
+        EXPECT_FALSE(content.contains("ResizeB=7")) << content.toStdString();
+        EXPECT_EQ(content.contains("[Elsewhere]\nResizeL=5"), QLatin1String(c.name) == QLatin1String("zero bytes between two keys"))
+            << content.toStdString();
     }
     vey::setMessageService(std::make_shared<vey::ScriptedMessageService>());
 }
