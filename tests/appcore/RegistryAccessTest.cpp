@@ -1,5 +1,6 @@
 #include "appcore/RegistryAccess.h"
 #include "support/StartUpSandbox.h"
+#include "support/TestSupport.h"
 
 #include "vb/VbError.h"
 #include "veyshared/Declarations.h"
@@ -434,6 +435,59 @@ TEST_F(RegistryAccessTest, ADamagedSettingsFileKeepsItsGoodLines)
             << content.toStdString();
     }
     vey::setMessageService(std::make_shared<vey::ScriptedMessageService>());
+}
+
+// A copy of the settings file left beside it by a copy of the program stopped just before the copy
+// took the file's place ("CurrentUser.ini.XXXXXX", six letters) is cleared at the next save; what
+// the program cannot tell for its own leftover is left alone: a copy that may be being written now,
+// any other name, a link (and what it leads to), another account's file.
+TEST_F(RegistryAccessTest, ACopyLeftBesideTheSettingsFileIsClearedAtItsNextSave)
+{
+    RegSetData(QStringLiteral("DatasetLastUsed"), QStringLiteral("Live4"), vb::Variant(HKEY_CURRENT_USER));
+    const QDir folder = QFileInfo(userSettingsFile()).dir();
+    testsupport::ScratchDir outside;
+    const QString target = outside.write(QStringLiteral("keep.txt"), "not the program's");
+    enum class Kind { Plain, Link, OtherAccount };
+    const struct {
+        const char *name;
+        int minutesOld;
+        Kind kind;
+        bool cleared;
+    } cases[] = {
+        {"CurrentUser.ini.qWeRtY", 60, Kind::Plain, true},
+        {"CurrentUser.ini.aSdFgH", 1, Kind::Plain, false},   // a copy of the program may be writing it
+        {"CurrentUser.ini.aSdFg", 60, Kind::Plain, false},   // five letters
+        {"CurrentUser.ini.aSd4gH", 60, Kind::Plain, false},  // a digit
+        {"CurrentUser.ini.aSdFgHj", 60, Kind::Plain, false}, // seven letters
+        {"CurrentUser.inix.aSdFgH", 60, Kind::Plain, false}, // another file's
+        {"CurrentUser.ini.zXcVbN", 60, Kind::Link, false},
+        {"CurrentUser.ini.pOiUyT", 60, Kind::OtherAccount, false},
+    };
+    for (const auto &c : cases) {
+        const QString path = folder.filePath(QLatin1String(c.name));
+        if (c.kind == Kind::Link) {
+            ASSERT_TRUE(QFile::link(target, path));
+            continue;
+        }
+        QFile left(path);
+        ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+        left.write("[SOFTWARE]\n");
+        ASSERT_TRUE(left.flush());
+        ASSERT_TRUE(left.setFileTime(QDateTime::currentDateTime().addSecs(-60 * c.minutesOld),
+                                     QFileDevice::FileModificationTime));
+        if (c.kind == Kind::OtherAccount && ::geteuid() == 0)
+            ASSERT_EQ(::fchown(left.handle(), 65534, 65534), 0);
+    }
+    RegSetData(QStringLiteral("ResizeT"), QStringLiteral("12"), vb::Variant(HKEY_CURRENT_USER));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QFileInfo left(folder.filePath(QLatin1String(c.name)));
+        EXPECT_EQ(left.exists() || left.isSymLink(), !c.cleared);
+    }
+    QFile kept(target);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("not the program's"));
+    EXPECT_EQ(RegGetData(QStringLiteral("DatasetLastUsed"), vb::Variant(HKEY_CURRENT_USER)), QStringLiteral("Live4"));
 }
 
 // A file damaged again within the second its first copy was set aside (by another copy of the
