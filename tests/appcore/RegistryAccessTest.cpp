@@ -34,6 +34,22 @@ vey::ProgramObjects programWithName(const QString &name)
     return objects;
 }
 
+// A store of its own holding two settings of the user, DatasetLastUsed "Live4" and ResizeT "12",
+// with messages of its own to read.
+struct StoreOfTwoSettings {
+    StoreOfTwoSettings()
+    {
+        vey::setMessageService(messages);
+        RegSetData(QStringLiteral("DatasetLastUsed"), QStringLiteral("Live4"), vb::Variant(HKEY_CURRENT_USER));
+        RegSetData(QStringLiteral("ResizeT"), QStringLiteral("12"), vb::Variant(HKEY_CURRENT_USER));
+        file = userSettingsFile();
+    }
+
+    SettingsSandbox sandbox;
+    std::shared_ptr<vey::ScriptedMessageService> messages = std::make_shared<vey::ScriptedMessageService>();
+    QString file;
+};
+
 class RegistryAccessTest : public ::testing::Test {
 protected:
     SettingsSandbox sandbox;
@@ -313,12 +329,9 @@ TEST_F(RegistryAccessTest, AStrayLineOrAByteOrderMarkKeepsTheSettingsThatRead)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        SettingsSandbox own;
-        auto messages = std::make_shared<vey::ScriptedMessageService>();
-        vey::setMessageService(messages);
-        RegSetData(QStringLiteral("DatasetLastUsed"), QStringLiteral("Live4"), vb::Variant(HKEY_CURRENT_USER));
-        RegSetData(QStringLiteral("ResizeT"), QStringLiteral("12"), vb::Variant(HKEY_CURRENT_USER));
-        const QString file = userSettingsFile();
+        const StoreOfTwoSettings store;
+        const auto &messages = store.messages;
+        const QString &file = store.file;
         {
             QFile edited(file);
             ASSERT_TRUE(edited.open(QIODevice::ReadOnly));
@@ -393,15 +406,10 @@ TEST_F(RegistryAccessTest, ADamagedSettingsFileKeepsItsGoodLines)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        SettingsSandbox own;
-        auto messages = std::make_shared<vey::ScriptedMessageService>();
-        vey::setMessageService(messages);
-        RegSetData(QStringLiteral("DatasetLastUsed"), QStringLiteral("Live4"), vb::Variant(HKEY_CURRENT_USER));
-        RegSetData(QStringLiteral("ResizeT"), QStringLiteral("12"), vb::Variant(HKEY_CURRENT_USER));
-        const QString file = userSettingsFile();
+        const StoreOfTwoSettings store;
         QString says = QLatin1String(c.says);
         {
-            QFile written(file);
+            QFile written(store.file);
             ASSERT_TRUE(written.open(QIODevice::ReadWrite));
             const QByteArray good = written.readAll();
             ASSERT_TRUE(good.endsWith('\n'));
@@ -418,13 +426,14 @@ TEST_F(RegistryAccessTest, ADamagedSettingsFileKeepsItsGoodLines)
         EXPECT_EQ(RegGetData(QStringLiteral("ResizeL"), vb::Variant(HKEY_CURRENT_USER)), QStringLiteral("3"));
         EXPECT_EQ(RegGetData(QStringLiteral("ResizeB"), vb::Variant(HKEY_CURRENT_USER)), QString());
 
-        ASSERT_EQ(messages->shown().size(), 1u);
-        EXPECT_TRUE(messages->shown()[0].prompt.startsWith(
-            QStringLiteral("The settings file '%1' %2").arg(file, says)))
-            << messages->shown()[0].prompt.toStdString();
-        EXPECT_TRUE(messages->shown()[0].prompt.contains(QStringLiteral(" passed over and the other settings are read")));
-        EXPECT_TRUE(QFileInfo(file).dir().entryList({QStringLiteral("CurrentUser.ini.damaged-*")}).isEmpty());
-        QFile saved(file);
+        ASSERT_EQ(store.messages->shown().size(), 1u);
+        EXPECT_TRUE(store.messages->shown()[0].prompt.startsWith(
+            QStringLiteral("The settings file '%1' %2").arg(store.file, says)))
+            << store.messages->shown()[0].prompt.toStdString();
+        EXPECT_TRUE(store.messages->shown()[0].prompt.contains(QStringLiteral(" passed over and the other settings are read")))
+            << store.messages->shown()[0].prompt.toStdString();
+        EXPECT_TRUE(QFileInfo(store.file).dir().entryList({QStringLiteral("CurrentUser.ini.damaged-*")}).isEmpty());
+        QFile saved(store.file);
         ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
         const QByteArray content = saved.readAll();
         EXPECT_FALSE(content.contains('\0')) << content.toStdString();
