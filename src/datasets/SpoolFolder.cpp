@@ -12,6 +12,7 @@
 #include <QStorageInfo>
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -343,9 +344,11 @@ bool holdsArchivePartsNotRead(const QString &path)
             return true;
     }
     const qint64 front = std::min(firstMemberAt(file, last, archiveStart(file, last)), kLargestJvrExtract);
-    const std::vector<ArchiveEnd> earlier = earlierArchiveEnds(file, last);
-    const auto inEarlierArchive = [&file, &earlier](qint64 at) {
-        return std::any_of(earlier.begin(), earlier.end(), [&file, at](const ArchiveEnd &end) {
+    std::optional<std::vector<ArchiveEnd>> earlier; // looked for at the first header found
+    const auto inEarlierArchive = [&file, &last, &earlier](qint64 at) {
+        if (!earlier)
+            earlier = earlierArchiveEnds(file, last);
+        return std::any_of(earlier->begin(), earlier->end(), [&file, at](const ArchiveEnd &end) {
             return archiveStart(file, end) <= at && at < end.end;
         });
     };
