@@ -180,14 +180,21 @@ void eventsSummary(CImportFile &importer, const EndOfRunValues &values)
         app::AppMsgBox(QStringLiteral("From ") + QFileInfo(importer.ImportFile()).fileName() + QStringLiteral(": ") + text +
                            QLatin1Char('.'),
                        vey::mb::Information, QStringLiteral("Import Event Data"));
-    const int reported = countOf(values.dicRejectedEvents) + countOf(values.dicRejectedAnimals) +
-                         countOf(values.dicAmalgamatedEvents) + static_cast<int>(values.notedLines.size());
-    if (reported == 0)
+    const int listed = countOf(values.dicRejectedEvents) + countOf(values.dicRejectedAnimals) +
+                       countOf(values.dicAmalgamatedEvents);
+    const auto noted = static_cast<int>(values.notedLines.size());
+    if (listed + noted == 0)
         return;
     long answer = vey::mb::AnsYes;
+    // A file whose lines were all loaded, some with a note (a lesion cut to the description's
+    // length), is asked about its notes: it has no rejected or amalgamated items to see.
+    const QString question =
+        listed > 0 ? QStringLiteral("Do you wish to see the rejected/amalgamated items?")
+                   : QString::number(noted) + QLatin1Char(' ') + p.pf->DoPlural(noted, QStringLiteral("line"), true) +
+                         (noted == 1 ? QStringLiteral(" was loaded with a note. Do you wish to see it?")
+                                     : QStringLiteral(" were loaded with a note. Do you wish to see them?"));
     if (!importer.SuppressMessages)
-        answer = app::AppMsgBox(QStringLiteral("Do you wish to see the rejected/amalgamated items?"),
-                                vey::mb::YesNo | vey::mb::Question | vey::mb::DefaultButton2, p.g->g_strProgName);
+        answer = app::AppMsgBox(question, vey::mb::YesNo | vey::mb::Question | vey::mb::DefaultButton2, p.g->g_strProgName);
     p.g->g_strMsgBoxResponse = QString::number(answer);
     if (answer != vey::mb::AnsYes)
         return;

@@ -272,8 +272,13 @@ TEST(SpoolFolderTest, AnExtractBehindAProgramStubIsFoundByItsEnd)
     const QByteArray archive = contentOf(dir.path(QStringLiteral("plain.zip")));
     const QByteArray second = contentOf(dir.path(QStringLiteral("second.zip")));
     const QByteArray stub = "MZ" + QByteArray(4094, '\0') + "this program unpacks the archive behind it";
-    // A stub's code may hold the marks it looks for: one is no archive without a directory before it.
-    const QByteArray stubWithMarks = stub + "PK\x05\x06" + QByteArray(18, '\x01') + "PK\x01\x02";
+    // A stub's code may hold the marks it looks for: an end is no archive's without a directory
+    // before it, a member's header none without a name.
+    const QByteArray stubWithMarks = stub + "PK\x05\x06" + QByteArray(18, '\x01') + "PK\x01\x02" + "PK\x03\x04" +
+                                     QByteArray(26, '\0');
+    // An archive whose end is lost, or cut short.
+    const QByteArray secondWithoutEnd = second.left(second.lastIndexOf("PK\x05\x06"));
+    const QByteArray archiveWithoutEnd = archive.left(archive.lastIndexOf("PK\x05\x06"));
 
     // The same archive with every offset moved on by the stub's length, as some packers write it.
     QByteArray movedOn = archive;
@@ -313,6 +318,14 @@ TEST(SpoolFolderTest, AnExtractBehindAProgramStubIsFoundByItsEnd)
         {"two archives behind a stub, offsets from the file's start", stub + movedOn + second,
          " holds more than one extract (JVR0001.DAT, JVR0002.DAT); it must hold the .DAT file of one herd."},
         {"cut short", stub + archive.left(archive.size() / 2), "damaged"},
+        // Only the archive that ends the file is unpacked: another whose end is lost or cut short,
+        // behind it or in front of it, is no part of it and not read whole.
+        {"a second archive behind, its end lost", stub + archive + secondWithoutEnd, "damaged"},
+        {"a second archive behind, cut by 10 bytes", stub + archive + second.chopped(10), "damaged"},
+        {"a second archive behind, offsets from the file's start, cut by 10 bytes", stub + movedOn + second.chopped(10),
+         "damaged"},
+        {"two archives without a stub, the second cut by 10 bytes", archive + second.chopped(10), "damaged"},
+        {"a first archive whose end is lost, a second behind it", stub + archiveWithoutEnd + second, "damaged"},
         {"a CRC error", stub + spoilt, "damaged"},
         {"a member outside the folder", stub + contentOf(dir.path(QStringLiteral("outside.zip"))),
          " could not be extracted: it holds '../JVR0001.DAT', which points outside the folder it would be unpacked "
