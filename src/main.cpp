@@ -19,7 +19,7 @@ int main(int argc, char *argv[])
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     const QString noDesktop = app::MissingDesktopSession(QProcessEnvironment::systemEnvironment(), arguments,
-                                                          app::CanOpenXDisplay);
+                                                          app::CanOpenXDisplay, app::CanReachWayland);
     if (!noDesktop.isEmpty()) {
         std::fprintf(stderr, "%s\n", noDesktop.toLocal8Bit().constData());
         return 1;

@@ -3,6 +3,7 @@
 #include "analysis/CalvingsByQuarter.h"
 #include "analysis/HerdIndicesLibrary.h"
 #include "appcore/DLLFunctions.h"
+#include "appcore/LeftSaveCopies.h"
 #include "appcore/Messages.h"
 #include "dao/Database.h"
 #include "dao/QueryDef.h"
@@ -124,6 +125,7 @@ public:
         // The flush is asked on its own: a commit does not tell of a failed last write.
         if (!m_file.flush() || !m_file.commit())
             throw writeError();
+        app::RemoveLeftSaveCopies(m_fileName);
     }
 
     // A file that was not finished never takes the chosen one's place.

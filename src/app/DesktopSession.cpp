@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <optional>
+#include <utility>
 
 namespace app {
 
@@ -31,63 +32,124 @@ QString displayNotOpened(const QString &display)
     return QStringLiteral("the display that DISPLAY names (\"%1\") could not be opened").arg(display);
 }
 
+QString waylandNotReached(const QString &display)
+{
+    return QStringLiteral("the Wayland display that WAYLAND_DISPLAY names (\"%1\") could not be reached").arg(display);
+}
+
+// Asks a window system's library, loaded here only to ask; where it is missing Qt's support for
+// that window system cannot load either, and is left to say so.
+template <typename Ask>
+bool askLibrary(const char *library, Ask ask)
+{
+    void *handle = dlopen(library, RTLD_LAZY | RTLD_LOCAL);
+    if (!handle)
+        return true;
+    const bool answer = ask(handle);
+    dlclose(handle);
+    return answer;
+}
+
+// Each display asked about once at most: opening a remote display that has gone may take a while.
+class Probed {
+public:
+    Probed(const DisplayProbe &probe, QString display) : m_probe(probe), m_display(std::move(display)) {}
+    bool answers()
+    {
+        if (!m_answer)
+            m_answer = m_probe(m_display);
+        return *m_answer;
+    }
+
+private:
+    const DisplayProbe &m_probe;
+    QString m_display;
+    std::optional<bool> m_answer;
+};
+
 } // namespace
 
 bool CanOpenXDisplay(const QString &display)
 {
-    // The library Qt's X support is built on, loaded here only to ask; where it is missing Qt's X
-    // support cannot load either, and is left to say so.
-    void *xcb = dlopen("libxcb.so.1", RTLD_LAZY | RTLD_LOCAL);
-    if (!xcb)
-        return true;
-    using Connect = void *(*)(const char *, int *);
-    using HasError = int (*)(void *);
-    using Disconnect = void (*)(void *);
-    const auto connect = reinterpret_cast<Connect>(dlsym(xcb, "xcb_connect"));
-    const auto hasError = reinterpret_cast<HasError>(dlsym(xcb, "xcb_connection_has_error"));
-    const auto disconnect = reinterpret_cast<Disconnect>(dlsym(xcb, "xcb_disconnect"));
-    bool opens = true;
-    if (connect && hasError && disconnect) {
+    return askLibrary("libxcb.so.1", [&](void *xcb) {
+        using Connect = void *(*)(const char *, int *);
+        using HasError = int (*)(void *);
+        using Disconnect = void (*)(void *);
+        const auto connect = reinterpret_cast<Connect>(dlsym(xcb, "xcb_connect"));
+        const auto hasError = reinterpret_cast<HasError>(dlsym(xcb, "xcb_connection_has_error"));
+        const auto disconnect = reinterpret_cast<Disconnect>(dlsym(xcb, "xcb_disconnect"));
+        if (!connect || !hasError || !disconnect)
+            return true;
         void *connection = connect(display.toLocal8Bit().constData(), nullptr);
-        opens = connection && hasError(connection) == 0;
+        const bool opens = connection && hasError(connection) == 0;
         if (connection)
             disconnect(connection);
-    }
-    dlclose(xcb);
-    return opens;
+        return opens;
+    });
+}
+
+bool CanReachWayland(const QString &display)
+{
+    return askLibrary("libwayland-client.so.0", [&](void *wayland) {
+        using Connect = void *(*)(const char *);
+        using Disconnect = void (*)(void *);
+        const auto connect = reinterpret_cast<Connect>(dlsym(wayland, "wl_display_connect"));
+        const auto disconnect = reinterpret_cast<Disconnect>(dlsym(wayland, "wl_display_disconnect"));
+        if (!connect || !disconnect)
+            return true;
+        const QByteArray name = display.toLocal8Bit();
+        void *connection = connect(name.isEmpty() ? nullptr : name.constData());
+        if (connection)
+            disconnect(connection);
+        return connection != nullptr;
+    });
 }
 
 QString MissingDesktopSession(const QProcessEnvironment &environment, const QStringList &arguments,
-                              const XDisplayProbe &canOpenX)
+                              const DisplayProbe &canOpenX, const DisplayProbe &canReachWayland)
 {
     const QString display = environment.value(QStringLiteral("DISPLAY")).trimmed();
-    // Asked once at most: opening a remote display that has gone may take a while.
-    std::optional<bool> xOpened;
-    const auto xOpens = [&] {
-        if (display.isEmpty())
-            return false;
-        if (!xOpened)
-            xOpened = canOpenX(display);
-        return *xOpened;
-    };
+    const QString waylandDisplay = environment.value(QStringLiteral("WAYLAND_DISPLAY")).trimmed();
+    Probed x(canOpenX, display);
+    Probed wayland(canReachWayland, waylandDisplay);
+    const auto xOpens = [&] { return !display.isEmpty() && x.answers(); };
+    // A connection handed over by the compositor (WAYLAND_SOCKET) is left to try.
+    const auto waylandAnswers = [&] { return isSet(environment, QStringLiteral("WAYLAND_SOCKET")) || wayland.answers(); };
     const QString asked = platformsAskedFor(environment, arguments).trimmed();
     const QStringList systems = asked.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     if (systems.isEmpty()) {
-        if (isSet(environment, QStringLiteral("WAYLAND_DISPLAY")) || xOpens())
+        const bool waylandSession = !waylandDisplay.isEmpty() ||
+                                    environment.value(QStringLiteral("XDG_SESSION_TYPE")).trimmed() == QLatin1String("wayland");
+        if (xOpens() || (waylandSession && waylandAnswers()))
             return {};
-        return kNeedsADesktop.arg(display.isEmpty() ? QStringLiteral("DISPLAY and WAYLAND_DISPLAY are not set")
-                                                    : displayNotOpened(display));
+        if (waylandDisplay.isEmpty())
+            return kNeedsADesktop.arg(display.isEmpty() ? QStringLiteral("DISPLAY and WAYLAND_DISPLAY are not set")
+                                                        : displayNotOpened(display));
+        return kNeedsADesktop.arg(waylandNotReached(waylandDisplay) + QStringLiteral(", and ") +
+                                  (display.isEmpty() ? QStringLiteral("DISPLAY is not set") : displayNotOpened(display)));
     }
     // Qt tries the window systems of a list in turn: one that may open is enough. Its name comes
     // before any ":" of options.
+    QStringList reasons;
     for (const QString &entry : systems) {
         const QString name = entry.section(QLatin1Char(':'), 0, 0).trimmed().toLower();
-        if (name != QLatin1String("xcb") || xOpens())
+        QString reason;
+        if (name == QLatin1String("xcb") && !xOpens()) {
+            reason = display.isEmpty()
+                         ? QStringLiteral("the window system asked for is X (\"%1\") and DISPLAY is not set").arg(asked)
+                         : displayNotOpened(display);
+        } else if (name.startsWith(QLatin1String("wayland")) && !waylandAnswers()) {
+            reason = waylandDisplay.isEmpty()
+                         ? QStringLiteral("the window system asked for is Wayland (\"%1\") and WAYLAND_DISPLAY is not set")
+                               .arg(asked)
+                         : waylandNotReached(waylandDisplay);
+        } else {
             return {};
+        }
+        if (!reasons.contains(reason))
+            reasons << reason;
     }
-    return kNeedsADesktop.arg(
-        display.isEmpty() ? QStringLiteral("the window system asked for is X (\"%1\") and DISPLAY is not set").arg(asked)
-                          : displayNotOpened(display));
+    return kNeedsADesktop.arg(reasons.join(QStringLiteral(", and ")));
 }
 
 } // namespace app

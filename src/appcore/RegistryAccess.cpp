@@ -1,6 +1,8 @@
 #include "appcore/RegistryAccess.h"
 
+#include "appcore/LeftSaveCopies.h"
 #include "appcore/Messages.h"
+#include "appcore/SettingsText.h"
 
 #include "vb/Conversions.h"
 #include "vb/VbError.h"
@@ -16,6 +18,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QTemporaryFile>
 
 #include <algorithm>
 #include <array>
@@ -220,31 +223,6 @@ bool setAsideDamaged(const QString &file)
     return true;
 }
 
-// The lines of a settings file that hold no setting, no key and no remark (a stray line typed in by
-// hand, a key's line left open, a value with no name before its "="): the reading passes over them.
-struct StrayLine {
-    int number = 0; // counted from 1
-    QString text;
-};
-
-std::vector<StrayLine> strayLinesOf(const QByteArray &content)
-{
-    std::vector<StrayLine> stray;
-    // A byte-order mark, as an editor may put before the first line, is no part of it.
-    const QByteArray text = content.startsWith("\xEF\xBB\xBF") ? content.mid(3) : content;
-    const QList<QByteArray> lines = text.split('\n');
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString line = QString::fromUtf8(lines[i]).trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
-            continue;
-        const bool held = line.startsWith(QLatin1Char('[')) ? line.contains(QLatin1Char(']'))
-                                                            : line.indexOf(QLatin1Char('=')) > 0;
-        if (!held)
-            stray.push_back({static_cast<int>(i + 1), line});
-    }
-    return stray;
-}
-
 // A line "=value" reads as a setting with no name ("" in the general section, "Section/" in
 // another): it names nothing a program reads.
 bool isNameless(const QString &key)
@@ -259,51 +237,25 @@ QStringList namedKeys(const QSettings &settings)
     return keys;
 }
 
-// What the message about stray lines names of them: each one, up to a screenful.
-QString strayLinesText(const std::vector<StrayLine> &stray)
+// The settings of a file read past its damage: its text without the damage, read from a copy in the
+// system's temporary folder (removed once read). Nothing, after the one message, when no copy can be
+// made.
+std::unique_ptr<QSettings> readableSettingsOf(const QString &file, const QByteArray &readable)
 {
-    constexpr std::size_t kNamed = 10;
-    QStringList named;
-    for (std::size_t i = 0; i < stray.size() && i < kNamed; ++i)
-        named << QStringLiteral("line %1: \"%2\"").arg(stray[i].number).arg(stray[i].text);
-    if (stray.size() > kNamed)
-        named << QStringLiteral("and %1 more").arg(stray.size() - kNamed);
-    return named.join(QStringLiteral("; "));
+    QTemporaryFile copy;
+    if (!copy.open() || copy.write(readable) != readable.size() || !copy.flush()) {
+        cannotRead(file, QStringLiteral("it is damaged, and its other settings could not be copied to read them: ") +
+                             copy.errorString());
+        return nullptr;
+    }
+    auto settings = std::make_unique<QSettings>(copy.fileName(), QSettings::IniFormat);
+    settings->allKeys(); // read whole now: the copy goes at the end of this scope
+    return settings;
 }
 
-// Settings files are text: control characters other than line ends and tabs are damage, not a line
-// typed in by hand.
-bool isSettingsText(const QByteArray &content)
-{
-    return std::none_of(content.begin(), content.end(), [](char c) {
-        const auto byte = static_cast<uchar>(c);
-        return (byte < 0x20 && c != '\n' && c != '\r' && c != '\t') || byte == 0x7F;
-    });
-}
-
-// A file the reading had to pass over parts of: the settings that read are kept. A file that is no
-// text, or holds stray lines and not one setting, is damaged (False).
-bool keepWhatReads(const QString &file, const QSettings &settings)
-{
-    QFile raw(file);
-    const QByteArray content = raw.open(QIODevice::ReadOnly) ? raw.readAll() : QByteArray();
-    const std::vector<StrayLine> stray = strayLinesOf(content);
-    if (!isSettingsText(content) || (!stray.empty() && namedKeys(settings).isEmpty()))
-        return false;
-    const bool one = stray.size() == 1;
-    if (!stray.empty())
-        tellOnceOfSettings(file, QStringLiteral("The settings file '%1' holds %2 that %3 no setting (%4). %5 passed "
-                                                "over and the other settings are read; %6 left out when the settings "
-                                                "are next saved.")
-                                     .arg(QDir::toNativeSeparators(file),
-                                          one ? QStringLiteral("a line") : QString::number(stray.size()) + QStringLiteral(" lines"),
-                                          one ? QStringLiteral("is") : QStringLiteral("are"), strayLinesText(stray),
-                                          one ? QStringLiteral("It is") : QStringLiteral("They are"),
-                                          one ? QStringLiteral("it is") : QStringLiteral("they are")));
-    return true;
-}
-
-// The file's settings to read; nothing when it holds none (missing, damaged, unreadable).
+// The file's settings to read; nothing when it holds none (missing, damaged, unreadable). A file the
+// reading has to pass over parts of (damage, stray lines) keeps the settings that read, told once;
+// one that holds none is damaged, and moved aside.
 std::unique_ptr<QSettings> openForReading(const QString &file)
 {
     if (file.isEmpty())
@@ -317,23 +269,31 @@ std::unique_ptr<QSettings> openForReading(const QString &file)
         cannotRead(file, QStringLiteral("it is not a plain file"));
         return nullptr;
     }
-    if (::access(QFile::encodeName(file).constData(), R_OK) != 0) {
+    QFile raw(file);
+    if (::access(QFile::encodeName(file).constData(), R_OK) != 0 || !raw.open(QIODevice::ReadOnly)) {
         cannotRead(file, systemReason(errno));
         return nullptr;
     }
-    auto settings = std::make_unique<QSettings>(file, QSettings::IniFormat);
+    const SettingsText text = ReadSettingsText(raw.readAll());
+    raw.close();
+    auto settings = text.damaged() ? readableSettingsOf(file, text.readable)
+                                   : std::make_unique<QSettings>(file, QSettings::IniFormat);
+    if (!settings)
+        return nullptr;
     const QStringList keys = settings->allKeys(); // the file is parsed, and its status known, on first use
-    if (settings->status() == QSettings::FormatError || std::any_of(keys.begin(), keys.end(), isNameless)) {
-        if (keepWhatReads(file, *settings))
-            return settings;
+    const bool passedOver = text.passesOver() || std::any_of(keys.begin(), keys.end(), isNameless);
+    if (passedOver && namedKeys(*settings).isEmpty()) {
         settings.reset();
         setAsideDamaged(file);
         return nullptr;
     }
-    if (settings->status() != QSettings::NoError) {
+    if (settings->status() == QSettings::AccessError) {
         cannotRead(file, QStringLiteral("access error"));
         return nullptr;
     }
+    if (text.passesOver())
+        tellOnceOfSettings(file, QStringLiteral("The settings file '%1' ").arg(QDir::toNativeSeparators(file)) +
+                                     PassedOverText(text));
     return settings;
 }
 
@@ -347,16 +307,20 @@ void applyPermissions(const QString &file)
     QFile::setPermissions(file, perms);
 }
 
-// Settings with no name are not written back: each other setting is kept as it reads. (Removing one
-// by its empty name would remove its whole section.)
-void leaveOutNameless(QSettings &settings)
+// Only the settings that read are written back: what the reading passed over (damage, stray lines,
+// settings with no name) is left out. (Removing a setting with no name by that name would remove its
+// whole section.)
+void keepOnlyWhatReads(QSettings &settings, const QSettings &readable)
 {
-    const QStringList keys = settings.allKeys();
-    if (std::none_of(keys.begin(), keys.end(), isNameless))
-        return;
     QList<std::pair<QString, QVariant>> kept;
-    for (const QString &key : namedKeys(settings))
-        kept.append({key, settings.value(key)});
+    for (const QString &key : namedKeys(readable))
+        kept.append({key, readable.value(key)});
+    const QStringList keys = settings.allKeys();
+    const bool same = keys.size() == kept.size() && std::all_of(kept.begin(), kept.end(), [&settings](const auto &entry) {
+                          return settings.contains(entry.first) && settings.value(entry.first) == entry.second;
+                      });
+    if (same)
+        return;
     settings.clear();
     for (const auto &[key, value] : kept)
         settings.setValue(key, value);
@@ -376,7 +340,8 @@ std::unique_ptr<QSettings> openForWriting(const QString &file)
         return nullptr;
     }
     const QFileInfo info(file);
-    if (info.exists() && !openForReading(file) && unreadableFiles().contains(file))
+    const std::unique_ptr<QSettings> readable = info.exists() ? openForReading(file) : nullptr;
+    if (unreadableFiles().contains(file))
         return nullptr;
     if (!QFileInfo::exists(file)) {
         const QString folder = info.absolutePath();
@@ -399,7 +364,8 @@ std::unique_ptr<QSettings> openForWriting(const QString &file)
         applyPermissions(file);
     }
     auto settings = std::make_unique<QSettings>(file, QSettings::IniFormat);
-    leaveOutNameless(*settings);
+    if (readable)
+        keepOnlyWhatReads(*settings, *readable);
     return settings;
 }
 
@@ -421,6 +387,7 @@ void commitSettings(QSettings &settings)
         return;
     }
     applyPermissions(settings.fileName());
+    RemoveLeftSaveCopies(settings.fileName());
 }
 
 // Creates the key (and its parents) in the file where the file can be written.

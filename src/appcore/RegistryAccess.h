@@ -21,10 +21,11 @@
 // Settings are a convenience and never stop the program: reading needs no write (a key is made
 // on the way only where its file can be written), and a file that cannot be read or written is
 // told once per run, by name, after which the store works from its defaults (empty values, changes
-// dropped). A file edited by hand keeps the settings that read: a byte-order mark before it is read
-// past, and a stray line (no setting, key or remark) is passed over, told once with where it stands,
-// and left out when the file is next written. A damaged file (no text, or no settings can be read
-// from it) is moved aside as
+// dropped). A file edited by hand or damaged keeps the settings that read (appcore/SettingsText.h):
+// a byte-order mark before it is read past; a stray line (no setting, key or remark), and damage
+// (bytes that are no text, such as the zero bytes a power failure leaves), are passed over, told
+// once with the lines where they stand, and left out when the file is next written. A file from
+// which no setting can be read (no text, or nothing but stray lines) is moved aside whole as
 // "<file>.damaged-<time>" (with "-2", "-3", ... after it when that name is taken), kept for a
 // look, and the store starts afresh. Only a value name outside
 // the routing list, or a hive not recognised, is an error (2051).

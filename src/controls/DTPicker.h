@@ -3,7 +3,9 @@
 #include "vb/Variant.h"
 
 #include <QDateEdit>
+#include <QPointer>
 
+class QCalendarWidget;
 class QCheckBox;
 
 namespace controls {
@@ -36,9 +38,12 @@ signals:
 protected:
     // Only Tab and Shift+Tab leave the picker, as on the platform the forms were written for.
     bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
-    // A date is typed as written: a separator ends the part being typed (day, month, year) and Left
-    // and Right move one part at a time. F4 and Alt+Down (or Alt+Up) open the calendar.
+    // A date is typed as written: a separator (the format's own, ".", "-", a space or "/") ends the
+    // part being typed (day, month, year) and Left and Right move one part at a time. F4 and
+    // Alt+Down (or Alt+Up) open the calendar and close it again; Escape closes it and puts back the
+    // date it opened on. Ctrl+V takes a whole date pasted.
     void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -48,27 +53,45 @@ protected:
 private:
     void applyFormat();
     void fitTextToBox();
+    static bool isCalendarKey(const QKeyEvent *event);
     bool isPartSeparator(const QKeyEvent *event) const;
+    void moveByKey(bool right, bool movedOn);
+    void endPartBySeparator();
     void typeDigit(QKeyEvent *event);
     void typeDayOrMonth(Section section, int part);
     bool isNumberPart(Section section) const;
+    void holdParts(int day, int month, int year);
+    int shownDay() const;
+    bool dayHeldBack() const;
     void keepTypedDay();
     void typeYear();
     bool typingYear() const;
-    void showTypedYear();
     void setYear(int year);
     bool finishTypedYear();
+    bool finishTyping();
     void endTyping();
+    void dropTyped();
+    void showTyped();
+    void setTextQuietly(const QString &text);
+    int partStart(Section section);
     void selectPart(int index);
+    void showPart(int index);
+    void pasteDate();
     void showCalendar();
+    void watchCalendar();
 
     // The part the user is typing digits into and the digits typed there; -1 when the part shown
-    // was reached otherwise (the box moves on by itself once a part is full, and the separator
-    // typed after it then ends nothing).
+    // was reached otherwise (the separator typed then ends nothing).
     int m_typingPart = -1;
     QString m_typed;
-    int m_typedDay = 0; // the day last typed, kept while the month shown cannot hold it
-    bool m_yearHeld = false; // the focus left with the year unfinished; the move is refused
+    // The box moved on by itself (a part full): the next key, if Right, keeps the part it moved to.
+    bool m_movedOn = false;
+    // The day shown while the month and year shown cannot hold it; the date holds the month's last
+    // day meanwhile, and the box may not be left.
+    int m_typedDay = 0;
+    int m_partLeft = 0; // the part the focus left from, shown again when the move is refused
+    QDate m_openedOn; // the date the calendar opened on, put back by Escape
+    QPointer<QCalendarWidget> m_watchedCalendar;
 
     QCheckBox *m_tick = nullptr;
     bool m_checkBoxOn = false;

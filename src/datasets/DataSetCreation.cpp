@@ -9,6 +9,7 @@
 #include "veyshared/Declarations.h"
 #include "veyshared/FileAndPath.h"
 #include "veyshared/MessageService.h"
+#include "veyshared/OwnFiles.h"
 #include "veyshared/ProgramObjects.h"
 #include "veyshared/PublicFunctions.h"
 
@@ -104,7 +105,7 @@ bool CreateNewDataSet(const CreateNewDataSetArgs &args, QString &newName, bool &
         throw vb::VbError(75, QStringLiteral("CreateNewDataSet"),
                           QStringLiteral("Path/File access error: the data template could not be copied to '%1' (%2)")
                               .arg(QDir::toNativeSeparators(target), dataTemplate.errorString()));
-    QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
+    vey::AddOwnerWrite(target);
     newName = name;
     return true;
 }

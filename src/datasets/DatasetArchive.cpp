@@ -2,6 +2,7 @@
 
 #include "dao/Database.h"
 #include "vb/VbError.h"
+#include "veyshared/OwnFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -14,11 +15,11 @@ const QString kJournalSuffix = QStringLiteral("-journal");
 
 bool copyOver(const QString &source, const QString &target)
 {
-    QFile::remove(target);
+    vey::RemoveOwn(target);
     if (!QFile::copy(source, target))
         return false;
     // A read-only original must not give a read-only working copy.
-    QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
+    vey::AddOwnerWrite(target);
     return true;
 }
 
@@ -81,13 +82,13 @@ QString HerdDatasetProblem(const QString &dataset)
 bool CopyDatasetFile(const QString &source, const QString &target)
 {
     const QString journal = JournalOf(source);
-    QFile::remove(JournalOf(target));
+    vey::RemoveOwn(JournalOf(target));
     bool ok = copyOver(source, target);
     if (ok && QFileInfo::exists(journal))
         ok = copyOver(journal, JournalOf(target));
     if (!ok) {
-        QFile::remove(target);
-        QFile::remove(JournalOf(target));
+        vey::RemoveOwn(target);
+        vey::RemoveOwn(JournalOf(target));
         return false;
     }
     // The first connection that writes rolls the interrupted transaction back; later read-only

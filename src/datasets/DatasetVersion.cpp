@@ -13,6 +13,7 @@
 #include "veyshared/Declarations.h"
 #include "veyshared/FileAndPath.h"
 #include "veyshared/MessageService.h"
+#include "veyshared/OwnFiles.h"
 #include "veyshared/ProgramObjects.h"
 #include "veyshared/PublicFunctions.h"
 #include "datasets/HomeFarm.h"
@@ -172,7 +173,7 @@ bool CheckVerNo(bool stepOption, const QString &datasetPath, bool)
     } catch (const vb::VbError &e) {
         failConversion(p, e, backupFile, datasetPath);
     }
-    QFile::remove(backupFile);
+    vey::RemoveOwn(backupFile);
     return true;
 }
 

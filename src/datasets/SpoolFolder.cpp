@@ -2,6 +2,7 @@
 
 #include "appcore/Messages.h"
 #include "veyshared/FileAndPath.h"
+#include "veyshared/OwnFiles.h"
 #include "datasets/SpoolLock.h"
 
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QStorageInfo>
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -250,18 +252,14 @@ QStringList extractsOfArchiveEndingAt(const QString &path, QFile &file, const Ar
     return extracts;
 }
 
-// The extracts of archives that stand in the file before the one that ends it, whose own are the
-// only ones unpacked: a second archive joined behind a first (behind a program stub or not). An end
-// record counts only where a central directory stands just before it, as it does in an archive;
-// the bytes of a program stub or of a packed member seldom look so.
-QStringList extractsOfEarlierArchives(const QString &path)
+// The end records of archives that stand in the file before the one that ends it (last): a second
+// archive joined behind a first (behind a program stub or not). An end record counts only where a
+// central directory stands just before it, as it does in an archive; the bytes of a program stub or
+// of a packed member seldom look so.
+std::vector<ArchiveEnd> earlierArchiveEnds(QFile &file, const ArchiveEnd &last)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const ArchiveEnd last = lastArchiveEnd(file);
     const qint64 lastDirectory = last.at - last.directorySize;
-    QStringList extracts;
+    std::vector<ArchiveEnd> ends;
     constexpr qint64 kBlock = 1 << 20;
     for (qint64 from = 0; from < lastDirectory && from <= kLargestJvrExtract; from += kBlock) {
         const QByteArray block = bytesAt(file, from, std::min(kBlock + kEndMark.size() - 1, lastDirectory - from));
@@ -269,10 +267,101 @@ QStringList extractsOfEarlierArchives(const QString &path)
             const ArchiveEnd end = archiveEndAt(file, from + at);
             if (end.at >= 0 && end.entries > 0 && end.directorySize > 0 && end.end <= lastDirectory &&
                 bytesAt(file, end.at - end.directorySize, 4) == kDirectoryEntry)
-                extracts << extractsOfArchiveEndingAt(path, file, end);
+                ends.push_back(end);
         }
     }
+    return ends;
+}
+
+// The extracts of the archives before the one that ends the file, whose own are the only ones
+// unpacked.
+QStringList extractsOfEarlierArchives(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList extracts;
+    for (const ArchiveEnd &end : earlierArchiveEnds(file, lastArchiveEnd(file)))
+        extracts << extractsOfArchiveEndingAt(path, file, end);
     return extracts;
+}
+
+// Where the first member of the archive of an end record stands in the file, as its directory says
+// (the directory itself when it has no member). A directory that cannot be followed (an archive too
+// large for its first end record) says nothing: the archive's start then stands for it.
+qint64 firstMemberAt(QFile &file, const ArchiveEnd &end, qint64 start)
+{
+    constexpr qsizetype kEntry = 46;
+    const qint64 directoryAt = end.at - end.directorySize;
+    if (end.directorySize == 0xFFFFFFFF || end.directoryOffset == 0xFFFFFFFF || directoryAt < 0)
+        return start;
+    const QByteArray directory = bytesAt(file, directoryAt, end.directorySize);
+    qint64 first = directoryAt;
+    for (qsizetype at = 0; at + kEntry <= directory.size() && directory.mid(at, 4) == kDirectoryEntry;
+         at += kEntry + littleEndian16(directory, at + 28) + littleEndian16(directory, at + 30) +
+               littleEndian16(directory, at + 32)) {
+        const quint32 offset = littleEndian32(directory, at + 42);
+        if (offset == 0xFFFFFFFF)
+            return start;
+        first = std::min(first, start + offset);
+    }
+    return first;
+}
+
+// True when a member's header stands whole at a place of the file, before limit: the mark, a
+// version the format knows and a name of text. A program stub's code may hold the mark, seldom
+// followed so.
+bool memberHeaderAt(QFile &file, qint64 at, qint64 limit)
+{
+    constexpr qint64 kHeader = 30, kLongestName = 1024;
+    constexpr quint32 kLatestVersion = 63;
+    const QByteArray header = bytesAt(file, at, kHeader);
+    if (header.size() < kHeader || !header.startsWith(kMemberHeader) || (littleEndian16(header, 4) & 0xFF) > kLatestVersion)
+        return false;
+    const qint64 nameLength = littleEndian16(header, 26);
+    if (nameLength == 0 || nameLength > kLongestName || at + kHeader + nameLength > limit)
+        return false;
+    const QByteArray name = bytesAt(file, at + kHeader, nameLength);
+    return name.size() == nameLength && std::none_of(name.begin(), name.end(), [](char c) {
+               return static_cast<uchar>(c) < 0x20 || static_cast<uchar>(c) == 0x7F;
+           });
+}
+
+// True when the file holds parts of an archive that is not read whole: the archive that ends it is
+// the one unpacked, so another whose end is lost or cut short shows only by its parts. Behind the
+// unpacked archive's end nothing of an archive may stand; in front of its first member, a member's
+// header may stand only inside an archive whose own end was found.
+bool holdsArchivePartsNotRead(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const ArchiveEnd last = lastArchiveEnd(file);
+    if (last.at < 0)
+        return false; // no archive: the unpacking reports it
+    const QByteArray behind = bytesAt(file, last.end, file.size() - last.end);
+    for (const QByteArray &mark : {kMemberHeader, kDirectoryEntry, kEndMark}) {
+        if (behind.contains(mark))
+            return true;
+    }
+    const qint64 front = std::min(firstMemberAt(file, last, archiveStart(file, last)), kLargestJvrExtract);
+    std::optional<std::vector<ArchiveEnd>> earlier; // looked for at the first header found
+    const auto inEarlierArchive = [&file, &last, &earlier](qint64 at) {
+        if (!earlier)
+            earlier = earlierArchiveEnds(file, last);
+        return std::any_of(earlier->begin(), earlier->end(), [&file, at](const ArchiveEnd &end) {
+            return archiveStart(file, end) <= at && at < end.end;
+        });
+    };
+    constexpr qint64 kBlock = 1 << 20;
+    for (qint64 from = 0; from < front; from += kBlock) {
+        const QByteArray block = bytesAt(file, from, std::min(kBlock + kMemberHeader.size() - 1, front - from));
+        for (qsizetype at = block.indexOf(kMemberHeader); at >= 0 && at < kBlock; at = block.indexOf(kMemberHeader, at + 1)) {
+            if (memberHeaderAt(file, from + at, front) && !inEarlierArchive(from + at))
+                return true;
+        }
+    }
+    return false;
 }
 
 // The errors of an archive's bytes (a CRC that does not match, packed data that does not unpack,
@@ -353,16 +442,29 @@ QString SpoolFolder()
 
 namespace {
 
-// Deletes the files of the spool folder and the unpacked extract, where the folders allow.
+// Deletes the files of the spool folder (links as links) and the unpacked extract, where the
+// folders allow; nothing through a link is touched.
 void removeSpoolFiles(const QString &spool)
 {
-    for (const QFileInfo &file : QDir(spool).entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
-        QFile f(file.absoluteFilePath());
-        f.setPermissions(f.permissions() | QFileDevice::WriteOwner);
-        f.remove();
-    }
+    vey::RemoveOwnFilesIn(spool);
     // The unpacked JVR extract is the Load's own and goes with the rest.
     RemoveJVRExtract();
+}
+
+// A Spool that is a link is no folder of the program's: the link goes, and what it leads to stays
+// as it is. Empty when it went; else the refusal to show, naming it and why it stays.
+QString removeSpoolLink(const QString &spool)
+{
+    QString why;
+    if (vey::RemoveOwn(spool, &why))
+        return {};
+    const QString shown = QDir::toNativeSeparators(spool);
+    return QStringLiteral("Sorry - the working folder '") + shown + QStringLiteral("' of ") + app::ProgramName() +
+           QStringLiteral(" is a link to another folder, which it does not use, and this account may not remove the "
+                          "link (") +
+           why + QStringLiteral(").\r\n\r\nPlease ask the account that made it, or this computer's administrator, to "
+                                "remove '") +
+           shown + QStringLiteral("', and try again.");
 }
 
 // The account that owns a file, by name where the system knows it.
@@ -379,7 +481,7 @@ QString spoolBlocker(const QString &spool)
     if (::access(QFile::encodeName(spool).constData(), W_OK | X_OK) != 0)
         return spool;
     const QString extract = spool + QStringLiteral("/JVR");
-    return QFileInfo::exists(extract) ? extract : QString();
+    return vey::WhatStandsAt(extract) != vey::Standing::Nothing ? extract : QString();
 }
 
 } // namespace
@@ -388,8 +490,12 @@ void ClearSpoolFolder()
 {
     const QString spool = SpoolFolder();
     // Another running copy owns Spool: what is in it is that copy's.
-    if (!QFileInfo(spool).isDir() || SpoolLockHeldByOther())
+    if (vey::WhatStandsAt(spool) == vey::Standing::Nothing || SpoolLockHeldByOther())
         return;
+    if (vey::WhatStandsAt(spool) == vey::Standing::Link) {
+        vey::RemoveOwn(spool);
+        return;
+    }
     removeSpoolFiles(spool);
     // Left empty, Spool goes too: a folder made by this account could keep another out of it.
     QDir().rmdir(spool);
@@ -398,9 +504,14 @@ void ClearSpoolFolder()
 QString TakeOverSpoolFolder()
 {
     const QString spool = SpoolFolder();
+    if (vey::WhatStandsAt(spool) == vey::Standing::Link)
+        return removeSpoolLink(spool);
     if (!QFileInfo(spool).isDir())
         return {};
     removeSpoolFiles(spool);
+    // One put in place meanwhile went untouched.
+    if (vey::WhatStandsAt(spool) == vey::Standing::Link)
+        return removeSpoolLink(spool);
     vey::FileAndPath::ShareLikeItsFolder(spool); // one of this account's, made before it was shared
     const QString blocker = spoolBlocker(spool);
     if (blocker.isEmpty())
@@ -443,6 +554,15 @@ bool unzip(const QString &archivePath, const QString &folder, bool overwrite, co
                                 .arg(QString::fromUtf8(zip_error_strerror(&opened)));
             zip_error_fini(&opened);
         }
+        return false;
+    }
+
+    // The archive that ends the file is the one read: parts of another that cannot be read whole
+    // (its end lost or cut short) would otherwise be passed over without a word.
+    if (holdsArchivePartsNotRead(archivePath)) {
+        zip_discard(archive);
+        if (reason)
+            *reason = kIsDamaged;
         return false;
     }
 
@@ -512,7 +632,7 @@ bool unzip(const QString &archivePath, const QString &folder, bool overwrite, co
     zip_discard(archive);
     if (!why.isEmpty()) {
         for (const QString &file : written)
-            QFile::remove(file);
+            vey::RemoveOwn(file);
         if (reason)
             *reason = why;
         return false;
@@ -546,7 +666,7 @@ bool UnZipFile(const QString &archivePath, const QString &folder, bool overwrite
 
 void RemoveJVRExtract()
 {
-    QDir(SpoolFolder() + QStringLiteral("/JVR")).removeRecursively();
+    vey::RemoveOwn(SpoolFolder() + QStringLiteral("/JVR"));
 }
 
 bool ExtractJVRFile(const QString &file, QString &extractedFile, QString &message)
@@ -572,10 +692,11 @@ bool ExtractJVRFile(const QString &file, QString &extractedFile, QString &messag
         return true;
     }
     const QString folder = SpoolFolder() + QStringLiteral("/JVR");
-    QDir(folder).removeRecursively();
+    RemoveJVRExtract();
     // Made as the Load makes Spool: another account's copy may have to clear it after this one.
-    vey::FileAndPath::MakeSharedFolder(SpoolFolder());
-    vey::FileAndPath::MakeSharedFolder(folder);
+    QString unusable;
+    if (!vey::FileAndPath::MakeSharedFolder(folder, &unusable))
+        return refuse(QStringLiteral("could not be extracted: ") + unusable);
     // The extract may lie in a folder of the archive: it is taken under its own name.
     UnzipRules rules;
     rules.fromFolders = true;
@@ -584,7 +705,7 @@ bool ExtractJVRFile(const QString &file, QString &extractedFile, QString &messag
     QString reason;
     QStringList written;
     if (!unzip(file, folder, true, rules, &written, &reason)) {
-        QDir(folder).removeRecursively();
+        RemoveJVRExtract();
         return refuse(reason == kIsDamaged ? QStringLiteral("is ") + kDamagedArchive
                                            : QStringLiteral("could not be extracted: ") + reason);
     }
@@ -595,22 +716,22 @@ bool ExtractJVRFile(const QString &file, QString &extractedFile, QString &messag
     if (data.size() == 1 && earlier.isEmpty()) {
         const QString unpacked = folder + QLatin1Char('/') + data.first();
         if (QFileInfo(unpacked).size() == 0) {
-            QDir(folder).removeRecursively();
+            RemoveJVRExtract();
             return refuse(QStringLiteral("holds an empty extract: copy or download it again"));
         }
         // The extract takes the name of the file chosen, so that whatever the Load says of it
         // names the file the user knows.
         extractedFile = folder + QLatin1Char('/') + info.fileName();
         if (unpacked != extractedFile)
-            QFile::remove(extractedFile); // another member of that name is none of the Load's
+            vey::RemoveOwn(extractedFile); // another member of that name is none of the Load's
         if (unpacked == extractedFile || QFile::rename(unpacked, extractedFile))
             return true;
         extractedFile.clear();
-        QDir(folder).removeRecursively();
+        RemoveJVRExtract();
         return refuse(QStringLiteral("could not be extracted: its extract could not be put in '%1'")
                           .arg(QDir::toNativeSeparators(folder)));
     }
-    QDir(folder).removeRecursively();
+    RemoveJVRExtract();
     // An extract is one herd's: which of several the user meant is not for the Load to guess.
     if (data.size() > 1)
         return refuse(QStringLiteral("holds more than one extract (") + data.join(QStringLiteral(", ")) +

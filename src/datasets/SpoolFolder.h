@@ -29,7 +29,9 @@ QString TakeOverSpoolFolder();
 // declared sizes exceed the folder's free space, is refused before a single file is written (an
 // archive without members writes nothing and is not refused). A member that runs past its declared
 // size is stopped there and the archive refused. False when refused or unreadable (an archive cut
-// short or spoilt: "it is a damaged or incomplete archive: copy or download it again"); with
+// short or spoilt, or a file that holds, behind the archive or in front of it, parts of another
+// whose end is lost or cut short: "it is a damaged or incomplete archive: copy or download it
+// again"); with
 // overwrite False an existing file is not replaced (False).
 // The full paths of the files written are added to written when given; reason, when given, says
 // why, for a refusal for want of space, an archive that cannot be opened or a member that could

@@ -138,10 +138,11 @@ public:
     // Mode 3: the lines the reader rejected. NotedLines: the lines loaded with a note (mode 24:
     // those whose parent the reader did not link; any mode: a lactation number no calving can be
     // made up for). As their log shows them, and the log both were written to ("" when it could not
-    // be written).
+    // be written; RejectedLinesLogError then says where and why).
     QStringList RejectedLines;
     QStringList NotedLines;
     QString RejectedLinesLog;
+    QString RejectedLinesLogError;
     std::int32_t UsageFileProcessedLines = 0;
     std::int32_t TotalJohnesImported = 0;
     std::int32_t TotalRecordingsImported = 0;

@@ -6,6 +6,7 @@
 #include "veyshared/Declarations.h"
 #include "veyshared/FileAndPath.h"
 #include "veyshared/LogViewerService.h"
+#include "veyshared/OwnFiles.h"
 #include "veyshared/ProgramObjects.h"
 
 #include <QDir>
@@ -30,9 +31,9 @@ void settleLogFolder(CImportFile &importer, const QString &defaultFolder)
 {
     if (importer.ErrorLogDirectory.isEmpty() || !QFileInfo(importer.ErrorLogDirectory).isDir())
         importer.ErrorLogDirectory = vey::FileAndPath::WritableFolder() + QLatin1Char('/') + defaultFolder;
-    if (!fp().checkBackupDir(importer.ErrorLogDirectory))
-        throw vb::VbError(76, QStringLiteral("OpenImportLogFile"),
-                          QStringLiteral("Path not found: ") + importer.ErrorLogDirectory);
+    QString why;
+    if (!fp().checkBackupDir(importer.ErrorLogDirectory, &why))
+        throw vey::FolderNotFound(QStringLiteral("OpenImportLogFile"), importer.ErrorLogDirectory, why);
 }
 
 // Earlier logs of the same kind go: those whose name starts as the built name does up to its
@@ -49,9 +50,9 @@ void deleteEarlierLogs(const QString &folder, const QString &prefix, bool wholeN
                                         : stem.startsWith(prefix, Qt::CaseInsensitive);
         if (!sameKind)
             continue;
-        if (!QFile::remove(log.absoluteFilePath()))
-            throw vb::VbError(75, QStringLiteral("OpenImportLogFile"),
-                              QStringLiteral("Path/File access error: ") + log.absoluteFilePath());
+        QString why;
+        if (!vey::RemoveOwn(log.absoluteFilePath(), &why))
+            throw vey::FileAccessError(QStringLiteral("OpenImportLogFile"), log.absoluteFilePath(), why);
     }
 }
 

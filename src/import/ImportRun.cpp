@@ -139,6 +139,7 @@ void CImportFile::SetUp(ImportRunData &run)
     RejectedLines.clear();
     NotedLines.clear();
     RejectedLinesLog.clear();
+    RejectedLinesLogError.clear();
     m_dtmLastRecordingImported = vb::Date{};
     m_dtmLastJohnesImported = vb::Date{};
     const vb::Variant milkings = dataset().scalar(QStringLiteral("SELECT CFMRecDefault FROM Control"));

@@ -9,6 +9,7 @@
 #include "veyshared/FileAndPath.h"
 #include "veyshared/LogViewerService.h"
 #include "veyshared/MessageService.h"
+#include "veyshared/OwnFiles.h"
 #include "veyshared/ProgramObjects.h"
 #include "veyshared/PublicFunctions.h"
 
@@ -100,8 +101,9 @@ QString writeErrorLog(CImportFile &importer, const QString &name, const Write &w
 {
     vey::ProgramObjects &p = vey::program();
     const QString &folder = errorLogFolder(importer);
-    if (!p.fp->checkBackupDir(folder))
-        throw vb::VbError(76, QStringLiteral("ImportFileData"), QStringLiteral("Path not found: ") + folder);
+    QString why;
+    if (!p.fp->checkBackupDir(folder, &why))
+        throw vey::FolderNotFound(QStringLiteral("ImportFileData"), folder, why);
     const QString path = p.fp->AddDirSeperator(folder) + name;
     vey::AnsiTextFile log(path);
     write(log);
@@ -129,12 +131,16 @@ void writeUsageImportErrorLog(CImportFile &importer, const EndOfRunValues &value
 }
 
 // A run that rejected nothing clears the log of its kind that an earlier run left: the log lists the
-// lines of the latest file, never those of one loaded before. A log that stays is reported.
+// lines of the latest file, never those of one loaded before. Another account's log that this one
+// may not remove (a folder that keeps each account's files) is emptied instead; a log that stays
+// is reported with why.
 void clearEarlierLog(CImportFile &importer, const QString &name)
 {
     const QString path = vey::program().fp->AddDirSeperator(errorLogFolder(importer)) + name;
-    if (QFileInfo::exists(path) && !QFile::remove(path))
-        importer.SuppressedMessages += QStringLiteral("|Error Log not cleared: '") + path + QLatin1Char('\'');
+    QString why, emptied;
+    if (!vey::RemoveOwn(path, &why) && !vey::WriteOwnFile(path, {}, emptied))
+        importer.SuppressedMessages += QStringLiteral("|Error Log not cleared: '") + path + QStringLiteral("' (") + why +
+                                       QLatin1Char(')');
 }
 
 // The lines the extract's reader rejected, and the lines loaded with a note, each under its own
@@ -145,6 +151,7 @@ void extractRejectsLog(CImportFile &importer, const EndOfRunValues &values)
     importer.RejectedLines = values.readerRejects;
     importer.NotedLines = values.notedLines;
     importer.RejectedLinesLog.clear();
+    importer.RejectedLinesLogError.clear();
     const QString name =
         logName(importer, importer.ImportType() == kModeJVR ? QStringLiteral("JVRImportError") : QStringLiteral("ImportNotes"));
     if (values.readerRejects.isEmpty() && values.notedLines.isEmpty()) {
@@ -157,6 +164,7 @@ void extractRejectsLog(CImportFile &importer, const EndOfRunValues &values)
             writeLines(log, kLoadedWithANote, values.notedLines);
         });
     } catch (const vb::VbError &error) {
+        importer.RejectedLinesLogError = error.description();
         importer.SuppressedMessages += QStringLiteral("|Error Log not created: '") + error.description() + QLatin1Char('\'');
     }
 }
@@ -172,14 +180,21 @@ void eventsSummary(CImportFile &importer, const EndOfRunValues &values)
         app::AppMsgBox(QStringLiteral("From ") + QFileInfo(importer.ImportFile()).fileName() + QStringLiteral(": ") + text +
                            QLatin1Char('.'),
                        vey::mb::Information, QStringLiteral("Import Event Data"));
-    const int reported = countOf(values.dicRejectedEvents) + countOf(values.dicRejectedAnimals) +
-                         countOf(values.dicAmalgamatedEvents) + static_cast<int>(values.notedLines.size());
-    if (reported == 0)
+    const int listed = countOf(values.dicRejectedEvents) + countOf(values.dicRejectedAnimals) +
+                       countOf(values.dicAmalgamatedEvents);
+    const auto noted = static_cast<int>(values.notedLines.size());
+    if (listed + noted == 0)
         return;
     long answer = vey::mb::AnsYes;
+    // A file whose lines were all loaded, some with a note (a lesion cut to the description's
+    // length), is asked about its notes: it has no rejected or amalgamated items to see.
+    const QString question =
+        listed > 0 ? QStringLiteral("Do you wish to see the rejected/amalgamated items?")
+                   : QString::number(noted) + QLatin1Char(' ') + p.pf->DoPlural(noted, QStringLiteral("line"), true) +
+                         (noted == 1 ? QStringLiteral(" was loaded with a note. Do you wish to see it?")
+                                     : QStringLiteral(" were loaded with a note. Do you wish to see them?"));
     if (!importer.SuppressMessages)
-        answer = app::AppMsgBox(QStringLiteral("Do you wish to see the rejected/amalgamated items?"),
-                                vey::mb::YesNo | vey::mb::Question | vey::mb::DefaultButton2, p.g->g_strProgName);
+        answer = app::AppMsgBox(question, vey::mb::YesNo | vey::mb::Question | vey::mb::DefaultButton2, p.g->g_strProgName);
     p.g->g_strMsgBoxResponse = QString::number(answer);
     if (answer != vey::mb::AnsYes)
         return;

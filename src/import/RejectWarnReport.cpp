@@ -7,6 +7,7 @@
 #include "appcore/Messages.h"
 #include "vb/VbError.h"
 #include "veyshared/AnsiTextFile.h"
+#include "veyshared/OwnFiles.h"
 #include "veyshared/Declarations.h"
 #include "veyshared/FileAndPath.h"
 #include "veyshared/LogViewerService.h"
@@ -26,8 +27,9 @@ QString reportFolder(const CImportFile &importer)
     const QString folder = importer.ErrorLogDirectory.isEmpty()
                                ? vey::FileAndPath::WritableFolder() + QStringLiteral("/ERROR")
                                : importer.ErrorLogDirectory;
-    if (!vey::program().fp->checkBackupDir(folder))
-        throw vb::VbError(76, QStringLiteral("ShowRejectWarnReport"), QStringLiteral("Path not found: ") + folder);
+    QString why;
+    if (!vey::program().fp->checkBackupDir(folder, &why))
+        throw vey::FolderNotFound(QStringLiteral("ShowRejectWarnReport"), folder, why);
     return folder;
 }
 

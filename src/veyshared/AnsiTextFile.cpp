@@ -2,6 +2,7 @@
 
 #include "vb/Strings.h"
 #include "vb/VbError.h"
+#include "veyshared/OwnFiles.h"
 
 namespace vey {
 
@@ -21,11 +22,14 @@ QByteArray toAnsi(const QString &text)
     return bytes;
 }
 
-AnsiTextFile::AnsiTextFile(const QString &path) : m_path(path), m_file(path)
+AnsiTextFile::AnsiTextFile(const QString &path) : m_path(path)
 {
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw vb::VbError(75, QStringLiteral("AnsiTextFile"),
-                          QStringLiteral("Path/File access error: ") + path);
+    QString why;
+    Descriptor fd = OpenOwnFileForWriting(path, OwnFileWrite::Replace, why);
+    if (fd && !m_file.open(fd.release(), QIODevice::WriteOnly, QFileDevice::AutoCloseHandle))
+        why = m_file.errorString();
+    if (!why.isEmpty())
+        throw FileAccessError(QStringLiteral("AnsiTextFile"), path, why);
 }
 
 void AnsiTextFile::writeLine(const QString &text)

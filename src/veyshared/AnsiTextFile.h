@@ -7,8 +7,11 @@ namespace vey {
 
 // A text file written the way the program's logs and reports are: every line ended by CR LF, in
 // the Windows Western (1252) code page; a character outside it is written as "?". Opening
-// replaces any file of that name. A file that cannot be created raises error 75
-// ("Path/File access error") naming the path; a failed write raises 57 ("Device I/O error").
+// replaces what any file of that name held, through no link (veyshared/OwnFiles.h: a log of
+// another account's that every account may write is written in place). A file that cannot be
+// written raises error 75 ("Path/File access error") naming the path and why, as the system
+// says it ("Permission denied") or a link stands there; a failed write raises 57 ("Device I/O
+// error").
 class AnsiTextFile {
 public:
     explicit AnsiTextFile(const QString &path);

@@ -1,19 +1,52 @@
 #include "veyshared/FileAndPath.h"
 
+#include "veyshared/OwnFiles.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include <fcntl.h>
+#include <memory>
 
 namespace vey {
 
 namespace {
 QString exportLocationsFile() { return FileAndPath::WritableFolder() + QStringLiteral("/ExportLocations.ini"); }
+
+// A private copy of the remembered folders, read through no link, that the settings reader works
+// on: a link another account put in the file's place leads nowhere, and the file is written back
+// whole, in place, through no link.
+class ExportLocationsCopy {
+public:
+    ExportLocationsCopy()
+    {
+        QFile copy(path());
+        if (copy.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            copy.write(ReadOwnFile(exportLocationsFile()));
+        copy.close();
+        m_store = std::make_unique<QSettings>(path(), QSettings::IniFormat);
+    }
+    QSettings &store() { return *m_store; }
+    // Writes the copy back over the program's file; False when it cannot.
+    bool writeBack()
+    {
+        m_store->sync();
+        QFile copy(path());
+        QString why;
+        return m_store->status() == QSettings::NoError && copy.open(QIODevice::ReadOnly) &&
+               WriteOwnFile(exportLocationsFile(), copy.readAll(), why);
+    }
+
+private:
+    QString path() const { return m_scratch.filePath(QStringLiteral("ExportLocations.ini")); }
+    QTemporaryDir m_scratch;
+    std::unique_ptr<QSettings> m_store;
+};
 
 QString withoutTrailingSeparator(QString path)
 {
@@ -30,42 +63,40 @@ QString FileAndPath::AddDirSeperator(const QString &path) const
     return path + QLatin1Char('/');
 }
 
-bool FileAndPath::checkBackupDir(const QString &folder) const
+bool FileAndPath::checkBackupDir(const QString &folder, QString *why) const
 {
     if (folder.trimmed().isEmpty())
         return false;
     const QString path = QDir::isAbsolutePath(folder) ? folder : WritableFolder() + QLatin1Char('/') + folder;
-    return MakeSharedFolder(path);
+    return MakeSharedFolder(path, why);
 }
 
-bool FileAndPath::MakeSharedFolder(const QString &path)
+bool FileAndPath::MakeSharedFolder(const QString &path, QString *why)
 {
-    if (!QDir().mkpath(path))
-        return false;
-    ShareLikeItsFolder(path);
-    return QFileInfo(path).isDir();
+    QString reason;
+    if (MakeOwnFolder(path, reason))
+        return true;
+    if (why)
+        *why = reason;
+    return false;
 }
 
 void FileAndPath::ShareLikeItsFolder(const QString &path)
 {
-    const QByteArray name = QFile::encodeName(path);
-    const QByteArray folderName = QFile::encodeName(QFileInfo(path).absolutePath());
-    struct stat folder {}, own {};
-    if (::stat(folderName.constData(), &folder) != 0 || ::lstat(name.constData(), &own) != 0 ||
-        own.st_uid != ::geteuid() || !(S_ISDIR(own.st_mode) || S_ISREG(own.st_mode)))
+    const QFileInfo info(path);
+    const Descriptor folder(::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder)
         return;
-    if (own.st_gid != folder.st_gid && ::chown(name.constData(), static_cast<uid_t>(-1), folder.st_gid) != 0)
-        return;
-    const mode_t wanted = S_ISDIR(own.st_mode) ? (folder.st_mode & (S_ISGID | S_ISVTX | 0777)) | S_IRWXU
-                                               : (folder.st_mode & 0666) | S_IRUSR | S_IWUSR;
-    if ((own.st_mode & 07777) != wanted)
-        ::chmod(name.constData(), wanted);
+    const Descriptor own(::openat(folder.get(), QFile::encodeName(info.fileName()).constData(),
+                                  O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (own)
+        ShareFolderAccess(own.get(), folder.get());
 }
 
 QString FileAndPath::GetDataExportLocation(const QString &key, bool useDefault) const
 {
-    QSettings store(exportLocationsFile(), QSettings::IniFormat);
-    const QString folder = store.value(QStringLiteral("ExportLocations/") + key).toString();
+    ExportLocationsCopy locations;
+    const QString folder = locations.store().value(QStringLiteral("ExportLocations/") + key).toString();
     if (!folder.isEmpty() && QFileInfo(folder).isDir())
         return folder;
     if (!useDefault)
@@ -77,11 +108,12 @@ QString FileAndPath::GetDataExportLocation(const QString &key, bool useDefault) 
 
 void FileAndPath::WriteDataExportLocation(const QString &key, const QString &folder)
 {
-    QSettings store(exportLocationsFile(), QSettings::IniFormat);
-    store.setValue(QStringLiteral("ExportLocations/") + key, withoutTrailingSeparator(folder));
-    store.sync();
-    // Kept beside the program for every account that runs it.
-    ShareLikeItsFolder(store.fileName());
+    ExportLocationsCopy locations;
+    locations.store().setValue(QStringLiteral("ExportLocations/") + key, withoutTrailingSeparator(folder));
+    // Kept beside the program for every account that runs it. A folder that cannot be remembered
+    // (the file is a link, or another account's that this one may not write) is only not offered
+    // next time: the step that chose it has done its work.
+    locations.writeBack();
 }
 
 QString FileAndPath::ProgramFolder()

@@ -21,18 +21,22 @@ public:
 
     // Makes the folder when it is missing (MakeSharedFolder); True when it exists afterwards. A bare
     // name ("Spool", "ERROR") is a folder of the writable program folder; a full path is taken as it
-    // stands.
-    bool checkBackupDir(const QString &folder) const;
+    // stands. Else why, when given, says why not.
+    bool checkBackupDir(const QString &folder, QString *why = nullptr) const;
 
     // Makes a folder the program writes in (with the folders above it that are missing), and gives
     // it the access of the folder it lies in (ShareLikeItsFolder), also when it was there already:
     // two accounts that may both write the program folder take turns on what the program keeps
-    // there. True when the folder exists afterwards.
-    static bool MakeSharedFolder(const QString &path);
+    // there. No link below the writable program folder is followed (veyshared/OwnFiles.h): a link
+    // on the way is not made a folder of the program's. True when the folder exists afterwards;
+    // else why, when given, says why not.
+    static bool MakeSharedFolder(const QString &path, QString *why = nullptr);
     // Gives a file or folder of this account's the access of the folder it lies in: that folder's
     // group, its group's and others' rights (a file: to read and write; a folder: its sticky and
-    // set-group bits too), its owner keeping every right. What this account does not own, a group
-    // it is not in, or rights it may not give, stay as they are.
+    // set-group bits too), its owner keeping every right. Where this account may not give the
+    // folder's group, the rights are given all the same, those of the folder's group as the
+    // folder gives them to any account. A link is left as it stands, and so is what this account
+    // does not own.
     static void ShareLikeItsFolder(const QString &path);
 
     // The folder remembered for a purpose key ("MastitisCSV", ...). With useDefault True a key

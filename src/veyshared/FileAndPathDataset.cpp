@@ -4,6 +4,7 @@
 #include "dao/Database.h"
 #include "vb/VbError.h"
 #include "veyshared/Declarations.h"
+#include "veyshared/OwnFiles.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -40,7 +41,7 @@ bool FileAndPath::BackupData_With_VersionNo(QString &backupFile, const QString &
         else if (!QFile::copy(datasetPath, target))
             return false;
     } catch (const vb::VbError &) {
-        QFile::remove(target);
+        RemoveOwn(target);
         return false;
     }
     backupFile = target;
@@ -52,14 +53,14 @@ bool FileAndPath::RestoreDataFromBackup(const QString &backupFile, const QString
     if (backupFile.isEmpty() || !QFileInfo::exists(backupFile))
         return false;
     const QString staging = datasetPath + QStringLiteral(".restore");
-    QFile::remove(staging);
+    RemoveOwn(staging);
     if (!QFile::copy(backupFile, staging))
         return false;
-    QFile::remove(datasetPath + QStringLiteral("-journal"));
-    QFile::remove(datasetPath + QStringLiteral("-wal"));
-    QFile::remove(datasetPath + QStringLiteral("-shm"));
-    if (QFileInfo::exists(datasetPath) && !QFile::remove(datasetPath)) {
-        QFile::remove(staging);
+    RemoveOwn(datasetPath + QStringLiteral("-journal"));
+    RemoveOwn(datasetPath + QStringLiteral("-wal"));
+    RemoveOwn(datasetPath + QStringLiteral("-shm"));
+    if (!RemoveOwn(datasetPath)) {
+        RemoveOwn(staging);
         return false;
     }
     return QFile::rename(staging, datasetPath);

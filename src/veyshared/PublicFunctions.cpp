@@ -6,6 +6,7 @@
 #include "veyshared/Declarations.h"
 #include "veyshared/FileAndPath.h"
 #include "veyshared/MessageService.h"
+#include "veyshared/OwnFiles.h"
 
 #include <QDate>
 #include <QDir>
@@ -23,20 +24,30 @@ const QDate kDayZero(1899, 12, 30);
 
 QDate calendarDay(const vb::Date &date) { return kDayZero.addDays(static_cast<qint64>(std::floor(date.serial))); }
 
-// Appends one line to a log file in the program's writable folder; error 75 when it cannot.
+// Appends one line to a log file in the program's writable folder, through no link; error 75,
+// naming the file and why, when it cannot.
 void appendLogLine(const QString &fileName, const QString &line)
 {
     const QString folder = FileAndPath::WritableFolder() + QStringLiteral("/Logs");
-    QFile file(folder + QLatin1Char('/') + fileName);
-    if (!FileAndPath::MakeSharedFolder(folder) || !file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
-        throw vb::VbError(75, QStringLiteral("WriteLogFile"), QStringLiteral("Path/File access error"));
+    const QString path = folder + QLatin1Char('/') + fileName;
     // Every account that runs the program from its folder adds its lines to the same log.
-    FileAndPath::ShareLikeItsFolder(file.fileName());
-    QTextStream out(&file);
-    out << line << '\n';
-    out.flush();
-    if (file.error() != QFileDevice::NoError)
-        throw vb::VbError(75, QStringLiteral("WriteLogFile"), QStringLiteral("Path/File access error"));
+    QString why;
+    QFile file;
+    if (FileAndPath::MakeSharedFolder(folder, &why)) {
+        Descriptor fd = OpenOwnFileForWriting(path, OwnFileWrite::Append, why);
+        if (fd && !file.open(fd.release(), QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text,
+                             QFileDevice::AutoCloseHandle))
+            why = file.errorString();
+    }
+    if (file.isOpen()) {
+        QTextStream out(&file);
+        out << line << '\n';
+        out.flush();
+        if (file.error() != QFileDevice::NoError)
+            why = file.errorString();
+    }
+    if (!why.isEmpty())
+        throw FileAccessError(QStringLiteral("WriteLogFile"), path, why);
 }
 
 QString timeStamp() { return clock().now().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")); }

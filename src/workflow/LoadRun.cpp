@@ -27,6 +27,7 @@
 #include "veyshared/FolderAndFile.h"
 #include "veyshared/LogViewerService.h"
 #include "veyshared/MessageService.h"
+#include "veyshared/OwnFiles.h"
 #include "veyshared/ProgramObjects.h"
 #include "veyshared/PublicFunctions.h"
 
@@ -35,6 +36,7 @@
 #include <QFileInfo>
 #include <cstdio>
 #include <new>
+#include <sys/stat.h>
 
 namespace workflow {
 
@@ -46,10 +48,10 @@ const QString kWorkingBase = QStringLiteral("Live");
 // SQLite cannot copy so is copied as it stands, and the open that follows reports it as before.
 void copyCompacted(const QString &source, const QString &target)
 {
-    QFile::remove(target);
+    vey::RemoveOwn(target);
     static const bool inOnePass = dao::shortcutOn("vacuum-into");
     if (!inOnePass && QFile::copy(source, target)) { // the long way: copied, then compacted in place
-        QFile(target).setPermissions(QFile(target).permissions() | QFileDevice::WriteOwner);
+        vey::AddOwnerWrite(target);
         dao::Database::open(target)->compact();
         return;
     }
@@ -59,7 +61,7 @@ void copyCompacted(const QString &source, const QString &target)
         db->close();
         return;
     } catch (const vb::VbError &error) {
-        QFile::remove(target);
+        vey::RemoveOwn(target);
         // No copy fits where the compacted one did not.
         if (error.number() == dao::err::DiskFull)
             throw;
@@ -69,7 +71,7 @@ void copyCompacted(const QString &source, const QString &target)
         throw vb::VbError(75, QStringLiteral("ProcessData"),
                           QStringLiteral("Path/File access error: '%1' could not be copied to '%2' (%3)")
                               .arg(QDir::toNativeSeparators(source), QDir::toNativeSeparators(target), file.errorString()));
-    QFile(target).setPermissions(QFile(target).permissions() | QFileDevice::WriteOwner);
+    vey::AddOwnerWrite(target);
 }
 
 // Compacts the closed working dataset into a file beside it that then takes its place: half the
@@ -77,16 +79,17 @@ void copyCompacted(const QString &source, const QString &target)
 void compactReplacing(const QString &working)
 {
     const QString compacted = working + QStringLiteral(".compacted");
-    QFile::remove(compacted);
+    vey::RemoveOwn(compacted);
     try {
-        const QFileDevice::Permissions permissions = QFile::permissions(working);
+        struct stat rights {};
+        ::lstat(QFile::encodeName(working).constData(), &rights);
         dao::Database::compactFile(working, compacted);
-        QFile::setPermissions(compacted, permissions);
+        vey::SetOwnRights(compacted, rights.st_mode & 07777);
         if (std::rename(QFile::encodeName(compacted).constData(), QFile::encodeName(working).constData()) == 0)
             return;
     } catch (const vb::VbError &) {
     }
-    QFile::remove(compacted);
+    vey::RemoveOwn(compacted);
     dao::Database::compactFile(working);
 }
 
@@ -401,8 +404,8 @@ void LoadRun::putDatasetFileInPlace(const QString &chosen, const QString &workin
     }
     if (source != chosen) {
         // The unpacked member has become the working dataset.
-        QFile::remove(source);
-        QFile::remove(datasets::JournalOf(source));
+        vey::RemoveOwn(source);
+        vey::RemoveOwn(datasets::JournalOf(source));
     }
 }
 
@@ -459,7 +462,9 @@ void LoadRun::reportRejectedLines(const QString &chosen) const
                                         : QStringLiteral("rejected and noted lines");
     waitCursor(false);
     if (log.isEmpty()) {
-        app::AppMsgBox(text + QStringLiteral(" The list of the ") + which + QStringLiteral(" could not be written."),
+        const QString &why = m_importer.RejectedLinesLogError;
+        app::AppMsgBox(text + QStringLiteral(" The list of the ") + which + QStringLiteral(" could not be written") +
+                           (why.isEmpty() ? QString() : QStringLiteral(": ") + why) + QLatin1Char('.'),
                        vey::mb::Exclamation, title);
         return;
     }
@@ -476,12 +481,12 @@ void LoadRun::discardNewDataSet()
 {
     datasets::CloseProgramDataSet();
     if (!m_dataSetName.isEmpty()) {
-        QFile::remove(workingDataSetPath());
-        QFile::remove(datasets::JournalOf(workingDataSetPath()));
+        vey::RemoveOwn(workingDataSetPath());
+        vey::RemoveOwn(datasets::JournalOf(workingDataSetPath()));
     }
     // Whatever this Load unpacked goes with it, the JVR extract included.
     for (const QString &file : std::as_const(m_unpackedFiles))
-        QFile::remove(file);
+        vey::RemoveOwn(file);
     m_unpackedFiles.clear();
     datasets::RemoveJVRExtract();
 }

@@ -4,12 +4,14 @@
 #include "vb/Format.h"
 #include "vb/VbError.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <sys/mount.h>
 #include <memory>
 #include <ostream>
+#include <utility>
 #include "support/FullDisk.h"
 #include "support/TestSupport.h"
 
@@ -247,6 +249,21 @@ TEST_F(ExportedHerd, ShowsProgressInBothLabels)
     EXPECT_EQ(steps.last(), QStringLiteral("Writing Calving Data to File"));
     EXPECT_EQ(groups.first(), QStringLiteral("for All Milking Animals"));
     EXPECT_EQ(groups.last(), QStringLiteral("for All Heifers"));
+}
+
+// A whole copy of the file left beside it by an Output stopped just before the copy took its place
+// ("Herd.CSV.XXXXXX") goes with the next Output of that file; one that may be being written now
+// stays.
+TEST_F(ExportedHerd, ACopyLeftByAStoppedOutputGoesWithTheNextOutput)
+{
+    for (const auto &[name, minutesOld] : {std::pair{"Herd.CSV.qWeRtY", 60}, std::pair{"Herd.CSV.aSdFgH", 1}}) {
+        QFile left(dir.write(QLatin1String(name), "the figures of a stopped Output\r\n"));
+        ASSERT_TRUE(left.open(QIODevice::Append));
+        ASSERT_TRUE(left.setFileTime(QDateTime::currentDateTime().addSecs(-60 * minutesOld), QFileDevice::FileModificationTime));
+    }
+    ASSERT_TRUE(runExport());
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("Herd.CSV*")}, QDir::Files, QDir::Name),
+              (QStringList{QStringLiteral("Herd.CSV"), QStringLiteral("Herd.CSV.aSdFgH")}));
 }
 
 // A failure in the third group: the user is told, the dataset stays open, and the chosen file is

@@ -1,5 +1,6 @@
 #include "appcore/RegistryAccess.h"
 #include "support/StartUpSandbox.h"
+#include "support/TestSupport.h"
 
 #include "vb/VbError.h"
 #include "veyshared/Declarations.h"
@@ -13,6 +14,7 @@
 #include <QSettings>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <pwd.h>
 #include <unistd.h>
@@ -31,6 +33,22 @@ vey::ProgramObjects programWithName(const QString &name)
     objects.g->g_strProgName = name;
     return objects;
 }
+
+// A store of its own holding two settings of the user, DatasetLastUsed "Live4" and ResizeT "12",
+// with messages of its own to read.
+struct StoreOfTwoSettings {
+    StoreOfTwoSettings()
+    {
+        vey::setMessageService(messages);
+        RegSetData(QStringLiteral("DatasetLastUsed"), QStringLiteral("Live4"), vb::Variant(HKEY_CURRENT_USER));
+        RegSetData(QStringLiteral("ResizeT"), QStringLiteral("12"), vb::Variant(HKEY_CURRENT_USER));
+        file = userSettingsFile();
+    }
+
+    SettingsSandbox sandbox;
+    std::shared_ptr<vey::ScriptedMessageService> messages = std::make_shared<vey::ScriptedMessageService>();
+    QString file;
+};
 
 class RegistryAccessTest : public ::testing::Test {
 protected:
@@ -311,12 +329,9 @@ TEST_F(RegistryAccessTest, AStrayLineOrAByteOrderMarkKeepsTheSettingsThatRead)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        SettingsSandbox own;
-        auto messages = std::make_shared<vey::ScriptedMessageService>();
-        vey::setMessageService(messages);
-        RegSetData(QStringLiteral("DatasetLastUsed"), QStringLiteral("Live4"), vb::Variant(HKEY_CURRENT_USER));
-        RegSetData(QStringLiteral("ResizeT"), QStringLiteral("12"), vb::Variant(HKEY_CURRENT_USER));
-        const QString file = userSettingsFile();
+        const StoreOfTwoSettings store;
+        const auto &messages = store.messages;
+        const QString &file = store.file;
         {
             QFile edited(file);
             ASSERT_TRUE(edited.open(QIODevice::ReadOnly));
@@ -350,6 +365,138 @@ TEST_F(RegistryAccessTest, AStrayLineOrAByteOrderMarkKeepsTheSettingsThatRead)
             EXPECT_FALSE(content.contains(line + '\n')) << content.toStdString();
     }
     vey::setMessageService(std::make_shared<vey::ScriptedMessageService>());
+}
+
+// A settings file damaged after its good lines (a power failure leaves a run of zero bytes where
+// its end was not written; a faulty disk leaves other bytes) or in the middle: its good lines are
+// read, the damage is passed over and said once with where it stands, nothing is set aside, and the
+// next save writes the settings without the damage.
+TEST_F(RegistryAccessTest, ADamagedSettingsFileKeepsItsGoodLines)
+{
+    QByteArray binary;
+    for (int i = 0; i < 4096; ++i)
+        binary += static_cast<char>((i * 7919 + 13) % 251);
+    const QByteArray zeros(4096, '\0');
+    // In what is said, %1 stands for the line after the good lines, %2 for the line of "ResizeT=12",
+    // %3 for the line after %1.
+    const struct {
+        const char *name;
+        std::function<QByteArray(const QByteArray &)> damage;
+        const char *resizeT; // as read after the damage
+        const char *says;
+    } cases[] = {
+        {"zero bytes after the good lines", [&](const QByteArray &good) { return good + zeros; }, "12",
+         "is damaged from line %1 to its end (bytes that are no text"},
+        {"binary bytes after the good lines", [&](const QByteArray &good) { return good + binary; }, "12",
+         "is damaged from line %1 to its end"},
+        {"its last line cut short by zero bytes",
+         [&](const QByteArray &good) { return good.left(good.indexOf("ResizeT=") + 5) + zeros; }, "",
+         "is damaged from line %2 to its end"},
+        // The settings after the damage are read from the next key line on: those between belong to
+        // a key that cannot be told.
+        {"zero bytes between two keys",
+         [&](const QByteArray &good) {
+             return good + QByteArray(64, '\0') + "\nResizeB=7\n[Elsewhere]\nResizeL=5\n";
+         },
+         "12", "is damaged from line %1 to line %3 (bytes"},
+        {"a stray line, and zero bytes after the good lines",
+         [&](const QByteArray &good) { return QByteArray(good).insert(good.indexOf('\n') + 1, "Herd 17\n") + zeros; },
+         "12", "is damaged from line %3 to its end (bytes that are no text, as a power failure or a faulty disk "
+               "leaves them), and holds a line that is no setting (line 2: \"Herd 17\"). Both are passed over"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const StoreOfTwoSettings store;
+        QString says = QLatin1String(c.says);
+        {
+            QFile written(store.file);
+            ASSERT_TRUE(written.open(QIODevice::ReadWrite));
+            const QByteArray good = written.readAll();
+            ASSERT_TRUE(good.endsWith('\n'));
+            const auto after = static_cast<int>(good.count('\n')) + 1;
+            says.replace(QStringLiteral("%1"), QString::number(after))
+                .replace(QStringLiteral("%2"), QString::number(good.left(good.indexOf("ResizeT=12")).count('\n') + 1))
+                .replace(QStringLiteral("%3"), QString::number(after + 1));
+            ASSERT_TRUE(written.resize(0));
+            written.write(c.damage(good));
+        }
+        EXPECT_EQ(RegGetData(QStringLiteral("DatasetLastUsed"), vb::Variant(HKEY_CURRENT_USER)), QStringLiteral("Live4"));
+        EXPECT_EQ(RegGetData(QStringLiteral("ResizeT"), vb::Variant(HKEY_CURRENT_USER)), QLatin1String(c.resizeT));
+        RegSetData(QStringLiteral("ResizeL"), QStringLiteral("3"), vb::Variant(HKEY_CURRENT_USER));
+        EXPECT_EQ(RegGetData(QStringLiteral("ResizeL"), vb::Variant(HKEY_CURRENT_USER)), QStringLiteral("3"));
+        EXPECT_EQ(RegGetData(QStringLiteral("ResizeB"), vb::Variant(HKEY_CURRENT_USER)), QString());
+
+        ASSERT_EQ(store.messages->shown().size(), 1u);
+        EXPECT_TRUE(store.messages->shown()[0].prompt.startsWith(
+            QStringLiteral("The settings file '%1' %2").arg(store.file, says)))
+            << store.messages->shown()[0].prompt.toStdString();
+        EXPECT_TRUE(store.messages->shown()[0].prompt.contains(QStringLiteral(" passed over and the other settings are read")))
+            << store.messages->shown()[0].prompt.toStdString();
+        EXPECT_TRUE(QFileInfo(store.file).dir().entryList({QStringLiteral("CurrentUser.ini.damaged-*")}).isEmpty());
+        QFile saved(store.file);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        const QByteArray content = saved.readAll();
+        EXPECT_FALSE(content.contains('\0')) << content.toStdString();
+        EXPECT_FALSE(content.contains(binary.left(64)));
+        EXPECT_TRUE(content.contains("DatasetLastUsed=Live4")) << content.toStdString();
+        EXPECT_FALSE(content.contains("ResizeB=7")) << content.toStdString();
+        EXPECT_EQ(content.contains("[Elsewhere]\nResizeL=5"), QLatin1String(c.name) == QLatin1String("zero bytes between two keys"))
+            << content.toStdString();
+    }
+    vey::setMessageService(std::make_shared<vey::ScriptedMessageService>());
+}
+
+// A copy of the settings file left beside it by a copy of the program stopped just before the copy
+// took the file's place ("CurrentUser.ini.XXXXXX", six letters) is cleared at the next save; what
+// the program cannot tell for its own leftover is left alone: a copy that may be being written now,
+// any other name, a link (and what it leads to), another account's file.
+TEST_F(RegistryAccessTest, ACopyLeftBesideTheSettingsFileIsClearedAtItsNextSave)
+{
+    RegSetData(QStringLiteral("DatasetLastUsed"), QStringLiteral("Live4"), vb::Variant(HKEY_CURRENT_USER));
+    const QDir folder = QFileInfo(userSettingsFile()).dir();
+    testsupport::ScratchDir outside;
+    const QString target = outside.write(QStringLiteral("keep.txt"), "not the program's");
+    enum class Kind { Plain, Link, OtherAccount };
+    const struct {
+        const char *name;
+        int minutesOld;
+        Kind kind;
+        bool cleared;
+    } cases[] = {
+        {"CurrentUser.ini.qWeRtY", 60, Kind::Plain, true},
+        {"CurrentUser.ini.aSdFgH", 1, Kind::Plain, false},   // a copy of the program may be writing it
+        {"CurrentUser.ini.aSdFg", 60, Kind::Plain, false},   // five letters
+        {"CurrentUser.ini.aSd4gH", 60, Kind::Plain, false},  // a digit
+        {"CurrentUser.ini.aSdFgHj", 60, Kind::Plain, false}, // seven letters
+        {"CurrentUser.inix.aSdFgH", 60, Kind::Plain, false}, // another file's
+        {"CurrentUser.ini.zXcVbN", 60, Kind::Link, false},
+        {"CurrentUser.ini.pOiUyT", 60, Kind::OtherAccount, false},
+    };
+    for (const auto &c : cases) {
+        const QString path = folder.filePath(QLatin1String(c.name));
+        if (c.kind == Kind::Link) {
+            ASSERT_TRUE(QFile::link(target, path));
+            continue;
+        }
+        QFile left(path);
+        ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+        left.write("[SOFTWARE]\n");
+        ASSERT_TRUE(left.flush());
+        ASSERT_TRUE(left.setFileTime(QDateTime::currentDateTime().addSecs(-60 * c.minutesOld),
+                                     QFileDevice::FileModificationTime));
+        if (c.kind == Kind::OtherAccount && ::geteuid() == 0)
+            ASSERT_EQ(::fchown(left.handle(), 65534, 65534), 0);
+    }
+    RegSetData(QStringLiteral("ResizeT"), QStringLiteral("12"), vb::Variant(HKEY_CURRENT_USER));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QFileInfo left(folder.filePath(QLatin1String(c.name)));
+        EXPECT_EQ(left.exists() || left.isSymLink(), !c.cleared);
+    }
+    QFile kept(target);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("not the program's"));
+    EXPECT_EQ(RegGetData(QStringLiteral("DatasetLastUsed"), vb::Variant(HKEY_CURRENT_USER)), QStringLiteral("Live4"));
 }
 
 // A file damaged again within the second its first copy was set aside (by another copy of the

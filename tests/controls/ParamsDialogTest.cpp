@@ -167,6 +167,41 @@ TEST_F(ParamsDialog, EnterPressesTheFocusedButtonAndMnemonicsStillWork)
     }
 }
 
+// An Export Date typed that does not exist writes no Output: Proceed, Alt+P and Enter each beep
+// and leave the date as typed in the box, to be mended; the date mended is the one given.
+TEST_F(ParamsDialog, AnExportDateThatDoesNotExistIsNotProceeded)
+{
+    struct Case { const char *keys; std::function<void(frmGetParams &)> proceed; };
+    const Case cases[] = {
+        {"click on Proceed", [](frmGetParams &d) { QTest::mouseClick(d.cmdCommit, Qt::LeftButton); }},
+        {"Alt+P", [](frmGetParams &d) { QTest::keyClick(&d, Qt::Key_P, Qt::AltModifier); }},
+        {"Enter, Enter", [](frmGetParams &) {
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+             QTest::qWait(20);
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+             QTest::qWait(20); // the Tab that Enter sends arrives late
+         }},
+    };
+    for (const Case &c : cases) {
+        g_vntParamOne = QStringLiteral("left over");
+        const vb::Variant result = runDialog(exportDateSetUp(today), [&](frmGetParams &d) {
+            d.dtpParamOne->setFocus();
+            QTest::keyClicks(d.dtpParamOne, QStringLiteral("31.4.2025"));
+            beeps = 0;
+            c.proceed(d);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return beeps > 0; }, 500)) << c.keys; // Alt+P clicks late
+            EXPECT_TRUE(d.isVisible()) << c.keys;
+            EXPECT_EQ(QApplication::focusWidget(), d.dtpParamOne) << c.keys;
+            EXPECT_EQ(d.dtpParamOne->text(), QStringLiteral("31/04/2025")) << c.keys;
+            QTest::keyClick(d.dtpParamOne, Qt::Key_Left);
+            QTest::keyClicks(d.dtpParamOne, QStringLiteral("3"));
+            c.proceed(d);
+        });
+        ASSERT_EQ(result.type(), vb::VarType::Date) << c.keys;
+        EXPECT_EQ(result.toDate().serial, QDate(1899, 12, 30).daysTo(QDate(2025, 3, 31))) << c.keys;
+    }
+}
+
 TEST_F(ParamsDialog, BoxChecksSeeTheTypedTextAndCapitalsFollowTheRange)
 {
     const vb::Variant none;

@@ -1,6 +1,7 @@
 // Dataset archives are unpacked only when every member stays a plain file of the target folder.
 #include "appcore/LockFiles.h"
 #include "support/AnotherAccount.h"
+#include "support/OutsideFiles.h"
 #include "support/TestSupport.h"
 #include "support/ZipArchive.h"
 #include "datasets/DatasetArchive.h"
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <zip.h>
@@ -270,8 +272,13 @@ TEST(SpoolFolderTest, AnExtractBehindAProgramStubIsFoundByItsEnd)
     const QByteArray archive = contentOf(dir.path(QStringLiteral("plain.zip")));
     const QByteArray second = contentOf(dir.path(QStringLiteral("second.zip")));
     const QByteArray stub = "MZ" + QByteArray(4094, '\0') + "this program unpacks the archive behind it";
-    // A stub's code may hold the marks it looks for: one is no archive without a directory before it.
-    const QByteArray stubWithMarks = stub + "PK\x05\x06" + QByteArray(18, '\x01') + "PK\x01\x02";
+    // A stub's code may hold the marks it looks for: an end is no archive's without a directory
+    // before it, a member's header none without a name.
+    const QByteArray stubWithMarks = stub + "PK\x05\x06" + QByteArray(18, '\x01') + "PK\x01\x02" + "PK\x03\x04" +
+                                     QByteArray(26, '\0');
+    // An archive whose end is lost, or cut short.
+    const QByteArray secondWithoutEnd = second.left(second.lastIndexOf("PK\x05\x06"));
+    const QByteArray archiveWithoutEnd = archive.left(archive.lastIndexOf("PK\x05\x06"));
 
     // The same archive with every offset moved on by the stub's length, as some packers write it.
     QByteArray movedOn = archive;
@@ -311,6 +318,14 @@ TEST(SpoolFolderTest, AnExtractBehindAProgramStubIsFoundByItsEnd)
         {"two archives behind a stub, offsets from the file's start", stub + movedOn + second,
          " holds more than one extract (JVR0001.DAT, JVR0002.DAT); it must hold the .DAT file of one herd."},
         {"cut short", stub + archive.left(archive.size() / 2), "damaged"},
+        // Only the archive that ends the file is unpacked: another whose end is lost or cut short,
+        // behind it or in front of it, is no part of it and not read whole.
+        {"a second archive behind, its end lost", stub + archive + secondWithoutEnd, "damaged"},
+        {"a second archive behind, cut by 10 bytes", stub + archive + second.chopped(10), "damaged"},
+        {"a second archive behind, offsets from the file's start, cut by 10 bytes", stub + movedOn + second.chopped(10),
+         "damaged"},
+        {"two archives without a stub, the second cut by 10 bytes", archive + second.chopped(10), "damaged"},
+        {"a first archive whose end is lost, a second behind it", stub + archiveWithoutEnd + second, "damaged"},
         {"a CRC error", stub + spoilt, "damaged"},
         {"a member outside the folder", stub + contentOf(dir.path(QStringLiteral("outside.zip"))),
          " could not be extracted: it holds '../JVR0001.DAT', which points outside the folder it would be unpacked "
@@ -428,3 +443,61 @@ TEST(SpoolFolderTest, NotAnArchive)
 }
 
 } // namespace
+
+namespace linkedspool {
+
+// Nothing is removed, emptied or given new rights through a link in the program's folder: a Spool
+// or a Spool/JVR that is a link goes as a link, and so does a link in Spool; what they lead to stays
+// as it was, byte for byte and mode for mode, whichever of the program's steps meets them.
+TEST(SpoolFolderTest, NothingIsRemovedOrChangedThroughALink)
+{
+    testsupport::ScratchDir dir;
+    const QString program = dir.path(QStringLiteral("program"));
+    qputenv("JVR_PROGRAM_FOLDER", program.toUtf8());
+    const QString archive = dir.path(QStringLiteral("JVR0001.EXE"));
+    writeZip(archive, {{"JVR0001.DAT", "JVREXTRACT,1\r\nH,1,Herd,,,,,,,,\r\n"}});
+
+    const std::function<void()> takeOver = [] { datasets::TakeOverSpoolFolder(); };
+    const std::function<void()> removeExtract = [] { datasets::RemoveJVRExtract(); };
+    const std::function<void()> unpack = [&archive] {
+        QString extracted, message;
+        datasets::ExtractJVRFile(archive, extracted, message);
+    };
+    const std::function<void()> clear = [] { datasets::ClearSpoolFolder(); };
+    const QString spool = QStringLiteral("Spool"), jvr = QStringLiteral("Spool/JVR"), file = QStringLiteral("Spool/link.txt");
+    const struct {
+        const char *name;
+        QString link;
+        bool toFolder;
+        const std::function<void()> &step;
+        bool removesLink;
+    } cases[] = {
+        {"Spool, to a folder outside: the take-over", spool, true, takeOver, true},
+        {"Spool: an extract unpacked", spool, true, unpack, false},
+        {"Spool: the clearing", spool, true, clear, true},
+        {"Spool/JVR, to a folder outside: the take-over", jvr, true, takeOver, true},
+        {"Spool/JVR: the extract's removal", jvr, true, removeExtract, true},
+        {"Spool/JVR: an extract unpacked", jvr, true, unpack, false},
+        {"Spool/JVR: the clearing", jvr, true, clear, true},
+        {"a file in Spool, to a read-only file outside: the take-over", file, false, takeOver, true},
+        {"a file in Spool: the clearing", file, false, clear, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const testsupport::OutsideFiles outside;
+        QDir(program).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(program + QStringLiteral("/Spool")));
+        if (c.link == spool)
+            ASSERT_TRUE(QDir().rmdir(program + QStringLiteral("/Spool")));
+        const QString planted = program + QLatin1Char('/') + c.link;
+        ASSERT_TRUE(QFile::link(c.toFolder ? outside.folder : outside.file, planted));
+
+        c.step();
+        outside.expectUnchanged();
+        if (c.removesLink)
+            EXPECT_FALSE(QFileInfo(planted).isSymLink());
+    }
+    qunsetenv("JVR_PROGRAM_FOLDER");
+}
+
+} // namespace linkedspool

@@ -311,6 +311,53 @@ TEST_F(EventsCsvMergeTest, RecordingTotalsOfASuppressedLoad)
     EXPECT_TRUE(messages->shown().empty());
 }
 
+// The question after the sentence asks about what there is to see: the rejected or amalgamated
+// items, or, when every line was loaded, the lines loaded with a note (a lesion cut to the
+// description's 30 characters). Yes writes the log, the notes in it, and opens it.
+TEST_F(EventsCsvMergeTest, TheQuestionAsksAboutWhatThereIsToSee)
+{
+    const QString note = QStringLiteral("Line 3: \"Sole ulcer left hind outer claw:\" - an event's lesion and comment "
+                                        "are stored as their first 30 characters: \"Sole ulcer left hind outer cla\"");
+    import::RejectedEvents rejected;
+    rejected.add(1, QStringLiteral("Line 2: 31/02/2021,13,MASTITIS,,,, - the DATE 31/02/2021 is not a calendar date"));
+    vb::Dictionary<> amalgamated;
+    amalgamated.add(QStringLiteral("1"), QStringLiteral("Line 4 merged into line 3"));
+    const struct {
+        const char *name;
+        const import::RejectedEvents *rejected;
+        const vb::Dictionary<> *amalgamated;
+        int notes;
+        const char *question;
+    } cases[] = {
+        {"a note", nullptr, nullptr, 1, "1 line was loaded with a note. Do you wish to see it?"},
+        {"two notes", nullptr, nullptr, 2, "2 lines were loaded with a note. Do you wish to see them?"},
+        {"a rejected line and a note", &rejected, nullptr, 1, "Do you wish to see the rejected/amalgamated items?"},
+        {"an amalgamated line", nullptr, &amalgamated, 0, "Do you wish to see the rejected/amalgamated items?"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        messages = std::make_shared<vey::ScriptedMessageService>();
+        vey::setMessageService(messages);
+        messages->queueAnswer(vey::mb::AnsOK);
+        messages->queueAnswer(vey::mb::AnsYes);
+        QFile::remove(logPath());
+        import::CImportFile importer;
+        importer.Init(10);
+        importer.ErrorLogDirectory = dir.path() + QStringLiteral("/logs");
+        import::EndOfRunValues values;
+        values.dicRejectedEvents = c.rejected;
+        values.dicAmalgamatedEvents = c.amalgamated;
+        for (int i = 0; i < c.notes; ++i)
+            values.notedLines << note;
+        import::UsageImportSummary(importer, values);
+        ASSERT_EQ(messages->shown().size(), 2u);
+        EXPECT_EQ(messages->shown()[1].prompt, QLatin1String(c.question));
+        EXPECT_EQ(messages->shown()[1].buttons, 292);
+        EXPECT_EQ(QString::fromLatin1(fileBytes(logPath())).contains(QStringLiteral("Lines Loaded With A Note:\r\n") + note),
+                  c.notes > 0);
+    }
+}
+
 TEST_F(EventsCsvMergeTest, LogThatCannotBeWrittenIsReportedAndTheRunStands)
 {
     import::CImportFile importer;

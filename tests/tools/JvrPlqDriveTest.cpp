@@ -445,6 +445,10 @@ TEST_F(JvrPlqDriveTest, ALoadNamesTheFileItRefusesAndWhy)
         {"the first half of an archive renamed .DAT",
          inputs.write(QStringLiteral("JVRCUT.DAT"), packed.left(packed.size() / 2)),
          "The JVR file JVRCUT.DAT is a damaged or incomplete archive: copy or download it again."},
+        // The archive that ends the file is the one unpacked: one cut short behind the extract's
+        // is no second extract, nor nothing.
+        {"a second archive behind, cut by 10 bytes", inputs.write(QStringLiteral("JVRTWO.EXE"), packed + packed.chopped(10)),
+         "The JVR file JVRTWO.EXE is a damaged or incomplete archive: copy or download it again."},
         {"an archive of an empty extract",
          zipped(QStringLiteral("JVREMPTY.EXE"), QStringLiteral("JVR0001.DAT"), inputs.write(QStringLiteral("nothing"), "")),
          "The JVR file JVREMPTY.EXE holds an empty extract: copy or download it again."},

@@ -124,12 +124,14 @@ protected:
                                                               QStringLiteral("--output"), csv},
                                           out);
         EXPECT_EQ(code, 0) << out.join('\n').toStdString();
-        // The Merge's own sentence, and its question whether to see the lines it left out, are
-        // the messages a good run shows.
+        // The Merge's own sentence, and its question whether to see the lines it left out or
+        // loaded with a note, are the messages a good run shows.
         for (const QString &line : out)
             EXPECT_TRUE(!line.startsWith(QStringLiteral("message:")) ||
                         line.startsWith(QStringLiteral("message: Import Event Data: ")) ||
-                        line.endsWith(QStringLiteral(": Do you wish to see the rejected/amalgamated items?")))
+                        line.endsWith(QStringLiteral(": Do you wish to see the rejected/amalgamated items?")) ||
+                        line.contains(QRegularExpression(QStringLiteral(": \\d+ lines? (was|were) loaded with a note\\. "
+                                                                        "Do you wish to see (it|them)\\?$"))))
                 << line.toStdString();
         if (shown)
             *shown = out;
@@ -260,7 +262,10 @@ TEST_F(LoadMergeOutputTest, ALesionLongerThanTheDescriptionIsStoredCutAndNoted)
     QStringList shown;
     output({QStringLiteral("--load"), extract, QStringLiteral("--merge"), edited, QStringLiteral("--save-dataset"), saved},
            QStringLiteral("31/03/2026"), QStringLiteral("lame.csv"), &shown);
-    EXPECT_FALSE(shown.filter(QStringLiteral("rejected/amalgamated")).isEmpty()) << shown.join('\n').toStdString();
+    // Nothing was rejected or amalgamated: the question is about the line loaded with a note.
+    EXPECT_TRUE(shown.filter(QStringLiteral("rejected/amalgamated")).isEmpty()) << shown.join('\n').toStdString();
+    EXPECT_FALSE(shown.filter(QStringLiteral(": 1 line was loaded with a note. Do you wish to see it?")).isEmpty())
+        << shown.join('\n').toStdString();
     EXPECT_TRUE(shown.filter(QStringLiteral(" rejected")).filter(QStringLiteral("Import Event Data")).isEmpty())
         << shown.join('\n').toStdString();
     const QString log = fileText(programFolder.path(QStringLiteral("ERROR/UsageImportError.LOG")));

@@ -1,14 +1,17 @@
 // The shared pieces the program's logs rest on: plural nouns, log folders, CR LF text in code page 1252.
+#include "support/OutsideFiles.h"
 #include "support/TestSupport.h"
 
 #include "veyshared/AnsiTextFile.h"
 #include "veyshared/FileAndPath.h"
 #include "veyshared/ProgramObjects.h"
 #include "veyshared/PublicFunctions.h"
+#include "vb/VbError.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -82,6 +85,70 @@ TEST_F(LogFilesTest, AnsiTextFileThatCannotBeCreatedIsError75)
               75);
     EXPECT_EQ(testsupport::errorNumberOf([&] { vey::AnsiTextFile file(scratch.path(QStringLiteral("none/a.LOG"))); }),
               75);
+}
+
+// The program's own files in its folder are written through no link another account may have put
+// in their place or on their way: the log, the remembered folders and the error logs are refused
+// (the error names the file and says why) or left unwritten, and what the link leads to stays as
+// it was, byte for byte and mode for mode.
+TEST_F(LogFilesTest, TheProgramsOwnFilesAreWrittenThroughNoLink)
+{
+    vey::ProgramObjects &p = *program;
+    const auto errorOf = [](const std::function<void()> &write) {
+        try {
+            write();
+        } catch (const vb::VbError &error) {
+            return QString::number(error.number()) + QLatin1Char(' ') + error.description();
+        }
+        return QString();
+    };
+    const auto errorLog = [&] {
+        const QString folder = scratch.path(QStringLiteral("ERROR"));
+        if (!p.fp->checkBackupDir(folder))
+            throw vb::VbError(76, QStringLiteral("test"), QStringLiteral("Path not found: ") + folder);
+        vey::AnsiTextFile log(folder + QStringLiteral("/JVRImportError.LOG"));
+        log.writeLine(QStringLiteral("Rejected Lines:"));
+    };
+    const auto linked = [this](const QString &name) {
+        return QStringLiteral("'%1' is a link, and the program follows no link to write or remove its own files")
+            .arg(scratch.path(name));
+    };
+    const struct {
+        const char *name;
+        QString link;
+        bool toFolder;
+        std::function<void()> write;
+        QString error; // empty: none raised
+    } cases[] = {
+        {"an error log", QStringLiteral("ERROR/JVRImportError.LOG"), false, errorLog,
+         QStringLiteral("75 Path/File access error: %1 (%2)")
+             .arg(scratch.path(QStringLiteral("ERROR/JVRImportError.LOG")), linked(QStringLiteral("ERROR/JVRImportError.LOG")))},
+        {"the folder of the error logs", QStringLiteral("ERROR"), true, errorLog,
+         QStringLiteral("76 Path not found: ") + scratch.path(QStringLiteral("ERROR"))},
+        {"the program's log", QStringLiteral("Logs/Program.log"), false,
+         [&p] { p.pf->WriteLogFile(1, QStringLiteral("Start")); },
+         QStringLiteral("75 Path/File access error: %1 (%2)")
+             .arg(scratch.path(QStringLiteral("Logs/Program.log")), linked(QStringLiteral("Logs/Program.log")))},
+        {"the folder of the program's log", QStringLiteral("Logs"), true,
+         [&p] { p.pf->WriteLogFile(1, QStringLiteral("Start")); },
+         QStringLiteral("75 Path/File access error: %1 (%2)")
+             .arg(scratch.path(QStringLiteral("Logs/Program.log")), linked(QStringLiteral("Logs")))},
+        {"the remembered folders", QStringLiteral("ExportLocations.ini"), false,
+         [&p, this] { p.fp->WriteDataExportLocation(QStringLiteral("MastitisCSV"), scratch.path()); }, QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const testsupport::OutsideFiles outside;
+        QDir(scratch.path(QStringLiteral("ERROR"))).removeRecursively();
+        QDir(scratch.path(QStringLiteral("Logs"))).removeRecursively();
+        QDir().mkpath(QFileInfo(scratch.path(c.link)).path());
+        ASSERT_TRUE(QFile::link(c.toFolder ? outside.folder : outside.file, scratch.path(c.link)));
+
+        EXPECT_EQ(errorOf(c.write), c.error);
+        outside.expectUnchanged();
+        EXPECT_TRUE(QFileInfo(scratch.path(c.link)).isSymLink());
+        QFile::remove(scratch.path(c.link));
+    }
 }
 
 } // namespace

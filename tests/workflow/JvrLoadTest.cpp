@@ -196,7 +196,7 @@ TEST_F(JvrLoadTest, ALoadWithoutRejectedLinesClearsTheLogAnEarlierLoadLeft)
 }
 
 // The message names the extract the user chose, not the data file unpacked from it, and says so
-// too when the list cannot be written.
+// too when the list cannot be written, with where and why.
 TEST_F(JvrLoadTest, TheRejectedLinesMessageNamesTheChosenExtract)
 {
     const QString extract = inputs.path(QStringLiteral("JVR0007.EXE"));
@@ -217,7 +217,8 @@ TEST_F(JvrLoadTest, TheRejectedLinesMessageNamesTheChosenExtract)
     EXPECT_EQ(messages->shown().size(), 1u) << messages->prompts().join('\n').toStdString();
     EXPECT_EQ(messages->prompts().value(0),
               QStringLiteral("1 line of the JVR file JVR0007.EXE was rejected; the rest of the herd was loaded. The "
-                             "list of the rejected lines could not be written."));
+                             "list of the rejected lines could not be written: Path not found: ") +
+                  QFileInfo(logPath()).path() + QStringLiteral(" (Not a directory)."));
     QFile::remove(QFileInfo(logPath()).path());
 }
 

@@ -14,6 +14,10 @@
 #include "support/ZipArchive.h"
 #include "workflow/LoadRun.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 #include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -36,7 +40,11 @@ protected:
             GTEST_SKIP() << "a copy of another account needs another user: the tests run as one that cannot switch";
         ProgramFolderFixture::SetUp();
         import::setDefaultImportStages(import::programImportStages());
-        testsupport::writeZip(extract, {{QStringLiteral("JVR0001.DAT"), testsupport::dataPath(QStringLiteral("jvr/small.DAT"))}});
+        // A recording line with a field too many: each copy's Load writes the list of the rejected lines.
+        QFile small(testsupport::dataPath(QStringLiteral("jvr/small.DAT")));
+        ASSERT_TRUE(small.open(QIODevice::ReadOnly));
+        const QByteArray data = small.readAll().replace("T,2,12/04/2022,,10,,,,,,", "T,2,12/04/2022,,10,,,,,,,");
+        testsupport::writeZip(extract, {{QStringLiteral("JVR0001.DAT"), inputs.write(QStringLiteral("JVR0001.DAT"), data)}});
         testsupport::openFolderToAnotherAccount(inputs.path(), 0755);
         ASSERT_EQ(::chmod(QFile::encodeName(extract).constData(), 0644), 0);
         sharedFolder(0777);
@@ -66,8 +74,17 @@ protected:
         datasets::CloseProgramDataSet();
         datasets::ClearSpoolFolder();
         datasets::ReleaseSpoolLock();
-        return loaded ? QByteArray("loaded") : "not loaded\n" + messages->prompts().join(QLatin1Char('\n')).toUtf8();
+        if (!loaded)
+            return "not loaded\n" + messages->prompts().join(QLatin1Char('\n')).toUtf8();
+        // Its own list of the rejected line, in the log every account's Load writes.
+        QFile log(errorLog());
+        if (importer.RejectedLinesLog != errorLog() || !log.open(QIODevice::ReadOnly))
+            return "loaded, its rejected line not listed: " + importer.SuppressedMessages.toUtf8();
+        const QByteArray listed = log.readAll();
+        return listed.contains("T,2,12/04/2022,,10,,,,,,,") ? QByteArray("loaded") : "loaded, its log holds: " + listed;
     }
+
+    QString errorLog() const { return programFolder.path(QStringLiteral("ERROR/JVRImportError.LOG")); }
 
     // The refusal of a Spool left by this account's copy, seen from the other account.
     QByteArray refusal() const
@@ -85,13 +102,22 @@ protected:
     QString extract = inputs.path(QStringLiteral("JVR0001.EXE"));
 };
 
+// Each account's Load writes its own list of the rejected lines over the other's, in a program
+// folder every account may write and in one that keeps each account's files (sticky): the error
+// folder and its logs are made so that every account may write them.
 TEST_F(SharedProgramFolderTest, AfterACopyOfOneAccountFinishedTheOtherAccountLoads)
 {
-    EXPECT_EQ(testsupport::runAsThisAccount([this] { return copyOfTheProgram(CopyEnds::AsItCloses); }), "loaded");
-    EXPECT_EQ(testsupport::runAsAnotherAccount([this] { return copyOfTheProgram(CopyEnds::AsItCloses); }), "loaded");
-    // And back: nothing the other account's copy left keeps this one out either.
-    EXPECT_EQ(testsupport::runAsThisAccount([this] { return copyOfTheProgram(CopyEnds::AsItCloses); }), "loaded");
-    EXPECT_FALSE(QFileInfo::exists(spool()));
+    for (const unsigned mode : {0777u, 01777u}) {
+        SCOPED_TRACE(mode);
+        sharedFolder(mode);
+        EXPECT_EQ(testsupport::runAsThisAccount([this] { return copyOfTheProgram(CopyEnds::AsItCloses); }), "loaded");
+        EXPECT_EQ(testsupport::runAsAnotherAccount([this] { return copyOfTheProgram(CopyEnds::AsItCloses); }), "loaded");
+        // And back: nothing the other account's copy left keeps this one out either.
+        EXPECT_EQ(testsupport::runAsThisAccount([this] { return copyOfTheProgram(CopyEnds::AsItCloses); }), "loaded");
+        EXPECT_FALSE(QFileInfo::exists(spool()));
+        QDir(programFolder.path(QStringLiteral("ERROR"))).removeRecursively();
+        QDir(programFolder.path(QStringLiteral("Logs"))).removeRecursively();
+    }
 }
 
 TEST_F(SharedProgramFolderTest, AfterACopyOfOneAccountWasKilledDuringItsLoadTheOtherAccountLoads)

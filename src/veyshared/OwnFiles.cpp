@@ -1,0 +1,401 @@
+#include "veyshared/OwnFiles.h"
+
+#include "veyshared/FileAndPath.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace vey {
+
+Descriptor::Descriptor(Descriptor &&other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+
+Descriptor &Descriptor::operator=(Descriptor &&other) noexcept
+{
+    if (this != &other) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = std::exchange(other.m_fd, -1);
+    }
+    return *this;
+}
+
+Descriptor::~Descriptor()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+int Descriptor::release() { return std::exchange(m_fd, -1); }
+
+QString SystemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+vb::VbError FileAccessError(const QString &source, const QString &path, const QString &why)
+{
+    return vb::VbError(75, source, QStringLiteral("Path/File access error: ") + path + QStringLiteral(" (") + why + QLatin1Char(')'));
+}
+
+vb::VbError FolderNotFound(const QString &source, const QString &folder, const QString &why)
+{
+    return vb::VbError(76, source, QStringLiteral("Path not found: ") + folder + QStringLiteral(" (") + why + QLatin1Char(')'));
+}
+
+namespace {
+
+// The way to a path: the folder taken as it stands, and the parts below it, the last the target.
+struct Route {
+    QString base;
+    QStringList steps;
+};
+
+Route routeTo(const QString &path)
+{
+    const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const QString anchor = QDir::cleanPath(FileAndPath::WritableFolder());
+    if (clean.size() > anchor.size() + 1 && clean.startsWith(anchor + QLatin1Char('/')))
+        return {anchor, clean.mid(anchor.size() + 1).split(QLatin1Char('/'), Qt::SkipEmptyParts)};
+    const QFileInfo info(clean);
+    return {info.absolutePath(), {info.fileName()}};
+}
+
+QByteArray nameOf(const QString &step) { return QFile::encodeName(step); }
+
+QString isALink(const QString &shown)
+{
+    return QStringLiteral("'%1' is a link, and the program follows no link to write or remove its own files")
+        .arg(QDir::toNativeSeparators(shown));
+}
+
+// Opens a folder in the folder at, without following a link; why says what kept it from being
+// opened. error keeps the system's error number.
+Descriptor openFolderIn(int at, const QString &step, const QString &shown, QString &why, int &error)
+{
+    Descriptor folder(::openat(at, nameOf(step).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (folder)
+        return folder;
+    error = errno;
+    struct stat standing {};
+    if (::fstatat(at, nameOf(step).constData(), &standing, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(standing.st_mode)) {
+        error = ELOOP; // the system may say "Not a directory" of a link opened as a folder
+        why = isALink(shown);
+    } else
+        why = QStringLiteral("'%1' cannot be opened (%2)").arg(QDir::toNativeSeparators(shown), SystemReason(error));
+    return {};
+}
+
+// Opens the folder that holds the last step of the route, no link followed below its base; with
+// make, the missing folders on the way are made and shared.
+Descriptor parentOf(const Route &route, bool make, QString &why, int &error)
+{
+    Descriptor folder(::open(QFile::encodeName(route.base).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder) {
+        error = errno;
+        why = QStringLiteral("'%1' cannot be opened (%2)").arg(QDir::toNativeSeparators(route.base), SystemReason(error));
+        return {};
+    }
+    QString shown = route.base;
+    for (qsizetype i = 0; i + 1 < route.steps.size(); ++i) {
+        shown += QLatin1Char('/') + route.steps[i];
+        const bool made = make && ::mkdirat(folder.get(), nameOf(route.steps[i]).constData(), 0777) == 0;
+        Descriptor next = openFolderIn(folder.get(), route.steps[i], shown, why, error);
+        if (!next)
+            return {};
+        if (made)
+            ShareFolderAccess(next.get(), folder.get());
+        folder = std::move(next);
+    }
+    return folder;
+}
+
+// A path's folder, opened as parentOf opens it, and the name the path has in it.
+struct Parent {
+    Descriptor folder;
+    QString name;
+    QString why;
+    int error = 0;
+};
+
+Parent openParent(const QString &path, bool make = false)
+{
+    const Route route = routeTo(path);
+    Parent parent;
+    parent.folder = parentOf(route, make, parent.why, parent.error);
+    parent.name = route.steps.constLast();
+    return parent;
+}
+
+QStringList entriesOf(int folder)
+{
+    QStringList names;
+    const int copy = ::dup(folder);
+    DIR *listing = copy >= 0 ? ::fdopendir(copy) : nullptr;
+    if (!listing) {
+        if (copy >= 0)
+            ::close(copy);
+        return names;
+    }
+    ::rewinddir(listing);
+    while (const dirent *entry = ::readdir(listing)) {
+        const QString name = QFile::decodeName(entry->d_name);
+        if (name != QLatin1String(".") && name != QLatin1String(".."))
+            names << name;
+    }
+    ::closedir(listing);
+    return names;
+}
+
+bool removeEntry(int at, const QString &step, QString &why);
+
+bool emptyFolder(int folder, QString &why)
+{
+    bool emptied = true;
+    for (const QString &name : entriesOf(folder))
+        emptied = removeEntry(folder, name, why) && emptied;
+    return emptied;
+}
+
+// Removes what stands under the name in the folder at, as it stands; what changes meanwhile (a
+// folder put where a file was, a link where a folder was) is taken again as it now stands.
+bool removeEntry(int at, const QString &step, QString &why)
+{
+    const QByteArray name = nameOf(step);
+    for (int tries = 0; tries < 3; ++tries) {
+        struct stat standing {};
+        if (::fstatat(at, name.constData(), &standing, AT_SYMLINK_NOFOLLOW) != 0)
+            break;
+        if (!S_ISDIR(standing.st_mode)) {
+            if (::unlinkat(at, name.constData(), 0) == 0 || errno == ENOENT)
+                return true;
+            if (errno == EISDIR)
+                continue;
+            break;
+        }
+        Descriptor folder(::openat(at, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!folder) {
+            if (errno == ELOOP || errno == ENOTDIR)
+                continue;
+            break;
+        }
+        emptyFolder(folder.get(), why);
+        if (::unlinkat(at, name.constData(), AT_REMOVEDIR) == 0 || errno == ENOENT)
+            return true;
+        if (errno == ENOTDIR)
+            continue;
+        break;
+    }
+    if (errno == ENOENT)
+        return true;
+    if (why.isEmpty())
+        why = SystemReason(errno);
+    return false;
+}
+
+// Opens a file in the folder at, no link followed, for its rights to be changed.
+Descriptor openForRights(int at, const QByteArray &name)
+{
+    Descriptor file(::openat(at, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!file && errno == EACCES)
+        file = Descriptor(::openat(at, name.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    return file;
+}
+
+Descriptor openForRights(const QString &path)
+{
+    const Parent parent = openParent(path);
+    return parent.folder ? openForRights(parent.folder.get(), nameOf(parent.name)) : Descriptor();
+}
+
+// An open file of the program's that may be written: a plain file with no other name.
+QString unwritable(int fd)
+{
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0)
+        return SystemReason(errno);
+    if (!S_ISREG(opened.st_mode))
+        return QStringLiteral("it is not a plain file");
+    if (opened.st_nlink > 1)
+        return QStringLiteral("it has another name as well (a hard link), which the program does not write through");
+    return {};
+}
+
+} // namespace
+
+Standing WhatStandsAt(const QString &path)
+{
+    struct stat standing {};
+    if (::lstat(QFile::encodeName(path).constData(), &standing) != 0)
+        return Standing::Nothing;
+    if (S_ISLNK(standing.st_mode))
+        return Standing::Link;
+    if (S_ISDIR(standing.st_mode))
+        return Standing::Folder;
+    return S_ISREG(standing.st_mode) ? Standing::File : Standing::Other;
+}
+
+Descriptor MakeOwnFolder(const QString &path, QString &why)
+{
+    Parent parent = openParent(path, true);
+    why = parent.why;
+    if (!parent.folder)
+        return {};
+    if (::mkdirat(parent.folder.get(), nameOf(parent.name).constData(), 0777) != 0 && errno != EEXIST) {
+        why = QStringLiteral("'%1' cannot be made (%2)").arg(QDir::toNativeSeparators(path), SystemReason(errno));
+        return {};
+    }
+    int error = 0;
+    Descriptor folder = openFolderIn(parent.folder.get(), parent.name, QDir::cleanPath(path), why, error);
+    if (folder)
+        ShareFolderAccess(folder.get(), parent.folder.get());
+    else if (error != ELOOP)
+        why = SystemReason(error); // the folder itself is named by the caller
+    return folder;
+}
+
+Descriptor OpenOwnFileForWriting(const QString &path, OwnFileWrite how, QString &why)
+{
+    const Parent parent = openParent(path);
+    why = parent.why;
+    const Descriptor &folder = parent.folder;
+    if (!folder)
+        return {};
+    const QByteArray name = nameOf(parent.name);
+    int error = 0;
+    const int append = how == OwnFileWrite::Append ? O_APPEND : 0;
+    for (int tries = 0; tries < 3; ++tries) {
+        // An existing file is opened without O_CREAT: a folder that keeps each account's files may
+        // refuse that to a file another account made, where opening it as it stands is allowed.
+        Descriptor file(::openat(folder.get(), name.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | append));
+        if (!file && errno == ENOENT)
+            file = Descriptor(::openat(folder.get(), name.constData(),
+                                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | append, 0666));
+        if (!file) {
+            error = errno;
+            if (error == EEXIST)
+                continue; // made meanwhile
+            if (error == ELOOP) {
+                why = isALink(path);
+                return {};
+            }
+            // Another account's file this one may not write: a new one takes its place, where the
+            // folder allows.
+            if ((error == EACCES || error == EPERM) && how == OwnFileWrite::Replace &&
+                ::unlinkat(folder.get(), name.constData(), 0) == 0)
+                continue;
+            why = SystemReason(error);
+            return {};
+        }
+        why = unwritable(file.get());
+        if (!why.isEmpty())
+            return {};
+        ::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);
+        if (how == OwnFileWrite::Replace && ::ftruncate(file.get(), 0) != 0) {
+            why = SystemReason(errno);
+            return {};
+        }
+        ShareFolderAccess(file.get(), folder.get());
+        return file;
+    }
+    why = QStringLiteral("it keeps being made and removed by another program");
+    return {};
+}
+
+bool WriteOwnFile(const QString &path, const QByteArray &bytes, QString &why)
+{
+    Descriptor fd = OpenOwnFileForWriting(path, OwnFileWrite::Replace, why);
+    if (!fd)
+        return false;
+    QFile file;
+    if (!file.open(fd.release(), QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        why = file.errorString();
+        return false;
+    }
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        why = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+QByteArray ReadOwnFile(const QString &path)
+{
+    const Parent parent = openParent(path);
+    if (!parent.folder)
+        return {};
+    Descriptor fd(::openat(parent.folder.get(), nameOf(parent.name).constData(),
+                           O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat opened {};
+    if (!fd || ::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode))
+        return {};
+    QFile file;
+    return file.open(fd.release(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle) ? file.readAll() : QByteArray();
+}
+
+bool RemoveOwn(const QString &path, QString *why)
+{
+    Parent parent = openParent(path);
+    const bool removed =
+        parent.folder ? removeEntry(parent.folder.get(), parent.name, parent.why) : parent.error == ENOENT;
+    if (!removed && why)
+        *why = parent.why;
+    return removed;
+}
+
+void RemoveOwnFilesIn(const QString &folderPath)
+{
+    Parent parent = openParent(folderPath);
+    if (!parent.folder)
+        return;
+    const Descriptor folder = openFolderIn(parent.folder.get(), parent.name, folderPath, parent.why, parent.error);
+    if (!folder)
+        return;
+    for (const QString &entry : entriesOf(folder.get())) {
+        const QByteArray name = nameOf(entry);
+        struct stat standing {};
+        if (::fstatat(folder.get(), name.constData(), &standing, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(standing.st_mode))
+            ::unlinkat(folder.get(), name.constData(), 0);
+    }
+}
+
+bool AddOwnerWrite(const QString &path)
+{
+    const Descriptor file = openForRights(path);
+    struct stat opened {};
+    if (!file || ::fstat(file.get(), &opened) != 0)
+        return false;
+    return (opened.st_mode & S_IWUSR) || ::fchmod(file.get(), (opened.st_mode & 07777) | S_IWUSR) == 0;
+}
+
+bool SetOwnRights(const QString &path, unsigned mode)
+{
+    const Descriptor file = openForRights(path);
+    return file && ::fchmod(file.get(), static_cast<mode_t>(mode)) == 0;
+}
+
+void ShareFolderAccess(int fd, int folderFd)
+{
+    struct stat folder {}, own {};
+    if (::fstat(folderFd, &folder) != 0 || ::fstat(fd, &own) != 0 || own.st_uid != ::geteuid() ||
+        !(S_ISDIR(own.st_mode) || S_ISREG(own.st_mode)))
+        return;
+    // Where the folder's group cannot be given (this account is not in it), its group's rights are
+    // not given to the account's own group either: the file takes what any account has there.
+    const bool groupGiven = own.st_gid == folder.st_gid || ::fchown(fd, static_cast<uid_t>(-1), folder.st_gid) == 0;
+    const mode_t others = folder.st_mode & S_IRWXO;
+    const mode_t group = groupGiven ? folder.st_mode & S_IRWXG : others << 3;
+    const mode_t wanted = S_ISDIR(own.st_mode)
+                              ? (groupGiven ? folder.st_mode & S_ISGID : 0) | (folder.st_mode & S_ISVTX) | S_IRWXU | group | others
+                              : S_IRUSR | S_IWUSR | ((group | others) & 0666);
+    if ((own.st_mode & 07777) != wanted)
+        ::fchmod(fd, wanted);
+}
+
+} // namespace vey

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "vb/VbError.h"
+
+#include <QByteArray>
+#include <QString>
+
+// The program's own files and folders in its writable folder (Spool, ERROR, Logs, the settings it
+// keeps there), which other accounts may be allowed to write: one of them may put a link where the
+// program expects its own file or folder. Nothing here follows a link below the writable program
+// folder (that folder and what lies above it are taken as they stand: the user chose them). Each
+// step works from the descriptor of the folder it has opened (openat, unlinkat, fstatat, fchmod),
+// so a link put in place between a look and the step that acts is not followed either. A path
+// outside the writable program folder (a log folder a caller named) is taken as it stands up to
+// its last part, which no link may be.
+namespace vey {
+
+// A file descriptor that closes itself.
+class Descriptor {
+public:
+    Descriptor() = default;
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    Descriptor(Descriptor &&other) noexcept;
+    Descriptor &operator=(Descriptor &&other) noexcept;
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    ~Descriptor();
+
+    int get() const { return m_fd; }
+    // Hands the descriptor over; this object no longer closes it.
+    int release();
+    explicit operator bool() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+};
+
+// What stands at a path, a link taken as a link.
+enum class Standing { Nothing, Link, Folder, File, Other };
+Standing WhatStandsAt(const QString &path);
+
+// Opens one of the program's folders, making it and the folders above it that are missing (each
+// made one given the access of the folder it lies in, as the leaf is whether made or not:
+// ShareFolderAccess). A link on the way is not followed: the folder is not opened, and why says
+// which is a link. Invalid, with why, when it cannot be.
+Descriptor MakeOwnFolder(const QString &path, QString &why);
+
+// How a file of the program's own is written.
+enum class OwnFileWrite {
+    Replace, // emptied, or made
+    Append,  // written on at its end, or made
+};
+
+// Opens one of the program's own files for writing without following a link, in place, so that
+// a file another account made writable for every account can be written by this one in a folder
+// that keeps each account's files (sticky: no one but its owner may remove or rename over it). A
+// new file takes the access of its folder (ShareFolderAccess), and so does one of this account's.
+// A file this account may not write is replaced by a new one where the folder allows, unless it is
+// appended to (the lines of another account stay). Refused, with why, when a link stands there or
+// on its way, when it is no plain file or has another name as well (a hard link), or with the
+// system's reason ("Permission denied"). The folder must exist.
+Descriptor OpenOwnFileForWriting(const QString &path, OwnFileWrite how, QString &why);
+
+// Writes the whole of a file of the program's own as OpenOwnFileForWriting opens it; False with
+// why when it cannot.
+bool WriteOwnFile(const QString &path, const QByteArray &bytes, QString &why);
+
+// The bytes of a file of the program's own; empty when it is missing, cannot be read, or a link
+// stands there or on its way (what another account points at is no setting of the program's).
+QByteArray ReadOwnFile(const QString &path);
+
+// Removes what stands at path as it stands: a link as a link (what it leads to stays), a file, a
+// folder with all it holds (no link in it followed at any depth). True when nothing stands there
+// afterwards; else why gives the system's reason for what stayed, when given.
+bool RemoveOwn(const QString &path, QString *why = nullptr);
+
+// Removes what stands directly in the folder but its sub-folders: files, and links as links. A
+// folder that is a link is left as it stands (nothing through it is touched).
+void RemoveOwnFilesIn(const QString &folder);
+
+// Gives one of this account's files of the program the write right of its owner, as a file copied
+// from a read-only original needs; a link is left as it stands. False when it cannot.
+bool AddOwnerWrite(const QString &path);
+// Gives one of the program's files the rights (as chmod takes them), through no link.
+bool SetOwnRights(const QString &path, unsigned mode);
+
+// Gives what the descriptor holds (this account's file or folder) the access of the folder that
+// holds it (FileAndPath::ShareLikeItsFolder).
+void ShareFolderAccess(int fd, int folderFd);
+
+// The system's text for an error number ("Permission denied").
+QString SystemReason(int error);
+
+// Error 75 ("Path/File access error") of a file of the program's that cannot be written or
+// removed, naming it and why.
+vb::VbError FileAccessError(const QString &source, const QString &path, const QString &why);
+// Error 76 ("Path not found") of a folder of the program's that cannot be made, naming it and why.
+vb::VbError FolderNotFound(const QString &source, const QString &folder, const QString &why);
+
+} // namespace vey

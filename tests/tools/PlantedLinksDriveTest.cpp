@@ -1,0 +1,119 @@
+// A program folder that other accounts may write, where one of them put a link in the place of the
+// program's working folder, of a file in it or of one of its logs and settings, before a Load of a
+// self-extracting extract, a Merge and an Output: what the link leads to stays as it was, byte for
+// byte and mode for mode.
+#include "DriveProcess.h"
+#include "dao/DataTemplate.h"
+#include "dao/Database.h"
+#include "herdsim/HerdSimulator.h"
+#include "herdsim/HerdSimulatorJvr.h"
+#include "support/OutsideFiles.h"
+#include "support/TestSupport.h"
+#include "support/ZipArchive.h"
+#include "vb/DateFunctions.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace plantedlinks {
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class PlantedLinksDriveTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        templatePath = drivetest::binFolder() + QLatin1Char('/') + QString::fromLatin1(dao::kDataTemplateFileName);
+        const QString qdf = inputs.path(QStringLiteral("herd.QDF"));
+        const QString data = inputs.path(QStringLiteral("JVR0017.DAT"));
+        veyanimals::HerdSimulationSettings settings;
+        settings.cows = 60;
+        settings.years = 3;
+        settings.seed = 17;
+        settings.endDate = vb::fromQDate(QDate(2026, 3, 31));
+        veyanimals::writeSimulatedDataset(templatePath, qdf, settings);
+        auto db = dao::Database::open(qdf);
+        veyanimals::writeSimulatedJvrExtract(*db, data);
+        veyanimals::writeSimulatedEventsCsv(*db, events);
+        db->close();
+        // A recording line with a field too many, and a case of a cow the herd does not have: each
+        // run writes both error logs.
+        QList<QByteArray> lines = bytesOf(data).split('\n');
+        for (QByteArray &line : lines) {
+            if (line.startsWith("T,")) {
+                line.insert(line.endsWith('\r') ? line.size() - 1 : line.size(), ",1");
+                break;
+            }
+        }
+        inputs.write(QStringLiteral("JVR0017.DAT"), lines.join('\n'));
+        testsupport::writeZip(extract, {{QStringLiteral("JVR0017.DAT"), data}});
+        QList<QByteArray> cases = bytesOf(events).split('\n');
+        QList<QByteArray> stranger = cases.value(1).split(',');
+        stranger[0] = "UK999999900017";
+        inputs.write(QStringLiteral("events.csv"), bytesOf(events) + stranger.join(',') + '\n');
+    }
+
+    // Load, Merge and Output, as the window runs them; what the driver printed.
+    QStringList run()
+    {
+        QStringList out, errors;
+        drivetest::drive(programFolder.path(),
+                         {QStringLiteral("--load"), extract, QStringLiteral("--merge"), events, QStringLiteral("--output-date"),
+                          QStringLiteral("31/03/2026"), QStringLiteral("--output"), inputs.path(QStringLiteral("out.csv")),
+                          QStringLiteral("--answer"), QStringLiteral("yes")},
+                         out, &errors);
+        return out + errors;
+    }
+
+    QString templatePath;
+    testsupport::ScratchDir inputs;
+    testsupport::ScratchDir programFolder;
+    QString extract = inputs.path(QStringLiteral("JVR0017.EXE"));
+    QString events = inputs.path(QStringLiteral("events.csv"));
+};
+
+TEST_F(PlantedLinksDriveTest, NothingALinkLeadsToIsWrittenRemovedOrChanged)
+{
+    const struct {
+        const char *link;
+        bool toFolder;
+    } cases[] = {
+        {"Spool", true},
+        {"Spool/JVR", true},
+        {"Spool/link.txt", false},
+        {"ERROR/JVRImportError.LOG", false},
+        {"ERROR/UsageImportError.LOG", false},
+        {"ERROR", true},
+        {"ExportLocations.ini", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.link);
+        const testsupport::OutsideFiles outside;
+        for (const QString &entry : QDir(programFolder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System))
+            if (!QFile::remove(programFolder.path(entry)))
+                QDir(programFolder.path(entry)).removeRecursively();
+        ASSERT_TRUE(QFile::copy(templatePath, programFolder.path(QString::fromLatin1(dao::kDataTemplateFileName))));
+        const QString planted = programFolder.path(QString::fromLatin1(c.link));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(planted).path()));
+        ASSERT_TRUE(QFile::link(c.toFolder ? outside.folder : outside.file, planted));
+
+        const QStringList printed = run();
+        outside.expectUnchanged();
+        EXPECT_TRUE(bytesOf(inputs.path(QStringLiteral("out.csv"))).startsWith("Quarter Dates:,31/03/2026"))
+            << printed.join('\n').toStdString();
+        QFile::remove(inputs.path(QStringLiteral("out.csv")));
+        // A log that is a link, or whose folder is, is named as one where the run reports it.
+        if (QString::fromLatin1(c.link).startsWith(QLatin1String("ERROR")))
+            EXPECT_FALSE(printed.filter(QStringLiteral("' is a link, and the program follows no link")).isEmpty())
+                << printed.join('\n').toStdString();
+    }
+}
+
+} // namespace plantedlinks
