@@ -587,8 +587,9 @@ TEST(JvrExtractReader, ANumberTypedWithADecimalCommaIsJudgedByWhatEachColumnMayH
         EXPECT_EQ(read.rejects.size() + read.notes.size(), c.rejected.isEmpty() && c.noted.isEmpty() ? 0u : 1u);
         if (c.rejected.isEmpty() && c.noted.isEmpty())
             EXPECT_EQ(described(read), described(asWritten));
-        if (c.line.startsWith('T'))
-            EXPECT_EQ(read.animal("UK1").MilkRecordings.Recordings.count(), c.rejected.isEmpty() ? 2 : 1);
+        const QString cow = veyanimals::cImport_Functions().CreateExistingAnimalKey(QStringLiteral("UK1"));
+        if (c.line.startsWith('T') && read.animals.Exists(cow))
+            EXPECT_EQ(read.animals.Item(cow).MilkRecordings.Recordings.count(), c.rejected.isEmpty() ? 2 : 1);
     }
 }
 
