@@ -7,7 +7,6 @@
 #include "import/readers/TextLines.h"
 #include "vb/Variant.h"
 
-#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -51,68 +50,9 @@ inline constexpr NumberRange kAnyQuantity{-1e15, 1e15};
 // The most characters a text column of the dataset holds (TEXT(255)).
 inline constexpr qsizetype kTextColumn = 255;
 
-// Whether a field that follows a number is what a decimal comma leaves of its fraction: one to
-// three digits ("510,5", "23,46", "3,125").
-bool looksLikeFraction(const QString &field);
-
 // A whole line number as a spreadsheet's number format writes it ("64.0"): the number ("64"), so
 // that the line is of the animal of line number 64; any other text as it is.
 QString wholeLineNumber(const QString &cell);
-
-// A column read as a number: its place in the line (from 0), the numbers it may hold, and
-// whether only whole ones.
-struct NumberColumn {
-    int at = 0;
-    NumberRange range;
-    bool whole = false;
-};
-
-// What a line of more fields than its kind has says of a decimal comma: a number typed with one
-// (3,92 for 3.92) is cut in two, its whole part in its column and its fraction, one to three
-// digits, in the next, each later field one column on. A number column (numbers, in column
-// order) that holds a whole number followed by such a fraction is one where, joined again, it
-// leaves every number column holding a number of its range; each is named as typed: "3,92 reads
-// as a number cut at a decimal comma" ("12,5 or 4,6 reads ..." where more than one could be).
-// Empty when none is.
-QString cutNumberNote(const QStringList &fields, const std::vector<NumberColumn> &numbers);
-
-// A reason given for a line's value with the cut-number note of the line added (": 4,6 reads as
-// ..."), so that the value is named as typed; the reason alone where no number is cut.
-QString withCutNote(const QString &reason, const QStringList &fields, const std::vector<NumberColumn> &numbers);
-
-// Which number columns the lines of each kind of a file write with a decimal point ("3.95"), and
-// the most digits after it.
-class DecimalColumns {
-public:
-    // The number columns of one line of its kind that hold a decimal point.
-    void see(const QString &kind, const QStringList &fields, const std::vector<NumberColumn> &numbers);
-    // One column of the kind holds a number of so many digits after its decimal point.
-    void mark(const QString &kind, int at, qsizetype decimals);
-    // The most digits after the point of the column; 0 for a column written whole.
-    qsizetype decimals(const QString &kind, int at) const;
-
-private:
-    QHash<QString, qsizetype> m_decimals; // by kind, a tab, the column
-};
-
-// A line of its kind's length can still hold a number a decimal comma cut, each later field read
-// one column on (lactose 4,6 of a line that left out its sample id read as lactose 4 and cells 6):
-// a number column holding a whole number where the file's other lines of its kind write a decimal
-// point (decimals), followed by a number of no more digits than they write after it, that the
-// cut-number note joins, each value the join moves holding its column's range without the 0 of
-// none (a line's cell count of 0 read as lactose not analysed is no reading). Such a line reads
-// two ways, and the note says which number: "4,6 reads as a number cut at a decimal comma, where
-// the file's other lines write a decimal point". Empty for a line that reads one way.
-QString twoWayNote(const QString &kind, const QStringList &fields, const std::vector<NumberColumn> &numbers,
-                   const DecimalColumns &decimals);
-// A number such a line holds: its column and the number as typed ("4,6").
-struct CutNumber {
-    int at = 0;
-    QString typed;
-};
-// The numbers the note names, in column order.
-std::vector<CutNumber> twoWayCuts(const QString &kind, const QStringList &fields, const std::vector<NumberColumn> &numbers,
-                                  const DecimalColumns &decimals);
 
 // What a column of a record kind may hold, as a decimal comma is judged by it: a line read as its
 // commas split it rejects where a value is one its column cannot hold, and a line that holds in

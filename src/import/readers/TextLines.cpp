@@ -426,20 +426,9 @@ const FileWidth::Found &FileWidth::found() const
     return *m_found;
 }
 
-QString FileWidth::tooWide() const
-{
-    return {};
-}
-
 bool FileWidth::countShowsCuts(qsizetype given, bool emptyEnd, qsizetype fields) const
 {
     return given == fields || (given == fields + 1 && emptyEnd && found().lineEnded);
-}
-
-QString paddingNote(const FileWidth &file)
-{
-    const QString why = file.tooWide();
-    return why.isEmpty() ? QString() : QStringLiteral("; ") + why;
 }
 
 QStringList CsvFieldViews::toList() const

@@ -128,9 +128,6 @@ public:
     qsizetype width() const { return found().width; }
     // Whether each line ends with a separator past its record's last field.
     bool separated() const { return found().separated; }
-    // Kept for the readers that still ask: always empty now that a file padded wider than its
-    // widest record loads as its plain form.
-    QString tooWide() const;
     // Whether a line's count of fields shows every number a decimal comma cut in it (a cut adds a
     // field): the line gives exactly its kind's fields, or one more that is empty in a file whose
     // every kind of line ends with a separator (no spreadsheet padded it). A line padded by a
@@ -158,10 +155,6 @@ private:
     std::function<Found()> m_find;
     mutable std::optional<Found> m_found;
 };
-
-// For a message on a line of too many fields: "; " and why no field of its file is padding where
-// the file is padded too wide (FileWidth::tooWide); empty otherwise.
-QString paddingNote(const FileWidth &file);
 
 // How many of a line's fields count, when its kind has `expected` of them. A line as wide as the
 // file's padded lines, or one field longer than its kind in a file whose lines end with a
