@@ -92,8 +92,8 @@ TEST_F(GenericListRunTest, CheckRefusesWhatCannotBeRead)
         {"EARTAG,LACT NO,LWT,REMARK,,\r\nUK1,2,550,5,,,\r\nUK2,1,600.5,x,,\r\n",
          "Line 2 has 7 fields, its header line names 4: 550,5 reads as a number cut at a decimal comma."},
         {"EARTAG,PURCHASE GROSS,REMARK,,\r\nUK1,850,F,,\r\nUK2,850,F,,,5\r\n", "Line 3 has 6 fields, its header line names 3."},
-        // A header line ending in a heading of its own is not padded: a line wider than it is too long.
-        {"EARTAG,PURCHASE GROSS,REMARK\r\nUK1,850,F,,\r\nUK2,850,F,,\r\n", "Line 2 has 5 fields, its header line names 3."},
+        // The one line below a header line ending in a heading of its own, one field wider, is too long.
+        {"EARTAG,PURCHASE GROSS,REMARK\r\nUK1,850,F,\r\n", "Line 2 has 4 fields, its header line names 3."},
         {"EARTAG,PURCHASE GROSS\r\nUK1,\"850.5\"\r\n",
          "Line 2: field 2 (\"850.5\") is quoted; the fields are cut at every comma, unquoted."},
         {"EARTAG,DOB\r\nUK1,01/02/2020\r\nUK2,12/31/2019\r\n", "Line 3: the DOB '12/31/2019' is not a date, day first."},

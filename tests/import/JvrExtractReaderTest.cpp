@@ -1141,17 +1141,19 @@ TEST(TextLines, EmptyFieldsPastARecordsLastAreNotCountedWhereTheFileIsPadded)
         }
         EXPECT_EQ(counted, c.counted);
     }
-    // Below a heading, one kind: a heading that ends with a field of its own pads nothing, so a
-    // data line one field longer is too long; one that ends empty pads with the lines below it.
+    // Below a heading, one kind: the heading line is a line of the file, so the one data line one
+    // field longer than a heading that ends with a field of its own is too long, while lines that
+    // all end alike are padded; cut at tabs, where a comma lengthens nothing, the heading only
+    // breaks a tie.
     const auto belowHeading = [](const QStringList &lines, qsizetype headings, QChar separator = u',') {
         return import::readers::FileWidth::belowHeading(lines, 0, headings, separator).width();
     };
     EXPECT_EQ(belowHeading({"A,B,C", "1,2,3,"}, 3), 0);
-    EXPECT_EQ(belowHeading({"A\tB\tC", "1\t2\t3\t"}, 3, u'\t'), 0);
+    EXPECT_EQ(belowHeading({"A\tB\tC", "1\t2\t3\t"}, 3, u'\t'), 4);
     EXPECT_EQ(belowHeading({"A,B,C,", "1,2,3,"}, 3), 4);
-    EXPECT_EQ(belowHeading({"A,B,C,", "1,2,3,", "1,2,3"}, 3), 4); // the heading breaks a tie
-    EXPECT_EQ(belowHeading({"A,B,C,,", "1,2,3,,", "1,2,5,5,"}, 3), 5);    // padded with the heading
-    EXPECT_EQ(belowHeading({"A,B,C", "1,2,3,,,", "1,2,3,,,"}, 3), 0); // more than a separator, wider than the heading
+    EXPECT_EQ(belowHeading({"A,B,C,", "1,2,3,", "1,2,3"}, 3), 4);
+    EXPECT_EQ(belowHeading({"A,B,C,,", "1,2,3,,", "1,2,5,5,"}, 3), 5); // padded with the heading
+    EXPECT_EQ(belowHeading({"A,B,C", "1,2,3,,,", "1,2,3,,,"}, 3), 6);  // the lines' used range
     EXPECT_EQ(import::readers::FileWidth().width(), 0);
     // A quoted comma cuts nothing where the format quotes.
     const import::readers::FileWidth quoted({"\"a,b\",c,", "x,\"y\"\"z\","}, [](QStringView) {

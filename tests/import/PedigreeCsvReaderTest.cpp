@@ -107,10 +107,11 @@ TEST(PedigreeCsvReader, TheChecksProblemNamesTheLine)
         {"\xEF\xBB\xBF" "TAG_NO,REG_NO,NAME,SIRE_TAG,DAM_TAG,\r\nIE1,HB1,Daisy,S1,D1,\r\nIE2,HB2,Rosie,S1,D1,\r\n", {}},
         {"TAG_NO,REG_NO,NAME,SIRE_TAG,DAM_TAG,,,\r\nIE1,HB1,Daisy,S1,D1,,,\r\nIE2,HB2,Rosie,S1,D1,,,\r\n", {}},
         {header + "IE1,HB1,Daisy,S1,D1,\r\n", QStringLiteral("Line 2 has 6 fields, its header line names 5.")},
-        {"\xEF\xBB\xBF" + header + "IE1,HB1,Daisy,S1,D1,\r\nIE2,HB2,Rosie,S1,D1,\r\n",
-         QStringLiteral("Line 2 has 6 fields, its header line names 5.")},
+        // Every data line ends with a separator the header line has not, or is padded past it: a
+        // program's way, or a spreadsheet's used range.
+        {"\xEF\xBB\xBF" + header + "IE1,HB1,Daisy,S1,D1,\r\nIE2,HB2,Rosie,S1,D1,\r\n", {}},
         {header + "IE1,HB1,Daisy,S1,D1\r\nIE2,HB2,Rosie,S1,D1,\r\n", QStringLiteral("Line 3 has 6 fields, its header line names 5.")},
-        {header + "IE1,HB1,Daisy,S1,D1,,,\r\nIE2,HB2,Rosie,S1,D1,,,\r\n", QStringLiteral("Line 2 has 8 fields, its header line names 5.")},
+        {header + "IE1,HB1,Daisy,S1,D1,,,\r\nIE2,HB2,Rosie,S1,D1,,,\r\n", {}},
         {header + "IE1,HB1,Daisy,S1,D1,,x\r\n", QStringLiteral("Line 2 has 7 fields, its header line names 5.")},
         // A comma in a name of a padded file moves the dam's tag past the last heading.
         {"TAG_NO,REG_NO,NAME,SIRE_TAG,DAM_TAG,,\r\nIE1,HB1,Smith, Daisy,S1,D1,\r\nIE2,HB2,Rosie,S1,D1,,\r\n",
