@@ -1,8 +1,12 @@
 // Large herds: the main window's Merge of a generated ten-year herd's mastitis events after a
 // Load of its JVR extract, at 1,000 and 10,000 cows, as time per event line; and the headless
-// driver's peak memory for the JVR Load alone (per cow) and for Load, Merge and Output. Each
-// figure is printed beside the one measured before the herd look-ups were indexed and the
-// extract's records made compact (one core, the same herds):
+// driver's peak memory for the JVR Load alone (per cow) and for Load, Merge and Output, of the
+// extract as herdsim writes it and of the same extract with every milking written whole (each
+// milk weight rounded to its nearest kg here: a whole number followed by another is the form a
+// number cut at a decimal comma takes, so the extract's reader must read such test days without
+// keeping anything of them). Each figure of the extract as written is printed beside the one
+// measured before the herd look-ups were indexed and the extract's records made compact (one
+// core, the same herds):
 //
 //   cows     Merge ms per event line   JVR Load peak KB per cow   Load+Merge+Output peak MB
 //   1,000    about 1.0 (3.2 s)         about 230                  230
@@ -24,6 +28,7 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -38,8 +43,34 @@ const Before kBefore[] = {{1000, 1.0, 230, 230}, {10000, 11.0, 200, 1980}};
 
 struct HerdFiles {
     QString extract, events;
+    QString wholeWeights; // the extract with every milking written whole
     qsizetype eventLines = 0;
 };
+
+// The extract with each test day's three milkings rounded to whole kg ("11.3" written "11"),
+// every other field as written; its path, empty when the extract cannot be read or written.
+QString withWholeWeights(const QString &extract, const QString &folder)
+{
+    QFile in(extract);
+    const QString path = QDir(folder).filePath(QStringLiteral("JVR0002.DAT"));
+    QFile out(path);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+        return {};
+    constexpr int kFirstMilking = 3, kMilkings = 3;
+    while (!in.atEnd()) {
+        QByteArray line = in.readLine();
+        if (line.startsWith("T,")) {
+            const bool crlf = line.endsWith("\r\n");
+            QList<QByteArray> fields = line.trimmed().split(',');
+            for (int at = kFirstMilking; at < kFirstMilking + kMilkings && at < fields.size(); ++at)
+                if (!fields[at].isEmpty())
+                    fields[at] = QByteArray::number(std::lround(fields[at].toDouble()));
+            line = fields.join(',') + (crlf ? "\r\n" : "\n");
+        }
+        out.write(line);
+    }
+    return path;
+}
 
 // The herd's extract and events file, written by herdsim in a process of its own, so that this
 // process holds only what the window's Loads and Merges leave, as the program would.
@@ -63,6 +94,7 @@ HerdFiles writeFiles(int cows, const QString &folder)
     QFile events(files.events);
     if (events.open(QIODevice::ReadOnly))
         files.eventLines = std::max<qsizetype>(0, events.readAll().count('\n') - 1); // the header is no event
+    files.wholeWeights = withWholeWeights(files.extract, folder);
     return files;
 }
 
@@ -138,11 +170,15 @@ void printSize(const Size &size, double &firstMerge)
     const int cows = size.cows;
     const HerdFiles &files = size.files;
     const QString date = vb::formatDate(bench::herdEnd(), QStringLiteral("dd/mm/yyyy"));
+    const auto wholeRun = [&](const QString &extract) {
+        return drivePeakMb({QStringLiteral("--load"), extract, QStringLiteral("--merge"), files.events,
+                            QStringLiteral("--output-date"), date, QStringLiteral("--output"),
+                            size.folder.filePath(QStringLiteral("Driven.CSV"))});
+    };
     const double loadPeak = drivePeakMb({QStringLiteral("--load"), files.extract});
-    const double wholePeak =
-        drivePeakMb({QStringLiteral("--load"), files.extract, QStringLiteral("--merge"), files.events,
-                     QStringLiteral("--output-date"), date, QStringLiteral("--output"),
-                     size.folder.filePath(QStringLiteral("Driven.CSV"))});
+    const double wholePeak = wholeRun(files.extract);
+    const double wholeWeightsLoadPeak = drivePeakMb({QStringLiteral("--load"), files.wholeWeights});
+    const double wholeWeightsPeak = wholeRun(files.wholeWeights);
     const auto before = std::find_if(std::begin(kBefore), std::end(kBefore), [cows](const Before &b) { return b.cows == cows; });
     const auto was = [&](double Before::*figure) {
         return before == std::end(kBefore) ? QStringLiteral("-") : QString::number(before->*figure);
@@ -156,6 +192,8 @@ void printSize(const Size &size, double &firstMerge)
                     files.eventLines > 0 ? size.merge / static_cast<double>(files.eventLines) : 0.0,
                     qPrintable(was(&Before::mergeMsPerLine)), loadPeak * 1024.0 / cows,
                     qPrintable(was(&Before::loadKbPerCow)), wholePeak, qPrintable(was(&Before::wholeRunMb)));
+        std::printf("%8s every milking written whole: Load peak %.1f MB, whole run peak %.1f MB\n", "",
+                    wholeWeightsLoadPeak, wholeWeightsPeak);
         if (firstMerge > 0)
             std::printf("%8s Merge time %.1f times the first size's\n", "", size.merge / firstMerge);
         else

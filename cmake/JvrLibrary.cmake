@@ -29,8 +29,11 @@ function(jvr_test_folder name)
   target_link_libraries(tests_${name} PRIVATE ${ARG_DEPS} jvr_testsupport GTest::gtest GTest::gmock)
   # GoogleTest's EXPECT macros under a bare if read as a dangling else to the compiler.
   # A fixture in an anonymous namespace is the base of the tests that GoogleTest declares outside
-  # it; GCC says so for every source but the first of a combined batch.
-  target_compile_options(tests_${name} PRIVATE -Wno-dangling-else $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  # it; GCC says so for every source but the first of a combined batch. GCC 12 also takes a
+  # std::optional emplaced in a fixture's member initialiser for one read uninitialised, as the
+  # inlining of whichever sources share its batch allows (a known false alarm of that release).
+  target_compile_options(tests_${name} PRIVATE -Wno-dangling-else
+    $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage -Wno-maybe-uninitialized>)
   gtest_discover_tests(tests_${name}
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120
     DISCOVERY_TIMEOUT 60)

@@ -1,5 +1,5 @@
-// The bytes as an ICBF herd file: checked, then, when the check passes, read into a fresh herd
-// model with the built-in event items.
+// The bytes as an ICBF herd file: checked, with the lines it notes, then, when the check passes,
+// read into a fresh herd model with the built-in event items.
 #include "import/readers/IcbfHerdFileReader.h"
 #include "vb/DateFunctions.h"
 #include "veyanimals/CHerdDetails.h"
@@ -15,8 +15,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
     veyanimals::CAnimals animals, existing;
     existing.Create(QStringLiteral("IE1001"), {}, QStringLiteral("E|IE1001"), 55);
-    if (import::readers::IcbfHerdFileReader::check(bytes, vb::fromQDate(QDate(2030, 1, 1)), &existing))
+    import::readers::ReaderRejects notes;
+    if (import::readers::IcbfHerdFileReader::check(bytes, vb::fromQDate(QDate(2030, 1, 1)), &existing, &notes))
         return 0;
+    for (const import::readers::ReaderReject &note : notes)
+        if (note.lineNumber < 1 || note.reason.isEmpty())
+            __builtin_trap(); // a note names no line of the file, or says nothing
+
     veyanimals::CHerdDetails herd;
     veyanimals::CDeadstockList items;
     std::int32_t id = 0;

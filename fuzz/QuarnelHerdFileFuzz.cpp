@@ -40,6 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             reader.readAnimals(lines);
             reader.readStockItems(lines);
             reader.readAnimalRecords(lines);
+            // A line loaded with a note is one the reader took: never one the check refuses.
+            for (const ReaderReject &note : reader.notes())
+                if (errors.contains(note.lineNumber) || note.reason.isEmpty())
+                    __builtin_trap();
         } catch (const vb::VbError &error) {
             // Only a date or a value the check lists may end the read.
             if ((error.number() != 13 && error.number() != 6) || errors.isEmpty())

@@ -77,8 +77,6 @@ bool ValidUsageImportFile(CImportFile &importer, ImportRunData &run)
         problem = QStringLiteral("The file has no EVENT column.");
     if (file && problem.isEmpty())
         problem = monthFirstProblem(*file);
-    if (file && problem.isEmpty())
-        problem = readers::EventsCsvReader::paddingProblem(file->lines, file->header);
     if (!file || !problem.isEmpty()) {
         run.messages[1] = problem;
         return false;

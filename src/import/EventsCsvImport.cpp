@@ -108,6 +108,8 @@ bool ImportEventsCSVData(CImportFile &importer, ImportRunData &run)
     std::int32_t number = 0;
     for (const QString &note : cleaned.amalgamated)
         run.dicAmalgamatedEvents.insert(QString::number(++number), note);
+    for (const readers::ReaderReject &note : cleaned.notes)
+        run.notedLines.insert(static_cast<std::int32_t>(run.notedLines.size()) + 1, note);
     run.blnNewAnimals = readers::EventsCsvReader::read(std::move(cleaned), headings, target, rejects);
 
     number = 0;

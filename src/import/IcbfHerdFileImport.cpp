@@ -13,12 +13,7 @@
 #include "veyshared/ProgramObjects.h"
 #include "veyshared/PublicFunctions.h"
 
-
 namespace import {
-
-namespace {
-
-} // namespace
 
 bool ValidICBFFile(CImportFile &importer, ImportRunData &run)
 {
@@ -36,12 +31,16 @@ bool ImportICBFData(CImportFile &importer, ImportRunData &run)
     if (!bytes)
         throw vb::VbError(53, QStringLiteral("ImportICBFData"), QStringLiteral("The file could not be read."));
     // The herd is loaded only after the file's first check: the file's calvings are held to its
-    // cows' stored births and calvings now, and the file refused as that check refuses it.
+    // cows' stored births and calvings now, and the file refused as that check refuses it. The
+    // lines it notes are loaded with their note: the end of the run writes them to its log.
+    readers::ReaderRejects notes;
     if (const std::optional<QString> problem = readers::IcbfHerdFileReader::check(
-            *bytes, vb::fromQDate(vey::clock().today()), &importer.ExistingAnimals()->Animals)) {
+            *bytes, vb::fromQDate(vey::clock().today()), &importer.ExistingAnimals()->Animals, &notes)) {
         run.messages[1] = *problem;
         return false;
     }
+    for (const readers::ReaderReject &note : notes)
+        run.notedLines.insert(static_cast<std::int32_t>(run.notedLines.size()) + 1, note);
     const vey::PublicFunctions &pf = *vey::program().pf;
     const QString family = importer.Enterprise.left(1);
     readers::IcbfHerdFileReader::Target target{importer.HerdDetails(), importer.ImportAnimals()->Animals,

@@ -123,6 +123,9 @@ bool ImportQuarnelData(CImportFile &importer, ImportRunData &run)
     }
     step();
     reader.readAnimalRecords(lines);
+    // The end of the run writes the lines loaded with a note to its log and names them to the caller.
+    for (const readers::ReaderReject &note : reader.notes())
+        run.notedLines.insert(static_cast<std::int32_t>(run.notedLines.size()) + 1, note);
     step();
     return true;
 }

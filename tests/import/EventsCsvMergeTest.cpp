@@ -207,18 +207,21 @@ TEST_F(EventsCsvMergeTest, CheckRefusesAFileWhoseDatesAreMonthFirst)
     EXPECT_FALSE(seen.contains(QStringLiteral("ImportEventsCSVData")));
 }
 
-// Lines padded past the header by more than a separator: a line was too long before the padding,
-// and which cannot be told, so the file is refused whole, saying why, and nothing is read.
-TEST_F(EventsCsvMergeTest, CheckRefusesAFilePaddedPastALineTooLong)
+// A file a spreadsheet padded past its header loads as its plain form. A line whose count the
+// padding leaves unable to tell a number cut at a decimal comma, and whose event's columns hold
+// both readings, is loaded as its commas split it and noted in the log.
+TEST_F(EventsCsvMergeTest, AFilePaddedPastItsHeaderLoadsAndALineThatReadsTwoWaysIsNoted)
 {
     import::CImportFile importer;
     importer.SuppressMessages = true;
-    EXPECT_FALSE(merge(importer, QStringLiteral("DATE,LINENO,EVENT,SCORE\r\n1/3/2026,1,CONDITION SCORE,3,,\r\n"
-                                                "1/3/2026,2,CONDITION SCORE,2,75,\r\n")));
-    EXPECT_TRUE(importer.SuppressedMessages.contains(
-        QLatin1String("is not valid! The file's cells cannot be told apart: the lines are padded with empty fields to 6")))
-        << importer.SuppressedMessages.toStdString();
-    EXPECT_FALSE(seen.contains(QStringLiteral("ImportEventsCSVData")));
+    EXPECT_TRUE(merge(importer, QStringLiteral("DATE,LINENO,EVENT,SCORE,RESULT,,,,,\r\n"
+                                               "1/3/2026,1,CONDITION SCORE,3,,,,,,\r\n"
+                                               "1/3/2026,2,CONDITION SCORE,2,5,,,,,\r\n")));
+    EXPECT_EQ(importer.SuppressedMessages,
+              QStringLiteral("2 lines processed, 2 imported|Error Log created: 'UsageImportError.LOG'"));
+    EXPECT_EQ(fileBytes(logPath()), QByteArray("Lines Loaded With A Note:\r\nLine 3: 1/3/2026,2,CONDITION SCORE,2,5,,,,, - "
+                                               "2,5 reads as a number cut at a decimal comma; the line is loaded as its "
+                                               "commas split it\r\n\r\n"));
 }
 
 // A cell a spreadsheet quoted for its comma is one cell to the check as to the reader: the EVENT

@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <gtest/gtest.h>
+#include <array>
 #include <string>
 
 // Everything of this file, apart from the other test sources compiled with it.
@@ -49,6 +50,20 @@ QString cellOf(const Cleaning &c, const QString &key, const char *heading)
     if (!line)
         return QStringLiteral("<no line %1>").arg(key);
     return line->cells.value(c.headings.position(QLatin1String(heading)));
+}
+
+// The lines kept with a note.
+const ReaderRejects &notesOf(const Cleaning &c)
+{
+    return c.out.notes;
+}
+
+std::vector<std::pair<std::int32_t, QString>> reasonsOf(const ReaderRejects &lines)
+{
+    std::vector<std::pair<std::int32_t, QString>> reasons;
+    for (const ReaderReject &line : lines)
+        reasons.emplace_back(line.lineNumber, line.reason);
+    return reasons;
 }
 
 QStringList keysOf(const Cleaning &c)
@@ -299,15 +314,181 @@ TEST(EventsCsvReader, ACommaInAValueIsNamedNotReadAsAnotherLine)
     }
 }
 
-// Empty cells past the header's columns are padding where most data lines have them: a line
-// ending in a separator under a header that does not, or every line padded, header included.
-// A line wider than most is not. Lines padded wider than the header and a separator had a line
-// too long before the padding: the file is refused. A number cut at a decimal comma that the
-// padding hides is named where the file's other lines write a decimal point in its column.
+namespace {
+
+// How a file of events was saved: as written, each line leaving off its empty last cells, every
+// cell quoted, every line as written (the header's too) padded to the widest one or five cells
+// past it, or a separator ending every line.
+enum class Saved { Plain, Short, Quoted, ToWidest, PastWidest, Separated };
+
+// The file's text: the header of the columns and each line of cells under them (a cell holding a
+// comma as typed, which cuts it in two), saved so.
+QString savedText(const QStringList &columns, const std::vector<QStringList> &lines, Saved saved)
+{
+    std::vector<QStringList> rows{columns};
+    for (const QStringList &line : lines)
+        rows.push_back(line.join(QLatin1Char(',')).split(QLatin1Char(',')));
+    qsizetype widest = 0;
+    for (QStringList &row : rows) {
+        if (saved == Saved::Short || saved == Saved::Quoted)
+            while (!row.isEmpty() && row.constLast().isEmpty())
+                row.removeLast();
+        if (saved == Saved::Quoted)
+            for (QString &cell : row)
+                cell = QLatin1Char('"') + cell + QLatin1Char('"');
+        widest = std::max(widest, row.size());
+    }
+    QString text;
+    for (QStringList &row : rows) {
+        const qsizetype width = saved == Saved::ToWidest ? widest : saved == Saved::PastWidest ? widest + 5
+                                : saved == Saved::Separated                                 ? row.size() + 1
+                                                                                             : row.size();
+        while (row.size() < width)
+            row.append(QString());
+        text += row.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+    }
+    return text;
+}
+
+// A line of the columns: the cells named, every other empty.
+QStringList eventLine(const QStringList &columns, std::initializer_list<std::pair<const char *, const char *>> cells)
+{
+    QStringList line(columns.size());
+    for (const auto &[heading, value] : cells)
+        line[columns.indexOf(QLatin1String(heading))] = QLatin1String(value);
+    return line;
+}
+
+} // namespace
+
+// A number typed with a decimal comma is judged by the columns of the line's event: a value its
+// column cannot hold rejects the line, naming the number the cell before makes with it; a line
+// whose columns hold both readings, and whose count cannot tell them apart, is kept with a note.
+// Nothing is judged across event kinds or across quoted cells, so the valid lines of a file in any
+// order of columns, however saved, are kept as they are.
+TEST(EventsCsvReader, ANumberTypedWithADecimalCommaIsJudgedByTheColumnsOfItsEvent)
+{
+    const QStringList herd = QStringLiteral("DATE,LINENO,EVENT,SEVERITY,SUB-CLINICAL,FRLEFT,FRRIGHT,BKLEFT,BKRIGHT,LESION,"
+                                            "SCORE,RESULT,DAYS,CALFEARTAG,CALFSEX,CALFLINENO,NODAYSGRAZED,"
+                                            "AVRNOCOWSGRAZED,AVRNOCOWSINMILK")
+                                 .split(QLatin1Char(','));
+    // The same columns, the score first: a whole score is followed by a flag.
+    const QStringList scoreFirst = QStringLiteral("DATE,LINENO,EVENT,SCORE,FRLEFT,FRRIGHT,BKLEFT,BKRIGHT,SEVERITY,"
+                                                  "SUB-CLINICAL,LESION,RESULT,DAYS,CALFEARTAG,CALFSEX,CALFLINENO,"
+                                                  "NODAYSGRAZED,AVRNOCOWSGRAZED,AVRNOCOWSINMILK")
+                                       .split(QLatin1Char(','));
+    const QStringList dose = {QStringLiteral("DATE"), QStringLiteral("LINENO"), QStringLiteral("EVENT"),
+                              QStringLiteral("QTY"), QStringLiteral("COMMENT")};
+    // Valid lines: mastitis and lameness scored 2 (a score those events do not read) with a
+    // quarter or foot flagged, a score written with a decimal point, the forms of a clinical and a
+    // sub-clinical case, a lesion the lists do not have (0), a diagnosis and a grazing policy.
+    const auto validLines = [](const QStringList &columns) {
+        return std::vector<QStringList>{
+            eventLine(columns, {{"DATE", "16/03/2026"}, {"LINENO", "44"}, {"EVENT", "MASTITIS"}, {"SCORE", "2"},
+                                {"FRLEFT", "1"}, {"FRRIGHT", "0"}, {"BKLEFT", "0"}, {"BKRIGHT", "0"}, {"SEVERITY", "2"},
+                                {"SUB-CLINICAL", "0"}}),
+            eventLine(columns, {{"DATE", "16/03/2026"}, {"LINENO", "45"}, {"EVENT", "LAME"}, {"SCORE", "2"},
+                                {"BKLEFT", "1"}, {"LESION", "5"}}),
+            eventLine(columns, {{"DATE", "16/03/2026"}, {"LINENO", "46"}, {"EVENT", "MASTITIS"}, {"SEVERITY", ""},
+                                {"SUB-CLINICAL", "1"}, {"FRLEFT", "1"}, {"FRRIGHT", "1"}, {"BKLEFT", "0"}, {"BKRIGHT", "0"}}),
+            eventLine(columns, {{"DATE", "16/03/2026"}, {"LINENO", "47"}, {"EVENT", "CONDITION SCORE"}, {"SCORE", "3.25"}}),
+            eventLine(columns, {{"DATE", "16/03/2026"}, {"LINENO", "48"}, {"EVENT", "PD"}, {"RESULT", "1"}, {"DAYS", "45"}}),
+            eventLine(columns, {{"DATE", "31/03/2026"}, {"EVENT", "GRAZING POLICY"}, {"NODAYSGRAZED", "30"},
+                                {"AVRNOCOWSGRAZED", "45"}, {"AVRNOCOWSINMILK", "50"}}),
+        };
+    };
+    const QString mastitis = QStringLiteral("000044|16/03/2026|MASTITIS|0|2");
+    const QString lame = QStringLiteral("000045|16/03/2026|LAME|0");
+    const QString condition = QStringLiteral("000047|16/03/2026|CONDITION SCORE");
+    const QString note = QStringLiteral(" reads as a number cut at a decimal comma; the line is loaded as its commas split it");
+    struct Case {
+        std::string name;
+        QStringList columns;
+        std::vector<QStringList> lines;
+        Saved saved;
+        std::vector<std::pair<std::int32_t, QString>> rejects, notes;
+        std::vector<std::array<QString, 3>> kept; // key, heading, cell
+    };
+    std::vector<Case> cases;
+    const std::pair<Saved, const char *> shapes[] = {
+        {Saved::Plain, "as written"},         {Saved::Short, "leaving off empty cells"},
+        {Saved::Quoted, "every cell quoted"}, {Saved::ToWidest, "padded to the widest line"},
+        {Saved::PastWidest, "padded past it"}, {Saved::Separated, "a separator ending every line"}};
+    for (const auto &[saved, how] : shapes)
+        cases.push_back({std::string("the score first, ") + how, scoreFirst, validLines(scoreFirst), saved, {}, {},
+                         {{mastitis, QStringLiteral("FRLEFT"), QStringLiteral("1")},
+                          {mastitis, QStringLiteral("SCORE"), QStringLiteral("2")},
+                          {lame, QStringLiteral("BKLEFT"), QStringLiteral("1")},
+                          {lame, QStringLiteral("LESION"), QStringLiteral("0")},
+                          {condition, QStringLiteral("SCORE"), QStringLiteral("3.25")}}});
+
+    // Cut lines, each below the valid lines of a file of whole scores.
+    const auto below = [&](const QStringList &columns, QStringList cut) {
+        std::vector<QStringList> lines = validLines(columns);
+        lines.erase(lines.begin() + 3); // the score written with a decimal point
+        lines.push_back(std::move(cut));
+        return lines;
+    };
+    const QStringList severityCut = eventLine(herd, {{"DATE", "16/03/2026"}, {"LINENO", "50"}, {"EVENT", "MASTITIS"},
+                                                     {"SEVERITY", "1,5"}, {"SUB-CLINICAL", "0"}, {"FRLEFT", "1"},
+                                                     {"FRRIGHT", "0"}, {"BKLEFT", "0"}});
+    const QString notAFlag = QStringLiteral(" is not a flag (1 or 0, Y or N): ");
+    for (const Saved saved : {Saved::Short, Saved::ToWidest})
+        cases.push_back({"a severity 1,5 leaving off the last cells, or padded with them", herd, below(herd, severityCut),
+                         saved,
+                         {{7, QStringLiteral("the SUB-CLINICAL 5") + notAFlag + QStringLiteral("1,5 reads as a number cut "
+                                                                                                 "at a decimal comma")}},
+                         {},
+                         {}});
+    const auto scoreCut = [](const QStringList &columns) {
+        return eventLine(columns, {{"DATE", "16/03/2026"}, {"LINENO", "51"}, {"EVENT", "CONDITION SCORE"}, {"SCORE", "2,5"}});
+    };
+    cases.push_back({"a score 2,5 before a quarter flag, padded", scoreFirst, below(scoreFirst, scoreCut(scoreFirst)),
+                     Saved::ToWidest,
+                     {{7, QStringLiteral("the FRLEFT 5") + notAFlag + QStringLiteral("2,5 reads as a number cut at a "
+                                                                                      "decimal comma")}},
+                     {},
+                     {}});
+    cases.push_back({"a score 2,5 before a RESULT, which a score does not read, padded", herd, below(herd, scoreCut(herd)),
+                     Saved::ToWidest, {}, {{7, QStringLiteral("2,5") + note}},
+                     {{{QStringLiteral("000051|16/03/2026|CONDITION SCORE"), QStringLiteral("SCORE"), QStringLiteral("2")}}}});
+    cases.push_back({"a lesion typed with a comma after a severity and a sub-clinical flag", herd,
+                     below(herd, eventLine(herd, {{"DATE", "16/03/2026"}, {"LINENO", "52"}, {"EVENT", "MASTITIS"},
+                                                  {"SEVERITY", "2"}, {"SUB-CLINICAL", "0"}, {"FRLEFT", "1"},
+                                                  {"FRRIGHT", "0"}, {"BKLEFT", "0"}, {"BKRIGHT", "0"},
+                                                  {"LESION", "Sole ulcer, left hind"}})),
+                     Saved::Plain,
+                     {{7, QStringLiteral("the line has 20 cells, its header line 19: Sole ulcer, left hind reads as one "
+                                         "value holding a comma, which it keeps only in double quotes")}},
+                     {},
+                     {}});
+    cases.push_back({"a quantity 2,5 before a comment left off", dose,
+                     {eventLine(dose, {{"DATE", "16/03/2026"}, {"LINENO", "53"}, {"EVENT", "DOSE"}, {"QTY", "2,5"}})},
+                     Saved::Short, {}, {{2, QStringLiteral("2,5") + note}},
+                     {{{QStringLiteral("000053|16/03/2026|DOSE"), QStringLiteral("COMMENT"), QStringLiteral(" 5 ")}}}});
+
+    for (const Case &k : cases) {
+        const QString text = savedText(k.columns, k.lines, k.saved);
+        SCOPED_TRACE(k.name + "\n" + text.toStdString());
+        const Cleaning c = cleanText(text);
+        EXPECT_EQ(reasonsOf(c.out.rejects), k.rejects);
+        EXPECT_EQ(reasonsOf(notesOf(c)), k.notes);
+        EXPECT_EQ(c.out.lines.count() + static_cast<qsizetype>(k.rejects.size()), static_cast<qsizetype>(k.lines.size()));
+        for (const auto &[key, heading, value] : k.kept)
+            EXPECT_EQ(cellOf(c, key, heading.toLatin1().constData()), value) << key.toStdString() << " " << heading.toStdString();
+    }
+}
+
+// Empty cells past the header's columns are padding where the header line has them too (a
+// spreadsheet pads every line, or a program ends every line with a separator): most lines' width,
+// or one cell past the header where most lines are. The header line is one of those lines: a data
+// line one cell wider than a header that ends with a cell of its own is too long, but many that all
+// end with a separator are a program's way. A number a decimal comma cut, which the
+// padding hides, is noted where the columns of its event hold both readings.
 TEST(EventsCsvReader, PaddingIsTheWidthOfMostDataLines)
 {
-    const QString wider = QStringLiteral("the line has 5 cells, its header line 4: 2,75 reads as a number cut at a "
-                                         "decimal comma");
+    const QString cut = QStringLiteral("2,75 reads as a number cut at a decimal comma");
+    const QString moves = QStringLiteral("a value holding a comma and not in double quotes moves every cell after it");
     // The simulated herd's columns; a score typed with a decimal comma, one cell too many, and
     // every line padded to it (by a separator ending each, or a spreadsheet's save).
     const std::string herd = "DATE,LINENO,EVENT,SEVERITY,SUB-CLINICAL,FRLEFT,FRRIGHT,BKLEFT,BKRIGHT,LESION,SCORE,"
@@ -316,58 +497,50 @@ TEST(EventsCsvReader, PaddingIsTheWidthOfMostDataLines)
                                  "12/03/2026,21,CONDITION SCORE,,,,,,,,3.25,,,,,,,,,\n";
     const std::string herdPadded = herd + "\n" + cutScore;
     const std::string herdAllPadded = herd + ",\n" + cutScore;
-    const QStringList cutNamed{QStringLiteral("Line 2: 12/03/2026,20,CONDITION SCORE,,,,,,,,2,75,,,,,,,, - 2,75 reads as a "
-                                              "number cut at a decimal comma, where the file's other lines write a "
-                                              "decimal point")};
     const struct {
         const char *text;
         qsizetype kept;
-        QStringList rejects;
-        QString refused;
+        std::vector<std::pair<std::int32_t, QString>> rejects, notes;
     } cases[] = {
-        {"DATE,LINENO,EVENT,SCORE\n1/3/2026,1,CONDITION SCORE,3,\n1/3/2026,2,CONDITION SCORE,2,\n", 2, {}, {}},
-        {"DATE,LINENO,EVENT,SCORE\n1/3/2026,1,CONDITION SCORE,3,\n", 1, {}, {}},
+        {"DATE,LINENO,EVENT,SCORE,\n1/3/2026,1,CONDITION SCORE,3,\n1/3/2026,2,CONDITION SCORE,2,\n", 2, {}, {}},
         {"DATE,LINENO,EVENT,SCORE,,\n1/3/2026,1,CONDITION SCORE,3,,\n1/3/2026,2,CONDITION SCORE,2,,\n", 2, {}, {}},
+        {"DATE,LINENO,EVENT,SCORE,,,,,\n1/3/2026,1,CONDITION SCORE,3,,,,,\n1/3/2026,2,CONDITION SCORE,2,,,,,\n", 2, {}, {}},
+        // The header line ends with a cell of its own: a separator past it is a cell too many.
+        {"DATE,LINENO,EVENT,SCORE\n1/3/2026,1,CONDITION SCORE,3,\n1/3/2026,2,CONDITION SCORE,2\n",
+         1,
+         {{2, QStringLiteral("the line has 5 cells, its header line 4: ") + moves}},
+         {}},
         {"DATE,LINENO,EVENT,SCORE,\n1/3/2026,1,CONDITION SCORE,3,\n1/3/2026,2,CONDITION SCORE,2,75,\n", 1,
-         {QStringLiteral("Line 3: 1/3/2026,2,CONDITION SCORE,2,75, - the line has 6 cells, its header line 5: 2,75 reads "
-                         "as a number cut at a decimal comma")}, {}},
+         {{3, QStringLiteral("the line has 6 cells, its header line 4: ") + cut}}, {}},
         {"DATE,LINENO,EVENT,SCORE\n1/3/2026,1,CONDITION SCORE,3\n1/3/2026,2,CONDITION SCORE,2,75\n", 1,
-         {QStringLiteral("Line 3: 1/3/2026,2,CONDITION SCORE,2,75 - ") + wider}, {}},
-        // A line and a wider one are as common: neither width is padding.
+         {{3, QStringLiteral("the line has 5 cells, its header line 4: ") + cut}}, {}},
         {"DATE,LINENO,EVENT,SCORE\n1/3/2026,1,CONDITION SCORE,3\n1/3/2026,2,CONDITION SCORE,2,75,\n", 1,
-         {QStringLiteral("Line 3: 1/3/2026,2,CONDITION SCORE,2,75, - the line has 6 cells, its header line 4: 2,75 "
-                         "reads as a number cut at a decimal comma")}, {}},
-        {"DATE,LINENO,EVENT,SCORE\n1/3/2026,1,CONDITION SCORE,3,,\n1/3/2026,2,CONDITION SCORE,2,\n"
+         {{3, QStringLiteral("the line has 6 cells, its header line 4: ") + cut}}, {}},
+        {"DATE,LINENO,EVENT,SCORE,\n1/3/2026,1,CONDITION SCORE,3,,\n1/3/2026,2,CONDITION SCORE,2,\n"
          "1/3/2026,3,CONDITION SCORE,4,x\n1/3/2026,4,CONDITION SCORE,1,\n",
          2,
-         {QStringLiteral("Line 2: 1/3/2026,1,CONDITION SCORE,3,, - the line has 6 cells, its header line 4: a value "
-                         "holding a comma and not in double quotes moves every cell after it"),
-          QStringLiteral("Line 4: 1/3/2026,3,CONDITION SCORE,4,x - the line has 5 cells, its header line 4: a value "
-                         "holding a comma and not in double quotes moves every cell after it")}, {}},
-        {herdPadded.c_str(), 1, cutNamed, {}},
-        {herdAllPadded.c_str(), 1, cutNamed, {}},
-        // Typed with a cell too many and a separator, then padded to it under a header of four.
+         {{2, QStringLiteral("the line has 6 cells, its header line 4: ") + moves},
+          {4, QStringLiteral("the line has 5 cells, its header line 4: ") + moves}},
+         {}},
+        // Every data line ends with a separator the header line has not: a program's way, which
+        // hides the cut: the count cannot tell.
+        {herdPadded.c_str(), 2, {}, {{2, cut + QStringLiteral("; the line is loaded as its commas split it")}}},
+        // Padded to the cut line with the header: the count cannot tell; the columns of a
+        // CONDITION SCORE line hold both readings.
+        {herdAllPadded.c_str(), 2, {}, {{2, cut + QStringLiteral("; the line is loaded as its commas split it")}}},
+        // Typed with a cell too many and a separator, then padded to it, under a header of four.
         {"DATE,LINENO,EVENT,SCORE\n1/3/2026,1,CONDITION SCORE,3,,\n1/3/2026,2,CONDITION SCORE,2,75,\n"
          "1/3/2026,3,CONDITION SCORE,1,,\n",
-         0,
-         {},
-         QStringLiteral("The file's cells cannot be told apart: the lines are padded with empty fields to 6, more than "
-                        "any line of the file can have (4): a line was too long before they were padded (a number "
-                        "typed with a decimal comma, 4,6 for 4.6, is cut in two), so their empty fields are no proof "
-                        "of padding. Mend the line typed with a cell too many, and save the file again without the "
-                        "empty cells past its header's.")},
+         2,
+         {{3, QStringLiteral("the line has 5 cells, its header line 4: ") + cut}},
+         {}},
     };
     for (const auto &k : cases) {
         SCOPED_TRACE(k.text);
         const Cleaning c = cleanText(QLatin1String(k.text));
-        EXPECT_EQ(EventsCsvReader::paddingProblem(c.lines, c.header), k.refused);
-        if (!k.refused.isEmpty())
-            continue;
         EXPECT_EQ(c.out.lines.count(), k.kept);
-        QStringList rejects;
-        for (const ReaderReject &reject : c.out.rejects)
-            rejects << rejectLogLine(reject);
-        EXPECT_EQ(rejects, k.rejects);
+        EXPECT_EQ(reasonsOf(c.out.rejects), k.rejects);
+        EXPECT_EQ(reasonsOf(notesOf(c)), k.notes);
     }
 }
 
@@ -436,7 +609,6 @@ TEST(EventsCsvReader, NormalisedCells)
     EXPECT_EQ(cellOf(c, QStringLiteral("000001") + d + QStringLiteral("MASTITIS|0|2"), "SEVERITY"), QStringLiteral("2"));
     EXPECT_EQ(cellOf(c, QStringLiteral("000001") + d + QStringLiteral("MASTITIS|0|2"), "FRLEFT"), QStringLiteral("1"));
     EXPECT_EQ(cellOf(c, QStringLiteral("000001") + d + QStringLiteral("MASTITIS|0|2"), "FRRIGHT"), QStringLiteral("0"));
-    EXPECT_EQ(cellOf(c, QStringLiteral("000002") + d + QStringLiteral("MASTITIS|0|0"), "SEVERITY"), QStringLiteral("0"));
     EXPECT_EQ(cellOf(c, QStringLiteral("000003") + d + QStringLiteral("MASTITIS|1|0"), "SEVERITY"), QStringLiteral("severe text"));
     EXPECT_EQ(cellOf(c, QStringLiteral("000004") + d + QStringLiteral("LAME|HEEL HORN"), "USERCODE"), QStringLiteral("heel horn"));
     EXPECT_EQ(cellOf(c, QStringLiteral("000005") + d + QStringLiteral("LAME|2"), "LESION"), QStringLiteral("2"));
@@ -451,10 +623,12 @@ TEST(EventsCsvReader, NormalisedCells)
     EXPECT_EQ(cellOf(c, QStringLiteral("000013") + d + QStringLiteral("HEAT"), "QTY"), QStringLiteral("1"));
     EXPECT_EQ(cellOf(c, QStringLiteral("000013") + d + QStringLiteral("HEAT"), "DAYS"), QStringLiteral("1"));
     EXPECT_EQ(cellOf(c, QStringLiteral("000007") + d + QStringLiteral("PD"), "COMMENT"), QStringLiteral(" expecting twins "));
-    // y, an empty RESULT and IMPLANT are refused.
-    ASSERT_EQ(c.out.rejects.size(), 3u);
-    EXPECT_EQ(c.out.rejects[0].lineNumber, 10);
-    EXPECT_EQ(c.out.rejects[2].lineNumber, 15);
+    // A severity no severity list holds, y, an empty RESULT and IMPLANT are refused.
+    ASSERT_EQ(c.out.rejects.size(), 4u);
+    EXPECT_EQ(rejectLogLine(c.out.rejects[0]), QStringLiteral("Line 3: 1/3/2021,2,MASTITIS,5,,,,,,,,, - the SEVERITY 5 "
+                                                              "is not a mastitis severity (0 to 4, or its name)"));
+    EXPECT_EQ(c.out.rejects[1].lineNumber, 10);
+    EXPECT_EQ(c.out.rejects[3].lineNumber, 15);
 }
 
 TEST(EventsCsvReader, Amalgamation)

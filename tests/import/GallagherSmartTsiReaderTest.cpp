@@ -31,15 +31,33 @@ protected:
         target.animalKey = [](const QString &id) { return QStringLiteral("E|") + id; };
         target.cloneExisting = [](const CLivestock &a) { return a.Clone(); };
         target.numericMgtCode = [](const QString &code) { return !code.isEmpty() && code.toInt() > 0; };
-        const auto item = [](const QString &h) -> std::optional<GallagherSmartTsiReader::EventItem> {
-            if (h == QLatin1String("LIVE WEIGHT"))
-                return GallagherSmartTsiReader::EventItem{kWeighed, QStringLiteral("ZZ")};
-            if (h == QLatin1String("CONDITION SCORE"))
-                return GallagherSmartTsiReader::EventItem{kScore, QStringLiteral("ZZ")};
-            return std::nullopt;
-        };
         QString problem;
         columns = *GallagherSmartTsiReader::columns({kHeading, QStringLiteral("UK1234567,,600,")}, item, problem);
+    }
+    // The stock items of the event headings: the weighing and the condition score.
+    static std::optional<GallagherSmartTsiReader::EventItem> item(const QString &heading)
+    {
+        if (heading == QLatin1String("LIVE WEIGHT"))
+            return GallagherSmartTsiReader::EventItem{kWeighed, QStringLiteral("ZZ")};
+        if (heading == QLatin1String("CONDITION SCORE"))
+            return GallagherSmartTsiReader::EventItem{kScore, QStringLiteral("ZZ")};
+        return std::nullopt;
+    }
+    // The read's notes of rejected animals, rejected events ("line:message") and warnings.
+    void expectNotes(const QStringList &rejectedAnimals, const QStringList &rejectedEvents, const QStringList &warnings) const
+    {
+        QStringList animalMessages;
+        for (const WeighNote &note : animalNotes(notes.rejectedAnimals))
+            animalMessages << note.message;
+        EXPECT_EQ(animalMessages, rejectedAnimals);
+        EXPECT_EQ(messages(notes.rejectedEvents), rejectedEvents);
+        EXPECT_EQ(messages(notes.warnings), warnings);
+    }
+    // The events of the herd cow.
+    qsizetype weighings() const
+    {
+        return imported.Exists(QStringLiteral("E|UK1234567")) ? imported.Item(QStringLiteral("E|UK1234567")).Usages.Usages.count()
+                                                             : 0;
     }
     void read(const QStringList &dataLines)
     {
@@ -54,6 +72,7 @@ protected:
     }
 
     const QString kHeading = QStringLiteral("TAG NUMBER,ELECTRONIC ID,LIVE WEIGHT,NOTES,CONDITION SCORE");
+    const QString kLoaded = QStringLiteral(" reads as a number cut at a decimal comma; the line is loaded as its commas split it");
     veyanimals::CAnimals existing, imported;
     WeighTarget target{imported, existing};
     ColumnMap columns;
@@ -125,19 +144,15 @@ TEST_F(GallagherReaderTest, LinesAndTheirNotes)
         {QStringLiteral("UK1234567,,\"550,5\",F,3"), {}, {QStringLiteral("2:Quantity must be numeric")}, {}, 1},
         {QStringLiteral("UK1234567,,550,\"big, calm\",3"), {}, {}, {}, 2},
         {QStringLiteral("UK1234567,,550,\"big, calm,3"), {QStringLiteral("The line's quoting is broken: a quoted field is not closed")}, {}, {}, 0},
-        // A separator ending the line below the heading adds no field; padding wider than the
-        // heading line and more than a separator is to a line that was too long, and adds every one.
-        {QStringLiteral("UK1234567,,550.5,F,3,"), {}, {}, {}, 2},
-        {QStringLiteral("UK1234567,,550.5,,,, ,,"),
-         {QStringLiteral("The line has 9 fields, its heading line 5; %1").arg(QLatin1String(
-             "the lines are padded with empty fields to 9, more than any line of the file can have (5): a line was too "
-             "long before they were padded (a number typed with a decimal comma, 4,6 for 4.6, is cut in two), so their "
-             "empty fields are no proof of padding"))},
-         {}, {}, 0},
+        // The heading line ends in a heading of its own: a separator ending a line below it, or
+        // padding, is a field too many.
+        {QStringLiteral("UK1234567,,550.5,F,3,"), {QStringLiteral("The line has 6 fields, its heading line 5")}, {}, {}, 0},
+        {QStringLiteral("UK1234567,,550.5,,,, ,,"), {QStringLiteral("The line has 9 fields, its heading line 5")}, {}, {}, 0},
         {QStringLiteral("UK1234567,,550.5,,,,x"), {QStringLiteral("The line has 7 fields, its heading line 5")}, {}, {}, 0},
-        // A line that leaves its last columns off reads as it stands: a note of "5".
-        {QStringLiteral("UK1234567,,510,5"), {}, {}, {}, 1},
-        {QStringLiteral("UK1234567,,510,5,"), {}, {}, {}, 1}, // the whole line: a note of "5"
+        // Digits alone in the note after a whole weight read as it stands, a note of "5", and
+        // also as a weight cut at a decimal comma: a warning says so.
+        {QStringLiteral("UK1234567,,510,5"), {}, {}, {QStringLiteral("2:510,5") + kLoaded}, 1},
+        {QStringLiteral("UK1234567,,510,5,"), {}, {}, {QStringLiteral("2:510,5") + kLoaded}, 1},
         {QStringLiteral("UK1234567,,510,calm"), {}, {}, {}, 1},
         {QStringLiteral("UK1234567,,\"550.5\",F,3"), {}, {}, {}, 2}, // a weighing and a score
         {QStringLiteral("UK1234567,,550.5,F,3.25"), {}, {}, {}, 2},
@@ -158,12 +173,7 @@ TEST_F(GallagherReaderTest, LinesAndTheirNotes)
         SCOPED_TRACE(c.line.toStdString());
         imported = veyanimals::CAnimals();
         read({c.line});
-        QStringList animalMessages;
-        for (const WeighNote &note : animalNotes(notes.rejectedAnimals))
-            animalMessages << note.message;
-        EXPECT_EQ(animalMessages, c.rejectedAnimals);
-        EXPECT_EQ(messages(notes.rejectedEvents), c.rejectedEvents);
-        EXPECT_EQ(messages(notes.warnings), c.warnings);
+        expectNotes(c.rejectedAnimals, c.rejectedEvents, c.warnings);
         const QString key = imported.Exists(QStringLiteral("E|982000000000001")) ? QStringLiteral("E|982000000000001")
                                                                                   : QStringLiteral("E|UK1234567");
         EXPECT_EQ(imported.Exists(key) ? imported.Item(key).Usages.Usages.count() : 0, c.weighings);
@@ -183,10 +193,6 @@ TEST_F(GallagherReaderTest, ANumberCutAtADecimalCommaIsNeverStored)
         {"UK1234567,,510,5,,", "510,5"}, // no note, no score: one empty field too many
     };
     const QString good = QStringLiteral("UK1234567,,550.5,calm,3.5");
-    const auto weighings = [&] {
-        return imported.Exists(QStringLiteral("E|UK1234567")) ? imported.Item(QStringLiteral("E|UK1234567")).Usages.Usages.count()
-                                                             : 0;
-    };
     const auto padded = [](const QStringList &lines, qsizetype width) {
         QStringList out;
         for (const QString &line : lines)
@@ -214,74 +220,57 @@ TEST_F(GallagherReaderTest, ANumberCutAtADecimalCommaIsNeverStored)
             EXPECT_EQ(weighings(), 0);
         }
     }
-    // Under four headings, among lines of four fields, as a scale writes the file.
-    imported = veyanimals::CAnimals();
-    const QStringList four{QStringLiteral("TAG NUMBER,ELECTRONIC ID,LIVE WEIGHT,NOTES"), QStringLiteral("UK1234567,,510,5,"),
-                           QStringLiteral("UK1234567,,520,calm")};
-    QString problem;
-    const auto item = [](const QString &h) -> std::optional<GallagherSmartTsiReader::EventItem> {
-        if (h == QLatin1String("LIVE WEIGHT"))
-            return GallagherSmartTsiReader::EventItem{kWeighed, QStringLiteral("ZZ")};
-        return std::nullopt;
-    };
-    const std::optional<ColumnMap> fourColumns = GallagherSmartTsiReader::columns(four, item, problem);
-    ASSERT_TRUE(fourColumns) << problem.toStdString();
-    GallagherSmartTsiReader::read(four, *fourColumns, target, 0, notes);
-    ASSERT_EQ(animalNotes(notes.rejectedAnimals).size(), 1u);
-    EXPECT_EQ(animalNotes(notes.rejectedAnimals)[0].message,
-              QStringLiteral("The line has 5 fields, its heading line 4: 510,5 reads as a number cut at a decimal comma"));
-    EXPECT_EQ(weighings(), 1);
-    // One animal, its line ending in a separator as the scale ends every line.
-    imported = veyanimals::CAnimals();
-    GallagherSmartTsiReader::read({four[0], QStringLiteral("UK1234567,,510,calm,")}, *fourColumns, target, 0, notes);
-    EXPECT_TRUE(animalNotes(notes.rejectedAnimals).empty());
-    EXPECT_EQ(weighings(), 1);
 }
 
-// A file of four headings a spreadsheet padded after a weight was typed with a decimal comma: the
-// line is as wide as the others and reads two ways, as the other lines write the weight with a
-// decimal point. It is read as its commas split it, with a warning naming the weight as typed; a
-// file of whole weights reads with no warning.
-TEST_F(GallagherReaderTest, ALinePaddedAfterADecimalCommaIsReadWithAWarning)
+// A number typed with a decimal comma is judged by what each column may hold. A file as the scale
+// writes it, its columns in another order, every cell quoted, padded past its headings, or ended
+// with a separator loads with no warning. The heading is a line: a data line one
+// field longer than a heading that ends in a heading of its own is too long, rejected naming the
+// weight as typed; digits alone in the note after a whole weight, and a whole weight followed by
+// digits where padding or a line left short hides the count, load as the commas split them with
+// a warning; a value its column cannot hold is rejected naming the number as typed.
+TEST_F(GallagherReaderTest, ANumberADecimalCommaMayHaveCutIsJudgedByWhatItsColumnsHold)
 {
-    existing.Create(QStringLiteral("UK7654321"), {}, QStringLiteral("E|UK7654321"), 102).LSIDType = QStringLiteral("B1");
-    const auto item = [](const QString &h) -> std::optional<GallagherSmartTsiReader::EventItem> {
-        if (h == QLatin1String("LIVE WEIGHT"))
-            return GallagherSmartTsiReader::EventItem{kWeighed, QStringLiteral("ZZ")};
-        return std::nullopt;
+    const QString four = QStringLiteral("TAG NUMBER,ELECTRONIC ID,LIVE WEIGHT,NOTES");
+    const QString score = QStringLiteral("TAG NUMBER,LIVE WEIGHT,CONDITION SCORE");
+    const struct {
+        const char *name;
+        QStringList file;
+        QStringList rejectedAnimals, rejectedEvents, warnings;
+        int events; // of the herd cow
+    } cases[] = {
+        {"as the scale writes it", {four, QStringLiteral("UK1234567,,510.5,calm")}, {}, {}, {}, 1},
+        {"its columns in another order", {QStringLiteral("NOTES,LIVE WEIGHT,TAG NUMBER"), QStringLiteral("calm,510.5,UK1234567")},
+         {}, {}, {}, 1},
+        {"every cell quoted", {QStringLiteral("\"TAG NUMBER\",\"ELECTRONIC ID\",\"LIVE WEIGHT\",\"NOTES\""),
+                               QStringLiteral("\"UK1234567\",\"\",\"510\",\"5\"")},
+         {}, {}, {}, 1},
+        {"padded two fields past its headings", {four + QStringLiteral(",,"), QStringLiteral("UK1234567,,510.5,,,"), QStringLiteral("UK7654321,,495,calm,,")},
+         {}, {}, {}, 1},
+        {"padded four past them", {four + QStringLiteral(",,,,"), QStringLiteral("UK1234567,,510.5,calm,,,,")}, {}, {}, {}, 1},
+        {"a separator ending every line", {four + u',', QStringLiteral("UK1234567,,510.5,calm,")}, {}, {}, {}, 1},
+        {"a weight and a score written whole, at the heading's count", {score, QStringLiteral("UK1234567,510,5")}, {}, {}, {}, 2},
+        {"one field past four headings ending in no separator", {four, QStringLiteral("UK1234567,,510,5,")},
+         {QStringLiteral("The line has 5 fields, its heading line 4: 510,5 reads as a number cut at a decimal comma")}, {}, {}, 0},
+        {"digits alone in the note", {four, QStringLiteral("UK1234567,,510,5")}, {}, {}, {QStringLiteral("2:510,5") + kLoaded}, 1},
+        {"a line left short", {score + QStringLiteral(",NOTES"), QStringLiteral("UK1234567,510,5")}, {}, {},
+         {QStringLiteral("2:510,5") + kLoaded}, 2},
+        {"padded", {four + QStringLiteral(",,,"), QStringLiteral("UK1234567,,510,5,,,")}, {}, {},
+         {QStringLiteral("2:510,5") + kLoaded}, 1},
+        {"a score its column cannot hold", {score, QStringLiteral("UK1234567,510,0")}, {},
+         {QStringLiteral("2:Quantity cannot be less than or equal to zero: 510,0 reads as a number cut at a decimal comma")},
+         {}, 1},
     };
-    for (const qsizetype width : {5, 7}) {
-        SCOPED_TRACE(width);
-        const auto padded = [&](const QStringList &lines) {
-            QStringList out;
-            for (const QString &line : lines)
-                out << line + QString(width - import::readers::fieldCount(line, u',', true), u',');
-            return out;
-        };
-        for (const bool decimals : {true, false}) {
-            imported = veyanimals::CAnimals();
-            const QStringList file = padded({QStringLiteral("TAG NUMBER,ELECTRONIC ID,LIVE WEIGHT,NOTES"),
-                                             decimals ? QStringLiteral("UK7654321,,495.5,calm") : QStringLiteral("UK7654321,,495,calm"),
-                                             QStringLiteral("UK1234567,,510,5")});
-            QString problem;
-            const std::optional<ColumnMap> four = GallagherSmartTsiReader::columns(file, item, problem);
-            ASSERT_TRUE(four) << problem.toStdString();
-            GallagherSmartTsiReader::read(file, *four, target, 0, notes);
-            EXPECT_TRUE(notes.rejectedAnimals.isEmpty());
-            const std::vector<WeighNote> warned = eventNotes(notes.warnings);
-            if (!decimals) {
-                EXPECT_TRUE(warned.empty());
-                continue;
-            }
-            ASSERT_EQ(warned.size(), 1u);
-            EXPECT_EQ(warned[0].lineNumber, 3);
-            EXPECT_EQ(warned[0].label, QStringLiteral("LIVE WEIGHT"));
-            EXPECT_EQ(warned[0].message, QStringLiteral("510,5 reads as a number cut at a decimal comma, where the file's "
-                                                        "other lines write a decimal point; the line is read as its "
-                                                        "commas split it"));
-            ASSERT_TRUE(imported.Exists(QStringLiteral("E|UK1234567")));
-            EXPECT_EQ(imported.Item(QStringLiteral("E|UK1234567")).Usages.Usages.count(), 1);
-        }
+    existing.Create(QStringLiteral("UK7654321"), {}, QStringLiteral("E|UK7654321"), 102).LSIDType = QStringLiteral("B1");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        imported = veyanimals::CAnimals();
+        QString problem;
+        const std::optional<ColumnMap> fileColumns = GallagherSmartTsiReader::columns(c.file, item, problem);
+        ASSERT_TRUE(fileColumns) << problem.toStdString();
+        GallagherSmartTsiReader::read(c.file, *fileColumns, target, 0, notes);
+        expectNotes(c.rejectedAnimals, c.rejectedEvents, c.warnings);
+        EXPECT_EQ(weighings(), c.events);
     }
 }
 

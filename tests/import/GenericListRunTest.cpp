@@ -84,23 +84,20 @@ TEST_F(GenericListRunTest, CheckRefusesWhatCannotBeRead)
         // No success that reads nothing; no value read one column on; no date read another way.
         {"EARTAG,DOB\r\n\r\n", "The file holds no animal line after its header line."},
         {"EARTAG,PURCHASE GROSS,REMARK\r\nUK1,850,5,F\r\n",
-         "Line 2 has 4 fields, its header line 3: 850,5 reads as a number cut at a decimal comma."},
-        {"EARTAG,PURCHASE GROSS,REMARK\r\nUK1,\"850,5\",F\r\n", "Line 2 has 4 fields, its header line 3."},
+         "Line 2 has 4 fields, its header line names 3: 850,5 reads as a number cut at a decimal comma."},
+        {"EARTAG,PURCHASE GROSS,REMARK\r\nUK1,\"850,5\",F\r\n", "Line 2 has 4 fields, its header line names 3."},
         // A weight cut, its remark empty: one empty field longer, as written and padded.
         {"EARTAG,LACT NO,LWT,REMARK\r\nUK1,2,550,5,\r\nUK2,1,600.5,x\r\n",
-         "Line 2 has 5 fields, its header line 4: 550,5 reads as a number cut at a decimal comma."},
+         "Line 2 has 5 fields, its header line names 4: 550,5 reads as a number cut at a decimal comma."},
         {"EARTAG,LACT NO,LWT,REMARK,,\r\nUK1,2,550,5,,,\r\nUK2,1,600.5,x,,\r\n",
-         "Line 2 has 7 fields, its header line 6: 550,5 reads as a number cut at a decimal comma."},
-        {"EARTAG,PURCHASE GROSS,REMARK,,\r\nUK1,850,F,,\r\nUK2,850,F,,,5\r\n", "Line 3 has 6 fields, its header line 5."},
-        // Padded wider than the header line, and more than a comma: to a line that was too long.
-        {"EARTAG,PURCHASE GROSS,REMARK\r\nUK1,850,F,,\r\nUK2,850,F,,\r\n",
-         "Line 2 has 5 fields, its header line 3; the lines are padded with empty fields to 5, more than any line of the "
-         "file can have (3): a line was too long before they were padded (a number typed with a decimal comma, 4,6 for "
-         "4.6, is cut in two), so their empty fields are no proof of padding."},
+         "Line 2 has 7 fields, its header line names 4: 550,5 reads as a number cut at a decimal comma."},
+        {"EARTAG,PURCHASE GROSS,REMARK,,\r\nUK1,850,F,,\r\nUK2,850,F,,,5\r\n", "Line 3 has 6 fields, its header line names 3."},
+        // The one line below a header line ending in a heading of its own, one field wider, is too long.
+        {"EARTAG,PURCHASE GROSS,REMARK\r\nUK1,850,F,\r\n", "Line 2 has 4 fields, its header line names 3."},
         {"EARTAG,PURCHASE GROSS\r\nUK1,\"850.5\"\r\n",
          "Line 2: field 2 (\"850.5\") is quoted; the fields are cut at every comma, unquoted."},
         {"EARTAG,DOB\r\nUK1,01/02/2020\r\nUK2,12/31/2019\r\n", "Line 3: the DOB '12/31/2019' is not a date, day first."},
-        {"EARTAG,DATE OF DEATH\r\nUK1,31/02/2020\r\n", "Line 2: the DATE OF DEATH '31/02/2020' is not a date, day first."},
+        {"EARTAG,DATE OF DEATH\r\nUK1,12/31/2020\r\n", "Line 2: the DATE OF DEATH '12/31/2020' is not a date, day first."},
     };
     for (const auto &c : cases) {
         seen.clear();
@@ -121,8 +118,8 @@ namespace {
 
 // Hand-damaged lists through the run to its commit (which writes no animal without a calving, so
 // the test takes the herd the commit is given): a spreadsheet's padding, every line to one width,
-// and a comma ending each line below the header, read the list as it stands; an animal named
-// twice ends the run naming both lines.
+// and a comma ending each line, the header line's too, read the list as it stands; an animal
+// named twice ends the run naming both lines.
 TEST_F(GenericListRunTest, DamagedListsReachTheCommitAsTheyStandOrEndNamingTheLine)
 {
     {
@@ -138,7 +135,7 @@ TEST_F(GenericListRunTest, DamagedListsReachTheCommitAsTheyStandOrEndNamingTheLi
     }
     for (const auto &[text, count] :
          {std::pair{"EARTAG,DOB,SEX,LACT NO,,,,\r\nUK7,01/01/2018,F,2,,,,\r\nUK8,01/01/2018,F,1,, , ,\r\n", 2},
-          std::pair{"\xEF\xBB\xBF" "EARTAG,DOB,SEX,LACT NO\r\nUK8,01/01/2018,F,1,\r\n", 1}}) {
+          std::pair{"\xEF\xBB\xBF" "EARTAG,DOB,SEX,LACT NO,\r\nUK8,01/01/2018,F,1,\r\n", 1}}) {
         SCOPED_TRACE(text);
         seen.clear();
         messages->clear();
@@ -147,6 +144,124 @@ TEST_F(GenericListRunTest, DamagedListsReachTheCommitAsTheyStandOrEndNamingTheLi
         ASSERT_TRUE(seen.contains(QStringLiteral("CommitSequence")));
         ASSERT_EQ(animals.count(), count);
         EXPECT_EQ(animal(QStringLiteral("UK8")).LactNo, 1);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The list through the program's own stages, its check, reader, checks and commit, keeping the
+// import animals the commit is given and the lines the run noted.
+class GenericListCommitTest : public GenericListRunTest {
+protected:
+    void SetUp() override
+    {
+        GenericListRunTest::SetUp();
+        import::ImportStages stages = import::programImportStages();
+        const import::ImportStage commitSequence = stages.value(QStringLiteral("CommitSequence"));
+        stages.insert(QStringLiteral("CommitSequence"), [this, commitSequence](import::CImportFile &i, import::ImportRunData &r) {
+            animals = i.ImportAnimals()->Animals;
+            return commitSequence(i, r);
+        });
+        import::setDefaultImportStages(stages);
+    }
+    bool commit(const QByteArray &bytes)
+    {
+        messages->clear();
+        animals = {};
+        import::CImportFile importer;
+        importer.Init(17);
+        importer.Enterprise = QStringLiteral("B1");
+        importer.SuppressMessages = true;
+        importer.ErrorLogDirectory = dir.path(QStringLiteral("logs"));
+        importer.setImportFile(dir.write(QStringLiteral("animals.csv"), bytes));
+        const bool answer = run(importer);
+        notes = importer.NotedLines;
+        return answer;
+    }
+    // UK1's movements, "type live weight" each, in date order.
+    QString moves()
+    {
+        if (!animals.Exists(QStringLiteral("E|UK1")))
+            return QStringLiteral("no UK1");
+        QStringList out;
+        for (const veyanimals::CMovement &move : animal(QStringLiteral("UK1")).Movements.Movements)
+            out << move.MoveType + QLatin1Char(' ') + QString::number(move.MoveLiveWeight);
+        return out.join(QLatin1Char('|'));
+    }
+    QStringList notes;
+};
+
+// A number typed with a decimal comma (510,5 for 510.5) cuts a line in two fields: the line is
+// refused where its count or a column shows the cut, naming the number as typed, and loaded as
+// its commas split it with a note where the cut is a guess (a padded file, free text after the
+// number); never stored shifted in silence. The list's valid forms load with no note, and a date
+// that is no date (a placeholder for one not known) loads its line, dates no movement and is noted.
+TEST_F(GenericListCommitTest, ANumberCutAtADecimalCommaIsNamedAndValidListsLoad)
+{
+    const QString guess = QStringLiteral("510,5 reads as a number cut at a decimal comma; the line is loaded as its commas split it");
+    const struct {
+        const char *name;
+        QByteArray text;
+        QString refused;         // what the refusal names; empty where the list loads
+        QStringList noted = {};  // the reasons of the lines loaded with a note
+        QString moves = {};      // UK1's movements where the list loads
+    } cases[] = {
+        {"the Part's forms: an empty heading keeps its place, letters in a number column read 0",
+         "EARTAG, ,DOB,LACT NO,PURCHASE GROSS \xC2\xA3\r\nUK1,x,01/02/2015,2abc,ten\r\n", {}, {}, "B 0"},
+        {"a whole weight then a whole lactation at the heading's count", "EARTAG,DOB,LWT,LACT NO\r\nUK1,01/02/2015,510,5\r\n",
+         {}, {}, "B 510"},
+        {"the columns in another order", "LACT NO,LWT,DOB,EARTAG\r\n2,510.5,01/02/2015,UK1\r\n", {}, {}, "B 510.5"},
+        {"padded to the widest line", "EARTAG,DOB,LWT,REMARK,,\r\nUK1,01/02/2015,510.5,x,,\r\nUK2,01/02/2015,600,,,\r\n", {}, {},
+         "B 510.5"},
+        {"padded past the widest record", "EARTAG,DOB,LWT,,,\r\nUK1,01/02/2015,510.5,,,\r\nUK2,01/02/2015,600,,,\r\n", {}, {},
+         "B 510.5"},
+        {"a separator ending every line", "EARTAG,DOB,LWT,\r\nUK1,01/02/2015,510.5,\r\nUK2,01/02/2015,600,\r\n", {}, {}, "B 510.5"},
+        {"every cell quoted", "\"EARTAG\",\"DOB\",\"LWT\"\r\n\"UK1\",\"01/02/2015\",\"510.5\"\r\n",
+         "Line 1: every field is quoted (\"EARTAG\"), as a spreadsheet saves a file with every cell quoted; the fields of this "
+         "list are cut at every comma, unquoted: save it without quotes."},
+        // The cut lines.
+        {"a weight cut in a line that shows it", "EARTAG,DOB,LWT,DATE OFF\r\nUK1,01/02/2015,510,5,01/05/2024\r\n",
+         "Line 2 has 5 fields, its header line names 4: 510,5 reads as a number cut at a decimal comma."},
+        {"a weight cut in a padded file", "EARTAG,DOB,LWT,LACT NO,,\r\nUK1,01/02/2015,510,5,,\r\nUK2,01/02/2015,600.5,2,,\r\n",
+         {}, {guess}, "B 510"},
+        {"a weight cut where the next column cannot hold its fraction",
+         "EARTAG,DOB,LWT,LACT NO,,\r\nUK1,01/02/2015,510,55,,\r\n",
+         "Line 2: the LACT NO '55' is not a whole number from 0 to 30: 510,55 reads as a number cut at a decimal comma."},
+        {"a weight cut before free text", "EARTAG,DOB,LWT,REMARK\r\nUK1,01/02/2015,510,5\r\n", {}, {guess}, "B 510"},
+        // A date that is no date stands for one not known.
+        {"a date on of n/a: no purchase", "EARTAG,DOB,DATE ON,SOURCE\r\nUK1,01/02/2015,n/a,MART\r\n", {},
+         {QStringLiteral("the DATE ON 'n/a' is no date: the line makes no movement on it")}, "B 0"},
+        {"a date off of -: no sale", "EARTAG,DOB,DATE OFF,LWT\r\nUK1,01/02/2015,-,510.5\r\n", {},
+         {QStringLiteral("the DATE OFF '-' is no date: the line makes no movement on it")}, "B 510.5"},
+        {"a death date of 00/00/0000 beside a date off: a sale", "EARTAG,DOB,DATE OFF,DATE OF DEATH\r\nUK1,01/02/2015,01/05/2024,00/00/0000\r\n",
+         {}, {QStringLiteral("the DATE OF DEATH '00/00/0000' is no date: the line makes no movement on it")}, "B 0|Y 0"},
+        {"an impossible date on and a valid on date: the first heading is read",
+         "EARTAG,DOB,DATE ON,ON DATE,SOURCE\r\nUK1,01/02/2015,31/02/2020,01/03/2020,MART\r\n", {},
+         {QStringLiteral("the DATE ON '31/02/2020' is no date: the line makes no movement on it")}, "B 0"},
+        {"placeholders in every date column", "EARTAG,DOB,DATE ON,DATE OFF,SALE DOD\r\nUK1,Unknown,0,unknown,N/A\r\n", {},
+         {QStringLiteral("the date of birth 'Unknown' is no date: the line sets no birth date"),
+          QStringLiteral("the DATE ON '0' is no date: the line makes no movement on it"),
+          QStringLiteral("the DATE OFF 'unknown' is no date: the line makes no movement on it"),
+          QStringLiteral("the SALE DOD 'N/A' is no date: the line makes no movement on it")},
+         "B 0"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool loaded = commit(c.text);
+        QStringList reasons;
+        for (const QString &note : std::as_const(notes))
+            reasons << note.mid(note.lastIndexOf(QStringLiteral(" - ")) + 3);
+        if (!c.refused.isEmpty()) {
+            EXPECT_FALSE(loaded);
+            EXPECT_EQ(messages->prompts().value(0), QStringLiteral("The selected Generic file is invalid for this import.\r\n") +
+                                                       c.refused + QStringLiteral("\r\nPlease select another file and try again."));
+            continue;
+        }
+        EXPECT_TRUE(loaded) << messages->prompts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(reasons, c.noted);
+        EXPECT_EQ(moves(), c.moves);
     }
 }
 

@@ -119,8 +119,9 @@ TEST(IcbfHerdFile, CheckRefusesLinesTooShortOrValuesOutOfRange)
         {"FIL,1.0,20240101\rHRD,IE1,O,N,V,T,C,C,P,F,M,E,X,Y\r", QStringLiteral("Line 2: HRD record has 14 fields, at most 12")},
         {"MMR,1,20200101,1,1,1,1,1\r" + QByteArray(20000, ',') + "\r",
          QStringLiteral("Line 2: the line is longer than 16384 characters")},
-        // A spreadsheet's padding, every line to one width, moves no value; a filled field past
-        // the last column still does, and so does an empty one on a line of another width.
+        // A spreadsheet's padding, every line to one width (past the widest record too), moves no
+        // value; a filled field past the last column still does, and so does an empty one on a
+        // line of another width.
         {"AID,1,T1,1,,F,,HO,,B,0,,,,,,,,,\r", {}},
         {"FIL,1.0,20240101,,,,,,,,,,,,,,,,\rHRD,IE1,O,N,V,T,C,C,P,F,M,E, , ,,,,,\rAID,1,T1,1,,F,,HO,,B,0,,,,,,,,\r"
          "MMR,1,20200101,23.4,4.1,,,152,,,,,,,,,,,\r",
@@ -128,7 +129,7 @@ TEST(IcbfHerdFile, CheckRefusesLinesTooShortOrValuesOutOfRange)
         {"AID,1,T1,1,,F,,HO,,B,0,,,,,,,,,,x\r", QStringLiteral("Line 1: AID record has 21 fields, at most 19")},
         {aid + "MMR,1,20200101,23.4,4.1,,,152,\r", QStringLiteral("Line 2: MMR record has 9 fields, at most 8")},
         {"AID,1,T1,1,,F,,HO,,B,0,,,,,,,,,\rMMR,1,20200101,23.4,4,1,,,,,,,,,,,,,,,\rMMR,1,20200102,23.4,4.1,,,152,,,,,,,,,,,,\r",
-         QStringLiteral("Line 1: AID record has 20 fields, at most 19; " "the lines are padded with empty fields to 20, more than any line of the file can have (19): a line was too long before they were padded (a number typed with a decimal comma, 4,6 for 4.6, is cut in two), so their empty fields are no proof of padding")}, // wider than any record
+         QStringLiteral("Line 2: MMR record has 21 fields, at most 8: 4,1 reads as a number cut at a decimal comma")},
         // Headers alone read nothing.
         {"FIL,1.2\rHRD,IE1,O,N,V,T,C,C,P,F,M,E,X\r", QStringLiteral("The file holds no animal (AID) record.")},
         // One tag on two animal numbers would be one animal: neither is read.
@@ -182,30 +183,78 @@ TEST(IcbfHerdFile, ANumberCutAtADecimalCommaRefusesTheFile)
     }
 }
 
-// A decimal comma that leaves a line at its type's length: a value it moves out of its range
-// refuses the file naming the number as typed, and so does a line that still reads two ways (a
-// whole number where the file's other lines of its type write a decimal point, then a short
-// number). The file without the line may be read.
-TEST(IcbfHerdFile, ALineADecimalCommaLeavesAtItsLengthRefusesTheFile)
+// A number typed with a decimal comma is judged by what each column may hold. The file's valid
+// forms load with no note: a whole score beside one written with a point, the read's own edge
+// forms, a lactose and a cell count written whole at the record's length, each line padded to
+// the widest or past it (a spreadsheet's used range), or ended with a comma. A value its column
+// cannot hold refuses the file naming the number as typed, and so does a line too long; where
+// the line reads as split in every column but also as joined (a grade, which is free text, after
+// a whole weight; a line whose padding hides its count) it is loaded with a note. A file of
+// quoted cells is refused saying so.
+TEST(IcbfHerdFile, ANumberADecimalCommaMayHaveCutIsJudgedByWhatItsColumnsHold)
 {
-    const QByteArray file = "AID,1,T1,1,,F,,HO,,B,0,,,,,,,,\r\nMMR,1,20200201,21.5,4.2,3.3,4.7,98\r\n"
-                            "AWT,1,20230501,548.5,R\r\n";
-    const QString cut = QStringLiteral(" reads as a number cut at a decimal comma");
-    const QString twoWays = cut + QStringLiteral(", where the file's other lines write a decimal point");
-    const struct {
-        QByteArray line;
-        QString problem;
-    } cases[] = {
-        {"AWT,1,20230601,550,5", QStringLiteral("Line 4: AWT record has a WEIGHT of 550 followed by 5: 550,5") + twoWays},
-        {"MMR,1,20200101,23.4,3,95,3.3,4.7",
-         QStringLiteral("Line 4: MMR record has a PROTEIN of 95, not 0 (none) or from 1.5 to 6: 3,95") + cut},
-        {"MMR,1,20200101,23.4,3.95,3.3,4,7", QStringLiteral("Line 4: MMR record has a LACTOSE of 4 followed by 7: 4,7") + twoWays},
-        {"MMR,1,20200101,23.4,9.5,3.3,4.7,", QStringLiteral("Line 4: MMR record has a FAT of 9.5, not 0 (none) or from 1.5 to 9")},
+    const QByteArray aid = "AID,1,T1,1,,F,20180101,HO,,B,2,,,,,,,,";
+    // A whole number followed by digits that no decimal comma cut, where the line's count shows it.
+    const QList<QByteArray> whole = {"CLS,1,20230401,2.5,3", "CLS,1,20230402,2,3", "MMR,1,20230511,23.4,3.95,3.3,4,7"};
+    const QList<QByteArray> plain = {aid,
+                                     "CLS,1,20230403,0,2.5",
+                                     "CLS,1,20230404,0.04,",
+                                     "MMR,1,20230510,23.46,4.123,,,152.4",
+                                     "LAC,1,20210301,3,20211201",
+                                     "LAC,1,20220301,x,",
+                                     "AWT,1,20230601,550.5,",
+                                     "AWT,1,20230602,320,R=3"};
+    // The lines, each padded to width (the commas a spreadsheet adds) or ended with end.
+    const auto file = [](QList<QByteArray> lines, qsizetype width = 0, const QByteArray &end = "") {
+        QByteArray text;
+        for (const QByteArray &line : lines)
+            text += line + end + QByteArray(std::max<qsizetype>(width - line.count(',') - 1, 0), ',') + "\r\n";
+        return text;
     };
-    EXPECT_EQ(IcbfHerdFileReader::check(file, today()), std::nullopt);
-    for (const auto &c : cases)
-        EXPECT_EQ(IcbfHerdFileReader::check(file + c.line + "\r\n", today()).value_or(QString()), c.problem)
-            << c.line.constData();
+    const auto quoted = [](const QByteArray &line) { return '"' + QByteArray(line).replace(",", "\",\"") + '"'; };
+    const QString cut = QStringLiteral(" reads as a number cut at a decimal comma");
+    const QString loaded = cut + QStringLiteral("; the line is loaded as its commas split it");
+    const struct {
+        const char *name;
+        QByteArray text;
+        QString refusal;
+        QStringList notes; // "line: note"
+    } cases[] = {
+        {"the valid lines", file(plain + whole), {}, {}},
+        {"padded to the widest line", file(plain, 19), {}, {}},
+        {"padded past it", file(plain, 23), {}, {}},
+        {"a comma ending every line", file(plain + whole, 0, ","), {}, {}},
+        {"every cell quoted", file({quoted(aid), quoted(plain.at(1))}),
+         QStringLiteral("Line 1: the cells are quoted (\"AID\",\"1\",\"T1\"), as a spreadsheet saves a file with every cell "
+                        "between quotes; an ICBF file has no quotes: save it again without them"),
+         {}},
+        // A grade is free text: 550 and 5 read as one weight of a line leaving its grade off.
+        {"a whole weight and digits alone in its grade", file({aid, "AWT,1,20230601,550,5"}), {},
+         {QStringLiteral("2: 550,5") + loaded}},
+        {"a whole weight and a grade, padded", file({aid, "AWT,1,20230601,512,5"}, 23), {},
+         {QStringLiteral("2: 512,5") + loaded}},
+        {"a whole score and digits, padded", file({aid, "CLS,1,20230402,2,5"}, 23), {}, {QStringLiteral("2: 2,5") + loaded}},
+        {"a value its column cannot hold", file({aid, "MMR,1,20230810,22.5,3,95,3.3,"}),
+         QStringLiteral("Line 2: MMR record has a PROTEIN of 95, not 0 (none) or from 1.5 to 6: 3,95") + cut, {}},
+        {"a date its column cannot hold", file({aid, "LAC,1,20210301,2,5"}),
+         QStringLiteral("Line 2: LAC record has a DRIEDDATE of 5, not a date of eight digits, year, month, day: 2,5") + cut, {}},
+        {"no number cut before an animal number", file({aid, "MMR,1,5,22.5,3.9,3.3,4.7,"}),
+         QStringLiteral("Line 2: MMR record has a RECDATE of 5, not a date of eight digits, year, month, day"), {}},
+        {"a line too long", file({aid, "MMR,1,20230510,23,46,4.123,,,152"}),
+         QStringLiteral("Line 2: MMR record has 9 fields, at most 8: 23,46") + cut, {}},
+        {"a line too long, padded", file({aid, "MMR,1,20230510,23,46,4.123,,,152"}, 23),
+         QStringLiteral("Line 2: MMR record has 9 fields, at most 8: 23,46") + cut, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        import::readers::ReaderRejects notes;
+        EXPECT_EQ(IcbfHerdFileReader::check(c.text, today(), nullptr, &notes).value_or(QString()), c.refusal)
+            << c.text.constData();
+        QStringList noted;
+        for (const import::readers::ReaderReject &note : notes)
+            noted << QString::number(note.lineNumber) + QStringLiteral(": ") + note.reason;
+        EXPECT_EQ(noted, c.notes);
+    }
 }
 
 // Each field that the read keeps as a number or a date, and each text, at the edges of what it
@@ -246,6 +295,8 @@ TEST(IcbfHerdFile, CheckHoldsEachFieldToItsRange)
         {aid("12", "20180101"), "AID record has a LACTATION of 12, not from 0 to 11"},
         {aid("40", "20180101"), "AID record has a LACTATION of 40, not from 0 to 11"},
         {aid("-1", "20180101"), "AID record has a LACTATION of -1, not from 0 to 11"},
+        {aid("2.5", "20180101"), "AID record has a LACTATION of 2.5, not a whole number"},
+        {aid("2.0", "20180101"), {}},
         {aid("1", "20251216"), "AID record has a LACTATION of 1, not from 0 to 0"},
         {aid("30", ""), {}},
         {aid("31", ""), "AID record has a LACTATION of 31, not from 0 to 30"},

@@ -121,10 +121,12 @@ TEST_F(IcbfHerdFileRunTest, LoadCommitsTheFixtureHerd)
 namespace {
 
 // Hand-damaged copies of the fixture through the whole run: a spreadsheet's padding to the widest
-// line, a comma ending every line, and an animal's record given again with its tag written
-// otherwise, commit the herd as the file stands; one tag on two animal numbers, two tags on one,
-// headers with no animal, lines padded wider than any record can be (a line was too long before
-// the padding), and a line a decimal comma cut at its length, are refused before anything is read.
+// line or past it, a comma ending every line, an animal's record given again with its tag written
+// otherwise, and a whole score beside one written with a point, commit the herd as the file
+// stands; so does a whole weight followed by digits alone in its grade (free text), with a note
+// naming the weight as typed. One tag on two animal numbers, two tags on one, headers with no
+// animal, a value a decimal comma moved out of its range, and a file of quoted cells are refused
+// before anything is read.
 TEST_F(IcbfHerdFileRunTest, DamagedFilesCommitAsTheyStandOrAreRefused)
 {
     QList<QByteArray> lines = fixtureBytes().split('\n');
@@ -133,55 +135,60 @@ TEST_F(IcbfHerdFileRunTest, DamagedFilesCommitAsTheyStandOrAreRefused)
         line = line.trimmed();
         widest = std::max(widest, line.count(',') + 1);
     }
-    // A spreadsheet pads every line to one width, the widest line's (past it: too wide); another
-    // program ends every line with a comma.
-    const auto padded = [&](qsizetype width, const QByteArray &end = "") {
+    // A spreadsheet pads every line to one width, the widest line's or past it; another program
+    // ends every line with a comma; a spreadsheet saving every cell quoted quotes each.
+    const auto saved = [&](qsizetype width, const QByteArray &end = "", bool quoted = false) {
         QByteArray text = "\xEF\xBB\xBF";
         for (const QByteArray &line : std::as_const(lines))
             if (!line.isEmpty())
-                text += line + end + QByteArray(std::max<qsizetype>(width - line.count(',') - 1 - end.size(), 0), ',') + "\r\n";
+                text += (quoted ? '"' + QByteArray(line).replace(",", "\",\"") + '"' : line) + end +
+                        QByteArray(std::max<qsizetype>(width - line.count(',') - 1 - end.size(), 0), ',') + "\r\n";
         return text;
     };
     const struct {
         QByteArray text;
-        QString refusal; // empty: committed
+        QString refusal;   // empty: committed
+        QStringList notes; // of a commit, as its log lists them
     } cases[] = {
         {fixtureBytes() + "AID,1009,IE 1001,1,19,F,20190101,HO,,B,1,20200101,,,,,,,\r\n",
-         QStringLiteral("Line 26: AID record gives ear tag IE1001 to animal 1009, which line 3 gives to animal 1001")},
+         QStringLiteral("Line 26: AID record gives ear tag IE1001 to animal 1009, which line 3 gives to animal 1001"), {}},
         {fixtureBytes() + "AID,1001,IE1009,1,12,F,20180301,HO,,B,3,,,,,,HB1,,Daisy\r\n",
-         QStringLiteral("Line 26: AID record gives animal 1001 ear tag IE1009, where line 3 gives it ear tag IE1001")},
-        {fixtureBytes().left(fixtureBytes().indexOf("AID")), QStringLiteral("The file holds no animal (AID) record.")},
-        // A decimal comma that leaves a line at its length: a value moved out of its range, and a
-        // weight that reads two ways beside a weight written with a decimal point.
+         QStringLiteral("Line 26: AID record gives animal 1001 ear tag IE1009, where line 3 gives it ear tag IE1001"), {}},
+        {fixtureBytes().left(fixtureBytes().indexOf("AID")), QStringLiteral("The file holds no animal (AID) record."), {}},
+        // A decimal comma that leaves a line at its length: a value moved out of its range.
         {fixtureBytes() + "MMR,1001,20230810,22.5,3,95,3.3,\r\n",
          QStringLiteral("Line 26: MMR record has a PROTEIN of 95, not 0 (none) or from 1.5 to 6: 3,95 reads as a number "
-                        "cut at a decimal comma")},
-        {fixtureBytes() + "AWT,1002,20200701,262.5,\r\nAWT,1002,20200801,270,5\r\n",
-         QStringLiteral("Line 27: AWT record has a WEIGHT of 270 followed by 5: 270,5 reads as a number cut at a decimal "
-                        "comma, where the file's other lines write a decimal point")},
-        {padded(widest + 1),
-         QStringLiteral("Line 2: HRD record has %1 fields, at most 13; the lines are padded with empty fields to %1, more "
-                        "than any line of the file can have (%2): a line was too long before they were padded (a number "
-                        "typed with a decimal comma, 4,6 for 4.6, is cut in two), so their empty fields are no proof of "
-                        "padding")
-             .arg(widest + 1)
-             .arg(widest)},
-        {padded(0, ","), {}}, // the last ones: each writes
-        {padded(widest) + "AID,1001,ie 1001,1,12,F,20180301,HO,,B,3,,,,,,HB1,,Daisy\r\n", {}},
+                        "cut at a decimal comma"),
+         {}},
+        {saved(0, "", true),
+         QStringLiteral("Line 1: the cells are quoted (\"FIL\",\"1.0\",\"20240101\"), as a spreadsheet saves a file with "
+                        "every cell between quotes; an ICBF file has no quotes: save it again without them"),
+         {}},
+        // The last ones: each writes.
+        {fixtureBytes() + "AWT,1002,20200701,262.5,\r\nAWT,1002,20200801,270,5\r\n", {},
+         {QStringLiteral("Line 27: AWT,1002,20200801,270,5 - 270,5 reads as a number cut at a decimal comma; the line is "
+                         "loaded as its commas split it")}},
+        {fixtureBytes() + "CLS,1001,20230403,2.5,3\r\nCLS,1001,20230404,2,3\r\n", {}, {}},
+        {saved(widest), {}, {}},
+        {saved(widest + 2), {}, {}},
+        {saved(0, ","), {}, {}},
+        {saved(widest) + "AID,1001,ie 1001,1,12,F,20180301,HO,,B,3,,,,,,HB1,,Daisy\r\n", {}, {}},
     };
     import::setDefaultImportStages(import::programImportStages());
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.refusal.toStdString());
+        SCOPED_TRACE(c.text.right(60).toStdString());
         messages->clear();
         import::CImportFile importer;
         importer.Init(16);
         importer.SuppressMessages = c.refusal.isEmpty();
+        importer.ErrorLogDirectory = dir.path(QStringLiteral("logs"));
         importer.setImportFile(icbfFile(c.text));
         const bool result = run(importer);
         const auto count = [&](const char *sql) { return db().scalar(QLatin1String(sql)).toLong(); };
         if (c.refusal.isEmpty()) {
             EXPECT_TRUE(result);
             EXPECT_TRUE(messages->shown().empty());
+            EXPECT_EQ(importer.NotedLines, c.notes);
             EXPECT_EQ(count("SELECT Count(*) FROM Livestock WHERE LSEarTag = 'IE1001'"), 1);
             EXPECT_EQ(count("SELECT Count(*) FROM MilkAn"), 1);
             continue;

@@ -98,15 +98,11 @@ TEST_F(IconixReaderTest, IdentifiersValuesAndScores)
         // none; on a line wider than the others they count.
         {withScore + QStringLiteral("\t\t"), QStringLiteral("UK123456789012\t400\t3\t\t"), {}, {QStringLiteral("12=400"), QStringLiteral("14=3")}},
         {withScore + QStringLiteral("\t\t"), QStringLiteral("UK123456789012\t400\t\t \t"), {}, {QStringLiteral("12=400")}},
-        // A separator ending the line adds none; padding wider than the heading line and more than
-        // a separator is to a line that was too long, and adds every one.
+        // A tab cut by no comma: a separator ending a line below a heading that ends in a heading
+        // of its own, or padding past it, adds no field.
         {withScore, QStringLiteral("UK123456789012\t400\t3\t"), {}, {QStringLiteral("12=400"), QStringLiteral("14=3")}},
-        {withScore, QStringLiteral("UK123456789012\t400\t3\t\t"),
-         {QStringLiteral("animal:The line has 5 fields, its heading line 3; the lines are padded with empty fields to 5, more "
-                         "than any line of the file can have (3): a line was too long before they were padded (a number "
-                         "typed with a decimal comma, 4,6 for 4.6, is cut in two), so their empty fields are no proof of "
-                         "padding")},
-         {}},
+        {withScore, QStringLiteral("UK123456789012\t400\t3\t\t"), {}, {QStringLiteral("12=400"), QStringLiteral("14=3")}},
+        {withScore + QStringLiteral("\t"), QStringLiteral("UK123456789012\t400\t3\t"), {}, {QStringLiteral("12=400"), QStringLiteral("14=3")}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line.toStdString());

@@ -465,54 +465,132 @@ TEST(JvrExtractReader, ANumberCutAtADecimalCommaIsNeverStored)
     }
 }
 
-// A decimal comma that leaves a line at a valid length: a value it moves out of its range refuses
-// the line naming the number as typed; a line that still reads two ways (a whole number where the
-// other test days write a decimal point, then a short number) is loaded as its commas split it,
-// with a note naming the number. The same file written whole loads with no note.
-TEST(JvrExtractReader, ALineADecimalCommaLeavesAtItsLengthIsNeverTakenInSilence)
+// A decimal comma that leaves a line at its kind's length: a value it moves to a column that
+// cannot hold it rejects the line, naming the number as typed where the field before the value
+// makes one with it. A line at its length in a file not padded past it holds no cut: it is taken
+// as its commas split it, with no note, and so are whole numbers in a file that writes them so.
+TEST(JvrExtractReader, ALineADecimalCommaLeavesAtItsLengthIsRejectedWhereAValueCannotBe)
 {
     const QByteArray head = "JVREXTRACT,1\r\nH,1,Herd,,,,,,,,\r\nA,UK1,1,,01/01/2020,F,HO,,\r\nC,1,01/05/2022\r\n"
                             "T,1,02/06/2022,17,12.4,0,4.44,3.35,4.71,258,\r\n";
-    const QByteArray good = "T,1,03/06/2022,17.6,12.4,0.8,4.44,3.35,4.6,258,";
     const QString cut = QStringLiteral(" reads as a number cut at a decimal comma");
-    const QString twoWays = QStringLiteral("4,6") + cut +
-                            QStringLiteral(", where the file's other lines write a decimal point; the line is loaded as "
-                                           "its commas split it");
-    const Read whole(closed(head + good + "\r\n"));
-    ASSERT_TRUE(whole.rejects.empty() && whole.notes.empty());
     const struct {
-        QByteArray text;
-        QString rejected, noted; // the line's reason or note; one of them
+        QByteArray line;
+        QString rejected; // empty: taken with no note
     } cases[] = {
-        {closed(head + "T,1,03/06/2022,17.6,12.4,0.8,4.44,3.35,4,6,258\r\n"), {}, twoWays},
-        {closed(head + "T,1,03/06/2022,17,6,12.4,0.8,4.44,3.35,4.6,258\r\n"),
-         QStringLiteral("the fat is not a percentage 0 (none) or from 1.5 to 9: 17,6") + cut, {}},
-        {closed(head + "T,1,03/06/2022,17.6,12.4,0.8,4,44,3.35,4.6,258\r\n"),
-         QStringLiteral("the protein is not a percentage 0 (none) or from 1.5 to 6: 4,44") + cut, {}},
-        {closed(head + "T,1,03/06/2022,17.6,12.4,0.8,4.44,3,35,4.6,258\r\n"),
-         QStringLiteral("the lactose is not a percentage 0 (none) or from 3 to 6: 3,35") + cut, {}},
-        {closed(head + "A,UK2,64,0,,01/01/2020,F,HO,\r\n"),
-         QStringLiteral("the birth date is not a date written dd/mm/yyyy: 64,0") + cut, {}},
+        {"T,1,03/06/2022,17.6,12.4,0.8,4.44,3.35,4,6,258", {}},
+        {"T,1,03/06/2022,17,6,12.4,0.8,4.44,3.35,4.6,258",
+         QStringLiteral("the fat is not a percentage 0 (none) or from 1.5 to 9")},
+        {"T,1,03/06/2022,17.6,12.4,0.8,4,44,3.35,4.6,258",
+         QStringLiteral("the protein is not a percentage 0 (none) or from 1.5 to 6: 4,44") + cut},
+        {"T,1,03/06/2022,17.6,12.4,0.8,4.44,3,35,4.6,258",
+         QStringLiteral("the lactose is not a percentage 0 (none) or from 3 to 6: 3,35") + cut},
+        {"A,UK2,64,0,,01/01/2020,F,HO,", QStringLiteral("the birth date is not a date written dd/mm/yyyy")},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.text.constData());
-        const Read read(c.text);
-        ASSERT_EQ(read.rejects.size() + read.notes.size(), 1u);
-        const ReaderRejects &told = c.rejected.isEmpty() ? read.notes : read.rejects;
-        ASSERT_EQ(told.size(), 1u);
-        EXPECT_EQ(told[0].lineNumber, 6);
-        EXPECT_EQ(told[0].reason, c.rejected.isEmpty() ? c.noted : c.rejected);
-        EXPECT_EQ(read.animal("UK1").MilkRecordings.Recordings.count(), c.rejected.isEmpty() ? 2 : 1);
+        SCOPED_TRACE(c.line.constData());
+        const Read read(closed(head + c.line + "\r\n"));
+        EXPECT_TRUE(read.notes.empty());
+        if (c.rejected.isEmpty()) {
+            EXPECT_TRUE(read.rejects.empty());
+            EXPECT_EQ(read.animal("UK1").MilkRecordings.Recordings.count(), 2);
+            continue;
+        }
+        ASSERT_EQ(read.rejects.size(), 1u);
+        EXPECT_EQ(read.rejects[0].lineNumber, 6);
+        EXPECT_EQ(read.rejects[0].reason, c.rejected);
+        EXPECT_EQ(read.animal("UK1").MilkRecordings.Recordings.count(), 1);
     }
-    // Typed with the trailing comma, then padded to that line's width by a re-save: every line is
-    // wider than its record can be, so the file is refused, never taken as lactose 4 and cells 6.
-    const Read padded(paddedTo(closed(head + "T,1,03/06/2022,17.6,12.4,0.8,4.44,3.35,4,6,258,\r\n"), 12));
-    EXPECT_TRUE(padded.refusal.contains(QStringLiteral("padded with empty fields to 12"))) << qPrintable(padded.refusal);
     // Whole numbers in a file that writes them so everywhere read one way.
     const Read plain(closed("JVREXTRACT,1\r\nH,1,Herd,,,,,,,,\r\nA,UK1,1,,01/01/2020,F,HO,,\r\nC,1,01/05/2022\r\n"
                             "T,1,02/06/2022,17,12,0,4,3,5,258,\r\nT,1,03/06/2022,18,11,0,4,3,5,25,\r\n"));
     EXPECT_TRUE(plain.rejects.empty() && plain.notes.empty());
     EXPECT_EQ(plain.animal("UK1").MilkRecordings.Recordings.count(), 2);
+}
+
+// Every cell of every line between quotes, as some programs write a CSV file.
+QByteArray quotedCells(const QByteArray &text)
+{
+    QByteArray out;
+    for (QByteArray line : text.split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (!line.isEmpty())
+            out += '"' + line.split(',').join("\",\"") + "\"\r\n";
+    }
+    return out;
+}
+
+// A number typed with a decimal comma is judged by what each column of its record kind may hold:
+// the count of fields decides where it can, a value no column can hold rejects the line naming
+// the number as typed, and a line whose count cannot tell (a file a spreadsheet padded past its
+// widest record) that reads a second way is loaded as its commas split it with a note. Valid
+// lines load with no note in every form a file may come in.
+TEST(JvrExtractReader, ANumberTypedWithADecimalCommaIsJudgedByWhatEachColumnMayHold)
+{
+    const QByteArray head = "JVREXTRACT,1\r\nH,1,Herd,,,,,,,,\r\nA,UK1,1,,01/01/2020,F,HO,,\r\nC,1,01/05/2022\r\n"
+                            "T,1,02/06/2022,17.6,12.4,0.8,4.44,3.35,4.71,258,S1\r\n";
+    enum class Form { AsWritten, Quoted, PaddedToWidest, PaddedTo13, PaddedTo20, EndedWithComma };
+    const auto written = [](const QByteArray &file, Form form) {
+        switch (form) {
+        case Form::Quoted:
+            return quotedCells(file);
+        case Form::PaddedToWidest:
+            return paddedTo(file, 11);
+        case Form::PaddedTo13:
+            return paddedTo(file, 13);
+        case Form::PaddedTo20:
+            return paddedTo(file, 20);
+        case Form::EndedWithComma:
+            return endedWithComma(file);
+        default:
+            return file;
+        }
+    };
+    const QByteArray issueTestDay = "T,1,26/03/2026,9,9,0,3.9,3.1,4.6,5,";
+    const QString cut = QStringLiteral(" reads as a number cut at a decimal comma");
+    const QString loaded = cut + QStringLiteral("; the line is loaded as its commas split it");
+    const struct {
+        const char *name;
+        QByteArray line;
+        Form form;
+        QString rejected, noted; // neither: loaded with no note, as the file as written reads it
+    } cases[] = {
+        {"a whole milking followed by a short one", issueTestDay, Form::AsWritten, {}, {}},
+        {"so, every cell quoted", issueTestDay, Form::Quoted, {}, {}},
+        {"so, padded to the widest line", issueTestDay, Form::PaddedToWidest, {}, {}},
+        {"so, a separator ending every line", issueTestDay, Form::EndedWithComma, {}, {}},
+        {"padded past the widest record", "T,1,26/03/2026,11.3,11.3,0,3.9,3,4.6,119,", Form::PaddedTo13, {}, {}},
+        {"padded to 20", "T,1,26/03/2026,11.3,11.3,0,3.9,3,4.6,119,", Form::PaddedTo20, {}, {}},
+        {"three zero milkings: a zero is no reading", "T,1,26/03/2026,0,0,0,4.1,3.2,4.7,5,", Form::PaddedTo13, {}, {}},
+        {"a whole milking followed by 0", "T,1,26/03/2026,10.5,11,0,4.1,3.2,4.7,5,", Form::PaddedTo13, {}, {}},
+        {"an A line one field long", "A,UK2,61,0,,01/01/2020,F,HO,,", Form::AsWritten,
+         QStringLiteral("an A record has 8 fields after its tag; this one has 9: 61,0") + cut, {}},
+        {"a C line one field long", "C,1,0,01/05/2023", Form::AsWritten,
+         QStringLiteral("a C record has 2 fields after its tag; this one has 3: 1,0") + cut, {}},
+        {"a line with a filled field past the padding", "T,1,26/03/2026,17.6,12.4,0.8,4.44,3.35,4,6,258,S2",
+         Form::PaddedTo20, QStringLiteral("a T record has 10 fields after its tag; this one has 11: 4,6") + cut, {}},
+        {"a line whose count cannot tell", issueTestDay, Form::PaddedTo13, {}, QStringLiteral("9,9") + loaded},
+        {"so, a cut that left the sample id empty", "T,1,26/03/2026,17.6,12.4,0.8,4.44,3.35,4,6,258,", Form::PaddedTo13,
+         {}, QStringLiteral("4,6") + loaded},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Read asWritten(closed(head + c.line + "\r\n"));
+        Read read(written(closed(head + c.line + "\r\n"), c.form));
+        EXPECT_TRUE(read.refusal.isEmpty()) << qPrintable(read.refusal);
+        const auto told = [](const ReaderRejects &lines) {
+            return lines.empty() ? QString() : QString::number(lines.front().lineNumber) + u' ' + lines.front().reason;
+        };
+        EXPECT_EQ(told(read.rejects), c.rejected.isEmpty() ? QString() : QStringLiteral("6 ") + c.rejected);
+        EXPECT_EQ(told(read.notes), c.noted.isEmpty() ? QString() : QStringLiteral("6 ") + c.noted);
+        EXPECT_EQ(read.rejects.size() + read.notes.size(), c.rejected.isEmpty() && c.noted.isEmpty() ? 0u : 1u);
+        if (c.rejected.isEmpty() && c.noted.isEmpty())
+            EXPECT_EQ(described(read), described(asWritten));
+        const QString cow = veyanimals::cImport_Functions().CreateExistingAnimalKey(QStringLiteral("UK1"));
+        if (c.line.startsWith('T') && read.animals.Exists(cow))
+            EXPECT_EQ(read.animals.Item(cow).MilkRecordings.Recordings.count(), c.rejected.isEmpty() ? 2 : 1);
+    }
 }
 
 // Records of any kind dated while the animal is off the farm are rejected, whatever their order
@@ -864,7 +942,8 @@ TEST(JvrExtractReader, ProblemSaysWhyTheTextIsNoExtract)
         {"JVREXTRACT,1\r\nH,1,Herd,,,,,,,,,later field,\r\n", "its herd line (line 2) has 12 fields after its tag, it "
                                                            "must have 10: the last filled reads \"later field\""},
         {"JVREXTRACT,1,,,,,,,,,\r\nH,1,Herd,,,,,,,,\r\n", ""},
-        {"JVREXTRACT,1,,,,,,,,,,,,\r\nH,1,Herd,,,,,,,,,,,\r\n", "the lines are padded with empty fields to 14, more than any line of the file can have (11): a line was too long before they were padded (a number typed with a decimal comma, 4,6 for 4.6, is cut in two), so their empty fields are no proof of padding"},
+        // Padded past the widest record, as a spreadsheet's used range: the plain form.
+        {"JVREXTRACT,1,,,,,,,,,,,,\r\nH,1,Herd,,,,,,,,,,,\r\n", ""},
         {"JVREXTRACT,1,,,,,,,,,\r\nH,1,Herd,,,,,,,,,,,\r\n", "its herd line (line 2) has 13 fields after its tag, it must "
                                                            "have 10: the last filled reads \"Herd\""},
     };
@@ -884,7 +963,7 @@ TEST(JvrExtractReader, CheckWantsTheVersionLineAndAWholeHerdHeader)
         // A herd header of version 1 has its ten fields exactly; empty ones past them are padding.
         {"JVREXTRACT,1\nH,1,Herd,,,,,,,,,later field\n", false},
         {"JVREXTRACT,1,,,,,,,,,\nH,1,Herd,,,,,,,,\n", true},
-        {"JVREXTRACT,1,,,,,,,,,,,,,\nH,1,Herd,,,,,,,,,,, ,\n", false}, // wider than any record: no proof
+        {"JVREXTRACT,1,,,,,,,,,,,,,\nH,1,Herd,,,,,,,,,,, ,\n", true}, // padded past any record: the plain form
         {"JVREXTRACT,1,,,,,,,,,\nH,1,Herd,,,,,,,,,,, ,\n", false}, // not one width
         {",,,,\r\nJVREXTRACT,1\r\n,,,\r\nH,1,Herd,,,,,,,,\r\n", true},
         {"", false},
@@ -1030,19 +1109,19 @@ TEST(TextLines, EmptyFieldsPastARecordsLastAreNotCountedWhereTheFileIsPadded)
         const char *name;
         QStringList file;
         std::vector<qsizetype> counted; // of each line of a kind, in order
-        bool tooWide;
     };
     const Case cases[] = {
-        {"plain", plain, {5, 3, 3, 6, 6}, false},
-        {"plain, a cut number", cut, {5, 3, 3, 6, 6, 7}, false},
-        {"a separator ending every line", ending(plain, ","), {5, 3, 3, 6, 6}, false},
-        {"so, a cut number", ending(cut, ","), {5, 3, 3, 6, 6, 8}, false},
-        {"padded to the widest line", paddedTo(plain, 6), {5, 3, 3, 6, 6}, false},
-        {"padded wider than any kind", paddedTo(cut, 7), {7, 7, 7, 7, 7, 7}, true},
-        {"a separator ending every line, then padded", paddedTo(ending(plain, ","), 7), {7, 7, 7, 7, 7}, true},
-        {"one line ending in a separator", plain + QStringList{"C,3,01/02/2024,"}, {5, 3, 3, 6, 6, 4}, false},
-        {"a filled field too many", ending(plain, ",x"), {6, 4, 4, 7, 7}, false},
-        {"two widths as common", {"C,1,01/02/2024,", "C,2,01/02/2024"}, {4, 3}, false},
+        {"plain", plain, {5, 3, 3, 6, 6}},
+        {"plain, a cut number", cut, {5, 3, 3, 6, 6, 7}},
+        {"a separator ending every line", ending(plain, ","), {5, 3, 3, 6, 6}},
+        {"so, a cut number", ending(cut, ","), {5, 3, 3, 6, 6, 8}},
+        {"padded to the widest line", paddedTo(plain, 6), {5, 3, 3, 6, 6}},
+        // A spreadsheet's used range: the plain form, a cut hidden in it left to the line's columns.
+        {"padded wider than any kind", paddedTo(cut, 7), {5, 3, 3, 6, 6, 6}},
+        {"a separator ending every line, then padded", paddedTo(ending(plain, ","), 7), {5, 3, 3, 6, 6}},
+        {"one line ending in a separator", plain + QStringList{"C,3,01/02/2024,"}, {5, 3, 3, 6, 6, 4}},
+        {"a filled field too many", ending(plain, ",x"), {6, 4, 4, 7, 7}},
+        {"two widths as common", {"C,1,01/02/2024,", "C,2,01/02/2024"}, {4, 3}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -1061,19 +1140,21 @@ TEST(TextLines, EmptyFieldsPastARecordsLastAreNotCountedWhereTheFileIsPadded)
             EXPECT_EQ(list.size(), counted.back());
         }
         EXPECT_EQ(counted, c.counted);
-        EXPECT_EQ(!width.tooWide().isEmpty(), c.tooWide) << qPrintable(width.tooWide());
     }
-    // Below a heading, one kind: a heading and one line ending in a separator is padded.
+    // Below a heading, one kind: the heading line is a line of the file, so the one data line one
+    // field longer than a heading that ends with a field of its own is too long, while lines that
+    // all end alike are padded; cut at tabs, where a comma lengthens nothing, the heading only
+    // breaks a tie.
     const auto belowHeading = [](const QStringList &lines, qsizetype headings, QChar separator = u',') {
         return import::readers::FileWidth::belowHeading(lines, 0, headings, separator).width();
     };
-    EXPECT_EQ(belowHeading({"A,B,C", "1,2,3,"}, 3), 4);
+    EXPECT_EQ(belowHeading({"A,B,C", "1,2,3,"}, 3), 0);
     EXPECT_EQ(belowHeading({"A\tB\tC", "1\t2\t3\t"}, 3, u'\t'), 4);
-    EXPECT_EQ(belowHeading({"A,B,C", "1,2,3,", "1,2,3"}, 3), 3);          // the heading breaks a tie
-    EXPECT_EQ(belowHeading({"A,B,C,,", "1,2,3,,", "1,2,5,5,"}, 3), 5);    // padded with the heading
-    EXPECT_EQ(belowHeading({"A,B,C", "1,2,3,,,", "1,2,3,,,"}, 3), 0); // more than a separator, wider than the heading
+    EXPECT_EQ(belowHeading({"A,B,C,", "1,2,3,"}, 3), 4);
+    EXPECT_EQ(belowHeading({"A,B,C,", "1,2,3,", "1,2,3"}, 3), 4);
+    EXPECT_EQ(belowHeading({"A,B,C,,", "1,2,3,,", "1,2,5,5,"}, 3), 5); // padded with the heading
+    EXPECT_EQ(belowHeading({"A,B,C", "1,2,3,,,", "1,2,3,,,"}, 3), 6);  // the lines' used range
     EXPECT_EQ(import::readers::FileWidth().width(), 0);
-    EXPECT_TRUE(import::readers::FileWidth().tooWide().isEmpty());
     // A quoted comma cuts nothing where the format quotes.
     const import::readers::FileWidth quoted({"\"a,b\",c,", "x,\"y\"\"z\","}, [](QStringView) {
         return std::optional<LineKind>(LineKind{2, false});

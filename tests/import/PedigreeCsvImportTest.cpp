@@ -150,3 +150,54 @@ TEST_F(PedigreeCsvImportTest, NoOwnParentOrCowAsSireIsWrittenAndTheLineIsNamed)
 }
 
 } // namespace
+
+namespace {
+
+// Through the whole run and its commit: the list padded to one width, padded past it, with a
+// comma ending every line, or with its columns in another order sets the cow's number; one saved
+// with every cell quoted, or with a line a comma made longer than its header line names, is
+// refused saying so and writes nothing.
+TEST_F(PedigreeCsvImportTest, PaddedListsLoadAndQuotedOrLengthenedOnesAreRefusedSayingWhy)
+{
+    import::setDefaultImportStages(import::programImportStages());
+    const struct {
+        const char *name;
+        QByteArray text;
+        QString refused; // what the refusal names; empty where the list loads
+    } cases[] = {
+        {"padded to one width", "TAG_NO,REG_NO,NAME,SIRE_TAG,DAM_TAG,,\r\nIE101,REG101,Daisy,S9,D9,,\r\nIE7,REG7,Rosie,S9,,,\r\n", {}},
+        {"padded past the widest record", "TAG_NO,REG_NO,SIRE_TAG,DAM_TAG,,,,\r\nIE101,REG101,S9,D9,,,,\r\n", {}},
+        {"a comma ending every line", "TAG_NO,REG_NO,SIRE_TAG,DAM_TAG,\r\nIE101,REG101,S9,D9,\r\n", {}},
+        {"the columns in another order", "DAM_TAG,REG_NO,SIRE_TAG,TAG_NO\r\nD9,REG101,S9,IE101\r\n", {}},
+        {"every cell quoted", "\"TAG_NO\",\"REG_NO\",\"SIRE_TAG\",\"DAM_TAG\"\r\n\"IE101\",\"REG101\",\"S9\",\"D9\"\r\n",
+         "Line 1: every field is quoted (\"TAG_NO\"), as a spreadsheet saves a file with every cell quoted; the fields of this "
+         "list are cut at every comma, unquoted: save it without quotes."},
+        {"a comma ending the data lines alone", "TAG_NO,REG_NO,SIRE_TAG,DAM_TAG\r\nIE101,REG101,S9,D9,\r\n",
+         "Line 2 has 5 fields, its header line names 4."},
+        {"a comma in a name of a padded list", "TAG_NO,NAME,SIRE_TAG,DAM_TAG,REG_NO,\r\nIE101,Smith, Daisy,S9,D9,REG101\r\n",
+         "Line 2 has 6 fields, its header line names 5."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        db().execute(QStringLiteral("UPDATE Livestock SET LSPedNo = NULL WHERE LSIDNo = 1"));
+        messages->clear();
+        import::CImportFile importer;
+        importer.Init(24);
+        importer.SuppressMessages = true;
+        importer.setImportFile(dir.write(QStringLiteral("pedigree.csv"), c.text));
+        const bool loaded = run(importer);
+        const QString pedNo = db().scalar(QStringLiteral("SELECT IFNULL(LSPedNo, 'none') FROM Livestock WHERE LSIDNo = 1")).toString();
+        if (c.refused.isEmpty()) {
+            EXPECT_TRUE(loaded) << importer.SuppressedMessages.toStdString();
+            EXPECT_EQ(pedNo, QStringLiteral("REG101"));
+            EXPECT_TRUE(importer.NotedLines.isEmpty()) << importer.NotedLines.join(QLatin1Char('\n')).toStdString();
+        } else {
+            EXPECT_FALSE(loaded);
+            EXPECT_EQ(messages->prompts().value(0), QStringLiteral("The selected Grassroots file is invalid for this import.\r\n") +
+                                                       c.refused + QStringLiteral("\r\nPlease select another file and try again."));
+            EXPECT_EQ(pedNo, QStringLiteral("none"));
+        }
+    }
+}
+
+} // namespace

@@ -93,21 +93,29 @@ TEST(PedigreeCsvReader, TheChecksProblemNamesTheLine)
         {header + "IE1,HB1,Daisy,S1,D1\r\n" + QByteArray(20000, 'x') + "\r\n",
          QStringLiteral("Line 3 is longer than 16384 characters.")},
         {"TAG_NO,SIRE_TAG\r\n", QStringLiteral("The header is either not present or is missing fields.")},
-        {header + "IE1,HB1,Smith, Daisy,S1,D1\r\n", QStringLiteral("Line 2 has 6 fields, its header line 5.")},
-        {header + "\r\nIE1,\"HB1,2\",Daisy,S1,D1\r\n", QStringLiteral("Line 3 has 6 fields, its header line 5.")},
-        // A spreadsheet's padding, every line to one width, adds no field, nor does a comma ending
-        // each line below the header; a filled one past them does, and so does an empty one on a
-        // line wider than the others, and on every line of a file padded wider than its header
-        // line and more than a comma (to a line that was too long).
+        {header + "IE1,HB1,Smith, Daisy,S1,D1\r\n", QStringLiteral("Line 2 has 6 fields, its header line names 5.")},
+        {header + "\r\nIE1,\"HB1,2\",Daisy,S1,D1\r\n", QStringLiteral("Line 3 has 6 fields, its header line names 5.")},
+        {"\"TAG_NO\",\"REG_NO\",\"NAME\",\"SIRE_TAG\",\"DAM_TAG\"\r\n\"IE1\",\"HB1\",\"Daisy\",\"S1\",\"D1\"\r\n",
+         QStringLiteral("Line 1: every field is quoted (\"TAG_NO\"), as a spreadsheet saves a file with every cell quoted; the "
+                        "fields of this list are cut at every comma, unquoted: save it without quotes.")},
+        {"DAM_TAG,NAME,TAG_NO,SIRE_TAG,REG_NO\r\nD1,Daisy,IE1,S1,HB1\r\n", {}},
+        // A spreadsheet's padding, every line to one width (the header line's too), adds no field,
+        // nor does a comma ending every line, the header line's too; a filled one past them does,
+        // and so does an empty one on a line wider than the others or than a header line that
+        // ends in a heading of its own.
         {"TAG_NO,REG_NO,NAME,SIRE_TAG,DAM_TAG,,,,\r\nIE1,HB1,Daisy,S1,D1,,,,\r\nIE2,HB2,Rosie,S1,D1,, , ,\r\n", {}},
-        {header + "IE1,HB1,Daisy,S1,D1,\r\n", {}},
+        {"\xEF\xBB\xBF" "TAG_NO,REG_NO,NAME,SIRE_TAG,DAM_TAG,\r\nIE1,HB1,Daisy,S1,D1,\r\nIE2,HB2,Rosie,S1,D1,\r\n", {}},
+        {"TAG_NO,REG_NO,NAME,SIRE_TAG,DAM_TAG,,,\r\nIE1,HB1,Daisy,S1,D1,,,\r\nIE2,HB2,Rosie,S1,D1,,,\r\n", {}},
+        {header + "IE1,HB1,Daisy,S1,D1,\r\n", QStringLiteral("Line 2 has 6 fields, its header line names 5.")},
+        // Every data line ends with a separator the header line has not, or is padded past it: a
+        // program's way, or a spreadsheet's used range.
         {"\xEF\xBB\xBF" + header + "IE1,HB1,Daisy,S1,D1,\r\nIE2,HB2,Rosie,S1,D1,\r\n", {}},
-        {header + "IE1,HB1,Daisy,S1,D1\r\nIE2,HB2,Rosie,S1,D1,\r\n", QStringLiteral("Line 3 has 6 fields, its header line 5.")},
-        {header + "IE1,HB1,Daisy,S1,D1,,,\r\nIE2,HB2,Rosie,S1,D1,,,\r\n",
-         QStringLiteral("Line 2 has 8 fields, its header line 5; the lines are padded with empty fields to 8, more than any "
-                        "line of the file can have (5): a line was too long before they were padded (a number typed with a "
-                        "decimal comma, 4,6 for 4.6, is cut in two), so their empty fields are no proof of padding.")},
-        {header + "IE1,HB1,Daisy,S1,D1,,x\r\n", QStringLiteral("Line 2 has 7 fields, its header line 5.")},
+        {header + "IE1,HB1,Daisy,S1,D1\r\nIE2,HB2,Rosie,S1,D1,\r\n", QStringLiteral("Line 3 has 6 fields, its header line names 5.")},
+        {header + "IE1,HB1,Daisy,S1,D1,,,\r\nIE2,HB2,Rosie,S1,D1,,,\r\n", {}},
+        {header + "IE1,HB1,Daisy,S1,D1,,x\r\n", QStringLiteral("Line 2 has 7 fields, its header line names 5.")},
+        // A comma in a name of a padded file moves the dam's tag past the last heading.
+        {"TAG_NO,REG_NO,NAME,SIRE_TAG,DAM_TAG,,\r\nIE1,HB1,Smith, Daisy,S1,D1,\r\nIE2,HB2,Rosie,S1,D1,,\r\n",
+         QStringLiteral("Line 2 has 6 fields, its header line names 5.")},
     };
     for (const auto &c : cases)
         EXPECT_EQ(PedigreeCsvReader::problem(c.text).value_or(QString()), c.problem) << c.text.left(60).constData();

@@ -54,6 +54,7 @@ struct Read {
     PedigreeIndex sires, dams;
     veylinks::CImportFileHandling handling;
     QuarnelSettings settings;
+    ReaderRejects notes; // of the last read
 
     Read()
     {
@@ -80,6 +81,7 @@ struct Read {
         if (!settings.recordingsLoad)
             r.readStockItems(lines);
         r.readAnimalRecords(lines);
+        notes = r.notes();
     }
     veyanimals::CLivestock &animal(int at = 0) { return imported.Item(imported.Keys().at(static_cast<size_t>(at))); }
 };
@@ -167,12 +169,13 @@ TEST(QuarnelHerdFile, ANumberCutAtADecimalCommaIsNeverStored)
     }
 }
 
-// A decimal comma that leaves a test day shorter than its kind's longest, or a sale with no
-// remark, at a length its kind may have: a value it moves out of its range is listed naming the
-// number as typed, and a line that still reads two ways (a whole number where the file's other
-// lines of its kind write a decimal point, then a short number) is listed naming it; modes 1 and 2
-// end the read on it. The file without the line reads whole.
-TEST(QuarnelHerdFile, ALineADecimalCommaLeavesAtAValidLengthIsNeverRead)
+// A line of a length its kind may have, where a decimal comma may have cut a number: a value it
+// moves where its column cannot hold it is listed naming the number as typed (modes 1 and 2 end the
+// read on it); a line that holds in every column is read as its commas split it, with a note naming
+// the number where the line reads a second way (its count cannot tell, or digits stand alone in a
+// text after a number), and with none where a join would make a zero, a fraction of zeros or a line
+// shorter than its kind needs (the format's own forms).
+TEST(QuarnelHerdFile, ALineADecimalCommaMayHaveCutIsReadWithANoteOrListedNamingTheNumber)
 {
     const QStringList file{QStringLiteral("H,N"),
                            animalLine({{0, "1"}}),
@@ -181,17 +184,27 @@ TEST(QuarnelHerdFile, ALineADecimalCommaLeavesAtAValidLengthIsNeverRead)
                            QStringLiteral("2,,82,01/05/2020,Mart,1150.00,F"),
                            animalLine({{0, "3"}, {8, "UK3"}})};
     const QString cut = QStringLiteral(" reads as a number cut at a decimal comma");
-    const QString twoWays = cut + QStringLiteral(", where the file's other lines write a decimal point.");
+    const QString split = cut + QStringLiteral("; the line is loaded as its commas split it");
     const struct {
-        QString line, fault;
+        QString line, fault, note;
     } cases[] = {
         {QStringLiteral("3,,13,15/04/2020,10.5,11.25,0,0,S7,,,3,95,3.2"),
-         QStringLiteral("The value '95' of field 12 is not 0 (none) or from 1.5 to 6: 3,95") + cut + QLatin1Char('.')},
-        {QStringLiteral("3,,13,15/04/2020,10.5,11.25,0,0,S7,,,3.95,3.2,4,6"),
-         QStringLiteral("The line reads two ways: 4,6") + twoWays},
-        {QStringLiteral("3,,13,15/04/2020,10,5,11,25"), QStringLiteral("The line reads two ways: 10,5 or 5,11") + twoWays},
-        {QStringLiteral("3,,82,01/05/2020,Mart,1200,50"), QStringLiteral("The line reads two ways: 1200,50") + twoWays},
-        {QStringLiteral("3,,79,01/05/2020,Mart,1200,50"), QStringLiteral("The line reads two ways: 1200,50") + twoWays},
+         QStringLiteral("The value '95' of field 12 is not 0 (none) or from 1.5 to 6: 3,95") + cut + QLatin1Char('.'), {}},
+        {QStringLiteral("3,,11,10/03/2020,,,,01/01/2016,UK3,,,2.5"), QStringLiteral("The value '2.5' of field 11 is not a whole number."), {}},
+        {QStringLiteral("3,,13,15/04/2020,10.5,11.25,0,0,S7,,,4,3,4.8"), {}, QStringLiteral("4,3") + split},
+        {QStringLiteral("3,,13,15/04/2020,10,5,11,25,0"), {}, QStringLiteral("10,5 or 5,11 or 11,25") + split},
+        {QStringLiteral("3,,82,01/05/2020,Mart,1200,50"), {}, QStringLiteral("1200,50") + split},
+        {QStringLiteral("3,,79,01/05/2020,Mart,1200,12"), {}, QStringLiteral("1200,12") + split},
+        {QStringLiteral("3,,66,01/05/2020,,45,5"), {}, QStringLiteral("45,5") + split},
+        {animalLine({{0, "3"}, {8, "UK3"}, {18, "Market"}, {19, "850"}, {20, "5"}, {21, "F"}}), {}, QStringLiteral("850,5") + split},
+        // The format's own forms read one way.
+        {QStringLiteral("3,,13,15/04/2020,0,0,0,21.5"), {}, {}},
+        {QStringLiteral("3,,13,15/04/2020,10.5,11,0,0"), {}, {}},
+        {QStringLiteral("3,,13,15/04/2020,8.5,7.25,6,0"), {}, {}},
+        {QStringLiteral("3,,13,15/04/2020,10,5,11,25"), {}, {}}, // joined, no daily yield
+        {QStringLiteral("3,,82,01/05/2020,Mart,1200,Sold"), {}, {}},
+        // At its kind's count, in a file not padded, a line holds no cut: lactose 4 and 6 cells.
+        {QStringLiteral("3,,13,15/04/2020,10.5,11.25,0,0,S7,,,3.95,3.2,4,6"), {}, {}},
     };
     EXPECT_TRUE(quarnel::check(file, today()).isEmpty());
     EXPECT_EQ(readFault(file), QString());
@@ -199,9 +212,18 @@ TEST(QuarnelHerdFile, ALineADecimalCommaLeavesAtAValidLengthIsNeverRead)
         SCOPED_TRACE(c.line.toStdString());
         const QStringList lines = file + QStringList{c.line};
         const QuarnelErrors errors = quarnel::check(lines, today());
-        ASSERT_EQ(errors.keys(), QList<std::int32_t>{7});
-        EXPECT_EQ(errors[7][0], c.fault);
-        EXPECT_EQ(readFault(lines), QStringLiteral("Line 7: ") + c.fault + QLatin1Char(' ') + c.line);
+        Read r;
+        r.settings.today = today();
+        if (!c.fault.isEmpty()) {
+            ASSERT_EQ(errors.keys(), QList<std::int32_t>{7});
+            EXPECT_EQ(errors[7][0], c.fault);
+            EXPECT_EQ(readFault(lines), QStringLiteral("Line 7: ") + c.fault + QLatin1Char(' ') + c.line);
+            continue;
+        }
+        EXPECT_TRUE(errors.isEmpty()) << errors.value(7)[0].toStdString();
+        r.read(lines);
+        const ReaderRejects noted = c.note.isEmpty() ? ReaderRejects() : ReaderRejects{{7, c.line, c.note}};
+        EXPECT_EQ(r.notes, noted) << (r.notes.empty() ? std::string() : r.notes.front().reason.toStdString());
     }
 }
 

@@ -104,46 +104,109 @@ TEST_F(QuarnelImportTest, AValidFileIsReadAsTheVariantItNamesAndLeavesAnOldError
 namespace {
 
 // A test day a decimal comma leaves shorter than its kind's longest, in a copy of the variant-1
-// fixture through the whole run: a protein moved out of its range, and a lactose that reads two
-// ways beside one written with a decimal point, are listed naming the number as typed, and
-// nothing is read.
+// fixture through the whole run: a protein moved out of its range is listed naming the number as
+// typed, and nothing is read.
 TEST_F(QuarnelImportTest, ATestDayADecimalCommaLeavesAtItsLengthIsRefused)
 {
     QFile file(testsupport::dataPath(QStringLiteral("readers/quarnel/mode1.csv")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray fixtureText = file.readAll();
+    QByteArray text = file.readAll();
     const QByteArray good = "101,,13,15/04/2020,10.5,11.25,0,,S1,,,3.95,3.21,4.6,125";
+    const QByteArray cut = "101,,13,16/05/2020,10.5,11.25,0,,S2,,,3,95,3.21";
+    text.replace(good, good + "\r\n" + cut);
     import::setDefaultImportStages(import::programImportStages());
-    const struct {
-        QByteArray line, error;
-    } cases[] = {
-        {"101,,13,16/05/2020,10.5,11.25,0,,S2,,,3,95,3.21",
-         "The value '95' of field 12 is not 0 (none) or from 1.5 to 6: 3,95 reads as a number cut at a decimal comma."},
-        {"101,,13,16/05/2020,10.5,11.25,0,,S2,,,3.95,3.21,4,6",
-         "The line reads two ways: 4,6 reads as a number cut at a decimal comma, where the file's other lines write a "
-         "decimal point."},
+    import::CImportFile importer;
+    importer.Init(20);
+    importer.setImportFile(dir.write(QStringLiteral("cut.csv"), text));
+    EXPECT_FALSE(run(importer));
+    QFile errors(errorFile());
+    ASSERT_TRUE(errors.open(QIODevice::ReadOnly));
+    EXPECT_EQ(errors.readAll(), "Line: 4\r\nThe value '95' of field 12 is not 0 (none) or from 1.5 to 6: 3,95 reads as a number "
+                                "cut at a decimal comma.\r\nThe line reads: " + cut + "\r\n\r\n");
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT Count(*) FROM MilkAn")).toLong(), 0);
+}
+
+// A Quarnel file whose lines the format writes whole or with zeros, and one whose number a decimal
+// comma may have cut, through the whole run in each mode (20 checked first): the format's own forms
+// commit with no note, as the file stands, padded by a spreadsheet to its widest line or past it, or
+// with a separator ending every line; a line that reads a second way commits as its commas split it,
+// listed under "Lines Loaded With A Note" naming the number as typed.
+TEST_F(QuarnelImportTest, ALineADecimalCommaMayHaveCutCommitsWithANoteAndTheFormatsOwnFormsWithNone)
+{
+    import::setDefaultImportStages(import::programImportStages());
+    const QByteArray head = "HN123,Hill Farm,1\r\n"
+                            "101,,11,10/03/2020,Daisy,,HO,01/01/2016,OTHER123,P100,,3,HO,,SP9,FR,UK77,,Market,850.5,F,mart\r\n";
+    const QByteArray calving = "101,,43,01/01/2020,Heifer calf,,,,,,,,Easy\r\n";
+    const QByteArray pointDay = "101,,13,15/04/2020,10.5,11.25,0.8,,S1,,,3.95,3.21,4.6,125\r\n";
+    const QByteArray pointSale = "102,,11,05/05/2018,Bella,,FR,05/05/2018,UK200,,,1,FR,UK500,,FR,,,HOME BRED,,C,\r\n"
+                                 "102,,82,02/09/2020,Meat Co,1150.50,sold\r\n";
+    const QByteArray rest = pointDay + calving + pointSale;
+    // Every line padded with empty fields to the width, or ended with a separator.
+    const auto padded = [](const QByteArray &text, qsizetype width, const QByteArray &end = "") {
+        QByteArray out;
+        for (const QByteArray &line : text.split('\n'))
+            if (!line.trimmed().isEmpty())
+                out += line.trimmed() + end + QByteArray(std::max<qsizetype>(width - line.count(',') - 1, 0), ',') + "\r\n";
+        return out;
     };
+    const QString noted = QStringLiteral(" reads as a number cut at a decimal comma; the line is loaded as its commas split it");
+    const QByteArray zeros = "101,,13,15/08/2020,0,0,0,21.5\r\n";
+    const struct {
+        const char *what;
+        QByteArray file;
+        QString note;   // of line 3, the line the file gives after the animal
+        QString stored; // the recording of 15/08/2020 (milkings, fat, protein, lactose, cells), the sale's remark
+    } cases[] = {
+        {"three zero milkings and a daily yield", head + zeros + rest, {}, "21.5 0 0 0 0 0 0 |"},
+        {"a whole second milking followed by 0", head + "101,,13,15/08/2020,10.5,11,0,0\r\n" + rest, {}, "10.5 11 0 0 0 0 0 |"},
+        {"a third milking written whole", head + "101,,13,15/08/2020,8.5,7.25,6,0\r\n" + rest, {}, "8.5 7.25 6 0 0 0 0 |"},
+        {"padded to the widest line", padded(head + zeros + rest, 22), {}, "21.5 0 0 0 0 0 0 |"},
+        {"padded past the widest line", padded(head + zeros + rest, 25), {}, "21.5 0 0 0 0 0 0 |"},
+        {"a separator ending every line", padded(head + zeros + rest, 0, ","), {}, "21.5 0 0 0 0 0 0 |"},
+        {"fat and protein written whole, no cell count", head + "101,,13,15/08/2020,10.5,11.25,0,0,S2,,,4,3,4.8\r\n" + rest,
+         "4,3", "10.5 11.25 0 4 3 4.8 0 |"},
+        {"a sale with a numeric remark", head + "101,,82,01/09/2020,Meat Co,1200,12\r\n" + rest, "1200,12", "| 12"},
+        {"a sale no other sale writes with a point", head + "101,,82,01/09/2020,Meat Co,1200,50\r\n" + pointDay + calving,
+         "1200,50", "| 50"},
+        {"the one test day", head + "101,,13,15/08/2020,10,5,11,25,0\r\n" + calving, "10,5 or 5,11 or 11,25",
+         "10 5 11 0 0 0 0 |"},
+    };
+    const auto stored = [] {
+        QString text;
+        dao::Recordset day = db().openRecordset(QStringLiteral("SELECT MAQty1, MAQty2, MAQty3, MAFat, MAProtein, MALactose, "
+                                                               "MASCC FROM MilkAn WHERE MADate = ?"),
+                                                dao::RecordsetType::Snapshot, {vb::DateSerial(2020, 8, 15)});
+        for (int i = 0; !day.eof() && i < day.fieldCount(); ++i)
+            text += day.value(i).toString() + QLatin1Char(' ');
+        text += QLatin1Char('|');
+        const vb::Variant remark =
+            db().scalar(QStringLiteral("SELECT MoveDesc FROM Movements WHERE MoveDate = ?"), {vb::DateSerial(2020, 9, 1)});
+        return remark.isNull() ? text : text + QLatin1Char(' ') + remark.toString();
+    };
+    int copies = 0;
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.line.constData());
-        messages->clear();
-        QByteArray text = fixtureText;
-        text.replace(good, good + "\r\n" + c.line);
-        import::CImportFile importer;
-        importer.Init(20);
-        importer.setImportFile(dir.write(QStringLiteral("cut.csv"), text));
-        EXPECT_FALSE(run(importer));
-        QFile errors(errorFile());
-        ASSERT_TRUE(errors.open(QIODevice::ReadOnly));
-        EXPECT_EQ(errors.readAll(), "Line: 4\r\n" + c.error + "\r\nThe line reads: " + c.line + "\r\n\r\n");
-        EXPECT_EQ(db().scalar(QStringLiteral("SELECT Count(*) FROM MilkAn")).toLong(), 0);
+        for (const std::int32_t mode : {1, 2, 20}) {
+            SCOPED_TRACE(std::string(c.what) + ", mode " + std::to_string(mode));
+            db().close();
+            g().DBDll = dao::Database::open(testsupport::copyDataTemplate(dir, QStringLiteral("Live%1.CDF").arg(++copies)));
+            import::CImportFile importer;
+            importer.Init(mode);
+            importer.SuppressMessages = true;
+            importer.setImportFile(dir.write(QStringLiteral("herd.csv"), c.file));
+            ASSERT_TRUE(run(importer)) << messages->prompts().join(QLatin1Char('\n')).toStdString();
+            const QString line3 = QString::fromLatin1(c.file.split('\n').at(2).trimmed());
+            EXPECT_EQ(importer.NotedLines,
+                      c.note.isEmpty() ? QStringList() : QStringList{QStringLiteral("Line 3: ") + line3 + QStringLiteral(" - ") + c.note + noted});
+            EXPECT_EQ(importer.RejectedLinesLog.isEmpty(), c.note.isEmpty());
+            EXPECT_EQ(stored(), c.stored);
+        }
     }
 }
 
 // Hand-damaged copies of the variant-1 fixture through the whole run: padded by a spreadsheet to its
-// widest line, or with a comma ending every line, it commits as it stands; a full test day whose
-// fat a decimal comma cut, its cell count empty (one empty field longer), is listed naming the fat
-// as typed, and nothing is read; and so is every line of a file padded wider than any record can
-// be (a line was too long before the padding).
+// widest line or past it (its used range), or with a comma ending every line, it commits as it
+// stands; a full test day whose fat a decimal comma cut, its cell count empty (one empty field
+// longer), is listed naming the fat as typed, and nothing is read.
 TEST_F(QuarnelImportTest, APaddedFileCommitsAndACutTestDayIsRefused)
 {
     QFile file(testsupport::dataPath(QStringLiteral("readers/quarnel/mode1.csv")));
@@ -165,7 +228,7 @@ TEST_F(QuarnelImportTest, APaddedFileCommitsAndACutTestDayIsRefused)
                                                "101,,13,15/04/2020,10.5,11.25,0,,S1,,,3,95,3.21,4.6,\r\n\r\n"));
         EXPECT_EQ(count("SELECT Count(*) FROM MilkAn"), 0);
     }
-    // A spreadsheet pads every line to one width, the widest line's (past it: too wide); another
+    // A spreadsheet pads every line to one width, the widest line's or its used range's; another
     // program ends every line with a comma.
     const auto padded = [&](qsizetype width, const QByteArray &end = "") {
         QByteArray text = "\xEF\xBB\xBF";
@@ -175,20 +238,7 @@ TEST_F(QuarnelImportTest, APaddedFileCommitsAndACutTestDayIsRefused)
                         QByteArray(std::max<qsizetype>(width - line.trimmed().count(',') - 1 - end.size(), 0), ',') + "\r\n";
         return text;
     };
-    {
-        import::CImportFile importer;
-        importer.Init(20);
-        importer.setImportFile(dir.write(QStringLiteral("wide.csv"), padded(23)));
-        EXPECT_FALSE(run(importer));
-        QFile errors(errorFile());
-        ASSERT_TRUE(errors.open(QIODevice::ReadOnly));
-        EXPECT_TRUE(errors.readAll().startsWith(
-            "Line: 2\r\nA record of type 11 has at most 22 fields; this one has 23; the lines are padded with empty fields "
-            "to 23, more than any line of the file can have (22): a line was too long before they were padded (a number "
-            "typed with a decimal comma, 4,6 for 4.6, is cut in two), so their empty fields are no proof of padding.\r\n"));
-        EXPECT_EQ(count("SELECT Count(*) FROM MilkAn"), 0);
-    }
-    for (const QByteArray &text : {padded(22), padded(0, ",")}) {
+    for (const QByteArray &text : {padded(22), padded(23), padded(30), padded(0, ",")}) {
         SCOPED_TRACE(text.left(60).toStdString());
         messages->clear();
         import::CImportFile importer;

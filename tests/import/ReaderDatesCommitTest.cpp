@@ -293,7 +293,8 @@ TEST_F(ReaderDatesCommitTest, EveryDateColumnOfEachReaderIsHeldToTheDateRule)
             return GenericAnimalList::lineProblem(file, *GenericAnimalList::columns(file, unused), today).value_or(QString());
         };
         for (const BadDate &bad : badDates(date.role)) {
-            const QString value = noDateRefused(bad, birth);
+            // Every date of the list that is no date is one not known, as a birth date is.
+            const QString value = noDateRefused(bad, true);
             SCOPED_TRACE((date.column + QLatin1Char(' ') + value).toStdString());
             const QString said = problem(value);
             EXPECT_TRUE(said.startsWith(QStringLiteral("Line 2: the %1 '%2' ").arg(date.column, value))) << said.toStdString();

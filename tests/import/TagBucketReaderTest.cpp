@@ -1,6 +1,7 @@
 // The tag bucket EID list: its columns, its rows, and the EID forms it relies on.
-#include "import/readers/TagBucketReader.h"
+#include "ImportRunFixture.h"
 
+#include "import/readers/TagBucketReader.h"
 #include "veyshared/PublicFunctions.h"
 
 #include <gtest/gtest.h>
@@ -50,22 +51,35 @@ TEST(TagBucketReaderTest, RowsOfTheList)
         {{QStringLiteral("UK1,982000000000001")}, {QStringLiteral("UK1|982000000000001||")}, false},
         {{QStringLiteral("TAG,EID")}, {QStringLiteral("refused: The header has no EARTAG column.")}},
         {{QStringLiteral("A123456789012345678901234,1")}, {QStringLiteral("A123456789012345678901234|1||")}, false},
-        // A field more than the header, or than two without one: no EID read from a moved column.
+        {{QStringLiteral("DECEID,EARTAG"), QStringLiteral("982000000000001,UK1")}, {QStringLiteral("UK1|982000000000001||")}},
+        // A field more than the header names, or than two without one: no EID read from a moved column.
         {{QStringLiteral("EARTAG,DECEID"), QStringLiteral("UK1,982,000000000001")},
          {QStringLiteral("UK1|||Line 2 has 3 fields, at most 2")}},
-        {{QStringLiteral("UK1,\"982,000000000001\"")}, {QStringLiteral("UK1|||Line 1 has 3 fields, at most 2")}, false},
         {{QStringLiteral("EARTAG,DECEID,NOTE"), QStringLiteral("UK1,982000000000001,x")}, {QStringLiteral("UK1|982000000000001||")}},
-        // A spreadsheet's padding, every line to one width, adds no field, nor does a comma ending
-        // each line below the header; an empty field on a line wider than the others counts, and
-        // every one on a line padded wider than the header line and more than a comma.
+        // Every cell quoted, as a spreadsheet may save the list: the quotes would be read as the
+        // tag's and the EID's, and a quoted comma would cut a field.
+        {{QStringLiteral("\"EARTAG\",\"DECEID\""), QStringLiteral("\"UK1\",\"982000000000001\"")},
+         {QStringLiteral("refused: Line 1: every field is quoted (\"EARTAG\"), as a spreadsheet saves a file with every cell "
+                         "quoted; the fields of this list are cut at every comma, unquoted: save it without quotes.")}},
+        {{QStringLiteral("\"UK1\",\"982000000000001\"")},
+         {QStringLiteral("refused: Line 1: every field is quoted (\"UK1\"), as a spreadsheet saves a file with every cell "
+                         "quoted; the fields of this list are cut at every comma, unquoted: save it without quotes.")},
+         false},
+        {{QStringLiteral("UK1,\"982,000000000001\"")},
+         {QStringLiteral("refused: Line 1: field 2 (\"982) is quoted; the fields are cut at every comma, unquoted.")}, false},
+        // A spreadsheet's padding, every line to one width (the header line's too), adds no field,
+        // nor does a comma ending every line, the header line's too; an empty field counts on a
+        // line wider than the others, or than a header line that ends in a heading of its own.
         {{QStringLiteral("EARTAG,DECEID,,,"), QStringLiteral("UK1,982000000000001,, ,")}, {QStringLiteral("UK1|982000000000001||")}},
-        {{QStringLiteral("EARTAG,DECEID"), QStringLiteral("UK1,982000000000001,")}, {QStringLiteral("UK1|982000000000001||")}},
+        {{QStringLiteral("EARTAG,DECEID,"), QStringLiteral("UK1,982000000000001,"), QStringLiteral("UK2,982000000000002,")},
+         {QStringLiteral("UK1|982000000000001||"), QStringLiteral("UK2|982000000000002||")}},
+        {{QStringLiteral("EARTAG,DECEID"), QStringLiteral("UK1,982000000000001,")}, {QStringLiteral("UK1|||Line 2 has 3 fields, at most 2")}},
         {{QStringLiteral("EARTAG,DECEID"), QStringLiteral("UK1,982000000000001"), QStringLiteral("UK2,982000000000002,")},
          {QStringLiteral("UK1|982000000000001||"), QStringLiteral("UK2|||Line 3 has 3 fields, at most 2")}},
-        {{QStringLiteral("EARTAG,DECEID"), QStringLiteral("UK1,982000000000001,,")},
-         {QStringLiteral("UK1|||Line 2 has 4 fields, at most 2; the lines are padded with empty fields to 4, more than any "
-                         "line of the file can have (2): a line was too long before they were padded (a number typed with a "
-                         "decimal comma, 4,6 for 4.6, is cut in two), so their empty fields are no proof of padding")}},
+        {{QStringLiteral("EARTAG,DECEID"), QStringLiteral("UK1,982000000000001,,")}, {QStringLiteral("UK1|||Line 2 has 4 fields, at most 2")}},
+        // A comma in the EID of a padded list moves it past the last heading.
+        {{QStringLiteral("EARTAG,DECEID,,"), QStringLiteral("UK1,982,000000000001,"), QStringLiteral("UK2,982000000000002,,")},
+         {QStringLiteral("UK1|||Line 2 has 3 fields, at most 2"), QStringLiteral("UK2|982000000000002||")}},
         {{QStringLiteral("UK1,982000000000001,")}, {QStringLiteral("UK1|982000000000001||")}, false},
         {{QStringLiteral("UK1,982000000000001,,x")}, {QStringLiteral("UK1|||Line 1 has 4 fields, at most 2")}, false},
     };
@@ -87,6 +101,62 @@ TEST(TagBucketReaderTest, EidForms)
     EXPECT_FALSE(flagged);
     EXPECT_FALSE(vey::PublicFunctions::IsEIDValid(QStringLiteral("98200000000001"), display, flagged));
     EXPECT_FALSE(vey::PublicFunctions::IsEIDValid(QStringLiteral("2982000000000001"), display, flagged));
+}
+
+} // namespace
+
+namespace {
+
+// The list through its import mode: the run's check and reader, whose list is the run's whole work.
+class TagBucketRunTest : public importtest::ImportRunFixture {
+protected:
+    // The rows of the list, "ear tag|decimal EID|error", or the refusal.
+    QStringList rowsOfRun(const QByteArray &text)
+    {
+        messages->clear();
+        import::CImportFile importer;
+        importer.Init(26);
+        importer.Enterprise = QStringLiteral("B1");
+        for (const char *stage : {"ValidTagBucketFile", "ImportTagBucketData"})
+            importer.setStage(QLatin1String(stage), import::programImportStages().value(QLatin1String(stage)));
+        importer.setImportFile(dir.write(QStringLiteral("bucket.csv"), text));
+        if (!run(importer))
+            return messages->prompts();
+        dao::Recordset list = importer.LivestockReconciliationRS();
+        QStringList rows;
+        for (list.moveFirst(); !list.eof(); list.moveNext())
+            rows << QStringList{list.value("EarTag").toString(), list.value("Decimal_EID").toString(), list.value("Error").toString()}
+                        .join(QLatin1Char('|'));
+        return rows;
+    }
+};
+
+// A list padded to one width, padded past it, with a comma ending every line or with its columns
+// in another order is read as written; one saved with every cell quoted is refused saying so, and
+// a line one field longer than a header line ending in a heading of its own gets no EID.
+TEST_F(TagBucketRunTest, PaddedQuotedAndLengthenedListsThroughTheRun)
+{
+    const QString refusal = QStringLiteral("The selected Tag Bucket file is invalid for this import.\r\n");
+    const struct {
+        const char *text;
+        QStringList rows;
+    } cases[] = {
+        {"EARTAG,DECEID,,\r\nUK1,982000000000001,,\r\nUK2,982000000000002,,\r\n",
+         {QStringLiteral("UK1|982000000000001|"), QStringLiteral("UK2|982000000000002|")}},
+        {"EARTAG,DECEID,\r\nUK1,982000000000001,\r\n", {QStringLiteral("UK1|982000000000001|")}},
+        {"DECEID,EARTAG\r\n982000000000001,UK1\r\n", {QStringLiteral("UK1|982000000000001|")}},
+        {"\"EARTAG\",\"DECEID\"\r\n\"UK1\",\"982000000000001\"\r\n",
+         {refusal + QStringLiteral("Line 1: every field is quoted (\"EARTAG\"), as a spreadsheet saves a file with every cell "
+                                   "quoted; the fields of this list are cut at every comma, unquoted: save it without "
+                                   "quotes.\r\nPlease select another file and try again.")}},
+        {"EARTAG,DECEID\r\nUK1,982000000000001,\r\n", {QStringLiteral("UK1||Line 2 has 3 fields, at most 2")}},
+        {"EARTAG,DECEID,,\r\nUK1,982,000000000001,\r\nUK2,982000000000002,,\r\n",
+         {QStringLiteral("UK1||Line 2 has 3 fields, at most 2"), QStringLiteral("UK2|982000000000002|")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(rowsOfRun(c.text), c.rows);
+    }
 }
 
 } // namespace

@@ -196,8 +196,8 @@ TEST_F(WeighFileRunTest, GallagherLineThatReadsTwoWaysIsWarnedOfBeforeTheCommit)
     EXPECT_TRUE(weigh(importer, 25,
                       "TAG NUMBER,ELECTRONIC ID,LIVE WEIGHT,NOTES,\r\nUK7654321,,495.5,calm,\r\nUK1234567,,510,5,\r\n"));
     EXPECT_TRUE(report("GallagherSmartTSI").contains(QStringLiteral(
-        "Warnings:\r\n\r\nLine 3: LIVE WEIGHT - 510,5 reads as a number cut at a decimal comma, where the file's other "
-        "lines write a decimal point; the line is read as its commas split it\r\nUK1234567,,510,5,\r\n")))
+        "Warnings:\r\n\r\nLine 3: LIVE WEIGHT - 510,5 reads as a number cut at a decimal comma; the line is loaded as "
+        "its commas split it\r\nUK1234567,,510,5,\r\n")))
         << report("GallagherSmartTSI").toStdString();
     const QString weighed = QString::number(itemId("WEIGHED"));
     EXPECT_EQ(cowEvents(), (QStringList{weighed + QStringLiteral(":500"), weighed + QStringLiteral(":510")}));
@@ -206,6 +206,47 @@ TEST_F(WeighFileRunTest, GallagherLineThatReadsTwoWaysIsWarnedOfBeforeTheCommit)
     ASSERT_EQ(messages->shown().size(), 2u);
     EXPECT_TRUE(messages->shown()[0].prompt.startsWith(QStringLiteral("Some data from the file requires checking.")))
         << messages->shown()[0].prompt.toStdString();
+}
+
+// A weight typed with a decimal comma under headings that end in a heading of their own, through
+// the run to its commit: one field past them is too long, the line rejected naming the weight as
+// typed; digits alone in the note after a whole weight are committed as the note, with a warning
+// naming the weight as typed. An Iconix line, cut at tabs, is lengthened by no comma: one tab past
+// its headings adds no field.
+TEST_F(WeighFileRunTest, ADecimalCommaUnderHeadingsEndingInAHeadingOfTheirOwn)
+{
+    const QString weighed = QString::number(itemId("WEIGHED"));
+    const struct {
+        std::int32_t mode;
+        const char *text, *device;
+        QString report;
+        QStringList events;
+    } cases[] = {
+        {25, "TAG NUMBER,ELECTRONIC ID,LIVE WEIGHT,NOTES\r\nUK1234567,,510,5,\r\n", "GallagherSmartTSI",
+         QStringLiteral("Rejected Animals:\r\n\r\nLine 2: The line has 5 fields, its heading line 4: 510,5 reads as a "
+                        "number cut at a decimal comma\r\nUK1234567,,510,5,\r\n"),
+         {weighed + QStringLiteral(":500")}},
+        {25, "TAG NUMBER,ELECTRONIC ID,LIVE WEIGHT,NOTES\r\nUK1234567,,510,5\r\n", "GallagherSmartTSI",
+         QStringLiteral("Warnings:\r\n\r\nLine 2: LIVE WEIGHT - 510,5 reads as a number cut at a decimal comma; the line "
+                        "is loaded as its commas split it\r\nUK1234567,,510,5\r\n"),
+         {weighed + QStringLiteral(":500"), weighed + QStringLiteral(":510")}},
+        {27, "ID\tWEIGHT\tSCORE\r\nUK1234567\t400\t3\t\r\n", "IconixSeries",
+         QStringLiteral("Warnings:\r\n\r\nLine 2: Weighed - Weight in file less than current weight"),
+         {weighed + QStringLiteral(":500"), weighed + QStringLiteral(":400"), QString::number(itemId("CONDITION SCORE")) + QStringLiteral(":3")}},
+    };
+    int number = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        freshDataset(++number);
+        messages->clear();
+        messages->queueAnswer(vey::mb::AnsOK);
+        messages->queueAnswer(vey::mb::AnsYes);
+        import::CImportFile importer;
+        EXPECT_TRUE(weigh(importer, c.mode, c.text));
+        EXPECT_TRUE(report(c.device).contains(c.report)) << report(c.device).toStdString();
+        EXPECT_EQ(cowEvents(), c.events);
+        EXPECT_TRUE(lockIsFree());
+    }
 }
 
 // A heading line alone is no weighing: the check refuses the file and nothing is read.

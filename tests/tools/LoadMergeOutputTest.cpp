@@ -543,8 +543,8 @@ namespace {
 // Load and from the dataset it saved. The extract padded as a spreadsheet saves it again, every
 // line to the widest one's width, and with a comma ending every line (after a byte-order mark),
 // gives the extract's Output. The cut test day padded with the rest by a re-save, every line to
-// its width, is wider than any record: no empty field is padding, and the Load refuses the
-// extract saying so.
+// its width, is hidden in the padding: the Load takes it as its commas split it and notes it,
+// naming the number as typed.
 TEST_F(LoadMergeOutputTest, ATestDayCutAtADecimalCommaIsRejectedAndAResaveReadsAsTheExtract)
 {
     const QDate end(2024, 3, 31);
@@ -649,16 +649,15 @@ TEST_F(LoadMergeOutputTest, ATestDayCutAtADecimalCommaIsRejectedAndAResaveReadsA
     QList<QByteArray> cutPadded = cut;
     for (QByteArray &line : cutPadded)
         line += QByteArray(12 - line.count(',') - 1, ',');
-    QStringList refused;
-    EXPECT_NE(drivetest::drive(programFolder.path(),
-                               {QStringLiteral("--load"), inputs.write(QStringLiteral("JVR0017.DAT"), joined(cutPadded))},
-                               refused),
-              0);
-    const QString said = refused.join('\n');
-    EXPECT_TRUE(said.contains(QStringLiteral("the lines are padded with empty fields to 12, more than any line of the "
-                                             "file can have (11)")))
-        << said.toStdString();
-    EXPECT_TRUE(said.contains(QStringLiteral("Sorry - import of JVR data has failed."))) << said.toStdString();
+    const QString cutPaddedCsv =
+        csv(inputs.write(QStringLiteral("JVR0017.DAT"), joined(cutPadded)), QStringLiteral("cut-padded.csv"), out);
+    const QString noted = fileText(programFolder.path(QStringLiteral("ERROR/JVRImportError.LOG")));
+    EXPECT_EQ(cutPaddedCsv, csv(inputs.write(QStringLiteral("JVR0018.DAT"), joined(shifted)), QStringLiteral("shifted.csv"), out));
+    EXPECT_TRUE(noted.contains(QStringLiteral("Lines Loaded With A Note:"))) << noted.toStdString();
+    EXPECT_TRUE(noted.contains(QString::fromLatin1(cutFields[8]) +
+                               QStringLiteral(" reads as a number cut at a decimal comma; the line is loaded as its "
+                                              "commas split it")))
+        << noted.toStdString();
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <QSet>
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -184,29 +185,52 @@ bool isCommaNumber(const QString &cell)
            (vb::numberFromText(cell) || vb::numberFromText(QString(cell).replace(QLatin1Char(','), QLatin1Char('.'))));
 }
 
-// The columns where a decimal comma typed without quotes leaves a number cut in two: those that
-// take a fraction or a count, each with what it can hold. (Quarter flags and the sub-clinical
-// flag are never typed with a fraction, and they are kept out so that "1,0" across two flags is
-// not named.)
-std::vector<NumberColumn> decimalColumns(const EventHeadings &headings)
+// A pregnancy diagnosis result as the cleaning writes it: a number above 0 "+", any other "-";
+// "+", "-", "T" and "?" as written, Y "+", N "-" and M "T". Nothing for any other cell.
+std::optional<QString> pdResult(const QString &cell)
 {
-    const struct {
-        const char *heading;
-        NumberRange range;
-        bool whole;
-    } columns[] = {{"SEVERITY", {0, 4}, false},      {"SCORE", kScore, false},
-                   {"DAYS", kAnyQuantity, false},    {"QTY", kAnyQuantity, false},
-                   {"QUANTITY", kAnyQuantity, false}, {"NODAYSGRAZED", {0, 31}, true},
-                   {"AVRNOCOWSGRAZED", {0, 1e9}, true}, {"AVRNOCOWSINMILK", {0, 1e9}, true},
-                   {"%GRAZED", kPercent, false},     {"CALFWEIGHT", kWeightKg, false},
-                   {"LAMBWEIGHT", kWeightKg, false}};
-    std::vector<NumberColumn> found;
-    for (const auto &column : columns)
-        if (const int at = headings.position(QLatin1String(column.heading)); at >= 0)
-            found.push_back({at, column.range, column.whole});
-    std::sort(found.begin(), found.end(), [](const NumberColumn &a, const NumberColumn &b) { return a.at < b.at; });
-    return found;
+    if (const auto number = numberOf(cell))
+        return *number > 0 ? QStringLiteral("+") : QStringLiteral("-");
+    if (cell == QLatin1String("+") || cell == QLatin1String("-") || cell == QLatin1String("T") || cell == QLatin1String("?"))
+        return cell;
+    if (cell == QLatin1String("Y"))
+        return QStringLiteral("+");
+    if (cell == QLatin1String("N"))
+        return QStringLiteral("-");
+    if (cell == QLatin1String("M"))
+        return QStringLiteral("T");
+    return std::nullopt;
 }
+
+// A flag as the cleaning reads one: 1 or 0, or the words Y, YES, N and NO in any case.
+bool isFlag(QStringView value)
+{
+    // Nearly every cell of a large file is one of the first three: told without a text of its own.
+    if (value.isEmpty() || value == u"0" || value == u"1")
+        return true;
+    for (const char16_t *word : {u"Y", u"YES", u"N", u"NO"})
+        if (value.compare(QStringView(word), Qt::CaseInsensitive) == 0)
+            return true;
+    const std::optional<double> number = numberOf(value.toString());
+    return number && (*number == 0 || *number == 1);
+}
+
+// What a column of an event's line may hold: the rule a decimal comma is judged by (a line read
+// as its commas split it, and read again with a number joined) and, where the cleaning holds the
+// value to it, why a number the rule does not hold rejects the line ("%1": the value). A text that
+// is no number is read as the cleaning reads it (a flag's Y, a severity's name). Columns with no
+// reason are held to their ranges where they are read, or read whatever they hold.
+struct EventColumn {
+    ColumnRule rule;
+    QString reason;
+};
+
+// The columns of one event's lines, the file's fewest and full count of cells for it.
+struct EventKind {
+    std::vector<EventColumn> columns;
+    ColumnRules rules; // in column order
+    KindFields fields;
+};
 
 class Cleaner {
 public:
@@ -216,7 +240,6 @@ public:
         if (!m_headings.has(QStringLiteral("COMMENT")))
             m_headings.add(QStringLiteral("COMMENT"), m_headings.width());
         m_headings.add(QStringLiteral("USERCODE"), m_headings.width());
-        m_numbers = decimalColumns(m_header.headings);
         for (const char *heading : kNumberHeadings)
             if (const int at = m_header.headings.position(QLatin1String(heading)); at >= 0)
                 m_numberColumns.push_back({at, QLatin1String(heading)});
@@ -224,7 +247,6 @@ public:
 
     CleanedEvents run(const DecodedLines &lines)
     {
-        m_lines = &lines;
         m_width = EventsCsvReader::width(lines, m_header);
         m_out.lines.reserve(static_cast<std::size_t>(std::max<qsizetype>(0, lines.size() - m_header.linesBefore)));
         for (qsizetype i = m_header.linesBefore; i < lines.size(); ++i) {
@@ -304,12 +326,12 @@ private:
         if (isOverlong(raw))
             return reject(rejectText(raw), lineNumber, overlongReason());
         QString broken;
-        std::optional<QStringList> split = EventsCsvReader::cells(raw, broken);
-        if (!split) {
+        CsvFieldViews views;
+        if (!EventsCsvReader::cutCells(raw, views, broken)) {
             ++m_out.linesRead; // its quotes and comma are values
             return reject(raw, lineNumber, broken + QStringLiteral(", so the line's cells cannot be told apart"));
         }
-        QStringList &cells = *split;
+        QStringList cells = views.toList();
         bool anyValue = false;
         qsizetype tooLong = -1;
         for (qsizetype i = 0; i < cells.size(); ++i) {
@@ -325,10 +347,8 @@ private:
             return reject(raw, lineNumber,
                           QStringLiteral("the value of column %1 is longer than %2 characters").arg(tooLong + 1).arg(kTextColumn));
         ++m_out.linesRead;
-        if (const QString wide = tooManyCells(raw, cells); !wide.isEmpty())
+        if (const QString wide = tooManyCells(raw, views, cells); !wide.isEmpty())
             return reject(raw, lineNumber, wide);
-        if (const QString twoWays = readsTwoWays(cells); !twoWays.isEmpty())
-            return reject(raw, lineNumber, twoWays);
         // What is left past the header's columns is padding.
         if (cells.size() > m_header.headings.width())
             cells.resize(m_header.headings.width());
@@ -340,6 +360,12 @@ private:
                               QStringLiteral("the %1 %2 is a number written with a comma: a number takes a decimal point "
                                              "and no thousands separator")
                                   .arg(heading, cells.at(at)));
+        const QString event = eventOf(cells);
+        const EventKind &kind = kindOf(event);
+        if (const QString refused = refusedValue(views, cells, kind); !refused.isEmpty())
+            return reject(raw, lineNumber, refused);
+        // Decided now, noted once the line is kept.
+        const QString twoWays = twoWayNote(views, kind.rules, kind.fields, m_width);
 
         const int datePos = at("DATE");
         const QString given = cell(cells, datePos);
@@ -356,7 +382,6 @@ private:
             cells[linePos] = wholeLineNumber(cells.at(linePos));
         const QString line = sixCharacterLineNumber(cell(cells, linePos));
 
-        const QString event = eventOf(cells);
         static const QStringList refused = {QStringLiteral("IMPLANT"), QStringLiteral("RUN WITH BULL"),
                                             QStringLiteral("RUN WITH RAM"), QStringLiteral("FOSTER")};
         if (refused.contains(event))
@@ -381,48 +406,129 @@ private:
         }
         shareCells(cells);
         file(key, CleanLine{cells, lineNumber}, event, mastitis);
+        if (!twoWays.isEmpty())
+            m_out.notes.push_back({lineNumber, raw, twoWays});
     }
 
     // Why the line has a cell too many, or nothing when it has none. A data line may be padded past
-    // the header's cells with empty ones (a spreadsheet pads every line to the widest, and some
-    // programs end every line with a separator): FileWidth tells where they are padding. A line
-    // with more cells than that, or with a value past the header's columns, holds a value typed
-    // with a comma that moves every cell after it.
-    QString tooManyCells(const QString &raw, const QStringList &cells) const
+    // the header's headings with empty cells where the header line is too (a spreadsheet pads
+    // every line to the widest, and some programs end every line with a separator): FileWidth
+    // tells where they are padding. A line with more cells than that, or with a value past the
+    // header's headings, holds a value typed with a comma that moves every cell after it.
+    QString tooManyCells(const QString &raw, const CsvFieldViews &views, const QStringList &cells)
     {
-        const qsizetype columns = m_header.headings.width();
+        const qsizetype columns = m_header.fields;
         const qsizetype counted = countedFields(cells, columns, m_width);
         if (counted <= columns)
             return {};
         return QStringLiteral("the line has %1 cells, its header line %2: ").arg(counted).arg(columns) +
-               commaTooMany(raw, cells) + paddingNote(m_width);
+               commaTooMany(raw, views, cells);
     }
 
-    // Why a line of no more cells than its header is read no way: a whole number followed by a
-    // short one, in a column the file's other lines write with a decimal point, may be a number cut
-    // at a decimal comma whose cell too many the padding or a cell left off hides (twoWayNote).
-    // The file's decimals are looked at only once such a line is met.
-    QString readsTwoWays(const QStringList &cells)
+    // The columns of the event's lines, found once per event. Quarter flags are held on every line,
+    // those of an event that does not read them too: the column is a flag whatever the event.
+    const EventKind &kindOf(const QString &event)
     {
-        if (cutNumberNote(cells, m_numbers).isEmpty())
-            return {};
-        if (!m_decimals) {
-            m_decimals.emplace();
-            for (qsizetype i = m_header.linesBefore; i < m_lines->size(); ++i) {
-                QString broken;
-                const QString line = m_lines->at(i);
-                if (const auto split = isOverlong(line) ? std::nullopt : EventsCsvReader::cells(line, broken))
-                    m_decimals->see({}, *split, m_numbers);
-            }
+        if (const auto found = m_kinds.find(event); found != m_kinds.end())
+            return found->second;
+        EventKind kind;
+        const auto add = [&](const char *heading, auto rule, const QString &reason = {}) {
+            if (const int pos = m_header.headings.position(QLatin1String(heading)); pos >= 0)
+                kind.columns.push_back({rule(pos), reason});
+        };
+        const auto number = [](NumberRange range) { return [range](int pos) { return ColumnRule::number(pos, range); }; };
+        const auto flag = [](int pos) { return ColumnRule::check(pos, isFlag); };
+        const auto text = [](int pos) { return ColumnRule::text(pos); };
+        const QString notAFlag = QStringLiteral("the %1 %2 is not a flag (1 or 0, Y or N)");
+
+        add("DATE", [](int pos) {
+            return ColumnRule::check(pos, [](QStringView value) {
+                return vb::dateFromText(ConvertNumericDate(value.toString())).has_value();
+            });
+        });
+        if (m_settings.fileEvent.isEmpty())
+            add("EVENT", [this, event](int pos) {
+                return ColumnRule::check(pos, [this, event](QStringView value) { return eventNamed(value.toString()) == event; });
+            });
+        for (const QString &quarter : kQuarters)
+            add(quarter.toLatin1().constData(), flag, notAFlag.arg(quarter, QStringLiteral("%1")));
+        for (const char *count : {"DAYS", "QTY", "QUANTITY"})
+            add(count, number(kAnyQuantity));
+        add("COMMENT", text);
+        if (event == kMastitis) {
+            add("SUB-CLINICAL", flag, notAFlag.arg(QStringLiteral("SUB-CLINICAL"), QStringLiteral("%1")));
+            add("SEVERITY", number({0, 4}), QStringLiteral("the SEVERITY %1 is not a mastitis severity (0 to 4, or its name)"));
+        } else if (event == kLame) {
+            add("LESION", text);
+        } else if (event == kMobility || event == kCondition || event == kCleanliness || event == kLegCheck) {
+            add("SCORE", number(kScore));
+        } else if (event == kPD) {
+            add("RESULT", [](int pos) { return ColumnRule::check(pos, [](QStringView value) { return pdResult(value.toString()).has_value(); }); });
+        } else if (event == QLatin1String("CALVED")) {
+            add("CALFWEIGHT", number(kWeightKg));
+        } else if (event == QLatin1String("LAMBED")) {
+            add("LAMBWEIGHT", number(kWeightKg));
+        } else if (event == kGrazing) {
+            grazingColumns(kind);
         }
-        return twoWayNote({}, cells, m_numbers, *m_decimals);
+        for (const EventColumn &column : kind.columns)
+            kind.rules.push_back(column.rule);
+        std::sort(kind.rules.begin(), kind.rules.end(), [](const ColumnRule &a, const ColumnRule &b) { return a.at() < b.at(); });
+        // A line may leave off every cell after the last it must give: its DATE, LINENO and EVENT,
+        // and what its event cannot do without (a PD's RESULT, a grazing policy's figures).
+        qsizetype fewest = m_header.headings.position(QStringLiteral("LINENO")) + 1;
+        for (const ColumnRule &rule : kind.rules)
+            if (!rule.holds(QStringView()))
+                fewest = std::max<qsizetype>(fewest, rule.at() + 1);
+        kind.fields = {m_header.fields, fewest};
+        return m_kinds.emplace(event, std::move(kind)).first->second;
     }
 
-    // What the comma too many is: a number cut at a decimal comma, else the one text written with a
-    // comma and a blank, as typed.
-    QString commaTooMany(const QString &raw, const QStringList &cells) const
+    // A grazing policy's figures: the days grazed, and the cows grazed and in milk where the file
+    // has both (then each must be given), else the share grazed.
+    void grazingColumns(EventKind &kind) const
     {
-        if (const QString cut = cutNumberNote(cells, m_numbers); !cut.isEmpty())
+        const EventHeadings &headings = m_header.headings;
+        const auto add = [&](const char *heading, NumberRange range, bool optional) {
+            if (const int pos = headings.position(QLatin1String(heading)); pos >= 0)
+                kind.columns.push_back({ColumnRule::number(pos, range, false, optional), {}});
+        };
+        add("NODAYSGRAZED", {0, 31}, false);
+        const bool cows = headings.has(QStringLiteral("AVRNOCOWSGRAZED")) && headings.has(QStringLiteral("AVRNOCOWSINMILK"));
+        if (cows) {
+            add("AVRNOCOWSGRAZED", {0, 1e9}, false);
+            add("AVRNOCOWSINMILK", {0, 1e9}, false);
+        } else {
+            add("%GRAZED", kPercent, false);
+        }
+    }
+
+    // Why a value of the line, read as its commas split it, is one its column cannot hold (naming
+    // the number a decimal comma cut where the cell before makes one with it); empty when each holds.
+    static QString refusedValue(const CsvFieldViews &views, const QStringList &cells, const EventKind &kind)
+    {
+        for (const EventColumn &column : kind.columns) {
+            const QString &value = cells.at(column.rule.at());
+            if (column.reason.isEmpty() || column.rule.holds(value) || !isNumber(value))
+                continue;
+            return withCutBefore(column.reason.arg(value), views, column.rule.at());
+        }
+        return {};
+    }
+
+    // What the comma too many is: a number cut at a decimal comma, held to the columns of the line's
+    // event (or, where the cut came before the EVENT cell, of the event in the cell after it); else
+    // the one text written with a comma and a blank, as typed.
+    QString commaTooMany(const QString &raw, const CsvFieldViews &views, const QStringList &cells)
+    {
+        const QString event = eventIn(cells);
+        QString cut = cutNumberNote(views, kindOf(event).rules, kindOf(event).fields);
+        if (const int pos = at("EVENT"); cut.isEmpty() && m_settings.fileEvent.isEmpty() && pos >= 0) {
+            const QString shifted = eventNamed(cells.value(pos + 1));
+            if (shifted != event)
+                cut = cutNumberNote(views, kindOf(shifted).rules, kindOf(shifted).fields);
+        }
+        if (!cut.isEmpty())
             return cut;
         QStringList texts;
         for (qsizetype c = 0; c + 1 < cells.size(); ++c) {
@@ -478,22 +584,44 @@ private:
         cells.squeeze();
     }
 
+    // The event of the line, its EVENT cell written as the built-in check's name where it gives a
+    // leg-abrasion alias.
     QString eventOf(QStringList &cells)
+    {
+        const int pos = at("EVENT");
+        if (m_settings.fileEvent.isEmpty() && pos >= 0)
+            if (const QString *alias = aliasOf(cells.at(pos).trimmed().toUpper()))
+                cells[pos] = *alias;
+        return eventIn(cells);
+    }
+
+    // The event of a line's cells: the file's, or the one its EVENT cell names.
+    QString eventIn(const QStringList &cells)
     {
         if (!m_settings.fileEvent.isEmpty())
             return m_settings.fileEvent;
         const int pos = at("EVENT");
-        if (pos < 0)
-            return QString();
-        const QString named = cells.at(pos).trimmed().toUpper();
-        if (const QString *alias = m_aliases.find(named)) {
-            cells[pos] = *alias;
-        } else if (named == QLatin1String("LEG ABRASIONS") || named == QLatin1String("LEG ABRASION/LESION CHECK")) {
-            const QString name = m_settings.legAbrasionName ? m_settings.legAbrasionName() : QString();
-            m_aliases.add(named, name);
-            cells[pos] = name;
-        }
-        return cells.at(pos).trimmed().toUpper();
+        return pos < 0 ? QString() : eventNamed(cells.value(pos));
+    }
+
+    // The event an EVENT cell names, upper-cased: of an alias, the name it stands for.
+    QString eventNamed(const QString &cell)
+    {
+        const QString named = cell.trimmed().toUpper();
+        const QString *alias = aliasOf(named);
+        return alias ? alias->trimmed().toUpper() : named;
+    }
+
+    // The name an upper-cased event name stands for: a leg-abrasion alias stands for the built-in
+    // check's description, asked for once per file; nothing for any other name.
+    const QString *aliasOf(const QString &named)
+    {
+        if (const QString *alias = m_aliases.find(named))
+            return alias;
+        if (named != QLatin1String("LEG ABRASIONS") && named != QLatin1String("LEG ABRASION/LESION CHECK"))
+            return nullptr;
+        m_aliases.add(named, m_settings.legAbrasionName ? m_settings.legAbrasionName() : QString());
+        return m_aliases.find(named);
     }
 
     struct Mastitis {
@@ -538,28 +666,18 @@ private:
 
     bool normalisePD(QStringList &cells, int pos)
     {
-        const QString value = cells.at(pos);
-        if (const auto number = numberOf(value)) {
-            cells[pos] = *number > 0 ? QStringLiteral("+") : QStringLiteral("-");
+        std::optional<QString> result = pdResult(cells.at(pos));
+        if (!result)
+            return false;
+        if (isNumber(cells.at(pos))) {
+            cells[pos] = *result;
             return true;
         }
-        QString result;
-        if (value == QLatin1String("+") || value == QLatin1String("-") || value == QLatin1String("T") ||
-            value == QLatin1String("?"))
-            result = value;
-        else if (value == QLatin1String("Y"))
-            result = QStringLiteral("+");
-        else if (value == QLatin1String("N"))
-            result = QStringLiteral("-");
-        else if (value == QLatin1String("M"))
+        if (*result == QLatin1String("+") && cell(cells, at("COMMENT")).toUpper().contains(QLatin1String("TWIN")))
             result = QStringLiteral("T");
-        else
-            return false;
-        if (result == QLatin1String("+") && cell(cells, at("COMMENT")).toUpper().contains(QLatin1String("TWIN")))
-            result = QStringLiteral("T");
-        if (const int days = at("DAYS"); days >= 0 && (result == QLatin1String("-") || result == QLatin1String("?")))
+        if (const int days = at("DAYS"); days >= 0 && (*result == QLatin1String("-") || *result == QLatin1String("?")))
             cells[days] = QStringLiteral("0");
-        cells[pos] = result;
+        cells[pos] = *result;
         return true;
     }
 
@@ -669,10 +787,8 @@ private:
     int m_births = 0;
     QHash<QString, QString> m_firstBirths; // a birth's dam, day and event -> the key of its first line
     QSet<QString> m_cellTexts;
-    const DecodedLines *m_lines = nullptr;
     FileWidth m_width;
-    std::vector<NumberColumn> m_numbers; // the columns a decimal comma cuts in two
-    std::optional<DecimalColumns> m_decimals; // where the file writes a decimal point, once asked
+    std::map<QString, EventKind> m_kinds; // by event; a kind found stays where it is
     std::vector<std::pair<int, QString>> m_numberColumns; // the header's columns read as numbers
 };
 
@@ -763,6 +879,8 @@ std::optional<EventsCsvHeader> EventsCsvReader::findHeader(const DecodedLines &l
         EventsCsvHeader header;
         header.linesBefore = static_cast<int>(i + 1);
         for (qsizetype c = 0; c < names.size(); ++c) {
+            if (!names.at(c).isEmpty())
+                header.fields = static_cast<int>(c + 1);
             // USERCODE is the cleaning's own column: the file's is carried through unread.
             if (names.at(c).isEmpty() || names.at(c) == QLatin1String("USERCODE"))
                 continue;
@@ -796,17 +914,7 @@ std::optional<QStringList> EventsCsvReader::cells(QStringView line, QString &pro
 
 FileWidth EventsCsvReader::width(const DecodedLines &lines, const EventsCsvHeader &header)
 {
-    return FileWidth::belowHeading(lines, header.linesBefore - 1, header.headings.width());
-}
-
-QString EventsCsvReader::paddingProblem(const DecodedLines &lines, const EventsCsvHeader &header)
-{
-    const QString why = width(lines, header).tooWide();
-    if (why.isEmpty())
-        return {};
-    return QStringLiteral("The file's cells cannot be told apart: ") + why +
-           QStringLiteral(". Mend the line typed with a cell too many, and save the file again without the empty cells past "
-                          "its header's.");
+    return FileWidth::belowHeading(lines, header.linesBefore - 1, header.fields);
 }
 
 CleanedEvents EventsCsvReader::clean(const DecodedLines &lines, const EventsCsvHeader &header, EventHeadings &headings,

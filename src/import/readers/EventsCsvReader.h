@@ -71,6 +71,9 @@ using EventCodes = QList<EventCode>;
 struct EventsCsvHeader {
     int linesBefore = 0; // the header line and every line above it
     EventHeadings headings;
+    // The header line's cells up to its last heading: empty ones past it are padding, as a
+    // spreadsheet pads every line to the widest one.
+    int fields = 0;
 };
 
 // One cleaned line: its cells up to the last one given (a missing cell is a blank one) and the
@@ -81,12 +84,14 @@ struct CleanLine {
 };
 
 // What the cleaning leaves: the cleaned lines by line key in filing order, the data lines read,
-// the rejects and the notes of the lines amalgamated.
+// the rejects, the notes of the lines amalgamated, and the lines kept with a note (a number a
+// decimal comma may have cut, read as the line's commas split it).
 struct CleanedEvents {
     vb::Dictionary<CleanLine> lines;
     std::int32_t linesRead = 0;
     ReaderRejects rejects;
     QStringList amalgamated;
+    ReaderRejects notes;
 };
 
 // Called now and then while lines are cleaned or read: lines done, lines in all.
@@ -162,13 +167,9 @@ public:
     // separator, what it found). A USERCODE column of the file is left out of the map.
     static std::optional<EventsCsvHeader> findHeader(const DecodedLines &lines, QString &problem);
 
-    // How the data lines are padded past the header's cells (FileWidth::belowHeading): its lines
-    // must be there while it is asked.
+    // How the data lines are padded past the header's headings (FileWidth::belowHeading): its
+    // lines must be there while it is asked.
     static FileWidth width(const DecodedLines &lines, const EventsCsvHeader &header);
-    // Why the file is refused for its padding: its lines are padded wider than its header, more
-    // than a separator ending each line adds, so a line was too long before the padding and which
-    // one cannot be told (FileWidth::tooWide). Empty for any other file.
-    static QString paddingProblem(const DecodedLines &lines, const EventsCsvHeader &header);
 
     // Cleans the data lines after the header; adds COMMENT (when absent) and USERCODE to headings.
     static CleanedEvents clean(const DecodedLines &lines, const EventsCsvHeader &header, EventHeadings &headings,

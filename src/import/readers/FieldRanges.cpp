@@ -17,23 +17,6 @@ constexpr std::int32_t kMostLactations = 30;
 
 } // namespace
 
-bool looksLikeFraction(const QString &field)
-{
-    return !field.isEmpty() && field.size() <= 3 &&
-           std::all_of(field.begin(), field.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-}
-
-namespace {
-
-// The digits of a number's whole part, a minus before them allowed.
-bool looksLikeWholePart(const QString &field)
-{
-    const QStringView digits = field.startsWith(u'-') ? QStringView(field).sliced(1) : QStringView(field);
-    return !digits.isEmpty() && std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-}
-
-} // namespace
-
 QString wholeLineNumber(const QString &cell)
 {
     if (!cell.contains(QLatin1Char('.')))
@@ -43,104 +26,178 @@ QString wholeLineNumber(const QString &cell)
     return match.hasMatch() ? match.captured(1) : cell;
 }
 
+ColumnRule ColumnRule::number(int at, NumberRange range, bool whole, bool optional)
+{
+    ColumnRule rule;
+    rule.m_at = at;
+    rule.m_range = range;
+    rule.m_whole = whole;
+    rule.m_optional = optional;
+    return rule;
+}
+
+ColumnRule ColumnRule::codes(int at, QStringList codes, bool optional)
+{
+    return check(at, [codes = std::move(codes), optional](QStringView value) {
+        return value.isEmpty() ? optional : codes.contains(value.toString(), Qt::CaseInsensitive);
+    });
+}
+
+ColumnRule ColumnRule::flag(int at, bool optional)
+{
+    return check(at, [optional](QStringView value) {
+        return value.isEmpty() ? optional : value == u"0" || value == u"1";
+    });
+}
+
+ColumnRule ColumnRule::text(int at, qsizetype longest)
+{
+    ColumnRule rule = check(at, [longest](QStringView value) { return value.size() <= longest; });
+    rule.m_freeText = true;
+    return rule;
+}
+
+ColumnRule ColumnRule::check(int at, std::function<bool(QStringView)> holds)
+{
+    ColumnRule rule;
+    rule.m_at = at;
+    rule.m_holds = std::move(holds);
+    return rule;
+}
+
+bool ColumnRule::holds(QStringView value) const
+{
+    value = value.trimmed();
+    if (!m_range)
+        return m_holds(value);
+    if (value.isEmpty())
+        return m_optional;
+    bool ok = false;
+    const double number = QLocale::c().toDouble(value, &ok);
+    return ok && m_range->holds(number) && (!m_whole || number == std::floor(number));
+}
+
 namespace {
 
-// The number columns at which a decimal comma may have cut a number in two, each as typed
-// ("4,6"): a whole number followed by a fraction that, joined again, leaves every number column
-// holding a number of its range. Only the fractions that fits lets through (column, digits) are
-// tried. Where moved, a value joining moves into a column holds its range itself, not the 0 a
-// column may hold for none (a cell count of 0 is no lactose not analysed).
-template <class Fits>
-std::vector<CutNumber> cutNumbers(const QStringList &fields, const std::vector<NumberColumn> &numbers, const Fits &fits,
-                                  bool moved)
+bool isDigits(QStringView text)
 {
-    const auto holdsItsNumbers = [&](const QStringList &line, int joinedAt) {
-        return std::all_of(numbers.begin(), numbers.end(), [&](const NumberColumn &column) {
-            const QString text = line.value(column.at);
-            bool ok = text.isEmpty();
-            const double value = ok ? 0 : QLocale::c().toDouble(text, &ok);
-            const bool none = !text.isEmpty() && value == 0 && column.range.orNone && column.range.low > 0;
-            return ok && column.range.holds(value) && (!column.whole || value == std::floor(value)) &&
-                   !(moved && none && column.at > joinedAt);
-        });
-    };
-    std::vector<CutNumber> cut;
-    for (const NumberColumn &column : numbers) {
-        const int i = column.at;
-        if (i < 0 || i + 1 >= fields.size() || !looksLikeWholePart(fields.at(i)) || !looksLikeFraction(fields.at(i + 1)) ||
-            !fits(i, fields.at(i + 1).size()))
-            continue;
-        QStringList joined = fields;
-        joined[i] = fields.at(i) + u'.' + fields.at(i + 1);
-        joined.removeAt(i + 1);
-        if (holdsItsNumbers(joined, i))
-            cut.push_back({i, fields.at(i) + u',' + fields.at(i + 1)});
-    }
-    return cut;
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
-QString cutText(const std::vector<CutNumber> &cut)
+// A whole number followed by one to three digits, as a decimal comma leaves a number in two
+// cells; never across two quoted cells (a spreadsheet quotes "2,1" as one).
+bool cutPair(const CsvFieldViews &cells, qsizetype at)
 {
-    if (cut.empty())
-        return {};
-    QStringList typed;
-    for (const CutNumber &number : cut)
-        typed << number.typed;
-    return typed.join(QStringLiteral(" or ")) + QStringLiteral(" reads as a number cut at a decimal comma");
+    if (at < 0 || at + 1 >= cells.size() || cells.quoted(at) || cells.quoted(at + 1))
+        return false;
+    const QStringView whole = cells.at(at).trimmed();
+    const QStringView fraction = cells.at(at + 1).trimmed();
+    return isDigits(whole.startsWith(u'-') ? whole.sliced(1) : whole) && fraction.size() <= 3 && isDigits(fraction);
 }
 
-QString columnKey(const QString &kind, int at)
+QString typedCut(const CsvFieldViews &cells, qsizetype at)
 {
-    return kind + u'\t' + QString::number(at);
+    return cells.at(at).trimmed().toString() + u',' + cells.at(at + 1).trimmed().toString();
+}
+
+// The number the two cells make joined at a decimal point.
+double joinedNumber(const CsvFieldViews &cells, qsizetype at)
+{
+    const QStringView whole = cells.at(at).trimmed();
+    const QStringView fraction = cells.at(at + 1).trimmed();
+    const double part = QLocale::c().toDouble(fraction) / std::pow(10.0, double(fraction.size()));
+    const double number = std::abs(QLocale::c().toDouble(whole)) + part;
+    return whole.startsWith(u'-') ? -number : number;
+}
+
+// Whether the line read with the number at `at` joined holds in every column from it on: the
+// joined number in its own, each later value one column to the left. Where moved, a value holds
+// its column's range itself, not the 0 a column may hold for none (a cell count of 0 is no lactose
+// not analysed).
+bool joinHolds(const CsvFieldViews &cells, const ColumnRules &rules, const ColumnRule &joinedAt, bool moved)
+{
+    const double number = joinedNumber(cells, joinedAt.at());
+    if (!joinedAt.range()->holds(number) || (joinedAt.whole() && number != std::floor(number)))
+        return false;
+    return std::all_of(rules.begin(), rules.end(), [&](const ColumnRule &rule) {
+        if (rule.at() <= joinedAt.at())
+            return true;
+        const qsizetype from = rule.at() + 1;
+        const QStringView value = from < cells.size() ? cells.at(from).trimmed() : QStringView();
+        const bool none = moved && rule.range() && rule.range()->orNone && rule.range()->low > 0 && value == u"0";
+        return !none && rule.holds(value);
+    });
+}
+
+QString cutText(const QStringList &typed)
+{
+    return typed.isEmpty() ? QString()
+                           : typed.join(QStringLiteral(" or ")) + QStringLiteral(" reads as a number cut at a decimal comma");
 }
 
 } // namespace
 
-QString cutNumberNote(const QStringList &fields, const std::vector<NumberColumn> &numbers)
+QString cutBefore(const CsvFieldViews &cells, qsizetype at)
 {
-    return cutText(cutNumbers(fields, numbers, [](int, qsizetype) { return true; }, false));
+    return cutPair(cells, at - 1) ? cutText({typedCut(cells, at - 1)}) : QString();
 }
 
-QString withCutNote(const QString &reason, const QStringList &fields, const std::vector<NumberColumn> &numbers)
+QString withCutBefore(const QString &reason, const CsvFieldViews &cells, qsizetype at)
 {
-    if (reason.isEmpty())
-        return reason;
-    const QString cut = cutNumberNote(fields, numbers);
+    const QString cut = cutBefore(cells, at);
     return cut.isEmpty() ? reason : reason + QStringLiteral(": ") + cut;
 }
 
-void DecimalColumns::see(const QString &kind, const QStringList &fields, const std::vector<NumberColumn> &numbers)
+QString withCutBefore(const QString &reason, const CsvFieldViews &cells, const ColumnRules &rules, qsizetype at)
 {
-    for (const NumberColumn &column : numbers) {
-        const QString value = fields.value(column.at);
-        if (const qsizetype point = value.indexOf(u'.'); point >= 0)
-            mark(kind, column.at, value.size() - point - 1);
+    const bool afterNumber = std::any_of(rules.begin(), rules.end(),
+                                         [at](const ColumnRule &rule) { return rule.at() == at - 1 && rule.range(); });
+    return afterNumber ? withCutBefore(reason, cells, at) : reason;
+}
+
+QString cutNumberNote(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind)
+{
+    QStringList typed;
+    for (const ColumnRule &rule : rules) {
+        if (!rule.range() || !cutPair(cells, rule.at()))
+            continue;
+        bool fits = true; // the joined line at its kind's count: past it, padding alone
+        for (qsizetype i = kind.fields + 1; i < cells.size() && fits; ++i)
+            fits = cells.at(i).trimmed().isEmpty();
+        if (fits && joinHolds(cells, rules, rule, false))
+            typed << typedCut(cells, rule.at());
     }
+    return cutText(typed);
 }
 
-void DecimalColumns::mark(const QString &kind, int at, qsizetype decimals)
+QString withCutNumberNote(const QString &reason, const CsvFieldViews &cells, const ColumnRules &rules,
+                          const KindFields &kind)
 {
-    qsizetype &most = m_decimals[columnKey(kind, at)];
-    most = std::max(most, decimals);
+    const QString cut = cutNumberNote(cells, rules, kind);
+    return cut.isEmpty() ? reason : reason + QStringLiteral(": ") + cut;
 }
 
-qsizetype DecimalColumns::decimals(const QString &kind, int at) const
+QString twoWayNote(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind, const FileWidth &file)
 {
-    return m_decimals.isEmpty() ? 0 : m_decimals.value(columnKey(kind, at));
-}
-
-std::vector<CutNumber> twoWayCuts(const QString &kind, const QStringList &fields, const std::vector<NumberColumn> &numbers,
-                                  const DecimalColumns &decimals)
-{
-    return cutNumbers(
-        fields, numbers, [&](int at, qsizetype digits) { return digits <= decimals.decimals(kind, at); }, true);
-}
-
-QString twoWayNote(const QString &kind, const QStringList &fields, const std::vector<NumberColumn> &numbers,
-                   const DecimalColumns &decimals)
-{
-    const QString cut = cutText(twoWayCuts(kind, fields, numbers, decimals));
-    return cut.isEmpty() ? cut : cut + QStringLiteral(", where the file's other lines write a decimal point");
+    const bool emptyEnd = cells.at(cells.size() - 1).trimmed().isEmpty();
+    // The fields the line gives: a separator ending every line adds an empty one.
+    const qsizetype given = cells.size() - (file.lineEnded() && emptyEnd ? 1 : 0);
+    if (given - 1 < kind.fewest)
+        return {};
+    const bool countTells = file.countShowsCuts(cells.size(), emptyEnd, kind.fields);
+    const auto freeTextAt = [&](int at) {
+        return std::any_of(rules.begin(), rules.end(), [at](const ColumnRule &rule) { return rule.at() == at && rule.freeText(); });
+    };
+    QStringList typed;
+    for (const ColumnRule &rule : rules) {
+        if (!rule.range() || !cutPair(cells, rule.at()) || (countTells && !freeTextAt(rule.at() + 1)))
+            continue;
+        const QStringView fraction = cells.at(rule.at() + 1).trimmed();
+        const bool zeros = std::all_of(fraction.begin(), fraction.end(), [](QChar c) { return c == u'0'; });
+        if (!zeros && joinedNumber(cells, rule.at()) != 0 && joinHolds(cells, rules, rule, true))
+            typed << typedCut(cells, rule.at());
+    }
+    return typed.isEmpty() ? QString() : cutText(typed) + QStringLiteral("; the line is loaded as its commas split it");
 }
 
 QString NumberRange::text() const

@@ -4,12 +4,13 @@
 // its range rejects its line (or refuses the file, where the format's check refuses whole files)
 // instead of reaching the dataset. docs/formats/*.md give each field its range from these.
 
+#include "import/readers/TextLines.h"
 #include "vb/Variant.h"
 
-#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -49,68 +50,85 @@ inline constexpr NumberRange kAnyQuantity{-1e15, 1e15};
 // The most characters a text column of the dataset holds (TEXT(255)).
 inline constexpr qsizetype kTextColumn = 255;
 
-// Whether a field that follows a number is what a decimal comma leaves of its fraction: one to
-// three digits ("510,5", "23,46", "3,125").
-bool looksLikeFraction(const QString &field);
-
 // A whole line number as a spreadsheet's number format writes it ("64.0"): the number ("64"), so
 // that the line is of the animal of line number 64; any other text as it is.
 QString wholeLineNumber(const QString &cell);
 
-// A column read as a number: its place in the line (from 0), the numbers it may hold, and
-// whether only whole ones.
-struct NumberColumn {
-    int at = 0;
-    NumberRange range;
-    bool whole = false;
-};
-
-// What a line of more fields than its kind has says of a decimal comma: a number typed with one
-// (3,92 for 3.92) is cut in two, its whole part in its column and its fraction, one to three
-// digits, in the next, each later field one column on. A number column (numbers, in column
-// order) that holds a whole number followed by such a fraction is one where, joined again, it
-// leaves every number column holding a number of its range; each is named as typed: "3,92 reads
-// as a number cut at a decimal comma" ("12,5 or 4,6 reads ..." where more than one could be).
-// Empty when none is.
-QString cutNumberNote(const QStringList &fields, const std::vector<NumberColumn> &numbers);
-
-// A reason given for a line's value with the cut-number note of the line added (": 4,6 reads as
-// ..."), so that the value is named as typed; the reason alone where no number is cut.
-QString withCutNote(const QString &reason, const QStringList &fields, const std::vector<NumberColumn> &numbers);
-
-// Which number columns the lines of each kind of a file write with a decimal point ("3.95"), and
-// the most digits after it.
-class DecimalColumns {
+// What a column of a record kind may hold, as a decimal comma is judged by it: a line read as its
+// commas split it rejects where a value is one its column cannot hold, and a line that holds in
+// every column is read again as if a number had been cut in two, each later value one column on
+// (ColumnRules). Columns no rule names hold anything.
+class ColumnRule {
 public:
-    // The number columns of one line of its kind that hold a decimal point.
-    void see(const QString &kind, const QStringList &fields, const std::vector<NumberColumn> &numbers);
-    // One column of the kind holds a number of so many digits after its decimal point.
-    void mark(const QString &kind, int at, qsizetype decimals);
-    // The most digits after the point of the column; 0 for a column written whole.
-    qsizetype decimals(const QString &kind, int at) const;
+    // A number of the range; whole: only whole ones; empty allowed where optional.
+    static ColumnRule number(int at, NumberRange range, bool whole = false, bool optional = true);
+    // One of the codes the format lists, compared without letter case; empty allowed where optional.
+    static ColumnRule codes(int at, QStringList codes, bool optional = true);
+    // A flag: 0 or 1 (or empty, where optional).
+    static ColumnRule flag(int at, bool optional = true);
+    // Free text of at most so many characters (a remark, a note, a grade, a comment, a sample id):
+    // a whole number followed by digits alone there is the guess that notes a line.
+    static ColumnRule text(int at, qsizetype longest = kTextColumn);
+    // Whatever the check says of a value (a date, a tag): it is given the value, trimmed.
+    static ColumnRule check(int at, std::function<bool(QStringView)> holds);
+
+    int at() const { return m_at; }
+    bool holds(QStringView value) const;
+    // The range of a number column; nothing for any other.
+    const std::optional<NumberRange> &range() const { return m_range; }
+    bool whole() const { return m_whole; }
+    bool freeText() const { return m_freeText; }
 
 private:
-    QHash<QString, qsizetype> m_decimals; // by kind, a tab, the column
+    int m_at = 0;
+    std::optional<NumberRange> m_range;
+    bool m_whole = false;
+    bool m_optional = true; // a number column: empty allowed
+    bool m_freeText = false;
+    std::function<bool(QStringView)> m_holds; // for any but a number
+};
+// A kind's rules, in column order.
+using ColumnRules = std::vector<ColumnRule>;
+
+// How many fields a record kind gives: its full count, and the fewest a line of it may give (the
+// same for a kind of fixed length).
+struct KindFields {
+    qsizetype fields = 0;
+    qsizetype fewest = 0;
 };
 
-// A line of its kind's length can still hold a number a decimal comma cut, each later field read
-// one column on (lactose 4,6 of a line that left out its sample id read as lactose 4 and cells 6):
-// a number column holding a whole number where the file's other lines of its kind write a decimal
-// point (decimals), followed by a number of no more digits than they write after it, that the
-// cut-number note joins, each value the join moves holding its column's range without the 0 of
-// none (a line's cell count of 0 read as lactose not analysed is no reading). Such a line reads
-// two ways, and the note says which number: "4,6 reads as a number cut at a decimal comma, where
-// the file's other lines write a decimal point". Empty for a line that reads one way.
-QString twoWayNote(const QString &kind, const QStringList &fields, const std::vector<NumberColumn> &numbers,
-                   const DecimalColumns &decimals);
-// A number such a line holds: its column and the number as typed ("4,6").
-struct CutNumber {
-    int at = 0;
-    QString typed;
-};
-// The numbers the note names, in column order.
-std::vector<CutNumber> twoWayCuts(const QString &kind, const QStringList &fields, const std::vector<NumberColumn> &numbers,
-                                  const DecimalColumns &decimals);
+// The number as typed that a decimal comma cut at a value the split reading refuses: the cell
+// before it holds a whole number and it holds one to three digits, neither quoted ("1,5 reads as a
+// number cut at a decimal comma"); empty otherwise.
+QString cutBefore(const CsvFieldViews &cells, qsizetype at);
+// A reason for the value at a column with cutBefore added (": 1,5 reads as ..."); the reason
+// alone where no number was cut there.
+QString withCutBefore(const QString &reason, const CsvFieldViews &cells, qsizetype at);
+// The same where the column before `at` is a number column of the rules, the reason alone
+// otherwise: a value after an animal number, a tag or a note is no fraction of a number.
+QString withCutBefore(const QString &reason, const CsvFieldViews &cells, const ColumnRules &rules, qsizetype at);
+
+// For a line of more fields than its kind: the numbers a decimal comma may have cut, as typed,
+// each a number column holding a whole number followed by one to three digits (neither quoted)
+// that, joined again, leaves the line at its kind's count and every column holding what it may:
+// "3,92 reads as a number cut at a decimal comma" ("12,5 or 4,6 reads ..." where more than one
+// could be). Empty when none could be.
+QString cutNumberNote(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind);
+// A reason with cutNumberNote added (": 4,6 reads as ..."); the reason alone where none was cut.
+QString withCutNumberNote(const QString &reason, const CsvFieldViews &cells, const ColumnRules &rules,
+                          const KindFields &kind);
+
+// For a line its reader took, read as its commas split it (every column holding what it may):
+// whether it reads a second way, a number cut at a decimal comma. A number column holding a whole
+// number followed by one to three digits (neither quoted), joined again, is a second reading where
+// the joined number is not zero nor its fraction zeros alone (the forms 0,0,0 and 11,0 are
+// written so), the line keeps its kind's fewest fields, each value the join moves holds its new
+// column, and either the line's count cannot tell (FileWidth::countShowsCuts: padded by a
+// spreadsheet, or shorter than its kind's full count) or the digits stand alone in a free-text
+// column (a remark 12 after a price 1200, where the remark may be left off). The note names each
+// such number as typed: "4,6 reads as a number cut at a decimal comma; the line is loaded as its
+// commas split it". Empty for a line that reads one way. Decided from the line alone.
+QString twoWayNote(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind, const FileWidth &file);
 
 // The youngest an animal can calve, in days from its birth (docs/udder-health-rules.md, Calvings
 // that cannot be): after the shortest pregnancy seen (262 days) a calving at a year old means

@@ -17,16 +17,22 @@ const QString kNotes = QStringLiteral("NOTES");
 const QString kLiveWeight = QStringLiteral("LIVE WEIGHT");
 
 // The fields of a line cut at its commas, a quoted field whole (a note may hold a comma), each
-// trimmed and rid of any stray quote; nothing when the quoting is broken (reason says how).
-std::optional<QStringList> gallagherFields(const QString &line, QString &reason)
+// trimmed and rid of any stray quote.
+QStringList gallagherFields(const CsvFieldViews &cells)
 {
-    CsvFieldViews views;
-    if (!views.split(line, reason))
-        return std::nullopt;
-    QStringList fields = views.toList();
+    QStringList fields = cells.toList();
     for (QString &field : fields)
         field = field.trimmed().remove(QLatin1Char('"'));
     return fields;
+}
+
+// The same of a line; nothing when the quoting is broken (reason says how).
+std::optional<QStringList> gallagherFields(const QString &line, QString &reason)
+{
+    CsvFieldViews cells;
+    if (!cells.split(line, reason))
+        return std::nullopt;
+    return gallagherFields(cells);
 }
 
 // The heading line's fields, to its last heading.
@@ -41,6 +47,32 @@ qsizetype headingCount(const QStringList &lines)
     return count;
 }
 
+// What the columns of a line may hold, in column order: a live weight what a beast can weigh, any
+// other event column a quantity, the note free text; the identities and the columns not read
+// anything. The number of fields a line gives: the heading's, or no fewer than its weight's.
+struct GallagherLine {
+    ColumnRules rules;
+    KindFields kind;
+    QMap<int, QString> labels; // the event columns' headings
+    std::vector<std::pair<QString, GallagherColumn>> events; // the columns read, in column order
+};
+
+GallagherLine gallagherLine(const ColumnMap &columns, qsizetype headings)
+{
+    GallagherLine line;
+    for (const QString &heading : headingsInColumnOrder(columns)) {
+        const GallagherColumn column = GallagherColumn::from(columns.value(heading));
+        if (heading == kNotes)
+            line.rules.push_back(ColumnRule::text(column.position));
+        if (column.kind != QLatin1String("E") || !column.skip.isEmpty() || column.item <= 0)
+            continue;
+        line.rules.push_back(ColumnRule::number(column.position, heading == kLiveWeight ? kWeightKg : kAnyQuantity));
+        line.labels.insert(column.position, heading);
+        line.events.emplace_back(heading, column);
+    }
+    line.kind = {headings, positionOf(columns, kLiveWeight) + 1};
+    return line;
+}
 
 } // namespace
 
@@ -117,35 +149,21 @@ void GallagherSmartTsiReader::read(const QStringList &lines, const ColumnMap &co
     const int tagAt = positionOf(columns, kTagNumber);
     const int eidAt = positionOf(columns, kElectronicId);
     const int notesAt = positionOf(columns, kNotes);
-    std::vector<std::pair<QString, GallagherColumn>> events;
-    std::vector<NumberColumn> numbers; // in column order
-    QMap<int, QString> labels;         // their headings
-    for (const QString &heading : headingsInColumnOrder(columns)) {
-        const GallagherColumn column = GallagherColumn::from(columns.value(heading));
-        if (column.kind == QLatin1String("E") && column.skip.isEmpty() && column.item > 0) {
-            events.emplace_back(heading, column);
-            numbers.push_back({column.position, heading == kLiveWeight ? kWeightKg : kAnyQuantity});
-            labels.insert(column.position, heading);
-        }
-    }
-    const DecimalColumns decimals = weighDecimals(lines, numbers, [](const QString &line) {
-        QString reason;
-        return gallagherFields(line, reason);
-    });
-    const qsizetype headings = headingCount(lines);
-    const FileWidth width = weighWidth(lines, headings, u',', true);
+    const GallagherLine judged = gallagherLine(columns, headingCount(lines));
+    const FileWidth width = weighWidth(lines, judged.kind.fields, u',', true);
+    CsvFieldViews cells;
     forEachWeighLine(lines, [&](const QString &line, std::int32_t number) {
         if (!reader.startLine(line, number))
             return;
         QString reason;
-        std::optional<QStringList> split = gallagherFields(line, reason);
-        if (!split) {
+        if (!cells.split(line, reason)) {
             reader.lineNote(QStringLiteral("The line's quoting is broken: ") + reason);
             return;
         }
-        QStringList &fields = *split;
-        if (!reader.withinHeading(fields, headings, width, numbers))
+        reader.takeCells(cells, judged.rules);
+        if (!reader.withinHeading(judged.kind, width))
             return;
+        const QStringList fields = gallagherFields(cells);
         QString tag = weighField(fields, tagAt).toUpper();
         QString code;
         if (tag.size() <= 6)
@@ -154,15 +172,16 @@ void GallagherSmartTsiReader::read(const QStringList &lines, const ColumnMap &co
         veyanimals::CLivestock *animal = reader.lineAnimal(tag, eid, code);
         if (!animal)
             return;
-        reader.twoWays(fields, numbers, decimals, labels);
-        for (const auto &[heading, column] : events) {
+        reader.noteCut(judged.kind, width, judged.labels);
+        for (const auto &[heading, column] : judged.events) {
             const bool weight = heading == kLiveWeight;
             if (weight && column.position >= fields.size()) {
                 reader.eventNote(notes.rejectedEvents, QStringLiteral("The line ends before this column"), heading);
                 continue;
             }
-            const std::optional<double> value = reader.eventValue(weighField(fields, column.position), heading);
-            if (!value || !reader.positive(*value, heading) || (weight && !reader.notAbove(*value, kWeightKg.high, heading)))
+            const int at = column.position;
+            const std::optional<double> value = reader.eventValue(weighField(fields, at), at, heading);
+            if (!value || !reader.positive(*value, at, heading) || (weight && !reader.notAbove(*value, kWeightKg.high, at, heading)))
                 continue;
             if (weight)
                 reader.checkWeight(*animal, *value, heading);

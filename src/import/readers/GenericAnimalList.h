@@ -7,8 +7,10 @@
 // holdings. A line too short for a column the reader reads ends the read with error 9 naming it.
 
 #include "import/readers/AnimalKeyFunction.h"
+#include "import/readers/FieldRanges.h"
 #include "import/readers/HerdDates.h"
 #include "import/readers/ReaderReject.h"
+#include "import/readers/TextLines.h"
 #include "vb/Variant.h"
 
 #include <QByteArray>
@@ -67,6 +69,9 @@ struct GenericLineValues {
     QString pedNo, pedName;
 
     std::optional<vb::Date> dateOn, dateOff, deathDate;
+    // The date columns read (but the birth date's, kept in dob) whose value stands for a date not
+    // known (genericDateNotKnown): heading and value as typed.
+    QList<std::pair<QString, QString>> unknownDates;
     QString source, firstHolding, destination, grade;
     double purchaseGross = 0, purchaseNet = 0, purchaseVAT = 0;
     double saleLiveWeight = 0, saleDeadWeight = 0;
@@ -98,25 +103,39 @@ struct GenericListTarget {
     const veyanimals::CAnimals &existingAnimals;
 };
 
+// How the list's data lines are judged, as its heading line gives it: what each column may hold
+// (weights, lactations, amounts, dates; names, grades and the columns the reader does not know as
+// free text), the fields the heading names and the fewest a line may give (up to the last column
+// the reader reads), and how the lines are padded.
+struct GenericLineShape {
+    ColumnRules rules;
+    KindFields kind;
+    FileWidth width;
+    QStringList headings; // trimmed, upper-cased, by position
+};
+
 class GenericAnimalList {
 public:
     // The file's lines (byte-order mark dropped; UTF-8, else Windows-1252; CR, LF or CR LF).
     static QStringList lines(const QByteArray &bytes);
-    // The column map of the first non-blank line; nothing when the file has none or a heading stands
-    // twice (problem then says which).
+    // The column map of the first non-blank line; nothing when the file has none, a heading stands
+    // twice or is quoted (problem then says which: quotedFieldProblem).
     static std::optional<GenericColumns> columns(const QStringList &lines, QString &problem);
     // The holdings: the customers in their order, the holdings of the file's SOURCE, 1ST HOLDING and
     // DESTINATION columns, then the home holding under the home farm's customer number.
     static GenericHoldings holdings(const QList<GenericCustomer> &customers, const QStringList &lines,
                                     const GenericColumns &columns, const QString &homeHolding,
                                     std::int32_t homeNAID);
+    // The shape of the lines below the list's heading line.
+    static GenericLineShape lineShape(const QStringList &lines);
     // Why the data lines cannot be read as the header line names them, naming the first line at
-    // fault: no data line; more fields than the header line (a value cut in two at a decimal
-    // comma moves each later one a column on); a quoted field; a date column's value that is no
-    // date (a month-first one), or one the date rule refuses (today: the clock's when none is
-    // given); an exit before the line's birth or arrival. Nothing when every line can be read: a
-    // birth date that is no date and not month first ("unknown", "0") is a date not known, which
-    // the read notes.
+    // fault: no data line; more fields than the header line names (a value cut in two at a
+    // decimal comma moves each later one a column on: the number is named as typed); a quoted
+    // field; a weight, lactation or amount out of its column's range (named as typed where the
+    // field before makes a number cut at a decimal comma with it); a date column's value written
+    // month first, or one the date rule refuses (today: the clock's when none is given); an exit
+    // before the line's birth or arrival. Nothing when every line can be read: a date that is no
+    // date and not month first ("unknown", "0") is a date not known, which the read notes.
     static std::optional<QString> lineProblem(const QStringList &lines, const GenericColumns &columns,
                                               std::optional<vb::Date> today = std::nullopt);
     // Every date column of the list, with what it dates: the check walks it.
@@ -127,7 +146,8 @@ public:
     // Reads every data line into the target's import animals; the number of data lines read. A
     // line naming the animal of an earlier line again ends the read with error 457 naming both
     // lines and the animal. notes (when given) gets the lines loaded with a note, in line order: a
-    // birth date that is no date, which sets none.
+    // line that reads a second way, a number cut at a decimal comma (twoWayNote), and a date that
+    // is no date (genericDateNotKnown), which dates nothing.
     static std::int32_t read(const QStringList &lines, const GenericColumns &columns, const GenericHoldings &holdings,
                              const GenericListSettings &settings, const GenericListTarget &target,
                              ReaderRejects *notes = nullptr);
@@ -136,6 +156,11 @@ public:
 // A date written day first (d/m/y, with "/", "-", "." or a blank, or with the month's name), or
 // year first; nothing for any other text or an impossible date.
 std::optional<vb::Date> genericListDate(const QString &text);
+
+// A date column's value that stands for a date not known: given, but no date, and not one
+// written month first ("n/a", "-", "0", "Unknown", "00/00/0000", "31/02/2010"). It dates nothing:
+// the line sets no birth date, or makes no movement on it.
+bool genericDateNotKnown(const QString &text);
 
 // A line that is empty or holds only blanks.
 bool genericBlankLine(const QString &line);

@@ -1,6 +1,7 @@
 // The generic animal list's animals: identity, sex, details, parents, movements and the birth
 // weighing of each data line.
 #include "import/readers/GenericAnimalList.h"
+#include "import/readers/FieldRanges.h"
 #include "import/readers/HerdDates.h"
 #include "import/readers/TextLines.h"
 
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace import::readers {
 
@@ -66,8 +68,10 @@ public:
             animal.DOB = *dob;
         else
             animal.DOBDefault = true;
-        if (!dob && !v.dob.isEmpty())
-            m_note = QStringLiteral("the date of birth '%1' is no date: the line sets no birth date").arg(v.dob);
+        if (genericDateNotKnown(v.dob))
+            m_notes << QStringLiteral("the date of birth '%1' is no date: the line sets no birth date").arg(v.dob);
+        for (const auto &[heading, value] : v.unknownDates)
+            m_notes << QStringLiteral("the %1 '%2' is no date: the line makes no movement on it").arg(heading, value);
         // A new animal's default birth date, or a herd animal's missing one, dates nothing.
         m_birthKnown = dob || (animal.LSIDNo != 0 && knownBirthDate(animal.DOB));
         m_exitDate = v.deathDate ? v.deathDate : v.dateOff;
@@ -85,8 +89,8 @@ public:
         addBirthWeighing(animal);
     }
 
-    // Why the line is loaded with a note; empty when it is not.
-    const QString &note() const { return m_note; }
+    // Why the line is loaded with a note, each reason; none when it is not.
+    const QStringList &notes() const { return m_notes; }
 
 private:
     CLivestock &importAnimal(const GenericListTarget &target, const QString &key) const
@@ -240,7 +244,7 @@ private:
     std::int32_t m_ageInMonths = 0;
     double m_lactation = 0;
     bool m_birthKnown = false;
-    QString m_note;
+    QStringList m_notes;
 };
 
 } // namespace
@@ -255,12 +259,13 @@ std::int32_t GenericAnimalList::read(const QStringList &lines, const GenericColu
     bool headerSeen = false;
     std::int32_t read = 0;
     QHash<QString, qsizetype> lineOfKey; // the line that named each animal
+    const GenericLineShape shape = lineShape(lines);
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (genericBlankLine(lines.at(i)) || !std::exchange(headerSeen, true))
             continue;
-        const GenericLineValues values = GenericAnimalList::values(columns, lines.at(i).split(QLatin1Char(',')),
-                                                                   static_cast<std::int32_t>(i + 1),
-                                                                   settings.homeHolding);
+        const QStringList fields = lines.at(i).split(QLatin1Char(','));
+        const GenericLineValues values =
+            GenericAnimalList::values(columns, fields, static_cast<std::int32_t>(i + 1), settings.homeHolding);
         LineAnimal animal(values, holdings, settings, noLactationColumn);
         const QString key = animal.key();
         // One animal, one line: a second would file a second animal under the first one's key.
@@ -272,8 +277,15 @@ std::int32_t GenericAnimalList::read(const QStringList &lines, const GenericColu
                                   .arg(animal.identity()));
         lineOfKey.insert(key, i);
         animal.build(target, key);
-        if (notes && !animal.note().isEmpty())
-            notes->push_back({static_cast<std::int32_t>(i + 1), rejectText(lines.at(i)), animal.note()});
+        if (notes) {
+            CsvFieldViews cells;
+            cells.setCells(fields);
+            QStringList reasons = animal.notes();
+            if (const QString cut = twoWayNote(cells, shape.rules, shape.kind, shape.width); !cut.isEmpty())
+                reasons.prepend(cut);
+            for (const QString &reason : std::as_const(reasons))
+                notes->push_back({static_cast<std::int32_t>(i + 1), rejectText(lines.at(i)), reason});
+        }
         ++read;
     }
     return read;

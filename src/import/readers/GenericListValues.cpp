@@ -1,8 +1,8 @@
 // The generic animal list's columns, holdings and the values of one data line.
 #include "import/readers/GenericAnimalList.h"
 #include "import/readers/FieldRanges.h"
+#include "import/readers/HeadedLists.h"
 #include "import/readers/HerdDates.h"
-
 #include "import/readers/TextLines.h"
 #include "vb/Conversions.h"
 #include "vb/DateFunctions.h"
@@ -52,9 +52,15 @@ public:
     }
     std::optional<QString> first(std::initializer_list<const char *> names) const
     {
+        const std::optional<QString> heading = firstHeading(names);
+        return heading ? std::optional(at(*heading)) : std::nullopt;
+    }
+    // The first of the headings present; nothing when none is.
+    std::optional<QString> firstHeading(std::initializer_list<const char *> names) const
+    {
         for (const char *name : names) {
             if (has(QLatin1String(name)))
-                return at(QLatin1String(name));
+                return QLatin1String(name);
         }
         return std::nullopt;
     }
@@ -91,9 +97,17 @@ double money(const LineFields &line, const char *name)
     return std::fabs(value) <= kLargestAmount ? value : 0;
 }
 
-std::optional<vb::Date> date(const std::optional<QString> &field)
+// The date of the first heading present; a value that is no date leaves none, and where it stands
+// for a date not known the line notes it.
+std::optional<vb::Date> date(const LineFields &line, std::initializer_list<const char *> names, GenericLineValues &v)
 {
-    return field ? genericListDate(*field) : std::nullopt;
+    const std::optional<QString> heading = line.firstHeading(names);
+    if (!heading)
+        return std::nullopt;
+    const QString value = line.at(*heading);
+    if (genericDateNotKnown(value))
+        v.unknownDates.append({*heading, value});
+    return genericListDate(value);
 }
 
 QString upper(const std::optional<QString> &field) { return field.value_or(QString()).toUpper(); }
@@ -130,15 +144,15 @@ void readAnimalValues(const LineFields &line, GenericLineValues &v)
 
 void readMoveValues(const LineFields &line, const QString &homeHolding, GenericLineValues &v)
 {
-    v.dateOn = date(line.first({"DATE ON", "ON DATE", "PURCHASE DATE"}));
+    v.dateOn = date(line, {"DATE ON", "ON DATE", "PURCHASE DATE"}, v);
     v.source = upper(line.first({"SOURCE"}));
     v.firstHolding = line.first({"1ST HOLDING", "ON HOLDING"}).value_or(homeHolding).toUpper();
     v.purchaseGross = money(line, "PURCHASE GROSS");
     v.purchaseNet = money(line, "PURCHASE NET");
     v.purchaseVAT = money(line, "PURCHASE VAT");
-    v.dateOff = date(line.first({"DATE OFF", "OFF DATE", "SALE DATE"}));
+    v.dateOff = date(line, {"DATE OFF", "OFF DATE", "SALE DATE"}, v);
     v.destination = upper(line.first({"DESTINATION"}));
-    v.deathDate = date(line.first({"SALE DOD", "SALE DATE OF DEATH", "DATE OF DEATH"}));
+    v.deathDate = date(line, {"SALE DOD", "SALE DATE OF DEATH", "DATE OF DEATH"}, v);
     v.saleLiveWeight = amount(line.first({"SALE LWT", "LWT"}));
     v.saleDeadWeight = amount(line.first({"SALE DWT", "DWT"}));
     if (line.has(QStringLiteral("GRADE")))
@@ -151,28 +165,85 @@ void readMoveValues(const LineFields &line, const QString &homeHolding, GenericL
     v.saleVAT = money(line, "SALE VAT");
 }
 
-// The list's columns read as numbers, in column order, with what each can hold.
-std::vector<NumberColumn> numberColumns(const GenericColumns &columns)
+// What a column of the list holds, by its heading.
+enum class Holds {
+    Text,      // a tag, code or holding the reader takes as it is
+    FreeText,  // a name or a grade
+    Weight,    // a live or dead weight
+    Lactation, // a whole count of lactations
+    Money,     // an amount
+    Date,
+    Ignored, // a heading the reader does not know: free text it never reads
+};
+
+Holds holdsOf(const QString &heading)
 {
-    std::vector<NumberColumn> numbers;
-    for (auto it = columns.cbegin(); it != columns.cend(); ++it) {
-        const QString name = QString(it.key()).remove(QStringLiteral(" \u00A3"));
-        static const QStringList weights = {QStringLiteral("SALE LWT"), QStringLiteral("LWT"), QStringLiteral("SALE DWT"),
-                                            QStringLiteral("DWT")};
-        static const QStringList lactations = {QStringLiteral("LACT NO"), QStringLiteral("LACTATION"),
-                                               QStringLiteral("LACTATION NO")};
-        static const QStringList amounts = {QStringLiteral("PURCHASE GROSS"), QStringLiteral("PURCHASE NET"),
-                                            QStringLiteral("PURCHASE VAT"),   QStringLiteral("SALE GROSS"),
-                                            QStringLiteral("SALE NET"),       QStringLiteral("SALE VAT")};
-        if (weights.contains(name))
-            numbers.push_back({it.value(), kWeightKg});
-        else if (lactations.contains(name))
-            numbers.push_back({it.value(), kAnyQuantity, true});
-        else if (amounts.contains(name))
-            numbers.push_back({it.value(), kAnyQuantity});
+    static const QHash<QString, Holds> known = [] {
+        QHash<QString, Holds> holds;
+        const auto enter = [&holds](std::initializer_list<const char *> names, Holds what) {
+            for (const char *name : names)
+                holds.insert(QLatin1String(name), what);
+        };
+        enter({"ANIMAL ID", "EARTAG", "ANIMAL EARTAG", "MGT CODE", "LINE NO", "EID", "ELECTRONIC ID", "SEX", "BREED CODE",
+               "BREED", "COLOUR", "DAM EARTAG", "GENETIC DAM EARTAG", "DAM ID", "GENETIC DAM ID", "SURROGATE DAM EARTAG",
+               "SURROGATE DAM ID", "SIRE EARTAG", "SIRE ID", "PED NO", "PEDIGREE NO", "PEDIGREE NUMBER", "HERDBOOK", "SOURCE",
+               "1ST HOLDING", "ON HOLDING", "DESTINATION"},
+              Holds::Text);
+        enter({"BREED DESCRIPTION", "PED NAME", "PEDIGREE NAME", "NAME", "GRADE", "STOCK GRADE", "FAT CLASS"}, Holds::FreeText);
+        enter({"SALE LWT", "LWT", "SALE DWT", "DWT"}, Holds::Weight);
+        enter({"LACT NO", "LACTATION", "LACTATION NO"}, Holds::Lactation);
+        for (const char *name : {"PURCHASE GROSS", "PURCHASE NET", "PURCHASE VAT", "SALE GROSS", "SALE NET", "SALE VAT"}) {
+            holds.insert(QLatin1String(name), Holds::Money);
+            holds.insert(pound(name), Holds::Money);
+        }
+        for (const DateColumn &date : GenericAnimalList::dateColumns())
+            holds.insert(date.column, Holds::Date);
+        return holds;
+    }();
+    return known.value(heading, Holds::Ignored);
+}
+
+// No animal has had more lactations.
+NumberRange lactations()
+{
+    return {0, static_cast<double>(mostLactations(std::nullopt, vb::Date{}))};
+}
+
+std::optional<ColumnRule> ruleOf(Holds holds, int at)
+{
+    switch (holds) {
+    case Holds::Weight:
+        return ColumnRule::number(at, kWeightKg);
+    case Holds::Lactation:
+        return ColumnRule::number(at, lactations(), true);
+    case Holds::Money:
+        return ColumnRule::number(at, kAnyQuantity);
+    case Holds::Date:
+        // Any value that is no date stands for one not known, but one written month first.
+        return ColumnRule::check(at, [](QStringView value) { return !monthFirstDate(value.toString()); });
+    case Holds::FreeText:
+    case Holds::Ignored:
+        return ColumnRule::text(at);
+    case Holds::Text:
+        break;
     }
-    std::sort(numbers.begin(), numbers.end(), [](const NumberColumn &a, const NumberColumn &b) { return a.at < b.at; });
-    return numbers;
+    return std::nullopt;
+}
+
+// Why a number column's value cannot be taken: a number out of its column's range, or not whole
+// where only whole ones are. A value that is no number at all reads as 0.
+QString numberFault(const ColumnRule &rule, const QString &value)
+{
+    const std::optional<double> number = vb::numberFromText(value);
+    if (!number || (rule.range()->holds(*number) && (!rule.whole() || *number == std::floor(*number))))
+        return {};
+    return (rule.whole() ? QStringLiteral("is not a whole number ") : QStringLiteral("is not a number ")) +
+           rule.range()->text();
+}
+
+qsizetype headingLine(const QStringList &lines)
+{
+    return std::find_if(lines.begin(), lines.end(), [](const QString &l) { return !genericBlankLine(l); }) - lines.begin();
 }
 
 } // namespace
@@ -180,6 +251,11 @@ std::vector<NumberColumn> numberColumns(const GenericColumns &columns)
 bool genericBlankLine(const QString &line)
 {
     return trimBlanks(line).isEmpty();
+}
+
+bool genericDateNotKnown(const QString &text)
+{
+    return !text.isEmpty() && !genericListDate(text) && !monthFirstDate(text);
 }
 
 std::optional<vb::Date> genericListDate(const QString &text)
@@ -226,11 +302,14 @@ std::optional<GenericColumns> GenericAnimalList::columns(const QStringList &line
         problem = *overlong;
         return std::nullopt;
     }
-    for (const QString &line : lines) {
-        if (genericBlankLine(line))
-            continue;
+    const qsizetype at = headingLine(lines);
+    if (at < lines.size()) {
         GenericColumns columns;
-        const QStringList pieces = line.split(QLatin1Char(','));
+        const QStringList pieces = lines.at(at).split(QLatin1Char(','));
+        if (const std::optional<QString> quoted = quotedFieldProblem(pieces, at + 1)) {
+            problem = *quoted;
+            return std::nullopt;
+        }
         for (int k = 0; k < pieces.size(); ++k) {
             const QString name = heading(pieces.at(k));
             if (name.isEmpty())
@@ -262,16 +341,38 @@ const QList<DateColumn> &GenericAnimalList::dateColumns()
     return columns;
 }
 
+GenericLineShape GenericAnimalList::lineShape(const QStringList &lines)
+{
+    GenericLineShape shape;
+    const qsizetype at = headingLine(lines);
+    if (at == lines.size())
+        return shape;
+    for (const QString &piece : lines.at(at).split(QLatin1Char(',')))
+        shape.headings << heading(piece);
+    shape.kind.fields = namedFields(shape.headings);
+    for (int column = 0; column < shape.kind.fields; ++column) {
+        const QString &name = shape.headings.at(column);
+        if (name.isEmpty())
+            continue;
+        const Holds holds = holdsOf(name);
+        if (const std::optional<ColumnRule> rule = ruleOf(holds, column))
+            shape.rules.push_back(*rule);
+        // A line may end before the columns the reader does not read.
+        if (holds != Holds::Ignored)
+            shape.kind.fewest = column + 1;
+    }
+    shape.width = FileWidth::belowHeading(lines, at, shape.kind.fields);
+    return shape;
+}
+
 std::optional<QString> GenericAnimalList::lineProblem(const QStringList &lines, const GenericColumns &columns,
                                                       std::optional<vb::Date> today)
 {
     const vb::Date lastDay = today.value_or(checkDay());
-    const qsizetype heading = std::find_if(lines.begin(), lines.end(), [](const QString &l) { return !genericBlankLine(l); }) -
-                              lines.begin();
+    const qsizetype heading = headingLine(lines);
     if (heading == lines.size())
         return std::nullopt; // blank lines alone: no line to find fault with
-    const qsizetype headings = lines.at(heading).count(QLatin1Char(',')) + 1;
-    const FileWidth width = FileWidth::belowHeading(lines, heading, headings);
+    const GenericLineShape shape = lineShape(lines);
     bool dataLine = false;
     for (qsizetype i = heading + 1; i < lines.size(); ++i) {
         const QString &text = lines.at(i);
@@ -279,51 +380,52 @@ std::optional<QString> GenericAnimalList::lineProblem(const QStringList &lines, 
             continue;
         dataLine = true;
         const QString line = QStringLiteral("Line %1").arg(i + 1);
-        QStringList fields = text.split(QLatin1Char(','));
+        const QStringList fields = text.split(QLatin1Char(','));
+        CsvFieldViews cells;
+        cells.setCells(fields);
         // Empty fields past the header's that a spreadsheet or a separator ending each line padded
         // it with move nothing.
-        dropPadding(fields, headings, width);
-        if (fields.size() > headings) {
-            QStringList trimmed;
-            for (const QString &field : std::as_const(fields))
-                trimmed << trimBlanks(field);
-            const QString cut = cutNumberNote(trimmed, numberColumns(columns));
-            return line + QStringLiteral(" has %1 fields, its header line %2").arg(fields.size()).arg(headings) +
-                   (cut.isEmpty() ? QString() : QStringLiteral(": ") + cut) + paddingNote(width) + QLatin1Char('.');
-        }
-        for (qsizetype k = 0; k < fields.size(); ++k) {
-            const QString field = trimBlanks(fields.at(k));
-            if (field.startsWith(QLatin1Char('"')) || field.endsWith(QLatin1Char('"')))
-                return line + QStringLiteral(": field %1 (%2) is quoted; the fields are cut at every comma, unquoted.")
-                                  .arg(k + 1)
-                                  .arg(field);
+        cells.dropPadding(shape.kind.fields, shape.width);
+        if (cells.size() > shape.kind.fields)
+            return tooManyFields(i + 1, cells, shape.rules, shape.kind);
+        if (const std::optional<QString> quoted = quotedFieldProblem(fields, i + 1))
+            return quoted;
+        const auto valueOf = [&](const QString &column) {
+            const auto at = columns.constFind(column);
+            return at == columns.constEnd() || *at >= fields.size() ? QString() : trimBlanks(fields.at(*at));
+        };
+        // A value its column cannot hold, named as typed where a decimal comma cut it there.
+        const auto fault = [&](int at, const QString &reason) {
+            return withCutBefore(line + QStringLiteral(": the %1 '%2' %3").arg(shape.headings.at(at), trimBlanks(fields.at(at)), reason),
+                                 cells, at) +
+                   QLatin1Char('.');
+        };
+        for (const ColumnRule &rule : shape.rules) {
+            if (!rule.range() || rule.at() >= fields.size())
+                continue;
+            if (const QString why = numberFault(rule, trimBlanks(fields.at(rule.at()))); !why.isEmpty())
+                return fault(rule.at(), why);
         }
         // The line's birth and arrival as the read takes them: the first column of each that
         // gives one.
         std::optional<vb::Date> born, arrived;
-        const auto valueOf = [&](const DateColumn &date) {
-            const auto column = columns.constFind(date.column);
-            return column == columns.constEnd() || *column >= fields.size() ? QString() : trimBlanks(fields.at(*column));
-        };
         for (const DateColumn &date : dateColumns()) {
-            const QString value = valueOf(date);
+            const QString value = valueOf(date.column);
             const std::optional<vb::Date> day = genericListDate(value);
-            // A birth date that is no date, unless written month first, is one not known: the
-            // read notes it and sets none.
-            const bool unknownBirth = date.role == DateRole::Birth && !monthFirstDate(value);
-            if (!value.isEmpty() && !day && !unknownBirth)
-                return line + QStringLiteral(": the %1 '%2' is not a date, day first.").arg(date.column, value);
-            if (const QString fault = day ? dateFault(*day, date.role, lastDay) : QString(); !fault.isEmpty())
-                return line + QStringLiteral(": the %1 '%2' %3.").arg(date.column, value, fault);
+            // Any other value that is no date stands for a date not known: the read notes it.
+            if (!value.isEmpty() && !day && !genericDateNotKnown(value))
+                return fault(columns.value(date.column), QStringLiteral("is not a date, day first"));
+            if (const QString why = day ? dateFault(*day, date.role, lastDay) : QString(); !why.isEmpty())
+                return fault(columns.value(date.column), why);
             if (day && date.role == DateRole::Birth && !born)
                 born = day;
             if (day && date.role == DateRole::Entry && !arrived)
                 arrived = day;
         }
         for (const DateColumn &date : dateColumns()) {
-            const std::optional<vb::Date> day = genericListDate(valueOf(date));
-            if (const QString fault = day ? beforeEntryFault(*day, date.role, born, arrived) : QString(); !fault.isEmpty())
-                return line + QStringLiteral(": the %1 '%2' %3.").arg(date.column, valueOf(date), fault);
+            const std::optional<vb::Date> day = genericListDate(valueOf(date.column));
+            if (const QString why = day ? beforeEntryFault(*day, date.role, born, arrived) : QString(); !why.isEmpty())
+                return fault(columns.value(date.column), why);
         }
     }
     if (!dataLine)

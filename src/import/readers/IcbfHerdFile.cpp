@@ -102,115 +102,156 @@ std::optional<DateRole> dateRoleOf(const QString &mapType, const QString &column
     return std::nullopt;
 }
 
-// The columns of a record type read as numbers, with what each can hold.
-std::vector<NumberColumn> numberColumns(const QString &type, const IcbfFieldMap &map)
+// The range of a column the read keeps as a number, and whether only whole ones; nothing for a
+// column of any other value. A calving difficulty is any text (a number 1 to 4 names one, anything
+// else is "ICBF Event"), but a decimal comma may have cut one.
+std::optional<std::pair<NumberRange, bool>> icbfNumberColumn(const QString &type, const QString &name)
 {
-    std::vector<NumberColumn> columns;
-    const auto add = [&](const char *name, const NumberRange &range, bool whole = false) {
-        if (map.contains(QLatin1String(name)))
-            columns.push_back({static_cast<int>(map.value(QLatin1String(name))), range, whole});
-    };
+    using Number = std::pair<NumberRange, bool>;
     if (type == QLatin1String("MMR")) {
-        add("YIELD", kMilkKg);
-        add("FAT", kFatPercent);
-        add("PROTEIN", kProteinPercent);
-        add("LACTOSE", kLactosePercent);
-        add("SCC", kCellCount, true);
-    } else if (type == QLatin1String("AID")) {
-        add("LACTATION", kAnyQuantity, true);
-    } else if (type == QLatin1String("AWT")) {
-        add("WEIGHT", kWeightKg);
-    } else if (type == QLatin1String("BET")) {
-        add("CARCWT", kWeightKg);
-    } else if (type == QLatin1String("CLS") || type == QLatin1String("PDS") || type == QLatin1String("BLR")) {
-        add("LOCOMOTION", kScore);
-        add("CONDITION", kScore);
-    } else if (type == QLatin1String("LAC")) {
-        add("CALVEDIFF", kAnyQuantity);
+        if (name == QLatin1String("YIELD"))
+            return Number{kMilkKg, false};
+        if (name == QLatin1String("FAT"))
+            return Number{kFatPercent, false};
+        if (name == QLatin1String("PROTEIN"))
+            return Number{kProteinPercent, false};
+        if (name == QLatin1String("LACTOSE"))
+            return Number{kLactosePercent, false};
+        if (name == QLatin1String("SCC"))
+            return Number{kCellCount, false}; // 152.4 is read as 152
     }
-    std::sort(columns.begin(), columns.end(), [](const NumberColumn &a, const NumberColumn &b) { return a.at < b.at; });
-    return columns;
+    if (type == QLatin1String("AID") && name == QLatin1String("LACTATION"))
+        // The most of any animal: the check holds each to its own age.
+        return Number{{0, static_cast<double>(mostLactations(std::nullopt, vb::Date{}))}, true};
+    if ((type == QLatin1String("AWT") && name == QLatin1String("WEIGHT")) ||
+        (type == QLatin1String("BET") && name == QLatin1String("CARCWT")))
+        return Number{kWeightKg, false};
+    if ((type == QLatin1String("CLS") || type == QLatin1String("PDS") || type == QLatin1String("BLR")) &&
+        (name == QLatin1String("LOCOMOTION") || name == QLatin1String("CONDITION")))
+        return Number{kScore, false};
+    if (type == QLatin1String("LAC") && name == QLatin1String("CALVEDIFF"))
+        return Number{kAnyQuantity, false};
+    return std::nullopt;
 }
 
-// Which number columns the file's records of each type write with a decimal point.
-DecimalColumns decimalColumns(const IcbfHerdFileReader::Records &file, double version,
-                              const veyanimals::cImport_Functions &functions)
+// What each column of a record type may hold, and how many fields its lines give: what a line
+// read as its commas split it is held to, and what a number a decimal comma may have cut in it is
+// judged by (FieldRanges.h).
+struct IcbfKind {
+    ColumnRules rules; // in column order, RECORDID left out
+    KindFields fields;
+};
+
+IcbfKind icbfKind(const QString &type, const IcbfFieldMap &map)
 {
-    DecimalColumns decimals;
-    for (const QStringList &fields : file.fields) {
-        const QString type = fields.value(0).toUpper();
-        double mapVersion = version;
-        decimals.see(type, fields, numberColumns(type, functions.SetICBFFieldMap(mapTypeOf(type), mapVersion)));
+    IcbfKind kind;
+    const QString mapType = mapTypeOf(type);
+    for (int at = 1; at < map.size(); ++at) {
+        const QString name = map.key(at);
+        if (const auto number = icbfNumberColumn(type, name))
+            kind.rules.push_back(ColumnRule::number(at, number->first, number->second));
+        else if (dateRoleOf(mapType, name))
+            kind.rules.push_back(ColumnRule::check(at, [](QStringView value) {
+                return value.isEmpty() || icbfDate(value.toString());
+            }));
+        else if (type == QLatin1String("AWT") && name == QLatin1String("CARCASSEGRADE"))
+            kind.rules.push_back(ColumnRule::text(at)); // any grade: the weight is a carcass weight
+        else
+            kind.rules.push_back(ColumnRule::check(at, [](QStringView value) { return value.size() <= kTextColumn; }));
     }
-    return decimals;
+    // The herd header's last column only tells the version. A weight's grade is free text after
+    // it: a weight and its grade as the commas split them (550,5) read again as one weight of a
+    // line that leaves its grade off, the guess a line is noted for.
+    const qsizetype unread = map.contains(QStringLiteral("HERDPLUS")) || type == QLatin1String("AWT") ? 1 : 0;
+    kind.fields = {map.size(), map.size() - unread};
+    return kind;
 }
 
-// What the line's fields can mean: each number in its range, each date no later than today nor
-// earlier than a herd's, each text no longer than its column. Empty when every field fits, else
-// what breaks it.
-QString outOfRange(const QString &type, const QStringList &fields, const IcbfFieldMap &map, const vb::Date &today)
+// Why the value of a column cannot stand (a number out of its range or no number, a date that is
+// none or out of its range, a text too long); empty when it can. born: the animal's birth date,
+// for its lactations.
+QString icbfColumnFault(const QString &type, const QString &name, const ColumnRule &rule, const QString &value,
+                    const vb::Date &today, std::optional<vb::Date> born)
 {
-    // In column order, so that the first field at fault is the one named.
-    for (std::int32_t i = 1; i < fields.size(); ++i) {
-        const QString name = map.key(i);
-        if (name.isEmpty())
-            continue;
-        if (fields.at(i).size() > kTextColumn)
-            return QStringLiteral("a %1 longer than %2 characters").arg(name).arg(kTextColumn);
-        const std::optional<DateRole> role = dateRoleOf(mapTypeOf(type), name);
-        if (!role)
-            continue;
-        const std::optional<double> day = icbfDate(fields.at(i));
+    if (value.size() > kTextColumn)
+        return QStringLiteral("a %1 longer than %2 characters").arg(name).arg(kTextColumn);
+    if (const std::optional<DateRole> role = dateRoleOf(mapTypeOf(type), name)) {
+        const std::optional<double> day = icbfDate(value);
         if (const QString fault = day ? dateFault(vb::Date{*day}, *role, today) : QString(); !fault.isEmpty())
-            return QStringLiteral("a %1 of %2, which %3").arg(name, fields.at(i), fault);
+            return QStringLiteral("a %1 of %2, which %3").arg(name, value, fault);
         // A date in another order (a month-first one) would be read as no date at all.
-        if (!day && !fields.at(i).isEmpty())
-            return QStringLiteral("a %1 of %2, not a date of eight digits, year, month, day").arg(name, fields.at(i));
+        if (!day && !value.isEmpty())
+            return QStringLiteral("a %1 of %2, not a date of eight digits, year, month, day").arg(name, value);
+        return {};
     }
-    const auto at = [&](const char *name) { return fields.value(map.value(QLatin1String(name))); };
-    QString problem;
-    const auto check = [&](const char *name, const NumberRange &range) {
-        const std::optional<double> value = icbfNumber(at(name));
-        if (problem.isEmpty() && value && !range.holds(*value))
-            problem = withCutNote(QStringLiteral("a %1 of %2, not %3").arg(QLatin1String(name), at(name), range.text()),
-                                  fields, numberColumns(type, map));
-        // A quoted value or a decimal comma would be read as no value.
-        if (problem.isEmpty() && !value && !at(name).isEmpty())
-            problem = QStringLiteral("a %1 of %2, not a number").arg(QLatin1String(name), at(name));
-    };
-    if (type == QLatin1String("MMR")) {
-        check("YIELD", kMilkKg);
-        check("FAT", kFatPercent);
-        check("PROTEIN", kProteinPercent);
-        check("LACTOSE", kLactosePercent);
-        check("SCC", kCellCount);
-    } else if (type == QLatin1String("AID")) {
-        const std::optional<double> born = icbfDate(at("BIRTHDATE"));
-        const std::int32_t most = mostLactations(born ? std::optional<vb::Date>(vb::Date{*born}) : std::nullopt, today);
-        check("LACTATION", {0, static_cast<double>(most)});
-    } else if (type == QLatin1String("AWT")) {
-        check("WEIGHT", kWeightKg);
-    } else if (type == QLatin1String("BET")) {
-        check("CARCWT", kWeightKg);
-    } else if (type == QLatin1String("CLS") || type == QLatin1String("PDS") || type == QLatin1String("BLR")) {
-        check("LOCOMOTION", kScore);
-        if (type != QLatin1String("BLR"))
-            check("CONDITION", kScore);
-    }
-    return problem;
+    if (!rule.range() || value.isEmpty() || name == QLatin1String("CALVEDIFF"))
+        return {};
+    const std::optional<double> number = icbfNumber(value);
+    // A quoted value or a decimal comma would be read as no value.
+    if (!number)
+        return QStringLiteral("a %1 of %2, not a number").arg(name, value);
+    NumberRange range = *rule.range();
+    if (name == QLatin1String("LACTATION"))
+        range.high = mostLactations(born, today);
+    if (!range.holds(*number))
+        return QStringLiteral("a %1 of %2, not %3").arg(name, value, range.text());
+    if (rule.whole() && *number != std::floor(*number))
+        return QStringLiteral("a %1 of %2, not a whole number").arg(name, value);
+    return {};
 }
 
-// A line a decimal comma may have cut at its type's length (twoWayNote), naming the number as
-// typed; empty for a line that reads one way.
-QString readsTwoWays(const QString &type, const QStringList &fields, const IcbfFieldMap &map, const DecimalColumns &decimals)
+// What the line's fields can mean: each value one its column can hold (icbfColumnFault), in column
+// order, so that the first field at fault is the one named; where a decimal comma may have cut
+// a number before it, the number as typed. Empty when every field fits.
+QString outOfRange(const QString &type, const CsvFieldViews &cells, const IcbfFieldMap &map, const IcbfKind &kind,
+                   const vb::Date &today)
 {
-    const std::vector<NumberColumn> numbers = numberColumns(type, map);
-    const std::vector<CutNumber> cut = twoWayCuts(type, fields, numbers, decimals);
-    if (cut.empty())
+    const std::optional<double> birth =
+        type == QLatin1String("AID") ? icbfDate(cells.at(map.value(QStringLiteral("BIRTHDATE"))).toString()) : std::nullopt;
+    const std::optional<vb::Date> born = birth ? std::optional<vb::Date>(vb::Date{*birth}) : std::nullopt;
+    for (const ColumnRule &rule : kind.rules) {
+        if (rule.at() >= cells.size())
+            break;
+        const QString fault = icbfColumnFault(type, map.key(rule.at()), rule, cells.at(rule.at()).toString(), today, born);
+        if (!fault.isEmpty())
+            return withCutBefore(fault, cells, kind.rules, rule.at());
+    }
+    return {};
+}
+
+// A line of too few fields, of more than its record type has, or of a value its column cannot
+// hold: what is wrong (after "<type> record has "); empty when nothing is.
+QString icbfLineFault(const QString &type, const CsvFieldViews &cells, const IcbfFieldMap &map, const IcbfKind &kind,
+                  const FileWidth &width, const vb::Date &today)
+{
+    // The herd header's last column only tells the version: it is never read.
+    const qsizetype needed = map.size() - (map.contains(QStringLiteral("HERDPLUS")) ? 1 : 0);
+    if (cells.size() < needed)
+        return QString::number(cells.size()) + QStringLiteral(" fields, ") + QString::number(needed) + QStringLiteral(" needed");
+    // More fields than the type has: a value cut in two (a decimal comma) has moved each later
+    // one a column on, where it would read as another column's value. The file line's date
+    // after its version is never read. Empty fields past the last column that a spreadsheet
+    // padded the line with move nothing.
+    if (const qsizetype counted = countedFields(cells, map.size(), width); counted > map.size() && type != QLatin1String("FIL"))
+        return withCutNumberNote(QString::number(counted) + QStringLiteral(" fields, at most ") + QString::number(map.size()),
+                                 cells, kind.rules, kind.fields);
+    return outOfRange(type, cells, map, kind, today);
+}
+
+// Why a line written between quotes cannot be read: a spreadsheet that saves every cell quoted
+// ("AID","1001",...) leaves each record type in quotes, which no pass would read. Empty for a
+// line whose record type is unquoted, or no type of the file even in quotes.
+QString icbfQuotedRecord(const QStringList &fields)
+{
+    const QString &first = fields.value(0);
+    if (first.size() < 3 || !first.startsWith(QLatin1Char('"')) || !first.endsWith(QLatin1Char('"')))
         return {};
-    const int at = cut.front().at;
-    return QStringLiteral("a %1 of %2 followed by %3: %4")
-        .arg(map.key(at), fields.at(at), fields.at(at + 1), twoWayNote(type, fields, numbers, decimals));
+    const QString type = first.mid(1, first.size() - 2).trimmed().toUpper();
+    if (columnsOf(mapTypeOf(type)).isEmpty())
+        return {};
+    return QStringLiteral("the cells are quoted (%1), as a spreadsheet saves a file with every cell between quotes; an "
+                          "ICBF file has no quotes: save it again without them")
+        .arg(QStringList(fields.mid(0, 3)).join(QLatin1Char(',')));
 }
 
 // The file's calvings of one animal against its birth date and one another, in the file's order;
@@ -442,7 +483,7 @@ double IcbfHerdFileReader::fileVersion(const Records &records, const veyanimals:
 }
 
 std::optional<QString> IcbfHerdFileReader::check(const QByteArray &bytes, const vb::Date &today,
-                                                 const veyanimals::CAnimals *herd)
+                                                 const veyanimals::CAnimals *herd, ReaderRejects *notes)
 {
     const veyanimals::cImport_Functions functions;
     const Records file = records(bytes);
@@ -471,39 +512,31 @@ std::optional<QString> IcbfHerdFileReader::check(const QByteArray &bytes, const 
         if (!id.isEmpty())
             calvings.stored(fields.value(animals.value(QStringLiteral("ANIMALID"))), storedCalvings(herd->Item(id)));
     }
-    const DecimalColumns decimals = decimalColumns(file, version, functions);
+    QHash<QString, IcbfKind> kinds; // by record type
+    CsvFieldViews cells;
     for (int i = 0; i < file.fields.size(); ++i) {
         const QStringList &fields = file.fields.at(i);
         const QString type = fields.value(0).toUpper();
+        const QString line = QStringLiteral("Line ") + QString::number(file.lineNumbers.at(i)) + QStringLiteral(": ");
+        if (const QString quoted = icbfQuotedRecord(fields); !quoted.isEmpty())
+            return line + quoted;
         if (!readInVersion(type, version) || (type == QLatin1String("HRD") && headerSeen))
             continue;
         anyRecord = true;
         headerSeen = headerSeen || type == QLatin1String("HRD");
         const IcbfFieldMap map = functions.SetICBFFieldMap(mapTypeOf(type), version);
-        const QString line = QStringLiteral("Line ") + QString::number(file.lineNumbers.at(i)) + QStringLiteral(": ");
-        // The herd header's last column only tells the version: it is never read.
-        const qsizetype needed = map.size() - (map.contains(QStringLiteral("HERDPLUS")) ? 1 : 0);
-        if (fields.size() < needed)
-            return line + type + QStringLiteral(" record has ") + QString::number(fields.size()) +
-                   QStringLiteral(" fields, ") + QString::number(needed) + QStringLiteral(" needed");
-        // More fields than the type has: a value cut in two (a decimal comma) has moved each later
-        // one a column on, where it would read as another column's value. The file line's date
-        // after its version is never read. Empty fields past the last column that a spreadsheet
-        // padded the line with move nothing.
-        if (const qsizetype counted = countedFields(fields, map.size(), file.width);
-            counted > map.size() && type != QLatin1String("FIL")) {
-            const QString cut = cutNumberNote(fields, numberColumns(type, map));
-            return line + type + QStringLiteral(" record has ") + QString::number(counted) +
-                   QStringLiteral(" fields, at most ") + QString::number(map.size()) +
-                   (cut.isEmpty() ? QString() : QStringLiteral(": ") + cut) + paddingNote(file.width);
-        }
-        QString problem = outOfRange(type, fields, map, today);
-        if (problem.isEmpty())
-            problem = readsTwoWays(type, fields, map, decimals);
-        if (problem.isEmpty())
-            problem = beforeEntry(type, fields, map, calvings);
-        if (!problem.isEmpty())
+        auto kind = kinds.constFind(type);
+        if (kind == kinds.constEnd())
+            kind = kinds.insert(type, icbfKind(type, map));
+        cells.setCells(fields);
+        if (const QString problem = icbfLineFault(type, cells, map, *kind, file.width, today); !problem.isEmpty())
             return line + type + QStringLiteral(" record has ") + problem;
+        if (const QString problem = beforeEntry(type, fields, map, calvings); !problem.isEmpty())
+            return line + type + QStringLiteral(" record has ") + problem;
+        // Read as its commas split it, the line may also read as a number a decimal comma cut.
+        if (const QString note = type == QLatin1String("FIL") ? QString() : twoWayNote(cells, kind->rules, kind->fields, file.width);
+            notes && !note.isEmpty())
+            notes->push_back({file.lineNumbers.at(i), fields.join(QLatin1Char(',')), note});
         if (type == QLatin1String("LAC")) {
             const QString animal = fields.value(map.value(QStringLiteral("ANIMALID")));
             if (const auto day = icbfDate(fields.value(map.value(QStringLiteral("CALVEDATE")))))

@@ -7,6 +7,7 @@
 
 #include "import/readers/AnimalKeyFunction.h"
 #include "import/readers/HerdDates.h"
+#include "import/readers/ReaderReject.h"
 #include "import/readers/TextLines.h"
 #include "vb/Variant.h"
 #include "veyanimals/HerdObjects.h"
@@ -74,9 +75,11 @@ public:
     // Nothing for a file that may be read; otherwise why not ("Line 12: AID record has 9 fields,
     // 19 needed", "Line 30: MMR record has a SCC of 250000, not from 0 to 99999"). today is the
     // last day a record may name. With the dataset's herd, a calving is also held to the birth
-    // date and calvings it holds for the herd animal the read puts the file's animal onto.
+    // date and calvings it holds for the herd animal the read puts the file's animal onto. notes
+    // gets each line the read takes as its commas split it though it may hold a number a decimal
+    // comma cut ("550,5 reads as a number cut at a decimal comma; ...").
     static std::optional<QString> check(const QByteArray &bytes, const vb::Date &today,
-                                        const veyanimals::CAnimals *herd = nullptr);
+                                        const veyanimals::CAnimals *herd = nullptr, ReaderRejects *notes = nullptr);
     // Every date column of the file's record types (the ancestor types read with the "SIR" and
     // "DAM" maps), with what it dates: the check holds each to the one date rule.
     static const QList<DateColumn> &dateColumns();

@@ -73,9 +73,9 @@ void IconixSeriesReader::read(const QStringList &lines, const ColumnMap &columns
     const int scoreAt = positionOf(columns, QStringLiteral("SCORE"));
     const int codeAt = positionOf(columns, QStringLiteral("CODE"));
 
-    const auto eventStep = [&](veyanimals::CLivestock &animal, double value, const QString &label) {
+    const auto eventStep = [&](veyanimals::CLivestock &animal, double value, int at, const QString &label) {
         const bool weighing = label == kWeighed;
-        if (!reader.positive(value, label) || !reader.notAbove(value, (weighing ? kWeightKg : kScore).high, label))
+        if (!reader.positive(value, at, label) || !reader.notAbove(value, (weighing ? kWeightKg : kScore).high, at, label))
             return;
         if (weighing)
             reader.checkWeight(animal, value, label);
@@ -85,29 +85,32 @@ void IconixSeriesReader::read(const QStringList &lines, const ColumnMap &columns
                             QStringLiteral("ZZ"), QString(), value, label);
     };
 
-    const qsizetype headings = headingFieldCount(lines, kTab);
-    const FileWidth width = weighWidth(lines, headings, kTab);
-    // Cut at tabs, a decimal comma cuts nothing: 510,5 is one field, and no number.
-    const std::vector<NumberColumn> numbers;
+    const KindFields kind{headingFieldCount(lines, kTab), 1};
+    const FileWidth width = weighWidth(lines, kind.fields, kTab);
+    // Cut at tabs, a decimal comma cuts nothing: 510,5 is one field, and no number. So no column
+    // is judged for a number a comma cut.
+    const ColumnRules rules;
+    CsvFieldViews cells;
     forEachWeighLine(lines, [&](const QString &line, std::int32_t number) {
         if (!reader.startLine(line, number))
             return;
-        QStringList fields = weighFields(line, kTab);
-        if (!reader.withinHeading(fields, headings, width, numbers))
+        const QStringList fields = weighFields(line, kTab);
+        cells.setCells(fields);
+        reader.takeCells(cells, rules);
+        if (!reader.withinHeading(kind, width))
             return;
         const Identity id = sortId(weighField(fields, idAt).toUpper());
         veyanimals::CLivestock *animal = reader.lineAnimal(id.tag, id.eid, id.code);
         if (!animal)
             return;
-        if (const std::optional<double> weight = reader.eventValue(weighField(fields, weightAt), kWeighed))
-            eventStep(*animal, *weight, kWeighed);
+        if (const std::optional<double> weight = reader.eventValue(weighField(fields, weightAt), weightAt, kWeighed))
+            eventStep(*animal, *weight, weightAt, kWeighed);
+        const int at = scoreAt >= 0 ? scoreAt : codeAt;
         QString score;
-        if (scoreAt >= 0)
-            score = weighField(fields, scoreAt);
-        else if (codeAt >= 0 && weighField(fields, codeAt).contains(QLatin1Char('.')))
-            score = weighField(fields, codeAt);
-        if (const std::optional<double> value = reader.eventValue(score, kConditionScore); value && *value != 0)
-            eventStep(*animal, *value, kConditionScore);
+        if (scoreAt >= 0 || (codeAt >= 0 && weighField(fields, codeAt).contains(QLatin1Char('.'))))
+            score = weighField(fields, at);
+        if (const std::optional<double> value = reader.eventValue(score, at, kConditionScore); value && *value != 0)
+            eventStep(*animal, *value, at, kConditionScore);
     });
 }
 

@@ -102,25 +102,6 @@ QString kindOf(char16_t tag)
     return (vowelSound ? QStringLiteral("an ") : QStringLiteral("a ")) + QChar(tag) + QStringLiteral(" record");
 }
 
-// The numbers of a test day: the three milkings, fat, protein, lactose and the cells.
-const std::vector<NumberColumn> kRecordingNumbers = {{3, kMilkKg},        {4, kMilkKg},          {5, kMilkKg},
-                                                     {6, kFatPercent},    {7, kProteinPercent}, {8, kLactosePercent},
-                                                     {9, kCellCount, true}};
-// The number of an animal record: its line number.
-const std::vector<NumberColumn> kAnimalNumbers = {{2, {1, kMaxLineNumber}, true}};
-
-// Why a record has other than its kind's fields (counted of them): how many it has, and for a
-// test day with more, the number a decimal comma has cut.
-QString fieldCountFault(char16_t tag, const CsvFieldViews &fields, qsizetype counted)
-{
-    const QString count = QStringLiteral("%1 has %2 fields after its tag; this one has %3")
-                              .arg(kindOf(tag))
-                              .arg(fieldsOf(tag) - 1)
-                              .arg(counted - 1);
-    const QString cut = tag == u'T' && counted > fieldsOf(tag) ? cutNumberNote(fields.toList(), kRecordingNumbers) : QString();
-    return cut.isEmpty() ? count : count + QStringLiteral(": ") + cut;
-}
-
 // The ASCII digits of text as a number; nothing when its length is outside the widths or it holds
 // anything else.
 std::optional<int> digitRun(QStringView text, qsizetype minWidth, qsizetype maxWidth)
@@ -297,6 +278,102 @@ char16_t movementType(char16_t tag, QStringView how)
         return how.isEmpty() ? u'P' : how.front().toUpper().unicode();
     return tag;
 }
+
+// The sexes an animal record may give (the dataset's cattle sex codes) and the results of a
+// pregnancy diagnosis.
+const QStringList kSexes{QStringLiteral("F"), QStringLiteral("H"), QStringLiteral("M"), QStringLiteral("B"),
+                         QStringLiteral("S")};
+const QStringList kPdResults{QStringLiteral("+"), QStringLiteral("-"), QStringLiteral("T"), QStringLiteral("?")};
+
+// What each column of a record kind may hold, as a number typed with a decimal comma is judged
+// by it (docs/formats/jvr-extract.md): the kind's fields, its tag included, which every line of
+// it gives exactly, and its columns' rules. Columns with no rule (names of sires, breeds,
+// parents) hold any text.
+struct RecordRules {
+    KindFields fields;
+    ColumnRules columns;
+};
+
+ColumnRule lineNumberColumn(int at)
+{
+    return ColumnRule::number(at, {1, kMaxLineNumber}, true, false);
+}
+
+ColumnRule dateColumn(int at)
+{
+    return ColumnRule::check(at, [](QStringView text) { return parseDate(text).date.has_value(); });
+}
+
+RecordRules recordRules(char16_t tag)
+{
+    const qsizetype fields = fieldsOf(tag);
+    RecordRules rules{{fields, fields}, {}};
+    switch (tag) {
+    case u'A':
+        rules.columns = {ColumnRule::check(1, [](QStringView earTag) { return !earTag.isEmpty() && earTag.size() <= kMaxEarTag; }),
+                         lineNumberColumn(2),
+                         ColumnRule::text(3),
+                         dateColumn(4),
+                         ColumnRule::codes(5, kSexes, false)};
+        break;
+    case u'T':
+        rules.columns = {lineNumberColumn(1),
+                         dateColumn(2),
+                         ColumnRule::number(3, kMilkKg),
+                         ColumnRule::number(4, kMilkKg),
+                         ColumnRule::number(5, kMilkKg),
+                         ColumnRule::number(6, kFatPercent),
+                         ColumnRule::number(7, kProteinPercent),
+                         ColumnRule::number(8, kLactosePercent),
+                         ColumnRule::number(9, kCellCount, true),
+                         ColumnRule::text(10)};
+        break;
+    case u'P':
+        rules.columns = {lineNumberColumn(1), dateColumn(2), ColumnRule::codes(3, kPdResults, false)};
+        break;
+    case u'I':
+        rules.columns = {lineNumberColumn(1), dateColumn(2),
+                         ColumnRule::check(3, [](QStringView how) { return comeInHow(how); })};
+        break;
+    case u'C':
+    case u'D':
+    case u'S':
+    case u'O':
+    case u'Z':
+        rules.columns = {lineNumberColumn(1), dateColumn(2)};
+        break;
+    default: // the herd header and the end record, which refuse the file instead
+        break;
+    }
+    return rules;
+}
+
+// The rules of a record kind's tag (one fieldsOf knows).
+const RecordRules &rulesOf(char16_t tag)
+{
+    static const std::array<RecordRules, 26> byLetter = [] {
+        std::array<RecordRules, 26> rules;
+        for (char16_t letter = u'A'; letter <= u'Z'; ++letter)
+            rules[letter - u'A'] = recordRules(letter);
+        return rules;
+    }();
+    return byLetter.at(static_cast<std::size_t>(tag - u'A'));
+}
+
+// Why a record has other than its kind's fields (counted of them): how many it has, and for one
+// with more, each number a decimal comma may have cut, as typed.
+QString fieldCountFault(char16_t tag, const CsvFieldViews &fields, qsizetype counted)
+{
+    const QString count = QStringLiteral("%1 has %2 fields after its tag; this one has %3")
+                              .arg(kindOf(tag))
+                              .arg(fieldsOf(tag) - 1)
+                              .arg(counted - 1);
+    if (counted < fieldsOf(tag))
+        return count;
+    const RecordRules &rules = rulesOf(tag);
+    return withCutNumberNote(count, fields, rules.columns, rules.fields);
+}
+
 
 // The line number an animal record gives, read from its first three fields alone: the rest of a
 // rejected line may be too long, or too broken, to be split.
@@ -680,25 +757,21 @@ public:
             if (QString off = verdict ? *verdict : away->offFarm(*date); !off.isEmpty())
                 return off;
         }
-        QString taken = event(tag, fields, *cow, *date, fileLine);
-        if (tag == u'T' && taken.isEmpty())
-            testDayTaken(fields, fileLine);
-        return taken;
+        return event(tag, fields, *cow, *date, fileLine);
     }
 
-    // The lines taken that read two ways (twoWayNote), each loaded as its commas split it: known
-    // once every test day has shown which columns the file writes with a decimal point.
-    ReaderRejects twoWayNotes() const
+    // A line taken that reads a second way, a number cut at a decimal comma (twoWayNote): loaded
+    // as its commas split it, and noted. Decided from the line alone, as it is read: only the
+    // lines noted are kept.
+    void noteIfTwoWay(const Fields &fields, std::int32_t fileLine)
     {
-        DecimalColumns decimals;
-        for (const NumberColumn &column : kRecordingNumbers)
-            decimals.mark({}, column.at, m_decimals.at(static_cast<std::size_t>(column.at)));
-        ReaderRejects notes;
-        for (const auto &[line, text, fields] : m_mayBeCut)
-            if (const QString note = twoWayNote({}, fields, kRecordingNumbers, decimals); !note.isEmpty())
-                notes.push_back({line, text, note + QStringLiteral("; the line is loaded as its commas split it")});
-        return notes;
+        const RecordRules &rules = rulesOf(recordTag(fields.at(0)));
+        if (const QString note = twoWayNote(fields, rules.columns, rules.fields, m_width); !note.isEmpty())
+            m_notes.push_back({fileLine, rejectText(m_line), note});
     }
+
+    // The lines noted (noteIfTwoWay), in file order.
+    ReaderRejects takeNotes() { return std::move(m_notes); }
 
     // A rejected animal line takes the records naming its line number with it: a number held
     // already is then given twice. Its number is read from the line itself, so that a line refused
@@ -844,15 +917,12 @@ private:
     {
         const auto number = lineNumberOf(f.at(2));
         if (!number)
-            return withCutNote(QStringLiteral("the line number is not a whole number from 1 to 999999"), f.toList(),
-                               kAnimalNumbers);
+            return QStringLiteral("the line number is not a whole number from 1 to 999999");
         if (m_byLine.contains(*number))
             return QStringLiteral("line number %1 is already given to the animal at line %2")
                 .arg(*number)
                 .arg(m_fileLines.value(*number));
-        QString reason = newAnimal(f, *number, fileLine);
-        if (!reason.isEmpty())
-            reason = withCutNote(reason, f.toList(), kAnimalNumbers);
+        const QString reason = newAnimal(f, *number, fileLine);
         const auto holders = m_ahead.animalLines.constFind(*number);
         if (reason.isEmpty() && holders != m_ahead.animalLines.constEnd() && holders->size() > 1)
             m_holderTexts.insert(*number, rejectText(m_line));
@@ -876,9 +946,7 @@ private:
         if (afterToday(*dob, m_target.today))
             return QStringLiteral("the birth date is later than today");
         const QString sex = f.at(5).toString().toUpper();
-        static const QStringList sexes{QStringLiteral("F"), QStringLiteral("H"), QStringLiteral("M"),
-                                       QStringLiteral("B"), QStringLiteral("S")};
-        if (!sexes.contains(sex))
+        if (!kSexes.contains(sex))
             return QStringLiteral("the sex is not one of F, H, M, B, S");
         CLivestock &cow = m_target.animals.Create(earTag, {}, key, std::nullopt, QString::number(number));
         cow.MROID = number;
@@ -986,9 +1054,7 @@ private:
         }
         if (tag == u'P') {
             const QString result = f.at(3).toString().toUpper();
-            static const QStringList results{QStringLiteral("+"), QStringLiteral("-"), QStringLiteral("T"),
-                                             QStringLiteral("?")};
-            if (!results.contains(result))
+            if (!kPdResults.contains(result))
                 return QStringLiteral("the result is not one of +, -, T, ?");
             return usage(cow.Usages, date, m_pdItem, QStringLiteral("a pregnancy diagnosis"), fileLine,
                          [&](veyanimals::CUsage &u) {
@@ -1011,55 +1077,35 @@ private:
         return days;
     }
 
-    // A test day taken: the number columns it writes with a decimal point, and the line kept where
-    // a whole number there is followed by a short number (twoWayNotes). Read from the field views,
-    // so that the common line costs no copies.
-    void testDayTaken(const Fields &fields, std::int32_t fileLine)
-    {
-        bool mayBeCut = false;
-        for (const NumberColumn &column : kRecordingNumbers) {
-            const QStringView value = fields.at(column.at);
-            if (const qsizetype point = value.indexOf(u'.'); point >= 0)
-                m_decimals[static_cast<std::size_t>(column.at)] =
-                    std::max(m_decimals[static_cast<std::size_t>(column.at)], value.size() - point - 1);
-            else if (!value.isEmpty() && column.at + 1 < fieldsOf(u'T') && digitRun(value, 1, 6) &&
-                     digitRun(fields.at(column.at + 1), 1, 3))
-                mayBeCut = true;
-        }
-        if (!mayBeCut)
-            return;
-        QStringList kept = fields.toList();
-        kept.resize(fieldsOf(u'T'));
-        m_mayBeCut.push_back({fileLine, rejectText(m_line), kept});
-    }
-
-    // A value refused names a number a decimal comma cut as typed, the fields after it being read
-    // one column on.
+    // A value refused names the number a decimal comma cut as typed where the field before it
+    // holds a whole number and it a fraction's digits ("4,44": fat 4 and protein 44).
     static QString recording(const Fields &f, CLivestock &cow, const vb::Date &date)
     {
-        const auto valueFault = [&f](const QString &reason) { return withCutNote(reason, f.toList(), kRecordingNumbers); };
         std::optional<double> milk[3];
         for (int i = 0; i < 3; ++i) {
             milk[i] = parseNumber(f.at(3 + i), kMilkKg.low, kMilkKg.high, -1);
             if (!milk[i])
-                return valueFault(QStringLiteral("milking %1 is not a number of kg %2").arg(i + 1).arg(kMilkKg.text()));
+                return withCutBefore(QStringLiteral("milking %1 is not a number of kg %2").arg(i + 1).arg(kMilkKg.text()),
+                                     f, 3 + i);
         }
         if (*milk[0] < 0 && *milk[1] < 0 && *milk[2] < 0)
             return QStringLiteral("no milking is weighed");
         std::optional<double> shares[3];
         const std::array<QString, 3> names{QStringLiteral("fat"), QStringLiteral("protein"), QStringLiteral("lactose")};
+        const std::array<NumberRange, 3> ranges{kFatPercent, kProteinPercent, kLactosePercent};
         for (int i = 0; i < 3; ++i) {
-            const NumberRange &range = kRecordingNumbers.at(3 + i).range;
+            const NumberRange &range = ranges.at(i);
             shares[i] = parseNumber(f.at(6 + i), range.low, range.high, 0);
             if (!shares[i] && range.orNone && parseNumber(f.at(6 + i), 0, 0, 0))
                 shares[i] = 0;
             if (!shares[i])
-                return valueFault(QStringLiteral("the %1 is not a percentage %2").arg(names.at(i), range.text()));
+                return withCutBefore(QStringLiteral("the %1 is not a percentage %2").arg(names.at(i), range.text()), f,
+                                     6 + i);
         }
         const auto &[fat, protein, lactose] = shares;
         const auto cells = f.at(9).isEmpty() ? std::optional<std::int32_t>(0) : parseWhole(f.at(9), 0, 99999);
         if (!cells)
-            return valueFault(QStringLiteral("the cell count is not a whole number %1").arg(kCellCount.text()));
+            return withCutBefore(QStringLiteral("the cell count is not a whole number %1").arg(kCellCount.text()), f, 9);
         veyanimals::CRecording *filed = cow.MilkRecordings.CreateNew(date);
         if (!filed)
             return QStringLiteral("a recording on this day is already given");
@@ -1115,13 +1161,7 @@ private:
     QHash<std::int32_t, std::int32_t> m_lostCalvings; // a line number given twice -> its first calving after
     QHash<std::int32_t, QString> m_holderTexts;       // a line number given twice -> its first holder's line
     QStringView m_line;                               // the line being taken
-    std::array<qsizetype, 16> m_decimals{};           // of the test days taken: most digits after a point, by column
-    struct MayBeCut {
-        std::int32_t line = 0;
-        QString text;
-        QStringList fields;
-    };
-    std::vector<MayBeCut> m_mayBeCut;                 // test days taken that may read two ways
+    ReaderRejects m_notes;                            // the lines taken that read two ways
     QHash<std::int32_t, StaysAway> m_away;           // by line number, animals that ever leave
     const LookAhead m_ahead;
     const FileWidth &m_width;
@@ -1354,8 +1394,6 @@ QString JvrExtractReader::problem(const QByteArray &bytes)
             qsizetype filled = counted - 1;
             while (filled > 0 && fields.at(filled).isEmpty())
                 --filled;
-            if (filled < fieldsOf(u'H') && !width.tooWide().isEmpty())
-                return width.tooWide(); // which line was too long cannot be told
             return QStringLiteral("its herd line (line %1) has %2 fields after its tag, it must have %3: the last "
                                   "filled reads %4")
                 .arg(header + 1)
@@ -1389,10 +1427,7 @@ JvrExtractReader::Result JvrExtractReader::read(QByteArray bytes, const Target &
                             : std::nullopt;
     if (!header) {
         const qsizetype first = std::max<qsizetype>(versionLine, 0);
-        // Lines padded wider than any record can be hide which line was too long: the padding says why.
-        QString why = QStringLiteral("not a JVR extract of version 1 with its herd header");
-        if (const QString tooWide = width.tooWide(); !tooWide.isEmpty())
-            why += QStringLiteral("; ") + tooWide;
+        const QString why = QStringLiteral("not a JVR extract of version 1 with its herd header");
         result.rejects.push_back({static_cast<std::int32_t>(first + 1),
                                   rejectText(first < lines.size() ? lines.view(first) : QStringView()), why});
         result.refusal = QStringLiteral("It is %1.").arg(why);
@@ -1425,10 +1460,12 @@ JvrExtractReader::Result JvrExtractReader::read(QByteArray bytes, const Target &
         if (!reason.isEmpty()) {
             reading.rejected(line, fileLine);
             result.rejects.push_back({fileLine, rejectText(line), reason});
+        } else {
+            reading.noteIfTwoWay(fields, fileLine);
         }
     }
     reading.leaveOutUncalvedHolders(result.rejects);
-    result.notes = reading.twoWayNotes();
+    result.notes = reading.takeNotes();
     result.refusal = reading.monthFirstLine() != 0 ? monthFirstRefusal(reading)
                                                    : tooLittleRead(result.rejects, extent.records, reading.animalsRead());
     if (progress)

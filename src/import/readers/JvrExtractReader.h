@@ -42,8 +42,8 @@ public:
 
     struct Result {
         ReaderRejects rejects;
-        // The lines loaded with a note: a test day that reads two ways, as a decimal comma may
-        // have cut one of its numbers (docs/formats/jvr-extract.md).
+        // The lines loaded with a note: a line whose count of fields cannot tell that reads two
+        // ways, as a decimal comma may have cut one of its numbers (docs/formats/jvr-extract.md).
         ReaderRejects notes;
         // Why nothing of the file may be used (a sentence about "the extract"); empty when it may.
         // A refused file may have been read in part.

@@ -1,5 +1,6 @@
 #include "import/readers/PedigreeCsvReader.h"
 
+#include "import/readers/HeadedLists.h"
 #include "import/readers/HerdDates.h"
 #include "import/readers/TextLines.h"
 #include "vb/Conversions.h"
@@ -107,6 +108,9 @@ public:
     {
         const QStringList names = headingsOf(lines);
         for (int i = 0; i < names.size(); ++i) {
+            // An empty heading names no column: a spreadsheet pads the header line with them.
+            if (names.at(i).isEmpty())
+                continue;
             if (m_columns.contains(names.at(i)))
                 throw vb::VbError(vb::err::DuplicateKey, kSource,
                                   QStringLiteral("Line 1: the heading %1 stands twice").arg(names.at(i)));
@@ -287,19 +291,26 @@ std::optional<QString> PedigreeCsvReader::problem(const QByteArray &bytes, std::
     const QStringList lines = DecodedLines::list(bytes);
     if (const std::optional<QString> overlong = overlongLineProblem(lines))
         return overlong;
+    if (!lines.isEmpty())
+        if (const std::optional<QString> quoted = quotedFieldProblem(lines.first().split(QLatin1Char(',')), 1))
+            return quoted;
     const QStringList headings = headingsOf(lines);
     for (const char *key : {"TAG_NO", "SIRE_TAG", "DAM_TAG"})
         if (!headings.contains(QLatin1String(key)))
             return QStringLiteral("The header is either not present or is missing fields.");
-    const FileWidth width = FileWidth::belowHeading(lines, 0, headings.size());
+    // The list has no number column a decimal comma could cut in two: a line of a field too many
+    // is named as it stands.
+    const KindFields kind{namedFields(headings), namedFields(headings)};
+    const FileWidth width = FileWidth::belowHeading(lines, 0, kind.fields);
     for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QStringList values = lines.at(i).split(QLatin1Char(','));
         // Empty fields past the header's that a spreadsheet or a separator ending each line padded
         // it with move nothing.
-        const qsizetype fields = countedFields(lines.at(i).split(QLatin1Char(',')), headings.size(), width);
-        if (!lines.at(i).trimmed().isEmpty() && fields > headings.size())
-            return QStringLiteral("Line %1 has %2 fields, its header line %3").arg(i + 1).arg(fields).arg(headings.size()) +
-                   paddingNote(width) + QLatin1Char('.');
-        const QStringList values = lines.at(i).split(QLatin1Char(','));
+        CsvFieldViews cells;
+        cells.setCells(values);
+        cells.dropPadding(kind.fields, width);
+        if (!lines.at(i).trimmed().isEmpty() && cells.size() > kind.fields)
+            return tooManyFields(i + 1, cells, {}, kind);
         for (const DateColumn &date : dateColumns()) {
             if (!headings.contains(date.column))
                 continue;

@@ -130,40 +130,69 @@ int lastReadField(std::int32_t kind)
     }
 }
 
-// The fields a record of the kind has at most: a line with more has a value cut in two (a decimal
-// comma) and each later field read one place on. 0 for a kind of no known length.
-int mostFields(const QuarnelRecord &line)
+// How many fields a record of the kind gives: at most (a line with more has a value cut in two, a
+// decimal comma, and each later field read one place on) and at least (the fields its kind needs).
+// None for a kind of no known length.
+KindFields quarnelKindFields(const QuarnelRecord &line)
 {
     if (isMedicine(line) || isAction(line))
-        return 6;
+        return {6, 5};
     switch (line.kind) {
-    case 11: return 22;
-    case 13: return 15;
-    case 43: return 13;
-    case 55: case 61: case 68: case 90: return 5;
-    case 64: case 76: case 97: return 11;
-    case 65: case 66: case 67: case 79: case 82: case 96: return 7;
-    case 73: return 9;
-    case 91: case 92: case 93: case 94: case 95: return 6;
-    default: return 0;
+    case 11: return {22, 10};
+    case 13: return {15, 8};
+    case 43: return {13, 12};
+    case 55: case 61: case 68: case 90: return {5, 4};
+    case 64: case 76: case 97: return {11, 11};
+    case 65: case 66: case 67: case 79: case 82: return {7, 4};
+    case 96: return {7, 7};
+    case 73: return {9, 9};
+    case 91: case 92: case 93: case 94: case 95: return {6, 6};
+    default: return {};
     }
 }
 
-// The fields of the kind read as numbers, with what each can hold.
-std::vector<NumberColumn> numberFields(const QuarnelRecord &line)
+// Any number, for a column the reader holds to no range of its own: one past what its value can
+// hold reads as none, as a text does.
+constexpr NumberRange kAnyQuarnelNumber{-std::numeric_limits<double>::max(), std::numeric_limits<double>::max()};
+
+// What each column of the line's kind may hold, by the format: its numbers with their ranges (an
+// animal's lactation number to what its age allows by latest), and the texts a whole number
+// followed by digits alone can be the fraction of (a remark, a description, a sample id, the sex
+// code, which reads any text). Dates are held where they are read; the other columns hold anything.
+ColumnRules quarnelColumnRules(const QuarnelRecord &line, const vb::Date &latest)
 {
+    using Rule = ColumnRule;
     switch (line.kind) {
-    case 11: return {{11, kAnyQuantity, true}, {19, kAnyQuantity}};
+    case 11: {
+        const double lactations = mostLactations(quarnel::dateOf(line.at(7)), latest);
+        return {Rule::number(11, {0, lactations}, true), Rule::number(19, kAnyQuarnelNumber), Rule::text(20), Rule::text(21)};
+    }
     case 13:
-        return {{4, kMilkKg},         {5, kMilkKg},         {6, kMilkKg},          {7, kMilkKg},
-                {11, kFatPercent}, {12, kProteinPercent}, {13, kLactosePercent}, {14, kCellCount}};
-    case 92: return {{5, kWeightKg}};
-    case 93: case 94: return {{5, kScore}};
-    case 66: case 79: case 82: case 91: return {{5, kAnyQuantity}};
-    case 76: return {{10, kAnyQuantity}};
-    case 97: return {{5, kAnyQuantity}, {6, kAnyQuantity}, {7, kAnyQuantity}, {8, kAnyQuantity}};
+        return {Rule::number(4, kMilkKg),         Rule::number(5, kMilkKg),          Rule::number(6, kMilkKg),
+                Rule::number(7, kMilkKg),         Rule::text(8),                     Rule::number(11, kFatPercent),
+                Rule::number(12, kProteinPercent), Rule::number(13, kLactosePercent), Rule::number(14, kCellCount)};
+    case 65: case 67: return {Rule::text(6)};
+    case 66: return {Rule::number(5, kAnyQuarnelNumber), Rule::text(6)};
+    case 76: return {Rule::text(4), Rule::number(10, kAnyQuarnelNumber)};
+    case 79: case 82: return {Rule::text(4), Rule::number(5, kAnyQuarnelNumber), Rule::text(6)};
+    case 91: return {Rule::text(4), Rule::number(5, kAnyQuarnelNumber)};
+    case 92: return {Rule::text(4), Rule::number(5, kWeightKg)};
+    case 93: case 94: return {Rule::text(4), Rule::number(5, kScore)};
+    case 97:
+        return {Rule::text(4), Rule::number(5, kAnyQuarnelNumber), Rule::number(6, kAnyQuarnelNumber), Rule::number(7, kAnyQuarnelNumber),
+                Rule::number(8, kAnyQuarnelNumber)};
+    case 43: return {Rule::text(4), Rule::text(12)};
+    case 68: case 73: case 90: case 95: return {Rule::text(4)};
     default: return {};
     }
+}
+
+// The line's fields as cut, its padding included, for the rules of a decimal comma.
+CsvFieldViews quarnelCells(const QuarnelRecord &line)
+{
+    CsvFieldViews cells;
+    cells.setCells(line.fields);
+    return cells;
 }
 
 bool isAnimalLine(const QuarnelRecord &line)
@@ -209,43 +238,41 @@ void forEachDate(const QuarnelRecord &line, Visit visit)
             visit(date.column.toInt(), date.role);
 }
 
-// The fields that hold a number of the herd's world, by kind: (field, range).
-std::vector<std::pair<int, NumberRange>> rangedFields(const QuarnelRecord &line)
+// Why a number column of the line cannot hold its value, named as typed where a decimal comma cut
+// it; empty where it can. A field that is no number reads as 0, as before: only a given number is
+// held to its column.
+QString quarnelNumberFault(const QuarnelRecord &line, const ColumnRules &rules)
 {
-    switch (line.kind) {
-    case 13: case 92: case 93: case 94: {
-        std::vector<std::pair<int, NumberRange>> ranged;
-        for (const NumberColumn &column : numberFields(line))
-            ranged.emplace_back(column.at, column.range);
-        return ranged;
+    for (const ColumnRule &rule : rules) {
+        const std::optional<double> value = rule.range() ? quarnelNumber(line.at(rule.at())) : std::nullopt;
+        const bool inRange = value && rule.range()->holds(*value);
+        if (!value || (inRange && (!rule.whole() || *value == std::floor(*value))))
+            continue;
+        const QString reason = QStringLiteral("The value '%1' of field %2 is not %3")
+                                   .arg(line.at(rule.at()))
+                                   .arg(rule.at())
+                                   .arg(inRange ? QStringLiteral("a whole number") : rule.range()->text());
+        return withCutBefore(reason, quarnelCells(line), rule.at()) + QLatin1Char('.');
     }
-    default: return {};
-    }
+    return {};
 }
 
-// The kind whose lines' decimal points a line's numbers are told by: the two kinds of move off
-// write their value alike.
-QString decimalKind(const QuarnelRecord &line)
-{
-    return QString::number(line.kind == 82 ? 79 : line.kind);
-}
-
-// What breaks the line's fields: a text longer than its column, a date after today, a number
-// outside what it can mean (named as typed where a decimal comma cut it), a number that reads two
-// ways where the file's lines write a decimal point (decimals). Empty when nothing does.
-QString rangeFault(const QuarnelRecord &line, const vb::Date &today, const DecimalColumns &decimals)
+// What breaks the line's fields: a line longer than its kind (naming the number a decimal comma
+// cut), a text longer than its column, a date after today, a number its column cannot hold (named
+// as typed where a decimal comma cut it). Empty when nothing does.
+QString rangeFault(const QuarnelRecord &line, const vb::Date &today)
 {
     if (isOverlong(line.text))
         return overlongReason();
-    if (const int most = mostFields(line); most > 0 && line.fields.size() > most) {
-        const QString cut = cutNumberNote(line.fields, numberFields(line));
-        return QStringLiteral("A record of type %1 has at most %2 fields; this one has %3")
-                   .arg(line.kind)
-                   .arg(most)
-                   .arg(line.fields.size()) +
-               (cut.isEmpty() ? QString() : QStringLiteral(": ") + cut) + line.padding + QLatin1Char('.');
+    const ColumnRules rules = quarnelColumnRules(line, today);
+    if (const KindFields kind = quarnelKindFields(line); kind.fields > 0 && line.counted > kind.fields) {
+        const QString reason = QStringLiteral("A record of type %1 has at most %2 fields; this one has %3")
+                                   .arg(line.kind)
+                                   .arg(kind.fields)
+                                   .arg(line.counted);
+        return withCutNumberNote(reason, quarnelCells(line), rules, kind) + QLatin1Char('.');
     }
-    for (qsizetype i = 0; i < line.fields.size(); ++i) {
+    for (qsizetype i = 0; i < line.counted; ++i) {
         if (line.fields.at(i).size() > kTextColumn)
             return QStringLiteral("Field %1 is longer than %2 characters.").arg(i).arg(kTextColumn);
         // Fields are cut at every comma: a quoted value ("23,4") is read in pieces.
@@ -270,32 +297,33 @@ QString rangeFault(const QuarnelRecord &line, const vb::Date &today, const Decim
     });
     if (!dateFaultText.isEmpty())
         return dateFaultText;
-    std::vector<std::pair<int, NumberRange>> ranged = rangedFields(line);
-    if (line.kind == 11) {
-        const std::optional<vb::Date> born = quarnel::dateOf(line.at(7));
-        ranged.push_back({11, {0, static_cast<double>(mostLactations(born, today))}});
-    }
-    for (const auto &[field, range] : ranged)
-        if (const std::optional<double> value = quarnelNumber(line.at(field)); value && !range.holds(*value))
-            return withCutNote(QStringLiteral("The value '%1' of field %2 is not %3").arg(line.at(field)).arg(field).arg(range.text()),
-                               line.fields, numberFields(line)) +
-                   QLatin1Char('.');
-    if (const QString twoWays = twoWayNote(decimalKind(line), line.fields, numberFields(line), decimals);
-        !twoWays.isEmpty())
-        return QStringLiteral("The line reads two ways: %1.").arg(twoWays);
-    return {};
+    return quarnelNumberFault(line, rules);
 }
 
 // Modes 1 and 2 have no check: a value past what it can mean ends the read, as a missing date
 // does, naming the line.
-void requireInRange(const QuarnelRecord &line, const std::optional<vb::Date> &today, const DecimalColumns &decimals)
+void requireInRange(const QuarnelRecord &line, const std::optional<vb::Date> &today)
 {
     if (!today)
         return;
-    const QString fault = rangeFault(line, *today, decimals);
+    const QString fault = rangeFault(line, *today);
     if (!fault.isEmpty())
         throw vb::VbError(vb::err::Overflow, QStringLiteral("ImportQuarnelData"),
                           QStringLiteral("Line %1: %2 %3").arg(line.lineNumber).arg(fault, line.text));
+}
+
+// The last day any record can name: the rules of a read not held to today.
+constexpr vb::Date kQuarnelLastDay{2958465}; // 31 December 9999
+
+// For a line the reader takes, every column holding what it may: the number a decimal comma may
+// have cut where the line reads a second way ("4,6 reads as ...; the line is loaded as its commas
+// split it"); empty for a line that reads one way.
+QString quarnelTwoWays(const QuarnelRecord &line, const FileWidth &width, const std::optional<vb::Date> &today)
+{
+    const KindFields kind = quarnelKindFields(line);
+    if (kind.fields == 0 || line.counted > kind.fields)
+        return {};
+    return twoWayNote(quarnelCells(line), quarnelColumnRules(line, today.value_or(kQuarnelLastDay)), kind, width);
 }
 
 [[noreturn]] void notADate(const QuarnelRecord &line)
@@ -319,27 +347,25 @@ vb::Date requiredDate(const QuarnelRecord &line)
 std::optional<LineKind> quarnelLineKind(QStringView text)
 {
     const std::optional<QuarnelRecord> line = quarnel::record(text.toString(), 0, FileWidth());
-    const int most = line ? mostFields(*line) : 0;
+    const qsizetype most = line ? quarnelKindFields(*line).fields : 0;
     if (most == 0)
         return std::nullopt;
     return LineKind{most, false};
 }
 
+// The file's records in turn, their padding told by the file's width.
 template <class Visit>
-void forEachRecord(const QStringList &lines, Visit visit)
+void forEachRecord(const QStringList &lines, const FileWidth &width, Visit visit)
 {
-    const FileWidth width(lines, quarnelLineKind);
     for (qsizetype i = 0; i < lines.size(); ++i)
         if (const std::optional<QuarnelRecord> line = quarnel::record(lines.at(i), static_cast<std::int32_t>(i + 1), width))
             visit(*line);
 }
 
-// Which number fields the file's lines of each kind write with a decimal point.
-DecimalColumns decimalColumns(const QStringList &lines)
+template <class Visit>
+void forEachRecord(const QStringList &lines, Visit visit)
 {
-    DecimalColumns decimals;
-    forEachRecord(lines, [&](const QuarnelRecord &line) { decimals.see(decimalKind(line), line.fields, numberFields(line)); });
-    return decimals;
+    forEachRecord(lines, FileWidth(lines, quarnelLineKind), visit);
 }
 
 // The herd animal an animal line is read onto, if any: what the dataset holds of its calvings.
@@ -421,13 +447,11 @@ std::optional<QuarnelRecord> record(const QString &line, std::int32_t lineNumber
     const std::optional<double> kind = quarnelNumber(fields.at(2));
     if (!kind)
         return std::nullopt;
-    QuarnelRecord record{lineNumber, line, fields, wholeOf<std::int32_t>(*kind), QString()};
+    QuarnelRecord record{lineNumber, line, fields, wholeOf<std::int32_t>(*kind), fields.size()};
     // Empty fields past the kind's last that a spreadsheet or a separator ending each line padded
     // it with move nothing.
-    if (const int most = mostFields(record); most > 0) {
-        dropPadding(record.fields, most, width);
-        record.padding = paddingNote(width);
-    }
+    if (const qsizetype most = quarnelKindFields(record).fields; most > 0)
+        record.counted = countedFields(record.fields, most, width);
     return record;
 }
 
@@ -454,18 +478,17 @@ QuarnelErrors check(const QStringList &lines, const vb::Date &today)
         if (isOverlong(lines.at(i)))
             errors.insert(static_cast<std::int32_t>(i + 1),
                           {overlongReason(), QStringLiteral("The line reads: ") + rejectText(lines.at(i))});
-    const DecimalColumns decimals = decimalColumns(lines);
     forEachRecord(lines, [&](const QuarnelRecord &line) {
         if (errors.contains(line.lineNumber))
             return;
         const QString reads = QStringLiteral("The line reads: ") + line.text;
         const int last = lastReadField(line.kind);
-        const QString fault = rangeFault(line, today, decimals);
+        const QString fault = rangeFault(line, today);
         if (!line.has(last)) {
             errors.insert(line.lineNumber, {QStringLiteral("A record of type %1 needs %2 fields; this one has %3.")
                                                 .arg(line.kind)
                                                 .arg(last + 1)
-                                                .arg(line.fields.size()),
+                                                .arg(line.counted),
                                             reads});
         } else if (dateRequired(line) && !dateOf(line.at(3))) {
             errors.insert(line.lineNumber,
@@ -522,6 +545,20 @@ QuarnelReader::QuarnelReader(QuarnelSettings settings, QuarnelTarget target)
 {
 }
 
+ReaderRejects QuarnelReader::notes() const
+{
+    ReaderRejects notes;
+    for (const auto &[lineNumber, note] : m_notes)
+        notes.push_back(note);
+    return notes;
+}
+
+void QuarnelReader::noteTwoWays(const QuarnelRecord &line, const FileWidth &width)
+{
+    if (const QString note = quarnelTwoWays(line, width, m_settings.today); !note.isEmpty())
+        m_notes.insert_or_assign(line.lineNumber, ReaderReject{line.lineNumber, line.text, note});
+}
+
 void QuarnelReader::readHeader(const QStringList &lines)
 {
     const QStringList fields = lines.isEmpty() ? QStringList() : lines.first().split(QLatin1Char(','));
@@ -564,12 +601,14 @@ QString sexOf(const QString &enterprise, const QuarnelRecord &line)
 void QuarnelReader::readAnimals(const QStringList &lines)
 {
     bool any = false;
-    const DecimalColumns decimals = m_settings.today ? decimalColumns(lines) : DecimalColumns();
-    forEachRecord(lines, [&](const QuarnelRecord &line) {
+    const FileWidth width(lines, quarnelLineKind);
+    forEachRecord(lines, width, [&](const QuarnelRecord &line) {
         if (line.kind == 11 && line.has(lastReadField(11)))
-            requireInRange(line, m_settings.today, decimals);
+            requireInRange(line, m_settings.today);
         if (!isAnimalLine(line))
             return;
+        if (!m_settings.recordingsLoad) // else only found: nothing of its own is read
+            noteTwoWays(line, width);
         readAnimal(line);
         any = true;
     });
@@ -774,28 +813,32 @@ void QuarnelReader::readAnimalRecords(const QStringList &lines)
     };
     const QMap<std::int32_t, QString> dates =
         m_settings.today ? impossibleDates(lines, storedOf) : QMap<std::int32_t, QString>();
-    const DecimalColumns decimals = m_settings.today ? decimalColumns(lines) : DecimalColumns();
+    const FileWidth width(lines, quarnelLineKind);
     QString current;
-    forEachRecord(lines, [&](const QuarnelRecord &line) {
+    forEachRecord(lines, width, [&](const QuarnelRecord &line) {
         if (line.kind == 11) {
             current = isAnimalLine(line) ? animalKey(line) : QString();
             return;
         }
         if (current.isEmpty() || !m_target.imported.Exists(current))
             return;
-        requireInRange(line, m_settings.today, decimals);
+        requireInRange(line, m_settings.today);
         if (const auto fault = dates.constFind(line.lineNumber); fault != dates.constEnd())
             throw vb::VbError(vb::err::Overflow, QStringLiteral("ImportQuarnelData"),
                               QStringLiteral("Line %1: %2 %3").arg(line.lineNumber).arg(*fault, line.text));
         veyanimals::CLivestock &animal = m_target.imported.Item(current);
         if (line.kind == 13) {
-            if (line.has(lastReadField(13)))
-                readRecording(animal, line);
+            if (!line.has(lastReadField(13)))
+                return;
+            noteTwoWays(line, width);
+            readRecording(animal, line);
         } else if (m_settings.recordingsLoad) {
             return;
         } else if (line.kind == 79 || line.kind == 82) {
+            noteTwoWays(line, width);
             readMoveOff(animal, line);
         } else if (isEvent(line) && line.has(lastEventField(line))) {
+            noteTwoWays(line, width);
             readEvent(animal, line, current);
         }
     });

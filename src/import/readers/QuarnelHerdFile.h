@@ -7,6 +7,7 @@
 
 #include "import/readers/AnimalKeyFunction.h"
 #include "import/readers/HerdDates.h"
+#include "import/readers/ReaderReject.h"
 #include "vb/Variant.h"
 
 #include <QByteArray>
@@ -17,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 
 namespace veyanimals {
@@ -34,13 +36,12 @@ class FileWidth;
 struct QuarnelRecord {
     std::int32_t lineNumber = 0; // 1 is the file's first line
     QString text;
-    QStringList fields;
+    QStringList fields; // as cut, the empty ones a spreadsheet padded the line with included
     std::int32_t kind = 0;
-    // Why no empty field of the line's file is padding, where it is padded too wide ("; the lines
-    // are padded ..."); empty otherwise.
-    QString padding;
+    // The fields that count: the empty ones past the kind's last that pad the line are not.
+    qsizetype counted = 0;
 
-    bool has(int field) const { return field < fields.size(); }
+    bool has(int field) const { return field < counted; }
     // The field, or "" past the end of the line.
     QString at(int field) const { return has(field) ? fields.at(field) : QString(); }
 };
@@ -55,7 +56,7 @@ namespace quarnel {
 
 QStringList lines(const QByteArray &bytes);
 // A record when the line has at least four fields and a numeric field 2; the empty fields past its
-// kind's last are dropped where the line is as wide as the lines of its kind (width).
+// kind's last do not count where they pad the line (width).
 std::optional<QuarnelRecord> record(const QString &line, std::int32_t lineNumber, const FileWidth &width);
 // A date the program's date recognition accepts, its date part only.
 std::optional<vb::Date> dateOf(const QString &text);
@@ -63,8 +64,9 @@ std::optional<vb::Date> dateOf(const QString &text);
 std::int32_t variant(const QStringList &lines);
 // The lines the reader cannot read: too short for their kind, or a date it converts that is no
 // date; and the lines whose values are past anything they can mean: a line too long, a text
-// longer than its column, a date after today, a number outside its range. Empty for a file the
-// reader reads whole.
+// longer than its column, a date after today, a number its column cannot hold. Empty for a file
+// the reader reads whole. A line that only may hold a number cut at a decimal comma is no fault:
+// the reader notes it.
 QuarnelErrors check(const QStringList &lines, const vb::Date &today);
 // Every date field of the file's kinds of line (field 2; "1####" a medicine, "2####" an action),
 // with what it dates: the check holds each to the one date rule, and a recording, event or move
@@ -120,6 +122,10 @@ public:
 
     // The import key of an animal line's ear tag and management code.
     QString animalKey(const QuarnelRecord &line) const;
+    // The lines read with a note, in line order: each may hold a number a decimal comma cut (its
+    // count cannot tell, or digits stand alone in a text after a number) and was read as its
+    // commas split it.
+    ReaderRejects notes() const;
 
 private:
     struct Parent {
@@ -136,11 +142,13 @@ private:
     void readMoveOff(veyanimals::CLivestock &animal, const QuarnelRecord &line);
     void readEvent(veyanimals::CLivestock &animal, const QuarnelRecord &line, const QString &key);
     bool herdHolds(const QString &name) const;
+    void noteTwoWays(const QuarnelRecord &line, const FileWidth &width);
 
     QuarnelSettings m_settings;
     QuarnelTarget m_target;
     QString m_lastSire, m_lastDam;
     QMap<QString, vb::Date> m_purchaseDates; // import key -> entry date of an animal bought in
+    std::map<std::int32_t, ReaderReject> m_notes; // by line number
 };
 
 } // namespace import::readers

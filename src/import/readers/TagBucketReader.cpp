@@ -1,5 +1,6 @@
 #include "import/readers/TagBucketReader.h"
 
+#include "import/readers/HeadedLists.h"
 #include "import/readers/TextLines.h"
 #include "import/readers/WeighNotes.h"
 
@@ -49,6 +50,11 @@ std::optional<TagBucketReader::Columns> TagBucketReader::columns(const QStringLi
     const qsizetype first = firstNonBlank(lines);
     Columns columns;
     if (first < lines.size()) {
+        // A spreadsheet's save with every cell quoted quotes the first line as well.
+        if (const std::optional<QString> quoted = quotedFieldProblem(lines.at(first).split(QLatin1Char(',')), first + 1)) {
+            problem = *quoted;
+            return std::nullopt;
+        }
         const std::optional<QMap<QString, int>> positions = headingPositions(bucketFields(lines.at(first)), problem);
         if (!positions)
             return std::nullopt;
@@ -82,9 +88,9 @@ std::vector<TagBucketRow> TagBucketReader::read(const QStringList &lines, const 
     const bool decimal = columns.contains(kDecimal);
     const bool hex = columns.contains(kHex);
     const qsizetype headerAt = firstNonBlank(lines);
-    // A line of more fields than the header (two without one) has a value cut in two: its EID
-    // would be read from the wrong column.
-    const qsizetype most = hasHeader && headerAt < lines.size() ? bucketFields(lines.at(headerAt)).size() : 2;
+    // A line of more fields than the header names (two without one) has a value cut in two: its
+    // EID would be read from the wrong column.
+    const qsizetype most = hasHeader && headerAt < lines.size() ? namedFields(bucketFields(lines.at(headerAt))) : 2;
     const FileWidth width = FileWidth::belowHeading(lines, hasHeader ? headerAt : -1, most);
     for (qsizetype i = hasHeader ? headerAt + 1 : 0; i < lines.size(); ++i) {
         if (lines.at(i).trimmed().isEmpty())
@@ -94,8 +100,7 @@ std::vector<TagBucketRow> TagBucketReader::read(const QStringList &lines, const 
         TagBucketRow row;
         row.earTag = fieldAt(fields, columns, kEarTag);
         if (fields.size() > most)
-            row.error = QStringLiteral("Line %1 has %2 fields, at most %3").arg(i + 1).arg(fields.size()).arg(most) +
-                        paddingNote(width);
+            row.error = QStringLiteral("Line %1 has %2 fields, at most %3").arg(i + 1).arg(fields.size()).arg(most);
         else if (decimal)
             row.decimalEid = fieldAt(fields, columns, kDecimal);
         else if (hex)

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QSet>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -98,9 +99,14 @@ qsizetype nextLineStart(const Text &text, qsizetype end)
 // written, a field whose opening quote is not closed before a comma or the line end is read as
 // written up to its comma; only where its quotes hold a comma is the quoting broken, since cutting
 // there would keep half of what the quotes hold.
-std::optional<QStringList> quotedCsvFields(QStringView line, QString &reason, StrayQuotes stray)
+std::optional<QStringList> quotedCsvFields(QStringView line, QString &reason, StrayQuotes stray,
+                                           quint64 *quotedCells = nullptr)
 {
     QStringList fields;
+    const auto markQuoted = [&] {
+        if (quotedCells && fields.size() <= 64)
+            *quotedCells |= quint64(1) << (fields.size() - 1);
+    };
     fields.reserve(line.count(u',') + 1);
     qsizetype i = 0;
     const qsizetype size = line.size();
@@ -147,6 +153,7 @@ std::optional<QStringList> quotedCsvFields(QStringView line, QString &reason, St
                 continue;
             }
             fields.append(field);
+            markQuoted();
             if (k >= size)
                 return fields;
             i = k + 1;
@@ -311,10 +318,16 @@ qsizetype fieldCount(QStringView line, QChar separator, bool quoted)
 FileWidth::Found FileWidth::find(qsizetype count, const std::function<QStringView(qsizetype)> &lineAt,
                                  const KindAt &kindAt, QChar separator, bool quoted)
 {
-    QHash<qsizetype, qsizetype> lines;         // width -> lines of it (a heading line half one)
-    QHash<qsizetype, qsizetype> emptyEnded;    // width -> lines of it ending in an empty field
-    QHash<qsizetype, qsizetype> narrowestAt;   // width -> the fewest fields of a kind with lines of it
+    // A comma typed in a number lengthens a line cut at commas, so there the heading line is a line
+    // like any other: one data line wider than an unpadded heading is too long, though many that
+    // all end with a separator are a program's way. Cut at tabs, a comma lengthens nothing, and a
+    // heading line (which a program ending each line with a separator may leave without one) only
+    // breaks a tie between the widths of the lines below it.
+    const bool headingIsALine = separator == u',';
+    QHash<qsizetype, qsizetype> lines;         // width -> lines of it (a tie-breaking heading half one)
     qsizetype asLong = 0, oneLonger = 0;       // lines as long as their kind, and one field longer
+    qsizetype widerStill = 0;                  // lines more than one field longer, ending empty
+    QSet<qsizetype> oneLongerKinds;            // the field counts of the kinds of one-longer lines
     Found found;
     for (qsizetype i = 0; i < count; ++i) {
         const QStringView line = lineAt(i);
@@ -324,17 +337,19 @@ FileWidth::Found FileWidth::find(qsizetype count, const std::function<QStringVie
         if (!kind)
             continue;
         const qsizetype width = fieldCount(line, separator, quoted);
-        lines[width] += kind->heading ? 1 : 2;
-        if (line.sliced(line.lastIndexOf(separator) + 1).trimmed().isEmpty())
-            ++emptyEnded[width];
-        found.widest = std::max(found.widest, kind->fields);
-        const auto narrowest = narrowestAt.constFind(width);
-        if (narrowest == narrowestAt.cend() || *narrowest > kind->fields)
-            narrowestAt.insert(width, kind->fields);
-        if (kind->heading)
+        lines[width] += kind->heading && !headingIsALine ? 1 : 2;
+        if (kind->heading) {
+            asLong += headingIsALine ? 1 : 0; // its kind is as wide as it is
             continue;
+        }
+        const bool emptyEnd = line.sliced(line.lastIndexOf(separator) + 1).trimmed().isEmpty();
+        found.widest = std::max(found.widest, kind->fields);
         asLong += width == kind->fields ? 1 : 0;
-        oneLonger += width == kind->fields + 1 ? 1 : 0;
+        if (width == kind->fields + 1) {
+            ++oneLonger;
+            oneLongerKinds.insert(kind->fields);
+        }
+        widerStill += width > kind->fields + 1 && emptyEnd ? 1 : 0;
     }
     qsizetype most = 0;
     for (auto it = lines.cbegin(); it != lines.cend(); ++it) {
@@ -346,13 +361,7 @@ FileWidth::Found FileWidth::find(qsizetype count, const std::function<QStringVie
         }
     }
     found.separated = oneLonger > asLong;
-    // More than the one empty field a separator ending the line gives, and wider than any kind:
-    // padding to a line that was too long (where a line of the width ends in an empty field).
-    if (found.width > found.widest && found.width > narrowestAt.value(found.width) + 1 && emptyEnded.contains(found.width)) {
-        found.padded = found.width;
-        found.width = 0;
-        found.separated = false;
-    }
+    found.lineEnded = found.separated && widerStill == 0 && oneLongerKinds.size() > 1;
     return found;
 }
 
@@ -417,22 +426,9 @@ const FileWidth::Found &FileWidth::found() const
     return *m_found;
 }
 
-QString FileWidth::tooWide() const
+bool FileWidth::countShowsCuts(qsizetype given, bool emptyEnd, qsizetype fields) const
 {
-    const Found &file = found();
-    if (file.padded == 0)
-        return {};
-    return QStringLiteral("the lines are padded with empty fields to %1, more than any line of the file can have "
-                          "(%2): a line was too long before they were padded (a number typed with a decimal comma, "
-                          "4,6 for 4.6, is cut in two), so their empty fields are no proof of padding")
-        .arg(file.padded)
-        .arg(file.widest);
-}
-
-QString paddingNote(const FileWidth &file)
-{
-    const QString why = file.tooWide();
-    return why.isEmpty() ? QString() : QStringLiteral("; ") + why;
+    return given == fields || (given == fields + 1 && emptyEnd && found().lineEnded);
 }
 
 QStringList CsvFieldViews::toList() const
@@ -447,6 +443,7 @@ QStringList CsvFieldViews::toList() const
 bool CsvFieldViews::split(QStringView line, QString &reason, StrayQuotes stray)
 {
     m_views.clear();
+    m_quoted = 0;
     // As quotedCsvFields cuts unquoted fields, in one pass over the line until a quote, which
     // leaves the line to it.
     qsizetype start = 0;
@@ -454,7 +451,7 @@ bool CsvFieldViews::split(QStringView line, QString &reason, StrayQuotes stray)
         const char16_t c = line[at].unicode();
         if (c == u'"') {
             m_views.clear();
-            auto fields = quotedCsvFields(line, reason, stray);
+            auto fields = quotedCsvFields(line, reason, stray, &m_quoted);
             if (!fields)
                 return false;
             m_unquoted = std::move(*fields);
@@ -469,6 +466,14 @@ bool CsvFieldViews::split(QStringView line, QString &reason, StrayQuotes stray)
     }
     m_views.append(line.sliced(start).trimmed());
     return true;
+}
+
+void CsvFieldViews::setCells(const QStringList &cells)
+{
+    m_views.clear();
+    m_quoted = 0;
+    for (const QString &cell : cells)
+        m_views.append(cell);
 }
 
 std::optional<QByteArray> fileBytes(const QString &path)

@@ -90,8 +90,8 @@ qsizetype fieldCount(QStringView line, QChar separator = u',', bool quoted = fal
 struct LineKind {
     qsizetype fields = 0;
     // A heading line: a spreadsheet pads it with the lines below it, but a program ending every
-    // line with a separator may not, so it counts only where two widths of those lines are as
-    // common, and is the one it has.
+    // line with a separator may not. In a file cut at commas it counts as a line like any other;
+    // cut at tabs, only where two widths of the lines below it are as common (FileWidth).
     bool heading = false;
 };
 // A line's kind; nothing for a line of none (blank, a kind the reader does not know), which tells
@@ -101,13 +101,13 @@ using KindOfLine = std::function<std::optional<LineKind>(QStringView line)>;
 // How a file's lines are padded past their records' fields. Two things pad a line with empty
 // fields: a program that ends every line with a separator (one empty field past each record's
 // last), and a spreadsheet that saves the file again (every line to one width, the widest
-// line's). A decimal comma typed into a line (3,92 for 3.92) cuts its number in two and lengthens
-// that line alone. So the file's width is the number of fields that more of its lines (of a kind)
-// have than any other, none where two are as common; and its lines end with a separator where
-// more of them are one field longer than their kind than are as long as it. Found the first time
-// they are asked for. A file padded wider than any of its kinds can be, and more than a separator
-// adds, had a line that was too long before it was padded, and since it cannot be told which,
-// none of its empty fields is padding (tooWide says why).
+// line's, or wider: its used range). A decimal comma typed into a line (3,92 for 3.92) cuts its
+// number in two and lengthens that line alone. So the file's width is the number of fields that
+// more of its lines (of a kind) have than any other, none where two are as common; and its lines
+// end with a separator where more of them are one field longer than their kind than are as long
+// as it. In a headed file cut at commas the heading line is one of those lines: a single data line
+// one field wider than an unpadded heading is not padded but too long.
+// Found the first time they are asked for.
 class FileWidth {
 public:
     FileWidth() = default; // nothing is padding
@@ -128,17 +128,21 @@ public:
     qsizetype width() const { return found().width; }
     // Whether each line ends with a separator past its record's last field.
     bool separated() const { return found().separated; }
-    // Where the lines are padded wider than any kind of the file can be: why none of their empty
-    // fields is taken for padding ("the lines are padded with empty fields to 12, ..."); empty
-    // otherwise.
-    QString tooWide() const;
+    // Whether a line's count of fields shows every number a decimal comma cut in it (a cut adds a
+    // field): the line gives exactly its kind's fields, or one more that is empty in a file whose
+    // every kind of line ends with a separator (no spreadsheet padded it). A line padded by a
+    // spreadsheet, or one of a kind that may leave off its last fields and does, can hide a cut.
+    // given: the line's fields as cut, padding included; emptyEnd: its last one is empty.
+    bool countShowsCuts(qsizetype given, bool emptyEnd, qsizetype fields) const;
+    // Whether every kind's lines end with a separator and no line is padded wider.
+    bool lineEnded() const { return found().lineEnded; }
 
 private:
     struct Found {
         qsizetype width = 0;
         bool separated = false;
-        qsizetype padded = 0; // where the lines are padded too wide, to this
-        qsizetype widest = 0; // the most fields of any kind of the file
+        bool lineEnded = false; // each kind's lines end with a separator, none padded wider
+        qsizetype widest = 0;   // the most fields of any kind of the file
     };
     // The kind of line i, which reads line.
     using KindAt = std::function<std::optional<LineKind>(qsizetype i, QStringView line)>;
@@ -151,10 +155,6 @@ private:
     std::function<Found()> m_find;
     mutable std::optional<Found> m_found;
 };
-
-// For a message on a line of too many fields: "; " and why no field of its file is padding where
-// the file is padded too wide (FileWidth::tooWide); empty otherwise.
-QString paddingNote(const FileWidth &file);
 
 // How many of a line's fields count, when its kind has `expected` of them. A line as wide as the
 // file's padded lines, or one field longer than its kind in a file whose lines end with a
@@ -193,6 +193,11 @@ public:
     bool split(QStringView line, QString &reason, StrayQuotes stray = StrayQuotes::Refused);
     qsizetype size() const { return m_views.size(); }
     QStringView at(qsizetype i) const { return m_views.at(i); }
+    // Whether the field was written between quotes (of the first 64 fields; later ones never are).
+    bool quoted(qsizetype i) const { return i < 64 && (m_quoted >> i) & 1; }
+    // The cells of a line a reader cut itself (at tabs, or at every comma): views into the list,
+    // which must outlive their use; none quoted.
+    void setCells(const QStringList &cells);
     // The fields as texts of their own.
     QStringList toList() const;
     // Cut to the counted fields (countedFields).
@@ -201,6 +206,7 @@ public:
 private:
     QVarLengthArray<QStringView, 16> m_views;
     QStringList m_unquoted; // the fields of a line that quotes
+    quint64 m_quoted = 0;   // bit i: field i was quoted
 };
 
 // A file's bytes, read whole; nothing when it cannot be opened.

@@ -70,19 +70,6 @@ std::optional<double> weighNumber(const QString &text)
     return value;
 }
 
-DecimalColumns weighDecimals(const QStringList &lines, const std::vector<NumberColumn> &numbers,
-                             const std::function<std::optional<QStringList>(const QString &)> &split)
-{
-    DecimalColumns decimals;
-    if (numbers.empty())
-        return decimals;
-    forEachWeighLine(lines, [&](const QString &line, std::int32_t) {
-        if (const std::optional<QStringList> fields = split(line))
-            decimals.see({}, *fields, numbers);
-    });
-    return decimals;
-}
-
 WeighFileReader::WeighFileReader(WeighTarget &target, WeighNoteMaps &notes, QString temporaryPrefix)
     : m_target(target), m_notes(notes), m_prefix(std::move(temporaryPrefix))
 {
@@ -98,29 +85,35 @@ bool WeighFileReader::startLine(const QString &text, std::int32_t number)
     return false;
 }
 
-bool WeighFileReader::withinHeading(QStringList &fields, qsizetype headings, const FileWidth &file,
-                                    const std::vector<NumberColumn> &numbers)
+void WeighFileReader::takeCells(const CsvFieldViews &cells, const ColumnRules &rules)
 {
-    dropPadding(fields, headings, file);
-    if (fields.size() <= headings)
+    m_cells = &cells;
+    m_rules = &rules;
+}
+
+bool WeighFileReader::withinHeading(const KindFields &kind, const FileWidth &file)
+{
+    const qsizetype counted = countedFields(*m_cells, kind.fields, file);
+    if (counted <= kind.fields)
         return true;
-    const QString cut = cutNumberNote(fields, numbers);
-    addAnimalNote(m_notes.rejectedAnimals,
-                  QStringLiteral("The line has %1 fields, its heading line %2").arg(fields.size()).arg(headings) +
-                      (cut.isEmpty() ? QString() : QStringLiteral(": ") + cut) + paddingNote(file),
-                  m_lineText, m_lineNumber);
+    lineNote(withCutNumberNote(QStringLiteral("The line has %1 fields, its heading line %2").arg(counted).arg(kind.fields),
+                               *m_cells, *m_rules, kind));
     return false;
 }
 
-void WeighFileReader::twoWays(const QStringList &fields, const std::vector<NumberColumn> &numbers,
-                              const DecimalColumns &decimals, const QMap<int, QString> &labels)
+void WeighFileReader::noteCut(const KindFields &kind, const FileWidth &file, const QMap<int, QString> &labels)
 {
-    const std::vector<CutNumber> cut = twoWayCuts({}, fields, numbers, decimals);
-    if (cut.empty())
+    const QString note = twoWayNote(*m_cells, *m_rules, kind, file);
+    if (note.isEmpty())
         return;
-    eventNote(m_notes.warnings,
-              twoWayNote({}, fields, numbers, decimals) + QStringLiteral("; the line is read as its commas split it"),
-              labels.value(cut.front().at));
+    // The note names the numbers as typed, in column order: the first is the whole number of the
+    // column it is under.
+    const auto named = std::find_if(m_rules->begin(), m_rules->end(), [&](const ColumnRule &rule) {
+        return rule.range() && rule.at() + 1 < m_cells->size() &&
+               note.startsWith(m_cells->at(rule.at()).trimmed().toString() + u',' +
+                               m_cells->at(rule.at() + 1).trimmed().toString() + u' ');
+    });
+    eventNote(m_notes.warnings, note, named == m_rules->end() ? QString() : labels.value(named->at()));
 }
 
 CLivestock *WeighFileReader::lineAnimal(const QString &tag, const QString &eid, const QString &code)
@@ -213,27 +206,32 @@ void WeighFileReader::checkWeight(const CLivestock &animal, double value, const 
         eventNote(m_notes.warnings, *warning, label);
 }
 
-std::optional<double> WeighFileReader::eventValue(const QString &text, const QString &label)
+void WeighFileReader::rejectValue(const QString &message, int at, const QString &label) const
+{
+    eventNote(m_notes.rejectedEvents, m_rules ? withCutBefore(message, *m_cells, *m_rules, at) : message, label);
+}
+
+std::optional<double> WeighFileReader::eventValue(const QString &text, int at, const QString &label)
 {
     const std::optional<double> value = weighNumber(text);
     if (!value && !text.trimmed().isEmpty())
-        eventNote(m_notes.rejectedEvents, QStringLiteral("Quantity must be numeric"), label);
+        rejectValue(QStringLiteral("Quantity must be numeric"), at, label);
     return value;
 }
 
-bool WeighFileReader::positive(double value, const QString &label)
+bool WeighFileReader::positive(double value, int at, const QString &label)
 {
     if (value > 0)
         return true;
-    eventNote(m_notes.rejectedEvents, QStringLiteral("Quantity cannot be less than or equal to zero"), label);
+    rejectValue(QStringLiteral("Quantity cannot be less than or equal to zero"), at, label);
     return false;
 }
 
-bool WeighFileReader::notAbove(double value, double most, const QString &label)
+bool WeighFileReader::notAbove(double value, double most, int at, const QString &label)
 {
     if (value <= most)
         return true;
-    eventNote(m_notes.rejectedEvents, QStringLiteral("Quantity cannot be more than ") + QString::number(most), label);
+    rejectValue(QStringLiteral("Quantity cannot be more than ") + QString::number(most), at, label);
     return false;
 }
 

@@ -76,11 +76,6 @@ std::optional<QString> nothingBelowHeading(const QStringList &lines);
 QString weighField(const QStringList &fields, int position);
 // The value of a number field; nothing when the text is no plain number.
 std::optional<double> weighNumber(const QString &text);
-// Which number columns (numbers) the lines below the heading write with a decimal point, each
-// line cut into fields by split (nothing for a line it cannot cut).
-DecimalColumns weighDecimals(const QStringList &lines, const std::vector<NumberColumn> &numbers,
-                             const std::function<std::optional<QStringList>(const QString &)> &split);
-
 // One read of a weigh-scale file: the line's animal and its events.
 class WeighFileReader {
 public:
@@ -89,28 +84,34 @@ public:
     // The line in hand: its text as read and its number. False, with the animal note, for a line
     // too long to be read.
     bool startLine(const QString &text, std::int32_t number);
-    // False, with the animal note, for a line of more fields than its heading line: a value cut
-    // in two (a decimal comma) has moved each later one a column on, and the note names a number
-    // column (numbers) so cut. The empty fields a spreadsheet pads a line with past the heading's
-    // are dropped first, where the line is as wide as the lines below the heading (file).
-    bool withinHeading(QStringList &fields, qsizetype headings, const FileWidth &file,
-                       const std::vector<NumberColumn> &numbers);
-    // A line that reads two ways (twoWayNote against decimals) is read as its fields stand, with
-    // a warning under the heading (labels: column -> heading) of the first number it names.
-    void twoWays(const QStringList &fields, const std::vector<NumberColumn> &numbers, const DecimalColumns &decimals,
-                 const QMap<int, QString> &labels);
+    // The line's cells, as cut, and what each column may hold (FieldRanges.h): what the line is
+    // judged by for a number a decimal comma cut. A reader whose cuts no comma makes (at tabs)
+    // gives no rules. Both must outlive the line.
+    void takeCells(const CsvFieldViews &cells, const ColumnRules &rules);
+    // False, with the animal note, for a line of more fields than its heading line (kind): a
+    // value cut in two (a decimal comma) has moved each later one a column on, and the note names
+    // a number so cut (withCutNumberNote). The empty fields a spreadsheet pads a line with past
+    // the heading's move nothing, where the line is as wide as the lines below a padded heading
+    // (file).
+    bool withinHeading(const KindFields &kind, const FileWidth &file);
+    // A line read as its commas split it that may still hold a number a decimal comma cut
+    // (twoWayNote): a warning under the heading (labels: column -> heading) of the first number
+    // it names. The user reads it in the report before the import goes on.
+    void noteCut(const KindFields &kind, const FileWidth &file, const QMap<int, QString> &labels);
     // The line's animal by EID, else ear tag, else management code (temporary animal); nothing,
     // with the animal note, when the line names none usable.
     veyanimals::CLivestock *lineAnimal(const QString &tag, const QString &eid, const QString &code);
     // The weighing's warnings (the event is made all the same).
     void checkWeight(const veyanimals::CLivestock &animal, double value, const QString &label);
-    // A value refused: "Quantity must be numeric" (not blank) or nothing; 0 or less: "Quantity
-    // cannot be less than or equal to zero". Nothing when the value stands.
-    std::optional<double> eventValue(const QString &text, const QString &label);
-    bool positive(double value, const QString &label);
+    // The value (text) of the column at: nothing, with the note "Quantity must be numeric", for
+    // one that is no number (nothing alone for a blank one). 0 or less: "Quantity cannot be less than
+    // or equal to zero". Each note of a value refused names the number a decimal comma cut, where
+    // the column before holds a number (withCutBefore).
+    std::optional<double> eventValue(const QString &text, int at, const QString &label);
+    bool positive(double value, int at, const QString &label);
     // A value above what its column can mean (a weight, a score): "Quantity cannot be more than
     // 3000". True when the value stands.
-    bool notAbove(double value, double most, const QString &label);
+    bool notAbove(double value, double most, int at, const QString &label);
     // One event of the import's date; a clash with the animal's event of that item and date is
     // rejected when the quantity is the same, else amalgamated into it.
     void addEvent(veyanimals::CUsages &usages, bool calving, std::int32_t item, const QString &subType,
@@ -127,6 +128,8 @@ public:
     }
 
 private:
+    // A value of the column at refused, with the number a decimal comma cut before it.
+    void rejectValue(const QString &message, int at, const QString &label) const;
     // Nothing, with the animal note, once the temporary numbering is used up.
     veyanimals::CLivestock *temporaryAnimal(const QString &code);
 
@@ -136,6 +139,8 @@ private:
     QMap<QString, std::int32_t> m_codeCount;
     QString m_lineText;
     std::int32_t m_lineNumber = 0;
+    const CsvFieldViews *m_cells = nullptr;
+    const ColumnRules *m_rules = nullptr;
 };
 
 } // namespace import::readers
