@@ -93,9 +93,10 @@ TEST(DecimalComma, aLineTooLongNamesEachJoinThatReadsItAtItsCount)
         {"R,1,9.5,9.5,0.5,3.9,1200.5,x,y", {}},
     };
     for (const auto &c : cases) {
+        const QString line = QString::fromLatin1(c.line); // the cells are views into it
         CsvFieldViews cells;
         QString reason;
-        ASSERT_TRUE(cells.split(QString::fromLatin1(c.line), reason));
+        ASSERT_TRUE(cells.split(line, reason));
         EXPECT_EQ(cutNumberNote(cells, kRules, kKind), c.note) << c.line;
     }
 }
