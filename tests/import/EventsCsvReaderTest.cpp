@@ -432,21 +432,66 @@ TEST(EventsCsvReader, ANumberTypedWithADecimalCommaIsJudgedByTheColumnsOfItsEven
     const QStringList severityCut = eventLine(herd, {{"DATE", "16/03/2026"}, {"LINENO", "50"}, {"EVENT", "MASTITIS"},
                                                      {"SEVERITY", "1,5"}, {"SUB-CLINICAL", "0"}, {"FRLEFT", "1"},
                                                      {"FRRIGHT", "0"}, {"BKLEFT", "0"}});
-    const QString notAFlag = QStringLiteral(" is not a flag (1 or 0, Y or N): ");
+    // Read as its commas split it, a sub-clinical flag of 5 is a yes and the case's severity is
+    // left as read; a score line's quarter is left as read.
     for (const Saved saved : {Saved::Short, Saved::ToWidest})
         cases.push_back({"a severity 1,5 leaving off the last cells, or padded with them", herd, below(herd, severityCut),
-                         saved,
-                         {{7, QStringLiteral("the SUB-CLINICAL 5") + notAFlag + QStringLiteral("1,5 reads as a number cut "
-                                                                                                 "at a decimal comma")}},
-                         {},
-                         {}});
+                         saved, {}, {{7, QStringLiteral("1,5") + note}},
+                         {{{QStringLiteral("000050|16/03/2026|MASTITIS|1|0"), QStringLiteral("SUB-CLINICAL"), QStringLiteral("1")},
+                           {QStringLiteral("000050|16/03/2026|MASTITIS|1|0"), QStringLiteral("SEVERITY"), QStringLiteral("1")}}}});
     const auto scoreCut = [](const QStringList &columns) {
         return eventLine(columns, {{"DATE", "16/03/2026"}, {"LINENO", "51"}, {"EVENT", "CONDITION SCORE"}, {"SCORE", "2,5"}});
     };
     cases.push_back({"a score 2,5 before a quarter flag, padded", scoreFirst, below(scoreFirst, scoreCut(scoreFirst)),
-                     Saved::ToWidest,
-                     {{7, QStringLiteral("the FRLEFT 5") + notAFlag + QStringLiteral("2,5 reads as a number cut at a "
-                                                                                      "decimal comma")}},
+                     Saved::ToWidest, {}, {{7, QStringLiteral("2,5") + note}},
+                     {{{QStringLiteral("000051|16/03/2026|CONDITION SCORE"), QStringLiteral("FRLEFT"), QStringLiteral("5")}}}});
+    // A line as long as the header in a file not padded, whose last cell is left off: the count
+    // cannot tell a cut, but a value its column seldom holds (a flag of 5, a severity of 7) where
+    // the digits after a whole number stand is the guess that notes it. A measure out of its
+    // range there rejects the line, naming the number.
+    const QStringList scored = {QStringLiteral("DATE"), QStringLiteral("LINENO"), QStringLiteral("EVENT"),
+                                QStringLiteral("SCORE"), QStringLiteral("FRLEFT"), QStringLiteral("COMMENT")};
+    cases.push_back({"a score 2,5 before a quarter flag, the comment left off", scored,
+                     {eventLine(scored, {{"DATE", "16/03/2026"}, {"LINENO", "47"}, {"EVENT", "CONDITION SCORE"},
+                                         {"SCORE", "3"}, {"FRLEFT", "0"}, {"COMMENT", "thin"}}),
+                      eventLine(scored, {{"DATE", "16/03/2026"}, {"LINENO", "51"}, {"EVENT", "CONDITION SCORE"},
+                                         {"SCORE", "2,5"}, {"FRLEFT", "0"}})},
+                     Saved::Short, {}, {{3, QStringLiteral("2,5") + note}},
+                     {{{QStringLiteral("000051|16/03/2026|CONDITION SCORE"), QStringLiteral("SCORE"), QStringLiteral("2")},
+                       {QStringLiteral("000051|16/03/2026|CONDITION SCORE"), QStringLiteral("FRLEFT"), QStringLiteral("5")}}}});
+    const QStringList clinical = {QStringLiteral("DATE"), QStringLiteral("LINENO"), QStringLiteral("EVENT"),
+                                  QStringLiteral("SEVERITY"), QStringLiteral("SUB-CLINICAL"), QStringLiteral("FRLEFT")};
+    cases.push_back({"a severity 1,5 before a sub-clinical flag, the quarter left off", clinical,
+                     {eventLine(clinical, {{"DATE", "16/03/2026"}, {"LINENO", "44"}, {"EVENT", "MASTITIS"},
+                                           {"SEVERITY", "2"}, {"SUB-CLINICAL", "0"}, {"FRLEFT", "1"}}),
+                      eventLine(clinical, {{"DATE", "16/03/2026"}, {"LINENO", "50"}, {"EVENT", "MASTITIS"},
+                                           {"SEVERITY", "1,5"}, {"SUB-CLINICAL", "0"}})},
+                     Saved::Short, {}, {{3, QStringLiteral("1,5") + note}},
+                     {{{QStringLiteral("000050|16/03/2026|MASTITIS|1|0"), QStringLiteral("SUB-CLINICAL"), QStringLiteral("1")},
+                       {QStringLiteral("000050|16/03/2026|MASTITIS|1|0"), QStringLiteral("FRLEFT"), QStringLiteral("0")}}}});
+    cases.push_back({"a severity 2 and a sub-clinical flag 1 as long as the header: no cut", clinical,
+                     {eventLine(clinical, {{"DATE", "16/03/2026"}, {"LINENO", "44"}, {"EVENT", "MASTITIS"},
+                                           {"SEVERITY", "2"}, {"SUB-CLINICAL", "1"}, {"FRLEFT", "1"}})},
+                     Saved::Plain, {}, {},
+                     {{{QStringLiteral("000044|16/03/2026|MASTITIS|1|0"), QStringLiteral("SEVERITY"), QStringLiteral("2")}}}});
+    const QStringList dosed = {QStringLiteral("DATE"), QStringLiteral("LINENO"), QStringLiteral("EVENT"),
+                               QStringLiteral("QTY"), QStringLiteral("SEVERITY"), QStringLiteral("SUB-CLINICAL")};
+    cases.push_back({"a quantity 1,7 before a severity, the sub-clinical flag left off", dosed,
+                     {eventLine(dosed, {{"DATE", "16/03/2026"}, {"LINENO", "44"}, {"EVENT", "MASTITIS"}, {"QTY", "1"},
+                                        {"SEVERITY", "2"}, {"SUB-CLINICAL", "0"}}),
+                      eventLine(dosed, {{"DATE", "16/03/2026"}, {"LINENO", "52"}, {"EVENT", "MASTITIS"}, {"QTY", "1,7"},
+                                        {"SEVERITY", "0"}})},
+                     Saved::Short, {}, {{3, QStringLiteral("1,7") + note}},
+                     {{{QStringLiteral("000052|16/03/2026|MASTITIS|0|0"), QStringLiteral("SEVERITY"), QStringLiteral("0")}}}});
+    const QStringList measured = {QStringLiteral("DATE"), QStringLiteral("LINENO"), QStringLiteral("EVENT"),
+                                  QStringLiteral("QTY"), QStringLiteral("SCORE")};
+    cases.push_back({"a quantity 1,25 before a score, the score left off", measured,
+                     {eventLine(measured, {{"DATE", "16/03/2026"}, {"LINENO", "47"}, {"EVENT", "CONDITION SCORE"},
+                                           {"QTY", "1"}, {"SCORE", "3"}}),
+                      eventLine(measured, {{"DATE", "16/03/2026"}, {"LINENO", "53"}, {"EVENT", "CONDITION SCORE"},
+                                           {"QTY", "1,25"}})},
+                     Saved::Short,
+                     {{3, QStringLiteral("SCORE is not a number from 0 to 10: 1,25 reads as a number cut at a decimal comma")}},
                      {},
                      {}});
     cases.push_back({"a score 2,5 before a RESULT, which a score does not read, padded", herd, below(herd, scoreCut(herd)),
@@ -604,7 +649,14 @@ TEST(EventsCsvReader, NormalisedCells)
         "1/3/2021,11,leg abrasions,,,,,,,,yes,,\n"
         "1/3/2021,12,LEG ABRASION/LESION CHECK,,,,,,,,3,,\n"
         "1/3/2021,13,HEAT,,,,,,,,,,\n"
-        "1/3/2021,14,IMPLANT,,,,,,,,,,\n"));
+        "1/3/2021,14,IMPLANT,,,,,,,,,,\n"
+        "1/3/2021,15,MASTITIS,7,0,-1,2,,,,,,\n"
+        "1/3/2021,16,MASTITIS,12,-1,,,,,,,,\n"
+        "1/3/2021,17,MASTITIS,,2,,,,,,,,\n"
+        "1/3/2021,18,CONDITION SCORE,,,3,-1,,,,2.5,,\n"
+        "1/3/2021,19,MOBILITY SCORE,,,7,,,,,2,,\n"
+        "1/3/2021,20,GRAZING POLICY,,,5,,,,,,,\n"
+        "1/3/2021,21,LAME,,,2,0.5,,,,,,\n"));
     const QString d = QStringLiteral("|01/03/2021|");
     EXPECT_EQ(cellOf(c, QStringLiteral("000001") + d + QStringLiteral("MASTITIS|0|2"), "SEVERITY"), QStringLiteral("2"));
     EXPECT_EQ(cellOf(c, QStringLiteral("000001") + d + QStringLiteral("MASTITIS|0|2"), "FRLEFT"), QStringLiteral("1"));
@@ -623,12 +675,34 @@ TEST(EventsCsvReader, NormalisedCells)
     EXPECT_EQ(cellOf(c, QStringLiteral("000013") + d + QStringLiteral("HEAT"), "QTY"), QStringLiteral("1"));
     EXPECT_EQ(cellOf(c, QStringLiteral("000013") + d + QStringLiteral("HEAT"), "DAYS"), QStringLiteral("1"));
     EXPECT_EQ(cellOf(c, QStringLiteral("000007") + d + QStringLiteral("PD"), "COMMENT"), QStringLiteral(" expecting twins "));
-    // A severity no severity list holds, y, an empty RESULT and IMPLANT are refused.
-    ASSERT_EQ(c.out.rejects.size(), 4u);
-    EXPECT_EQ(rejectLogLine(c.out.rejects[0]), QStringLiteral("Line 3: 1/3/2021,2,MASTITIS,5,,,,,,,,, - the SEVERITY 5 "
-                                                              "is not a mastitis severity (0 to 4, or its name)"));
-    EXPECT_EQ(c.out.rejects[1].lineNumber, 10);
-    EXPECT_EQ(c.out.rejects[3].lineNumber, 15);
+    // A severity number other than 0 to 4 is not stated; a sub-clinical case's severity is left as
+    // read; any number but 0 is a flag's yes, on every event that reads its quarters; a score's
+    // or a grazing policy's quarters are left as read. None of them is refused, nor noted.
+    const struct {
+        const char *key, *heading, *cell;
+    } read[] = {
+        {"000002|01/03/2021|MASTITIS|0|0", "SEVERITY", "0"},
+        {"000015|01/03/2021|MASTITIS|0|0", "SEVERITY", "0"},
+        {"000015|01/03/2021|MASTITIS|0|0", "FRLEFT", "1"},
+        {"000015|01/03/2021|MASTITIS|0|0", "FRRIGHT", "1"},
+        {"000016|01/03/2021|MASTITIS|1|0", "SUB-CLINICAL", "1"},
+        {"000016|01/03/2021|MASTITIS|1|0", "SEVERITY", "12"},
+        {"000017|01/03/2021|MASTITIS|1|0", "SUB-CLINICAL", "1"},
+        {"000018|01/03/2021|CONDITION SCORE", "FRLEFT", "3"},
+        {"000018|01/03/2021|CONDITION SCORE", "FRRIGHT", "-1"},
+        {"000019|01/03/2021|MOBILITY SCORE", "FRLEFT", "7"},
+        {"000020|01/03/2021|GRAZING POLICY", "FRLEFT", "5"},
+        {"000021|01/03/2021|LAME|0", "FRLEFT", "1"},
+        {"000021|01/03/2021|LAME|0", "FRRIGHT", "1"},
+    };
+    for (const auto &r : read)
+        EXPECT_EQ(cellOf(c, QLatin1String(r.key), r.heading), QLatin1String(r.cell)) << r.key << " " << r.heading;
+    EXPECT_TRUE(c.out.notes.empty());
+    // y, an empty RESULT and IMPLANT are refused.
+    ASSERT_EQ(c.out.rejects.size(), 3u);
+    EXPECT_EQ(c.out.rejects[0].lineNumber, 10);
+    EXPECT_EQ(c.out.rejects[1].lineNumber, 11);
+    EXPECT_EQ(c.out.rejects[2].lineNumber, 15);
 }
 
 TEST(EventsCsvReader, Amalgamation)
@@ -781,13 +855,15 @@ TEST(EventsCsvReader, EventLinesBecomeAnimalsWithOneEventEach)
                                            "3/3/2021,A12,DOSE,,,,,5,0,,\n"
                                            "3/3/2021,7,PD,,,,,,,,\n"
                                            "3/3/2021,8,HOOF TRIM,,,,,,,,\n"
-                                           "3/3/2021,9,MASTITIS,,,,,99999999999,,,\n"),
+                                           "3/3/2021,9,MASTITIS,,,,,99999999999,,,\n"
+                                           "4/3/2021,10,MASTITIS,0,5,2,-1,,,,\n"
+                                           "4/3/2021,11,MASTITIS,-1,12,0,1,,,,\n"),
                             herd.target());
     veyanimals::CAnimals &animals = herd.imported;
     const std::vector<QString> keys = animals.Keys();
     EXPECT_EQ(QStringList(keys.begin(), keys.end()),
               (QStringList{QStringLiteral("000123ID1"), QStringLiteral("000123ID2"), QStringLiteral("000A12ID1"),
-                           QStringLiteral("000007ID1")}));
+                           QStringLiteral("000007ID1"), QStringLiteral("000010ID1"), QStringLiteral("000011ID1")}));
     const veyanimals::CLivestock &first = animals.Item(QStringLiteral("000123ID1"));
     EXPECT_EQ(first.EarTag(), QStringLiteral("EVENTSMERGE42"));
     EXPECT_EQ(first.MgtCode, QStringLiteral("000123"));
@@ -814,6 +890,20 @@ TEST(EventsCsvReader, EventLinesBecomeAnimalsWithOneEventEach)
     EXPECT_EQ(r.rejects[0].lineNumber, 6);
     EXPECT_EQ(r.rejects[1].lineNumber, 7);
     EXPECT_FALSE(r.births);
+    // A severity of 5 is a clinical case of severity not stated; a flag of 2 or -1 a quarter
+    // affected; a sub-clinical flag of -1 a sub-clinical case, whatever its severity.
+    const struct {
+        const char *animal;
+        std::int32_t subClinical, severity;
+        std::int16_t frontLeft, backRight;
+    } stored[] = {{"000010ID1", 0, 0, 1, 1}, {"000011ID1", 1, 0, 0, 1}};
+    for (const auto &s : stored) {
+        const veyanimals::CUsage &usage = *animals.Item(QLatin1String(s.animal)).Usages.Usages.begin();
+        EXPECT_EQ(usage.UseAddInfo1, s.subClinical) << s.animal;
+        EXPECT_EQ(usage.UseDSLoc, s.severity) << s.animal;
+        EXPECT_EQ(usage.UseQuarterFL, s.frontLeft) << s.animal;
+        EXPECT_EQ(usage.UseQuarterBR, s.backRight) << s.animal;
+    }
 }
 
 TEST(EventsCsvReader, LameUserCodeAndScores)

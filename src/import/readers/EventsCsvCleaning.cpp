@@ -170,13 +170,67 @@ bool endsInQuotes(QStringView line, bool quoted)
     return quoted;
 }
 
-// The columns whose cells are read as numbers. A comma in such a cell, which only quotes keep in
-// a cell, is a decimal comma (or a thousands one): read, it would be another number.
-const char *const kNumberHeadings[] = {"SUB-CLINICAL", "SEVERITY",   "LESION",          "SCORE",
-                                       "RESULT",       "DAYS",       "QTY",             "QUANTITY",
-                                       "FRLEFT",       "FRRIGHT",    "BKLEFT",          "BKRIGHT",
-                                       "NODAYSGRAZED", "AVRNOCOWSGRAZED", "AVRNOCOWSINMILK", "%GRAZED",
-                                       "CALFWEIGHT",   "LAMBWEIGHT", "CALFSEX",         "LAMBSEX"};
+// What a column of the file holds, as the cleaning reads and judges it.
+enum class EventCell {
+    Date,
+    Event,
+    Flag,     // 1 for a number other than 0, Y or YES; 0 for anything else
+    Count,    // DAYS, QTY, QUANTITY: a number, else a default
+    Comment,  // free text
+    Severity, // a mastitis severity: 0 to 4, a name of one, or 0
+    Lesion,   // a lesion code or name, or a text of the user's
+    Score,
+    Result,   // a pregnancy diagnosis result
+    Weight,
+    Sex,      // an offspring's sex, read by the reading alone
+    DaysGrazed,
+    Cows,     // the cows grazed and in milk, where the file has both
+    Percent,  // the share grazed, where it has not
+};
+
+// The columns of an events file the import knows: what each holds, and the events whose lines are
+// judged by it (none named: every event's). A column the cleaning does not judge is still read
+// as a number where it holds one.
+struct EventsFileColumn {
+    const char *heading;
+    EventCell holds;
+    QStringList events;
+};
+
+const std::vector<EventsFileColumn> &fileColumns()
+{
+    static const QStringList scores = {kMobility, kCondition, kCleanliness, kLegCheck};
+    static const std::vector<EventsFileColumn> columns = {
+        {"DATE", EventCell::Date, {}},
+        {"EVENT", EventCell::Event, {}},
+        {"FRLEFT", EventCell::Flag, {}},
+        {"FRRIGHT", EventCell::Flag, {}},
+        {"BKLEFT", EventCell::Flag, {}},
+        {"BKRIGHT", EventCell::Flag, {}},
+        {"DAYS", EventCell::Count, {}},
+        {"QTY", EventCell::Count, {}},
+        {"QUANTITY", EventCell::Count, {}},
+        {"COMMENT", EventCell::Comment, {}},
+        {"SUB-CLINICAL", EventCell::Flag, {kMastitis}},
+        {"SEVERITY", EventCell::Severity, {kMastitis}},
+        {"LESION", EventCell::Lesion, {kLame}},
+        {"SCORE", EventCell::Score, scores},
+        {"RESULT", EventCell::Result, {kPD}},
+        {"CALFWEIGHT", EventCell::Weight, {QStringLiteral("CALVED")}},
+        {"LAMBWEIGHT", EventCell::Weight, {QStringLiteral("LAMBED")}},
+        {"CALFSEX", EventCell::Sex, {QStringLiteral("CALVED")}},
+        {"LAMBSEX", EventCell::Sex, {QStringLiteral("LAMBED")}},
+        {"NODAYSGRAZED", EventCell::DaysGrazed, {kGrazing}},
+        {"AVRNOCOWSGRAZED", EventCell::Cows, {kGrazing}},
+        {"AVRNOCOWSINMILK", EventCell::Cows, {kGrazing}},
+        {"%GRAZED", EventCell::Percent, {kGrazing}},
+    };
+    return columns;
+}
+
+// Whether the cells of such a column are read as numbers. A comma in such a cell, which only
+// quotes keep in a cell, is a decimal comma (or a thousands one): read, it would be another number.
+bool readAsNumber(EventCell holds) { return holds != EventCell::Date && holds != EventCell::Event && holds != EventCell::Comment; }
 
 // A cell that would read as a number but for its comma (2,75; 1,250).
 bool isCommaNumber(const QString &cell)
@@ -202,7 +256,8 @@ std::optional<QString> pdResult(const QString &cell)
     return std::nullopt;
 }
 
-// A flag as the cleaning reads one: 1 or 0, or the words Y, YES, N and NO in any case.
+// A flag as flags are written: 1 or 0, -1 (a database's yes), or the words Y, YES, N and NO in
+// any case. The cleaning reads any number as one (not 0: yes) and any text (not Y or YES: no).
 bool isFlag(QStringView value)
 {
     // Nearly every cell of a large file is one of the first three: told without a text of its own.
@@ -212,17 +267,26 @@ bool isFlag(QStringView value)
         if (value.compare(QStringView(word), Qt::CaseInsensitive) == 0)
             return true;
     const std::optional<double> number = numberOf(value.toString());
-    return number && (*number == 0 || *number == 1);
+    return number && (*number == 0 || *number == 1 || *number == -1);
 }
 
-// What a column of an event's line may hold: the rule a decimal comma is judged by (a line read
-// as its commas split it, and read again with a number joined) and, where the cleaning holds the
-// value to it, why a number the rule does not hold rejects the line ("%1": the value). A text that
-// is no number is read as the cleaning reads it (a flag's Y, a severity's name). Columns with no
-// reason are held to their ranges where they are read, or read whatever they hold.
+// A number a flag seldom holds (5): read as yes, but a decimal comma may have put it there.
+bool seldomFlag(QStringView value) { return !isFlag(value) && isNumber(value.toString()); }
+
+// A severity number other than the codes 0 to 4 (7, 2.5): read as 0, not stated.
+bool seldomSeverity(QStringView value)
+{
+    return isNumber(value.toString()) && !(value.size() == 1 && value.at(0) >= u'0' && value.at(0) <= u'4');
+}
+
+// What a column of an event's line holds: the rule a decimal comma is judged by (a line read as
+// its commas split it, and read again with a number joined) and, of a measure held to a range,
+// the range. Every other value is read as the cleaning reads it (any number a flag's yes, a
+// severity other than 0 to 4 not stated) and rejects nothing.
 struct EventColumn {
     ColumnRule rule;
-    QString reason;
+    QString heading;
+    std::optional<NumberRange> measure;
 };
 
 // The columns of one event's lines, the file's fewest and full count of cells for it.
@@ -240,9 +304,9 @@ public:
         if (!m_headings.has(QStringLiteral("COMMENT")))
             m_headings.add(QStringLiteral("COMMENT"), m_headings.width());
         m_headings.add(QStringLiteral("USERCODE"), m_headings.width());
-        for (const char *heading : kNumberHeadings)
-            if (const int at = m_header.headings.position(QLatin1String(heading)); at >= 0)
-                m_numberColumns.push_back({at, QLatin1String(heading)});
+        for (const EventsFileColumn &column : fileColumns())
+            if (const int at = m_header.headings.position(QLatin1String(column.heading)); at >= 0 && readAsNumber(column.holds))
+                m_numberColumns.push_back({at, QLatin1String(column.heading)});
     }
 
     CleanedEvents run(const DecodedLines &lines)
@@ -362,7 +426,7 @@ private:
                                   .arg(heading, cells.at(at)));
         const QString event = eventOf(cells);
         const EventKind &kind = kindOf(event);
-        if (const QString refused = refusedValue(views, cells, kind); !refused.isEmpty())
+        if (const QString refused = cutMeasure(views, cells, kind); !refused.isEmpty())
             return reject(raw, lineNumber, refused);
         // Decided now, noted once the line is kept.
         const QString twoWays = twoWayNote(views, kind.rules, kind.fields, m_width);
@@ -425,51 +489,21 @@ private:
                commaTooMany(raw, views, cells);
     }
 
-    // The columns of the event's lines, found once per event. Quarter flags are held on every line,
-    // those of an event that does not read them too: the column is a flag whatever the event.
+    // The columns of the event's lines, found once per event. Quarter flags are judged on every
+    // line, those of an event that leaves them as read too: the column is a flag whatever the event.
     const EventKind &kindOf(const QString &event)
     {
         if (const auto found = m_kinds.find(event); found != m_kinds.end())
             return found->second;
         EventKind kind;
-        const auto add = [&](const char *heading, auto rule, const QString &reason = {}) {
-            if (const int pos = m_header.headings.position(QLatin1String(heading)); pos >= 0)
-                kind.columns.push_back({rule(pos), reason});
-        };
-        const auto number = [](NumberRange range) { return [range](int pos) { return ColumnRule::number(pos, range); }; };
-        const auto flag = [](int pos) { return ColumnRule::check(pos, isFlag); };
-        const auto text = [](int pos) { return ColumnRule::text(pos); };
-        const QString notAFlag = QStringLiteral("the %1 %2 is not a flag (1 or 0, Y or N)");
-
-        add("DATE", [](int pos) {
-            return ColumnRule::check(pos, [](QStringView value) {
-                return vb::dateFromText(ConvertNumericDate(value.toString())).has_value();
-            });
-        });
-        if (m_settings.fileEvent.isEmpty())
-            add("EVENT", [this, event](int pos) {
-                return ColumnRule::check(pos, [this, event](QStringView value) { return eventNamed(value.toString()) == event; });
-            });
-        for (const QString &quarter : kQuarters)
-            add(quarter.toLatin1().constData(), flag, notAFlag.arg(quarter, QStringLiteral("%1")));
-        for (const char *count : {"DAYS", "QTY", "QUANTITY"})
-            add(count, number(kAnyQuantity));
-        add("COMMENT", text);
-        if (event == kMastitis) {
-            add("SUB-CLINICAL", flag, notAFlag.arg(QStringLiteral("SUB-CLINICAL"), QStringLiteral("%1")));
-            add("SEVERITY", number({0, 4}), QStringLiteral("the SEVERITY %1 is not a mastitis severity (0 to 4, or its name)"));
-        } else if (event == kLame) {
-            add("LESION", text);
-        } else if (event == kMobility || event == kCondition || event == kCleanliness || event == kLegCheck) {
-            add("SCORE", number(kScore));
-        } else if (event == kPD) {
-            add("RESULT", [](int pos) { return ColumnRule::check(pos, [](QStringView value) { return pdResult(value.toString()).has_value(); }); });
-        } else if (event == QLatin1String("CALVED")) {
-            add("CALFWEIGHT", number(kWeightKg));
-        } else if (event == QLatin1String("LAMBED")) {
-            add("LAMBWEIGHT", number(kWeightKg));
-        } else if (event == kGrazing) {
-            grazingColumns(kind);
+        for (const EventsFileColumn &column : fileColumns()) {
+            const int pos = m_header.headings.position(QLatin1String(column.heading));
+            if (pos < 0 || (!column.events.isEmpty() && !column.events.contains(event)))
+                continue;
+            if (std::optional<EventColumn> judged = columnOf(column, pos, event)) {
+                judged->heading = QLatin1String(column.heading);
+                kind.columns.push_back(std::move(*judged));
+            }
         }
         for (const EventColumn &column : kind.columns)
             kind.rules.push_back(column.rule);
@@ -484,34 +518,76 @@ private:
         return m_kinds.emplace(event, std::move(kind)).first->second;
     }
 
-    // A grazing policy's figures: the days grazed, and the cows grazed and in milk where the file
+    // How a column at pos of the file is judged on the event's lines; nothing where it is not. A
+    // grazing policy's figures: the days grazed, and the cows grazed and in milk where the file
     // has both (then each must be given), else the share grazed.
-    void grazingColumns(EventKind &kind) const
+    std::optional<EventColumn> columnOf(const EventsFileColumn &column, int pos, const QString &event)
     {
-        const EventHeadings &headings = m_header.headings;
-        const auto add = [&](const char *heading, NumberRange range, bool optional) {
-            if (const int pos = headings.position(QLatin1String(heading)); pos >= 0)
-                kind.columns.push_back({ColumnRule::number(pos, range, false, optional), {}});
+        const auto number = [pos](NumberRange range, bool optional = true) {
+            return EventColumn{ColumnRule::number(pos, range, false, optional), {}, {}};
         };
-        add("NODAYSGRAZED", {0, 31}, false);
-        const bool cows = headings.has(QStringLiteral("AVRNOCOWSGRAZED")) && headings.has(QStringLiteral("AVRNOCOWSINMILK"));
-        if (cows) {
-            add("AVRNOCOWSGRAZED", {0, 1e9}, false);
-            add("AVRNOCOWSINMILK", {0, 1e9}, false);
-        } else {
-            add("%GRAZED", kPercent, false);
+        const auto measure = [&](NumberRange range, bool optional = true) {
+            EventColumn judged = number(range, optional);
+            judged.measure = range;
+            return judged;
+        };
+        const bool cows = m_header.headings.has(QStringLiteral("AVRNOCOWSGRAZED")) &&
+                          m_header.headings.has(QStringLiteral("AVRNOCOWSINMILK"));
+        switch (column.holds) {
+        case EventCell::Date:
+            return EventColumn{ColumnRule::check(pos, [](QStringView value) {
+                                   return vb::dateFromText(ConvertNumericDate(value.toString())).has_value();
+                               }),
+                               {}, {}};
+        case EventCell::Event:
+            if (!m_settings.fileEvent.isEmpty())
+                return std::nullopt;
+            return EventColumn{ColumnRule::check(pos, [this, event](QStringView value) { return eventNamed(value.toString()) == event; }),
+                               {}, {}};
+        case EventCell::Flag:
+            return EventColumn{ColumnRule::check(pos, isFlag).seldom(seldomFlag), {}, {}};
+        case EventCell::Count:
+            return number(kAnyQuantity);
+        case EventCell::Comment:
+        case EventCell::Lesion:
+            return EventColumn{ColumnRule::text(pos), {}, {}};
+        case EventCell::Severity: {
+            EventColumn severity = number({0, 4});
+            severity.rule = severity.rule.seldom(seldomSeverity);
+            return severity;
         }
+        case EventCell::Score:
+            return measure(kScore);
+        case EventCell::Result:
+            return EventColumn{ColumnRule::check(pos, [](QStringView value) { return pdResult(value.toString()).has_value(); }),
+                               {}, {}};
+        case EventCell::Weight:
+            return measure(kWeightKg);
+        case EventCell::Sex:
+            return std::nullopt;
+        case EventCell::DaysGrazed:
+            return number({0, 31}, false);
+        case EventCell::Cows:
+            return cows ? std::optional(number({0, 1e9}, false)) : std::nullopt;
+        case EventCell::Percent:
+            return cows ? std::nullopt : std::optional(measure(kPercent, false));
+        }
+        return std::nullopt;
     }
 
-    // Why a value of the line, read as its commas split it, is one its column cannot hold (naming
-    // the number a decimal comma cut where the cell before makes one with it); empty when each holds.
-    static QString refusedValue(const CsvFieldViews &views, const QStringList &cells, const EventKind &kind)
+    // Why a measure of the line, read as its commas split it, is out of its range where a number a
+    // decimal comma cut there explains it ("SCORE is not a number from 0 to 10: 1,25 reads as a
+    // number cut at a decimal comma"): the line is rejected here, naming the number as typed.
+    // Empty otherwise: a measure out of its range with no cut before it is rejected by the reading.
+    static QString cutMeasure(const CsvFieldViews &views, const QStringList &cells, const EventKind &kind)
     {
         for (const EventColumn &column : kind.columns) {
             const QString &value = cells.at(column.rule.at());
-            if (column.reason.isEmpty() || column.rule.holds(value) || !isNumber(value))
+            if (!column.measure || column.rule.holds(value) || !isNumber(value))
                 continue;
-            return withCutBefore(column.reason.arg(value), views, column.rule.at());
+            const QString reason = outOfRange(column.heading, *column.measure);
+            if (const QString named = withCutBefore(reason, views, kind.rules, column.rule.at()); named != reason)
+                return named;
         }
         return {};
     }

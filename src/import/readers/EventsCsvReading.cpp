@@ -242,7 +242,7 @@ private:
     {
         const auto value = numberOf(cell(heading));
         if (value && !range.holds(*value))
-            refuse(QStringLiteral("%1 is not a number %2").arg(QLatin1String(heading), range.text()));
+            refuse(outOfRange(QLatin1String(heading), range));
         return value;
     }
 

@@ -65,6 +65,13 @@ ColumnRule ColumnRule::check(int at, std::function<bool(QStringView)> holds)
     return rule;
 }
 
+ColumnRule ColumnRule::seldom(std::function<bool(QStringView)> rare) const
+{
+    ColumnRule rule = *this;
+    rule.m_seldom = std::move(rare);
+    return rule;
+}
+
 bool ColumnRule::holds(QStringView value) const
 {
     value = value.trimmed();
@@ -83,6 +90,16 @@ bool isDigits(QStringView text)
 {
     return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
+
+} // namespace
+
+bool ColumnRule::seldomHolds(QStringView value) const
+{
+    value = value.trimmed();
+    return m_freeText ? isDigits(value) : m_seldom && m_seldom(value);
+}
+
+namespace {
 
 // A whole number followed by one to three digits, as a decimal comma leaves a number in two
 // cells; never across two quoted cells (a spreadsheet quotes "2,1" as one).
@@ -185,12 +202,13 @@ QString twoWayNote(const CsvFieldViews &cells, const ColumnRules &rules, const K
     if (given - 1 < kind.fewest)
         return {};
     const bool countTells = file.countShowsCuts(cells.size(), emptyEnd, kind.fields);
-    const auto freeTextAt = [&](int at) {
-        return std::any_of(rules.begin(), rules.end(), [at](const ColumnRule &rule) { return rule.at() == at && rule.freeText(); });
+    const auto seldomAt = [&](int at) {
+        return std::any_of(rules.begin(), rules.end(),
+                           [&](const ColumnRule &rule) { return rule.at() == at && rule.seldomHolds(cells.at(at)); });
     };
     QStringList typed;
     for (const ColumnRule &rule : rules) {
-        if (!rule.range() || !cutPair(cells, rule.at()) || (countTells && !freeTextAt(rule.at() + 1)))
+        if (!rule.range() || !cutPair(cells, rule.at()) || (countTells && !seldomAt(rule.at() + 1)))
             continue;
         const QStringView fraction = cells.at(rule.at() + 1).trimmed();
         const bool zeros = std::all_of(fraction.begin(), fraction.end(), [](QChar c) { return c == u'0'; });

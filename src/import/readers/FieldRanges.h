@@ -71,6 +71,9 @@ public:
     static ColumnRule text(int at, qsizetype longest = kTextColumn);
     // Whatever the check says of a value (a date, a tag): it is given the value, trimmed.
     static ColumnRule check(int at, std::function<bool(QStringView)> holds);
+    // The same rule, told which values its column holds but seldom (a flag of 5 where flags are 1
+    // or 0): the check is given the value, trimmed. Free text seldom holds digits alone.
+    ColumnRule seldom(std::function<bool(QStringView)> rare) const;
 
     int at() const { return m_at; }
     bool holds(QStringView value) const;
@@ -78,6 +81,7 @@ public:
     const std::optional<NumberRange> &range() const { return m_range; }
     bool whole() const { return m_whole; }
     bool freeText() const { return m_freeText; }
+    bool seldomHolds(QStringView value) const;
 
 private:
     int m_at = 0;
@@ -86,6 +90,7 @@ private:
     bool m_optional = true; // a number column: empty allowed
     bool m_freeText = false;
     std::function<bool(QStringView)> m_holds; // for any but a number
+    std::function<bool(QStringView)> m_seldom;
 };
 // A kind's rules, in column order.
 using ColumnRules = std::vector<ColumnRule>;
@@ -124,8 +129,9 @@ QString withCutNumberNote(const QString &reason, const CsvFieldViews &cells, con
 // the joined number is not zero nor its fraction zeros alone (the forms 0,0,0 and 11,0 are
 // written so), the line keeps its kind's fewest fields, each value the join moves holds its new
 // column, and either the line's count cannot tell (FileWidth::countShowsCuts: padded by a
-// spreadsheet, or shorter than its kind's full count) or the digits stand alone in a free-text
-// column (a remark 12 after a price 1200, where the remark may be left off). The note names each
+// spreadsheet, or shorter than its kind's full count) or the digits stand where their column
+// seldom holds them (ColumnRule::seldom: a remark 12 after a price 1200, where the remark may be
+// left off; a flag 5 after a score 2, where a score 2.5 may be). The note names each
 // such number as typed: "4,6 reads as a number cut at a decimal comma; the line is loaded as its
 // commas split it". Empty for a line that reads one way. Decided from the line alone.
 QString twoWayNote(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind, const FileWidth &file);
