@@ -141,6 +141,7 @@ TEST(DecimalComma, aDataLineOneEmptyFieldPastAnUnendedHeadingIsPaddingWhereOneSu
         {"a line with a cut beside one without", {QStringLiteral("UK1,,510,5,"), QStringLiteral("UK2,,495.5,calm,")}, {4, 4}},
         {"every such line with a cut", {QStringLiteral("UK1,,510,5,"), QStringLiteral("UK2,,495,5,")}, {5, 5}},
         {"a text written with its comma moves the weight on", {QStringLiteral("UK1,Daisy, May,510.5,")}, {5}},
+        {"the one line, a whole weight followed by 0", {QStringLiteral("UK1,,510,0,")}, {4}},
         {"a list with no number column", {QStringLiteral("UK1,,510,5,")}, {4}, CutInLine()},
         {"two empty fields past it", {QStringLiteral("UK1,,510.5,calm,,")}, {6}},
     };

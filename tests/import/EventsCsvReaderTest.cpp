@@ -497,6 +497,7 @@ TEST(EventsCsvReader, PaddingIsTheWidthOfMostDataLines)
                                  "12/03/2026,21,CONDITION SCORE,,,,,,,,3.25,,,,,,,,,\n";
     const std::string herdPadded = herd + "\n" + cutScore;
     const std::string herdAllPadded = herd + ",\n" + cutScore;
+    const std::string herdOne = herd + "\n10/04/2023,27,MASTITIS,2,0,1,1,0,0,,,,,,,,,,,\n";
     const struct {
         const char *text;
         qsizetype kept;
@@ -533,6 +534,9 @@ TEST(EventsCsvReader, PaddingIsTheWidthOfMostDataLines)
          {{2, QStringLiteral("the line has 6 cells, its header line 4: ") + moves},
           {4, QStringLiteral("the line has 5 cells, its header line 4: ") + moves}},
          {}},
+        // The herd's one line, a severity 2 followed by a sub-clinical 0 (the form of a whole
+        // value, no cut), ending with a separator.
+        {herdOne.c_str(), 1, {}, {}},
         // Every data line ends with a separator the header line has not: a program's way, which
         // hides the cut: the count cannot tell.
         {herdPadded.c_str(), 2, {}, {{2, cut + QStringLiteral("; the line is loaded as its commas split it")}}},

@@ -252,9 +252,15 @@ public:
             QString broken;
             if (!EventsCsvReader::cutCells(line, views, broken))
                 return true;
+            // Judged by the columns of the line's event; a number cut before the EVENT cell moves it,
+            // so the line may also read as the event in the cell after it.
             const QStringList cells = views.toList();
-            const EventKind &kind = kindOf(eventIn(cells));
-            return !numberCut(views, cells).isEmpty() || commaMayCut(line, views, kind.rules, kind.fields);
+            const QString event = eventIn(cells);
+            if (commaMayCut(line, views, kindOf(event).rules, kindOf(event).fields))
+                return true;
+            const int pos = at("EVENT");
+            const QString shifted = pos < 0 || !m_settings.fileEvent.isEmpty() ? event : eventNamed(cells.value(pos + 1));
+            return shifted != event && !cutNumberNote(views, kindOf(shifted).rules, kindOf(shifted).fields).isEmpty();
         });
         m_out.lines.reserve(static_cast<std::size_t>(std::max<qsizetype>(0, lines.size() - m_header.linesBefore)));
         for (qsizetype i = m_header.linesBefore; i < lines.size(); ++i) {

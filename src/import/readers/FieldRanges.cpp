@@ -148,9 +148,34 @@ QString withCutBefore(const QString &reason, const CsvFieldViews &cells, const C
     return reason + QStringLiteral(": ") + cutText({typedCut(cells, at - 1)});
 }
 
+namespace {
+
+// The numbers as typed whose join reads the line at its kind's count (cutNumberNote); withForms:
+// also those whose fraction is zeros alone or that join to zero, the forms a whole value followed
+// by 0 is written in (a severity 2 then a flag 0), which alone prove no cut.
+QStringList cutsAtCount(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind, bool withForms)
+{
+    QStringList typed;
+    for (const ColumnRule &rule : rules) {
+        if (!rule.range() || !cutPair(cells, rule.at()))
+            continue;
+        const QStringView fraction = cells.at(rule.at() + 1).trimmed();
+        const bool form = std::all_of(fraction.begin(), fraction.end(), [](QChar c) { return c == u'0'; }) ||
+                          joinedNumber(cells, rule.at()) == 0;
+        bool fits = true; // the joined line at its kind's count: past it, padding alone
+        for (qsizetype i = kind.fields + 1; i < cells.size() && fits; ++i)
+            fits = cells.at(i).trimmed().isEmpty();
+        if (fits && (withForms || !form) && joinHolds(cells, rules, rule, false))
+            typed << typedCut(cells, rule.at());
+    }
+    return typed;
+}
+
+} // namespace
+
 bool commaMayCut(QStringView line, const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind)
 {
-    if (!cutNumberNote(cells, rules, kind).isEmpty())
+    if (!cutsAtCount(cells, rules, kind, false).isEmpty())
         return true;
     const bool moved = std::any_of(rules.begin(), rules.end(), [&](const ColumnRule &rule) {
         return rule.at() < cells.size() && rule.at() < kind.fields && !rule.holds(cells.at(rule.at()));
@@ -184,17 +209,7 @@ CutInLine commaCutIn(ColumnRules rules, KindFields kind, bool quoted)
 
 QString cutNumberNote(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind)
 {
-    QStringList typed;
-    for (const ColumnRule &rule : rules) {
-        if (!rule.range() || !cutPair(cells, rule.at()))
-            continue;
-        bool fits = true; // the joined line at its kind's count: past it, padding alone
-        for (qsizetype i = kind.fields + 1; i < cells.size() && fits; ++i)
-            fits = cells.at(i).trimmed().isEmpty();
-        if (fits && joinHolds(cells, rules, rule, false))
-            typed << typedCut(cells, rule.at());
-    }
-    return cutText(typed);
+    return cutText(cutsAtCount(cells, rules, kind, true));
 }
 
 QString withCutNumberNote(const QString &reason, const CsvFieldViews &cells, const ColumnRules &rules,

@@ -112,7 +112,8 @@ QString withCutBefore(const QString &reason, const CsvFieldViews &cells, const C
 // could be). Empty when none could be.
 QString cutNumberNote(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind);
 // Whether a comma typed in a value may be what made a line (as typed; cells: as cut) one empty
-// field longer than its kind: a number cutNumberNote names, a value its column cannot hold with
+// field longer than its kind: a number cutNumberNote names (but a whole value followed by 0, or a
+// join to 0, as the forms 2,0 and 0,0 are written), a value its column cannot hold with
 // that field dropped (a value moved a column on), or two values that a comma and a blank part
 // ("Smith, Daisy": a text typed with its comma). A line of none of these ends with a separator.
 bool commaMayCut(QStringView line, const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind);
