@@ -318,11 +318,11 @@ qsizetype fieldCount(QStringView line, QChar separator, bool quoted)
 FileWidth::Found FileWidth::find(qsizetype count, const std::function<QStringView(qsizetype)> &lineAt,
                                  const KindAt &kindAt, QChar separator, bool quoted, const CutInLine &cutIn)
 {
-    // A comma typed in a number lengthens a line cut at commas, so there the heading line is a line
-    // like any other: one data line wider than an unpadded heading is too long, though many that
-    // all end with a separator are a program's way. Cut at tabs, a comma lengthens nothing, and a
-    // heading line (which a program ending each line with a separator may leave without one) only
-    // breaks a tie between the widths of the lines below it.
+    // A comma typed in a value lengthens a line cut at commas, so there the heading line is a line
+    // like any other: data lines one field wider than an unpadded heading are too long unless one
+    // of them shows nothing such a comma does (cutIn), which makes them a program's way. Cut at
+    // tabs, a comma lengthens nothing, and a heading line (which a program ending each line with a
+    // separator may leave without one) only breaks a tie between the widths of the lines below it.
     const bool headingIsALine = separator == u',';
     QHash<qsizetype, qsizetype> lines;         // width -> lines of it (a tie-breaking heading half one)
     qsizetype asLong = 0, oneLonger = 0;       // lines as long as their kind, and one field longer
@@ -330,7 +330,7 @@ FileWidth::Found FileWidth::find(qsizetype count, const std::function<QStringVie
     QSet<qsizetype> oneLongerKinds;            // the field counts of the kinds of one-longer lines
     qsizetype headingWidth = -1;               // the fields of a heading line cut at commas
     qsizetype dataFields = 0;                  // of the data lines below it
-    bool uncut = false;                        // a one-longer line ending empty holds no cut
+    bool uncut = false;                        // a one-longer line ending empty no comma lengthened
     Found found;
     for (qsizetype i = 0; i < count; ++i) {
         const QStringView line = lineAt(i);
