@@ -64,22 +64,37 @@ TEST(DecimalComma, aLineReadsTwoWaysWhereItsCountCannotTellOrDigitsStandInFreeTe
         EXPECT_EQ(noteOf(c.file), c.note) << c.name;
 }
 
+// Only a number column before the value can have been cut, into a number that column holds.
 TEST(DecimalComma, aValueItsColumnCannotHoldNamesTheNumberTheCellBeforeMakes)
 {
-    CsvFieldViews cells;
-    QString reason;
-    ASSERT_TRUE(cells.split(u"R,1,5,9,0,3.9", reason));
-    EXPECT_EQ(withCutBefore(QStringLiteral("the flag is not 0 or 1"), cells, 2),
-              QStringLiteral("the flag is not 0 or 1: 1,5 reads as a number cut at a decimal comma"));
-    // Held to the rules: only a number column before the value can have been cut.
-    EXPECT_EQ(withCutBefore(QStringLiteral("the flag is not 0 or 1"), cells, kRules, 2),
-              QStringLiteral("the flag is not 0 or 1"));
-    EXPECT_EQ(withCutBefore(QStringLiteral("no milk"), cells, kRules, 3),
-              QStringLiteral("no milk: 5,9 reads as a number cut at a decimal comma"));
-    ASSERT_TRUE(cells.split(u"\"R\",\"1\",\"5\"", reason));
-    EXPECT_EQ(cutBefore(cells, 2), QString()) << "never across two quoted cells";
-    ASSERT_TRUE(cells.split(u"R,1,abc", reason));
-    EXPECT_EQ(cutBefore(cells, 2), QString());
+    // A tag, a whole line number (which no fraction follows) and a lactation; a tag and a weight.
+    const ColumnRules numbered = {ColumnRule::text(0), ColumnRule::number(1, {1, 999999}, true), ColumnRule::number(2, {0, 30}, true)};
+    const ColumnRules tagged = {ColumnRule::number(2, {0, 30}, true)};
+    const ColumnRules weighed = {ColumnRule::text(0), ColumnRule::number(1, kWeightKg), ColumnRule::number(2, {0, 30}, true)};
+    const QString cut = QStringLiteral(" reads as a number cut at a decimal comma");
+    const struct {
+        const char *line;
+        const ColumnRules &rules;
+        qsizetype at;
+        QString named;
+    } cases[] = {
+        {"R,1,5,9,0,3.9", kRules, 2, {}}, // a flag before the value
+        {"R,1,5,9,0,3.9", kRules, 3, QStringLiteral("5,9") + cut},
+        {"\"R\",\"1\",\"5\",\"9\"", kRules, 3, {}}, // never across two quoted cells
+        {"R,1,5,abc", kRules, 3, {}},
+        {"UK123,1234,55", numbered, 2, {}}, // a line number: 1234.55 is no line number
+        {"UK123,1234,55", tagged, 2, {}},   // a column of no rule: a tag
+        {"UK123,510,55", weighed, 2, QStringLiteral("510,55") + cut},
+    };
+    for (const auto &c : cases) {
+        const QString line = QString::fromLatin1(c.line); // the cells are views into it
+        CsvFieldViews cells;
+        QString reason;
+        ASSERT_TRUE(cells.split(line, reason));
+        EXPECT_EQ(withCutBefore(QStringLiteral("refused"), cells, c.rules, c.at),
+                  QStringLiteral("refused") + (c.named.isEmpty() ? QString() : QStringLiteral(": ") + c.named))
+            << c.line << " at " << c.at;
+    }
 }
 
 TEST(DecimalComma, aLineTooLongNamesEachJoinThatReadsItAtItsCount)
@@ -101,16 +116,52 @@ TEST(DecimalComma, aLineTooLongNamesEachJoinThatReadsItAtItsCount)
     }
 }
 
+// A weigh list's columns: an identity, another, a weight and a note.
+CutInLine weighedCut()
+{
+    return commaCutIn({ColumnRule::number(2, kWeightKg), ColumnRule::text(3)}, {4, 3});
+}
+
+// A data line one empty field past a heading that has none is padding where one such line of the
+// file holds no number a decimal comma cut; where each of them holds one, it is too long.
+TEST(DecimalComma, aDataLineOneEmptyFieldPastAnUnendedHeadingIsPaddingWhereOneSuchLineHoldsNoCut)
+{
+    const QString heading = QStringLiteral("EID,VID,WEIGHT,NOTE");
+    const struct {
+        const char *name;
+        QStringList data;
+        std::vector<qsizetype> counted; // of each data line
+        CutInLine cutIn = weighedCut();
+    } cases[] = {
+        {"the one line, no cut in it", {QStringLiteral("UK1,,510.5,calm,")}, {4}},
+        {"the one line, a cut in it", {QStringLiteral("UK1,,510,5,")}, {5}},
+        {"every other line", {QStringLiteral("UK1,,510.5,calm,"), QStringLiteral("UK2,,495,"), QStringLiteral("UK3,,600,x,"),
+                              QStringLiteral("UK4,,601,y")},
+         {4, 4, 4, 4}},
+        {"a line with a cut beside one without", {QStringLiteral("UK1,,510,5,"), QStringLiteral("UK2,,495.5,calm,")}, {4, 4}},
+        {"every such line with a cut", {QStringLiteral("UK1,,510,5,"), QStringLiteral("UK2,,495,5,")}, {5, 5}},
+        {"a text written with its comma moves the weight on", {QStringLiteral("UK1,Daisy, May,510.5,")}, {5}},
+        {"the one line, a whole weight followed by 0", {QStringLiteral("UK1,,510,0,")}, {4}},
+        {"a list with no number column", {QStringLiteral("UK1,,510,5,")}, {4}, CutInLine()},
+        {"two empty fields past it", {QStringLiteral("UK1,,510.5,calm,,")}, {6}},
+    };
+    for (const auto &c : cases) {
+        QStringList lines = c.data;
+        lines.prepend(heading);
+        const FileWidth file = FileWidth::belowHeading(lines, 0, 4, c.cutIn);
+        std::vector<qsizetype> counted;
+        for (const QString &line : c.data)
+            counted.push_back(countedFields(line.split(u','), 4, file));
+        EXPECT_EQ(counted, c.counted) << c.name;
+    }
+}
+
 TEST(DecimalComma, theFilesPaddingSaysWhatALineCountsAndWhetherItShowsACut)
 {
-    // One data line one field wider than a heading line ending in a field of its own is too long.
-    const QStringList unpaddedHeading = {QStringLiteral("EID,VID,WEIGHT,NOTE"), QStringLiteral("UK1,,510,5,")};
-    const FileWidth headed = FileWidth::belowHeading(unpaddedHeading, 0, 4);
-    EXPECT_EQ(countedFields(unpaddedHeading.last().split(u','), 4, headed), 5);
     // The heading line is a line: many data lines ending with a separator below it are a program's way.
     const QStringList dataLinesEnded = {QStringLiteral("EID,VID,WEIGHT,NOTE"), QStringLiteral("UK1,,510,calm,"),
                                         QStringLiteral("UK2,,495.5,,")};
-    const FileWidth endedBelow = FileWidth::belowHeading(dataLinesEnded, 0, 4);
+    const FileWidth endedBelow = FileWidth::belowHeading(dataLinesEnded, 0, 4, weighedCut());
     EXPECT_EQ(countedFields(dataLinesEnded.last().split(u','), 4, endedBelow), 4);
 
     // Padded three fields past the widest record: the spreadsheet's used range, loaded as written.

@@ -526,10 +526,10 @@ TEST(EventsCsvReader, ANumberTypedWithADecimalCommaIsJudgedByTheColumnsOfItsEven
 
 // Empty cells past the header's columns are padding where the header line has them too (a
 // spreadsheet pads every line, or a program ends every line with a separator): most lines' width,
-// or one cell past the header where most lines are. The header line is one of those lines: a data
-// line one cell wider than a header that ends with a cell of its own is too long, but many that all
-// end with a separator are a program's way. A number a decimal comma cut, which the
-// padding hides, is noted where the columns of its event hold both readings.
+// or one cell past the header where most lines are. Below a header that ends with a cell of its
+// own, a data line one empty cell wider is padding where any such line holds no number a decimal
+// comma cut, and too long where each one does. A number a decimal comma cut, which the padding
+// hides, is noted where the columns of its event hold both readings.
 TEST(EventsCsvReader, PaddingIsTheWidthOfMostDataLines)
 {
     const QString cut = QStringLiteral("2,75 reads as a number cut at a decimal comma");
@@ -542,6 +542,7 @@ TEST(EventsCsvReader, PaddingIsTheWidthOfMostDataLines)
                                  "12/03/2026,21,CONDITION SCORE,,,,,,,,3.25,,,,,,,,,\n";
     const std::string herdPadded = herd + "\n" + cutScore;
     const std::string herdAllPadded = herd + ",\n" + cutScore;
+    const std::string herdOne = herd + "\n10/04/2023,27,MASTITIS,2,0,1,1,0,0,,,,,,,,,,,\n";
     const struct {
         const char *text;
         qsizetype kept;
@@ -550,11 +551,22 @@ TEST(EventsCsvReader, PaddingIsTheWidthOfMostDataLines)
         {"DATE,LINENO,EVENT,SCORE,\n1/3/2026,1,CONDITION SCORE,3,\n1/3/2026,2,CONDITION SCORE,2,\n", 2, {}, {}},
         {"DATE,LINENO,EVENT,SCORE,,\n1/3/2026,1,CONDITION SCORE,3,,\n1/3/2026,2,CONDITION SCORE,2,,\n", 2, {}, {}},
         {"DATE,LINENO,EVENT,SCORE,,,,,\n1/3/2026,1,CONDITION SCORE,3,,,,,\n1/3/2026,2,CONDITION SCORE,2,,,,,\n", 2, {}, {}},
-        // The header line ends with a cell of its own: a separator past it is a cell too many.
-        {"DATE,LINENO,EVENT,SCORE\n1/3/2026,1,CONDITION SCORE,3,\n1/3/2026,2,CONDITION SCORE,2\n",
-         1,
-         {{2, QStringLiteral("the line has 5 cells, its header line 4: ") + moves}},
+        // The header line ends with a cell of its own: a separator ending a line below it that holds
+        // no cut is a program's way, on every other line or on the one line; where each line
+        // ending with one holds a cut, each is a cell too many.
+        {"DATE,LINENO,EVENT,SCORE\n1/3/2026,1,CONDITION SCORE,3,\n1/3/2026,2,CONDITION SCORE,2\n", 2, {}, {}},
+        {"DATE,LINENO,EVENT,SCORE\n1/3/2026,1,CONDITION SCORE,3,\n1/3/2026,2,CONDITION SCORE,2\n"
+         "1/3/2026,3,CONDITION SCORE,4,\n1/3/2026,4,CONDITION SCORE,1\n",
+         4, {}, {}},
+        {"DATE,LINENO,EVENT,SEVERITY\n1/3/2026,1,MASTITIS,2,\n", 1, {}, {}},
+        {"DATE,LINENO,EVENT,SCORE,COMMENT\n1/3/2026,2,CONDITION SCORE,2,75,\n", 0,
+         {{2, QStringLiteral("the line has 6 cells, its header line 5: ") + cut}}, {}},
+        {"DATE,LINENO,EVENT,SCORE,COMMENT\n1/3/2026,2,CONDITION SCORE,2,75,\n1/3/2026,3,CONDITION SCORE,3,50,\n", 0,
+         {{2, QStringLiteral("the line has 6 cells, its header line 5: ") + cut},
+          {3, QStringLiteral("the line has 6 cells, its header line 5: 3,50 reads as a number cut at a decimal comma")}},
          {}},
+        {"DATE,LINENO,EVENT,SCORE,COMMENT\n1/3/2026,2,CONDITION SCORE,2,75,\n1/3/2026,3,CONDITION SCORE,3,thin,\n", 2, {},
+         {{2, cut + QStringLiteral("; the line is loaded as its commas split it")}}},
         {"DATE,LINENO,EVENT,SCORE,\n1/3/2026,1,CONDITION SCORE,3,\n1/3/2026,2,CONDITION SCORE,2,75,\n", 1,
          {{3, QStringLiteral("the line has 6 cells, its header line 4: ") + cut}}, {}},
         {"DATE,LINENO,EVENT,SCORE\n1/3/2026,1,CONDITION SCORE,3\n1/3/2026,2,CONDITION SCORE,2,75\n", 1,
@@ -567,6 +579,9 @@ TEST(EventsCsvReader, PaddingIsTheWidthOfMostDataLines)
          {{2, QStringLiteral("the line has 6 cells, its header line 4: ") + moves},
           {4, QStringLiteral("the line has 5 cells, its header line 4: ") + moves}},
          {}},
+        // The herd's one line, a severity 2 followed by a sub-clinical 0 (the form of a whole
+        // value, no cut), ending with a separator.
+        {herdOne.c_str(), 1, {}, {}},
         // Every data line ends with a separator the header line has not: a program's way, which
         // hides the cut: the count cannot tell.
         {herdPadded.c_str(), 2, {}, {{2, cut + QStringLiteral("; the line is loaded as its commas split it")}}},

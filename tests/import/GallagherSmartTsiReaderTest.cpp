@@ -144,9 +144,9 @@ TEST_F(GallagherReaderTest, LinesAndTheirNotes)
         {QStringLiteral("UK1234567,,\"550,5\",F,3"), {}, {QStringLiteral("2:Quantity must be numeric")}, {}, 1},
         {QStringLiteral("UK1234567,,550,\"big, calm\",3"), {}, {}, {}, 2},
         {QStringLiteral("UK1234567,,550,\"big, calm,3"), {QStringLiteral("The line's quoting is broken: a quoted field is not closed")}, {}, {}, 0},
-        // The heading line ends in a heading of its own: a separator ending a line below it, or
-        // padding, is a field too many.
-        {QStringLiteral("UK1234567,,550.5,F,3,"), {QStringLiteral("The line has 6 fields, its heading line 5")}, {}, {}, 0},
+        // The heading line ends in a heading of its own: a separator ending the line below it pads
+        // it where no number a decimal comma cut is in it; wider padding is a field too many.
+        {QStringLiteral("UK1234567,,550.5,F,3,"), {}, {}, {}, 2},
         {QStringLiteral("UK1234567,,550.5,,,, ,,"), {QStringLiteral("The line has 9 fields, its heading line 5")}, {}, {}, 0},
         {QStringLiteral("UK1234567,,550.5,,,,x"), {QStringLiteral("The line has 7 fields, its heading line 5")}, {}, {}, 0},
         // Digits alone in the note after a whole weight read as it stands, a note of "5", and
@@ -224,9 +224,9 @@ TEST_F(GallagherReaderTest, ANumberCutAtADecimalCommaIsNeverStored)
 
 // A number typed with a decimal comma is judged by what each column may hold. A file as the scale
 // writes it, its columns in another order, every cell quoted, padded past its headings, or ended
-// with a separator loads with no warning. The heading is a line: a data line one
-// field longer than a heading that ends in a heading of its own is too long, rejected naming the
-// weight as typed; digits alone in the note after a whole weight, and a whole weight followed by
+// with a separator loads with no warning. Below a heading that ends in a heading of its own, data
+// lines one empty field longer are padding where one of them holds no cut, and too long where each
+// does, rejected naming the weight as typed; digits alone in the note after a whole weight, and a whole weight followed by
 // digits where padding or a line left short hides the count, load as the commas split them with
 // a warning; a value its column cannot hold is rejected naming the number as typed.
 TEST_F(GallagherReaderTest, ANumberADecimalCommaMayHaveCutIsJudgedByWhatItsColumnsHold)
@@ -252,6 +252,17 @@ TEST_F(GallagherReaderTest, ANumberADecimalCommaMayHaveCutIsJudgedByWhatItsColum
         {"a weight and a score written whole, at the heading's count", {score, QStringLiteral("UK1234567,510,5")}, {}, {}, {}, 2},
         {"one field past four headings ending in no separator", {four, QStringLiteral("UK1234567,,510,5,")},
          {QStringLiteral("The line has 5 fields, its heading line 4: 510,5 reads as a number cut at a decimal comma")}, {}, {}, 0},
+        {"a separator ending the one line below four headings", {four, QStringLiteral("UK1234567,,510.5,calm,")}, {}, {}, {}, 1},
+        {"a separator ending every other line",
+         {four, QStringLiteral("UK7654321,,495,calm"), QStringLiteral("UK1234567,,510.5,calm,")}, {}, {}, {}, 1},
+        {"a cut in a line ending with a separator beside one holding none",
+         {four, QStringLiteral("UK1234567,,510,5,"), QStringLiteral("UK7654321,,495.5,calm,")}, {}, {},
+         {QStringLiteral("2:510,5") + kLoaded}, 1},
+        {"a cut in each line ending with a separator",
+         {four, QStringLiteral("UK1234567,,510,5,"), QStringLiteral("UK7654321,,495,5,")},
+         {QStringLiteral("The line has 5 fields, its heading line 4: 510,5 reads as a number cut at a decimal comma"),
+          QStringLiteral("The line has 5 fields, its heading line 4: 495,5 reads as a number cut at a decimal comma")},
+         {}, {}, 0},
         {"digits alone in the note", {four, QStringLiteral("UK1234567,,510,5")}, {}, {}, {QStringLiteral("2:510,5") + kLoaded}, 1},
         {"a line left short", {score + QStringLiteral(",NOTES"), QStringLiteral("UK1234567,510,5")}, {}, {},
          {QStringLiteral("2:510,5") + kLoaded}, 2},

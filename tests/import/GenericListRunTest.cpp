@@ -85,15 +85,22 @@ TEST_F(GenericListRunTest, CheckRefusesWhatCannotBeRead)
         {"EARTAG,DOB\r\n\r\n", "The file holds no animal line after its header line."},
         {"EARTAG,PURCHASE GROSS,REMARK\r\nUK1,850,5,F\r\n",
          "Line 2 has 4 fields, its header line names 3: 850,5 reads as a number cut at a decimal comma."},
-        {"EARTAG,PURCHASE GROSS,REMARK\r\nUK1,\"850,5\",F\r\n", "Line 2 has 4 fields, its header line names 3."},
+        // The list has no quotes: a quoted value holding a comma is named as quoted.
+        {"EARTAG,PURCHASE GROSS,REMARK\r\nUK1,\"850,5\",F\r\n",
+         "Line 2: field 2 (\"850) is quoted; the fields are cut at every comma, unquoted."},
         // A weight cut, its remark empty: one empty field longer, as written and padded.
         {"EARTAG,LACT NO,LWT,REMARK\r\nUK1,2,550,5,\r\nUK2,1,600.5,x\r\n",
          "Line 2 has 5 fields, its header line names 4: 550,5 reads as a number cut at a decimal comma."},
         {"EARTAG,LACT NO,LWT,REMARK,,\r\nUK1,2,550,5,,,\r\nUK2,1,600.5,x,,\r\n",
          "Line 2 has 7 fields, its header line names 4: 550,5 reads as a number cut at a decimal comma."},
         {"EARTAG,PURCHASE GROSS,REMARK,,\r\nUK1,850,F,,\r\nUK2,850,F,,,5\r\n", "Line 3 has 6 fields, its header line names 3."},
-        // The one line below a header line ending in a heading of its own, one field wider, is too long.
-        {"EARTAG,PURCHASE GROSS,REMARK\r\nUK1,850,F,\r\n", "Line 2 has 4 fields, its header line names 3."},
+        // Every line one empty field wider than a header line ending in a heading of its own holds
+        // a cut: each is too long.
+        {"EARTAG,LWT,REMARK\r\nUK1,550,5,\r\nUK2,600,5,\r\n",
+         "Line 2 has 4 fields, its header line names 3: 550,5 reads as a number cut at a decimal comma."},
+        // A line number before a lactation no animal has is no number cut in two, nor is a tag.
+        {"EARTAG,LINE NO,LACT NO\r\nUK123,1234,55\r\n", "Line 2: the LACT NO '55' is not a whole number from 0 to 30."},
+        {"LINE NO,EARTAG,LACT NO\r\n1234,123,55\r\n", "Line 2: the LACT NO '55' is not a whole number from 0 to 30."},
         {"EARTAG,PURCHASE GROSS\r\nUK1,\"850.5\"\r\n",
          "Line 2: field 2 (\"850.5\") is quoted; the fields are cut at every comma, unquoted."},
         {"EARTAG,DOB\r\nUK1,01/02/2020\r\nUK2,12/31/2019\r\n", "Line 3: the DOB '12/31/2019' is not a date, day first."},
@@ -208,7 +215,7 @@ TEST_F(GenericListCommitTest, ANumberCutAtADecimalCommaIsNamedAndValidListsLoad)
         QStringList noted = {};  // the reasons of the lines loaded with a note
         QString moves = {};      // UK1's movements where the list loads
     } cases[] = {
-        {"the Part's forms: an empty heading keeps its place, letters in a number column read 0",
+        {"an empty heading keeps its place, letters in a number column read 0",
          "EARTAG, ,DOB,LACT NO,PURCHASE GROSS \xC2\xA3\r\nUK1,x,01/02/2015,2abc,ten\r\n", {}, {}, "B 0"},
         {"a whole weight then a whole lactation at the heading's count", "EARTAG,DOB,LWT,LACT NO\r\nUK1,01/02/2015,510,5\r\n",
          {}, {}, "B 510"},
@@ -218,6 +225,11 @@ TEST_F(GenericListCommitTest, ANumberCutAtADecimalCommaIsNamedAndValidListsLoad)
         {"padded past the widest record", "EARTAG,DOB,LWT,,,\r\nUK1,01/02/2015,510.5,,,\r\nUK2,01/02/2015,600,,,\r\n", {}, {},
          "B 510.5"},
         {"a separator ending every line", "EARTAG,DOB,LWT,\r\nUK1,01/02/2015,510.5,\r\nUK2,01/02/2015,600,\r\n", {}, {}, "B 510.5"},
+        // Below a header line ending in a heading of its own.
+        {"a separator ending the one line", "EARTAG,DOB,LWT,REMARK\r\nUK1,01/02/2015,510.5,calm,\r\n", {}, {}, "B 510.5"},
+        {"a separator ending every other line",
+         "EARTAG,DOB,LWT,REMARK\r\nUK1,01/02/2015,510.5,calm,\r\nUK2,01/02/2015,600,\r\nUK3,01/02/2015,610,x,\r\n", {}, {},
+         "B 510.5"},
         {"every cell quoted", "\"EARTAG\",\"DOB\",\"LWT\"\r\n\"UK1\",\"01/02/2015\",\"510.5\"\r\n",
          "Line 1: every field is quoted (\"EARTAG\"), as a spreadsheet saves a file with every cell quoted; the fields of this "
          "list are cut at every comma, unquoted: save it without quotes."},
@@ -230,6 +242,10 @@ TEST_F(GenericListCommitTest, ANumberCutAtADecimalCommaIsNamedAndValidListsLoad)
          "EARTAG,DOB,LWT,LACT NO,,\r\nUK1,01/02/2015,510,55,,\r\n",
          "Line 2: the LACT NO '55' is not a whole number from 0 to 30: 510,55 reads as a number cut at a decimal comma."},
         {"a weight cut before free text", "EARTAG,DOB,LWT,REMARK\r\nUK1,01/02/2015,510,5\r\n", {}, {guess}, "B 510"},
+        {"a weight cut in a line ending with a separator beside one holding no cut",
+         "EARTAG,DOB,LWT,REMARK\r\nUK1,01/02/2015,510,5,\r\nUK2,01/02/2015,600.5,calm,\r\n", {}, {guess}, "B 510"},
+        {"a weight cut in the one line ending with a separator", "EARTAG,DOB,LWT,REMARK\r\nUK1,01/02/2015,510,5,\r\n",
+         "Line 2 has 5 fields, its header line names 4: 510,5 reads as a number cut at a decimal comma."},
         // A date that is no date stands for one not known.
         {"a date on of n/a: no purchase", "EARTAG,DOB,DATE ON,SOURCE\r\nUK1,01/02/2015,n/a,MART\r\n", {},
          {QStringLiteral("the DATE ON 'n/a' is no date: the line makes no movement on it")}, "B 0"},

@@ -108,7 +108,8 @@ TEST(IcbfHerdFile, CheckRefusesLinesTooShortOrValuesOutOfRange)
         // A decimal comma, quoted or not, and a date in another order.
         {"MMR,1001,20230510,23,46,4.123,,,152\r",
          QStringLiteral("Line 1: MMR record has 9 fields, at most 8: 23,46 reads as a number cut at a decimal comma")},
-        {"MMR,1001,20230510,\"23,46\",4.123,,,152\r", QStringLiteral("Line 1: MMR record has 9 fields, at most 8")},
+        {"MMR,1001,20230510,\"23,46\",4.123,,,152\r",
+         QStringLiteral("Line 1: MMR record has field 4 (\"23) quoted; an ICBF file's fields are cut at every comma, unquoted")},
         {"MMR,1001,20230510,\"23.46\",4.123,,,152\r", QStringLiteral("Line 1: MMR record has a YIELD of \"23.46\", not a number")},
         {"AWT,1002,20200601,250,A,X\r", QStringLiteral("Line 1: AWT record has 6 fields, at most 5")},
         {"MMR,1001,05/10/2023,23.46,4.123,,,152\r",

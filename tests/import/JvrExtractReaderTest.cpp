@@ -1141,12 +1141,12 @@ TEST(TextLines, EmptyFieldsPastARecordsLastAreNotCountedWhereTheFileIsPadded)
         }
         EXPECT_EQ(counted, c.counted);
     }
-    // Below a heading, one kind: the heading line is a line of the file, so the one data line one
-    // field longer than a heading that ends with a field of its own is too long, while lines that
-    // all end alike are padded; cut at tabs, where a comma lengthens nothing, the heading only
-    // breaks a tie.
+    // Below a heading, one kind: the heading line is a line of the file, so the data lines one
+    // field longer than a heading that ends with a field of its own are no spreadsheet's width
+    // (whether they are padded is the cut rule's), while lines that all end alike past a heading
+    // padded as wide are; cut at tabs, where a comma lengthens nothing, the heading only breaks a tie.
     const auto belowHeading = [](const QStringList &lines, qsizetype headings, QChar separator = u',') {
-        return import::readers::FileWidth::belowHeading(lines, 0, headings, separator).width();
+        return import::readers::FileWidth::belowHeading(lines, 0, headings, {}, separator).width();
     };
     EXPECT_EQ(belowHeading({"A,B,C", "1,2,3,"}, 3), 0);
     EXPECT_EQ(belowHeading({"A\tB\tC", "1\t2\t3\t"}, 3, u'\t'), 4);

@@ -154,9 +154,9 @@ TEST_F(PedigreeCsvImportTest, NoOwnParentOrCowAsSireIsWrittenAndTheLineIsNamed)
 namespace {
 
 // Through the whole run and its commit: the list padded to one width, padded past it, with a
-// comma ending every line, or with its columns in another order sets the cow's number; one saved
-// with every cell quoted, or with a line a comma made longer than its header line names, is
-// refused saying so and writes nothing.
+// comma ending every line (the header line's or not), or with its columns in another order sets
+// the cow's number; one saved with every cell quoted, with a quoted value holding a comma, or with
+// a line a comma made longer than its header line names, is refused saying so and writes nothing.
 TEST_F(PedigreeCsvImportTest, PaddedListsLoadAndQuotedOrLengthenedOnesAreRefusedSayingWhy)
 {
     import::setDefaultImportStages(import::programImportStages());
@@ -172,8 +172,11 @@ TEST_F(PedigreeCsvImportTest, PaddedListsLoadAndQuotedOrLengthenedOnesAreRefused
         {"every cell quoted", "\"TAG_NO\",\"REG_NO\",\"SIRE_TAG\",\"DAM_TAG\"\r\n\"IE101\",\"REG101\",\"S9\",\"D9\"\r\n",
          "Line 1: every field is quoted (\"TAG_NO\"), as a spreadsheet saves a file with every cell quoted; the fields of this "
          "list are cut at every comma, unquoted: save it without quotes."},
-        {"a comma ending the data lines alone", "TAG_NO,REG_NO,SIRE_TAG,DAM_TAG\r\nIE101,REG101,S9,D9,\r\n",
-         "Line 2 has 5 fields, its header line names 4."},
+        {"a comma ending the data lines alone", "TAG_NO,REG_NO,SIRE_TAG,DAM_TAG\r\nIE101,REG101,S9,D9,\r\n", {}},
+        {"a comma ending every other data line",
+         "TAG_NO,REG_NO,SIRE_TAG,DAM_TAG\r\nIE101,REG101,S9,D9,\r\nIE7,REG7,S9,\r\nIE8,REG8,S9,D9,\r\n", {}},
+        {"a quoted name holding a comma", "TAG_NO,NAME,SIRE_TAG,DAM_TAG,REG_NO\r\nIE101,\"Smith, Daisy\",S9,D9,REG101\r\n",
+         "Line 2: field 2 (\"Smith) is quoted; the fields are cut at every comma, unquoted."},
         {"a comma in a name of a padded list", "TAG_NO,NAME,SIRE_TAG,DAM_TAG,REG_NO,\r\nIE101,Smith, Daisy,S9,D9,REG101\r\n",
          "Line 2 has 6 fields, its header line names 5."},
     };

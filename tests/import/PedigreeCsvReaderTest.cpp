@@ -94,23 +94,26 @@ TEST(PedigreeCsvReader, TheChecksProblemNamesTheLine)
          QStringLiteral("Line 3 is longer than 16384 characters.")},
         {"TAG_NO,SIRE_TAG\r\n", QStringLiteral("The header is either not present or is missing fields.")},
         {header + "IE1,HB1,Smith, Daisy,S1,D1\r\n", QStringLiteral("Line 2 has 6 fields, its header line names 5.")},
-        {header + "\r\nIE1,\"HB1,2\",Daisy,S1,D1\r\n", QStringLiteral("Line 3 has 6 fields, its header line names 5.")},
+        // Quotes are no part of the list: a quoted value holding a comma is named as quoted.
+        {header + "\r\nIE1,\"HB1,2\",Daisy,S1,D1\r\n",
+         QStringLiteral("Line 3: field 2 (\"HB1) is quoted; the fields are cut at every comma, unquoted.")},
         {"\"TAG_NO\",\"REG_NO\",\"NAME\",\"SIRE_TAG\",\"DAM_TAG\"\r\n\"IE1\",\"HB1\",\"Daisy\",\"S1\",\"D1\"\r\n",
          QStringLiteral("Line 1: every field is quoted (\"TAG_NO\"), as a spreadsheet saves a file with every cell quoted; the "
                         "fields of this list are cut at every comma, unquoted: save it without quotes.")},
         {"DAM_TAG,NAME,TAG_NO,SIRE_TAG,REG_NO\r\nD1,Daisy,IE1,S1,HB1\r\n", {}},
         // A spreadsheet's padding, every line to one width (the header line's too), adds no field,
-        // nor does a comma ending every line, the header line's too; a filled one past them does,
-        // and so does an empty one on a line wider than the others or than a header line that
-        // ends in a heading of its own.
+        // nor does a comma ending a line, the header line's or not (the list has no number a
+        // decimal comma could cut); a filled one past them does, and so do two empty ones on a
+        // line wider than the others.
         {"TAG_NO,REG_NO,NAME,SIRE_TAG,DAM_TAG,,,,\r\nIE1,HB1,Daisy,S1,D1,,,,\r\nIE2,HB2,Rosie,S1,D1,, , ,\r\n", {}},
         {"\xEF\xBB\xBF" "TAG_NO,REG_NO,NAME,SIRE_TAG,DAM_TAG,\r\nIE1,HB1,Daisy,S1,D1,\r\nIE2,HB2,Rosie,S1,D1,\r\n", {}},
         {"TAG_NO,REG_NO,NAME,SIRE_TAG,DAM_TAG,,,\r\nIE1,HB1,Daisy,S1,D1,,,\r\nIE2,HB2,Rosie,S1,D1,,,\r\n", {}},
-        {header + "IE1,HB1,Daisy,S1,D1,\r\n", QStringLiteral("Line 2 has 6 fields, its header line names 5.")},
-        // Every data line ends with a separator the header line has not, or is padded past it: a
-        // program's way, or a spreadsheet's used range.
+        {header + "IE1,HB1,Daisy,S1,D1,\r\n", {}},
+        // Every data line, or every other one, ends with a separator the header line has not, or
+        // is padded past it: a program's way, or a spreadsheet's used range.
         {"\xEF\xBB\xBF" + header + "IE1,HB1,Daisy,S1,D1,\r\nIE2,HB2,Rosie,S1,D1,\r\n", {}},
-        {header + "IE1,HB1,Daisy,S1,D1\r\nIE2,HB2,Rosie,S1,D1,\r\n", QStringLiteral("Line 3 has 6 fields, its header line names 5.")},
+        {header + "IE1,HB1,Daisy,S1,D1\r\nIE2,HB2,Rosie,S1,D1,\r\nIE3,HB3,May,S1,D1\r\n", {}},
+        {header + "IE1,HB1,Daisy,S1,D1\r\nIE2,HB2,Rosie,S1,D1,,\r\n", QStringLiteral("Line 3 has 7 fields, its header line names 5.")},
         {header + "IE1,HB1,Daisy,S1,D1,,,\r\nIE2,HB2,Rosie,S1,D1,,,\r\n", {}},
         {header + "IE1,HB1,Daisy,S1,D1,,x\r\n", QStringLiteral("Line 2 has 7 fields, its header line names 5.")},
         // A comma in a name of a padded file moves the dam's tag past the last heading.

@@ -288,6 +288,8 @@ TEST(QuarnelHerdFile, CheckAndReadHoldEachFieldToItsRange)
          "A record of type 13 has at most 15 fields; this one has 16: 23,4 reads as a number cut at a decimal comma."},
         {QStringLiteral("1,,13,15/04/2020,10,0,0,\"23,4\",,,4,3.2,4.6"),
          "Field 7 (\"23) is quoted: the file's fields are cut at every comma, unquoted."},
+        {QStringLiteral("1,,13,15/04/2020,10.5,11.25,0.8,\"23,4\",S7,,,4,3.2,4.6,125"),
+         "Field 7 (\"23) is quoted: the file's fields are cut at every comma, unquoted."},
         {QStringLiteral("1,,92,01/05/2020,,550,5"),
          "A record of type 92 has at most 6 fields; this one has 7: 550,5 reads as a number cut at a decimal comma."},
         {QStringLiteral("1,,93,01/05/2020,,3,25"),

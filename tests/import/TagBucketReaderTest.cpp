@@ -68,14 +68,14 @@ TEST(TagBucketReaderTest, RowsOfTheList)
         {{QStringLiteral("UK1,\"982,000000000001\"")},
          {QStringLiteral("refused: Line 1: field 2 (\"982) is quoted; the fields are cut at every comma, unquoted.")}, false},
         // A spreadsheet's padding, every line to one width (the header line's too), adds no field,
-        // nor does a comma ending every line, the header line's too; an empty field counts on a
-        // line wider than the others, or than a header line that ends in a heading of its own.
+        // nor does a comma ending a line, the header line's or not (no EID is a number a decimal
+        // comma cuts); two empty fields count on a line wider than the others.
         {{QStringLiteral("EARTAG,DECEID,,,"), QStringLiteral("UK1,982000000000001,, ,")}, {QStringLiteral("UK1|982000000000001||")}},
         {{QStringLiteral("EARTAG,DECEID,"), QStringLiteral("UK1,982000000000001,"), QStringLiteral("UK2,982000000000002,")},
          {QStringLiteral("UK1|982000000000001||"), QStringLiteral("UK2|982000000000002||")}},
-        {{QStringLiteral("EARTAG,DECEID"), QStringLiteral("UK1,982000000000001,")}, {QStringLiteral("UK1|||Line 2 has 3 fields, at most 2")}},
+        {{QStringLiteral("EARTAG,DECEID"), QStringLiteral("UK1,982000000000001,")}, {QStringLiteral("UK1|982000000000001||")}},
         {{QStringLiteral("EARTAG,DECEID"), QStringLiteral("UK1,982000000000001"), QStringLiteral("UK2,982000000000002,")},
-         {QStringLiteral("UK1|982000000000001||"), QStringLiteral("UK2|||Line 3 has 3 fields, at most 2")}},
+         {QStringLiteral("UK1|982000000000001||"), QStringLiteral("UK2|982000000000002||")}},
         {{QStringLiteral("EARTAG,DECEID"), QStringLiteral("UK1,982000000000001,,")}, {QStringLiteral("UK1|||Line 2 has 4 fields, at most 2")}},
         // A comma in the EID of a padded list moves it past the last heading.
         {{QStringLiteral("EARTAG,DECEID,,"), QStringLiteral("UK1,982,000000000001,"), QStringLiteral("UK2,982000000000002,,")},
@@ -131,9 +131,9 @@ protected:
     }
 };
 
-// A list padded to one width, padded past it, with a comma ending every line or with its columns
-// in another order is read as written; one saved with every cell quoted is refused saying so, and
-// a line one field longer than a header line ending in a heading of its own gets no EID.
+// A list padded to one width, padded past it, with a comma ending every line (the header line's or
+// not) or with its columns in another order is read as written; one saved with every cell quoted
+// is refused saying so, and a line a comma in a value made longer gets no EID.
 TEST_F(TagBucketRunTest, PaddedQuotedAndLengthenedListsThroughTheRun)
 {
     const QString refusal = QStringLiteral("The selected Tag Bucket file is invalid for this import.\r\n");
@@ -149,7 +149,8 @@ TEST_F(TagBucketRunTest, PaddedQuotedAndLengthenedListsThroughTheRun)
          {refusal + QStringLiteral("Line 1: every field is quoted (\"EARTAG\"), as a spreadsheet saves a file with every cell "
                                    "quoted; the fields of this list are cut at every comma, unquoted: save it without "
                                    "quotes.\r\nPlease select another file and try again.")}},
-        {"EARTAG,DECEID\r\nUK1,982000000000001,\r\n", {QStringLiteral("UK1||Line 2 has 3 fields, at most 2")}},
+        {"EARTAG,DECEID\r\nUK1,982000000000001,\r\n", {QStringLiteral("UK1|982000000000001|")}},
+        {"EARTAG,DECEID\r\nUK1, 982000000000001,\r\n", {QStringLiteral("UK1||Line 2 has 3 fields, at most 2")}},
         {"EARTAG,DECEID,,\r\nUK1,982,000000000001,\r\nUK2,982000000000002,,\r\n",
          {QStringLiteral("UK1||Line 2 has 3 fields, at most 2"), QStringLiteral("UK2|982000000000002|")}},
     };

@@ -209,8 +209,8 @@ TEST_F(WeighFileRunTest, GallagherLineThatReadsTwoWaysIsWarnedOfBeforeTheCommit)
 }
 
 // A weight typed with a decimal comma under headings that end in a heading of their own, through
-// the run to its commit: one field past them is too long, the line rejected naming the weight as
-// typed; digits alone in the note after a whole weight are committed as the note, with a warning
+// the run to its commit: the one line one field past them holding the cut is too long, the line
+// rejected naming the weight as typed, where one holding none is a scale's separator; digits alone in the note after a whole weight are committed as the note, with a warning
 // naming the weight as typed. An Iconix line, cut at tabs, is lengthened by no comma: one tab past
 // its headings adds no field.
 TEST_F(WeighFileRunTest, ADecimalCommaUnderHeadingsEndingInAHeadingOfTheirOwn)
@@ -226,6 +226,8 @@ TEST_F(WeighFileRunTest, ADecimalCommaUnderHeadingsEndingInAHeadingOfTheirOwn)
          QStringLiteral("Rejected Animals:\r\n\r\nLine 2: The line has 5 fields, its heading line 4: 510,5 reads as a "
                         "number cut at a decimal comma\r\nUK1234567,,510,5,\r\n"),
          {weighed + QStringLiteral(":500")}},
+        {25, "TAG NUMBER,ELECTRONIC ID,LIVE WEIGHT,NOTES\r\nUK1234567,,510.5,calm,\r\n", "GallagherSmartTSI", QString(),
+         {weighed + QStringLiteral(":500"), weighed + QStringLiteral(":510.5")}},
         {25, "TAG NUMBER,ELECTRONIC ID,LIVE WEIGHT,NOTES\r\nUK1234567,,510,5\r\n", "GallagherSmartTSI",
          QStringLiteral("Warnings:\r\n\r\nLine 2: LIVE WEIGHT - 510,5 reads as a number cut at a decimal comma; the line "
                         "is loaded as its commas split it\r\nUK1234567,,510,5\r\n"),

@@ -311,7 +311,21 @@ public:
 
     CleanedEvents run(const DecodedLines &lines)
     {
-        m_width = EventsCsvReader::width(lines, m_header);
+        m_width = EventsCsvReader::width(lines, m_header, [this](QStringView line) {
+            CsvFieldViews views;
+            QString broken;
+            if (!EventsCsvReader::cutCells(line, views, broken))
+                return true;
+            // Judged by the columns of the line's event; a number cut before the EVENT cell moves it,
+            // so the line may also read as the event in the cell after it.
+            const QStringList cells = views.toList();
+            const QString event = eventIn(cells);
+            if (commaMayCut(line, views, kindOf(event).rules, kindOf(event).fields))
+                return true;
+            const int pos = at("EVENT");
+            const QString shifted = pos < 0 || !m_settings.fileEvent.isEmpty() ? event : eventNamed(cells.value(pos + 1));
+            return shifted != event && !cutNumberNote(views, kindOf(shifted).rules, kindOf(shifted).fields).isEmpty();
+        });
         m_out.lines.reserve(static_cast<std::size_t>(std::max<qsizetype>(0, lines.size() - m_header.linesBefore)));
         for (qsizetype i = m_header.linesBefore; i < lines.size(); ++i) {
             if (m_settings.progress && (i - m_header.linesBefore) % kEventsProgressEvery == 0)
@@ -597,14 +611,7 @@ private:
     // the one text written with a comma and a blank, as typed.
     QString commaTooMany(const QString &raw, const CsvFieldViews &views, const QStringList &cells)
     {
-        const QString event = eventIn(cells);
-        QString cut = cutNumberNote(views, kindOf(event).rules, kindOf(event).fields);
-        if (const int pos = at("EVENT"); cut.isEmpty() && m_settings.fileEvent.isEmpty() && pos >= 0) {
-            const QString shifted = eventNamed(cells.value(pos + 1));
-            if (shifted != event)
-                cut = cutNumberNote(views, kindOf(shifted).rules, kindOf(shifted).fields);
-        }
-        if (!cut.isEmpty())
+        if (const QString cut = numberCut(views, cells); !cut.isEmpty())
             return cut;
         QStringList texts;
         for (qsizetype c = 0; c + 1 < cells.size(); ++c) {
@@ -615,6 +622,21 @@ private:
         if (texts.size() == 1)
             return texts.front() + QStringLiteral(" reads as one value holding a comma, which it keeps only in double quotes");
         return QStringLiteral("a value holding a comma and not in double quotes moves every cell after it");
+    }
+
+    // The numbers a decimal comma may have cut in a line of a cell too many (cutNumberNote), held to
+    // the columns of the line's event (or, where the cut came before the EVENT cell, of the event
+    // in the cell after it); empty where none reads the line at its header's count.
+    QString numberCut(const CsvFieldViews &views, const QStringList &cells)
+    {
+        const QString event = eventIn(cells);
+        QString cut = cutNumberNote(views, kindOf(event).rules, kindOf(event).fields);
+        if (const int pos = at("EVENT"); cut.isEmpty() && m_settings.fileEvent.isEmpty() && pos >= 0) {
+            const QString shifted = eventNamed(cells.value(pos + 1));
+            if (shifted != event)
+                cut = cutNumberNote(views, kindOf(shifted).rules, kindOf(shifted).fields);
+        }
+        return cut;
     }
 
     // Two birth lines of one dam and day are twins: each line stays, but their births are one,
@@ -988,9 +1010,9 @@ std::optional<QStringList> EventsCsvReader::cells(QStringView line, QString &pro
     return fields.toList();
 }
 
-FileWidth EventsCsvReader::width(const DecodedLines &lines, const EventsCsvHeader &header)
+FileWidth EventsCsvReader::width(const DecodedLines &lines, const EventsCsvHeader &header, CutInLine cutIn)
 {
-    return FileWidth::belowHeading(lines, header.linesBefore - 1, header.fields);
+    return FileWidth::belowHeading(lines, header.linesBefore - 1, header.fields, std::move(cutIn));
 }
 
 CleanedEvents EventsCsvReader::clean(const DecodedLines &lines, const EventsCsvHeader &header, EventHeadings &headings,

@@ -167,9 +167,9 @@ public:
     // separator, what it found). A USERCODE column of the file is left out of the map.
     static std::optional<EventsCsvHeader> findHeader(const DecodedLines &lines, QString &problem);
 
-    // How the data lines are padded past the header's headings (FileWidth::belowHeading): its
-    // lines must be there while it is asked.
-    static FileWidth width(const DecodedLines &lines, const EventsCsvHeader &header);
+    // How the data lines are padded past the header's headings (FileWidth::belowHeading; cutIn:
+    // whether a line holds a number a decimal comma cut): its lines must be there while it is asked.
+    static FileWidth width(const DecodedLines &lines, const EventsCsvHeader &header, CutInLine cutIn);
 
     // Cleans the data lines after the header; adds COMMENT (when absent) and USERCODE to headings.
     static CleanedEvents clean(const DecodedLines &lines, const EventsCsvHeader &header, EventHeadings &headings,

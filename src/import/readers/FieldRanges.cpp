@@ -154,37 +154,79 @@ QString cutText(const QStringList &typed)
 
 } // namespace
 
-QString cutBefore(const CsvFieldViews &cells, qsizetype at)
-{
-    return cutPair(cells, at - 1) ? cutText({typedCut(cells, at - 1)}) : QString();
-}
-
-QString withCutBefore(const QString &reason, const CsvFieldViews &cells, qsizetype at)
-{
-    const QString cut = cutBefore(cells, at);
-    return cut.isEmpty() ? reason : reason + QStringLiteral(": ") + cut;
-}
-
 QString withCutBefore(const QString &reason, const CsvFieldViews &cells, const ColumnRules &rules, qsizetype at)
 {
-    const bool afterNumber = std::any_of(rules.begin(), rules.end(),
-                                         [at](const ColumnRule &rule) { return rule.at() == at - 1 && rule.range(); });
-    return afterNumber ? withCutBefore(reason, cells, at) : reason;
+    const auto before = std::find_if(rules.begin(), rules.end(), [at](const ColumnRule &rule) { return rule.at() == at - 1; });
+    if (before == rules.end() || !before->range() || !cutPair(cells, at - 1))
+        return reason;
+    const double number = joinedNumber(cells, at - 1);
+    if (!before->range()->holds(number) || (before->whole() && number != std::floor(number)))
+        return reason;
+    return reason + QStringLiteral(": ") + cutText({typedCut(cells, at - 1)});
 }
 
-QString cutNumberNote(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind)
+namespace {
+
+// The numbers as typed whose join reads the line at its kind's count (cutNumberNote); withForms:
+// also those whose fraction is zeros alone or that join to zero, the forms a whole value followed
+// by 0 is written in (a severity 2 then a flag 0), which alone prove no cut.
+QStringList cutsAtCount(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind, bool withForms)
 {
     QStringList typed;
     for (const ColumnRule &rule : rules) {
         if (!rule.range() || !cutPair(cells, rule.at()))
             continue;
+        const QStringView fraction = cells.at(rule.at() + 1).trimmed();
+        const bool form = std::all_of(fraction.begin(), fraction.end(), [](QChar c) { return c == u'0'; }) ||
+                          joinedNumber(cells, rule.at()) == 0;
         bool fits = true; // the joined line at its kind's count: past it, padding alone
         for (qsizetype i = kind.fields + 1; i < cells.size() && fits; ++i)
             fits = cells.at(i).trimmed().isEmpty();
-        if (fits && joinHolds(cells, rules, rule, false))
+        if (fits && (withForms || !form) && joinHolds(cells, rules, rule, false))
             typed << typedCut(cells, rule.at());
     }
-    return cutText(typed);
+    return typed;
+}
+
+} // namespace
+
+bool commaMayCut(QStringView line, const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind)
+{
+    if (!cutsAtCount(cells, rules, kind, false).isEmpty())
+        return true;
+    const bool moved = std::any_of(rules.begin(), rules.end(), [&](const ColumnRule &rule) {
+        return rule.at() < cells.size() && rule.at() < kind.fields && !rule.holds(cells.at(rule.at()));
+    });
+    if (moved)
+        return true;
+    for (qsizetype i = 0; i + 1 < cells.size(); ++i) {
+        const QStringView value = cells.at(i).trimmed(), next = cells.at(i + 1).trimmed();
+        if (!value.isEmpty() && !next.isEmpty() && !cells.quoted(i) && !cells.quoted(i + 1) &&
+            line.contains(value.toString() + QStringLiteral(", ") + next.toString()))
+            return true;
+    }
+    return false;
+}
+
+CutInLine commaCutIn(ColumnRules rules, KindFields kind, bool quoted)
+{
+    return [rules = std::move(rules), kind, quoted](QStringView line) {
+        CsvFieldViews cells;
+        QString reason;
+        const QStringList unquoted = quoted ? QStringList() : line.toString().split(u',');
+        if (quoted) {
+            if (!cells.split(line, reason))
+                return true; // a line whose cells cannot be told apart proves no padding
+        } else {
+            cells.setCells(unquoted);
+        }
+        return commaMayCut(line, cells, rules, kind);
+    };
+}
+
+QString cutNumberNote(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind)
+{
+    return cutText(cutsAtCount(cells, rules, kind, true));
 }
 
 QString withCutNumberNote(const QString &reason, const CsvFieldViews &cells, const ColumnRules &rules,

@@ -102,15 +102,12 @@ struct KindFields {
     qsizetype fewest = 0;
 };
 
-// The number as typed that a decimal comma cut at a value the split reading refuses: the cell
-// before it holds a whole number and it holds one to three digits, neither quoted ("1,5 reads as a
-// number cut at a decimal comma"); empty otherwise.
-QString cutBefore(const CsvFieldViews &cells, qsizetype at);
-// A reason for the value at a column with cutBefore added (": 1,5 reads as ..."); the reason
-// alone where no number was cut there.
-QString withCutBefore(const QString &reason, const CsvFieldViews &cells, qsizetype at);
-// The same where the column before `at` is a number column of the rules, the reason alone
-// otherwise: a value after an animal number, a tag or a note is no fraction of a number.
+// A reason for the value at a column the split reading refuses, with the number a decimal comma
+// cut there as typed added (": 1,5 reads as a number cut at a decimal comma"), where the cell
+// before it and it make one: the column before is a number column of the rules, its cell holds a
+// whole number and this one one to three digits, neither quoted, and the number they make joined
+// is one that column holds. A line number, a tag or a note before the value is no number cut, nor
+// is a join its column cannot hold (1234,55 as a whole line number). The reason alone otherwise.
 QString withCutBefore(const QString &reason, const CsvFieldViews &cells, const ColumnRules &rules, qsizetype at);
 
 // For a line of more fields than its kind: the numbers a decimal comma may have cut, as typed,
@@ -119,6 +116,14 @@ QString withCutBefore(const QString &reason, const CsvFieldViews &cells, const C
 // "3,92 reads as a number cut at a decimal comma" ("12,5 or 4,6 reads ..." where more than one
 // could be). Empty when none could be.
 QString cutNumberNote(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind);
+// Whether a comma typed in a value may be what made a line (as typed; cells: as cut) one empty
+// field longer than its kind: a number cutNumberNote names (but a whole value followed by 0, or a
+// join to 0, as the forms 2,0 and 0,0 are written), a value its column cannot hold with
+// that field dropped (a value moved a column on), or two values that a comma and a blank part
+// ("Smith, Daisy": a text typed with its comma). A line of none of these ends with a separator.
+bool commaMayCut(QStringView line, const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind);
+// The same for FileWidth, of a line cut at commas (quoted fields whole where quoted).
+CutInLine commaCutIn(ColumnRules rules, KindFields kind, bool quoted = false);
 // A reason with cutNumberNote added (": 4,6 reads as ..."); the reason alone where none was cut.
 QString withCutNumberNote(const QString &reason, const CsvFieldViews &cells, const ColumnRules &rules,
                           const KindFields &kind);

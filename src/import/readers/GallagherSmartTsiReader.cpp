@@ -150,7 +150,7 @@ void GallagherSmartTsiReader::read(const QStringList &lines, const ColumnMap &co
     const int eidAt = positionOf(columns, kElectronicId);
     const int notesAt = positionOf(columns, kNotes);
     const GallagherLine judged = gallagherLine(columns, headingCount(lines));
-    const FileWidth width = weighWidth(lines, judged.kind.fields, u',', true);
+    const FileWidth width = weighWidth(lines, judged.kind.fields, u',', true, commaCutIn(judged.rules, judged.kind, true));
     CsvFieldViews cells;
     forEachWeighLine(lines, [&](const QString &line, std::int32_t number) {
         if (!reader.startLine(line, number))

@@ -361,7 +361,7 @@ GenericLineShape GenericAnimalList::lineShape(const QStringList &lines)
         if (holds != Holds::Ignored)
             shape.kind.fewest = column + 1;
     }
-    shape.width = FileWidth::belowHeading(lines, at, shape.kind.fields);
+    shape.width = FileWidth::belowHeading(lines, at, shape.kind.fields, commaCutIn(shape.rules, shape.kind));
     return shape;
 }
 
@@ -386,10 +386,11 @@ std::optional<QString> GenericAnimalList::lineProblem(const QStringList &lines, 
         // Empty fields past the header's that a spreadsheet or a separator ending each line padded
         // it with move nothing.
         cells.dropPadding(shape.kind.fields, shape.width);
-        if (cells.size() > shape.kind.fields)
-            return tooManyFields(i + 1, cells, shape.rules, shape.kind);
+        // A quoted value holding a comma makes the line too long: it is named as quoted.
         if (const std::optional<QString> quoted = quotedFieldProblem(fields, i + 1))
             return quoted;
+        if (cells.size() > shape.kind.fields)
+            return tooManyFields(i + 1, cells, shape.rules, shape.kind);
         const auto valueOf = [&](const QString &column) {
             const auto at = columns.constFind(column);
             return at == columns.constEnd() || *at >= fields.size() ? QString() : trimBlanks(fields.at(*at));
@@ -397,7 +398,7 @@ std::optional<QString> GenericAnimalList::lineProblem(const QStringList &lines, 
         // A value its column cannot hold, named as typed where a decimal comma cut it there.
         const auto fault = [&](int at, const QString &reason) {
             return withCutBefore(line + QStringLiteral(": the %1 '%2' %3").arg(shape.headings.at(at), trimBlanks(fields.at(at)), reason),
-                                 cells, at) +
+                                 cells, shape.rules, at) +
                    QLatin1Char('.');
         };
         for (const ColumnRule &rule : shape.rules) {

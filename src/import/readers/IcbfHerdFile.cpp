@@ -232,9 +232,16 @@ QString icbfLineFault(const QString &type, const CsvFieldViews &cells, const Icb
     // one a column on, where it would read as another column's value. The file line's date
     // after its version is never read. Empty fields past the last column that a spreadsheet
     // padded the line with move nothing.
-    if (const qsizetype counted = countedFields(cells, map.size(), width); counted > map.size() && type != QLatin1String("FIL"))
+    if (const qsizetype counted = countedFields(cells, map.size(), width); counted > map.size() && type != QLatin1String("FIL")) {
+        // The file has no quotes: a quoted value holding a comma is what made the line too long.
+        for (qsizetype i = 0; i < counted; ++i)
+            if (cells.at(i).startsWith(u'"') || cells.at(i).endsWith(u'"'))
+                return QStringLiteral("field %1 (%2) quoted; an ICBF file's fields are cut at every comma, unquoted")
+                    .arg(i + 1)
+                    .arg(cells.at(i));
         return withCutNumberNote(QString::number(counted) + QStringLiteral(" fields, at most ") + QString::number(map.size()),
                                  cells, kind.rules, kind.fields);
+    }
     return outOfRange(type, cells, map, kind, today);
 }
 

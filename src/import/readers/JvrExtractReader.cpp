@@ -1086,7 +1086,7 @@ private:
             milk[i] = parseNumber(f.at(3 + i), kMilkKg.low, kMilkKg.high, -1);
             if (!milk[i])
                 return withCutBefore(QStringLiteral("milking %1 is not a number of kg %2").arg(i + 1).arg(kMilkKg.text()),
-                                     f, 3 + i);
+                                     f, rulesOf(u'T').columns, 3 + i);
         }
         if (*milk[0] < 0 && *milk[1] < 0 && *milk[2] < 0)
             return QStringLiteral("no milking is weighed");
@@ -1100,12 +1100,13 @@ private:
                 shares[i] = 0;
             if (!shares[i])
                 return withCutBefore(QStringLiteral("the %1 is not a percentage %2").arg(names.at(i), range.text()), f,
-                                     6 + i);
+                                     rulesOf(u'T').columns, 6 + i);
         }
         const auto &[fat, protein, lactose] = shares;
         const auto cells = f.at(9).isEmpty() ? std::optional<std::int32_t>(0) : parseWhole(f.at(9), 0, 99999);
         if (!cells)
-            return withCutBefore(QStringLiteral("the cell count is not a whole number %1").arg(kCellCount.text()), f, 9);
+            return withCutBefore(QStringLiteral("the cell count is not a whole number %1").arg(kCellCount.text()), f,
+                                 rulesOf(u'T').columns, 9);
         veyanimals::CRecording *filed = cow.MilkRecordings.CreateNew(date);
         if (!filed)
             return QStringLiteral("a recording on this day is already given");

@@ -1,5 +1,6 @@
 #include "import/readers/PedigreeCsvReader.h"
 
+#include "import/readers/FieldRanges.h"
 #include "import/readers/HeadedLists.h"
 #include "import/readers/HerdDates.h"
 #include "import/readers/TextLines.h"
@@ -301,7 +302,7 @@ std::optional<QString> PedigreeCsvReader::problem(const QByteArray &bytes, std::
     // The list has no number column a decimal comma could cut in two: a line of a field too many
     // is named as it stands.
     const KindFields kind{namedFields(headings), namedFields(headings)};
-    const FileWidth width = FileWidth::belowHeading(lines, 0, kind.fields);
+    const FileWidth width = FileWidth::belowHeading(lines, 0, kind.fields, commaCutIn({}, kind));
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QStringList values = lines.at(i).split(QLatin1Char(','));
         // Empty fields past the header's that a spreadsheet or a separator ending each line padded
@@ -309,8 +310,13 @@ std::optional<QString> PedigreeCsvReader::problem(const QByteArray &bytes, std::
         CsvFieldViews cells;
         cells.setCells(values);
         cells.dropPadding(kind.fields, width);
-        if (!lines.at(i).trimmed().isEmpty() && cells.size() > kind.fields)
+        if (!lines.at(i).trimmed().isEmpty() && cells.size() > kind.fields) {
+            // A quote is an ordinary character, but one opening a value that holds a comma is
+            // what made the line too long.
+            if (const std::optional<QString> quoted = quotedFieldProblem(values, i + 1))
+                return quoted;
             return tooManyFields(i + 1, cells, {}, kind);
+        }
         for (const DateColumn &date : dateColumns()) {
             if (!headings.contains(date.column))
                 continue;

@@ -252,7 +252,7 @@ QString quarnelNumberFault(const QuarnelRecord &line, const ColumnRules &rules)
                                    .arg(line.at(rule.at()))
                                    .arg(rule.at())
                                    .arg(inRange ? QStringLiteral("a whole number") : rule.range()->text());
-        return withCutBefore(reason, quarnelCells(line), rule.at()) + QLatin1Char('.');
+        return withCutBefore(reason, quarnelCells(line), rules, rule.at()) + QLatin1Char('.');
     }
     return {};
 }
@@ -265,6 +265,13 @@ QString rangeFault(const QuarnelRecord &line, const vb::Date &today)
     if (isOverlong(line.text))
         return overlongReason();
     const ColumnRules rules = quarnelColumnRules(line, today);
+    // Fields are cut at every comma: a quoted value ("23,4") is read in pieces, which make the line
+    // too long; it is named as quoted.
+    for (qsizetype i = 0; i < line.counted; ++i)
+        if (line.fields.at(i).startsWith(QLatin1Char('"')) || line.fields.at(i).endsWith(QLatin1Char('"')))
+            return QStringLiteral("Field %1 (%2) is quoted: the file's fields are cut at every comma, unquoted.")
+                .arg(i)
+                .arg(line.fields.at(i));
     if (const KindFields kind = quarnelKindFields(line); kind.fields > 0 && line.counted > kind.fields) {
         const QString reason = QStringLiteral("A record of type %1 has at most %2 fields; this one has %3")
                                    .arg(line.kind)
@@ -275,11 +282,6 @@ QString rangeFault(const QuarnelRecord &line, const vb::Date &today)
     for (qsizetype i = 0; i < line.counted; ++i) {
         if (line.fields.at(i).size() > kTextColumn)
             return QStringLiteral("Field %1 is longer than %2 characters.").arg(i).arg(kTextColumn);
-        // Fields are cut at every comma: a quoted value ("23,4") is read in pieces.
-        if (line.fields.at(i).startsWith(QLatin1Char('"')) || line.fields.at(i).endsWith(QLatin1Char('"')))
-            return QStringLiteral("Field %1 (%2) is quoted: the file's fields are cut at every comma, unquoted.")
-                .arg(i)
-                .arg(line.fields.at(i));
     }
     QString dateFaultText;
     forEachDate(line, [&](int field, DateRole role) {

@@ -1,5 +1,6 @@
 #include "import/readers/TagBucketReader.h"
 
+#include "import/readers/FieldRanges.h"
 #include "import/readers/HeadedLists.h"
 #include "import/readers/TextLines.h"
 #include "import/readers/WeighNotes.h"
@@ -91,7 +92,7 @@ std::vector<TagBucketRow> TagBucketReader::read(const QStringList &lines, const 
     // A line of more fields than the header names (two without one) has a value cut in two: its
     // EID would be read from the wrong column.
     const qsizetype most = hasHeader && headerAt < lines.size() ? namedFields(bucketFields(lines.at(headerAt))) : 2;
-    const FileWidth width = FileWidth::belowHeading(lines, hasHeader ? headerAt : -1, most);
+    const FileWidth width = FileWidth::belowHeading(lines, hasHeader ? headerAt : -1, most, commaCutIn({}, {most, 1}));
     for (qsizetype i = hasHeader ? headerAt + 1 : 0; i < lines.size(); ++i) {
         if (lines.at(i).trimmed().isEmpty())
             continue;

@@ -316,18 +316,21 @@ qsizetype fieldCount(QStringView line, QChar separator, bool quoted)
 }
 
 FileWidth::Found FileWidth::find(qsizetype count, const std::function<QStringView(qsizetype)> &lineAt,
-                                 const KindAt &kindAt, QChar separator, bool quoted)
+                                 const KindAt &kindAt, QChar separator, bool quoted, const CutInLine &cutIn)
 {
-    // A comma typed in a number lengthens a line cut at commas, so there the heading line is a line
-    // like any other: one data line wider than an unpadded heading is too long, though many that
-    // all end with a separator are a program's way. Cut at tabs, a comma lengthens nothing, and a
-    // heading line (which a program ending each line with a separator may leave without one) only
-    // breaks a tie between the widths of the lines below it.
+    // A comma typed in a value lengthens a line cut at commas, so there the heading line is a line
+    // like any other: data lines one field wider than an unpadded heading are too long unless one
+    // of them shows nothing such a comma does (cutIn), which makes them a program's way. Cut at
+    // tabs, a comma lengthens nothing, and a heading line (which a program ending each line with a
+    // separator may leave without one) only breaks a tie between the widths of the lines below it.
     const bool headingIsALine = separator == u',';
     QHash<qsizetype, qsizetype> lines;         // width -> lines of it (a tie-breaking heading half one)
     qsizetype asLong = 0, oneLonger = 0;       // lines as long as their kind, and one field longer
     qsizetype widerStill = 0;                  // lines more than one field longer, ending empty
     QSet<qsizetype> oneLongerKinds;            // the field counts of the kinds of one-longer lines
+    qsizetype headingWidth = -1;               // the fields of a heading line cut at commas
+    qsizetype dataFields = 0;                  // of the data lines below it
+    bool uncut = false;                        // a one-longer line ending empty no comma lengthened
     Found found;
     for (qsizetype i = 0; i < count; ++i) {
         const QStringView line = lineAt(i);
@@ -340,14 +343,18 @@ FileWidth::Found FileWidth::find(qsizetype count, const std::function<QStringVie
         lines[width] += kind->heading && !headingIsALine ? 1 : 2;
         if (kind->heading) {
             asLong += headingIsALine ? 1 : 0; // its kind is as wide as it is
+            headingWidth = headingIsALine ? width : -1;
             continue;
         }
         const bool emptyEnd = line.sliced(line.lastIndexOf(separator) + 1).trimmed().isEmpty();
         found.widest = std::max(found.widest, kind->fields);
+        dataFields = kind->fields;
         asLong += width == kind->fields ? 1 : 0;
         if (width == kind->fields + 1) {
             ++oneLonger;
             oneLongerKinds.insert(kind->fields);
+            // One such line is enough; a line that may hold a cut is asked of only until then.
+            uncut = uncut || (emptyEnd && !(cutIn && cutIn(line)));
         }
         widerStill += width > kind->fields + 1 && emptyEnd ? 1 : 0;
     }
@@ -361,6 +368,14 @@ FileWidth::Found FileWidth::find(qsizetype count, const std::function<QStringVie
         }
     }
     found.separated = oneLonger > asLong;
+    if (headingWidth >= 0 && headingWidth == dataFields) {
+        // A heading with no separator past its last: the data lines ending with one are a
+        // program's way wherever one of them holds no cut, whatever their share; a spreadsheet
+        // would have padded the heading line as wide.
+        found.separated = uncut;
+        if (found.width == headingWidth + 1)
+            found.width = 0;
+    }
     found.lineEnded = found.separated && widerStill == 0 && oneLongerKinds.size() > 1;
     return found;
 }
@@ -394,27 +409,27 @@ FileWidth::KindAt FileWidth::headedKinds(qsizetype heading, qsizetype headings, 
     };
 }
 
-FileWidth FileWidth::belowHeading(const QStringList &lines, qsizetype heading, qsizetype headings, QChar separator,
-                                  bool quoted)
+FileWidth FileWidth::belowHeading(const QStringList &lines, qsizetype heading, qsizetype headings, CutInLine cutIn,
+                                  QChar separator, bool quoted)
 {
     FileWidth file;
-    file.m_find = [lines, heading, headings, separator, quoted] {
+    file.m_find = [lines, heading, headings, cutIn = std::move(cutIn), separator, quoted] {
         return find(
             lines.size(), [&](qsizetype i) { return QStringView(lines.at(i)); },
-            headedKinds(heading, headings, separator, quoted), separator, quoted);
+            headedKinds(heading, headings, separator, quoted), separator, quoted, cutIn);
     };
     return file;
 }
 
-FileWidth FileWidth::belowHeading(const DecodedLines &lines, qsizetype heading, qsizetype headings)
+FileWidth FileWidth::belowHeading(const DecodedLines &lines, qsizetype heading, qsizetype headings, CutInLine cutIn)
 {
     FileWidth file;
-    file.m_find = [&lines, heading, headings] {
+    file.m_find = [&lines, heading, headings, cutIn = std::move(cutIn)] {
         const KindAt headed = headedKinds(heading, headings, u',', true);
         const auto kindAt = [&](qsizetype i, QStringView line) {
             return isOverlong(line) ? std::nullopt : headed(i, line);
         };
-        return find(lines.size(), [&](qsizetype i) { return lines.view(i); }, kindAt, u',', true);
+        return find(lines.size(), [&](qsizetype i) { return lines.view(i); }, kindAt, u',', true, cutIn);
     };
     return file;
 }

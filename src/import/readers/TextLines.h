@@ -97,6 +97,11 @@ struct LineKind {
 // A line's kind; nothing for a line of none (blank, a kind the reader does not know), which tells
 // nothing of the padding.
 using KindOfLine = std::function<std::optional<LineKind>(QStringView line)>;
+// Whether a comma typed in a value may be what made a data line one empty field wider than its
+// heading (a number cut at a decimal comma, a value moved a column on: commaMayCut gives the
+// readers' one such rule): such a line proves no separator. Nothing given: none can (a file cut at
+// tabs).
+using CutInLine = std::function<bool(QStringView line)>;
 
 // How a file's lines are padded past their records' fields. Two things pad a line with empty
 // fields: a program that ends every line with a separator (one empty field past each record's
@@ -106,8 +111,11 @@ using KindOfLine = std::function<std::optional<LineKind>(QStringView line)>;
 // more of its lines (of a kind) have than any other, none where two are as common; and its lines
 // end with a separator where more of them are one field longer than their kind than are as long
 // as it. In a headed file cut at commas the heading line is one of those lines: a single data line
-// one field wider than an unpadded heading is not padded but too long.
-// Found the first time they are asked for.
+// one field wider than an unpadded heading is too long only where a comma typed in a value may
+// explain it: below a heading with no separator past its last, the data lines one empty field
+// wider are padding where any of them shows nothing a comma typed in a value does (CutInLine), and
+// too long where each of them may (a single line "UK1,,510,5," under four headings). Found the
+// first time they are asked for.
 class FileWidth {
 public:
     FileWidth() = default; // nothing is padding
@@ -117,12 +125,14 @@ public:
     FileWidth(const DecodedLines &lines, KindOfLine kindOf, bool quoted = true);
     // A headed file: the lines after its heading line (at heading) that are not blank are of the
     // heading's fields (headings); the heading line is one too (LineKind::heading), and no line can
-    // be wider than it is.
+    // be wider than it is. cutIn: which data lines one empty field wider a comma in a value may
+    // have lengthened.
     static FileWidth belowHeading(const QStringList &lines, qsizetype heading, qsizetype headings,
-                                  QChar separator = u',', bool quoted = false);
+                                  CutInLine cutIn = {}, QChar separator = u',', bool quoted = false);
     // The same of a headed file's decoded lines, cut at commas with quoted fields; an overlong line
     // (refused by its reader) is of no kind. The lines must all be there where the width is asked.
-    static FileWidth belowHeading(const DecodedLines &lines, qsizetype heading, qsizetype headings);
+    static FileWidth belowHeading(const DecodedLines &lines, qsizetype heading, qsizetype headings,
+                                  CutInLine cutIn = {});
 
     // The width of a padded line; 0 for none.
     qsizetype width() const { return found().width; }
@@ -147,7 +157,7 @@ private:
     // The kind of line i, which reads line.
     using KindAt = std::function<std::optional<LineKind>(qsizetype i, QStringView line)>;
     static Found find(qsizetype count, const std::function<QStringView(qsizetype)> &lineAt, const KindAt &kindAt,
-                      QChar separator, bool quoted);
+                      QChar separator, bool quoted, const CutInLine &cutIn = {});
     // The kinds of a headed file's lines (belowHeading).
     static KindAt headedKinds(qsizetype heading, qsizetype headings, QChar separator, bool quoted);
     const Found &found() const;

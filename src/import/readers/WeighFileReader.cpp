@@ -40,12 +40,12 @@ qsizetype headingFieldCount(const QStringList &lines, QChar separator)
     return 0;
 }
 
-FileWidth weighWidth(const QStringList &lines, qsizetype headings, QChar separator, bool quoted)
+FileWidth weighWidth(const QStringList &lines, qsizetype headings, QChar separator, bool quoted, CutInLine cutIn)
 {
     const auto heading = std::find_if(lines.begin(), lines.end(), [](const QString &l) { return !l.isEmpty(); });
     if (heading == lines.end())
         return FileWidth();
-    return FileWidth::belowHeading(lines, heading - lines.begin(), headings, separator, quoted);
+    return FileWidth::belowHeading(lines, heading - lines.begin(), headings, std::move(cutIn), separator, quoted);
 }
 
 std::optional<QString> nothingBelowHeading(const QStringList &lines)

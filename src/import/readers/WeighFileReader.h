@@ -67,8 +67,10 @@ QStringList weighFields(const QString &line, QChar separator);
 void forEachWeighLine(const QStringList &lines, const std::function<void(const QString &, std::int32_t)> &take);
 // The number of fields of the heading line (the first non-empty one); 0 when there is none.
 qsizetype headingFieldCount(const QStringList &lines, QChar separator);
-// The padding of the lines below the heading line (the first non-empty one), of headings fields.
-FileWidth weighWidth(const QStringList &lines, qsizetype headings, QChar separator, bool quoted = false);
+// The padding of the lines below the heading line (the first non-empty one), of headings fields
+// (cutIn: which lines may hold a number a decimal comma cut, FileWidth::belowHeading).
+FileWidth weighWidth(const QStringList &lines, qsizetype headings, QChar separator, bool quoted = false,
+                     CutInLine cutIn = {});
 // Why a file of a heading line and nothing below it is no weigh file; nothing when a line
 // follows the heading line.
 std::optional<QString> nothingBelowHeading(const QStringList &lines);
