@@ -21,6 +21,9 @@ const ColumnRules kRules = {ColumnRule::text(0),
                             ColumnRule::number(6, {0, 99999}),
                             ColumnRule::text(7)};
 const KindFields kKind{8, 5};
+// The record cut after its price, of a kind no heading counts, whose lines stop where their writer
+// has no more to give.
+const KindFields kOpenEnded{7, 5, true};
 
 std::optional<LineKind> recordKind(QStringView)
 {
@@ -28,13 +31,13 @@ std::optional<LineKind> recordKind(QStringView)
 }
 
 // The note of the file's last line.
-QString noteOf(const QStringList &file)
+QString noteOf(const QStringList &file, const KindFields &kind = kKind)
 {
     const FileWidth width(file, recordKind);
     CsvFieldViews cells;
     QString reason;
     EXPECT_TRUE(cells.split(file.last(), reason));
-    return twoWayNote(cells, kRules, kKind, width);
+    return twoWayNote(cells, kRules, kind, width);
 }
 
 TEST(DecimalComma, aLineReadsTwoWaysWhereItsCountCannotTellOrDigitsStandInFreeText)
@@ -45,6 +48,7 @@ TEST(DecimalComma, aLineReadsTwoWaysWhereItsCountCannotTellOrDigitsStandInFreeTe
         const char *name;
         QStringList file;
         QString note;
+        KindFields kind = kKind;
     } cases[] = {
         {"at its kind's count, unpadded: no cut", {plain, QStringLiteral("R,1,9,9,0,3.9,1200,")}, {}},
         {"a line that left off its last cells", {plain, QStringLiteral("R,1,9,9,0,3.9")}, QStringLiteral("9,9") + loaded},
@@ -59,9 +63,15 @@ TEST(DecimalComma, aLineReadsTwoWaysWhereItsCountCannotTellOrDigitsStandInFreeTe
         {"a join that leaves fewer than the fewest fields", {plain, QStringLiteral("R,1,9,9,0")}, {}},
         {"a value the join moves must hold its new column", {plain, QStringLiteral("R,1,9.5,9,5,3.9,1200.5")}, {}},
         {"a 0 moved into fat is no fat not analysed", {plain, QStringLiteral("R,1,9.5,9.5,9,5,0")}, {}},
+        // A line of an open-ended kind at its full count may be a shorter one a cut lengthened,
+        // unless its last cell is given empty: a writer that gives empty cells leaves none off.
+        {"open ended, at its count with its last cell filled", {plain, QStringLiteral("R,1,9.5,9.5,0.5,4,3")},
+         QStringLiteral("4,3") + loaded, kOpenEnded},
+        {"so, of a kind whose count is known: no cut", {plain, QStringLiteral("R,1,9.5,9.5,0.5,4,3")}, {}, {7, 5}},
+        {"open ended, its last cell given empty: no cut", {plain, QStringLiteral("R,1,9.5,9.5,4,3,")}, {}, kOpenEnded},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(noteOf(c.file), c.note) << c.name;
+        EXPECT_EQ(noteOf(c.file, c.kind), c.note) << c.name;
 }
 
 // Only a number column before the value can have been cut, into a number that column holds.

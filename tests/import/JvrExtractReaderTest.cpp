@@ -375,18 +375,20 @@ TEST(JvrExtractReader, ASecondRecordOfTheSameKeyIsRefusedAndTheFirstKept)
     }
 }
 
-// A version-1 record has its kind's number of fields exactly: one more, filled or empty (a
-// decimal comma, a column of a later layout), would shift the fields after it. Empty fields past
-// the last shift nothing where a spreadsheet padded every line of the file to one width.
+// A version-1 record has its kind's number of fields exactly, but a test day may leave off its
+// sample id: one more, filled or empty (a decimal comma, a column of a later layout), would shift
+// the fields after it. Empty fields past the last shift nothing where a spreadsheet padded every
+// line of the file to one width.
 TEST(JvrExtractReader, EachRecordKindHasItsNumberOfFieldsExactly)
 {
     const QByteArray head = "JVREXTRACT,1\r\nH,1,Herd,,,,,,,,\r\nA,UK1,1,,01/01/2020,F,HO,,\r\n";
     const struct {
         const char *line; // with its kind's fields exactly
         int after;        // fields after the tag
+        const char *fewer = ""; // the kind's fewest where it may leave fields off: "9 or 10"
     } kinds[] = {
         {"A,UK2,2,,01/01/2020,F,HO,,", 8},   {"C,1,01/05/2022", 2}, {"D,1,01/05/2022", 2},
-        {"S,1,01/05/2022,HAI,HOLSTEIN AI", 4}, {"P,1,01/05/2022,+", 3}, {"T,1,01/05/2022,10,,,4,3,4.6,258,", 10},
+        {"S,1,01/05/2022,HAI,HOLSTEIN AI", 4}, {"P,1,01/05/2022,+", 3}, {"T,1,01/05/2022,10,,,4,3,4.6,258,", 10, "9 or 10"},
         {"I,1,01/05/2022,P", 3},               {"O,1,01/05/2022", 2}, {"Z,1,01/05/2022", 2},
     };
     for (const auto &k : kinds) {
@@ -400,18 +402,26 @@ TEST(JvrExtractReader, EachRecordKindHasItsNumberOfFieldsExactly)
             EXPECT_TRUE(padded.refusal.isEmpty()) << padded.refusal.toStdString();
         }
         const QByteArray more = exact + ",x";
-        const QByteArray fewer = exact.left(exact.lastIndexOf(','));
+        QByteArray fewer = exact.left(exact.lastIndexOf(','));
+        if (*k.fewer) {
+            // A test day that leaves off its empty sample id reads as the test day.
+            Read left(closed(head + fewer + "\r\n")), whole(file);
+            EXPECT_TRUE(left.rejects.empty() && left.notes.empty());
+            EXPECT_EQ(described(left), described(whole));
+            fewer = fewer.left(fewer.lastIndexOf(','));
+        }
         const char tag = exact.at(0);
         const QString kind = QStringLiteral("AIOS").contains(QLatin1Char(tag)) ? QStringLiteral("an %1 record")
                                                                                 : QStringLiteral("a %1 record");
         for (const auto &[line, fields] : {std::pair{more, k.after + 1}, std::pair{exact + ",", k.after + 1},
                                            std::pair{more + ",,", k.after + 3}, std::pair{exact + ",,x,", k.after + 3},
-                                           std::pair{fewer, k.after - 1}}) {
+                                           std::pair{fewer, *k.fewer ? k.after - 2 : k.after - 1}}) {
             const Read read(closed(head + line + "\r\n"));
             ASSERT_EQ(read.rejects.size(), 1u) << line.constData();
+            const QString given = line == fewer && *k.fewer ? QLatin1String(k.fewer) : QString::number(k.after);
             EXPECT_EQ(read.rejects[0].reason, kind.arg(QLatin1Char(tag)) +
                                                   QStringLiteral(" has %1 fields after its tag; this one has %2")
-                                                      .arg(k.after)
+                                                      .arg(given)
                                                       .arg(fields));
         }
         // A line lengthened in a padded file is one field wider than the file's lines.
@@ -467,18 +477,29 @@ TEST(JvrExtractReader, ANumberCutAtADecimalCommaIsNeverStored)
 
 // A decimal comma that leaves a line at its kind's length: a value it moves to a column that
 // cannot hold it rejects the line, naming the number as typed where the field before the value
-// makes one with it. A line at its length in a file not padded past it holds no cut: it is taken
-// as its commas split it, with no note, and so are whole numbers in a file that writes them so.
+// makes one with it. A test day may leave off its sample id, so one at its full count whose sample
+// id is filled may be a shorter one a cut lengthened: where the numbers joined read it too, it is
+// taken as its commas split it with a note naming them. One that ends with its empty sample id, as
+// the extract writes it, leaves nothing off and holds no cut.
 TEST(JvrExtractReader, ALineADecimalCommaLeavesAtItsLengthIsRejectedWhereAValueCannotBe)
 {
     const QByteArray head = "JVREXTRACT,1\r\nH,1,Herd,,,,,,,,\r\nA,UK1,1,,01/01/2020,F,HO,,\r\nC,1,01/05/2022\r\n"
                             "T,1,02/06/2022,17,12.4,0,4.44,3.35,4.71,258,\r\n";
     const QString cut = QStringLiteral(" reads as a number cut at a decimal comma");
+    const QString split = cut + QStringLiteral("; the line is loaded as its commas split it");
     const struct {
         QByteArray line;
-        QString rejected; // empty: taken with no note
+        QString rejected = {}, noted = {}; // neither: taken with no note
+        const char *stored = "";           // the test day taken: lactose, cells, sample id
     } cases[] = {
-        {"T,1,03/06/2022,17.6,12.4,0.8,4.44,3.35,4,6,258", {}},
+        // The sample id's empty field left off, 4.6 typed 4,6: lactose 4, cells 6, sample id 258.
+        {"T,1,03/06/2022,17.6,12.4,0.8,4.44,3.35,4,6,258", {}, QStringLiteral("4,6") + split, "4|6|258"},
+        {"T,1,03/06/2022,11.3,11.3,0,3.9,3,4,6,119", {}, QStringLiteral("3,4 or 4,6") + split, "4|6|119"},
+        {"T,1,03/06/2022,13.8,13.8,0,4.6,3.12,4,6,60", {}, QStringLiteral("4,6") + split, "4|6|60"},
+        // Read as written: an empty sample id given, or one that is no number.
+        {"T,1,03/06/2022,9,9,0,3.9,3.1,4.6,5,", {}, {}, "4.6|5|"},
+        {"T,1,03/06/2022,17.6,12.4,0.8,4.44,3.35,4,6,", {}, {}, "4|6|"},
+        {"T,1,03/06/2022,17.6,12.4,0.8,4.44,3.35,4,6,S1", {}, {}, "4|6|S1"},
         {"T,1,03/06/2022,17,6,12.4,0.8,4.44,3.35,4.6,258",
          QStringLiteral("the fat is not a percentage 0 (none) or from 1.5 to 9")},
         {"T,1,03/06/2022,17.6,12.4,0.8,4,44,3.35,4.6,258",
@@ -490,10 +511,15 @@ TEST(JvrExtractReader, ALineADecimalCommaLeavesAtItsLengthIsRejectedWhereAValueC
     for (const auto &c : cases) {
         SCOPED_TRACE(c.line.constData());
         const Read read(closed(head + c.line + "\r\n"));
-        EXPECT_TRUE(read.notes.empty());
+        const ReaderRejects noted = c.noted.isEmpty() ? ReaderRejects() : ReaderRejects{{6, QString::fromLatin1(c.line), c.noted}};
+        EXPECT_EQ(read.notes, noted) << (read.notes.empty() ? std::string() : read.notes.front().reason.toStdString());
         if (c.rejected.isEmpty()) {
             EXPECT_TRUE(read.rejects.empty());
             EXPECT_EQ(read.animal("UK1").MilkRecordings.Recordings.count(), 2);
+            const veyanimals::CRecording &taken =
+                read.animal("UK1").MilkRecordings.Recordings.Item(veyanimals::DayNumberKey(vb::Date{day(3, 6, 2022)}));
+            EXPECT_EQ(QStringLiteral("%1|%2|%3").arg(taken.Lactose).arg(taken.CellCount).arg(taken.SampleID),
+                      QLatin1String(c.stored));
             continue;
         }
         ASSERT_EQ(read.rejects.size(), 1u);
@@ -573,6 +599,14 @@ TEST(JvrExtractReader, ANumberTypedWithADecimalCommaIsJudgedByWhatEachColumnMayH
         {"a line whose count cannot tell", issueTestDay, Form::PaddedTo13, {}, QStringLiteral("9,9") + loaded},
         {"so, a cut that left the sample id empty", "T,1,26/03/2026,17.6,12.4,0.8,4.44,3.35,4,6,258,", Form::PaddedTo13,
          {}, QStringLiteral("4,6") + loaded},
+        // A test day may leave off its sample id: at its full count with the last field filled, the
+        // count cannot tell.
+        {"the sample id left off, 4.6 typed 4,6", "T,1,26/03/2026,11.3,11.3,0,3.9,3,4,6,119", Form::AsWritten, {},
+         QStringLiteral("3,4 or 4,6") + loaded},
+        {"so, re-saved to the widest line", "T,1,26/03/2026,13.8,13.8,0,4.6,3.12,4,6,60", Form::PaddedToWidest, {},
+         QStringLiteral("4,6") + loaded},
+        {"so, a separator ending every line", "T,1,26/03/2026,13.8,13.8,0,4.6,3.12,4,6,60", Form::EndedWithComma, {},
+         QStringLiteral("4,6") + loaded},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

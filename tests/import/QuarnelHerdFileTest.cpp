@@ -203,8 +203,13 @@ TEST(QuarnelHerdFile, ALineADecimalCommaMayHaveCutIsReadWithANoteOrListedNamingT
         {QStringLiteral("3,,13,15/04/2020,8.5,7.25,6,0"), {}, {}},
         {QStringLiteral("3,,13,15/04/2020,10,5,11,25"), {}, {}}, // joined, no daily yield
         {QStringLiteral("3,,82,01/05/2020,Mart,1200,Sold"), {}, {}},
-        // At its kind's count, in a file not padded, a line holds no cut: lactose 4 and 6 cells.
-        {QStringLiteral("3,,13,15/04/2020,10.5,11.25,0,0,S7,,,3.95,3.2,4,6"), {}, {}},
+        // A test day may leave off its cell count: at its kind's count with its last field filled, a
+        // line may be a shorter one a cut lengthened (lactose 4 and 6 cells, or lactose 4.6; milk 10
+        // and each analysis one column on, or milk 10.5).
+        {QStringLiteral("3,,13,15/04/2020,10.5,11.25,0,0,S7,,,3.95,3.2,4,6"), {}, QStringLiteral("4,6") + split},
+        {QStringLiteral("3,,13,15/04/2020,10,5,11.25,0,0,S2,,,3.95,3.21,4.95"), {}, QStringLiteral("10,5") + split},
+        // With its cell count given empty it leaves nothing off: it holds no cut.
+        {QStringLiteral("3,,13,15/04/2020,10.5,11.25,0,0,S7,,,3.95,4,6,"), {}, {}},
     };
     EXPECT_TRUE(quarnel::check(file, today()).isEmpty());
     EXPECT_EQ(readFault(file), QString());
@@ -332,6 +337,11 @@ TEST(QuarnelHerdFile, CheckAndReadHoldEachFieldToItsRange)
         {"99999999999", "01/01/2016", "The value '99999999999' of field 11 is not from 0 to 13."},
         {"30", "", {}},
         {"31", "", "The value '31' of field 11 is not from 0 to 30."},
+        // A birth date that is no date is not known: the animal is read as born 1 June 1996.
+        {"30", "Unknown", {}},
+        {"30", "-", {}},
+        {"30", "00/00/0000", {}},
+        {"31", "31/02/2010", "The value '31' of field 11 is not from 0 to 30."},
         {"0", "16/12/2026", "The date '16/12/2026' of field 7 is later than today."},
         {"0", "12/31/2015", "The date '12/31/2015' of field 7 is not a valid date (day, month, year)."},
     };
@@ -340,6 +350,14 @@ TEST(QuarnelHerdFile, CheckAndReadHoldEachFieldToItsRange)
         const QString line = animalLine({{0, "1"}, {11, a.lactation}, {7, a.born}});
         EXPECT_EQ(fault({QStringLiteral("H,N"), line}), a.fault);
         EXPECT_EQ(readFault({QStringLiteral("H,N"), line}), a.fault.isEmpty() ? QString() : QStringLiteral("Line 2: ") + a.fault + QLatin1Char(' ') + line);
+    }
+    // Read held to today, a birth date that is none gives the default, 1 June 1996.
+    for (const char *born : {"Unknown", "-", "00/00/0000", "31/02/2010"}) {
+        Read r;
+        r.settings.today = today();
+        r.read({QStringLiteral("H,N"), animalLine({{0, "1"}, {7, born}})});
+        EXPECT_EQ(r.animal().DOB.serial, day(1, 6, 1996)) << born;
+        EXPECT_TRUE(r.animal().DOBDefault) << born;
     }
     const QString overlong = QStringLiteral("1,,13,15/04/2020,10") + QString(20000, QLatin1Char(','));
     const QuarnelErrors errors = quarnel::check(quarnel::lines((QStringLiteral("H,N\n") + overlong).toUtf8()), today());

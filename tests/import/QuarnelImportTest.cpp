@@ -170,6 +170,12 @@ TEST_F(QuarnelImportTest, ALineADecimalCommaMayHaveCutCommitsWithANoteAndTheForm
          "1200,50", "| 50"},
         {"the one test day", head + "101,,13,15/08/2020,10,5,11,25,0\r\n" + calving, "10,5 or 5,11 or 11,25",
          "10 5 11 0 0 0 0 |"},
+        // A test day may leave off its cell count: one at its kind's count whose last field is filled
+        // may be a shorter one a decimal comma lengthened.
+        {"no cell count, lactose 4.6 typed 4,6", head + "101,,13,15/08/2020,10.5,11.25,0,,S1,,,3.95,3.21,4,6\r\n" + rest,
+         "4,6", "10.5 11.25 0 3.95 3.21 4 6 |"},
+        {"no cell count, milk 10.5 typed 10,5", head + "101,,13,15/08/2020,10,5,11.25,0,0,S2,,,3.95,3.21,4.95\r\n" + rest,
+         "10,5", "10 5 11.25 0 3.95 3.21 5 |"},
     };
     const auto stored = [] {
         QString text;
@@ -199,6 +205,49 @@ TEST_F(QuarnelImportTest, ALineADecimalCommaMayHaveCutCommitsWithANoteAndTheForm
                       c.note.isEmpty() ? QStringList() : QStringList{QStringLiteral("Line 3: ") + line3 + QStringLiteral(" - ") + c.note + noted});
             EXPECT_EQ(importer.RejectedLinesLog.isEmpty(), c.note.isEmpty());
             EXPECT_EQ(stored(), c.stored);
+        }
+    }
+}
+
+// An animal line's birth date that is no date reads as not known: the reader gives the animal the
+// default birth date, which the commit stores as the dataset's unknown one, in every mode (20
+// checked first), with her test day and calving; one that is a date only when read month first
+// still refuses the file (mode 20) or ends the read (modes 1 and 2).
+TEST_F(QuarnelImportTest, ABirthDateThatIsNoDateCommitsAsTheDefaultInEveryMode)
+{
+    import::setDefaultImportStages(import::programImportStages());
+    const QByteArray animal = "301,,11,10/03/2020,Rosie,,HO,%1,UK300,,,1,HO,,,FR,,,Market,,F,\r\n"
+                              "301,,13,15/04/2020,10.5,11.25,0,,S1,,,3.95,3.21,4.6,125\r\n"
+                              "301,,43,01/01/2020,Heifer calf,,,,,,,,Easy\r\n";
+    const struct {
+        const char *born;
+        bool taken;
+    } cases[] = {{"Unknown", true}, {"-", true}, {"00/00/0000", true}, {"31/02/2010", true}, {"12/31/2015", false}};
+    int copies = 0;
+    for (const auto &c : cases) {
+        for (const std::int32_t mode : {1, 2, 20}) {
+            SCOPED_TRACE(std::string(c.born) + ", mode " + std::to_string(mode));
+            db().close();
+            g().DBDll = dao::Database::open(testsupport::copyDataTemplate(dir, QStringLiteral("Born%1.CDF").arg(++copies)));
+            messages->clear();
+            import::CImportFile importer;
+            importer.Init(mode);
+            importer.SuppressMessages = true;
+            importer.setImportFile(dir.write(QStringLiteral("herd.csv"), "HN123,Hill Farm,1\r\n" + QByteArray(animal).replace("%1", c.born)));
+            const auto stored = [](const char *sql) { return db().scalar(QLatin1String(sql)); };
+            if (!c.taken) {
+                if (mode == 20)
+                    EXPECT_FALSE(run(importer));
+                else
+                    EXPECT_THROW(run(importer), vb::VbError);
+                EXPECT_EQ(stored("SELECT Count(*) FROM Livestock WHERE LSEarTag = 'UK300'").toLong(), 0);
+                continue;
+            }
+            ASSERT_TRUE(run(importer)) << importer.SuppressedMessages.toStdString();
+            // The reader's default birth (1 June 1996) is stored as the dataset's unknown one.
+            EXPECT_EQ(vb::toQDate(stored("SELECT LSDOB FROM Livestock WHERE LSEarTag = 'UK300'").toDate()),
+                      QDate(1985, 1, 1));
+            EXPECT_EQ(stored("SELECT Count(*) FROM MilkAn").toLong(), 1);
         }
     }
 }

@@ -269,11 +269,12 @@ TEST_F(ReaderDatesCommitTest, EveryDateColumnOfEachReaderIsHeldToTheDateRule)
         };
         const std::int32_t line = date.record == QLatin1String("11") ? 2 : 3;
         for (const BadDate &bad : badDates(date.role)) {
-            SCOPED_TRACE((date.record + QLatin1Char(' ') + date.column + QLatin1Char(' ') + QLatin1String(bad.dayFirst)).toStdString());
-            const QuarnelErrors errors = quarnel::check(quarnel::lines(file(QLatin1String(bad.dayFirst))), today);
+            // An animal's birth date that is no date is one not known (the default birth).
+            const QString value = noDateRefused(bad, date.role == DateRole::Birth);
+            SCOPED_TRACE((date.record + QLatin1Char(' ') + date.column + QLatin1Char(' ') + value).toStdString());
+            const QuarnelErrors errors = quarnel::check(quarnel::lines(file(value)), today);
             ASSERT_TRUE(errors.contains(line)) << errors.keys().size();
-            EXPECT_TRUE(errors[line][0].startsWith(QStringLiteral("The date '%1' of ").arg(QLatin1String(bad.dayFirst))))
-                << errors[line][0].toStdString();
+            EXPECT_TRUE(errors[line][0].startsWith(QStringLiteral("The date '%1' of ").arg(value))) << errors[line][0].toStdString();
             EXPECT_TRUE(errors[line][0].contains(QLatin1String(bad.why)) ||
                         (QLatin1String(bad.why) == QLatin1String("not a ") && errors[line][0].contains(QLatin1String("is not a valid date"))))
                 << errors[line][0].toStdString();

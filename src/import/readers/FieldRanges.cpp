@@ -107,9 +107,12 @@ bool cutPair(const CsvFieldViews &cells, qsizetype at)
 {
     if (at < 0 || at + 1 >= cells.size() || cells.quoted(at) || cells.quoted(at + 1))
         return false;
-    const QStringView whole = cells.at(at).trimmed();
+    // The fraction first: nearly every pair of cells fails there, and each line of a file is asked.
     const QStringView fraction = cells.at(at + 1).trimmed();
-    return isDigits(whole.startsWith(u'-') ? whole.sliced(1) : whole) && fraction.size() <= 3 && isDigits(fraction);
+    if (fraction.size() > 3 || !isDigits(fraction))
+        return false;
+    const QStringView whole = cells.at(at).trimmed();
+    return isDigits(whole.startsWith(u'-') ? whole.sliced(1) : whole);
 }
 
 QString typedCut(const CsvFieldViews &cells, qsizetype at)
@@ -243,19 +246,33 @@ QString twoWayNote(const CsvFieldViews &cells, const ColumnRules &rules, const K
     const qsizetype given = cells.size() - (file.lineEnded() && emptyEnd ? 1 : 0);
     if (given - 1 < kind.fewest)
         return {};
-    const bool countTells = file.countShowsCuts(cells.size(), emptyEnd, kind.fields);
-    const auto seldomAt = [&](int at) {
-        return std::any_of(rules.begin(), rules.end(),
-                           [&](const ColumnRule &rule) { return rule.at() == at && rule.seldomHolds(cells.at(at)); });
-    };
+    // A line at its kind's full count shows its cuts, unless the kind is open ended and the line's
+    // last field is filled: a writer that leaves off what it has no value for may have written the
+    // line shorter, where an empty last field shows it leaves nothing off.
+    const bool lastFilled = !cells.at(given - 1).trimmed().isEmpty();
+    const bool countTells = file.countShowsCuts(cells.size(), emptyEnd, kind.fields) && !(kind.openEnded && lastFilled);
     QStringList typed;
-    for (const ColumnRule &rule : rules) {
-        if (!rule.range() || !cutPair(cells, rule.at()) || (countTells && !seldomAt(rule.at() + 1)))
-            continue;
+    const auto join = [&](const ColumnRule &rule) {
+        if (!rule.range() || !cutPair(cells, rule.at()))
+            return;
         const QStringView fraction = cells.at(rule.at() + 1).trimmed();
         const bool zeros = std::all_of(fraction.begin(), fraction.end(), [](QChar c) { return c == u'0'; });
         if (!zeros && joinedNumber(cells, rule.at()) != 0 && joinHolds(cells, rules, rule, true))
             typed << typedCut(cells, rule.at());
+    };
+    if (!countTells) {
+        for (const ColumnRule &rule : rules)
+            join(rule);
+    } else {
+        // Only a number followed by digits its column seldom holds (asked of that column first, as
+        // nearly every line holds there what the column usually holds).
+        for (const ColumnRule &after : rules) {
+            if (after.at() == 0 || after.at() >= cells.size() || !after.seldomHolds(cells.at(after.at())))
+                continue;
+            for (const ColumnRule &rule : rules)
+                if (rule.at() == after.at() - 1)
+                    join(rule);
+        }
     }
     return typed.isEmpty() ? QString() : cutText(typed) + QStringLiteral("; the line is loaded as its commas split it");
 }

@@ -96,10 +96,13 @@ private:
 using ColumnRules = std::vector<ColumnRule>;
 
 // How many fields a record kind gives: its full count, and the fewest a line of it may give (the
-// same for a kind of fixed length).
+// same for a kind of fixed length). openEnded: no heading names the count, and a writer leaves off
+// the last fields it has no value for (a test day's sample id, its cell count), so a line at the
+// full count whose last field is filled may be a shorter one a decimal comma lengthened.
 struct KindFields {
     qsizetype fields = 0;
     qsizetype fewest = 0;
+    bool openEnded = false;
 };
 
 // A reason for the value at a column the split reading refuses, with the number a decimal comma
@@ -134,11 +137,12 @@ QString withCutNumberNote(const QString &reason, const CsvFieldViews &cells, con
 // the joined number is not zero nor its fraction zeros alone (the forms 0,0,0 and 11,0 are
 // written so), the line keeps its kind's fewest fields, each value the join moves holds its new
 // column, and either the line's count cannot tell (FileWidth::countShowsCuts: padded by a
-// spreadsheet, or shorter than its kind's full count) or the digits stand where their column
-// seldom holds them (ColumnRule::seldom: a remark 12 after a price 1200, where the remark may be
-// left off; a flag 5 after a score 2, where a score 2.5 may be). The note names each
-// such number as typed: "4,6 reads as a number cut at a decimal comma; the line is loaded as its
-// commas split it". Empty for a line that reads one way. Decided from the line alone.
+// spreadsheet, or shorter than its kind's full count; or, for an open-ended kind, at its full count
+// with its last field filled, where an empty one would show the writer leaves nothing off) or the
+// digits stand where their column seldom holds them (ColumnRule::seldom: a remark 12 after a price
+// 1200, where the remark may be left off; a flag 5 after a score 2, where a score 2.5 may be). The
+// note names each such number as typed: "4,6 reads as a number cut at a decimal comma; the line is
+// loaded as its commas split it". Empty for a line that reads one way. Decided from the line alone.
 QString twoWayNote(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind, const FileWidth &file);
 
 // The youngest an animal can calve, in days from its birth (docs/udder-health-rules.md, Calvings

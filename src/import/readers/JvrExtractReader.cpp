@@ -74,6 +74,13 @@ int fieldsOf(char16_t tag)
     }
 }
 
+// The fewest fields a record of the kind may give: a test day may leave off its sample id, which
+// most herds do not use; every other kind gives all of its fields.
+int fewestOf(char16_t tag)
+{
+    return tag == u'T' ? fieldsOf(tag) - 1 : fieldsOf(tag);
+}
+
 // A line's record kind for the padding rule, by its tag as its first field gives it (quoted or not).
 std::optional<LineKind> lineKind(QStringView line)
 {
@@ -286,9 +293,9 @@ const QStringList kSexes{QStringLiteral("F"), QStringLiteral("H"), QStringLitera
 const QStringList kPdResults{QStringLiteral("+"), QStringLiteral("-"), QStringLiteral("T"), QStringLiteral("?")};
 
 // What each column of a record kind may hold, as a number typed with a decimal comma is judged
-// by it (docs/formats/jvr-extract.md): the kind's fields, its tag included, which every line of
-// it gives exactly, and its columns' rules. Columns with no rule (names of sires, breeds,
-// parents) hold any text.
+// by it (docs/formats/jvr-extract.md): the kind's fields, its tag included (a test day's sample
+// id may be left off, so a test day at its full count may be a shorter one a cut lengthened), and
+// its columns' rules. Columns with no rule (names of sires, breeds, parents) hold any text.
 struct RecordRules {
     KindFields fields;
     ColumnRules columns;
@@ -307,7 +314,7 @@ ColumnRule dateColumn(int at)
 RecordRules recordRules(char16_t tag)
 {
     const qsizetype fields = fieldsOf(tag);
-    RecordRules rules{{fields, fields}, {}};
+    RecordRules rules{{fields, fewestOf(tag), fewestOf(tag) < fields}, {}};
     switch (tag) {
     case u'A':
         rules.columns = {ColumnRule::check(1, [](QStringView earTag) { return !earTag.isEmpty() && earTag.size() <= kMaxEarTag; }),
@@ -360,15 +367,23 @@ const RecordRules &rulesOf(char16_t tag)
     return byLetter.at(static_cast<std::size_t>(tag - u'A'));
 }
 
+// Whether a record of the kind may give so many fields (counted of them).
+bool fieldsFit(char16_t tag, qsizetype counted)
+{
+    return counted >= fewestOf(tag) && counted <= fieldsOf(tag);
+}
+
 // Why a record has other than its kind's fields (counted of them): how many it has, and for one
 // with more, each number a decimal comma may have cut, as typed.
 QString fieldCountFault(char16_t tag, const CsvFieldViews &fields, qsizetype counted)
 {
-    const QString count = QStringLiteral("%1 has %2 fields after its tag; this one has %3")
-                              .arg(kindOf(tag))
-                              .arg(fieldsOf(tag) - 1)
-                              .arg(counted - 1);
-    if (counted < fieldsOf(tag))
+    const bool fewer = counted < fewestOf(tag);
+    const QString given = fewer && fewestOf(tag) < fieldsOf(tag)
+                              ? QStringLiteral("%1 or %2").arg(fewestOf(tag) - 1).arg(fieldsOf(tag) - 1)
+                              : QString::number(fieldsOf(tag) - 1);
+    const QString count =
+        QStringLiteral("%1 has %2 fields after its tag; this one has %3").arg(kindOf(tag), given).arg(counted - 1);
+    if (fewer)
         return count;
     const RecordRules &rules = rulesOf(tag);
     return withCutNumberNote(count, fields, rules.columns, rules.fields);
@@ -462,7 +477,7 @@ private:
         if (isOverlong(line) || !m_fields.split(line, reason))
             return;
         const char16_t tag = recordTag(m_fields.at(0));
-        const int wanted = tag == u'A' ? 3 : fieldsOf(tag);
+        const int wanted = tag == u'A' ? 3 : fewestOf(tag);
         if (wanted == 0 || m_fields.size() < wanted)
             return;
         const auto number = lineNumberOf(m_fields.at(tag == u'A' ? 2 : 1));
@@ -476,7 +491,7 @@ private:
         if (tag != u'I' && tag != u'O' && tag != u'Z')
             return;
         const DateField date = parseDate(m_fields.at(2));
-        if (countedFields(m_fields, wanted, m_width) != wanted || !date.date || !tooLongField(m_fields).isEmpty())
+        if (!fieldsFit(tag, countedFields(m_fields, fieldsOf(tag), m_width)) || !date.date || !tooLongField(m_fields).isEmpty())
             return;
         if (tag == u'I' && !comeInHow(m_fields.at(3)))
             return;
@@ -729,7 +744,7 @@ public:
         const int needed = fieldsOf(tag);
         if (needed == 0)
             return QStringLiteral("unknown record type \"") + fields.at(0).toString() + QLatin1Char('"');
-        if (const qsizetype counted = countedFields(fields, needed, m_width); counted != needed)
+        if (const qsizetype counted = countedFields(fields, needed, m_width); !fieldsFit(tag, counted))
             return fieldCountFault(tag, fields, counted);
         if (tag == u'H')
             return QStringLiteral("the herd header is given twice");
@@ -1118,7 +1133,7 @@ private:
         r.Protein = *protein;
         r.Lactose = *lactose;
         r.CellCount = *cells;
-        r.SampleID = f.at(10).toString();
+        r.SampleID = f.size() > 10 ? f.at(10).toString() : QString();
         return {};
     }
 

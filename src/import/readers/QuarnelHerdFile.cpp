@@ -133,7 +133,7 @@ int lastReadField(std::int32_t kind)
 // How many fields a record of the kind gives: at most (a line with more has a value cut in two, a
 // decimal comma, and each later field read one place on) and at least (the fields its kind needs).
 // None for a kind of no known length.
-KindFields quarnelKindFields(const QuarnelRecord &line)
+KindFields kindLength(const QuarnelRecord &line)
 {
     if (isMedicine(line) || isAction(line))
         return {6, 5};
@@ -149,6 +149,16 @@ KindFields quarnelKindFields(const QuarnelRecord &line)
     case 91: case 92: case 93: case 94: case 95: return {6, 6};
     default: return {};
     }
+}
+
+// The kind's length as the decimal comma is judged by it: no heading names the count, and a line
+// stops wherever its writer has no more to give (a test day without its cell count), so a kind of
+// more fields than it needs is open ended.
+KindFields quarnelKindFields(const QuarnelRecord &line)
+{
+    KindFields kind = kindLength(line);
+    kind.openEnded = kind.fewest < kind.fields;
+    return kind;
 }
 
 // Any number, for a column the reader holds to no range of its own: one past what its value can
@@ -291,8 +301,10 @@ QString rangeFault(const QuarnelRecord &line, const vb::Date &today)
         if (const QString fault = date ? dateFault(*date, role, today) : QString(); !fault.isEmpty())
             dateFaultText = QStringLiteral("The date '%1' of field %2 %3.").arg(line.at(field)).arg(field).arg(fault);
         // A date given that is no day-first date (a month-first one) is never read as another day
-        // or as none; a date the line must have is refused where it is read.
-        else if (!date && !line.at(field).isEmpty() && !(field == 3 && dateRequired(line)))
+        // or as none; a date the line must have is refused where it is read. A birth date that is
+        // none ("Unknown", "00/00/0000") reads as not known: the animal takes the default birth date.
+        else if (!date && !line.at(field).isEmpty() && !(field == 3 && dateRequired(line)) &&
+                 (role != DateRole::Birth || monthFirstDate(line.at(field))))
             dateFaultText = QStringLiteral("The date '%1' of field %2 is not a valid date (day, month, year).")
                                 .arg(line.at(field))
                                 .arg(field);
