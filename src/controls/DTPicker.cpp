@@ -150,24 +150,30 @@ void DTPicker::keyPressEvent(QKeyEvent *event)
 {
     const int key = event->key();
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    const bool plain = mods == Qt::NoModifier;
+    const bool editable = !isReadOnly() && !value().isNull();
     const bool movedOn = std::exchange(m_movedOn, false);
     event->accept();
     if (isCalendarKey(event)) {
         showCalendar();
-    } else if ((key == Qt::Key_Left || key == Qt::Key_Right) && mods == Qt::NoModifier) {
+    } else if ((key == Qt::Key_Left || key == Qt::Key_Right) && plain) {
         moveByKey(key == Qt::Key_Right, movedOn);
+    } else if ((key == Qt::Key_Home || key == Qt::Key_End) && plain) {
+        moveToEnd(key == Qt::Key_End);
     } else if (isPartSeparator(event)) {
         endPartBySeparator();
     } else if (event->text().size() == 1 && event->text().at(0).isDigit() &&
-               !(mods & (Qt::ControlModifier | Qt::AltModifier)) && !isReadOnly() && !value().isNull()) {
+               !(mods & (Qt::ControlModifier | Qt::AltModifier)) && editable) {
         typeDigit(event);
     } else if (key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_AltGr ||
                key == Qt::Key_Meta) {
         m_movedOn = movedOn; // a key held for the next one ends nothing being typed
         QDateEdit::keyPressEvent(event);
-    } else if (key == Qt::Key_Backspace && mods == Qt::NoModifier && typingYear()) {
-        m_typed.chop(1);
-        showTyped();
+    } else if ((key == Qt::Key_Backspace || key == Qt::Key_Delete) && plain && editable &&
+               erase(key == Qt::Key_Backspace)) {
+    } else if ((key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown) &&
+               plain) {
+        QDateEdit::keyPressEvent(event); // steps through stepBy, which reads the parts as typed
     } else if (event->matches(QKeySequence::Paste)) {
         pasteDate();
     } else {
@@ -180,7 +186,7 @@ void DTPicker::keyPressEvent(QKeyEvent *event)
 // a farmer who ends a full day with Right would otherwise skip the month.
 void DTPicker::moveByKey(bool right, bool movedOn)
 {
-    if (!finishTypedYear())
+    if (!finishPart())
         return beep();
     keepTypedDay();
     if (!(right && movedOn))
@@ -196,7 +202,7 @@ void DTPicker::endPartBySeparator()
         endTyping();
         return;
     }
-    if (!finishTypedYear())
+    if (!finishPart())
         return beep();
     keepTypedDay();
     selectPart(part + 1);
@@ -220,9 +226,9 @@ void DTPicker::typeDigit(QKeyEvent *event)
         return;
     }
     // A part the box reads itself (a month name, ...) is read against the text of the date held.
-    if (dayHeldBack()) {
+    if (partsHeld()) {
         setTextQuietly(textFromDateTime(dateTime()));
-        showPart(part);
+        choosePart(part);
     }
     QDateEdit::keyPressEvent(event);
     // The box moves on by itself once a part is complete; a year is complete at four digits.
@@ -234,27 +240,23 @@ void DTPicker::typeDigit(QKeyEvent *event)
 }
 
 // The box itself would cut a day to the month it shows as the digit is typed (31 becomes 30 in
-// April) or refuse it (31 in February), so the day and month are read here and held as typed (see
-// holdParts). A part is complete at two digits, or when no further digit could follow (a day from
-// 4, a month from 2), and the box moves on to the next part.
+// April), refuse it (31 in February) or keep only a digit of a day or month that no date has (32,
+// 13), so the day and month are read here and held as typed (see holdParts). A part is complete at
+// two digits, or when no further digit could follow (a day from 4, a month from 2), and the box
+// moves on to the next part.
 void DTPicker::typeDayOrMonth(Section section, int part)
 {
     const int most = section == DaySection ? 31 : 12;
-    if (m_typed.toInt() > most)
-        m_typed = m_typed.right(1); // a digit that cannot follow starts the part afresh
     const int typed = m_typed.toInt();
-    if (typed > 0) {
-        const QDate shown = date();
-        if (section == DaySection)
-            holdParts(typed, shown.month(), shown.year());
-        else
-            holdParts(shownDay(), typed, shown.year());
-    }
+    if (section == DaySection)
+        holdParts(typed, shownMonth(), date().year());
+    else
+        holdParts(shownDay(), typed, date().year());
     if (m_typed.size() >= 2 || typed * 10 > most) {
         selectPart(part + 1);
         m_movedOn = currentSectionIndex() != part;
     } else {
-        setSelectedSection(section);
+        showTyped(part); // the part stays chosen for its next digit
     }
 }
 
@@ -264,27 +266,46 @@ bool DTPicker::isNumberPart(Section section) const
     return !shown.isEmpty() && std::all_of(shown.begin(), shown.end(), [](QChar c) { return c.isDigit(); });
 }
 
-// The date of the parts shown. A day that the month and year cannot hold is never cut to the
-// month's last day: it stays shown as typed, the date holds the last day meanwhile, and the box
-// may not be left until a month or year typed can hold it (31 typed in April, then 03, is 31/03).
+// The date of the parts shown. A day or month that makes no date is never taken as another: it
+// stays shown as typed, the date holds the nearest day of the box's month meanwhile, and the box
+// may not be left until the parts typed make a date (31 typed in April, then 03, is 31/03; a month
+// 13 waits for a month typed again).
 void DTPicker::holdParts(int day, int month, int year)
 {
-    const int last = QDate(year, month, 1).daysInMonth();
-    m_typedDay = day > last ? day : 0;
-    setDate(QDate(year, month, std::min(day, last)));
+    const bool monthExists = month >= 1 && month <= 12;
+    const int inMonth = monthExists ? month : date().month();
+    const int last = QDate(year, inMonth, 1).daysInMonth();
+    m_typedMonth = monthExists ? -1 : month;
+    m_typedDay = day >= 1 && day <= last ? -1 : day;
+    setDate(QDate(year, inMonth, std::clamp(day, 1, last)));
     showTyped();
 }
 
-int DTPicker::shownDay() const { return m_typedDay > 0 ? m_typedDay : date().day(); }
+int DTPicker::shownDay() const { return m_typedDay >= 0 ? m_typedDay : date().day(); }
 
-bool DTPicker::dayHeldBack() const { return m_typedDay > 0 && m_typedDay != date().day(); }
+int DTPicker::shownMonth() const { return m_typedMonth >= 0 ? m_typedMonth : date().month(); }
+
+bool DTPicker::partsHeld() const { return m_typedDay >= 0 || m_typedMonth >= 0; }
 
 // A day held back comes back once the month and year shown can hold it.
 void DTPicker::keepTypedDay()
 {
-    if (dayHeldBack())
-        holdParts(m_typedDay, date().month(), date().year());
+    if (partsHeld())
+        holdParts(shownDay(), shownMonth(), date().year());
 }
+
+// A day or month part emptied by Backspace or Delete and not typed again.
+bool DTPicker::partEmptied() const
+{
+    if (m_typingPart < 0 || m_typingPart >= sectionCount() || !m_typed.isEmpty())
+        return false;
+    const Section section = sectionAt(m_typingPart);
+    return section == DaySection || section == MonthSection;
+}
+
+// Ends the part being typed as it is left: false, and the part stays as typed, while it is empty or
+// a year half typed.
+bool DTPicker::finishPart() { return finishTypedYear() && !partEmptied(); }
 
 // The box would pad a year as it is typed ("2" shows as 0002) and refuse a first 0, so the year is
 // read here: it shows as typed and is the date's year once it has four digits.
@@ -301,7 +322,6 @@ void DTPicker::typeYear()
     if (!first.isValid() || first.addMonths(1) <= minimumDate() || first > maximumDate()) {
         beep(); // a year the box cannot hold (0000) is typed again; the year held comes back
         showTyped();
-        setCurrentSection(YearSection);
         return;
     }
     setYear(year);
@@ -313,7 +333,7 @@ bool DTPicker::typingYear() const
            m_typed.size() < 4 && displayFormat().contains(QLatin1String("yyyy"));
 }
 
-void DTPicker::setYear(int year) { holdParts(shownDay(), date().month(), year); }
+void DTPicker::setYear(int year) { holdParts(shownDay(), shownMonth(), year); }
 
 // A year typed with fewer than four digits ends as the part is left. Two digits are the year as
 // every date the program reads takes them; one or three (or none) are a year half typed, and no
@@ -330,14 +350,15 @@ bool DTPicker::finishTypedYear()
     return true;
 }
 
-// What is typed, ended as the box is left: false while the parts shown make no date (a year half
-// typed, or a day the month and year cannot hold), and the box keeps the focus.
+// What is typed, ended as the box is left: false while the parts shown make no date (a part empty
+// or half typed, a day or month no date has, or a day the month and year cannot hold), and the box
+// keeps the focus.
 bool DTPicker::finishTyping()
 {
-    if (!finishTypedYear())
+    if (!finishPart())
         return false;
     keepTypedDay();
-    return !dayHeldBack();
+    return !partsHeld();
 }
 
 void DTPicker::endTyping()
@@ -350,41 +371,68 @@ void DTPicker::endTyping()
 // Forgets what is typed; the date held shows.
 void DTPicker::dropTyped()
 {
-    m_typedDay = 0;
+    m_typedDay = m_typedMonth = -1;
     endTyping();
     showTyped();
 }
 
-// The parts as typed: the date held, with a day held back in place of its day and the digits of a
-// year being typed in place of its year. The box is not told: its own check would put the date
-// held back.
-void DTPicker::showTyped()
+// What a part shows in place of the box's own digits: a day or month held as typed, a part
+// emptied, the digits of a year being typed; nothing (a null text) for the box's own.
+QString DTPicker::shownPart(Section section, int width) const
 {
-    const QString held = textFromDateTime(dateTime());
-    QString shown = held;
-    int yearAt = -1;
-    if (dayHeldBack() || typingYear()) {
-        setTextQuietly(held); // the parts' places are the box's own, reckoned on the text it shows
-        const int dayAt = dayHeldBack() ? partStart(DaySection) : -1;
-        yearAt = typingYear() ? partStart(YearSection) : -1;
-        // The later part first, so that the earlier one's place stands.
-        for (int at : {std::max(dayAt, yearAt), std::min(dayAt, yearAt)}) {
-            if (at >= 0 && at == dayAt)
-                shown.replace(at, 2, QString::number(m_typedDay)); // held 28-30, typed 29-31
-            else if (at >= 0)
-                shown.replace(at, sectionText(YearSection).size(), m_typed);
-        }
-    }
-    if (shown == lineEdit()->text())
-        return;
-    const int part = currentSectionIndex();
-    if (yearAt >= 0)
-        setCurrentSection(YearSection); // before the text: the box shows its own text as it moves
+    const bool typingHere = m_typingPart >= 0 && m_typingPart < sectionCount() && sectionAt(m_typingPart) == section;
+    if (section == YearSection)
+        return typingYear() ? m_typed : QString();
+    if (typingHere && m_typed.isEmpty())
+        return QStringLiteral(""); // empty, not null
+    const int held = section == DaySection ? m_typedDay : m_typedMonth;
+    return held < 0 ? QString() : QStringLiteral("%1").arg(held, width, 10, QLatin1Char('0'));
+}
+
+// The parts as typed: the date held, with what shownPart gives in place of its parts, and the part
+// `part` chosen: selected whole, or the cursor at its end while digits are typed into it (and
+// after End). The box chooses the part on its own text first, so that it knows the part chosen,
+// and is not told of the text: its own check would put the date held back.
+void DTPicker::showTyped(int part, bool cursorAtEnd)
+{
+    part = std::clamp(part, 0, std::max(0, sectionCount() - 1));
+    QString shown = textFromDateTime(dateTime());
     setTextQuietly(shown);
-    if (yearAt >= 0)
-        lineEdit()->setCursorPosition(yearAt + m_typed.size());
+    struct Replaced { int at; int length; QString text; };
+    std::vector<Replaced> replaced;
+    for (Section section : {DaySection, MonthSection, YearSection}) {
+        const int at = partStart(section);
+        int length = 0;
+        while (at >= 0 && at + length < shown.size() && shown.at(at + length).isDigit())
+            ++length;
+        const QString text = at >= 0 ? shownPart(section, length) : QString();
+        if (!text.isNull())
+            replaced.push_back({at, length, text});
+    }
+    choosePart(part);
+    QLineEdit *edit = lineEdit();
+    int from = edit->selectionStart(), length = static_cast<int>(edit->selectedText().size());
+    if (from < 0) {
+        from = edit->cursorPosition();
+        length = 0;
+    }
+    // The later parts first, so that the earlier ones' places stand; the part chosen moves with
+    // the parts before it.
+    std::sort(replaced.begin(), replaced.end(), [](const Replaced &a, const Replaced &b) { return a.at > b.at; });
+    for (const Replaced &r : replaced) {
+        shown.replace(r.at, r.length, r.text);
+        if (r.at < from)
+            from += static_cast<int>(r.text.size()) - r.length;
+        else if (r.at == from)
+            length = static_cast<int>(r.text.size());
+    }
+    setTextQuietly(shown);
+    const bool typingHere = part == m_typingPart && (typingYear() || partEmptied());
+    const QSignalBlocker quiet(edit);
+    if (cursorAtEnd || typingHere)
+        edit->setCursorPosition(from + length);
     else
-        showPart(part);
+        edit->setSelection(from, length);
 }
 
 void DTPicker::setTextQuietly(const QString &text)
@@ -424,10 +472,9 @@ void DTPicker::focusInEvent(QFocusEvent *event)
 {
     QDateEdit::focusInEvent(event);
     // Back from a move refused, the parts show as typed, in the part left, to be finished.
-    if (typingYear() || dayHeldBack()) {
-        showPart(m_partLeft);
-        showTyped();
-    } else
+    if (typingYear() || partsHeld() || partEmptied())
+        showTyped(m_partLeft);
+    else
         dropTyped();
 }
 
@@ -468,10 +515,11 @@ bool DTPicker::isPartSeparator(const QKeyEvent *event) const
 void DTPicker::selectPart(int index)
 {
     endTyping();
-    showPart(index);
+    showTyped(index);
 }
 
-void DTPicker::showPart(int index)
+// The box's own choice of a part, on the text it shows.
+void DTPicker::choosePart(int index)
 {
     if (sectionCount() > 0)
         setSelectedSection(sectionAt(std::clamp(index, 0, sectionCount() - 1)));
@@ -487,7 +535,7 @@ void DTPicker::pasteDate()
     if (!whole || wanted < minimumDate() || wanted > maximumDate() || isReadOnly() || value().isNull())
         return beep();
     const int part = currentSectionIndex();
-    m_typedDay = 0;
+    m_typedDay = m_typedMonth = -1;
     endTyping();
     setDate(wanted);
     selectPart(part);

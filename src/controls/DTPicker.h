@@ -31,6 +31,10 @@ public:
     // True while the custom format shows nothing (a blank custom format).
     bool showsBlank() const;
 
+    // Up and Down (and the wheel) step the day, month or year chosen from the parts shown; a step
+    // to a date that does not exist (31/03 down to February) beeps and changes nothing.
+    void stepBy(int steps) override;
+
 signals:
     // Raised whenever the value changes: a new date, or the tick set or cleared.
     void valueChanged();
@@ -41,8 +45,11 @@ protected:
     // A date is typed as written: a separator (the format's own, ".", "-", a space or "/") ends the
     // part being typed (day, month, year) and Left and Right move one part at a time. F4 and
     // Alt+Down (or Alt+Up) open the calendar and close it again; Escape closes it and puts back the
-    // date it opened on. Ctrl+V takes a whole date pasted.
+    // date it opened on. Ctrl+V, and Paste on the box's menu, take a whole date pasted. Backspace
+    // and Delete erase digits of a part, which must then be typed again before the box is left.
     void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    StepEnabled stepEnabled() const override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
@@ -62,8 +69,14 @@ private:
     bool isNumberPart(Section section) const;
     void holdParts(int day, int month, int year);
     int shownDay() const;
-    bool dayHeldBack() const;
+    int shownMonth() const;
+    bool partsHeld() const;
     void keepTypedDay();
+    bool partEmptied() const;
+    bool finishPart();
+    void moveToEnd(bool end);
+    bool erase(bool back);
+    bool stepsPart(Section section) const;
     void typeYear();
     bool typingYear() const;
     void setYear(int year);
@@ -71,11 +84,13 @@ private:
     bool finishTyping();
     void endTyping();
     void dropTyped();
-    void showTyped();
+    void showTyped() { showTyped(currentSectionIndex()); }
+    void showTyped(int part, bool cursorAtEnd = false);
+    QString shownPart(Section section, int width) const;
     void setTextQuietly(const QString &text);
     int partStart(Section section);
     void selectPart(int index);
-    void showPart(int index);
+    void choosePart(int index);
     void pasteDate();
     void showCalendar();
     void watchCalendar();
@@ -86,9 +101,11 @@ private:
     QString m_typed;
     // The box moved on by itself (a part full): the next key, if Right, keeps the part it moved to.
     bool m_movedOn = false;
-    // The day shown while the month and year shown cannot hold it; the date holds the month's last
-    // day meanwhile, and the box may not be left.
-    int m_typedDay = 0;
+    // A day or month typed that makes no date with the other parts (day 0 or 32, day 31 in April,
+    // month 0 or 13), shown as typed; -1 when none. The date holds the nearest day and the box's
+    // month meanwhile, and the box may not be left.
+    int m_typedDay = -1;
+    int m_typedMonth = -1;
     int m_partLeft = 0; // the part the focus left from, shown again when the move is refused
     QDate m_openedOn; // the date the calendar opened on, put back by Escape
     QPointer<QCalendarWidget> m_watchedCalendar;

@@ -7,10 +7,13 @@
 
 #include <QCalendarWidget>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <functional>
 #include <iostream>
 
 using namespace controls;
@@ -179,6 +182,62 @@ TEST_F(DatePickerKeys, LeftAndRightMoveOnePartAtATime)
     }
 }
 
+// Up and Down step the part chosen from the parts as shown: a day typed that the box's month
+// cannot hold is kept, as Right and a separator keep it, and a step to a month or year that
+// cannot hold the day shown beeps and changes nothing; a day held shows as typed from its last
+// digit on.
+TEST_F(DatePickerKeys, UpAndDownKeepTheDayShown)
+{
+    // Each step is a key (none for Qt::Key_unknown) and then the digits typed after it; `wanted`
+    // is the date after Tab, or empty when Tab is refused.
+    struct Step { Qt::Key key; const char *typed; };
+    struct Case { const char *name; QDate from; std::vector<Step> steps; const char *shown; int beeps;
+                  std::string wanted; };
+    const Case cases[] = {
+        {"31", QDate(2026, 4, 29), {{Qt::Key_unknown, "31"}}, "31/04/2026", 0, ""},
+        {"30", QDate(2026, 2, 28), {{Qt::Key_unknown, "30"}}, "30/02/2026", 0, ""},
+        {"32", QDate(2026, 3, 31), {{Qt::Key_unknown, "32"}}, "32/03/2026", 0, ""},
+        {"31, Down", QDate(2026, 4, 29), {{Qt::Key_unknown, "31"}, {Qt::Key_Down, ""}}, "31/03/2026", 0, "31/03/2026"},
+        {"31, Up", QDate(2026, 4, 29), {{Qt::Key_unknown, "31"}, {Qt::Key_Up, ""}}, "31/05/2026", 0, "31/05/2026"},
+        {"31, Up, Up", QDate(2026, 4, 30), {{Qt::Key_unknown, "31"}, {Qt::Key_Up, ""}, {Qt::Key_Up, ""}}, "31/05/2026",
+         1, "31/05/2026"},
+        {"31, Down", QDate(2026, 3, 31), {{Qt::Key_unknown, "31"}, {Qt::Key_Down, ""}}, "31/03/2026", 1, "31/03/2026"},
+        {"30, Down", QDate(2026, 3, 31), {{Qt::Key_unknown, "30"}, {Qt::Key_Down, ""}}, "30/03/2026", 1, "30/03/2026"},
+        {"Right, Up", QDate(2026, 3, 31), {{Qt::Key_Right, ""}, {Qt::Key_Up, ""}}, "31/03/2026", 1, "31/03/2026"},
+        {"31, Up", QDate(2026, 2, 28), {{Qt::Key_unknown, "31"}, {Qt::Key_Up, ""}}, "31/03/2026", 0, "31/03/2026"},
+        {"30, Down", QDate(2026, 2, 28), {{Qt::Key_unknown, "30"}, {Qt::Key_Down, ""}}, "30/01/2026", 0, "30/01/2026"},
+        {"29, Right, Right, Up", QDate(2024, 2, 29), {{Qt::Key_unknown, "29"}, {Qt::Key_Right, ""}, {Qt::Key_Right, ""},
+         {Qt::Key_Up, ""}}, "29/02/2024", 1, "29/02/2024"},
+        {"29.2, Right, Up", QDate(2026, 2, 28), {{Qt::Key_unknown, "29.2"}, {Qt::Key_Right, ""}, {Qt::Key_Up, ""}},
+         "29/02/2026", 1, ""},
+        {"32, Down", QDate(2026, 4, 30), {{Qt::Key_unknown, "32"}, {Qt::Key_Down, ""}}, "32/04/2026", 1, ""},
+        {"1.13, Left, Down", QDate(2026, 4, 30), {{Qt::Key_unknown, "1.13"}, {Qt::Key_Left, ""}, {Qt::Key_Down, ""}},
+         "01/12/2026", 0, "01/12/2026"},
+    };
+    for (const Case &c : cases) {
+        const std::string where = c.name + (" from " + c.from.toString(Qt::ISODate).toStdString());
+        startAt(c.from);
+        beeps = 0;
+        for (const Step &s : c.steps) {
+            if (s.key != Qt::Key_unknown)
+                press(s.key);
+            type(QString::fromLatin1(s.typed));
+        }
+        EXPECT_EQ(picker->text().toStdString(), c.shown) << where;
+        EXPECT_EQ(beeps, c.beeps) << where;
+        press(Qt::Key_Tab);
+        if (c.wanted.empty()) {
+            EXPECT_EQ(QApplication::focusWidget(), picker) << where;
+            press(Qt::Key_Home);
+            type(QStringLiteral("1")); // mended, for the next case
+            press(Qt::Key_Tab);
+        } else {
+            EXPECT_EQ(held(), c.wanted) << where;
+        }
+        EXPECT_EQ(QApplication::focusWidget(), after) << where;
+    }
+}
+
 // F4 and Alt+Down open the calendar, as on the combo, and change nothing; Alt+Up steps nothing.
 // On the open calendar the same keys close it where the date is; Escape closes it and puts back
 // the date it opened on, whatever its arrows moved to.
@@ -221,45 +280,83 @@ TEST_F(DatePickerKeys, CalendarKeysOpenAndCloseItAndEscapePutsTheDateBack)
     EXPECT_EQ(held(), "01/04/2026");
 }
 
-// A year of one or three digits is a year half typed: Tab, a separator, Right and a click on
-// another control each beep and leave the year as typed, to be finished; no date is guessed.
-TEST_F(DatePickerKeys, AnUnfinishedYearKeepsTheFocusUntilItIsFinished)
+// A year of one or three digits is a year half typed, and a part that Backspace or Delete left
+// empty or half is the same: Tab, a separator, Right and a click on another control each beep and
+// leave the parts as they are, to be finished; the date held never fills the part back.
+TEST_F(DatePickerKeys, APartHalfTypedOrErasedKeepsTheFocusUntilItIsFinished)
 {
-    struct Case { const char *typed; const char *rest; };
-    const Case cases[] = {{"15/4/2", "025"}, {"15/4/202", "5"}};
+    // The keys (none for Qt::Key_unknown) are pressed before the text is typed.
+    struct Case { const char *name; QDate from; std::vector<Qt::Key> keys; const char *typed; const char *shown;
+                  const char *rest; std::string wanted; };
+    const Case cases[] = {
+        {"15/4/2", QDate(2026, 3, 31), {}, "15/4/2", "15/04/2", "025", "15/04/2025"},
+        {"15/4/202", QDate(2026, 3, 31), {}, "15/4/202", "15/04/202", "5", "15/04/2025"},
+        {"End, Backspace", QDate(2026, 4, 30), {Qt::Key_End, Qt::Key_Backspace}, "", "30/04/202", "5", "30/04/2025"},
+        {"End, Backspace x3", QDate(2026, 3, 31), {Qt::Key_End, Qt::Key_Backspace, Qt::Key_Backspace, Qt::Key_Backspace},
+         "", "31/03/2", "024", "31/03/2024"},
+        {"End, Backspace", QDate(2026, 2, 28), {Qt::Key_End, Qt::Key_Backspace}, "", "28/02/202", "4", "28/02/2024"},
+        {"Delete on the day", QDate(2026, 4, 30), {Qt::Key_Delete}, "", "/04/2026", "7", "07/04/2026"},
+        {"Delete on the day", QDate(2026, 3, 31), {Qt::Key_Delete}, "", "/03/2026", "15", "15/03/2026"},
+        {"Backspace on the day", QDate(2026, 2, 28), {Qt::Key_Backspace}, "", "/02/2026", "9", "09/02/2026"},
+        {"Right, Delete", QDate(2026, 3, 31), {Qt::Key_Right, Qt::Key_Delete}, "", "31//2026", "5", "31/05/2026"},
+        {"Right, Backspace", QDate(2026, 2, 28), {Qt::Key_Right, Qt::Key_Backspace}, "", "28//2026", "3", "28/03/2026"},
+        {"Right, Right, Delete", QDate(2026, 4, 30), {Qt::Key_Right, Qt::Key_Right, Qt::Key_Delete}, "", "30/04/",
+         "2025", "30/04/2025"},
+    };
     for (const Case &c : cases) {
-        startAt(QDate(2026, 3, 31));
+        const std::string where = c.name + (" from " + c.from.toString(Qt::ISODate).toStdString());
+        startAt(c.from);
+        for (Qt::Key key : c.keys)
+            press(key);
         type(QString::fromLatin1(c.typed));
         beeps = 0;
         press(Qt::Key_Tab);
-        EXPECT_EQ(QApplication::focusWidget(), picker) << c.typed;
-        EXPECT_EQ(picker->text(), QString::fromLatin1(c.typed).replace(QStringLiteral("15/4/"), QStringLiteral("15/04/")));
+        EXPECT_EQ(QApplication::focusWidget(), picker) << where;
+        EXPECT_EQ(picker->text().toStdString(), c.shown) << where;
         type(QStringLiteral("/"));
         press(Qt::Key_Right);
-        EXPECT_FALSE(clickAfter()) << c.typed;
-        EXPECT_EQ(QApplication::focusWidget(), picker) << c.typed;
-        EXPECT_EQ(beeps, 4) << c.typed;
+        EXPECT_FALSE(clickAfter()) << where;
+        EXPECT_EQ(QApplication::focusWidget(), picker) << where;
+        EXPECT_EQ(picker->text().toStdString(), c.shown) << where;
+        EXPECT_EQ(beeps, 4) << where;
         type(QString::fromLatin1(c.rest));
         press(Qt::Key_Tab);
-        EXPECT_EQ(QApplication::focusWidget(), after) << c.typed;
-        EXPECT_EQ(held(), "15/04/2025") << c.typed;
+        EXPECT_EQ(QApplication::focusWidget(), after) << where;
+        EXPECT_EQ(held(), c.wanted) << where;
     }
 }
 
 // A date that does not exist is refused as a year half typed is: a beep, the focus kept, the parts
-// shown as typed, never a day cut to its month. A day the month shown cannot hold waits for the
-// month typed after it; the date is taken once the parts typed make one.
+// shown as typed, never a day cut to its month, never a day or month that no date has (0, 32, 13)
+// taken as another. A day the month shown cannot hold waits for the month typed after it; the date
+// is taken once the parts typed make one.
 TEST_F(DatePickerKeys, ADateThatDoesNotExistKeepsTheFocusAsTyped)
 {
-    // Each case is mended by the keys after it: Left first (back to the month) or not, then text.
-    struct Case { QDate from; const char *typed; const char *shown; bool left; const char *mended; std::string wanted; };
+    // Each case is mended by the keys after it: Left (back to the month), Home (back to the day)
+    // or none (Qt::Key_unknown), then text.
+    struct Case { QDate from; const char *typed; const char *shown; Qt::Key back; const char *mended;
+                  std::string wanted; };
     const Case cases[] = {
-        {QDate(2026, 3, 31), "31/4/2025", "31/04/2025", true, "5", "31/05/2025"},
-        {QDate(2026, 3, 31), "31.4.2025", "31/04/2025", true, "5", "31/05/2025"},
-        {QDate(2026, 3, 31), "29/2/2025", "29/02/2025", false, "2024", "29/02/2024"},
-        {QDate(2026, 3, 31), "29-2-25", "29/02/2025", false, "2024", "29/02/2024"},
-        {QDate(2026, 4, 29), "31", "31/04/2026", false, ".03", "31/03/2026"},
-        {QDate(2026, 2, 28), "30", "30/02/2026", false, " 6", "30/06/2026"},
+        {QDate(2026, 3, 31), "31/4/2025", "31/04/2025", Qt::Key_Left, "5", "31/05/2025"},
+        {QDate(2026, 3, 31), "31.4.2025", "31/04/2025", Qt::Key_Left, "5", "31/05/2025"},
+        {QDate(2026, 3, 31), "29/2/2025", "29/02/2025", Qt::Key_unknown, "2024", "29/02/2024"},
+        {QDate(2026, 3, 31), "29-2-25", "29/02/2025", Qt::Key_unknown, "2024", "29/02/2024"},
+        {QDate(2026, 4, 29), "31", "31/04/2026", Qt::Key_unknown, ".03", "31/03/2026"},
+        {QDate(2026, 2, 28), "30", "30/02/2026", Qt::Key_unknown, " 6", "30/06/2026"},
+        // A day 0 or 32, a month 0 or 13, in any form, from a box on a 31-day month, on a 30-day
+        // month and on February.
+        {QDate(2026, 3, 30), "31.13.2025", "31/13/2025", Qt::Key_Left, "12", "31/12/2025"},
+        {QDate(2026, 3, 30), "32.12.2025", "32/12/2025", Qt::Key_Home, "2", "02/12/2025"},
+        {QDate(2026, 3, 30), "00.04.2026", "00/04/2026", Qt::Key_Home, "30", "30/04/2026"},
+        {QDate(2026, 3, 31), "0/1/26", "00/01/2026", Qt::Key_Home, "31", "31/01/2026"},
+        {QDate(2026, 3, 31), "15-0-2025", "15/00/2025", Qt::Key_Left, "1", "15/01/2025"},
+        {QDate(2026, 4, 30), "32 4 2026", "32/04/2026", Qt::Key_Home, "3.5", "03/05/2026"},
+        {QDate(2026, 4, 30), "1.13.26", "01/13/2026", Qt::Key_Left, "1", "01/01/2026"},
+        {QDate(2026, 4, 30), "00-00-2025", "00/00/2025", Qt::Key_Home, "1.1", "01/01/2025"},
+        {QDate(2026, 2, 28), "32/1/2026", "32/01/2026", Qt::Key_Home, "31", "31/01/2026"},
+        {QDate(2026, 2, 28), "29.13.2024", "29/13/2024", Qt::Key_Left, "02", "29/02/2024"},
+        {QDate(2026, 2, 28), "0 2 2025", "00/02/2025", Qt::Key_Home, "28", "28/02/2025"},
+        {QDate(2026, 2, 28), "31/00/25", "31/00/2025", Qt::Key_Left, "3", "31/03/2025"},
     };
     for (const Case &c : cases) {
         startAt(c.from);
@@ -272,8 +369,8 @@ TEST_F(DatePickerKeys, ADateThatDoesNotExistKeepsTheFocusAsTyped)
         EXPECT_EQ(QApplication::focusWidget(), picker) << c.typed;
         EXPECT_EQ(picker->text().toStdString(), c.shown) << c.typed;
         EXPECT_EQ(beeps, 2) << c.typed;
-        if (c.left)
-            press(Qt::Key_Left);
+        if (c.back != Qt::Key_unknown)
+            press(c.back);
         type(QString::fromLatin1(c.mended));
         press(Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), after) << c.typed;
@@ -281,8 +378,9 @@ TEST_F(DatePickerKeys, ADateThatDoesNotExistKeepsTheFocusAsTyped)
     }
 }
 
-// Ctrl+V into a part takes the whole date pasted, with any of the separators typed; a text that is
-// no date beeps and leaves the date held.
+// Ctrl+V into a part, and Paste on the box's menu (opened by the menu key or a right click), take
+// the whole date pasted, with any of the separators typed; a text that is no date beeps and leaves
+// the date held.
 TEST_F(DatePickerKeys, APastedDateIsTakenWholeOrBeeps)
 {
     struct Case { const char *pasted; std::string wanted; int beeps; };
@@ -291,43 +389,115 @@ TEST_F(DatePickerKeys, APastedDateIsTakenWholeOrBeeps)
         {"15/4/25", "15/04/2025", 0},   {"31/04/2025", "31/03/2026", 1}, {"yesterday", "31/03/2026", 1},
         {"", "31/03/2026", 1},
     };
-    for (const Case &c : cases) {
-        startAt(QDate(2026, 3, 31));
-        press(Qt::Key_Right);
-        QGuiApplication::clipboard()->setText(QString::fromLatin1(c.pasted));
-        beeps = 0;
-        press(Qt::Key_V, Qt::ControlModifier);
-        EXPECT_EQ(beeps, c.beeps) << c.pasted;
-        press(Qt::Key_Tab);
-        EXPECT_EQ(QApplication::focusWidget(), after) << c.pasted;
-        EXPECT_EQ(held(), c.wanted) << c.pasted;
+    // The menu shows where the event asks; P chooses Paste (Escape closes a menu whose Paste is
+    // off, as it is with nothing to paste, so that case is Ctrl+V's alone).
+    const auto pasteFromMenu = [](QWidget *target, QContextMenuEvent::Reason reason) {
+        QTimer::singleShot(0, [] {
+            if (!QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 500))
+                return;
+            QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_P);
+            if (QWidget *still = QApplication::activePopupWidget())
+                QTest::keyClick(still, Qt::Key_Escape);
+        });
+        const QPoint at = target->rect().center();
+        QContextMenuEvent event(reason, at, target->mapToGlobal(at));
+        QApplication::sendEvent(target, &event);
+    };
+    const std::pair<const char *, std::function<void()>> ways[] = {
+        {"Ctrl+V", [this] { press(Qt::Key_V, Qt::ControlModifier); }},
+        {"menu key, P", [&] { pasteFromMenu(picker, QContextMenuEvent::Keyboard); }},
+        {"right click, P", [&] { pasteFromMenu(picker->findChild<QLineEdit *>(), QContextMenuEvent::Mouse); }},
+    };
+    for (const auto &[way, paste] : ways) {
+        for (const Case &c : cases) {
+            if (!*c.pasted && way != std::string("Ctrl+V"))
+                continue;
+            startAt(QDate(2026, 3, 31));
+            press(Qt::Key_Right);
+            QGuiApplication::clipboard()->setText(QString::fromLatin1(c.pasted));
+            beeps = 0;
+            paste();
+            reactivate();
+            EXPECT_EQ(beeps, c.beeps) << way << ": " << c.pasted;
+            press(Qt::Key_Tab);
+            EXPECT_EQ(QApplication::focusWidget(), after) << way << ": " << c.pasted;
+            EXPECT_EQ(held(), c.wanted) << way << ": " << c.pasted;
+        }
     }
 }
 
-// A developer's sweep, a few seconds long, so not in every run: every day of 2024-2026 typed in
-// each form a farmer writes it, from a box on a 30-day month and from one on February, each coming
-// out as typed; the counts go to the output. Run it with
+// A developer's sweep, a minute long, so not in every run: every day of 2024-2026 typed in each of
+// 32 forms a farmer writes it (four separators, d or dd, M or MM, yy or yyyy), from boxes on a
+// 31-day month, a 30-day month, February and the year's end, each coming out as typed; and in each
+// form every date that does not exist (31/04, 29/02/2025, ...) and every day 0 or 32 and month 0 or
+// 13 of those years, each refused with the parts as typed. The counts go to the output. Run it with
 //   build/bin/tests_controls --gtest_also_run_disabled_tests --gtest_filter='*EveryDayOf*'
 TEST_F(DatePickerKeys, DISABLED_EveryDayOf2024To2026InEachFormComesOutAsTyped)
 {
-    const char *forms[] = {"dd.MM.yyyy", "d.M.yy", "dd-MM-yyyy", "d-M-yyyy", "dd MM yyyy", "dd/MM/yyyy", "d/M/yy"};
-    for (const QDate &from : {QDate(2026, 4, 30), QDate(2026, 2, 28)}) {
-        for (const char *form : forms) {
-            int days = 0, asTyped = 0;
-            for (QDate day(2024, 1, 1); day.year() <= 2026; day = day.addDays(1)) {
-                const QString typed = day.toString(QString::fromLatin1(form));
-                startAt(from);
-                type(typed);
-                press(Qt::Key_Tab);
-                ++days;
-                if (QApplication::focusWidget() == after && picker->date() == day)
-                    ++asTyped;
-                else
-                    ADD_FAILURE() << typed.toStdString() << " from " << from.toString(Qt::ISODate).toStdString()
-                                  << " gave " << held();
+    struct Parts { int day; int month; int year; };
+    std::vector<Parts> days, impossible;
+    for (QDate day(2024, 1, 1); day.year() <= 2026; day = day.addDays(1))
+        days.push_back({day.day(), day.month(), day.year()});
+    for (int year = 2024; year <= 2026; ++year) {
+        for (int month = 1; month <= 12; ++month) {
+            for (int day : {0, 32})
+                impossible.push_back({day, month, year});
+            for (int day = QDate(year, month, 1).daysInMonth() + 1; day <= 31; ++day)
+                impossible.push_back({day, month, year});
+        }
+        for (int month : {0, 13})
+            for (int day = 0; day <= 32; ++day)
+                impossible.push_back({day, month, year});
+    }
+    const auto written = [](const Parts &p, QChar separator, int dayWidth, int monthWidth, int yearWidth) {
+        const auto part = [](int n, int width) { return QStringLiteral("%1").arg(n, width, 10, QLatin1Char('0')); };
+        return part(p.day, dayWidth) + separator + part(p.month, monthWidth) + separator +
+               part(yearWidth == 2 ? p.year % 100 : p.year, yearWidth);
+    };
+    const auto shown = [&written](const Parts &p) { return written(p, QLatin1Char('/'), 2, 2, 4); };
+    for (const QDate &from : {QDate(2026, 3, 31), QDate(2026, 4, 30), QDate(2026, 2, 28), QDate(2024, 2, 29),
+                              QDate(2025, 12, 31)}) {
+        const std::string box = from.toString(QStringLiteral("dd/MM/yyyy")).toStdString();
+        for (QChar separator : {QLatin1Char('.'), QLatin1Char('-'), QLatin1Char(' '), QLatin1Char('/')}) {
+            for (int dayWidth : {1, 2}) {
+                for (int monthWidth : {1, 2}) {
+                    for (int yearWidth : {2, 4}) {
+                        int asTyped = 0, refused = 0;
+                        for (const Parts &p : days) {
+                            const QString typed = written(p, separator, dayWidth, monthWidth, yearWidth);
+                            startAt(from);
+                            type(typed);
+                            press(Qt::Key_Tab);
+                            if (QApplication::focusWidget() == after && picker->text() == shown(p))
+                                ++asTyped;
+                            else
+                                ADD_FAILURE() << typed.toStdString() << " from " << box << " gave " << held();
+                        }
+                        for (const Parts &p : impossible) {
+                            const QString typed = written(p, separator, dayWidth, monthWidth, yearWidth);
+                            startAt(from);
+                            type(typed);
+                            beeps = 0;
+                            press(Qt::Key_Tab);
+                            if (QApplication::focusWidget() == picker && beeps == 1 && picker->text() == shown(p))
+                                ++refused;
+                            else
+                                ADD_FAILURE() << typed.toStdString() << " from " << box << " gave " << held()
+                                              << " shown " << picker->text().toStdString();
+                            press(Qt::Key_Home); // mended, for the next
+                            type(QStringLiteral("1.1.2024"));
+                            press(Qt::Key_Tab);
+                            ASSERT_EQ(QApplication::focusWidget(), after) << typed.toStdString() << " from " << box;
+                        }
+                        const QString form = QStringLiteral("%1%2%3%2%4").arg(
+                            QString(dayWidth, QLatin1Char('d')), separator, QString(monthWidth, QLatin1Char('M')),
+                            QString(yearWidth, QLatin1Char('y')));
+                        std::cout << "from " << box << ", " << form.toStdString() << ": " << asTyped << " of "
+                                  << days.size() << " as typed, " << refused << " of " << impossible.size()
+                                  << " that no date has refused\n";
+                    }
+                }
             }
-            std::cout << "from " << from.toString(QStringLiteral("dd/MM/yyyy")).toStdString() << ", " << form << ": "
-                      << asTyped << " of " << days << " as typed\n";
         }
     }
 }

@@ -168,37 +168,58 @@ TEST_F(ParamsDialog, EnterPressesTheFocusedButtonAndMnemonicsStillWork)
 }
 
 // An Export Date typed that does not exist writes no Output: Proceed, Alt+P and Enter each beep
-// and leave the date as typed in the box, to be mended; the date mended is the one given.
+// and leave the date as typed in the box, to be mended; the date mended is the one given. A day or
+// month that no date has, and a part that Backspace or Delete left empty or half, are refused so.
 TEST_F(ParamsDialog, AnExportDateThatDoesNotExistIsNotProceeded)
 {
+    // The keys before the text, the text, what the box shows, then the key (none for
+    // Qt::Key_unknown) and text that mend it.
+    struct Typed { std::vector<Qt::Key> before; const char *typed; const char *shown; Qt::Key back; const char *mended;
+                   QDate wanted; };
+    const Typed dates[] = {
+        {{}, "31.4.2025", "31/04/2025", Qt::Key_Left, "3", QDate(2025, 3, 31)},
+        {{}, "31.13.2025", "31/13/2025", Qt::Key_Left, "12", QDate(2025, 12, 31)},
+        {{}, "32.12.2025", "32/12/2025", Qt::Key_Home, "2", QDate(2025, 12, 2)},
+        {{}, "00.04.2026", "00/04/2026", Qt::Key_Home, "30", QDate(2026, 4, 30)},
+        {{Qt::Key_End, Qt::Key_Backspace}, "", "15/03/202", Qt::Key_unknown, "3", QDate(2023, 3, 15)},
+        {{Qt::Key_Delete}, "", "/03/2024", Qt::Key_unknown, "9", QDate(2024, 3, 9)},
+    };
     struct Case { const char *keys; std::function<void(frmGetParams &)> proceed; };
     const Case cases[] = {
         {"click on Proceed", [](frmGetParams &d) { QTest::mouseClick(d.cmdCommit, Qt::LeftButton); }},
         {"Alt+P", [](frmGetParams &d) { QTest::keyClick(&d, Qt::Key_P, Qt::AltModifier); }},
         {"Enter, Enter", [](frmGetParams &) {
-             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-             QTest::qWait(20);
-             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-             QTest::qWait(20); // the Tab that Enter sends arrives late
+             // Each Enter goes where the focus is; a dialog closed by the first leaves none.
+             for (int i = 0; i < 2; ++i) {
+                 if (QWidget *focus = QApplication::focusWidget())
+                     QTest::keyClick(focus, Qt::Key_Return);
+                 QTest::qWait(20); // the Tab that Enter sends arrives late
+             }
          }},
     };
-    for (const Case &c : cases) {
-        g_vntParamOne = QStringLiteral("left over");
-        const vb::Variant result = runDialog(exportDateSetUp(today), [&](frmGetParams &d) {
-            d.dtpParamOne->setFocus();
-            QTest::keyClicks(d.dtpParamOne, QStringLiteral("31.4.2025"));
-            beeps = 0;
-            c.proceed(d);
-            EXPECT_TRUE(QTest::qWaitFor([&] { return beeps > 0; }, 500)) << c.keys; // Alt+P clicks late
-            EXPECT_TRUE(d.isVisible()) << c.keys;
-            EXPECT_EQ(QApplication::focusWidget(), d.dtpParamOne) << c.keys;
-            EXPECT_EQ(d.dtpParamOne->text(), QStringLiteral("31/04/2025")) << c.keys;
-            QTest::keyClick(d.dtpParamOne, Qt::Key_Left);
-            QTest::keyClicks(d.dtpParamOne, QStringLiteral("3"));
-            c.proceed(d);
-        });
-        ASSERT_EQ(result.type(), vb::VarType::Date) << c.keys;
-        EXPECT_EQ(result.toDate().serial, QDate(1899, 12, 30).daysTo(QDate(2025, 3, 31))) << c.keys;
+    for (const Typed &t : dates) {
+        for (const Case &c : cases) {
+            g_vntParamOne = QStringLiteral("left over");
+            const vb::Variant result = runDialog(exportDateSetUp(today), [&](frmGetParams &d) {
+                d.dtpParamOne->setFocus();
+                for (Qt::Key key : t.before)
+                    QTest::keyClick(d.dtpParamOne, key);
+                QTest::keyClicks(d.dtpParamOne, QString::fromLatin1(t.typed));
+                beeps = 0;
+                c.proceed(d);
+                // Alt+P clicks late.
+                EXPECT_TRUE(QTest::qWaitFor([&] { return beeps > 0; }, 500)) << t.shown << ", " << c.keys;
+                EXPECT_TRUE(d.isVisible()) << t.shown << ", " << c.keys;
+                EXPECT_EQ(QApplication::focusWidget(), d.dtpParamOne) << t.shown << ", " << c.keys;
+                EXPECT_EQ(d.dtpParamOne->text().toStdString(), t.shown) << c.keys;
+                if (t.back != Qt::Key_unknown)
+                    QTest::keyClick(d.dtpParamOne, t.back);
+                QTest::keyClicks(d.dtpParamOne, QString::fromLatin1(t.mended));
+                c.proceed(d);
+            });
+            ASSERT_EQ(result.type(), vb::VarType::Date) << t.shown << ", " << c.keys;
+            EXPECT_EQ(result.toDate().serial, QDate(1899, 12, 30).daysTo(t.wanted)) << t.shown << ", " << c.keys;
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "appcore/TextHelpers.h"
 #include "controls/frmGetParams.h"
+#include "controls/ControlSupport.h"
 #include "controls/DTPicker.h"
 #include "controls/WindowHelpers.h"
 #include "workspace/frmMain.h"
@@ -17,6 +18,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <vector>
 
 using workspace::frmMain;
 
@@ -253,3 +255,46 @@ TEST_F(frmMainOutputDialogTest, ProceedByItsKeyTakesTheYearAsTyped)
         EXPECT_TRUE(line.startsWith(c.quarter)) << c.typed << " wrote " << line.toStdString();
     }
 }
+
+// An Export Date with a day or month that no date has, or a part left empty by Backspace or
+// Delete, beeps on Enter, Enter and writes no Output: the dialog stays, the date as typed, and
+// Escape then leaves the herd loaded.
+TEST_F(frmMainOutputDialogTest, ADayOrMonthThatNoDateHasWritesNoOutput)
+{
+    struct Case { std::vector<Qt::Key> before; const char *typed; const char *shown; };
+    const Case cases[] = {
+        {{}, "31.13.2023", "31/13/2023"},
+        {{}, "32.12.2023", "32/12/2023"},
+        {{}, "00.03.2024", "00/03/2024"},
+        {{Qt::Key_End, Qt::Key_Backspace}, "", "30/03/202"},
+        {{Qt::Key_Delete}, "", "/03/2024"},
+    };
+    int beeps = 0;
+    controls::setBeepHook([&beeps] { ++beeps; });
+    for (const Case &c : cases) {
+        const QString csv = nextOutputFile();
+        bool refused = false;
+        QString shown;
+        output([&](controls::frmGetParams &d) {
+            d.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+            for (Qt::Key key : c.before)
+                QTest::keyClick(QApplication::focusWidget(), key);
+            QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(c.typed));
+            beeps = 0;
+            for (int i = 0; i < 2; ++i) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                QTest::qWait(20); // the Tab that Enter sends arrives late
+            }
+            refused = d.isVisible() && QApplication::focusWidget() == d.dtpParamOne && beeps > 0;
+            shown = d.dtpParamOne->text();
+            if (d.isVisible())
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        });
+        EXPECT_TRUE(refused) << c.shown;
+        EXPECT_EQ(shown.toStdString(), c.shown);
+        EXPECT_FALSE(QFile::exists(csv)) << c.shown << " wrote " << firstLine(csv).toStdString();
+    }
+    controls::setBeepHook({});
+}
+
