@@ -66,6 +66,12 @@ Descriptor OpenFolderOfOwnFile(const QString &path, QString &name, QString &why)
 // system's reason ("Permission denied"). The folder must exist.
 Descriptor OpenOwnFileForWriting(const QString &path, OwnFileWrite how, QString &why);
 
+// Copies a file to a new file of the program's own made for this account alone (read and write for
+// its owner only, whatever the original's rights): never through a link, never over what stands
+// there already (the caller removes that first). False with why (the system's reason) when it
+// cannot; nothing is left at target then.
+bool CopyToNewPrivateFile(const QString &source, const QString &target, QString &why);
+
 // Writes the whole of a file of the program's own as OpenOwnFileForWriting opens it; False with
 // why when it cannot.
 bool WriteOwnFile(const QString &path, const QByteArray &bytes, QString &why);

@@ -29,7 +29,7 @@ QString followedToItsFile(const QString &path)
 // The folder a file lies in and its name there, as the target says to take them.
 Descriptor folderOf(const QString &path, WholeFileCopy::Target target, QString &name, QString &why)
 {
-    if (target == WholeFileCopy::Target::OwnFile)
+    if (target != WholeFileCopy::Target::ChosenFile)
         return OpenFolderOfOwnFile(path, name, why);
     const QFileInfo file(followedToItsFile(path));
     name = file.fileName();
@@ -68,7 +68,7 @@ bool WholeFileCopy::open(const QString &path, Target target, QString &why)
     m_name = QFile::encodeName(name);
     struct stat standing {};
     const bool exists = ::fstatat(m_folder.get(), m_name.constData(), &standing, AT_SYMLINK_NOFOLLOW) == 0;
-    if (exists && S_ISLNK(standing.st_mode) && target == Target::OwnFile) {
+    if (exists && S_ISLNK(standing.st_mode) && target != Target::ChosenFile) {
         why = QStringLiteral("'%1' is a link, and the program follows no link to write or remove its own files").arg(m_shown);
         return false;
     }
@@ -96,6 +96,8 @@ bool WholeFileCopy::open(const QString &path, Target target, QString &why)
     }
     if (target == Target::OwnFile)
         ShareFolderAccess(m_copy.get(), m_folder.get());
+    else if (target == Target::PrivateFile)
+        ::fchmod(m_copy.get(), S_IRUSR | S_IWUSR);
     else if (exists && S_ISREG(standing.st_mode))
         ::fchmod(m_copy.get(), standing.st_mode & 07777); // the rights the user gave the earlier file
     if (!m_device.open(m_copy.get(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
@@ -123,7 +125,7 @@ bool WholeFileCopy::putInPlace(QString &why)
             return false;
         }
     }
-    if (m_target == Target::OwnFile) {
+    if (m_target != Target::ChosenFile) {
         struct stat standing {};
         if (::fstatat(m_folder.get(), m_name.constData(), &standing, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(standing.st_mode)) {
             why = QStringLiteral("'%1' is a link, and the program follows no link to write or remove its own files").arg(m_shown);

@@ -28,6 +28,9 @@ public:
         // writable program folder, a link standing at the name is refused, and a new file takes
         // the access of its folder (ShareFolderAccess).
         OwnFile,
+        // One of the program's own files that is this account's alone (its working files): as
+        // OwnFile, but made for its owner only.
+        PrivateFile,
         // A file the user chose: its folder as the user named it, a link at the name followed to
         // the file it leads to (that file is the one replaced), an earlier file's rights kept.
         ChosenFile,
