@@ -452,7 +452,7 @@ struct HeldSpool {
     std::vector<vey::Descriptor> earlier;
 };
 
-HeldSpool &held()
+HeldSpool &heldSpool()
 {
     static HeldSpool h;
     return h;
@@ -462,14 +462,14 @@ HeldSpool &held()
 bool heldIsSpool()
 {
     struct stat opened {}, named {};
-    return held().spool && ::fstat(held().spool.get(), &opened) == 0 &&
+    return heldSpool().spool && ::fstat(heldSpool().spool.get(), &opened) == 0 &&
            ::lstat(QFile::encodeName(SpoolFolder()).constData(), &named) == 0 && S_ISDIR(named.st_mode) &&
            opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
 void letSpoolGo()
 {
-    HeldSpool &h = held();
+    HeldSpool &h = heldSpool();
     h.extract = vey::Descriptor();
     h.spool = vey::Descriptor();
     h.earlier.clear();
@@ -481,7 +481,7 @@ QString HoldSpoolFolder()
 {
     if (heldIsSpool())
         return {};
-    HeldSpool &h = held();
+    HeldSpool &h = heldSpool();
     if (h.spool)
         h.earlier.push_back(std::move(h.spool));
     if (h.extract)
@@ -498,16 +498,16 @@ QString HoldSpoolFolder()
 
 QString SpoolWorkingFolder()
 {
-    return held().spool ? dao::HeldFolderPath(held().spool.get()) : SpoolFolder();
+    return heldSpool().spool ? dao::HeldFolderPath(heldSpool().spool.get()) : SpoolFolder();
 }
 
 QString ShownSpoolText(QString text)
 {
     const QString shownSpool = QDir::toNativeSeparators(SpoolFolder());
-    if (held().extract)
-        text.replace(dao::HeldFolderPath(held().extract.get()), shownSpool + QStringLiteral("/JVR"));
-    if (held().spool)
-        text.replace(dao::HeldFolderPath(held().spool.get()), shownSpool);
+    if (heldSpool().extract)
+        text.replace(dao::HeldFolderPath(heldSpool().extract.get()), shownSpool + QStringLiteral("/JVR"));
+    if (heldSpool().spool)
+        text.replace(dao::HeldFolderPath(heldSpool().spool.get()), shownSpool);
     return text;
 }
 
@@ -519,7 +519,7 @@ void removeSpoolFiles(const QString &spool)
 {
     vey::RemoveOwnFilesIn(spool);
     // The unpacked JVR extract is the Load's own and goes with the rest.
-    held().extract = vey::Descriptor();
+    heldSpool().extract = vey::Descriptor();
     vey::RemoveOwn(spool + QStringLiteral("/JVR"));
 }
 
@@ -561,7 +561,7 @@ QString spoolBlocker(const QString &spool)
 void ClearSpoolFolder()
 {
     const QString spool = SpoolFolder();
-    if (held().spool && !heldIsSpool()) {
+    if (heldSpool().spool && !heldIsSpool()) {
         // Spool was moved aside, or something put in its place, while this copy held it: what it
         // made is cleared where it now is, and nothing through the path is touched but a link.
         removeSpoolFiles(SpoolWorkingFolder());
@@ -748,7 +748,7 @@ bool UnZipFile(const QString &archivePath, const QString &folder, bool overwrite
 
 void RemoveJVRExtract()
 {
-    HeldSpool &h = held();
+    HeldSpool &h = heldSpool();
     if (h.extract)
         h.earlier.push_back(std::move(h.extract)); // the extract read through it may still be named
     vey::RemoveOwn(SpoolWorkingFolder() + QStringLiteral("/JVR"));
@@ -780,10 +780,10 @@ bool ExtractJVRFile(const QString &file, QString &extractedFile, QString &messag
     // Made as the Load makes Spool (another account's copy may have to clear it after this one),
     // and held open as Spool is.
     QString unusable;
-    held().extract = vey::MakeOwnFolder(SpoolWorkingFolder() + QStringLiteral("/JVR"), unusable);
-    if (!held().extract)
+    heldSpool().extract = vey::MakeOwnFolder(SpoolWorkingFolder() + QStringLiteral("/JVR"), unusable);
+    if (!heldSpool().extract)
         return refuse(QStringLiteral("could not be extracted: ") + ShownSpoolText(unusable));
-    const QString folder = dao::HeldFolderPath(held().extract.get());
+    const QString folder = dao::HeldFolderPath(heldSpool().extract.get());
     // The extract may lie in a folder of the archive: it is taken under its own name.
     UnzipRules rules;
     rules.fromFolders = true;
