@@ -3,6 +3,7 @@
 #include <QFile>
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -73,6 +74,27 @@ bool IsInHeldFolder(const char *path)
 {
     const size_t end = afterDescriptor(path);
     return end > 0 && path[end] == '/' && path[end + 1] != '\0';
+}
+
+QString OpenForReading(QFile &file, const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    if (!IsInHeldFolder(name.constData())) {
+        file.setFileName(path);
+        return file.open(QIODevice::ReadOnly) ? QString() : file.errorString();
+    }
+    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int error = errno;
+    struct stat opened {};
+    if (fd >= 0 && ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+        file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return {};
+    if (fd >= 0)
+        ::close(fd);
+    if (fd < 0 && error != ELOOP)
+        return QString::fromLocal8Bit(std::strerror(error));
+    return fd < 0 ? QStringLiteral("a link stands in its place in the working folder, and the program follows none there")
+                  : QStringLiteral("it is not a plain file");
 }
 
 void KeepEngineInHeldFolders()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFile>
 #include <QString>
 
 // A folder the program holds open (its working folder, Spool) is named through the descriptor it
@@ -19,6 +20,11 @@ QString HeldFolderOf(const QString &path);
 
 // True for a path that names a file in a folder held so ("/proc/self/fd/<n>/<name>").
 bool IsInHeldFolder(const char *path);
+
+// Opens a file for reading. One in a held folder is opened as the engine opens it there: a link at
+// its name is not followed, and only a plain file is taken (a file put there by another account
+// in the Load's place is never read for it). Empty when open; else why not.
+QString OpenForReading(QFile &file, const QString &path);
 
 // Makes the dataset engine keep to the rules above; done once, before its first file is opened.
 void KeepEngineInHeldFolders();

@@ -254,4 +254,47 @@ TEST_F(SpoolSwapTest, ASpoolSwappedDuringALoadGetsNothingOfIt)
     }
 }
 
+// The unpacked extract replaced by a link to another file (here an extract of its own, one line of
+// which does not read) between its unpacking and its reading: the Load never reads through the
+// link, so nothing of that file reaches the error folder, whose logs every account may read.
+TEST_F(SpoolSwapTest, AnExtractReplacedByALinkIsNotReadThroughIt)
+{
+    QFile small(testsupport::dataPath(QStringLiteral("jvr/small.DAT")));
+    ASSERT_TRUE(small.open(QIODevice::ReadOnly));
+    const QByteArray secret = small.readAll().replace("T,2,12/04/2022,,10,,,,,,", "T,2,12/04/2022,,10,,,,,,,secret");
+    ASSERT_TRUE(secret.contains(",secret"));
+    testsupport::ScratchDir others;
+    const QString othersFile = others.write(QStringLiteral("private.DAT"), secret);
+    ASSERT_TRUE(datasets::ClaimSpool());
+    import::CImportFile importer;
+    importer.Init(import::kModeJVR);
+    importer.setImportFile(extract);
+    bool replaced = false;
+    workflow::LoadRun::Listener listener;
+    listener.captions = [&](const QString &, const QString &detail) {
+        if (replaced || detail != QLatin1String("Importing File Data......"))
+            return;
+        replaced = true;
+        const QString unpacked = spool() + QStringLiteral("/JVR/JVR0001.EXE");
+        ASSERT_TRUE(QFile::remove(unpacked));
+        ASSERT_TRUE(QFile::link(othersFile, unpacked));
+    };
+    workflow::LoadRun run(importer, listener);
+    EXPECT_FALSE(run.process(import::kModeJVR));
+    datasets::CloseProgramDataSet();
+    datasets::ClearSpoolFolder();
+    datasets::ReleaseSpoolLock();
+    EXPECT_TRUE(replaced);
+    QDirIterator logs(programFolder.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (logs.hasNext()) {
+        QFile log(logs.next());
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(log.readAll().contains(",secret")) << log.fileName().toStdString();
+    }
+    const QString said = messages->prompts().join(QLatin1Char('\n'));
+    EXPECT_FALSE(said.contains(QStringLiteral("secret")));
+    EXPECT_TRUE(said.contains(QStringLiteral("The selected JVR file JVR0001.EXE cannot be read (a link stands in its place")))
+        << said.toStdString();
+}
+
 } // namespace
