@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QStandardPaths>
 
 #include <memory>
@@ -19,9 +18,9 @@ namespace {
 
 // The lock this process holds: the program's lock when it was free, else one of its own beside it,
 // so that every running copy is seen by the others whichever way it was started.
-std::unique_ptr<QLockFile> &heldLock()
+std::unique_ptr<HeldLockFile> &heldLock()
 {
-    static std::unique_ptr<QLockFile> lock;
+    static std::unique_ptr<HeldLockFile> lock;
     return lock;
 }
 
@@ -54,24 +53,9 @@ bool heldByThisProcess(const QString &path)
 // names the folder the running one was started from.
 const QByteArray kFolderLine = QByteArrayLiteral("program folder: ");
 
-void noteProgramFolder(const QString &lockFile)
-{
-    QFile file(lockFile);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    const QByteArray holder = file.readAll();
-    file.close();
-    if (file.open(QIODevice::Append))
-        file.write((holder.endsWith('\n') ? QByteArray() : QByteArrayLiteral("\n")) + kFolderLine +
-               vey::FileAndPath::ProgramFolder().toUtf8() + '\n');
-}
-
 QString programFolderIn(const QString &lockFile)
 {
-    QFile file(lockFile);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    for (const QByteArray &line : file.readAll().split('\n')) {
+    for (const QByteArray &line : ReadLockFile(lockFile).split('\n')) {
         if (line.startsWith(kFolderLine))
             return QString::fromUtf8(line.mid(kFolderLine.size()));
     }
@@ -99,7 +83,7 @@ QString otherCopysLockFile()
 void hold(LockAttempt &attempt)
 {
     heldLock() = std::move(attempt.lock);
-    noteProgramFolder(heldLock()->fileName());
+    heldLock()->note(kFolderLine + vey::FileAndPath::ProgramFolder().toUtf8());
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
+#include <QCoreApplication>
 #include <QSysInfo>
 #include <QThread>
 
@@ -29,32 +29,10 @@ namespace {
 constexpr int kLockTries = 100;
 constexpr int kLockPollMs = 50;
 
-std::unique_ptr<QLockFile> newLockFile(const QString &path)
-{
-    auto lock = std::make_unique<QLockFile>(path);
-    // Only a dead holder makes the lock stale, however long a copy has been running.
-    lock->setStaleLockTime(0);
-    return lock;
-}
-
-// How long ago the file last changed, in milliseconds (a time in the future counts as now).
-qint64 lockAgeMs(const QFileInfo &info)
-{
-    return std::max<qint64>(0, info.lastModified().msecsTo(QDateTime::currentDateTime()));
-}
-
 LockFileOpenProbe &openProbe()
 {
     static LockFileOpenProbe probe;
     return probe;
-}
-
-QString whyNotOpened(const QString &path)
-{
-    if (openProbe())
-        return openProbe()(path);
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString() : file.errorString();
 }
 
 // Who holds a lock, as its file says: the holder's process, computer, and the computer's identity
@@ -97,54 +75,251 @@ bool hasStopped(const LockHolder &holder)
 
 QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
-enum class Removal { Removed, StillHeld, Changed, Refused };
-
-// Removes the lock file of a holder that has stopped, opened for reading only: a copy that runs
-// keeps its lock file locked, so taking that lock tells that no copy has it (StillHeld: one does),
-// and the file read through it must still be the one that named the stopped holder (Changed: it was
-// replaced or removed meanwhile). Refused with the system's reason in why.
-Removal removeStoppedHoldersLock(const QString &path, const LockHolder &stopped, QString &why)
+// The holder's lines as QLockFile writes them: process, program, computer, its identity, its start.
+QByteArray holderLines()
 {
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        const int error = errno;
-        why = systemError(error);
-        return error == ENOENT ? Removal::Changed : Removal::Refused;
-    }
-    Removal removal = Removal::Changed;
-    struct stat opened {}, named {};
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        removal = Removal::StillHeld;
-    } else if (::fstat(fd, &opened) == 0 && ::stat(name.constData(), &named) == 0 && opened.st_dev == named.st_dev &&
-               opened.st_ino == named.st_ino) {
-        QFile file;
-        QByteArray content;
-        if (file.open(fd, QIODevice::ReadOnly))
-            content = file.readAll();
-        file.close();
-        const LockHolder holder = holderIn(content);
-        if (holder.pid == stopped.pid && holder.bootId == stopped.bootId && holder.computer == stopped.computer) {
-            const int error = ::unlink(name.constData()) == 0 ? 0 : errno;
-            if (error == 0)
-                removal = Removal::Removed;
-            else if (error != ENOENT) {
-                why = systemError(error);
-                removal = Removal::Refused;
-            }
-        }
-    }
-    ::close(fd);
-    return removal;
+    const QString program = QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).fileName();
+    return QByteArray::number(QCoreApplication::applicationPid()) + '\n' + program.toUtf8() + '\n' +
+           QSysInfo::machineHostName().toUtf8() + '\n' + QSysInfo::machineUniqueId() + '\n' +
+           QSysInfo::bootUniqueId() + '\n';
 }
 
-LockHolder holderOf(const QString &path)
+// The system's locks on an open lock file, both kinds QLockFile takes.
+bool lockOpened(int fd, bool exclusive)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? holderIn(file.readAll()) : LockHolder{};
+    if (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0)
+        return false;
+    struct flock whole {};
+    whole.l_type = exclusive ? F_WRLCK : F_RDLCK;
+    whole.l_whence = SEEK_SET;
+    ::fcntl(fd, F_SETLK, &whole); // for a folder shared over the network; the first lock decides
+    return true;
+}
+
+// What stands under a name that is no plain file, for the refusal.
+QString whatItIs(mode_t mode)
+{
+    if (S_ISLNK(mode))
+        return QStringLiteral("it is a link, not a lock file");
+    if (S_ISDIR(mode))
+        return QStringLiteral("it is a folder, not a lock file");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("it is a pipe, not a lock file");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("it is a socket, not a lock file");
+    return QStringLiteral("it is a device, not a lock file");
+}
+
+// True while the name in the folder still stands for the open file.
+bool stillNamed(int folder, const QByteArray &name, int fd)
+{
+    struct stat opened {}, named {};
+    return ::fstat(fd, &opened) == 0 && ::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+QByteArray readWhole(int fd)
+{
+    QByteArray content;
+    char block[4096];
+    for (;;) {
+        const ssize_t got = ::read(fd, block, sizeof block);
+        if (got <= 0 || content.size() > (1 << 16))
+            return content;
+        content.append(block, got);
+    }
+}
+
+// An existing lock file opened for reading as it stands: no link followed, no wait for a pipe's
+// writer. error keeps the system's error number, what what stands there when it is no plain file.
+int openExisting(int folder, const QByteArray &name, int &error, QString &what)
+{
+    struct stat standing {};
+    // A device is not even opened: opening one may do something.
+    if (::fstatat(folder, name.constData(), &standing, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(standing.st_mode)) {
+        what = whatItIs(standing.st_mode);
+        return -1;
+    }
+    const int fd = ::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        error = errno;
+        if (::fstatat(folder, name.constData(), &standing, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(standing.st_mode))
+            what = whatItIs(standing.st_mode); // a link, or what may not be opened (a device)
+        return -1;
+    }
+    if (::fstat(fd, &standing) != 0 || !S_ISREG(standing.st_mode)) {
+        what = whatItIs(standing.st_mode);
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The name of a lock file in its folder, and that folder opened.
+struct LockPlace {
+    int folder = -1;
+    QByteArray name;
+    QString path;
+    ~LockPlace()
+    {
+        if (folder >= 0)
+            ::close(folder);
+    }
+};
+
+// Takes the lock when no file stands there: made new, never through a link, holder written first.
+// The descriptor, or -1 with errno.
+int makeLockFile(const LockPlace &place)
+{
+    const int fd = ::openat(place.folder, place.name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return -1;
+    const QByteArray holder = holderLines();
+    if (::write(fd, holder.constData(), static_cast<size_t>(holder.size())) != holder.size() || !lockOpened(fd, true)) {
+        const int error = errno;
+        ::unlinkat(place.folder, place.name.constData(), 0);
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
+enum class Next { TryAgain, Answered };
+
+// Judges a lock file that stands there, opened as it stands: held by a running copy (here or on
+// another computer), left by one that stopped (removed where the folder allows), or without a
+// holder (taken over once old enough, where it may be removed).
+Next judgeExisting(const LockPlace &place, int fd, const QElapsedTimer &waited, LockAttempt &attempt)
+{
+    const QByteArray content = readWhole(fd);
+    const LockHolder holder = holderIn(content);
+    if (holder.pid > 0) {
+        if (!hasStopped(holder) || !lockOpened(fd, true)) {
+            attempt.outcome = LockAttempt::Outcome::HeldByOther;
+            if (!onThisComputer(holder))
+                attempt.holderComputer = holder.computer;
+            return Next::Answered;
+        }
+        if (!stillNamed(place.folder, place.name, fd))
+            return Next::TryAgain; // replaced or removed meanwhile
+        // Removing it asks only for the right to change its folder.
+        if (::unlinkat(place.folder, place.name.constData(), 0) == 0 || errno == ENOENT)
+            return Next::TryAgain;
+        attempt.outcome = LockAttempt::Outcome::LeftByStoppedCopy;
+        attempt.why = systemError(errno);
+        return Next::Answered;
+    }
+    // Nobody can be read as its holder. Only what was read and found to be no lock may be taken
+    // over: a lock this account may not open is another account's, whose copy may well be running.
+    if (openProbe()) {
+        if (const QString why = openProbe()(place.path); !why.isEmpty()) {
+            attempt.outcome = LockAttempt::Outcome::HeldByOtherAccount;
+            attempt.why = why;
+            return Next::Answered;
+        }
+    }
+    // A copy that has only just made its lock file writes its holder at once: give it a moment.
+    struct stat opened {};
+    const qint64 ageMs = ::fstat(fd, &opened) == 0 ? std::max<qint64>(0, QDateTime::currentMSecsSinceEpoch() -
+                                                                          qint64(opened.st_mtime) * 1000)
+                                                    : 0;
+    if (ageMs < kUnreadableLockGraceMs && waited.elapsed() < kUnreadableLockGraceMs) {
+        QThread::msleep(kLockPollMs);
+        return Next::TryAgain;
+    }
+    if (!stillNamed(place.folder, place.name, fd))
+        return Next::TryAgain;
+    if (::unlinkat(place.folder, place.name.constData(), 0) == 0 || errno == ENOENT)
+        return Next::TryAgain;
+    attempt.outcome = LockAttempt::Outcome::Damaged;
+    attempt.why = QStringLiteral("its holder cannot be read, and it cannot be removed (%1)").arg(systemError(errno));
+    return Next::Answered;
+}
+
+// One try at the lock.
+Next tryOnce(const LockPlace &place, const QElapsedTimer &waited, LockAttempt &attempt)
+{
+    if (const int made = makeLockFile(place); made >= 0) {
+        attempt.outcome = LockAttempt::Outcome::Taken;
+        attempt.lock = std::make_unique<HeldLockFile>(made, ::dup(place.folder), place.path);
+        return Next::Answered;
+    }
+    if (errno != EEXIST) {
+        attempt.outcome = LockAttempt::Outcome::NotMade;
+        attempt.why = systemError(errno);
+        return Next::Answered;
+    }
+    int error = 0;
+    QString what;
+    const int fd = openExisting(place.folder, place.name, error, what);
+    if (fd < 0) {
+        if (what == whatItIs(S_IFDIR) && ::unlinkat(place.folder, place.name.constData(), AT_REMOVEDIR) == 0)
+            return Next::TryAgain; // an empty folder of that name is no one's
+        if (!what.isEmpty()) {
+            attempt.outcome = LockAttempt::Outcome::Damaged;
+            attempt.why = what;
+            return Next::Answered;
+        }
+        if (error == ENOENT)
+            return Next::TryAgain; // released meanwhile
+        attempt.outcome = LockAttempt::Outcome::HeldByOtherAccount;
+        attempt.why = systemError(error);
+        return Next::Answered;
+    }
+    const Next next = judgeExisting(place, fd, waited, attempt);
+    ::close(fd);
+    return next;
 }
 
 } // namespace
+
+HeldLockFile::HeldLockFile(int fd, int folderFd, QString path) : m_fd(fd), m_folder(folderFd), m_path(std::move(path)) {}
+
+HeldLockFile::~HeldLockFile() { unlock(); }
+
+void HeldLockFile::note(const QByteArray &line)
+{
+    if (m_fd < 0)
+        return;
+    const QByteArray text = line + '\n';
+    if (::lseek(m_fd, 0, SEEK_END) >= 0 && ::write(m_fd, text.constData(), static_cast<size_t>(text.size())) < 0) {
+        // The note is only for another copy's message; the lock itself holds.
+    }
+}
+
+void HeldLockFile::unlock()
+{
+    if (m_fd < 0)
+        return;
+    // Removed while still held, so that no one takes a lock on a file about to go; only the file this
+    // lock holds, never another put in its place.
+    const QByteArray name = QFile::encodeName(QFileInfo(m_path).fileName());
+    if (m_folder >= 0 && stillNamed(m_folder, name, m_fd))
+        ::unlinkat(m_folder, name.constData(), 0);
+    ::close(m_fd);
+    m_fd = -1;
+    if (m_folder >= 0)
+        ::close(m_folder);
+    m_folder = -1;
+}
+
+QByteArray ReadLockFile(const QString &path)
+{
+    const QFileInfo info(path);
+    const int folder = ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return {};
+    int error = 0;
+    QString what;
+    const int fd = openExisting(folder, QFile::encodeName(info.fileName()), error, what);
+    ::close(folder);
+    if (fd < 0)
+        return {};
+    const QByteArray content = readWhole(fd);
+    ::close(fd);
+    return content;
+}
 
 LockFileOpenProbe setLockFileOpenProbe(LockFileOpenProbe probe)
 {
@@ -154,77 +329,21 @@ LockFileOpenProbe setLockFileOpenProbe(LockFileOpenProbe probe)
 LockAttempt TryLockFile(const QString &path)
 {
     LockAttempt attempt;
+    const QFileInfo info(path);
+    LockPlace place;
+    place.path = path;
+    place.name = QFile::encodeName(info.fileName());
+    place.folder = ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (place.folder < 0) {
+        attempt.outcome = LockAttempt::Outcome::NotMade;
+        attempt.why = systemError(errno);
+        return attempt;
+    }
     QElapsedTimer waited;
     waited.start();
     for (int tries = 0; tries < kLockTries; ++tries) {
-        auto lock = newLockFile(path);
-        if (lock->tryLock(0)) {
-            attempt.outcome = LockAttempt::Outcome::Taken;
-            attempt.lock = std::move(lock);
+        if (tryOnce(place, waited, attempt) == Next::Answered)
             return attempt;
-        }
-        if (lock->error() != QLockFile::LockFailedError) {
-            attempt.outcome = LockAttempt::Outcome::NotMade;
-            return attempt;
-        }
-        qint64 pid = 0;
-        QString host, application;
-        if (lock->getLockInfo(&pid, &host, &application)) {
-            // A holder that has stopped leaves a lock that is taken over above, unless this account
-            // may not write it (another account's): it is removed here, where its folder allows.
-            const LockHolder holder = holderOf(path);
-            if (holder.pid != pid)
-                continue; // changed meanwhile
-            QString why;
-            switch (hasStopped(holder) ? removeStoppedHoldersLock(path, holder, why) : Removal::StillHeld) {
-            case Removal::Removed:
-            case Removal::Changed:
-                continue;
-            case Removal::Refused:
-                attempt.outcome = LockAttempt::Outcome::LeftByStoppedCopy;
-                attempt.why = why;
-                return attempt;
-            case Removal::StillHeld:
-                break;
-            }
-            attempt.outcome = LockAttempt::Outcome::HeldByOther;
-            if (!onThisComputer(holder))
-                attempt.holderComputer = holder.computer.isEmpty() ? host : holder.computer;
-            return attempt;
-        }
-        // Nobody can be read as its holder.
-        const QFileInfo info(path);
-        if (!info.exists() && !info.isSymLink())
-            continue; // released meanwhile
-        if (info.isDir()) {
-            if (QDir().rmdir(path))
-                continue;
-            attempt.outcome = LockAttempt::Outcome::Damaged;
-            attempt.why = QStringLiteral("it is a folder, not a lock file");
-            return attempt;
-        }
-        // Only what was read and found to be no lock may be taken over: a lock this account may
-        // not open is another account's, whose copy may well be running.
-        // (A link that leads nowhere cannot be opened either, and is no one's lock.)
-        if (const QString why = whyNotOpened(path); !why.isEmpty() && info.exists()) {
-            if (!QFileInfo::exists(path))
-                continue; // released meanwhile
-            attempt.outcome = LockAttempt::Outcome::HeldByOtherAccount;
-            attempt.why = why;
-            return attempt;
-        }
-        // A copy that has only just made its lock file writes its holder at once: give it a moment.
-        if (lockAgeMs(info) < kUnreadableLockGraceMs && waited.elapsed() < kUnreadableLockGraceMs) {
-            QThread::msleep(kLockPollMs);
-            continue;
-        }
-        QFile unreadable(path);
-        if (!unreadable.remove()) {
-            attempt.outcome = LockAttempt::Outcome::Damaged;
-            attempt.why = QStringLiteral("its holder cannot be read, and it cannot be removed (%1)")
-                              .arg(unreadable.errorString());
-            return attempt;
-        }
     }
     attempt.outcome = LockAttempt::Outcome::Damaged;
     attempt.why = QStringLiteral("it keeps changing without a holder that can be read");

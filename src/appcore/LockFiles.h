@@ -1,10 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <functional>
 #include <memory>
-
-class QLockFile;
 
 // Lock files that tell a running copy of the program from one that has gone. A lock is stale only
 // when its holder has died, however long a copy has been running. A lock file read whole but
@@ -15,8 +14,37 @@ class QLockFile;
 // readable by its owner alone): it is never taken over. A lock whose holder is known to have
 // stopped (on this computer, since it last started, its process gone) is removed even where this
 // account may not write it (another account's copy that died): removing it asks only for the right
-// to change its folder.
+// to change its folder. A lock file is opened without following a link and without waiting (a pipe
+// opened for reading waits for a writer), and only a plain file is taken for one: anything else of
+// that name (a pipe, a link, a device) is refused as a damaged lock, saying what it is. The file
+// holds its holder as Qt's QLockFile writes it, and is locked as QLockFile locks it, so either sees
+// the other's lock.
 namespace app {
+
+// A lock file this process holds; the lock goes (and the file with it) when this goes.
+class HeldLockFile {
+public:
+    HeldLockFile(int fd, int folderFd, QString path);
+    ~HeldLockFile();
+    HeldLockFile(const HeldLockFile &) = delete;
+    HeldLockFile &operator=(const HeldLockFile &) = delete;
+
+    bool isLocked() const { return m_fd >= 0; }
+    QString fileName() const { return m_path; }
+    // Adds a line of the holder's own behind the holder's lines (readers pass over it).
+    void note(const QByteArray &line);
+    // Removes the file, then lets the lock go.
+    void unlock();
+
+private:
+    int m_fd = -1;
+    int m_folder = -1;
+    QString m_path;
+};
+
+// What a lock file holds, read without following a link and without waiting; empty when it is no
+// plain file or cannot be read.
+QByteArray ReadLockFile(const QString &path);
 
 inline constexpr int kUnreadableLockGraceMs = 2000;
 
@@ -30,7 +58,7 @@ struct LockAttempt {
         NotMade,            // the lock file cannot be made (no right to write its folder, say)
     };
     Outcome outcome = Outcome::NotMade;
-    std::unique_ptr<QLockFile> lock;
+    std::unique_ptr<HeldLockFile> lock;
     QString why;
     QString holderComputer; // HeldByOther: the computer the holder runs on, when it is not this one
 };

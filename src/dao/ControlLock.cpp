@@ -7,17 +7,70 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace dao {
 
 namespace {
 
-QString readCaption(const QString &lockPath)
+// The lock file's folder opened, and the file's name in it: every step on the file works from that
+// folder, so a link put where the folder or the file was is never followed.
+struct LockPlace {
+    int folder = -1;
+    QByteArray name;
+    LockPlace(const QString &lockPath)
+    {
+        const QFileInfo info(lockPath);
+        folder = ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        name = QFile::encodeName(info.fileName());
+    }
+    ~LockPlace()
+    {
+        if (folder >= 0)
+            ::close(folder);
+    }
+    LockPlace(const LockPlace &) = delete;
+    LockPlace &operator=(const LockPlace &) = delete;
+    int release() { return std::exchange(folder, -1); }
+};
+
+// Opens the lock file as it stands, no link followed and no wait (a pipe waits for a writer); only a
+// plain file with no other name is a lock file. -1 when there is none such.
+int openLockFile(int folder, const QByteArray &name, int flags)
 {
-    QFile file(lockPath);
-    if (!file.open(QIODevice::ReadOnly))
+    if (folder < 0)
+        return -1;
+    const int fd = ::openat(folder, name.constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                            S_IRUSR | S_IWUSR);
+    struct stat opened {};
+    if (fd >= 0 && (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_nlink != 1)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
+QString readCaption(int folder, const QByteArray &name)
+{
+    const int fd = openLockFile(folder, name, O_RDONLY);
+    if (fd < 0)
         return QString();
-    return QString::fromUtf8(file.readAll()).section(QLatin1Char('\n'), 0, 0);
+    QFile file;
+    QByteArray text;
+    if (file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        text = file.read(4096);
+    else
+        ::close(fd);
+    return QString::fromUtf8(text).section(QLatin1Char('\n'), 0, 0);
+}
+
+// True while the name in the folder still stands for the open file.
+bool stillNamed(int folder, const QByteArray &name, int fd)
+{
+    struct stat opened {}, named {};
+    return ::fstat(fd, &opened) == 0 && ::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
 [[noreturn]] void refuse(const QString &heldBy)
@@ -59,27 +112,27 @@ bool ControlLock::acquire(const QString &datasetPath, const QString &caption, QS
     if (datasetPath.isEmpty())
         raise(err::InvalidOperation, QStringLiteral("Invalid operation."));
     const QString path = lockFilePath(datasetPath);
-    const QByteArray name = QFile::encodeName(path);
+    LockPlace place(path);
     // The file may be removed by a holder releasing between our open and our lock; then the
     // lock we got is on a file nobody else will see, so open again.
     for (int attempt = 0; attempt < 10; ++attempt) {
-        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        const int fd = openLockFile(place.folder, place.name, O_RDWR | O_CREAT);
         if (fd < 0)
             raise(err::General, QStringLiteral("Cannot create the lock file '%1'.").arg(path));
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             ::close(fd);
             if (heldBy)
-                *heldBy = readCaption(path);
+                *heldBy = readCaption(place.folder, place.name);
             return false;
         }
-        struct stat opened {}, named {};
-        if (::fstat(fd, &opened) == 0 && ::stat(name.constData(), &named) == 0 && opened.st_ino == named.st_ino
-            && opened.st_dev == named.st_dev) {
+        if (stillNamed(place.folder, place.name, fd)) {
             const QByteArray text = caption.toUtf8() + '\n' + QByteArray::number(::getpid()) + '\n';
             if (::ftruncate(fd, 0) != 0 || ::write(fd, text.constData(), static_cast<size_t>(text.size())) < 0) {
                 // The caption is only for the refusal message; the lock itself holds.
             }
             m_fd = fd;
+            m_folder = place.release();
+            m_name = place.name;
             m_path = path;
             m_caption = caption;
             return true;
@@ -87,30 +140,33 @@ bool ControlLock::acquire(const QString &datasetPath, const QString &caption, QS
         ::close(fd);
     }
     if (heldBy)
-        *heldBy = readCaption(path);
+        *heldBy = readCaption(place.folder, place.name);
     return false;
 }
 
 QString ControlLock::holder(const QString &datasetPath)
 {
-    const QString path = lockFilePath(datasetPath);
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    const LockPlace place(lockFilePath(datasetPath));
+    const int fd = openLockFile(place.folder, place.name, O_RDONLY);
     if (fd < 0)
         return QString();
     const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0;
     ::close(fd);
-    return held ? readCaption(path) : QString();
+    return held ? readCaption(place.folder, place.name) : QString();
 }
 
 void ControlLock::release()
 {
     if (m_fd < 0)
         return;
-    // Remove the file while still holding the lock, so that no one locks a file about to go.
-    ::unlink(QFile::encodeName(m_path).constData());
+    // Remove the file while still holding the lock, so that no one locks a file about to go; only
+    // the file this lock holds, never another put in its place.
+    if (stillNamed(m_folder, m_name, m_fd))
+        ::unlinkat(m_folder, m_name.constData(), 0);
     ::close(m_fd);
+    ::close(m_folder);
     m_fd = -1;
+    m_folder = -1;
 }
 
 } // namespace dao

@@ -2,6 +2,7 @@
 
 #include "dao/Database.h"
 
+#include <QByteArray>
 #include <QString>
 #include <memory>
 
@@ -10,7 +11,9 @@ namespace dao {
 // The dataset's CONTROL lock: at most one holder per dataset file, across connections and
 // processes. It is an advisory lock on the file "<dataset without extension>.ctl" beside the
 // dataset, so the system drops it when the holder ends, however it ends. The file holds the
-// caption of the holder while the lock is held.
+// caption of the holder while the lock is held; it is made for this account alone, and opened,
+// written and removed through its folder as opened once, no link at its name followed and no pipe
+// waited on: only a plain file with no other name is taken for one.
 class ControlLock {
 public:
     // Takes the lock or raises 3261 naming the holder's caption when it is held elsewhere
@@ -38,6 +41,8 @@ private:
     bool acquire(const QString &datasetPath, const QString &caption, QString *heldBy);
 
     int m_fd = -1;
+    int m_folder = -1;   // the folder the lock file was opened in
+    QByteArray m_name;   // its name there
     QString m_path;
     QString m_caption;
 };

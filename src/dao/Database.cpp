@@ -1,4 +1,5 @@
 #include "dao/Database.h"
+#include "dao/HeldFolders.h"
 
 #include "dao/JetFunctions.h"
 #include "dao/QueryDef.h"
@@ -42,6 +43,7 @@ void configureEngine()
         // many small allocations takes no lock and updates no figures.
         if (shortcutOn("no-memstatus"))
             sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        KeepEngineInHeldFolders();
         return true;
     }();
     (void)configured;

@@ -100,12 +100,12 @@ bool CreateNewDataSet(const CreateNewDataSetArgs &args, QString &newName, bool &
                        vey::mb::OKCancel | vey::mb::Question | vey::mb::DefaultButton2, g.g_strProgName) != vey::mb::AnsOK)
         return false;
     const QString target = vey::program().fp->AddDirSeperator(folder) + name + QStringLiteral(".CDF");
-    QFile dataTemplate(DataTemplatePath());
-    if (!dataTemplate.copy(target))
+    // The new dataset is this account's alone, made where nothing stands (never through a link).
+    QString why;
+    if (!vey::CopyToNewPrivateFile(DataTemplatePath(), target, why))
         throw vb::VbError(75, QStringLiteral("CreateNewDataSet"),
                           QStringLiteral("Path/File access error: the data template could not be copied to '%1' (%2)")
-                              .arg(QDir::toNativeSeparators(target), dataTemplate.errorString()));
-    vey::AddOwnerWrite(target);
+                              .arg(QDir::toNativeSeparators(target), why));
     newName = name;
     return true;
 }

@@ -16,11 +16,9 @@ const QString kJournalSuffix = QStringLiteral("-journal");
 bool copyOver(const QString &source, const QString &target)
 {
     vey::RemoveOwn(target);
-    if (!QFile::copy(source, target))
-        return false;
-    // A read-only original must not give a read-only working copy.
-    vey::AddOwnerWrite(target);
-    return true;
+    // Made for this account alone, writable whatever the original's rights.
+    QString why;
+    return vey::CopyToNewPrivateFile(source, target, why);
 }
 
 } // namespace

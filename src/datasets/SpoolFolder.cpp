@@ -1,20 +1,22 @@
 #include "datasets/SpoolFolder.h"
 
 #include "appcore/Messages.h"
+#include "dao/HeldFolders.h"
 #include "veyshared/FileAndPath.h"
 #include "veyshared/OwnFiles.h"
+#include "veyshared/WholeFileCopy.h"
 #include "datasets/SpoolLock.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStorageInfo>
 #include <algorithm>
 #include <limits>
 #include <optional>
 #include <utility>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -401,10 +403,10 @@ QString extractMember(zip_t *archive, zip_uint64_t index, qint64 declared, const
     zip_file_t *member = zip_fopen_index(archive, index, 0);
     if (!member)
         return unreadableMember(zip_get_error(archive), shownName);
-    QSaveFile out(target);
+    // Made for this account alone, whole before it takes its name, through no link.
+    vey::WholeFileCopy out;
     QString why, damage;
-    if (!out.open(QIODevice::WriteOnly))
-        why = out.errorString();
+    out.open(target, vey::WholeFileCopy::Target::PrivateFile, why);
     std::vector<char> buffer(1 << 16);
     qint64 total = 0;
     while (why.isEmpty() && damage.isEmpty()) {
@@ -416,15 +418,14 @@ QString extractMember(zip_t *archive, zip_uint64_t index, qint64 declared, const
             damage = QStringLiteral("%1 holds more than the archive says").arg(shownName);
         else if (n == 0)
             break;
-        else if (out.write(buffer.data(), n) != n)
-            why = out.errorString();
+        else if (out.device().write(buffer.data(), n) != n)
+            why = out.device().errorString();
     }
     zip_fclose(member);
     if (!damage.isEmpty())
         return damage;
-    // The flush is asked on its own: a commit does not tell of a failed last write.
-    if (why.isEmpty() && (!out.flush() || !out.commit()))
-        why = out.errorString();
+    if (why.isEmpty())
+        out.commit(why);
     return why.isEmpty() ? QString() : QStringLiteral("'%1' could not be written: %2").arg(QDir::toNativeSeparators(target), why);
 }
 
@@ -442,13 +443,84 @@ QString SpoolFolder()
 
 namespace {
 
+// Spool as this copy holds it open, and the unpacked extract's folder in it.
+struct HeldSpool {
+    vey::Descriptor spool;
+    vey::Descriptor extract;
+    // Folders held before, let go only once nothing can name a file through them any more (a
+    // dataset opened through one may still be open): their numbers are not given to another file.
+    std::vector<vey::Descriptor> earlier;
+};
+
+HeldSpool &heldSpool()
+{
+    static HeldSpool h;
+    return h;
+}
+
+// True while Spool's path leads to the folder held.
+bool heldIsSpool()
+{
+    struct stat opened {}, named {};
+    return heldSpool().spool && ::fstat(heldSpool().spool.get(), &opened) == 0 &&
+           ::lstat(QFile::encodeName(SpoolFolder()).constData(), &named) == 0 && S_ISDIR(named.st_mode) &&
+           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+void letSpoolGo()
+{
+    HeldSpool &h = heldSpool();
+    h.extract = vey::Descriptor();
+    h.spool = vey::Descriptor();
+    h.earlier.clear();
+}
+
+} // namespace
+
+QString HoldSpoolFolder()
+{
+    if (heldIsSpool())
+        return {};
+    HeldSpool &h = heldSpool();
+    if (h.spool)
+        h.earlier.push_back(std::move(h.spool));
+    if (h.extract)
+        h.earlier.push_back(std::move(h.extract));
+    QString why;
+    h.spool = vey::MakeOwnFolder(SpoolFolder(), why);
+    if (h.spool)
+        return {};
+    const QString shown = QDir::toNativeSeparators(SpoolFolder());
+    return QStringLiteral("Sorry - ") + app::ProgramName() + QStringLiteral(" cannot use its working folder '") + shown +
+           QStringLiteral("' (") + why + QStringLiteral(").\r\n\r\nPlease check that you may write to the folder '") +
+           QDir::toNativeSeparators(vey::FileAndPath::WritableFolder()) + QStringLiteral("', and try again.");
+}
+
+QString SpoolWorkingFolder()
+{
+    return heldSpool().spool ? dao::HeldFolderPath(heldSpool().spool.get()) : SpoolFolder();
+}
+
+QString ShownSpoolText(QString text)
+{
+    const QString shownSpool = QDir::toNativeSeparators(SpoolFolder());
+    if (heldSpool().extract)
+        text.replace(dao::HeldFolderPath(heldSpool().extract.get()), shownSpool + QStringLiteral("/JVR"));
+    if (heldSpool().spool)
+        text.replace(dao::HeldFolderPath(heldSpool().spool.get()), shownSpool);
+    return text;
+}
+
+namespace {
+
 // Deletes the files of the spool folder (links as links) and the unpacked extract, where the
 // folders allow; nothing through a link is touched.
 void removeSpoolFiles(const QString &spool)
 {
     vey::RemoveOwnFilesIn(spool);
     // The unpacked JVR extract is the Load's own and goes with the rest.
-    RemoveJVRExtract();
+    heldSpool().extract = vey::Descriptor();
+    vey::RemoveOwn(spool + QStringLiteral("/JVR"));
 }
 
 // A Spool that is a link is no folder of the program's: the link goes, and what it leads to stays
@@ -489,6 +561,16 @@ QString spoolBlocker(const QString &spool)
 void ClearSpoolFolder()
 {
     const QString spool = SpoolFolder();
+    if (heldSpool().spool && !heldIsSpool()) {
+        // Spool was moved aside, or something put in its place, while this copy held it: what it
+        // made is cleared where it now is, and nothing through the path is touched but a link.
+        removeSpoolFiles(SpoolWorkingFolder());
+        letSpoolGo();
+        if (vey::WhatStandsAt(spool) == vey::Standing::Link)
+            vey::RemoveOwn(spool);
+        return;
+    }
+    letSpoolGo();
     // Another running copy owns Spool: what is in it is that copy's.
     if (vey::WhatStandsAt(spool) == vey::Standing::Nothing || SpoolLockHeldByOther())
         return;
@@ -666,7 +748,10 @@ bool UnZipFile(const QString &archivePath, const QString &folder, bool overwrite
 
 void RemoveJVRExtract()
 {
-    vey::RemoveOwn(SpoolFolder() + QStringLiteral("/JVR"));
+    HeldSpool &h = heldSpool();
+    if (h.extract)
+        h.earlier.push_back(std::move(h.extract)); // the extract read through it may still be named
+    vey::RemoveOwn(SpoolWorkingFolder() + QStringLiteral("/JVR"));
 }
 
 bool ExtractJVRFile(const QString &file, QString &extractedFile, QString &message)
@@ -674,7 +759,7 @@ bool ExtractJVRFile(const QString &file, QString &extractedFile, QString &messag
     extractedFile.clear();
     const QFileInfo info(file);
     const auto refuse = [&message, &info](const QString &why) {
-        message = QStringLiteral("The JVR file ") + info.fileName() + QLatin1Char(' ') + why + QLatin1Char('.');
+        message = QStringLiteral("The JVR file ") + info.fileName() + QLatin1Char(' ') + ShownSpoolText(why) + QLatin1Char('.');
         return false;
     };
     if (!info.isFile())
@@ -691,12 +776,14 @@ bool ExtractJVRFile(const QString &file, QString &extractedFile, QString &messag
         extractedFile = info.absoluteFilePath();
         return true;
     }
-    const QString folder = SpoolFolder() + QStringLiteral("/JVR");
     RemoveJVRExtract();
-    // Made as the Load makes Spool: another account's copy may have to clear it after this one.
+    // Made as the Load makes Spool (another account's copy may have to clear it after this one),
+    // and held open as Spool is.
     QString unusable;
-    if (!vey::FileAndPath::MakeSharedFolder(folder, &unusable))
-        return refuse(QStringLiteral("could not be extracted: ") + unusable);
+    heldSpool().extract = vey::MakeOwnFolder(SpoolWorkingFolder() + QStringLiteral("/JVR"), unusable);
+    if (!heldSpool().extract)
+        return refuse(QStringLiteral("could not be extracted: ") + ShownSpoolText(unusable));
+    const QString folder = dao::HeldFolderPath(heldSpool().extract.get());
     // The extract may lie in a folder of the archive: it is taken under its own name.
     UnzipRules rules;
     rules.fromFolders = true;
@@ -724,7 +811,8 @@ bool ExtractJVRFile(const QString &file, QString &extractedFile, QString &messag
         extractedFile = folder + QLatin1Char('/') + info.fileName();
         if (unpacked != extractedFile)
             vey::RemoveOwn(extractedFile); // another member of that name is none of the Load's
-        if (unpacked == extractedFile || QFile::rename(unpacked, extractedFile))
+        if (unpacked == extractedFile ||
+            ::rename(QFile::encodeName(unpacked).constData(), QFile::encodeName(extractedFile).constData()) == 0)
             return true;
         extractedFile.clear();
         RemoveJVRExtract();

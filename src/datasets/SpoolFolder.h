@@ -10,10 +10,25 @@ namespace datasets {
 // The working folder of the Load: "<writable program folder>/Spool".
 QString SpoolFolder();
 
+// The Load works in Spool through the folder it holds open (HoldSpoolFolder, at its start): Spool is
+// made where it is missing (as the program's other folders are, ShareFolderAccess), opened without
+// following a link, and kept open; SpoolWorkingFolder then names it through the folder held
+// (dao/HeldFolders.h), so that every file the Load makes, opens, renames or removes in it (the
+// working dataset, its journal and lock, its copies, the unpacked extract) stays in that folder
+// whatever is done to Spool's path meanwhile (moved aside, a link put in its place). The files it
+// makes there are this account's alone. Empty when held; else the refusal to show, naming Spool.
+QString HoldSpoolFolder();
+// Spool as the Load works in it: the folder held while it is, else SpoolFolder().
+QString SpoolWorkingFolder();
+// The text with the held folder's name put back as the user knows it (SpoolFolder()).
+QString ShownSpoolText(QString text);
+
 // Deletes every file of the spool folder, read-only ones included, and the unpacked JVR extract;
 // other sub-folders are left alone, and the folder itself goes once nothing is left in it (the
 // next Load makes it again, for whichever account runs that Load). A missing folder is not an
-// error; a Spool that another running copy holds (its lock) is left alone.
+// error; a Spool that another running copy holds (its lock) is left alone. The folder held is cleared
+// through its descriptor and let go (moved aside meanwhile, it is emptied where it now is, and a link
+// put at Spool's path goes as a link).
 void ClearSpoolFolder();
 
 // For a copy that has just taken the Spool lock: what a copy that has gone left in Spool (one that

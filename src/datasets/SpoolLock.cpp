@@ -7,16 +7,15 @@
 #include "veyshared/MessageService.h"
 
 #include <QDir>
-#include <QLockFile>
 #include <memory>
 
 namespace datasets {
 
 namespace {
 
-std::unique_ptr<QLockFile> &heldLock()
+std::unique_ptr<app::HeldLockFile> &heldLock()
 {
-    static std::unique_ptr<QLockFile> lock;
+    static std::unique_ptr<app::HeldLockFile> lock;
     return lock;
 }
 

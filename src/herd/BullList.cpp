@@ -6,6 +6,7 @@
 #include "vb/Conversions.h"
 #include "veyshared/Declarations.h"
 #include "veyshared/FileAndPath.h"
+#include "veyshared/OwnFiles.h"
 #include "veyshared/ProgramObjects.h"
 
 #include <QFile>
@@ -101,15 +102,13 @@ void reportAnomalies(const QStringList &anomalies)
                        QStringLiteral("Please review the notepad document 'SemenFileErrors.txt'"),
                    64, g.g_strProgName + QStringLiteral(" - Semen List Anomalies"));
     const QString path = listPath("SemenFileErrors.txt");
-    QFile report(path);
-    if (!report.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return;
-    QTextStream out(&report);
-    out << "Errors within the Semen.vey file" << kCrLf << kCrLf << kCrLf;
+    QString text = QStringLiteral("Errors within the Semen.vey file") + kCrLf + kCrLf + kCrLf;
     for (const QString &anomaly : anomalies)
-        out << anomaly << kCrLf;
-    out.flush();
-    report.close();
+        text += anomaly + kCrLf;
+    // One of the program's own files: written through no link (one put there is left as it is).
+    QString why;
+    if (!vey::WriteOwnFile(path, text.toUtf8(), why))
+        return;
     openReport(path);
 }
 

@@ -11,12 +11,12 @@
 #include "veyshared/Clock.h"
 #include "veyshared/Declarations.h"
 #include "veyshared/FileAndPath.h"
+#include "veyshared/OwnFiles.h"
 #include "veyshared/ProgramObjects.h"
 #include "veyshared/PublicFunctions.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 namespace import {
 
@@ -29,11 +29,13 @@ QString errorFilePath()
     return vey::FileAndPath::WritableFolder() + QStringLiteral("/ERROR/QuarnelErrors.txt");
 }
 
+// One of the program's own files, written as the other logs of the error folder are (through no
+// link: one put there is refused, naming it).
 void writeErrorFile(const QString &path, const QByteArray &text)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
-        throw vb::VbError(75, QStringLiteral("ValidQuarnelFile"), QStringLiteral("Path/File access error: ") + path);
+    QString why;
+    if (!vey::WriteOwnFile(path, text, why))
+        throw vey::FileAccessError(QStringLiteral("ValidQuarnelFile"), QDir::toNativeSeparators(path), why);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "veylinks/CImportFileHandling.h"
 
+#include "dao/HeldFolders.h"
 #include "import/readers/JvrExtractReader.h"
 #include "vb/DateFunctions.h"
 #include "vb/VbError.h"
@@ -25,8 +26,8 @@ void CImportFileHandling::ImportJVRData(std::int32_t &, JvrRejects &rejects, Jvr
         throw vb::VbError(vb::err::ObjectNotSet, QStringLiteral("ImportJVRData"), QStringLiteral("Object variable or With block variable not set"));
     Deadstock->LoadExistingDeadstock(Enterprise);
     ReadRefusal.clear();
-    QFile file(ImportFile);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!dao::OpenForReading(file, ImportFile).isEmpty())
         throw vb::VbError(53, QStringLiteral("ImportJVRData"), QStringLiteral("File not found: ") + ImportFile);
     QByteArray bytes = file.readAll();
     file.close();

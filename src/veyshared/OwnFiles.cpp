@@ -2,6 +2,8 @@
 
 #include "veyshared/FileAndPath.h"
 
+#include "dao/HeldFolders.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -59,6 +61,9 @@ struct Route {
 
 Route routeTo(const QString &path)
 {
+    // A folder the program holds open is taken as it is held, whatever its path now leads to.
+    if (const QString held = dao::HeldFolderOf(path); !held.isEmpty())
+        return {held, path.mid(held.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts)};
     const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     const QString anchor = QDir::cleanPath(FileAndPath::WritableFolder());
     if (clean.size() > anchor.size() + 1 && clean.startsWith(anchor + QLatin1Char('/')))
@@ -129,7 +134,7 @@ Parent openParent(const QString &path, bool make = false)
     const Route route = routeTo(path);
     Parent parent;
     parent.folder = parentOf(route, make, parent.why, parent.error);
-    parent.name = route.steps.constLast();
+    parent.name = route.steps.isEmpty() ? QStringLiteral(".") : route.steps.constLast();
     return parent;
 }
 
@@ -241,6 +246,14 @@ Standing WhatStandsAt(const QString &path)
     return S_ISREG(standing.st_mode) ? Standing::File : Standing::Other;
 }
 
+Descriptor OpenFolderOfOwnFile(const QString &path, QString &name, QString &why)
+{
+    Parent parent = openParent(path);
+    why = parent.why;
+    name = parent.name;
+    return std::move(parent.folder);
+}
+
 Descriptor MakeOwnFolder(const QString &path, QString &why)
 {
     Parent parent = openParent(path, true);
@@ -325,6 +338,41 @@ bool WriteOwnFile(const QString &path, const QByteArray &bytes, QString &why)
     return true;
 }
 
+bool CopyToNewPrivateFile(const QString &source, const QString &target, QString &why)
+{
+    QFile original(source);
+    if (!original.open(QIODevice::ReadOnly)) {
+        why = original.errorString();
+        return false;
+    }
+    const Parent parent = openParent(target);
+    why = parent.why;
+    if (!parent.folder)
+        return false;
+    const QByteArray name = nameOf(parent.name);
+    Descriptor fd(::openat(parent.folder.get(), name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                           S_IRUSR | S_IWUSR));
+    if (!fd) {
+        why = errno == EEXIST ? QStringLiteral("'%1' is there already").arg(QDir::toNativeSeparators(target))
+                              : SystemReason(errno);
+        return false;
+    }
+    ::fchmod(fd.get(), S_IRUSR | S_IWUSR); // whatever the account's mask took away
+    QFile copy;
+    bool copied = copy.open(fd.get(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle);
+    while (copied && !original.atEnd()) {
+        const QByteArray block = original.read(1 << 20);
+        copied = !block.isEmpty() && copy.write(block) == block.size();
+    }
+    copied = copied && copy.flush();
+    if (!copied) {
+        why = copy.error() != QFileDevice::NoError ? copy.errorString() : original.errorString();
+        ::unlinkat(parent.folder.get(), name.constData(), 0);
+        return false;
+    }
+    return true;
+}
+
 QByteArray ReadOwnFile(const QString &path)
 {
     const Parent parent = openParent(path);
@@ -351,10 +399,15 @@ bool RemoveOwn(const QString &path, QString *why)
 
 void RemoveOwnFilesIn(const QString &folderPath)
 {
-    Parent parent = openParent(folderPath);
-    if (!parent.folder)
-        return;
-    const Descriptor folder = openFolderIn(parent.folder.get(), parent.name, folderPath, parent.why, parent.error);
+    Descriptor folder;
+    if (dao::HeldFolderOf(folderPath) == folderPath) {
+        folder = Descriptor(::open(QFile::encodeName(folderPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    } else {
+        Parent parent = openParent(folderPath);
+        if (!parent.folder)
+            return;
+        folder = openFolderIn(parent.folder.get(), parent.name, folderPath, parent.why, parent.error);
+    }
     if (!folder)
         return;
     for (const QString &entry : entriesOf(folder.get())) {

@@ -51,6 +51,11 @@ enum class OwnFileWrite {
     Append,  // written on at its end, or made
 };
 
+// Opens the folder that holds one of the program's own files (no link below the writable program
+// folder followed: a link on the way is refused, why naming it), and gives the file's name in it.
+// Invalid, with why, when it cannot be opened.
+Descriptor OpenFolderOfOwnFile(const QString &path, QString &name, QString &why);
+
 // Opens one of the program's own files for writing without following a link, in place, so that
 // a file another account made writable for every account can be written by this one in a folder
 // that keeps each account's files (sticky: no one but its owner may remove or rename over it). A
@@ -60,6 +65,12 @@ enum class OwnFileWrite {
 // on its way, when it is no plain file or has another name as well (a hard link), or with the
 // system's reason ("Permission denied"). The folder must exist.
 Descriptor OpenOwnFileForWriting(const QString &path, OwnFileWrite how, QString &why);
+
+// Copies a file to a new file of the program's own made for this account alone (read and write for
+// its owner only, whatever the original's rights): never through a link, never over what stands
+// there already (the caller removes that first). False with why (the system's reason) when it
+// cannot; nothing is left at target then.
+bool CopyToNewPrivateFile(const QString &source, const QString &target, QString &why);
 
 // Writes the whole of a file of the program's own as OpenOwnFileForWriting opens it; False with
 // why when it cannot.

@@ -50,8 +50,8 @@ void copyCompacted(const QString &source, const QString &target)
 {
     vey::RemoveOwn(target);
     static const bool inOnePass = dao::shortcutOn("vacuum-into");
-    if (!inOnePass && QFile::copy(source, target)) { // the long way: copied, then compacted in place
-        vey::AddOwnerWrite(target);
+    QString why;
+    if (!inOnePass && vey::CopyToNewPrivateFile(source, target, why)) { // the long way: copied, then compacted in place
         dao::Database::open(target)->compact();
         return;
     }
@@ -66,12 +66,11 @@ void copyCompacted(const QString &source, const QString &target)
         if (error.number() == dao::err::DiskFull)
             throw;
     }
-    QFile file(source);
-    if (!file.copy(target))
+    vey::RemoveOwn(target);
+    if (!vey::CopyToNewPrivateFile(source, target, why))
         throw vb::VbError(75, QStringLiteral("ProcessData"),
                           QStringLiteral("Path/File access error: '%1' could not be copied to '%2' (%3)")
-                              .arg(QDir::toNativeSeparators(source), QDir::toNativeSeparators(target), file.errorString()));
-    vey::AddOwnerWrite(target);
+                              .arg(QDir::toNativeSeparators(source), QDir::toNativeSeparators(target), why));
 }
 
 // Compacts the closed working dataset into a file beside it that then takes its place: half the
@@ -187,7 +186,7 @@ void LoadRun::waitCursor(bool on) const
 
 QString LoadRun::workingDataSetPath() const
 {
-    return datasets::SpoolFolder() + QLatin1Char('/') + m_dataSetName + QStringLiteral(".CDF");
+    return datasets::SpoolWorkingFolder() + QLatin1Char('/') + m_dataSetName + QStringLiteral(".CDF");
 }
 
 bool LoadRun::process(std::int32_t mode)
@@ -197,13 +196,15 @@ bool LoadRun::process(std::int32_t mode)
     // A dataset file's working copy is known to the user by the file chosen.
     const QString shown = mode == import::kModeFamilyDataset ? chosen : QString();
     try {
-        vey::program().fp->checkBackupDir(QStringLiteral("Spool"));
+        // Every file of the Load in Spool is made, opened and removed through the folder held here.
+        if (const QString refusal = datasets::HoldSpoolFolder(); !refusal.isEmpty())
+            throw Refused{refusal};
         datasets::CreateNewDataSetArgs args;
         args.baseName = kWorkingBase;
         args.noConfirmation = true;
         args.refuseIfExists = false;
         args.defaultName = kWorkingBase;
-        args.folder = datasets::SpoolFolder() + QLatin1Char('/');
+        args.folder = datasets::SpoolWorkingFolder() + QLatin1Char('/');
         bool refused = false, exists = false;
         if (!datasets::CreateNewDataSet(args, m_dataSetName, refused, exists)) {
             waitCursor(false);
@@ -256,6 +257,7 @@ bool LoadRun::process(std::int32_t mode)
         QString description = error.description();
         if (!m_dataSetName.isEmpty() && !shown.isEmpty())
             description.replace(workingDataSetPath(), shown);
+        description = datasets::ShownSpoolText(description);
         if (mode == import::kModeFamilyDataset && isNotAHerdDatasetError(error.number()))
             app::AppMsgBox(notAHerdDataset(chosen, QStringLiteral("Error %1: %2")
                                                        .arg(app::ShownErrorNumber(error.number()))
@@ -274,7 +276,7 @@ bool LoadRun::process(std::int32_t mode)
         return false;
     } catch (const Refused &refused) {
         waitCursor(false);
-        app::AppMsgBox(refused.message, vey::mb::Exclamation, programName());
+        app::AppMsgBox(datasets::ShownSpoolText(refused.message), vey::mb::Exclamation, programName());
         discardNewDataSet();
         return false;
     } catch (const std::bad_alloc &) {
@@ -382,7 +384,7 @@ void LoadRun::putDatasetFileInPlace(const QString &chosen, const QString &workin
     if (chosen.endsWith(QLatin1Char('z'), Qt::CaseInsensitive)) {
         QString reason;
         const QString name = vey::SplitFolderAndFile(chosen).fileName;
-        if (!datasets::UnZipFile(chosen, datasets::SpoolFolder(), true, &m_unpackedFiles, &reason))
+        if (!datasets::UnZipFile(chosen, datasets::SpoolWorkingFolder(), true, &m_unpackedFiles, &reason))
             throw Refused{QStringLiteral("The file ") + name + QStringLiteral(" could not be unpacked") +
                           (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason) + QLatin1Char('.')};
         // Only what this archive unpacked is looked at: the working dataset's own name never

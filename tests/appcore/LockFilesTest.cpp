@@ -8,6 +8,7 @@
 #include <QLockFile>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -16,51 +17,79 @@ using Outcome = app::LockAttempt::Outcome;
 
 // A lock file that holds no holder is taken over; one this account may not open (another account's,
 // stood in by the open probe: the tests run as root, who may open any file) is left where it is,
-// however old, and said to be another account's with the system's reason.
+// however old, and said to be another account's with the system's reason. Anything that is no
+// plain file under the lock's name (a pipe, which would keep an open for reading waiting for good;
+// a link, to a pipe or to a lock file) is refused at once, saying what it is, and stays.
 TEST(LockFilesTest, OnlyALockReadWithoutAHolderIsTakenOver)
 {
+    enum class Kind { File, Pipe, LinkToPipe, LinkToLockFile };
     const struct {
         const char *name;
+        Kind kind;
         QByteArray content;
         const char *openError; // nullptr: the file opens
         Outcome outcome;
+        const char *why;
     } cases[] = {
-        {"empty", "", nullptr, Outcome::Taken},
-        {"garbled", "\x01\x02not a holder\xff", nullptr, Outcome::Taken},
-        {"empty, not to be opened", "", "Permission denied", Outcome::HeldByOtherAccount},
+        {"empty", Kind::File, "", nullptr, Outcome::Taken, ""},
+        {"garbled", Kind::File, "\x01\x02not a holder\xff", nullptr, Outcome::Taken, ""},
+        {"empty, not to be opened", Kind::File, "", "Permission denied", Outcome::HeldByOtherAccount, "Permission denied"},
+        {"a pipe", Kind::Pipe, "", nullptr, Outcome::Damaged, "it is a pipe, not a lock file"},
+        {"a link to a pipe", Kind::LinkToPipe, "", nullptr, Outcome::Damaged, "it is a link, not a lock file"},
+        {"a link to an old empty lock file", Kind::LinkToLockFile, "", nullptr, Outcome::Damaged,
+         "it is a link, not a lock file"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         testsupport::ScratchDir dir;
         const QString path = dir.path(QStringLiteral("Spool.lock"));
-        {
-            QFile file(path);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write(c.content);
-            file.flush(); // before the time is set back: a later flush would set it again
+        const QString pipe = dir.path(QStringLiteral("pipe"));
+        const QString file = c.kind == Kind::File ? path : dir.path(QStringLiteral("elsewhere.lock"));
+        if (c.kind == Kind::Pipe || c.kind == Kind::LinkToPipe)
+            ASSERT_EQ(::mkfifo(QFile::encodeName(c.kind == Kind::Pipe ? path : pipe).constData(), 0666), 0);
+        if (c.kind == Kind::LinkToPipe)
+            ASSERT_TRUE(QFile::link(pipe, path));
+        if (c.kind == Kind::File || c.kind == Kind::LinkToLockFile) {
+            QFile made(file);
+            ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+            made.write(c.content);
+            made.flush(); // before the time is set back: a later flush would set it again
             // Long past the moment a copy takes to write its holder.
-            file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime);
+            made.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime);
         }
-        QStringList asked;
-        const auto previous = app::setLockFileOpenProbe([&](const QString &file) {
-            asked << file;
-            return c.openError ? QString::fromLatin1(c.openError) : QString();
+        if (c.kind == Kind::LinkToLockFile)
+            ASSERT_TRUE(QFile::link(file, path));
+        // In a process of its own, which a wait for good would leave to its alarm.
+        const QByteArray answer = testsupport::runAsThisAccount([&] {
+            ::alarm(10);
+            QStringList asked;
+            const auto previous = app::setLockFileOpenProbe([&](const QString &probed) {
+                asked << probed;
+                return c.openError ? QString::fromLatin1(c.openError) : QString();
+            });
+            app::LockAttempt attempt = app::TryLockFile(path);
+            app::setLockFileOpenProbe(previous);
+            const bool locked = attempt.lock && attempt.lock->isLocked();
+            return QByteArray::number(static_cast<int>(attempt.outcome)) + '\n' + attempt.why.toUtf8() + '\n' +
+                   (locked ? "locked" : "") + '\n' + asked.join(QLatin1Char(',')).toUtf8();
         });
-        app::LockAttempt attempt = app::TryLockFile(path);
-        app::setLockFileOpenProbe(previous);
-
-        EXPECT_EQ(attempt.outcome, c.outcome);
-        if (c.outcome == Outcome::Taken) {
-            ASSERT_NE(attempt.lock, nullptr);
-            EXPECT_TRUE(attempt.lock->isLocked());
+        const QList<QByteArray> said = answer.split('\n');
+        ASSERT_EQ(said.size(), 4) << answer.constData();
+        EXPECT_EQ(said[0].toInt(), static_cast<int>(c.outcome)) << answer.constData();
+        EXPECT_EQ(said[1], QByteArray(c.why));
+        EXPECT_EQ(said[2] == "locked", c.outcome == Outcome::Taken);
+        if (c.outcome == Outcome::Taken)
             continue;
+        if (c.openError)
+            EXPECT_EQ(said[3], path.toUtf8());
+        // What stands there stays as it was.
+        const QFileInfo kept(path);
+        EXPECT_EQ(kept.isSymLink(), c.kind == Kind::LinkToPipe || c.kind == Kind::LinkToLockFile);
+        if (c.kind == Kind::File || c.kind == Kind::LinkToLockFile) {
+            QFile content(file);
+            ASSERT_TRUE(content.open(QIODevice::ReadOnly)) << "the other account's lock stays";
+            EXPECT_EQ(content.readAll(), c.content);
         }
-        EXPECT_EQ(attempt.lock, nullptr);
-        EXPECT_EQ(attempt.why, QString::fromLatin1(c.openError));
-        EXPECT_EQ(asked, QStringList{path});
-        QFile kept(path);
-        ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << "the other account's lock stays";
-        EXPECT_EQ(kept.readAll(), c.content);
     }
 }
 

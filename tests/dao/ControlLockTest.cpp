@@ -4,6 +4,7 @@
 #include "support/TestSupport.h"
 
 #include <QFile>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -57,6 +58,63 @@ TEST(ControlLock, ADeadHolderLeavesTheLockFree)
     waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_NE(dao::ControlLock::tryAcquire(dataset, "Parent"), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// What another account may put where the lock file of a dataset in a folder every account may
+// write goes: a link to one of its files or to a pipe, a pipe, a second name of one of its files.
+// The lock is refused (never taken through it, never waited on) and the file stays as it was; a
+// lock file made anew is this account's alone.
+TEST(ControlLock, ALockFileThatIsNoPlainFileOfItsOwnIsNeverUsed)
+{
+    enum class Put { Nothing, LinkToAFile, LinkToAPipe, APipe, ASecondName };
+    const struct {
+        const char *name;
+        Put put;
+        int answer; // 1: taken, 2: refused with an error
+    } cases[] = {
+        {"nothing there", Put::Nothing, 1},
+        {"a link to a file", Put::LinkToAFile, 2},
+        {"a link to a pipe", Put::LinkToAPipe, 2},
+        {"a pipe", Put::APipe, 2},
+        {"a second name of a file", Put::ASecondName, 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::ScratchDir dir;
+        const QString dataset = dir.write("Live.CDF", "");
+        const QString lock = dao::ControlLock::lockFilePath(dataset);
+        const QString others = dir.write("others.txt", "another account's file\n");
+        const QString pipe = dir.path("pipe");
+        ASSERT_EQ(::mkfifo(QFile::encodeName(c.put == Put::APipe ? lock : pipe).constData(), 0666), 0);
+        if (c.put == Put::LinkToAFile)
+            ASSERT_TRUE(QFile::link(others, lock));
+        if (c.put == Put::LinkToAPipe)
+            ASSERT_TRUE(QFile::link(pipe, lock));
+        if (c.put == Put::ASecondName)
+            ASSERT_EQ(::link(QFile::encodeName(others).constData(), QFile::encodeName(lock).constData()), 0);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            ::alarm(10); // a wait for good ends here
+            try {
+                const auto held = dao::ControlLock::tryAcquire(dataset, "Import");
+                struct stat made {};
+                _exit(held && ::stat(QFile::encodeName(lock).constData(), &made) == 0 && (made.st_mode & 0777) == 0600 ? 1 : 0);
+            } catch (const vb::VbError &) {
+                _exit(2);
+            }
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.answer);
+        QFile kept(others);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), QByteArray("another account's file\n"));
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "HerdRecordsFixture.h"
 
 #include "herd/BullList.h"
+#include "support/OutsideFiles.h"
 
 #include <QTextStream>
 
@@ -60,6 +61,20 @@ TEST_F(BullListTest, AValidLineGivesFourKeysToOneEntry)
         EXPECT_EQ(entryOf(*bulls.find(QString::fromLatin1(key))), bullA) << key;
     EXPECT_EQ(rs.recordCount(), 3); // the nameless line is a row but has no keys
     EXPECT_TRUE(messages->shown().empty());
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+// The anomalies' report where another account put a link in its place: nothing is written through
+// the link, what it leads to stays as it was, and no report is opened.
+TEST_F(BullListTest, TheAnomaliesReportIsNeverWrittenThroughALink)
+{
+    const testsupport::OutsideFiles outside;
+    ASSERT_TRUE(QFile::link(outside.file, folder.path(QStringLiteral("SemenFileErrors.txt"))));
+    writeList({QStringLiteral("Short,1,F3")});
+    dao::Recordset rs;
+    herd::BullList bulls;
+    ASSERT_TRUE(herd::LoadBulls(rs, &bulls, false));
+    outside.expectUnchanged();
     EXPECT_TRUE(opened.isEmpty());
 }
 

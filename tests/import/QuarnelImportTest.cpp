@@ -1,6 +1,7 @@
 // The Quarnel herd file through the import run: the check of mode 20 with its error file and
 // box, and the read of the variant it found.
 #include "ImportRunFixture.h"
+#include "support/OutsideFiles.h"
 
 #include <QDir>
 #include <tuple>
@@ -66,6 +67,41 @@ TEST_F(QuarnelImportTest, AFaultyFileIsRefusedWithItsErrorsInTheErrorFolder)
     EXPECT_EQ(lines[0], QByteArray("Line: 3\r"));
     EXPECT_EQ(lines[4], QByteArray("Line: 7\r"));
     EXPECT_EQ(lines[7], QByteArray("\r"));
+}
+
+// A link put where the error file or its folder stands (by another account that may write the
+// program folder) is never written through: what it leads to stays as it was, byte for byte and
+// mode for mode, and the run's error names the link.
+TEST_F(QuarnelImportTest, TheErrorFileIsNeverWrittenThroughALink)
+{
+    for (const bool folderLinked : {false, true}) {
+        SCOPED_TRACE(folderLinked ? "the error folder a link" : "the error file a link");
+        QDir(dir.path(QStringLiteral("ERROR"))).removeRecursively();
+        QFile::remove(dir.path(QStringLiteral("ERROR")));
+        const testsupport::OutsideFiles outside;
+        if (folderLinked) {
+            ASSERT_TRUE(QFile::link(outside.folder, dir.path(QStringLiteral("ERROR"))));
+        } else {
+            ASSERT_TRUE(QDir().mkpath(dir.path(QStringLiteral("ERROR"))));
+            ASSERT_TRUE(QFile::link(outside.file, errorFile()));
+        }
+        messages->clear();
+        import::CImportFile importer;
+        importer.Init(20);
+        quarnelStages(importer);
+        importer.setImportFile(fixture("errors.csv"));
+        QString refusal;
+        try {
+            run(importer);
+        } catch (const vb::VbError &error) {
+            refusal = error.description();
+        }
+        EXPECT_FALSE(seen.contains(QStringLiteral("ImportQuarnelData")));
+        outside.expectUnchanged();
+        EXPECT_TRUE(refusal.contains(QStringLiteral("is a link, and the program follows no link"))) << refusal.toStdString();
+        QFile::remove(dir.path(QStringLiteral("ERROR")));
+        QFile::remove(errorFile());
+    }
 }
 
 TEST_F(QuarnelImportTest, AValidFileIsReadAsTheVariantItNamesAndLeavesAnOldErrorFile)

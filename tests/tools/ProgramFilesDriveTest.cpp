@@ -195,9 +195,10 @@ TEST_F(ProgramFilesDriveTest, DatasetsWithNullFieldsLoadOrAreRefusedWithTheReaso
     }
 }
 
-// Spool.lock as a power cut or another program may leave it: empty, garbled, or a folder of that
-// name. One whose holder cannot be read is taken over after a moment (at once when old); a folder
-// that cannot be removed is named as a damaged lock, with where it is.
+// Spool.lock as a power cut or another program (or account) may leave it: empty, garbled, a folder
+// of that name, a pipe or a link to one. One whose holder cannot be read is taken over after a
+// moment (at once when old); a folder that cannot be removed, a pipe and a link are named as a
+// damaged lock, with where it is and what it is, at once (a pipe is never waited on) and left.
 TEST_F(ProgramFilesDriveTest, ADamagedSpoolLockIsTakenOverOrNamed)
 {
     const QString dataset = herd(QStringLiteral("Herd.QDF"));
@@ -209,22 +210,31 @@ TEST_F(ProgramFilesDriveTest, ADamagedSpoolLockIsTakenOverOrNamed)
         const char *name;
         QByteArray content;
         bool old;    // last changed an hour ago
-        int folder;  // 0: a file; 1: an empty folder; 2: a folder with a file in it
+        int folder;  // 0: a file; 1: an empty folder; 2: a folder with a file in it; 3: a pipe; 4: a link to one
+        const char *refusal; // what the damaged lock is said to be; nullptr: taken over
     } cases[] = {
-        {"empty, just made", {}, false, 0},
-        {"empty, old", {}, true, 0},
-        {"garbled, old", garbled, true, 0},
-        {"empty folder", {}, false, 1},
-        {"folder with a file", {}, false, 2},
+        {"empty, just made", {}, false, 0, nullptr},
+        {"empty, old", {}, true, 0, nullptr},
+        {"garbled, old", garbled, true, 0, nullptr},
+        {"empty folder", {}, false, 1, nullptr},
+        {"folder with a file", {}, false, 2, "it is a folder, not a lock file"},
+        {"a pipe", {}, false, 3, "it is a pipe, not a lock file"},
+        {"a link to a pipe", {}, false, 4, "it is a link, not a lock file"},
     };
+    const QString pipe = inputs.path(QStringLiteral("pipe"));
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         QDir(lock).removeRecursively();
         QFile::remove(lock);
-        if (c.folder) {
+        QFile::remove(pipe);
+        if (c.folder == 1 || c.folder == 2) {
             ASSERT_TRUE(QDir().mkpath(lock));
             if (c.folder == 2)
                 programFolder.write(QStringLiteral("Spool.lock/note.txt"), "kept");
+        } else if (c.folder >= 3) {
+            ASSERT_EQ(::mkfifo(QFile::encodeName(c.folder == 3 ? lock : pipe).constData(), 0666), 0);
+            if (c.folder == 4)
+                ASSERT_TRUE(QFile::link(pipe, lock));
         } else {
             QFile file(lock);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -234,14 +244,17 @@ TEST_F(ProgramFilesDriveTest, ADamagedSpoolLockIsTakenOverOrNamed)
                 file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime);
         }
         QStringList out, errors;
-        const int code = drive({QStringLiteral("--load"), dataset}, out, &errors);
-        if (c.folder == 2) {
+        // A run that waits for good is ended, not waited for.
+        const int code = drive({QStringLiteral("--load"), dataset}, out, &errors, {QStringLiteral("timeout"), QStringLiteral("60")});
+        if (c.refusal) {
             EXPECT_EQ(code, 1);
             ASSERT_EQ(out.size(), 1) << joined(out).toStdString();
             EXPECT_TRUE(out[0].contains(QStringLiteral("the lock file '%1'").arg(lock))) << out[0].toStdString();
-            EXPECT_TRUE(out[0].contains(QStringLiteral("is damaged: it is a folder, not a lock file")))
-                << out[0].toStdString();
-            EXPECT_TRUE(QFileInfo::exists(lock + QStringLiteral("/note.txt"))) << "the folder is left alone";
+            EXPECT_TRUE(out[0].contains(QStringLiteral("is damaged: ") + QLatin1String(c.refusal))) << out[0].toStdString();
+            if (c.folder == 2)
+                EXPECT_TRUE(QFileInfo::exists(lock + QStringLiteral("/note.txt"))) << "the folder is left alone";
+            else
+                EXPECT_EQ(kindOf(lock), mode_t(S_IFIFO)) << "the pipe is left alone";
         } else {
             EXPECT_EQ(code, 0) << joined(out).toStdString() << joined(errors).toStdString();
             EXPECT_TRUE(out.filter(QStringLiteral("message:")).isEmpty()) << joined(out).toStdString();

@@ -1,7 +1,8 @@
 // Two accounts that may both write one program folder take turns on its working folder, Spool:
 // what one account's copy left there, once it finished or when it was killed during its Load, is
 // cleared where the folders allow and the other account's Load goes on; where it cannot be, the
-// refusal names the folder, the account that left it and what to remove. Each copy runs in a
+// refusal names the folder, the account that left it and what to remove; Spool swapped by another
+// account during a Load gets nothing of it. Each copy runs in a
 // process of its own, the second as another user: that needs the tests to run as root.
 #include "datasets/SpoolFolder.h"
 #include "datasets/SpoolLock.h"
@@ -10,11 +11,13 @@
 #include "import/ImportRunData.h"
 #include "import/ProgramStages.h"
 #include "support/AnotherAccount.h"
+#include "support/OutsideFiles.h"
 #include "support/ProgramFolderFixture.h"
 #include "support/ZipArchive.h"
 #include "workflow/LoadRun.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -165,6 +168,133 @@ TEST_F(SharedProgramFolderTest, ASpoolTheOtherAccountCannotClearIsNamedWithItsAc
         EXPECT_FALSE(QFileInfo::exists(datasets::SpoolLockFile()));
         QDir(spool()).removeRecursively();
     }
+}
+
+} // namespace
+
+namespace {
+
+// Another account that may write the program folder moves Spool aside while a Load works in it
+// and puts a link to a folder of its choosing (or a folder of its own) in its place, at a fixed
+// point of the Load. The Load goes on in the folder it holds: nothing reaches the folder put in
+// Spool's place or what a link leads to, and what the Load made (where Spool was moved) is this
+// account's alone and cleared at its end.
+class SpoolSwapTest : public ProgramFolderFixture {
+protected:
+    void SetUp() override
+    {
+        ProgramFolderFixture::SetUp();
+        import::setDefaultImportStages(import::programImportStages());
+        QFile small(testsupport::dataPath(QStringLiteral("jvr/small.DAT")));
+        ASSERT_TRUE(small.open(QIODevice::ReadOnly));
+        testsupport::writeZip(extract, {{QStringLiteral("JVR0001.DAT"), inputs.write(QStringLiteral("JVR0001.DAT"), small.readAll())}});
+    }
+
+    QString spool() const { return programFolder.path(QStringLiteral("Spool")); }
+
+    QString extract = inputs.path(QStringLiteral("JVR0001.EXE"));
+};
+
+TEST_F(SpoolSwapTest, ASpoolSwappedDuringALoadGetsNothingOfIt)
+{
+    enum class PutInPlace { LinkToAFolder, AFolder };
+    const char *points[] = {"Creating New Dataset", "Extracting JVR Data......", "Importing File Data......",
+                            "Compress Dataset"};
+    for (const char *point : points) {
+        for (const PutInPlace put : {PutInPlace::LinkToAFolder, PutInPlace::AFolder}) {
+            SCOPED_TRACE(std::string(point) + (put == PutInPlace::AFolder ? ", a folder" : ", a link"));
+            const testsupport::OutsideFiles outside;
+            const QString movedAside = programFolder.path(QStringLiteral("Spool.moved"));
+            const QString othersFolder = programFolder.path(QStringLiteral("Spool"));
+            messages->clear();
+            ASSERT_TRUE(datasets::ClaimSpool());
+            import::CImportFile importer;
+            importer.Init(import::kModeJVR);
+            importer.setImportFile(extract);
+            bool swapped = false;
+            QStringList shared; // files of the Load that another account may read or write
+            workflow::LoadRun::Listener listener;
+            listener.captions = [&](const QString &, const QString &detail) {
+                if (swapped || detail != QLatin1String(point))
+                    return;
+                swapped = true;
+                QDirIterator files(spool(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+                while (files.hasNext()) {
+                    const QString file = files.next();
+                    if (QFileInfo(file).permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                         QFileDevice::ReadOther | QFileDevice::WriteOther))
+                        shared << QFileInfo(file).fileName();
+                }
+                ASSERT_EQ(::rename(QFile::encodeName(spool()).constData(), QFile::encodeName(movedAside).constData()), 0);
+                if (put == PutInPlace::LinkToAFolder)
+                    ASSERT_TRUE(QFile::link(outside.folder, spool()));
+                else
+                    ASSERT_TRUE(QDir().mkdir(othersFolder));
+            };
+            workflow::LoadRun run(importer, listener);
+            const bool loaded = run.process(import::kModeJVR);
+            datasets::CloseProgramDataSet();
+            datasets::ClearSpoolFolder();
+            datasets::ReleaseSpoolLock();
+
+            EXPECT_TRUE(swapped);
+            EXPECT_TRUE(loaded) << messages->prompts().join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(shared, QStringList());
+            outside.expectUnchanged();
+            // The link went as a link; the other account's folder holds nothing of the Load's.
+            EXPECT_EQ(QFileInfo(spool()).isSymLink(), false);
+            if (put == PutInPlace::AFolder)
+                EXPECT_EQ(QDir(othersFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+            // What the Load made is gone from where Spool was moved.
+            EXPECT_EQ(QDir(movedAside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+            QDir(movedAside).removeRecursively();
+            QDir(othersFolder).removeRecursively();
+            QFile::remove(spool());
+        }
+    }
+}
+
+// The unpacked extract replaced by a link to another file (here an extract of its own, one line of
+// which does not read) between its unpacking and its reading: the Load never reads through the
+// link, so nothing of that file reaches the error folder, whose logs every account may read.
+TEST_F(SpoolSwapTest, AnExtractReplacedByALinkIsNotReadThroughIt)
+{
+    QFile small(testsupport::dataPath(QStringLiteral("jvr/small.DAT")));
+    ASSERT_TRUE(small.open(QIODevice::ReadOnly));
+    const QByteArray secret = small.readAll().replace("T,2,12/04/2022,,10,,,,,,", "T,2,12/04/2022,,10,,,,,,,secret");
+    ASSERT_TRUE(secret.contains(",secret"));
+    testsupport::ScratchDir others;
+    const QString othersFile = others.write(QStringLiteral("private.DAT"), secret);
+    ASSERT_TRUE(datasets::ClaimSpool());
+    import::CImportFile importer;
+    importer.Init(import::kModeJVR);
+    importer.setImportFile(extract);
+    bool replaced = false;
+    workflow::LoadRun::Listener listener;
+    listener.captions = [&](const QString &, const QString &detail) {
+        if (replaced || detail != QLatin1String("Importing File Data......"))
+            return;
+        replaced = true;
+        const QString unpacked = spool() + QStringLiteral("/JVR/JVR0001.EXE");
+        ASSERT_TRUE(QFile::remove(unpacked));
+        ASSERT_TRUE(QFile::link(othersFile, unpacked));
+    };
+    workflow::LoadRun run(importer, listener);
+    EXPECT_FALSE(run.process(import::kModeJVR));
+    datasets::CloseProgramDataSet();
+    datasets::ClearSpoolFolder();
+    datasets::ReleaseSpoolLock();
+    EXPECT_TRUE(replaced);
+    QDirIterator logs(programFolder.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (logs.hasNext()) {
+        QFile log(logs.next());
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(log.readAll().contains(",secret")) << log.fileName().toStdString();
+    }
+    const QString said = messages->prompts().join(QLatin1Char('\n'));
+    EXPECT_FALSE(said.contains(QStringLiteral("secret")));
+    EXPECT_TRUE(said.contains(QStringLiteral("The selected JVR file JVR0001.EXE cannot be read (a link stands in its place")))
+        << said.toStdString();
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "import/readers/TextFileProblem.h"
 
+#include "dao/HeldFolders.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -52,9 +54,9 @@ QString unreadEncoding(QByteArrayView start)
 
 QString textFileProblem(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("cannot be read (%1)").arg(file.errorString());
+    QFile file;
+    if (const QString why = dao::OpenForReading(file, path); !why.isEmpty())
+        return QStringLiteral("cannot be read (%1)").arg(why);
     const QByteArray start = file.read(4096);
     if (file.error() != QFileDevice::NoError)
         return QStringLiteral("cannot be read (%1)").arg(file.errorString());

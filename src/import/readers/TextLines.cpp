@@ -1,5 +1,6 @@
 #include "import/readers/TextLines.h"
 
+#include "dao/HeldFolders.h"
 #include "vb/Shortcuts.h"
 
 #include <QFile>
@@ -493,8 +494,8 @@ void CsvFieldViews::setCells(const QStringList &cells)
 
 std::optional<QByteArray> fileBytes(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!dao::OpenForReading(file, path).isEmpty())
         return std::nullopt;
     return file.readAll();
 }

@@ -2,6 +2,7 @@
 // rules stay in one place.
 #include "import/readers/ValidJVRFile.h"
 
+#include "dao/HeldFolders.h"
 #include "import/readers/JvrExtractReader.h"
 #include "import/readers/TextFileProblem.h"
 #include "veyanimals/HerdObjects.h"
@@ -22,9 +23,9 @@ QString jvrFileProblem(const QString &path)
 {
     if (const QString unreadable = textFileProblem(path); !unreadable.isEmpty())
         return unreadable;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("cannot be read (%1)").arg(file.errorString());
+    QFile file;
+    if (const QString why = dao::OpenForReading(file, path); !why.isEmpty())
+        return QStringLiteral("cannot be read (%1)").arg(why);
     const QByteArray start = file.read(kCheckedBytes);
     const QString problem = JvrExtractReader::problem(start);
     if (problem.isEmpty())
