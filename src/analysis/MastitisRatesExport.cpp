@@ -3,7 +3,6 @@
 #include "analysis/CalvingsByQuarter.h"
 #include "analysis/HerdIndicesLibrary.h"
 #include "appcore/DLLFunctions.h"
-#include "appcore/LeftSaveCopies.h"
 #include "appcore/Messages.h"
 #include "dao/Database.h"
 #include "dao/QueryDef.h"
@@ -16,11 +15,11 @@
 #include "veyshared/DAO_ADO_Functions.h"
 #include "veyshared/Declarations.h"
 #include "veyshared/ProgramObjects.h"
+#include "veyshared/WholeFileCopy.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -123,18 +122,16 @@ public:
         // The lines went to a file beside the chosen one, which takes its place only now, whole: a
         // disk that cannot take them tells here at the latest, and the chosen file is untouched.
         // The flush is asked on its own: a commit does not tell of a failed last write.
-        if (!m_file.flush() || !m_file.commit())
-            throw writeError();
-        app::RemoveLeftSaveCopies(m_fileName);
+        QString why;
+        if (!m_file.commit(why))
+            throw writeError(why);
+        vey::RemoveLeftSaveCopies(m_fileName, true);
     }
 
     // A file that was not finished never takes the chosen one's place.
     void closeFile()
     {
-        if (m_file.isOpen()) {
-            m_file.cancelWriting();
-            m_file.commit(); // removes the file beside, as a cancelled write always does
-        }
+        m_file.discard();
     }
 
 private:
@@ -147,25 +144,25 @@ private:
             throw vb::VbError(75, QString(),
                               QStringLiteral("Path/File access error: '%1' is not a plain file and is left as it is")
                                   .arg(QDir::toNativeSeparators(m_fileName)));
-        m_file.setFileName(m_fileName);
-        if (!m_file.open(QIODevice::WriteOnly))
+        QString why;
+        if (!m_file.open(m_fileName, vey::WholeFileCopy::Target::ChosenFile, why))
             throw vb::VbError(75, QString(),
                               QStringLiteral("Path/File access error: '%1' cannot be written (%2)")
-                                  .arg(QDir::toNativeSeparators(m_fileName), m_file.errorString()));
+                                  .arg(QDir::toNativeSeparators(m_fileName), why));
     }
 
     void writeLine(const QString &line)
     {
         const QByteArray bytes = line.toLatin1() + "\r\n";
-        if (m_file.write(bytes) != bytes.size())
-            throw writeError();
+        if (m_file.device().write(bytes) != bytes.size())
+            throw writeError(m_file.device().errorString());
     }
 
-    vb::VbError writeError() const
+    vb::VbError writeError(const QString &why) const
     {
         return vb::VbError(57, QString(),
                            QStringLiteral("Device I/O error: '%1' could not be written whole (%2)")
-                               .arg(QDir::toNativeSeparators(m_fileName), m_file.errorString()));
+                               .arg(QDir::toNativeSeparators(m_fileName), why));
     }
 
     void setStep(const QString &text)
@@ -302,7 +299,7 @@ private:
     const ProgressCaption &m_groupLabel;
     QString m_stepText;
     QString m_groupText;
-    QSaveFile m_file;
+    vey::WholeFileCopy m_file;
     std::shared_ptr<veyanimals::clsLWRSReports> m_reports;
     std::shared_ptr<veyanimals::clsAniSelectSQL> m_selection;
     std::vector<ExportQuarter> m_quarters;

@@ -1,6 +1,6 @@
 #include "appcore/RegistryAccess.h"
 
-#include "appcore/LeftSaveCopies.h"
+#include "veyshared/WholeFileCopy.h"
 #include "appcore/Messages.h"
 #include "appcore/SettingsText.h"
 
@@ -387,7 +387,7 @@ void commitSettings(QSettings &settings)
         return;
     }
     applyPermissions(settings.fileName());
-    RemoveLeftSaveCopies(settings.fileName());
+    vey::RemoveLeftSaveCopies(settings.fileName());
 }
 
 // Creates the key (and its parents) in the file where the file can be written.

@@ -241,6 +241,14 @@ Standing WhatStandsAt(const QString &path)
     return S_ISREG(standing.st_mode) ? Standing::File : Standing::Other;
 }
 
+Descriptor OpenFolderOfOwnFile(const QString &path, QString &name, QString &why)
+{
+    Parent parent = openParent(path);
+    why = parent.why;
+    name = parent.name;
+    return std::move(parent.folder);
+}
+
 Descriptor MakeOwnFolder(const QString &path, QString &why)
 {
     Parent parent = openParent(path, true);

@@ -51,6 +51,11 @@ enum class OwnFileWrite {
     Append,  // written on at its end, or made
 };
 
+// Opens the folder that holds one of the program's own files (no link below the writable program
+// folder followed: a link on the way is refused, why naming it), and gives the file's name in it.
+// Invalid, with why, when it cannot be opened.
+Descriptor OpenFolderOfOwnFile(const QString &path, QString &name, QString &why);
+
 // Opens one of the program's own files for writing without following a link, in place, so that
 // a file another account made writable for every account can be written by this one in a folder
 // that keeps each account's files (sticky: no one but its owner may remove or rename over it). A

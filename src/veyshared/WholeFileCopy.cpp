@@ -1,0 +1,217 @@
+#include "veyshared/WholeFileCopy.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vey {
+
+namespace {
+
+// A link at a chosen file's name stands for the file it leads to, as a save through a shortcut
+// writes that file.
+QString followedToItsFile(const QString &path)
+{
+    QString followed = QFileInfo(path).absoluteFilePath();
+    for (int links = 0; links < 16 && QFileInfo(followed).isSymLink(); ++links)
+        followed = QFileInfo(followed).symLinkTarget();
+    return followed;
+}
+
+// The folder a file lies in and its name there, as the target says to take them.
+Descriptor folderOf(const QString &path, WholeFileCopy::Target target, QString &name, QString &why)
+{
+    if (target == WholeFileCopy::Target::OwnFile)
+        return OpenFolderOfOwnFile(path, name, why);
+    const QFileInfo file(followedToItsFile(path));
+    name = file.fileName();
+    Descriptor folder(::open(QFile::encodeName(file.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder)
+        why = SystemReason(errno);
+    return folder;
+}
+
+QByteArray copyNameOf(const QByteArray &name)
+{
+    static const char kCharacters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QByteArray copy = name + kSaveCopyMark;
+    for (int i = 0; i < 6; ++i)
+        copy += kCharacters[QRandomGenerator::system()->bounded(int(sizeof kCharacters) - 1)];
+    return copy;
+}
+
+// The file's folder lets a file with no name be made there: a link to it can then be made through
+// this process's descriptors.
+bool unnamedFilesWork() { return ::access("/proc/self/fd", X_OK) == 0; }
+
+} // namespace
+
+WholeFileCopy::~WholeFileCopy() { discard(); }
+
+bool WholeFileCopy::open(const QString &path, Target target, QString &why)
+{
+    discard();
+    m_target = target;
+    m_shown = QDir::toNativeSeparators(path);
+    QString name;
+    m_folder = folderOf(path, target, name, why);
+    if (!m_folder)
+        return false;
+    m_name = QFile::encodeName(name);
+    struct stat standing {};
+    const bool exists = ::fstatat(m_folder.get(), m_name.constData(), &standing, AT_SYMLINK_NOFOLLOW) == 0;
+    if (exists && S_ISLNK(standing.st_mode) && target == Target::OwnFile) {
+        why = QStringLiteral("'%1' is a link, and the program follows no link to write or remove its own files").arg(m_shown);
+        return false;
+    }
+    if (exists && !S_ISREG(standing.st_mode) && !S_ISLNK(standing.st_mode)) {
+        why = QStringLiteral("it is not a plain file");
+        return false;
+    }
+    if (unnamedFilesWork())
+        m_copy = Descriptor(::openat(m_folder.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666));
+    if (!m_copy) {
+        // A file system without unnamed files: the copy is named with the program's mark.
+        for (int tries = 0; tries < 16 && !m_copy; ++tries) {
+            m_copyName = copyNameOf(m_name);
+            m_copy = Descriptor(::openat(m_folder.get(), m_copyName.constData(),
+                                         O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+            if (!m_copy && errno != EEXIST)
+                break;
+        }
+        if (!m_copy) {
+            why = SystemReason(errno);
+            m_copyName.clear();
+            m_folder = Descriptor();
+            return false;
+        }
+    }
+    if (target == Target::OwnFile)
+        ShareFolderAccess(m_copy.get(), m_folder.get());
+    else if (exists && S_ISREG(standing.st_mode))
+        ::fchmod(m_copy.get(), standing.st_mode & 07777); // the rights the user gave the earlier file
+    if (!m_device.open(m_copy.get(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
+        why = m_device.errorString();
+        discard();
+        return false;
+    }
+    return true;
+}
+
+bool WholeFileCopy::putInPlace(QString &why)
+{
+    if (m_copyName.isEmpty()) {
+        // The unnamed copy takes a name of the program's just before it takes the file's place.
+        const QByteArray unnamed = "/proc/self/fd/" + QByteArray::number(m_copy.get());
+        for (int tries = 0; tries < 16 && m_copyName.isEmpty(); ++tries) {
+            const QByteArray name = copyNameOf(m_name);
+            if (::linkat(AT_FDCWD, unnamed.constData(), m_folder.get(), name.constData(), AT_SYMLINK_FOLLOW) == 0)
+                m_copyName = name;
+            else if (errno != EEXIST)
+                break;
+        }
+        if (m_copyName.isEmpty()) {
+            why = SystemReason(errno);
+            return false;
+        }
+    }
+    if (m_target == Target::OwnFile) {
+        struct stat standing {};
+        if (::fstatat(m_folder.get(), m_name.constData(), &standing, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(standing.st_mode)) {
+            why = QStringLiteral("'%1' is a link, and the program follows no link to write or remove its own files").arg(m_shown);
+            return false;
+        }
+    }
+    if (::renameat(m_folder.get(), m_copyName.constData(), m_folder.get(), m_name.constData()) != 0) {
+        why = SystemReason(errno);
+        return false;
+    }
+    m_copyName.clear();
+    ::fsync(m_folder.get()); // the new name on the disk too
+    return true;
+}
+
+bool WholeFileCopy::commit(QString &why)
+{
+    if (!isOpen()) {
+        why = QStringLiteral("the file is not open");
+        return false;
+    }
+    bool done = m_device.flush();
+    if (!done)
+        why = m_device.errorString();
+    else if (::fsync(m_copy.get()) != 0) {
+        why = SystemReason(errno);
+        done = false;
+    }
+    done = done && putInPlace(why);
+    discard();
+    return done;
+}
+
+void WholeFileCopy::discard()
+{
+    if (m_device.isOpen())
+        m_device.close();
+    if (!m_copyName.isEmpty() && m_folder)
+        ::unlinkat(m_folder.get(), m_copyName.constData(), 0);
+    m_copyName.clear();
+    m_copy = Descriptor();
+    m_folder = Descriptor();
+}
+
+bool WriteWholeOwnFile(const QString &path, const QByteArray &bytes, QString &why)
+{
+    WholeFileCopy copy;
+    if (!copy.open(path, WholeFileCopy::Target::OwnFile, why))
+        return false;
+    if (copy.device().write(bytes) != bytes.size()) {
+        why = copy.device().errorString();
+        return false;
+    }
+    if (!copy.commit(why))
+        return false;
+    RemoveLeftSaveCopies(path);
+    return true;
+}
+
+void RemoveLeftSaveCopies(const QString &file, bool chosen)
+{
+    QString name, why;
+    const Descriptor folder = folderOf(file, chosen ? WholeFileCopy::Target::ChosenFile : WholeFileCopy::Target::OwnFile,
+                                       name, why);
+    if (!folder)
+        return;
+    const QRegularExpression copyName(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(name + QLatin1String(kSaveCopyMark)) + QStringLiteral("[A-Za-z0-9]{6}")));
+    const qint64 before = QDateTime::currentSecsSinceEpoch() - 60 * kLeftSaveCopyMinutes;
+    const int listed = ::dup(folder.get());
+    DIR *listing = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    if (!listing) {
+        if (listed >= 0)
+            ::close(listed);
+        return;
+    }
+    QList<QByteArray> left;
+    while (const dirent *entry = ::readdir(listing)) {
+        if (!copyName.match(QFile::decodeName(entry->d_name)).hasMatch())
+            continue;
+        struct stat info {};
+        if (::fstatat(folder.get(), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
+            info.st_uid == ::geteuid() && info.st_nlink == 1 && info.st_mtime < before)
+            left << QByteArray(entry->d_name);
+    }
+    ::closedir(listing);
+    for (const QByteArray &copy : std::as_const(left))
+        ::unlinkat(folder.get(), copy.constData(), 0); // the name found, never what a link leads to
+}
+
+} // namespace vey
