@@ -252,18 +252,21 @@ TEST_F(ExportedHerd, ShowsProgressInBothLabels)
 }
 
 // A whole copy of the file left beside it by an Output stopped just before the copy took its place
-// ("Herd.CSV.XXXXXX") goes with the next Output of that file; one that may be being written now
-// stays.
+// ("Herd.CSV.jvrplq-copy-XXXXXX", the program's mark) goes with the next Output of that file; one
+// that may be being written now stays, and so does the user's own copy of an earlier Output, however
+// old, whatever its six letters.
 TEST_F(ExportedHerd, ACopyLeftByAStoppedOutputGoesWithTheNextOutput)
 {
-    for (const auto &[name, minutesOld] : {std::pair{"Herd.CSV.qWeRtY", 60}, std::pair{"Herd.CSV.aSdFgH", 1}}) {
+    for (const auto &[name, minutesOld] : {std::pair{"Herd.CSV.jvrplq-copy-qWeRtY", 60}, std::pair{"Herd.CSV.jvrplq-copy-aSdFgH", 1},
+                                           std::pair{"Herd.CSV.backup", 60 * 48}, std::pair{"Herd.CSV.zXcVbN", 60}}) {
         QFile left(dir.write(QLatin1String(name), "the figures of a stopped Output\r\n"));
         ASSERT_TRUE(left.open(QIODevice::Append));
         ASSERT_TRUE(left.setFileTime(QDateTime::currentDateTime().addSecs(-60 * minutesOld), QFileDevice::FileModificationTime));
     }
     ASSERT_TRUE(runExport());
     EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("Herd.CSV*")}, QDir::Files, QDir::Name),
-              (QStringList{QStringLiteral("Herd.CSV"), QStringLiteral("Herd.CSV.aSdFgH")}));
+              (QStringList{QStringLiteral("Herd.CSV"), QStringLiteral("Herd.CSV.backup"),
+                           QStringLiteral("Herd.CSV.jvrplq-copy-aSdFgH"), QStringLiteral("Herd.CSV.zXcVbN")}));
 }
 
 // A failure in the third group: the user is told, the dataset stays open, and the chosen file is

@@ -447,9 +447,10 @@ TEST_F(RegistryAccessTest, ADamagedSettingsFileKeepsItsGoodLines)
 }
 
 // A copy of the settings file left beside it by a copy of the program stopped just before the copy
-// took the file's place ("CurrentUser.ini.XXXXXX", six letters) is cleared at the next save; what
-// the program cannot tell for its own leftover is left alone: a copy that may be being written now,
-// any other name, a link (and what it leads to), another account's file.
+// took the file's place ("CurrentUser.ini.jvrplq-copy-XXXXXX", the program's mark and six letters
+// or digits) is cleared at the next save; what the program cannot tell for its own leftover is left
+// alone: a copy that may be being written now, any other name (a copy the user made), a link (and
+// what it leads to), another account's file.
 TEST_F(RegistryAccessTest, ACopyLeftBesideTheSettingsFileIsClearedAtItsNextSave)
 {
     RegSetData(QStringLiteral("DatasetLastUsed"), QStringLiteral("Live4"), vb::Variant(HKEY_CURRENT_USER));
@@ -463,14 +464,16 @@ TEST_F(RegistryAccessTest, ACopyLeftBesideTheSettingsFileIsClearedAtItsNextSave)
         Kind kind;
         bool cleared;
     } cases[] = {
-        {"CurrentUser.ini.qWeRtY", 60, Kind::Plain, true},
-        {"CurrentUser.ini.aSdFgH", 1, Kind::Plain, false},   // a copy of the program may be writing it
-        {"CurrentUser.ini.aSdFg", 60, Kind::Plain, false},   // five letters
-        {"CurrentUser.ini.aSd4gH", 60, Kind::Plain, false},  // a digit
-        {"CurrentUser.ini.aSdFgHj", 60, Kind::Plain, false}, // seven letters
-        {"CurrentUser.inix.aSdFgH", 60, Kind::Plain, false}, // another file's
-        {"CurrentUser.ini.zXcVbN", 60, Kind::Link, false},
-        {"CurrentUser.ini.pOiUyT", 60, Kind::OtherAccount, false},
+        {"CurrentUser.ini.jvrplq-copy-qWeRtY", 60, Kind::Plain, true},
+        {"CurrentUser.ini.jvrplq-copy-q1e4t7", 60, Kind::Plain, true},
+        {"CurrentUser.ini.jvrplq-copy-aSdFgH", 1, Kind::Plain, false},   // a copy of the program may be writing it
+        {"CurrentUser.ini.jvrplq-copy-aSdFg", 60, Kind::Plain, false},   // five letters
+        {"CurrentUser.ini.jvrplq-copy-aSdFgHj", 60, Kind::Plain, false}, // seven letters
+        {"CurrentUser.inix.jvrplq-copy-aSdFgH", 60, Kind::Plain, false}, // another file's
+        {"CurrentUser.ini.backup", 60 * 48, Kind::Plain, false},         // the user's own copy
+        {"CurrentUser.ini.qWeRtY", 60, Kind::Plain, false},              // no mark of the program's
+        {"CurrentUser.ini.jvrplq-copy-zXcVbN", 60, Kind::Link, false},
+        {"CurrentUser.ini.jvrplq-copy-pOiUyT", 60, Kind::OtherAccount, false},
     };
     for (const auto &c : cases) {
         const QString path = folder.filePath(QLatin1String(c.name));
