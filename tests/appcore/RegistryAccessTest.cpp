@@ -499,10 +499,9 @@ TEST_F(RegistryAccessTest, ADamagedSettingsFileKeepsItsGoodLines)
             << store.messages->shown()[0].prompt.toStdString();
         // The file as it stood is kept, whole, before the save leaves its damage out.
         const QStringList aside = QFileInfo(store.file).dir().entryList({QStringLiteral("CurrentUser.ini.damaged-*")});
-        ASSERT_EQ(aside.size(), 1) << aside.join(',').toStdString();
-        QFile kept(QFileInfo(store.file).dir().filePath(aside.first()));
-        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-        EXPECT_EQ(kept.readAll(), damaged);
+        EXPECT_EQ(aside.size(), 1) << aside.join(',').toStdString();
+        QFile kept(QFileInfo(store.file).dir().filePath(aside.value(0)));
+        EXPECT_TRUE(kept.open(QIODevice::ReadOnly) && kept.readAll() == damaged);
         EXPECT_EQ(kept.permissions() & ~(QFile::ReadUser | QFile::WriteUser), QFile::ReadOwner | QFile::WriteOwner);
         QFile saved(store.file);
         ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
