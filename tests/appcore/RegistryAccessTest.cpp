@@ -520,14 +520,14 @@ TEST_F(RegistryAccessTest, ADamagedSettingsFileKeepsItsGoodLines)
 // took the file's place ("CurrentUser.ini.jvrplq-copy-XXXXXX", the program's mark and six letters
 // or digits) is cleared at the next save; what the program cannot tell for its own leftover is left
 // alone: a copy that may be being written now, any other name (a copy the user made), a link (and
-// what it leads to), another account's file.
+// what it leads to), another account's file (ACopyOfAnotherAccountBesideTheSettingsFileIsLeftAlone).
 TEST_F(RegistryAccessTest, ACopyLeftBesideTheSettingsFileIsClearedAtItsNextSave)
 {
     RegSetData(QStringLiteral("DatasetLastUsed"), QStringLiteral("Live4"), vb::Variant(HKEY_CURRENT_USER));
     const QDir folder = QFileInfo(userSettingsFile()).dir();
     testsupport::ScratchDir outside;
     const QString target = outside.write(QStringLiteral("keep.txt"), "not the program's");
-    enum class Kind { Plain, Link, OtherAccount };
+    enum class Kind { Plain, Link };
     const struct {
         const char *name;
         int minutesOld;
@@ -543,7 +543,6 @@ TEST_F(RegistryAccessTest, ACopyLeftBesideTheSettingsFileIsClearedAtItsNextSave)
         {"CurrentUser.ini.backup", 60 * 48, Kind::Plain, false},         // the user's own copy
         {"CurrentUser.ini.qWeRtY", 60, Kind::Plain, false},              // no mark of the program's
         {"CurrentUser.ini.jvrplq-copy-zXcVbN", 60, Kind::Link, false},
-        {"CurrentUser.ini.jvrplq-copy-pOiUyT", 60, Kind::OtherAccount, false},
     };
     for (const auto &c : cases) {
         const QString path = folder.filePath(QLatin1String(c.name));
@@ -557,8 +556,6 @@ TEST_F(RegistryAccessTest, ACopyLeftBesideTheSettingsFileIsClearedAtItsNextSave)
         ASSERT_TRUE(left.flush());
         ASSERT_TRUE(left.setFileTime(QDateTime::currentDateTime().addSecs(-60 * c.minutesOld),
                                      QFileDevice::FileModificationTime));
-        if (c.kind == Kind::OtherAccount && ::geteuid() == 0)
-            ASSERT_EQ(::fchown(left.handle(), 65534, 65534), 0);
     }
     RegSetData(QStringLiteral("ResizeT"), QStringLiteral("12"), vb::Variant(HKEY_CURRENT_USER));
     for (const auto &c : cases) {
@@ -570,6 +567,25 @@ TEST_F(RegistryAccessTest, ACopyLeftBesideTheSettingsFileIsClearedAtItsNextSave)
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray("not the program's"));
     EXPECT_EQ(RegGetData(QStringLiteral("DatasetLastUsed"), vb::Variant(HKEY_CURRENT_USER)), QStringLiteral("Live4"));
+}
+
+// A copy beside the settings file that bears the program's mark but is another account's is no
+// leftover of this account's program: it is left alone.
+TEST_F(RegistryAccessTest, ACopyOfAnotherAccountBesideTheSettingsFileIsLeftAlone)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a file to another account";
+    RegSetData(QStringLiteral("DatasetLastUsed"), QStringLiteral("Live4"), vb::Variant(HKEY_CURRENT_USER));
+    const QString path = QFileInfo(userSettingsFile()).dir().filePath(QStringLiteral("CurrentUser.ini.jvrplq-copy-pOiUyT"));
+    QFile left(path);
+    ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+    left.write("[SOFTWARE]\n");
+    ASSERT_TRUE(left.flush());
+    ASSERT_TRUE(left.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    ASSERT_EQ(::fchown(left.handle(), 65534, 65534), 0);
+    left.close();
+    RegSetData(QStringLiteral("ResizeT"), QStringLiteral("12"), vb::Variant(HKEY_CURRENT_USER));
+    EXPECT_TRUE(QFileInfo::exists(path));
 }
 
 // A file damaged again within the second its first copy was set aside (by another copy of the
