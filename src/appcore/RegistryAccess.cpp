@@ -270,13 +270,17 @@ public:
     const QString &file() const { return m_file; }
     // The reading passed over damage: the file as it stands is kept aside at the next save.
     bool damaged() const { return m_damaged; }
-    // The copy's text as the settings now stand.
-    QByteArray text()
+    // The copy's text as the settings now stand; False when it cannot be written. (A format error
+    // the reading met stays the status after the writing: only an access error says the writing
+    // failed.)
+    bool text(QByteArray &text)
     {
         m_settings->sync();
         QFile copy(m_settings->fileName());
-        return m_settings->status() == QSettings::NoError && copy.open(QIODevice::ReadOnly) ? copy.readAll()
-                                                                                           : QByteArray();
+        if (m_settings->status() == QSettings::AccessError || !copy.open(QIODevice::ReadOnly))
+            return false;
+        text = copy.readAll();
+        return true;
     }
 
 private:
@@ -428,9 +432,9 @@ bool keepDamagedCopy(const SettingsCopy &settings, QString &why)
 // as it is now. False with why when it cannot.
 bool saveSettings(SettingsCopy &settings, QString &why)
 {
-    const QByteArray text = settings.text();
-    if (settings.values().status() != QSettings::NoError) {
-        why = QStringLiteral("its settings could not be put together");
+    QByteArray text;
+    if (!settings.text(text)) {
+        why = QStringLiteral("its settings could not be put together in the temporary folder");
         return false;
     }
     if (settings.damaged() && QFileInfo::exists(settings.file()) && !keepDamagedCopy(settings, why))
