@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake ninja-build g++ pkg-config ccache qt6-base-dev libsqlite3-dev libzip-dev
+packages=(cmake ninja-build g++ pkg-config ccache python3 qt6-base-dev libsqlite3-dev libzip-dev
           libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
           fonts-crosextra-carlito) # Calibri's metrics for the main window's heading
 missing=()

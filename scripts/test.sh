@@ -20,12 +20,19 @@ phase_end() {
   phase_started=$SECONDS phase_user=$user phase_system=$system
 }
 
-python3 scripts/check_includes.py
-python3 scripts/check_doc_paths.py
+# Set-up first: it installs what the checks need too (python3).
 scripts/setup.sh build
 phase_end "plain tree: set up and build"
+python3 scripts/check_includes.py
+python3 scripts/check_doc_paths.py
 ctest --test-dir build --output-on-failure -j "$(nproc)"
 phase_end "plain tree: tests"
+# The tests hold for any account, not only for root, which passes over file permissions: run as
+# root (as CI runs), the plain tree's tests run again as an account of no rights of its own.
+if [ "$(id -u)" -eq 0 ]; then
+  scripts/test-as-account.sh build
+  phase_end "plain tree: tests as another account"
+fi
 
 # The builds compile sources in combined batches, where a missing include can hide behind a
 # neighbour's. Each source is parsed here on its own (build-check), with the builds' precompiled

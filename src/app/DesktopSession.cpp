@@ -29,7 +29,13 @@ QString platformsAskedFor(const QProcessEnvironment &environment, const QStringL
 
 QString displayNotOpened(const QString &display)
 {
-    return QStringLiteral("the display that DISPLAY names (\"%1\") could not be opened").arg(display);
+    // "host:display.screen": a name that asks for a screen other than the first may name one the
+    // display lacks.
+    const QString screen = display.section(QLatin1Char(':'), -1).section(QLatin1Char('.'), 1);
+    const QString lacks = screen.isEmpty() || screen == QLatin1String("0")
+                              ? QString()
+                              : QStringLiteral(", or has no screen %1").arg(screen);
+    return QStringLiteral("the display that DISPLAY names (\"%1\") could not be opened%2").arg(display, lacks);
 }
 
 QString waylandNotReached(const QString &display)
@@ -75,13 +81,19 @@ bool CanOpenXDisplay(const QString &display)
         using Connect = void *(*)(const char *, int *);
         using HasError = int (*)(void *);
         using Disconnect = void (*)(void *);
+        using GetSetup = const void *(*)(void *);
+        using RootsLength = int (*)(const void *);
         const auto connect = reinterpret_cast<Connect>(dlsym(xcb, "xcb_connect"));
         const auto hasError = reinterpret_cast<HasError>(dlsym(xcb, "xcb_connection_has_error"));
         const auto disconnect = reinterpret_cast<Disconnect>(dlsym(xcb, "xcb_disconnect"));
-        if (!connect || !hasError || !disconnect)
+        const auto getSetup = reinterpret_cast<GetSetup>(dlsym(xcb, "xcb_get_setup"));
+        const auto rootsLength = reinterpret_cast<RootsLength>(dlsym(xcb, "xcb_setup_roots_length"));
+        if (!connect || !hasError || !disconnect || !getSetup || !rootsLength)
             return true;
-        void *connection = connect(display.toLocal8Bit().constData(), nullptr);
-        const bool opens = connection && hasError(connection) == 0;
+        int screen = 0;
+        void *connection = connect(display.toLocal8Bit().constData(), &screen);
+        // The screen that the name asks for (":0.7" asks for screen 7) must be one the display has.
+        const bool opens = connection && hasError(connection) == 0 && screen >= 0 && screen < rootsLength(getSetup(connection));
         if (connection)
             disconnect(connection);
         return opens;

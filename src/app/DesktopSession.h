@@ -8,7 +8,7 @@
 namespace app {
 
 // Whether the X display of that name opens (the connection and its authorisation), as the window
-// system's library opens it.
+// system's library opens it, and has the screen the name asks for (":0.7": screen 7).
 bool CanOpenXDisplay(const QString &display);
 // Whether the Wayland display of that name (WAYLAND_DISPLAY's value; empty for the library's
 // default) answers, as the window system's library connects to it.

@@ -1,6 +1,5 @@
 #include "appcore/RegistryAccess.h"
 
-#include "veyshared/WholeFileCopy.h"
 #include "appcore/Messages.h"
 #include "appcore/SettingsText.h"
 
@@ -9,6 +8,7 @@
 #include "veyshared/Declarations.h"
 #include "veyshared/MessageService.h"
 #include "veyshared/ProgramObjects.h"
+#include "veyshared/WholeFileCopy.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -18,14 +18,16 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
-#include <QTemporaryFile>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -199,22 +201,28 @@ QString whyNotWritable(const QString &file)
 
 bool canWrite(const QString &file) { return whyNotWritable(file).isEmpty(); }
 
+// The name a copy of the file as it stood is kept under: "<file>.damaged-<time>", with "-2", "-3",
+// ... after it when that name is taken (files set aside within one second each keep a name).
+QString damagedCopyName(const QString &file, int n)
+{
+    static const QString stamp = QStringLiteral("yyyyMMdd-hhmmss");
+    const QString stamped = file + QStringLiteral(".damaged-") + QDateTime::currentDateTime().toString(stamp);
+    return n < 2 ? stamped : stamped + QLatin1Char('-') + QString::number(n);
+}
+
 // A file that holds no settings that can be read is moved aside, kept for a look, and the store
 // starts afresh. False when it could not be moved (then it is not used at all this run).
 bool setAsideDamaged(const QString &file)
 {
-    // Files set aside within one second (another copy's, or one damaged again) each keep a name.
-    const QString stamped =
-        file + QStringLiteral(".damaged-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
     const auto taken = [](const QString &name) { return QFileInfo::exists(name) || QFileInfo(name).isSymLink(); };
-    QString copy = stamped;
+    QString copy = damagedCopyName(file, 1);
     QFile damaged(file);
     for (int n = 2; taken(copy) || !damaged.rename(copy); ++n) {
         if (!taken(copy)) { // refused for another reason than the name
             cannotRead(file, QStringLiteral("it is damaged, and could not be moved aside: ") + damaged.errorString());
             return false;
         }
-        copy = stamped + QLatin1Char('-') + QString::number(n);
+        copy = damagedCopyName(file, n);
     }
     tellOnceOfSettings(file, QStringLiteral("The settings file '%1' is damaged and cannot be read.\r\n\r\n%2 starts with "
                                             "its default settings; the damaged file is kept as '%3'.")
@@ -237,26 +245,58 @@ QStringList namedKeys(const QSettings &settings)
     return keys;
 }
 
-// The settings of a file read past its damage: its text without the damage, read from a copy in the
-// system's temporary folder (removed once read). Nothing, after the one message, when no copy can be
-// made.
-std::unique_ptr<QSettings> readableSettingsOf(const QString &file, const QByteArray &readable)
-{
-    QTemporaryFile copy;
-    if (!copy.open() || copy.write(readable) != readable.size() || !copy.flush()) {
-        cannotRead(file, QStringLiteral("it is damaged, and its other settings could not be copied to read them: ") +
-                             copy.errorString());
-        return nullptr;
+// A file's settings, worked on in a private copy of what reads of it (its text without damage or
+// stray lines): the file itself is only ever read whole, and written whole in its place.
+class SettingsCopy {
+public:
+    SettingsCopy(QString file, const SettingsText &text) : m_file(std::move(file)), m_damaged(text.damaged())
+    {
+        QFile copy(m_scratch.filePath(QStringLiteral("settings.ini")));
+        if (!m_scratch.isValid() || !copy.open(QIODevice::WriteOnly) ||
+            copy.write(text.readable) != text.readable.size() || !copy.flush()) {
+            m_why = m_scratch.isValid() ? copy.errorString() : m_scratch.errorString();
+            return;
+        }
+        copy.close();
+        m_settings = std::make_unique<QSettings>(copy.fileName(), QSettings::IniFormat);
+        m_settings->allKeys(); // parsed now, so that its status is known
     }
-    auto settings = std::make_unique<QSettings>(copy.fileName(), QSettings::IniFormat);
-    settings->allKeys(); // read whole now: the copy goes at the end of this scope
-    return settings;
-}
+    ~SettingsCopy() { m_settings.reset(); } // before the scratch folder goes
+
+    bool isValid() const { return m_settings != nullptr; }
+    QString why() const { return m_why; }
+    QSettings &values() { return *m_settings; }
+    const QSettings &values() const { return *m_settings; }
+    const QString &file() const { return m_file; }
+    // The reading passed over damage: the file as it stands is kept aside at the next save.
+    bool damaged() const { return m_damaged; }
+    // The copy's text as the settings now stand; False when it cannot be written. (A format error
+    // the reading met stays the status after the writing: only an access error says the writing
+    // failed.)
+    bool text(QByteArray &text)
+    {
+        m_settings->sync();
+        QFile copy(m_settings->fileName());
+        if (m_settings->status() == QSettings::AccessError || !copy.open(QIODevice::ReadOnly))
+            return false;
+        text = copy.readAll();
+        return true;
+    }
+
+private:
+    QString m_file;
+    bool m_damaged = false;
+    QString m_why;
+    QTemporaryDir m_scratch;
+    std::unique_ptr<QSettings> m_settings;
+};
+
+using Store = std::unique_ptr<SettingsCopy>;
 
 // The file's settings to read; nothing when it holds none (missing, damaged, unreadable). A file the
 // reading has to pass over parts of (damage, stray lines) keeps the settings that read, told once;
 // one that holds none is damaged, and moved aside.
-std::unique_ptr<QSettings> openForReading(const QString &file)
+Store openForReading(const QString &file)
 {
     if (file.isEmpty())
         noUserSettingsFile();
@@ -276,19 +316,16 @@ std::unique_ptr<QSettings> openForReading(const QString &file)
     }
     const SettingsText text = ReadSettingsText(raw.readAll());
     raw.close();
-    auto settings = text.damaged() ? readableSettingsOf(file, text.readable)
-                                   : std::make_unique<QSettings>(file, QSettings::IniFormat);
-    if (!settings)
-        return nullptr;
-    const QStringList keys = settings->allKeys(); // the file is parsed, and its status known, on first use
-    const bool passedOver = text.passesOver() || std::any_of(keys.begin(), keys.end(), isNameless);
-    if (passedOver && namedKeys(*settings).isEmpty()) {
-        settings.reset();
-        setAsideDamaged(file);
+    auto settings = std::make_unique<SettingsCopy>(file, text);
+    if (!settings->isValid()) {
+        cannotRead(file, QStringLiteral("its settings could not be copied to read them: ") + settings->why());
         return nullptr;
     }
-    if (settings->status() == QSettings::AccessError) {
-        cannotRead(file, QStringLiteral("access error"));
+    const QStringList keys = settings->values().allKeys();
+    const bool passedOver = text.passesOver() || std::any_of(keys.begin(), keys.end(), isNameless);
+    if (passedOver && namedKeys(settings->values()).isEmpty()) {
+        settings.reset();
+        setAsideDamaged(file);
         return nullptr;
     }
     if (text.passesOver())
@@ -297,29 +334,39 @@ std::unique_ptr<QSettings> openForReading(const QString &file)
     return settings;
 }
 
-void applyPermissions(const QString &file)
+// The user's settings are private; the machine's are readable by every user but changed only by
+// their owner.
+mode_t permissionsOf(const QString &file) { return isUserFile(file) ? 0600 : 0644; }
+
+// Writes the file whole through a copy that takes its place once complete. A link at its name is
+// followed, as the account (or the administrator, for the machine's) put it there in its own
+// folder. The copy has the file's rights before any setting is written, so that no settings are
+// ever readable by others, not even for a moment.
+bool writeSettingsFile(const QString &file, const QByteArray &text, mode_t permissions, QString &why)
 {
-    // The user's settings are private; the machine's are readable by every user but changed only
-    // by their owner.
-    QFile::Permissions perms = QFile::ReadOwner | QFile::WriteOwner;
-    if (!isUserFile(file))
-        perms |= QFile::ReadGroup | QFile::ReadOther;
-    QFile::setPermissions(file, perms);
+    vey::WholeFileCopy copy;
+    if (!copy.open(file, vey::WholeFileCopy::Target::ChosenFile, why))
+        return false;
+    if (::fchmod(copy.device().handle(), permissions) != 0) {
+        why = systemReason(errno);
+        return false;
+    }
+    if (copy.device().write(text) != text.size()) {
+        why = copy.device().errorString();
+        return false;
+    }
+    return copy.commit(why);
 }
 
 // Only the settings that read are written back: what the reading passed over (damage, stray lines,
 // settings with no name) is left out. (Removing a setting with no name by that name would remove its
 // whole section.)
-void keepOnlyWhatReads(QSettings &settings, const QSettings &readable)
+void keepOnlyNamed(QSettings &settings)
 {
     QList<std::pair<QString, QVariant>> kept;
-    for (const QString &key : namedKeys(readable))
-        kept.append({key, readable.value(key)});
-    const QStringList keys = settings.allKeys();
-    const bool same = keys.size() == kept.size() && std::all_of(kept.begin(), kept.end(), [&settings](const auto &entry) {
-                          return settings.contains(entry.first) && settings.value(entry.first) == entry.second;
-                      });
-    if (same)
+    for (const QString &key : namedKeys(settings))
+        kept.append({key, settings.value(key)});
+    if (kept.size() == settings.allKeys().size())
         return;
     settings.clear();
     for (const auto &[key, value] : kept)
@@ -328,7 +375,7 @@ void keepOnlyWhatReads(QSettings &settings, const QSettings &readable)
 
 // The file's settings to change; nothing (after the one message) when it cannot be written. A
 // damaged file is moved aside first, never written over.
-std::unique_ptr<QSettings> openForWriting(const QString &file)
+Store openForWriting(const QString &file)
 {
     if (file.isEmpty())
         noUserSettingsFile();
@@ -340,10 +387,10 @@ std::unique_ptr<QSettings> openForWriting(const QString &file)
         return nullptr;
     }
     const QFileInfo info(file);
-    const std::unique_ptr<QSettings> readable = info.exists() ? openForReading(file) : nullptr;
+    Store settings = info.exists() ? openForReading(file) : nullptr;
     if (unreadableFiles().contains(file))
         return nullptr;
-    if (!QFileInfo::exists(file)) {
+    if (!settings) {
         const QString folder = info.absolutePath();
         if (!QFileInfo::exists(folder)) {
             if (!QDir().mkpath(folder)) {
@@ -353,47 +400,63 @@ std::unique_ptr<QSettings> openForWriting(const QString &file)
             if (isUserFile(file))
                 QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         }
-        // Made with its permissions before anything is written, so no settings are ever readable
-        // by others, not even for a moment.
-        QFile created(file);
-        if (!created.open(QIODevice::WriteOnly)) {
-            cannotWrite(file, created.errorString());
+        settings = std::make_unique<SettingsCopy>(file, SettingsText{});
+        if (!settings->isValid()) {
+            cannotWrite(file, QStringLiteral("its settings could not be copied to change them: ") + settings->why());
             return nullptr;
         }
-        created.close();
-        applyPermissions(file);
     }
-    auto settings = std::make_unique<QSettings>(file, QSettings::IniFormat);
-    if (readable)
-        keepOnlyWhatReads(*settings, *readable);
+    keepOnlyNamed(settings->values());
     return settings;
 }
 
-// Writes what was set; a failure is told once and the file left alone for the rest of the run.
-void commitSettings(QSettings &settings)
+// A file read past its damage is kept as it stands before the first save writes it without the
+// damage: the settings the reading could not tell are never lost. False when no copy could be made.
+bool keepDamagedCopy(const SettingsCopy &settings, QString &why)
 {
-    settings.sync();
-    // The status of a file read past a stray line stays a format error after the writing: the file
-    // as written tells whether the writing went through (the stray line is gone from it).
-    bool written = settings.status() == QSettings::NoError;
-    if (settings.status() == QSettings::FormatError) {
-        QSettings asWritten(settings.fileName(), QSettings::IniFormat);
-        asWritten.allKeys();
-        written = asWritten.status() == QSettings::NoError;
+    QFile damaged(settings.file());
+    for (int n = 1; n < 1000; ++n) {
+        const QString copy = damagedCopyName(settings.file(), n);
+        if (QFileInfo::exists(copy) || QFileInfo(copy).isSymLink())
+            continue;
+        if (damaged.copy(copy))
+            return true;
+        if (!QFileInfo::exists(copy) && !QFileInfo(copy).isSymLink())
+            break; // refused for another reason than the name
     }
-    if (!written) {
-        cannotWrite(settings.fileName(), settings.status() == QSettings::FormatError ? QStringLiteral("it is damaged")
-                                                                                     : QStringLiteral("access error"));
+    why = QStringLiteral("a copy of it as it stands, damaged, could not be kept: ") + damaged.errorString();
+    return false;
+}
+
+// Writes what was set, whole, in the file's place: a stop at any moment leaves the file as it was or
+// as it is now. False with why when it cannot.
+bool saveSettings(SettingsCopy &settings, QString &why)
+{
+    QByteArray text;
+    if (!settings.text(text)) {
+        why = QStringLiteral("its settings could not be put together in the temporary folder");
+        return false;
+    }
+    if (settings.damaged() && QFileInfo::exists(settings.file()) && !keepDamagedCopy(settings, why))
+        return false;
+    return writeSettingsFile(settings.file(), text, permissionsOf(settings.file()), why);
+}
+
+// Writes what was set; a failure is told once and the file left alone for the rest of the run.
+void commitSettings(SettingsCopy &settings)
+{
+    QString why;
+    if (!saveSettings(settings, why)) {
+        cannotWrite(settings.file(), why);
         return;
     }
-    applyPermissions(settings.fileName());
-    vey::RemoveLeftSaveCopies(settings.fileName());
+    vey::RemoveLeftSaveCopies(settings.file(), true);
 }
 
 // Creates the key (and its parents) in the file where the file can be written.
 void createKey(const QString &file, const QString &group)
 {
-    const std::unique_ptr<QSettings> settings = openForWriting(file);
+    const Store settings = openForWriting(file);
     if (!settings)
         return;
     const QStringList parts = group.split(QLatin1Char('/'), Qt::SkipEmptyParts);
@@ -401,8 +464,8 @@ void createKey(const QString &file, const QString &group)
     bool created = false;
     for (const QString &part : parts) {
         path = path.isEmpty() ? part : path + QLatin1Char('/') + part;
-        if (!settings->contains(entryOf(path, kKeyMarker))) {
-            settings->setValue(entryOf(path, kKeyMarker), 1);
+        if (!settings->values().contains(entryOf(path, kKeyMarker))) {
+            settings->values().setValue(entryOf(path, kKeyMarker), 1);
             created = true;
         }
     }
@@ -452,17 +515,24 @@ QString textOf(const QVariant &value)
     return value.toString();
 }
 
-// Values that cannot be read are empty, as values never written are.
-QString GetKeyData(const QString &valueName, std::int32_t hive, bool perDataset, const QString &key)
+// The value as stored; invalid when it cannot be read or was never written.
+QVariant storedValue(const QString &valueName, std::int32_t hive, bool perDataset, const QString &key)
 {
     const OpenedKey opened = OpenKey(hive, perDataset, key);
     QVariant value;
-    if (const auto settings = openForReading(opened.file))
-        value = settings->value(entryOf(opened.group, valueName));
+    if (const Store settings = openForReading(opened.file))
+        value = settings->values().value(entryOf(opened.group, valueName));
     if (!value.isValid() && !opened.fallbackFile.isEmpty()) {
-        if (const auto machine = openForReading(opened.fallbackFile))
-            value = machine->value(entryOf(opened.fallbackGroup, valueName));
+        if (const Store machine = openForReading(opened.fallbackFile))
+            value = machine->values().value(entryOf(opened.fallbackGroup, valueName));
     }
+    return value;
+}
+
+// Values that cannot be read are empty, as values never written are.
+QString GetKeyData(const QString &valueName, std::int32_t hive, bool perDataset, const QString &key)
+{
+    const QVariant value = storedValue(valueName, hive, perDataset, key);
     return value.isValid() ? textOf(value) : QString();
 }
 
@@ -478,10 +548,10 @@ void SetKeyData(const QString &valueName, const QString &value, std::int32_t hiv
         else
             return;
         const OpenedKey opened = OpenKey(hive, perDataset, key);
-        const auto settings = openForWriting(opened.file);
+        const Store settings = openForWriting(opened.file);
         if (!settings)
             return;
-        settings->setValue(entryOf(opened.group, valueName), stored);
+        settings->values().setValue(entryOf(opened.group, valueName), stored);
         commitSettings(*settings);
     } catch (const vb::VbError &e) {
         throw e.chainedIntoDescription(kModule, QStringLiteral("SetKeyData"));
@@ -494,7 +564,11 @@ void copyFamilyValuesOnce(const QString &programKey)
         return;
     if (RegKeyExists(HKEY_CURRENT_USER, programKey + kShadowSuffix) || RegKeyExists(HKEY_LOCAL_MACHINE, programKey))
         return;
+    // A value the program key holds already is the account's own (its last dataset, its window's
+    // place, kept from a run on another computer whose machine settings are not here): kept.
     auto copy = [&](const char *name, std::int32_t hive) {
+        if (storedValue(QString::fromLatin1(name), hive, false, programKey).isValid())
+            return;
         bool perDataset = false;
         QString from = FamilyKey();
         const QString value = RegGetData(QString::fromLatin1(name), vb::Variant(hive), perDataset, from);
@@ -649,8 +723,8 @@ void RegSetData(const QString &valueName, const QString &value, const vb::Varian
 
 bool RegKeyExists(std::int32_t hive, const QString &key)
 {
-    const auto settings = openForReading(hive == HKEY_LOCAL_MACHINE ? machineSettingsFile() : userSettingsFile());
-    return settings && settings->contains(entryOf(groupOf(key), kKeyMarker));
+    const Store settings = openForReading(hive == HKEY_LOCAL_MACHINE ? machineSettingsFile() : userSettingsFile());
+    return settings && settings->values().contains(entryOf(groupOf(key), kKeyMarker));
 }
 
 void RegCreateSubKey(std::int32_t hive, const QString &key)

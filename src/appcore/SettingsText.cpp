@@ -67,24 +67,28 @@ SettingsText ReadSettingsText(const QByteArray &content)
     int last = count - 1;
     while (last > first && !holdsDamage(lines[last]))
         --last;
-    int next = last + 1; // the first line read after the damage
-    while (next < count && !isKeyLine(lineText(lines[next])))
-        ++next;
     if (first < count) {
         text.damageFrom = first + 1;
+        text.damageTo = last + 1;
+        int next = last + 1;
+        while (next < count && lineText(lines[next]).isEmpty())
+            ++next;
         text.damageToEnd = next == count;
-        text.damageTo = next;
-    } else {
-        next = count;
     }
+    // What follows the damage is read on under the key in force before it: a run of zero bytes
+    // where a block was not written takes the lines it covers, never the settings after it. A stray
+    // line is left out of what is read too, so that a key line left open ("[broken section") takes
+    // no settings as its own.
     QList<QByteArray> readable;
     for (int i = 0; i < count; ++i) {
-        if (first <= i && i < next)
+        if (text.damaged() && first <= i && i <= last)
             continue;
-        readable << lines[i];
         const QString line = lineText(lines[i]);
-        if (!line.isEmpty() && !line.startsWith(QLatin1Char(';')) && !holdsSetting(line))
+        if (!line.isEmpty() && !line.startsWith(QLatin1Char(';')) && !holdsSetting(line)) {
             text.stray.push_back({i + 1, line});
+            continue;
+        }
+        readable << lines[i];
     }
     text.readable = readable.join('\n');
     return text;
@@ -101,12 +105,16 @@ QString PassedOverText(const SettingsText &text)
                (one ? QStringLiteral("It is passed over and the other settings are read; it is")
                     : QStringLiteral("They are passed over and the other settings are read; they are")) +
                QStringLiteral(" left out when the settings are next saved.");
+    // What a damaged file holds between its damage cannot always be told: the file as it stands is
+    // kept whole beside it.
+    const QString kept = QStringLiteral(" The file as it stands is kept beside it then, its name followed by "
+                                        "\".damaged-\" and the date and time.");
     if (text.stray.empty())
         return damageText(text) + QStringLiteral(". The damage is passed over and the other settings are read; it is "
-                                                 "left out when the settings are next saved.");
+                                                 "left out when the settings are next saved.") + kept;
     return damageText(text) + QStringLiteral(", and holds ") + stray +
            QStringLiteral(". Both are passed over and the other settings are read; they are left out when the "
-                          "settings are next saved.");
+                          "settings are next saved.") + kept;
 }
 
 } // namespace app

@@ -18,13 +18,13 @@ struct StrayLine {
 };
 
 struct SettingsText {
-    // The file's text without its damage (and without a byte-order mark before it).
+    // The file's text without its damage and its stray lines (and without a byte-order mark before
+    // it): the lines after either are read under the key in force before them.
     QByteArray readable;
     // The stray lines outside the damage.
     std::vector<StrayLine> stray;
-    // The damage: from the first line that holds bytes that are no text to the last, and on to the
-    // next key line, since the key of the settings between cannot be told (lines counted from 1);
-    // 0 when there is none. toEnd: it runs to the file's end.
+    // The damage: from the first line that holds bytes that are no text to the last (lines counted
+    // from 1); 0 when there is none. toEnd: nothing but blank lines follows it.
     int damageFrom = 0;
     int damageTo = 0;
     bool damageToEnd = false;

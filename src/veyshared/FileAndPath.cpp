@@ -1,6 +1,7 @@
 #include "veyshared/FileAndPath.h"
 
 #include "veyshared/OwnFiles.h"
+#include "veyshared/WholeFileCopy.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,6 +12,8 @@
 #include <QTemporaryDir>
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <memory>
 
 namespace vey {
@@ -18,9 +21,21 @@ namespace vey {
 namespace {
 QString exportLocationsFile() { return FileAndPath::WritableFolder() + QStringLiteral("/ExportLocations.ini"); }
 
+// A plain file of another account in a folder with the sticky bit.
+bool isOthersInKeepingFolder(const QString &path)
+{
+    struct stat file {};
+    struct stat folder {};
+    return ::lstat(QFile::encodeName(path).constData(), &file) == 0 && S_ISREG(file.st_mode) &&
+           file.st_uid != ::geteuid() &&
+           ::stat(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &folder) == 0 &&
+           (folder.st_mode & S_ISVTX) != 0;
+}
+
 // A private copy of the remembered folders, read through no link, that the settings reader works
 // on: a link another account put in the file's place leads nowhere, and the file is written back
-// whole, in place, through no link.
+// whole through a copy that takes its place once complete, through no link, so that a stop midway
+// leaves the folders remembered before.
 class ExportLocationsCopy {
 public:
     ExportLocationsCopy()
@@ -38,8 +53,14 @@ public:
         m_store->sync();
         QFile copy(path());
         QString why;
-        return m_store->status() == QSettings::NoError && copy.open(QIODevice::ReadOnly) &&
-               WriteOwnFile(exportLocationsFile(), copy.readAll(), why);
+        if (m_store->status() != QSettings::NoError || !copy.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray text = copy.readAll();
+        if (WriteWholeOwnFile(exportLocationsFile(), text, why))
+            return true;
+        // Another account's file in a folder that keeps each account's files (sticky) cannot be
+        // replaced by this account, only written in place where its owner shared it.
+        return isOthersInKeepingFolder(exportLocationsFile()) && WriteOwnFile(exportLocationsFile(), text, why);
     }
 
 private:

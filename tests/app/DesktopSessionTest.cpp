@@ -7,6 +7,15 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstddef>
+#include <cstring>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -19,6 +28,98 @@ QProcessEnvironment environmentOf(std::initializer_list<std::pair<const char *, 
         environment.insert(QString::fromLatin1(name), QString::fromLatin1(value));
     return environment;
 }
+
+// An X display of one screen, as far as a client's opening goes: it answers each connection's
+// opening with the display's description (one screen of 1024 x 768) and closes it, so that a
+// client that goes on finds the display gone. It listens where the X library looks first for a
+// display of this computer (the abstract socket "/tmp/.X11-unix/X<n>"), so it needs no folder.
+class OneScreenXDisplay {
+public:
+    OneScreenXDisplay()
+    {
+        for (int number = 4700 + static_cast<int>(::getpid() % 500); number < 5300 && m_socket < 0; ++number) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            const auto [address, length] = addressOf(number);
+            if (::bind(fd, reinterpret_cast<const sockaddr *>(&address), length) == 0 && ::listen(fd, 8) == 0) {
+                m_socket = fd;
+                m_number = number;
+            } else {
+                ::close(fd);
+            }
+        }
+        if (m_socket >= 0)
+            m_server = std::thread([this] { serve(); });
+    }
+    ~OneScreenXDisplay()
+    {
+        m_stop = true;
+        if (m_server.joinable())
+            m_server.join();
+        if (m_socket >= 0)
+            ::close(m_socket);
+    }
+    OneScreenXDisplay(const OneScreenXDisplay &) = delete;
+    OneScreenXDisplay &operator=(const OneScreenXDisplay &) = delete;
+
+    bool isListening() const { return m_socket >= 0; }
+    // The display's name with a screen number: ":<n>.<screen>".
+    QString name(int screen) const { return QStringLiteral(":%1.%2").arg(m_number).arg(screen); }
+
+private:
+    static std::pair<sockaddr_un, socklen_t> addressOf(int number)
+    {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray path = "/tmp/.X11-unix/X" + QByteArray::number(number);
+        std::memcpy(address.sun_path + 1, path.constData(), static_cast<std::size_t>(path.size()));
+        return {address, static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + path.size())};
+    }
+
+    void serve()
+    {
+        while (!m_stop) {
+            pollfd waiting{m_socket, POLLIN, 0};
+            if (::poll(&waiting, 1, 50) <= 0)
+                continue;
+            const int client = ::accept4(m_socket, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client < 0)
+                continue;
+            answer(client);
+            ::close(client);
+        }
+    }
+
+    // Reads the client's opening (12 bytes, then its authorisation) and gives the description.
+    static void answer(int client)
+    {
+        unsigned char opening[12];
+        if (::recv(client, opening, sizeof opening, MSG_WAITALL) != sizeof opening || opening[0] != 'l')
+            return;
+        const auto field = [&opening](int at) { return opening[at] | opening[at + 1] << 8; };
+        const int authorisation = ((field(6) + 3) & ~3) + ((field(8) + 3) & ~3);
+        std::vector<unsigned char> skipped(static_cast<std::size_t>(authorisation) + 1);
+        if (authorisation > 0)
+            ::recv(client, skipped.data(), static_cast<std::size_t>(authorisation), MSG_WAITALL);
+        std::vector<unsigned char> reply;
+        const auto put = [&reply](unsigned value, int bytes) {
+            for (int i = 0; i < bytes; ++i)
+                reply.push_back(static_cast<unsigned char>(value >> (8 * i)));
+        };
+        put(1, 1), put(0, 1), put(11, 2), put(0, 2), put(18, 2); // success, X11.0, 72 bytes follow
+        put(1, 4), put(0x200000, 4), put(0x1FFFFF, 4), put(0, 4); // release, resource ids, motion buffer
+        put(0, 2), put(0xFFFF, 2), put(1, 1), put(0, 1);          // no vendor, request size, 1 screen, no formats
+        put(0, 4), put(8, 1), put(255, 1), put(0, 4);             // byte and bit orders, units, keycodes
+        put(0x100, 4), put(0x20, 4), put(0xFFFFFF, 4), put(0, 4), put(0, 4); // the screen: root, colours
+        put(1024, 2), put(768, 2), put(270, 2), put(203, 2), put(1, 2), put(1, 2);
+        put(0x21, 4), put(0, 1), put(0, 1), put(24, 1), put(0, 1); // visual, depth 24, no depths listed
+        ::send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
+    }
+
+    int m_socket = -1;
+    int m_number = 0;
+    std::atomic<bool> m_stop{false};
+    std::thread m_server;
+};
 
 TEST(DesktopSessionTest, RefusesOnlyAWindowSystemWithoutItsDisplay)
 {
@@ -91,7 +192,8 @@ TEST(DesktopSessionTest, RefusesOnlyAWindowSystemWithoutItsDisplay)
 }
 
 // The program itself, started where there is no desktop, where DISPLAY names a display that is not
-// there, and where WAYLAND_DISPLAY names one without its compositor (by default and asked for):
+// there or a screen its display lacks, and where WAYLAND_DISPLAY names one without its compositor
+// (by default and asked for):
 // its message, an exit code and no abort.
 TEST(DesktopSessionTest, TheProgramWithoutADisplaySaysSoAndEnds)
 {
@@ -103,12 +205,21 @@ TEST(DesktopSessionTest, TheProgramWithoutADisplaySaysSoAndEnds)
     struct Case {
         std::vector<std::pair<const char *, const char *>> set;
         QString reason;
+        bool ours = false; // a display of the test's own, of which the case cannot be open here
     };
+    // A display that is there, and the screen a name asks for that it lacks.
+    const OneScreenXDisplay oneScreen;
+    ASSERT_TRUE(oneScreen.isListening());
+    const QByteArray screenSeven = oneScreen.name(7).toLatin1();
     const Case cases[] = {
         {{}, QStringLiteral("DISPLAY and WAYLAND_DISPLAY are not set")},
         {{{"DISPLAY", ":99"}}, QStringLiteral("the display that DISPLAY names (\":99\") could not be opened")},
         {{{"WAYLAND_DISPLAY", "wayland-jvr-none"}}, QString::fromLatin1(silent) + QStringLiteral(", and DISPLAY is not set")},
         {{{"WAYLAND_DISPLAY", "wayland-jvr-none"}, {"QT_QPA_PLATFORM", "wayland"}}, QString::fromLatin1(silent)},
+        {{{"DISPLAY", screenSeven.constData()}},
+         QStringLiteral("the display that DISPLAY names (\"%1\") could not be opened, or has no screen 7")
+             .arg(QString::fromLatin1(screenSeven)),
+         true},
     };
     for (const Case &c : cases) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -118,7 +229,8 @@ TEST(DesktopSessionTest, TheProgramWithoutADisplaySaysSoAndEnds)
         for (const auto &[name, value] : c.set)
             environment.insert(QString::fromLatin1(name), QString::fromLatin1(value));
         // A machine that has a display :99 open cannot show that case.
-        if (environment.contains(QStringLiteral("DISPLAY")) && app::CanOpenXDisplay(environment.value(QStringLiteral("DISPLAY"))))
+        if (!c.ours && environment.contains(QStringLiteral("DISPLAY")) &&
+            app::CanOpenXDisplay(environment.value(QStringLiteral("DISPLAY"))))
             continue;
         QProcess program;
         program.setProcessEnvironment(environment);

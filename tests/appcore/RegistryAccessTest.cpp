@@ -212,6 +212,43 @@ TEST_F(RegistryAccessTest, FamilyValuesAreCopiedToTheProgramKeyOnce)
     EXPECT_EQ(RegGetData(QStringLiteral("DatasetLastUsed"), vb::Variant(HKEY_CURRENT_USER)), QStringLiteral("Live7"));
 }
 
+// An account's own settings outlive a first run on a computer with no settings of its own (the
+// account's settings brought from another computer, or the machine's file gone): the values the
+// program key holds are kept; only those it lacks are taken from the family key.
+TEST_F(RegistryAccessTest, AFirstRunOnAComputerKeepsTheAccountsOwnSettings)
+{
+    const struct {
+        const char *name;
+        bool machineDenied; // the account may not write the machine's settings
+    } cases[] = {
+        {"no machine settings file", false},
+        {"machine settings out of reach, no shadow key yet", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        SettingsSandbox own;
+        RegSetData(QStringLiteral("DatasetLastUsed"), QStringLiteral("Live4"), vb::Variant(HKEY_CURRENT_USER));
+        RegSetData(QStringLiteral("ResizeT"), QStringLiteral("12"), vb::Variant(HKEY_CURRENT_USER));
+        bool perDataset = false;
+        QString family = kFamilyKey;
+        RegSetData(QStringLiteral("ResizeL"), QStringLiteral("7"), vb::Variant(HKEY_CURRENT_USER), perDataset, family);
+        {
+            // What a computer new to the account holds: no machine key, no shadow key, and no value
+            // taken from the family key yet.
+            QSettings user(userSettingsFile(), QSettings::IniFormat);
+            user.remove(QStringLiteral("SOFTWARE/Veyro/JVR to PLQ Converter/ResizeL"));
+            user.remove(QStringLiteral("SOFTWARE/Veyro/JVR to PLQ Converter/HKLM"));
+        }
+        ASSERT_TRUE(!QFileInfo::exists(machineSettingsFile()) || QFile::remove(machineSettingsFile()));
+        if (c.machineDenied)
+            own.denyMachineScope();
+
+        EXPECT_EQ(RegGetData(QStringLiteral("DatasetLastUsed"), vb::Variant(HKEY_CURRENT_USER)), QStringLiteral("Live4"));
+        EXPECT_EQ(RegGetData(QStringLiteral("ResizeT"), vb::Variant(HKEY_CURRENT_USER)), QStringLiteral("12"));
+        EXPECT_EQ(RegGetData(QStringLiteral("ResizeL"), vb::Variant(HKEY_CURRENT_USER)), QStringLiteral("7"));
+    }
+}
+
 TEST(RegistryKeys, ProgramKeyFollowsTheProgramName)
 {
     SettingsSandbox sandbox;
@@ -326,6 +363,11 @@ TEST_F(RegistryAccessTest, AStrayLineOrAByteOrderMarkKeepsTheSettingsThatRead)
         {"a value with no name", {}, {"=novalue"}, "holds a line that is no setting (line 2: \"=novalue\"). It is"},
         {"a value with no name and a stray line", {}, {"=novalue", "Herd 17"},
          "holds 2 lines that are no setting (line 2: \"=novalue\"; line 3: \"Herd 17\")."},
+        // A key's line left open takes none of the settings after it as its own.
+        {"a key line left open", {}, {"[broken section"},
+         "holds a line that is no setting (line 2: \"[broken section\"). It is passed over"},
+        {"a key line left open, a mark before it", "\xEF\xBB\xBF", {"[broken section", "[another"},
+         "holds 2 lines that are no setting (line 2: \"[broken section\"; line 3: \"[another\")"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -361,16 +403,20 @@ TEST_F(RegistryAccessTest, AStrayLineOrAByteOrderMarkKeepsTheSettingsThatRead)
         ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
         const QByteArray content = saved.readAll();
         EXPECT_FALSE(content.startsWith("\xEF\xBB\xBF"));
-        for (const QByteArray &line : c.lines)
+        for (const QByteArray &line : c.lines) {
             EXPECT_FALSE(content.contains(line + '\n')) << content.toStdString();
+            EXPECT_FALSE(content.contains(QByteArray(line).replace(' ', "%20"))) << content.toStdString();
+        }
+        EXPECT_TRUE(content.contains("ResizeT=12")) << content.toStdString();
     }
     vey::setMessageService(std::make_shared<vey::ScriptedMessageService>());
 }
 
 // A settings file damaged after its good lines (a power failure leaves a run of zero bytes where
 // its end was not written; a faulty disk leaves other bytes) or in the middle: its good lines are
-// read, the damage is passed over and said once with where it stands, nothing is set aside, and the
-// next save writes the settings without the damage.
+// read, those after the damage too (under the key in force before it), the damage is passed over
+// and said once with where it stands, and the next save writes the settings without the damage,
+// the file as it stood kept beside it whole.
 TEST_F(RegistryAccessTest, ADamagedSettingsFileKeepsItsGoodLines)
 {
     QByteArray binary;
@@ -378,53 +424,72 @@ TEST_F(RegistryAccessTest, ADamagedSettingsFileKeepsItsGoodLines)
         binary += static_cast<char>((i * 7919 + 13) % 251);
     const QByteArray zeros(4096, '\0');
     // In what is said, %1 stands for the line after the good lines, %2 for the line of "ResizeT=12",
-    // %3 for the line after %1.
+    // %3 for the line after %1, %4 for the line after "DatasetLastUsed=Live4".
     const struct {
         const char *name;
         std::function<QByteArray(const QByteArray &)> damage;
         const char *resizeT; // as read after the damage
+        const char *resizeB; // as read after the damage
         const char *says;
+        QList<QByteArray> saved; // in the file saved after, besides the good lines
     } cases[] = {
-        {"zero bytes after the good lines", [&](const QByteArray &good) { return good + zeros; }, "12",
-         "is damaged from line %1 to its end (bytes that are no text"},
-        {"binary bytes after the good lines", [&](const QByteArray &good) { return good + binary; }, "12",
-         "is damaged from line %1 to its end"},
+        {"zero bytes after the good lines", [&](const QByteArray &good) { return good + zeros; }, "12", "",
+         "is damaged from line %1 to its end (bytes that are no text", {}},
+        {"binary bytes after the good lines", [&](const QByteArray &good) { return good + binary; }, "12", "",
+         "is damaged from line %1 to its end", {}},
         {"its last line cut short by zero bytes",
-         [&](const QByteArray &good) { return good.left(good.indexOf("ResizeT=") + 5) + zeros; }, "",
-         "is damaged from line %2 to its end"},
-        // The settings after the damage are read from the next key line on: those between belong to
-        // a key that cannot be told.
+         [&](const QByteArray &good) { return good.left(good.indexOf("ResizeT=") + 5) + zeros; }, "", "",
+         "is damaged from line %2 to its end", {}},
+        // The settings after the damage are read on, under the key before it.
         {"zero bytes between two keys",
          [&](const QByteArray &good) {
              return good + QByteArray(64, '\0') + "\nResizeB=7\n[Elsewhere]\nResizeL=5\n";
          },
-         "12", "is damaged from line %1 to line %3 (bytes"},
+         "12", "", "is damaged at line %1 (bytes", {"\nResizeB=7\n", "[Elsewhere]\nResizeL=5\n"}},
+        {"zero bytes between two settings",
+         [&](const QByteArray &good) {
+             const auto after = good.indexOf('\n', good.indexOf("DatasetLastUsed=Live4")) + 1;
+             return QByteArray(good).insert(after, QByteArray(64, '\0') + "\n");
+         },
+         "12", "", "is damaged at line %4 (bytes", {}},
+        {"zero bytes in place of lines between two settings",
+         [&](const QByteArray &good) {
+             const auto from = good.indexOf('\n', good.indexOf("DatasetLastUsed=Live4")) + 1;
+             const auto to = good.lastIndexOf('\n', good.indexOf("ResizeT=12")) + 1;
+             return QByteArray(good).replace(from, to - from, QByteArray(40, '\0') + "\n");
+         },
+         "12", "", "is damaged at line %4 (bytes", {}},
         {"a stray line, and zero bytes after the good lines",
          [&](const QByteArray &good) { return QByteArray(good).insert(good.indexOf('\n') + 1, "Herd 17\n") + zeros; },
-         "12", "is damaged from line %3 to its end (bytes that are no text, as a power failure or a faulty disk "
-               "leaves them), and holds a line that is no setting (line 2: \"Herd 17\"). Both are passed over"},
+         "12", "", "is damaged from line %3 to its end (bytes that are no text, as a power failure or a faulty disk "
+               "leaves them), and holds a line that is no setting (line 2: \"Herd 17\"). Both are passed over", {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const StoreOfTwoSettings store;
         QString says = QLatin1String(c.says);
+        QByteArray damaged;
         {
             QFile written(store.file);
             ASSERT_TRUE(written.open(QIODevice::ReadWrite));
             const QByteArray good = written.readAll();
             ASSERT_TRUE(good.endsWith('\n'));
             const auto after = static_cast<int>(good.count('\n')) + 1;
+            const auto lineOf = [&good](const char *text) { return good.left(good.indexOf(text)).count('\n') + 1; };
             says.replace(QStringLiteral("%1"), QString::number(after))
-                .replace(QStringLiteral("%2"), QString::number(good.left(good.indexOf("ResizeT=12")).count('\n') + 1))
-                .replace(QStringLiteral("%3"), QString::number(after + 1));
+                .replace(QStringLiteral("%2"), QString::number(lineOf("ResizeT=12")))
+                .replace(QStringLiteral("%3"), QString::number(after + 1))
+                .replace(QStringLiteral("%4"), QString::number(lineOf("DatasetLastUsed=Live4") + 1));
             ASSERT_TRUE(written.resize(0));
-            written.write(c.damage(good));
+            damaged = c.damage(good);
+            written.write(damaged);
         }
         EXPECT_EQ(RegGetData(QStringLiteral("DatasetLastUsed"), vb::Variant(HKEY_CURRENT_USER)), QStringLiteral("Live4"));
         EXPECT_EQ(RegGetData(QStringLiteral("ResizeT"), vb::Variant(HKEY_CURRENT_USER)), QLatin1String(c.resizeT));
         RegSetData(QStringLiteral("ResizeL"), QStringLiteral("3"), vb::Variant(HKEY_CURRENT_USER));
         EXPECT_EQ(RegGetData(QStringLiteral("ResizeL"), vb::Variant(HKEY_CURRENT_USER)), QStringLiteral("3"));
-        EXPECT_EQ(RegGetData(QStringLiteral("ResizeB"), vb::Variant(HKEY_CURRENT_USER)), QString());
+        EXPECT_EQ(RegGetData(QStringLiteral("ResizeB"), vb::Variant(HKEY_CURRENT_USER)), QLatin1String(c.resizeB));
+        EXPECT_EQ(RegGetData(QStringLiteral("ResizeT"), vb::Variant(HKEY_CURRENT_USER)), QLatin1String(c.resizeT));
 
         ASSERT_EQ(store.messages->shown().size(), 1u);
         EXPECT_TRUE(store.messages->shown()[0].prompt.startsWith(
@@ -432,16 +497,21 @@ TEST_F(RegistryAccessTest, ADamagedSettingsFileKeepsItsGoodLines)
             << store.messages->shown()[0].prompt.toStdString();
         EXPECT_TRUE(store.messages->shown()[0].prompt.contains(QStringLiteral(" passed over and the other settings are read")))
             << store.messages->shown()[0].prompt.toStdString();
-        EXPECT_TRUE(QFileInfo(store.file).dir().entryList({QStringLiteral("CurrentUser.ini.damaged-*")}).isEmpty());
+        // The file as it stood is kept, whole, before the save leaves its damage out.
+        const QStringList aside = QFileInfo(store.file).dir().entryList({QStringLiteral("CurrentUser.ini.damaged-*")});
+        EXPECT_EQ(aside.size(), 1) << aside.join(',').toStdString();
+        QFile kept(QFileInfo(store.file).dir().filePath(aside.value(0)));
+        EXPECT_TRUE(kept.open(QIODevice::ReadOnly) && kept.readAll() == damaged);
+        EXPECT_EQ(kept.permissions() & ~(QFile::ReadUser | QFile::WriteUser), QFile::ReadOwner | QFile::WriteOwner);
         QFile saved(store.file);
         ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
         const QByteArray content = saved.readAll();
         EXPECT_FALSE(content.contains('\0')) << content.toStdString();
         EXPECT_FALSE(content.contains(binary.left(64)));
         EXPECT_TRUE(content.contains("DatasetLastUsed=Live4")) << content.toStdString();
-        EXPECT_FALSE(content.contains("ResizeB=7")) << content.toStdString();
-        EXPECT_EQ(content.contains("[Elsewhere]\nResizeL=5"), QLatin1String(c.name) == QLatin1String("zero bytes between two keys"))
-            << content.toStdString();
+        EXPECT_EQ(content.contains("ResizeT=12"), !QLatin1String(c.resizeT).isEmpty()) << content.toStdString();
+        for (const QByteArray &setting : c.saved)
+            EXPECT_TRUE(content.contains(setting)) << content.toStdString();
     }
     vey::setMessageService(std::make_shared<vey::ScriptedMessageService>());
 }
@@ -450,14 +520,14 @@ TEST_F(RegistryAccessTest, ADamagedSettingsFileKeepsItsGoodLines)
 // took the file's place ("CurrentUser.ini.jvrplq-copy-XXXXXX", the program's mark and six letters
 // or digits) is cleared at the next save; what the program cannot tell for its own leftover is left
 // alone: a copy that may be being written now, any other name (a copy the user made), a link (and
-// what it leads to), another account's file.
+// what it leads to), another account's file (ACopyOfAnotherAccountBesideTheSettingsFileIsLeftAlone).
 TEST_F(RegistryAccessTest, ACopyLeftBesideTheSettingsFileIsClearedAtItsNextSave)
 {
     RegSetData(QStringLiteral("DatasetLastUsed"), QStringLiteral("Live4"), vb::Variant(HKEY_CURRENT_USER));
     const QDir folder = QFileInfo(userSettingsFile()).dir();
     testsupport::ScratchDir outside;
     const QString target = outside.write(QStringLiteral("keep.txt"), "not the program's");
-    enum class Kind { Plain, Link, OtherAccount };
+    enum class Kind { Plain, Link };
     const struct {
         const char *name;
         int minutesOld;
@@ -473,7 +543,6 @@ TEST_F(RegistryAccessTest, ACopyLeftBesideTheSettingsFileIsClearedAtItsNextSave)
         {"CurrentUser.ini.backup", 60 * 48, Kind::Plain, false},         // the user's own copy
         {"CurrentUser.ini.qWeRtY", 60, Kind::Plain, false},              // no mark of the program's
         {"CurrentUser.ini.jvrplq-copy-zXcVbN", 60, Kind::Link, false},
-        {"CurrentUser.ini.jvrplq-copy-pOiUyT", 60, Kind::OtherAccount, false},
     };
     for (const auto &c : cases) {
         const QString path = folder.filePath(QLatin1String(c.name));
@@ -487,8 +556,6 @@ TEST_F(RegistryAccessTest, ACopyLeftBesideTheSettingsFileIsClearedAtItsNextSave)
         ASSERT_TRUE(left.flush());
         ASSERT_TRUE(left.setFileTime(QDateTime::currentDateTime().addSecs(-60 * c.minutesOld),
                                      QFileDevice::FileModificationTime));
-        if (c.kind == Kind::OtherAccount && ::geteuid() == 0)
-            ASSERT_EQ(::fchown(left.handle(), 65534, 65534), 0);
     }
     RegSetData(QStringLiteral("ResizeT"), QStringLiteral("12"), vb::Variant(HKEY_CURRENT_USER));
     for (const auto &c : cases) {
@@ -500,6 +567,25 @@ TEST_F(RegistryAccessTest, ACopyLeftBesideTheSettingsFileIsClearedAtItsNextSave)
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray("not the program's"));
     EXPECT_EQ(RegGetData(QStringLiteral("DatasetLastUsed"), vb::Variant(HKEY_CURRENT_USER)), QStringLiteral("Live4"));
+}
+
+// A copy beside the settings file that bears the program's mark but is another account's is no
+// leftover of this account's program: it is left alone.
+TEST_F(RegistryAccessTest, ACopyOfAnotherAccountBesideTheSettingsFileIsLeftAlone)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a file to another account";
+    RegSetData(QStringLiteral("DatasetLastUsed"), QStringLiteral("Live4"), vb::Variant(HKEY_CURRENT_USER));
+    const QString path = QFileInfo(userSettingsFile()).dir().filePath(QStringLiteral("CurrentUser.ini.jvrplq-copy-pOiUyT"));
+    QFile left(path);
+    ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+    left.write("[SOFTWARE]\n");
+    ASSERT_TRUE(left.flush());
+    ASSERT_TRUE(left.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    ASSERT_EQ(::fchown(left.handle(), 65534, 65534), 0);
+    left.close();
+    RegSetData(QStringLiteral("ResizeT"), QStringLiteral("12"), vb::Variant(HKEY_CURRENT_USER));
+    EXPECT_TRUE(QFileInfo::exists(path));
 }
 
 // A file damaged again within the second its first copy was set aside (by another copy of the

@@ -281,6 +281,8 @@ TEST_F(ProgramFilesDriveTest, ASpoolLockOfAnotherAccountIsLeftAlone)
                                                "lock file '%2' cannot be opened by this account")
                                     .arg(programFolder.path(), lock)))
         << out[0].toStdString();
+    // Read back with the rights it was made without.
+    ASSERT_TRUE(QFile::setPermissions(lock, QFileDevice::ReadOwner));
     EXPECT_EQ(contentOf(lock), QByteArray("4242\nother\n"));
 }
 
@@ -350,6 +352,7 @@ TEST_F(ProgramFilesDriveTest, SettingsThatCannotBeUsedEndInAStart)
         EXPECT_TRUE(messages[0].contains(QStringLiteral("The settings file '%1' %2").arg(c.file, QLatin1String(c.says))))
             << messages[0].toStdString();
         if (locked) {
+            ASSERT_TRUE(QFile::setPermissions(ownFile, QFileDevice::ReadOwner)); // to read it back
             EXPECT_EQ(contentOf(ownFile), c.settingsFile) << "left as it was";
         } else if (!c.settingsFile.isEmpty()) {
             // The damaged file is kept aside, whole, under the name the message gives.

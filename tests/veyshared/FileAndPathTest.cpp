@@ -3,6 +3,7 @@
 #include "veyshared/FileAndPath.h"
 
 #include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
@@ -51,6 +52,46 @@ TEST(FileAndPathTest, ExportFoldersAreRememberedPerKey)
     QDir(scratch.path(QStringLiteral("out"))).removeRecursively();
     EXPECT_EQ(fp.GetDataExportLocation(QStringLiteral("MastitisCSV"), false), QString());
     EXPECT_EQ(vey::FileAndPath::ProgramFolder(), QDir(scratch.path()).absolutePath());
+    qunsetenv("JVR_PROGRAM_FOLDER");
+}
+
+// The remembered folders are saved whole, through a copy that takes the file's place once
+// complete: a copy of the program that has the file open reads what stood before in full, never a
+// file emptied to be written again, and no copy is left beside it.
+TEST(FileAndPathTest, RememberedFoldersAreSavedWholeInTheFilesPlace)
+{
+    testsupport::ScratchDir scratch;
+    qputenv("JVR_PROGRAM_FOLDER", scratch.path().toUtf8());
+    QDir().mkpath(scratch.path(QStringLiteral("in")));
+    QDir().mkpath(scratch.path(QStringLiteral("out")));
+    const QString file = scratch.path(QStringLiteral("ExportLocations.ini"));
+    const struct {
+        const char *name;
+        QByteArray before; // null: no file yet
+    } cases[] = {
+        {"no file yet", QByteArray()},
+        {"a file of remembered folders", "[ExportLocations]\nMastitisCSVMerge=" + scratch.path(QStringLiteral("in")).toUtf8() + "\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(file);
+        QFile earlier(file);
+        if (!c.before.isNull()) {
+            ASSERT_TRUE(earlier.open(QIODevice::ReadWrite));
+            ASSERT_EQ(earlier.write(c.before), c.before.size());
+            ASSERT_TRUE(earlier.flush());
+        }
+        vey::FileAndPath fp;
+        fp.WriteDataExportLocation(QStringLiteral("MastitisCSV"), scratch.path(QStringLiteral("out")));
+        EXPECT_EQ(fp.GetDataExportLocation(QStringLiteral("MastitisCSV"), false), scratch.path(QStringLiteral("out")));
+        if (!c.before.isNull()) {
+            EXPECT_EQ(fp.GetDataExportLocation(QStringLiteral("MastitisCSVMerge"), false), scratch.path(QStringLiteral("in")));
+            ASSERT_TRUE(earlier.seek(0));
+            EXPECT_EQ(earlier.readAll(), c.before) << "what stood before was written over in place";
+        }
+        EXPECT_EQ(QDir(scratch.path()).entryList({QStringLiteral("ExportLocations.ini?*")}, QDir::Files | QDir::Hidden),
+                  QStringList());
+    }
     qunsetenv("JVR_PROGRAM_FOLDER");
 }
 
