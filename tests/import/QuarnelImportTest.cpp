@@ -26,6 +26,16 @@ protected:
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
         return dir.write(QLatin1String(name), file.readAll());
     }
+    // A fresh dataset of its own for each run of a table, and the importer of the mode reading the
+    // herd file given, its messages kept.
+    void freshRun(import::CImportFile &importer, std::int32_t mode, const QString &dataset, const QByteArray &file)
+    {
+        db().close();
+        g().DBDll = dao::Database::open(testsupport::copyDataTemplate(dir, dataset));
+        importer.Init(mode);
+        importer.SuppressMessages = true;
+        importer.setImportFile(dir.write(QStringLiteral("herd.csv"), file));
+    }
     void quarnelStages(import::CImportFile &importer)
     {
         importer.setStage(QStringLiteral("ValidQuarnelFile"), import::ValidQuarnelFile);
@@ -229,12 +239,8 @@ TEST_F(QuarnelImportTest, ALineADecimalCommaMayHaveCutCommitsWithANoteAndTheForm
     for (const auto &c : cases) {
         for (const std::int32_t mode : {1, 2, 20}) {
             SCOPED_TRACE(std::string(c.what) + ", mode " + std::to_string(mode));
-            db().close();
-            g().DBDll = dao::Database::open(testsupport::copyDataTemplate(dir, QStringLiteral("Live%1.CDF").arg(++copies)));
             import::CImportFile importer;
-            importer.Init(mode);
-            importer.SuppressMessages = true;
-            importer.setImportFile(dir.write(QStringLiteral("herd.csv"), c.file));
+            freshRun(importer, mode, QStringLiteral("Live%1.CDF").arg(++copies), c.file);
             ASSERT_TRUE(run(importer)) << messages->prompts().join(QLatin1Char('\n')).toStdString();
             const QString line3 = QString::fromLatin1(c.file.split('\n').at(2).trimmed());
             EXPECT_EQ(importer.NotedLines,
@@ -263,13 +269,10 @@ TEST_F(QuarnelImportTest, ABirthDateThatIsNoDateCommitsAsTheDefaultInEveryMode)
     for (const auto &c : cases) {
         for (const std::int32_t mode : {1, 2, 20}) {
             SCOPED_TRACE(std::string(c.born) + ", mode " + std::to_string(mode));
-            db().close();
-            g().DBDll = dao::Database::open(testsupport::copyDataTemplate(dir, QStringLiteral("Born%1.CDF").arg(++copies)));
             messages->clear();
             import::CImportFile importer;
-            importer.Init(mode);
-            importer.SuppressMessages = true;
-            importer.setImportFile(dir.write(QStringLiteral("herd.csv"), "HN123,Hill Farm,1\r\n" + QByteArray(animal).replace("%1", c.born)));
+            freshRun(importer, mode, QStringLiteral("Born%1.CDF").arg(++copies),
+                     "HN123,Hill Farm,1\r\n" + QByteArray(animal).replace("%1", c.born));
             const auto stored = [](const char *sql) { return db().scalar(QLatin1String(sql)); };
             if (!c.taken) {
                 if (mode == 20)
