@@ -27,13 +27,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QString unpacked = datasets::SpoolFolder() + QStringLiteral("/JVR");
     if (ok != message.isEmpty() || ok == extracted.isEmpty())
         __builtin_trap(); // a success says nothing and names its extract; a refusal says why
-    if (ok && extracted != QFileInfo(path).absoluteFilePath() && QFileInfo(extracted).absolutePath() != unpacked)
+    // The Load names an unpacked extract through the folder it holds open: where that name leads is
+    // Spool's JVR folder.
+    const QString unpackedTo = QFileInfo(QFileInfo(extracted).absolutePath()).canonicalFilePath();
+    if (ok && extracted != QFileInfo(path).absoluteFilePath() &&
+        (unpackedTo != QFileInfo(unpacked).canonicalFilePath() || QFileInfo(extracted).fileName() != QFileInfo(path).fileName()))
         __builtin_trap(); // an unpacked extract lies in Spool, under the name of the file chosen
     if (!ok && QFileInfo::exists(unpacked))
         __builtin_trap(); // a refused archive leaves nothing unpacked
     // Nothing but the file and Spool in the program folder.
     if (QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size() > 2)
         __builtin_trap();
-    datasets::RemoveJVRExtract();
+    // As a Load's end does: Spool emptied and the folders held for it let go, so that no run keeps
+    // a descriptor of an earlier one's.
+    datasets::ClearSpoolFolder();
     return 0;
 }
