@@ -1,5 +1,7 @@
 #include "appcore/LockFiles.h"
 
+#include "dao/HeldFolders.h"
+
 #include <algorithm>
 
 #include <QDateTime>
@@ -110,14 +112,6 @@ QString whatItIs(mode_t mode)
     return QStringLiteral("it is a device, not a lock file");
 }
 
-// True while the name in the folder still stands for the open file.
-bool stillNamed(int folder, const QByteArray &name, int fd)
-{
-    struct stat opened {}, named {};
-    return ::fstat(fd, &opened) == 0 && ::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
-}
-
 QByteArray readWhole(int fd)
 {
     QByteArray content;
@@ -201,7 +195,7 @@ Next judgeExisting(const LockPlace &place, int fd, const QElapsedTimer &waited, 
                 attempt.holderComputer = holder.computer;
             return Next::Answered;
         }
-        if (!stillNamed(place.folder, place.name, fd))
+        if (!dao::StillNamed(place.folder, place.name, fd))
             return Next::TryAgain; // replaced or removed meanwhile
         // Removing it asks only for the right to change its folder.
         if (::unlinkat(place.folder, place.name.constData(), 0) == 0 || errno == ENOENT)
@@ -228,7 +222,7 @@ Next judgeExisting(const LockPlace &place, int fd, const QElapsedTimer &waited, 
         QThread::msleep(kLockPollMs);
         return Next::TryAgain;
     }
-    if (!stillNamed(place.folder, place.name, fd))
+    if (!dao::StillNamed(place.folder, place.name, fd))
         return Next::TryAgain;
     if (::unlinkat(place.folder, place.name.constData(), 0) == 0 || errno == ENOENT)
         return Next::TryAgain;
@@ -295,7 +289,7 @@ void HeldLockFile::unlock()
     // Removed while still held, so that no one takes a lock on a file about to go; only the file this
     // lock holds, never another put in its place.
     const QByteArray name = QFile::encodeName(QFileInfo(m_path).fileName());
-    if (m_folder >= 0 && stillNamed(m_folder, name, m_fd))
+    if (m_folder >= 0 && dao::StillNamed(m_folder, name, m_fd))
         ::unlinkat(m_folder, name.constData(), 0);
     ::close(m_fd);
     m_fd = -1;

@@ -1,5 +1,7 @@
 #include "dao/ControlLock.h"
 
+#include "dao/HeldFolders.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
@@ -65,14 +67,6 @@ QString readCaption(int folder, const QByteArray &name)
     return QString::fromUtf8(text).section(QLatin1Char('\n'), 0, 0);
 }
 
-// True while the name in the folder still stands for the open file.
-bool stillNamed(int folder, const QByteArray &name, int fd)
-{
-    struct stat opened {}, named {};
-    return ::fstat(fd, &opened) == 0 && ::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
-}
-
 [[noreturn]] void refuse(const QString &heldBy)
 {
     raise(err::TableLocked,
@@ -125,7 +119,7 @@ bool ControlLock::acquire(const QString &datasetPath, const QString &caption, QS
                 *heldBy = readCaption(place.folder, place.name);
             return false;
         }
-        if (stillNamed(place.folder, place.name, fd)) {
+        if (dao::StillNamed(place.folder, place.name, fd)) {
             const QByteArray text = caption.toUtf8() + '\n' + QByteArray::number(::getpid()) + '\n';
             if (::ftruncate(fd, 0) != 0 || ::write(fd, text.constData(), static_cast<size_t>(text.size())) < 0) {
                 // The caption is only for the refusal message; the lock itself holds.
@@ -161,7 +155,7 @@ void ControlLock::release()
         return;
     // Remove the file while still holding the lock, so that no one locks a file about to go; only
     // the file this lock holds, never another put in its place.
-    if (stillNamed(m_folder, m_name, m_fd))
+    if (dao::StillNamed(m_folder, m_name, m_fd))
         ::unlinkat(m_folder, m_name.constData(), 0);
     ::close(m_fd);
     ::close(m_folder);

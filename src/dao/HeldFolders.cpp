@@ -110,4 +110,11 @@ void KeepEngineInHeldFolders()
     (void)kept;
 }
 
+bool StillNamed(int folder, const QByteArray &name, int fd)
+{
+    struct stat opened {}, named {};
+    return ::fstat(fd, &opened) == 0 && ::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
 } // namespace dao

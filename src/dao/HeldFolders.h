@@ -26,6 +26,10 @@ bool IsInHeldFolder(const char *path);
 // in the Load's place is never read for it). Empty when open; else why not.
 QString OpenForReading(QFile &file, const QString &path);
 
+// True while the name in the folder (a descriptor, or AT_FDCWD for a path) still stands for the
+// open file: nothing was moved, removed or put in its place since it was opened.
+bool StillNamed(int folder, const QByteArray &name, int fd);
+
 // Makes the dataset engine keep to the rules above; done once, before its first file is opened.
 void KeepEngineInHeldFolders();
 

@@ -461,10 +461,7 @@ HeldSpool &heldSpool()
 // True while Spool's path leads to the folder held.
 bool heldIsSpool()
 {
-    struct stat opened {}, named {};
-    return heldSpool().spool && ::fstat(heldSpool().spool.get(), &opened) == 0 &&
-           ::lstat(QFile::encodeName(SpoolFolder()).constData(), &named) == 0 && S_ISDIR(named.st_mode) &&
-           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+    return heldSpool().spool && dao::StillNamed(AT_FDCWD, QFile::encodeName(SpoolFolder()), heldSpool().spool.get());
 }
 
 void letSpoolGo()

@@ -74,12 +74,6 @@ Route routeTo(const QString &path)
 
 QByteArray nameOf(const QString &step) { return QFile::encodeName(step); }
 
-QString isALink(const QString &shown)
-{
-    return QStringLiteral("'%1' is a link, and the program follows no link to write or remove its own files")
-        .arg(QDir::toNativeSeparators(shown));
-}
-
 // Opens a folder in the folder at, without following a link; why says what kept it from being
 // opened. error keeps the system's error number.
 Descriptor openFolderIn(int at, const QString &step, const QString &shown, QString &why, int &error)
@@ -91,7 +85,7 @@ Descriptor openFolderIn(int at, const QString &step, const QString &shown, QStri
     struct stat standing {};
     if (::fstatat(at, nameOf(step).constData(), &standing, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(standing.st_mode)) {
         error = ELOOP; // the system may say "Not a directory" of a link opened as a folder
-        why = isALink(shown);
+        why = LinkRefusal(shown);
     } else
         why = QStringLiteral("'%1' cannot be opened (%2)").arg(QDir::toNativeSeparators(shown), SystemReason(error));
     return {};
@@ -295,7 +289,7 @@ Descriptor OpenOwnFileForWriting(const QString &path, OwnFileWrite how, QString 
             if (error == EEXIST)
                 continue; // made meanwhile
             if (error == ELOOP) {
-                why = isALink(path);
+                why = LinkRefusal(path);
                 return {};
             }
             // Another account's file this one may not write: a new one takes its place, where the
@@ -449,6 +443,12 @@ void ShareFolderAccess(int fd, int folderFd)
                               : S_IRUSR | S_IWUSR | ((group | others) & 0666);
     if ((own.st_mode & 07777) != wanted)
         ::fchmod(fd, wanted);
+}
+
+QString LinkRefusal(const QString &shown)
+{
+    return QStringLiteral("'%1' is a link, and the program follows no link to write or remove its own files")
+        .arg(QDir::toNativeSeparators(shown));
 }
 
 } // namespace vey

@@ -56,6 +56,9 @@ enum class OwnFileWrite {
 // Invalid, with why, when it cannot be opened.
 Descriptor OpenFolderOfOwnFile(const QString &path, QString &name, QString &why);
 
+// Why a link standing at one of the program's own files, or on the way to it, is not used.
+QString LinkRefusal(const QString &shown);
+
 // Opens one of the program's own files for writing without following a link, in place, so that
 // a file another account made writable for every account can be written by this one in a folder
 // that keeps each account's files (sticky: no one but its owner may remove or rename over it). A

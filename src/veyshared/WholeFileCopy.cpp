@@ -69,7 +69,7 @@ bool WholeFileCopy::open(const QString &path, Target target, QString &why)
     struct stat standing {};
     const bool exists = ::fstatat(m_folder.get(), m_name.constData(), &standing, AT_SYMLINK_NOFOLLOW) == 0;
     if (exists && S_ISLNK(standing.st_mode) && target != Target::ChosenFile) {
-        why = QStringLiteral("'%1' is a link, and the program follows no link to write or remove its own files").arg(m_shown);
+        why = LinkRefusal(m_shown);
         return false;
     }
     if (exists && !S_ISREG(standing.st_mode) && !S_ISLNK(standing.st_mode)) {
@@ -128,7 +128,7 @@ bool WholeFileCopy::putInPlace(QString &why)
     if (m_target != Target::ChosenFile) {
         struct stat standing {};
         if (::fstatat(m_folder.get(), m_name.constData(), &standing, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(standing.st_mode)) {
-            why = QStringLiteral("'%1' is a link, and the program follows no link to write or remove its own files").arg(m_shown);
+            why = LinkRefusal(m_shown);
             return false;
         }
     }

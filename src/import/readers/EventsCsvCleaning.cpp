@@ -322,8 +322,7 @@ public:
             const QString event = eventIn(cells);
             if (commaMayCut(line, views, kindOf(event).rules, kindOf(event).fields))
                 return true;
-            const int pos = at("EVENT");
-            const QString shifted = pos < 0 || !m_settings.fileEvent.isEmpty() ? event : eventNamed(cells.value(pos + 1));
+            const QString shifted = shiftedEvent(cells, event);
             return shifted != event && !cutNumberNote(views, kindOf(shifted).rules, kindOf(shifted).fields).isEmpty();
         });
         m_out.lines.reserve(static_cast<std::size_t>(std::max<qsizetype>(0, lines.size() - m_header.linesBefore)));
@@ -631,12 +630,18 @@ private:
     {
         const QString event = eventIn(cells);
         QString cut = cutNumberNote(views, kindOf(event).rules, kindOf(event).fields);
-        if (const int pos = at("EVENT"); cut.isEmpty() && m_settings.fileEvent.isEmpty() && pos >= 0) {
-            const QString shifted = eventNamed(cells.value(pos + 1));
-            if (shifted != event)
-                cut = cutNumberNote(views, kindOf(shifted).rules, kindOf(shifted).fields);
-        }
+        if (const QString shifted = shiftedEvent(cells, event); cut.isEmpty() && shifted != event)
+            cut = cutNumberNote(views, kindOf(shifted).rules, kindOf(shifted).fields);
         return cut;
+    }
+
+    // The event a line names in the cell after its EVENT cell, which a number cut before the EVENT
+    // cell moves it to; the line's own event where the file names one event for every line or has no
+    // EVENT column.
+    QString shiftedEvent(const QStringList &cells, const QString &event)
+    {
+        const int pos = at("EVENT");
+        return pos < 0 || !m_settings.fileEvent.isEmpty() ? event : eventNamed(cells.value(pos + 1));
     }
 
     // Two birth lines of one dam and day are twins: each line stays, but their births are one,

@@ -170,6 +170,15 @@ QString withCutBefore(const QString &reason, const CsvFieldViews &cells, const C
 
 namespace {
 
+// A whole value followed by zeros alone, or a pair that joins to zero (11,0 or 0,0,0): forms the
+// files write of their own, never taken for a number a decimal comma cut.
+bool writtenForm(const CsvFieldViews &cells, qsizetype at)
+{
+    const QStringView fraction = cells.at(at + 1).trimmed();
+    return std::all_of(fraction.begin(), fraction.end(), [](QChar c) { return c == u'0'; }) ||
+           joinedNumber(cells, at) == 0;
+}
+
 // The numbers as typed whose join reads the line at its kind's count (cutNumberNote); withForms:
 // also those whose fraction is zeros alone or that join to zero, the forms a whole value followed
 // by 0 is written in (a severity 2 then a flag 0), which alone prove no cut.
@@ -179,9 +188,7 @@ QStringList cutsAtCount(const CsvFieldViews &cells, const ColumnRules &rules, co
     for (const ColumnRule &rule : rules) {
         if (!rule.range() || !cutPair(cells, rule.at()))
             continue;
-        const QStringView fraction = cells.at(rule.at() + 1).trimmed();
-        const bool form = std::all_of(fraction.begin(), fraction.end(), [](QChar c) { return c == u'0'; }) ||
-                          joinedNumber(cells, rule.at()) == 0;
+        const bool form = writtenForm(cells, rule.at());
         bool fits = true; // the joined line at its kind's count: past it, padding alone
         for (qsizetype i = kind.fields + 1; i < cells.size() && fits; ++i)
             fits = cells.at(i).trimmed().isEmpty();
@@ -255,9 +262,7 @@ QString twoWayNote(const CsvFieldViews &cells, const ColumnRules &rules, const K
     const auto join = [&](const ColumnRule &rule) {
         if (!rule.range() || !cutPair(cells, rule.at()))
             return;
-        const QStringView fraction = cells.at(rule.at() + 1).trimmed();
-        const bool zeros = std::all_of(fraction.begin(), fraction.end(), [](QChar c) { return c == u'0'; });
-        if (!zeros && joinedNumber(cells, rule.at()) != 0 && joinHolds(cells, rules, rule, true))
+        if (!writtenForm(cells, rule.at()) && joinHolds(cells, rules, rule, true))
             typed << typedCut(cells, rule.at());
     };
     if (!countTells) {
