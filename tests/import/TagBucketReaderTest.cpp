@@ -80,6 +80,9 @@ TEST(TagBucketReaderTest, RowsOfTheList)
         // A comma in the EID of a padded list moves it past the last heading.
         {{QStringLiteral("EARTAG,DECEID,,"), QStringLiteral("UK1,982,000000000001,"), QStringLiteral("UK2,982000000000002,,")},
          {QStringLiteral("UK1|||Line 2 has 3 fields, at most 2"), QStringLiteral("UK2|982000000000002||")}},
+        // An ear tag quoted round its comma is named as quoted: the list's fields are never quoted.
+        {{QStringLiteral("EARTAG,DECEID"), QStringLiteral("\"UK1,2\",982000000000001")},
+         {QStringLiteral("\"UK1|||Line 2: field 1 (\"UK1) is quoted; the fields are cut at every comma, unquoted.")}},
         {{QStringLiteral("UK1,982000000000001,")}, {QStringLiteral("UK1|982000000000001||")}, false},
         {{QStringLiteral("UK1,982000000000001,,x")}, {QStringLiteral("UK1|||Line 1 has 4 fields, at most 2")}, false},
     };

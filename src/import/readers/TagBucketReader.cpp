@@ -101,7 +101,8 @@ std::vector<TagBucketRow> TagBucketReader::read(const QStringList &lines, const 
         TagBucketRow row;
         row.earTag = fieldAt(fields, columns, kEarTag);
         if (fields.size() > most)
-            row.error = QStringLiteral("Line %1 has %2 fields, at most %3").arg(i + 1).arg(fields.size()).arg(most);
+            row.error = quotedFieldProblem(fields, i + 1)
+                            .value_or(QStringLiteral("Line %1 has %2 fields, at most %3").arg(i + 1).arg(fields.size()).arg(most));
         else if (decimal)
             row.decimalEid = fieldAt(fields, columns, kDecimal);
         else if (hex)
