@@ -9,8 +9,10 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace vey {
 
@@ -37,6 +39,30 @@ Descriptor folderOf(const QString &path, WholeFileCopy::Target target, QString &
     if (!folder)
         why = SystemReason(errno);
     return folder;
+}
+
+// The account of a user id, by name where the system knows it.
+QString accountName(uid_t user)
+{
+    struct passwd entry {};
+    struct passwd *account = nullptr;
+    std::vector<char> buffer(16384);
+    if (::getpwuid_r(user, &entry, buffer.data(), buffer.size(), &account) == 0 && account && account->pw_name)
+        return QFile::decodeName(account->pw_name);
+    return QStringLiteral("user id %1").arg(user);
+}
+
+// WhyNotReplaceable of the plain file named in the folder. The right to write is asked as the
+// file's opening would ask it (the effective account's, so that root may write its own read-only
+// file, as it may open it).
+QString whyNotReplaceable(int folder, const QByteArray &name, const struct stat &file)
+{
+    if (::faccessat(folder, name.constData(), W_OK, AT_EACCESS) != 0)
+        return QStringLiteral("is not writable by this account: %1").arg(SystemReason(errno));
+    if (file.st_uid != ::geteuid())
+        return QStringLiteral("belongs to another account, '%1', and would become this account's")
+            .arg(accountName(file.st_uid));
+    return {};
 }
 
 QByteArray copyNameOf(const QByteArray &name)
@@ -75,6 +101,14 @@ bool WholeFileCopy::open(const QString &path, Target target, QString &why)
     if (exists && !S_ISREG(standing.st_mode) && !S_ISLNK(standing.st_mode)) {
         why = QStringLiteral("it is not a plain file");
         return false;
+    }
+    if (exists && target == Target::ChosenFile && S_ISREG(standing.st_mode)) {
+        const QString refused = whyNotReplaceable(m_folder.get(), m_name, standing);
+        if (!refused.isEmpty()) {
+            why = QStringLiteral("it ") + refused;
+            m_folder = Descriptor();
+            return false;
+        }
     }
     if (unnamedFilesWork())
         m_copy = Descriptor(::openat(m_folder.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666));
@@ -168,6 +202,19 @@ void WholeFileCopy::discard()
     m_copyName.clear();
     m_copy = Descriptor();
     m_folder = Descriptor();
+}
+
+QString WhyNotReplaceable(const QString &path)
+{
+    QString name, why;
+    const Descriptor folder = folderOf(path, WholeFileCopy::Target::ChosenFile, name, why);
+    if (!folder)
+        return {}; // the copy's opening says why
+    const QByteArray encoded = QFile::encodeName(name);
+    struct stat standing {};
+    if (::fstatat(folder.get(), encoded.constData(), &standing, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(standing.st_mode))
+        return {};
+    return whyNotReplaceable(folder.get(), encoded, standing);
 }
 
 bool WriteWholeOwnFile(const QString &path, const QByteArray &bytes, QString &why)

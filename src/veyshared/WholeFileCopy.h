@@ -32,7 +32,8 @@ public:
         // OwnFile, but made for its owner only.
         PrivateFile,
         // A file the user chose: its folder as the user named it, a link at the name followed to
-        // the file it leads to (that file is the one replaced), an earlier file's rights kept.
+        // the file it leads to (that file is the one replaced), an earlier file's rights kept. An
+        // earlier file that WhyNotReplaceable refuses is not opened.
         ChosenFile,
     };
 
@@ -65,6 +66,16 @@ private:
     QString m_shown;         // the path as messages name it
     QFile m_device;
 };
+
+// Why this account may not put a copy of its own in the place of the file a user chose at path
+// (a link followed as Target::ChosenFile follows it), as the words that follow "it"; empty when it
+// may, or when no plain file stands there. The copy takes the file's place by a rename, which asks
+// the folder, not the file: so the file is asked what opening it for writing would ask, and a file
+// this account may not write is refused (a read-only one, or one of another account's that a
+// folder open to every account would let it rename over). A file of another account's is refused
+// even where this account may write it (group-writable, or root's to write): the copy would take
+// the file from its owner and make it this account's.
+QString WhyNotReplaceable(const QString &path);
 
 // Writes one of the program's own files whole (WholeFileCopy, Target::OwnFile) and clears the
 // copies left beside it; False with why when it cannot, the file then as it was.

@@ -4,6 +4,7 @@
 #include "datasets/SpoolFolder.h"
 #include "datasets/SpoolLock.h"
 #include "veyshared/FileAndPath.h"
+#include "veyshared/WholeFileCopy.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -115,6 +116,9 @@ QString OutputTargetRefusal(const QString &path, const RunFiles &runFiles)
     }
     if (isOwnFile(target, path))
         return outputRefusal(path, QStringLiteral("is one of the program's own files, which the Output would replace"));
+    const QString notReplaceable = vey::WhyNotReplaceable(path);
+    if (!notReplaceable.isEmpty())
+        return outputRefusal(path, notReplaceable);
     return {};
 }
 

@@ -18,7 +18,9 @@ struct RunFiles {
 // - one of the program's own files, which the program needs: its lock and settings files, the
 //   program itself, the logs of its ERROR folders and every file of its folders but a CSV (the
 //   data template, the libraries, the remembered export folders...);
-// - anything that is not a plain file (a folder, a device, a pipe), which would be replaced by one.
+// - anything that is not a plain file (a folder, a device, a pipe), which would be replaced by one;
+// - a file this account may not write, or another account's, which the Output's copy would take
+//   from its owner (vey::WhyNotReplaceable).
 // Files are compared as the same file on disk, whatever the name or link that leads to them.
 QString OutputTargetRefusal(const QString &path, const RunFiles &runFiles);
 

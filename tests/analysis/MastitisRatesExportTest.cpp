@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 // Everything of this file, apart from the other test sources compiled with it.
 namespace mastitis_rates_export_tests {
@@ -338,15 +339,58 @@ TEST_F(ExportedHerd, AClassThatCannotBeLoadedFailsAtItsFirstUse)
     }
 }
 
+// An output file that cannot be opened fails the export before anything is written: one in a
+// folder that is missing, and one this account may not write or that is another account's in a
+// folder open to every account (with the sticky bit or without), where the copy renamed over it
+// would replace it and make it this account's. Root, which may write any file, gives the file to
+// another account; any other account stands a read-only file of its own in for one.
 TEST_F(ExportedHerd, AFileThatCannotBeOpenedFailsBeforeAnythingIsWritten)
 {
-    outputPath = dir.path(QStringLiteral("missing/Herd.CSV"));
-    EXPECT_FALSE(runExport());
-    EXPECT_FALSE(QFile::exists(outputPath));
-    ASSERT_EQ(messages->shown().size(), 1u);
-    EXPECT_TRUE(messages->shown()[0].prompt.startsWith(QStringLiteral("Export failed......\r\nError: 75: ")));
-    EXPECT_TRUE(messages->shown()[0].prompt.contains(QDir::toNativeSeparators(outputPath)))
-        << messages->shown()[0].prompt.toStdString();
+    const bool root = ::geteuid() == 0;
+    const auto othersFile = [this, root](const QString &folder, unsigned folderMode) {
+        const QString file = dir.write(folder + QStringLiteral("/Herd.CSV"), "another account's figures\r\n");
+        EXPECT_EQ(::chmod(QFile::encodeName(dir.path(folder)).constData(), folderMode), 0);
+        if (root)
+            EXPECT_EQ(::chown(QFile::encodeName(file).constData(), 65534, 65534), 0);
+        else
+            EXPECT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        return file;
+    };
+    const QString inOpenFolder = othersFile(QStringLiteral("open"), 0777);
+    const QString inStickyFolder = othersFile(QStringLiteral("sticky"), 01777);
+    const QString othersWhy = root ? QStringLiteral("it belongs to another account, '%1', and would become this account's")
+                                         .arg(QFileInfo(inOpenFolder).owner())
+                                   : QStringLiteral("it is not writable by this account: Permission denied");
+    const struct {
+        const char *name;
+        QString path;
+        QString why; // between the brackets after "cannot be written"
+    } cases[] = {
+        {"in a missing folder", dir.path(QStringLiteral("missing/Herd.CSV")), QStringLiteral("No such file or directory")},
+        {"another account's in a folder open to all", inOpenFolder, othersWhy},
+        {"another account's in a sticky folder open to all", inStickyFolder, othersWhy},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        messages->clear();
+        outputPath = c.path;
+        const QFileInfo folder(QFileInfo(c.path).absolutePath());
+        const QStringList beside = QDir(folder.filePath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+        const bool earlier = QFile::exists(c.path);
+        const QByteArray before = earlier ? readFile(c.path) : QByteArray();
+        const uint owner = QFileInfo(c.path).ownerId();
+        EXPECT_FALSE(runExport());
+        const QString said = messages->shown().size() == 1u ? messages->shown()[0].prompt : QString();
+        EXPECT_EQ(said, QStringLiteral("Export failed......\r\nError: 75: Path/File access error: '%1' cannot be written (%2)")
+                            .arg(QDir::toNativeSeparators(c.path), c.why));
+        EXPECT_EQ(QFile::exists(c.path), earlier);
+        if (earlier) {
+            EXPECT_EQ(readFile(c.path), before);
+            EXPECT_EQ(QFileInfo(c.path).ownerId(), owner);
+        }
+        EXPECT_EQ(QDir(folder.filePath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), beside)
+            << "nothing left beside it";
+    }
 }
 
 // The lines are written beside the target and renamed over it: a folder or a pipe of that name

@@ -72,8 +72,15 @@ mode_t kindOf(const QString &path)
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? (info.st_mode & S_IFMT) : 0;
 }
 
+// The owner of what stands at a path, links followed; -1 when nothing does.
+qint64 ownerIdOf(const QString &path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? qint64(info.st_uid) : -1;
+}
+
 // An Output aimed at what it must not replace is refused, naming the file and why; the target
-// stays as it was (its bytes, or its kind for what is no plain file).
+// stays as it was (its bytes and owner, or its kind for what is no plain file).
 TEST_F(ProgramFilesDriveTest, AnOutputNeverReplacesWhatItMustNot)
 {
     const QString extract = inputs.path(QStringLiteral("JVR0001.DAT"));
@@ -97,12 +104,39 @@ TEST_F(ProgramFilesDriveTest, AnOutputNeverReplacesWhatItMustNot)
     const QString inSpool = programFolder.path(QStringLiteral("Spool/rates.csv"));
     const QString linkToTemplate = inputs.path(QStringLiteral("template.csv"));
     ASSERT_TRUE(QFile::link(dataTemplate, linkToTemplate));
+    // A file of this account's that it may not write: root, which may, is held to permissions.
+    const QString readOnly = inputs.write(QStringLiteral("read-only.csv"), "an earlier output\r\n");
+    ASSERT_TRUE(QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    bool canHold = false;
+    const QStringList held = drivetest::launcherHeldToPermissions(canHold);
+    const QString notWritable = QStringLiteral("is not writable by this account: Permission denied");
+    // Another account's file in a folder every account may write, where the Output's copy could be
+    // renamed over it (without the sticky bit; with it, by root). Root gives the file to another
+    // account; any other account stands a read-only file of its own in for one.
+    const auto othersFile = [this](const QString &folderName, unsigned folderMode, QString &why) {
+        const QString file = inputs.write(folderName + QStringLiteral("/rates.csv"), "another account's output\r\n");
+        EXPECT_EQ(::chmod(QFile::encodeName(inputs.path(folderName)).constData(), folderMode), 0);
+        if (::geteuid() == 0) {
+            EXPECT_EQ(::chown(QFile::encodeName(file).constData(), 65534, 65534), 0);
+            const QString owner = QFileInfo(file).owner();
+            why = QStringLiteral("belongs to another account, '%1', and would become this account's")
+                      .arg(owner.isEmpty() ? QStringLiteral("user id 65534") : owner);
+        } else {
+            EXPECT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+            why = QStringLiteral("is not writable by this account: Permission denied");
+        }
+        return file;
+    };
+    QString inOpenFolderWhy, inStickyFolderWhy;
+    const QString inOpenFolder = othersFile(QStringLiteral("open"), 0777, inOpenFolderWhy);
+    const QString inStickyFolder = othersFile(QStringLiteral("sticky"), 01777, inStickyFolderWhy);
 
     const struct {
         const char *name;
         QString target;
-        QString why; // after "it "
-        bool kept;   // a file that must keep its bytes
+        QString why;        // after "it "
+        bool kept;          // a file that must keep its bytes and owner
+        bool held = false;  // the driver held to file permissions
     } cases[] = {
         {"the extract loaded", extract, QStringLiteral("is the file loaded in this run"), true},
         {"a link to it", linkToExtract, QStringLiteral("is the file loaded in this run"), true},
@@ -114,26 +148,38 @@ TEST_F(ProgramFilesDriveTest, AnOutputNeverReplacesWhatItMustNot)
         {"a pipe", pipe, QStringLiteral("is a pipe, not a file"), false},
         {"a folder", folder, QStringLiteral("is a folder"), false},
         {"a device", device, QStringLiteral("is a device, not a file"), false},
+        {"a read-only file", readOnly, notWritable, true, true},
+        {"another account's file in a folder open to all", inOpenFolder, inOpenFolderWhy, true},
+        {"another account's file in a sticky folder open to all", inStickyFolder, inStickyFolderWhy, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         if (c.target == device && !haveDevice)
             continue; // no right to make a device node here
+        if (c.held && !canHold)
+            continue; // no way here to keep the driver to permissions
         const QByteArray before = c.kept ? contentOf(c.target) : QByteArray();
+        const qint64 owner = ownerIdOf(c.target);
         const mode_t kind = kindOf(c.target);
         QStringList out, errors;
         EXPECT_EQ(drive({QStringLiteral("--load"), extract, QStringLiteral("--merge"), events, QStringLiteral("--output-date"),
                          QStringLiteral("31/03/2024"), QStringLiteral("--output"), c.target},
-                        out, &errors),
+                        out, &errors, c.held ? held : QStringList()),
                   1);
         const QString said = QStringLiteral("The Output cannot be written to '%1': it %2").arg(c.target, c.why);
         EXPECT_EQ(out.filter(said).size(), 1) << joined(out).toStdString();
         EXPECT_TRUE(errors.contains(QStringLiteral("jvrplq-drive: --output %1: not written").arg(c.target)))
             << joined(errors).toStdString();
         EXPECT_EQ(kindOf(c.target), kind);
-        if (c.kept)
+        if (c.kept) {
             EXPECT_EQ(contentOf(c.target), before);
+            EXPECT_EQ(ownerIdOf(c.target), owner);
+        }
     }
+    for (const QString &folder : {QStringLiteral("open"), QStringLiteral("sticky")})
+        EXPECT_EQ(QDir(inputs.path(folder)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+                  QStringList{QStringLiteral("rates.csv")})
+            << "nothing left beside it";
     EXPECT_FALSE(QFileInfo::exists(inSpool));
     EXPECT_TRUE(QFileInfo(linkToExtract).isSymLink());
     EXPECT_TRUE(QFileInfo(linkToTemplate).isSymLink());
