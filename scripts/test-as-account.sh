@@ -85,6 +85,9 @@ if [ ! -d "$records" ]; then
 fi
 own_records="$(runuser -u "$account" -- mktemp -d "$home/Testing.XXXXXX")"
 
+# The inner shell mounts the account's records folder over the tree's (its arguments, $1 and $2),
+# then runs the tests as the account; the mount ends with it.
+# shellcheck disable=SC2016
 unshare --mount --propagation private -- sh -c 'mount --bind "$1" "$2" && shift 2 && exec "$@"' sh \
   "$own_records" "$records" \
   runuser -u "$account" -- env -u XDG_RUNTIME_DIR -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_CACHE_HOME \
