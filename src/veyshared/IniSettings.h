@@ -36,8 +36,7 @@ public:
     // The text of the settings as they stand now, laid out as above; empty when there are none.
     QByteArray text() const;
 
-    // Keys are taken as the settings store names them: "\" stands for "/", and "/" at either end
-    // or twice in a row counts once.
+    // Keys are taken as Qt's settings take them: "/" at either end or twice in a row counts once.
     bool contains(const QString &key) const;
     // The value; empty when the key is not there.
     QString value(const QString &key) const;
