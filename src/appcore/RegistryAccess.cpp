@@ -6,6 +6,7 @@
 #include "vb/Conversions.h"
 #include "vb/VbError.h"
 #include "veyshared/Declarations.h"
+#include "veyshared/IniSettings.h"
 #include "veyshared/MessageService.h"
 #include "veyshared/ProgramObjects.h"
 #include "veyshared/WholeFileCopy.h"
@@ -15,16 +16,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -139,13 +139,17 @@ void cannotRead(const QString &file, const QString &why)
                                  .arg(QDir::toNativeSeparators(file), why, settingsProgramName()));
 }
 
+// Told once per run and file too, apart from what its reading told: a damaged file whose save then
+// fails is told both.
 void cannotWrite(const QString &file, const QString &why)
 {
+    if (unwritableFiles().contains(file))
+        return;
     unwritableFiles().insert(file);
-    tellOnceOfSettings(file, QStringLiteral("The settings file '%1' cannot be written (%2).\r\n\r\n%3 runs on, but "
-                                            "changes to its settings (such as the window's place and the last dataset "
-                                            "used) are not kept.")
-                                 .arg(QDir::toNativeSeparators(file), why, settingsProgramName()));
+    ShowMessageAlways(QStringLiteral("The settings file '%1' cannot be written (%2).\r\n\r\n%3 runs on, but changes to "
+                                     "its settings (such as the window's place and the last dataset used) are not kept.")
+                          .arg(QDir::toNativeSeparators(file), why, settingsProgramName()),
+                      vey::mb::Exclamation, settingsProgramName());
 }
 
 QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
@@ -231,67 +235,28 @@ bool setAsideDamaged(const QString &file)
     return true;
 }
 
-// A line "=value" reads as a setting with no name ("" in the general section, "Section/" in
-// another): it names nothing a program reads.
-bool isNameless(const QString &key)
-{
-    return key.isEmpty() || key.endsWith(QLatin1Char('/'));
-}
-
-QStringList namedKeys(const QSettings &settings)
-{
-    QStringList keys = settings.allKeys();
-    keys.removeIf(isNameless);
-    return keys;
-}
-
-// A file's settings, worked on in a private copy of what reads of it (its text without damage or
-// stray lines): the file itself is only ever read whole, and written whole in its place.
-class SettingsCopy {
-public:
-    SettingsCopy(QString file, const SettingsText &text) : m_file(std::move(file)), m_damaged(text.damaged())
-    {
-        QFile copy(m_scratch.filePath(QStringLiteral("settings.ini")));
-        if (!m_scratch.isValid() || !copy.open(QIODevice::WriteOnly) ||
-            copy.write(text.readable) != text.readable.size() || !copy.flush()) {
-            m_why = m_scratch.isValid() ? copy.errorString() : m_scratch.errorString();
-            return;
-        }
-        copy.close();
-        m_settings = std::make_unique<QSettings>(copy.fileName(), QSettings::IniFormat);
-        m_settings->allKeys(); // parsed now, so that its status is known
-    }
-    ~SettingsCopy() { m_settings.reset(); } // before the scratch folder goes
-
-    bool isValid() const { return m_settings != nullptr; }
-    QString why() const { return m_why; }
-    QSettings &values() { return *m_settings; }
-    const QSettings &values() const { return *m_settings; }
-    const QString &file() const { return m_file; }
+// A file's settings, read from its text (without damage or stray lines) and changed in memory: the
+// file itself is only ever read whole, and written whole in its place.
+struct FileSettings {
+    QString file;
     // The reading passed over damage: the file as it stands is kept aside at the next save.
-    bool damaged() const { return m_damaged; }
-    // The copy's text as the settings now stand; False when it cannot be written. (A format error
-    // the reading met stays the status after the writing: only an access error says the writing
-    // failed.)
-    bool text(QByteArray &text)
-    {
-        m_settings->sync();
-        QFile copy(m_settings->fileName());
-        if (m_settings->status() == QSettings::AccessError || !copy.open(QIODevice::ReadOnly))
-            return false;
-        text = copy.readAll();
-        return true;
-    }
-
-private:
-    QString m_file;
-    bool m_damaged = false;
-    QString m_why;
-    QTemporaryDir m_scratch;
-    std::unique_ptr<QSettings> m_settings;
+    bool damaged = false;
+    vey::IniSettings values;
 };
 
-using Store = std::unique_ptr<SettingsCopy>;
+using Store = std::unique_ptr<FileSettings>;
+
+// A copy of the file that a run stopped just before it took the file's place left beside it is
+// cleared the first time the file is read in a run, not only at its next save (only what
+// RemoveLeftSaveCopies can tell for such a copy: this account's, and written no more).
+void clearLeftCopiesOnce(const QString &file)
+{
+    static QSet<QString> cleared;
+    if (file.isEmpty() || cleared.contains(file))
+        return;
+    cleared.insert(file);
+    vey::RemoveLeftSaveCopies(file, true);
+}
 
 // The file's settings to read; nothing when it holds none (missing, damaged, unreadable). A file the
 // reading has to pass over parts of (damage, stray lines) keeps the settings that read, told once;
@@ -302,6 +267,7 @@ Store openForReading(const QString &file)
         noUserSettingsFile();
     if (unreadableFiles().contains(file))
         return nullptr;
+    clearLeftCopiesOnce(file);
     const QFileInfo info(file);
     if (!info.exists())
         return nullptr;
@@ -316,15 +282,9 @@ Store openForReading(const QString &file)
     }
     const SettingsText text = ReadSettingsText(raw.readAll());
     raw.close();
-    auto settings = std::make_unique<SettingsCopy>(file, text);
-    if (!settings->isValid()) {
-        cannotRead(file, QStringLiteral("its settings could not be copied to read them: ") + settings->why());
-        return nullptr;
-    }
-    const QStringList keys = settings->values().allKeys();
-    const bool passedOver = text.passesOver() || std::any_of(keys.begin(), keys.end(), isNameless);
-    if (passedOver && namedKeys(settings->values()).isEmpty()) {
-        settings.reset();
+    auto settings = std::make_unique<FileSettings>(FileSettings{file, text.damaged(), vey::IniSettings(text.readable)});
+    const bool passedOver = text.passesOver() || settings->values.heldNameless();
+    if (passedOver && settings->values.isEmpty()) {
         setAsideDamaged(file);
         return nullptr;
     }
@@ -351,26 +311,7 @@ bool writeSettingsFile(const QString &file, const QByteArray &text, mode_t permi
         why = systemReason(errno);
         return false;
     }
-    if (copy.device().write(text) != text.size()) {
-        why = copy.device().errorString();
-        return false;
-    }
-    return copy.commit(why);
-}
-
-// Only the settings that read are written back: what the reading passed over (damage, stray lines,
-// settings with no name) is left out. (Removing a setting with no name by that name would remove its
-// whole section.)
-void keepOnlyNamed(QSettings &settings)
-{
-    QList<std::pair<QString, QVariant>> kept;
-    for (const QString &key : namedKeys(settings))
-        kept.append({key, settings.value(key)});
-    if (kept.size() == settings.allKeys().size())
-        return;
-    settings.clear();
-    for (const auto &[key, value] : kept)
-        settings.setValue(key, value);
+    return vey::WriteAllBytes(copy.device().handle(), text, why) && copy.commit(why);
 }
 
 // The file's settings to change; nothing (after the one message) when it cannot be written. A
@@ -400,23 +341,18 @@ Store openForWriting(const QString &file)
             if (isUserFile(file))
                 QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         }
-        settings = std::make_unique<SettingsCopy>(file, SettingsText{});
-        if (!settings->isValid()) {
-            cannotWrite(file, QStringLiteral("its settings could not be copied to change them: ") + settings->why());
-            return nullptr;
-        }
+        settings = std::make_unique<FileSettings>(FileSettings{file, false, {}});
     }
-    keepOnlyNamed(settings->values());
     return settings;
 }
 
 // A file read past its damage is kept as it stands before the first save writes it without the
 // damage: the settings the reading could not tell are never lost. False when no copy could be made.
-bool keepDamagedCopy(const SettingsCopy &settings, QString &why)
+bool keepDamagedCopy(const QString &file, QString &why)
 {
-    QFile damaged(settings.file());
+    QFile damaged(file);
     for (int n = 1; n < 1000; ++n) {
-        const QString copy = damagedCopyName(settings.file(), n);
+        const QString copy = damagedCopyName(file, n);
         if (QFileInfo::exists(copy) || QFileInfo(copy).isSymLink())
             continue;
         if (damaged.copy(copy))
@@ -428,29 +364,42 @@ bool keepDamagedCopy(const SettingsCopy &settings, QString &why)
     return false;
 }
 
+// A copy of the damaged file as it stands now is kept already (an earlier run's save failed after
+// keeping it): the same bytes are not kept again.
+bool damagedCopyKept(const QString &file)
+{
+    QFile current(file);
+    if (!current.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = current.readAll();
+    const QFileInfo info(file);
+    const QFileInfoList copies = info.dir().entryInfoList({info.fileName() + QStringLiteral(".damaged-*")},
+                                                          QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    return std::any_of(copies.begin(), copies.end(), [&bytes](const QFileInfo &copy) {
+        QFile kept(copy.filePath());
+        return copy.size() == bytes.size() && kept.open(QIODevice::ReadOnly) && kept.readAll() == bytes;
+    });
+}
+
 // Writes what was set, whole, in the file's place: a stop at any moment leaves the file as it was or
 // as it is now. False with why when it cannot.
-bool saveSettings(SettingsCopy &settings, QString &why)
+bool saveSettings(const FileSettings &settings, QString &why)
 {
-    QByteArray text;
-    if (!settings.text(text)) {
-        why = QStringLiteral("its settings could not be put together in the temporary folder");
+    if (settings.damaged && QFileInfo::exists(settings.file) && !damagedCopyKept(settings.file) &&
+        !keepDamagedCopy(settings.file, why))
         return false;
-    }
-    if (settings.damaged() && QFileInfo::exists(settings.file()) && !keepDamagedCopy(settings, why))
-        return false;
-    return writeSettingsFile(settings.file(), text, permissionsOf(settings.file()), why);
+    return writeSettingsFile(settings.file, settings.values.text(), permissionsOf(settings.file), why);
 }
 
 // Writes what was set; a failure is told once and the file left alone for the rest of the run.
-void commitSettings(SettingsCopy &settings)
+void commitSettings(const FileSettings &settings)
 {
     QString why;
     if (!saveSettings(settings, why)) {
-        cannotWrite(settings.file(), why);
+        cannotWrite(settings.file, why);
         return;
     }
-    vey::RemoveLeftSaveCopies(settings.file(), true);
+    vey::RemoveLeftSaveCopies(settings.file, true);
 }
 
 // Creates the key (and its parents) in the file where the file can be written.
@@ -464,8 +413,8 @@ void createKey(const QString &file, const QString &group)
     bool created = false;
     for (const QString &part : parts) {
         path = path.isEmpty() ? part : path + QLatin1Char('/') + part;
-        if (!settings->values().contains(entryOf(path, kKeyMarker))) {
-            settings->values().setValue(entryOf(path, kKeyMarker), 1);
+        if (!settings->values.contains(entryOf(path, kKeyMarker))) {
+            settings->values.setValue(entryOf(path, kKeyMarker), QStringLiteral("1"));
             created = true;
         }
     }
@@ -508,50 +457,45 @@ OpenedKey OpenKey(std::int32_t hive, bool perDataset, const QString &key)
     return {userSettingsFile(), groupOf(path), {}, {}};
 }
 
-QString textOf(const QVariant &value)
-{
-    if (value.typeId() == QMetaType::QStringList)
-        return value.toStringList().join(QLatin1Char(','));
-    return value.toString();
-}
-
-// The value as stored; invalid when it cannot be read or was never written.
-QVariant storedValue(const QString &valueName, std::int32_t hive, bool perDataset, const QString &key)
+// The value as stored; nothing when it cannot be read or was never written.
+std::optional<QString> storedValue(const QString &valueName, std::int32_t hive, bool perDataset, const QString &key)
 {
     const OpenedKey opened = OpenKey(hive, perDataset, key);
-    QVariant value;
-    if (const Store settings = openForReading(opened.file))
-        value = settings->values().value(entryOf(opened.group, valueName));
-    if (!value.isValid() && !opened.fallbackFile.isEmpty()) {
-        if (const Store machine = openForReading(opened.fallbackFile))
-            value = machine->values().value(entryOf(opened.fallbackGroup, valueName));
-    }
+    const auto valueIn = [&valueName](const QString &file, const QString &group) -> std::optional<QString> {
+        const Store settings = openForReading(file);
+        const QString entry = entryOf(group, valueName);
+        if (settings && settings->values.contains(entry))
+            return settings->values.value(entry);
+        return std::nullopt;
+    };
+    std::optional<QString> value = valueIn(opened.file, opened.group);
+    if (!value && !opened.fallbackFile.isEmpty())
+        value = valueIn(opened.fallbackFile, opened.fallbackGroup);
     return value;
 }
 
 // Values that cannot be read are empty, as values never written are.
 QString GetKeyData(const QString &valueName, std::int32_t hive, bool perDataset, const QString &key)
 {
-    const QVariant value = storedValue(valueName, hive, perDataset, key);
-    return value.isValid() ? textOf(value) : QString();
+    return storedValue(valueName, hive, perDataset, key).value_or(QString());
 }
 
 void SetKeyData(const QString &valueName, const QString &value, std::int32_t hive, bool perDataset,
                 const QString &key, int type)
 {
     try {
-        QVariant stored;
+        QString stored;
         if (type == REG_SZ)
             stored = value;
         else if (type == REG_DWORD)
-            stored = static_cast<int>(vb::CLng(vb::Variant(value)));
+            stored = QString::number(static_cast<int>(vb::CLng(vb::Variant(value))));
         else
             return;
         const OpenedKey opened = OpenKey(hive, perDataset, key);
         const Store settings = openForWriting(opened.file);
         if (!settings)
             return;
-        settings->values().setValue(entryOf(opened.group, valueName), stored);
+        settings->values.setValue(entryOf(opened.group, valueName), stored);
         commitSettings(*settings);
     } catch (const vb::VbError &e) {
         throw e.chainedIntoDescription(kModule, QStringLiteral("SetKeyData"));
@@ -567,7 +511,7 @@ void copyFamilyValuesOnce(const QString &programKey)
     // A value the program key holds already is the account's own (its last dataset, its window's
     // place, kept from a run on another computer whose machine settings are not here): kept.
     auto copy = [&](const char *name, std::int32_t hive) {
-        if (storedValue(QString::fromLatin1(name), hive, false, programKey).isValid())
+        if (storedValue(QString::fromLatin1(name), hive, false, programKey))
             return;
         bool perDataset = false;
         QString from = FamilyKey();
@@ -724,7 +668,7 @@ void RegSetData(const QString &valueName, const QString &value, const vb::Varian
 bool RegKeyExists(std::int32_t hive, const QString &key)
 {
     const Store settings = openForReading(hive == HKEY_LOCAL_MACHINE ? machineSettingsFile() : userSettingsFile());
-    return settings && settings->values().contains(entryOf(groupOf(key), kKeyMarker));
+    return settings && settings->values.contains(entryOf(groupOf(key), kKeyMarker));
 }
 
 void RegCreateSubKey(std::int32_t hive, const QString &key)

@@ -18,17 +18,22 @@
 // write it; otherwise its values are kept in the user's file under the same key followed by
 // "\HKLM" (the shadow key), and a value missing there is read from the machine file.
 //
-// Settings are a convenience and never stop the program: reading needs no write (a key is made
-// on the way only where its file can be written), and a file that cannot be read or written is
-// told once per run, by name, after which the store works from its defaults (empty values, changes
-// dropped). A file edited by hand or damaged keeps the settings that read (appcore/SettingsText.h):
-// a byte-order mark before it is read past; a stray line (no setting, key or remark), and damage
-// (bytes that are no text, such as the zero bytes a power failure leaves), are passed over, told
-// once with the lines where they stand, and left out when the file is next written. A file from
-// which no setting can be read (no text, or nothing but stray lines) is moved aside whole as
-// "<file>.damaged-<time>" (with "-2", "-3", ... after it when that name is taken), kept for a
-// look, and the store starts afresh. Only a value name outside
-// the routing list, or a hive not recognised, is an error (2051).
+// Each file is read whole from the file itself and saved whole in its place (veyshared/IniSettings,
+// veyshared/WholeFileCopy), with no other file worked on in between: a save the disk cannot take
+// whole leaves the file as it was.
+// Settings are a convenience and never stop the program: reading needs no write (a key is made on
+// the way only where its file can be written), and a file that cannot be read or written is told
+// once per run, by name (a failed save apart from what its reading told), after which the store
+// works from its defaults (empty values, changes dropped). A file edited by hand or damaged keeps
+// the settings that read (appcore/SettingsText.h): a byte-order mark before it is read past; a
+// stray line (no setting, key or remark), and damage (bytes that are no text, such as the zero
+// bytes a power failure leaves), are passed over, told once with the lines where they stand, and
+// left out when the file is next written. A file from which no setting can be read (no text, or
+// nothing but stray lines) is moved aside whole as "<file>.damaged-<time>" (with "-2", "-3", ...
+// after it when that name is taken), kept for a look, and the store starts afresh; a file read past
+// its damage is kept as it stood once for the same bytes, at the first save. A copy left beside a
+// file by a run stopped while it saved is cleared when a run first reads the file. Only a value
+// name outside the routing list, or a hive not recognised, is an error (2051).
 namespace app {
 
 // Hive numbers as the family's programs pass them (32-bit, so negative).

@@ -1,20 +1,22 @@
 #include "veyshared/FileAndPath.h"
 
+#include "veyshared/Declarations.h"
+#include "veyshared/IniSettings.h"
+#include "veyshared/MessageService.h"
 #include "veyshared/OwnFiles.h"
+#include "veyshared/ProgramObjects.h"
 #include "veyshared/WholeFileCopy.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSettings>
+#include <QSet>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <memory>
 
 namespace vey {
 
@@ -32,42 +34,36 @@ bool isOthersInKeepingFolder(const QString &path)
            (folder.st_mode & S_ISVTX) != 0;
 }
 
-// A private copy of the remembered folders, read through no link, that the settings reader works
-// on: a link another account put in the file's place leads nowhere, and the file is written back
-// whole through a copy that takes its place once complete, through no link, so that a stop midway
-// leaves the folders remembered before.
-class ExportLocationsCopy {
-public:
-    ExportLocationsCopy()
-    {
-        QFile copy(path());
-        if (copy.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            copy.write(ReadOwnFile(exportLocationsFile()));
-        copy.close();
-        m_store = std::make_unique<QSettings>(path(), QSettings::IniFormat);
-    }
-    QSettings &store() { return *m_store; }
-    // Writes the copy back over the program's file; False when it cannot.
-    bool writeBack()
-    {
-        m_store->sync();
-        QFile copy(path());
-        QString why;
-        if (m_store->status() != QSettings::NoError || !copy.open(QIODevice::ReadOnly))
-            return false;
-        const QByteArray text = copy.readAll();
-        if (WriteWholeOwnFile(exportLocationsFile(), text, why))
-            return true;
-        // Another account's file in a folder that keeps each account's files (sticky) cannot be
-        // replaced by this account, only written in place where its owner shared it.
-        return isOthersInKeepingFolder(exportLocationsFile()) && WriteOwnFile(exportLocationsFile(), text, why);
-    }
+// The remembered folders, read whole from the file itself through no link (a link another account
+// put in the file's place leads nowhere).
+IniSettings readExportLocations() { return IniSettings(ReadOwnFile(exportLocationsFile())); }
 
-private:
-    QString path() const { return m_scratch.filePath(QStringLiteral("ExportLocations.ini")); }
-    QTemporaryDir m_scratch;
-    std::unique_ptr<QSettings> m_store;
-};
+// Writes the remembered folders whole through a copy that takes the file's place once complete,
+// through no link, so that a stop midway or a full disk leaves the folders remembered before.
+// False with why when it cannot.
+bool writeExportLocations(const QByteArray &text, QString &why)
+{
+    const QString file = exportLocationsFile();
+    // Another account's file in a folder that keeps each account's files (sticky) cannot be
+    // replaced by this account, only written in place where its owner shared it.
+    return WriteWholeOwnFile(file, text, why) || (isOthersInKeepingFolder(file) && WriteOwnFile(file, text, why));
+}
+
+// A folder that cannot be remembered is only not offered next time (the step that chose it has
+// done its work): the user is told why, once per run and file.
+void cannotRemember(const QString &why)
+{
+    static QSet<QString> told;
+    const QString file = exportLocationsFile();
+    if (told.contains(file))
+        return;
+    told.insert(file);
+    const auto &g = program().g;
+    messageService().show(QStringLiteral("The folder just used cannot be remembered in '%1' (%2).\r\n\r\nThe file "
+                                         "dialogs do not offer it next time.")
+                              .arg(QDir::toNativeSeparators(file), why),
+                          mb::Exclamation, g ? g->g_strProgName : QString(), nullptr);
+}
 
 QString withoutTrailingSeparator(QString path)
 {
@@ -116,8 +112,7 @@ void FileAndPath::ShareLikeItsFolder(const QString &path)
 
 QString FileAndPath::GetDataExportLocation(const QString &key, bool useDefault) const
 {
-    ExportLocationsCopy locations;
-    const QString folder = locations.store().value(QStringLiteral("ExportLocations/") + key).toString();
+    const QString folder = readExportLocations().value(QStringLiteral("ExportLocations/") + key);
     if (!folder.isEmpty() && QFileInfo(folder).isDir())
         return folder;
     if (!useDefault)
@@ -129,12 +124,12 @@ QString FileAndPath::GetDataExportLocation(const QString &key, bool useDefault) 
 
 void FileAndPath::WriteDataExportLocation(const QString &key, const QString &folder)
 {
-    ExportLocationsCopy locations;
-    locations.store().setValue(QStringLiteral("ExportLocations/") + key, withoutTrailingSeparator(folder));
-    // Kept beside the program for every account that runs it. A folder that cannot be remembered
-    // (the file is a link, or another account's that this one may not write) is only not offered
-    // next time: the step that chose it has done its work.
-    locations.writeBack();
+    IniSettings locations = readExportLocations();
+    locations.setValue(QStringLiteral("ExportLocations/") + key, withoutTrailingSeparator(folder));
+    // Kept beside the program for every account that runs it.
+    QString why;
+    if (!writeExportLocations(locations.text(), why))
+        cannotRemember(why);
 }
 
 QString FileAndPath::ProgramFolder()

@@ -315,6 +315,22 @@ Descriptor OpenOwnFileForWriting(const QString &path, OwnFileWrite how, QString 
     return {};
 }
 
+bool WriteAllBytes(int fd, const QByteArray &bytes, QString &why)
+{
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t taken = ::write(fd, bytes.constData() + written, static_cast<size_t>(bytes.size() - written));
+        if (taken < 0 && errno == EINTR)
+            continue;
+        if (taken <= 0) {
+            why = taken < 0 ? SystemReason(errno) : SystemReason(ENOSPC);
+            return false;
+        }
+        written += taken;
+    }
+    return true;
+}
+
 bool WriteOwnFile(const QString &path, const QByteArray &bytes, QString &why)
 {
     Descriptor fd = OpenOwnFileForWriting(path, OwnFileWrite::Replace, why);

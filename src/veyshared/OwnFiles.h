@@ -75,6 +75,10 @@ Descriptor OpenOwnFileForWriting(const QString &path, OwnFileWrite how, QString 
 // cannot; nothing is left at target then.
 bool CopyToNewPrivateFile(const QString &source, const QString &target, QString &why);
 
+// Writes all the bytes to the open file, on through the system taking fewer at a time; False with
+// why (the system's reason, such as "No space left on device") when it stops taking them.
+bool WriteAllBytes(int fd, const QByteArray &bytes, QString &why);
+
 // Writes the whole of a file of the program's own as OpenOwnFileForWriting opens it; False with
 // why when it cannot.
 bool WriteOwnFile(const QString &path, const QByteArray &bytes, QString &why);

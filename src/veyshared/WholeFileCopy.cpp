@@ -222,11 +222,7 @@ bool WriteWholeOwnFile(const QString &path, const QByteArray &bytes, QString &wh
     WholeFileCopy copy;
     if (!copy.open(path, WholeFileCopy::Target::OwnFile, why))
         return false;
-    if (copy.device().write(bytes) != bytes.size()) {
-        why = copy.device().errorString();
-        return false;
-    }
-    if (!copy.commit(why))
+    if (!WriteAllBytes(copy.device().handle(), bytes, why) || !copy.commit(why))
         return false;
     RemoveLeftSaveCopies(path);
     return true;

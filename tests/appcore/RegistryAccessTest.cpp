@@ -50,6 +50,13 @@ struct StoreOfTwoSettings {
     QString file;
 };
 
+// A file's bytes; null when there is no file.
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 class RegistryAccessTest : public ::testing::Test {
 protected:
     SettingsSandbox sandbox;
@@ -343,6 +350,125 @@ TEST_F(RegistryAccessTest, DamagedOrEmptySettingsFilesFallBackToDefaults)
     vey::setMessageService(std::make_shared<vey::ScriptedMessageService>());
 }
 
+// Settings are read from the file itself and saved whole in its place, with no other file worked on
+// in between: a temporary folder that is missing, that no one may write or that is full changes
+// nothing. A save the disk cannot take (a full disk: here, a limit on the size of the files this
+// process writes) never takes the file's place, on a first run as after one, and is told once per
+// file with the system's reason; the settings read go on being read.
+TEST_F(RegistryAccessTest, ASaveTakesTheFilesPlaceWholeOrIsTold)
+{
+    enum class Temporary { AsItIs, Missing, UnderAFile, ReadOnly };
+    const struct {
+        const char *name;
+        bool savedBefore; // settings saved before: DatasetLastUsed "Live4", UUID "u1"
+        Temporary temporary;
+        qint64 fileSizeLimit; // 0: none
+        const char *says;     // after "cannot be written ("; empty: nothing said
+    } cases[] = {
+        {"no temporary folder", true, Temporary::Missing, 0, ""},
+        {"no temporary folder on a first run", false, Temporary::Missing, 0, ""},
+        {"a temporary folder under a plain file", true, Temporary::UnderAFile, 0, ""},
+        {"a temporary folder this account may not write", true, Temporary::ReadOnly, 0, ""},
+        {"a full disk", true, Temporary::AsItIs, 16, "File too large"},
+        {"a full disk on a first run", false, Temporary::AsItIs, 16, "File too large"},
+        {"a full disk after the first bytes", true, Temporary::AsItIs, 96, "File too large"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        SettingsSandbox own;
+        const testsupport::ScratchDir temporary;
+        auto messages = std::make_shared<vey::ScriptedMessageService>();
+        vey::setMessageService(messages);
+        if (c.savedBefore) {
+            RegSetData(QStringLiteral("DatasetLastUsed"), QStringLiteral("Live4"), vb::Variant(HKEY_CURRENT_USER));
+            RegSetData(QStringLiteral("UUID"), QStringLiteral("u1"), vb::Variant(HKEY_LOCAL_MACHINE));
+            ASSERT_TRUE(messages->shown().empty());
+        }
+        const QStringList files{userSettingsFile(), machineSettingsFile()};
+        QList<QByteArray> before;
+        for (const QString &file : files)
+            before << contentOf(file);
+        QString folder = temporary.path(QStringLiteral("tmp"));
+        if (c.temporary == Temporary::UnderAFile)
+            folder = temporary.write(QStringLiteral("blocker"), "not a folder") + QStringLiteral("/tmp");
+        if (c.temporary == Temporary::ReadOnly) {
+            ASSERT_TRUE(QDir().mkpath(folder));
+            ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
+        }
+        EnvGuard tmpdir("TMPDIR", c.temporary == Temporary::AsItIs ? QDir::tempPath() : folder);
+        {
+            std::optional<testsupport::FileSizeLimit> fullDisk;
+            if (c.fileSizeLimit > 0)
+                fullDisk.emplace(c.fileSizeLimit);
+            EXPECT_EQ(RegGetData(QStringLiteral("DatasetLastUsed"), vb::Variant(HKEY_CURRENT_USER)),
+                      c.savedBefore ? QStringLiteral("Live4") : QString());
+            RegSetData(QStringLiteral("ResizeL"), QStringLiteral("3"), vb::Variant(HKEY_CURRENT_USER));
+            RegSetData(QStringLiteral("UUID"), QStringLiteral("u2"), vb::Variant(HKEY_LOCAL_MACHINE));
+            EXPECT_EQ(RegGetData(QStringLiteral("DatasetLastUsed"), vb::Variant(HKEY_CURRENT_USER)),
+                      c.savedBefore ? QStringLiteral("Live4") : QString());
+        }
+        const bool saved = QLatin1String(c.says).isEmpty();
+        EXPECT_EQ(RegGetData(QStringLiteral("ResizeL"), vb::Variant(HKEY_CURRENT_USER)), saved ? QStringLiteral("3") : QString());
+        EXPECT_EQ(RegGetData(QStringLiteral("UUID"), vb::Variant(HKEY_LOCAL_MACHINE)),
+                  saved ? QStringLiteral("u2") : QLatin1String(c.savedBefore ? "u1" : ""));
+        if (saved) {
+            EXPECT_TRUE(messages->shown().empty()) << messages->prompts().join('\n').toStdString();
+            continue;
+        }
+        for (int i = 0; i < files.size(); ++i) {
+            SCOPED_TRACE(files[i].toStdString());
+            EXPECT_EQ(contentOf(files[i]), before[i]) << "the file as it was";
+            EXPECT_EQ(QFileInfo::exists(files[i]), c.savedBefore) << "no empty file made";
+            EXPECT_EQ(messages->prompts().filter(QStringLiteral("The settings file '%1' cannot be written (%2)")
+                                                     .arg(files[i], QLatin1String(c.says))).size(), 1)
+                << messages->prompts().join('\n').toStdString();
+        }
+        EXPECT_EQ(messages->shown().size(), 2u) << messages->prompts().join('\n').toStdString();
+        EXPECT_EQ(QDir(QFileInfo(files[0]).path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("jvrplq-copy")),
+                  QStringList());
+    }
+    vey::setMessageService(std::make_shared<vey::ScriptedMessageService>());
+}
+
+// A damaged settings file whose save then fails (a full disk) is kept aside once, whatever the
+// number of starts: the same damaged bytes are not kept again. Each start tells the damage and the
+// failed save.
+TEST_F(RegistryAccessTest, ADamagedFileWhoseSaveFailsIsKeptOnceAndTheFailureTold)
+{
+    const QString folder = QFileInfo(userSettingsFile()).path();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QByteArray damaged =
+        QByteArray("[SOFTWARE]\nVeyro\\JVR%20to%20PLQ%20Converter\\DatasetLastUsed=Live4\n") + QByteArray(2, '\0');
+    {
+        QFile written(userSettingsFile());
+        ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+        written.write(damaged);
+    }
+    for (int start = 0; start < 3; ++start) {
+        SCOPED_TRACE(start);
+        // Each start is told anew: the store tells once per run and file, and the same folder named
+        // another way stands for another run here.
+        EnvGuard settingsDir("JVR_SETTINGS_DIR", folder + QStringLiteral("/.").repeated(start));
+        auto messages = std::make_shared<vey::ScriptedMessageService>();
+        vey::setMessageService(messages);
+        {
+            const testsupport::FileSizeLimit fullDisk(100); // the damaged copy fits; no save does
+            EXPECT_EQ(RegGetData(QStringLiteral("DatasetLastUsed"), vb::Variant(HKEY_CURRENT_USER)), QStringLiteral("Live4"));
+            RegSetData(QStringLiteral("Autoload Data"), QStringLiteral("1"), vb::Variant(HKEY_CURRENT_USER));
+        }
+        EXPECT_EQ(contentOf(userSettingsFile()), damaged);
+        const QStringList prompts = messages->prompts();
+        EXPECT_EQ(prompts.filter(QStringLiteral("CurrentUser.ini' is damaged from line 3 to its end")).size(), 1)
+            << prompts.join('\n').toStdString();
+        EXPECT_EQ(prompts.filter(QStringLiteral("CurrentUser.ini' cannot be written (File too large)")).size(), 1)
+            << prompts.join('\n').toStdString();
+        const QStringList aside = QDir(folder).entryList({QStringLiteral("CurrentUser.ini.damaged-*")});
+        ASSERT_EQ(aside.size(), 1) << aside.join(',').toStdString();
+        EXPECT_EQ(contentOf(QDir(folder).filePath(aside.first())), damaged);
+    }
+    vey::setMessageService(std::make_shared<vey::ScriptedMessageService>());
+}
+
 // A settings file edited by hand: a byte-order mark before it is read past, and each stray line (one
 // that holds no setting, no key and no remark) is passed over, said once with where it stands. The
 // settings that read are kept, nothing is set aside, and the next save writes the file without them.
@@ -518,13 +644,12 @@ TEST_F(RegistryAccessTest, ADamagedSettingsFileKeepsItsGoodLines)
 
 // A copy of the settings file left beside it by a copy of the program stopped just before the copy
 // took the file's place ("CurrentUser.ini.jvrplq-copy-XXXXXX", the program's mark and six letters
-// or digits) is cleared at the next save; what the program cannot tell for its own leftover is left
-// alone: a copy that may be being written now, any other name (a copy the user made), a link (and
-// what it leads to), another account's file (ACopyOfAnotherAccountBesideTheSettingsFileIsLeftAlone).
-TEST_F(RegistryAccessTest, ACopyLeftBesideTheSettingsFileIsClearedAtItsNextSave)
+// or digits) is cleared when a run first reads the file, and at the next save; what the program
+// cannot tell for its own leftover is left alone: a copy that may be being written now, any other
+// name (a copy the user made), a link (and what it leads to), another account's file
+// (ACopyOfAnotherAccountBesideTheSettingsFileIsLeftAlone).
+TEST_F(RegistryAccessTest, ACopyLeftBesideTheSettingsFileIsClearedWhenReadOrSaved)
 {
-    RegSetData(QStringLiteral("DatasetLastUsed"), QStringLiteral("Live4"), vb::Variant(HKEY_CURRENT_USER));
-    const QDir folder = QFileInfo(userSettingsFile()).dir();
     testsupport::ScratchDir outside;
     const QString target = outside.write(QStringLiteral("keep.txt"), "not the program's");
     enum class Kind { Plain, Link };
@@ -544,29 +669,46 @@ TEST_F(RegistryAccessTest, ACopyLeftBesideTheSettingsFileIsClearedAtItsNextSave)
         {"CurrentUser.ini.qWeRtY", 60, Kind::Plain, false},              // no mark of the program's
         {"CurrentUser.ini.jvrplq-copy-zXcVbN", 60, Kind::Link, false},
     };
-    for (const auto &c : cases) {
-        const QString path = folder.filePath(QLatin1String(c.name));
-        if (c.kind == Kind::Link) {
-            ASSERT_TRUE(QFile::link(target, path));
-            continue;
+    for (const bool atASave : {true, false}) {
+        SCOPED_TRACE(atASave ? "at the next save" : "when a run first reads the file");
+        SettingsSandbox own;
+        const QDir folder = QFileInfo(userSettingsFile()).dir();
+        if (atASave) {
+            RegSetData(QStringLiteral("DatasetLastUsed"), QStringLiteral("Live4"), vb::Variant(HKEY_CURRENT_USER));
+        } else {
+            // The file as an earlier run saved it; this run has not read it yet.
+            ASSERT_TRUE(QDir().mkpath(folder.path()));
+            QFile saved(userSettingsFile());
+            ASSERT_TRUE(saved.open(QIODevice::WriteOnly));
+            saved.write("[SOFTWARE]\nVeyro\\JVR%20to%20PLQ%20Converter\\DatasetLastUsed=Live4\n");
         }
-        QFile left(path);
-        ASSERT_TRUE(left.open(QIODevice::WriteOnly));
-        left.write("[SOFTWARE]\n");
-        ASSERT_TRUE(left.flush());
-        ASSERT_TRUE(left.setFileTime(QDateTime::currentDateTime().addSecs(-60 * c.minutesOld),
-                                     QFileDevice::FileModificationTime));
+        for (const auto &c : cases) {
+            const QString path = folder.filePath(QLatin1String(c.name));
+            if (c.kind == Kind::Link) {
+                ASSERT_TRUE(QFile::link(target, path));
+                continue;
+            }
+            QFile left(path);
+            ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+            left.write("[SOFTWARE]\n");
+            ASSERT_TRUE(left.flush());
+            ASSERT_TRUE(left.setFileTime(QDateTime::currentDateTime().addSecs(-60 * c.minutesOld),
+                                         QFileDevice::FileModificationTime));
+        }
+        if (atASave)
+            RegSetData(QStringLiteral("ResizeT"), QStringLiteral("12"), vb::Variant(HKEY_CURRENT_USER));
+        else
+            EXPECT_EQ(RegKeyExists(HKEY_CURRENT_USER, QStringLiteral("SOFTWARE\\Veyro\\Elsewhere")), false);
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.name);
+            const QFileInfo left(folder.filePath(QLatin1String(c.name)));
+            EXPECT_EQ(left.exists() || left.isSymLink(), !c.cleared);
+        }
+        QFile kept(target);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), QByteArray("not the program's"));
+        EXPECT_EQ(RegGetData(QStringLiteral("DatasetLastUsed"), vb::Variant(HKEY_CURRENT_USER)), QStringLiteral("Live4"));
     }
-    RegSetData(QStringLiteral("ResizeT"), QStringLiteral("12"), vb::Variant(HKEY_CURRENT_USER));
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        const QFileInfo left(folder.filePath(QLatin1String(c.name)));
-        EXPECT_EQ(left.exists() || left.isSymLink(), !c.cleared);
-    }
-    QFile kept(target);
-    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-    EXPECT_EQ(kept.readAll(), QByteArray("not the program's"));
-    EXPECT_EQ(RegGetData(QStringLiteral("DatasetLastUsed"), vb::Variant(HKEY_CURRENT_USER)), QStringLiteral("Live4"));
 }
 
 // A copy beside the settings file that bears the program's mark but is another account's is no

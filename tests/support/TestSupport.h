@@ -23,6 +23,21 @@ private:
     QTemporaryDir m_dir;
 };
 
+// A disk that takes no more than so many bytes of any file, in this process, for every account (a
+// limit on the size of the files it writes): while one of these lives, a write past that size is
+// refused ("File too large") where a full disk would refuse it, and the process goes on.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(qint64 bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    unsigned long long m_before = 0; // the limit before, as the system keeps it
+    void (*m_handler)(int) = nullptr;
+};
+
 // The data template the build puts beside the test executable.
 QString builtDataTemplate();
 

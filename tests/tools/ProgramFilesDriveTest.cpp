@@ -368,6 +368,11 @@ TEST_F(ProgramFilesDriveTest, SettingsThatCannotBeUsedEndInAStart)
           QStringLiteral("HOME=%1/home").arg(blocker)},
          QByteArray(), blocker + QStringLiteral("/home/.config/Veyro/CurrentUser.ini"), "cannot be written"},
         {"a zero-byte settings file", {}, QByteArray(""), QString(), ""},
+        // The settings are read from the file itself: the temporary folder plays no part.
+        {"a sound settings file, no temporary folder", {QStringLiteral("TMPDIR=%1/missing").arg(inputs.path())},
+         QByteArray("[SOFTWARE]\nVeyro\\Zarvo\\.key=1\n"), QString(), ""},
+        {"a sound settings file, a temporary folder no one may write",
+         {QStringLiteral("TMPDIR=%1/tmp").arg(blocker)}, QByteArray("[SOFTWARE]\nVeyro\\Zarvo\\.key=1\n"), QString(), ""},
         {"a settings file of random bytes", {}, noise, settings + QStringLiteral("/CurrentUser.ini"),
          "is damaged and cannot be read"},
     };

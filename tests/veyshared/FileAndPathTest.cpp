@@ -1,10 +1,13 @@
 #include "support/TestSupport.h"
 
 #include "veyshared/FileAndPath.h"
+#include "veyshared/MessageService.h"
 
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -55,44 +58,92 @@ TEST(FileAndPathTest, ExportFoldersAreRememberedPerKey)
     qunsetenv("JVR_PROGRAM_FOLDER");
 }
 
-// The remembered folders are saved whole, through a copy that takes the file's place once
-// complete: a copy of the program that has the file open reads what stood before in full, never a
-// file emptied to be written again, and no copy is left beside it.
+// The remembered folders are read from the file itself and saved whole, through a copy that takes
+// the file's place once complete: a copy of the program that has the file open reads what stood
+// before in full, never a file emptied to be written again, and no copy is left beside it. No
+// other file is worked on in between: a temporary folder that is missing or that no one may write
+// changes nothing. A save the disk cannot take (a full disk: here, a limit on the size of the files
+// this process writes) leaves the file as it was, and is told with the file and the system's
+// reason; the folder is only not offered next time.
 TEST(FileAndPathTest, RememberedFoldersAreSavedWholeInTheFilesPlace)
 {
-    testsupport::ScratchDir scratch;
-    qputenv("JVR_PROGRAM_FOLDER", scratch.path().toUtf8());
-    QDir().mkpath(scratch.path(QStringLiteral("in")));
-    QDir().mkpath(scratch.path(QStringLiteral("out")));
-    const QString file = scratch.path(QStringLiteral("ExportLocations.ini"));
+    const testsupport::ScratchDir temporary;
+    const QString in = temporary.path(QStringLiteral("in"));
+    const QString out = temporary.path(QStringLiteral("out"));
+    QDir().mkpath(in);
+    QDir().mkpath(out);
+    const QByteArray remembered = "[ExportLocations]\nMastitisCSVMerge=" + in.toUtf8() + "\n";
+    QByteArray many = "[ExportLocations]\n";
+    for (int i = 0; i < 20; ++i)
+        many += "MastitisTag" + QByteArray::number(i) + "Load=" + in.toUtf8() + "\n";
+    many += "MastitisCSVMerge=" + in.toUtf8() + "\n";
+    const QString underAFile = temporary.write(QStringLiteral("blocker"), "not a folder") + QStringLiteral("/tmp");
+    const QString readOnly = temporary.path(QStringLiteral("read-only"));
+    ASSERT_TRUE(QDir().mkpath(readOnly));
+    ASSERT_TRUE(QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
     const struct {
         const char *name;
-        QByteArray before; // null: no file yet
+        QByteArray before;    // null: no file yet
+        QString tmpdir;       // empty: as it is
+        qint64 fileSizeLimit; // 0: none
     } cases[] = {
-        {"no file yet", QByteArray()},
-        {"a file of remembered folders", "[ExportLocations]\nMastitisCSVMerge=" + scratch.path(QStringLiteral("in")).toUtf8() + "\n"},
+        {"no file yet", QByteArray(), {}, 0},
+        {"a file of remembered folders", remembered, {}, 0},
+        {"no temporary folder", remembered, temporary.path(QStringLiteral("missing")), 0},
+        {"a temporary folder under a plain file", remembered, underAFile, 0},
+        {"a temporary folder this account may not write", remembered, readOnly, 0},
+        {"a full disk", remembered, {}, 16},
+        {"a full disk, no file yet", QByteArray(), {}, 16},
+        {"a full disk part way through many folders", many, {}, many.size() / 2},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        QFile::remove(file);
+        const testsupport::ScratchDir scratch; // a program folder of its own: a failure is told once per run and file
+        qputenv("JVR_PROGRAM_FOLDER", scratch.path().toUtf8());
+        const QString file = scratch.path(QStringLiteral("ExportLocations.ini"));
+        auto messages = std::make_shared<vey::ScriptedMessageService>();
+        vey::setMessageService(messages);
         QFile earlier(file);
         if (!c.before.isNull()) {
             ASSERT_TRUE(earlier.open(QIODevice::ReadWrite));
             ASSERT_EQ(earlier.write(c.before), c.before.size());
             ASSERT_TRUE(earlier.flush());
         }
+        const QByteArray tmpdir = qgetenv("TMPDIR");
+        if (!c.tmpdir.isEmpty())
+            qputenv("TMPDIR", QFile::encodeName(c.tmpdir));
         vey::FileAndPath fp;
-        fp.WriteDataExportLocation(QStringLiteral("MastitisCSV"), scratch.path(QStringLiteral("out")));
-        EXPECT_EQ(fp.GetDataExportLocation(QStringLiteral("MastitisCSV"), false), scratch.path(QStringLiteral("out")));
+        {
+            std::optional<testsupport::FileSizeLimit> fullDisk;
+            if (c.fileSizeLimit > 0)
+                fullDisk.emplace(c.fileSizeLimit);
+            fp.WriteDataExportLocation(QStringLiteral("MastitisCSV"), out);
+        }
+        const bool saved = c.fileSizeLimit == 0;
+        EXPECT_EQ(fp.GetDataExportLocation(QStringLiteral("MastitisCSV"), false),
+                  saved ? out : QString());
+        if (!c.before.isNull())
+            EXPECT_EQ(fp.GetDataExportLocation(QStringLiteral("MastitisCSVMerge"), false), in);
+        tmpdir.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", tmpdir);
         if (!c.before.isNull()) {
-            EXPECT_EQ(fp.GetDataExportLocation(QStringLiteral("MastitisCSVMerge"), false), scratch.path(QStringLiteral("in")));
             ASSERT_TRUE(earlier.seek(0));
             EXPECT_EQ(earlier.readAll(), c.before) << "what stood before was written over in place";
         }
+        if (saved) {
+            EXPECT_TRUE(messages->shown().empty()) << messages->prompts().join('\n').toStdString();
+        } else {
+            QFile standing(file);
+            EXPECT_EQ(standing.open(QIODevice::ReadOnly) ? standing.readAll() : QByteArray(), c.before);
+            EXPECT_EQ(QFileInfo::exists(file), !c.before.isNull()) << "no empty file made";
+            EXPECT_EQ(messages->prompts(),
+                      QStringList{QStringLiteral("The folder just used cannot be remembered in '%1' (File too large).\r\n"
+                                                 "\r\nThe file dialogs do not offer it next time.").arg(file)});
+        }
         EXPECT_EQ(QDir(scratch.path()).entryList({QStringLiteral("ExportLocations.ini?*")}, QDir::Files | QDir::Hidden),
                   QStringList());
+        qunsetenv("JVR_PROGRAM_FOLDER");
     }
-    qunsetenv("JVR_PROGRAM_FOLDER");
+    vey::setMessageService(std::make_shared<vey::ScriptedMessageService>());
 }
 
 } // namespace

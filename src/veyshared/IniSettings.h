@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+// The settings of one INI file, read from its text and written back as text, all in memory: the
+// program's settings files (the settings store's, the remembered export folders) are read whole
+// from the file itself and written whole in its place, with no other file worked on in between.
+//
+// The layout is the one these files have always had (Qt's INI settings format), so files written
+// before read the same and files written now read in earlier versions:
+// - a key "Section/Sub/Name" is the line "Sub\Name=value" under "[Section]"; a key with no "/" is
+//   under "[General]" (a section that is itself named "general" is written "[%General]");
+// - in keys and section names every character but letters, digits, "_", "-" and "." is written
+//   percent-encoded ("%20" for a space, "%FC" for "ü", "%U263A" beyond Latin-1);
+// - a value is written in UTF-8, control characters, "\" and '"' escaped ("\n", "\\", "\x1"),
+//   in quotes when it holds ";", "," or "=" or starts or ends with a space; one starting with
+//   "@" is written with a second "@" before it;
+// - sections in order of their names, keys in order of their names within each, a blank line
+//   between sections, lines ending in LF.
+// What is read: remarks (";" at the start of a line, or after a value outside quotes) are passed
+// over, and so are lines with no "="; quotes may hold line ends; a value with commas outside quotes
+// is a list, and reads as its items joined by commas; "@@..." reads as "@...", "@String(...)" and
+// "@ByteArray(...)" as what the brackets hold, "@Invalid()" as no value; a section named twice holds
+// the keys of both, and a key named twice the last value.
+namespace vey {
+
+class IniSettings {
+public:
+    IniSettings() = default;
+    // The settings the text holds (a byte-order mark before it is read past).
+    explicit IniSettings(const QByteArray &text);
+
+    // The text of the settings as they stand now, laid out as above; empty when there are none.
+    QByteArray text() const;
+
+    // Keys are taken as Qt's settings take them: "/" at either end or twice in a row counts once.
+    bool contains(const QString &key) const;
+    // The value; empty when the key is not there.
+    QString value(const QString &key) const;
+    void setValue(const QString &key, const QString &value);
+
+    // Every key that names a setting, in the order written.
+    QStringList keys() const;
+    bool isEmpty() const { return m_values.isEmpty(); }
+    // The reading met lines "=value" (a value with no name, "" in [General] or "Section/" in
+    // another): they name nothing that can be read, and are left out of text().
+    bool heldNameless() const { return m_heldNameless; }
+
+private:
+    void readSection(const QString &section, const QByteArray &data);
+
+    QMap<QString, QString> m_values; // by key, its section the part before the first "/"
+    bool m_heldNameless = false;
+};
+
+} // namespace vey
