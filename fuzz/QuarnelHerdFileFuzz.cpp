@@ -40,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             reader.readAnimals(lines);
             reader.readStockItems(lines);
             reader.readAnimalRecords(lines);
-            // A line loaded with a note is one the reader took: never one the check refuses.
+            // A line noted (loaded with a note, or an event line passed over with why) is never one
+            // the check refuses.
             for (const ReaderReject &note : reader.notes())
                 if (errors.contains(note.lineNumber) || note.reason.isEmpty())
                     __builtin_trap();

@@ -242,6 +242,13 @@ TEST_F(GenericListCommitTest, ANumberCutAtADecimalCommaIsNamedAndValidListsLoad)
          "EARTAG,DOB,LWT,LACT NO,,\r\nUK1,01/02/2015,510,55,,\r\n",
          "Line 2: the LACT NO '55' is not a whole number from 0 to 30: 510,55 reads as a number cut at a decimal comma."},
         {"a weight cut before free text", "EARTAG,DOB,LWT,REMARK\r\nUK1,01/02/2015,510,5\r\n", {}, {guess}, "B 510"},
+        // A male's lactation is neither read nor held to a range; a female's is.
+        {"a male's lactation over 30", "EARTAG,DOB,SEX,LACT NO\r\nUK2,01/02/2015,F,2\r\nUK1,01/02/2015,M,40\r\n", {}, {}, "B 0"},
+        {"a male's lactation that is no whole number", "EARTAG,DOB,SEX,LACTATION\r\nUK1,01/02/2015,m,2.5\r\n", {}, {}, "B 0"},
+        {"a female's lactation over 30", "EARTAG,DOB,SEX,LACT NO\r\nUK2,01/02/2015,M,2\r\nUK1,01/02/2015,F,40\r\n",
+         "Line 3: the LACT NO '40' is not a whole number from 0 to 30."},
+        {"a lactation over 30 of a line without a sex", "EARTAG,DOB,SEX,LACT NO\r\nUK1,01/02/2015,,31\r\n",
+         "Line 2: the LACT NO '31' is not a whole number from 0 to 30."},
         {"a weight cut in a line ending with a separator beside one holding no cut",
          "EARTAG,DOB,LWT,REMARK\r\nUK1,01/02/2015,510,5,\r\nUK2,01/02/2015,600.5,calm,\r\n", {}, {guess}, "B 510"},
         {"a weight cut in the one line ending with a separator", "EARTAG,DOB,LWT,REMARK\r\nUK1,01/02/2015,510,5,\r\n",

@@ -314,6 +314,17 @@ TEST(QuarnelHerdFile, CheckAndReadHoldEachFieldToItsRange)
         {QStringLiteral("1,,13,15/04/2020,0,0,0,25.4,SAMPLE7"), {}},                 // with its sample id
         {QStringLiteral("1,,13,15/04/2020,10.5,11.25,0,0,S7,,,3.95,3.2,4.6"), {}},  // no cell count
         {QStringLiteral("1,,13,15/04/2020,10.5,11,25,0"), {}},                      // 8 fields: read as given
+        // An event line that leaves off its empty last fields reads as its padded copy; a bull run
+        // whose date is no date is passed over (the read notes it).
+        {QStringLiteral("1,,64,01/05/2020,,,,,,HO"), {}},
+        {QStringLiteral("1,,96,01/03/2020,10/03/2020"), {}},
+        {QStringLiteral("1,,96,01/03/2020,soon,UK500"), {}},
+        {QStringLiteral("1,,96,31/02/2020,10/03/2020,UK500"), {}},
+        // The quarters of kind 97 are whole numbers, as the event's quarter holds them.
+        {QStringLiteral("1,,97,01/05/2020,SCC,120,85,300,40"), {}},
+        {QStringLiteral("1,,97,01/05/2020,SCC,32767,-32768,0,0,,"), {}},
+        {QStringLiteral("1,,97,01/05/2020,SCC,1.5,0,0,0,,"), "The value '1.5' of field 5 is not a whole number."},
+        {QStringLiteral("1,,97,01/05/2020,SCC,0,0,0,40000,,"), "The value '40000' of field 8 is not from -32768 to 32767."},
     };
     const auto fault = [](const QStringList &lines) {
         const QuarnelErrors errors = quarnel::check(lines, today());
@@ -534,6 +545,15 @@ TEST(QuarnelHerdFile, EventsByKind)
         {"1,,67,01/05/2020,,, cyst ", "O", "", "BARREN cyst", 1, 0, 0, 0},
         {"1,,92,01/05/2020,weighed,512.46", "V", "L", "weighed", 1, 0, 0, 512.5},
         {"1,,64,01/05/2020,,,,,,HO,", "UNSPECIFIED SIRE", "", "", 1, 0, 0, 1},
+        // A line that leaves off its empty last fields reads as its padded copy.
+        {"1,,76,01/05/2020,Mastitis,Y,,,,Y", "Z", "", "Mastitis", 1, 0, 1, 0},
+        {"1,,76,01/05/2020,Mastitis", "Z", "", "Mastitis", 1, 0, 0, 0},
+        {"1,,73,01/05/2020,Lame,Y,,", "L", "", "Lame", 1, 0, 0, 0},
+        {"1,,92,01/05/2020,weighed", "V", "L", "weighed", 1, 0, 0, 0},
+        {"1,,96,01/03/2020,10/03/2020,uk500", "R", "", "10/03/2020", 10, 0, 500, 0},
+        {"1,,64,01/05/2020,,,,,,HO", "UNSPECIFIED SIRE", "", "", 1, 0, 0, 1},
+        {"1,,64,01/05/2020", "UNSPECIFIED SIRE", "", "", 1, 0, 0, 1},
+        {"1,,97,01/05/2020,SCC,120,85,300", "X", "", "SCC", 1, 0, 0, 0},
     };
     for (const auto &c : cases) {
         Read r;

@@ -176,7 +176,8 @@ TEST_F(QuarnelImportTest, ATestDayADecimalCommaLeavesAtItsLengthIsRefused)
 // comma may have cut, through the whole run in each mode (20 checked first): the format's own forms
 // commit with no note, as the file stands, padded by a spreadsheet to its widest line or past it, or
 // with a separator ending every line; a line that reads a second way commits as its commas split it,
-// listed under "Lines Loaded With A Note" naming the number as typed.
+// listed under "Lines Loaded With A Note" naming the number as typed. An event line that leaves off
+// its empty last fields commits as its padded copy; one that makes no event is named with why.
 TEST_F(QuarnelImportTest, ALineADecimalCommaMayHaveCutCommitsWithANoteAndTheFormatsOwnFormsWithNone)
 {
     import::setDefaultImportStages(import::programImportStages());
@@ -197,12 +198,15 @@ TEST_F(QuarnelImportTest, ALineADecimalCommaMayHaveCutCommitsWithANoteAndTheForm
     };
     const QString noted = QStringLiteral(" reads as a number cut at a decimal comma; the line is loaded as its commas split it");
     const QByteArray zeros = "101,,13,15/08/2020,0,0,0,21.5\r\n";
-    const struct {
-        const char *what;
+    struct Case {
+        std::string what;
         QByteArray file;
         QString note;   // of line 3, the line the file gives after the animal
-        QString stored; // the recording of 15/08/2020 (milkings, fat, protein, lactose, cells), the sale's remark
-    } cases[] = {
+        QString stored; // the recording of 15/08/2020 (milkings, fat, protein, lactose, cells), the sale's remark,
+                        // then the events of 15/08/2020 where there are any
+        QString passed = {}; // why line 3 makes nothing, where it makes nothing
+    };
+    std::vector<Case> cases = {
         {"three zero milkings and a daily yield", head + zeros + rest, {}, "21.5 0 0 0 0 0 0 |"},
         {"a whole second milking followed by 0", head + "101,,13,15/08/2020,10.5,11,0,0\r\n" + rest, {}, "10.5 11 0 0 0 0 0 |"},
         {"a third milking written whole", head + "101,,13,15/08/2020,8.5,7.25,6,0\r\n" + rest, {}, "8.5 7.25 6 0 0 0 0 |"},
@@ -222,7 +226,45 @@ TEST_F(QuarnelImportTest, ALineADecimalCommaMayHaveCutCommitsWithANoteAndTheForm
          "4,6", "10.5 11.25 0 3.95 3.21 4 6 |"},
         {"no cell count, milk 10.5 typed 10,5", head + "101,,13,15/08/2020,10,5,11.25,0,0,S2,,,3.95,3.21,4.95\r\n" + rest,
          "10,5", "10 5 11.25 0 3.95 3.21 5 |"},
+        // Quarters are whole numbers: two beside each other are no number cut, padded or not (the
+        // dataset has no item of the code, so the commit keeps no such event).
+        {"cell-count quarters padded to the widest line", padded(head + "101,,97,15/08/2020,SCC,120,85,300,40\r\n" + rest, 22),
+         {}, "|"},
+        // An event line that makes no event is named with why.
+        {"a calving with field 4 blank", head + "101,,43,15/08/2020\r\n" + rest, {}, "|", "field 4 of a calving is blank"},
+        {"a bull run whose end is no date", head + "101,,96,15/08/2020,soon,UK200\r\n" + rest, {}, "|",
+         "the date 'soon' of field 4 is no date"},
+        {"a bull run whose start is no date", head + "101,,96,31/02/2020,20/08/2020,UK200\r\n" + rest, {}, "|",
+         "the date '31/02/2020' of field 3 is no date"},
+        {"a bull run that stops after its start", head + "101,,96,15/08/2020\r\n" + rest, {}, "|",
+         "field 4 of a bull run gives no date"},
+        {"a bull run with a bull no one holds", head + "101,,96,15/08/2020,20/08/2020,UK999\r\n" + rest, {}, "|",
+         "the animal 'UK999' of field 5 is neither in the file nor in the herd"},
+        {"a fostering onto no animal", head + "101,,95,15/08/2020,fostered\r\n" + rest, {}, "|", "field 5 names no animal"},
     };
+    // An event line that leaves off its empty last fields, at each count down to its last given
+    // field, plain or with a separator ending every line, stores what its padded copy stores.
+    const struct {
+        const char *line; // with every empty field its kind can end with
+        const char *event; // code, description, quarters FL FR BL BR, location, extra information, days, quantity
+    } shortened[] = {
+        {"101,,76,15/08/2020,Mastitis,Y,,,,Y,", "Z Mastitis 1 0 0 0 1 0 1 0"},
+        {"101,,43,15/08/2020,Heifer calf,,,,,,,,", "B  0 0 0 0 0 0 1 0"},
+        {"101,,73,15/08/2020,Lame,Y,,,", "L Lame 1 0 0 0 0 0 1 0"},
+        {"101,,92,15/08/2020,weighed,", "V weighed 0 0 0 0 0 0 1 0"},
+        {"101,,64,15/08/2020,,,,,,HO,", "UNSPECIFIED SIRE  0 0 0 0 0 0 1 1"},
+        {"101,Penicillin,10001,15/08/2020,,", "Penicillin  0 0 0 0 0 0 1 0"},
+    };
+    for (const auto &event : shortened) {
+        for (QByteArray line = event.line;; line.chop(1)) {
+            const QByteArray file = head + line + "\r\n" + rest;
+            const QString stored = QStringLiteral("| ") + QLatin1String(event.event);
+            cases.push_back({line.toStdString(), file, {}, stored});
+            cases.push_back({line.toStdString() + " with a separator ending every line", padded(file, 0, ","), {}, stored});
+            if (!line.endsWith(','))
+                break;
+        }
+    }
     const auto stored = [] {
         QString text;
         dao::Recordset day = db().openRecordset(QStringLiteral("SELECT MAQty1, MAQty2, MAQty3, MAFat, MAProtein, MALactose, "
@@ -233,19 +275,32 @@ TEST_F(QuarnelImportTest, ALineADecimalCommaMayHaveCutCommitsWithANoteAndTheForm
         text += QLatin1Char('|');
         const vb::Variant remark =
             db().scalar(QStringLiteral("SELECT MoveDesc FROM Movements WHERE MoveDate = ?"), {vb::DateSerial(2020, 9, 1)});
-        return remark.isNull() ? text : text + QLatin1Char(' ') + remark.toString();
+        if (!remark.isNull())
+            text += QLatin1Char(' ') + remark.toString();
+        dao::Recordset events = db().openRecordset(
+            QStringLiteral("SELECT COALESCE(NULLIF(DSFixed, ''), DSDesc), UseDesc, UseQuarterFL, UseQuarterFR, UseQuarterBL, "
+                           "UseQuarterBR, UseDSLoc, UseAddInfo1, UseDays, UseQtyPerDay FROM Usage LEFT JOIN Deadstock "
+                           "ON Usage.UseDSID = Deadstock.DSIDNo WHERE UseDate = ? ORDER BY UseDSID"),
+            dao::RecordsetType::Snapshot, {vb::DateSerial(2020, 8, 15)});
+        for (; !events.eof(); events.moveNext())
+            for (int i = 0; i < events.fieldCount(); ++i)
+                text += QLatin1Char(' ') + events.value(i).toString();
+        return text;
     };
     int copies = 0;
     for (const auto &c : cases) {
         for (const std::int32_t mode : {1, 2, 20}) {
-            SCOPED_TRACE(std::string(c.what) + ", mode " + std::to_string(mode));
+            SCOPED_TRACE(c.what + ", mode " + std::to_string(mode));
             import::CImportFile importer;
             freshRun(importer, mode, QStringLiteral("Live%1.CDF").arg(++copies), c.file);
             ASSERT_TRUE(run(importer)) << messages->prompts().join(QLatin1Char('\n')).toStdString();
             const QString line3 = QString::fromLatin1(c.file.split('\n').at(2).trimmed());
+            const QString reason = !c.passed.isEmpty() ? c.passed + QStringLiteral(": the line makes no event")
+                                   : c.note.isEmpty()  ? QString()
+                                                       : c.note + noted;
             EXPECT_EQ(importer.NotedLines,
-                      c.note.isEmpty() ? QStringList() : QStringList{QStringLiteral("Line 3: ") + line3 + QStringLiteral(" - ") + c.note + noted});
-            EXPECT_EQ(importer.RejectedLinesLog.isEmpty(), c.note.isEmpty());
+                      reason.isEmpty() ? QStringList() : QStringList{QStringLiteral("Line 3: ") + line3 + QStringLiteral(" - ") + reason});
+            EXPECT_EQ(importer.RejectedLinesLog.isEmpty(), reason.isEmpty());
             EXPECT_EQ(stored(), c.stored);
         }
     }

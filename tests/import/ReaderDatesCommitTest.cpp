@@ -273,6 +273,11 @@ TEST_F(ReaderDatesCommitTest, EveryDateColumnOfEachReaderIsHeldToTheDateRule)
             const QString value = noDateRefused(bad, date.role == DateRole::Birth);
             SCOPED_TRACE((date.record + QLatin1Char(' ') + date.column + QLatin1Char(' ') + value).toStdString());
             const QuarnelErrors errors = quarnel::check(quarnel::lines(file(value)), today);
+            // A bull run without both its dates is passed over, the read's note naming the date.
+            if (date.record == QLatin1String("96") && QLatin1String(bad.why) == QLatin1String("not a ")) {
+                EXPECT_TRUE(errors.isEmpty()) << errors.first()[0].toStdString();
+                continue;
+            }
             ASSERT_TRUE(errors.contains(line)) << errors.keys().size();
             EXPECT_TRUE(errors[line][0].startsWith(QStringLiteral("The date '%1' of ").arg(value))) << errors[line][0].toStdString();
             EXPECT_TRUE(errors[line][0].contains(QLatin1String(bad.why)) ||

@@ -131,8 +131,9 @@ public:
     // Why the data lines cannot be read as the header line names them, naming the first line at
     // fault: no data line; more fields than the header line names (a value cut in two at a
     // decimal comma moves each later one a column on: the number is named as typed); a quoted
-    // field; a weight, lactation or amount out of its column's range (named as typed where the
-    // field before makes a number cut at a decimal comma with it); a date column's value written
+    // field; a weight, a female's lactation (a male's is not read) or an amount out of its
+    // column's range (named as typed where the field before makes a number cut at a decimal comma
+    // with it); a date column's value written
     // month first, or one the date rule refuses (today: the clock's when none is given); an exit
     // before the line's birth or arrival. Nothing when every line can be read: a date that is no
     // date and not month first ("unknown", "0") is a date not known, which the read notes.
@@ -161,6 +162,10 @@ std::optional<vb::Date> genericListDate(const QString &text);
 // written month first ("n/a", "-", "0", "Unknown", "00/00/0000", "31/02/2010"). It dates nothing:
 // the line sets no birth date, or makes no movement on it.
 bool genericDateNotKnown(const QString &text);
+
+// Whether a line's SEX names a male: it begins with M, in either case. A line without the column
+// is of a female.
+bool genericMale(const QString &sex);
 
 // A line that is empty or holds only blanks.
 bool genericBlankLine(const QString &line);

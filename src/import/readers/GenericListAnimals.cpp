@@ -103,7 +103,7 @@ private:
         return target.importAnimals.Add(m_settings.cloneExisting ? m_settings.cloneExisting(held) : held.Clone(), key);
     }
 
-    bool male() const { return v.sex.startsWith(QLatin1Char('M')); }
+    bool male() const { return genericMale(v.sex); }
 
     void workOutLactation(const CLivestock &animal)
     {

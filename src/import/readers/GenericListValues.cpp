@@ -248,6 +248,11 @@ qsizetype headingLine(const QStringList &lines)
 
 } // namespace
 
+bool genericMale(const QString &sex)
+{
+    return sex.startsWith(QLatin1Char('M'), Qt::CaseInsensitive);
+}
+
 bool genericBlankLine(const QString &line)
 {
     return trimBlanks(line).isEmpty();
@@ -401,8 +406,12 @@ std::optional<QString> GenericAnimalList::lineProblem(const QStringList &lines, 
                                  cells, shape.rules, at) +
                    QLatin1Char('.');
         };
+        // A male's lactation is neither read nor stored: it is held to no range.
+        const bool male = genericMale(columns.contains(QStringLiteral("SEX")) ? valueOf(QStringLiteral("SEX")) : QString());
         for (const ColumnRule &rule : shape.rules) {
             if (!rule.range() || rule.at() >= fields.size())
+                continue;
+            if (male && holdsOf(shape.headings.at(rule.at())) == Holds::Lactation)
                 continue;
             if (const QString why = numberFault(rule, trimBlanks(fields.at(rule.at()))); !why.isEmpty())
                 return fault(rule.at(), why);

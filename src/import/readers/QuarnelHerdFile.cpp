@@ -74,21 +74,6 @@ QString actionKey(const QString &name)
     return upper == QLatin1String("FOSTER") || upper == QLatin1String("IMPLANT") ? QLatin1Char('X') + name : name;
 }
 
-// The last field an event line of the kind must have.
-int lastEventField(const QuarnelRecord &line)
-{
-    if (isMedicine(line) || isAction(line))
-        return 4;
-    switch (line.kind) {
-    case 43: return 11;
-    case 55: case 61: case 65: case 66: case 67: case 68: case 90: return 3;
-    case 73: return 8;
-    case 91: case 92: case 93: case 94: case 95: return 5;
-    case 96: return 6;
-    default: return 10;
-    }
-}
-
 // The built-in item code of an event kind; "" for a kind that is not an event or names its own.
 QString fixedCode(std::int32_t kind)
 {
@@ -118,14 +103,14 @@ bool isEvent(const QuarnelRecord &line)
     return line.kind == 64 || isMedicine(line) || isAction(line) || !fixedCode(line.kind).isEmpty();
 }
 
-// The fields a kind reads without testing that they are there (the last one's number).
+// The fields a kind reads without testing that they are there (the last one's number). An event
+// line may stop after its date: a field it leaves off at its end is an empty one, read as its
+// copy padded with separators is read.
 int lastReadField(std::int32_t kind)
 {
     switch (kind) {
     case 11: return 9;
     case 13: return 7;
-    case 64: return 10;
-    case 96: return 5;
     default: return 3;
     }
 }
@@ -165,6 +150,9 @@ KindFields quarnelKindFields(const QuarnelRecord &line)
 // hold reads as none, as a text does.
 constexpr NumberRange kAnyQuarnelNumber{-std::numeric_limits<double>::max(), std::numeric_limits<double>::max()};
 
+// What an event's quarter holds.
+constexpr NumberRange kQuarterNumber{std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max()};
+
 // What each column of the line's kind may hold, by the format: its numbers with their ranges (an
 // animal's lactation number to what its age allows by latest), and the texts a whole number
 // followed by digits alone can be the fraction of (a remark, a description, a sample id, the sex
@@ -188,9 +176,9 @@ ColumnRules quarnelColumnRules(const QuarnelRecord &line, const vb::Date &latest
     case 91: return {Rule::text(4), Rule::number(5, kAnyQuarnelNumber)};
     case 92: return {Rule::text(4), Rule::number(5, kWeightKg)};
     case 93: case 94: return {Rule::text(4), Rule::number(5, kScore)};
-    case 97:
-        return {Rule::text(4), Rule::number(5, kAnyQuarnelNumber), Rule::number(6, kAnyQuarnelNumber), Rule::number(7, kAnyQuarnelNumber),
-                Rule::number(8, kAnyQuarnelNumber)};
+    case 97: // the quarters are whole numbers, each as the event's quarter holds it
+        return {Rule::text(4), Rule::number(5, kQuarterNumber, true), Rule::number(6, kQuarterNumber, true),
+                Rule::number(7, kQuarterNumber, true), Rule::number(8, kQuarterNumber, true)};
     case 43: return {Rule::text(4), Rule::text(12)};
     case 68: case 73: case 90: case 95: return {Rule::text(4)};
     default: return {};
@@ -215,7 +203,7 @@ bool dateRequired(const QuarnelRecord &line)
 {
     if (line.kind == 13 || line.kind == 79 || line.kind == 82)
         return true;
-    return line.kind != 96 && isEvent(line) && line.has(lastEventField(line));
+    return line.kind != 96 && isEvent(line);
 }
 
 // The kind of a line as the table of date fields names it: a medicine's and an action's by their
@@ -303,7 +291,8 @@ QString rangeFault(const QuarnelRecord &line, const vb::Date &today)
         // A date given that is no day-first date (a month-first one) is never read as another day
         // or as none; a date the line must have is refused where it is read. A birth date that is
         // none ("Unknown", "00/00/0000") reads as not known: the animal takes the default birth date.
-        else if (!date && !line.at(field).isEmpty() && !(field == 3 && dateRequired(line)) &&
+        // A bull run without both its dates is passed over, its note naming the date.
+        else if (!date && !line.at(field).isEmpty() && !(field == 3 && dateRequired(line)) && line.kind != 96 &&
                  (role != DateRole::Birth || monthFirstDate(line.at(field))))
             dateFaultText = QStringLiteral("The date '%1' of field %2 is not a valid date (day, month, year).")
                                 .arg(line.at(field))
@@ -414,7 +403,7 @@ QMap<std::int32_t, QString> impossibleDates(const QStringList &lines, const Stor
         });
         if (faults.contains(line.lineNumber))
             return;
-        if (line.kind == 43 && line.has(lastEventField(line)) && !line.at(4).isEmpty()) {
+        if (line.kind == 43 && !line.at(4).isEmpty()) {
             if (const std::optional<vb::Date> date = quarnel::dateOf(line.at(3))) {
                 if (const QString why = impossibleCalving(born, *date, calved); !why.isEmpty())
                     faults.insert(line.lineNumber, QStringLiteral("The calving on '%1' cannot be: %2.").arg(line.at(3), why));
@@ -795,7 +784,7 @@ void QuarnelReader::readStockItems(const QStringList &lines)
         return &item;
     };
     forEachRecord(lines, [&](const QuarnelRecord &line) {
-        if ((line.kind == 64 && line.has(10)) || (line.kind == 96 && line.has(5))) {
+        if (line.kind == 64 || line.kind == 96) {
             const QString key = sireKeyOf(line.at(line.kind == 64 ? 10 : 5));
             if (veyanimals::CDeadstock *item = create(key, QStringLiteral("ZI"), QStringLiteral("Semen"))) {
                 item->DSUseUoMDesc = item->DSPurchUoMDesc = QStringLiteral("Straws");
@@ -851,7 +840,13 @@ void QuarnelReader::readAnimalRecords(const QStringList &lines)
         } else if (line.kind == 79 || line.kind == 82) {
             noteTwoWays(line, width);
             readMoveOff(animal, line);
-        } else if (isEvent(line) && line.has(lastEventField(line))) {
+        } else if (isEvent(line)) {
+            if (dateRequired(line))
+                requiredDate(line); // a date that is no date ends the read, as the check refuses it
+            if (const QString why = whyNoEvent(line); !why.isEmpty()) {
+                notePassedOver(line, why + QStringLiteral(": the line makes no event"));
+                return;
+            }
             noteTwoWays(line, width);
             readEvent(animal, line, current);
         }
@@ -896,19 +891,37 @@ std::int16_t yes(const QuarnelRecord &line, int field) { return line.at(field) =
 
 } // namespace
 
-void QuarnelReader::readEvent(veyanimals::CLivestock &animal, const QuarnelRecord &line, const QString &key)
+QString QuarnelReader::whyNoEvent(const QuarnelRecord &line) const
 {
     if (line.kind == 43 && line.at(4).isEmpty())
-        return;
-    const QString named = line.at(5).toUpper();
-    if ((line.kind == 95 || line.kind == 96) && !herdHolds(named))
-        return;
-    std::optional<vb::Date> last;
+        return QStringLiteral("field 4 of a calving is blank");
+    if ((isMedicine(line) || isAction(line)) && line.at(1).isEmpty())
+        return QStringLiteral("field 1 names no item");
     if (line.kind == 96) {
-        last = quarnel::dateOf(line.at(4));
-        if (!quarnel::dateOf(line.at(3)) || !last)
-            return;
+        for (const int field : {3, 4})
+            if (!quarnel::dateOf(line.at(field)))
+                return line.at(field).isEmpty() ? QStringLiteral("field %1 of a bull run gives no date").arg(field)
+                                                 : QStringLiteral("the date '%1' of field %2 is no date").arg(line.at(field)).arg(field);
     }
+    if (line.kind != 95 && line.kind != 96)
+        return {};
+    const QString named = line.at(5).toUpper();
+    if (named.isEmpty())
+        return QStringLiteral("field 5 names no animal");
+    if (!herdHolds(named))
+        return QStringLiteral("the animal '%1' of field 5 is neither in the file nor in the herd").arg(line.at(5));
+    return {};
+}
+
+void QuarnelReader::notePassedOver(const QuarnelRecord &line, const QString &why)
+{
+    m_notes.insert_or_assign(line.lineNumber, ReaderReject{line.lineNumber, line.text, why});
+}
+
+void QuarnelReader::readEvent(veyanimals::CLivestock &animal, const QuarnelRecord &line, const QString &key)
+{
+    const QString named = line.at(5).toUpper();
+    const std::optional<vb::Date> last = line.kind == 96 ? quarnel::dateOf(line.at(4)) : std::nullopt;
 
     veyanimals::CUsage use;
     use.DSIdentifier = fixedCode(line.kind);

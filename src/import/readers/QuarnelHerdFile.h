@@ -124,7 +124,7 @@ public:
     QString animalKey(const QuarnelRecord &line) const;
     // The lines read with a note, in line order: each may hold a number a decimal comma cut (its
     // count cannot tell, or digits stand alone in a text after a number) and was read as its
-    // commas split it.
+    // commas split it, or is an event line of an animal that makes no event (whyNoEvent).
     ReaderRejects notes() const;
 
 private:
@@ -142,7 +142,11 @@ private:
     void readMoveOff(veyanimals::CLivestock &animal, const QuarnelRecord &line);
     void readEvent(veyanimals::CLivestock &animal, const QuarnelRecord &line, const QString &key);
     bool herdHolds(const QString &name) const;
+    // Why an event line makes no event (a calving of blank field 4, an item without its name, a
+    // bull run without its dates, an animal the herd does not hold); empty where it makes one.
+    QString whyNoEvent(const QuarnelRecord &line) const;
     void noteTwoWays(const QuarnelRecord &line, const FileWidth &width);
+    void notePassedOver(const QuarnelRecord &line, const QString &why);
 
     QuarnelSettings m_settings;
     QuarnelTarget m_target;
