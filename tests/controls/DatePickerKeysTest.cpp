@@ -467,6 +467,9 @@ TEST_F(DatePickerKeys, NoKeyPasteOrMenuCarriesADigitIntoAnotherPart)
          Qt::Key_unknown, nullptr, "29/02/2024"},
         {"Ctrl+X", QDate(2026, 3, 30), Way::CtrlX, "", "", "/03/2026", Qt::Key_unknown, "7", "07/03/2026"},
         {"Ctrl+X", QDate(2026, 4, 30), Way::CtrlX, "", "", "/04/2026", Qt::Key_unknown, "30", "30/04/2026"},
+        {"Ctrl+X", QDate(2026, 2, 28), Way::CtrlX, "", "", "/02/2026", Qt::Key_unknown, "3", "03/02/2026"},
+        {"Shift+Delete", QDate(2026, 4, 30), Way::ShiftDelete, "", "", "/04/2026", Qt::Key_unknown, "15",
+         "15/04/2026"},
         {"Shift+Delete", QDate(2026, 2, 28), Way::ShiftDelete, "", "", "/02/2026", Qt::Key_unknown, "1", "01/02/2026"},
         {"Shift+Delete", QDate(2026, 3, 30), Way::ShiftDelete, "", "", "/03/2026", Qt::Key_unknown, "31", "31/03/2026"},
     };
