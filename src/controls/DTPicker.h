@@ -4,6 +4,9 @@
 
 #include <QDateEdit>
 #include <QPointer>
+#include <QStringList>
+
+#include <optional>
 
 class QCalendarWidget;
 class QCheckBox;
@@ -45,8 +48,8 @@ protected:
     // A date is typed as written: a separator (the format's own, ".", "-", a space or "/") ends the
     // part being typed (day, month, year) and Left and Right move one part at a time. F4 and
     // Alt+Down (or Alt+Up) open the calendar and close it again; Escape closes it and puts back the
-    // date it opened on. Ctrl+V, and Paste on the box's menu, take a whole date pasted. Backspace
-    // and Delete erase digits of a part, which must then be typed again before the box is left.
+    // date it opened on. Ctrl+V, and Paste on the box's menu, take a whole date pasted. Backspace,
+    // Delete and Cut erase digits of a part, which must then be typed again before the box is left.
     void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     StepEnabled stepEnabled() const override;
@@ -58,54 +61,58 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // Digits typed on after the box moved on by itself from the full part `from` (a day or month
+    // of two digits): `parts` are the parts as they were then, `digits` those typed since.
+    struct Carry {
+        int from = -1;
+        QStringList parts;
+        QString digits;
+        // Six or eight digits typed with no separator from the day: a whole date as written.
+        bool wholeDate() const { return from == 0 && (digits.size() == 4 || digits.size() == 6); }
+    };
+
     void applyFormat();
     void fitTextToBox();
     static bool isCalendarKey(const QKeyEvent *event);
     bool isPartSeparator(const QKeyEvent *event) const;
-    void moveByKey(bool right, bool movedOn);
-    void endPartBySeparator();
-    void typeDigit(QKeyEvent *event);
-    void typeDayOrMonth(Section section, int part);
-    bool isNumberPart(Section section) const;
-    void holdParts(int day, int month, int year);
-    int shownDay() const;
-    int shownMonth() const;
-    bool partsHeld() const;
-    void keepTypedDay();
-    bool partEmptied() const;
-    bool finishPart();
-    void moveToEnd(bool end);
-    bool erase(bool back);
-    bool stepsPart(Section section) const;
-    void typeYear();
-    bool typingYear() const;
-    void setYear(int year);
-    bool finishTypedYear();
-    bool finishTyping();
-    void endTyping();
-    void dropTyped();
-    void showTyped() { showTyped(currentSectionIndex()); }
-    void showTyped(int part, bool cursorAtEnd = false);
-    QString shownPart(Section section, int width) const;
-    void setTextQuietly(const QString &text);
-    int partStart(Section section);
-    void selectPart(int index);
-    void choosePart(int index);
     void pasteDate();
     void showCalendar();
     void watchCalendar();
 
-    // The part the user is typing digits into and the digits typed there; -1 when the part shown
-    // was reached otherwise (the separator typed then ends nothing).
-    int m_typingPart = -1;
+    // Editing the text as typed (DTPickerEditing.cpp).
+    bool typedAsText() const;
+    void editKey(QKeyEvent *event);
+    QString shownText() const;
+    QStringList shownParts() const;
+    int chosenPart() const;
+    void typeDigit(QChar digit, Carry carry, bool movedOn);
+    void typeSeparator(const Carry &carry);
+    void giveBack(const Carry &carry);
+    void moveByKey(bool right, bool movedOn);
+    void moveToEnd(bool end);
+    bool erase(bool back);
+    void cut();
+    bool finishPart();
+    bool finishTyping();
+    void endTyping();
+    void dropTyped();
+    void showParts(const QStringList &parts, int part);
+    void showTyped(int part);
+    void choosePart(int part, bool cursorAtEnd);
+    void takeEdited();
+    void setTextQuietly(const QString &text);
+    std::optional<QDate> spelledDate() const;
+
+    // The box's text as the user typed it, shown in place of the date's own text until it is read
+    // whole (as the box is left, or the calendar opened) or a date is set; null while the box
+    // shows its date.
     QString m_typed;
+    // The part whose digits are being typed: a digit adds to them; in any other part the first
+    // digit typed replaces the part's digits.
+    int m_typingPart = -1;
     // The box moved on by itself (a part full): the next key, if Right, keeps the part it moved to.
     bool m_movedOn = false;
-    // A day or month typed that makes no date with the other parts (day 0 or 32, day 31 in April,
-    // month 0 or 13), shown as typed; -1 when none. The date holds the nearest day and the box's
-    // month meanwhile, and the box may not be left.
-    int m_typedDay = -1;
-    int m_typedMonth = -1;
+    Carry m_carry;
     int m_partLeft = 0; // the part the focus left from, shown again when the move is refused
     QDate m_openedOn; // the date the calendar opened on, put back by Escape
     QPointer<QCalendarWidget> m_watchedCalendar;

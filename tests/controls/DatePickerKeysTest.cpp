@@ -4,11 +4,13 @@
 
 #include "controls/DTPicker.h"
 #include "controls/VeyDTPicker.h"
+#include "vb/Conversions.h"
 
 #include <QCalendarWidget>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -140,9 +142,9 @@ TEST_F(DatePickerKeys, OnlyTabLeavesAndASeparatorNeverSkipsAPart)
     type(QStringLiteral("2/"));
     EXPECT_EQ(QApplication::focusWidget(), picker);
     type(QStringLiteral("/6"));
-    EXPECT_EQ(held(), "02/06/2026");
     press(Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(QApplication::focusWidget(), before);
+    EXPECT_EQ(held(), "02/06/2026"); // the date the text spells, read as the box is left
     press(Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), picker);
     press(Qt::Key_Tab);
@@ -424,6 +426,180 @@ TEST_F(DatePickerKeys, APastedDateIsTakenWholeOrBeeps)
             EXPECT_EQ(held(), c.wanted) << way << ": " << c.pasted;
         }
     }
+}
+
+// No key, paste, menu action or click carries a digit into another part: a day or month typed
+// with a digit too many is refused as typed, the box's menu Select All chooses the day as Ctrl+A
+// does, the X selection pasted with the middle button is the text read, and Ctrl+X and
+// Shift+Delete leave a part empty to be typed again, as Delete does. From boxes on a 31-day
+// month, a 30-day month and February.
+TEST_F(DatePickerKeys, NoKeyPasteOrMenuCarriesADigitIntoAnotherPart)
+{
+    enum class Way { Keys, MenuSelectAll, MiddleClickPaste, CtrlX, ShiftDelete };
+    // The way acts before the text is typed (the paste, after it); `shown` is the text before Tab,
+    // or after the Tab refused in a case refused (a text `mended`), which is mended by the key
+    // (none for Qt::Key_unknown) and text after it.
+    struct Case { const char *name; QDate from; Way way; const char *typed; const char *pasted; const char *shown;
+                  Qt::Key back; const char *mended; std::string wanted; };
+    const Case cases[] = {
+        {"311.12.2025", QDate(2026, 3, 30), Way::Keys, "311.12.2025", "", "311/12/2025", Qt::Key_Home, "31",
+         "31/12/2025"},
+        {"99.12.2025", QDate(2026, 3, 30), Way::Keys, "99.12.2025", "", "99/12/2025", Qt::Key_Home, "9", "09/12/2025"},
+        {"41.12.2025", QDate(2026, 4, 30), Way::Keys, "41.12.2025", "", "41/12/2025", Qt::Key_Home, "4", "04/12/2025"},
+        {"001-12-2025", QDate(2026, 4, 30), Way::Keys, "001-12-2025", "", "001/12/2025", Qt::Key_Home, "1",
+         "01/12/2025"},
+        {"15.200.2025", QDate(2026, 2, 28), Way::Keys, "15.200.2025", "", "15/200/2025", Qt::Key_Left, "2",
+         "15/02/2025"},
+        {"310 1 25", QDate(2026, 2, 28), Way::Keys, "310 1 25", "", "310/01/2025", Qt::Key_Home, "31", "31/01/2025"},
+        {"311", QDate(2026, 4, 30), Way::Keys, "311", "", "311/04/2026", Qt::Key_Home, "31.3", "31/03/2026"},
+        {"3112", QDate(2026, 2, 28), Way::Keys, "3112", "", "3112/02/2026", Qt::Key_Home, "28", "28/02/2026"},
+        {"menu Select All, 31.12.2025", QDate(2026, 3, 30), Way::MenuSelectAll, "31.12.2025", "", "31/12/2025",
+         Qt::Key_unknown, nullptr, "31/12/2025"},
+        {"menu Select All, 1/1/26", QDate(2026, 4, 30), Way::MenuSelectAll, "1/1/26", "", "01/01/26",
+         Qt::Key_unknown, nullptr, "01/01/2026"},
+        {"menu Select All, 29.2.2024", QDate(2026, 2, 28), Way::MenuSelectAll, "29.2.2024", "", "29/02/2024",
+         Qt::Key_unknown, nullptr, "29/02/2024"},
+        {"1.4.20, middle click 25", QDate(2026, 3, 30), Way::MiddleClickPaste, "1.4.20", "25", "01/04/2025",
+         Qt::Key_unknown, nullptr, "01/04/2025"},
+        {"31.12.20, middle click 25", QDate(2026, 4, 30), Way::MiddleClickPaste, "31.12.20", "25", "31/12/2025",
+         Qt::Key_unknown, nullptr, "31/12/2025"},
+        {"29.2.20, middle click 24", QDate(2026, 2, 28), Way::MiddleClickPaste, "29.2.20", "24", "29/02/2024",
+         Qt::Key_unknown, nullptr, "29/02/2024"},
+        {"Ctrl+X", QDate(2026, 3, 30), Way::CtrlX, "", "", "/03/2026", Qt::Key_unknown, "7", "07/03/2026"},
+        {"Ctrl+X", QDate(2026, 4, 30), Way::CtrlX, "", "", "/04/2026", Qt::Key_unknown, "30", "30/04/2026"},
+        {"Ctrl+X", QDate(2026, 2, 28), Way::CtrlX, "", "", "/02/2026", Qt::Key_unknown, "3", "03/02/2026"},
+        {"Shift+Delete", QDate(2026, 4, 30), Way::ShiftDelete, "", "", "/04/2026", Qt::Key_unknown, "15",
+         "15/04/2026"},
+        {"Shift+Delete", QDate(2026, 2, 28), Way::ShiftDelete, "", "", "/02/2026", Qt::Key_unknown, "1", "01/02/2026"},
+        {"Shift+Delete", QDate(2026, 3, 30), Way::ShiftDelete, "", "", "/03/2026", Qt::Key_unknown, "31", "31/03/2026"},
+    };
+    // The menu's Select All, chosen with Down and Enter (it has no key of its own in the menu).
+    const auto selectAllFromMenu = [this] {
+        bool chosen = false;
+        QTimer::singleShot(0, [&chosen] {
+            if (!QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 500))
+                return;
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            for (int i = 0; menu && i < 10 && !chosen; ++i) {
+                QTest::keyClick(menu, Qt::Key_Down);
+                chosen = menu->activeAction() && menu->activeAction()->text().startsWith(QStringLiteral("Select All"));
+            }
+            QTest::keyClick(QApplication::activePopupWidget(), chosen ? Qt::Key_Return : Qt::Key_Escape);
+        });
+        const QPoint at = picker->rect().center();
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, at, picker->mapToGlobal(at));
+        QApplication::sendEvent(picker, &event);
+        reactivate();
+        EXPECT_TRUE(chosen);
+    };
+    // The X selection pasted with the middle button at the end of the text: the press puts the
+    // cursor there and the release inserts the selection. Where the platform has no X selection
+    // (offscreen), the release's insert is made as the line edit's handler makes it.
+    const auto middleClickPaste = [this](const QString &pasted) {
+        QLineEdit *edit = picker->findChild<QLineEdit *>();
+        const QPoint end(edit->width() - 2, edit->height() / 2);
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        if (clipboard->supportsSelection()) {
+            clipboard->setText(pasted, QClipboard::Selection);
+            QTest::mouseClick(edit, Qt::MiddleButton, {}, end);
+        } else {
+            QTest::mouseClick(edit, Qt::MiddleButton, {}, end);
+            edit->deselect();
+            edit->insert(pasted);
+        }
+    };
+    for (const Case &c : cases) {
+        const std::string where = c.name + (" from " + c.from.toString(Qt::ISODate).toStdString());
+        startAt(c.from);
+        QGuiApplication::clipboard()->setText(QStringLiteral("hello"));
+        switch (c.way) {
+        case Way::MenuSelectAll: selectAllFromMenu(); break;
+        case Way::CtrlX: press(Qt::Key_X, Qt::ControlModifier); break;
+        case Way::ShiftDelete: press(Qt::Key_Delete, Qt::ShiftModifier); break;
+        default: break;
+        }
+        type(QString::fromLatin1(c.typed));
+        if (c.way == Way::MiddleClickPaste)
+            middleClickPaste(QString::fromLatin1(c.pasted));
+        if (!c.mended)
+            EXPECT_EQ(picker->text().toStdString(), c.shown) << where;
+        beeps = 0;
+        press(Qt::Key_Tab);
+        if (c.mended) {
+            EXPECT_EQ(QApplication::focusWidget(), picker) << where;
+            EXPECT_EQ(beeps, 1) << where;
+            EXPECT_EQ(picker->text().toStdString(), c.shown) << where;
+            EXPECT_FALSE(clickAfter()) << where;
+            EXPECT_EQ(picker->text().toStdString(), c.shown) << where;
+            if (c.back != Qt::Key_unknown)
+                press(c.back);
+            type(QString::fromLatin1(c.mended));
+            press(Qt::Key_Tab);
+        }
+        EXPECT_EQ(QApplication::focusWidget(), after) << where;
+        EXPECT_EQ(held(), c.wanted) << where;
+    }
+}
+
+// Every day text 0-99, 00-09 and 000-319 typed before a month and year, and every month text 0-99,
+// 00-09 and 000-129 typed between a day and a year, in each written form (the four separators,
+// the other part with one or two digits, a year of two or four): each is the date the text spells
+// (one or two digits for the day and month, two or four for the year) or is refused with the
+// text shown as typed, never another date. One box, on a 31-day month, takes them all in turn.
+TEST_F(DatePickerKeys, EveryDayAndMonthTextIsTheDateItSpellsOrRefused)
+{
+    QStringList numbers;
+    for (int n = 0; n <= 99; ++n)
+        numbers << QString::number(n);
+    for (int n = 0; n <= 9; ++n)
+        numbers << QStringLiteral("0%1").arg(n);
+    QStringList days = numbers, months = numbers;
+    for (int n = 0; n <= 319; ++n)
+        days << QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'));
+    for (int n = 0; n <= 129; ++n)
+        months << QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'));
+    // The text a part shows once ended: a day or month of one digit with two, a year of two digits
+    // as every date the program reads it.
+    const auto ended = [](const QString &part, bool year) {
+        if (year && part.size() == 2)
+            return QString::number(vb::fullYear(part));
+        return part.size() == 1 ? QLatin1Char('0') + part : part;
+    };
+    int taken = 0, refused = 0;
+    const auto check = [&](const QString &day, const QString &month, const QString &year, QChar separator) {
+        const QString typed = day + separator + month + separator + year;
+        const bool spelled = day.size() <= 2 && month.size() <= 2;
+        const QDate date(vb::fullYear(year), month.toInt(), day.toInt());
+        const QString shown = ended(day, false) + QLatin1Char('/') + ended(month, false) + QLatin1Char('/') + ended(year, true);
+        startAt(QDate(2026, 3, 31));
+        type(typed);
+        beeps = 0;
+        press(Qt::Key_Tab);
+        if (spelled && date.isValid()) {
+            ++taken;
+            EXPECT_TRUE(QApplication::focusWidget() == after && held() == date.toString(QStringLiteral("dd/MM/yyyy")).toStdString())
+                << typed.toStdString() << " gave " << held();
+            return;
+        }
+        ++refused;
+        ASSERT_TRUE(QApplication::focusWidget() == picker && beeps == 1 && picker->text() == shown)
+            << typed.toStdString() << " gave " << held() << ", shown " << picker->text().toStdString();
+        press(Qt::Key_Home); // mended, for the next
+        type(QStringLiteral("1.1.2024"));
+        press(Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), after) << typed.toStdString();
+    };
+    for (QChar separator : {QLatin1Char('.'), QLatin1Char('/'), QLatin1Char('-'), QLatin1Char(' ')}) {
+        for (const char *year : {"2025", "25"}) {
+            for (const char *month : {"12", "1", "01"})
+                for (const QString &day : days)
+                    check(day, QString::fromLatin1(month), QString::fromLatin1(year), separator);
+            for (const char *day : {"31", "1", "01"})
+                for (const QString &month : months)
+                    check(QString::fromLatin1(day), month, QString::fromLatin1(year), separator);
+        }
+    }
+    std::cout << taken << " texts taken as the date they spell, " << refused << " refused as typed\n";
 }
 
 // A developer's sweep, a minute long, so not in every run: every day of 2024-2026 typed in each of

@@ -169,7 +169,8 @@ TEST_F(ParamsDialog, EnterPressesTheFocusedButtonAndMnemonicsStillWork)
 
 // An Export Date typed that does not exist writes no Output: Proceed, Alt+P and Enter each beep
 // and leave the date as typed in the box, to be mended; the date mended is the one given. A day or
-// month that no date has, and a part that Backspace or Delete left empty or half, are refused so.
+// month that no date has (or a day or month with a digit too many), and a part that Backspace or
+// Delete left empty or half, are refused so.
 TEST_F(ParamsDialog, AnExportDateThatDoesNotExistIsNotProceeded)
 {
     // The keys before the text, the text, what the box shows, then the key (none for
@@ -183,6 +184,10 @@ TEST_F(ParamsDialog, AnExportDateThatDoesNotExistIsNotProceeded)
         {{}, "00.04.2026", "00/04/2026", Qt::Key_Home, "30", QDate(2026, 4, 30)},
         {{Qt::Key_End, Qt::Key_Backspace}, "", "15/03/202", Qt::Key_unknown, "3", QDate(2023, 3, 15)},
         {{Qt::Key_Delete}, "", "/03/2024", Qt::Key_unknown, "9", QDate(2024, 3, 9)},
+        // A day or month with a digit too many is refused as typed, never read as another date.
+        {{}, "311.12.2025", "311/12/2025", Qt::Key_Home, "31", QDate(2025, 12, 31)},
+        {{}, "99.12.2025", "99/12/2025", Qt::Key_Home, "9", QDate(2025, 12, 9)},
+        {{}, "15.200.2025", "15/200/2025", Qt::Key_Left, "2", QDate(2025, 2, 15)},
     };
     struct Case { const char *keys; std::function<void(frmGetParams &)> proceed; };
     const Case cases[] = {
