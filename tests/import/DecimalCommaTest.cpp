@@ -59,7 +59,17 @@ TEST(DecimalComma, aLineReadsTwoWaysWhereItsCountCannotTellOrDigitsStandInFreeTe
          QStringLiteral("1200,12") + loaded},
         {"three zero milkings: a zero is no reading", {plain, QStringLiteral("R,1,0,0,0,4.2")}, {}},
         {"a whole milking followed by 0: a fraction of zeros is no reading", {plain, QStringLiteral("R,1,10.5,11,0,4.2")}, {}},
-        {"two quoted cells are two cells", {plain, QStringLiteral("\"R\",\"1\",\"9\",\"9\",\"0\",\"3.9\"")}, {}},
+        {"two quoted cells on a line that quotes some only are two cells",
+         {plain, QStringLiteral("R,1,\"9\",\"9\",0,3.9")}, {}},
+        // A save that quotes every cell says nothing of a cut made before it.
+        {"every value quoted", {plain, QStringLiteral("\"R\",\"1\",\"9\",\"9\",\"0\",\"3.9\"")},
+         QStringLiteral("9,9") + loaded},
+        {"every value quoted, padded with quoted empty cells",
+         {QStringLiteral("\"R\",\"1\",\"9\",\"9.5\",\"0\",\"3.9\",\"1200.5\",\"x\",\"\",\"\""),
+          QStringLiteral("\"R\",\"1\",\"9.5\",\"9.5\",\"0.5\",\"3\",\"9\",\"\",\"\",\"\"")},
+         QStringLiteral("3,9") + loaded},
+        // A milking may be less than a kilo (a third one of 0.8 kg).
+        {"a milking of 0,8", {plain, QStringLiteral("R,1,9.5,9.5,0,8")}, QStringLiteral("0,8") + loaded},
         {"a join that leaves fewer than the fewest fields", {plain, QStringLiteral("R,1,9,9,0")}, {}},
         {"a value the join moves must hold its new column", {plain, QStringLiteral("R,1,9.5,9,5,3.9,1200.5")}, {}},
         {"a 0 moved into fat is no fat not analysed", {plain, QStringLiteral("R,1,9.5,9.5,9,5,0")}, {}},
@@ -90,11 +100,13 @@ TEST(DecimalComma, aValueItsColumnCannotHoldNamesTheNumberTheCellBeforeMakes)
     } cases[] = {
         {"R,1,5,9,0,3.9", kRules, 2, {}}, // a flag before the value
         {"R,1,5,9,0,3.9", kRules, 3, QStringLiteral("5,9") + cut},
-        {"\"R\",\"1\",\"5\",\"9\"", kRules, 3, {}}, // never across two quoted cells
+        {"R,\"1\",\"5\",\"9\"", kRules, 3, {}}, // never across two quoted cells where some are not
+        {"\"R\",\"1\",\"5\",\"9\"", kRules, 3, QStringLiteral("5,9") + cut}, // every value quoted
         {"R,1,5,abc", kRules, 3, {}},
         {"UK123,1234,55", numbered, 2, {}}, // a line number: 1234.55 is no line number
         {"UK123,1234,55", tagged, 2, {}},   // a column of no rule: a tag
         {"UK123,510,55", weighed, 2, QStringLiteral("510,55") + cut},
+        {"UK123,0,55", weighed, 2, {}}, // no weight lies between 0 and 1 kg
     };
     for (const auto &c : cases) {
         const QString line = QString::fromLatin1(c.line); // the cells are views into it

@@ -318,8 +318,9 @@ namespace {
 
 // How a file of events was saved: as written, each line leaving off its empty last cells, every
 // cell quoted, every line as written (the header's too) padded to the widest one or five cells
-// past it, or a separator ending every line.
-enum class Saved { Plain, Short, Quoted, ToWidest, PastWidest, Separated };
+// past it, or a separator ending every line; every cell quoted with each line as written, or
+// padded to 25 cells; a separator ending every data line but not the header's.
+enum class Saved { Plain, Short, Quoted, ToWidest, PastWidest, Separated, QuotedWhole, QuotedPadded, DataEnded };
 
 // The file's text: the header of the columns and each line of cells under them (a cell holding a
 // comma as typed, which cuts it in two), saved so.
@@ -333,18 +334,22 @@ QString savedText(const QStringList &columns, const std::vector<QStringList> &li
         if (saved == Saved::Short || saved == Saved::Quoted)
             while (!row.isEmpty() && row.constLast().isEmpty())
                 row.removeLast();
-        if (saved == Saved::Quoted)
-            for (QString &cell : row)
-                cell = QLatin1Char('"') + cell + QLatin1Char('"');
         widest = std::max(widest, row.size());
     }
+    const bool quoted = saved == Saved::Quoted || saved == Saved::QuotedWhole || saved == Saved::QuotedPadded;
     QString text;
     for (QStringList &row : rows) {
-        const qsizetype width = saved == Saved::ToWidest ? widest : saved == Saved::PastWidest ? widest + 5
-                                : saved == Saved::Separated                                 ? row.size() + 1
-                                                                                             : row.size();
+        const bool header = &row == &rows.front();
+        const qsizetype width = saved == Saved::ToWidest       ? widest
+                                : saved == Saved::PastWidest   ? widest + 5
+                                : saved == Saved::QuotedPadded ? 25
+                                : saved == Saved::Separated || (saved == Saved::DataEnded && !header) ? row.size() + 1
+                                                                                                       : row.size();
         while (row.size() < width)
             row.append(QString());
+        if (quoted)
+            for (QString &cell : row)
+                cell = QLatin1Char('"') + cell + QLatin1Char('"');
         text += row.join(QLatin1Char(',')) + QStringLiteral("\r\n");
     }
     return text;
@@ -413,7 +418,10 @@ TEST(EventsCsvReader, ANumberTypedWithADecimalCommaIsJudgedByTheColumnsOfItsEven
     const std::pair<Saved, const char *> shapes[] = {
         {Saved::Plain, "as written"},         {Saved::Short, "leaving off empty cells"},
         {Saved::Quoted, "every cell quoted"}, {Saved::ToWidest, "padded to the widest line"},
-        {Saved::PastWidest, "padded past it"}, {Saved::Separated, "a separator ending every line"}};
+        {Saved::PastWidest, "padded past it"}, {Saved::Separated, "a separator ending every line"},
+        {Saved::QuotedWhole, "every cell quoted, each line whole"},
+        {Saved::QuotedPadded, "every cell quoted, padded to 25 cells"},
+        {Saved::DataEnded, "a separator ending every data line"}};
     for (const auto &[saved, how] : shapes)
         cases.push_back({std::string("the score first, ") + how, scoreFirst, validLines(scoreFirst), saved, {}, {},
                          {{mastitis, QStringLiteral("FRLEFT"), QStringLiteral("1")},
@@ -439,6 +447,42 @@ TEST(EventsCsvReader, ANumberTypedWithADecimalCommaIsJudgedByTheColumnsOfItsEven
                          saved, {}, {{7, QStringLiteral("1,5") + note}},
                          {{{QStringLiteral("000050|16/03/2026|MASTITIS|1|0"), QStringLiteral("SUB-CLINICAL"), QStringLiteral("1")},
                            {QStringLiteral("000050|16/03/2026|MASTITIS|1|0"), QStringLiteral("SEVERITY"), QStringLiteral("1")}}}});
+    // The cuts of the simulated herd's file in each shape a save leaves it: as written, the line is
+    // too long and names the number; padded, its count cannot tell, and it is loaded as its commas
+    // split it with a note. A save that quotes every cell changes neither: the quotes came after
+    // the cut.
+    const QString tooLong = QStringLiteral("the line has 20 cells, its header line 19: ");
+    const struct {
+        const char *name;
+        QStringList line;
+        QString typed;
+        std::array<QString, 3> kept;
+    } herdCuts[] = {
+        {"a score 3,25",
+         eventLine(herd, {{"DATE", "16/03/2026"}, {"LINENO", "51"}, {"EVENT", "CONDITION SCORE"}, {"SCORE", "3,25"}}),
+         QStringLiteral("3,25"), {QStringLiteral("000051|16/03/2026|CONDITION SCORE"), QStringLiteral("SCORE"), QStringLiteral("3")}},
+        {"a severity 1,5", severityCut, QStringLiteral("1,5"),
+         {QStringLiteral("000050|16/03/2026|MASTITIS|1|0"), QStringLiteral("SUB-CLINICAL"), QStringLiteral("1")}},
+        {"PD DAYS 90,5",
+         eventLine(herd, {{"DATE", "16/03/2026"}, {"LINENO", "54"}, {"EVENT", "PD"}, {"RESULT", "+"}, {"DAYS", "90,5"}}),
+         QStringLiteral("90,5"), {QStringLiteral("000054|16/03/2026|PD"), QStringLiteral("DAYS"), QStringLiteral("90")}},
+    };
+    const std::pair<Saved, const char *> cutShapes[] = {{Saved::Plain, "as written"},
+                                                        {Saved::ToWidest, "padded"},
+                                                        {Saved::QuotedWhole, "every cell quoted"},
+                                                        {Saved::QuotedPadded, "every cell quoted and padded"}};
+    for (const auto &cut : herdCuts)
+        for (const auto &[saved, how] : cutShapes) {
+            const bool padded = saved == Saved::ToWidest || saved == Saved::QuotedPadded;
+            Case k{std::string(cut.name) + ", " + how, herd, below(herd, cut.line), saved, {}, {}, {}};
+            if (padded) {
+                k.notes = {{7, cut.typed + note}};
+                k.kept = {cut.kept};
+            } else {
+                k.rejects = {{7, tooLong + cut.typed + QStringLiteral(" reads as a number cut at a decimal comma")}};
+            }
+            cases.push_back(std::move(k));
+        }
     const auto scoreCut = [](const QStringList &columns) {
         return eventLine(columns, {{"DATE", "16/03/2026"}, {"LINENO", "51"}, {"EVENT", "CONDITION SCORE"}, {"SCORE", "2,5"}});
     };
@@ -507,6 +551,38 @@ TEST(EventsCsvReader, ANumberTypedWithADecimalCommaIsJudgedByTheColumnsOfItsEven
                                          "value holding a comma, which it keeps only in double quotes")}},
                      {},
                      {}});
+    // A LESION is a code: a code after a DAYS column is what the column holds, no sign of a cut;
+    // digits that are no code are.
+    const QStringList dayed = {QStringLiteral("DATE"), QStringLiteral("LINENO"), QStringLiteral("EVENT"),
+                               QStringLiteral("DAYS"), QStringLiteral("LESION"), QStringLiteral("COMMENT")};
+    cases.push_back({"lesion codes after a DAYS column, as written", dayed,
+                     {eventLine(dayed, {{"DATE", "16/03/2026"}, {"LINENO", "45"}, {"EVENT", "LAME"}, {"DAYS", "1"},
+                                        {"LESION", "2"}}),
+                      eventLine(dayed, {{"DATE", "16/03/2026"}, {"LINENO", "46"}, {"EVENT", "LAME"}, {"DAYS", "3"},
+                                        {"LESION", "12"}})},
+                     Saved::Plain, {}, {{3, QStringLiteral("3,12") + note}},
+                     {{{QStringLiteral("000045|16/03/2026|LAME|2"), QStringLiteral("DAYS"), QStringLiteral("1")}}}});
+    // Every data line ends with a separator the header line has not: a program writes each line
+    // whole with one, so a cut would make a line longer still, and the count tells.
+    const QStringList quartered = {QStringLiteral("DATE"), QStringLiteral("LINENO"), QStringLiteral("EVENT"),
+                                   QStringLiteral("SEVERITY"), QStringLiteral("FRLEFT"), QStringLiteral("SUB-CLINICAL")};
+    cases.push_back({"a severity 2 before a quarter flag 1, a separator ending every data line", quartered,
+                     {eventLine(quartered, {{"DATE", "16/03/2026"}, {"LINENO", "44"}, {"EVENT", "MASTITIS"},
+                                            {"SEVERITY", "3"}, {"FRLEFT", "0"}, {"SUB-CLINICAL", "0"}}),
+                      eventLine(quartered, {{"DATE", "16/03/2026"}, {"LINENO", "45"}, {"EVENT", "MASTITIS"},
+                                            {"SEVERITY", "2"}, {"FRLEFT", "1"}, {"SUB-CLINICAL", "0"}})},
+                     Saved::DataEnded, {}, {},
+                     {{{QStringLiteral("000045|16/03/2026|MASTITIS|0|2"), QStringLiteral("FRLEFT"), QStringLiteral("1")}}}});
+    // No score lies between 0 and 1, while a dose may be half a unit.
+    cases.push_back({"a mobility score 0 before a quarter flag 5", scored,
+                     {eventLine(scored, {{"DATE", "16/03/2026"}, {"LINENO", "47"}, {"EVENT", "MOBILITY SCORE"},
+                                         {"SCORE", "0"}, {"FRLEFT", "5"}})},
+                     Saved::Plain, {}, {},
+                     {{{QStringLiteral("000047|16/03/2026|MOBILITY SCORE"), QStringLiteral("FRLEFT"), QStringLiteral("5")}}}});
+    cases.push_back({"a quantity 0,5 before a comment left off", dose,
+                     {eventLine(dose, {{"DATE", "16/03/2026"}, {"LINENO", "53"}, {"EVENT", "DOSE"}, {"QTY", "0,5"}})},
+                     Saved::Short, {}, {{2, QStringLiteral("0,5") + note}},
+                     {{{QStringLiteral("000053|16/03/2026|DOSE"), QStringLiteral("COMMENT"), QStringLiteral(" 5 ")}}}});
     cases.push_back({"a quantity 2,5 before a comment left off", dose,
                      {eventLine(dose, {{"DATE", "16/03/2026"}, {"LINENO", "53"}, {"EVENT", "DOSE"}, {"QTY", "2,5"}})},
                      Saved::Short, {}, {{2, QStringLiteral("2,5") + note}},
@@ -583,8 +659,9 @@ TEST(EventsCsvReader, PaddingIsTheWidthOfMostDataLines)
         // value, no cut), ending with a separator.
         {herdOne.c_str(), 1, {}, {}},
         // Every data line ends with a separator the header line has not: a program's way, which
-        // hides the cut: the count cannot tell.
-        {herdPadded.c_str(), 2, {}, {{2, cut + QStringLiteral("; the line is loaded as its commas split it")}}},
+        // writes each line whole, so the count tells: a score 2 and a RESULT 75 (which a score line
+        // does not read), with no note.
+        {herdPadded.c_str(), 2, {}, {}},
         // Padded to the cut line with the header: the count cannot tell; the columns of a
         // CONDITION SCORE line hold both readings.
         {herdAllPadded.c_str(), 2, {}, {{2, cut + QStringLiteral("; the line is loaded as its commas split it")}}},

@@ -556,11 +556,13 @@ TEST(JvrExtractReader, ANumberTypedWithADecimalCommaIsJudgedByWhatEachColumnMayH
 {
     const QByteArray head = "JVREXTRACT,1\r\nH,1,Herd,,,,,,,,\r\nA,UK1,1,,01/01/2020,F,HO,,\r\nC,1,01/05/2022\r\n"
                             "T,1,02/06/2022,17.6,12.4,0.8,4.44,3.35,4.71,258,S1\r\n";
-    enum class Form { AsWritten, Quoted, PaddedToWidest, PaddedTo13, PaddedTo20, EndedWithComma };
+    enum class Form { AsWritten, Quoted, PaddedToWidest, PaddedTo13, PaddedTo20, EndedWithComma, QuotedPaddedTo13 };
     const auto written = [](const QByteArray &file, Form form) {
         switch (form) {
         case Form::Quoted:
             return quotedCells(file);
+        case Form::QuotedPaddedTo13:
+            return quotedCells(paddedTo(file, 13));
         case Form::PaddedToWidest:
             return paddedTo(file, 11);
         case Form::PaddedTo13:
@@ -599,11 +601,20 @@ TEST(JvrExtractReader, ANumberTypedWithADecimalCommaIsJudgedByWhatEachColumnMayH
         {"a line whose count cannot tell", issueTestDay, Form::PaddedTo13, {}, QStringLiteral("9,9") + loaded},
         {"so, a cut that left the sample id empty", "T,1,26/03/2026,17.6,12.4,0.8,4.44,3.35,4,6,258,", Form::PaddedTo13,
          {}, QStringLiteral("4,6") + loaded},
+        // A save that quotes every cell came after the cut: its quotes join nothing and part nothing.
+        {"so, every cell quoted", "T,1,26/03/2026,17.6,12.4,0.8,4.44,3.35,4,6,258,", Form::Quoted,
+         QStringLiteral("a T record has 10 fields after its tag; this one has 11: 4,6") + cut, {}},
+        {"so, every cell quoted and padded to 13", "T,1,26/03/2026,17.6,12.4,0.8,4.44,3.35,4,6,258,",
+         Form::QuotedPaddedTo13, {}, QStringLiteral("4,6") + loaded},
+        {"a valid test day, every cell quoted and padded to 13", issueTestDay, Form::QuotedPaddedTo13, {},
+         QStringLiteral("9,9") + loaded},
         // A test day may leave off its sample id: at its full count with the last field filled, the
         // count cannot tell.
         {"the sample id left off, 4.6 typed 4,6", "T,1,26/03/2026,11.3,11.3,0,3.9,3,4,6,119", Form::AsWritten, {},
          QStringLiteral("3,4 or 4,6") + loaded},
         {"so, re-saved to the widest line", "T,1,26/03/2026,13.8,13.8,0,4.6,3.12,4,6,60", Form::PaddedToWidest, {},
+         QStringLiteral("4,6") + loaded},
+        {"so, every cell quoted", "T,1,26/03/2026,13.8,13.8,0,4.6,3.12,4,6,60", Form::Quoted, {},
          QStringLiteral("4,6") + loaded},
         {"so, a separator ending every line", "T,1,26/03/2026,13.8,13.8,0,4.6,3.12,4,6,60", Form::EndedWithComma, {},
          QStringLiteral("4,6") + loaded},

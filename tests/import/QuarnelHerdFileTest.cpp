@@ -201,6 +201,8 @@ TEST(QuarnelHerdFile, ALineADecimalCommaMayHaveCutIsReadWithANoteOrListedNamingT
         {QStringLiteral("3,,13,15/04/2020,0,0,0,21.5"), {}, {}},
         {QStringLiteral("3,,13,15/04/2020,10.5,11,0,0"), {}, {}},
         {QStringLiteral("3,,13,15/04/2020,8.5,7.25,6,0"), {}, {}},
+        // No day's milk lies between 0 and 1 kg: a daily yield 0 and sample id 12 read one way.
+        {QStringLiteral("3,,13,15/04/2020,10.5,11,0,0,12"), {}, {}},
         {QStringLiteral("3,,13,15/04/2020,10,5,11,25"), {}, {}}, // joined, no daily yield
         {QStringLiteral("3,,82,01/05/2020,Mart,1200,Sold"), {}, {}},
         // A test day may leave off its cell count: at its kind's count with its last field filled, a

@@ -273,10 +273,24 @@ bool isFlag(QStringView value)
 // A number a flag seldom holds (5): read as yes, but a decimal comma may have put it there.
 bool seldomFlag(QStringView value) { return !isFlag(value) && isNumber(value.toString()); }
 
+// One of the codes 0 to 4 as written, the codes of a severity and of a lesion.
+bool isCode(QStringView value)
+{
+    return value.size() == 1 && value.at(0) >= u'0' && value.at(0) <= u'4';
+}
+
 // A severity number other than the codes 0 to 4 (7, 2.5): read as 0, not stated.
 bool seldomSeverity(QStringView value)
 {
-    return isNumber(value.toString()) && !(value.size() == 1 && value.at(0) >= u'0' && value.at(0) <= u'4');
+    return isNumber(value.toString()) && !isCode(value);
+}
+
+// Digits alone in a LESION cell that are no lesion code (12): read as 0, unknown. A code is what
+// the column holds, so it is no sign of a number cut before it.
+bool seldomLesion(QStringView value)
+{
+    return !value.isEmpty() && !isCode(value) &&
+           std::all_of(value.begin(), value.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
 // What a column of an event's line holds: the rule a decimal comma is judged by (a line read as
@@ -560,12 +574,13 @@ private:
         case EventCell::Flag:
             return EventColumn{ColumnRule::check(pos, isFlag).seldom(seldomFlag), {}, {}};
         case EventCell::Count:
-            return number(kAnyQuantity);
+            return number(QLatin1String(column.heading) == QLatin1String("DAYS") ? kAnyDays : kAnyQuantity);
         case EventCell::Comment:
-        case EventCell::Lesion:
             return EventColumn{ColumnRule::text(pos), {}, {}};
+        case EventCell::Lesion:
+            return EventColumn{ColumnRule::text(pos).seldom(seldomLesion), {}, {}};
         case EventCell::Severity: {
-            EventColumn severity = number({0, 4});
+            EventColumn severity = number({0, 4, false, true});
             severity.rule = severity.rule.seldom(seldomSeverity);
             return severity;
         }

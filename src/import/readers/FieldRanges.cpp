@@ -96,16 +96,22 @@ bool isDigits(QStringView text)
 bool ColumnRule::seldomHolds(QStringView value) const
 {
     value = value.trimmed();
-    return m_freeText ? isDigits(value) : m_seldom && m_seldom(value);
+    if (m_seldom)
+        return m_seldom(value);
+    return m_freeText && isDigits(value);
 }
 
 namespace {
 
 // A whole number followed by one to three digits, as a decimal comma leaves a number in two
-// cells; never across two quoted cells (a spreadsheet quotes "2,1" as one).
+// cells. Never with a quoted cell on a line that quotes some values only: a writer that quotes the
+// cells holding a comma writes "2,1" as one. A line that quotes every value (a save quoting every
+// cell) is judged as if unquoted: a number cut before that save is two quoted cells.
 bool cutPair(const CsvFieldViews &cells, qsizetype at)
 {
-    if (at < 0 || at + 1 >= cells.size() || cells.quoted(at) || cells.quoted(at + 1))
+    if (at < 0 || at + 1 >= cells.size())
+        return false;
+    if ((cells.quoted(at) || cells.quoted(at + 1)) && !cells.quotesEveryValue())
         return false;
     // The fraction first: nearly every pair of cells fails there, and each line of a file is asked.
     const QStringView fraction = cells.at(at + 1).trimmed();
@@ -130,14 +136,22 @@ double joinedNumber(const CsvFieldViews &cells, qsizetype at)
     return whole.startsWith(u'-') ? -number : number;
 }
 
+// Whether the column holds the number two cells make joined: in its range, whole where it must be,
+// and not between 0 and 1 where no value of the column is (NumberRange::fromOne).
+bool joinFits(const ColumnRule &column, double number)
+{
+    const NumberRange &range = *column.range();
+    return range.holds(number) && (!column.whole() || number == std::floor(number)) &&
+           (!range.fromOne || number == 0 || std::abs(number) >= 1);
+}
+
 // Whether the line read with the number at `at` joined holds in every column from it on: the
 // joined number in its own, each later value one column to the left. Where moved, a value holds
 // its column's range itself, not the 0 a column may hold for none (a cell count of 0 is no lactose
 // not analysed).
 bool joinHolds(const CsvFieldViews &cells, const ColumnRules &rules, const ColumnRule &joinedAt, bool moved)
 {
-    const double number = joinedNumber(cells, joinedAt.at());
-    if (!joinedAt.range()->holds(number) || (joinedAt.whole() && number != std::floor(number)))
+    if (!joinFits(joinedAt, joinedNumber(cells, joinedAt.at())))
         return false;
     return std::all_of(rules.begin(), rules.end(), [&](const ColumnRule &rule) {
         if (rule.at() <= joinedAt.at())
@@ -162,8 +176,7 @@ QString withCutBefore(const QString &reason, const CsvFieldViews &cells, const C
     const auto before = std::find_if(rules.begin(), rules.end(), [at](const ColumnRule &rule) { return rule.at() == at - 1; });
     if (before == rules.end() || !before->range() || !cutPair(cells, at - 1))
         return reason;
-    const double number = joinedNumber(cells, at - 1);
-    if (!before->range()->holds(number) || (before->whole() && number != std::floor(number)))
+    if (!joinFits(*before, joinedNumber(cells, at - 1)))
         return reason;
     return reason + QStringLiteral(": ") + cutText({typedCut(cells, at - 1)});
 }

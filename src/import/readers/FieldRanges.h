@@ -17,9 +17,13 @@
 namespace import::readers {
 
 // A number of the herd's world, both ends allowed; where orNone, also 0 for a value not given.
+// fromOne: no value lies between 0 and 1 (a day's milk, a score, a weight, a count of days), so
+// that 0 followed by digits is two values, never a number a decimal comma cut (0,12 is no day's
+// milk of 0.12 kg). A milking (a third one of 0.8 kg) or a dose may be less than one.
 struct NumberRange {
     double low = 0, high = 0;
     bool orNone = false;
+    bool fromOne = false;
 
     bool holds(double value) const { return (value >= low && value <= high) || (orNone && value == 0); }
     // "from 0 to 99999", "0 (none) or from 1.5 to 9"
@@ -28,6 +32,8 @@ struct NumberRange {
 
 // Milk of one milking or of one day, in kg.
 inline constexpr NumberRange kMilkKg{0, 200};
+// Milk of one day, in kg: a cow in milk gives kilos a day.
+inline constexpr NumberRange kDayMilkKg{0, 200, false, true};
 // A share of a whole, in percent.
 inline constexpr NumberRange kPercent{0, 100};
 // Fat, protein and lactose of a test day's sample, in percent, 0 where the sample was not
@@ -40,12 +46,14 @@ inline constexpr NumberRange kLactosePercent{3, 6, true};
 // Somatic cells, in thousands per ml (99999 is the largest count a recording keeps).
 inline constexpr NumberRange kCellCount{0, 99999};
 // A live or carcass weight, in kg.
-inline constexpr NumberRange kWeightKg{0, 3000};
-// A locomotion, condition or similar score.
-inline constexpr NumberRange kScore{0, 10};
+inline constexpr NumberRange kWeightKg{0, 3000, false, true};
+// A locomotion, condition or similar score: each scale counts from 1, or in whole steps from 0.
+inline constexpr NumberRange kScore{0, 10, false, true};
 
 // A quantity of an event column that the reader holds to no range of its own.
 inline constexpr NumberRange kAnyQuantity{-1e15, 1e15};
+// A count of days that the reader holds to no range of its own (read as a whole number).
+inline constexpr NumberRange kAnyDays{-1e15, 1e15, false, true};
 
 // The most characters a text column of the dataset holds (TEXT(255)).
 inline constexpr qsizetype kTextColumn = 255;
@@ -72,7 +80,8 @@ public:
     // Whatever the check says of a value (a date, a tag): it is given the value, trimmed.
     static ColumnRule check(int at, std::function<bool(QStringView)> holds);
     // The same rule, told which values its column holds but seldom (a flag of 5 where flags are 1
-    // or 0): the check is given the value, trimmed. Free text seldom holds digits alone.
+    // or 0): the check is given the value, trimmed. Free text seldom holds digits alone, unless
+    // told otherwise (a column of codes or names, whose codes are digits).
     ColumnRule seldom(std::function<bool(QStringView)> rare) const;
 
     int at() const { return m_at; }
@@ -108,16 +117,18 @@ struct KindFields {
 // A reason for the value at a column the split reading refuses, with the number a decimal comma
 // cut there as typed added (": 1,5 reads as a number cut at a decimal comma"), where the cell
 // before it and it make one: the column before is a number column of the rules, its cell holds a
-// whole number and this one one to three digits, neither quoted, and the number they make joined
-// is one that column holds. A line number, a tag or a note before the value is no number cut, nor
-// is a join its column cannot hold (1234,55 as a whole line number). The reason alone otherwise.
+// whole number and this one one to three digits, neither quoted (unless the line quotes every
+// value, CsvFieldViews::quotesEveryValue: then the quotes tell nothing), and the number they make
+// joined is one that column holds. A line number, a tag or a note before the value is no number
+// cut, nor is a join its column cannot hold (1234,55 as a whole line number). The reason alone
+// otherwise.
 QString withCutBefore(const QString &reason, const CsvFieldViews &cells, const ColumnRules &rules, qsizetype at);
 
 // For a line of more fields than its kind: the numbers a decimal comma may have cut, as typed,
-// each a number column holding a whole number followed by one to three digits (neither quoted)
-// that, joined again, leaves the line at its kind's count and every column holding what it may:
-// "3,92 reads as a number cut at a decimal comma" ("12,5 or 4,6 reads ..." where more than one
-// could be). Empty when none could be.
+// each a number column holding a whole number followed by one to three digits (neither quoted,
+// as for withCutBefore) that, joined again, leaves the line at its kind's count and every column
+// holding what it may: "3,92 reads as a number cut at a decimal comma" ("12,5 or 4,6 reads ..."
+// where more than one could be). Empty when none could be.
 QString cutNumberNote(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind);
 // Whether a comma typed in a value may be what made a line (as typed; cells: as cut) one empty
 // field longer than its kind: a number cutNumberNote names (but a whole value followed by 0, or a
@@ -133,10 +144,11 @@ QString withCutNumberNote(const QString &reason, const CsvFieldViews &cells, con
 
 // For a line its reader took, read as its commas split it (every column holding what it may):
 // whether it reads a second way, a number cut at a decimal comma. A number column holding a whole
-// number followed by one to three digits (neither quoted), joined again, is a second reading where
-// the joined number is not zero nor its fraction zeros alone (the forms 0,0,0 and 11,0 are
-// written so), the line keeps its kind's fewest fields, each value the join moves holds its new
-// column, and either the line's count cannot tell (FileWidth::countShowsCuts: padded by a
+// number followed by one to three digits (neither quoted, as for withCutBefore), joined again, is a
+// second reading where the joined number is not zero nor its fraction zeros alone (the forms 0,0,0
+// and 11,0 are written so), nor between 0 and 1 in a column no value of which is there
+// (NumberRange::fromOne), the line keeps its kind's fewest fields, each value the join moves holds
+// its new column, and either the line's count cannot tell (FileWidth::countShowsCuts: padded by a
 // spreadsheet, or shorter than its kind's full count; or, for an open-ended kind, at its full count
 // with its last field filled, where an empty one would show the writer leaves nothing off) or the
 // digits stand where their column seldom holds them (ColumnRule::seldom: a remark 12 after a price

@@ -167,7 +167,7 @@ ColumnRules quarnelColumnRules(const QuarnelRecord &line, const vb::Date &latest
     }
     case 13:
         return {Rule::number(4, kMilkKg),         Rule::number(5, kMilkKg),          Rule::number(6, kMilkKg),
-                Rule::number(7, kMilkKg),         Rule::text(8),                     Rule::number(11, kFatPercent),
+                Rule::number(7, kDayMilkKg),      Rule::text(8),                     Rule::number(11, kFatPercent),
                 Rule::number(12, kProteinPercent), Rule::number(13, kLactosePercent), Rule::number(14, kCellCount)};
     case 65: case 67: return {Rule::text(6)};
     case 66: return {Rule::number(5, kAnyQuarnelNumber), Rule::text(6)};

@@ -332,6 +332,7 @@ FileWidth::Found FileWidth::find(qsizetype count, const std::function<QStringVie
     qsizetype headingWidth = -1;               // the fields of a heading line cut at commas
     qsizetype dataFields = 0;                  // of the data lines below it
     bool uncut = false;                        // a one-longer line ending empty no comma lengthened
+    bool everyDataLineEnded = true;            // each a field or more longer than its kind, ending empty
     Found found;
     for (qsizetype i = 0; i < count; ++i) {
         const QStringView line = lineAt(i);
@@ -348,6 +349,7 @@ FileWidth::Found FileWidth::find(qsizetype count, const std::function<QStringVie
             continue;
         }
         const bool emptyEnd = line.sliced(line.lastIndexOf(separator) + 1).trimmed().isEmpty();
+        everyDataLineEnded = everyDataLineEnded && emptyEnd && width > kind->fields;
         found.widest = std::max(found.widest, kind->fields);
         dataFields = kind->fields;
         asLong += width == kind->fields ? 1 : 0;
@@ -369,6 +371,7 @@ FileWidth::Found FileWidth::find(qsizetype count, const std::function<QStringVie
         }
     }
     found.separated = oneLonger > asLong;
+    found.lineEnded = found.separated && widerStill == 0 && oneLongerKinds.size() > 1;
     if (headingWidth >= 0 && headingWidth == dataFields) {
         // A heading with no separator past its last: the data lines ending with one are a
         // program's way wherever one of them holds no cut, whatever their share; a spreadsheet
@@ -376,8 +379,11 @@ FileWidth::Found FileWidth::find(qsizetype count, const std::function<QStringVie
         found.separated = uncut;
         if (found.width == headingWidth + 1)
             found.width = 0;
+        // Where every data line ends with one, none left short or as long as the heading, the
+        // program writes each line whole with its separator: one more field would be a cut (a
+        // line wider still, which is too long).
+        found.lineEnded = uncut && everyDataLineEnded;
     }
-    found.lineEnded = found.separated && widerStill == 0 && oneLongerKinds.size() > 1;
     return found;
 }
 
@@ -460,6 +466,7 @@ bool CsvFieldViews::split(QStringView line, QString &reason, StrayQuotes stray)
 {
     m_views.clear();
     m_quoted = 0;
+    m_quotesEveryValue = false;
     // As quotedCsvFields cuts unquoted fields, in one pass over the line until a quote, which
     // leaves the line to it.
     qsizetype start = 0;
@@ -471,8 +478,11 @@ bool CsvFieldViews::split(QStringView line, QString &reason, StrayQuotes stray)
             if (!fields)
                 return false;
             m_unquoted = std::move(*fields);
-            for (const QString &field : std::as_const(m_unquoted))
+            m_quotesEveryValue = true;
+            for (const QString &field : std::as_const(m_unquoted)) {
+                m_quotesEveryValue = m_quotesEveryValue && (quoted(m_views.size()) || field.trimmed().isEmpty());
                 m_views.append(field);
+            }
             return true;
         }
         if (c == u',') {
@@ -488,6 +498,7 @@ void CsvFieldViews::setCells(const QStringList &cells)
 {
     m_views.clear();
     m_quoted = 0;
+    m_quotesEveryValue = false;
     for (const QString &cell : cells)
         m_views.append(cell);
 }

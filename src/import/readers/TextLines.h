@@ -140,11 +140,13 @@ public:
     bool separated() const { return found().separated; }
     // Whether a line's count of fields shows every number a decimal comma cut in it (a cut adds a
     // field): the line gives exactly its kind's fields, or one more that is empty in a file whose
-    // every kind of line ends with a separator (no spreadsheet padded it). A line padded by a
+    // every kind of line ends with a separator (lineEnded: no spreadsheet padded it). A line padded by a
     // spreadsheet, or one of a kind that may leave off its last fields and does, can hide a cut.
     // given: the line's fields as cut, padding included; emptyEnd: its last one is empty.
     bool countShowsCuts(qsizetype given, bool emptyEnd, qsizetype fields) const;
-    // Whether every kind's lines end with a separator and no line is padded wider.
+    // Whether every kind's lines end with a separator and no line is padded wider; below a heading
+    // line with no separator of its own, whether every data line ends with one, none left short of
+    // its fields (a line wider still holds a cut).
     bool lineEnded() const { return found().lineEnded; }
 
 private:
@@ -205,6 +207,9 @@ public:
     QStringView at(qsizetype i) const { return m_views.at(i); }
     // Whether the field was written between quotes (of the first 64 fields; later ones never are).
     bool quoted(qsizetype i) const { return i < 64 && (m_quoted >> i) & 1; }
+    // Whether every field that holds a value was written between quotes, as a save that quotes
+    // every cell writes a line: there the quotes tell nothing of what the line held before.
+    bool quotesEveryValue() const { return m_quotesEveryValue; }
     // The cells of a line a reader cut itself (at tabs, or at every comma): views into the list,
     // which must outlive their use; none quoted.
     void setCells(const QStringList &cells);
@@ -217,6 +222,7 @@ private:
     QVarLengthArray<QStringView, 16> m_views;
     QStringList m_unquoted; // the fields of a line that quotes
     quint64 m_quoted = 0;   // bit i: field i was quoted
+    bool m_quotesEveryValue = false;
 };
 
 // A file's bytes, read whole; nothing when it cannot be opened.
