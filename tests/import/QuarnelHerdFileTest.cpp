@@ -325,7 +325,7 @@ TEST(QuarnelHerdFile, CheckAndReadHoldEachFieldToItsRange)
         // The quarters of kind 97 are whole numbers, as the event's quarter holds them.
         {QStringLiteral("1,,97,01/05/2020,SCC,120,85,300,40"), {}},
         {QStringLiteral("1,,97,01/05/2020,SCC,32767,-32768,0,0,,"), {}},
-        {QStringLiteral("1,,97,01/05/2020,SCC,1.5,0,0,0,,"), "The value '1.5' of field 5 is not a whole number."},
+        {QStringLiteral("1,,97,01/05/2020,SCC,1.5,0,0,0,,"), {}},
         {QStringLiteral("1,,97,01/05/2020,SCC,0,0,0,40000,,"), "The value '40000' of field 8 is not from -32768 to 32767."},
     };
     const auto fault = [](const QStringList &lines) {
@@ -572,6 +572,22 @@ TEST(QuarnelHerdFile, EventsByKind)
         EXPECT_DOUBLE_EQ(use.UseQtyPerDay, c.quantity) << c.line;
         EXPECT_TRUE(r.stock.Exists(use.DSIdentifier)) << "pass 2 made the item: " << c.line;
     }
+}
+
+// A cell-count event's quarters are written whole: a fraction is rounded half away from zero, not
+// refused, and a pair that joins to a fraction is two quarters, never a number cut.
+TEST(QuarnelHerdFile, CellCountQuartersAreRoundedWhole)
+{
+    Read r;
+    r.read({QStringLiteral("H,N"), animalLine({}), QStringLiteral("1,,97,01/05/2020,SCC,1.5,-2.5,120,85")});
+    const auto &usages = r.animal().Usages.Usages;
+    ASSERT_EQ(usages.count(), 1);
+    const veyanimals::CUsage &use = *usages.begin();
+    EXPECT_EQ(use.UseQuarterFL, 2);
+    EXPECT_EQ(use.UseQuarterFR, -3);
+    EXPECT_EQ(use.UseQuarterBL, 120);
+    EXPECT_EQ(use.UseQuarterBR, 85);
+    EXPECT_TRUE(r.notes.empty());
 }
 
 TEST(QuarnelHerdFile, StockItemsAndCalvingsBeforePurchase)

@@ -36,6 +36,13 @@ ColumnRule ColumnRule::number(int at, NumberRange range, bool whole, bool option
     return rule;
 }
 
+ColumnRule ColumnRule::rounded(int at, NumberRange range)
+{
+    ColumnRule rule = number(at, range);
+    rule.m_rounded = true;
+    return rule;
+}
+
 ColumnRule ColumnRule::codes(int at, QStringList codes, bool optional)
 {
     return check(at, [codes = std::move(codes), optional](QStringView value) {
@@ -136,12 +143,12 @@ double joinedNumber(const CsvFieldViews &cells, qsizetype at)
     return whole.startsWith(u'-') ? -number : number;
 }
 
-// Whether the column holds the number two cells make joined: in its range, whole where it must be,
-// and not between 0 and 1 where no value of the column is (NumberRange::fromOne).
+// Whether the column holds the number two cells make joined: in its range, whole where only whole
+// ones are its form, and not between 0 and 1 where no value of the column is (NumberRange::fromOne).
 bool joinFits(const ColumnRule &column, double number)
 {
     const NumberRange &range = *column.range();
-    return range.holds(number) && (!column.whole() || number == std::floor(number)) &&
+    return range.holds(number) && (!column.wholeForm() || number == std::floor(number)) &&
            (!range.fromOne || number == 0 || std::abs(number) >= 1);
 }
 

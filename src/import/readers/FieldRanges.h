@@ -70,6 +70,10 @@ class ColumnRule {
 public:
     // A number of the range; whole: only whole ones; empty allowed where optional.
     static ColumnRule number(int at, NumberRange range, bool whole = false, bool optional = true);
+    // A number of the range that the format rounds to a whole one: any number holds, but only a
+    // whole one is a value its writer gives, so two cells that join to a fraction are no number a
+    // decimal comma cut.
+    static ColumnRule rounded(int at, NumberRange range);
     // One of the codes the format lists, compared without letter case; empty allowed where optional.
     static ColumnRule codes(int at, QStringList codes, bool optional = true);
     // A flag: 0 or 1 (or empty, where optional).
@@ -89,6 +93,8 @@ public:
     // The range of a number column; nothing for any other.
     const std::optional<NumberRange> &range() const { return m_range; }
     bool whole() const { return m_whole; }
+    // Only a whole number is the column's own form (whole, or rounded).
+    bool wholeForm() const { return m_whole || m_rounded; }
     bool freeText() const { return m_freeText; }
     bool seldomHolds(QStringView value) const;
 
@@ -96,6 +102,7 @@ private:
     int m_at = 0;
     std::optional<NumberRange> m_range;
     bool m_whole = false;
+    bool m_rounded = false;
     bool m_optional = true; // a number column: empty allowed
     bool m_freeText = false;
     std::function<bool(QStringView)> m_holds; // for any but a number

@@ -176,9 +176,9 @@ ColumnRules quarnelColumnRules(const QuarnelRecord &line, const vb::Date &latest
     case 91: return {Rule::text(4), Rule::number(5, kAnyQuarnelNumber)};
     case 92: return {Rule::text(4), Rule::number(5, kWeightKg)};
     case 93: case 94: return {Rule::text(4), Rule::number(5, kScore)};
-    case 97: // the quarters are whole numbers, each as the event's quarter holds it
-        return {Rule::text(4), Rule::number(5, kQuarterNumber, true), Rule::number(6, kQuarterNumber, true),
-                Rule::number(7, kQuarterNumber, true), Rule::number(8, kQuarterNumber, true)};
+    case 97: // the quarters are written whole (a fraction rounded), each as the event's quarter holds it
+        return {Rule::text(4), Rule::rounded(5, kQuarterNumber), Rule::rounded(6, kQuarterNumber),
+                Rule::rounded(7, kQuarterNumber), Rule::rounded(8, kQuarterNumber)};
     case 43: return {Rule::text(4), Rule::text(12)};
     case 68: case 73: case 90: case 95: return {Rule::text(4)};
     default: return {};
