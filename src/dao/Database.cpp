@@ -27,6 +27,13 @@ QString nameAfterColon(const QString &message)
     return colon < 0 ? message : message.mid(colon + 1).trimmed();
 }
 
+// A dataset the engine could not open because a file it needed (its journal) was refused, naming
+// that file and why: the dataset itself may be sound.
+[[noreturn]] void raiseCannotOpen(const QString &path, const QString &refused, const QString &message)
+{
+    raise(err::CannotOpen, QStringLiteral("The dataset '%1' cannot be opened: %2. (%3)").arg(path, refused, message));
+}
+
 [[noreturn]] void raiseTransactionLost(const QString &sql)
 {
     raise(err::TransactionLost, QStringLiteral("The database engine ended the transaction after an earlier error; "
@@ -303,7 +310,7 @@ std::shared_ptr<Database> Database::open(const QString &path, OpenMode mode)
         // A file beside it the engine had to open and was refused (a journal that is no plain file,
         // or one this account may not read) is what is wrong, not the dataset's format.
         if (const QString refused = TakeRefusedOpen(); !refused.isEmpty())
-            raise(err::CannotOpen, QStringLiteral("The dataset '%1' cannot be opened: %2. (%3)").arg(path, refused, message));
+            raiseCannotOpen(path, refused, message);
         raise(err::General + 49, QStringLiteral("Unrecognized database format '%1'. (%2)").arg(path, message));
     }
     return db;
@@ -336,7 +343,7 @@ void Database::openFile(const QString &path, int flags)
         sqlite3_close(m_db);
         m_db = nullptr;
         if (const QString refused = TakeRefusedOpen(); !refused.isEmpty())
-            raise(err::CannotOpen, QStringLiteral("The dataset '%1' cannot be opened: %2. (%3)").arg(path, refused, message));
+            raiseCannotOpen(path, refused, message);
         raise(err::General + 44, QStringLiteral("'%1' is not a valid path. (%2)").arg(path, message));
     }
     TakeRefusedOpen(); // one refusal the engine got over (a read-only file opened for reading) is none

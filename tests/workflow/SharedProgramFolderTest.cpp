@@ -309,43 +309,45 @@ TEST_F(SpoolSwapTest, APipePutInSpoolDuringALoadIsRefusedAtOnceNamingIt)
          "Cannot create the lock file '%1/Live.ctl' (it is a pipe, not a plain file)"},
         {"Compress Dataset", "Live.CDF.compacted", nullptr},
     };
-    for (const bool byPath : {false, true})
-    for (const auto &c : cases) {
-        SCOPED_TRACE(std::string(c.point) + " " + c.name + (byPath ? ", Spool named by its path" : ""));
-        const QByteArray ran = testsupport::runAsThisAccount([this, &c, byPath] {
-            ::alarm(60); // a Load that waits on the pipe ends here
-            dao::NameHeldFoldersByPath(byPath);
-            messages->clear();
-            if (!datasets::ClaimSpool())
-                return "refused\n" + messages->prompts().join(QLatin1Char('\n')).toUtf8();
-            import::CImportFile importer;
-            importer.Init(import::kModeJVR);
-            importer.setImportFile(extract);
-            workflow::LoadRun::Listener listener;
-            bool put = false;
-            listener.captions = [&](const QString &, const QString &detail) {
-                if (!put && detail == QLatin1String(c.point))
-                    put = ::mkfifo(QFile::encodeName(spool() + QLatin1Char('/') + QLatin1String(c.name)).constData(), 0666) == 0;
-            };
-            workflow::LoadRun run(importer, listener);
-            const bool loaded = run.process(import::kModeJVR);
-            datasets::CloseProgramDataSet();
-            datasets::ClearSpoolFolder();
-            datasets::ReleaseSpoolLock();
-            // What became of the Load, and how many messages it gave.
-            return QByteArray(!put ? "not put " : loaded ? "loaded " : "not loaded ") +
-                   QByteArray::number(messages->prompts().size()) + '\n' +
-                   messages->prompts().join(QLatin1Char('\n')).toUtf8();
-        });
-        if (!c.says) {
-            EXPECT_EQ(ran, "loaded 0\n");
-        } else {
-            EXPECT_TRUE(ran.startsWith("not loaded 1\n")) << ran.toStdString();
-            EXPECT_TRUE(ran.contains(QString::fromLatin1(c.says).arg(spool()).toUtf8())) << ran.toStdString();
+    for (const bool byPath : {false, true}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.point) + " " + c.name + (byPath ? ", Spool named by its path" : ""));
+            const QByteArray ran = testsupport::runAsThisAccount([this, &c, byPath] {
+                ::alarm(60); // a Load that waits on the pipe ends here
+                dao::NameHeldFoldersByPath(byPath);
+                messages->clear();
+                if (!datasets::ClaimSpool())
+                    return "refused\n" + messages->prompts().join(QLatin1Char('\n')).toUtf8();
+                import::CImportFile importer;
+                importer.Init(import::kModeJVR);
+                importer.setImportFile(extract);
+                workflow::LoadRun::Listener listener;
+                bool put = false;
+                const QByteArray pipe = QFile::encodeName(spool() + QLatin1Char('/') + QLatin1String(c.name));
+                listener.captions = [&](const QString &, const QString &detail) {
+                    if (!put && detail == QLatin1String(c.point))
+                        put = ::mkfifo(pipe.constData(), 0666) == 0;
+                };
+                workflow::LoadRun run(importer, listener);
+                const bool loaded = run.process(import::kModeJVR);
+                datasets::CloseProgramDataSet();
+                datasets::ClearSpoolFolder();
+                datasets::ReleaseSpoolLock();
+                // What became of the Load, and how many messages it gave.
+                return QByteArray(!put ? "not put " : loaded ? "loaded " : "not loaded ") +
+                       QByteArray::number(messages->prompts().size()) + '\n' +
+                       messages->prompts().join(QLatin1Char('\n')).toUtf8();
+            });
+            if (!c.says) {
+                EXPECT_EQ(ran, "loaded 0\n");
+            } else {
+                EXPECT_TRUE(ran.startsWith("not loaded 1\n")) << ran.toStdString();
+                EXPECT_TRUE(ran.contains(QString::fromLatin1(c.says).arg(spool()).toUtf8())) << ran.toStdString();
+            }
+            EXPECT_FALSE(ran.contains("/proc/self/fd")) << ran.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(spool())) << "Spool cleared";
+            EXPECT_FALSE(QFileInfo::exists(datasets::SpoolLockFile()));
         }
-        EXPECT_FALSE(ran.contains("/proc/self/fd")) << ran.toStdString();
-        EXPECT_FALSE(QFileInfo::exists(spool())) << "Spool cleared";
-        EXPECT_FALSE(QFileInfo::exists(datasets::SpoolLockFile()));
     }
 }
 
