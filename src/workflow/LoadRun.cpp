@@ -349,6 +349,7 @@ void LoadRun::readHomeFarm()
 void LoadRun::finalise(std::int32_t mode, const QString &working, const QString &shown)
 {
     captions(QStringLiteral("Finalising Import"), QStringLiteral("Compress Dataset"));
+    // An unpacked extract is recorded by its path in Spool, not by the folder this run holds.
     const QString source = m_importer.ImportFile();
     const vb::Date written = vb::fromQDateTime(QFileInfo(source).lastModified());
     const vb::Date today = vb::fromQDate(vey::clock().today());
@@ -369,7 +370,7 @@ void LoadRun::finalise(std::int32_t mode, const QString &working, const QString 
     try {
         db.execute(QStringLiteral("UPDATE CONTROL SET CFYQDataSourceLastWritten = ?, CFYQDataSourceLocation = ?, "
                                   "CFYQDataSource = ?, CFYQCreatedDate = ?, CFYQLastRefreshDate = ?"),
-                   {written, source.trimmed(), QString::number(mode), today, today});
+                   {written, datasets::ShownSpoolText(source).trimmed(), QString::number(mode), today, today});
         db.execute(QStringLiteral("UPDATE CONTROL SET CFYQUID = ?"), {m_dataSetUID});
         db.execute(QStringLiteral("UPDATE CONTROL SET CFDataVerNo = '999999.1.0'"));
         db.commitTrans();

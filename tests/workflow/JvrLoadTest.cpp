@@ -314,3 +314,25 @@ TEST_F(JvrLoadTest, PackedExtractsRefusedOneAfterAnotherKeepNoFolderHeld)
 }
 
 } // namespace
+
+namespace {
+
+// A packed extract's Load records where its data came from as the unpacked extract's path in Spool,
+// never as a name of this run's descriptors, which mean nothing once it has ended.
+TEST_F(JvrLoadTest, APackedExtractsSourceIsRecordedByItsPathInSpool)
+{
+    const QString packed = inputs.path(QStringLiteral("JVR0001.EXE"));
+    testsupport::writeZip(packed, {{QStringLiteral("JVR0001.DAT"), inputs.write(QStringLiteral("JVR0001.DAT"), whole)}});
+    messages->clear();
+    import::CImportFile importer;
+    importer.Init(import::kModeJVR);
+    importer.setImportFile(packed);
+    workflow::LoadRun run(importer, {});
+    ASSERT_TRUE(run.process(import::kModeJVR)) << messages->prompts().join('\n').toStdString();
+    EXPECT_EQ(g().DBDll->scalar(QStringLiteral("SELECT CFYQDataSourceLocation FROM CONTROL")).toString(),
+              programFolder.path(QStringLiteral("Spool/JVR/JVR0001.EXE")));
+    datasets::CloseProgramDataSet();
+    datasets::ClearSpoolFolder();
+}
+
+} // namespace
