@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -23,7 +24,10 @@ struct LockPlace {
     LockPlace(const QString &lockPath)
     {
         const QFileInfo info(lockPath);
-        folder = ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        // A held folder is taken as it is held, whatever its name leads to now.
+        folder = OpenHeldFolder(info.absolutePath());
+        if (folder < 0)
+            folder = ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         name = QFile::encodeName(info.fileName());
     }
     ~LockPlace()
@@ -36,21 +40,50 @@ struct LockPlace {
     int release() { return std::exchange(folder, -1); }
 };
 
-// Opens the lock file as it stands, no link followed and no wait (a pipe waits for a writer); only a
-// plain file with no other name is a lock file. -1 when there is none such.
-int openLockFile(int folder, const QByteArray &name, int flags)
+// What stands at the lock file's name when it is no lock file, for the refusal; empty when nothing
+// stands there or it is a plain file of its own.
+QString whatStandsThere(int folder, const QByteArray &name)
 {
-    if (folder < 0)
-        return -1;
-    const int fd = ::openat(folder, name.constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-                            S_IRUSR | S_IWUSR);
-    struct stat opened {};
-    if (fd >= 0 && (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_nlink != 1)) {
-        ::close(fd);
-        errno = EINVAL;
+    struct stat standing {};
+    if (::fstatat(folder, name.constData(), &standing, AT_SYMLINK_NOFOLLOW) != 0)
+        return {};
+    if (S_ISLNK(standing.st_mode))
+        return QStringLiteral("a link stands there, and the program follows none");
+    if (S_ISFIFO(standing.st_mode))
+        return QStringLiteral("it is a pipe, not a plain file");
+    if (S_ISDIR(standing.st_mode))
+        return QStringLiteral("it is a folder, not a plain file");
+    if (!S_ISREG(standing.st_mode))
+        return QStringLiteral("it is a device or a socket, not a plain file");
+    if (standing.st_nlink != 1)
+        return QStringLiteral("it is another file's second name");
+    return {};
+}
+
+// Opens the lock file as it stands, no link followed and no wait (a pipe waits for a writer); only a
+// plain file with no other name is a lock file. -1 when there is none such, why saying why not.
+int openLockFile(int folder, const QByteArray &name, int flags, QString *why = nullptr)
+{
+    if (folder < 0) {
+        if (why)
+            *why = QStringLiteral("its folder cannot be opened");
         return -1;
     }
-    return fd;
+    const int fd = ::openat(folder, name.constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                            S_IRUSR | S_IWUSR);
+    const int error = errno;
+    struct stat opened {};
+    if (fd >= 0 && ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_nlink == 1)
+        return fd;
+    if (why) {
+        *why = whatStandsThere(folder, name);
+        if (why->isEmpty())
+            *why = QString::fromLocal8Bit(std::strerror(fd >= 0 ? EINVAL : error));
+    }
+    if (fd >= 0)
+        ::close(fd);
+    errno = fd >= 0 ? EINVAL : error;
+    return -1;
 }
 
 QString readCaption(int folder, const QByteArray &name)
@@ -110,9 +143,10 @@ bool ControlLock::acquire(const QString &datasetPath, const QString &caption, QS
     // The file may be removed by a holder releasing between our open and our lock; then the
     // lock we got is on a file nobody else will see, so open again.
     for (int attempt = 0; attempt < 10; ++attempt) {
-        const int fd = openLockFile(place.folder, place.name, O_RDWR | O_CREAT);
+        QString why;
+        const int fd = openLockFile(place.folder, place.name, O_RDWR | O_CREAT, &why);
         if (fd < 0)
-            raise(err::General, QStringLiteral("Cannot create the lock file '%1'.").arg(path));
+            raise(err::General, QStringLiteral("Cannot create the lock file '%1' (%2).").arg(path, why));
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             ::close(fd);
             if (heldBy)

@@ -28,9 +28,11 @@ constexpr long InvalidOperation = 3219; // "Invalid operation."
 constexpr long TransactionNotOpen = 3034; // commit or rollback without a transaction
 constexpr long DiskFull = 3026;         // "The disk holding '<path>' is full ..."
 constexpr long TransactionLost = 3035;  // a write after the engine itself ended the transaction
+constexpr long CannotOpen = 3051;       // a file of the dataset (its journal) cannot be opened: which and why
 } // namespace err
 
-// Raises the error with the layer's source text.
+// Raises the error with the layer's source text; a file of a held folder is named by the path the
+// user knows (dao/HeldFolders.h).
 [[noreturn]] void raise(long number, const QString &description);
 
 } // namespace dao

@@ -15,7 +15,7 @@ namespace dao {
 
 void raise(long number, const QString &description)
 {
-    throw vb::VbError(number, QStringLiteral("DAO.Database"), description);
+    throw vb::VbError(number, QStringLiteral("DAO.Database"), ShownHeldPaths(description));
 }
 
 namespace {
@@ -25,6 +25,13 @@ QString nameAfterColon(const QString &message)
 {
     const int colon = message.lastIndexOf(QLatin1Char(':'));
     return colon < 0 ? message : message.mid(colon + 1).trimmed();
+}
+
+// A dataset the engine could not open because a file it needed (its journal) was refused, naming
+// that file and why: the dataset itself may be sound.
+[[noreturn]] void raiseCannotOpen(const QString &path, const QString &refused, const QString &message)
+{
+    raise(err::CannotOpen, QStringLiteral("The dataset '%1' cannot be opened: %2. (%3)").arg(path, refused, message));
 }
 
 [[noreturn]] void raiseTransactionLost(const QString &sql)
@@ -300,6 +307,10 @@ std::shared_ptr<Database> Database::open(const QString &path, OpenMode mode)
     if (rc != SQLITE_ROW) {
         const QString message = QString::fromUtf8(sqlite3_errmsg(db->m_db));
         db->close();
+        // A file beside it the engine had to open and was refused (a journal that is no plain file,
+        // or one this account may not read) is what is wrong, not the dataset's format.
+        if (const QString refused = TakeRefusedOpen(); !refused.isEmpty())
+            raiseCannotOpen(path, refused, message);
         raise(err::General + 49, QStringLiteral("Unrecognized database format '%1'. (%2)").arg(path, message));
     }
     return db;
@@ -324,14 +335,18 @@ std::shared_ptr<Database> Database::openInMemory()
 void Database::openFile(const QString &path, int flags)
 {
     configureEngine();
+    TakeRefusedOpen(); // nothing refused before this opening is its cause
     const QByteArray name = path.isEmpty() ? QByteArray(":memory:") : QFile::encodeName(path);
     const int rc = sqlite3_open_v2(name.constData(), &m_db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString();
         sqlite3_close(m_db);
         m_db = nullptr;
+        if (const QString refused = TakeRefusedOpen(); !refused.isEmpty())
+            raiseCannotOpen(path, refused, message);
         raise(err::General + 44, QStringLiteral("'%1' is not a valid path. (%2)").arg(path, message));
     }
+    TakeRefusedOpen(); // one refusal the engine got over (a read-only file opened for reading) is none
     m_path = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
     sqlite3_extended_result_codes(m_db, 1);
     // Another connection writing waits a little before the dataset reports itself locked.
@@ -395,6 +410,11 @@ void Database::raiseLastError(int rc, const QString &sql) const
     if (primary == SQLITE_FULL)
         raise(err::DiskFull, QStringLiteral("The disk holding '%1' is full. (%2 in '%3')")
                                  .arg(m_path.isEmpty() ? QStringLiteral("the dataset") : m_path, message, sql));
+    if (primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR) {
+        if (const QString refused = TakeRefusedOpen(); !refused.isEmpty())
+            raise(err::CannotOpen, QStringLiteral("A file of the dataset '%1' cannot be opened: %2. (%3 in '%4')")
+                                       .arg(m_path, refused, message, sql));
+    }
     if (primary == SQLITE_READONLY)
         raise(err::NotUpdatable, QStringLiteral("Cannot update. Database or object is read-only."));
     if (message.startsWith(QLatin1String("no such table")) || message.startsWith(QLatin1String("no such view")))

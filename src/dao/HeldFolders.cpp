@@ -1,13 +1,17 @@
 #include "dao/HeldFolders.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <sqlite3.h>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace dao {
 
@@ -28,9 +32,16 @@ size_t afterDescriptor(const char *path)
     return at > kDescriptorsLength ? at : 0;
 }
 
-// The held folder itself, or the process's own folder on the way to it: links the engine must not
-// write out as the paths they lead to today.
-bool isHeldFolderItself(const char *path)
+// A file named through a descriptor ("/proc/self/fd/<n>/<name>"), whether held here or not.
+bool isDescriptorFileName(const char *path)
+{
+    const size_t end = afterDescriptor(path);
+    return end > 0 && path[end] == '/' && path[end + 1] != '\0';
+}
+
+// A folder named through a descriptor, or the process's own folder on the way to one: links the
+// engine must not write out as the paths they lead to today.
+bool isDescriptorFolder(const char *path)
 {
     if (std::strcmp(path, "/proc/self") == 0)
         return true;
@@ -38,53 +49,300 @@ bool isHeldFolderItself(const char *path)
     return end > 0 && (path[end] == '\0' || (path[end] == '/' && path[end + 1] == '\0'));
 }
 
+// A folder held, by the name its files are given and the path the user knows.
+struct HeldEntry {
+    int fd;
+    QByteArray name;
+    QByteArray path;
+};
+
+struct HeldRegistry {
+    std::mutex lock;
+    std::vector<HeldEntry> folders; // the latest last
+    bool byPath = false;
+};
+
+HeldRegistry &heldRegistry()
+{
+    static HeldRegistry r;
+    return r;
+}
+
+// Where a path lies among the held folders: the folder (its descriptor, -1 when in none) and the
+// rest of the path in it (empty for the folder itself). The held folder whose name is the longest
+// beginning of the path wins (Spool's extract folder over Spool), the latest of equal names.
+struct HeldPlace {
+    int fd = -1;
+    QByteArray name;  // the held folder's
+    QByteArray rest;
+    QByteArray shown; // the path as the user knows it
+};
+
+// The caller holds the registry's lock.
+HeldPlace findHeld(const char *path)
+{
+    HeldPlace found;
+    qsizetype longest = -1;
+    for (const HeldEntry &held : heldRegistry().folders) {
+        const qsizetype length = held.name.size();
+        if (length < longest || std::strncmp(path, held.name.constData(), static_cast<size_t>(length)) != 0 ||
+            (path[length] != '\0' && path[length] != '/'))
+            continue;
+        longest = length;
+        found.fd = held.fd;
+        found.name = held.name;
+        const char *rest = path + length;
+        while (*rest == '/')
+            ++rest;
+        found.rest = QByteArray(rest);
+        found.shown = found.rest.isEmpty() ? held.path : held.path + '/' + found.rest;
+    }
+    return found;
+}
+
+// True when the path is a folder on the way to a folder held by its path.
+bool leadsToHeldFolder(const char *path)
+{
+    const size_t length = std::strlen(path);
+    for (const HeldEntry &held : heldRegistry().folders) {
+        if (static_cast<size_t>(held.name.size()) > length && held.name.startsWith(path) &&
+            (held.name[static_cast<qsizetype>(length)] == '/' || (length > 0 && path[length - 1] == '/')))
+            return true;
+    }
+    return false;
+}
+
+bool descriptorNamesWork() { return ::access("/proc/self/fd", X_OK) == 0; }
+
+// What the engine was refused last, on this thread.
+thread_local QString refusedOpen;
+
+QString decoded(const QByteArray &path) { return QFile::decodeName(path); }
+
+// What stands at a name that is no plain file, for the refusal.
+QString notAPlainFile(mode_t mode)
+{
+    if (S_ISLNK(mode))
+        return QStringLiteral("is a link, and the program follows none in its working folder");
+    if (S_ISDIR(mode))
+        return QStringLiteral("is a folder, not a plain file");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("is a pipe, not a plain file");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("is a socket, not a plain file");
+    return QStringLiteral("is a device, not a plain file");
+}
+
+// Why a file of a held folder was not opened: what stands at its name when that is no plain file,
+// else the system's reason. Empty for a file that is not there (the engine looks for files it
+// may not find).
+QString whyNotOpened(int folder, const QByteArray &name, const QByteArray &path, int error)
+{
+    struct stat standing {};
+    const int looked = folder >= 0 ? ::fstatat(folder, name.constData(), &standing, AT_SYMLINK_NOFOLLOW)
+                                   : ::lstat(path.constData(), &standing);
+    if (looked == 0 && !S_ISREG(standing.st_mode))
+        return notAPlainFile(standing.st_mode);
+    if (error == ENOENT)
+        return {};
+    return QStringLiteral("cannot be opened (%1)").arg(QString::fromLocal8Bit(std::strerror(error)));
+}
+
+// A file of a held folder opened without waiting, no link at its name followed: kept only when it
+// is a plain file, then with the waits of its I/O as asked; else -1 with the refusal noted.
+int openPlainFileOnly(int folder, const QByteArray &name, const QByteArray &path, const QByteArray &shownPath,
+                      int flags, int mode)
+{
+    const int opening = flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+    const int fd = folder >= 0 ? ::openat(folder, name.constData(), opening, mode) : ::open(path.constData(), opening, mode);
+    const int error = errno;
+    struct stat opened {};
+    if (fd >= 0 && ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode)) {
+        if (!(flags & O_NONBLOCK))
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        return fd;
+    }
+    const QString why = fd >= 0 ? notAPlainFile(opened.st_mode) : whyNotOpened(folder, name, path, error);
+    if (fd >= 0)
+        ::close(fd);
+    if (!why.isEmpty())
+        refusedOpen = QLatin1Char('\'') + decoded(shownPath) + QStringLiteral("' ") + why;
+    errno = fd >= 0 ? EINVAL : error;
+    return -1;
+}
+
 int openKeepingToHeldFolders(const char *path, int flags, int mode)
 {
-    if (IsInHeldFolder(path)) {
-        flags |= O_NOFOLLOW;
-        mode = S_IRUSR | S_IWUSR;
-    }
-    return ::open(path, flags, mode);
+    const std::lock_guard<std::mutex> guard(heldRegistry().lock);
+    const HeldPlace held = findHeld(path);
+    if (held.fd >= 0 && held.rest.isEmpty())
+        return ::fcntl(held.fd, F_DUPFD_CLOEXEC, 0); // the folder itself, to sync what was made in it
+    if (held.fd < 0 && !isDescriptorFileName(path))
+        return ::open(path, flags, mode);
+    return openPlainFileOnly(held.fd, held.rest, path, held.fd >= 0 ? held.shown : QByteArray(path), flags,
+                             S_IRUSR | S_IWUSR);
 }
 
 int lstatKeepingToHeldFolders(const char *path, struct stat *status)
 {
-    if (isHeldFolderItself(path))
+    const std::lock_guard<std::mutex> guard(heldRegistry().lock);
+    const HeldPlace held = findHeld(path);
+    if (held.fd >= 0 && held.rest.isEmpty())
+        return ::fstat(held.fd, status);
+    if (held.fd < 0 && (isDescriptorFolder(path) || leadsToHeldFolder(path)))
         return ::stat(path, status);
-    const int result = ::lstat(path, status);
+    const int result = held.fd >= 0 ? ::fstatat(held.fd, held.rest.constData(), status, AT_SYMLINK_NOFOLLOW)
+                                    : ::lstat(path, status);
     // A link at a file's name in a held folder is not followed to where it leads: taken for a file,
     // its opening (no link followed) refuses it.
-    if (result == 0 && S_ISLNK(status->st_mode) && IsInHeldFolder(path))
+    if (result == 0 && S_ISLNK(status->st_mode) && (held.fd >= 0 || isDescriptorFileName(path)))
         status->st_mode = S_IFREG;
     return result;
 }
 
+// What stands at a name of a held folder, as its folder holds it (a link as a link: the engine takes
+// anything but a plain file for a journal it must look into, and its opening refuses it).
+int statKeepingToHeldFolders(const char *path, struct stat *status)
+{
+    const std::lock_guard<std::mutex> guard(heldRegistry().lock);
+    const HeldPlace held = findHeld(path);
+    if (held.fd < 0)
+        return ::stat(path, status);
+    return held.rest.isEmpty() ? ::fstat(held.fd, status)
+                               : ::fstatat(held.fd, held.rest.constData(), status, AT_SYMLINK_NOFOLLOW);
+}
+
+int accessKeepingToHeldFolders(const char *path, int mode)
+{
+    const std::lock_guard<std::mutex> guard(heldRegistry().lock);
+    const HeldPlace held = findHeld(path);
+    if (held.fd < 0 || held.rest.isEmpty())
+        return ::access(path, mode);
+    return ::faccessat(held.fd, held.rest.constData(), mode, 0);
+}
+
+int unlinkKeepingToHeldFolders(const char *path)
+{
+    const std::lock_guard<std::mutex> guard(heldRegistry().lock);
+    const HeldPlace held = findHeld(path);
+    if (held.fd < 0 || held.rest.isEmpty())
+        return ::unlink(path);
+    return ::unlinkat(held.fd, held.rest.constData(), 0);
+}
+
 } // namespace
 
-QString HeldFolderPath(int folderFd) { return QString::fromLatin1(kDescriptors) + QString::number(folderFd); }
+HeldFolder::HeldFolder(int fd, const QString &path) : m_fd(fd)
+{
+    if (m_fd < 0)
+        return;
+    HeldRegistry &r = heldRegistry();
+    const std::lock_guard<std::mutex> guard(r.lock);
+    const bool byPath = r.byPath || !descriptorNamesWork();
+    m_name = byPath ? path : QString::fromLatin1(kDescriptors) + QString::number(m_fd);
+    r.folders.push_back({m_fd, QFile::encodeName(m_name), QFile::encodeName(path)});
+}
+
+HeldFolder::HeldFolder(HeldFolder &&other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1)), m_name(std::exchange(other.m_name, QString()))
+{
+}
+
+HeldFolder &HeldFolder::operator=(HeldFolder &&other) noexcept
+{
+    if (this != &other) {
+        forget();
+        m_fd = std::exchange(other.m_fd, -1);
+        m_name = std::exchange(other.m_name, QString());
+    }
+    return *this;
+}
+
+HeldFolder::~HeldFolder() { forget(); }
+
+void HeldFolder::forget()
+{
+    if (m_fd < 0)
+        return;
+    {
+        HeldRegistry &r = heldRegistry();
+        const std::lock_guard<std::mutex> guard(r.lock);
+        for (auto held = r.folders.begin(); held != r.folders.end(); ++held) {
+            if (held->fd == m_fd) {
+                r.folders.erase(held);
+                break;
+            }
+        }
+    }
+    ::close(m_fd);
+    m_fd = -1;
+    m_name.clear();
+}
 
 QString HeldFolderOf(const QString &path)
 {
     const QByteArray name = QFile::encodeName(path);
-    const size_t end = afterDescriptor(name.constData());
-    return end > 0 && (name[end] == '\0' || name[end] == '/') ? QString::fromLatin1(name.left(end)) : QString();
+    const std::lock_guard<std::mutex> guard(heldRegistry().lock);
+    const HeldPlace held = findHeld(name.constData());
+    return held.fd < 0 ? QString() : QFile::decodeName(held.name);
 }
 
 bool IsInHeldFolder(const char *path)
 {
-    const size_t end = afterDescriptor(path);
-    return end > 0 && path[end] == '/' && path[end + 1] != '\0';
+    const std::lock_guard<std::mutex> guard(heldRegistry().lock);
+    const HeldPlace held = findHeld(path);
+    return held.fd >= 0 && !held.rest.isEmpty();
+}
+
+int OpenHeldFolder(const QString &name)
+{
+    const QByteArray encoded = QFile::encodeName(name);
+    const std::lock_guard<std::mutex> guard(heldRegistry().lock);
+    const HeldPlace held = findHeld(encoded.constData());
+    return held.fd >= 0 && held.rest.isEmpty() ? ::fcntl(held.fd, F_DUPFD_CLOEXEC, 0) : -1;
+}
+
+QString ShownHeldPaths(QString text)
+{
+    static const QRegularExpression descriptor(QStringLiteral("/proc/self/fd/[0-9]+"));
+    if (!text.contains(QLatin1String(kDescriptors)))
+        return text;
+    const std::lock_guard<std::mutex> guard(heldRegistry().lock);
+    QString shownText;
+    qsizetype from = 0;
+    for (QRegularExpressionMatchIterator found = descriptor.globalMatch(text); found.hasNext();) {
+        const QRegularExpressionMatch match = found.next();
+        const QByteArray name = QFile::encodeName(match.captured());
+        for (auto held = heldRegistry().folders.rbegin(); held != heldRegistry().folders.rend(); ++held) {
+            if (held->name == name) {
+                shownText += text.mid(from, match.capturedStart() - from) + decoded(held->path);
+                from = match.capturedEnd();
+                break;
+            }
+        }
+    }
+    return shownText + text.mid(from);
 }
 
 QString OpenForReading(QFile &file, const QString &path)
 {
     const QByteArray name = QFile::encodeName(path);
-    if (!IsInHeldFolder(name.constData())) {
+    HeldPlace held;
+    {
+        const std::lock_guard<std::mutex> guard(heldRegistry().lock);
+        held = findHeld(name.constData());
+        if (held.fd >= 0)
+            held.fd = ::fcntl(held.fd, F_DUPFD_CLOEXEC, 0);
+    }
+    if (held.fd < 0 && !isDescriptorFileName(name.constData())) {
         file.setFileName(path);
         return file.open(QIODevice::ReadOnly) ? QString() : file.errorString();
     }
-    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int opening = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    const int fd = held.fd >= 0 ? ::openat(held.fd, held.rest.constData(), opening) : ::open(name.constData(), opening);
     const int error = errno;
+    if (held.fd >= 0)
+        ::close(held.fd);
     struct stat opened {};
     if (fd >= 0 && ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
         file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
@@ -97,17 +355,31 @@ QString OpenForReading(QFile &file, const QString &path)
                   : QStringLiteral("it is not a plain file");
 }
 
+QString TakeRefusedOpen() { return std::exchange(refusedOpen, QString()); }
+
 void KeepEngineInHeldFolders()
 {
     static const bool kept = [] {
         sqlite3_vfs *unixFiles = sqlite3_vfs_find("unix");
         if (!unixFiles || unixFiles->iVersion < 3 || !unixFiles->xSetSystemCall)
             return false;
-        unixFiles->xSetSystemCall(unixFiles, "open", reinterpret_cast<sqlite3_syscall_ptr>(&openKeepingToHeldFolders));
-        unixFiles->xSetSystemCall(unixFiles, "lstat", reinterpret_cast<sqlite3_syscall_ptr>(&lstatKeepingToHeldFolders));
+        const auto keep = [unixFiles](const char *call, auto *replacement) {
+            unixFiles->xSetSystemCall(unixFiles, call, reinterpret_cast<sqlite3_syscall_ptr>(replacement));
+        };
+        keep("open", &openKeepingToHeldFolders);
+        keep("lstat", &lstatKeepingToHeldFolders);
+        keep("stat", &statKeepingToHeldFolders);
+        keep("access", &accessKeepingToHeldFolders);
+        keep("unlink", &unlinkKeepingToHeldFolders);
         return true;
     }();
     (void)kept;
+}
+
+void NameHeldFoldersByPath(bool byPath)
+{
+    const std::lock_guard<std::mutex> guard(heldRegistry().lock);
+    heldRegistry().byPath = byPath;
 }
 
 bool StillNamed(int folder, const QByteArray &name, int fd)

@@ -1,7 +1,9 @@
 #include "datasets/LoadDataSet.h"
 
 #include "appcore/Messages.h"
+#include "dao/DaoError.h"
 #include "dao/Database.h"
+#include "dao/HeldFolders.h"
 #include "dao/Recordset.h"
 #include "vb/Strings.h"
 #include "vb/VbError.h"
@@ -227,8 +229,12 @@ bool LoadDataSet(DatasetObjects &objects, QString &path, const LoadDataSetOption
     } catch (const vb::VbError &e) {
         messageShown = true;
         QString description = e.description();
-        if (!n.fullPath.isEmpty())
-            description.replace(n.fullPath, n.shownPath);
+        // What is wrong with the dataset is said of the file shown; a file beside it that cannot be
+        // opened, or a full disk, of the working file where it is.
+        const bool ofTheWorkingFile = e.number() == dao::err::CannotOpen || e.number() == dao::err::DiskFull;
+        if (!n.fullPath.isEmpty() && !ofTheWorkingFile)
+            description.replace(n.fullPath, n.shownPath).replace(dao::ShownHeldPaths(n.fullPath), n.shownPath);
+        description = dao::ShownHeldPaths(description);
         g.g_strMsgBoxResponse = QString::number(app::AppMsgBox(
             QStringLiteral("An error occured trying to load Data Set '") + n.shownName +
                 QStringLiteral("'\r\n\r\nError Number: ") + QString::number(app::ShownErrorNumber(e.number())) +

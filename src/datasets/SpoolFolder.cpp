@@ -445,11 +445,11 @@ namespace {
 
 // Spool as this copy holds it open, and the unpacked extract's folder in it.
 struct HeldSpool {
-    vey::Descriptor spool;
-    vey::Descriptor extract;
-    // Folders held before, let go only once nothing can name a file through them any more (a
+    dao::HeldFolder spool;
+    dao::HeldFolder extract;
+    // Spool folders held before, let go only once nothing can name a file through them any more (a
     // dataset opened through one may still be open): their numbers are not given to another file.
-    std::vector<vey::Descriptor> earlier;
+    std::vector<dao::HeldFolder> earlier;
 };
 
 HeldSpool &heldSpool()
@@ -467,8 +467,8 @@ bool heldIsSpool()
 void letSpoolGo()
 {
     HeldSpool &h = heldSpool();
-    h.extract = vey::Descriptor();
-    h.spool = vey::Descriptor();
+    h.extract = dao::HeldFolder();
+    h.spool = dao::HeldFolder();
     h.earlier.clear();
 }
 
@@ -481,10 +481,9 @@ QString HoldSpoolFolder()
     HeldSpool &h = heldSpool();
     if (h.spool)
         h.earlier.push_back(std::move(h.spool));
-    if (h.extract)
-        h.earlier.push_back(std::move(h.extract));
+    h.extract = dao::HeldFolder(); // nothing is unpacked before a Load holds Spool
     QString why;
-    h.spool = vey::MakeOwnFolder(SpoolFolder(), why);
+    h.spool = dao::HeldFolder(vey::MakeOwnFolder(SpoolFolder(), why).release(), SpoolFolder());
     if (h.spool)
         return {};
     const QString shown = QDir::toNativeSeparators(SpoolFolder());
@@ -495,18 +494,10 @@ QString HoldSpoolFolder()
 
 QString SpoolWorkingFolder()
 {
-    return heldSpool().spool ? dao::HeldFolderPath(heldSpool().spool.get()) : SpoolFolder();
+    return heldSpool().spool ? heldSpool().spool.name() : SpoolFolder();
 }
 
-QString ShownSpoolText(QString text)
-{
-    const QString shownSpool = QDir::toNativeSeparators(SpoolFolder());
-    if (heldSpool().extract)
-        text.replace(dao::HeldFolderPath(heldSpool().extract.get()), shownSpool + QStringLiteral("/JVR"));
-    if (heldSpool().spool)
-        text.replace(dao::HeldFolderPath(heldSpool().spool.get()), shownSpool);
-    return text;
-}
+QString ShownSpoolText(QString text) { return dao::ShownHeldPaths(std::move(text)); }
 
 namespace {
 
@@ -516,7 +507,7 @@ void removeSpoolFiles(const QString &spool)
 {
     vey::RemoveOwnFilesIn(spool);
     // The unpacked JVR extract is the Load's own and goes with the rest.
-    heldSpool().extract = vey::Descriptor();
+    heldSpool().extract = dao::HeldFolder();
     vey::RemoveOwn(spool + QStringLiteral("/JVR"));
 }
 
@@ -745,9 +736,8 @@ bool UnZipFile(const QString &archivePath, const QString &folder, bool overwrite
 
 void RemoveJVRExtract()
 {
-    HeldSpool &h = heldSpool();
-    if (h.extract)
-        h.earlier.push_back(std::move(h.extract)); // the extract read through it may still be named
+    // Once it is gone nothing is read through the folder held for it: it is let go with it.
+    heldSpool().extract = dao::HeldFolder();
     vey::RemoveOwn(SpoolWorkingFolder() + QStringLiteral("/JVR"));
 }
 
@@ -777,10 +767,12 @@ bool ExtractJVRFile(const QString &file, QString &extractedFile, QString &messag
     // Made as the Load makes Spool (another account's copy may have to clear it after this one),
     // and held open as Spool is.
     QString unusable;
-    heldSpool().extract = vey::MakeOwnFolder(SpoolWorkingFolder() + QStringLiteral("/JVR"), unusable);
+    heldSpool().extract = dao::HeldFolder(vey::MakeOwnFolder(SpoolWorkingFolder() + QStringLiteral("/JVR"), unusable).release(),
+                                          SpoolFolder() + QStringLiteral("/JVR"));
     if (!heldSpool().extract)
-        return refuse(QStringLiteral("could not be extracted: ") + ShownSpoolText(unusable));
-    const QString folder = dao::HeldFolderPath(heldSpool().extract.get());
+        return refuse(QStringLiteral("could not be extracted: its folder '%1' cannot be used (%2)")
+                          .arg(QDir::toNativeSeparators(SpoolFolder() + QStringLiteral("/JVR")), ShownSpoolText(unusable)));
+    const QString folder = heldSpool().extract.name();
     // The extract may lie in a folder of the archive: it is taken under its own name.
     UnzipRules rules;
     rules.fromFolders = true;
@@ -789,9 +781,11 @@ bool ExtractJVRFile(const QString &file, QString &extractedFile, QString &messag
     QString reason;
     QStringList written;
     if (!unzip(file, folder, true, rules, &written, &reason)) {
+        // Named as the user knows the folder while it is still held.
+        const QString why = reason == kIsDamaged ? QStringLiteral("is ") + kDamagedArchive
+                                                 : QStringLiteral("could not be extracted: ") + ShownSpoolText(reason);
         RemoveJVRExtract();
-        return refuse(reason == kIsDamaged ? QStringLiteral("is ") + kDamagedArchive
-                                           : QStringLiteral("could not be extracted: ") + reason);
+        return refuse(why);
     }
     QStringList data = QDir(folder).entryList({QStringLiteral("*.DAT")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
     // Only the archive that ends the file is unpacked: an extract in another before it is a second.
@@ -809,12 +803,15 @@ bool ExtractJVRFile(const QString &file, QString &extractedFile, QString &messag
         if (unpacked != extractedFile)
             vey::RemoveOwn(extractedFile); // another member of that name is none of the Load's
         if (unpacked == extractedFile ||
-            ::rename(QFile::encodeName(unpacked).constData(), QFile::encodeName(extractedFile).constData()) == 0)
+            ::renameat(heldSpool().extract.get(), QFile::encodeName(data.first()).constData(), heldSpool().extract.get(),
+                       QFile::encodeName(info.fileName()).constData()) == 0)
             return true;
+        const QString why = vey::SystemReason(errno);
+        const QString shownFile = ShownSpoolText(extractedFile);
         extractedFile.clear();
         RemoveJVRExtract();
-        return refuse(QStringLiteral("could not be extracted: its extract could not be put in '%1'")
-                          .arg(QDir::toNativeSeparators(folder)));
+        return refuse(QStringLiteral("could not be extracted: its extract could not be put in '%1' (%2)")
+                          .arg(QDir::toNativeSeparators(shownFile), why));
     }
     RemoveJVRExtract();
     // An extract is one herd's: which of several the user meant is not for the Load to guess.

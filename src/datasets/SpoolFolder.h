@@ -20,7 +20,8 @@ QString SpoolFolder();
 QString HoldSpoolFolder();
 // Spool as the Load works in it: the folder held while it is, else SpoolFolder().
 QString SpoolWorkingFolder();
-// The text with the held folder's name put back as the user knows it (SpoolFolder()).
+// The text with the held folders' names put back as the user knows them (Spool's path, and its JVR
+// folder's): dao::ShownHeldPaths.
 QString ShownSpoolText(QString text);
 
 // Deletes every file of the spool folder, read-only ones included, and the unpacked JVR extract;
@@ -58,7 +59,7 @@ bool UnZipFile(const QString &archive, const QString &folder, bool overwrite, QS
 using FreeSpaceProbe = std::function<qint64(const QString &folder)>;
 FreeSpaceProbe setFreeSpaceProbe(FreeSpaceProbe probe);
 
-// Removes the unpacked JVR extract ("<spool>/JVR").
+// Removes the unpacked JVR extract ("<spool>/JVR") and lets go of the folder held for it.
 void RemoveJVRExtract();
 
 // The largest JVR extract (.DAT) the Load takes, packed or not. The simulator's herd of 10,000

@@ -7,7 +7,12 @@
 #include "veyshared/MessageService.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <memory>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace datasets {
 
@@ -23,6 +28,32 @@ bool heldHere()
 {
     const auto &held = heldLock();
     return held && held->isLocked() && held->fileName() == SpoolLockFile();
+}
+
+// The account that made what stands at the lock file's name, when only it (or the administrator)
+// may delete it: another account's, in a folder that keeps each account's files (sticky). Empty
+// when this account may delete it.
+QString onlyItsMakerMayDelete(const QString &lockFile)
+{
+    struct stat standing {}, folder {};
+    if (::lstat(QFile::encodeName(lockFile).constData(), &standing) != 0 ||
+        ::stat(QFile::encodeName(QFileInfo(lockFile).absolutePath()).constData(), &folder) != 0)
+        return {};
+    const uid_t self = ::geteuid();
+    if (self == 0 || !(folder.st_mode & S_ISVTX) || standing.st_uid == self || folder.st_uid == self)
+        return {};
+    const passwd *account = ::getpwuid(standing.st_uid);
+    return account ? QString::fromLocal8Bit(account->pw_name) : QStringLiteral("user id %1").arg(standing.st_uid);
+}
+
+// What the user is asked to do of a damaged lock file: delete it, or ask whoever may.
+QString deleteDamagedLock(const QString &lockFile)
+{
+    const QString maker = onlyItsMakerMayDelete(lockFile);
+    if (maker.isEmpty())
+        return QStringLiteral("Please make sure no other copy is running, delete it and try again.");
+    return QStringLiteral("This account may not delete it: please ask the account that made it, '") + maker +
+           QStringLiteral("', or this computer's administrator, to delete it, and try again.");
 }
 
 } // namespace
@@ -75,7 +106,7 @@ bool AcquireSpoolLock(QString &message)
     case app::LockAttempt::Outcome::Damaged:
         message = QStringLiteral("Sorry - the lock file '") + lockFile + QStringLiteral("', which keeps two copies of ") + name +
                   QStringLiteral(" from using the same working data, is damaged: ") + attempt.why +
-                  QStringLiteral(".\r\n\r\nPlease make sure no other copy is running, delete it and try again.");
+                  QStringLiteral(".\r\n\r\n") + deleteDamagedLock(SpoolLockFile());
         break;
     default:
         message = QStringLiteral("Sorry - ") + name + QStringLiteral(" cannot lock its working folder '") +

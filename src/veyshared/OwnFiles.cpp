@@ -95,7 +95,9 @@ Descriptor openFolderIn(int at, const QString &step, const QString &shown, QStri
 // make, the missing folders on the way are made and shared.
 Descriptor parentOf(const Route &route, bool make, QString &why, int &error)
 {
-    Descriptor folder(::open(QFile::encodeName(route.base).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    // A held folder is taken as it is held, whatever its name leads to now.
+    const int held = dao::OpenHeldFolder(route.base);
+    Descriptor folder(held >= 0 ? held : ::open(QFile::encodeName(route.base).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder) {
         error = errno;
         why = QStringLiteral("'%1' cannot be opened (%2)").arg(QDir::toNativeSeparators(route.base), SystemReason(error));
@@ -350,9 +352,10 @@ bool WriteOwnFile(const QString &path, const QByteArray &bytes, QString &why)
 
 bool CopyToNewPrivateFile(const QString &source, const QString &target, QString &why)
 {
-    QFile original(source);
-    if (!original.open(QIODevice::ReadOnly)) {
-        why = original.errorString();
+    // One in a held folder is read as the engine would read it: no pipe waited on, no link followed.
+    QFile original;
+    if (const QString unread = dao::OpenForReading(original, source); !unread.isEmpty()) {
+        why = unread;
         return false;
     }
     const Parent parent = openParent(target);
@@ -363,8 +366,19 @@ bool CopyToNewPrivateFile(const QString &source, const QString &target, QString 
     Descriptor fd(::openat(parent.folder.get(), name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                            S_IRUSR | S_IWUSR));
     if (!fd) {
-        why = errno == EEXIST ? QStringLiteral("'%1' is there already").arg(QDir::toNativeSeparators(target))
-                              : SystemReason(errno);
+        const int error = errno;
+        struct stat standing {};
+        // What another account may have put there is named for what it is.
+        const bool plain = ::fstatat(parent.folder.get(), name.constData(), &standing, AT_SYMLINK_NOFOLLOW) != 0 ||
+                           S_ISREG(standing.st_mode);
+        why = error != EEXIST ? SystemReason(error)
+              : plain         ? QStringLiteral("'%1' is there already").arg(QDir::toNativeSeparators(target))
+                              : QStringLiteral("'%1' is there already, and is no plain file (%2)")
+                                    .arg(QDir::toNativeSeparators(target),
+                                         S_ISFIFO(standing.st_mode)  ? QStringLiteral("a pipe")
+                                         : S_ISLNK(standing.st_mode) ? QStringLiteral("a link")
+                                         : S_ISDIR(standing.st_mode) ? QStringLiteral("a folder")
+                                                                     : QStringLiteral("a device or a socket"));
         return false;
     }
     ::fchmod(fd.get(), S_IRUSR | S_IWUSR); // whatever the account's mask took away
@@ -410,8 +424,8 @@ bool RemoveOwn(const QString &path, QString *why)
 void RemoveOwnFilesIn(const QString &folderPath)
 {
     Descriptor folder;
-    if (dao::HeldFolderOf(folderPath) == folderPath) {
-        folder = Descriptor(::open(QFile::encodeName(folderPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (const int held = dao::OpenHeldFolder(folderPath); held >= 0) {
+        folder = Descriptor(held);
     } else {
         Parent parent = openParent(folderPath);
         if (!parent.folder)

@@ -254,11 +254,13 @@ bool LoadRun::process(std::int32_t mode)
         return true;
     } catch (const vb::VbError &error) {
         waitCursor(false);
-        QString description = error.description();
-        if (!m_dataSetName.isEmpty() && !shown.isEmpty())
-            description.replace(workingDataSetPath(), shown);
-        description = datasets::ShownSpoolText(description);
-        if (mode == import::kModeFamilyDataset && isNotAHerdDatasetError(error.number()))
+        QString description = datasets::ShownSpoolText(error.description());
+        const bool notAHerd = mode == import::kModeFamilyDataset && isNotAHerdDatasetError(error.number());
+        // What is wrong with the dataset's content is said of the file chosen; anything else (a full
+        // disk, a file beside the working copy that cannot be opened) of the working copy in Spool.
+        if (notAHerd && !m_dataSetName.isEmpty())
+            description.replace(datasets::ShownSpoolText(workingDataSetPath()), shown);
+        if (notAHerd)
             app::AppMsgBox(notAHerdDataset(chosen, QStringLiteral("Error %1: %2")
                                                        .arg(app::ShownErrorNumber(error.number()))
                                                        .arg(description)),
@@ -311,7 +313,7 @@ void LoadRun::putFamilyDatasetInPlace(const QString &chosen, const QString &work
         throw Refused{notAHerdDatasetFile(chosen, QStringLiteral("is empty"))};
     putDatasetFileInPlace(chosen, working);
     if (QString problem = datasets::HerdDatasetProblem(working); !problem.isEmpty())
-        throw Refused{notAHerdDatasetFile(chosen, problem.replace(working, chosen))};
+        throw Refused{notAHerdDatasetFile(chosen, problem.replace(working, chosen).replace(datasets::ShownSpoolText(working), chosen))};
     if (datasets::DataVersionIsNewer(working))
         throw Refused{QStringLiteral("The file ") + vey::SplitFolderAndFile(chosen).fileName +
                       QStringLiteral(" cannot be loaded: it was made by a newer version of the program (its data "
@@ -347,6 +349,7 @@ void LoadRun::readHomeFarm()
 void LoadRun::finalise(std::int32_t mode, const QString &working, const QString &shown)
 {
     captions(QStringLiteral("Finalising Import"), QStringLiteral("Compress Dataset"));
+    // An unpacked extract is recorded by its path in Spool, not by the folder this run holds.
     const QString source = m_importer.ImportFile();
     const vb::Date written = vb::fromQDateTime(QFileInfo(source).lastModified());
     const vb::Date today = vb::fromQDate(vey::clock().today());
@@ -367,7 +370,7 @@ void LoadRun::finalise(std::int32_t mode, const QString &working, const QString 
     try {
         db.execute(QStringLiteral("UPDATE CONTROL SET CFYQDataSourceLastWritten = ?, CFYQDataSourceLocation = ?, "
                                   "CFYQDataSource = ?, CFYQCreatedDate = ?, CFYQLastRefreshDate = ?"),
-                   {written, source.trimmed(), QString::number(mode), today, today});
+                   {written, datasets::ShownSpoolText(source).trimmed(), QString::number(mode), today, today});
         db.execute(QStringLiteral("UPDATE CONTROL SET CFYQUID = ?"), {m_dataSetUID});
         db.execute(QStringLiteral("UPDATE CONTROL SET CFDataVerNo = '999999.1.0'"));
         db.commitTrans();

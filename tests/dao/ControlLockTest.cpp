@@ -66,21 +66,23 @@ namespace {
 
 // What another account may put where the lock file of a dataset in a folder every account may
 // write goes: a link to one of its files or to a pipe, a pipe, a second name of one of its files.
-// The lock is refused (never taken through it, never waited on) and the file stays as it was; a
-// lock file made anew is this account's alone.
+// The lock is refused (never taken through it, never waited on) with an error that names the lock
+// file and says what stands there, and the file stays as it was; a lock file made anew is this
+// account's alone.
 TEST(ControlLock, ALockFileThatIsNoPlainFileOfItsOwnIsNeverUsed)
 {
     enum class Put { Nothing, LinkToAFile, LinkToAPipe, APipe, ASecondName };
     const struct {
         const char *name;
         Put put;
-        int answer; // 1: taken, 2: refused with an error
+        int answer;       // 1: taken, 2: refused with an error
+        const char *says; // the error's reason, after the lock file's name
     } cases[] = {
-        {"nothing there", Put::Nothing, 1},
-        {"a link to a file", Put::LinkToAFile, 2},
-        {"a link to a pipe", Put::LinkToAPipe, 2},
-        {"a pipe", Put::APipe, 2},
-        {"a second name of a file", Put::ASecondName, 2},
+        {"nothing there", Put::Nothing, 1, ""},
+        {"a link to a file", Put::LinkToAFile, 2, "a link stands there, and the program follows none"},
+        {"a link to a pipe", Put::LinkToAPipe, 2, "a link stands there, and the program follows none"},
+        {"a pipe", Put::APipe, 2, "it is a pipe, not a plain file"},
+        {"a second name of a file", Put::ASecondName, 2, "it is another file's second name"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -96,6 +98,8 @@ TEST(ControlLock, ALockFileThatIsNoPlainFileOfItsOwnIsNeverUsed)
             ASSERT_TRUE(QFile::link(pipe, lock));
         if (c.put == Put::ASecondName)
             ASSERT_EQ(::link(QFile::encodeName(others).constData(), QFile::encodeName(lock).constData()), 0);
+        int said[2];
+        ASSERT_EQ(::pipe(said), 0);
         const pid_t pid = fork();
         if (pid == 0) {
             ::alarm(10); // a wait for good ends here
@@ -103,14 +107,25 @@ TEST(ControlLock, ALockFileThatIsNoPlainFileOfItsOwnIsNeverUsed)
                 const auto held = dao::ControlLock::tryAcquire(dataset, "Import");
                 struct stat made {};
                 _exit(held && ::stat(QFile::encodeName(lock).constData(), &made) == 0 && (made.st_mode & 0777) == 0600 ? 1 : 0);
-            } catch (const vb::VbError &) {
+            } catch (const vb::VbError &e) {
+                const QByteArray description = e.description().toUtf8();
+                if (::write(said[1], description.constData(), static_cast<size_t>(description.size())) < 0)
+                    _exit(3);
                 _exit(2);
             }
         }
+        ::close(said[1]);
         int status = 0;
         waitpid(pid, &status, 0);
+        QByteArray description(4096, '\0');
+        const ssize_t got = ::read(said[0], description.data(), static_cast<size_t>(description.size()));
+        description.truncate(got > 0 ? got : 0);
+        ::close(said[0]);
         EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
         EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.answer);
+        if (c.answer == 2)
+            EXPECT_EQ(QString::fromUtf8(description),
+                      QStringLiteral("Cannot create the lock file '%1' (%2).").arg(lock, QLatin1String(c.says)));
         QFile kept(others);
         ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
         EXPECT_EQ(kept.readAll(), QByteArray("another account's file\n"));

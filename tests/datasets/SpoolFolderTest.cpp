@@ -16,7 +16,9 @@
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 namespace {
@@ -420,6 +422,18 @@ TEST(SpoolFolderTest, ASpoolLockLeftByAStoppedCopyIsRemovedOrNamed)
                                      "the account that ran that copy, or this computer's administrator, to delete it, "
                                      "and try again."));
         EXPECT_TRUE(QFileInfo::exists(lockFile));
+        // A pipe of this account's in its place: damaged, and only its maker may delete it.
+        QFile::remove(lockFile);
+        ASSERT_EQ(::mkfifo(QFile::encodeName(lockFile).constData(), 0666), 0);
+        const passwd *self = ::getpwuid(::geteuid());
+        EXPECT_EQ(QString::fromUtf8(testsupport::runAsAnotherAccount(acquireAsAnotherAccount)),
+                  QStringLiteral("refused\nSorry - the lock file '") + lockFile +
+                      QStringLiteral("', which keeps two copies of JVR to PLQ Converter from using the same working "
+                                     "data, is damaged: it is a pipe, not a lock file.\r\n\r\nThis account may not "
+                                     "delete it: please ask the account that made it, '") +
+                      QString::fromLocal8Bit(self ? self->pw_name : "?") +
+                      QStringLiteral("', or this computer's administrator, to delete it, and try again."));
+        QFile::remove(lockFile);
         testsupport::openFolderToAnotherAccount(program, 0777);
     }
 

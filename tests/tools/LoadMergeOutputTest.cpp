@@ -9,15 +9,19 @@
 #include "herdsim/HerdSimulator.h"
 #include "herdsim/HerdSimulatorJvr.h"
 #include "support/TestSupport.h"
+#include "support/ZipArchive.h"
 #include "vb/DateFunctions.h"
 
 #include <QDate>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QHash>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <unistd.h>
 
 namespace {
 
@@ -238,6 +242,59 @@ TEST_F(LoadMergeOutputTest, ExtractAndEventsGiveTheDatasetsOutput)
         EXPECT_EQ(everythingIn(twice), everythingIn(loaded));
     }
     EXPECT_GT(calvings, 0);
+}
+
+// A system without /proc (a mount namespace with none, where root may make one): the Load names its
+// working folder by its path, and a dataset file, a data file and a packed extract each give the
+// Output they give with /proc, byte for byte, and say nothing more.
+TEST_F(LoadMergeOutputTest, WithoutProcEachLoadGivesTheSameOutput)
+{
+    const QStringList withoutProc{QStringLiteral("unshare"), QStringLiteral("-m"), QStringLiteral("--propagation"),
+                                  QStringLiteral("private"), QStringLiteral("sh"), QStringLiteral("-c"),
+                                  QStringLiteral("mount -t tmpfs none /proc && test ! -e /proc/self && exec \"$@\""),
+                                  QStringLiteral("sh")};
+    {
+        QProcess probe;
+        probe.start(withoutProc.first(), withoutProc.mid(1) + QStringList{QStringLiteral("true")});
+        if (::geteuid() != 0 || !probe.waitForFinished(60000) || probe.exitStatus() != QProcess::NormalExit ||
+            probe.exitCode() != 0)
+            GTEST_SKIP() << "no mount namespace without /proc can be made here (it needs root)";
+    }
+    const QString qdf = inputs.path(QStringLiteral("herd5.QDF"));
+    const QString data = inputs.path(QStringLiteral("JVR0005.DAT"));
+    const QString events = inputs.path(QStringLiteral("herd5-events.csv"));
+    writeHerd(simulated(50, 3, 5, QDate(2024, 3, 31)), qdf, data, events);
+    const QString extract = inputs.path(QStringLiteral("JVR0005.EXE"));
+    testsupport::writeZip(extract, {{QStringLiteral("JVR0005.DAT"), data}});
+    const struct {
+        const char *name;
+        QStringList steps;
+    } cases[] = {
+        {"a dataset file", {QStringLiteral("--load"), qdf}},
+        {"a data file and its events", {QStringLiteral("--load"), data, QStringLiteral("--merge"), events}},
+        {"a packed extract and its events", {QStringLiteral("--load"), extract, QStringLiteral("--merge"), events}},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ++n;
+        const QStringList steps = c.steps + QStringList{QStringLiteral("--output-date"), QStringLiteral("31/03/2024"),
+                                                        QStringLiteral("--output")};
+        const QString withCsv = inputs.path(QStringLiteral("with%1.csv").arg(n));
+        const QString withoutCsv = inputs.path(QStringLiteral("without%1.csv").arg(n));
+        QStringList with, without, errors;
+        ASSERT_EQ(drivetest::drive(programFolder.path(), steps + QStringList{withCsv}, with), 0) << with.join('\n').toStdString();
+        EXPECT_EQ(drivetest::drive(programFolder.path(), steps + QStringList{withoutCsv}, without, &errors, withoutProc), 0)
+            << without.join('\n').toStdString() << errors.join('\n').toStdString();
+        // Each Load gives its dataset an identifier of its own; the rest is said alike.
+        const QRegularExpression identifier(QStringLiteral("^farm: Q[0-9A-F]{11}$"));
+        with.removeIf([&identifier](const QString &line) { return identifier.match(line).hasMatch(); });
+        without.removeIf([&identifier](const QString &line) { return identifier.match(line).hasMatch(); });
+        EXPECT_EQ(without, with);
+        EXPECT_FALSE(fileText(withCsv).isEmpty());
+        EXPECT_EQ(fileText(withoutCsv), fileText(withCsv));
+        EXPECT_FALSE(QFileInfo::exists(programFolder.path(QStringLiteral("Spool"))));
+    }
 }
 
 // A lesion no list names is kept, as typed, in the event's description, whose column holds 30

@@ -276,3 +276,63 @@ TEST_F(JvrLoadTest, RunningOutOfMemoryEndsTheLoadWithAMessage)
 }
 
 } // namespace
+
+namespace {
+
+// The descriptors this process has open.
+qsizetype openDescriptors()
+{
+    return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size();
+}
+
+// Loads of packed extracts that fail after the extract was unpacked, one after the other without an
+// Output between them, as the window lets the user try again: the folder each held for its
+// extract is let go with the extract, so no descriptor of an earlier Load stays open.
+TEST_F(JvrLoadTest, PackedExtractsRefusedOneAfterAnotherKeepNoFolderHeld)
+{
+    if (!QFileInfo(QStringLiteral("/proc/self/fd")).isDir())
+        GTEST_SKIP() << "no /proc/self/fd to count the descriptors in";
+    const QString packed = inputs.path(QStringLiteral("JVR0001.EXE"));
+    testsupport::writeZip(packed, {{QStringLiteral("JVR0001.DAT"),
+                                    inputs.write(QStringLiteral("cut.DAT"), whole.left(whole.indexOf("S,1,")))}});
+    const auto failedLoad = [this, &packed] {
+        messages->clear();
+        import::CImportFile importer;
+        importer.Init(import::kModeJVR);
+        importer.setImportFile(packed);
+        workflow::LoadRun run(importer, {});
+        EXPECT_FALSE(run.process(import::kModeJVR));
+        EXPECT_EQ(messages->prompts().size(), 2) << messages->prompts().join('\n').toStdString();
+    };
+    failedLoad();
+    const qsizetype open = openDescriptors();
+    for (int i = 0; i < 3; ++i)
+        failedLoad();
+    EXPECT_EQ(openDescriptors(), open);
+    datasets::CloseProgramDataSet();
+    datasets::ClearSpoolFolder();
+}
+
+} // namespace
+
+namespace {
+
+// A packed extract's Load records where its data came from as the unpacked extract's path in Spool,
+// never as a name of this run's descriptors, which mean nothing once it has ended.
+TEST_F(JvrLoadTest, APackedExtractsSourceIsRecordedByItsPathInSpool)
+{
+    const QString packed = inputs.path(QStringLiteral("JVR0001.EXE"));
+    testsupport::writeZip(packed, {{QStringLiteral("JVR0001.DAT"), inputs.write(QStringLiteral("JVR0001.DAT"), whole)}});
+    messages->clear();
+    import::CImportFile importer;
+    importer.Init(import::kModeJVR);
+    importer.setImportFile(packed);
+    workflow::LoadRun run(importer, {});
+    ASSERT_TRUE(run.process(import::kModeJVR)) << messages->prompts().join('\n').toStdString();
+    EXPECT_EQ(g().DBDll->scalar(QStringLiteral("SELECT CFYQDataSourceLocation FROM CONTROL")).toString(),
+              programFolder.path(QStringLiteral("Spool/JVR/JVR0001.EXE")));
+    datasets::CloseProgramDataSet();
+    datasets::ClearSpoolFolder();
+}
+
+} // namespace

@@ -4,6 +4,7 @@
 // refusal names the folder, the account that left it and what to remove; Spool swapped by another
 // account during a Load gets nothing of it. Each copy runs in a
 // process of its own, the second as another user: that needs the tests to run as root.
+#include "dao/HeldFolders.h"
 #include "datasets/SpoolFolder.h"
 #include "datasets/SpoolLock.h"
 #include "import/CImportFile.h"
@@ -140,7 +141,10 @@ TEST_F(SharedProgramFolderTest, AfterACopyOfOneAccountWasKilledDuringItsLoadTheO
 // accounts (this account's rights only), holding what a copy killed during its Load leaves, or
 // empty as one that finished leaves it. The other account removes an empty one where the program
 // folder lets it (no sticky bit); else it is refused with the folder, the account and the remedy,
-// and the folder stays as it was.
+// and the folder stays as it was. A Spool shared as the program shares it in a folder that keeps
+// each account's files (sticky) may hold a pipe of this account's that the other may not remove,
+// or a journal it may not open, where the Load's files go: its Load is refused at once, naming
+// that file and what is wrong with it, never waiting on a pipe.
 TEST_F(SharedProgramFolderTest, ASpoolTheOtherAccountCannotClearIsNamedWithItsAccount)
 {
     const struct {
@@ -148,22 +152,53 @@ TEST_F(SharedProgramFolderTest, ASpoolTheOtherAccountCannotClearIsNamedWithItsAc
         QStringList files;
         unsigned programFolderMode;
         bool loads;
+        QString pipe;               // put in Spool as well, when given
+        unsigned spoolMode = 0755;  // as the copy that made it left it
+        QString says;               // of a refused Load: what its message says; empty: the refusal()
     } cases[] = {
-        {"empty", {}, 0777, true},
-        {"empty, in a folder that keeps each account's files", {}, 01777, false},
-        {"holding a dataset and its journal", {QStringLiteral("Live.CDF"), QStringLiteral("Live.CDF-journal")}, 0777, false},
+        {"empty", {}, 0777, true, {}, 0755, {}},
+        {"empty, in a folder that keeps each account's files", {}, 01777, false, {}, 0755, {}},
+        {"holding a dataset and its journal", {QStringLiteral("Live.CDF"), QStringLiteral("Live.CDF-journal")}, 0777, false,
+         {}, 0755, {}},
+        {"a journal left where the working dataset's goes", {QStringLiteral("Live.CDF-journal")}, 01777, false, {}, 01777,
+         QStringLiteral("The dataset '%1/Live.CDF' cannot be opened: '%1/Live.CDF-journal' cannot be opened (Permission "
+                        "denied)")
+             .arg(spool())},
+        {"a pipe at the working dataset's journal", {}, 01777, false, QStringLiteral("Live.CDF-journal"), 01777,
+         QStringLiteral("'%1/Live.CDF-journal' is a pipe, not a plain file").arg(spool())},
+        {"a pipe at the CONTROL lock", {}, 01777, false, QStringLiteral("Live.ctl"), 01777,
+         QStringLiteral("Cannot create the lock file '%1/Live.ctl' (it is a pipe, not a plain file)").arg(spool())},
+        {"a pipe at the working dataset", {}, 01777, false, QStringLiteral("Live.CDF"), 01777,
+         QStringLiteral("the data template could not be copied to '%1/Live.CDF' ('%1/Live.CDF' is there already, and "
+                        "is no plain file (a pipe))")
+             .arg(spool())},
+        {"a pipe at the unpacked extract's folder", {}, 01777, false, QStringLiteral("JVR"), 01777,
+         QStringLiteral("this account may not clear it (it may not remove '%1/JVR')").arg(spool())},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(QDir().mkpath(spool()));
         for (const QString &file : c.files)
             programFolder.write(QStringLiteral("Spool/") + file, "left by a copy that stopped");
-        ASSERT_EQ(::chmod(QFile::encodeName(spool()).constData(), 0755), 0);
+        if (!c.pipe.isEmpty())
+            ASSERT_EQ(::mkfifo(QFile::encodeName(spool() + QLatin1Char('/') + c.pipe).constData(), 0666), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(spool()).constData(), c.spoolMode), 0);
         sharedFolder(c.programFolderMode);
 
-        const QByteArray ran = testsupport::runAsAnotherAccount([this] { return copyOfTheProgram(CopyEnds::AsItCloses); });
-        EXPECT_EQ(ran, c.loads ? QByteArray("loaded") : refusal());
+        const QByteArray ran = testsupport::runAsAnotherAccount([this] {
+            ::alarm(60); // a Load that waits on a pipe ends here
+            return copyOfTheProgram(CopyEnds::AsItCloses);
+        });
+        if (c.says.isEmpty()) {
+            EXPECT_EQ(ran, c.loads ? QByteArray("loaded") : refusal());
+        } else {
+            EXPECT_FALSE(ran.startsWith("loaded")) << ran.toStdString();
+            EXPECT_TRUE(ran.contains(c.says.toUtf8())) << ran.toStdString();
+            EXPECT_FALSE(ran.contains("/proc/self/fd")) << ran.toStdString();
+        }
         EXPECT_EQ(QDir(spool()).entryList(QDir::Files), c.files);
+        if (!c.pipe.isEmpty())
+            EXPECT_EQ(QDir(spool()).entryList(QDir::System | QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{c.pipe});
         EXPECT_EQ(QFileInfo::exists(spool()), !c.loads);
         EXPECT_FALSE(QFileInfo::exists(datasets::SpoolLockFile()));
         QDir(spool()).removeRecursively();
@@ -250,6 +285,68 @@ TEST_F(SpoolSwapTest, ASpoolSwappedDuringALoadGetsNothingOfIt)
             QDir(movedAside).removeRecursively();
             QDir(othersFolder).removeRecursively();
             QFile::remove(spool());
+        }
+    }
+}
+
+// A pipe put in Spool during a Load (another account may write a shared program folder's Spool) at
+// the name of the working dataset's journal or its CONTROL lock, or where the Load compacts its
+// dataset: the Load never waits on it. It ends at once with a message that names the pipe by its
+// path in Spool and says it is no plain file, or goes on where it needs none (the compacting is done
+// in place instead); Spool is cleared and its lock let go after, as after any Load. Each Load runs
+// in a process of its own, ended should it ever wait; with Spool named through the descriptor held,
+// and by its path as on a system without /proc.
+TEST_F(SpoolSwapTest, APipePutInSpoolDuringALoadIsRefusedAtOnceNamingIt)
+{
+    const struct {
+        const char *point; // the step whose caption the pipe is put in place at
+        const char *name;  // in Spool
+        const char *says;  // nullptr: the Load goes on and loads
+    } cases[] = {
+        {"Creating New Dataset", "Live.CDF-journal", "'%1/Live.CDF-journal' is a pipe, not a plain file"},
+        {"Importing File Data......", "Live.CDF-journal", "'%1/Live.CDF-journal' is a pipe, not a plain file"},
+        {"Importing File Data......", "Live.ctl",
+         "Cannot create the lock file '%1/Live.ctl' (it is a pipe, not a plain file)"},
+        {"Compress Dataset", "Live.CDF.compacted", nullptr},
+    };
+    for (const bool byPath : {false, true}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.point) + " " + c.name + (byPath ? ", Spool named by its path" : ""));
+            const QByteArray ran = testsupport::runAsThisAccount([this, &c, byPath] {
+                ::alarm(60); // a Load that waits on the pipe ends here
+                dao::NameHeldFoldersByPath(byPath);
+                messages->clear();
+                if (!datasets::ClaimSpool())
+                    return "refused\n" + messages->prompts().join(QLatin1Char('\n')).toUtf8();
+                import::CImportFile importer;
+                importer.Init(import::kModeJVR);
+                importer.setImportFile(extract);
+                workflow::LoadRun::Listener listener;
+                bool put = false;
+                const QByteArray pipe = QFile::encodeName(spool() + QLatin1Char('/') + QLatin1String(c.name));
+                listener.captions = [&](const QString &, const QString &detail) {
+                    if (!put && detail == QLatin1String(c.point))
+                        put = ::mkfifo(pipe.constData(), 0666) == 0;
+                };
+                workflow::LoadRun run(importer, listener);
+                const bool loaded = run.process(import::kModeJVR);
+                datasets::CloseProgramDataSet();
+                datasets::ClearSpoolFolder();
+                datasets::ReleaseSpoolLock();
+                // What became of the Load, and how many messages it gave.
+                return QByteArray(!put ? "not put " : loaded ? "loaded " : "not loaded ") +
+                       QByteArray::number(messages->prompts().size()) + '\n' +
+                       messages->prompts().join(QLatin1Char('\n')).toUtf8();
+            });
+            if (!c.says) {
+                EXPECT_EQ(ran, "loaded 0\n");
+            } else {
+                EXPECT_TRUE(ran.startsWith("not loaded 1\n")) << ran.toStdString();
+                EXPECT_TRUE(ran.contains(QString::fromLatin1(c.says).arg(spool()).toUtf8())) << ran.toStdString();
+            }
+            EXPECT_FALSE(ran.contains("/proc/self/fd")) << ran.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(spool())) << "Spool cleared";
+            EXPECT_FALSE(QFileInfo::exists(datasets::SpoolLockFile()));
         }
     }
 }

@@ -12,6 +12,8 @@
 #include "veyshared/PublicFunctions.h"
 #include "workspace/frmMain.h"
 
+#include <optional>
+
 using workspace::frmMain;
 
 namespace {
@@ -179,6 +181,47 @@ TEST_F(FailureCausesTest, AnExtractThatCannotBeUnpackedSaysWhy)
     EXPECT_TRUE(messages->shown()[0].prompt.startsWith(QStringLiteral("The JVR file JVR0001.EXE could not be extracted: its files need ")))
         << messages->shown()[0].prompt.toStdString();
     EXPECT_FALSE(window->isDataLoaded());
+}
+
+// A Load that fails on its working files in Spool names them by their path there, never by the
+// descriptor of the folder the Load holds, nor as the file chosen: a dataset file's working copy
+// on a full disk, an extract whose files need more room than Spool has.
+TEST_F(FailureCausesTest, ALoadsWorkingFilesAreNamedByTheirPathInSpool)
+{
+    const QString spool = programFolder.path(QStringLiteral("Spool"));
+    const QString qdf = inputs.path(QStringLiteral("Herd.QDF"));
+    const struct {
+        const char *name;
+        QString file;
+        bool fullDisk;     // else Spool has no room for the extract's files
+        QStringList says;  // each part of the message
+    } cases[] = {
+        {"a dataset file on a full disk", qdf, true, {QStringLiteral("3026 (The disk holding '%1/Live.CDF' is full").arg(spool)}},
+        {"an extract with no room to unpack", extract, false,
+         {QStringLiteral("The JVR file JVR0001.EXE could not be extracted: its files need "),
+          QStringLiteral(" bytes, more than the free space in '%1/JVR'").arg(spool)}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        messages->clear();
+        std::optional<testsupport::FullDisk> disk;
+        if (c.fullDisk)
+            disk.emplace();
+        const auto previous = datasets::setFreeSpaceProbe(
+            c.fullDisk ? datasets::FreeSpaceProbe() : datasets::FreeSpaceProbe([](const QString &) { return qint64(10); }));
+        dialogs->queueAnswer(c.file);
+        window->cmdLoad_Click();
+        datasets::setFreeSpaceProbe(previous);
+        disk.reset();
+        ASSERT_EQ(messages->shown().size(), 1u) << messages->prompts().join('\n').toStdString();
+        const QString prompt = messages->shown()[0].prompt;
+        for (const QString &part : c.says)
+            EXPECT_TRUE(prompt.contains(part)) << prompt.toStdString();
+        EXPECT_FALSE(prompt.contains(QStringLiteral("/proc/self/fd"))) << prompt.toStdString();
+        EXPECT_FALSE(prompt.contains(qdf)) << prompt.toStdString();
+        EXPECT_FALSE(window->isDataLoaded());
+        EXPECT_TRUE(spoolFiles().isEmpty()) << spoolFiles().join(' ').toStdString();
+    }
 }
 
 } // namespace

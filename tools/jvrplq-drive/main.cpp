@@ -6,8 +6,9 @@
 // "message: TITLE: PROMPT" (line breaks as "\n"), then each log it was asked to open as
 // "log: PATH", then the farm-detail lines as "farm: TEXT".
 // --today stands the program's clock still on that day (noon). --save-dataset copies the working
-// dataset as it stands after the Load and Merges (before any Output) to FILE, for a look inside;
-// the copy carries the program's data version, so it loads again.
+// dataset as it stands after the Load and Merges (before any Output) to FILE, for a look inside,
+// through the folder the Load holds (whatever Spool's path leads to now); the copy carries the
+// program's data version, so it loads again.
 // --progress prints the progress panel's two lines on standard error each time they change, as
 // "progress: FIRST | SECOND", so that a long run shows where it is.
 // Exits 0 when every step asked for succeeded, 1 when one failed (or another running copy owns
@@ -22,6 +23,7 @@
 #include "veyshared/FileDialogService.h"
 #include "veyshared/LogViewerService.h"
 #include "veyshared/MessageService.h"
+#include "veyshared/OwnFiles.h"
 #include "dao/Database.h"
 #include "datasets/DatasetOverview.h"
 #include "datasets/DatasetVersion.h"
@@ -120,9 +122,9 @@ QString notDone(const QCommandLineOption &option, const QString &file, const QSt
 QString saveDatasetCopy(const QString &working, const QString &copy)
 {
     QFile::remove(copy);
-    QFile source(working);
-    if (!source.copy(copy))
-        return source.errorString();
+    QString why;
+    if (!vey::CopyToNewPrivateFile(working, copy, why))
+        return why;
     try {
         auto db = dao::Database::open(copy);
         db->execute(QStringLiteral("UPDATE CONTROL SET CFDataVerNo = ?"), {datasets::kProgramDataVersion});
@@ -233,12 +235,13 @@ int main(int argc, char *argv[])
             const QString copy = QFileInfo(parser.value(saveDataset)).absoluteFilePath();
             const QString why = !window || !window->isDataLoaded()
                                     ? QStringLiteral("nothing was loaded")
-                                    : saveDatasetCopy(datasets::SpoolFolder() + QLatin1Char('/') +
+                                    : saveDatasetCopy(datasets::SpoolWorkingFolder() + QLatin1Char('/') +
                                                           window->dataSetName() + QStringLiteral(".CDF"),
                                                       copy);
             if (!why.isEmpty()) {
                 ok = false;
-                failures << notDone(saveDataset, parser.value(saveDataset), QStringLiteral("not saved (%1)").arg(why));
+                failures << notDone(saveDataset, parser.value(saveDataset),
+                                    QStringLiteral("not saved (%1)").arg(datasets::ShownSpoolText(why)));
             }
         }
         if (ok && wantsOutput) {
