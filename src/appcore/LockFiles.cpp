@@ -99,18 +99,7 @@ bool lockOpened(int fd, bool exclusive)
 }
 
 // What stands under a name that is no plain file, for the refusal.
-QString whatItIs(mode_t mode)
-{
-    if (S_ISLNK(mode))
-        return QStringLiteral("it is a link, not a lock file");
-    if (S_ISDIR(mode))
-        return QStringLiteral("it is a folder, not a lock file");
-    if (S_ISFIFO(mode))
-        return QStringLiteral("it is a pipe, not a lock file");
-    if (S_ISSOCK(mode))
-        return QStringLiteral("it is a socket, not a lock file");
-    return QStringLiteral("it is a device, not a lock file");
-}
+QString whatItIs(mode_t mode) { return QStringLiteral("it is %1, not a lock file").arg(dao::KindOfEntry(mode)); }
 
 QByteArray readWhole(int fd)
 {

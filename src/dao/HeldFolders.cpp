@@ -124,13 +124,7 @@ QString notAPlainFile(mode_t mode)
 {
     if (S_ISLNK(mode))
         return QStringLiteral("is a link, and the program follows none in its working folder");
-    if (S_ISDIR(mode))
-        return QStringLiteral("is a folder, not a plain file");
-    if (S_ISFIFO(mode))
-        return QStringLiteral("is a pipe, not a plain file");
-    if (S_ISSOCK(mode))
-        return QStringLiteral("is a socket, not a plain file");
-    return QStringLiteral("is a device, not a plain file");
+    return QStringLiteral("is %1, not a plain file").arg(KindOfEntry(mode));
 }
 
 // Why a file of a held folder was not opened: what stands at its name when that is no plain file,
@@ -387,6 +381,19 @@ bool StillNamed(int folder, const QByteArray &name, int fd)
     struct stat opened {}, named {};
     return ::fstat(fd, &opened) == 0 && ::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
            opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+QString KindOfEntry(mode_t mode)
+{
+    if (S_ISLNK(mode))
+        return QStringLiteral("a link");
+    if (S_ISDIR(mode))
+        return QStringLiteral("a folder");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("a pipe");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("a socket");
+    return QStringLiteral("a device");
 }
 
 } // namespace dao

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QString>
 
+#include <sys/types.h>
+
 // A folder the program holds open (its working folder, Spool) is named through the descriptor it
 // holds: "/proc/self/fd/<n>", and a file in it "/proc/self/fd/<n>/<name>". Whatever is done to the
 // folder's own path meanwhile (the folder moved aside, a link put in its place), such a name leads
@@ -58,6 +60,10 @@ QString ShownHeldPaths(QString text);
 // its name is not followed, and only a plain file is taken (a file put there by another account
 // in the Load's place is never read for it). Empty when open; else why not.
 QString OpenForReading(QFile &file, const QString &path);
+
+// What stands at a name that is no plain file, as a refusal names it: "a link", "a folder",
+// "a pipe", "a socket" or "a device".
+QString KindOfEntry(mode_t mode);
 
 // What the engine was last refused in a held folder ("'<path>' is a pipe, not a plain file"), and
 // forgotten with that; empty when nothing was.
