@@ -26,10 +26,31 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <functional>
+#include <optional>
 
 namespace {
 
 enum class CopyEnds { AsItCloses, KilledDuringItsLoad };
+
+// Takes Spool and loads the extract, each step's caption shown to atStep, then puts the herd away:
+// the Load's result; nothing where Spool was refused.
+std::optional<bool> loadTheExtract(const QString &extract, import::CImportFile &importer,
+                                   const std::function<void(const QString &)> &atStep)
+{
+    if (!datasets::ClaimSpool())
+        return std::nullopt;
+    importer.Init(import::kModeJVR);
+    importer.setImportFile(extract);
+    workflow::LoadRun::Listener listener;
+    listener.captions = [&atStep](const QString &, const QString &detail) { atStep(detail); };
+    workflow::LoadRun run(importer, listener);
+    const bool loaded = run.process(import::kModeJVR);
+    datasets::CloseProgramDataSet();
+    datasets::ClearSpoolFolder();
+    datasets::ReleaseSpoolLock();
+    return loaded;
+}
 
 class SharedProgramFolderTest : public ProgramFolderFixture {
 protected:
@@ -63,22 +84,14 @@ protected:
     QByteArray copyOfTheProgram(CopyEnds end) const
     {
         messages->clear();
-        if (!datasets::ClaimSpool())
-            return "refused\n" + messages->prompts().join(QLatin1Char('\n')).toUtf8();
         import::CImportFile importer;
-        importer.Init(import::kModeJVR);
-        importer.setImportFile(extract);
-        workflow::LoadRun::Listener listener;
-        listener.captions = [end](const QString &, const QString &detail) {
+        const std::optional<bool> loaded = loadTheExtract(extract, importer, [end](const QString &detail) {
             if (end == CopyEnds::KilledDuringItsLoad && detail == QLatin1String("Importing File Data......"))
                 ::raise(SIGKILL);
-        };
-        workflow::LoadRun run(importer, listener);
-        const bool loaded = run.process(import::kModeJVR);
-        datasets::CloseProgramDataSet();
-        datasets::ClearSpoolFolder();
-        datasets::ReleaseSpoolLock();
+        });
         if (!loaded)
+            return "refused\n" + messages->prompts().join(QLatin1Char('\n')).toUtf8();
+        if (!*loaded)
             return "not loaded\n" + messages->prompts().join(QLatin1Char('\n')).toUtf8();
         // Its own list of the rejected line, in the log every account's Load writes.
         QFile log(errorLog());
@@ -315,26 +328,18 @@ TEST_F(SpoolSwapTest, APipePutInSpoolDuringALoadIsRefusedAtOnceNamingIt)
             const QByteArray ran = testsupport::runAsThisAccount([this, &c, byPath] {
                 ::alarm(60); // a Load that waits on the pipe ends here
                 dao::NameHeldFoldersByPath(byPath);
-                messages->clear();
-                if (!datasets::ClaimSpool())
-                    return "refused\n" + messages->prompts().join(QLatin1Char('\n')).toUtf8();
-                import::CImportFile importer;
-                importer.Init(import::kModeJVR);
-                importer.setImportFile(extract);
-                workflow::LoadRun::Listener listener;
                 bool put = false;
                 const QByteArray pipe = QFile::encodeName(spool() + QLatin1Char('/') + QLatin1String(c.name));
-                listener.captions = [&](const QString &, const QString &detail) {
+                messages->clear();
+                import::CImportFile importer;
+                const std::optional<bool> loaded = loadTheExtract(extract, importer, [&](const QString &detail) {
                     if (!put && detail == QLatin1String(c.point))
                         put = ::mkfifo(pipe.constData(), 0666) == 0;
-                };
-                workflow::LoadRun run(importer, listener);
-                const bool loaded = run.process(import::kModeJVR);
-                datasets::CloseProgramDataSet();
-                datasets::ClearSpoolFolder();
-                datasets::ReleaseSpoolLock();
+                });
+                if (!loaded)
+                    return "refused\n" + messages->prompts().join(QLatin1Char('\n')).toUtf8();
                 // What became of the Load, and how many messages it gave.
-                return QByteArray(!put ? "not put " : loaded ? "loaded " : "not loaded ") +
+                return QByteArray(!put ? "not put " : *loaded ? "loaded " : "not loaded ") +
                        QByteArray::number(messages->prompts().size()) + '\n' +
                        messages->prompts().join(QLatin1Char('\n')).toUtf8();
             });
