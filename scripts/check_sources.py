@@ -17,6 +17,7 @@ one source to a program, are compiled on their own by the builds and are left to
 Usage: scripts/check_sources.py [--no-pch] [build-folder [path ...]]
   build-folder  default build-check; configured here
   path          only the sources under these files or folders (by default every source)
+JVR_JOBS limits how many sources are compiled at once (by default one per core).
 """
 import json
 import os
@@ -101,7 +102,7 @@ def main():
     only = [Path(p) for p in arguments[1:]]
     if only:
         found = {k: v for k, v in found.items() if any(k == p or p in k.parents for p in only)}
-    jobs = len(os.sched_getaffinity(0))
+    jobs = int(os.environ.get("JVR_JOBS") or len(os.sched_getaffinity(0)))
     failed = 0
     with ThreadPoolExecutor(jobs) as pool:
         for relative, code, errors in pool.map(check, sorted(found.items())):

@@ -2,7 +2,8 @@
 # Installs the Debian packages the build needs (only those missing), then configures and builds.
 # Usage: scripts/setup.sh [build-folder [cmake options...]]   (default: build)
 # JVR_TARGETS (names separated by spaces) builds only those targets and what they need; by default
-# every target is built, tests, tools, benchmarks and fuzz targets included.
+# every target is built, tests, tools, benchmarks and fuzz targets included. JVR_JOBS limits how
+# many compilers run at once (by default one per core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -41,4 +42,4 @@ TIMEFORMAT="== configure $build: %R s wall, %U s user, %S s system"
 time cmake -S . -B "$build" -G Ninja -DJVR_WERROR=$werror -DJVR_DEBUG_INFO=$debug_info "$@" >/dev/null
 targets=()
 for target in ${JVR_TARGETS:-}; do targets+=(--target "$target"); done
-cmake --build "$build" -j "$(nproc)" "${targets[@]}"
+cmake --build "$build" -j "${JVR_JOBS:-$(nproc)}" "${targets[@]}"

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test headless: first the plain tree, then the one sanitized tree,
 # which runs the same tests and the readers' fuzz targets.
+# JVR_JOBS limits how many compilers, tests and fuzz targets run at once (by default one per core),
+# for a machine shared with others; the builds and the run as another account heed it too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export QT_QPA_PLATFORM=offscreen
+jobs="${JVR_JOBS:-$(nproc)}"
 
 # After each phase, its wall time and the user and system CPU time of its processes, so that a slow
 # run shows where its time went (docs/performance.md).
@@ -25,7 +28,7 @@ scripts/setup.sh build
 phase_end "plain tree: set up and build"
 python3 scripts/check_includes.py
 python3 scripts/check_doc_paths.py
-ctest --test-dir build --output-on-failure -j "$(nproc)"
+ctest --test-dir build --output-on-failure -j "$jobs"
 phase_end "plain tree: tests"
 # The tests hold for any account, not only for root, which passes over file permissions: run as
 # root (as CI runs), the plain tree's tests run again as an account of no rights of its own.
@@ -53,10 +56,10 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 CC=clang CXX=clang++ scripts/setup.sh build-asan -DJVR_SANITIZE=ON -DJVR_WERROR=OFF \
   -DCMAKE_UNITY_BUILD_BATCH_SIZE=0
 phase_end "sanitized tree: set up and build"
-ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
+ctest --test-dir build-asan --output-on-failure -j "$jobs"
 phase_end "sanitized tree: tests"
 
-# Each fuzz target for a bounded time, as many at a time as there are cores, from the fixtures of
+# Each fuzz target for a bounded time, as many at a time as there are jobs, from the fixtures of
 # its format (fuzz_<name> starts from tests/data/<name>, or tests/data/readers/<name>), with the
 # format's dictionary kept beside them (<seeds>.dict) when there is one; a crash or a sanitizer
 # report fails the run. Each target's output goes to build-asan/fuzz_<name>.log, printed when it
@@ -84,7 +87,7 @@ fuzz_end_oldest() {
 }
 fuzz_pids=() fuzz_names=() fuzz_failed=()
 for target in build-asan/bin/fuzz_*; do
-  [ ${#fuzz_pids[@]} -lt "$(nproc)" ] || fuzz_end_oldest
+  [ ${#fuzz_pids[@]} -lt "$jobs" ] || fuzz_end_oldest
   fuzz_start "$target"
 done
 while [ ${#fuzz_pids[@]} -gt 0 ]; do

@@ -301,8 +301,9 @@ TEST_F(ExportedHerd, AFailureLeavesTheChosenFileAsItWas)
     }
 }
 
-// The disk of the dataset full while the export works in it: the user hears why, the dataset
-// and an earlier file are as they were.
+// The disk of the dataset full while the export works in it: the user hears of the dataset's file
+// and the system's reason, not of the statement that met it; the dataset and an earlier file are
+// as they were.
 TEST_F(ExportedHerd, AFullDiskUnderTheDatasetIsNamedAndChangesNothing)
 {
     dir.write(QStringLiteral("Herd.CSV"), "last quarter's figures\r\n");
@@ -313,8 +314,9 @@ TEST_F(ExportedHerd, AFullDiskUnderTheDatasetIsNamedAndChangesNothing)
         EXPECT_GT(disk.refusedWrites(), 0);
     }
     ASSERT_EQ(messages->shown().size(), 1u);
-    EXPECT_TRUE(messages->shown()[0].prompt.startsWith(QStringLiteral("Export failed......\r\nError: 3026: The disk holding '")))
-        << messages->shown()[0].prompt.toStdString();
+    EXPECT_EQ(messages->shown()[0].prompt,
+              QStringLiteral("Export failed......\r\nError: 3026: The disk holding '%1' is full (No space left on device)")
+                  .arg(QDir::toNativeSeparators(db().path())));
     EXPECT_EQ(readFile(outputPath), QByteArray("last quarter's figures\r\n"));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT group_concat(name) FROM sqlite_master")).toString(), viewsBefore);
 }

@@ -161,8 +161,9 @@ TEST_F(FailureCausesTest, AnOutputOnAFullDiskSaysWhyAndKeepsTheEarlierFile)
         window->cmdOutput_Click();
     }
     ASSERT_EQ(messages->shown().size(), 1u) << messages->prompts().join('\n').toStdString();
-    EXPECT_TRUE(messages->shown()[0].prompt.startsWith(QStringLiteral("Export failed......\r\nError: 3026: The disk holding '")))
-        << messages->shown()[0].prompt.toStdString();
+    EXPECT_EQ(messages->shown()[0].prompt,
+              QStringLiteral("Export failed......\r\nError: 3026: The disk holding '%1' is full (No space left on device)")
+                  .arg(programFolder.path(QStringLiteral("Spool/Live.CDF"))));
     QFile file(csv);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("last quarter's figures\r\n"));
