@@ -4,9 +4,7 @@
 #include "analysis/HerdIndicesLibrary.h"
 #include "appcore/DLLFunctions.h"
 #include "appcore/Messages.h"
-#include "dao/DaoError.h"
 #include "dao/Database.h"
-#include "dao/HeldFolders.h"
 #include "dao/QueryDef.h"
 #include "dao/Recordset.h"
 #include "dao/Shortcuts.h"
@@ -16,14 +14,12 @@
 #include "veyanimals/clsLWRSReports.h"
 #include "veyshared/DAO_ADO_Functions.h"
 #include "veyshared/Declarations.h"
-#include "veyshared/OwnFiles.h"
 #include "veyshared/ProgramObjects.h"
 #include "veyshared/WholeFileCopy.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <cerrno>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -88,18 +84,6 @@ vb::Variant wholeValue(std::int64_t value)
     if (value >= std::numeric_limits<std::int32_t>::min() && value <= std::numeric_limits<std::int32_t>::max())
         return vb::Variant(static_cast<std::int32_t>(value));
     return vb::Variant(static_cast<double>(value));
-}
-
-// The engine's full-disk error carries the statement it ran, a page of SQL the user can do nothing
-// with: what the user needs is the file that could not grow and the system's reason.
-QString shownDescription(const vb::VbError &error)
-{
-    if (error.number() != dao::err::DiskFull)
-        return error.description();
-    const dao::Database *db = vey::program().g ? vey::program().g->DBDll.get() : nullptr;
-    const QString file = db && !db->path().isEmpty() ? QDir::toNativeSeparators(dao::ShownHeldPaths(db->path()))
-                                                     : QStringLiteral("the dataset");
-    return QStringLiteral("The disk holding '%1' is full (%2)").arg(file, vey::SystemReason(ENOSPC));
 }
 
 QString percentText(double done, double total)
@@ -335,7 +319,7 @@ bool ExportMastitisRatesCSV(vb::Date &dtmEndDate, QString &strStockType, QString
         exporter.closeFile();
         const QString progName = vey::program().g ? vey::program().g->g_strProgName : QString();
         app::AppMsgBox(QStringLiteral("Export failed......\r\nError: ") + QString::number(error.number())
-                           + QStringLiteral(": ") + shownDescription(error),
+                           + QStringLiteral(": ") + error.description(),
                        16, progName);
         return false;
     }

@@ -11,6 +11,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <cerrno>
+#include <cstring>
+
 namespace dao {
 
 void raise(long number, const QString &description)
@@ -407,9 +410,11 @@ void Database::raiseLastError(int rc, const QString &sql) const
     }
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
         raise(err::TableLocked, QStringLiteral("The table is locked by another user or process. (%1)").arg(message));
+    // The statement that met a full disk is of no use to the user: the file that could not grow is.
     if (primary == SQLITE_FULL)
-        raise(err::DiskFull, QStringLiteral("The disk holding '%1' is full. (%2 in '%3')")
-                                 .arg(m_path.isEmpty() ? QStringLiteral("the dataset") : m_path, message, sql));
+        raise(err::DiskFull, QStringLiteral("The disk holding '%1' is full (%2)")
+                                 .arg(m_path.isEmpty() ? QStringLiteral("the dataset") : ShownHeldPaths(m_path),
+                                      QString::fromLocal8Bit(std::strerror(ENOSPC))));
     if (primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR) {
         if (const QString refused = TakeRefusedOpen(); !refused.isEmpty())
             raise(err::CannotOpen, QStringLiteral("A file of the dataset '%1' cannot be opened: %2. (%3 in '%4')")
@@ -734,7 +739,8 @@ void Database::compactInto(const QString &target)
         // The disk that is full is the target's, not this dataset's.
         if (error.number() != err::DiskFull)
             throw;
-        raise(err::DiskFull, QStringLiteral("The disk holding '%1' is full.").arg(QFileInfo(target).absoluteFilePath()));
+        raise(err::DiskFull, QStringLiteral("The disk holding '%1' is full (%2)")
+                                 .arg(QFileInfo(target).absoluteFilePath(), QString::fromLocal8Bit(std::strerror(ENOSPC))));
     }
 }
 

@@ -197,7 +197,7 @@ TEST_F(FailureCausesTest, ALoadsWorkingFilesAreNamedByTheirPathInSpool)
         bool fullDisk;     // else Spool has no room for the extract's files
         QStringList says;  // each part of the message
     } cases[] = {
-        {"a dataset file on a full disk", qdf, true, {QStringLiteral("3026 (The disk holding '%1/Live.CDF' is full").arg(spool)}},
+        {"a dataset file on a full disk", qdf, true, {QStringLiteral("3026 (The disk holding '%1/Live.CDF' is full (No space left on device))").arg(spool)}},
         {"an extract with no room to unpack", extract, false,
          {QStringLiteral("The JVR file JVR0001.EXE could not be extracted: its files need "),
           QStringLiteral(" bytes, more than the free space in '%1/JVR'").arg(spool)}},
