@@ -1,14 +1,12 @@
 #include "appcore/RegistryAccess.h"
 
-#include "appcore/Messages.h"
-#include "appcore/SettingsText.h"
 
 #include "vb/Conversions.h"
 #include "vb/VbError.h"
 #include "veyshared/Declarations.h"
-#include "veyshared/IniSettings.h"
 #include "veyshared/MessageService.h"
 #include "veyshared/ProgramObjects.h"
+#include "veyshared/SettingsFile.h"
 #include "veyshared/WholeFileCopy.h"
 
 #include <QDateTime>
@@ -97,46 +95,19 @@ bool isUserFile(const QString &file) { return file == userSettingsFile(); }
 // account, a home folder that is no folder, a damaged file) never stops the program. It works from
 // its defaults instead, and the user is told once per run and file, with the file's name.
 
-QSet<QString> &reportedFiles()
-{
-    static QSet<QString> files;
-    return files;
-}
-
-// Files this run reads no more (nor writes over), and files it writes no more: told once already.
-QSet<QString> &unreadableFiles()
-{
-    static QSet<QString> files;
-    return files;
-}
-
+// Files this run writes no more: told once already.
 QSet<QString> &unwritableFiles()
 {
     static QSet<QString> files;
     return files;
 }
 
-QString settingsProgramName()
-{
-    const auto &g = vey::program().g;
-    return g && !g->g_strProgName.isEmpty() ? g->g_strProgName : QStringLiteral("JVR to PLQ Converter");
-}
-
-void tellOnceOfSettings(const QString &file, const QString &prompt)
-{
-    if (reportedFiles().contains(file))
-        return;
-    reportedFiles().insert(file);
-    ShowMessageAlways(prompt, vey::mb::Exclamation, settingsProgramName());
-}
-
 void cannotRead(const QString &file, const QString &why)
 {
-    unreadableFiles().insert(file);
-    tellOnceOfSettings(file, QStringLiteral("The settings file '%1' cannot be read (%2).\r\n\r\n%3 runs with its default "
-                                            "settings, and changes to them (such as the window's place and the last "
-                                            "dataset used) are not kept.")
-                                 .arg(QDir::toNativeSeparators(file), why, settingsProgramName()));
+    vey::CannotReadSettings(file, why,
+                            QStringLiteral("%1 runs with its default settings, and changes to them (such as the window's "
+                                           "place and the last dataset used) are not kept.")
+                                .arg(vey::SettingsProgramName()));
 }
 
 // Told once per run and file too, apart from what its reading told: a damaged file whose save then
@@ -146,10 +117,11 @@ void cannotWrite(const QString &file, const QString &why)
     if (unwritableFiles().contains(file))
         return;
     unwritableFiles().insert(file);
-    ShowMessageAlways(QStringLiteral("The settings file '%1' cannot be written (%2).\r\n\r\n%3 runs on, but changes to "
-                                     "its settings (such as the window's place and the last dataset used) are not kept.")
-                          .arg(QDir::toNativeSeparators(file), why, settingsProgramName()),
-                      vey::mb::Exclamation, settingsProgramName());
+    vey::messageService().show(QStringLiteral("The settings file '%1' cannot be written (%2).\r\n\r\n%3 runs on, but "
+                                              "changes to its settings (such as the window's place and the last "
+                                              "dataset used) are not kept.")
+                                   .arg(QDir::toNativeSeparators(file), why, vey::SettingsProgramName()),
+                               vey::mb::Exclamation, vey::SettingsProgramName(), nullptr);
 }
 
 QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
@@ -173,13 +145,12 @@ QString userConfigFolder()
 // works from its defaults.
 void noUserSettingsFile()
 {
-    unreadableFiles().insert(QString());
     unwritableFiles().insert(QString());
-    tellOnceOfSettings(QString(), QStringLiteral("No settings file can be kept for this account: it has no home folder "
+    vey::StopReadingSettings(QString(), QStringLiteral("No settings file can be kept for this account: it has no home folder "
                                                  "(HOME is empty, and the system names none).\r\n\r\n%1 runs with its "
                                                  "default settings, and changes to them (such as the window's place and "
                                                  "the last dataset used) are not kept.")
-                                      .arg(settingsProgramName()));
+                                      .arg(vey::SettingsProgramName()));
 }
 
 // Why this user cannot create or change the file; empty when it can. Nothing is created to find out.
@@ -205,45 +176,8 @@ QString whyNotWritable(const QString &file)
 
 bool canWrite(const QString &file) { return whyNotWritable(file).isEmpty(); }
 
-// The name a copy of the file as it stood is kept under: "<file>.damaged-<time>", with "-2", "-3",
-// ... after it when that name is taken (files set aside within one second each keep a name).
-QString damagedCopyName(const QString &file, int n)
-{
-    static const QString stamp = QStringLiteral("yyyyMMdd-hhmmss");
-    const QString stamped = file + QStringLiteral(".damaged-") + QDateTime::currentDateTime().toString(stamp);
-    return n < 2 ? stamped : stamped + QLatin1Char('-') + QString::number(n);
-}
-
-// A file that holds no settings that can be read is moved aside, kept for a look, and the store
-// starts afresh. False when it could not be moved (then it is not used at all this run).
-bool setAsideDamaged(const QString &file)
-{
-    const auto taken = [](const QString &name) { return QFileInfo::exists(name) || QFileInfo(name).isSymLink(); };
-    QString copy = damagedCopyName(file, 1);
-    QFile damaged(file);
-    for (int n = 2; taken(copy) || !damaged.rename(copy); ++n) {
-        if (!taken(copy)) { // refused for another reason than the name
-            cannotRead(file, QStringLiteral("it is damaged, and could not be moved aside: ") + damaged.errorString());
-            return false;
-        }
-        copy = damagedCopyName(file, n);
-    }
-    tellOnceOfSettings(file, QStringLiteral("The settings file '%1' is damaged and cannot be read.\r\n\r\n%2 starts with "
-                                            "its default settings; the damaged file is kept as '%3'.")
-                                 .arg(QDir::toNativeSeparators(file), settingsProgramName(),
-                                      QDir::toNativeSeparators(copy)));
-    return true;
-}
-
-// A file's settings, read from its text (without damage or stray lines) and changed in memory: the
-// file itself is only ever read whole, and written whole in its place.
-struct FileSettings {
-    QString file;
-    // The reading passed over damage: the file as it stands is kept aside at the next save.
-    bool damaged = false;
-    vey::IniSettings values;
-};
-
+// A file's settings, read and changed in memory.
+using FileSettings = vey::SettingsFile;
 using Store = std::unique_ptr<FileSettings>;
 
 // A copy of the file that a run stopped just before it took the file's place left beside it is
@@ -265,7 +199,7 @@ Store openForReading(const QString &file)
 {
     if (file.isEmpty())
         noUserSettingsFile();
-    if (unreadableFiles().contains(file))
+    if (vey::SettingsUnreadable(file))
         return nullptr;
     clearLeftCopiesOnce(file);
     const QFileInfo info(file);
@@ -280,18 +214,12 @@ Store openForReading(const QString &file)
         cannotRead(file, systemReason(errno));
         return nullptr;
     }
-    const SettingsText text = ReadSettingsText(raw.readAll());
-    raw.close();
-    auto settings = std::make_unique<FileSettings>(FileSettings{file, text.damaged(), vey::IniSettings(text.readable)});
-    const bool passedOver = text.passesOver() || settings->values.heldNameless();
-    if (passedOver && settings->values.isEmpty()) {
-        setAsideDamaged(file);
+    vey::SettingsReading reading = vey::ReadSettingsFile(file, raw.readAll());
+    if (reading.outcome == vey::SettingsReading::Outcome::Unusable)
+        cannotRead(file, reading.why);
+    if (reading.outcome != vey::SettingsReading::Outcome::Read)
         return nullptr;
-    }
-    if (text.passesOver())
-        tellOnceOfSettings(file, QStringLiteral("The settings file '%1' ").arg(QDir::toNativeSeparators(file)) +
-                                     PassedOverText(text));
-    return settings;
+    return std::make_unique<FileSettings>(std::move(reading.settings));
 }
 
 // The user's settings are private; the machine's are readable by every user but changed only by
@@ -320,7 +248,7 @@ Store openForWriting(const QString &file)
 {
     if (file.isEmpty())
         noUserSettingsFile();
-    if (unreadableFiles().contains(file) || unwritableFiles().contains(file))
+    if (vey::SettingsUnreadable(file) || unwritableFiles().contains(file))
         return nullptr;
     const QString why = whyNotWritable(file);
     if (!why.isEmpty()) {
@@ -329,7 +257,7 @@ Store openForWriting(const QString &file)
     }
     const QFileInfo info(file);
     Store settings = info.exists() ? openForReading(file) : nullptr;
-    if (unreadableFiles().contains(file))
+    if (vey::SettingsUnreadable(file))
         return nullptr;
     if (!settings) {
         const QString folder = info.absolutePath();
@@ -346,49 +274,12 @@ Store openForWriting(const QString &file)
     return settings;
 }
 
-// A file read past its damage is kept as it stands before the first save writes it without the
-// damage: the settings the reading could not tell are never lost. False when no copy could be made.
-bool keepDamagedCopy(const QString &file, QString &why)
-{
-    QFile damaged(file);
-    for (int n = 1; n < 1000; ++n) {
-        const QString copy = damagedCopyName(file, n);
-        if (QFileInfo::exists(copy) || QFileInfo(copy).isSymLink())
-            continue;
-        if (damaged.copy(copy))
-            return true;
-        if (!QFileInfo::exists(copy) && !QFileInfo(copy).isSymLink())
-            break; // refused for another reason than the name
-    }
-    why = QStringLiteral("a copy of it as it stands, damaged, could not be kept: ") + damaged.errorString();
-    return false;
-}
-
-// A copy of the damaged file as it stands now is kept already (an earlier run's save failed after
-// keeping it): the same bytes are not kept again.
-bool damagedCopyKept(const QString &file)
-{
-    QFile current(file);
-    if (!current.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = current.readAll();
-    const QFileInfo info(file);
-    const QFileInfoList copies = info.dir().entryInfoList({info.fileName() + QStringLiteral(".damaged-*")},
-                                                          QDir::Files | QDir::Hidden | QDir::NoSymLinks);
-    return std::any_of(copies.begin(), copies.end(), [&bytes](const QFileInfo &copy) {
-        QFile kept(copy.filePath());
-        return copy.size() == bytes.size() && kept.open(QIODevice::ReadOnly) && kept.readAll() == bytes;
-    });
-}
-
 // Writes what was set, whole, in the file's place: a stop at any moment leaves the file as it was or
 // as it is now. False with why when it cannot.
 bool saveSettings(const FileSettings &settings, QString &why)
 {
-    if (settings.damaged && QFileInfo::exists(settings.file) && !damagedCopyKept(settings.file) &&
-        !keepDamagedCopy(settings.file, why))
-        return false;
-    return writeSettingsFile(settings.file, settings.values.text(), permissionsOf(settings.file), why);
+    return vey::KeepDamagedFileOnce(settings, why) &&
+           writeSettingsFile(settings.file, settings.values.text(), permissionsOf(settings.file), why);
 }
 
 // Writes what was set; a failure is told once and the file left alone for the rest of the run.

@@ -25,10 +25,11 @@
 // the way only where its file can be written), and a file that cannot be read or written is told
 // once per run, by name (a failed save apart from what its reading told), after which the store
 // works from its defaults (empty values, changes dropped). A file edited by hand or damaged keeps
-// the settings that read (appcore/SettingsText.h): a byte-order mark before it is read past; a
-// stray line (no setting, key or remark), and damage (bytes that are no text, such as the zero
-// bytes a power failure leaves), are passed over, told once with the lines where they stand, and
-// left out when the file is next written. A file from which no setting can be read (no text, or
+// the settings that read, as every settings file of the program does (veyshared/SettingsFile.h):
+// a byte-order mark before it is read past; a stray line (no setting, key or remark), a value whose
+// quote is not closed on its line, and damage (bytes that are no text, such as the zero bytes a
+// power failure leaves), are passed over, told once with the lines where they stand, and left out
+// when the file is next written. A file from which no setting can be read (no text, or
 // nothing but stray lines) is moved aside whole as "<file>.damaged-<time>" (with "-2", "-3", ...
 // after it when that name is taken), kept for a look, and the store starts afresh; a file read past
 // its damage is kept as it stood once for the same bytes, at the first save. A copy left beside a

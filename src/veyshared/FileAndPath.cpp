@@ -1,10 +1,10 @@
 #include "veyshared/FileAndPath.h"
 
 #include "veyshared/Declarations.h"
-#include "veyshared/IniSettings.h"
 #include "veyshared/MessageService.h"
 #include "veyshared/OwnFiles.h"
 #include "veyshared/ProgramObjects.h"
+#include "veyshared/SettingsFile.h"
 #include "veyshared/WholeFileCopy.h"
 
 #include <QCoreApplication>
@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QStandardPaths>
+
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -35,8 +37,26 @@ bool isOthersInKeepingFolder(const QString &path)
 }
 
 // The remembered folders, read whole from the file itself through no link (a link another account
-// put in the file's place leads nowhere).
-IniSettings readExportLocations() { return IniSettings(ReadOwnFile(exportLocationsFile())); }
+// put in the file's place leads nowhere), with the checks of every settings file. Nothing when the
+// file cannot be read (told once): it is not written over this run either, so that the folders it
+// remembers, another account's among them, are not lost.
+std::optional<SettingsFile> readExportLocations()
+{
+    const QString file = exportLocationsFile();
+    if (SettingsUnreadable(file))
+        return std::nullopt;
+    QString why;
+    const QByteArray content = ReadOwnFile(file, &why);
+    SettingsReading reading = why.isEmpty() ? ReadSettingsFile(file, content) : SettingsReading{};
+    if (!why.isEmpty() || reading.outcome == SettingsReading::Outcome::Unusable) {
+        CannotReadSettings(file, why.isEmpty() ? reading.why : why,
+                           QStringLiteral("The file dialogs do not offer the folders remembered in it, and the folders "
+                                          "used now are not remembered; it is left as it is."));
+        return std::nullopt;
+    }
+    reading.settings.file = file;
+    return std::move(reading.settings);
+}
 
 // Writes the remembered folders whole through a copy that takes the file's place once complete,
 // through no link, so that a stop midway or a full disk leaves the folders remembered before.
@@ -112,7 +132,8 @@ void FileAndPath::ShareLikeItsFolder(const QString &path)
 
 QString FileAndPath::GetDataExportLocation(const QString &key, bool useDefault) const
 {
-    const QString folder = readExportLocations().value(QStringLiteral("ExportLocations/") + key);
+    const std::optional<SettingsFile> locations = readExportLocations();
+    const QString folder = locations ? locations->values.value(QStringLiteral("ExportLocations/") + key) : QString();
     if (!folder.isEmpty() && QFileInfo(folder).isDir())
         return folder;
     if (!useDefault)
@@ -124,11 +145,13 @@ QString FileAndPath::GetDataExportLocation(const QString &key, bool useDefault) 
 
 void FileAndPath::WriteDataExportLocation(const QString &key, const QString &folder)
 {
-    IniSettings locations = readExportLocations();
-    locations.setValue(QStringLiteral("ExportLocations/") + key, withoutTrailingSeparator(folder));
+    std::optional<SettingsFile> locations = readExportLocations();
+    if (!locations)
+        return;
+    locations->values.setValue(QStringLiteral("ExportLocations/") + key, withoutTrailingSeparator(folder));
     // Kept beside the program for every account that runs it.
     QString why;
-    if (!writeExportLocations(locations.text(), why))
+    if (!KeepDamagedFileOnce(*locations, why) || !writeExportLocations(locations->values.text(), why))
         cannotRemember(why);
 }
 

@@ -85,29 +85,31 @@ bool readLine(const QByteArray &data, qsizetype &pos, Line &line)
     return line.length > 0;
 }
 
-// A key or section name as written: "\" stands for "/", "%XX" and "%UXXXX" for a character.
-QString unescapedKey(const QByteArray &key)
+// A key or section name as written, in UTF-8 (as typed by hand): "\" stands for "/", "%XX" and
+// "%UXXXX" for a character.
+QString unescapedKey(const QByteArray &written)
 {
+    const QString key = QString::fromUtf8(written);
     QString result;
     const qsizetype to = key.size();
     qsizetype i = 0;
     while (i < to) {
-        const char c = key[i];
-        if (c == '\\') {
+        const QChar c = key[i];
+        if (c == QLatin1Char('\\')) {
             result += QLatin1Char('/');
             ++i;
             continue;
         }
-        if (c != '%' || i == to - 1) {
-            result += QLatin1Char(c);
+        if (c != QLatin1Char('%') || i == to - 1) {
+            result += c;
             ++i;
             continue;
         }
-        const bool wide = key[i + 1] == 'U';
+        const bool wide = key[i + 1] == QLatin1Char('U');
         const qsizetype first = wide ? i + 2 : i + 1;
         const qsizetype digits = wide ? 4 : 2;
         bool ok = false;
-        const ushort code = first + digits > to ? 0 : key.mid(first, digits).toUShort(&ok, 16);
+        const ushort code = first + digits > to ? 0 : QStringView(key).mid(first, digits).toUShort(&ok, 16);
         if (!ok) {
             result += QLatin1Char('%');
             ++i;

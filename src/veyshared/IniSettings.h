@@ -14,7 +14,8 @@
 // - a key "Section/Sub/Name" is the line "Sub\Name=value" under "[Section]"; a key with no "/" is
 //   under "[General]" (a section that is itself named "general" is written "[%General]");
 // - in keys and section names every character but letters, digits, "_", "-" and "." is written
-//   percent-encoded ("%20" for a space, "%FC" for "ü", "%U263A" beyond Latin-1);
+//   percent-encoded ("%20" for a space, "%FC" for "ü", "%U263A" beyond Latin-1), and read in
+//   UTF-8 ("Größe" typed by hand reads as "Größe", and is written "Gr%F6%DFe");
 // - a value is written in UTF-8, control characters, "\" and '"' escaped ("\n", "\\", "\x1"),
 //   in quotes when it holds ";", "," or "=" or starts or ends with a space; one starting with
 //   "@" is written with a second "@" before it;

@@ -397,18 +397,33 @@ bool CopyToNewPrivateFile(const QString &source, const QString &target, QString 
     return true;
 }
 
-QByteArray ReadOwnFile(const QString &path)
+QByteArray ReadOwnFile(const QString &path, QString *why)
 {
+    const auto refused = [why](const QString &reason) {
+        if (why)
+            *why = reason;
+        return QByteArray();
+    };
     const Parent parent = openParent(path);
     if (!parent.folder)
-        return {};
+        return parent.error == ENOENT ? QByteArray() : refused(parent.why);
     Descriptor fd(::openat(parent.folder.get(), nameOf(parent.name).constData(),
                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd) {
+        const int error = errno;
+        if (error == ENOENT)
+            return {};
+        return refused(error == ELOOP ? LinkRefusal(path) : SystemReason(error));
+    }
     struct stat opened {};
-    if (!fd || ::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode))
-        return {};
+    if (::fstat(fd.get(), &opened) != 0)
+        return refused(SystemReason(errno));
+    if (!S_ISREG(opened.st_mode))
+        return refused(QStringLiteral("it is not a plain file"));
     QFile file;
-    return file.open(fd.release(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle) ? file.readAll() : QByteArray();
+    if (!file.open(fd.release(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return refused(file.errorString());
+    return file.readAll();
 }
 
 bool RemoveOwn(const QString &path, QString *why)

@@ -84,8 +84,9 @@ bool WriteAllBytes(int fd, const QByteArray &bytes, QString &why);
 bool WriteOwnFile(const QString &path, const QByteArray &bytes, QString &why);
 
 // The bytes of a file of the program's own; empty when it is missing, cannot be read, or a link
-// stands there or on its way (what another account points at is no setting of the program's).
-QByteArray ReadOwnFile(const QString &path);
+// stands there or on its way (what another account points at is no setting of the program's). why,
+// when given, says why it could not be read (left empty for a missing file).
+QByteArray ReadOwnFile(const QString &path, QString *why = nullptr);
 
 // Removes what stands at path as it stands: a link as a link (what it leads to stays), a file, a
 // folder with all it holds (no link in it followed at any depth). True when nothing stands there

@@ -11,6 +11,7 @@
 
 #include "vb/VbError.h"
 #include "veyshared/PublicFunctions.h"
+#include "veyshared/SettingsFile.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -189,6 +190,19 @@ TEST_F(StartUpTest, MinimisedWindowStateIsRewrittenAsNormal)
     store("ResizeWindowState", QStringLiteral("1"));
     ASSERT_TRUE(start());
     EXPECT_EQ(setting("ResizeWindowState"), QStringLiteral("0"));
+}
+
+// The start reads the window's place and state and the last dataset, each value through the files
+// that may hold it: each settings file is parsed once.
+TEST_F(StartUpTest, TheStartParsesEachSettingsFileOnce)
+{
+    store("ResizeL", QStringLiteral("40"));
+    store("DatasetLastUsed", QStringLiteral("Live4"));
+    hooks.SetStartUpConstants = [this] { steps << setting("DatasetLastUsed"); };
+    const int before = vey::SettingsTextsParsed();
+    ASSERT_TRUE(start());
+    EXPECT_EQ(steps.value(2), QStringLiteral("Live4"));
+    EXPECT_LE(vey::SettingsTextsParsed() - before, 2) << "the user's settings file and the machine's, once each";
 }
 
 TEST_F(StartUpTest, SavedPlacementIsAppliedOnlyForASplitLoad)

@@ -6,6 +6,7 @@
 #include "veyshared/Declarations.h"
 #include "veyshared/MessageService.h"
 #include "veyshared/ProgramObjects.h"
+#include "veyshared/SettingsFile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -585,6 +586,18 @@ TEST_F(RegistryAccessTest, ADamagedSettingsFileKeepsItsGoodLines)
              return QByteArray(good).replace(from, to - from, QByteArray(40, '\0') + "\n");
          },
          "12", "", "is damaged at line %4 (bytes", {}},
+        // A quote not closed on its line would take every setting after it into its value.
+        {"a value whose quote is not closed, before other settings",
+         [&](const QByteArray &good) {
+             const auto after = good.indexOf('\n', good.indexOf("DatasetLastUsed=Live4")) + 1;
+             return QByteArray(good).insert(after, "Herd=\"17\n");
+         },
+         "12", "", "holds a value whose quote is not closed on its line (line %4: \"Herd=\"17\"). It is passed over", {}},
+        {"a quote left open, and zero bytes after it",
+         [&](const QByteArray &good) { return good + "ResizeB=\"7\n" + zeros; }, "12", "",
+         "is damaged from line %3 to its end (bytes that are no text, as a power failure or a faulty disk leaves "
+         "them), and holds a value whose quote is not closed on its line (line %1: \"ResizeB=\"7\"). Both are passed "
+         "over", {}},
         {"a stray line, and zero bytes after the good lines",
          [&](const QByteArray &good) { return QByteArray(good).insert(good.indexOf('\n') + 1, "Herd 17\n") + zeros; },
          "12", "", "is damaged from line %3 to its end (bytes that are no text, as a power failure or a faulty disk "
@@ -640,6 +653,18 @@ TEST_F(RegistryAccessTest, ADamagedSettingsFileKeepsItsGoodLines)
             EXPECT_TRUE(content.contains(setting)) << content.toStdString();
     }
     vey::setMessageService(std::make_shared<vey::ScriptedMessageService>());
+}
+
+// The program's start asks the store for many values, each through the files that may hold them:
+// each file's text is parsed once for as long as it stays the same.
+TEST_F(RegistryAccessTest, EachSettingsTextIsParsedOnce)
+{
+    const StoreOfTwoSettings store;
+    const int before = vey::SettingsTextsParsed();
+    for (const char *name : {"DatasetLastUsed", "ResizeL", "ResizeT", "ResizeR", "ResizeB", "ResizeWindowState"})
+        RegGetData(QString::fromLatin1(name), vb::Variant(HKEY_CURRENT_USER));
+    EXPECT_EQ(RegGetData(QStringLiteral("ResizeT"), vb::Variant(HKEY_CURRENT_USER)), QStringLiteral("12"));
+    EXPECT_LE(vey::SettingsTextsParsed() - before, 2) << "the user's file and the machine's, once each";
 }
 
 // A copy of the settings file left beside it by a copy of the program stopped just before the copy

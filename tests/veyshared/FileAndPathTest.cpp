@@ -1,3 +1,4 @@
+#include "support/AnotherAccount.h"
 #include "support/TestSupport.h"
 
 #include "veyshared/FileAndPath.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -144,6 +146,120 @@ TEST(FileAndPathTest, RememberedFoldersAreSavedWholeInTheFilesPlace)
         qunsetenv("JVR_PROGRAM_FOLDER");
     }
     vey::setMessageService(std::make_shared<vey::ScriptedMessageService>());
+}
+
+// The remembered folders are read with the checks of every settings file: a value whose quote is
+// not closed on its line (which would take the lines after it into its value), or bytes that are no
+// text, are passed over and told once with where they stand; the folders on the other lines are
+// still offered, and the first save keeps the file as it stood beside it before it writes it
+// without them. A file from which no folder reads is moved aside whole and starts afresh.
+TEST(FileAndPathTest, RememberedFoldersAreReadPastTheirDamage)
+{
+    const testsupport::ScratchDir folders;
+    const QByteArray in = folders.path(QStringLiteral("in")).toUtf8();
+    const QString out = folders.path(QStringLiteral("out"));
+    QDir().mkpath(QString::fromUtf8(in));
+    QDir().mkpath(out);
+    const QByteArray merge = "MastitisCSVMerge=" + in + "\n";
+    const struct {
+        const char *name;
+        QByteArray before;
+        QString says; // after "The settings file '<file>' "
+        bool mergeOffered;
+    } cases[] = {
+        {"a quote left open", "[ExportLocations]\nMastitisCSV=\"" + out.toUtf8() + "\n" + merge,
+         QStringLiteral("holds a value whose quote is not closed on its line (line 2: \"MastitisCSV=\"%1\"). It is "
+                        "passed over").arg(out),
+         true},
+        {"zero bytes after the folders", "[ExportLocations]\n" + merge + QByteArray(1024, '\0'),
+         QStringLiteral("is damaged from line 3 to its end (bytes that are no text"), true},
+        {"zero bytes between the section and its folders", "[ExportLocations]\n" + QByteArray(64, '\0') + "\n" + merge,
+         QStringLiteral("is damaged at line 2 (bytes that are no text"), true},
+        {"nothing but zero bytes", QByteArray(1024, '\0'), QStringLiteral("is damaged and cannot be read"), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const testsupport::ScratchDir scratch;
+        qputenv("JVR_PROGRAM_FOLDER", scratch.path().toUtf8());
+        const QString file = scratch.write(QStringLiteral("ExportLocations.ini"), c.before);
+        auto messages = std::make_shared<vey::ScriptedMessageService>();
+        vey::setMessageService(messages);
+        vey::FileAndPath fp;
+        EXPECT_EQ(fp.GetDataExportLocation(QStringLiteral("MastitisCSVMerge"), false),
+                  c.mergeOffered ? QString::fromUtf8(in) : QString());
+        EXPECT_EQ(fp.GetDataExportLocation(QStringLiteral("MastitisCSV"), false), QString());
+        fp.WriteDataExportLocation(QStringLiteral("MastitisCSV"), out);
+        EXPECT_EQ(fp.GetDataExportLocation(QStringLiteral("MastitisCSV"), false), out);
+        EXPECT_EQ(fp.GetDataExportLocation(QStringLiteral("MastitisCSVMerge"), false),
+                  c.mergeOffered ? QString::fromUtf8(in) : QString());
+
+        ASSERT_EQ(messages->shown().size(), 1u) << messages->prompts().join('\n').toStdString();
+        EXPECT_TRUE(messages->shown()[0].prompt.startsWith(QStringLiteral("The settings file '%1' %2").arg(file, c.says)))
+            << messages->shown()[0].prompt.toStdString();
+        const QStringList aside = QDir(scratch.path()).entryList({QStringLiteral("ExportLocations.ini.damaged-*")});
+        ASSERT_EQ(aside.size(), 1) << aside.join(',').toStdString();
+        QFile kept(scratch.path(aside.first()));
+        EXPECT_TRUE(kept.open(QIODevice::ReadOnly) && kept.readAll() == c.before);
+        QFile saved(file);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        const QByteArray content = saved.readAll();
+        EXPECT_FALSE(content.contains('\0') || content.contains("%00")) << content.toStdString();
+        qunsetenv("JVR_PROGRAM_FOLDER");
+    }
+    vey::setMessageService(std::make_shared<vey::ScriptedMessageService>());
+}
+
+// A file of remembered folders this account may not read (another account's, private to it; a
+// folder in its place) is no file of no folders: it is told once, naming it and why, and left as
+// it stands; the folder just used is not remembered in it.
+TEST(FileAndPathTest, RememberedFoldersThisAccountMayNotReadAreLeftAsTheyStand)
+{
+    const struct {
+        const char *name;
+        bool folder; // a folder in the file's place; else another account's private file
+        const char *why;
+    } cases[] = {
+        {"another account's private file", false, "Permission denied"},
+        {"a folder in its place", true, "it is not a plain file"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const testsupport::ScratchDir scratch;
+        const QString file = scratch.path(QStringLiteral("ExportLocations.ini"));
+        const QByteArray before = "[ExportLocations]\nMastitisCSVMerge=" + scratch.path().toUtf8() + "\n";
+        if (c.folder) {
+            ASSERT_TRUE(QDir().mkpath(file));
+        } else {
+            scratch.write(QStringLiteral("ExportLocations.ini"), before);
+            // Root's own file stands in for another account's where the other account is another user.
+            ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), testsupport::anotherAccountIsAnotherUser() ? 0600 : 0),
+                      0);
+        }
+        testsupport::openFolderToAnotherAccount(scratch.path(), 0777);
+        qputenv("JVR_PROGRAM_FOLDER", scratch.path().toUtf8());
+        const QByteArray told = testsupport::runAsAnotherAccount([&scratch] {
+            auto messages = std::make_shared<vey::ScriptedMessageService>();
+            vey::setMessageService(messages);
+            vey::FileAndPath fp;
+            const QString offered = fp.GetDataExportLocation(QStringLiteral("MastitisCSVMerge"), false);
+            fp.WriteDataExportLocation(QStringLiteral("MastitisCSV"), scratch.path());
+            return (offered + QLatin1Char('|') + messages->prompts().join(QLatin1Char('|'))).toUtf8();
+        });
+        qunsetenv("JVR_PROGRAM_FOLDER");
+        EXPECT_EQ(QString::fromUtf8(told),
+                  QStringLiteral("|The settings file '%1' cannot be read (%2).\r\n\r\nThe file dialogs do not offer the "
+                                 "folders remembered in it, and the folders used now are not remembered; it is left as "
+                                 "it is.")
+                      .arg(file, QLatin1String(c.why)));
+        EXPECT_EQ(QFileInfo(file).isDir(), c.folder);
+        if (!c.folder) {
+            ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0600), 0);
+            QFile standing(file);
+            EXPECT_TRUE(standing.open(QIODevice::ReadOnly) && standing.readAll() == before);
+        }
+        EXPECT_EQ(QDir(scratch.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                  QStringList{QStringLiteral("ExportLocations.ini")});
+    }
 }
 
 } // namespace

@@ -130,6 +130,8 @@ TEST(IniSettingsTest, ReadsWhatQtReads)
         {"equals signs in values", "[S]\na==b\nb=c=d\n"},
         {"a section line left open", "[S\nx=1\n[a]b]\ny=2\n"},
         {"UTF-8 values", "[S]\na=Müller \xF0\x9D\x84\x9E\n"},
+        {"keys and sections typed in UTF-8", "[Größe]\nGröße=1\n\xE2\x98\xBA%FC=2\n"},
+        {"a key typed in Latin-1", "[S]\nM\xFCller=1\n"},
     };
     QtSettingsFiles files;
     for (const auto &c : cases) {

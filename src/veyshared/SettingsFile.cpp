@@ -1,0 +1,188 @@
+#include "veyshared/SettingsFile.h"
+
+#include "veyshared/Declarations.h"
+#include "veyshared/MessageService.h"
+#include "veyshared/ProgramObjects.h"
+#include "veyshared/SettingsText.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+
+namespace vey {
+
+namespace {
+
+// The last text parsed of each file, with what it read: the store asks a file for each value, and
+// the program's start asks it for many; the same bytes are not parsed again.
+struct ParsedText {
+    QByteArray content;
+    SettingsText text;
+    IniSettings values;
+};
+
+QHash<QString, ParsedText> &parsedTexts()
+{
+    static QHash<QString, ParsedText> parsed;
+    return parsed;
+}
+
+int &parseCount()
+{
+    static int count = 0;
+    return count;
+}
+
+const ParsedText &parsedText(const QString &file, const QByteArray &content)
+{
+    ParsedText &parsed = parsedTexts()[file];
+    if (parsed.content == content)
+        return parsed;
+    ++parseCount();
+    parsed.content = content;
+    parsed.text = ReadSettingsText(content);
+    parsed.values = IniSettings(parsed.text.readable);
+    return parsed;
+}
+
+QSet<QString> &toldFiles()
+{
+    static QSet<QString> files;
+    return files;
+}
+
+QSet<QString> &unreadableFiles()
+{
+    static QSet<QString> files;
+    return files;
+}
+
+// The name a copy of the file as it stood is kept under: "<file>.damaged-<time>", with "-2", "-3",
+// ... after it when that name is taken (files set aside within one second each keep a name).
+QString damagedCopyName(const QString &file, int n)
+{
+    static const QString stamp = QStringLiteral("yyyyMMdd-hhmmss");
+    const QString stamped = file + QStringLiteral(".damaged-") + QDateTime::currentDateTime().toString(stamp);
+    return n < 2 ? stamped : stamped + QLatin1Char('-') + QString::number(n);
+}
+
+bool nameTaken(const QString &name) { return QFileInfo::exists(name) || QFileInfo(name).isSymLink(); }
+
+// A file that holds no settings that can be read is moved aside, kept for a look, and its settings
+// start afresh. False with why when it could not be moved (then it is not used at all this run).
+bool setAsideDamaged(const QString &file, QString &why)
+{
+    QString copy = damagedCopyName(file, 1);
+    QFile damaged(file);
+    for (int n = 2; nameTaken(copy) || !damaged.rename(copy); ++n) {
+        if (!nameTaken(copy)) { // refused for another reason than the name
+            why = QStringLiteral("it is damaged, and could not be moved aside: ") + damaged.errorString();
+            return false;
+        }
+        copy = damagedCopyName(file, n);
+    }
+    TellOnceOfSettings(file, QStringLiteral("The settings file '%1' is damaged and cannot be read.\r\n\r\n%2 starts with "
+                                            "its default settings; the damaged file is kept as '%3'.")
+                                 .arg(QDir::toNativeSeparators(file), SettingsProgramName(),
+                                      QDir::toNativeSeparators(copy)));
+    return true;
+}
+
+// A copy of the damaged file as it stands now is kept already (an earlier run's save failed after
+// keeping it): the same bytes are not kept again.
+bool damagedCopyKept(const QString &file)
+{
+    QFile current(file);
+    if (!current.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = current.readAll();
+    const QFileInfo info(file);
+    const QFileInfoList copies = info.dir().entryInfoList({info.fileName() + QStringLiteral(".damaged-*")},
+                                                          QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    return std::any_of(copies.begin(), copies.end(), [&bytes](const QFileInfo &copy) {
+        QFile kept(copy.filePath());
+        return copy.size() == bytes.size() && kept.open(QIODevice::ReadOnly) && kept.readAll() == bytes;
+    });
+}
+
+bool keepDamagedCopy(const QString &file, QString &why)
+{
+    QFile damaged(file);
+    for (int n = 1; n < 1000; ++n) {
+        const QString copy = damagedCopyName(file, n);
+        if (nameTaken(copy))
+            continue;
+        if (damaged.copy(copy))
+            return true;
+        if (!nameTaken(copy))
+            break; // refused for another reason than the name
+    }
+    why = QStringLiteral("a copy of it as it stands, damaged, could not be kept: ") + damaged.errorString();
+    return false;
+}
+
+} // namespace
+
+SettingsReading ReadSettingsFile(const QString &file, const QByteArray &content)
+{
+    SettingsReading reading;
+    reading.settings.file = file;
+    if (content.isEmpty())
+        return reading;
+    const ParsedText &parsed = parsedText(file, content);
+    const bool passedOver = parsed.text.passesOver() || parsed.values.heldNameless();
+    if (passedOver && parsed.values.isEmpty()) {
+        reading.outcome = setAsideDamaged(file, reading.why) ? SettingsReading::Outcome::SetAside
+                                                             : SettingsReading::Outcome::Unusable;
+        return reading;
+    }
+    if (parsed.text.passesOver())
+        TellOnceOfSettings(file, QStringLiteral("The settings file '%1' ").arg(QDir::toNativeSeparators(file)) +
+                                     PassedOverText(parsed.text));
+    reading.settings.damaged = parsed.text.damaged();
+    reading.settings.values = parsed.values;
+    return reading;
+}
+
+int SettingsTextsParsed() { return parseCount(); }
+
+bool KeepDamagedFileOnce(const SettingsFile &settings, QString &why)
+{
+    return !settings.damaged || !QFileInfo::exists(settings.file) || damagedCopyKept(settings.file) ||
+           keepDamagedCopy(settings.file, why);
+}
+
+void TellOnceOfSettings(const QString &file, const QString &prompt)
+{
+    if (toldFiles().contains(file))
+        return;
+    toldFiles().insert(file);
+    messageService().show(prompt, mb::Exclamation, SettingsProgramName(), nullptr);
+}
+
+void StopReadingSettings(const QString &file, const QString &prompt)
+{
+    unreadableFiles().insert(file);
+    TellOnceOfSettings(file, prompt);
+}
+
+void CannotReadSettings(const QString &file, const QString &why, const QString &consequence)
+{
+    StopReadingSettings(file, QStringLiteral("The settings file '%1' cannot be read (%2).\r\n\r\n%3")
+                                 .arg(QDir::toNativeSeparators(file), why, consequence));
+}
+
+bool SettingsUnreadable(const QString &file) { return unreadableFiles().contains(file); }
+
+QString SettingsProgramName()
+{
+    const auto &g = program().g;
+    return g && !g->g_strProgName.isEmpty() ? g->g_strProgName : QStringLiteral("JVR to PLQ Converter");
+}
+
+} // namespace vey

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "veyshared/IniSettings.h"
+
+#include <QByteArray>
+#include <QString>
+
+// One reading for every settings file of the program (the settings store's files, the remembered
+// export folders), with the same checks: a file edited by hand or damaged keeps the settings that
+// read (veyshared/SettingsText.h), what is passed over is told once per run with the lines where it
+// stands, and the file as it stood is kept beside it before the first save leaves the damage out;
+// a file from which no setting reads is moved aside whole as "<file>.damaged-<time>" (with "-2",
+// "-3", ... after it when that name is taken) and its settings start afresh. How the file is opened
+// is each caller's: this takes its bytes.
+namespace vey {
+
+// A file's settings, as read and as changed in memory: the file itself is only ever read whole,
+// and written whole in its place.
+struct SettingsFile {
+    QString file;
+    // The reading passed over damage: the file as it stands is kept aside at the next save.
+    bool damaged = false;
+    IniSettings values;
+};
+
+struct SettingsReading {
+    enum class Outcome {
+        Read,     // settings: what reads (none when the file is empty or missing)
+        SetAside, // nothing read; the file was moved aside (told), and its settings start afresh
+        Unusable, // nothing read, and the file is damaged where it could not be moved aside: why
+    };
+    Outcome outcome = Outcome::Read;
+    SettingsFile settings;
+    QString why;
+};
+
+// The settings in a settings file's bytes (content, null or empty when there is none). A text
+// read before, unchanged, is not parsed again.
+SettingsReading ReadSettingsFile(const QString &file, const QByteArray &content);
+
+// How many texts of settings files this run has parsed.
+int SettingsTextsParsed();
+
+// Before the first save of a file read past its damage, the file as it stands is kept beside it
+// whole (once for the same bytes: an earlier save that failed after keeping it kept it already).
+// False with why when no copy could be made; the file must not be written then.
+bool KeepDamagedFileOnce(const SettingsFile &settings, QString &why);
+
+// Says it once per run and file (the file named as given; an empty one stands for the user's
+// settings where the account has no home folder).
+void TellOnceOfSettings(const QString &file, const QString &prompt);
+// A settings file this run reads no more, nor writes over, told once.
+void StopReadingSettings(const QString &file, const QString &prompt);
+// The same for a file that cannot be read: why, and what follows from it (consequence, after a
+// blank line).
+void CannotReadSettings(const QString &file, const QString &why, const QString &consequence);
+bool SettingsUnreadable(const QString &file);
+// The program's name as the settings messages give it, also before the program has named itself.
+QString SettingsProgramName();
+
+} // namespace vey
