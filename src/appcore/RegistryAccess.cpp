@@ -3,6 +3,8 @@
 #include "appcore/Messages.h"
 #include "appcore/SettingsText.h"
 
+#include "dao/PlainFiles.h"
+
 #include "vb/Conversions.h"
 #include "vb/VbError.h"
 #include "veyshared/Declarations.h"
@@ -26,6 +28,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -183,15 +186,18 @@ void noUserSettingsFile()
 }
 
 // Why this user cannot create or change the file; empty when it can. Nothing is created to find out.
+// An existing file is asked what its save asks (vey::WhyNotReplaceable: the save puts a copy in its
+// place): one that cannot be replaced is not written, and its values go where a read-only file's go.
 QString whyNotWritable(const QString &file)
 {
     const QFileInfo info(file);
     if (info.exists() || info.isSymLink()) {
-        if (!info.isFile())
+        if (const QString refused = vey::WhyNotReplaceable(file); !refused.isEmpty())
+            return QStringLiteral("it ") + refused;
+        if (info.exists() && !info.isFile())
             return QStringLiteral("it is not a plain file");
-        if (::access(QFile::encodeName(file).constData(), W_OK) != 0)
-            return systemReason(errno);
-        return {};
+        if (info.exists())
+            return {};
     }
     QString folder = info.absolutePath();
     while (!QFileInfo::exists(folder) && QFileInfo(folder).absolutePath() != folder)
@@ -215,23 +221,27 @@ QString damagedCopyName(const QString &file, int n)
 }
 
 // A file that holds no settings that can be read is moved aside, kept for a look, and the store
-// starts afresh. False when it could not be moved (then it is not used at all this run).
-bool setAsideDamaged(const QString &file)
+// starts afresh. False when it could not be moved (then it is not used at all this run). damage
+// says what is wrong with it, after "it", where that is more than damage that reads as none.
+bool setAsideDamaged(const QString &file, const QString &damage = {})
 {
     const auto taken = [](const QString &name) { return QFileInfo::exists(name) || QFileInfo(name).isSymLink(); };
     QString copy = damagedCopyName(file, 1);
     QFile damaged(file);
     for (int n = 2; taken(copy) || !damaged.rename(copy); ++n) {
         if (!taken(copy)) { // refused for another reason than the name
-            cannotRead(file, QStringLiteral("it is damaged, and could not be moved aside: ") + damaged.errorString());
+            cannotRead(file, (damage.isEmpty() ? QStringLiteral("it is damaged") : QStringLiteral("it ") + damage) +
+                                 QStringLiteral(", and could not be moved aside: ") + damaged.errorString());
             return false;
         }
         copy = damagedCopyName(file, n);
     }
-    tellOnceOfSettings(file, QStringLiteral("The settings file '%1' is damaged and cannot be read.\r\n\r\n%2 starts with "
+    const QString what = damage.isEmpty() ? QStringLiteral("is damaged and cannot be read")
+                                          : QStringLiteral("cannot be read: it ") + damage;
+    tellOnceOfSettings(file, QStringLiteral("The settings file '%1' %4.\r\n\r\n%2 starts with "
                                             "its default settings; the damaged file is kept as '%3'.")
                                  .arg(QDir::toNativeSeparators(file), settingsProgramName(),
-                                      QDir::toNativeSeparators(copy)));
+                                      QDir::toNativeSeparators(copy), what));
     return true;
 }
 
@@ -268,20 +278,24 @@ Store openForReading(const QString &file)
     if (unreadableFiles().contains(file))
         return nullptr;
     clearLeftCopiesOnce(file);
-    const QFileInfo info(file);
-    if (!info.exists())
-        return nullptr;
-    if (!info.isFile()) {
-        cannotRead(file, QStringLiteral("it is not a plain file"));
+    // A link is followed only where no other account could have put it there, and a file larger
+    // than any settings is refused before it is read: it is damage, not settings.
+    const dao::OpenedFile raw = dao::OpenPlainFile(file, {O_RDONLY, 0666, dao::Links::WhereNoneCould, false});
+    if (!raw) {
+        if (raw.error == ENOENT && !raw.standing)
+            return nullptr;
+        cannotRead(file, raw.standing && !S_ISLNK(raw.standing) ? QStringLiteral("it is not a plain file")
+                         : raw.standing                         ? QStringLiteral("it ") + raw.why
+                                                                : raw.why);
         return nullptr;
     }
-    QFile raw(file);
-    if (::access(QFile::encodeName(file).constData(), R_OK) != 0 || !raw.open(QIODevice::ReadOnly)) {
-        cannotRead(file, systemReason(errno));
+    QByteArray bytes;
+    QString tooLarge;
+    if (!dao::ReadWhole(raw.fd.get(), bytes, tooLarge)) {
+        setAsideDamaged(file, tooLarge);
         return nullptr;
     }
-    const SettingsText text = ReadSettingsText(raw.readAll());
-    raw.close();
+    const SettingsText text = ReadSettingsText(bytes);
     auto settings = std::make_unique<FileSettings>(FileSettings{file, text.damaged(), vey::IniSettings(text.readable)});
     const bool passedOver = text.passesOver() || settings->values.heldNameless();
     if (passedOver && settings->values.isEmpty()) {
@@ -368,10 +382,11 @@ bool keepDamagedCopy(const QString &file, QString &why)
 // keeping it): the same bytes are not kept again.
 bool damagedCopyKept(const QString &file)
 {
-    QFile current(file);
-    if (!current.open(QIODevice::ReadOnly))
+    const dao::OpenedFile current = dao::OpenPlainFile(file, {O_RDONLY, 0666, dao::Links::WhereNoneCould, false});
+    QByteArray bytes;
+    QString why;
+    if (!current || !dao::ReadWhole(current.fd.get(), bytes, why))
         return false;
-    const QByteArray bytes = current.readAll();
     const QFileInfo info(file);
     const QFileInfoList copies = info.dir().entryInfoList({info.fileName() + QStringLiteral(".damaged-*")},
                                                           QDir::Files | QDir::Hidden | QDir::NoSymLinks);

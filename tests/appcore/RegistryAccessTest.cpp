@@ -191,13 +191,47 @@ TEST_F(RegistryAccessTest, UserFileIsPrivateToItsOwner)
     EXPECT_FALSE(machinePerms & (QFile::WriteGroup | QFile::WriteOther)) << "nobody else may change it";
 }
 
+// A machine file this account may not replace keeps its values in the account's own file (the
+// shadow key), both ways, with no message: one whose folder cannot be made, and another account's
+// that every account may write, which a save would take from its owner (it stays as it was).
 TEST_F(RegistryAccessTest, DeniedMachineScopeUsesTheShadowKeyBothWays)
 {
-    sandbox.denyMachineScope();
-    RegSetData(QStringLiteral("UUID"), QStringLiteral("1234"), vb::Variant(HKEY_LOCAL_MACHINE));
-    EXPECT_EQ(RegGetData(QStringLiteral("UUID"), vb::Variant("HKLM")), QStringLiteral("1234"));
-    EXPECT_TRUE(RegKeyExists(HKEY_CURRENT_USER, kProgramKey + QStringLiteral("\\HKLM")));
-    EXPECT_FALSE(QFileInfo::exists(machineSettingsFile()));
+    const QByteArray othersSettings = "[SOFTWARE]\nVeyro\\Zarvo\\.key=1\n";
+    const struct {
+        const char *name;
+        bool othersFile; // else a folder that cannot be made
+    } cases[] = {
+        {"a folder that cannot be made", false},
+        {"another account's file every account may write", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.othersFile && ::geteuid() != 0)
+            continue; // a file of another account needs root to make
+        SettingsSandbox own;
+        auto messages = std::make_shared<vey::ScriptedMessageService>();
+        vey::setMessageService(messages);
+        const QString machine = machineSettingsFile();
+        if (c.othersFile) {
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(machine).absolutePath()));
+            QFile file(machine);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(othersSettings);
+            file.close();
+            ASSERT_EQ(::chown(QFile::encodeName(machine).constData(), 65534, 65534), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(machine).constData(), 0666), 0);
+        } else {
+            own.denyMachineScope();
+        }
+        RegSetData(QStringLiteral("UUID"), QStringLiteral("1234"), vb::Variant(HKEY_LOCAL_MACHINE));
+        EXPECT_EQ(RegGetData(QStringLiteral("UUID"), vb::Variant("HKLM")), QStringLiteral("1234"));
+        EXPECT_TRUE(RegKeyExists(HKEY_CURRENT_USER, kProgramKey + QStringLiteral("\\HKLM")));
+        EXPECT_EQ(contentOf(machineSettingsFile()), c.othersFile ? othersSettings : QByteArray());
+        if (c.othersFile)
+            EXPECT_EQ(QFileInfo(machine).ownerId(), 65534u);
+        EXPECT_TRUE(messages->shown().empty()) << messages->prompts().join('\n').toStdString();
+    }
+    vey::setMessageService(std::make_shared<vey::ScriptedMessageService>());
 }
 
 TEST_F(RegistryAccessTest, FamilyValuesAreCopiedToTheProgramKeyOnce)
@@ -304,10 +338,14 @@ TEST_F(RegistryAccessTest, DamagedOrEmptySettingsFilesFallBackToDefaults)
         QByteArray content; // empty with folder: a folder in the file's place
         bool folder;
         const char *says; // empty: no message
+        qint64 sparse = 0; // the file made that large, sparse (no settings file is ever near it)
     } cases[] = {
         {"random bytes", noise, false, "is damaged and cannot be read"},
         {"a folder", {}, true, "cannot be read (it is not a plain file)"},
         {"zero bytes", {}, false, ""},
+        {"40 GB, sparse", {}, false,
+         "cannot be read: it is 42949672960 bytes, more than any file of the program's holds (4 MiB at most)",
+         qint64(40) << 30},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -322,6 +360,8 @@ TEST_F(RegistryAccessTest, DamagedOrEmptySettingsFilesFallBackToDefaults)
             QFile written(file);
             ASSERT_TRUE(written.open(QIODevice::WriteOnly));
             written.write(c.content);
+            if (c.sparse)
+                ASSERT_TRUE(written.resize(c.sparse));
         }
         EXPECT_EQ(RegGetData(QStringLiteral("DatasetLastUsed"), vb::Variant(HKEY_CURRENT_USER)), QString());
         RegSetData(QStringLiteral("DatasetLastUsed"), QStringLiteral("Live3"), vb::Variant(HKEY_CURRENT_USER));
@@ -333,13 +373,15 @@ TEST_F(RegistryAccessTest, DamagedOrEmptySettingsFilesFallBackToDefaults)
                 << messages->shown()[0].prompt.toStdString();
         }
         const QStringList aside = QFileInfo(file).dir().entryList({QStringLiteral("CurrentUser.ini.damaged-*")});
-        if (c.content.isEmpty()) {
+        if (c.content.isEmpty() && !c.sparse) {
             EXPECT_TRUE(aside.isEmpty());
         } else {
             ASSERT_EQ(aside.size(), 1);
             QFile kept(QFileInfo(file).dir().filePath(aside.first()));
-            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-            EXPECT_EQ(kept.readAll(), c.content);
+            if (c.sparse)
+                EXPECT_EQ(kept.size(), c.sparse);
+            else
+                EXPECT_TRUE(kept.open(QIODevice::ReadOnly) && kept.readAll() == c.content);
             EXPECT_TRUE(messages->shown()[0].prompt.contains(kept.fileName()));
         }
         EXPECT_EQ(QFileInfo(file).isDir(), c.folder);
