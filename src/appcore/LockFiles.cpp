@@ -240,28 +240,26 @@ HeldLockFile::~HeldLockFile() { unlock(); }
 
 void HeldLockFile::note(const QByteArray &line)
 {
-    if (m_fd < 0)
+    if (!m_fd)
         return;
     const QByteArray text = line + '\n';
-    if (::lseek(m_fd, 0, SEEK_END) >= 0 && ::write(m_fd, text.constData(), static_cast<size_t>(text.size())) < 0) {
+    if (::lseek(m_fd.get(), 0, SEEK_END) >= 0 &&
+        ::write(m_fd.get(), text.constData(), static_cast<size_t>(text.size())) < 0) {
         // The note is only for another copy's message; the lock itself holds.
     }
 }
 
 void HeldLockFile::unlock()
 {
-    if (m_fd < 0)
+    if (!m_fd)
         return;
     // Removed while still held, so that no one takes a lock on a file about to go; only the file this
     // lock holds, never another put in its place.
     const QByteArray name = QFile::encodeName(QFileInfo(m_path).fileName());
-    if (m_folder >= 0 && dao::StillNamed(m_folder, name, m_fd))
-        ::unlinkat(m_folder, name.constData(), 0);
-    ::close(m_fd);
-    m_fd = -1;
-    if (m_folder >= 0)
-        ::close(m_folder);
-    m_folder = -1;
+    if (m_folder && dao::StillNamed(m_folder.get(), name, m_fd.get()))
+        ::unlinkat(m_folder.get(), name.constData(), 0);
+    m_fd = dao::Descriptor();
+    m_folder = dao::Descriptor();
 }
 
 QByteArray ReadLockFile(const QString &path)

@@ -395,7 +395,8 @@ TEST_F(ProgramFilesDriveTest, SettingsThatCannotBeUsedEndInAStart)
     } cases[] = {
         {"a file no one may read", {}, QByteArray("[General]\n"), ownFile, "cannot be read (Permission denied)",
          QFileDevice::Permissions()},
-        {"a file no one may write", {}, QByteArray("[General]\n"), ownFile, "cannot be written (Permission denied)",
+        {"a file no one may write", {}, QByteArray("[General]\n"), ownFile,
+         "cannot be written (it is not writable by this account: Permission denied)",
          QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther},
         {"a settings folder that cannot be made",
          {QStringLiteral("JVR_SETTINGS_DIR=%1/user").arg(blocker)}, QByteArray(),
