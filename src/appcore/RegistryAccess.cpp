@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -225,13 +226,17 @@ QString damagedCopyName(const QString &file, int n)
 // says what is wrong with it, after "it", where that is more than damage that reads as none.
 bool setAsideDamaged(const QString &file, const QString &damage = {})
 {
-    const auto taken = [](const QString &name) { return QFileInfo::exists(name) || QFileInfo(name).isSymLink(); };
+    // The system's rename alone, over no name that is taken: a file this account may not rename
+    // (another account's, in a folder that keeps each account's files) is refused at once, never
+    // copied whole first as a rename across folders would be (40 GB would stall the run).
+    const QByteArray from = QFile::encodeName(file);
     QString copy = damagedCopyName(file, 1);
-    QFile damaged(file);
-    for (int n = 2; taken(copy) || !damaged.rename(copy); ++n) {
-        if (!taken(copy)) { // refused for another reason than the name
+    for (int n = 2; ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, QFile::encodeName(copy).constData(),
+                                RENAME_NOREPLACE) != 0;
+         ++n) {
+        if (errno != EEXIST) { // refused for another reason than the name
             cannotRead(file, (damage.isEmpty() ? QStringLiteral("it is damaged") : QStringLiteral("it ") + damage) +
-                                 QStringLiteral(", and could not be moved aside: ") + damaged.errorString());
+                                 QStringLiteral(", and could not be moved aside: ") + systemReason(errno));
             return false;
         }
         copy = damagedCopyName(file, n);

@@ -1,4 +1,5 @@
 #include "appcore/RegistryAccess.h"
+#include "support/AnotherAccount.h"
 #include "support/StartUpSandbox.h"
 #include "support/TestSupport.h"
 
@@ -17,6 +18,7 @@
 #include <functional>
 #include <optional>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace app;
@@ -390,6 +392,55 @@ TEST_F(RegistryAccessTest, DamagedOrEmptySettingsFilesFallBackToDefaults)
                   c.folder ? QString() : QStringLiteral("Live3"));
     }
     vey::setMessageService(std::make_shared<vey::ScriptedMessageService>());
+}
+
+// Another account's machine settings file past any settings' size (40 GB, sparse: no disk used) is
+// refused unread, and set aside where the folder lets this account; where the folder keeps each
+// account's files (sticky) it stays as it was, and the refusal says it could not be moved, at once
+// (never copied whole on the way). The run goes on with the defaults. Needs another user in full.
+TEST_F(RegistryAccessTest, AnotherAccountsHugeSettingsFileIsRefusedUnread)
+{
+    if (!testsupport::anotherAccountIsAnotherUser())
+        GTEST_SKIP() << "another account needs another user: the tests run as one that cannot switch";
+    const qint64 huge = qint64(40) << 30;
+    const struct {
+        const char *name;
+        unsigned folderMode;
+        bool setAside;
+    } cases[] = {
+        {"a folder that keeps each account's files", 01777, false},
+        {"a folder open to all", 0777, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        SettingsSandbox own;
+        const QString machine = machineSettingsFile();
+        const QString folder = QFileInfo(machine).absolutePath();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(userSettingsFile()).absolutePath()));
+        QFile file(machine);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(huge));
+        file.close();
+        testsupport::openFolderToAnotherAccount(folder, c.folderMode);
+        testsupport::openFolderToAnotherAccount(QFileInfo(userSettingsFile()).absolutePath(), 0777);
+        const QByteArray said = testsupport::runAsAnotherAccount([] {
+            auto messages = std::make_shared<vey::ScriptedMessageService>();
+            vey::setMessageService(messages);
+            const QString uuid = RegGetData(QStringLiteral("UUID"), vb::Variant(HKEY_LOCAL_MACHINE));
+            return (uuid + QLatin1Char('\n') + messages->prompts().join(QLatin1Char('\n'))).toUtf8();
+        });
+        const QString refused = QStringLiteral("'%1' cannot be read").arg(machine);
+        const QString tooLarge = QStringLiteral("it is 42949672960 bytes, more than any file of the program's holds (4 MiB at most)");
+        EXPECT_TRUE(said.startsWith("\nThe settings file " + refused.toUtf8())) << said.constData();
+        EXPECT_TRUE(said.contains(tooLarge.toUtf8())) << said.constData();
+        const QStringList aside = QDir(folder).entryList({QStringLiteral("LocalMachine.ini.damaged-*")}, QDir::Files);
+        EXPECT_EQ(aside.size(), c.setAside ? 1 : 0);
+        if (!c.setAside) {
+            EXPECT_TRUE(said.contains(", and could not be moved aside: Operation not permitted")) << said.constData();
+            EXPECT_EQ(QFileInfo(machine).size(), huge);
+        }
+    }
 }
 
 // Settings are read from the file itself and saved whole in its place, with no other file worked on
