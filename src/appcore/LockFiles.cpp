@@ -101,71 +101,50 @@ bool lockOpened(int fd, bool exclusive)
 // What stands under a name that is no plain file, for the refusal.
 QString whatItIs(mode_t mode) { return QStringLiteral("it is %1, not a lock file").arg(dao::KindOfEntry(mode)); }
 
+// What a lock file holds: a few lines; a larger file holds no holder that can be read.
 QByteArray readWhole(int fd)
 {
     QByteArray content;
-    char block[4096];
-    for (;;) {
-        const ssize_t got = ::read(fd, block, sizeof block);
-        if (got <= 0 || content.size() > (1 << 16))
-            return content;
-        content.append(block, got);
-    }
+    QString why;
+    return dao::ReadWhole(fd, content, why, 1 << 16) ? content : QByteArray();
 }
 
-// An existing lock file opened for reading as it stands: no link followed, no wait for a pipe's
-// writer. error keeps the system's error number, what what stands there when it is no plain file.
-int openExisting(int folder, const QByteArray &name, int &error, QString &what)
+// An existing lock file opened for reading as the one opener opens it. error keeps the system's
+// error number, what what stands there when it is no plain file.
+dao::Descriptor openExisting(int folder, const QByteArray &name, int &error, QString &what)
 {
-    struct stat standing {};
-    // A device is not even opened: opening one may do something.
-    if (::fstatat(folder, name.constData(), &standing, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(standing.st_mode)) {
-        what = whatItIs(standing.st_mode);
-        return -1;
-    }
-    const int fd = ::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        error = errno;
-        if (::fstatat(folder, name.constData(), &standing, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(standing.st_mode))
-            what = whatItIs(standing.st_mode); // a link, or what may not be opened (a device)
-        return -1;
-    }
-    if (::fstat(fd, &standing) != 0 || !S_ISREG(standing.st_mode)) {
-        what = whatItIs(standing.st_mode);
-        ::close(fd);
-        return -1;
-    }
-    return fd;
+    dao::OpenedFile opened = dao::OpenPlainFile(folder, name, {});
+    error = opened.error;
+    if (opened.standing)
+        what = whatItIs(opened.standing);
+    return std::move(opened.fd);
 }
 
 // The name of a lock file in its folder, and that folder opened.
 struct LockPlace {
-    int folder = -1;
+    dao::Descriptor folder;
     QByteArray name;
     QString path;
-    ~LockPlace()
-    {
-        if (folder >= 0)
-            ::close(folder);
-    }
 };
 
 // Takes the lock when no file stands there: made new, never through a link, holder written first.
 // The descriptor, or -1 with errno.
 int makeLockFile(const LockPlace &place)
 {
-    const int fd = ::openat(place.folder, place.name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0)
+    dao::OpenedFile made = dao::OpenPlainFile(place.folder.get(), place.name, {O_RDWR | O_CREAT | O_EXCL, 0666});
+    if (!made) {
+        errno = made.error;
         return -1;
+    }
+    const int fd = made.fd.get();
     const QByteArray holder = holderLines();
     if (::write(fd, holder.constData(), static_cast<size_t>(holder.size())) != holder.size() || !lockOpened(fd, true)) {
         const int error = errno;
-        ::unlinkat(place.folder, place.name.constData(), 0);
-        ::close(fd);
+        ::unlinkat(place.folder.get(), place.name.constData(), 0);
         errno = error;
         return -1;
     }
-    return fd;
+    return made.fd.release();
 }
 
 enum class Next { TryAgain, Answered };
@@ -184,10 +163,10 @@ Next judgeExisting(const LockPlace &place, int fd, const QElapsedTimer &waited, 
                 attempt.holderComputer = holder.computer;
             return Next::Answered;
         }
-        if (!dao::StillNamed(place.folder, place.name, fd))
+        if (!dao::StillNamed(place.folder.get(), place.name, fd))
             return Next::TryAgain; // replaced or removed meanwhile
         // Removing it asks only for the right to change its folder.
-        if (::unlinkat(place.folder, place.name.constData(), 0) == 0 || errno == ENOENT)
+        if (::unlinkat(place.folder.get(), place.name.constData(), 0) == 0 || errno == ENOENT)
             return Next::TryAgain;
         attempt.outcome = LockAttempt::Outcome::LeftByStoppedCopy;
         attempt.why = systemError(errno);
@@ -211,9 +190,9 @@ Next judgeExisting(const LockPlace &place, int fd, const QElapsedTimer &waited, 
         QThread::msleep(kLockPollMs);
         return Next::TryAgain;
     }
-    if (!dao::StillNamed(place.folder, place.name, fd))
+    if (!dao::StillNamed(place.folder.get(), place.name, fd))
         return Next::TryAgain;
-    if (::unlinkat(place.folder, place.name.constData(), 0) == 0 || errno == ENOENT)
+    if (::unlinkat(place.folder.get(), place.name.constData(), 0) == 0 || errno == ENOENT)
         return Next::TryAgain;
     attempt.outcome = LockAttempt::Outcome::Damaged;
     attempt.why = QStringLiteral("its holder cannot be read, and it cannot be removed (%1)").arg(systemError(errno));
@@ -225,7 +204,7 @@ Next tryOnce(const LockPlace &place, const QElapsedTimer &waited, LockAttempt &a
 {
     if (const int made = makeLockFile(place); made >= 0) {
         attempt.outcome = LockAttempt::Outcome::Taken;
-        attempt.lock = std::make_unique<HeldLockFile>(made, ::dup(place.folder), place.path);
+        attempt.lock = std::make_unique<HeldLockFile>(made, ::dup(place.folder.get()), place.path);
         return Next::Answered;
     }
     if (errno != EEXIST) {
@@ -235,9 +214,9 @@ Next tryOnce(const LockPlace &place, const QElapsedTimer &waited, LockAttempt &a
     }
     int error = 0;
     QString what;
-    const int fd = openExisting(place.folder, place.name, error, what);
-    if (fd < 0) {
-        if (what == whatItIs(S_IFDIR) && ::unlinkat(place.folder, place.name.constData(), AT_REMOVEDIR) == 0)
+    const dao::Descriptor fd = openExisting(place.folder.get(), place.name, error, what);
+    if (!fd) {
+        if (what == whatItIs(S_IFDIR) && ::unlinkat(place.folder.get(), place.name.constData(), AT_REMOVEDIR) == 0)
             return Next::TryAgain; // an empty folder of that name is no one's
         if (!what.isEmpty()) {
             attempt.outcome = LockAttempt::Outcome::Damaged;
@@ -250,9 +229,7 @@ Next tryOnce(const LockPlace &place, const QElapsedTimer &waited, LockAttempt &a
         attempt.why = systemError(error);
         return Next::Answered;
     }
-    const Next next = judgeExisting(place, fd, waited, attempt);
-    ::close(fd);
-    return next;
+    return judgeExisting(place, fd.get(), waited, attempt);
 }
 
 } // namespace
@@ -263,45 +240,32 @@ HeldLockFile::~HeldLockFile() { unlock(); }
 
 void HeldLockFile::note(const QByteArray &line)
 {
-    if (m_fd < 0)
+    if (!m_fd)
         return;
     const QByteArray text = line + '\n';
-    if (::lseek(m_fd, 0, SEEK_END) >= 0 && ::write(m_fd, text.constData(), static_cast<size_t>(text.size())) < 0) {
+    if (::lseek(m_fd.get(), 0, SEEK_END) >= 0 &&
+        ::write(m_fd.get(), text.constData(), static_cast<size_t>(text.size())) < 0) {
         // The note is only for another copy's message; the lock itself holds.
     }
 }
 
 void HeldLockFile::unlock()
 {
-    if (m_fd < 0)
+    if (!m_fd)
         return;
     // Removed while still held, so that no one takes a lock on a file about to go; only the file this
     // lock holds, never another put in its place.
     const QByteArray name = QFile::encodeName(QFileInfo(m_path).fileName());
-    if (m_folder >= 0 && dao::StillNamed(m_folder, name, m_fd))
-        ::unlinkat(m_folder, name.constData(), 0);
-    ::close(m_fd);
-    m_fd = -1;
-    if (m_folder >= 0)
-        ::close(m_folder);
-    m_folder = -1;
+    if (m_folder && dao::StillNamed(m_folder.get(), name, m_fd.get()))
+        ::unlinkat(m_folder.get(), name.constData(), 0);
+    m_fd = dao::Descriptor();
+    m_folder = dao::Descriptor();
 }
 
 QByteArray ReadLockFile(const QString &path)
 {
-    const QFileInfo info(path);
-    const int folder = ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0)
-        return {};
-    int error = 0;
-    QString what;
-    const int fd = openExisting(folder, QFile::encodeName(info.fileName()), error, what);
-    ::close(folder);
-    if (fd < 0)
-        return {};
-    const QByteArray content = readWhole(fd);
-    ::close(fd);
-    return content;
+    const dao::OpenedFile opened = dao::OpenPlainFile(path, {});
+    return opened ? readWhole(opened.fd.get()) : QByteArray();
 }
 
 LockFileOpenProbe setLockFileOpenProbe(LockFileOpenProbe probe)
@@ -316,8 +280,8 @@ LockAttempt TryLockFile(const QString &path)
     LockPlace place;
     place.path = path;
     place.name = QFile::encodeName(info.fileName());
-    place.folder = ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (place.folder < 0) {
+    place.folder = dao::Descriptor(::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!place.folder) {
         attempt.outcome = LockAttempt::Outcome::NotMade;
         attempt.why = systemError(errno);
         return attempt;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dao/PlainFiles.h"
+
 #include <QByteArray>
 #include <QString>
 #include <functional>
@@ -29,7 +31,7 @@ public:
     HeldLockFile(const HeldLockFile &) = delete;
     HeldLockFile &operator=(const HeldLockFile &) = delete;
 
-    bool isLocked() const { return m_fd >= 0; }
+    bool isLocked() const { return bool(m_fd); }
     QString fileName() const { return m_path; }
     // Adds a line of the holder's own behind the holder's lines (readers pass over it).
     void note(const QByteArray &line);
@@ -37,8 +39,8 @@ public:
     void unlock();
 
 private:
-    int m_fd = -1;
-    int m_folder = -1;
+    dao::Descriptor m_fd;
+    dao::Descriptor m_folder;
     QString m_path;
 };
 

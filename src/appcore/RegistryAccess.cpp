@@ -1,6 +1,8 @@
 #include "appcore/RegistryAccess.h"
 
 
+#include "dao/PlainFiles.h"
+
 #include "vb/Conversions.h"
 #include "vb/VbError.h"
 #include "veyshared/Declarations.h"
@@ -9,7 +11,6 @@
 #include "veyshared/SettingsFile.h"
 #include "veyshared/WholeFileCopy.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,10 +21,12 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <utility>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -124,8 +127,6 @@ void cannotWrite(const QString &file, const QString &why)
                                vey::mb::Exclamation, vey::SettingsProgramName(), nullptr);
 }
 
-QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
-
 // The account's configuration folder. Built from an empty HOME it would be "//.config", at the top
 // of the disk: the home folder the system keeps for the account stands in. Empty when there is none.
 QString userConfigFolder()
@@ -154,15 +155,18 @@ void noUserSettingsFile()
 }
 
 // Why this user cannot create or change the file; empty when it can. Nothing is created to find out.
+// An existing file is asked what its save asks (vey::WhyNotReplaceable: the save puts a copy in its
+// place): one that cannot be replaced is not written, and its values go where a read-only file's go.
 QString whyNotWritable(const QString &file)
 {
     const QFileInfo info(file);
     if (info.exists() || info.isSymLink()) {
-        if (!info.isFile())
+        if (const QString refused = vey::WhyNotReplaceable(file); !refused.isEmpty())
+            return QStringLiteral("it ") + refused;
+        if (info.exists() && !info.isFile())
             return QStringLiteral("it is not a plain file");
-        if (::access(QFile::encodeName(file).constData(), W_OK) != 0)
-            return systemReason(errno);
-        return {};
+        if (info.exists())
+            return {};
     }
     QString folder = info.absolutePath();
     while (!QFileInfo::exists(folder) && QFileInfo(folder).absolutePath() != folder)
@@ -170,7 +174,7 @@ QString whyNotWritable(const QString &file)
     if (!QFileInfo(folder).isDir())
         return QStringLiteral("'%1' is a file, not a folder").arg(QDir::toNativeSeparators(folder));
     if (::access(QFile::encodeName(folder).constData(), W_OK) != 0)
-        return QStringLiteral("the folder '%1': %2").arg(QDir::toNativeSeparators(folder), systemReason(errno));
+        return QStringLiteral("the folder '%1': %2").arg(QDir::toNativeSeparators(folder), vey::SystemReason(errno));
     return {};
 }
 
@@ -202,19 +206,21 @@ Store openForReading(const QString &file)
     if (vey::SettingsUnreadable(file))
         return nullptr;
     clearLeftCopiesOnce(file);
-    const QFileInfo info(file);
-    if (!info.exists())
-        return nullptr;
-    if (!info.isFile()) {
-        cannotRead(file, QStringLiteral("it is not a plain file"));
+    // A link is followed only where no other account could have put it there, and a file larger
+    // than any settings is refused before it is read: it is damage, not settings.
+    const dao::OpenedFile raw = dao::OpenPlainFile(file, {O_RDONLY, 0666, dao::Links::WhereNoneCould, false});
+    if (!raw) {
+        if (raw.error == ENOENT && !raw.standing)
+            return nullptr;
+        cannotRead(file, raw.standing && !S_ISLNK(raw.standing) ? QStringLiteral("it is not a plain file")
+                         : raw.standing                         ? QStringLiteral("it ") + raw.why
+                                                                : raw.why);
         return nullptr;
     }
-    QFile raw(file);
-    if (::access(QFile::encodeName(file).constData(), R_OK) != 0 || !raw.open(QIODevice::ReadOnly)) {
-        cannotRead(file, systemReason(errno));
-        return nullptr;
-    }
-    vey::SettingsReading reading = vey::ReadSettingsFile(file, raw.readAll());
+    QByteArray bytes;
+    QString tooLarge;
+    vey::SettingsReading reading = dao::ReadWhole(raw.fd.get(), bytes, tooLarge) ? vey::ReadSettingsFile(file, bytes)
+                                                                                : vey::SetAsideSettingsFile(file, tooLarge);
     if (reading.outcome == vey::SettingsReading::Outcome::Unusable)
         cannotRead(file, reading.why);
     if (reading.outcome != vey::SettingsReading::Outcome::Read)
@@ -236,7 +242,7 @@ bool writeSettingsFile(const QString &file, const QByteArray &text, mode_t permi
     if (!copy.open(file, vey::WholeFileCopy::Target::ChosenFile, why))
         return false;
     if (::fchmod(copy.device().handle(), permissions) != 0) {
-        why = systemReason(errno);
+        why = vey::SystemReason(errno);
         return false;
     }
     return vey::WriteAllBytes(copy.device().handle(), text, why) && copy.commit(why);

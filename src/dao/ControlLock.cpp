@@ -19,74 +19,42 @@ namespace {
 // The lock file's folder opened, and the file's name in it: every step on the file works from that
 // folder, so a link put where the folder or the file was is never followed.
 struct LockPlace {
-    int folder = -1;
+    Descriptor folder;
     QByteArray name;
-    LockPlace(const QString &lockPath)
+    explicit LockPlace(const QString &lockPath)
     {
         const QFileInfo info(lockPath);
         // A held folder is taken as it is held, whatever its name leads to now.
-        folder = OpenHeldFolder(info.absolutePath());
-        if (folder < 0)
-            folder = ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        folder = Descriptor(OpenHeldFolder(info.absolutePath()));
+        if (!folder)
+            folder = Descriptor(::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         name = QFile::encodeName(info.fileName());
     }
-    ~LockPlace()
-    {
-        if (folder >= 0)
-            ::close(folder);
-    }
-    LockPlace(const LockPlace &) = delete;
-    LockPlace &operator=(const LockPlace &) = delete;
-    int release() { return std::exchange(folder, -1); }
 };
 
-// What stands at the lock file's name when it is no lock file, for the refusal; empty when nothing
-// stands there or it is a plain file of its own.
-QString whatStandsThere(int folder, const QByteArray &name)
+// Opens the lock file as the one opener opens it: only a plain file with no other name is a lock
+// file. -1 when there is none such, why saying why not.
+int openLockFile(const Descriptor &folder, const QByteArray &name, int flags, QString *why = nullptr)
 {
-    struct stat standing {};
-    if (::fstatat(folder, name.constData(), &standing, AT_SYMLINK_NOFOLLOW) != 0)
-        return {};
-    if (S_ISLNK(standing.st_mode))
-        return QStringLiteral("a link stands there, and the program follows none");
-    if (S_ISFIFO(standing.st_mode))
-        return QStringLiteral("it is a pipe, not a plain file");
-    if (S_ISDIR(standing.st_mode))
-        return QStringLiteral("it is a folder, not a plain file");
-    if (!S_ISREG(standing.st_mode))
-        return QStringLiteral("it is a device or a socket, not a plain file");
-    if (standing.st_nlink != 1)
-        return QStringLiteral("it is another file's second name");
-    return {};
-}
-
-// Opens the lock file as it stands, no link followed and no wait (a pipe waits for a writer); only a
-// plain file with no other name is a lock file. -1 when there is none such, why saying why not.
-int openLockFile(int folder, const QByteArray &name, int flags, QString *why = nullptr)
-{
-    if (folder < 0) {
+    if (!folder) {
         if (why)
             *why = QStringLiteral("its folder cannot be opened");
         return -1;
     }
-    const int fd = ::openat(folder, name.constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-                            S_IRUSR | S_IWUSR);
-    const int error = errno;
-    struct stat opened {};
-    if (fd >= 0 && ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_nlink == 1)
-        return fd;
+    OpenedFile opened = OpenPlainFile(folder.get(), name, {flags, S_IRUSR | S_IWUSR, Links::Refused, true});
+    if (opened)
+        return opened.fd.release();
     if (why) {
-        *why = whatStandsThere(folder, name);
-        if (why->isEmpty())
-            *why = QString::fromLocal8Bit(std::strerror(fd >= 0 ? EINVAL : error));
+        if (S_ISLNK(opened.standing))
+            *why = QStringLiteral("a link stands there, and the program follows none");
+        else
+            *why = opened.standing ? QStringLiteral("it ") + opened.why : QString::fromLocal8Bit(std::strerror(opened.error));
     }
-    if (fd >= 0)
-        ::close(fd);
-    errno = fd >= 0 ? EINVAL : error;
+    errno = opened.error;
     return -1;
 }
 
-QString readCaption(int folder, const QByteArray &name)
+QString readCaption(const Descriptor &folder, const QByteArray &name)
 {
     const int fd = openLockFile(folder, name, O_RDONLY);
     if (fd < 0)
@@ -153,13 +121,13 @@ bool ControlLock::acquire(const QString &datasetPath, const QString &caption, QS
                 *heldBy = readCaption(place.folder, place.name);
             return false;
         }
-        if (dao::StillNamed(place.folder, place.name, fd)) {
+        if (dao::StillNamed(place.folder.get(), place.name, fd)) {
             const QByteArray text = caption.toUtf8() + '\n' + QByteArray::number(::getpid()) + '\n';
             if (::ftruncate(fd, 0) != 0 || ::write(fd, text.constData(), static_cast<size_t>(text.size())) < 0) {
                 // The caption is only for the refusal message; the lock itself holds.
             }
-            m_fd = fd;
-            m_folder = place.release();
+            m_fd = Descriptor(fd);
+            m_folder = std::move(place.folder);
             m_name = place.name;
             m_path = path;
             m_caption = caption;
@@ -185,16 +153,14 @@ QString ControlLock::holder(const QString &datasetPath)
 
 void ControlLock::release()
 {
-    if (m_fd < 0)
+    if (!m_fd)
         return;
     // Remove the file while still holding the lock, so that no one locks a file about to go; only
     // the file this lock holds, never another put in its place.
-    if (dao::StillNamed(m_folder, m_name, m_fd))
-        ::unlinkat(m_folder, m_name.constData(), 0);
-    ::close(m_fd);
-    ::close(m_folder);
-    m_fd = -1;
-    m_folder = -1;
+    if (dao::StillNamed(m_folder.get(), m_name, m_fd.get()))
+        ::unlinkat(m_folder.get(), m_name.constData(), 0);
+    m_fd = Descriptor();
+    m_folder = Descriptor();
 }
 
 } // namespace dao

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dao/PlainFiles.h"
+
 #include "dao/Database.h"
 
 #include <QByteArray>
@@ -33,15 +35,15 @@ public:
     static QString lockFilePath(const QString &datasetPath);
 
     void release();
-    bool isHeld() const { return m_fd >= 0; }
+    bool isHeld() const { return bool(m_fd); }
     const QString &caption() const { return m_caption; }
 
 private:
     ControlLock() = default;
     bool acquire(const QString &datasetPath, const QString &caption, QString *heldBy);
 
-    int m_fd = -1;
-    int m_folder = -1;   // the folder the lock file was opened in
+    Descriptor m_fd;
+    Descriptor m_folder; // the folder the lock file was opened in
     QByteArray m_name;   // its name there
     QString m_path;
     QString m_caption;

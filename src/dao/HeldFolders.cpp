@@ -119,49 +119,25 @@ thread_local QString refusedOpen;
 
 QString decoded(const QByteArray &path) { return QFile::decodeName(path); }
 
-// What stands at a name that is no plain file, for the refusal.
-QString notAPlainFile(mode_t mode)
+// Why a file of a held folder was refused, in the words after its name.
+QString refusalOf(const OpenedFile &opened)
 {
-    if (S_ISLNK(mode))
+    if (S_ISLNK(opened.standing))
         return QStringLiteral("is a link, and the program follows none in its working folder");
-    return QStringLiteral("is %1, not a plain file").arg(KindOfEntry(mode));
+    return opened.standing ? opened.why : QStringLiteral("cannot be opened (%1)").arg(opened.why);
 }
 
-// Why a file of a held folder was not opened: what stands at its name when that is no plain file,
-// else the system's reason. Empty for a file that is not there (the engine looks for files it
-// may not find).
-QString whyNotOpened(int folder, const QByteArray &name, const QByteArray &path, int error)
+// A file of a held folder (or named through a descriptor: AT_FDCWD and its path) opened as the one
+// opener opens it, with the waits of its I/O as asked; else -1 with errno, and the refusal noted
+// (not for a file that is not there: the engine looks for files it may not find).
+int openPlainFileOnly(int folder, const QByteArray &name, const QByteArray &shownPath, int flags, int mode)
 {
-    struct stat standing {};
-    const int looked = folder >= 0 ? ::fstatat(folder, name.constData(), &standing, AT_SYMLINK_NOFOLLOW)
-                                   : ::lstat(path.constData(), &standing);
-    if (looked == 0 && !S_ISREG(standing.st_mode))
-        return notAPlainFile(standing.st_mode);
-    if (error == ENOENT)
-        return {};
-    return QStringLiteral("cannot be opened (%1)").arg(QString::fromLocal8Bit(std::strerror(error)));
-}
-
-// A file of a held folder opened without waiting, no link at its name followed: kept only when it
-// is a plain file, then with the waits of its I/O as asked; else -1 with the refusal noted.
-int openPlainFileOnly(int folder, const QByteArray &name, const QByteArray &path, const QByteArray &shownPath,
-                      int flags, int mode)
-{
-    const int opening = flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
-    const int fd = folder >= 0 ? ::openat(folder, name.constData(), opening, mode) : ::open(path.constData(), opening, mode);
-    const int error = errno;
-    struct stat opened {};
-    if (fd >= 0 && ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode)) {
-        if (!(flags & O_NONBLOCK))
-            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-        return fd;
-    }
-    const QString why = fd >= 0 ? notAPlainFile(opened.st_mode) : whyNotOpened(folder, name, path, error);
-    if (fd >= 0)
-        ::close(fd);
-    if (!why.isEmpty())
-        refusedOpen = QLatin1Char('\'') + decoded(shownPath) + QStringLiteral("' ") + why;
-    errno = fd >= 0 ? EINVAL : error;
+    OpenedFile opened = OpenPlainFile(folder, name, {flags, static_cast<mode_t>(mode), Links::Refused, false});
+    if (opened)
+        return opened.fd.release();
+    if (!opened.why.isEmpty())
+        refusedOpen = QLatin1Char('\'') + decoded(shownPath) + QStringLiteral("' ") + refusalOf(opened);
+    errno = opened.error;
     return -1;
 }
 
@@ -173,8 +149,8 @@ int openKeepingToHeldFolders(const char *path, int flags, int mode)
         return ::fcntl(held.fd, F_DUPFD_CLOEXEC, 0); // the folder itself, to sync what was made in it
     if (held.fd < 0 && !isDescriptorFileName(path))
         return ::open(path, flags, mode);
-    return openPlainFileOnly(held.fd, held.rest, path, held.fd >= 0 ? held.shown : QByteArray(path), flags,
-                             S_IRUSR | S_IWUSR);
+    return held.fd >= 0 ? openPlainFileOnly(held.fd, held.rest, held.shown, flags, S_IRUSR | S_IWUSR)
+                        : openPlainFileOnly(AT_FDCWD, QByteArray(path), QByteArray(path), flags, S_IRUSR | S_IWUSR);
 }
 
 int lstatKeepingToHeldFolders(const char *path, struct stat *status)
@@ -228,17 +204,17 @@ int unlinkKeepingToHeldFolders(const char *path)
 
 HeldFolder::HeldFolder(int fd, const QString &path) : m_fd(fd)
 {
-    if (m_fd < 0)
+    if (!m_fd)
         return;
     HeldRegistry &r = heldRegistry();
     const std::lock_guard<std::mutex> guard(r.lock);
     const bool byPath = r.byPath || !descriptorNamesWork();
-    m_name = byPath ? path : QString::fromLatin1(kDescriptors) + QString::number(m_fd);
-    r.folders.push_back({m_fd, QFile::encodeName(m_name), QFile::encodeName(path)});
+    m_name = byPath ? path : QString::fromLatin1(kDescriptors) + QString::number(m_fd.get());
+    r.folders.push_back({m_fd.get(), QFile::encodeName(m_name), QFile::encodeName(path)});
 }
 
 HeldFolder::HeldFolder(HeldFolder &&other) noexcept
-    : m_fd(std::exchange(other.m_fd, -1)), m_name(std::exchange(other.m_name, QString()))
+    : m_fd(std::move(other.m_fd)), m_name(std::exchange(other.m_name, QString()))
 {
 }
 
@@ -246,7 +222,7 @@ HeldFolder &HeldFolder::operator=(HeldFolder &&other) noexcept
 {
     if (this != &other) {
         forget();
-        m_fd = std::exchange(other.m_fd, -1);
+        m_fd = std::move(other.m_fd);
         m_name = std::exchange(other.m_name, QString());
     }
     return *this;
@@ -256,20 +232,19 @@ HeldFolder::~HeldFolder() { forget(); }
 
 void HeldFolder::forget()
 {
-    if (m_fd < 0)
+    if (!m_fd)
         return;
     {
         HeldRegistry &r = heldRegistry();
         const std::lock_guard<std::mutex> guard(r.lock);
         for (auto held = r.folders.begin(); held != r.folders.end(); ++held) {
-            if (held->fd == m_fd) {
+            if (held->fd == m_fd.get()) {
                 r.folders.erase(held);
                 break;
             }
         }
     }
-    ::close(m_fd);
-    m_fd = -1;
+    m_fd = Descriptor();
     m_name.clear();
 }
 
@@ -332,21 +307,17 @@ QString OpenForReading(QFile &file, const QString &path)
         file.setFileName(path);
         return file.open(QIODevice::ReadOnly) ? QString() : file.errorString();
     }
-    const int opening = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    const int fd = held.fd >= 0 ? ::openat(held.fd, held.rest.constData(), opening) : ::open(name.constData(), opening);
-    const int error = errno;
-    if (held.fd >= 0)
-        ::close(held.fd);
-    struct stat opened {};
-    if (fd >= 0 && ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
-        file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+    const Descriptor folder(held.fd);
+    OpenedFile opened = OpenPlainFile(folder ? folder.get() : AT_FDCWD, folder ? held.rest : name, PlainFileRequest{});
+    if (opened && file.open(opened.fd.get(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        opened.fd.release();
         return {};
-    if (fd >= 0)
-        ::close(fd);
-    if (fd < 0 && error != ELOOP)
-        return QString::fromLocal8Bit(std::strerror(error));
-    return fd < 0 ? QStringLiteral("a link stands in its place in the working folder, and the program follows none there")
-                  : QStringLiteral("it is not a plain file");
+    }
+    if (S_ISLNK(opened.standing))
+        return QStringLiteral("a link stands in its place in the working folder, and the program follows none there");
+    if (opened.standing)
+        return QStringLiteral("it is not a plain file");
+    return opened.why.isEmpty() ? QString::fromLocal8Bit(std::strerror(opened.error)) : opened.why;
 }
 
 QString TakeRefusedOpen() { return std::exchange(refusedOpen, QString()); }
@@ -381,19 +352,6 @@ bool StillNamed(int folder, const QByteArray &name, int fd)
     struct stat opened {}, named {};
     return ::fstat(fd, &opened) == 0 && ::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
            opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
-}
-
-QString KindOfEntry(mode_t mode)
-{
-    if (S_ISLNK(mode))
-        return QStringLiteral("a link");
-    if (S_ISDIR(mode))
-        return QStringLiteral("a folder");
-    if (S_ISFIFO(mode))
-        return QStringLiteral("a pipe");
-    if (S_ISSOCK(mode))
-        return QStringLiteral("a socket");
-    return QStringLiteral("a device");
 }
 
 } // namespace dao

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dao/PlainFiles.h"
+
 #include <QFile>
 #include <QString>
 
@@ -31,15 +33,15 @@ public:
     HeldFolder &operator=(const HeldFolder &) = delete;
     ~HeldFolder();
 
-    int get() const { return m_fd; }
-    explicit operator bool() const { return m_fd >= 0; }
+    int get() const { return m_fd.get(); }
+    explicit operator bool() const { return bool(m_fd); }
     // How the folder is named: "/proc/self/fd/<n>", or its path where /proc/self/fd is missing.
     const QString &name() const { return m_name; }
 
 private:
     void forget();
 
-    int m_fd = -1;
+    Descriptor m_fd;
     QString m_name;
 };
 
@@ -60,10 +62,6 @@ QString ShownHeldPaths(QString text);
 // its name is not followed, and only a plain file is taken (a file put there by another account
 // in the Load's place is never read for it). Empty when open; else why not.
 QString OpenForReading(QFile &file, const QString &path);
-
-// What stands at a name that is no plain file, as a refusal names it: "a link", "a folder",
-// "a pipe", "a socket" or "a device".
-QString KindOfEntry(mode_t mode);
 
 // What the engine was last refused in a held folder ("'<path>' is a pipe, not a plain file"), and
 // forgotten with that; empty when nothing was.

@@ -2,6 +2,7 @@
 
 #include "appcore/LockFiles.h"
 #include "appcore/Messages.h"
+#include "dao/PlainFiles.h"
 #include "datasets/SpoolFolder.h"
 #include "veyshared/FileAndPath.h"
 #include "veyshared/MessageService.h"
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <memory>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,8 +42,7 @@ QString onlyItsMakerMayDelete(const QString &lockFile)
     const uid_t self = ::geteuid();
     if (self == 0 || !(folder.st_mode & S_ISVTX) || standing.st_uid == self || folder.st_uid == self)
         return {};
-    const passwd *account = ::getpwuid(standing.st_uid);
-    return account ? QString::fromLocal8Bit(account->pw_name) : QStringLiteral("user id %1").arg(standing.st_uid);
+    return dao::AccountName(standing.st_uid);
 }
 
 // What the user is asked to do of a damaged lock file: delete it, or ask whoever may.
@@ -89,13 +88,16 @@ bool AcquireSpoolLock(QString &message)
                             folder + QStringLiteral("' (its lock file '") + lockFile +
                             QStringLiteral("').\r\n\r\nPlease close it on that computer and try again.");
         break;
-    case app::LockAttempt::Outcome::LeftByStoppedCopy:
-        message = QStringLiteral("Sorry - the lock file '") + lockFile + QStringLiteral("' was left by a copy of ") +
-                  name + QStringLiteral(" that stopped without closing, and this account may not remove it (") +
-                  attempt.why +
-                  QStringLiteral(").\r\n\r\nPlease ask the account that ran that copy, or this computer's "
-                                 "administrator, to delete it, and try again.");
+    case app::LockAttempt::Outcome::LeftByStoppedCopy: {
+        const QString maker = onlyItsMakerMayDelete(SpoolLockFile());
+        message = QStringLiteral("Sorry - the lock file '") + lockFile + QStringLiteral("' was left by a copy of ") + name +
+                  (maker.isEmpty() ? QString() : QStringLiteral(" run by another account, '") + maker + QStringLiteral("',")) +
+                  QStringLiteral(" that stopped without closing, and this account may not remove it (") + attempt.why +
+                  (maker.isEmpty() ? QStringLiteral(").\r\n\r\nPlease ask the account that ran that copy")
+                                   : QStringLiteral(").\r\n\r\nPlease ask that account")) +
+                  QStringLiteral(", or this computer's administrator, to delete it, and try again.");
         break;
+    }
     case app::LockAttempt::Outcome::HeldByOtherAccount:
         message = QStringLiteral("Another copy of ") + name +
                   QStringLiteral(", run by another account, holds the working data of the folder '") + folder +

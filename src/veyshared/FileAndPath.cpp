@@ -25,17 +25,6 @@ namespace vey {
 namespace {
 QString exportLocationsFile() { return FileAndPath::WritableFolder() + QStringLiteral("/ExportLocations.ini"); }
 
-// A plain file of another account in a folder with the sticky bit.
-bool isOthersInKeepingFolder(const QString &path)
-{
-    struct stat file {};
-    struct stat folder {};
-    return ::lstat(QFile::encodeName(path).constData(), &file) == 0 && S_ISREG(file.st_mode) &&
-           file.st_uid != ::geteuid() &&
-           ::stat(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &folder) == 0 &&
-           (folder.st_mode & S_ISVTX) != 0;
-}
-
 // The remembered folders, read whole from the file itself through no link (a link another account
 // put in the file's place leads nowhere), with the checks of every settings file. Nothing when the
 // file cannot be read (told once): it is not written over this run either, so that the folders it
@@ -59,14 +48,13 @@ std::optional<SettingsFile> readExportLocations()
 }
 
 // Writes the remembered folders whole through a copy that takes the file's place once complete,
-// through no link, so that a stop midway or a full disk leaves the folders remembered before.
+// through no link, so that a stop midway or a full disk leaves the folders remembered before. A file
+// this account cannot replace whole (another account's, in a folder that keeps each account's
+// files) is left as it is: written in place, a failure midway would empty it for every account.
 // False with why when it cannot.
 bool writeExportLocations(const QByteArray &text, QString &why)
 {
-    const QString file = exportLocationsFile();
-    // Another account's file in a folder that keeps each account's files (sticky) cannot be
-    // replaced by this account, only written in place where its owner shared it.
-    return WriteWholeOwnFile(file, text, why) || (isOthersInKeepingFolder(file) && WriteOwnFile(file, text, why));
+    return WriteWholeOwnFile(exportLocationsFile(), text, why);
 }
 
 // A folder that cannot be remembered is only not offered next time (the step that chose it has

@@ -19,26 +19,6 @@
 
 namespace vey {
 
-Descriptor::Descriptor(Descriptor &&other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-
-Descriptor &Descriptor::operator=(Descriptor &&other) noexcept
-{
-    if (this != &other) {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = std::exchange(other.m_fd, -1);
-    }
-    return *this;
-}
-
-Descriptor::~Descriptor()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
-}
-
-int Descriptor::release() { return std::exchange(m_fd, -1); }
-
 QString SystemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 vb::VbError FileAccessError(const QString &source, const QString &path, const QString &why)
@@ -215,19 +195,6 @@ Descriptor openForRights(const QString &path)
     return parent.folder ? openForRights(parent.folder.get(), nameOf(parent.name)) : Descriptor();
 }
 
-// An open file of the program's that may be written: a plain file with no other name.
-QString unwritable(int fd)
-{
-    struct stat opened {};
-    if (::fstat(fd, &opened) != 0)
-        return SystemReason(errno);
-    if (!S_ISREG(opened.st_mode))
-        return QStringLiteral("it is not a plain file");
-    if (opened.st_nlink > 1)
-        return QStringLiteral("it has another name as well (a hard link), which the program does not write through");
-    return {};
-}
-
 } // namespace
 
 Standing WhatStandsAt(const QString &path)
@@ -277,21 +244,27 @@ Descriptor OpenOwnFileForWriting(const QString &path, OwnFileWrite how, QString 
     if (!folder)
         return {};
     const QByteArray name = nameOf(parent.name);
-    int error = 0;
     const int append = how == OwnFileWrite::Append ? O_APPEND : 0;
+    // Only a plain file with no other name (a hard link) is written.
+    const auto opening = [&](int flags) {
+        return dao::OpenPlainFile(folder.get(), name, {O_WRONLY | append | flags, 0666, dao::Links::Refused, true});
+    };
     for (int tries = 0; tries < 3; ++tries) {
         // An existing file is opened without O_CREAT: a folder that keeps each account's files may
         // refuse that to a file another account made, where opening it as it stands is allowed.
-        Descriptor file(::openat(folder.get(), name.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | append));
-        if (!file && errno == ENOENT)
-            file = Descriptor(::openat(folder.get(), name.constData(),
-                                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | append, 0666));
+        dao::OpenedFile file = opening(0);
+        if (!file && file.error == ENOENT)
+            file = opening(O_CREAT | O_EXCL);
         if (!file) {
-            error = errno;
+            const int error = file.error;
             if (error == EEXIST)
                 continue; // made meanwhile
-            if (error == ELOOP) {
+            if (S_ISLNK(file.standing)) {
                 why = LinkRefusal(path);
+                return {};
+            }
+            if (file.standing) {
+                why = QStringLiteral("it ") + file.why;
                 return {};
             }
             // Another account's file this one may not write: a new one takes its place, where the
@@ -302,16 +275,12 @@ Descriptor OpenOwnFileForWriting(const QString &path, OwnFileWrite how, QString 
             why = SystemReason(error);
             return {};
         }
-        why = unwritable(file.get());
-        if (!why.isEmpty())
-            return {};
-        ::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);
-        if (how == OwnFileWrite::Replace && ::ftruncate(file.get(), 0) != 0) {
+        if (how == OwnFileWrite::Replace && ::ftruncate(file.fd.get(), 0) != 0) {
             why = SystemReason(errno);
             return {};
         }
-        ShareFolderAccess(file.get(), folder.get());
-        return file;
+        ShareFolderAccess(file.fd.get(), folder.get());
+        return std::move(file.fd);
     }
     why = QStringLiteral("it keeps being made and removed by another program");
     return {};
@@ -363,24 +332,19 @@ bool CopyToNewPrivateFile(const QString &source, const QString &target, QString 
     if (!parent.folder)
         return false;
     const QByteArray name = nameOf(parent.name);
-    Descriptor fd(::openat(parent.folder.get(), name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                           S_IRUSR | S_IWUSR));
-    if (!fd) {
-        const int error = errno;
+    dao::OpenedFile made = dao::OpenPlainFile(parent.folder.get(), name, {O_WRONLY | O_CREAT | O_EXCL, S_IRUSR | S_IWUSR});
+    if (!made) {
         struct stat standing {};
         // What another account may have put there is named for what it is.
         const bool plain = ::fstatat(parent.folder.get(), name.constData(), &standing, AT_SYMLINK_NOFOLLOW) != 0 ||
                            S_ISREG(standing.st_mode);
-        why = error != EEXIST ? SystemReason(error)
-              : plain         ? QStringLiteral("'%1' is there already").arg(QDir::toNativeSeparators(target))
-                              : QStringLiteral("'%1' is there already, and is no plain file (%2)")
-                                    .arg(QDir::toNativeSeparators(target),
-                                         S_ISFIFO(standing.st_mode)  ? QStringLiteral("a pipe")
-                                         : S_ISLNK(standing.st_mode) ? QStringLiteral("a link")
-                                         : S_ISDIR(standing.st_mode) ? QStringLiteral("a folder")
-                                                                     : QStringLiteral("a device or a socket"));
+        why = made.error != EEXIST ? SystemReason(made.error)
+              : plain              ? QStringLiteral("'%1' is there already").arg(QDir::toNativeSeparators(target))
+                                   : QStringLiteral("'%1' is there already, and is no plain file (%2)")
+                                         .arg(QDir::toNativeSeparators(target), dao::KindOfEntry(standing.st_mode));
         return false;
     }
+    const Descriptor fd = std::move(made.fd);
     ::fchmod(fd.get(), S_IRUSR | S_IWUSR); // whatever the account's mask took away
     QFile copy;
     bool copied = copy.open(fd.get(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle);
@@ -399,31 +363,20 @@ bool CopyToNewPrivateFile(const QString &source, const QString &target, QString 
 
 QByteArray ReadOwnFile(const QString &path, QString *why)
 {
-    const auto refused = [why](const QString &reason) {
-        if (why)
-            *why = reason;
-        return QByteArray();
-    };
+    QString refused;
+    QByteArray bytes;
     const Parent parent = openParent(path);
-    if (!parent.folder)
-        return parent.error == ENOENT ? QByteArray() : refused(parent.why);
-    Descriptor fd(::openat(parent.folder.get(), nameOf(parent.name).constData(),
-                           O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (!fd) {
-        const int error = errno;
-        if (error == ENOENT)
-            return {};
-        return refused(error == ELOOP ? LinkRefusal(path) : SystemReason(error));
+    if (!parent.folder) {
+        if (parent.error != ENOENT)
+            refused = parent.why;
+    } else if (const dao::OpenedFile file = dao::OpenPlainFile(parent.folder.get(), nameOf(parent.name), {}); !file) {
+        refused = file.standing ? QStringLiteral("it ") + file.why : file.why;
+    } else if (!dao::ReadWhole(file.fd.get(), bytes, refused)) {
+        bytes.clear();
     }
-    struct stat opened {};
-    if (::fstat(fd.get(), &opened) != 0)
-        return refused(SystemReason(errno));
-    if (!S_ISREG(opened.st_mode))
-        return refused(QStringLiteral("it is not a plain file"));
-    QFile file;
-    if (!file.open(fd.release(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
-        return refused(file.errorString());
-    return file.readAll();
+    if (why)
+        *why = refused;
+    return bytes;
 }
 
 bool RemoveOwn(const QString &path, QString *why)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dao/PlainFiles.h"
 #include "vb/VbError.h"
 
 #include <QByteArray>
@@ -16,24 +17,7 @@
 namespace vey {
 
 // A file descriptor that closes itself.
-class Descriptor {
-public:
-    Descriptor() = default;
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    Descriptor(Descriptor &&other) noexcept;
-    Descriptor &operator=(Descriptor &&other) noexcept;
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    ~Descriptor();
-
-    int get() const { return m_fd; }
-    // Hands the descriptor over; this object no longer closes it.
-    int release();
-    explicit operator bool() const { return m_fd >= 0; }
-
-private:
-    int m_fd = -1;
-};
+using Descriptor = dao::Descriptor;
 
 // What stands at a path, a link taken as a link.
 enum class Standing { Nothing, Link, Folder, File, Other };
@@ -83,9 +67,11 @@ bool WriteAllBytes(int fd, const QByteArray &bytes, QString &why);
 // why when it cannot.
 bool WriteOwnFile(const QString &path, const QByteArray &bytes, QString &why);
 
-// The bytes of a file of the program's own; empty when it is missing, cannot be read, or a link
-// stands there or on its way (what another account points at is no setting of the program's). why,
-// when given, says why it could not be read (left empty for a missing file).
+// The bytes of a file of the program's own; empty when it is missing, cannot be read, holds more
+// than any file of the program's (dao::kLargestWholeFile, refused before it is read), is no plain
+// file, or a link stands there or on its way (what another account points at is no setting of the
+// program's). why, when given, says why nothing was read: left empty for a file that is missing,
+// else why as a whole clause ("it is a link, ...", "it is 42949672960 bytes, ...", "Permission denied").
 QByteArray ReadOwnFile(const QString &path, QString *why = nullptr);
 
 // Removes what stands at path as it stands: a link as a link (what it leads to stays), a file, a

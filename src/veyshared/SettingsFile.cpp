@@ -1,7 +1,9 @@
 #include "veyshared/SettingsFile.h"
 
+#include "dao/PlainFiles.h"
 #include "veyshared/Declarations.h"
 #include "veyshared/MessageService.h"
+#include "veyshared/OwnFiles.h"
 #include "veyshared/ProgramObjects.h"
 #include "veyshared/SettingsText.h"
 
@@ -13,6 +15,9 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
 
 namespace vey {
 
@@ -75,21 +80,30 @@ bool nameTaken(const QString &name) { return QFileInfo::exists(name) || QFileInf
 
 // A file that holds no settings that can be read is moved aside, kept for a look, and its settings
 // start afresh. False with why when it could not be moved (then it is not used at all this run).
-bool setAsideDamaged(const QString &file, QString &why)
+// damage says what is wrong with it ("it is ..."), where that is more than damage that reads as none.
+bool setAsideDamaged(const QString &file, const QString &damage, QString &why)
 {
+    // The system's rename alone, over no name that is taken: a file this account may not rename
+    // (another account's, in a folder that keeps each account's files) is refused at once, never
+    // copied whole first as a rename across folders would be (40 GB would stall the run).
+    const QByteArray from = QFile::encodeName(file);
     QString copy = damagedCopyName(file, 1);
-    QFile damaged(file);
-    for (int n = 2; nameTaken(copy) || !damaged.rename(copy); ++n) {
-        if (!nameTaken(copy)) { // refused for another reason than the name
-            why = QStringLiteral("it is damaged, and could not be moved aside: ") + damaged.errorString();
+    for (int n = 2; ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, QFile::encodeName(copy).constData(),
+                                RENAME_NOREPLACE) != 0;
+         ++n) {
+        if (errno != EEXIST) { // refused for another reason than the name
+            why = (damage.isEmpty() ? QStringLiteral("it is damaged") : damage) +
+                  QStringLiteral(", and could not be moved aside: ") + SystemReason(errno);
             return false;
         }
         copy = damagedCopyName(file, n);
     }
-    TellOnceOfSettings(file, QStringLiteral("The settings file '%1' is damaged and cannot be read.\r\n\r\n%2 starts with "
+    const QString what = damage.isEmpty() ? QStringLiteral("is damaged and cannot be read")
+                                          : QStringLiteral("cannot be read: ") + damage;
+    TellOnceOfSettings(file, QStringLiteral("The settings file '%1' %4.\r\n\r\n%2 starts with "
                                             "its default settings; the damaged file is kept as '%3'.")
                                  .arg(QDir::toNativeSeparators(file), SettingsProgramName(),
-                                      QDir::toNativeSeparators(copy)));
+                                      QDir::toNativeSeparators(copy), what));
     return true;
 }
 
@@ -97,10 +111,11 @@ bool setAsideDamaged(const QString &file, QString &why)
 // keeping it): the same bytes are not kept again.
 bool damagedCopyKept(const QString &file)
 {
-    QFile current(file);
-    if (!current.open(QIODevice::ReadOnly))
+    const dao::OpenedFile current = dao::OpenPlainFile(file, {O_RDONLY, 0666, dao::Links::WhereNoneCould, false});
+    QByteArray bytes;
+    QString why;
+    if (!current || !dao::ReadWhole(current.fd.get(), bytes, why))
         return false;
-    const QByteArray bytes = current.readAll();
     const QFileInfo info(file);
     const QFileInfoList copies = info.dir().entryInfoList({info.fileName() + QStringLiteral(".damaged-*")},
                                                           QDir::Files | QDir::Hidden | QDir::NoSymLinks);
@@ -137,7 +152,7 @@ SettingsReading ReadSettingsFile(const QString &file, const QByteArray &content)
     const ParsedText &parsed = parsedText(file, content);
     const bool passedOver = parsed.text.passesOver() || parsed.values.heldNameless();
     if (passedOver && parsed.values.isEmpty()) {
-        reading.outcome = setAsideDamaged(file, reading.why) ? SettingsReading::Outcome::SetAside
+        reading.outcome = setAsideDamaged(file, {}, reading.why) ? SettingsReading::Outcome::SetAside
                                                              : SettingsReading::Outcome::Unusable;
         return reading;
     }
@@ -146,6 +161,15 @@ SettingsReading ReadSettingsFile(const QString &file, const QByteArray &content)
                                      PassedOverText(parsed.text));
     reading.settings.damaged = parsed.text.damaged();
     reading.settings.values = parsed.values;
+    return reading;
+}
+
+SettingsReading SetAsideSettingsFile(const QString &file, const QString &damage)
+{
+    SettingsReading reading;
+    reading.settings.file = file;
+    reading.outcome = setAsideDamaged(file, damage, reading.why) ? SettingsReading::Outcome::SetAside
+                                                                 : SettingsReading::Outcome::Unusable;
     return reading;
 }
 

@@ -38,6 +38,10 @@ struct SettingsReading {
 // read before, unchanged, is not parsed again.
 SettingsReading ReadSettingsFile(const QString &file, const QByteArray &content);
 
+// A file that holds something other than settings (damage: "it is 42949672960 bytes, ...")
+// is moved aside as a file from which no setting reads is, and its settings start afresh.
+SettingsReading SetAsideSettingsFile(const QString &file, const QString &damage);
+
 // How many texts of settings files this run has parsed.
 int SettingsTextsParsed();
 

@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -18,51 +17,17 @@ namespace vey {
 
 namespace {
 
-// A link at a chosen file's name stands for the file it leads to, as a save through a shortcut
-// writes that file.
-QString followedToItsFile(const QString &path)
-{
-    QString followed = QFileInfo(path).absoluteFilePath();
-    for (int links = 0; links < 16 && QFileInfo(followed).isSymLink(); ++links)
-        followed = QFileInfo(followed).symLinkTarget();
-    return followed;
-}
-
-// The folder a file lies in and its name there, as the target says to take them.
+// The folder a file lies in and its name there, as the target says to take them. A link at a
+// chosen file's name stands for the file it leads to, as a save through a shortcut writes that
+// file, where no other account could have put it there (dao::FollowedLinks).
 Descriptor folderOf(const QString &path, WholeFileCopy::Target target, QString &name, QString &why)
 {
     if (target != WholeFileCopy::Target::ChosenFile)
         return OpenFolderOfOwnFile(path, name, why);
-    const QFileInfo file(followedToItsFile(path));
-    name = file.fileName();
-    Descriptor folder(::open(QFile::encodeName(file.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder)
-        why = SystemReason(errno);
-    return folder;
-}
-
-// The account of a user id, by name where the system knows it.
-QString accountName(uid_t user)
-{
-    struct passwd entry {};
-    struct passwd *account = nullptr;
-    std::vector<char> buffer(16384);
-    if (::getpwuid_r(user, &entry, buffer.data(), buffer.size(), &account) == 0 && account && account->pw_name)
-        return QFile::decodeName(account->pw_name);
-    return QStringLiteral("user id %1").arg(user);
-}
-
-// WhyNotReplaceable of the plain file named in the folder. The right to write is asked as the
-// file's opening would ask it (the effective account's, so that root may write its own read-only
-// file, as it may open it).
-QString whyNotReplaceable(int folder, const QByteArray &name, const struct stat &file)
-{
-    if (::faccessat(folder, name.constData(), W_OK, AT_EACCESS) != 0)
-        return QStringLiteral("is not writable by this account: %1").arg(SystemReason(errno));
-    if (file.st_uid != ::geteuid())
-        return QStringLiteral("belongs to another account, '%1', and would become this account's")
-            .arg(accountName(file.st_uid));
-    return {};
+    dao::LinkEnd end = dao::FollowedLinks(path);
+    name = QFile::decodeName(end.name);
+    why = end.linkRefused ? QStringLiteral("it ") + end.why : end.why;
+    return std::move(end.folder);
 }
 
 QByteArray copyNameOf(const QByteArray &name)
@@ -100,10 +65,12 @@ bool WholeFileCopy::open(const QString &path, Target target, QString &why)
     }
     if (exists && !S_ISREG(standing.st_mode) && !S_ISLNK(standing.st_mode)) {
         why = QStringLiteral("it is not a plain file");
+        m_folder = Descriptor();
         return false;
     }
-    if (exists && target == Target::ChosenFile && S_ISREG(standing.st_mode)) {
-        const QString refused = whyNotReplaceable(m_folder.get(), m_name, standing);
+    if (exists && target != Target::PrivateFile && S_ISREG(standing.st_mode)) {
+        const QString refused = dao::WhyNotReplaceable(
+            m_folder.get(), m_name, standing, target == Target::ChosenFile ? dao::Ownership::Kept : dao::Ownership::Shared);
         if (!refused.isEmpty()) {
             why = QStringLiteral("it ") + refused;
             m_folder = Descriptor();
@@ -206,15 +173,13 @@ void WholeFileCopy::discard()
 
 QString WhyNotReplaceable(const QString &path)
 {
-    QString name, why;
-    const Descriptor folder = folderOf(path, WholeFileCopy::Target::ChosenFile, name, why);
-    if (!folder)
-        return {}; // the copy's opening says why
-    const QByteArray encoded = QFile::encodeName(name);
+    const dao::LinkEnd end = dao::FollowedLinks(path);
+    if (!end.folder)
+        return end.linkRefused ? end.why : QString(); // else the copy's opening says why
     struct stat standing {};
-    if (::fstatat(folder.get(), encoded.constData(), &standing, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(standing.st_mode))
+    if (::fstatat(end.folder.get(), end.name.constData(), &standing, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(standing.st_mode))
         return {};
-    return whyNotReplaceable(folder.get(), encoded, standing);
+    return dao::WhyNotReplaceable(end.folder.get(), end.name, standing, dao::Ownership::Kept);
 }
 
 bool WriteWholeOwnFile(const QString &path, const QByteArray &bytes, QString &why)

@@ -26,14 +26,16 @@ public:
     enum class Target {
         // One of the program's own files (veyshared/OwnFiles.h): no link followed below the
         // writable program folder, a link standing at the name is refused, and a new file takes
-        // the access of its folder (ShareFolderAccess).
+        // the access of its folder (ShareFolderAccess). An earlier file the folder keeps for
+        // another account (dao::WhyNotReplaceable, Ownership::Shared) is not opened.
         OwnFile,
         // One of the program's own files that is this account's alone (its working files): as
         // OwnFile, but made for its owner only.
         PrivateFile,
         // A file the user chose: its folder as the user named it, a link at the name followed to
-        // the file it leads to (that file is the one replaced), an earlier file's rights kept. An
-        // earlier file that WhyNotReplaceable refuses is not opened.
+        // the file it leads to (that file is the one replaced) where no other account could have
+        // put it there (dao::FollowedLinks), an earlier file's rights kept. An earlier file that
+        // WhyNotReplaceable refuses is not opened.
         ChosenFile,
     };
 
@@ -68,8 +70,9 @@ private:
 };
 
 // Why this account may not put a copy of its own in the place of the file a user chose at path
-// (a link followed as Target::ChosenFile follows it), as the words that follow "it"; empty when it
-// may, or when no plain file stands there. The copy takes the file's place by a rename, which asks
+// (a link followed as Target::ChosenFile follows it, a link another account could have put there
+// refused, naming it and its owner), as the words that follow "it"; empty when it may, or when no
+// plain file stands there. The copy takes the file's place by a rename, which asks
 // the folder, not the file: so the file is asked what opening it for writing would ask, and a file
 // this account may not write is refused (a read-only one, or one of another account's that a
 // folder open to every account would let it rename over). A file of another account's is refused

@@ -1,6 +1,7 @@
 #include "workflow/OutputTarget.h"
 
 #include "appcore/RegistryAccess.h"
+#include "dao/PlainFiles.h"
 #include "datasets/SpoolFolder.h"
 #include "datasets/SpoolLock.h"
 #include "veyshared/FileAndPath.h"
@@ -77,15 +78,7 @@ bool isOwnFile(const FileIdentity &target, const QString &path)
 
 QString whyNotPlainFile(const struct stat &info)
 {
-    if (S_ISDIR(info.st_mode))
-        return QStringLiteral("is a folder");
-    if (S_ISFIFO(info.st_mode))
-        return QStringLiteral("is a pipe, not a file");
-    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))
-        return QStringLiteral("is a device, not a file");
-    if (S_ISSOCK(info.st_mode))
-        return QStringLiteral("is a socket, not a file");
-    return {};
+    return S_ISREG(info.st_mode) ? QString() : QStringLiteral("is %1, not a plain file").arg(dao::KindOfEntry(info.st_mode));
 }
 
 QString outputRefusal(const QString &path, const QString &why)
@@ -101,6 +94,10 @@ QString OutputTargetRefusal(const QString &path, const RunFiles &runFiles)
     if (liesInFolder(path, datasets::SpoolFolder()))
         return outputRefusal(path, QStringLiteral("is in the program's working folder '%1', which is emptied after the Output")
                                  .arg(QDir::toNativeSeparators(datasets::SpoolFolder())));
+    // Before anything at the name is looked at through a link: one another account could have put
+    // there would lead the Output into a file of its choosing (a dangling one, to a new file there).
+    if (const dao::LinkEnd end = dao::FollowedLinks(path); end.linkRefused)
+        return outputRefusal(path, end.why);
     FileIdentity target;
     struct stat info {};
     if (!fileIdentityOf(path, target, &info))

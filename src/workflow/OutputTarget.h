@@ -18,6 +18,7 @@ struct RunFiles {
 // - one of the program's own files, which the program needs: its lock and settings files, the
 //   program itself, the logs of its ERROR folders and every file of its folders but a CSV (the
 //   data template, the libraries, the remembered export folders...);
+// - a link that another account could have put at the name, or on the way it leads (dao::FollowedLinks);
 // - anything that is not a plain file (a folder, a device, a pipe), which would be replaced by one;
 // - a file this account may not write, or another account's, which the Output's copy would take
 //   from its owner (vey::WhyNotReplaceable).

@@ -363,17 +363,41 @@ TEST_F(ExportedHerd, AFileThatCannotBeOpenedFailsBeforeAnythingIsWritten)
     const QString othersWhy = root ? QStringLiteral("it belongs to another account, '%1', and would become this account's")
                                          .arg(QFileInfo(inOpenFolder).owner())
                                    : QStringLiteral("it is not writable by this account: Permission denied");
+    // Another account's link at the name, to this account's private file or to none, in a folder
+    // other accounts may write: followed, the copy would take that file's place or make one where
+    // the link leads. Root gives the link to another account; others cannot make one.
+    const QString secret = dir.write(QStringLiteral("private/secret.csv"), "this account's alone\r\n");
+    EXPECT_EQ(::chmod(QFile::encodeName(dir.path(QStringLiteral("private"))).constData(), 0700), 0);
+    const auto othersLink = [this](const QString &name, const QString &to) {
+        const QString link = dir.path(name);
+        EXPECT_TRUE(QFile::link(to, link));
+        EXPECT_EQ(::lchown(QFile::encodeName(link).constData(), 65534, 65534), 0);
+        return link;
+    };
+    const QString linkWhy = QStringLiteral("it is a link of another account, '%1', in a folder other accounts may "
+                                           "write, and the program follows no such link")
+                                .arg(QFileInfo(inOpenFolder).owner());
     const struct {
         const char *name;
         QString path;
         QString why; // between the brackets after "cannot be written"
+        bool needsRoot = false;
     } cases[] = {
         {"in a missing folder", dir.path(QStringLiteral("missing/Herd.CSV")), QStringLiteral("No such file or directory")},
         {"another account's in a folder open to all", inOpenFolder, othersWhy},
         {"another account's in a sticky folder open to all", inStickyFolder, othersWhy},
+        {"another account's link in a folder open to all", root ? othersLink(QStringLiteral("open/link.csv"), secret) : QString(),
+         linkWhy, true},
+        {"another account's link in a sticky folder", root ? othersLink(QStringLiteral("sticky/link.csv"), secret) : QString(),
+         linkWhy, true},
+        {"another account's link to no file", root ? othersLink(QStringLiteral("sticky/nowhere.csv"), dir.path(QStringLiteral("private/made.csv"))) : QString(),
+         linkWhy, true},
     };
+    const QByteArray secretBefore = readFile(secret);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.needsRoot && !root)
+            continue;
         messages->clear();
         outputPath = c.path;
         const QFileInfo folder(QFileInfo(c.path).absolutePath());
@@ -392,6 +416,8 @@ TEST_F(ExportedHerd, AFileThatCannotBeOpenedFailsBeforeAnythingIsWritten)
         }
         EXPECT_EQ(QDir(folder.filePath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), beside)
             << "nothing left beside it";
+        EXPECT_EQ(readFile(secret), secretBefore);
+        EXPECT_FALSE(QFileInfo::exists(dir.path(QStringLiteral("private/made.csv"))));
     }
 }
 

@@ -1,4 +1,5 @@
 #include "appcore/RegistryAccess.h"
+#include "support/AnotherAccount.h"
 #include "support/StartUpSandbox.h"
 #include "support/TestSupport.h"
 
@@ -18,6 +19,7 @@
 #include <functional>
 #include <optional>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace app;
@@ -192,13 +194,47 @@ TEST_F(RegistryAccessTest, UserFileIsPrivateToItsOwner)
     EXPECT_FALSE(machinePerms & (QFile::WriteGroup | QFile::WriteOther)) << "nobody else may change it";
 }
 
+// A machine file this account may not replace keeps its values in the account's own file (the
+// shadow key), both ways, with no message: one whose folder cannot be made, and another account's
+// that every account may write, which a save would take from its owner (it stays as it was).
 TEST_F(RegistryAccessTest, DeniedMachineScopeUsesTheShadowKeyBothWays)
 {
-    sandbox.denyMachineScope();
-    RegSetData(QStringLiteral("UUID"), QStringLiteral("1234"), vb::Variant(HKEY_LOCAL_MACHINE));
-    EXPECT_EQ(RegGetData(QStringLiteral("UUID"), vb::Variant("HKLM")), QStringLiteral("1234"));
-    EXPECT_TRUE(RegKeyExists(HKEY_CURRENT_USER, kProgramKey + QStringLiteral("\\HKLM")));
-    EXPECT_FALSE(QFileInfo::exists(machineSettingsFile()));
+    const QByteArray othersSettings = "[SOFTWARE]\nVeyro\\Zarvo\\.key=1\n";
+    const struct {
+        const char *name;
+        bool othersFile; // else a folder that cannot be made
+    } cases[] = {
+        {"a folder that cannot be made", false},
+        {"another account's file every account may write", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.othersFile && ::geteuid() != 0)
+            continue; // a file of another account needs root to make
+        SettingsSandbox own;
+        auto messages = std::make_shared<vey::ScriptedMessageService>();
+        vey::setMessageService(messages);
+        const QString machine = machineSettingsFile();
+        if (c.othersFile) {
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(machine).absolutePath()));
+            QFile file(machine);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(othersSettings);
+            file.close();
+            ASSERT_EQ(::chown(QFile::encodeName(machine).constData(), 65534, 65534), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(machine).constData(), 0666), 0);
+        } else {
+            own.denyMachineScope();
+        }
+        RegSetData(QStringLiteral("UUID"), QStringLiteral("1234"), vb::Variant(HKEY_LOCAL_MACHINE));
+        EXPECT_EQ(RegGetData(QStringLiteral("UUID"), vb::Variant("HKLM")), QStringLiteral("1234"));
+        EXPECT_TRUE(RegKeyExists(HKEY_CURRENT_USER, kProgramKey + QStringLiteral("\\HKLM")));
+        EXPECT_EQ(contentOf(machineSettingsFile()), c.othersFile ? othersSettings : QByteArray());
+        if (c.othersFile)
+            EXPECT_EQ(QFileInfo(machine).ownerId(), 65534u);
+        EXPECT_TRUE(messages->shown().empty()) << messages->prompts().join('\n').toStdString();
+    }
+    vey::setMessageService(std::make_shared<vey::ScriptedMessageService>());
 }
 
 TEST_F(RegistryAccessTest, FamilyValuesAreCopiedToTheProgramKeyOnce)
@@ -305,10 +341,14 @@ TEST_F(RegistryAccessTest, DamagedOrEmptySettingsFilesFallBackToDefaults)
         QByteArray content; // empty with folder: a folder in the file's place
         bool folder;
         const char *says; // empty: no message
+        qint64 sparse = 0; // the file made that large, sparse (no settings file is ever near it)
     } cases[] = {
         {"random bytes", noise, false, "is damaged and cannot be read"},
         {"a folder", {}, true, "cannot be read (it is not a plain file)"},
         {"zero bytes", {}, false, ""},
+        {"40 GB, sparse", {}, false,
+         "cannot be read: it is 42949672960 bytes, more than any file of the program's holds (4 MiB at most)",
+         qint64(40) << 30},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -323,6 +363,8 @@ TEST_F(RegistryAccessTest, DamagedOrEmptySettingsFilesFallBackToDefaults)
             QFile written(file);
             ASSERT_TRUE(written.open(QIODevice::WriteOnly));
             written.write(c.content);
+            if (c.sparse)
+                ASSERT_TRUE(written.resize(c.sparse));
         }
         EXPECT_EQ(RegGetData(QStringLiteral("DatasetLastUsed"), vb::Variant(HKEY_CURRENT_USER)), QString());
         RegSetData(QStringLiteral("DatasetLastUsed"), QStringLiteral("Live3"), vb::Variant(HKEY_CURRENT_USER));
@@ -334,13 +376,15 @@ TEST_F(RegistryAccessTest, DamagedOrEmptySettingsFilesFallBackToDefaults)
                 << messages->shown()[0].prompt.toStdString();
         }
         const QStringList aside = QFileInfo(file).dir().entryList({QStringLiteral("CurrentUser.ini.damaged-*")});
-        if (c.content.isEmpty()) {
+        if (c.content.isEmpty() && !c.sparse) {
             EXPECT_TRUE(aside.isEmpty());
         } else {
             ASSERT_EQ(aside.size(), 1);
             QFile kept(QFileInfo(file).dir().filePath(aside.first()));
-            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-            EXPECT_EQ(kept.readAll(), c.content);
+            if (c.sparse)
+                EXPECT_EQ(kept.size(), c.sparse);
+            else
+                EXPECT_TRUE(kept.open(QIODevice::ReadOnly) && kept.readAll() == c.content);
             EXPECT_TRUE(messages->shown()[0].prompt.contains(kept.fileName()));
         }
         EXPECT_EQ(QFileInfo(file).isDir(), c.folder);
@@ -349,6 +393,55 @@ TEST_F(RegistryAccessTest, DamagedOrEmptySettingsFilesFallBackToDefaults)
                   c.folder ? QString() : QStringLiteral("Live3"));
     }
     vey::setMessageService(std::make_shared<vey::ScriptedMessageService>());
+}
+
+// Another account's machine settings file past any settings' size (40 GB, sparse: no disk used) is
+// refused unread, and set aside where the folder lets this account; where the folder keeps each
+// account's files (sticky) it stays as it was, and the refusal says it could not be moved, at once
+// (never copied whole on the way). The run goes on with the defaults. Needs another user in full.
+TEST_F(RegistryAccessTest, AnotherAccountsHugeSettingsFileIsRefusedUnread)
+{
+    if (!testsupport::anotherAccountIsAnotherUser())
+        GTEST_SKIP() << "another account needs another user: the tests run as one that cannot switch";
+    const qint64 huge = qint64(40) << 30;
+    const struct {
+        const char *name;
+        unsigned folderMode;
+        bool setAside;
+    } cases[] = {
+        {"a folder that keeps each account's files", 01777, false},
+        {"a folder open to all", 0777, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        SettingsSandbox own;
+        const QString machine = machineSettingsFile();
+        const QString folder = QFileInfo(machine).absolutePath();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(userSettingsFile()).absolutePath()));
+        QFile file(machine);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(huge));
+        file.close();
+        testsupport::openFolderToAnotherAccount(folder, c.folderMode);
+        testsupport::openFolderToAnotherAccount(QFileInfo(userSettingsFile()).absolutePath(), 0777);
+        const QByteArray said = testsupport::runAsAnotherAccount([] {
+            auto messages = std::make_shared<vey::ScriptedMessageService>();
+            vey::setMessageService(messages);
+            const QString uuid = RegGetData(QStringLiteral("UUID"), vb::Variant(HKEY_LOCAL_MACHINE));
+            return (uuid + QLatin1Char('\n') + messages->prompts().join(QLatin1Char('\n'))).toUtf8();
+        });
+        const QString refused = QStringLiteral("'%1' cannot be read").arg(machine);
+        const QString tooLarge = QStringLiteral("it is 42949672960 bytes, more than any file of the program's holds (4 MiB at most)");
+        EXPECT_TRUE(said.startsWith("\nThe settings file " + refused.toUtf8())) << said.constData();
+        EXPECT_TRUE(said.contains(tooLarge.toUtf8())) << said.constData();
+        const QStringList aside = QDir(folder).entryList({QStringLiteral("LocalMachine.ini.damaged-*")}, QDir::Files);
+        EXPECT_EQ(aside.size(), c.setAside ? 1 : 0);
+        if (!c.setAside) {
+            EXPECT_TRUE(said.contains(", and could not be moved aside: Operation not permitted")) << said.constData();
+            EXPECT_EQ(QFileInfo(machine).size(), huge);
+        }
+    }
 }
 
 // Settings are read from the file itself and saved whole in its place, with no other file worked on

@@ -390,7 +390,8 @@ TEST(SpoolFolderTest, SpoolOfAnotherAccountIsLeftAlone)
 // A Spool.lock left by another account's copy that stopped without closing (readable, not writable
 // here) does not keep every later copy out: it is removed where the program folder allows, and the
 // copy goes on; where the folder keeps others' files (the sticky bit), the refusal says the copy
-// stopped and names the lock file. One held on another computer names that computer.
+// stopped and names the lock file and the account that ran it. One held on another computer names
+// that computer.
 TEST(SpoolFolderTest, ASpoolLockLeftByAStoppedCopyIsRemovedOrNamed)
 {
     testsupport::ScratchDir dir;
@@ -417,10 +418,11 @@ TEST(SpoolFolderTest, ASpoolLockLeftByAStoppedCopyIsRemovedOrNamed)
         testsupport::openFolderToAnotherAccount(program, 01777);
         EXPECT_EQ(QString::fromUtf8(testsupport::runAsAnotherAccount(acquireAsAnotherAccount)),
                   QStringLiteral("refused\nSorry - the lock file '") + lockFile +
-                      QStringLiteral("' was left by a copy of JVR to PLQ Converter that stopped without closing, and "
-                                     "this account may not remove it (Operation not permitted).\r\n\r\nPlease ask "
-                                     "the account that ran that copy, or this computer's administrator, to delete it, "
-                                     "and try again."));
+                      QStringLiteral("' was left by a copy of JVR to PLQ Converter run by another account, '") +
+                      QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name) +
+                      QStringLiteral("', that stopped without closing, and this account may not remove it (Operation "
+                                     "not permitted).\r\n\r\nPlease ask that account, or this computer's "
+                                     "administrator, to delete it, and try again."));
         EXPECT_TRUE(QFileInfo::exists(lockFile));
         // A pipe of this account's in its place: damaged, and only its maker may delete it.
         QFile::remove(lockFile);

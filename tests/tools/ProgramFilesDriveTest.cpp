@@ -130,6 +130,28 @@ TEST_F(ProgramFilesDriveTest, AnOutputNeverReplacesWhatItMustNot)
     QString inOpenFolderWhy, inStickyFolderWhy;
     const QString inOpenFolder = othersFile(QStringLiteral("open"), 0777, inOpenFolderWhy);
     const QString inStickyFolder = othersFile(QStringLiteral("sticky"), 01777, inStickyFolderWhy);
+    // Another account's link, in a folder every account may write, to this account's private file or
+    // to none: followed, the Output would replace that file or make one where it leads. Root gives
+    // the link to another account; no other account can make one of another's.
+    const bool root = ::geteuid() == 0;
+    const QString secret = inputs.write(QStringLiteral("private/secret.csv"), "this account's alone\r\n");
+    EXPECT_EQ(::chmod(QFile::encodeName(inputs.path(QStringLiteral("private"))).constData(), 0700), 0);
+    const QString nowhere = inputs.path(QStringLiteral("private/made.csv"));
+    const auto othersLink = [this, root](const QString &folderName, unsigned folderMode, const QString &to) {
+        const QString link = inputs.path(folderName + QStringLiteral("/rates.csv"));
+        EXPECT_TRUE(QDir().mkpath(inputs.path(folderName)));
+        EXPECT_TRUE(QFile::link(to, link));
+        EXPECT_EQ(::chmod(QFile::encodeName(inputs.path(folderName)).constData(), folderMode), 0);
+        if (root)
+            EXPECT_EQ(::lchown(QFile::encodeName(link).constData(), 65534, 65534), 0);
+        return link;
+    };
+    const QString linkInOpenFolder = othersLink(QStringLiteral("open-link"), 0777, secret);
+    const QString linkInStickyFolder = othersLink(QStringLiteral("sticky-link"), 01777, secret);
+    const QString linkToNowhere = othersLink(QStringLiteral("sticky-nowhere"), 01777, nowhere);
+    const QString linkWhy = QStringLiteral("is a link of another account, '%1', in a folder other accounts may write, "
+                                           "and the program follows no such link")
+                                .arg(QFileInfo(inOpenFolder).owner());
 
     const struct {
         const char *name;
@@ -137,6 +159,7 @@ TEST_F(ProgramFilesDriveTest, AnOutputNeverReplacesWhatItMustNot)
         QString why;        // after "it "
         bool kept;          // a file that must keep its bytes and owner
         bool held = false;  // the driver held to file permissions
+        bool root = false;  // another account's link, which root alone can make
     } cases[] = {
         {"the extract loaded", extract, QStringLiteral("is the file loaded in this run"), true},
         {"a link to it", linkToExtract, QStringLiteral("is the file loaded in this run"), true},
@@ -145,12 +168,15 @@ TEST_F(ProgramFilesDriveTest, AnOutputNeverReplacesWhatItMustNot)
         {"a link to it elsewhere", linkToTemplate, QStringLiteral("is one of the program's own files"), true},
         {"a file in Spool", inSpool,
          QStringLiteral("is in the program's working folder '%1'").arg(programFolder.path(QStringLiteral("Spool"))), false},
-        {"a pipe", pipe, QStringLiteral("is a pipe, not a file"), false},
-        {"a folder", folder, QStringLiteral("is a folder"), false},
-        {"a device", device, QStringLiteral("is a device, not a file"), false},
+        {"a pipe", pipe, QStringLiteral("is a pipe, not a plain file"), false},
+        {"a folder", folder, QStringLiteral("is a folder, not a plain file"), false},
+        {"a device", device, QStringLiteral("is a device, not a plain file"), false},
         {"a read-only file", readOnly, notWritable, true, true},
         {"another account's file in a folder open to all", inOpenFolder, inOpenFolderWhy, true},
         {"another account's file in a sticky folder open to all", inStickyFolder, inStickyFolderWhy, true},
+        {"another account's link in a folder open to all", linkInOpenFolder, linkWhy, true, false, true},
+        {"another account's link in a sticky folder open to all", linkInStickyFolder, linkWhy, true, false, true},
+        {"another account's link to no file", linkToNowhere, linkWhy, false, false, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -158,6 +184,8 @@ TEST_F(ProgramFilesDriveTest, AnOutputNeverReplacesWhatItMustNot)
             continue; // no right to make a device node here
         if (c.held && !canHold)
             continue; // no way here to keep the driver to permissions
+        if (c.root && !root)
+            continue;
         const QByteArray before = c.kept ? contentOf(c.target) : QByteArray();
         const qint64 owner = ownerIdOf(c.target);
         const mode_t kind = kindOf(c.target);
@@ -181,6 +209,8 @@ TEST_F(ProgramFilesDriveTest, AnOutputNeverReplacesWhatItMustNot)
                   QStringList{QStringLiteral("rates.csv")})
             << "nothing left beside it";
     EXPECT_FALSE(QFileInfo::exists(inSpool));
+    EXPECT_EQ(contentOf(secret), QByteArray("this account's alone\r\n"));
+    EXPECT_FALSE(QFileInfo::exists(nowhere)) << "made where the link leads";
     EXPECT_TRUE(QFileInfo(linkToExtract).isSymLink());
     EXPECT_TRUE(QFileInfo(linkToTemplate).isSymLink());
 }
@@ -189,8 +219,13 @@ TEST_F(ProgramFilesDriveTest, AnOutputNeverReplacesWhatItMustNot)
 TEST_F(ProgramFilesDriveTest, AnOutputReplacesAnEarlierOutput)
 {
     const QString dataset = herd(QStringLiteral("Herd.QDF"));
+    // This account's own link, in a folder every account may write, leads to its own file, replaced.
+    const QString ownLink = inputs.path(QStringLiteral("open/own-link.csv"));
+    ASSERT_TRUE(QDir().mkpath(inputs.path(QStringLiteral("open"))));
+    ASSERT_TRUE(QFile::link(inputs.write(QStringLiteral("own.csv"), "an earlier output"), ownLink));
+    ASSERT_EQ(::chmod(QFile::encodeName(inputs.path(QStringLiteral("open"))).constData(), 01777), 0);
     for (const QString &target : {inputs.write(QStringLiteral("old.csv"), "an earlier output"),
-                                  programFolder.write(QStringLiteral("old.csv"), "an earlier output")}) {
+                                  programFolder.write(QStringLiteral("old.csv"), "an earlier output"), ownLink}) {
         SCOPED_TRACE(target.toStdString());
         QStringList out;
         ASSERT_EQ(drive({QStringLiteral("--load"), dataset, QStringLiteral("--output-date"), QStringLiteral("31/03/2024"),
@@ -200,6 +235,8 @@ TEST_F(ProgramFilesDriveTest, AnOutputReplacesAnEarlierOutput)
             << joined(out).toStdString();
         EXPECT_TRUE(contentOf(target).startsWith("Quarter Dates:,31/03/2024"));
     }
+    EXPECT_TRUE(QFileInfo(ownLink).isSymLink());
+    EXPECT_TRUE(contentOf(inputs.path(QStringLiteral("own.csv"))).startsWith("Quarter Dates:,31/03/2024"));
 }
 
 // Datasets that other programs of the family leave with Null fields load; one that holds no
@@ -358,7 +395,8 @@ TEST_F(ProgramFilesDriveTest, SettingsThatCannotBeUsedEndInAStart)
     } cases[] = {
         {"a file no one may read", {}, QByteArray("[General]\n"), ownFile, "cannot be read (Permission denied)",
          QFileDevice::Permissions()},
-        {"a file no one may write", {}, QByteArray("[General]\n"), ownFile, "cannot be written (Permission denied)",
+        {"a file no one may write", {}, QByteArray("[General]\n"), ownFile,
+         "cannot be written (it is not writable by this account: Permission denied)",
          QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther},
         {"a settings folder that cannot be made",
          {QStringLiteral("JVR_SETTINGS_DIR=%1/user").arg(blocker)}, QByteArray(),

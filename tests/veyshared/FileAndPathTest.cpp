@@ -3,6 +3,7 @@
 
 #include "veyshared/FileAndPath.h"
 #include "veyshared/MessageService.h"
+#include "veyshared/OwnFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,7 @@
 
 #include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -220,7 +222,7 @@ TEST(FileAndPathTest, RememberedFoldersThisAccountMayNotReadAreLeftAsTheyStand)
         const char *why;
     } cases[] = {
         {"another account's private file", false, "Permission denied"},
-        {"a folder in its place", true, "it is not a plain file"},
+        {"a folder in its place", true, "it is a folder, not a plain file"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -260,6 +262,116 @@ TEST(FileAndPathTest, RememberedFoldersThisAccountMayNotReadAreLeftAsTheyStand)
         EXPECT_EQ(QDir(scratch.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                   QStringList{QStringLiteral("ExportLocations.ini")});
     }
+}
+
+// Another account's remembered folders, shared with every account, are saved by this one only
+// whole, in the file's place: where the folder keeps each account's files (sticky) it cannot put a
+// copy there, and the file is left as it is, byte for byte (written in place, a full disk or a kill
+// midway would empty it for every account), the folder just used told once as not remembered.
+// Where the folder lets it, the copy takes the file's place. Needs another user in full.
+TEST(FileAndPathTest, AnotherAccountsRememberedFoldersAreReplacedWholeOrLeftAsTheyAre)
+{
+    if (!testsupport::anotherAccountIsAnotherUser())
+        GTEST_SKIP() << "another account needs another user: the tests run as one that cannot switch";
+    const struct {
+        const char *name;
+        unsigned folderMode;
+        bool replaced;
+    } cases[] = {
+        {"a folder that keeps each account's files", 01777, false},
+        {"a folder open to all", 0777, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const testsupport::ScratchDir scratch;
+        const QString out = scratch.path(QStringLiteral("out"));
+        ASSERT_TRUE(QDir().mkpath(out));
+        const QString program = scratch.path(QStringLiteral("program"));
+        const QByteArray before = "[ExportLocations]\nMastitisCSVMerge=" + out.toUtf8() + "\n";
+        const QString file = scratch.write(QStringLiteral("program/ExportLocations.ini"), before);
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0666), 0);
+        testsupport::openFolderToAnotherAccount(out, 0755);
+        testsupport::openFolderToAnotherAccount(program, c.folderMode);
+        qputenv("JVR_PROGRAM_FOLDER", program.toUtf8());
+        const QByteArray said = testsupport::runAsAnotherAccount([&out] {
+            auto messages = std::make_shared<vey::ScriptedMessageService>();
+            vey::setMessageService(messages);
+            vey::FileAndPath().WriteDataExportLocation(QStringLiteral("MastitisCSV"), out);
+            return messages->prompts().join(QLatin1Char('\n')).toUtf8();
+        });
+        qunsetenv("JVR_PROGRAM_FOLDER");
+        struct stat status {};
+        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &status), 0);
+        QFile standing(file);
+        ASSERT_TRUE(standing.open(QIODevice::ReadOnly));
+        if (c.replaced) {
+            EXPECT_EQ(said, QByteArray());
+            const QByteArray after = standing.readAll();
+            EXPECT_TRUE(after.contains("\nMastitisCSV=" + out.toUtf8() + "\n")) << after.constData();
+            EXPECT_TRUE(after.contains("\nMastitisCSVMerge=" + out.toUtf8() + "\n")) << after.constData();
+            EXPECT_NE(status.st_uid, ::geteuid());
+        } else {
+            EXPECT_EQ(QString::fromUtf8(said),
+                      QStringLiteral("The folder just used cannot be remembered in '%1' (it belongs to another account, "
+                                     "'%2', in a folder where only its owner may replace it).\r\n\r\nThe file dialogs "
+                                     "do not offer it next time.")
+                          .arg(file, dao::AccountName(::geteuid())));
+            EXPECT_EQ(standing.readAll(), before);
+            EXPECT_EQ(status.st_uid, ::geteuid());
+        }
+        EXPECT_EQ(QDir(program).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+                  QStringList{QStringLiteral("ExportLocations.ini")});
+    }
+}
+
+// A file of the program's own read whole says why it gave nothing: nothing for a file that is not
+// there, else what stands there or what is wrong with it. A pipe is not waited on, and a file past
+// any the program keeps (a sparse one costs its maker no disk) is not read at all.
+TEST(FileAndPathTest, AnOwnFileReadWholeSaysWhyItGaveNothing)
+{
+    const testsupport::ScratchDir scratch;
+    qputenv("JVR_PROGRAM_FOLDER", scratch.path().toUtf8());
+    const QString file = scratch.path(QStringLiteral("ExportLocations.ini"));
+    enum class Put { Nothing, Folder, Link, Pipe, Sparse, Unreadable, Sound };
+    const struct {
+        const char *name;
+        Put put;
+        QString why;
+    } cases[] = {
+        {"nothing", Put::Nothing, {}},
+        {"a folder", Put::Folder, QStringLiteral("it is a folder, not a plain file")},
+        {"a link", Put::Link, QStringLiteral("it is a link, and the program follows none there")},
+        {"a pipe", Put::Pipe, QStringLiteral("it is a pipe, not a plain file")},
+        {"40 GB, sparse", Put::Sparse,
+         QStringLiteral("it is 42949672960 bytes, more than any file of the program's holds (4 MiB at most)")},
+        {"one this account may not read", Put::Unreadable, QStringLiteral("Permission denied")},
+        {"a sound file", Put::Sound, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.put == Put::Unreadable && ::geteuid() == 0)
+            continue; // root reads any file
+        QDir(file).removeRecursively();
+        QFile::remove(file);
+        const QByteArray name = QFile::encodeName(file);
+        if (c.put == Put::Folder)
+            ASSERT_TRUE(QDir().mkpath(file));
+        else if (c.put == Put::Link)
+            ASSERT_TRUE(QFile::link(scratch.write(QStringLiteral("elsewhere"), "[ExportLocations]\n"), file));
+        else if (c.put == Put::Pipe)
+            ASSERT_EQ(::mkfifo(name.constData(), 0600), 0);
+        else if (c.put != Put::Nothing)
+            scratch.write(QStringLiteral("ExportLocations.ini"), "[ExportLocations]\n");
+        if (c.put == Put::Sparse)
+            ASSERT_EQ(::truncate(name.constData(), qint64(40) << 30), 0);
+        if (c.put == Put::Unreadable)
+            ASSERT_EQ(::chmod(name.constData(), 0), 0);
+        QString why = QStringLiteral("not said");
+        const QByteArray bytes = vey::ReadOwnFile(file, &why);
+        EXPECT_EQ(why, c.why);
+        EXPECT_EQ(bytes, c.put == Put::Sound ? QByteArray("[ExportLocations]\n") : QByteArray());
+    }
+    qunsetenv("JVR_PROGRAM_FOLDER");
 }
 
 } // namespace

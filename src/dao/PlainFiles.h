@@ -1,0 +1,121 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+// The one way the program opens a plain file that other accounts may reach: its own files, its lock
+// files, its settings, the files of its working folder and the Output. A name is opened without
+// waiting (a pipe opened for reading waits for a writer; the wait is switched back on once a plain
+// file is open), and only a plain file is taken: what else stands there is refused, named
+// (KindOfEntry). A link at the name is followed only where the request allows it, and then only
+// where no other account could have put it there: the link is this account's, or the owner of its
+// folder made it (as the system's own rule for folders that keep each account's files has it), or
+// the folder is one no other account may write. A whole file is read only up to a bound, asked of
+// the open file before a byte is read. Whether this account may put a new file in the place of one
+// (a copy renamed over it) is decided here too (WhyNotReplaceable).
+namespace dao {
+
+// A file descriptor that closes itself.
+class Descriptor {
+public:
+    Descriptor() = default;
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    Descriptor(Descriptor &&other) noexcept;
+    Descriptor &operator=(Descriptor &&other) noexcept;
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    ~Descriptor();
+
+    int get() const { return m_fd; }
+    // Hands the descriptor over; this object no longer closes it.
+    int release();
+    explicit operator bool() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+};
+
+// What stands at a name that is no plain file, as a refusal names it: "a link", "a folder",
+// "a pipe", "a socket" or "a device".
+QString KindOfEntry(mode_t mode);
+
+// The account of a user id, by name where the system knows it ("user id 65534" else).
+QString AccountName(uid_t user);
+
+// No file the program reads whole (its settings, its remembered folders, a lock file) comes near
+// this: settings are a few hundred bytes. A file past it was put there by something else (another
+// account's 40 GB sparse file costs it no disk), and reading it would stall or end the run.
+inline constexpr qint64 kLargestWholeFile = qint64(4) << 20;
+
+// Whether a link at the name is followed.
+enum class Links {
+    Refused,        // never: what stands at the name is taken as it stands
+    WhereNoneCould, // where no other account could have put it there (see above)
+};
+
+// How a plain file is opened.
+struct PlainFileRequest {
+    int flags = O_RDONLY;         // O_RDONLY, O_WRONLY or O_RDWR, with O_CREAT, O_EXCL, O_APPEND as wanted
+    mode_t mode = 0666;           // of a file made
+    Links links = Links::Refused;
+    bool oneName = false;         // a file that has a second name as well (a hard link) is refused
+};
+
+// A file opened, or why not.
+struct OpenedFile {
+    Descriptor fd;
+    int error = 0;       // the system's error number when not opened (ENOENT: nothing stands there)
+    mode_t standing = 0; // what stands at the name when that is what was refused (a link as a link)
+    // The refusal as the words after "it" ("is a pipe, not a plain file"); empty when opened or
+    // when nothing stands there.
+    QString why;
+    explicit operator bool() const { return bool(fd); }
+};
+
+// Opens the name in the folder (a descriptor, or AT_FDCWD) as the request says.
+OpenedFile OpenPlainFile(int folder, const QByteArray &name, const PlainFileRequest &request);
+// The same for a path, its folder taken as it is named.
+OpenedFile OpenPlainFile(const QString &path, const PlainFileRequest &request);
+
+// Where a name leads, its links followed where the rule above allows: the folder of the file it
+// leads to (a file that may not exist yet) and its name there. Invalid, with why, when it cannot be
+// followed: the words after "it" naming the link refused and its owner ("is a link of another
+// account, 'x', ...", or "leads through '<link>', a link of another account ..." for a link further
+// on), or the system's reason. shown is the path messages name the name by.
+struct LinkEnd {
+    Descriptor folder;
+    QByteArray name;
+    QString why;
+    bool linkRefused = false; // a link was refused by the rule (why names it), not by the system
+};
+LinkEnd FollowedLinks(int folder, const QByteArray &name, const QString &shown);
+LinkEnd FollowedLinks(const QString &path);
+
+// Why the link (its status) in the folder (its status) is not followed ("a link of another account,
+// 'x', ..."); empty when it may be.
+QString WhyLinkNotFollowed(const struct stat &link, const struct stat &folder);
+
+// The whole of the open file when it holds no more than the bound; False with why when it holds more
+// ("it is 42949672960 bytes, ...", asked before anything is read) or cannot be read (the system's
+// reason).
+bool ReadWhole(int fd, QByteArray &bytes, QString &why, qint64 bound = kLargestWholeFile);
+
+// Who a file replaced by a new one made by this account matters to.
+enum class Ownership {
+    Kept,   // a file of the user's or of an account's own: another account's is never taken from it
+    Shared, // a file shared by every account that runs the program: whoever writes it last owns it
+};
+
+// Why this account may not put a new file in the place of the plain file (its status) named in the
+// folder, as the words after "it"; empty when it may. The new file takes the old one's place by a
+// rename, which asks the folder: a folder this account may not write refuses it, and so does one
+// that keeps each account's files (sticky) for another account's file. With Ownership::Kept, a file
+// this account may not write is not replaced either (a read-only one, or another account's that the
+// folder would let it rename over), nor another account's that it may write, which would become its.
+QString WhyNotReplaceable(int folder, const QByteArray &name, const struct stat &file, Ownership ownership);
+
+} // namespace dao

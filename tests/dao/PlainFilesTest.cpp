@@ -1,0 +1,114 @@
+#include "dao/PlainFiles.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+// A link at a name the program opens is followed only where no other account could have put it
+// there: this account's own, one the folder's owner made, or one in a folder no other account may
+// write. Any other is refused, naming its owner, and nothing is opened or made where it leads (a
+// dangling one included). A link further on is judged in its own folder. Links of another account
+// need root to make; without it those rows are left out.
+TEST(PlainFiles, ALinkIsFollowedOnlyWhereNoOtherAccountCouldHavePutItThere)
+{
+    const bool root = ::geteuid() == 0;
+    const QString refused = QStringLiteral("a link of another account, '%1', in a folder other accounts may write, and "
+                                           "the program follows no such link")
+                                .arg(dao::AccountName(kNobody));
+    const struct {
+        const char *name;
+        unsigned folderMode;
+        bool folderOthers;  // the folder belongs to another account
+        bool linkOthers;    // the link belongs to another account
+        bool dangling;      // the link leads to no file (opened to make one)
+        bool throughOthers; // this account's link leads on through another account's link in the folder
+        QString why;        // empty: followed
+    } cases[] = {
+        {"own link, own folder", 0755, false, false, false, false, {}},
+        {"own link, sticky folder open to all", 01777, false, false, false, false, {}},
+        {"own dangling link, folder open to all", 0777, false, false, true, false, {}},
+        {"another's link, folder open to all", 0777, false, true, false, false, QStringLiteral("is ") + refused},
+        {"another's link, sticky folder open to all", 01777, false, true, false, false, QStringLiteral("is ") + refused},
+        {"another's dangling link, sticky folder", 01777, false, true, true, false, QStringLiteral("is ") + refused},
+        {"another's link, a folder no other may write", 0755, false, true, false, false, {}},
+        {"the folder owner's link, sticky folder", 01777, true, true, false, false, {}},
+        {"own link through another's", 01777, false, false, false, true, QStringLiteral("leads through '%1', ") + refused},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if ((c.linkOthers || c.folderOthers || c.throughOthers) && !root)
+            continue; // a link of another account cannot be made here
+        testsupport::ScratchDir dir;
+        const QString secret = dir.write(QStringLiteral("private/secret"), "this account's alone\n");
+        ASSERT_EQ(::chmod(QFile::encodeName(dir.path(QStringLiteral("private"))).constData(), 0700), 0);
+        const QString folder = dir.path(QStringLiteral("shared"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString target = c.dangling ? dir.path(QStringLiteral("private/made")) : secret;
+        const QString link = folder + QStringLiteral("/out.csv");
+        const QString further = folder + QStringLiteral("/further");
+        ASSERT_TRUE(QFile::link(c.throughOthers ? further : target, link));
+        const auto giveToNobody = [](const QString &path) {
+            ASSERT_EQ(::lchown(QFile::encodeName(path).constData(), kNobody, kNobody), 0);
+        };
+        if (c.throughOthers) {
+            ASSERT_TRUE(QFile::link(target, further));
+            giveToNobody(further);
+        }
+        if (c.linkOthers)
+            giveToNobody(link);
+        if (c.folderOthers)
+            giveToNobody(folder);
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), c.folderMode), 0);
+
+        const dao::OpenedFile opened =
+            dao::OpenPlainFile(link, {c.dangling ? O_WRONLY | O_CREAT : O_RDONLY, 0600, dao::Links::WhereNoneCould, false});
+        EXPECT_EQ(bool(opened), c.why.isEmpty());
+        EXPECT_EQ(opened.why, c.why.contains(QLatin1String("%1")) ? c.why.arg(further) : c.why);
+        EXPECT_EQ(QFile::exists(target), !c.dangling || c.why.isEmpty()) << "made where a refused link leads";
+        EXPECT_EQ(dao::FollowedLinks(link).linkRefused, !c.why.isEmpty());
+    }
+}
+
+// A file read whole is asked its size before a byte is read: one past the bound (a sparse file of
+// any size costs its maker no disk) is refused, saying how large it is.
+TEST(PlainFiles, AWholeFileIsReadOnlyUpToTheBound)
+{
+    testsupport::ScratchDir dir;
+    const struct {
+        const char *name;
+        qint64 size;
+        bool read;
+    } cases[] = {
+        {"empty", 0, true},
+        {"at the bound", dao::kLargestWholeFile, true},
+        {"a byte past it", dao::kLargestWholeFile + 1, false},
+        {"40 GB, sparse", qint64(40) << 30, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.path(QStringLiteral("file"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_TRUE(file.resize(c.size));
+        file.close();
+        const dao::OpenedFile opened = dao::OpenPlainFile(path, {});
+        ASSERT_TRUE(opened);
+        QByteArray bytes;
+        QString why;
+        EXPECT_EQ(dao::ReadWhole(opened.fd.get(), bytes, why), c.read);
+        EXPECT_EQ(bytes.size(), c.read ? c.size : 0);
+        EXPECT_EQ(why, c.read ? QString()
+                              : QStringLiteral("it is %1 bytes, more than any file of the program's holds (4 MiB at most)")
+                                    .arg(c.size));
+    }
+}
+
+} // namespace
