@@ -59,9 +59,12 @@ TEST(DecimalComma, aLineReadsTwoWaysWhereItsCountCannotTellOrDigitsStandInFreeTe
          QStringLiteral("1200,12") + loaded},
         {"three zero milkings: a zero is no reading", {plain, QStringLiteral("R,1,0,0,0,4.2")}, {}},
         {"a whole milking followed by 0: a fraction of zeros is no reading", {plain, QStringLiteral("R,1,10.5,11,0,4.2")}, {}},
-        {"two quoted cells on a line that quotes some only are two cells",
-         {plain, QStringLiteral("R,1,\"9\",\"9\",0,3.9")}, {}},
-        // A save that quotes every cell says nothing of a cut made before it.
+        // A quoted cell of digits alone says nothing of a cut made before the save that quoted it,
+        // whatever the line's other cells.
+        {"the pair quoted, the other cells not", {plain, QStringLiteral("R,1,\"9\",\"9\",0,3.9")}, QStringLiteral("9,9") + loaded},
+        {"half the pair quoted", {plain, QStringLiteral("\"R\",\"1\",\"9\",9,\"0\",\"3.9\"")}, QStringLiteral("9,9") + loaded},
+        {"every value quoted but the kind", {plain, QStringLiteral("R,\"1\",\"9\",\"9\",\"0\",\"3.9\"")},
+         QStringLiteral("9,9") + loaded},
         {"every value quoted", {plain, QStringLiteral("\"R\",\"1\",\"9\",\"9\",\"0\",\"3.9\"")},
          QStringLiteral("9,9") + loaded},
         {"every value quoted, padded with quoted empty cells",
@@ -100,7 +103,8 @@ TEST(DecimalComma, aValueItsColumnCannotHoldNamesTheNumberTheCellBeforeMakes)
     } cases[] = {
         {"R,1,5,9,0,3.9", kRules, 2, {}}, // a flag before the value
         {"R,1,5,9,0,3.9", kRules, 3, QStringLiteral("5,9") + cut},
-        {"R,\"1\",\"5\",\"9\"", kRules, 3, {}}, // never across two quoted cells where some are not
+        {"R,\"1\",\"5\",\"9\"", kRules, 3, QStringLiteral("5,9") + cut}, // quoted digits, the kind bare
+        {"\"R\",\"1\",5,\"9\"", kRules, 3, QStringLiteral("5,9") + cut}, // half the pair quoted
         {"\"R\",\"1\",\"5\",\"9\"", kRules, 3, QStringLiteral("5,9") + cut}, // every value quoted
         {"R,1,5,abc", kRules, 3, {}},
         {"UK123,1234,55", numbered, 2, {}}, // a line number: 1234.55 is no line number
@@ -164,6 +168,11 @@ TEST(DecimalComma, aDataLineOneEmptyFieldPastAnUnendedHeadingIsPaddingWhereOneSu
         {"every such line with a cut", {QStringLiteral("UK1,,510,5,"), QStringLiteral("UK2,,495,5,")}, {5, 5}},
         {"a text written with its comma moves the weight on", {QStringLiteral("UK1,Daisy, May,510.5,")}, {5}},
         {"the one line, a whole weight followed by 0", {QStringLiteral("UK1,,510,0,")}, {4}},
+        // One line of many so is one a comma typed in a value lengthened, whatever its columns make
+        // of it (no weight lies between 0 and 1 kg): it never makes the file's way.
+        {"one line of many, a 0 typed before a decimal comma",
+         {QStringLiteral("UK1,,510.5,calm"), QStringLiteral("UK2,,495,x"), QStringLiteral("UK3,,600,y"), QStringLiteral("UK4,,0,5,")},
+         {4, 4, 4, 5}},
         {"a list with no number column", {QStringLiteral("UK1,,510,5,")}, {4}, CutInLine()},
         {"two empty fields past it", {QStringLiteral("UK1,,510.5,calm,,")}, {6}},
     };

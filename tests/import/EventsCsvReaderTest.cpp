@@ -6,7 +6,9 @@
 
 #include <QDate>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <array>
+#include <span>
 #include <string>
 
 // Everything of this file, apart from the other test sources compiled with it.
@@ -319,16 +321,35 @@ namespace {
 // How a file of events was saved: as written, each line leaving off its empty last cells, every
 // cell quoted, every line as written (the header's too) padded to the widest one or five cells
 // past it, or a separator ending every line; every cell quoted with each line as written, or
-// padded to 25 cells; a separator ending every data line but not the header's.
-enum class Saved { Plain, Short, Quoted, ToWidest, PastWidest, Separated, QuotedWhole, QuotedPadded, DataEnded };
+// padded to 25 cells; a separator ending every data line but not the header's. Then three shapes
+// a hand edit leaves on a line holding a cut: every cell quoted and padded but its date left bare,
+// or its cut number's second cell bare ("3",25); a separator ending every data line but that one.
+enum class Saved {
+    Plain,
+    Short,
+    Quoted,
+    ToWidest,
+    PastWidest,
+    Separated,
+    QuotedWhole,
+    QuotedPadded,
+    DataEnded,
+    QuotedPaddedDateBare,
+    QuotedPaddedHalf,
+    DataEndedCutBare
+};
 
 // The file's text: the header of the columns and each line of cells under them (a cell holding a
 // comma as typed, which cuts it in two), saved so.
 QString savedText(const QStringList &columns, const std::vector<QStringList> &lines, Saved saved)
 {
     std::vector<QStringList> rows{columns};
-    for (const QStringList &line : lines)
+    std::vector<qsizetype> cutAt{-1}; // of each row: the first cell of its number typed with a comma
+    for (const QStringList &line : lines) {
         rows.push_back(line.join(QLatin1Char(',')).split(QLatin1Char(',')));
+        const auto typed = std::find_if(line.begin(), line.end(), [](const QString &cell) { return cell.contains(u','); });
+        cutAt.push_back(typed == line.end() ? -1 : typed - line.begin());
+    }
     qsizetype widest = 0;
     for (QStringList &row : rows) {
         if (saved == Saved::Short || saved == Saved::Quoted)
@@ -336,20 +357,31 @@ QString savedText(const QStringList &columns, const std::vector<QStringList> &li
                 row.removeLast();
         widest = std::max(widest, row.size());
     }
-    const bool quoted = saved == Saved::Quoted || saved == Saved::QuotedWhole || saved == Saved::QuotedPadded;
+    const bool quoted = saved == Saved::Quoted || saved == Saved::QuotedWhole || saved == Saved::QuotedPadded ||
+                        saved == Saved::QuotedPaddedDateBare || saved == Saved::QuotedPaddedHalf;
+    const bool quotedPadded = saved == Saved::QuotedPadded || saved == Saved::QuotedPaddedDateBare || saved == Saved::QuotedPaddedHalf;
     QString text;
-    for (QStringList &row : rows) {
-        const bool header = &row == &rows.front();
-        const qsizetype width = saved == Saved::ToWidest       ? widest
-                                : saved == Saved::PastWidest   ? widest + 5
-                                : saved == Saved::QuotedPadded ? 25
-                                : saved == Saved::Separated || (saved == Saved::DataEnded && !header) ? row.size() + 1
-                                                                                                       : row.size();
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        QStringList &row = rows[r];
+        const bool header = r == 0;
+        const qsizetype cut = cutAt[r];
+        const bool ended = saved == Saved::Separated || (saved == Saved::DataEnded && !header) ||
+                           (saved == Saved::DataEndedCutBare && !header && cut < 0);
+        const qsizetype width = saved == Saved::ToWidest     ? widest
+                                : saved == Saved::PastWidest ? widest + 5
+                                : quotedPadded               ? 25
+                                : ended                      ? row.size() + 1
+                                                             : row.size();
         while (row.size() < width)
             row.append(QString());
+        const qsizetype bare = cut < 0                                ? -1
+                               : saved == Saved::QuotedPaddedDateBare ? 0
+                               : saved == Saved::QuotedPaddedHalf     ? cut + 1
+                                                                      : -1;
         if (quoted)
-            for (QString &cell : row)
-                cell = QLatin1Char('"') + cell + QLatin1Char('"');
+            for (qsizetype i = 0; i < row.size(); ++i)
+                if (i != bare)
+                    row[i] = QLatin1Char('"') + row[i] + QLatin1Char('"');
         text += row.join(QLatin1Char(',')) + QStringLiteral("\r\n");
     }
     return text;
@@ -447,11 +479,17 @@ TEST(EventsCsvReader, ANumberTypedWithADecimalCommaIsJudgedByTheColumnsOfItsEven
                          saved, {}, {{7, QStringLiteral("1,5") + note}},
                          {{{QStringLiteral("000050|16/03/2026|MASTITIS|1|0"), QStringLiteral("SUB-CLINICAL"), QStringLiteral("1")},
                            {QStringLiteral("000050|16/03/2026|MASTITIS|1|0"), QStringLiteral("SEVERITY"), QStringLiteral("1")}}}});
-    // The cuts of the simulated herd's file in each shape a save leaves it: as written, the line is
-    // too long and names the number; padded, its count cannot tell, and it is loaded as its commas
-    // split it with a note. A save that quotes every cell changes neither: the quotes came after
-    // the cut.
-    const QString tooLong = QStringLiteral("the line has 20 cells, its header line 19: ");
+    // The cuts of the simulated herd's file in each shape a save or a hand edit leaves it: where the
+    // count tells (as written, every cell quoted, a separator ending every line, the cut line's
+    // too), the line is too long and names the number; where it cannot (a line leaving off its
+    // last cells, padded, or lacking the separator every other line ends with), it is loaded as
+    // its commas split it with a note, the split leaving a value its column never holds (a RESULT
+    // on a score line, a sub-clinical flag of 5, a calf's tag on a diagnosis). Quotes round a
+    // cell of digits alone tell nothing, whatever the line's other cells. A 0 before the comma is
+    // a cut too where no value of its column lies below one (0,5); too long, such a line moves
+    // every cell after it, and one such line in a file never makes it a file whose lines end with
+    // a separator.
+    const QString moves = QStringLiteral("a value holding a comma and not in double quotes moves every cell after it");
     const struct {
         const char *name;
         QStringList line;
@@ -466,20 +504,43 @@ TEST(EventsCsvReader, ANumberTypedWithADecimalCommaIsJudgedByTheColumnsOfItsEven
         {"PD DAYS 90,5",
          eventLine(herd, {{"DATE", "16/03/2026"}, {"LINENO", "54"}, {"EVENT", "PD"}, {"RESULT", "+"}, {"DAYS", "90,5"}}),
          QStringLiteral("90,5"), {QStringLiteral("000054|16/03/2026|PD"), QStringLiteral("DAYS"), QStringLiteral("90")}},
+        {"a clinical case in two quarters, its severity 0,5",
+         eventLine(herd, {{"DATE", "16/03/2026"}, {"LINENO", "55"}, {"EVENT", "MASTITIS"}, {"SEVERITY", "0,5"},
+                          {"SUB-CLINICAL", "0"}, {"FRLEFT", "1"}, {"FRRIGHT", "1"}, {"BKLEFT", "0"}, {"BKRIGHT", "0"}}),
+         QStringLiteral("0,5"), {QStringLiteral("000055|16/03/2026|MASTITIS|1|0"), QStringLiteral("SUB-CLINICAL"), QStringLiteral("1")}},
+        {"a score 0,5",
+         eventLine(herd, {{"DATE", "16/03/2026"}, {"LINENO", "56"}, {"EVENT", "CONDITION SCORE"}, {"SCORE", "0,5"}}),
+         QStringLiteral("0,5"), {QStringLiteral("000056|16/03/2026|CONDITION SCORE"), QStringLiteral("SCORE"), QStringLiteral("0")}},
+        {"PD DAYS 0,5",
+         eventLine(herd, {{"DATE", "16/03/2026"}, {"LINENO", "57"}, {"EVENT", "PD"}, {"RESULT", "+"}, {"DAYS", "0,5"}}),
+         QStringLiteral("0,5"), {QStringLiteral("000057|16/03/2026|PD"), QStringLiteral("DAYS"), QStringLiteral("0")}},
     };
-    const std::pair<Saved, const char *> cutShapes[] = {{Saved::Plain, "as written"},
-                                                        {Saved::ToWidest, "padded"},
-                                                        {Saved::QuotedWhole, "every cell quoted"},
-                                                        {Saved::QuotedPadded, "every cell quoted and padded"}};
+    const struct {
+        Saved saved;
+        const char *how;
+        qsizetype cells; // of the cut line where its count tells; 0 where it cannot
+    } cutShapes[] = {{Saved::Plain, "as written", 20},
+                     {Saved::Short, "leaving off empty cells", 0},
+                     {Saved::Quoted, "every cell quoted, leaving off empty cells", 0},
+                     {Saved::ToWidest, "padded", 0},
+                     {Saved::PastWidest, "padded past the widest line", 0},
+                     {Saved::Separated, "a separator ending every line", 21},
+                     {Saved::QuotedWhole, "every cell quoted", 20},
+                     {Saved::QuotedPadded, "every cell quoted and padded", 0},
+                     {Saved::DataEnded, "a separator ending every data line", 21},
+                     {Saved::QuotedPaddedDateBare, "every cell quoted and padded but the cut line's date", 0},
+                     {Saved::QuotedPaddedHalf, "every cell quoted and padded but the cut number's second cell", 0},
+                     {Saved::DataEndedCutBare, "a separator ending every data line but the cut one", 0}};
     for (const auto &cut : herdCuts)
-        for (const auto &[saved, how] : cutShapes) {
-            const bool padded = saved == Saved::ToWidest || saved == Saved::QuotedPadded;
-            Case k{std::string(cut.name) + ", " + how, herd, below(herd, cut.line), saved, {}, {}, {}};
-            if (padded) {
+        for (const auto &shape : cutShapes) {
+            Case k{std::string(cut.name) + ", " + shape.how, herd, below(herd, cut.line), shape.saved, {}, {}, {}};
+            if (shape.cells == 0) {
                 k.notes = {{7, cut.typed + note}};
                 k.kept = {cut.kept};
             } else {
-                k.rejects = {{7, tooLong + cut.typed + QStringLiteral(" reads as a number cut at a decimal comma")}};
+                const bool zeroWhole = cut.typed.startsWith(u'0');
+                k.rejects = {{7, QStringLiteral("the line has %1 cells, its header line 19: ").arg(shape.cells) +
+                                     (zeroWhole ? moves : cut.typed + QStringLiteral(" reads as a number cut at a decimal comma"))}};
             }
             cases.push_back(std::move(k));
         }
@@ -555,24 +616,34 @@ TEST(EventsCsvReader, ANumberTypedWithADecimalCommaIsJudgedByTheColumnsOfItsEven
     // digits that are no code are.
     const QStringList dayed = {QStringLiteral("DATE"), QStringLiteral("LINENO"), QStringLiteral("EVENT"),
                                QStringLiteral("DAYS"), QStringLiteral("LESION"), QStringLiteral("COMMENT")};
-    cases.push_back({"lesion codes after a DAYS column, as written", dayed,
-                     {eventLine(dayed, {{"DATE", "16/03/2026"}, {"LINENO", "45"}, {"EVENT", "LAME"}, {"DAYS", "1"},
-                                        {"LESION", "2"}}),
-                      eventLine(dayed, {{"DATE", "16/03/2026"}, {"LINENO", "46"}, {"EVENT", "LAME"}, {"DAYS", "3"},
-                                        {"LESION", "12"}})},
-                     Saved::Plain, {}, {{3, QStringLiteral("3,12") + note}},
-                     {{{QStringLiteral("000045|16/03/2026|LAME|2"), QStringLiteral("DAYS"), QStringLiteral("1")}}}});
-    // Every data line ends with a separator the header line has not: a program writes each line
-    // whole with one, so a cut would make a line longer still, and the count tells.
+    // Where the count cannot tell, a line whose every value its column holds is read as split with
+    // no note: valid lines draw none however the file was saved.
+    const std::pair<Saved, const char *> validShapes[] = {
+        {Saved::Plain, "as written"},         {Saved::Short, "leaving off empty cells"},
+        {Saved::ToWidest, "padded"},          {Saved::Separated, "a separator ending every line"},
+        {Saved::QuotedPadded, "every cell quoted and padded"}, {Saved::DataEnded, "a separator ending every data line"}};
+    // (Every data line ending with a separator below a header with none, each line of two that may
+    // hold a cut is too long: the last of the shapes is left out here.)
+    for (const auto &[saved, how] : std::span(validShapes).first(5))
+        cases.push_back({std::string("lesion codes after a DAYS column, ") + how, dayed,
+                         {eventLine(dayed, {{"DATE", "16/03/2026"}, {"LINENO", "45"}, {"EVENT", "LAME"}, {"DAYS", "1"},
+                                            {"LESION", "2"}}),
+                          eventLine(dayed, {{"DATE", "16/03/2026"}, {"LINENO", "46"}, {"EVENT", "LAME"}, {"DAYS", "3"},
+                                            {"LESION", "12"}})},
+                         saved, {}, {{3, QStringLiteral("3,12") + note}},
+                         {{{QStringLiteral("000045|16/03/2026|LAME|2"), QStringLiteral("DAYS"), QStringLiteral("1")}}}});
+    // A severity 2 then a quarter flag 1: both readings hold (2.1, the flag then 0), so the line is
+    // read as written.
     const QStringList quartered = {QStringLiteral("DATE"), QStringLiteral("LINENO"), QStringLiteral("EVENT"),
                                    QStringLiteral("SEVERITY"), QStringLiteral("FRLEFT"), QStringLiteral("SUB-CLINICAL")};
-    cases.push_back({"a severity 2 before a quarter flag 1, a separator ending every data line", quartered,
-                     {eventLine(quartered, {{"DATE", "16/03/2026"}, {"LINENO", "44"}, {"EVENT", "MASTITIS"},
-                                            {"SEVERITY", "3"}, {"FRLEFT", "0"}, {"SUB-CLINICAL", "0"}}),
-                      eventLine(quartered, {{"DATE", "16/03/2026"}, {"LINENO", "45"}, {"EVENT", "MASTITIS"},
-                                            {"SEVERITY", "2"}, {"FRLEFT", "1"}, {"SUB-CLINICAL", "0"}})},
-                     Saved::DataEnded, {}, {},
-                     {{{QStringLiteral("000045|16/03/2026|MASTITIS|0|2"), QStringLiteral("FRLEFT"), QStringLiteral("1")}}}});
+    for (const auto &[saved, how] : validShapes)
+        cases.push_back({std::string("a severity 2 before a quarter flag 1, ") + how, quartered,
+                         {eventLine(quartered, {{"DATE", "16/03/2026"}, {"LINENO", "44"}, {"EVENT", "MASTITIS"},
+                                                {"SEVERITY", "3"}, {"FRLEFT", "0"}, {"SUB-CLINICAL", "0"}}),
+                          eventLine(quartered, {{"DATE", "16/03/2026"}, {"LINENO", "45"}, {"EVENT", "MASTITIS"},
+                                                {"SEVERITY", "2"}, {"FRLEFT", "1"}, {"SUB-CLINICAL", "0"}})},
+                         saved, {}, {},
+                         {{{QStringLiteral("000045|16/03/2026|MASTITIS|0|2"), QStringLiteral("FRLEFT"), QStringLiteral("1")}}}});
     // No score lies between 0 and 1, while a dose may be half a unit.
     cases.push_back({"a mobility score 0 before a quarter flag 5", scored,
                      {eventLine(scored, {{"DATE", "16/03/2026"}, {"LINENO", "47"}, {"EVENT", "MOBILITY SCORE"},
@@ -658,10 +729,10 @@ TEST(EventsCsvReader, PaddingIsTheWidthOfMostDataLines)
         // The herd's one line, a severity 2 followed by a sub-clinical 0 (the form of a whole
         // value, no cut), ending with a separator.
         {herdOne.c_str(), 1, {}, {}},
-        // Every data line ends with a separator the header line has not: a program's way, which
-        // writes each line whole, so the count tells: a score 2 and a RESULT 75 (which a score line
-        // does not read), with no note.
-        {herdPadded.c_str(), 2, {}, {}},
+        // Every data line ends with a separator the header line has not: a program's way, but a line
+        // may have lost its own (a hand edit) and a cut lengthened it back: a score 2 and a RESULT
+        // 75, which a score line never holds, is noted.
+        {herdPadded.c_str(), 2, {}, {{2, cut + QStringLiteral("; the line is loaded as its commas split it")}}},
         // Padded to the cut line with the header: the count cannot tell; the columns of a
         // CONDITION SCORE line hold both readings.
         {herdAllPadded.c_str(), 2, {}, {{2, cut + QStringLiteral("; the line is loaded as its commas split it")}}},

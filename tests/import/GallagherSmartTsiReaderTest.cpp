@@ -245,13 +245,14 @@ TEST_F(GallagherReaderTest, ANumberADecimalCommaMayHaveCutIsJudgedByWhatItsColum
         {"every cell quoted", {QStringLiteral("\"TAG NUMBER\",\"ELECTRONIC ID\",\"LIVE WEIGHT\",\"NOTES\""),
                                QStringLiteral("\"UK1234567\",\"\",\"510.5\",\"calm\"")},
          {}, {}, {}, 1},
-        // Quotes a save put round every cell came after any cut: they part nothing. Where a line
-        // quotes some cells only, two quoted cells are two values.
+        // Quotes a save put round a cell of digits alone came after any cut: they part nothing,
+        // whatever the line's other cells.
         {"digits alone in the note, every cell quoted",
          {QStringLiteral("\"TAG NUMBER\",\"ELECTRONIC ID\",\"LIVE WEIGHT\",\"NOTES\""),
           QStringLiteral("\"UK1234567\",\"\",\"510\",\"5\"")},
          {}, {}, {QStringLiteral("2:510,5") + kLoaded}, 1},
-        {"digits alone in the note, the weight and note quoted", {four, QStringLiteral("UK1234567,,\"510\",\"5\"")}, {}, {}, {}, 1},
+        {"digits alone in the note, the weight and note quoted", {four, QStringLiteral("UK1234567,,\"510\",\"5\"")},
+         {}, {}, {QStringLiteral("2:510,5") + kLoaded}, 1},
         {"padded two fields past its headings", {four + QStringLiteral(",,"), QStringLiteral("UK1234567,,510.5,,,"), QStringLiteral("UK7654321,,495,calm,,")},
          {}, {}, {}, 1},
         {"padded four past them", {four + QStringLiteral(",,,,"), QStringLiteral("UK1234567,,510.5,calm,,,,")}, {}, {}, {}, 1},

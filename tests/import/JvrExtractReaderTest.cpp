@@ -556,13 +556,20 @@ TEST(JvrExtractReader, ANumberTypedWithADecimalCommaIsJudgedByWhatEachColumnMayH
 {
     const QByteArray head = "JVREXTRACT,1\r\nH,1,Herd,,,,,,,,\r\nA,UK1,1,,01/01/2020,F,HO,,\r\nC,1,01/05/2022\r\n"
                             "T,1,02/06/2022,17.6,12.4,0.8,4.44,3.35,4.71,258,S1\r\n";
-    enum class Form { AsWritten, Quoted, PaddedToWidest, PaddedTo13, PaddedTo20, EndedWithComma, QuotedPaddedTo13 };
+    // Every cell quoted and padded, but a hand edit's cell left bare: each test day's record tag, or
+    // the second cell of the lactose 4,6 ("4",6).
+    enum class Form { AsWritten, Quoted, PaddedToWidest, PaddedTo13, PaddedTo20, EndedWithComma, QuotedPaddedTo13,
+                      QuotedPaddedTagBare, QuotedPaddedHalf };
     const auto written = [](const QByteArray &file, Form form) {
         switch (form) {
         case Form::Quoted:
             return quotedCells(file);
         case Form::QuotedPaddedTo13:
             return quotedCells(paddedTo(file, 13));
+        case Form::QuotedPaddedTagBare:
+            return quotedCells(paddedTo(file, 13)).replace("\"T\",", "T,");
+        case Form::QuotedPaddedHalf:
+            return quotedCells(paddedTo(file, 13)).replace("\"4\",\"6\"", "\"4\",6");
         case Form::PaddedToWidest:
             return paddedTo(file, 11);
         case Form::PaddedTo13:
@@ -608,6 +615,11 @@ TEST(JvrExtractReader, ANumberTypedWithADecimalCommaIsJudgedByWhatEachColumnMayH
          Form::QuotedPaddedTo13, {}, QStringLiteral("4,6") + loaded},
         {"a valid test day, every cell quoted and padded to 13", issueTestDay, Form::QuotedPaddedTo13, {},
          QStringLiteral("9,9") + loaded},
+        // Quotes round a cell of digits alone tell nothing of a cut, whatever the line's other cells.
+        {"so, the record tag left bare", "T,1,26/03/2026,17.6,12.4,0.8,4.44,3.35,4,6,258,", Form::QuotedPaddedTagBare,
+         {}, QStringLiteral("4,6") + loaded},
+        {"so, the pair half quoted", "T,1,26/03/2026,17.6,12.4,0.8,4.44,3.35,4,6,258,", Form::QuotedPaddedHalf, {},
+         QStringLiteral("4,6") + loaded},
         // A test day may leave off its sample id: at its full count with the last field filled, the
         // count cannot tell.
         {"the sample id left off, 4.6 typed 4,6", "T,1,26/03/2026,11.3,11.3,0,3.9,3,4,6,119", Form::AsWritten, {},

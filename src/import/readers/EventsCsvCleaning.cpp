@@ -183,6 +183,7 @@ enum class EventCell {
     Result,   // a pregnancy diagnosis result
     Weight,
     Sex,      // an offspring's sex, read by the reading alone
+    Birth,    // a calf's, lamb's or dam's particulars, read by the reading alone
     DaysGrazed,
     Cows,     // the cows grazed and in milk, where the file has both
     Percent,  // the share grazed, where it has not
@@ -220,6 +221,22 @@ const std::vector<EventsFileColumn> &fileColumns()
         {"LAMBWEIGHT", EventCell::Weight, {QStringLiteral("LAMBED")}},
         {"CALFSEX", EventCell::Sex, {QStringLiteral("CALVED")}},
         {"LAMBSEX", EventCell::Sex, {QStringLiteral("LAMBED")}},
+        {"CALFEARTAG", EventCell::Birth, {QStringLiteral("CALVED")}},
+        {"CALFEID", EventCell::Birth, {QStringLiteral("CALVED")}},
+        {"CALFLINENO", EventCell::Birth, {QStringLiteral("CALVED")}},
+        {"CALFBREED", EventCell::Birth, {QStringLiteral("CALVED")}},
+        {"CALFCOMMENT", EventCell::Birth, {QStringLiteral("CALVED")}},
+        {"COWEARTAG", EventCell::Birth, {QStringLiteral("CALVED")}},
+        {"COWEID", EventCell::Birth, {QStringLiteral("CALVED")}},
+        {"LAMBEARTAG", EventCell::Birth, {QStringLiteral("LAMBED")}},
+        {"LAMBEID", EventCell::Birth, {QStringLiteral("LAMBED")}},
+        {"LAMBLINENO", EventCell::Birth, {QStringLiteral("LAMBED")}},
+        {"LAMBBREED", EventCell::Birth, {QStringLiteral("LAMBED")}},
+        {"LAMBCOMMENT", EventCell::Birth, {QStringLiteral("LAMBED")}},
+        {"EWEEARTAG", EventCell::Birth, {QStringLiteral("LAMBED")}},
+        {"EWEEID", EventCell::Birth, {QStringLiteral("LAMBED")}},
+        {"DAMEARTAG", EventCell::Birth, {QStringLiteral("CALVED"), QStringLiteral("LAMBED")}},
+        {"DAMEID", EventCell::Birth, {QStringLiteral("CALVED"), QStringLiteral("LAMBED")}},
         {"NODAYSGRAZED", EventCell::DaysGrazed, {kGrazing}},
         {"AVRNOCOWSGRAZED", EventCell::Cows, {kGrazing}},
         {"AVRNOCOWSINMILK", EventCell::Cows, {kGrazing}},
@@ -230,7 +247,10 @@ const std::vector<EventsFileColumn> &fileColumns()
 
 // Whether the cells of such a column are read as numbers. A comma in such a cell, which only
 // quotes keep in a cell, is a decimal comma (or a thousands one): read, it would be another number.
-bool readAsNumber(EventCell holds) { return holds != EventCell::Date && holds != EventCell::Event && holds != EventCell::Comment; }
+bool readAsNumber(EventCell holds)
+{
+    return holds != EventCell::Date && holds != EventCell::Event && holds != EventCell::Comment && holds != EventCell::Birth;
+}
 
 // A cell that would read as a number but for its comma (2,75; 1,250).
 bool isCommaNumber(const QString &cell)
@@ -456,7 +476,7 @@ private:
         if (const QString refused = cutMeasure(views, cells, kind); !refused.isEmpty())
             return reject(raw, lineNumber, refused);
         // Decided now, noted once the line is kept.
-        const QString twoWays = twoWayNote(views, kind.rules, kind.fields, m_width);
+        const QString twoWays = twoWayNote(views, kind.rules, kind.fields, m_width, SplitReading::HeldToColumns);
 
         const int datePos = at("DATE");
         const QString given = cell(cells, datePos);
@@ -525,8 +545,16 @@ private:
         EventKind kind;
         for (const EventsFileColumn &column : fileColumns()) {
             const int pos = m_header.headings.position(QLatin1String(column.heading));
-            if (pos < 0 || (!column.events.isEmpty() && !column.events.contains(event)))
+            if (pos < 0)
                 continue;
+            if (!column.events.isEmpty() && !column.events.contains(event)) {
+                // Another event's column: a line of this event leaves it empty, so a value there
+                // is one a number cut before it may have moved.
+                kind.columns.push_back({ColumnRule::check(pos, [](QStringView) { return true; })
+                                            .seldom([](QStringView value) { return !value.isEmpty(); }),
+                                        QLatin1String(column.heading), {}});
+                continue;
+            }
             if (std::optional<EventColumn> judged = columnOf(column, pos, event)) {
                 judged->heading = QLatin1String(column.heading);
                 kind.columns.push_back(std::move(*judged));
@@ -592,6 +620,7 @@ private:
         case EventCell::Weight:
             return measure(kWeightKg);
         case EventCell::Sex:
+        case EventCell::Birth:
             return std::nullopt;
         case EventCell::DaysGrazed:
             return number({0, 31}, false);

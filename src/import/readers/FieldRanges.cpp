@@ -111,14 +111,13 @@ bool ColumnRule::seldomHolds(QStringView value) const
 namespace {
 
 // A whole number followed by one to three digits, as a decimal comma leaves a number in two
-// cells. Never with a quoted cell on a line that quotes some values only: a writer that quotes the
-// cells holding a comma writes "2,1" as one. A line that quotes every value (a save quoting every
-// cell) is judged as if unquoted: a number cut before that save is two quoted cells.
+// cells. Quotes are judged cell by cell: a writer that quotes only what holds a comma writes "2,1"
+// as one cell, so a quoted cell of digits alone was quoted by a save that quotes more than that (a
+// cell, a column or every cell), whatever the line's other cells, and says nothing of a cut made
+// before it.
 bool cutPair(const CsvFieldViews &cells, qsizetype at)
 {
     if (at < 0 || at + 1 >= cells.size())
-        return false;
-    if ((cells.quoted(at) || cells.quoted(at + 1)) && !cells.quotesEveryValue())
         return false;
     // The fraction first: nearly every pair of cells fails there, and each line of a file is asked.
     const QStringView fraction = cells.at(at + 1).trimmed();
@@ -144,21 +143,24 @@ double joinedNumber(const CsvFieldViews &cells, qsizetype at)
 }
 
 // Whether the column holds the number two cells make joined: in its range, whole where only whole
-// ones are its form, and not between 0 and 1 where no value of the column is (NumberRange::fromOne).
-bool joinFits(const ColumnRule &column, double number)
+// ones are its form, and not between 0 and 1 where no value of the column is (NumberRange::fromOne),
+// unless belowOne: a 0 typed before a decimal comma there is still a cut where the split reading
+// cannot be either.
+bool joinFits(const ColumnRule &column, double number, bool belowOne = false)
 {
     const NumberRange &range = *column.range();
     return range.holds(number) && (!column.wholeForm() || number == std::floor(number)) &&
-           (!range.fromOne || number == 0 || std::abs(number) >= 1);
+           (belowOne || !range.fromOne || number == 0 || std::abs(number) >= 1);
 }
 
 // Whether the line read with the number at `at` joined holds in every column from it on: the
 // joined number in its own, each later value one column to the left. Where moved, a value holds
 // its column's range itself, not the 0 a column may hold for none (a cell count of 0 is no lactose
 // not analysed).
-bool joinHolds(const CsvFieldViews &cells, const ColumnRules &rules, const ColumnRule &joinedAt, bool moved)
+bool joinHolds(const CsvFieldViews &cells, const ColumnRules &rules, const ColumnRule &joinedAt, bool moved,
+               bool belowOne = false)
 {
-    if (!joinFits(joinedAt, joinedNumber(cells, joinedAt.at())))
+    if (!joinFits(joinedAt, joinedNumber(cells, joinedAt.at()), belowOne))
         return false;
     return std::all_of(rules.begin(), rules.end(), [&](const ColumnRule &rule) {
         if (rule.at() <= joinedAt.at())
@@ -266,7 +268,24 @@ QString withCutNumberNote(const QString &reason, const CsvFieldViews &cells, con
     return cut.isEmpty() ? reason : reason + QStringLiteral(": ") + cut;
 }
 
-QString twoWayNote(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind, const FileWidth &file)
+namespace {
+
+// Whether the line read as its commas split it leaves, past the cell at `at`, a value its column
+// cannot hold or seldom holds (a flag of 5, a value in a column the line's kind leaves empty).
+bool splitLeavesOdd(const CsvFieldViews &cells, const ColumnRules &rules, qsizetype at)
+{
+    return std::any_of(rules.begin(), rules.end(), [&](const ColumnRule &rule) {
+        if (rule.at() <= at || rule.at() >= cells.size())
+            return false;
+        const QStringView value = cells.at(rule.at()).trimmed();
+        return !rule.holds(value) || rule.seldomHolds(value);
+    });
+}
+
+} // namespace
+
+QString twoWayNote(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind, const FileWidth &file,
+                   SplitReading judged)
 {
     const bool emptyEnd = cells.at(cells.size() - 1).trimmed().isEmpty();
     // The fields the line gives: a separator ending every line adds an empty one.
@@ -275,14 +294,23 @@ QString twoWayNote(const CsvFieldViews &cells, const ColumnRules &rules, const K
         return {};
     // A line at its kind's full count shows its cuts, unless the kind is open ended and the line's
     // last field is filled: a writer that leaves off what it has no value for may have written the
-    // line shorter, where an empty last field shows it leaves nothing off.
+    // line shorter, where an empty last field shows it leaves nothing off. Held to its columns, a
+    // line one empty field longer where every line ends with a separator shows nothing: it may be
+    // one that lost its own separator (a hand edit), a cut making it as long again.
+    const bool heldToColumns = judged == SplitReading::HeldToColumns;
     const bool lastFilled = !cells.at(given - 1).trimmed().isEmpty();
-    const bool countTells = file.countShowsCuts(cells.size(), emptyEnd, kind.fields) && !(kind.openEnded && lastFilled);
+    const bool countShows = heldToColumns ? cells.size() == kind.fields : file.countShowsCuts(cells.size(), emptyEnd, kind.fields);
+    const bool countTells = countShows && !(kind.openEnded && lastFilled);
     QStringList typed;
     const auto join = [&](const ColumnRule &rule) {
-        if (!rule.range() || !cutPair(cells, rule.at()))
+        if (!rule.range() || !cutPair(cells, rule.at()) || writtenForm(cells, rule.at()))
             return;
-        if (!writtenForm(cells, rule.at()) && joinHolds(cells, rules, rule, true))
+        // Where the count cannot tell, a line held to its columns reads as split unless that reading
+        // leaves a value its column never holds; then a 0 before the digits is a cut too (SEVERITY
+        // typed 0,5), though no value of its column lies below one.
+        const bool split = heldToColumns && !countTells;
+        if (split ? joinHolds(cells, rules, rule, true, true) && splitLeavesOdd(cells, rules, rule.at())
+                  : joinHolds(cells, rules, rule, true))
             typed << typedCut(cells, rule.at());
     };
     if (!countTells) {

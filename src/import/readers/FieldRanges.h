@@ -124,16 +124,16 @@ struct KindFields {
 // A reason for the value at a column the split reading refuses, with the number a decimal comma
 // cut there as typed added (": 1,5 reads as a number cut at a decimal comma"), where the cell
 // before it and it make one: the column before is a number column of the rules, its cell holds a
-// whole number and this one one to three digits, neither quoted (unless the line quotes every
-// value, CsvFieldViews::quotesEveryValue: then the quotes tell nothing), and the number they make
+// whole number and this one one to three digits (quoted or not: a cell of digits alone that a
+// save quoted tells nothing of a cut made before it), and the number they make
 // joined is one that column holds. A line number, a tag or a note before the value is no number
 // cut, nor is a join its column cannot hold (1234,55 as a whole line number). The reason alone
 // otherwise.
 QString withCutBefore(const QString &reason, const CsvFieldViews &cells, const ColumnRules &rules, qsizetype at);
 
 // For a line of more fields than its kind: the numbers a decimal comma may have cut, as typed,
-// each a number column holding a whole number followed by one to three digits (neither quoted,
-// as for withCutBefore) that, joined again, leaves the line at its kind's count and every column
+// each a number column holding a whole number followed by one to three digits (as for
+// withCutBefore) that, joined again, leaves the line at its kind's count and every column
 // holding what it may: "3,92 reads as a number cut at a decimal comma" ("12,5 or 4,6 reads ..."
 // where more than one could be). Empty when none could be.
 QString cutNumberNote(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind);
@@ -151,7 +151,7 @@ QString withCutNumberNote(const QString &reason, const CsvFieldViews &cells, con
 
 // For a line its reader took, read as its commas split it (every column holding what it may):
 // whether it reads a second way, a number cut at a decimal comma. A number column holding a whole
-// number followed by one to three digits (neither quoted, as for withCutBefore), joined again, is a
+// number followed by one to three digits (as for withCutBefore), joined again, is a
 // second reading where the joined number is not zero nor its fraction zeros alone (the forms 0,0,0
 // and 11,0 are written so), nor between 0 and 1 in a column no value of which is there
 // (NumberRange::fromOne), the line keeps its kind's fewest fields, each value the join moves holds
@@ -162,7 +162,20 @@ QString withCutNumberNote(const QString &reason, const CsvFieldViews &cells, con
 // 1200, where the remark may be left off; a flag 5 after a score 2, where a score 2.5 may be). The
 // note names each such number as typed: "4,6 reads as a number cut at a decimal comma; the line is
 // loaded as its commas split it". Empty for a line that reads one way. Decided from the line alone.
-QString twoWayNote(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind, const FileWidth &file);
+// How a line whose count cannot tell is judged by twoWayNote.
+enum class SplitReading {
+    // Noted where the joined reading holds too: the line reads two ways.
+    EitherHolds,
+    // Where the count cannot tell, the line read as split is held to its columns: noted only where
+    // that reading leaves a value its column cannot or seldom holds (a flag of 5, a value in a
+    // column of another event) past the number, the joined reading holding (a 0 before the digits
+    // too, SEVERITY typed 0,5, though no value of the column lies below one). A line both readings
+    // hold is read as split with no note. A line one empty field longer where every line ends
+    // with a separator is such a line: it may have lost its own separator (a hand edit).
+    HeldToColumns,
+};
+QString twoWayNote(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind, const FileWidth &file,
+                   SplitReading judged = SplitReading::EitherHolds);
 
 // The youngest an animal can calve, in days from its birth (docs/udder-health-rules.md, Calvings
 // that cannot be): after the shortest pregnancy seen (262 days) a calving at a year old means

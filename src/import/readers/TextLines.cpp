@@ -332,6 +332,7 @@ FileWidth::Found FileWidth::find(qsizetype count, const std::function<QStringVie
     qsizetype headingWidth = -1;               // the fields of a heading line cut at commas
     qsizetype dataFields = 0;                  // of the data lines below it
     bool uncut = false;                        // a one-longer line ending empty no comma lengthened
+    qsizetype dataLines = 0, endedLines = 0;   // below the heading; those one field longer, ending empty
     bool everyDataLineEnded = true;            // each a field or more longer than its kind, ending empty
     Found found;
     for (qsizetype i = 0; i < count; ++i) {
@@ -352,9 +353,11 @@ FileWidth::Found FileWidth::find(qsizetype count, const std::function<QStringVie
         everyDataLineEnded = everyDataLineEnded && emptyEnd && width > kind->fields;
         found.widest = std::max(found.widest, kind->fields);
         dataFields = kind->fields;
+        ++dataLines;
         asLong += width == kind->fields ? 1 : 0;
         if (width == kind->fields + 1) {
             ++oneLonger;
+            endedLines += emptyEnd ? 1 : 0;
             oneLongerKinds.insert(kind->fields);
             // One such line is enough; a line that may hold a cut is asked of only until then.
             uncut = uncut || (emptyEnd && !(cutIn && cutIn(line)));
@@ -374,15 +377,17 @@ FileWidth::Found FileWidth::find(qsizetype count, const std::function<QStringVie
     found.lineEnded = found.separated && widerStill == 0 && oneLongerKinds.size() > 1;
     if (headingWidth >= 0 && headingWidth == dataFields) {
         // A heading with no separator past its last: the data lines ending with one are a
-        // program's way wherever one of them holds no cut, whatever their share; a spreadsheet
-        // would have padded the heading line as wide.
-        found.separated = uncut;
+        // program's way where one of them holds no cut and they are every other data line or more;
+        // a spreadsheet would have padded the heading line as wide. One line of many so is a line
+        // a comma typed in a value lengthened, whatever its columns make of it: it never makes the
+        // file's way, which would hide the cut.
+        found.separated = uncut && 2 * endedLines + 1 >= dataLines;
         if (found.width == headingWidth + 1)
             found.width = 0;
         // Where every data line ends with one, none left short or as long as the heading, the
         // program writes each line whole with its separator: one more field would be a cut (a
         // line wider still, which is too long).
-        found.lineEnded = uncut && everyDataLineEnded;
+        found.lineEnded = found.separated && everyDataLineEnded;
     }
     return found;
 }
@@ -466,7 +471,6 @@ bool CsvFieldViews::split(QStringView line, QString &reason, StrayQuotes stray)
 {
     m_views.clear();
     m_quoted = 0;
-    m_quotesEveryValue = false;
     // As quotedCsvFields cuts unquoted fields, in one pass over the line until a quote, which
     // leaves the line to it.
     qsizetype start = 0;
@@ -478,11 +482,8 @@ bool CsvFieldViews::split(QStringView line, QString &reason, StrayQuotes stray)
             if (!fields)
                 return false;
             m_unquoted = std::move(*fields);
-            m_quotesEveryValue = true;
-            for (const QString &field : std::as_const(m_unquoted)) {
-                m_quotesEveryValue = m_quotesEveryValue && (quoted(m_views.size()) || field.trimmed().isEmpty());
+            for (const QString &field : std::as_const(m_unquoted))
                 m_views.append(field);
-            }
             return true;
         }
         if (c == u',') {
@@ -498,7 +499,6 @@ void CsvFieldViews::setCells(const QStringList &cells)
 {
     m_views.clear();
     m_quoted = 0;
-    m_quotesEveryValue = false;
     for (const QString &cell : cells)
         m_views.append(cell);
 }

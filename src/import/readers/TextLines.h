@@ -113,9 +113,10 @@ using CutInLine = std::function<bool(QStringView line)>;
 // as it. In a headed file cut at commas the heading line is one of those lines: a single data line
 // one field wider than an unpadded heading is too long only where a comma typed in a value may
 // explain it: below a heading with no separator past its last, the data lines one empty field
-// wider are padding where any of them shows nothing a comma typed in a value does (CutInLine), and
-// too long where each of them may (a single line "UK1,,510,5," under four headings). Found the
-// first time they are asked for.
+// wider are padding where they are every other data line or more and any of them shows nothing a
+// comma typed in a value does (CutInLine), and too long where each of them may (a single line
+// "UK1,,510,5," under four headings) or where they are fewer (one line of many so is one a comma
+// lengthened). Found the first time they are asked for.
 class FileWidth {
 public:
     FileWidth() = default; // nothing is padding
@@ -207,9 +208,6 @@ public:
     QStringView at(qsizetype i) const { return m_views.at(i); }
     // Whether the field was written between quotes (of the first 64 fields; later ones never are).
     bool quoted(qsizetype i) const { return i < 64 && (m_quoted >> i) & 1; }
-    // Whether every field that holds a value was written between quotes, as a save that quotes
-    // every cell writes a line: there the quotes tell nothing of what the line held before.
-    bool quotesEveryValue() const { return m_quotesEveryValue; }
     // The cells of a line a reader cut itself (at tabs, or at every comma): views into the list,
     // which must outlive their use; none quoted.
     void setCells(const QStringList &cells);
@@ -222,7 +220,6 @@ private:
     QVarLengthArray<QStringView, 16> m_views;
     QStringList m_unquoted; // the fields of a line that quotes
     quint64 m_quoted = 0;   // bit i: field i was quoted
-    bool m_quotesEveryValue = false;
 };
 
 // A file's bytes, read whole; nothing when it cannot be opened.
