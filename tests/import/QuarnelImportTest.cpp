@@ -290,7 +290,7 @@ TEST_F(QuarnelImportTest, ALineADecimalCommaMayHaveCutCommitsWithANoteAndTheForm
     // An animal line and a test day that leave off their last fields, at each count from the four
     // every record has, plain or with a separator ending every line, store what their padded
     // copies store; an animal line that stops before its ear tag makes no animal and is named,
-    // with the lines that hang on it.
+    // its lines going with it.
     const QList<QByteArray> animal =
         QByteArray("103,,11,10/03/2020,Clover,,HO,01/03/2017,UK400,P200,,2,HO,,SP9,FR,,UK77,HOME BRED,,F,bred").split(',');
     const QByteArray herLines = "103,,13,15/08/2020,10.5,11.25,0,,S1,,,3.95,3.21,4.6,125\r\n"
@@ -305,11 +305,9 @@ TEST_F(QuarnelImportTest, ALineADecimalCommaMayHaveCutCommitsWithANoteAndTheForm
                                  "10.5 11.25 0 3.95 3.21 4.6 125 | Z Mastitis 1 0 0 0 1 0 1 0"});
                 continue;
             }
-            QStringList passedOver = {noteOf(file, 3, QStringLiteral("field 8 gives no ear tag: the animal line makes no animal, and "
-                                                                     "the lines after it up to the next animal line are passed over with it"))};
-            for (int at = 4; at <= 7; ++at) // her test day and mastitis case, then the test day and calving of rest
-                passedOver << noteOf(file, at, QStringLiteral("the animal line 3 before it makes no animal"));
-            cases.push_back({animal.mid(0, n).join(',').toStdString() + ended, file, {}, "|", {}, passedOver});
+            cases.push_back({animal.mid(0, n).join(',').toStdString() + ended, file, {}, "|", {},
+                             {noteOf(file, 3, QStringLiteral("field 8 gives no ear tag: the animal line makes no animal, and "
+                                                             "the lines after it up to the next animal line are passed over with it"))}});
         }
         for (qsizetype n = 4; n <= testDay.size(); ++n) {
             const auto value = [&](int field) { return field < n ? QString::fromLatin1(testDay.at(field)) : QStringLiteral("0"); };

@@ -852,35 +852,27 @@ void QuarnelReader::readAnimalRecords(const QStringList &lines)
         m_settings.today ? impossibleDates(lines, storedOf) : QMap<std::int32_t, QString>();
     const FileWidth width(lines, quarnelLineKind);
     QString current;
-    std::int32_t passedAnimal = 0; // the animal line that made no animal, which the lines after it hang on
     forEachRecord(lines, width, [&](const QuarnelRecord &line) {
         if (line.kind == 11) {
             const QString why = whyNoAnimal(line);
             current = why.isEmpty() ? animalKey(line) : QString();
-            passedAnimal = why.isEmpty() ? 0 : line.lineNumber;
             if (!why.isEmpty())
                 notePassedOver(line, why + QStringLiteral(": the animal line makes no animal, and the lines after it "
                                                           "up to the next animal line are passed over with it"));
             return;
         }
         const bool read = line.kind == 13 || (!m_settings.recordingsLoad && (line.kind == 79 || line.kind == 82 || isEvent(line)));
-        if (!read)
+        if (!read || current.isEmpty() || !m_target.imported.Exists(current))
             return;
-        if (current.isEmpty() || !m_target.imported.Exists(current)) {
-            notePassedOver(line, passedAnimal != 0
-                                     ? QStringLiteral("the animal line %1 before it makes no animal").arg(passedAnimal)
-                                     : QStringLiteral("no animal line stands before it"));
-            return;
-        }
-        // An event line that makes no event is passed over before anything of it is read.
-        if (const QString why = isEvent(line) ? whyNoEvent(line) : QString(); !why.isEmpty()) {
-            notePassedOver(line, why + QStringLiteral(": the line makes no event"));
-            return;
-        }
         requireInRange(line, m_settings.today);
         if (const auto fault = dates.constFind(line.lineNumber); fault != dates.constEnd())
             throw vb::VbError(vb::err::Overflow, QStringLiteral("ImportQuarnelData"),
                               QStringLiteral("Line %1: %2 %3").arg(line.lineNumber).arg(*fault, line.text));
+        // An event line that makes no event is passed over before its date is read.
+        if (const QString why = isEvent(line) ? whyNoEvent(line) : QString(); !why.isEmpty()) {
+            notePassedOver(line, why + QStringLiteral(": the line makes no event"));
+            return;
+        }
         veyanimals::CLivestock &animal = m_target.imported.Item(current);
         if (line.kind == 13) {
             noteTwoWays(line, width);

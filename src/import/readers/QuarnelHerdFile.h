@@ -127,8 +127,8 @@ public:
     // The lines read with a note, in line order: each may hold a number a decimal comma cut (its
     // count cannot tell, or digits stand alone in a text after a number) and was read as its
     // commas split it, or was passed over, naming why: an animal line that makes no animal (no
-    // entry date, no ear tag), a line that hangs on none, an event line that makes no event
-    // (whyNoEvent).
+    // entry date, no ear tag), with which the lines after it go, an event line that makes no
+    // event (whyNoEvent).
     ReaderRejects notes() const;
 
 private:
