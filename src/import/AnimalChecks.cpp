@@ -73,7 +73,7 @@ void dropDryOffsOfPurchaseDay(PreImportCheckRun &run, CLivestock &animal, const 
         animal.Usages.Usages.Remove(key);
         readers::ReaderReject note{line, QStringLiteral("animal ") + animal.EarTag() + QStringLiteral(": drying off on ") + day,
                                    QStringLiteral("a drying off on the day the animal is bought in is not kept")};
-        run.data.jvrRejects.insert(static_cast<std::int32_t>(run.data.jvrRejects.size()) + 1, note);
+        veylinks::appendReject(run.data.jvrRejects, note);
     }
 }
 

@@ -88,7 +88,7 @@ void noteImpossible(EventsRun &events, const CLivestock &animal, const QString &
     readers::ReaderReject note{animal.FileLine,
                                QStringLiteral("%1, lactation number %2").arg(animal.EarTag()).arg(animal.LactNo),
                                QStringLiteral("no calving is made up: ") + why};
-    events.run.notedLines.insert(static_cast<std::int32_t>(events.run.notedLines.size()) + 1, note);
+    veylinks::appendReject(events.run.notedLines, note);
 }
 
 } // namespace

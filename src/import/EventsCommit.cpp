@@ -16,6 +16,7 @@
 #include "import/readers/ReaderReject.h"
 #include "vb/Conversions.h"
 #include "vb/DateFunctions.h"
+#include "vb/Format.h"
 #include "vb/VbError.h"
 #include "veyshared/Declarations.h"
 #include "veyshared/ProgramAccess.h"
@@ -160,8 +161,8 @@ public:
         current.currentDam = dam ? dam->LSIDNo : 0;
         for (CUsage &event : animal.Usages.Usages) {
             if (event.UseID == 0) {
-                if (included(current, event) && linkNewEvent(current, event))
-                    m_events.writeEvent(animal, event);
+                if (included(current, event))
+                    writeNewEvent(current, event);
             } else if (event.UpdateFlag == 1 || event.UpdateFlag == 2) {
                 m_events.writeEvent(animal, event);
             }
@@ -197,8 +198,25 @@ private:
         return true;
     }
 
-    // Gives a new event its stock item and the animals it names; False skips it.
-    bool linkNewEvent(AnimalEvents &current, CUsage &event)
+    // A new event is written once linked to its stock item and the animals it names; one that
+    // cannot be is skipped, the run's notes naming its line and why where the reader kept it.
+    void writeNewEvent(AnimalEvents &current, CUsage &event)
+    {
+        const QString why = linkNewEvent(current, event);
+        if (why.isEmpty()) {
+            m_events.writeEvent(current.animal, event);
+        } else if (event.FileLine != 0) {
+            const QString day = vb::formatDate(event.UseDate, QStringLiteral("dd/mm/yyyy"));
+            const QString what = QStringLiteral("animal %1: event '%2' on %3")
+                                     .arg(current.animal.EarTag(), event.DSIdentifier.text(), day);
+            veylinks::appendReject(m_events.run.notedLines,
+                                   {event.FileLine, what, QStringLiteral("the event is not stored: ") + why});
+        }
+    }
+
+    // Gives a new event its stock item and the animals it names; why it cannot be stored, or
+    // empty.
+    QString linkNewEvent(AnimalEvents &current, CUsage &event)
     {
         if (event.UseDSID <= 0)
             return linkStockItem(event);
@@ -209,37 +227,41 @@ private:
             return linkFoster(current, event);
         if (event.UseDSID == fixed.sireAnimal && event.UseDSLoc == 0) {
             if (event.ImplantSireName.isEmpty())
-                return false;
+                return QStringLiteral("it names no bull");
             event.UseDSLoc = animalFromText(m_events.importer, event.ImplantSireName);
-            return event.UseDSLoc != 0;
+            if (event.UseDSLoc == 0)
+                return QStringLiteral("its bull '%1' is not found").arg(event.ImplantSireName);
         }
-        return true;
+        return {};
     }
 
-    bool linkStockItem(CUsage &event)
+    // The id of the stock item under the code, the item made in the dataset where it is new to
+    // it; why there is none, or empty.
+    QString stockItemOf(const QString &code, std::int32_t &id)
     {
         veyanimals::CDeadstockList &list = m_events.importer.Deadstock()->DeadstockList;
-        if (!list.Exists(event.DSIdentifier))
-            return false;
-        if (event.UseDSID == 0) {
-            CDeadstock &item = list.Item(event.DSIdentifier);
-            m_events.createItem(item);
-            event.UseDSID = item.DSIDNo;
-        }
-        return event.UseDSID > 0;
+        if (!list.Exists(code))
+            return QStringLiteral("the dataset has no stock item under the code '%1'").arg(code);
+        CDeadstock &item = list.Item(code);
+        m_events.createItem(item);
+        id = item.DSIDNo;
+        return id != 0 ? QString() : QStringLiteral("the stock item '%1' could not be made").arg(code);
     }
 
-    bool linkImplant(CUsage &event)
+    QString linkStockItem(CUsage &event)
+    {
+        if (event.UseDSID == 0)
+            return stockItemOf(event.DSIdentifier, event.UseDSID);
+        return event.UseDSID > 0 ? QString() : QStringLiteral("it names no stock item");
+    }
+
+    QString linkImplant(CUsage &event)
     {
         if (event.UseDSLoc == 0) {
-            veyanimals::CDeadstockList &list = m_events.importer.Deadstock()->DeadstockList;
-            if (event.ImplantSireName.isEmpty() || !list.Exists(event.ImplantSireName))
-                return false;
-            CDeadstock &sire = list.Item(event.ImplantSireName);
-            m_events.createItem(sire);
-            event.UseDSLoc = sire.DSIDNo;
-            if (event.UseDSLoc == 0)
-                return false;
+            if (event.ImplantSireName.isEmpty())
+                return QStringLiteral("the implant names no sire");
+            if (const QString why = stockItemOf(event.ImplantSireName, event.UseDSLoc); !why.isEmpty())
+                return why;
         }
         if (event.UseLSSize == 0) {
             // The donor dam is an animal the livestock stage has just written, named by its tag.
@@ -248,19 +270,19 @@ private:
                                   ? created.value(event.ImplantDamName)
                                   : m_events.importer.RefDamLSID();
         }
-        return true;
+        return {};
     }
 
     // The previous dam goes to UseDSLoc and the foster dam to UseLSSize; the foster dam then
     // stands as the animal's dam for its later fosters and for its record.
-    bool linkFoster(AnimalEvents &current, CUsage &event)
+    QString linkFoster(AnimalEvents &current, CUsage &event)
     {
         if (event.UseDSLoc == 0) {
             QString previous = event.ImplantSireName;
             if (previous.isEmpty() && current.currentDam != 0)
                 previous = QString::number(current.currentDam);
             if (previous.isEmpty())
-                return false;
+                return QStringLiteral("the animal has no dam to be fostered from");
             if (isNumber(previous)) {
                 event.UseDSLoc = vb::CLng(vb::Variant(previous));
             } else {
@@ -269,20 +291,20 @@ private:
                     event.UseDSLoc = current.currentDam;
             }
             if (event.UseDSLoc == 0)
-                return false;
+                return QStringLiteral("the dam '%1' it is fostered from is not found").arg(previous);
         } else {
             event.UseDSLoc = current.currentDam;
         }
         if (event.UseLSSize == 0) {
             if (event.ImplantDamName.isEmpty())
-                return false;
+                return QStringLiteral("it names no foster dam");
             event.UseLSSize = animalFromText(m_events.importer, event.ImplantDamName);
             if (event.UseLSSize == 0)
-                return false;
+                return QStringLiteral("its foster dam '%1' is not found").arg(event.ImplantDamName);
         }
         current.currentDam = vb::CLng(vb::Variant(event.UseLSSize));
         current.damToRecord = current.currentDam;
-        return true;
+        return {};
     }
 
     EventsRun &m_events;
@@ -338,7 +360,7 @@ void noteCutDescription(EventsRun &events, const CLivestock &animal, const CUsag
                                QStringLiteral("an event's lesion and comment are stored as their first %1 characters: ")
                                        .arg(kEventDescription) +
                                    quoted(event.UseDesc.left(kEventDescription))};
-    events.run.notedLines.insert(static_cast<std::int32_t>(events.run.notedLines.size()) + 1, note);
+    veylinks::appendReject(events.run.notedLines, note);
 }
 
 } // namespace

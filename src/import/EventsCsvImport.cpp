@@ -109,7 +109,7 @@ bool ImportEventsCSVData(CImportFile &importer, ImportRunData &run)
     for (const QString &note : cleaned.amalgamated)
         run.dicAmalgamatedEvents.insert(QString::number(++number), note);
     for (const readers::ReaderReject &note : cleaned.notes)
-        run.notedLines.insert(static_cast<std::int32_t>(run.notedLines.size()) + 1, note);
+        veylinks::appendReject(run.notedLines, note);
     run.blnNewAnimals = readers::EventsCsvReader::read(std::move(cleaned), headings, target, rejects);
 
     number = 0;

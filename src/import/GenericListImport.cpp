@@ -162,7 +162,7 @@ bool ImportGenericData(CImportFile &importer, ImportRunData &run)
     run.processedLines = GenericAnimalList::read(lines, *columns, holdings, readerSettings(importer, home), target, &notes);
     // The end of the run writes the lines loaded with a note to its log and names them to the caller.
     for (const readers::ReaderReject &note : notes)
-        run.notedLines.insert(static_cast<std::int32_t>(run.notedLines.size()) + 1, note);
+        veylinks::appendReject(run.notedLines, note);
     report(importer, count);
     return true;
 }

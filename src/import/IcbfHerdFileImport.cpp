@@ -40,7 +40,7 @@ bool ImportICBFData(CImportFile &importer, ImportRunData &run)
         return false;
     }
     for (const readers::ReaderReject &note : notes)
-        run.notedLines.insert(static_cast<std::int32_t>(run.notedLines.size()) + 1, note);
+        veylinks::appendReject(run.notedLines, note);
     const vey::PublicFunctions &pf = *vey::program().pf;
     const QString family = importer.Enterprise.left(1);
     readers::IcbfHerdFileReader::Target target{importer.HerdDetails(), importer.ImportAnimals()->Animals,

@@ -127,7 +127,7 @@ bool ImportQuarnelData(CImportFile &importer, ImportRunData &run)
     reader.readAnimalRecords(lines);
     // The end of the run writes the lines loaded with a note to its log and names them to the caller.
     for (const readers::ReaderReject &note : reader.notes())
-        run.notedLines.insert(static_cast<std::int32_t>(run.notedLines.size()) + 1, note);
+        veylinks::appendReject(run.notedLines, note);
     step();
     return true;
 }

@@ -48,9 +48,9 @@ void CImportFileHandling::ImportJVRData(std::int32_t &, JvrRejects &rejects, Jvr
     const import::readers::JvrExtractReader::Result found =
         import::readers::JvrExtractReader::read(std::move(bytes), target, progress);
     for (const auto &reject : found.rejects)
-        rejects.insert(static_cast<std::int32_t>(rejects.size()) + 1, reject);
+        appendReject(rejects, reject);
     for (const auto &note : found.notes)
-        notes.insert(static_cast<std::int32_t>(notes.size()) + 1, note);
+        appendReject(notes, note);
     if (!found.refusal.isEmpty())
         ReadRefusal = QStringLiteral("The JVR file ") + QFileInfo(ImportFile).fileName() +
                       QStringLiteral(" cannot be loaded.\r\n") + found.refusal;

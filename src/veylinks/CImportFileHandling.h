@@ -34,6 +34,12 @@ public:
 // The extract's rejected lines, by running number from 1.
 using JvrRejects = QMap<std::int32_t, import::readers::ReaderReject>;
 
+// Adds the line after the others, under the next running number.
+inline void appendReject(JvrRejects &lines, const import::readers::ReaderReject &line)
+{
+    lines.insert(static_cast<std::int32_t>(lines.size()) + 1, line);
+}
+
 class CImportFileHandling : public vey::LibraryObject {
 public:
     // Settings (handed over by the import run before a read).

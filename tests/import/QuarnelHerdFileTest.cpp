@@ -234,16 +234,17 @@ TEST(QuarnelHerdFile, ALineADecimalCommaMayHaveCutIsReadWithANoteOrListedNamingT
     }
 }
 
-TEST(QuarnelHerdFile, CheckListsShortLinesAndBadDatesInTheErrorFile)
+// A short recording (line 3) is no fault: it reads as its padded copy.
+TEST(QuarnelHerdFile, CheckListsBadDatesInTheErrorFile)
 {
     const QuarnelErrors errors = quarnel::check(fixture("errors.csv"), today());
-    ASSERT_EQ(errors.keys(), (QList<std::int32_t>{3, 7}));
-    EXPECT_EQ(errors[3][0], QStringLiteral("A record of type 13 needs 8 fields; this one has 5."));
+    ASSERT_EQ(errors.keys(), (QList<std::int32_t>{5, 7}));
+    EXPECT_EQ(errors[5][0], QStringLiteral("The date '32/05/2020' of a record of type 90 is not a valid date."));
     EXPECT_EQ(errors[7][0], QStringLiteral("The date '31/02/2020' of a record of type 79 is not a valid date."));
     const QStringList fileLines = QString::fromUtf8(quarnel::errorFileText(errors)).split(QStringLiteral("\r\n"));
     ASSERT_EQ(fileLines.size(), 9) << "eight lines, each ended by CR LF";
-    EXPECT_EQ(fileLines[0], QStringLiteral("Line: 3"));
-    EXPECT_EQ(fileLines[2], QStringLiteral("The line reads: 101,,13,15/04/2020,10.5"));
+    EXPECT_EQ(fileLines[0], QStringLiteral("Line: 5"));
+    EXPECT_EQ(fileLines[2], QStringLiteral("The line reads: 101,,90,32/05/2020,Bulling"));
     EXPECT_EQ(fileLines[3], QString());
     EXPECT_EQ(fileLines[4], QStringLiteral("Line: 7"));
     EXPECT_EQ(fileLines[8], QString());
@@ -393,6 +394,8 @@ TEST(QuarnelHerdFile, AFileWithNoAnimalIsRefused)
         const char *what;
         QByteArray bytes;
         QString reads;
+        std::int32_t line = 1; // the line blamed
+        QString lacks = QStringLiteral("it is empty, of another format, quoted, or not cut by commas");
     } cases[] = {
         {"empty", "", QStringLiteral("The file holds no line.")},
         {"a header alone", "H1,Farm,1\r\n", QStringLiteral("The line reads: H1,Farm,1")},
@@ -400,34 +403,44 @@ TEST(QuarnelHerdFile, AFileWithNoAnimalIsRefused)
         {"';'-separated", ("H1;Farm\r\n" + semicolons).toUtf8(), QStringLiteral("The line reads: H1;Farm")},
         {"an ICBF file", "FIL,1.0,20240101\r\nMMR,1001,20230510,23.46,4.123,,,152.4\r\n",
          QStringLiteral("The line reads: FIL,1.0,20240101")},
+        // The only animal line makes none: it is named with what it lacks.
+        {"an animal line that stops before its ear tag", "H1,Farm,1\r\n1,,11,10/03/2020,Bella,,HO,01/03/2017\r\n",
+         QStringLiteral("The line reads: 1,,11,10/03/2020,Bella,,HO,01/03/2017"), 2, QStringLiteral("field 8 gives no ear tag")},
+        {"an animal line with no entry date", "H1,Farm,1\r\n1,,11,,Bella,,HO,01/03/2017,UK400,\r\n",
+         QStringLiteral("The line reads: 1,,11,,Bella,,HO,01/03/2017,UK400,"), 2, QStringLiteral("field 3 gives no entry date")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         const QStringList lines = quarnel::lines(c.bytes);
         const QuarnelErrors errors = quarnel::check(lines, today());
-        ASSERT_EQ(errors.keys(), QList<std::int32_t>{1});
-        EXPECT_TRUE(errors[1][0].startsWith(QStringLiteral("The file holds no animal record")));
-        EXPECT_EQ(errors[1][1], c.reads);
-        Read r;
-        r.settings.today = today();
-        EXPECT_THROW(r.read(lines), vb::VbError);
+        ASSERT_EQ(errors.keys(), QList<std::int32_t>{c.line});
+        EXPECT_EQ(errors[c.line][0],
+                  QStringLiteral("The file holds no animal record (a line of type 11 with an entry date and an ear tag): ") +
+                      c.lacks + QLatin1Char('.'));
+        EXPECT_EQ(errors[c.line][1], c.reads);
+        EXPECT_EQ(readFault(lines),
+                  QStringLiteral("Line %1: %2 %3").arg(c.line).arg(errors[c.line][0], errors[c.line][1]));
     }
 }
 
-TEST(QuarnelHerdFile, ReadingPassesShortLinesOverAndEndsAtABadDateNamingTheLine)
+TEST(QuarnelHerdFile, ReadingReadsShortLinesAsPaddedAndEndsAtABadDateNamingTheLine)
 {
     Read r;
     QStringList lines = fixture("errors.csv");
-    lines.removeAt(6); // the bad date
+    lines.removeAt(6); // the bad dates
+    lines.removeAt(4);
     r.read(lines);
-    EXPECT_EQ(r.animal().MilkRecordings.Recordings.count(), 1) << "the short recording is passed over";
+    const veyanimals::CRecordings &recordings = r.animal().MilkRecordings;
+    ASSERT_EQ(recordings.Recordings.count(), 2) << "the short recording is read as its padded copy";
+    EXPECT_EQ(recordings.Recordings.Item(veyanimals::DayNumberKey(vb::Date{day(15, 4, 2020)})).Qty1, 10.5);
+    EXPECT_TRUE(r.notes.empty());
     Read bad;
     try {
         bad.read(fixture("errors.csv"));
         ADD_FAILURE() << "a bad date raised nothing";
     } catch (const vb::VbError &error) {
         EXPECT_EQ(error.number(), 13);
-        EXPECT_TRUE(error.description().startsWith(QStringLiteral("Line 7: '31/02/2020'"))) << error.description().toStdString();
+        EXPECT_TRUE(error.description().startsWith(QStringLiteral("Line 5: '32/05/2020'"))) << error.description().toStdString();
     }
 }
 

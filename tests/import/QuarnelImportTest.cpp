@@ -74,7 +74,7 @@ TEST_F(QuarnelImportTest, AFaultyFileIsRefusedWithItsErrorsInTheErrorFolder)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = file.readAll().split('\n');
     ASSERT_EQ(lines.size(), 9);
-    EXPECT_EQ(lines[0], QByteArray("Line: 3\r"));
+    EXPECT_EQ(lines[0], QByteArray("Line: 5\r"));
     EXPECT_EQ(lines[4], QByteArray("Line: 7\r"));
     EXPECT_EQ(lines[7], QByteArray("\r"));
 }
@@ -176,8 +176,9 @@ TEST_F(QuarnelImportTest, ATestDayADecimalCommaLeavesAtItsLengthIsRefused)
 // comma may have cut, through the whole run in each mode (20 checked first): the format's own forms
 // commit with no note, as the file stands, padded by a spreadsheet to its widest line or past it, or
 // with a separator ending every line; a line that reads a second way commits as its commas split it,
-// listed under "Lines Loaded With A Note" naming the number as typed. An event line that leaves off
-// its empty last fields commits as its padded copy; one that makes no event is named with why.
+// listed under "Lines Loaded With A Note" naming the number as typed. A line that leaves off its
+// empty last fields commits as its padded copy; one that makes no event or animal, and an event
+// the commit cannot store, is named with why.
 TEST_F(QuarnelImportTest, ALineADecimalCommaMayHaveCutCommitsWithANoteAndTheFormatsOwnFormsWithNone)
 {
     import::setDefaultImportStages(import::programImportStages());
@@ -205,7 +206,17 @@ TEST_F(QuarnelImportTest, ALineADecimalCommaMayHaveCutCommitsWithANoteAndTheForm
         QString stored; // the recording of 15/08/2020 (milkings, fat, protein, lactose, cells), the sale's remark,
                         // then the events of 15/08/2020 where there are any
         QString passed = {}; // why line 3 makes nothing, where it makes nothing
+        QStringList more = {}; // the run's other notes, after line 3's where it has one
     };
+    // The note of a line of the file, as the run gives it.
+    const auto noteOf = [](const QByteArray &file, int at, const QString &why) {
+        return QStringLiteral("Line %1: %2 - %3").arg(at).arg(QString::fromLatin1(file.split('\n').at(at - 1).trimmed()), why);
+    };
+    // The note of an event of line 3 the commit cannot store.
+    const auto notStored = [](const char *code, const QString &why) {
+        return QStringLiteral("Line 3: animal 123: event '%1' on 15/08/2020 - the event is not stored: %2").arg(QLatin1String(code), why);
+    };
+    const QString noItem = QStringLiteral("the dataset has no stock item under the code '%1'");
     std::vector<Case> cases = {
         {"three zero milkings and a daily yield", head + zeros + rest, {}, "21.5 0 0 0 0 0 0 |"},
         {"a whole second milking followed by 0", head + "101,,13,15/08/2020,10.5,11,0,0\r\n" + rest, {}, "10.5 11 0 0 0 0 0 |"},
@@ -227,9 +238,20 @@ TEST_F(QuarnelImportTest, ALineADecimalCommaMayHaveCutCommitsWithANoteAndTheForm
         {"no cell count, milk 10.5 typed 10,5", head + "101,,13,15/08/2020,10,5,11.25,0,0,S2,,,3.95,3.21,4.95\r\n" + rest,
          "10,5", "10 5 11.25 0 3.95 3.21 5 |"},
         // Quarters are whole numbers: two beside each other are no number cut, padded or not (the
-        // dataset has no item of the code, so the commit keeps no such event).
+        // dataset has no item of the code, so the commit keeps no such event, and says so).
         {"cell-count quarters padded to the widest line", padded(head + "101,,97,15/08/2020,SCC,120,85,300,40\r\n" + rest, 22),
-         {}, "|"},
+         {}, "|", {}, {notStored("X", noItem.arg(QLatin1String("X")))}},
+        // An event the commit cannot store is named with why.
+        {"a heat of no item in the dataset", head + "101,,61,15/08/2020\r\n" + rest, {}, "|", {}, {notStored("G", noItem.arg(QLatin1String("G")))}},
+        {"a scan of no item in the dataset", head + "101,,91,15/08/2020,Scan,2\r\n" + rest, {}, "|", {},
+         {notStored("N", noItem.arg(QLatin1String("N")))}},
+        {"a fostering onto an animal of the file", head + "101,,95,15/08/2020,fostered,UK200\r\n" + rest, {}, "|", {},
+         {notStored("F", QStringLiteral("the animal has no dam to be fostered from"))}},
+        {"a bull run with a bull of the file", head + "101,,96,15/08/2020,20/08/2020,UK200\r\n" + rest, {}, "|", {},
+         {notStored("R", QStringLiteral("its bull 'UK200' is not found"))}},
+        // A line passed over is passed over before its date is read.
+        {"a calving with field 4 blank whose date is no date", head + "101,,43,soon\r\n" + rest, {}, "|",
+         "field 4 of a calving is blank"},
         // An event line that makes no event is named with why.
         {"a calving with field 4 blank", head + "101,,43,15/08/2020\r\n" + rest, {}, "|", "field 4 of a calving is blank"},
         {"a bull run whose end is no date", head + "101,,96,15/08/2020,soon,UK200\r\n" + rest, {}, "|",
@@ -265,6 +287,38 @@ TEST_F(QuarnelImportTest, ALineADecimalCommaMayHaveCutCommitsWithANoteAndTheForm
                 break;
         }
     }
+    // An animal line and a test day that leave off their last fields, at each count from the four
+    // every record has, plain or with a separator ending every line, store what their padded
+    // copies store; an animal line that stops before its ear tag makes no animal and is named,
+    // its lines going with it.
+    const QList<QByteArray> animal =
+        QByteArray("103,,11,10/03/2020,Clover,,HO,01/03/2017,UK400,P200,,2,HO,,SP9,FR,,UK77,HOME BRED,,F,bred").split(',');
+    const QByteArray herLines = "103,,13,15/08/2020,10.5,11.25,0,,S1,,,3.95,3.21,4.6,125\r\n"
+                                "103,,76,15/08/2020,Mastitis,Y,,,,Y,\r\n";
+    const QList<QByteArray> testDay = QByteArray("101,,13,15/08/2020,10.5,11.25,0,21.75,S1,,,3.95,3.21,4.6,125").split(',');
+    for (const QByteArray &end : {QByteArray(), QByteArray(",")}) {
+        const std::string ended = end.isEmpty() ? "" : " with a separator ending every line";
+        for (qsizetype n = 4; n <= animal.size(); ++n) {
+            const QByteArray file = padded(head + animal.mid(0, n).join(',') + "\r\n" + herLines + rest, 0, end);
+            if (n > 8) {
+                cases.push_back({animal.mid(0, n).join(',').toStdString() + ended, file, {},
+                                 "10.5 11.25 0 3.95 3.21 4.6 125 | Z Mastitis 1 0 0 0 1 0 1 0"});
+                continue;
+            }
+            cases.push_back({animal.mid(0, n).join(',').toStdString() + ended, file, {}, "|", {},
+                             {noteOf(file, 3, QStringLiteral("field 8 gives no ear tag: the animal line makes no animal, and "
+                                                             "the lines after it up to the next animal line are passed over with it"))}});
+        }
+        for (qsizetype n = 4; n <= testDay.size(); ++n) {
+            const auto value = [&](int field) { return field < n ? QString::fromLatin1(testDay.at(field)) : QStringLiteral("0"); };
+            // A test day that gives no value at all is none, padded or not: nothing is stored.
+            const QString day = n > 4 ? QStringLiteral("%1 %2 %3 %4 %5 %6 %7 |")
+                                            .arg(value(4), value(5), value(6), value(11), value(12), value(13), value(14))
+                                      : QStringLiteral("|");
+            cases.push_back({testDay.mid(0, n).join(',').toStdString() + ended,
+                             padded(head + testDay.mid(0, n).join(',') + "\r\n" + rest, 0, end), {}, day});
+        }
+    }
     const auto stored = [] {
         QString text;
         dao::Recordset day = db().openRecordset(QStringLiteral("SELECT MAQty1, MAQty2, MAQty3, MAFat, MAProtein, MALactose, "
@@ -298,9 +352,10 @@ TEST_F(QuarnelImportTest, ALineADecimalCommaMayHaveCutCommitsWithANoteAndTheForm
             const QString reason = !c.passed.isEmpty() ? c.passed + QStringLiteral(": the line makes no event")
                                    : c.note.isEmpty()  ? QString()
                                                        : c.note + noted;
-            EXPECT_EQ(importer.NotedLines,
-                      reason.isEmpty() ? QStringList() : QStringList{QStringLiteral("Line 3: ") + line3 + QStringLiteral(" - ") + reason});
-            EXPECT_EQ(importer.RejectedLinesLog.isEmpty(), reason.isEmpty());
+            QStringList notes = reason.isEmpty() ? QStringList() : QStringList{QStringLiteral("Line 3: ") + line3 + QStringLiteral(" - ") + reason};
+            notes += c.more;
+            EXPECT_EQ(importer.NotedLines, notes);
+            EXPECT_EQ(importer.RejectedLinesLog.isEmpty(), notes.isEmpty());
             EXPECT_EQ(stored(), c.stored);
         }
     }

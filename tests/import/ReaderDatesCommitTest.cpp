@@ -264,6 +264,8 @@ TEST_F(ReaderDatesCommitTest, EveryDateColumnOfEachReaderIsHeldToTheDateRule)
             QMap<int, QString> values = {{3, QStringLiteral("01/05/2020")}, {4, QStringLiteral("Note")}};
             if (date.record == QLatin1String("96"))
                 values[4] = QStringLiteral("01/05/2020");
+            if (date.record == QLatin1String("95")) // a fostering that names no animal is passed over, its date unread
+                values[5] = QStringLiteral("NEW1");
             values[field] = value;
             return header + quarnelAnimalLine("9", "01/03/2018", "01/03/2018", "NEW1", "0") + quarnelLine(date.record, values);
         };

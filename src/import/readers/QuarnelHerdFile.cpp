@@ -103,18 +103,6 @@ bool isEvent(const QuarnelRecord &line)
     return line.kind == 64 || isMedicine(line) || isAction(line) || !fixedCode(line.kind).isEmpty();
 }
 
-// The fields a kind reads without testing that they are there (the last one's number). An event
-// line may stop after its date: a field it leaves off at its end is an empty one, read as its
-// copy padded with separators is read.
-int lastReadField(std::int32_t kind)
-{
-    switch (kind) {
-    case 11: return 9;
-    case 13: return 7;
-    default: return 3;
-    }
-}
-
 // How many fields a record of the kind gives: at most (a line with more has a value cut in two, a
 // decimal comma, and each later field read one place on) and at least (the fields its kind needs).
 // None for a kind of no known length.
@@ -193,9 +181,42 @@ CsvFieldViews quarnelCells(const QuarnelRecord &line)
     return cells;
 }
 
+// Why an animal line (a line of kind 11 read as its padded copy: a field it leaves off at its end
+// is an empty one) makes no animal; empty where it makes one.
+QString whyNoAnimal(const QuarnelRecord &line)
+{
+    if (line.at(3).isEmpty())
+        return QStringLiteral("field 3 gives no entry date");
+    if (!quarnel::dateOf(line.at(3)))
+        return QStringLiteral("the entry date '%1' of field 3 is no date").arg(line.at(3));
+    if (line.at(8).isEmpty())
+        return QStringLiteral("field 8 gives no ear tag");
+    return {};
+}
+
 bool isAnimalLine(const QuarnelRecord &line)
 {
-    return line.kind == 11 && line.has(lastReadField(11)) && quarnel::dateOf(line.at(3)) && !line.at(8).isEmpty();
+    return line.kind == 11 && whyNoAnimal(line).isEmpty();
+}
+
+// Why an event line makes no event, by the line alone (a calving of blank field 4, an item
+// without its name, a bull run without its dates, a fostering or bull run that names no animal);
+// empty where the line may make one. Such a line is passed over before its date is read.
+QString whyNoEventOf(const QuarnelRecord &line)
+{
+    if (line.kind == 43 && line.at(4).isEmpty())
+        return QStringLiteral("field 4 of a calving is blank");
+    if ((isMedicine(line) || isAction(line)) && line.at(1).isEmpty())
+        return QStringLiteral("field 1 names no item");
+    if (line.kind == 96) {
+        for (const int field : {3, 4})
+            if (!quarnel::dateOf(line.at(field)))
+                return line.at(field).isEmpty() ? QStringLiteral("field %1 of a bull run gives no date").arg(field)
+                                                 : QStringLiteral("the date '%1' of field %2 is no date").arg(line.at(field)).arg(field);
+    }
+    if ((line.kind == 95 || line.kind == 96) && line.at(5).isEmpty())
+        return QStringLiteral("field 5 names no animal");
+    return {};
 }
 
 // Whether the line's field 3 is converted as a date wherever it is read.
@@ -203,7 +224,7 @@ bool dateRequired(const QuarnelRecord &line)
 {
     if (line.kind == 13 || line.kind == 79 || line.kind == 82)
         return true;
-    return line.kind != 96 && isEvent(line);
+    return line.kind != 96 && isEvent(line) && whyNoEventOf(line).isEmpty();
 }
 
 // The kind of a line as the table of date fields names it: a medicine's and an action's by their
@@ -421,14 +442,30 @@ bool holdsAnimal(const QStringList &lines)
     return found;
 }
 
-// Why a file with no animal line is no herd file: a file of another format, quoted or cut by
-// another separator, reads as no record at all.
-std::array<QString, 2> noAnimalReason(const QStringList &lines)
+// Why a file with no animal is no herd file, on the line to blame: its first animal line, naming
+// what it lacks; else line 1, a file of another format, quoted or cut by another separator
+// reading as no record at all.
+struct NoAnimal {
+    std::int32_t lineNumber = 1;
+    std::array<QString, 2> reason;
+};
+
+NoAnimal noAnimalReason(const QStringList &lines)
 {
-    return {QStringLiteral("The file holds no animal record (a line of type 11 with an entry date and an ear tag): "
-                           "it is empty, of another format, quoted, or not cut by commas."),
-            lines.isEmpty() ? QStringLiteral("The file holds no line.")
-                            : QStringLiteral("The line reads: ") + rejectText(lines.first())};
+    const QString none = QStringLiteral("The file holds no animal record (a line of type 11 with an entry date and an ear tag)");
+    std::optional<QuarnelRecord> first;
+    forEachRecord(lines, [&first](const QuarnelRecord &line) {
+        if (!first && line.kind == 11)
+            first = line;
+    });
+    if (first)
+        return {first->lineNumber,
+                {none + QStringLiteral(": ") + whyNoAnimal(*first) + QLatin1Char('.'),
+                 QStringLiteral("The line reads: ") + rejectText(first->text)}};
+    return {1,
+            {none + QStringLiteral(": it is empty, of another format, quoted, or not cut by commas."),
+             lines.isEmpty() ? QStringLiteral("The file holds no line.")
+                             : QStringLiteral("The line reads: ") + rejectText(lines.first())}};
 }
 
 } // namespace
@@ -485,15 +522,8 @@ QuarnelErrors check(const QStringList &lines, const vb::Date &today)
         if (errors.contains(line.lineNumber))
             return;
         const QString reads = QStringLiteral("The line reads: ") + line.text;
-        const int last = lastReadField(line.kind);
         const QString fault = rangeFault(line, today);
-        if (!line.has(last)) {
-            errors.insert(line.lineNumber, {QStringLiteral("A record of type %1 needs %2 fields; this one has %3.")
-                                                .arg(line.kind)
-                                                .arg(last + 1)
-                                                .arg(line.counted),
-                                            reads});
-        } else if (dateRequired(line) && !dateOf(line.at(3))) {
+        if (dateRequired(line) && !dateOf(line.at(3))) {
             errors.insert(line.lineNumber,
                           {QStringLiteral("The date '%1' of a record of type %2 is not a valid date.")
                                .arg(line.at(3))
@@ -507,8 +537,11 @@ QuarnelErrors check(const QStringList &lines, const vb::Date &today)
     for (auto it = dates.begin(); it != dates.end(); ++it)
         if (!errors.contains(it.key()))
             errors.insert(it.key(), {it.value(), QStringLiteral("The line reads: ") + lines.at(it.key() - 1)});
-    if (!errors.contains(1) && !holdsAnimal(lines))
-        errors.insert(1, noAnimalReason(lines));
+    if (!holdsAnimal(lines)) {
+        const NoAnimal none = noAnimalReason(lines);
+        if (!errors.contains(none.lineNumber))
+            errors.insert(none.lineNumber, none.reason);
+    }
     return errors;
 }
 
@@ -606,7 +639,7 @@ void QuarnelReader::readAnimals(const QStringList &lines)
     bool any = false;
     const FileWidth width(lines, quarnelLineKind);
     forEachRecord(lines, width, [&](const QuarnelRecord &line) {
-        if (line.kind == 11 && line.has(lastReadField(11)))
+        if (line.kind == 11)
             requireInRange(line, m_settings.today);
         if (!isAnimalLine(line))
             return;
@@ -617,8 +650,9 @@ void QuarnelReader::readAnimals(const QStringList &lines)
     });
     // Modes 1 and 2 are not checked first: a file that gives no animal is no success.
     if (!any && m_settings.today) {
-        const std::array<QString, 2> reason = noAnimalReason(lines);
-        throw vb::VbError(vb::err::Overflow, QStringLiteral("ImportQuarnelData"), QStringLiteral("Line 1: ") + reason[0] + QLatin1Char(' ') + reason[1]);
+        const NoAnimal none = noAnimalReason(lines);
+        throw vb::VbError(vb::err::Overflow, QStringLiteral("ImportQuarnelData"),
+                          QStringLiteral("Line %1: %2 %3").arg(none.lineNumber).arg(none.reason[0], none.reason[1]));
     }
 }
 
@@ -820,33 +854,34 @@ void QuarnelReader::readAnimalRecords(const QStringList &lines)
     QString current;
     forEachRecord(lines, width, [&](const QuarnelRecord &line) {
         if (line.kind == 11) {
-            current = isAnimalLine(line) ? animalKey(line) : QString();
+            const QString why = whyNoAnimal(line);
+            current = why.isEmpty() ? animalKey(line) : QString();
+            if (!why.isEmpty())
+                notePassedOver(line, why + QStringLiteral(": the animal line makes no animal, and the lines after it "
+                                                          "up to the next animal line are passed over with it"));
             return;
         }
-        if (current.isEmpty() || !m_target.imported.Exists(current))
+        const bool read = line.kind == 13 || (!m_settings.recordingsLoad && (line.kind == 79 || line.kind == 82 || isEvent(line)));
+        if (!read || current.isEmpty() || !m_target.imported.Exists(current))
             return;
         requireInRange(line, m_settings.today);
         if (const auto fault = dates.constFind(line.lineNumber); fault != dates.constEnd())
             throw vb::VbError(vb::err::Overflow, QStringLiteral("ImportQuarnelData"),
                               QStringLiteral("Line %1: %2 %3").arg(line.lineNumber).arg(*fault, line.text));
+        // An event line that makes no event is passed over before its date is read.
+        if (const QString why = isEvent(line) ? whyNoEvent(line) : QString(); !why.isEmpty()) {
+            notePassedOver(line, why + QStringLiteral(": the line makes no event"));
+            return;
+        }
         veyanimals::CLivestock &animal = m_target.imported.Item(current);
         if (line.kind == 13) {
-            if (!line.has(lastReadField(13)))
-                return;
             noteTwoWays(line, width);
             readRecording(animal, line);
-        } else if (m_settings.recordingsLoad) {
-            return;
         } else if (line.kind == 79 || line.kind == 82) {
             noteTwoWays(line, width);
             readMoveOff(animal, line);
-        } else if (isEvent(line)) {
-            if (dateRequired(line))
-                requiredDate(line); // a date that is no date ends the read, as the check refuses it
-            if (const QString why = whyNoEvent(line); !why.isEmpty()) {
-                notePassedOver(line, why + QStringLiteral(": the line makes no event"));
-                return;
-            }
+        } else {
+            requiredDate(line); // a date that is no date ends the read, as the check refuses it
             noteTwoWays(line, width);
             readEvent(animal, line, current);
         }
@@ -893,22 +928,9 @@ std::int16_t yes(const QuarnelRecord &line, int field) { return line.at(field) =
 
 QString QuarnelReader::whyNoEvent(const QuarnelRecord &line) const
 {
-    if (line.kind == 43 && line.at(4).isEmpty())
-        return QStringLiteral("field 4 of a calving is blank");
-    if ((isMedicine(line) || isAction(line)) && line.at(1).isEmpty())
-        return QStringLiteral("field 1 names no item");
-    if (line.kind == 96) {
-        for (const int field : {3, 4})
-            if (!quarnel::dateOf(line.at(field)))
-                return line.at(field).isEmpty() ? QStringLiteral("field %1 of a bull run gives no date").arg(field)
-                                                 : QStringLiteral("the date '%1' of field %2 is no date").arg(line.at(field)).arg(field);
-    }
-    if (line.kind != 95 && line.kind != 96)
-        return {};
-    const QString named = line.at(5).toUpper();
-    if (named.isEmpty())
-        return QStringLiteral("field 5 names no animal");
-    if (!herdHolds(named))
+    if (const QString why = whyNoEventOf(line); !why.isEmpty())
+        return why;
+    if ((line.kind == 95 || line.kind == 96) && !herdHolds(line.at(5).toUpper()))
         return QStringLiteral("the animal '%1' of field 5 is neither in the file nor in the herd").arg(line.at(5));
     return {};
 }
@@ -1022,10 +1044,12 @@ void QuarnelReader::readEvent(veyanimals::CLivestock &animal, const QuarnelRecor
     veyanimals::CUsages &events = line.kind == 43 ? animal.Calvings : animal.Usages;
     if (events.Usages.Exists(use.UsageKey()))
         return; // the first event of an item on a day stands
+    // The event keeps its line, for what the commit notes of it.
     events.Create(use.UseDate, use.UseDSID, use.DSIdentifier, use.UseSubType, 0, use.UseDSIDType, use.UseDesc,
                   use.UseQtyPerDay, use.UseAddInfo1, {}, use.UseQuarterBL, use.UseQuarterBR, use.UseQuarterFL,
                   use.UseQuarterFR, use.UseDays, {}, 0, {}, use.UseDSLoc, use.ImplantSireName, use.UseLSSize,
-                  use.ImplantDamName);
+                  use.ImplantDamName)
+        .FileLine = line.lineNumber;
 }
 
 } // namespace import::readers

@@ -36,7 +36,9 @@ class FileWidth;
 struct QuarnelRecord {
     std::int32_t lineNumber = 0; // 1 is the file's first line
     QString text;
-    QStringList fields; // as cut, the empty ones a spreadsheet padded the line with included
+    // As cut, the empty ones a spreadsheet padded the line with included. A field a line leaves off
+    // at its end is an empty one: every record reads as its copy padded with separators.
+    QStringList fields;
     std::int32_t kind = 0;
     // The fields that count: the empty ones past the kind's last that pad the line are not.
     qsizetype counted = 0;
@@ -62,10 +64,10 @@ std::optional<QuarnelRecord> record(const QString &line, std::int32_t lineNumber
 std::optional<vb::Date> dateOf(const QString &text);
 // The variant of the file (1 or 2): the herd header's field 2 when it is "2", else 1.
 std::int32_t variant(const QStringList &lines);
-// The lines the reader cannot read: too short for their kind, or a date it converts that is no
-// date; and the lines whose values are past anything they can mean: a line too long, a text
-// longer than its column, a date after today, a number its column cannot hold. Empty for a file
-// the reader reads whole. A line that only may hold a number cut at a decimal comma is no fault:
+// The lines the reader cannot read: a date it converts that is no date, or a file whose animal
+// lines make no animal (its first one named with what it lacks); and the lines whose values are
+// past anything they can mean: a line too long, a text longer than its column, a date after
+// today, a number its column cannot hold. Empty for a file the reader reads whole. A line that only may hold a number cut at a decimal comma is no fault:
 // the reader notes it.
 QuarnelErrors check(const QStringList &lines, const vb::Date &today);
 // Every date field of the file's kinds of line (field 2; "1####" a medicine, "2####" an action),
@@ -124,7 +126,9 @@ public:
     QString animalKey(const QuarnelRecord &line) const;
     // The lines read with a note, in line order: each may hold a number a decimal comma cut (its
     // count cannot tell, or digits stand alone in a text after a number) and was read as its
-    // commas split it, or is an event line of an animal that makes no event (whyNoEvent).
+    // commas split it, or was passed over, naming why: an animal line that makes no animal (no
+    // entry date, no ear tag), with which the lines after it go, an event line that makes no
+    // event (whyNoEvent).
     ReaderRejects notes() const;
 
 private:
@@ -143,7 +147,8 @@ private:
     void readEvent(veyanimals::CLivestock &animal, const QuarnelRecord &line, const QString &key);
     bool herdHolds(const QString &name) const;
     // Why an event line makes no event (a calving of blank field 4, an item without its name, a
-    // bull run without its dates, an animal the herd does not hold); empty where it makes one.
+    // bull run without its dates, an animal that neither the file nor the herd holds); empty where
+    // it makes one.
     QString whyNoEvent(const QuarnelRecord &line) const;
     void noteTwoWays(const QuarnelRecord &line, const FileWidth &width);
     void notePassedOver(const QuarnelRecord &line, const QString &why);
