@@ -98,13 +98,6 @@ bool isUserFile(const QString &file) { return file == userSettingsFile(); }
 // account, a home folder that is no folder, a damaged file) never stops the program. It works from
 // its defaults instead, and the user is told once per run and file, with the file's name.
 
-// Files this run writes no more: told once already.
-QSet<QString> &unwritableFiles()
-{
-    static QSet<QString> files;
-    return files;
-}
-
 void cannotRead(const QString &file, const QString &why)
 {
     vey::CannotReadSettings(file, why,
@@ -117,14 +110,12 @@ void cannotRead(const QString &file, const QString &why)
 // fails is told both.
 void cannotWrite(const QString &file, const QString &why)
 {
-    if (unwritableFiles().contains(file))
-        return;
-    unwritableFiles().insert(file);
-    vey::messageService().show(QStringLiteral("The settings file '%1' cannot be written (%2).\r\n\r\n%3 runs on, but "
-                                              "changes to its settings (such as the window's place and the last "
-                                              "dataset used) are not kept.")
-                                   .arg(QDir::toNativeSeparators(file), why, vey::SettingsProgramName()),
-                               vey::mb::Exclamation, vey::SettingsProgramName(), nullptr);
+    vey::TellOnceOfSettings(file,
+                            QStringLiteral("The settings file '%1' cannot be written (%2).\r\n\r\n%3 runs on, but "
+                                           "changes to its settings (such as the window's place and the last "
+                                           "dataset used) are not kept.")
+                                .arg(QDir::toNativeSeparators(file), why, vey::SettingsProgramName()),
+                            vey::SettingsMark::Unwritable);
 }
 
 // The account's configuration folder. Built from an empty HOME it would be "//.config", at the top
@@ -146,7 +137,7 @@ QString userConfigFolder()
 // works from its defaults.
 void noUserSettingsFile()
 {
-    unwritableFiles().insert(QString());
+    vey::MarkSettingsFile(QString(), vey::SettingsMark::Unwritable);
     vey::StopReadingSettings(QString(), QStringLiteral("No settings file can be kept for this account: it has no home folder "
                                                  "(HOME is empty, and the system names none).\r\n\r\n%1 runs with its "
                                                  "default settings, and changes to them (such as the window's place and "
@@ -254,7 +245,7 @@ Store openForWriting(const QString &file)
 {
     if (file.isEmpty())
         noUserSettingsFile();
-    if (vey::SettingsUnreadable(file) || unwritableFiles().contains(file))
+    if (vey::SettingsUnreadable(file) || vey::SettingsFileMarked(file, vey::SettingsMark::Unwritable))
         return nullptr;
     const QString why = whyNotWritable(file);
     if (!why.isEmpty()) {

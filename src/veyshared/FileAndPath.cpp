@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
 #include <QStandardPaths>
 
 #include <optional>
@@ -61,16 +60,12 @@ bool writeExportLocations(const QByteArray &text, QString &why)
 // done its work): the user is told why, once per run and file.
 void cannotRemember(const QString &why)
 {
-    static QSet<QString> told;
     const QString file = exportLocationsFile();
-    if (told.contains(file))
-        return;
-    told.insert(file);
-    const auto &g = program().g;
-    messageService().show(QStringLiteral("The folder just used cannot be remembered in '%1' (%2).\r\n\r\nThe file "
-                                         "dialogs do not offer it next time.")
-                              .arg(QDir::toNativeSeparators(file), why),
-                          mb::Exclamation, g ? g->g_strProgName : QString(), nullptr);
+    TellOnceOfSettings(file,
+                       QStringLiteral("The folder just used cannot be remembered in '%1' (%2).\r\n\r\nThe file "
+                                      "dialogs do not offer it next time.")
+                           .arg(QDir::toNativeSeparators(file), why),
+                       SettingsMark::NotRemembering);
 }
 
 QString withoutTrailingSeparator(QString path)

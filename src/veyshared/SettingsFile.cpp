@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <utility>
 
 namespace vey {
 
@@ -55,16 +56,11 @@ const ParsedText &parsedText(const QString &file, const QByteArray &content)
     return parsed;
 }
 
-QSet<QString> &toldFiles()
+// What this run has met of each settings file, each kept once per file.
+QSet<std::pair<int, QString>> &marks()
 {
-    static QSet<QString> files;
-    return files;
-}
-
-QSet<QString> &unreadableFiles()
-{
-    static QSet<QString> files;
-    return files;
+    static QSet<std::pair<int, QString>> marked;
+    return marked;
 }
 
 // The name a copy of the file as it stood is kept under: "<file>.damaged-<time>", with "-2", "-3",
@@ -181,17 +177,26 @@ bool KeepDamagedFileOnce(const SettingsFile &settings, QString &why)
            keepDamagedCopy(settings.file, why);
 }
 
-void TellOnceOfSettings(const QString &file, const QString &prompt)
+bool MarkSettingsFile(const QString &file, SettingsMark mark)
 {
-    if (toldFiles().contains(file))
-        return;
-    toldFiles().insert(file);
-    messageService().show(prompt, mb::Exclamation, SettingsProgramName(), nullptr);
+    const std::pair<int, QString> key{int(mark), file};
+    if (marks().contains(key))
+        return false;
+    marks().insert(key);
+    return true;
+}
+
+bool SettingsFileMarked(const QString &file, SettingsMark mark) { return marks().contains({int(mark), file}); }
+
+void TellOnceOfSettings(const QString &file, const QString &prompt, SettingsMark mark)
+{
+    if (MarkSettingsFile(file, mark))
+        messageService().show(prompt, mb::Exclamation, SettingsProgramName(), nullptr);
 }
 
 void StopReadingSettings(const QString &file, const QString &prompt)
 {
-    unreadableFiles().insert(file);
+    MarkSettingsFile(file, SettingsMark::Unreadable);
     TellOnceOfSettings(file, prompt);
 }
 
@@ -201,7 +206,7 @@ void CannotReadSettings(const QString &file, const QString &why, const QString &
                                  .arg(QDir::toNativeSeparators(file), why, consequence));
 }
 
-bool SettingsUnreadable(const QString &file) { return unreadableFiles().contains(file); }
+bool SettingsUnreadable(const QString &file) { return SettingsFileMarked(file, SettingsMark::Unreadable); }
 
 QString SettingsProgramName()
 {

@@ -50,9 +50,21 @@ int SettingsTextsParsed();
 // False with why when no copy could be made; the file must not be written then.
 bool KeepDamagedFileOnce(const SettingsFile &settings, QString &why);
 
-// Says it once per run and file (the file named as given; an empty one stands for the user's
-// settings where the account has no home folder).
-void TellOnceOfSettings(const QString &file, const QString &prompt);
+// What a run meets of a settings file, each once per run and file (the file named as given; an empty
+// one stands for the user's settings where the account has no home folder): a file whose save
+// then fails is told both.
+enum class SettingsMark {
+    Told,           // something of its reading was told
+    Unreadable,     // read no more, nor written over
+    Unwritable,     // written no more, told
+    NotRemembering, // a folder just used was not remembered in it, told
+};
+// True where the file was not marked so yet; it is now.
+bool MarkSettingsFile(const QString &file, SettingsMark mark);
+bool SettingsFileMarked(const QString &file, SettingsMark mark);
+
+// Says it once per run and file, for what the mark stands for.
+void TellOnceOfSettings(const QString &file, const QString &prompt, SettingsMark mark = SettingsMark::Told);
 // A settings file this run reads no more, nor writes over, told once.
 void StopReadingSettings(const QString &file, const QString &prompt);
 // The same for a file that cannot be read: why, and what follows from it (consequence, after a
