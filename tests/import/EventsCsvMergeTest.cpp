@@ -207,21 +207,26 @@ TEST_F(EventsCsvMergeTest, CheckRefusesAFileWhoseDatesAreMonthFirst)
     EXPECT_FALSE(seen.contains(QStringLiteral("ImportEventsCSVData")));
 }
 
-// A file a spreadsheet padded past its header loads as its plain form. A line whose count the
-// padding leaves unable to tell a number cut at a decimal comma, and whose event's columns hold
-// both readings, is loaded as its commas split it and noted in the log.
-TEST_F(EventsCsvMergeTest, AFilePaddedPastItsHeaderLoadsAndALineThatReadsTwoWaysIsNoted)
+// A file a spreadsheet padded past its header loads as its plain form. Where the padding leaves a
+// line's count unable to tell a number cut at a decimal comma, a line whose split reading leaves a
+// value its column never holds (a RESULT on a score line) is rejected naming the number; one that
+// leaves only a value its column seldom holds (digits alone in COMMENT) is loaded as its commas
+// split it and noted.
+TEST_F(EventsCsvMergeTest, AFilePaddedPastItsHeaderLoadsAndALineThatReadsTwoWaysIsNamed)
 {
     import::CImportFile importer;
     importer.SuppressMessages = true;
-    EXPECT_TRUE(merge(importer, QStringLiteral("DATE,LINENO,EVENT,SCORE,RESULT,,,,,\r\n"
+    EXPECT_TRUE(merge(importer, QStringLiteral("DATE,LINENO,EVENT,SCORE,RESULT,QTY,COMMENT,,,\r\n"
                                                "1/3/2026,1,CONDITION SCORE,3,,,,,,\r\n"
-                                               "1/3/2026,2,CONDITION SCORE,2,5,,,,,\r\n")));
+                                               "1/3/2026,2,CONDITION SCORE,2,5,,,,,\r\n"
+                                               "1/3/2026,3,CONDITION SCORE,3,,2,5,,,\r\n")));
     EXPECT_EQ(importer.SuppressedMessages,
-              QStringLiteral("2 lines processed, 2 imported|Error Log created: 'UsageImportError.LOG'"));
-    EXPECT_EQ(fileBytes(logPath()), QByteArray("Lines Loaded With A Note:\r\nLine 3: 1/3/2026,2,CONDITION SCORE,2,5,,,,, - "
-                                               "2,5 reads as a number cut at a decimal comma; the line is loaded as its "
-                                               "commas split it\r\n\r\n"));
+              QStringLiteral("3 lines processed, 2 imported and 1 rejected|Error Log created: 'UsageImportError.LOG'"));
+    EXPECT_EQ(fileBytes(logPath()),
+              QByteArray("Rejected Lines:\r\nLine 3: 1/3/2026,2,CONDITION SCORE,2,5,,,,, - 2,5 reads as a number cut at a "
+                         "decimal comma: read as its commas split it, RESULT would hold 5, a column such a line leaves "
+                         "empty\r\n\r\nLines Loaded With A Note:\r\nLine 4: 1/3/2026,3,CONDITION SCORE,3,,2,5,,, - 2,5 "
+                         "reads as a number cut at a decimal comma; the line is loaded as its commas split it\r\n\r\n"));
 }
 
 // A cell a spreadsheet quoted for its comma is one cell to the check as to the reader: the EVENT

@@ -399,8 +399,10 @@ QStringList eventLine(const QStringList &columns, std::initializer_list<std::pai
 } // namespace
 
 // A number typed with a decimal comma is judged by the columns of the line's event: a value its
-// column cannot hold rejects the line, naming the number the cell before makes with it; a line
-// whose columns hold both readings, and whose count cannot tell them apart, is kept with a note.
+// column cannot hold rejects the line, naming the number the cell before makes with it. Where the
+// count cannot tell the two readings apart, a line whose split reading leaves a value its column
+// never holds is rejected naming the number and that value; one that leaves only a value its
+// column seldom holds is kept with a note.
 // Nothing is judged across event kinds or across quoted cells, so the valid lines of a file in any
 // order of columns, however saved, are kept as they are.
 TEST(EventsCsvReader, ANumberTypedWithADecimalCommaIsJudgedByTheColumnsOfItsEvent)
@@ -472,20 +474,21 @@ TEST(EventsCsvReader, ANumberTypedWithADecimalCommaIsJudgedByTheColumnsOfItsEven
     const QStringList severityCut = eventLine(herd, {{"DATE", "16/03/2026"}, {"LINENO", "50"}, {"EVENT", "MASTITIS"},
                                                      {"SEVERITY", "1,5"}, {"SUB-CLINICAL", "0"}, {"FRLEFT", "1"},
                                                      {"FRRIGHT", "0"}, {"BKLEFT", "0"}});
-    // Read as its commas split it, a sub-clinical flag of 5 is a yes and the case's severity is
-    // left as read; a score line's quarter is left as read.
+    // Read as its commas split it, the clinical case would be a sub-clinical one of flag 5, which
+    // no flag is: the line is refused, and no case of either kind is stored.
+    const QString splitAs = QStringLiteral(" reads as a number cut at a decimal comma: read as its commas split it, ");
+    const QString leftEmpty = QStringLiteral(", a column such a line leaves empty");
+    const QString never = QStringLiteral(", which it never does");
     for (const Saved saved : {Saved::Short, Saved::ToWidest})
         cases.push_back({"a severity 1,5 leaving off the last cells, or padded with them", herd, below(herd, severityCut),
-                         saved, {}, {{7, QStringLiteral("1,5") + note}},
-                         {{{QStringLiteral("000050|16/03/2026|MASTITIS|1|0"), QStringLiteral("SUB-CLINICAL"), QStringLiteral("1")},
-                           {QStringLiteral("000050|16/03/2026|MASTITIS|1|0"), QStringLiteral("SEVERITY"), QStringLiteral("1")}}}});
+                         saved, {{7, QStringLiteral("1,5") + splitAs + QStringLiteral("SUB-CLINICAL would hold 5") + never}}, {}, {}});
     // The cuts of the simulated herd's file in each shape a save or a hand edit leaves it: where the
     // count tells (as written, every cell quoted, a separator ending every line, the cut line's
     // too), the line is too long and names the number; where it cannot (a line leaving off its
-    // last cells, padded, or lacking the separator every other line ends with), it is loaded as
-    // its commas split it with a note, the split leaving a value its column never holds (a RESULT
-    // on a score line, a sub-clinical flag of 5, a calf's tag on a diagnosis). Quotes round a
-    // cell of digits alone tell nothing, whatever the line's other cells. A 0 before the comma is
+    // last cells, padded, or lacking the separator every other line ends with), the split leaves a
+    // value its column never holds (a RESULT on a score line, a sub-clinical flag of 5, a calf's
+    // tag on a diagnosis), and the line is refused naming the number and that value. Quotes round
+    // a cell of digits alone tell nothing, whatever the line's other cells. A 0 before the comma is
     // a cut too where no value of its column lies below one (0,5); too long, such a line moves
     // every cell after it, and one such line in a file never makes it a file whose lines end with
     // a separator.
@@ -494,26 +497,25 @@ TEST(EventsCsvReader, ANumberTypedWithADecimalCommaIsJudgedByTheColumnsOfItsEven
         const char *name;
         QStringList line;
         QString typed;
-        std::array<QString, 3> kept;
+        QString split; // what the split reading would leave, where the count cannot tell
     } herdCuts[] = {
         {"a score 3,25",
          eventLine(herd, {{"DATE", "16/03/2026"}, {"LINENO", "51"}, {"EVENT", "CONDITION SCORE"}, {"SCORE", "3,25"}}),
-         QStringLiteral("3,25"), {QStringLiteral("000051|16/03/2026|CONDITION SCORE"), QStringLiteral("SCORE"), QStringLiteral("3")}},
-        {"a severity 1,5", severityCut, QStringLiteral("1,5"),
-         {QStringLiteral("000050|16/03/2026|MASTITIS|1|0"), QStringLiteral("SUB-CLINICAL"), QStringLiteral("1")}},
+         QStringLiteral("3,25"), QStringLiteral("RESULT would hold 25") + leftEmpty},
+        {"a severity 1,5", severityCut, QStringLiteral("1,5"), QStringLiteral("SUB-CLINICAL would hold 5") + never},
         {"PD DAYS 90,5",
          eventLine(herd, {{"DATE", "16/03/2026"}, {"LINENO", "54"}, {"EVENT", "PD"}, {"RESULT", "+"}, {"DAYS", "90,5"}}),
-         QStringLiteral("90,5"), {QStringLiteral("000054|16/03/2026|PD"), QStringLiteral("DAYS"), QStringLiteral("90")}},
+         QStringLiteral("90,5"), QStringLiteral("CALFEARTAG would hold 5") + leftEmpty},
         {"a clinical case in two quarters, its severity 0,5",
          eventLine(herd, {{"DATE", "16/03/2026"}, {"LINENO", "55"}, {"EVENT", "MASTITIS"}, {"SEVERITY", "0,5"},
                           {"SUB-CLINICAL", "0"}, {"FRLEFT", "1"}, {"FRRIGHT", "1"}, {"BKLEFT", "0"}, {"BKRIGHT", "0"}}),
-         QStringLiteral("0,5"), {QStringLiteral("000055|16/03/2026|MASTITIS|1|0"), QStringLiteral("SUB-CLINICAL"), QStringLiteral("1")}},
+         QStringLiteral("0,5"), QStringLiteral("SUB-CLINICAL would hold 5") + never},
         {"a score 0,5",
          eventLine(herd, {{"DATE", "16/03/2026"}, {"LINENO", "56"}, {"EVENT", "CONDITION SCORE"}, {"SCORE", "0,5"}}),
-         QStringLiteral("0,5"), {QStringLiteral("000056|16/03/2026|CONDITION SCORE"), QStringLiteral("SCORE"), QStringLiteral("0")}},
+         QStringLiteral("0,5"), QStringLiteral("RESULT would hold 5") + leftEmpty},
         {"PD DAYS 0,5",
          eventLine(herd, {{"DATE", "16/03/2026"}, {"LINENO", "57"}, {"EVENT", "PD"}, {"RESULT", "+"}, {"DAYS", "0,5"}}),
-         QStringLiteral("0,5"), {QStringLiteral("000057|16/03/2026|PD"), QStringLiteral("DAYS"), QStringLiteral("0")}},
+         QStringLiteral("0,5"), QStringLiteral("CALFEARTAG would hold 5") + leftEmpty},
     };
     const struct {
         Saved saved;
@@ -535,8 +537,7 @@ TEST(EventsCsvReader, ANumberTypedWithADecimalCommaIsJudgedByTheColumnsOfItsEven
         for (const auto &shape : cutShapes) {
             Case k{std::string(cut.name) + ", " + shape.how, herd, below(herd, cut.line), shape.saved, {}, {}, {}};
             if (shape.cells == 0) {
-                k.notes = {{7, cut.typed + note}};
-                k.kept = {cut.kept};
+                k.rejects = {{7, cut.typed + splitAs + cut.split}};
             } else {
                 const bool zeroWhole = cut.typed.startsWith(u'0');
                 k.rejects = {{7, QStringLiteral("the line has %1 cells, its header line 19: ").arg(shape.cells) +
@@ -548,8 +549,8 @@ TEST(EventsCsvReader, ANumberTypedWithADecimalCommaIsJudgedByTheColumnsOfItsEven
         return eventLine(columns, {{"DATE", "16/03/2026"}, {"LINENO", "51"}, {"EVENT", "CONDITION SCORE"}, {"SCORE", "2,5"}});
     };
     cases.push_back({"a score 2,5 before a quarter flag, padded", scoreFirst, below(scoreFirst, scoreCut(scoreFirst)),
-                     Saved::ToWidest, {}, {{7, QStringLiteral("2,5") + note}},
-                     {{{QStringLiteral("000051|16/03/2026|CONDITION SCORE"), QStringLiteral("FRLEFT"), QStringLiteral("5")}}}});
+                     Saved::ToWidest, {{7, QStringLiteral("2,5") + splitAs + QStringLiteral("FRLEFT would hold 5") + never}}, {},
+                     {}});
     // A line as long as the header in a file not padded, whose last cell is left off: the count
     // cannot tell a cut, but a value its column seldom holds (a flag of 5, a severity of 7) where
     // the digits after a whole number stand is the guess that notes it. A measure out of its
@@ -600,8 +601,17 @@ TEST(EventsCsvReader, ANumberTypedWithADecimalCommaIsJudgedByTheColumnsOfItsEven
                      {},
                      {}});
     cases.push_back({"a score 2,5 before a RESULT, which a score does not read, padded", herd, below(herd, scoreCut(herd)),
-                     Saved::ToWidest, {}, {{7, QStringLiteral("2,5") + note}},
-                     {{{QStringLiteral("000051|16/03/2026|CONDITION SCORE"), QStringLiteral("SCORE"), QStringLiteral("2")}}}});
+                     Saved::ToWidest, {{7, QStringLiteral("2,5") + splitAs + QStringLiteral("RESULT would hold 5") + leftEmpty}},
+                     {}, {}});
+    // A value of another event's column that stays in one however the line is read is no sign of a
+    // cut: the line is kept as split, noted as before.
+    cases.push_back({"a sub-clinical case given a severity 2 and a score, leaving off empty cells", herd,
+                     below(herd, eventLine(herd, {{"DATE", "16/03/2026"}, {"LINENO", "58"}, {"EVENT", "MASTITIS"},
+                                                  {"SEVERITY", "2"}, {"SUB-CLINICAL", "1"}, {"FRLEFT", "1"},
+                                                  {"FRRIGHT", "0"}, {"BKLEFT", "0"}, {"BKRIGHT", "0"}, {"SCORE", "3"}})),
+                     Saved::Short, {}, {{7, QStringLiteral("2,1") + note}},
+                     {{{QStringLiteral("000058|16/03/2026|MASTITIS|1|0"), QStringLiteral("SUB-CLINICAL"), QStringLiteral("1")},
+                       {QStringLiteral("000058|16/03/2026|MASTITIS|1|0"), QStringLiteral("FRLEFT"), QStringLiteral("1")}}}});
     cases.push_back({"a lesion typed with a comma after a severity and a sub-clinical flag", herd,
                      below(herd, eventLine(herd, {{"DATE", "16/03/2026"}, {"LINENO", "52"}, {"EVENT", "MASTITIS"},
                                                   {"SEVERITY", "2"}, {"SUB-CLINICAL", "0"}, {"FRLEFT", "1"},
@@ -676,11 +686,14 @@ TEST(EventsCsvReader, ANumberTypedWithADecimalCommaIsJudgedByTheColumnsOfItsEven
 // or one cell past the header where most lines are. Below a header that ends with a cell of its
 // own, a data line one empty cell wider is padding where any such line holds no number a decimal
 // comma cut, and too long where each one does. A number a decimal comma cut, which the padding
-// hides, is noted where the columns of its event hold both readings.
+// hides, is noted where the split reading leaves a value its column seldom holds, and rejected
+// where it leaves one its column never holds.
 TEST(EventsCsvReader, PaddingIsTheWidthOfMostDataLines)
 {
     const QString cut = QStringLiteral("2,75 reads as a number cut at a decimal comma");
     const QString moves = QStringLiteral("a value holding a comma and not in double quotes moves every cell after it");
+    const QString resultLeft = cut + QStringLiteral(": read as its commas split it, RESULT would hold 75, a column such a "
+                                                    "line leaves empty");
     // The simulated herd's columns; a score typed with a decimal comma, one cell too many, and
     // every line padded to it (by a separator ending each, or a spreadsheet's save).
     const std::string herd = "DATE,LINENO,EVENT,SEVERITY,SUB-CLINICAL,FRLEFT,FRRIGHT,BKLEFT,BKRIGHT,LESION,SCORE,"
@@ -731,11 +744,11 @@ TEST(EventsCsvReader, PaddingIsTheWidthOfMostDataLines)
         {herdOne.c_str(), 1, {}, {}},
         // Every data line ends with a separator the header line has not: a program's way, but a line
         // may have lost its own (a hand edit) and a cut lengthened it back: a score 2 and a RESULT
-        // 75, which a score line never holds, is noted.
-        {herdPadded.c_str(), 2, {}, {{2, cut + QStringLiteral("; the line is loaded as its commas split it")}}},
-        // Padded to the cut line with the header: the count cannot tell; the columns of a
-        // CONDITION SCORE line hold both readings.
-        {herdAllPadded.c_str(), 2, {}, {{2, cut + QStringLiteral("; the line is loaded as its commas split it")}}},
+        // 75, which a score line never holds, is refused.
+        {herdPadded.c_str(), 1, {{2, resultLeft}}, {}},
+        // Padded to the cut line with the header: the count cannot tell, and the split reading
+        // leaves the same RESULT.
+        {herdAllPadded.c_str(), 1, {{2, resultLeft}}, {}},
         // Typed with a cell too many and a separator, then padded to it, under a header of four.
         {"DATE,LINENO,EVENT,SCORE\n1/3/2026,1,CONDITION SCORE,3,,\n1/3/2026,2,CONDITION SCORE,2,75,\n"
          "1/3/2026,3,CONDITION SCORE,1,,\n",

@@ -475,8 +475,10 @@ private:
         const EventKind &kind = kindOf(event);
         if (const QString refused = cutMeasure(views, cells, kind); !refused.isEmpty())
             return reject(raw, lineNumber, refused);
-        // Decided now, noted once the line is kept.
-        const QString twoWays = twoWayNote(views, kind.rules, kind.fields, m_width, SplitReading::HeldToColumns);
+        // Refused now; noted once the line is kept.
+        const HeldReading twoWays = heldToColumns(views, kind.rules, kind.fields, m_width);
+        if (!twoWays.refused.isEmpty())
+            return reject(raw, lineNumber, twoWays.refused);
 
         const int datePos = at("DATE");
         const QString given = cell(cells, datePos);
@@ -517,8 +519,8 @@ private:
         }
         shareCells(cells);
         file(key, CleanLine{cells, lineNumber}, event, mastitis);
-        if (!twoWays.isEmpty())
-            m_out.notes.push_back({lineNumber, raw, twoWays});
+        if (!twoWays.note.isEmpty())
+            m_out.notes.push_back({lineNumber, raw, twoWays.note});
     }
 
     // Why the line has a cell too many, or nothing when it has none. A data line may be padded past
@@ -550,9 +552,7 @@ private:
             if (!column.events.isEmpty() && !column.events.contains(event)) {
                 // Another event's column: a line of this event leaves it empty, so a value there
                 // is one a number cut before it may have moved.
-                kind.columns.push_back({ColumnRule::check(pos, [](QStringView) { return true; })
-                                            .seldom([](QStringView value) { return !value.isEmpty(); }),
-                                        QLatin1String(column.heading), {}});
+                kind.columns.push_back({ColumnRule::leftEmpty(pos), QLatin1String(column.heading), {}});
                 continue;
             }
             if (std::optional<EventColumn> judged = columnOf(column, pos, event)) {
@@ -561,7 +561,7 @@ private:
             }
         }
         for (const EventColumn &column : kind.columns)
-            kind.rules.push_back(column.rule);
+            kind.rules.push_back(column.rule.named(column.heading));
         std::sort(kind.rules.begin(), kind.rules.end(), [](const ColumnRule &a, const ColumnRule &b) { return a.at() < b.at(); });
         // A line may leave off every cell after the last it must give: its DATE, LINENO and EVENT,
         // and what its event cannot do without (a PD's RESULT, a grazing policy's figures).

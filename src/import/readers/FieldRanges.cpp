@@ -72,10 +72,24 @@ ColumnRule ColumnRule::check(int at, std::function<bool(QStringView)> holds)
     return rule;
 }
 
+ColumnRule ColumnRule::leftEmpty(int at)
+{
+    ColumnRule rule = check(at, [](QStringView) { return true; }).seldom([](QStringView value) { return !value.isEmpty(); });
+    rule.m_leftEmpty = true;
+    return rule;
+}
+
 ColumnRule ColumnRule::seldom(std::function<bool(QStringView)> rare) const
 {
     ColumnRule rule = *this;
     rule.m_seldom = std::move(rare);
+    return rule;
+}
+
+ColumnRule ColumnRule::named(QString heading) const
+{
+    ColumnRule rule = *this;
+    rule.m_heading = std::move(heading);
     return rule;
 }
 
@@ -106,6 +120,11 @@ bool ColumnRule::seldomHolds(QStringView value) const
     if (m_seldom)
         return m_seldom(value);
     return m_freeText && isDigits(value);
+}
+
+bool ColumnRule::neverHolds(QStringView value) const
+{
+    return !holds(value) || (m_leftEmpty && !value.trimmed().isEmpty());
 }
 
 namespace {
@@ -270,48 +289,89 @@ QString withCutNumberNote(const QString &reason, const CsvFieldViews &cells, con
 
 namespace {
 
-// Whether the line read as its commas split it leaves, past the cell at `at`, a value its column
-// cannot hold or seldom holds (a flag of 5, a value in a column the line's kind leaves empty).
-bool splitLeavesOdd(const CsvFieldViews &cells, const ColumnRules &rules, qsizetype at)
+// What a reading of the line leaves in the columns past the cell at `at`: the first value its
+// column never holds (a flag of 5, a value in a column the line's kind leaves empty), and whether
+// any value is one its column seldom holds. Read as its commas split it (shift 0), or with the
+// number at `at` joined, each later value one column to the left (shift 1).
+struct ReadingLeaves {
+    const ColumnRule *never = nullptr;
+    bool seldom = false;
+};
+
+ReadingLeaves readingLeaves(const CsvFieldViews &cells, const ColumnRules &rules, qsizetype at, qsizetype shift)
 {
-    return std::any_of(rules.begin(), rules.end(), [&](const ColumnRule &rule) {
-        if (rule.at() <= at || rule.at() >= cells.size())
-            return false;
-        const QStringView value = cells.at(rule.at()).trimmed();
-        return !rule.holds(value) || rule.seldomHolds(value);
-    });
+    ReadingLeaves left;
+    for (const ColumnRule &rule : rules) {
+        const qsizetype from = rule.at() + shift;
+        if (rule.at() <= at || from >= cells.size())
+            continue;
+        const QStringView value = cells.at(from).trimmed();
+        if (!left.never && rule.neverHolds(value))
+            left.never = &rule;
+        left.seldom = left.seldom || rule.seldomHolds(value);
+    }
+    return left;
 }
 
-} // namespace
-
-QString twoWayNote(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind, const FileWidth &file,
-                   SplitReading judged)
+// "1,5 reads as a number cut at a decimal comma: read as its commas split it, SUB-CLINICAL would
+// hold 5, which it never does".
+QString splitRefusal(const CsvFieldViews &cells, qsizetype at, const ColumnRule &never)
 {
+    const QString value = cells.at(never.at()).trimmed().toString();
+    const QString column = never.heading().isEmpty() ? QStringLiteral("column %1").arg(never.at() + 1) : never.heading();
+    const QString why = never.holds(value) ? QStringLiteral(", a column such a line leaves empty")
+                                           : QStringLiteral(", which it never does");
+    return cutText({typedCut(cells, at)}) + QStringLiteral(": read as its commas split it, ") + column +
+           QStringLiteral(" would hold ") + value + why;
+}
+
+// The numbers a decimal comma may have cut in a line its reader took (twoWayNote), as typed; held:
+// where the count cannot tell, by the split reading held to its columns (heldToColumns), with the
+// reason the line is refused where it leaves a value its column never holds.
+struct TwoWays {
+    QStringList typed;
+    QString refused;
+};
+
+TwoWays judgeTwoWays(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind, const FileWidth &file,
+                     bool held)
+{
+    TwoWays found;
     const bool emptyEnd = cells.at(cells.size() - 1).trimmed().isEmpty();
     // The fields the line gives: a separator ending every line adds an empty one.
     const qsizetype given = cells.size() - (file.lineEnded() && emptyEnd ? 1 : 0);
     if (given - 1 < kind.fewest)
-        return {};
+        return found;
     // A line at its kind's full count shows its cuts, unless the kind is open ended and the line's
     // last field is filled: a writer that leaves off what it has no value for may have written the
     // line shorter, where an empty last field shows it leaves nothing off. Held to its columns, a
     // line one empty field longer where every line ends with a separator shows nothing: it may be
     // one that lost its own separator (a hand edit), a cut making it as long again.
-    const bool heldToColumns = judged == SplitReading::HeldToColumns;
     const bool lastFilled = !cells.at(given - 1).trimmed().isEmpty();
-    const bool countShows = heldToColumns ? cells.size() == kind.fields : file.countShowsCuts(cells.size(), emptyEnd, kind.fields);
+    const bool countShows = held ? cells.size() == kind.fields : file.countShowsCuts(cells.size(), emptyEnd, kind.fields);
     const bool countTells = countShows && !(kind.openEnded && lastFilled);
-    QStringList typed;
     const auto join = [&](const ColumnRule &rule) {
         if (!rule.range() || !cutPair(cells, rule.at()) || writtenForm(cells, rule.at()))
             return;
-        // Where the count cannot tell, a line held to its columns reads as split unless that reading
-        // leaves a value its column never holds; then a 0 before the digits is a cut too (SEVERITY
-        // typed 0,5), though no value of its column lies below one.
-        const bool split = heldToColumns && !countTells;
-        if (split ? joinHolds(cells, rules, rule, true, true) && splitLeavesOdd(cells, rules, rule.at())
-                  : joinHolds(cells, rules, rule, true))
-            typed << typedCut(cells, rule.at());
+        if (!held || countTells) {
+            if (joinHolds(cells, rules, rule, true))
+                found.typed << typedCut(cells, rule.at());
+            return;
+        }
+        // Held to its columns, the line reads as split unless that reading leaves a value its
+        // column never or seldom holds; then a 0 before the digits is a cut too (SEVERITY typed
+        // 0,5), though no value of its column lies below one. The line is refused where the cut
+        // explains such a value: joined, it leaves none (a value of another event's column that
+        // stays one however the line is read is no sign of a cut, and is noted as before).
+        if (!joinHolds(cells, rules, rule, true, true))
+            return;
+        const ReadingLeaves left = readingLeaves(cells, rules, rule.at(), 0);
+        if (left.never && !readingLeaves(cells, rules, rule.at(), 1).never) {
+            if (found.refused.isEmpty())
+                found.refused = splitRefusal(cells, rule.at(), *left.never);
+        } else if (left.never || left.seldom) {
+            found.typed << typedCut(cells, rule.at());
+        }
     };
     if (!countTells) {
         for (const ColumnRule &rule : rules)
@@ -327,7 +387,28 @@ QString twoWayNote(const CsvFieldViews &cells, const ColumnRules &rules, const K
                     join(rule);
         }
     }
+    return found;
+}
+
+QString loadedSplitNote(const QStringList &typed)
+{
     return typed.isEmpty() ? QString() : cutText(typed) + QStringLiteral("; the line is loaded as its commas split it");
+}
+
+} // namespace
+
+QString twoWayNote(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind, const FileWidth &file)
+{
+    return loadedSplitNote(judgeTwoWays(cells, rules, kind, file, false).typed);
+}
+
+HeldReading heldToColumns(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind,
+                          const FileWidth &file)
+{
+    TwoWays found = judgeTwoWays(cells, rules, kind, file, true);
+    if (!found.refused.isEmpty())
+        return {std::move(found.refused), {}};
+    return {{}, loadedSplitNote(found.typed)};
 }
 
 QString NumberRange::text() const

@@ -83,10 +83,15 @@ public:
     static ColumnRule text(int at, qsizetype longest = kTextColumn);
     // Whatever the check says of a value (a date, a tag): it is given the value, trimmed.
     static ColumnRule check(int at, std::function<bool(QStringView)> holds);
+    // A column of other kinds of line, which a line of this kind leaves empty: whatever it holds
+    // there is left as read, but any value is one the column never holds on this kind's lines.
+    static ColumnRule leftEmpty(int at);
     // The same rule, told which values its column holds but seldom (a flag of 5 where flags are 1
     // or 0): the check is given the value, trimmed. Free text seldom holds digits alone, unless
     // told otherwise (a column of codes or names, whose codes are digits).
     ColumnRule seldom(std::function<bool(QStringView)> rare) const;
+    // The same rule, under the heading that names its column where a line is judged by it.
+    ColumnRule named(QString heading) const;
 
     int at() const { return m_at; }
     bool holds(QStringView value) const;
@@ -97,6 +102,9 @@ public:
     bool wholeForm() const { return m_whole || m_rounded; }
     bool freeText() const { return m_freeText; }
     bool seldomHolds(QStringView value) const;
+    // A value the column cannot hold, or any value where the kind leaves the column empty.
+    bool neverHolds(QStringView value) const;
+    const QString &heading() const { return m_heading; }
 
 private:
     int m_at = 0;
@@ -105,6 +113,8 @@ private:
     bool m_rounded = false;
     bool m_optional = true; // a number column: empty allowed
     bool m_freeText = false;
+    bool m_leftEmpty = false;
+    QString m_heading;
     std::function<bool(QStringView)> m_holds; // for any but a number
     std::function<bool(QStringView)> m_seldom;
 };
@@ -162,20 +172,30 @@ QString withCutNumberNote(const QString &reason, const CsvFieldViews &cells, con
 // 1200, where the remark may be left off; a flag 5 after a score 2, where a score 2.5 may be). The
 // note names each such number as typed: "4,6 reads as a number cut at a decimal comma; the line is
 // loaded as its commas split it". Empty for a line that reads one way. Decided from the line alone.
-// How a line whose count cannot tell is judged by twoWayNote.
-enum class SplitReading {
-    // Noted where the joined reading holds too: the line reads two ways.
-    EitherHolds,
-    // Where the count cannot tell, the line read as split is held to its columns: noted only where
-    // that reading leaves a value its column cannot or seldom holds (a flag of 5, a value in a
-    // column of another event) past the number, the joined reading holding (a 0 before the digits
-    // too, SEVERITY typed 0,5, though no value of the column lies below one). A line both readings
-    // hold is read as split with no note. A line one empty field longer where every line ends
-    // with a separator is such a line: it may have lost its own separator (a hand edit).
-    HeldToColumns,
+QString twoWayNote(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind, const FileWidth &file);
+
+// A line judged by heldToColumns: refused (the reason) or noted (the note); both empty for a line
+// read as its commas split it with nothing said.
+struct HeldReading {
+    QString refused;
+    QString note;
 };
-QString twoWayNote(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind, const FileWidth &file,
-                   SplitReading judged = SplitReading::EitherHolds);
+// For a line its reader took, a second way to judge it than twoWayNote's, where a value left in a
+// column its line's kind leaves empty is as wrong as one out of its column's range: where the
+// count cannot tell (shorter than its kind's full count, or longer, padded or one that lost the
+// separator every other line ends with, a cut making it as long again), the line read as its
+// commas split it is held to its columns. Where the joined reading holds (a 0 before the digits
+// a cut too, SEVERITY typed 0,5, though no value of the column lies below one) and the split
+// leaves past the whole number a value its column never holds (ColumnRule::neverHolds: a flag
+// of 5, a RESULT on a score line) where the joined reading leaves none, the line is refused
+// naming the number as typed and the value: "1,5 reads as a number cut at a decimal comma: read
+// as its commas split it, SUB-CLINICAL would hold 5, which it never does". Where the split leaves
+// only values its column seldom holds (digits alone in free text), or a value its column never
+// holds that the join leaves too (a score on a mastitis line), the line is noted as twoWayNote
+// notes it. A line both readings hold is read as split with nothing said. A line at its kind's
+// full count is noted as twoWayNote notes it.
+HeldReading heldToColumns(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind,
+                          const FileWidth &file);
 
 // The youngest an animal can calve, in days from its birth (docs/udder-health-rules.md, Calvings
 // that cannot be): after the shortest pregnancy seen (262 days) a calving at a year old means
