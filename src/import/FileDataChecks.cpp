@@ -97,6 +97,19 @@ void countImplausible(PreImportCheckRun &run, const veyanimals::CLivestock &anim
         raise(run.qualityTallies[3]);
 }
 
+// A new animal left out is named by the lines that gave her, where the reader kept them: nothing
+// of hers is loaded, and the lines after each up to the next animal line go with it.
+void noteLeftOut(ImportRunData &data, const veyanimals::CLivestock &animal, const QString &why)
+{
+    if (animal.LSIDNo != 0)
+        return;
+    for (const readers::ReaderReject &line : data.animalLines.value(animal.Identifier.text()))
+        veylinks::appendReject(data.notedLines,
+                               {line.lineNumber, line.text,
+                                why + QStringLiteral(": the animal is not loaded, and the lines after its animal line up to "
+                                                     "the next animal line are passed over with it")});
+}
+
 bool screeningWanted(const CImportFile &importer)
 {
     return importer.ExcludeDeadSold || isSet(importer.ExcludeDOBFrom) || isSet(importer.ExcludeOffFarmTo) ||
@@ -110,7 +123,10 @@ void checkFileData(PreImportCheckRun &run)
     announceSection(run, QStringLiteral("Checking File Data"));
     const std::int32_t mode = run.importer.ImportType();
     if (mode != kModeMobileBovine && mode != kModeMobileSheep && mode != kModeMobileField)
-        herd::ExcludeUncalvedAnimals(2, *run.importer.ImportAnimals(), run.importer.Enterprise, true);
+        herd::ExcludeUncalvedAnimals(2, *run.importer.ImportAnimals(), run.importer.Enterprise, true,
+                                     [&run](const veyanimals::CLivestock &animal, const QString &why) {
+                                         noteLeftOut(run.data, animal, why);
+                                     });
     run.qualityTallies = {};
     run.qualityResults = {};
     run.zQuarters = {};

@@ -71,6 +71,9 @@ struct ImportRunData {
     // Lines loaded with a note, in turn: the pedigree list's lines whose parent is not linked, the
     // extract's test days that read two ways, and the lines of any mode whose lactation number the calvings commit could make up no calving for.
     veylinks::JvrRejects notedLines;
+    // The lines that gave each file animal, by its import key, where the reader keeps them: the
+    // checks name those of an animal they leave out, with which its other lines go.
+    QMap<QString, readers::ReaderRejects> animalLines;
     // The mode-4 reader's two stage dictionaries, handed to the checks and to the livestock,
     // genealogy and events stages. That reader belongs to the links library and is not part of
     // this program (mode 4 ends at the read as unavailable), so they hold nothing here and no stage

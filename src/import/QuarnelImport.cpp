@@ -115,6 +115,7 @@ bool ImportQuarnelData(CImportFile &importer, ImportRunData &run)
     }
     step();
     reader.readAnimals(lines);
+    run.animalLines = reader.animalLines();
     step();
     if (!settings.recordingsLoad) {
         importer.Deadstock()->LoadExistingDeadstock(importer.Enterprise);

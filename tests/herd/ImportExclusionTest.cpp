@@ -17,16 +17,17 @@ TEST_F(ImportExclusionTest, OnlyCalvedFemalesStay)
         const char *name, *state, *sex;
         int calvings;
         const char *expected;
+        const char *why; // as the run is told of the animal left out
     } cases[] = {
-        {"calved female", "", "F", 1, ""},
-        {"calved heifer code", "", "H", 2, ""},
-        {"female without calvings", "", "F", 0, "X"},
-        {"male with calvings", "", "M", 1, "X"},
-        {"unknown sex code", "", "Q", 1, "X"},
-        {"lower-case code", "", "f", 1, "X"},
-        {"reference female", "R", "F", 3, "X"},
-        {"already excluded", "X", "M", 0, "X"},
-        {"other state kept", "D", "F", 1, "D"},
+        {"calved female", "", "F", 1, "", ""},
+        {"calved heifer code", "", "H", 2, "", ""},
+        {"female without calvings", "", "F", 0, "X", "the animal has no calving, and only females that have calved are loaded"},
+        {"male with calvings", "", "M", 1, "X", "the animal is no female (sex code 'M'), and only females that have calved are loaded"},
+        {"unknown sex code", "", "Q", 1, "X", "the animal is no female (sex code 'Q'), and only females that have calved are loaded"},
+        {"lower-case code", "", "f", 1, "X", "the animal is no female (sex code 'f'), and only females that have calved are loaded"},
+        {"reference female", "R", "F", 3, "X", "the animal is a reference animal of the herd"},
+        {"already excluded", "X", "M", 0, "X", "the animal is no female (sex code 'M'), and only females that have calved are loaded"},
+        {"other state kept", "D", "F", 1, "D", ""},
     };
     veyanimals::CAnimalsMain animals;
     for (const auto &c : cases) {
@@ -36,9 +37,15 @@ TEST_F(ImportExclusionTest, OnlyCalvedFemalesStay)
         for (int i = 0; i < c.calvings; ++i)
             a.Calvings.Create(day(2019 + i, 1, 1), 1);
     }
-    EXPECT_TRUE(herd::ExcludeUncalvedAnimals(2, animals, QStringLiteral("B1"), true));
-    for (const auto &c : cases)
+    QMap<QString, QString> told;
+    EXPECT_TRUE(herd::ExcludeUncalvedAnimals(2, animals, QStringLiteral("B1"), true,
+                                             [&](const veyanimals::CLivestock &animal, const QString &why) {
+                                                 told.insert(animal.Identifier.text(), why);
+                                             }));
+    for (const auto &c : cases) {
         EXPECT_EQ(animals.Animals.Item(QLatin1String(c.name)).LSDeleteInd, QLatin1String(c.expected)) << c.name;
+        EXPECT_EQ(told.value(QLatin1String(c.name)), QLatin1String(c.why)) << c.name;
+    }
 
     veyanimals::CAnimalsMain none;
     EXPECT_TRUE(herd::ExcludeUncalvedAnimals(2, none, QStringLiteral("B1"), true));

@@ -4,6 +4,7 @@
 #include "support/OutsideFiles.h"
 
 #include <QDir>
+#include <algorithm>
 #include <tuple>
 
 namespace {
@@ -206,7 +207,10 @@ TEST_F(QuarnelImportTest, ALineADecimalCommaMayHaveCutCommitsWithANoteAndTheForm
         QString stored; // the recording of 15/08/2020 (milkings, fat, protein, lactose, cells), the sale's remark,
                         // then the events of 15/08/2020 where there are any
         QString passed = {}; // why line 3 makes nothing, where it makes nothing
-        QStringList more = {}; // the run's other notes, after line 3's where it has one
+        QStringList more = {}; // the commit's notes
+        // How the animal lines of the cows the run leaves out begin: none of them has calved (102
+        // never does). Each is named after line 3's note, before the commit's.
+        QList<QByteArray> uncalved = {"102,,11,"};
     };
     // The note of a line of the file, as the run gives it.
     const auto noteOf = [](const QByteArray &file, int at, const QString &why) {
@@ -217,6 +221,7 @@ TEST_F(QuarnelImportTest, ALineADecimalCommaMayHaveCutCommitsWithANoteAndTheForm
         return QStringLiteral("Line 3: animal 123: event '%1' on 15/08/2020 - the event is not stored: %2").arg(QLatin1String(code), why);
     };
     const QString noItem = QStringLiteral("the dataset has no stock item under the code '%1'");
+    const auto noEvent = [](const char *why) { return QLatin1String(why) + QStringLiteral(": the line makes no event"); };
     std::vector<Case> cases = {
         {"three zero milkings and a daily yield", head + zeros + rest, {}, "21.5 0 0 0 0 0 0 |"},
         {"a whole second milking followed by 0", head + "101,,13,15/08/2020,10.5,11,0,0\r\n" + rest, {}, "10.5 11 0 0 0 0 0 |"},
@@ -251,18 +256,27 @@ TEST_F(QuarnelImportTest, ALineADecimalCommaMayHaveCutCommitsWithANoteAndTheForm
          {notStored("R", QStringLiteral("its bull 'UK200' is not found"))}},
         // A line passed over is passed over before its date is read.
         {"a calving with field 4 blank whose date is no date", head + "101,,43,soon\r\n" + rest, {}, "|",
-         "field 4 of a calving is blank"},
+         noEvent("field 4 of a calving is blank")},
         // An event line that makes no event is named with why.
-        {"a calving with field 4 blank", head + "101,,43,15/08/2020\r\n" + rest, {}, "|", "field 4 of a calving is blank"},
+        {"a calving with field 4 blank", head + "101,,43,15/08/2020\r\n" + rest, {}, "|", noEvent("field 4 of a calving is blank")},
         {"a bull run whose end is no date", head + "101,,96,15/08/2020,soon,UK200\r\n" + rest, {}, "|",
-         "the date 'soon' of field 4 is no date"},
+         noEvent("the date 'soon' of field 4 is no date")},
         {"a bull run whose start is no date", head + "101,,96,31/02/2020,20/08/2020,UK200\r\n" + rest, {}, "|",
-         "the date '31/02/2020' of field 3 is no date"},
+         noEvent("the date '31/02/2020' of field 3 is no date")},
         {"a bull run that stops after its start", head + "101,,96,15/08/2020\r\n" + rest, {}, "|",
-         "field 4 of a bull run gives no date"},
+         noEvent("field 4 of a bull run gives no date")},
         {"a bull run with a bull no one holds", head + "101,,96,15/08/2020,20/08/2020,UK999\r\n" + rest, {}, "|",
-         "the animal 'UK999' of field 5 is neither in the file nor in the herd"},
-        {"a fostering onto no animal", head + "101,,95,15/08/2020,fostered\r\n" + rest, {}, "|", "field 5 names no animal"},
+         noEvent("the animal 'UK999' of field 5 is neither in the file nor in the herd")},
+        {"a fostering onto no animal", head + "101,,95,15/08/2020,fostered\r\n" + rest, {}, "|", noEvent("field 5 names no animal")},
+        // Only cows that have calved are loaded: a file of none loads nothing, and names each.
+        {"a cow bought in, a cow with a test day and a cow born in and sold, none calved",
+         "HN123,Hill Farm,1\r\n"
+         "101,,11,10/03/2020,Daisy,,HO,01/01/2016,OTHER123,P100,,3,HO,,SP9,FR,UK77,,Market,850.5,F,mart\r\n"
+         "104,,11,10/03/2020,Bella,,HO,01/01/2016,UK500,,,1,HO,,,FR,,,Market,,F,\r\n"
+         "104,,13,15/08/2020,10.5,11.25,0,,S1,,,3.95,3.21,4.6,125\r\n"
+         "105,,11,05/05/2018,Clover,,FR,05/05/2018,UK600,,,0,FR,,,FR,,,HOME BRED,,F,\r\n"
+         "105,,82,01/09/2020,Meat Co,1150.50,sold\r\n",
+         {}, "|", {}, {}, {"101,,11,", "104,,11,", "105,,11,"}},
     };
     // An event line that leaves off its empty last fields, at each count down to its last given
     // field, plain or with a separator ending every line, stores what its padded copy stores.
@@ -300,14 +314,16 @@ TEST_F(QuarnelImportTest, ALineADecimalCommaMayHaveCutCommitsWithANoteAndTheForm
         const std::string ended = end.isEmpty() ? "" : " with a separator ending every line";
         for (qsizetype n = 4; n <= animal.size(); ++n) {
             const QByteArray file = padded(head + animal.mid(0, n).join(',') + "\r\n" + herLines + rest, 0, end);
+            // Cow 101 is left with no line of her own.
             if (n > 8) {
                 cases.push_back({animal.mid(0, n).join(',').toStdString() + ended, file, {},
-                                 "10.5 11.25 0 3.95 3.21 4.6 125 | Z Mastitis 1 0 0 0 1 0 1 0"});
+                                 "10.5 11.25 0 3.95 3.21 4.6 125 | Z Mastitis 1 0 0 0 1 0 1 0", {}, {}, {"101,,11,", "102,,11,"}});
                 continue;
             }
-            cases.push_back({animal.mid(0, n).join(',').toStdString() + ended, file, {}, "|", {},
-                             {noteOf(file, 3, QStringLiteral("field 8 gives no ear tag: the animal line makes no animal, and "
-                                                             "the lines after it up to the next animal line are passed over with it"))}});
+            cases.push_back({animal.mid(0, n).join(',').toStdString() + ended, file, {}, "|",
+                             QStringLiteral("field 8 gives no ear tag: the animal line makes no animal, and the lines after it "
+                                            "up to the next animal line are passed over with it"),
+                             {}, {"101,,11,", "102,,11,"}});
         }
         for (qsizetype n = 4; n <= testDay.size(); ++n) {
             const auto value = [&](int field) { return field < n ? QString::fromLatin1(testDay.at(field)) : QStringLiteral("0"); };
@@ -348,11 +364,14 @@ TEST_F(QuarnelImportTest, ALineADecimalCommaMayHaveCutCommitsWithANoteAndTheForm
             import::CImportFile importer;
             freshRun(importer, mode, QStringLiteral("Live%1.CDF").arg(++copies), c.file);
             ASSERT_TRUE(run(importer)) << messages->prompts().join(QLatin1Char('\n')).toStdString();
-            const QString line3 = QString::fromLatin1(c.file.split('\n').at(2).trimmed());
-            const QString reason = !c.passed.isEmpty() ? c.passed + QStringLiteral(": the line makes no event")
-                                   : c.note.isEmpty()  ? QString()
-                                                       : c.note + noted;
-            QStringList notes = reason.isEmpty() ? QStringList() : QStringList{QStringLiteral("Line 3: ") + line3 + QStringLiteral(" - ") + reason};
+            const QString reason = !c.passed.isEmpty() ? c.passed : c.note.isEmpty() ? QString() : c.note + noted;
+            QStringList notes = reason.isEmpty() ? QStringList() : QStringList{noteOf(c.file, 3, reason)};
+            const QList<QByteArray> lines = c.file.split('\n');
+            for (int at = 1; at <= lines.size(); ++at)
+                if (std::any_of(c.uncalved.begin(), c.uncalved.end(), [&](const QByteArray &start) { return lines.at(at - 1).startsWith(start); }))
+                    notes << noteOf(c.file, at, QStringLiteral("the animal has no calving, and only females that have calved are "
+                                                               "loaded: the animal is not loaded, and the lines after its animal "
+                                                               "line up to the next animal line are passed over with it"));
             notes += c.more;
             EXPECT_EQ(importer.NotedLines, notes);
             EXPECT_EQ(importer.RejectedLinesLog.isEmpty(), notes.isEmpty());

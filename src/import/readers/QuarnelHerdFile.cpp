@@ -646,6 +646,7 @@ void QuarnelReader::readAnimals(const QStringList &lines)
         if (!m_settings.recordingsLoad) // else only found: nothing of its own is read
             noteTwoWays(line, width);
         readAnimal(line);
+        m_animalLines[animalKey(line)].push_back({line.lineNumber, line.text, {}});
         any = true;
     });
     // Modes 1 and 2 are not checked first: a file that gives no animal is no success.

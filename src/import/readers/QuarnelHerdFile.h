@@ -130,6 +130,8 @@ public:
     // entry date, no ear tag), with which the lines after it go, an event line that makes no
     // event (whyNoEvent).
     ReaderRejects notes() const;
+    // The animal lines that made each animal, by its import key (its reason empty), in line order.
+    const QMap<QString, ReaderRejects> &animalLines() const { return m_animalLines; }
 
 private:
     struct Parent {
@@ -158,6 +160,7 @@ private:
     QString m_lastSire, m_lastDam;
     QMap<QString, vb::Date> m_purchaseDates; // import key -> entry date of an animal bought in
     std::map<std::int32_t, ReaderReject> m_notes; // by line number
+    QMap<QString, ReaderRejects> m_animalLines;
 };
 
 } // namespace import::readers
