@@ -257,6 +257,35 @@ TEST(QuarnelHerdFile, CheckListsBadDatesInTheErrorFile)
 
 // Each field the reader keeps as a number, a date or a text, at the edges of what it can mean:
 // the check lists the first bad value (mode 20), and modes 1 and 2 end the read naming the line.
+// A line the read passes over with a note is never one the check refuses: a fostering that names
+// no animal is passed over before its date is read, and the check reads none; one that names an
+// animal neither the file nor the herd holds has its date read first, as the check reads it.
+TEST(QuarnelHerdFile, AFosteringsDateIsReadWhereTheCheckReadsIt)
+{
+    const struct {
+        const char *line;
+        bool dateRead; // else passed over
+    } cases[] = {
+        {"1,,95,31/02/2020,fostered", false},
+        {"1,,95,31/02/2020,fostered,UK999", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        const QStringList lines{QStringLiteral("H,N"), animalLine({{0, "1"}}), QLatin1String(c.line)};
+        EXPECT_EQ(quarnel::check(lines, today()).keys(), c.dateRead ? QList<std::int32_t>{3} : QList<std::int32_t>{});
+        Read r;
+        try {
+            r.read(lines);
+            EXPECT_FALSE(c.dateRead) << "the date was not read";
+            ASSERT_EQ(r.notes.size(), 1u);
+            EXPECT_EQ(r.notes.front().lineNumber, 3);
+        } catch (const vb::VbError &error) {
+            EXPECT_TRUE(c.dateRead) << error.description().toStdString();
+            EXPECT_EQ(error.number(), 13);
+        }
+    }
+}
+
 TEST(QuarnelHerdFile, CheckAndReadHoldEachFieldToItsRange)
 {
     const QString recording = QStringLiteral("1,,13,15/04/2020,%1,0,0,%2,S7,,,%3,3.2,4.6,%4");

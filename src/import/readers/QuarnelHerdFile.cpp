@@ -869,8 +869,9 @@ void QuarnelReader::readAnimalRecords(const QStringList &lines)
         if (const auto fault = dates.constFind(line.lineNumber); fault != dates.constEnd())
             throw vb::VbError(vb::err::Overflow, QStringLiteral("ImportQuarnelData"),
                               QStringLiteral("Line %1: %2 %3").arg(line.lineNumber).arg(*fault, line.text));
-        // An event line that makes no event is passed over before its date is read.
-        if (const QString why = isEvent(line) ? whyNoEvent(line) : QString(); !why.isEmpty()) {
+        // An event line whose own text makes no event is passed over before its date is read; one
+        // that names an animal the herd lacks has its date read first, as the check reads it.
+        if (const QString why = isEvent(line) ? whyNoEventOf(line) : QString(); !why.isEmpty()) {
             notePassedOver(line, why + QStringLiteral(": the line makes no event"));
             return;
         }
@@ -883,6 +884,10 @@ void QuarnelReader::readAnimalRecords(const QStringList &lines)
             readMoveOff(animal, line);
         } else {
             requiredDate(line); // a date that is no date ends the read, as the check refuses it
+            if (const QString why = whyNoEvent(line); !why.isEmpty()) {
+                notePassedOver(line, why + QStringLiteral(": the line makes no event"));
+                return;
+            }
             noteTwoWays(line, width);
             readEvent(animal, line, current);
         }
@@ -929,8 +934,6 @@ std::int16_t yes(const QuarnelRecord &line, int field) { return line.at(field) =
 
 QString QuarnelReader::whyNoEvent(const QuarnelRecord &line) const
 {
-    if (const QString why = whyNoEventOf(line); !why.isEmpty())
-        return why;
     if ((line.kind == 95 || line.kind == 96) && !herdHolds(line.at(5).toUpper()))
         return QStringLiteral("the animal '%1' of field 5 is neither in the file nor in the herd").arg(line.at(5));
     return {};

@@ -128,7 +128,7 @@ public:
     // count cannot tell, or digits stand alone in a text after a number) and was read as its
     // commas split it, or was passed over, naming why: an animal line that makes no animal (no
     // entry date, no ear tag), with which the lines after it go, an event line that makes no
-    // event (whyNoEvent).
+    // event (its own text, before its date is read; then whyNoEvent).
     ReaderRejects notes() const;
     // The animal lines that made each animal, by its import key (its reason empty), in line order.
     const QMap<QString, ReaderRejects> &animalLines() const { return m_animalLines; }
@@ -148,9 +148,9 @@ private:
     void readMoveOff(veyanimals::CLivestock &animal, const QuarnelRecord &line);
     void readEvent(veyanimals::CLivestock &animal, const QuarnelRecord &line, const QString &key);
     bool herdHolds(const QString &name) const;
-    // Why an event line makes no event (a calving of blank field 4, an item without its name, a
-    // bull run without its dates, an animal that neither the file nor the herd holds); empty where
-    // it makes one.
+    // Why a fostering or bull run whose own text makes an event (its date read already) makes none
+    // all the same: the animal it names, neither the file nor the herd holds it; empty where it
+    // makes one.
     QString whyNoEvent(const QuarnelRecord &line) const;
     void noteTwoWays(const QuarnelRecord &line, const FileWidth &width);
     void notePassedOver(const QuarnelRecord &line, const QString &why);
