@@ -1,6 +1,7 @@
 #include "veyshared/SettingsFile.h"
 
 #include "dao/PlainFiles.h"
+#include "dao/Shortcuts.h"
 #include "veyshared/Declarations.h"
 #include "veyshared/MessageService.h"
 #include "veyshared/OwnFiles.h"
@@ -46,8 +47,9 @@ int &parseCount()
 
 const ParsedText &parsedText(const QString &file, const QByteArray &content)
 {
+    static const bool kept = dao::shortcutOn("settings-parsed-once"); // else every read parses its text
     ParsedText &parsed = parsedTexts()[file];
-    if (parsed.content == content)
+    if (kept && parsed.content == content)
         return parsed;
     ++parseCount();
     parsed.content = content;
