@@ -314,7 +314,7 @@ QString OpenForReading(QFile &file, const QString &path)
         return {};
     }
     if (chosen && !opened.why.isEmpty())
-        return QStringLiteral("it ") + opened.why;
+        return opened.standing ? QStringLiteral("it ") + opened.why : opened.why;
     if (S_ISLNK(opened.standing))
         return QStringLiteral("a link stands in its place in the working folder, and the program follows none there");
     if (opened.standing)
