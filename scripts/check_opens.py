@@ -38,7 +38,8 @@ ALLOWED = [
     ("veyshared/OwnFiles.cpp", "file = Descriptor(::openat(at, name.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK",
      "the same, for a file this account may write but not read"),
     ("veyshared/FileAndPath.cpp", "const Descriptor own(::openat(",
-     "asks only whether a file is this account's (O_PATH | O_NOFOLLOW): nothing is read or written"),
+     "opened only to give a file the access of its folder (ShareLikeItsFolder): a link is not followed, "
+     "a pipe not waited on, and nothing is read or written"),
     ("veyshared/WholeFileCopy.cpp", "O_TMPFILE",
      "the new copy of a file written whole: a file with no name yet, made new in the held folder"),
     ("veyshared/WholeFileCopy.cpp", "m_copy = Descriptor(::openat(m_folder.get(), m_copyName.constData(),",
