@@ -130,9 +130,25 @@ printf '%s' "$own_records" > "$state/own-records"
 
 # The inner shell mounts the account's records folder over the tree's (its arguments, $1 and $2),
 # then runs the tests as the account; the mount ends with it. The lock stays with this script.
+# The tests run in the background while this script waits for them: bash runs a trap only once the
+# command in the foreground has ended, so a signal to this script (a CI time-out's SIGTERM) would
+# otherwise wait for the whole run. Killing their namespace's first process (unshare) ends every
+# process in it (its child is killed with it, and with that child the namespace), and then the
+# access lists are put back. A command put in the background ignores SIGINT and SIGQUIT: the tests
+# get them back as a command in the foreground has them.
 # shellcheck disable=SC2016
-"${run_apart[@]}" sh -c 'mount --bind "$1" "$2" && shift 2 && exec "$@"' sh \
+env --default-signal=INT,QUIT "${run_apart[@]}" sh -c 'mount --bind "$1" "$2" && shift 2 && exec "$@"' sh \
   "$own_records" "$records" \
   runuser -u "$account" -- env -u XDG_RUNTIME_DIR -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_CACHE_HOME \
   HOME="$home" USER="$account" LOGNAME="$account" \
-  ctest --test-dir "$tree" --output-on-failure -j "${JVR_JOBS:-$(nproc)}" 9>&-
+  ctest --test-dir "$tree" --output-on-failure -j "${JVR_JOBS:-$(nproc)}" 9>&- &
+tests=$!
+end_tests() {
+  kill -KILL "$tests" 2>/dev/null || true
+  wait "$tests" 2>/dev/null || true
+  exit "$1"
+}
+trap 'end_tests 130' INT
+trap 'end_tests 143' TERM
+trap 'end_tests 129' HUP
+wait "$tests"

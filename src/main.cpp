@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 int main(int argc, char *argv[])
 {
@@ -24,7 +25,13 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "%s\n", noDesktop.toLocal8Bit().constData());
         return 1;
     }
-    QApplication app(argc, argv);
+    // A display that the check reached may still fail the window system's start: said, and ended
+    // with exit code 1 as above.
+    std::optional<QApplication> application;
+    {
+        const app::WindowSystemStart starting;
+        application.emplace(argc, argv);
+    }
     // Messages, file dialogs and logs use the desktop; tests script or record them instead.
     vey::setMessageService(std::make_shared<app::QtMessageService>());
     vey::setFileDialogService(std::make_shared<app::QtFileDialogService>());

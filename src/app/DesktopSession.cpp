@@ -1,5 +1,9 @@
 #include "app/DesktopSession.h"
 
+#include <QtGlobal>
+
+#include <cstdio>
+#include <cstdlib>
 #include <dlfcn.h>
 #include <optional>
 #include <utility>
@@ -54,6 +58,34 @@ bool askLibrary(const char *library, Ask ask)
     const bool answer = ask(handle);
     dlclose(handle);
     return answer;
+}
+
+// Where messages went before the window system's start: every one but a fatal one still goes there.
+QtMessageHandler &earlierHandler()
+{
+    static QtMessageHandler earlier = nullptr;
+    return earlier;
+}
+
+void onWindowSystemMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type != QtFatalMsg) {
+        earlierHandler()(type, context, text);
+        return;
+    }
+    // Its first sentence says what failed; the rest offers a remedy of no use here (reinstalling)
+    // and lists what else it might have tried.
+    QString said = text.section(QLatin1Char('\n'), 0, 0).section(QStringLiteral(". "), 0, 0).trimmed();
+    if (said.endsWith(QLatin1Char('.')))
+        said.chop(1);
+    const QString message = QStringLiteral("JVR to PLQ Converter cannot open its window: its window system could not "
+                                           "be started (%1). Start it from the desktop, or from a terminal of the "
+                                           "desktop session.")
+                                .arg(said);
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    std::fflush(stderr);
+    // Nothing of the program has started yet: there is nothing to close or save.
+    std::_Exit(1);
 }
 
 // Each display asked about once at most: opening a remote display that has gone may take a while.
@@ -163,5 +195,9 @@ QString MissingDesktopSession(const QProcessEnvironment &environment, const QStr
     }
     return kNeedsADesktop.arg(reasons.join(QStringLiteral(", and ")));
 }
+
+WindowSystemStart::WindowSystemStart() { earlierHandler() = qInstallMessageHandler(onWindowSystemMessage); }
+
+WindowSystemStart::~WindowSystemStart() { qInstallMessageHandler(earlierHandler()); }
 
 } // namespace app

@@ -24,4 +24,18 @@ using DisplayProbe = std::function<bool(const QString &display)>;
 QString MissingDesktopSession(const QProcessEnvironment &environment, const QStringList &arguments,
                               const DisplayProbe &canOpenX, const DisplayProbe &canReachWayland);
 
+// Held while the application is made, which starts the window system: a display the check above
+// reached may still refuse the application's own connection (it went away meanwhile, or takes no
+// more clients), and a window system named by its name alone may not start at all; the window
+// system's support then ends the program with a fatal message, which would abort it. While one of
+// these lives, such a message ends the program with exit code 1 instead, after saying on the error
+// output that the window cannot be opened and why; every other message goes where it went before.
+class WindowSystemStart {
+public:
+    WindowSystemStart();
+    ~WindowSystemStart();
+    WindowSystemStart(const WindowSystemStart &) = delete;
+    WindowSystemStart &operator=(const WindowSystemStart &) = delete;
+};
+
 } // namespace app

@@ -29,6 +29,7 @@ constexpr long TransactionNotOpen = 3034; // commit or rollback without a transa
 constexpr long DiskFull = 3026;         // "The disk holding '<path>' is full ..."
 constexpr long TransactionLost = 3035;  // a write after the engine itself ended the transaction
 constexpr long CannotOpen = 3051;       // a file of the dataset (its journal) cannot be opened: which and why
+constexpr long DiskError = 3043;        // the dataset's disk failed a read or a write: the file and why
 } // namespace err
 
 // Raises the error with the layer's source text; a file of a held folder is named by the path the

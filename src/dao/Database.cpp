@@ -37,6 +37,23 @@ QString nameAfterColon(const QString &message)
     raise(err::CannotOpen, QStringLiteral("The dataset '%1' cannot be opened: %2. (%3)").arg(path, refused, message));
 }
 
+// What the engine failed to do with a dataset's file, by its error's extended code.
+QString failedAccess(int rc)
+{
+    switch (rc) {
+    case SQLITE_IOERR_READ:
+    case SQLITE_IOERR_SHORT_READ:
+        return QStringLiteral("read");
+    case SQLITE_IOERR_WRITE:
+    case SQLITE_IOERR_FSYNC:
+    case SQLITE_IOERR_DIR_FSYNC:
+    case SQLITE_IOERR_TRUNCATE:
+        return QStringLiteral("written");
+    default:
+        return QStringLiteral("read or written");
+    }
+}
+
 [[noreturn]] void raiseTransactionLost(const QString &sql)
 {
     raise(err::TransactionLost, QStringLiteral("The database engine ended the transaction after an earlier error; "
@@ -410,15 +427,25 @@ void Database::raiseLastError(int rc, const QString &sql) const
     }
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
         raise(err::TableLocked, QStringLiteral("The table is locked by another user or process. (%1)").arg(message));
-    // The statement that met a full disk is of no use to the user: the file that could not grow is.
-    if (primary == SQLITE_FULL)
+    // The statement that met a full disk, a failing disk or a file that could not be opened is of no
+    // use to the user: the dataset's file and the system's reason are.
+    const QString dataset = m_path.isEmpty() ? QStringLiteral("the dataset") : ShownHeldPaths(m_path);
+    const bool ofAFile = primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR;
+    const int systemError = ofAFile ? sqlite3_system_errno(m_db) : 0;
+    const QString refused = ofAFile ? TakeRefusedOpen() : QString();
+    // A journal that cannot be made on a disk out of room for another file (its inodes used up) is
+    // a full disk too.
+    if (primary == SQLITE_FULL || systemError == ENOSPC || systemError == EDQUOT)
         raise(err::DiskFull, QStringLiteral("The disk holding '%1' is full (%2)")
-                                 .arg(m_path.isEmpty() ? QStringLiteral("the dataset") : ShownHeldPaths(m_path),
-                                      QString::fromLocal8Bit(std::strerror(ENOSPC))));
-    if (primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR) {
-        if (const QString refused = TakeRefusedOpen(); !refused.isEmpty())
-            raise(err::CannotOpen, QStringLiteral("A file of the dataset '%1' cannot be opened: %2. (%3 in '%4')")
-                                       .arg(m_path, refused, message, sql));
+                                 .arg(dataset, QString::fromLocal8Bit(std::strerror(systemError ? systemError : ENOSPC))));
+    if (ofAFile) {
+        const QString reason = systemError ? QString::fromLocal8Bit(std::strerror(systemError)) : message;
+        if (!refused.isEmpty())
+            raise(err::CannotOpen, QStringLiteral("A file of the dataset '%1' cannot be opened: %2. (%3)")
+                                       .arg(dataset, refused, message));
+        if (primary == SQLITE_CANTOPEN)
+            raise(err::CannotOpen, QStringLiteral("A file of the dataset '%1' cannot be opened (%2)").arg(dataset, reason));
+        raise(err::DiskError, QStringLiteral("The dataset '%1' could not be %2 (%3)").arg(dataset, failedAccess(rc), reason));
     }
     if (primary == SQLITE_READONLY)
         raise(err::NotUpdatable, QStringLiteral("Cannot update. Database or object is read-only."));

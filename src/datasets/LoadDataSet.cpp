@@ -230,8 +230,9 @@ bool LoadDataSet(DatasetObjects &objects, QString &path, const LoadDataSetOption
         messageShown = true;
         QString description = e.description();
         // What is wrong with the dataset is said of the file shown; a file beside it that cannot be
-        // opened, or a full disk, of the working file where it is.
-        const bool ofTheWorkingFile = e.number() == dao::err::CannotOpen || e.number() == dao::err::DiskFull;
+        // opened, or a full or failing disk, of the working file where it is.
+        const bool ofTheWorkingFile = e.number() == dao::err::CannotOpen || e.number() == dao::err::DiskFull ||
+                                      e.number() == dao::err::DiskError;
         if (!n.fullPath.isEmpty() && !ofTheWorkingFile)
             description.replace(n.fullPath, n.shownPath).replace(dao::ShownHeldPaths(n.fullPath), n.shownPath);
         description = dao::ShownHeldPaths(description);

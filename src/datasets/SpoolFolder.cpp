@@ -547,21 +547,32 @@ QString removeSpoolLink(const QString &spool)
            shown + QStringLiteral("', and try again.");
 }
 
-// The account that owns a file, by name where the system knows it.
-QString ownerOf(const QFileInfo &file)
+// The account that owns what stands at the path (a link itself, not what it leads to); -1 for none.
+uid_t ownerOf(const QString &path)
 {
-    const QString name = file.owner();
-    return name.isEmpty() ? QStringLiteral("user id %1").arg(file.ownerId()) : name;
+    struct stat standing {};
+    return ::lstat(QFile::encodeName(path).constData(), &standing) == 0 ? standing.st_uid : static_cast<uid_t>(-1);
+}
+
+// A plain file still in Spool once it has been cleared: one this account could not remove, as
+// another account's in a Spool that keeps each account's files (what a copy of that account killed
+// while it worked left there: its working dataset, its journal). Empty when none is. Anything else
+// there was put by hand or planted, and is refused by name by whatever would open it.
+QString workingFileLeftIn(const QString &spool)
+{
+    const QFileInfoList left = QDir(spool).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name);
+    return left.isEmpty() ? QString() : left.first().filePath();
 }
 
 // What keeps this account from working in Spool once it has been cleared: Spool itself when this
-// account may not write it, or an unpacked extract it could not remove; empty when nothing does.
+// account may not write it, an unpacked extract or a file of the Load's it could not remove (the
+// Load's files stand at fixed names there); empty when nothing does.
 QString spoolBlocker(const QString &spool)
 {
     if (::access(QFile::encodeName(spool).constData(), W_OK | X_OK) != 0)
         return spool;
     const QString extract = spool + QStringLiteral("/JVR");
-    return vey::WhatStandsAt(extract) != vey::Standing::Nothing ? extract : QString();
+    return vey::WhatStandsAt(extract) != vey::Standing::Nothing ? extract : workingFileLeftIn(spool);
 }
 
 } // namespace
@@ -606,14 +617,14 @@ QString TakeOverSpoolFolder()
     const QString blocker = spoolBlocker(spool);
     if (blocker.isEmpty())
         return {};
-    const QFileInfo blocking(blocker);
+    const uid_t owner = ownerOf(blocker);
     // Nothing of another account's stays in an empty Spool once it is gone: the Load makes its own.
-    if (blocking.ownerId() == ::geteuid() || QDir().rmdir(spool))
+    if (owner == ::geteuid() || QDir().rmdir(spool))
         return {};
     const QString name = app::ProgramName();
     const QString shown = QDir::toNativeSeparators(spool);
     return QStringLiteral("Sorry - the working folder '") + shown + QStringLiteral("' was left by a copy of ") + name +
-           QStringLiteral(" run by another account, '") + ownerOf(blocking) +
+           QStringLiteral(" run by another account, '") + dao::AccountName(owner) +
            QStringLiteral("', and this account may not clear it (") +
            (blocker == spool ? QStringLiteral("it may not write in it")
                              : QStringLiteral("it may not remove '") + QDir::toNativeSeparators(blocker) +

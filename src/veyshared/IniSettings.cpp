@@ -13,8 +13,10 @@ constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 // ---- Reading ----------------------------------------------------------------------------------
 
-bool isLineSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-bool isSpecial(char c) { return c == '\n' || c == '\r' || c == '\\' || c == '"' || c == ';' || c == '='; }
+// A line ends at either byte: CR LF is a line end and a blank line, which reads as none.
+bool isLineEnd(char c) { return c == '\n' || c == '\r'; }
+bool isLineSpace(char c) { return c == ' ' || c == '\t' || isLineEnd(c); }
+bool isSpecial(char c) { return isLineEnd(c) || c == '\\' || c == '"' || c == ';' || c == '='; }
 
 bool isHexDigit(char16_t c)
 {
@@ -53,7 +55,7 @@ bool readLine(const QByteArray &data, qsizetype &pos, Line &line)
         if (c == '=') {
             if (!inQuotes && line.equals == -1)
                 line.equals = i - 1;
-        } else if (c == '\n' || c == '\r') {
+        } else if (isLineEnd(c)) {
             if (i == start + 1) {
                 ++start;
             } else if (!inQuotes) {
@@ -69,7 +71,7 @@ bool readLine(const QByteArray &data, qsizetype &pos, Line &line)
         } else if (c == '"') {
             inQuotes = !inQuotes;
         } else if (i == start + 1) { // a remark line, passed over with the blank lines after it
-            while (i < size && data[i] != '\n' && data[i] != '\r')
+            while (i < size && !isLineEnd(data[i]))
                 ++i;
             while (i < size && isLineSpace(data[i]))
                 ++i;
@@ -340,6 +342,22 @@ void appendEscapedValue(const QString &value, QByteArray &out)
 }
 
 } // namespace
+
+QList<QByteArray> SettingsLines(const QByteArray &text)
+{
+    QList<QByteArray> lines;
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!isLineEnd(text[i]))
+            continue;
+        lines << text.mid(from, i - from);
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+        from = i + 1;
+    }
+    lines << text.mid(from);
+    return lines;
+}
 
 IniSettings::IniSettings(const QByteArray &content)
 {

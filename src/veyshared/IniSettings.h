@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -21,12 +22,18 @@
 //   "@" is written with a second "@" before it;
 // - sections in order of their names, keys in order of their names within each, a blank line
 //   between sections, lines ending in LF.
-// What is read: remarks (";" at the start of a line, or after a value outside quotes) are passed
-// over, and so are lines with no "="; quotes may hold line ends; a value with commas outside quotes
+// What is read: a line ends at LF, at CR LF or at CR alone (SettingsLines); remarks (";" at the
+// start of a line, or after a value outside quotes) are passed over, and so are lines with no "=";
+// quotes may hold line ends, and a "\" just before a line's end joins the next line to it; a value with commas outside quotes
 // is a list, and reads as its items joined by commas; "@@..." reads as "@...", "@String(...)" and
 // "@ByteArray(...)" as what the brackets hold, "@Invalid()" as no value; a section named twice holds
 // the keys of both, and a key named twice the last value.
 namespace vey {
+
+// The lines of a settings text, without their ends, as the reading below ends them: at LF, at CR LF
+// and at CR alone (as an old editor, or another system, saves a file). The checks of a file's lines
+// (SettingsText.h) count and judge the very lines the reading reads.
+QList<QByteArray> SettingsLines(const QByteArray &text);
 
 class IniSettings {
 public:

@@ -1,5 +1,7 @@
 #include "veyshared/SettingsText.h"
 
+#include "veyshared/IniSettings.h"
+
 #include <QList>
 #include <QStringList>
 
@@ -29,22 +31,27 @@ bool holdsSetting(const QString &line)
     return isKeyLine(line) || (!line.startsWith(QLatin1Char('[')) && line.indexOf(QLatin1Char('=')) > 0);
 }
 
-// The line ends inside quotes, as the INI reading takes them: a "\" keeps the character after it
-// from opening or closing one, and a ";" outside quotes starts a remark. Nothing the settings
-// format writes does so: it writes a line end in a value as "\n".
-bool leavesQuoteOpen(const QByteArray &line)
+// How the line ends, as the INI reading takes it: a "\" keeps the character after it from opening
+// or closing a quote, and one at the line's very end joins the next line to it; a ";" outside
+// quotes starts a remark, which ends the line. Nothing the settings format writes leaves a line
+// open: it writes a line end in a value as "\n", and a "\" as "\\".
+enum class Ending { Closed, QuoteOpen, JoinsNext };
+
+Ending endingOf(const QByteArray &line)
 {
     bool inQuotes = false;
     for (qsizetype i = 0; i < line.size(); ++i) {
         const char c = line[i];
-        if (c == '\\')
-            ++i;
-        else if (c == '"')
+        if (c == '\\') {
+            if (++i == line.size())
+                return inQuotes ? Ending::QuoteOpen : Ending::JoinsNext;
+        } else if (c == '"') {
             inQuotes = !inQuotes;
-        else if (c == ';' && !inQuotes)
-            return false;
+        } else if (c == ';' && !inQuotes) {
+            return Ending::Closed;
+        }
     }
-    return inQuotes;
+    return inQuotes ? Ending::QuoteOpen : Ending::Closed;
 }
 
 QString lineText(const QByteArray &line) { return QString::fromUtf8(line).trimmed(); }
@@ -78,6 +85,14 @@ QString strayText(const std::vector<StrayLine> &stray)
            QStringLiteral(" no setting (") + linesText(stray) + QLatin1Char(')');
 }
 
+QString joinedText(const std::vector<StrayLine> &joined)
+{
+    return (joined.size() == 1 ? QStringLiteral("a line ending in \"\\\", which joins the next line to it")
+                               : QString::number(joined.size()) +
+                                     QStringLiteral(" lines ending in \"\\\", which join the next line to each")) +
+           QStringLiteral(" (") + linesText(joined) + QLatin1Char(')');
+}
+
 QString openQuotesText(const std::vector<StrayLine> &open)
 {
     return (open.size() == 1 ? QStringLiteral("a value whose quote is not closed on its line")
@@ -92,7 +107,7 @@ SettingsText ReadSettingsText(const QByteArray &content)
 {
     SettingsText text;
     // A byte-order mark, as an editor may put before the first line, is no part of it.
-    const QList<QByteArray> lines = (content.startsWith("\xEF\xBB\xBF") ? content.mid(3) : content).split('\n');
+    const QList<QByteArray> lines = SettingsLines(content.startsWith("\xEF\xBB\xBF") ? content.mid(3) : content);
     const auto count = static_cast<int>(lines.size());
     int first = 0;
     while (first < count && !holdsDamage(lines[first]))
@@ -112,7 +127,8 @@ SettingsText ReadSettingsText(const QByteArray &content)
     // where a block was not written takes the lines it covers, never the settings after it. A stray
     // line is left out of what is read too, so that a key line left open ("[broken section") takes
     // no settings as its own, and so is a line that leaves a quote open, which would take every
-    // setting after it into its value.
+    // setting after it into its value, and one ending in "\" (a folder typed "C:\out\"), which
+    // would take the next line's.
     QList<QByteArray> readable;
     for (int i = 0; i < count; ++i) {
         if (text.holdsNoText() && first <= i && i <= last)
@@ -122,8 +138,10 @@ SettingsText ReadSettingsText(const QByteArray &content)
             readable << lines[i];
         } else if (!holdsSetting(line)) {
             text.stray.push_back({i + 1, line});
-        } else if (leavesQuoteOpen(lines[i])) {
+        } else if (const Ending ending = endingOf(lines[i]); ending == Ending::QuoteOpen) {
             text.openQuotes.push_back({i + 1, line});
+        } else if (ending == Ending::JoinsNext) {
+            text.joined.push_back({i + 1, line});
         } else {
             readable << lines[i];
         }
@@ -137,13 +155,15 @@ QString PassedOverText(const SettingsText &text)
     QStringList held;
     if (!text.openQuotes.empty())
         held << openQuotesText(text.openQuotes);
+    if (!text.joined.empty())
+        held << joinedText(text.joined);
     if (!text.stray.empty())
         held << strayText(text.stray);
     const auto kinds = held.size() + (text.holdsNoText() ? 1 : 0);
     const QString lead = !text.holdsNoText() ? QStringLiteral("holds ") + held.join(QStringLiteral(", and "))
                          : held.isEmpty()    ? damageText(text)
                                              : damageText(text) + QStringLiteral(", and holds ") + held.join(QStringLiteral(", and "));
-    const bool oneLine = text.openQuotes.size() + text.stray.size() == 1;
+    const bool oneLine = text.openQuotes.size() + text.joined.size() + text.stray.size() == 1;
     const QString passed = kinds > 2            ? QStringLiteral("All are passed over")
                            : kinds == 2         ? QStringLiteral("Both are passed over")
                            : text.holdsNoText() ? QStringLiteral("The damage is passed over")

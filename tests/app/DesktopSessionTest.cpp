@@ -33,9 +33,11 @@ QProcessEnvironment environmentOf(std::initializer_list<std::pair<const char *, 
 // opening with the display's description (one screen of 1024 x 768) and closes it, so that a
 // client that goes on finds the display gone. It listens where the X library looks first for a
 // display of this computer (the abstract socket "/tmp/.X11-unix/X<n>"), so it needs no folder.
+// One that answers once takes no connection after the first: a display gone between two openings.
 class OneScreenXDisplay {
 public:
-    OneScreenXDisplay()
+    enum class Answers { Always, Once };
+    explicit OneScreenXDisplay(Answers answers = Answers::Always) : m_once(answers == Answers::Once)
     {
         for (int number = 4700 + static_cast<int>(::getpid() % 500); number < 5300 && m_socket < 0; ++number) {
             const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -86,6 +88,11 @@ private:
                 continue;
             answer(client);
             ::close(client);
+            if (m_once) {
+                ::close(m_socket);
+                m_socket = -1;
+                return;
+            }
         }
     }
 
@@ -115,6 +122,7 @@ private:
         ::send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
     }
 
+    const bool m_once;
     int m_socket = -1;
     int m_number = 0;
     std::atomic<bool> m_stop{false};
@@ -244,6 +252,51 @@ TEST(DesktopSessionTest, TheProgramWithoutADisplaySaysSoAndEnds)
                                          "session.\n")
                               .arg(c.reason));
         EXPECT_TRUE(program.readAllStandardOutput().isEmpty()) << c.reason.toStdString();
+    }
+}
+
+// The window system that cannot be started where the check found nothing wrong: a display that
+// answered the check's opening and took no connection after it (gone meanwhile), and a window system
+// named by its name alone that is not there. The program says so on its error output and ends with
+// exit code 1, never an abort.
+TEST(DesktopSessionTest, TheProgramWhoseWindowSystemCannotStartSaysSoAndEnds)
+{
+    const QString binary = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + QStringLiteral("/JVR_PLQ_Converter");
+    ASSERT_TRUE(QFileInfo::exists(binary)) << binary.toStdString();
+    const QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    const OneScreenXDisplay answersOnce(OneScreenXDisplay::Answers::Once);
+    ASSERT_TRUE(answersOnce.isListening());
+    const QByteArray display = answersOnce.name(0).toLatin1();
+    const struct {
+        const char *name;
+        std::vector<std::pair<const char *, const char *>> set;
+    } cases[] = {
+        {"a display gone after the check", {{"DISPLAY", display.constData()}}},
+        {"a window system that is not there", {{"QT_QPA_PLATFORM", "jvr-no-such-window-system"}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE"})
+            environment.remove(QString::fromLatin1(name));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        for (const auto &[name, value] : c.set)
+            environment.insert(QString::fromLatin1(name), QString::fromLatin1(value));
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.start(binary, {});
+        ASSERT_TRUE(program.waitForFinished(60000));
+        const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << errors.toStdString();
+        EXPECT_EQ(program.exitCode(), 1) << errors.toStdString();
+        const QString said = errors.trimmed().section(QLatin1Char('\n'), -1);
+        EXPECT_TRUE(said.startsWith(QStringLiteral("JVR to PLQ Converter cannot open its window: its window system could "
+                                                   "not be started (")))
+            << errors.toStdString();
+        EXPECT_TRUE(said.endsWith(QStringLiteral("). Start it from the desktop, or from a terminal of the desktop session.")))
+            << errors.toStdString();
+        EXPECT_TRUE(program.readAllStandardOutput().isEmpty());
     }
 }
 

@@ -636,22 +636,28 @@ TEST_F(RegistryAccessTest, AStrayLineOrAByteOrderMarkKeepsTheSettingsThatRead)
 // its end was not written; a faulty disk leaves other bytes) or in the middle: its good lines are
 // read, those after the damage too (under the key in force before it), the damage is passed over
 // and said once with where it stands, and the next save writes the settings without the damage,
-// the file as it stood kept beside it whole.
+// the file as it stood kept beside it whole. A line that would take the lines after it into its
+// value (a quote left open, a "\" at its end) is such damage, whichever way the file ends its lines
+// (LF, CR LF, or CR alone as an old editor saves it), a remark before it or not.
 TEST_F(RegistryAccessTest, ADamagedSettingsFileKeepsItsGoodLines)
 {
+    const QList<QByteArray> everyLineEnd = {"\n", "\r\n", "\r"};
+    // Its first byte is no line end (a CR ends a line as a LF does): the damage starts on the line
+    // right after the good ones.
     QByteArray binary;
     for (int i = 0; i < 4096; ++i)
-        binary += static_cast<char>((i * 7919 + 13) % 251);
+        binary += static_cast<char>((i * 7919 + 14) % 251);
     const QByteArray zeros(4096, '\0');
     // In what is said, %1 stands for the line after the good lines, %2 for the line of "ResizeT=12",
-    // %3 for the line after %1, %4 for the line after "DatasetLastUsed=Live4".
+    // %3 for the line after %1, %4 for the line after "DatasetLastUsed=Live4", %5 for the one after %4.
     const struct {
         const char *name;
         std::function<QByteArray(const QByteArray &)> damage;
         const char *resizeT; // as read after the damage
         const char *resizeB; // as read after the damage
         const char *says;
-        QList<QByteArray> saved; // in the file saved after, besides the good lines
+        QList<QByteArray> saved;           // in the file saved after, besides the good lines
+        QList<QByteArray> lineEnds = {"\n"}; // each file's line ends, in turn
     } cases[] = {
         {"zero bytes after the good lines", [&](const QByteArray &good) { return good + zeros; }, "12", "",
          "is damaged from line %1 to its end (bytes that are no text", {}},
@@ -685,7 +691,31 @@ TEST_F(RegistryAccessTest, ADamagedSettingsFileKeepsItsGoodLines)
              const auto after = good.indexOf('\n', good.indexOf("DatasetLastUsed=Live4")) + 1;
              return QByteArray(good).insert(after, "Herd=\"17\n");
          },
-         "12", "", "holds a value whose quote is not closed on its line (line %4: \"Herd=\"17\"). It is passed over", {}},
+         "12", "", "holds a value whose quote is not closed on its line (line %4: \"Herd=\"17\"). It is passed over", {},
+         everyLineEnd},
+        {"a remark, then a value whose quote is not closed",
+         [&](const QByteArray &good) {
+             const auto after = good.indexOf('\n', good.indexOf("DatasetLastUsed=Live4")) + 1;
+             return QByteArray(good).insert(after, "; the herd, typed in by hand\nHerd=\"17\n");
+         },
+         "12", "", "holds a value whose quote is not closed on its line (line %5: \"Herd=\"17\"). It is passed over", {},
+         everyLineEnd},
+        // A folder typed with a "\" at its end would take the next line into it.
+        {"a value ending in a backslash, before other settings",
+         [&](const QByteArray &good) {
+             const auto after = good.indexOf('\n', good.indexOf("DatasetLastUsed=Live4")) + 1;
+             return QByteArray(good).insert(after, "; typed in by hand\nOut=C:\\out\\\n");
+         },
+         "12", "", "holds a line ending in \"\\\", which joins the next line to it (line %5: \"Out=C:\\out\\\"). It is "
+                   "passed over", {}, everyLineEnd},
+        {"two values ending in a backslash, and a quote left open",
+         [&](const QByteArray &good) {
+             const auto after = good.indexOf('\n', good.indexOf("DatasetLastUsed=Live4")) + 1;
+             return QByteArray(good).insert(after, "Out=C:\\out\\\nHerd=\"17\nIn=\\\\server\\in\\\n");
+         },
+         "12", "", "holds a value whose quote is not closed on its line (line %5: \"Herd=\"17\"), and 2 lines ending in "
+                   "\"\\\", which join the next line to each (line %4: \"Out=C:\\out\\\"; line %6: "
+                   "\"In=\\\\server\\in\\\"). Both are passed over", {}, everyLineEnd},
         {"a quote left open, and zero bytes after it",
          [&](const QByteArray &good) { return good + "ResizeB=\"7\n" + zeros; }, "12", "",
          "is damaged from line %3 to its end (bytes that are no text, as a power failure or a faulty disk leaves "
@@ -697,53 +727,60 @@ TEST_F(RegistryAccessTest, ADamagedSettingsFileKeepsItsGoodLines)
                "leaves them), and holds a line that is no setting (line 2: \"Herd 17\"). Both are passed over", {}},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        const StoreOfTwoSettings store;
-        QString says = QLatin1String(c.says);
-        QByteArray damaged;
-        {
-            QFile written(store.file);
-            ASSERT_TRUE(written.open(QIODevice::ReadWrite));
-            const QByteArray good = written.readAll();
-            ASSERT_TRUE(good.endsWith('\n'));
-            const auto after = static_cast<int>(good.count('\n')) + 1;
-            const auto lineOf = [&good](const char *text) { return good.left(good.indexOf(text)).count('\n') + 1; };
-            says.replace(QStringLiteral("%1"), QString::number(after))
-                .replace(QStringLiteral("%2"), QString::number(lineOf("ResizeT=12")))
-                .replace(QStringLiteral("%3"), QString::number(after + 1))
-                .replace(QStringLiteral("%4"), QString::number(lineOf("DatasetLastUsed=Live4") + 1));
-            ASSERT_TRUE(written.resize(0));
-            damaged = c.damage(good);
-            written.write(damaged);
-        }
-        EXPECT_EQ(RegGetData(QStringLiteral("DatasetLastUsed"), vb::Variant(HKEY_CURRENT_USER)), QStringLiteral("Live4"));
-        EXPECT_EQ(RegGetData(QStringLiteral("ResizeT"), vb::Variant(HKEY_CURRENT_USER)), QLatin1String(c.resizeT));
-        RegSetData(QStringLiteral("ResizeL"), QStringLiteral("3"), vb::Variant(HKEY_CURRENT_USER));
-        EXPECT_EQ(RegGetData(QStringLiteral("ResizeL"), vb::Variant(HKEY_CURRENT_USER)), QStringLiteral("3"));
-        EXPECT_EQ(RegGetData(QStringLiteral("ResizeB"), vb::Variant(HKEY_CURRENT_USER)), QLatin1String(c.resizeB));
-        EXPECT_EQ(RegGetData(QStringLiteral("ResizeT"), vb::Variant(HKEY_CURRENT_USER)), QLatin1String(c.resizeT));
+        for (const QByteArray &lineEnd : c.lineEnds) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(lineEnd == "\n" ? "LF" : lineEnd == "\r\n" ? "CR LF" : "CR");
+            const StoreOfTwoSettings store;
+            QString says = QLatin1String(c.says);
+            QByteArray damaged;
+            {
+                QFile written(store.file);
+                ASSERT_TRUE(written.open(QIODevice::ReadWrite));
+                const QByteArray good = written.readAll();
+                ASSERT_TRUE(good.endsWith('\n'));
+                const auto after = static_cast<int>(good.count('\n')) + 1;
+                const auto lineOf = [&good](const char *text) { return good.left(good.indexOf(text)).count('\n') + 1; };
+                says.replace(QStringLiteral("%1"), QString::number(after))
+                    .replace(QStringLiteral("%2"), QString::number(lineOf("ResizeT=12")))
+                    .replace(QStringLiteral("%3"), QString::number(after + 1))
+                    .replace(QStringLiteral("%4"), QString::number(lineOf("DatasetLastUsed=Live4") + 1))
+                    .replace(QStringLiteral("%5"), QString::number(lineOf("DatasetLastUsed=Live4") + 2))
+                    .replace(QStringLiteral("%6"), QString::number(lineOf("DatasetLastUsed=Live4") + 3));
+                ASSERT_TRUE(written.resize(0));
+                damaged = c.damage(good);
+                if (lineEnd != "\n")
+                    damaged.replace("\n", lineEnd);
+                written.write(damaged);
+            }
+            EXPECT_EQ(RegGetData(QStringLiteral("DatasetLastUsed"), vb::Variant(HKEY_CURRENT_USER)), QStringLiteral("Live4"));
+            EXPECT_EQ(RegGetData(QStringLiteral("ResizeT"), vb::Variant(HKEY_CURRENT_USER)), QLatin1String(c.resizeT));
+            RegSetData(QStringLiteral("ResizeL"), QStringLiteral("3"), vb::Variant(HKEY_CURRENT_USER));
+            EXPECT_EQ(RegGetData(QStringLiteral("ResizeL"), vb::Variant(HKEY_CURRENT_USER)), QStringLiteral("3"));
+            EXPECT_EQ(RegGetData(QStringLiteral("ResizeB"), vb::Variant(HKEY_CURRENT_USER)), QLatin1String(c.resizeB));
+            EXPECT_EQ(RegGetData(QStringLiteral("ResizeT"), vb::Variant(HKEY_CURRENT_USER)), QLatin1String(c.resizeT));
 
-        ASSERT_EQ(store.messages->shown().size(), 1u);
-        EXPECT_TRUE(store.messages->shown()[0].prompt.startsWith(
-            QStringLiteral("The settings file '%1' %2").arg(store.file, says)))
-            << store.messages->shown()[0].prompt.toStdString();
-        EXPECT_TRUE(store.messages->shown()[0].prompt.contains(QStringLiteral(" passed over and the other settings are read")))
-            << store.messages->shown()[0].prompt.toStdString();
-        // The file as it stood is kept, whole, before the save leaves its damage out.
-        const QStringList aside = QFileInfo(store.file).dir().entryList({QStringLiteral("CurrentUser.ini.damaged-*")});
-        EXPECT_EQ(aside.size(), 1) << aside.join(',').toStdString();
-        QFile kept(QFileInfo(store.file).dir().filePath(aside.value(0)));
-        EXPECT_TRUE(kept.open(QIODevice::ReadOnly) && kept.readAll() == damaged);
-        EXPECT_EQ(kept.permissions() & ~(QFile::ReadUser | QFile::WriteUser), QFile::ReadOwner | QFile::WriteOwner);
-        QFile saved(store.file);
-        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-        const QByteArray content = saved.readAll();
-        EXPECT_FALSE(content.contains('\0')) << content.toStdString();
-        EXPECT_FALSE(content.contains(binary.left(64)));
-        EXPECT_TRUE(content.contains("DatasetLastUsed=Live4")) << content.toStdString();
-        EXPECT_EQ(content.contains("ResizeT=12"), !QLatin1String(c.resizeT).isEmpty()) << content.toStdString();
-        for (const QByteArray &setting : c.saved)
-            EXPECT_TRUE(content.contains(setting)) << content.toStdString();
+            ASSERT_EQ(store.messages->shown().size(), 1u);
+            EXPECT_TRUE(store.messages->shown()[0].prompt.startsWith(
+                QStringLiteral("The settings file '%1' %2").arg(store.file, says)))
+                << store.messages->shown()[0].prompt.toStdString();
+            EXPECT_TRUE(store.messages->shown()[0].prompt.contains(QStringLiteral(" passed over and the other settings are read")))
+                << store.messages->shown()[0].prompt.toStdString();
+            // The file as it stood is kept, whole, before the save leaves its damage out.
+            const QStringList aside = QFileInfo(store.file).dir().entryList({QStringLiteral("CurrentUser.ini.damaged-*")});
+            EXPECT_EQ(aside.size(), 1) << aside.join(',').toStdString();
+            QFile kept(QFileInfo(store.file).dir().filePath(aside.value(0)));
+            EXPECT_TRUE(kept.open(QIODevice::ReadOnly) && kept.readAll() == damaged);
+            EXPECT_EQ(kept.permissions() & ~(QFile::ReadUser | QFile::WriteUser), QFile::ReadOwner | QFile::WriteOwner);
+            QFile saved(store.file);
+            ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+            const QByteArray content = saved.readAll();
+            EXPECT_FALSE(content.contains('\0')) << content.toStdString();
+            EXPECT_FALSE(content.contains(binary.left(64)));
+            EXPECT_TRUE(content.contains("DatasetLastUsed=Live4")) << content.toStdString();
+            EXPECT_EQ(content.contains("ResizeT=12"), !QLatin1String(c.resizeT).isEmpty()) << content.toStdString();
+            for (const QByteArray &setting : c.saved)
+                EXPECT_TRUE(content.contains(setting)) << content.toStdString();
+        }
     }
     vey::setMessageService(std::make_shared<vey::ScriptedMessageService>());
 }

@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <sqlite3.h>
+#include <cerrno>
 #include <cmath>
 #include <optional>
 
@@ -311,6 +312,61 @@ TEST(Transactions, EndedByTheEngineKeepsTheFirstErrorAndWritesNothingMore)
             db->rollback();
         db->execute("INSERT INTO T VALUES ('after')");
         EXPECT_EQ(db->scalar("SELECT group_concat(substr(A, 1, 5)) FROM T").toString(), QStringLiteral("kept,after"));
+        db->close();
+    }
+}
+
+// A disk that fails a write of the dataset, as a full one does or otherwise (a failing disk, a disk
+// out of inodes for the journal, a journal that cannot be opened): the message names the dataset's
+// file and the system's reason, never the statement that met it, and the dataset keeps what it held.
+TEST(Errors, AFailingDiskNamesTheDatasetAndTheSystemsReason)
+{
+    using Fault = testsupport::FailingDisk::Fault;
+    testsupport::ScratchDir dir;
+    const QString path = dir.path("Live.CDF");
+    const struct {
+        const char *name;
+        std::optional<Fault> fault; // else the disk is full
+        int error;
+        long number;
+        QString says; // %1: the dataset's path
+    } cases[] = {
+        {"full disk", std::nullopt, 0, dao::err::DiskFull, QStringLiteral("The disk holding '%1' is full (No space left on device)")},
+        {"a write that fails", Fault::Writes, EIO, dao::err::DiskError,
+         QStringLiteral("The dataset '%1' could not be written (Input/output error)")},
+        // The engine keeps no system error for a flush that failed: its own words stand for it.
+        {"a flush to the disk that fails", Fault::Syncs, EIO, dao::err::DiskError,
+         QStringLiteral("The dataset '%1' could not be written (disk I/O error)")},
+        {"a journal on a disk out of inodes", Fault::JournalOpens, ENOSPC, dao::err::DiskFull,
+         QStringLiteral("The disk holding '%1' is full (No space left on device)")},
+        {"a journal that cannot be opened", Fault::JournalOpens, EMFILE, dao::err::CannotOpen,
+         QStringLiteral("A file of the dataset '%1' cannot be opened (Too many open files)")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path);
+        auto db = fileDatabase(dir);
+        vb::VbError error(0, {}, {});
+        {
+            std::optional<testsupport::FullDisk> full;
+            std::optional<testsupport::FailingDisk> failing;
+            if (c.fault)
+                failing.emplace(*c.fault, c.error);
+            else
+                full.emplace();
+            try {
+                dao::Transaction t(*db);
+                db->execute("UPDATE T SET A = ? RETURNING A", {QString(100000, QChar('x'))});
+                t.commit();
+            } catch (const vb::VbError &e) {
+                error = e;
+            }
+            EXPECT_GT(failing ? failing->failures() : full->refusedWrites(), 0);
+        }
+        EXPECT_EQ(error.number(), c.number);
+        EXPECT_EQ(error.description(), c.says.arg(path));
+        EXPECT_EQ(db->transactionDepth(), 0);
+        EXPECT_EQ(db->scalar("SELECT group_concat(A) FROM T").toString(), QStringLiteral("kept"));
         db->close();
     }
 }

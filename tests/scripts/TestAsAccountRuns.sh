@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs of the tests as another account (the script given, copied into a checkout of its own made
 # here, whose one test reads a private data file and then waits for its go-ahead): a run killed
-# while its test runs, then the next run; and two runs at once. Each must leave no access-list entry
-# and no folder of its own, end every test it started, and let each run's test read its data.
+# while its test runs, then the next run; a run sent SIGTERM while its test runs; and two runs at
+# once. Each must leave no access-list entry and no folder of its own, end every test it started,
+# and let each run's test read its data.
 set -uo pipefail
 script="$1"
 if [ "$(id -u)" -ne 0 ]; then
@@ -14,6 +15,7 @@ if ! unshare --mount --pid --fork true 2>/dev/null || ! command -v setfacl >/dev
   exit 77
 fi
 
+account=jvrplq-tests # the account the script makes and runs the tests as
 scratch="$(mktemp -d)"
 checkout="$scratch/checkout"
 talk="$scratch/talk" # each run's test says here that it started, and waits for its go-ahead
@@ -91,6 +93,26 @@ wait "$killed" 2>/dev/null
 touch "$talk/go2"
 "${run[@]}" > "$scratch/next.out" 2>&1 || fail "the run after a killed one: $(cat "$scratch/next.out")"
 expect_left_as_before "a killed run and the next"
+
+# A run sent SIGTERM while its test runs (a CI time-out sends it first): every process of the
+# account ends within seconds (its test would wait two minutes for its go-ahead), and the run puts
+# back what it changed before it ends.
+rm -rf "$talk"/run* "$talk"/go*
+"${run[@]}" > "$scratch/terminated.out" 2>&1 &
+terminated=$!
+await "$terminated" test -d "$talk/run1" || fail "terminated run: its test did not start: $(cat "$scratch/terminated.out")"
+kill -TERM "$terminated"
+until=$((SECONDS + 10))
+while pgrep -u "$account" > /dev/null && [ $SECONDS -lt $until ]; do
+  sleep 0.1
+done
+! pgrep -u "$account" > /dev/null ||
+  fail "terminated run: processes of $account still run 10 s after SIGTERM: $(pgrep -a -u "$account")"
+touch "$talk/go1"
+wait "$terminated"
+status=$?
+[ $status -eq 143 ] || fail "terminated run: it ended with $status, not 143: $(cat "$scratch/terminated.out")"
+expect_left_as_before "a run sent SIGTERM"
 
 # Two runs at once: the second waits for the first, and both tests read their data throughout.
 rm -rf "$talk"/run* "$talk"/go*

@@ -1,5 +1,7 @@
 #include "support/FullDisk.h"
 
+#include <cerrno>
+#include <optional>
 #include <sqlite3.h>
 
 namespace testsupport {
@@ -13,12 +15,26 @@ struct Disk {
     bool full = false; // while a FullDisk lives
     qint64 room = 0;
     int refused = 0;
+    std::optional<FailingDisk::Fault> fault; // while a FailingDisk lives
+    int error = 0;
+    int failures = 0;
 };
 
 Disk &disk()
 {
     static Disk d;
     return d;
+}
+
+// True when the failing disk fails this step: errno then holds its error.
+bool fails(FailingDisk::Fault step)
+{
+    Disk &d = disk();
+    if (d.fault != step)
+        return false;
+    ++d.failures;
+    errno = d.error;
+    return true;
 }
 
 // A file of the layer, the real file's own state right behind it.
@@ -33,6 +49,8 @@ int layerWrite(sqlite3_file *file, const void *data, int amount, sqlite3_int64 o
 {
     sqlite3_file *real = realOf(file);
     Disk &d = disk();
+    if (fails(FailingDisk::Fault::Writes))
+        return SQLITE_IOERR_WRITE;
     if (d.full) {
         // Blocks a file already has can be written again; only growth needs room, as on a disk.
         sqlite3_int64 size = 0;
@@ -57,7 +75,12 @@ int layerRead(sqlite3_file *file, void *data, int amount, sqlite3_int64 offset)
     return realOf(file)->pMethods->xRead(realOf(file), data, amount, offset);
 }
 int layerTruncate(sqlite3_file *file, sqlite3_int64 size) { return realOf(file)->pMethods->xTruncate(realOf(file), size); }
-int layerSync(sqlite3_file *file, int flags) { return realOf(file)->pMethods->xSync(realOf(file), flags); }
+int layerSync(sqlite3_file *file, int flags)
+{
+    if (fails(FailingDisk::Fault::Syncs))
+        return SQLITE_IOERR_FSYNC;
+    return realOf(file)->pMethods->xSync(realOf(file), flags);
+}
 int layerFileSize(sqlite3_file *file, sqlite3_int64 *size) { return realOf(file)->pMethods->xFileSize(realOf(file), size); }
 int layerLock(sqlite3_file *file, int level) { return realOf(file)->pMethods->xLock(realOf(file), level); }
 int layerUnlock(sqlite3_file *file, int level) { return realOf(file)->pMethods->xUnlock(realOf(file), level); }
@@ -103,6 +126,10 @@ const sqlite3_io_methods kLayerMethods = {
 int layerOpen(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *file, int flags, int *outFlags)
 {
     auto *layer = reinterpret_cast<LayerFile *>(file);
+    if ((flags & SQLITE_OPEN_MAIN_JOURNAL) && fails(FailingDisk::Fault::JournalOpens)) {
+        file->pMethods = nullptr;
+        return SQLITE_CANTOPEN;
+    }
     layer->real = reinterpret_cast<sqlite3_file *>(layer + 1);
     const int rc = disk().real->xOpen(disk().real, name, layer->real, flags, outFlags);
     file->pMethods = layer->real->pMethods ? &kLayerMethods : nullptr;
@@ -141,5 +168,17 @@ FullDisk::FullDisk(qint64 room)
 FullDisk::~FullDisk() { disk().full = false; }
 
 int FullDisk::refusedWrites() const { return disk().refused; }
+
+FailingDisk::FailingDisk(Fault fault, int error)
+{
+    installLayer();
+    disk().fault = fault;
+    disk().error = error;
+    disk().failures = 0;
+}
+
+FailingDisk::~FailingDisk() { disk().fault.reset(); }
+
+int FailingDisk::failures() const { return disk().failures; }
 
 } // namespace testsupport

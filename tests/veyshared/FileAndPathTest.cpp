@@ -173,6 +173,16 @@ TEST(FileAndPathTest, RememberedFoldersAreReadPastTheirDamage)
          QStringLiteral("holds a value whose quote is not closed on its line (line 2: \"MastitisCSV=\"%1\"). It is "
                         "passed over").arg(out),
          true},
+        // A folder typed by hand with a "\" at its end would take the next line into it.
+        {"a folder ending in a backslash", "[ExportLocations]\nMastitisCSV=C:\\out\\\n" + merge,
+         QStringLiteral("holds a line ending in \"\\\", which joins the next line to it (line 2: "
+                        "\"MastitisCSV=C:\\out\\\"). It is passed over"),
+         true},
+        {"CR line ends, a remark before a quote left open",
+         QByteArray("[ExportLocations]\n; typed by hand\nMastitisCSV=\"" + out.toUtf8() + "\n" + merge).replace('\n', '\r'),
+         QStringLiteral("holds a value whose quote is not closed on its line (line 3: \"MastitisCSV=\"%1\"). It is "
+                        "passed over").arg(out),
+         true},
         {"zero bytes after the folders", "[ExportLocations]\n" + merge + QByteArray(1024, '\0'),
          QStringLiteral("is damaged from line 3 to its end (bytes that are no text"), true},
         {"zero bytes between the section and its folders", "[ExportLocations]\n" + QByteArray(64, '\0') + "\n" + merge,

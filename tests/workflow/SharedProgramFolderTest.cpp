@@ -31,12 +31,13 @@
 
 namespace {
 
-enum class CopyEnds { AsItCloses, KilledDuringItsLoad };
+enum class CopyEnds { AsItCloses, KilledDuringItsLoad, KilledAfterItsLoad };
 
-// Takes Spool and loads the extract, each step's caption shown to atStep, then puts the herd away:
-// the Load's result; nothing where Spool was refused.
+// Takes Spool and loads the extract, each step's caption shown to atStep, then (after loaded, when
+// given) puts the herd away: the Load's result; nothing where Spool was refused.
 std::optional<bool> loadTheExtract(const QString &extract, import::CImportFile &importer,
-                                   const std::function<void(const QString &)> &atStep)
+                                   const std::function<void(const QString &)> &atStep,
+                                   const std::function<void()> &loaded = {})
 {
     if (!datasets::ClaimSpool())
         return std::nullopt;
@@ -45,11 +46,13 @@ std::optional<bool> loadTheExtract(const QString &extract, import::CImportFile &
     workflow::LoadRun::Listener listener;
     listener.captions = [&atStep](const QString &, const QString &detail) { atStep(detail); };
     workflow::LoadRun run(importer, listener);
-    const bool loaded = run.process(import::kModeJVR);
+    const bool done = run.process(import::kModeJVR);
+    if (loaded)
+        loaded();
     datasets::CloseProgramDataSet();
     datasets::ClearSpoolFolder();
     datasets::ReleaseSpoolLock();
-    return loaded;
+    return done;
 }
 
 class SharedProgramFolderTest : public ProgramFolderFixture {
@@ -79,16 +82,22 @@ protected:
     QString spool() const { return programFolder.path(QStringLiteral("Spool")); }
 
     // A copy of the program on the folder, as the window runs it: it takes Spool as it comes up and
-    // loads the extract; then it puts the herd away and closes, or is killed while it imports.
-    // "loaded", or "refused" or "not loaded" and what it said.
+    // loads the extract; then it puts the herd away and closes, or is killed while it imports, or
+    // once it has loaded (working on the herd). "loaded", or "refused" or "not loaded" and what it said.
     QByteArray copyOfTheProgram(CopyEnds end) const
     {
         messages->clear();
         import::CImportFile importer;
-        const std::optional<bool> loaded = loadTheExtract(extract, importer, [end](const QString &detail) {
-            if (end == CopyEnds::KilledDuringItsLoad && detail == QLatin1String("Importing File Data......"))
-                ::raise(SIGKILL);
-        });
+        const std::optional<bool> loaded = loadTheExtract(
+            extract, importer,
+            [end](const QString &detail) {
+                if (end == CopyEnds::KilledDuringItsLoad && detail == QLatin1String("Importing File Data......"))
+                    ::raise(SIGKILL);
+            },
+            [end] {
+                if (end == CopyEnds::KilledAfterItsLoad)
+                    ::raise(SIGKILL);
+            });
         if (!loaded)
             return "refused\n" + messages->prompts().join(QLatin1Char('\n')).toUtf8();
         if (!*loaded)
@@ -103,16 +112,16 @@ protected:
 
     QString errorLog() const { return programFolder.path(QStringLiteral("ERROR/JVRImportError.LOG")); }
 
-    // The refusal of a Spool left by this account's copy, seen from the other account.
-    QByteArray refusal() const
+    // The refusal of a Spool left by this account's copy, seen from the other account: why it may
+    // not clear it.
+    QByteArray refusal(const QByteArray &why = "it may not write in it") const
     {
         const passwd *account = ::getpwuid(::geteuid());
         return "refused\nSorry - the working folder '" + spool().toUtf8() +
                "' was left by a copy of JVR to PLQ Converter run by another account, '" +
-               QByteArray(account ? account->pw_name : "?") +
-               "', and this account may not clear it (it may not write in it).\r\n\r\nNo copy of JVR to PLQ "
-               "Converter uses it now: please ask that account, or this computer's administrator, to remove the "
-               "folder '" +
+               QByteArray(account ? account->pw_name : "?") + "', and this account may not clear it (" + why +
+               ").\r\n\r\nNo copy of JVR to PLQ Converter uses it now: please ask that account, or this computer's "
+               "administrator, to remove the folder '" +
                spool().toUtf8() + "', and try again.";
     }
 
@@ -150,14 +159,48 @@ TEST_F(SharedProgramFolderTest, AfterACopyOfOneAccountWasKilledDuringItsLoadTheO
     EXPECT_FALSE(QFileInfo::exists(spool()));
 }
 
+// A copy of one account killed once it had loaded (its working dataset left in Spool, the unpacked
+// extract gone), whose lock has been deleted since (as the refusal of a lock left behind asks): the
+// other account's copy clears what it left where the folders let it (a program folder every account
+// may write), and where they do not (one that keeps each account's files) says so as it starts,
+// naming the file it may not remove and the account that left it, before any Load.
+TEST_F(SharedProgramFolderTest, AKilledCopysFilesBesideADeletedLockAreClearedOrNamed)
+{
+    for (const unsigned mode : {0777u, 01777u}) {
+        SCOPED_TRACE(mode);
+        sharedFolder(mode);
+        EXPECT_EQ(testsupport::runAsThisAccount([this] { return copyOfTheProgram(CopyEnds::KilledAfterItsLoad); }),
+                  "<the child process was ended by signal 9>");
+        const QString dataset = spool() + QStringLiteral("/Live.CDF");
+        ASSERT_TRUE(QFileInfo::exists(dataset));
+        ASSERT_FALSE(QFileInfo::exists(spool() + QStringLiteral("/JVR")));
+        ASSERT_TRUE(QFile::remove(datasets::SpoolLockFile()));
+        const QStringList left = QDir(spool()).entryList(QDir::Files, QDir::Name);
+
+        const QByteArray ran =
+            testsupport::runAsAnotherAccount([this] { return copyOfTheProgram(CopyEnds::AsItCloses); });
+        if (mode == 0777u) {
+            EXPECT_EQ(ran, "loaded");
+            EXPECT_FALSE(QFileInfo::exists(spool()));
+        } else {
+            EXPECT_EQ(ran, refusal("it may not remove '" + spool().toUtf8() + "/" + left.value(0).toUtf8() + "'"));
+            EXPECT_EQ(QDir(spool()).entryList(QDir::Files, QDir::Name), left);
+        }
+        EXPECT_FALSE(QFileInfo::exists(datasets::SpoolLockFile()));
+        QDir(spool()).removeRecursively();
+        QDir(programFolder.path(QStringLiteral("ERROR"))).removeRecursively();
+        QDir(programFolder.path(QStringLiteral("Logs"))).removeRecursively();
+    }
+}
+
 // A Spool that this account's copy made before it shared Spool with the program folder's other
 // accounts (this account's rights only), holding what a copy killed during its Load leaves, or
 // empty as one that finished leaves it. The other account removes an empty one where the program
 // folder lets it (no sticky bit); else it is refused with the folder, the account and the remedy,
 // and the folder stays as it was. A Spool shared as the program shares it in a folder that keeps
-// each account's files (sticky) may hold a pipe of this account's that the other may not remove,
-// or a journal it may not open, where the Load's files go: its Load is refused at once, naming
-// that file and what is wrong with it, never waiting on a pipe.
+// each account's files (sticky) may hold a journal of this account's that the other may not
+// remove, which it names as it takes Spool, or a pipe, where the Load's files go: its Load is
+// refused at once, naming that file and what is wrong with it, never waiting on a pipe.
 TEST_F(SharedProgramFolderTest, ASpoolTheOtherAccountCannotClearIsNamedWithItsAccount)
 {
     const struct {
@@ -174,9 +217,7 @@ TEST_F(SharedProgramFolderTest, ASpoolTheOtherAccountCannotClearIsNamedWithItsAc
         {"holding a dataset and its journal", {QStringLiteral("Live.CDF"), QStringLiteral("Live.CDF-journal")}, 0777, false,
          {}, 0755, {}},
         {"a journal left where the working dataset's goes", {QStringLiteral("Live.CDF-journal")}, 01777, false, {}, 01777,
-         QStringLiteral("The dataset '%1/Live.CDF' cannot be opened: '%1/Live.CDF-journal' cannot be opened (Permission "
-                        "denied)")
-             .arg(spool())},
+         QStringLiteral("this account may not clear it (it may not remove '%1/Live.CDF-journal')").arg(spool())},
         {"a pipe at the working dataset's journal", {}, 01777, false, QStringLiteral("Live.CDF-journal"), 01777,
          QStringLiteral("'%1/Live.CDF-journal' is a pipe, not a plain file").arg(spool())},
         {"a pipe at the CONTROL lock", {}, 01777, false, QStringLiteral("Live.ctl"), 01777,

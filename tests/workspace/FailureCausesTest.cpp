@@ -1,4 +1,4 @@
-// Failures through the main window, as the user meets them: a full disk, or a statement the
+// Failures through the main window, as the user meets them: a full or failing disk, or a statement the
 // database engine refuses, during a Load, a Merge and an Output. The message gives the cause, the
 // CONTROL lock is free, the dataset is as it was and an earlier output file is unchanged.
 #include "MainWindowFixture.h"
@@ -12,13 +12,14 @@
 #include "veyshared/PublicFunctions.h"
 #include "workspace/frmMain.h"
 
+#include <cerrno>
 #include <optional>
 
 using workspace::frmMain;
 
 namespace {
 
-enum class Failure { FullDisk, RefusedRow };
+enum class Failure { FullDisk, FailingDisk, RefusedRow };
 
 class FailureCausesTest : public MainWindowFixture {
 protected:
@@ -45,7 +46,8 @@ protected:
         MainWindowFixture::TearDown();
     }
 
-    // The run's commit meets a disk with no room, or a trigger that refuses every new row of the table.
+    // The run's commit meets a disk with no room, a disk that fails every write, or a trigger that
+    // refuses every new row of the table.
     static void failTheCommit(Failure failure, const QString &table)
     {
         import::ImportStages stages = import::programImportStages();
@@ -55,6 +57,10 @@ protected:
                               g().DBDll->execute(QStringLiteral("CREATE TEMP TRIGGER Refuse BEFORE INSERT ON main.%1 "
                                                                 "BEGIN SELECT RAISE(ABORT, 'no new rows today'); END")
                                                      .arg(table));
+                              return import::CommitSequence(importer, run);
+                          }
+                          if (failure == Failure::FailingDisk) {
+                              testsupport::FailingDisk disk(testsupport::FailingDisk::Fault::Writes, EIO);
                               return import::CommitSequence(importer, run);
                           }
                           testsupport::FullDisk disk;
@@ -98,8 +104,19 @@ const struct {
     const char *says;
 } kFailures[] = {
     {Failure::FullDisk, "full disk", "3026 (The disk holding '"},
+    {Failure::FailingDisk, "failing disk", "3043 (The dataset '"},
     {Failure::RefusedRow, "refused row", "no new rows today"},
 };
+
+// A message about the dataset's disk names its file, never the statement that met it (a statement
+// the engine refused is named).
+bool holdsAStatement(const QString &prompt)
+{
+    for (const char *word : {"SELECT ", "INSERT ", "UPDATE ", "DELETE ", "RETURNING", "CREATE "})
+        if (prompt.contains(QLatin1String(word), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
 
 TEST_F(FailureCausesTest, ALoadThatFailsSaysWhyAndKeepsNothing)
 {
@@ -112,6 +129,8 @@ TEST_F(FailureCausesTest, ALoadThatFailsSaysWhyAndKeepsNothing)
         const QString prompt = messages->shown()[0].prompt;
         EXPECT_TRUE(prompt.contains(QLatin1String(f.says))) << prompt.toStdString();
         EXPECT_TRUE(prompt.endsWith(QStringLiteral(" in procedure ProcessImportData of Form frmMain"))) << prompt.toStdString();
+        if (f.failure != Failure::RefusedRow)
+            EXPECT_FALSE(holdsAStatement(prompt)) << prompt.toStdString();
         EXPECT_FALSE(prompt.contains(QStringLiteral("cannot rollback"))) << prompt.toStdString();
         EXPECT_FALSE(window->isDataLoaded());
         EXPECT_FALSE(vey::program().pf->HoldsControlLock());
@@ -140,6 +159,8 @@ TEST_F(FailureCausesTest, AMergeThatFailsSaysWhyAndLeavesTheDatasetAsItWas)
         const QString prompt = messages->shown().back().prompt;
         EXPECT_TRUE(prompt.contains(QLatin1String(f.says))) << messages->prompts().join('\n').toStdString();
         EXPECT_TRUE(prompt.endsWith(QStringLiteral(" in procedure cmdMerge_Click of Form frmMain"))) << prompt.toStdString();
+        if (f.failure != Failure::RefusedRow)
+            EXPECT_FALSE(holdsAStatement(prompt)) << prompt.toStdString();
         EXPECT_TRUE(window->isDataLoaded());
         EXPECT_EQ(g().DBDll->transactionDepth(), 0);
         EXPECT_TRUE(lockFree());
@@ -148,28 +169,45 @@ TEST_F(FailureCausesTest, AMergeThatFailsSaysWhyAndLeavesTheDatasetAsItWas)
     }
 }
 
-TEST_F(FailureCausesTest, AnOutputOnAFullDiskSaysWhyAndKeepsTheEarlierFile)
+// An Output on a full disk, or on one that fails its writes: the message names the dataset's file
+// and the system's reason, not the statement that met it.
+TEST_F(FailureCausesTest, AnOutputOnAFullOrFailingDiskSaysWhyAndKeepsTheEarlierFile)
 {
     load();
     ASSERT_TRUE(window->isDataLoaded()) << messages->prompts().join('\n').toStdString();
-    messages->clear();
     const QString csv = inputs.write(QStringLiteral("rates.csv"), "last quarter's figures\r\n");
     const QString before = contents();
-    dialogs->queueAnswer(csv);
-    {
-        testsupport::FullDisk disk;
-        window->cmdOutput_Click();
+    const struct {
+        const char *name;
+        bool full; // else its writes fail
+        const char *says;
+    } cases[] = {
+        {"full disk", true, "3026: The disk holding '%1' is full (No space left on device)"},
+        {"failing disk", false, "3043: The dataset '%1' could not be written (Input/output error)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        messages->clear();
+        dialogs->queueAnswer(csv);
+        {
+            std::optional<testsupport::FullDisk> full;
+            std::optional<testsupport::FailingDisk> failing;
+            if (c.full)
+                full.emplace();
+            else
+                failing.emplace(testsupport::FailingDisk::Fault::Writes, EIO);
+            window->cmdOutput_Click();
+        }
+        ASSERT_EQ(messages->shown().size(), 1u) << messages->prompts().join('\n').toStdString();
+        EXPECT_EQ(messages->shown()[0].prompt, QStringLiteral("Export failed......\r\nError: ") +
+                                                   QString::fromLatin1(c.says).arg(programFolder.path(QStringLiteral("Spool/Live.CDF"))));
+        QFile file(csv);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), QByteArray("last quarter's figures\r\n"));
+        EXPECT_TRUE(window->isDataLoaded());
+        EXPECT_TRUE(lockFree());
+        EXPECT_EQ(contents(), before);
     }
-    ASSERT_EQ(messages->shown().size(), 1u) << messages->prompts().join('\n').toStdString();
-    EXPECT_EQ(messages->shown()[0].prompt,
-              QStringLiteral("Export failed......\r\nError: 3026: The disk holding '%1' is full (No space left on device)")
-                  .arg(programFolder.path(QStringLiteral("Spool/Live.CDF"))));
-    QFile file(csv);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), QByteArray("last quarter's figures\r\n"));
-    EXPECT_TRUE(window->isDataLoaded());
-    EXPECT_TRUE(lockFree());
-    EXPECT_EQ(contents(), before);
 }
 
 // An archive that cannot be unpacked says why.
