@@ -330,6 +330,17 @@ TEST_F(QuarnelImportTest, ALineADecimalCommaMayHaveCutCommitsWithANoteAndTheForm
          "| first", {}, {}, {},
          {{4, QStringLiteral("the animal moves off the farm (type 82) on 01/09/2020 by line 3 already: the move of line 3 "
                              "stands, and this line is not loaded")}}},
+        // An animal left out is named with the sex code its line typed, not the one the checks class
+        // it by: a heifer typed H that has not calved (which the checks class a male, by no
+        // calving or service of hers) for having no calving, a bull typed M with its M.
+        {"a heifer typed H and a bull typed M, neither calved",
+         head + pointDay + calving + "106,,11,10/03/2020,Bess,,HO,01/03/2018,UK700,,,0,HO,,,FR,,,Market,,H,\r\n"
+                "107,,11,10/03/2020,Bull,,HO,01/03/2018,UK800,,,0,HO,,,FR,,,Market,,M,\r\n",
+         {}, "|", {},
+         {QStringLiteral("Line 6: 107,,11,10/03/2020,Bull,,HO,01/03/2018,UK800,,,0,HO,,,FR,,,Market,,M, - the animal is no female "
+                         "(sex code 'M'), and only females that have calved are loaded: the animal is not loaded, and the "
+                         "lines after its animal line up to the next animal line are passed over with it")},
+         {"106,,11,"}},
         // A recording or event line before the first animal line belongs to no animal: each is named.
         {"a test day and an event before the first animal line",
          "HN123,Hill Farm,1\r\n101,,13,15/08/2020,10.5,11.25,0,,S1,,,3.95,3.21,4.6,125\r\n101,,76,15/08/2020,Mastitis,Y,,,,Y,\r\n" +

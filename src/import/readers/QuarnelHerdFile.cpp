@@ -691,6 +691,7 @@ void QuarnelReader::readAnimal(const QuarnelRecord &line)
             animal.FileLine = line.lineNumber;
         }
         animal.Sex = sex;
+        m_sexCodes.insert(key, {line.at(20), sex});
     };
     if (m_settings.advancedMatching)
         setCodeLactationSex();

@@ -135,6 +135,13 @@ public:
     ReaderRejects notes() const;
     // The animal lines that made each animal, by its import key (its reason empty), in line order.
     const QMap<QString, ReaderRejects> &animalLines() const { return m_animalLines; }
+    // Each animal's sex code as its last animal line typed it and as the reader read it for the
+    // enterprise, by its import key: the checks may class the animal otherwise.
+    struct SexCode {
+        QString typed;
+        QString read;
+    };
+    const QMap<QString, SexCode> &sexCodes() const { return m_sexCodes; }
 
 private:
     struct Parent {
@@ -164,6 +171,7 @@ private:
     QMap<QString, vb::Date> m_purchaseDates; // import key -> entry date of an animal bought in
     std::map<std::int32_t, ReaderReject> m_notes; // by line number
     QMap<QString, ReaderRejects> m_animalLines;
+    QMap<QString, SexCode> m_sexCodes;
     // The line that gave each test day and move off: import key, kind ("13", or the move's type) and
     // day number -> line.
     QHash<QString, std::int32_t> m_recordLines;
