@@ -6,14 +6,19 @@
 
 namespace herd {
 
-QString WhyImportLeavesOut(const veyanimals::CLivestock &animal, const QString &enterprise)
+QString WhyImportLeavesOut(const veyanimals::CLivestock &animal, const QString &enterprise, const FileSexCode *fileCode)
 {
     if (animal.LSDeleteInd == QLatin1String("R"))
         return QStringLiteral("the animal is a reference animal of the herd");
-    if (vey::program().pf->GetRealSexFromCode(animal.Sex, enterprise) != QLatin1String("F"))
+    const auto female = [&](const QString &code) {
+        return vey::program().pf->GetRealSexFromCode(code, enterprise) == QLatin1String("F");
+    };
+    const bool calved = animal.Calvings.Usages.count() > 0;
+    // The file's female the checks class otherwise has no calving: that is what leaves her out.
+    if (!female(animal.Sex) && (calved || !fileCode || !female(fileCode->read)))
         return QStringLiteral("the animal is no female (sex code '%1'), and only females that have calved are loaded")
-            .arg(animal.Sex);
-    if (animal.Calvings.Usages.count() == 0)
+            .arg(fileCode ? fileCode->typed : animal.Sex.text());
+    if (!calved)
         return QStringLiteral("the animal has no calving, and only females that have calved are loaded");
     return {};
 }

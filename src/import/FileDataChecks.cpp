@@ -125,7 +125,12 @@ void checkFileData(PreImportCheckRun &run)
     if (mode != kModeMobileBovine && mode != kModeMobileSheep && mode != kModeMobileField)
         herd::ExcludeUncalvedAnimals(2, *run.importer.ImportAnimals(), run.importer.Enterprise, true,
                                      [&run](const veyanimals::CLivestock &animal, const QString &why) {
-                                         noteLeftOut(run.data, animal, why);
+                                         // The note names the sex code the file gave, not the checks'.
+                                         const auto code = run.data.fileSexCodes.constFind(animal.Identifier.text());
+                                         noteLeftOut(run.data, animal,
+                                                     code == run.data.fileSexCodes.constEnd()
+                                                         ? why
+                                                         : herd::WhyImportLeavesOut(animal, run.importer.Enterprise, &*code));
                                      });
     run.qualityTallies = {};
     run.qualityResults = {};

@@ -4,6 +4,7 @@
 // everything in it is dropped when the run ends.
 
 #include "dao/Recordset.h"
+#include "herd/ImportExclusion.h"
 #include "import/FeedRecordsImport.h"
 #include "import/readers/WeighNotes.h"
 #include "veylinks/CImportFileHandling.h"
@@ -74,6 +75,9 @@ struct ImportRunData {
     // The lines that gave each file animal, by its import key, where the reader keeps them: the
     // checks name those of an animal they leave out, with which its other lines go.
     QMap<QString, readers::ReaderRejects> animalLines;
+    // Each file animal's sex code as its file typed it and its reader read it, by its import key,
+    // where the reader keeps them: the note of an animal left out names the code the file gave.
+    QMap<QString, herd::FileSexCode> fileSexCodes;
     // The mode-4 reader's two stage dictionaries, handed to the checks and to the livestock,
     // genealogy and events stages. That reader belongs to the links library and is not part of
     // this program (mode 4 ends at the read as unavailable), so they hold nothing here and no stage

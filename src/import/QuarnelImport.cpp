@@ -118,6 +118,8 @@ bool ImportQuarnelData(CImportFile &importer, ImportRunData &run)
     step();
     reader.readAnimals(lines);
     run.animalLines = reader.animalLines();
+    for (auto it = reader.sexCodes().begin(); it != reader.sexCodes().end(); ++it)
+        run.fileSexCodes.insert(it.key(), {it->typed, it->read});
     step();
     if (!settings.recordingsLoad) {
         importer.Deadstock()->LoadExistingDeadstock(importer.Enterprise);

@@ -61,4 +61,35 @@ TEST_F(ImportExclusionTest, FemaleTestIsExactAndPerEnterprise)
     EXPECT_FALSE(pf.IsAniSexFemale(QStringLiteral("B1"), QStringLiteral("S")));
 }
 
+// The checks may class a heifer that has neither calved nor been served a male: the note names the
+// code her file gave, and leaves her out for having no calving.
+TEST_F(ImportExclusionTest, TheNoteNamesTheSexCodeTheFileGave)
+{
+    const QString noCalving = QStringLiteral("the animal has no calving, and only females that have calved are loaded");
+    const auto noFemale = [](const char *code) {
+        return QStringLiteral("the animal is no female (sex code '%1'), and only females that have calved are loaded")
+            .arg(QLatin1String(code));
+    };
+    const struct {
+        const char *name, *classed, *typed, *read;
+        int calvings;
+        QString why;
+    } cases[] = {
+        {"heifer typed H, classed a male", "B", "H", "H", 0, noCalving},
+        {"heifer typed F read F, classed a male", "B", "F", "F", 0, noCalving},
+        {"bull typed M, read B", "B", "M", "B", 0, noFemale("M")},
+        {"male with calvings, typed M", "B", "M", "B", 1, noFemale("M")},
+        {"calved cow", "F", "F", "F", 1, {}},
+    };
+    for (const auto &c : cases) {
+        veyanimals::CAnimalsMain animals;
+        veyanimals::CLivestock &a = animals.Animals.Create(QLatin1String(c.name), QString(), QLatin1String(c.name));
+        a.Sex = QLatin1String(c.classed);
+        for (int i = 0; i < c.calvings; ++i)
+            a.Calvings.Create(day(2019 + i, 1, 1), 1);
+        const herd::FileSexCode code{QLatin1String(c.typed), QLatin1String(c.read)};
+        EXPECT_EQ(herd::WhyImportLeavesOut(a, QStringLiteral("B1"), &code), c.why) << c.name;
+    }
+}
+
 } // namespace

@@ -616,6 +616,29 @@ TEST(QuarnelHerdFile, EventsByKind)
     }
 }
 
+// Every event line adds its event, a second of one item on one day too, but a herd animal's event
+// or calving the dataset holds already (the file read again) is not added twice.
+TEST(QuarnelHerdFile, EveryEventLineAddsItsEventButWhatTheHerdHoldsAlready)
+{
+    Read r;
+    veyanimals::CLivestock &herdCow = r.existing.Item(QStringLiteral("E|UK500"));
+    herdCow.Usages.Create(vb::Date{day(1, 5, 2020)}, 8, QStringLiteral("Z"), {}, 9);
+    herdCow.Calvings.Create(vb::Date{day(1, 1, 2020)}, 1, QStringLiteral("B"), {}, 10);
+    r.read({QStringLiteral("H,N"), animalLine({{8, "UK500"}, {11, "1"}}),
+            QStringLiteral("1,,76,01/05/2020,Mastitis,Y,,,,,2"), QStringLiteral("1,,76,01/05/2020,Mastitis,,Y,,,,3"),
+            QStringLiteral("1,,76,02/05/2020,Mastitis,Y,,,,,2"), QStringLiteral("1,,76,02/05/2020,Mastitis,,Y,,,,3"),
+            QStringLiteral("1,Penicillin,10001,02/05/2020,x"), QStringLiteral("1,Synulox,10002,02/05/2020,x"),
+            QStringLiteral("1,,43,01/01/2020,calf,,,,,,,,Easy")});
+    const veyanimals::CLivestock &cow = r.animal();
+    QStringList events;
+    for (const veyanimals::CUsage &use : cow.Usages.Usages)
+        events << QStringLiteral("%1 %2 %3 %4").arg(use.FileLine).arg(use.DSIdentifier.text()).arg(use.UseQuarterFR).arg(use.UseID);
+    EXPECT_EQ(events, (QStringList{QStringLiteral("0 Z 0 9"), QStringLiteral("5 Z 0 0"), QStringLiteral("6 Z 1 0"),
+                                   QStringLiteral("7 Penicillin 0 0"), QStringLiteral("8 Synulox 0 0")}));
+    EXPECT_EQ(cow.Calvings.Usages.count(), 1);
+    EXPECT_TRUE(r.notes.empty());
+}
+
 // A cell-count event's quarters are written whole: a fraction is rounded half away from zero, not
 // refused, and a pair that joins to a fraction is two quarters, never a number cut.
 TEST(QuarnelHerdFile, CellCountQuartersAreRoundedWhole)

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <algorithm>
+#include <map>
 #include <tuple>
 
 namespace {
@@ -211,6 +212,7 @@ TEST_F(QuarnelImportTest, ALineADecimalCommaMayHaveCutCommitsWithANoteAndTheForm
         // How the animal lines of the cows the run leaves out begin: none of them has calved (102
         // never does). Each is named after line 3's note, before the commit's.
         QList<QByteArray> uncalved = {"102,,11,"};
+        std::map<int, QString> read = {}; // the reader's notes of lines other than line 3, by line
     };
     // The note of a line of the file, as the run gives it.
     const auto noteOf = [](const QByteArray &file, int at, const QString &why) {
@@ -220,6 +222,12 @@ TEST_F(QuarnelImportTest, ALineADecimalCommaMayHaveCutCommitsWithANoteAndTheForm
     const auto notStored = [](const char *code, const QString &why) {
         return QStringLiteral("Line 3: animal 123: event '%1' on 15/08/2020 - the event is not stored: %2").arg(QLatin1String(code), why);
     };
+    const auto notStoredAt = [](int at, const char *code, const QString &why) {
+        return QStringLiteral("Line %1: animal 123: event '%2' on 15/08/2020 - the event is not stored: %3")
+            .arg(at)
+            .arg(QLatin1String(code), why);
+    };
+    const QString before = QStringLiteral("the line comes before the first animal line, so it belongs to no animal: it is passed over");
     const QString noItem = QStringLiteral("the dataset has no stock item under the code '%1'");
     const auto noEvent = [](const char *why) { return QLatin1String(why) + QStringLiteral(": the line makes no event"); };
     std::vector<Case> cases = {
@@ -277,6 +285,68 @@ TEST_F(QuarnelImportTest, ALineADecimalCommaMayHaveCutCommitsWithANoteAndTheForm
          "105,,11,05/05/2018,Clover,,FR,05/05/2018,UK600,,,0,FR,,,FR,,,HOME BRED,,F,\r\n"
          "105,,82,01/09/2020,Meat Co,1150.50,sold\r\n",
          {}, "|", {}, {}, {"101,,11,", "104,,11,", "105,,11,"}},
+        // Every event line adds its event: two of one day are two, new items, one item, a new
+        // item beside a new sire's service, two quarters, two weights.
+        {"two new medicines of one day", head + "101,Penicillin,10001,15/08/2020,2\r\n101,Synulox,10002,15/08/2020,1\r\n" + rest,
+         {}, "| Penicillin  0 0 0 0 0 0 1 0 Synulox  0 0 0 0 0 0 1 0"},
+        {"one new medicine twice on one day",
+         head + "101,Penicillin,10001,15/08/2020,2\r\n101,Penicillin,10001,15/08/2020,1\r\n" + rest, {},
+         "| Penicillin  0 0 0 0 0 0 1 0 Penicillin  0 0 0 0 0 0 1 0"},
+        {"a new medicine and a service by a new sire of one day",
+         head + "101,Penicillin,10001,15/08/2020,2\r\n101,,64,15/08/2020,,,,,,HO,NEWBULL\r\n" + rest, {},
+         "| Penicillin  0 0 0 0 0 0 1 0 NEWBULL  0 0 0 0 0 0 1 1"},
+        {"two mastitis lines of one day in two quarters",
+         head + "101,,76,15/08/2020,MASTITIS,Y,N,N,N,,2\r\n101,,76,15/08/2020,MASTITIS,N,Y,N,N,,3\r\n" + rest, {},
+         "| Z MASTITIS 1 0 0 0 0 2 1 0 Z MASTITIS 0 1 0 0 0 3 1 0"},
+        {"two lameness lines of one day", head + "101,,73,15/08/2020,Lame,Y,N,N,N\r\n101,,73,15/08/2020,Lame,N,N,Y,N\r\n" + rest,
+         {}, "| L Lame 1 0 0 0 0 0 1 0 L Lame 0 0 1 0 0 0 1 0"},
+        {"two weights of one day", head + "101,,92,15/08/2020,weighed,550\r\n101,,92,15/08/2020,weighed,560\r\n" + rest, {},
+         "| V weighed 0 0 0 0 0 0 1 550 V weighed 0 0 0 0 0 0 1 560"},
+        // The kinds the dataset has no item of are named each, of one day too; an implant and a
+        // fostering of the same day are stored beside them.
+        {"the kinds of no item, an implant and a fostering, all of one day",
+         head + "101,,61,15/08/2020\r\n101,,91,15/08/2020,Scan,2\r\n101,,97,15/08/2020,SCC,120,85,300,40,,\r\n"
+                "101,,95,15/08/2020,fostered,UK200\r\n101,,96,15/08/2020,20/08/2020,UK200\r\n"
+                "101,IMPLANT,20001,15/08/2020,x\r\n101,FOSTER,20002,15/08/2020,x\r\n" + rest,
+         {}, "| XIMPLANT  0 0 0 0 0 0 1 0 XFOSTER  0 0 0 0 0 0 1 0", {},
+         {notStoredAt(3, "G", noItem.arg(QLatin1String("G"))), notStoredAt(4, "N", noItem.arg(QLatin1String("N"))),
+          notStoredAt(5, "X", noItem.arg(QLatin1String("X"))),
+          notStoredAt(6, "F", QStringLiteral("the animal has no dam to be fostered from")),
+          notStoredAt(7, "R", QStringLiteral("its bull 'UK200' is not found"))}},
+        // The dataset holds one recording of an animal a day, and a cow calves once a day: the
+        // second line is named with the first, which stands.
+        {"a test day twice",
+         head + "101,,13,15/08/2020,10.5,11.25,0,,S1,,,3.95,3.21,4.6,125\r\n101,,13,15/08/2020,12,13,0,,S2,,,4.1,3.3,4.7,150\r\n" +
+             rest,
+         {}, "10.5 11.25 0 3.95 3.21 4.6 125 |", {}, {}, {"102,,11,"},
+         {{4, QStringLiteral("the animal has a test day on 15/08/2020 by line 3 already, and the dataset holds one recording of "
+                             "an animal a day: the test day of line 3 stands, and this line is not loaded")}}},
+        {"twins: two calvings of one day", head + "101,,43,01/01/2020,Bull calf,,,,,,,,Twin\r\n" + pointDay + calving + pointSale,
+         {}, "|", {}, {}, {"102,,11,"},
+         {{5, QStringLiteral("the animal calved on 01/01/2020 by line 3 already, and a cow calves once a day: the calving of "
+                             "line 3 stands for both")}}},
+        {"a sale twice on one day",
+         head + "101,,82,01/09/2020,Meat Co,1200,first\r\n101,,82,01/09/2020,Other Co,1300,second\r\n" + pointDay + calving, {},
+         "| first", {}, {}, {},
+         {{4, QStringLiteral("the animal moves off the farm (type 82) on 01/09/2020 by line 3 already: the move of line 3 "
+                             "stands, and this line is not loaded")}}},
+        // An animal left out is named with the sex code its line typed, not the one the checks class
+        // it by: a heifer typed H that has not calved (which the checks class a male, by no
+        // calving or service of hers) for having no calving, a bull typed M with its M.
+        {"a heifer typed H and a bull typed M, neither calved",
+         head + pointDay + calving + "106,,11,10/03/2020,Bess,,HO,01/03/2018,UK700,,,0,HO,,,FR,,,Market,,H,\r\n"
+                "107,,11,10/03/2020,Bull,,HO,01/03/2018,UK800,,,0,HO,,,FR,,,Market,,M,\r\n",
+         {}, "|", {},
+         {QStringLiteral("Line 6: 107,,11,10/03/2020,Bull,,HO,01/03/2018,UK800,,,0,HO,,,FR,,,Market,,M, - the animal is no female "
+                         "(sex code 'M'), and only females that have calved are loaded: the animal is not loaded, and the "
+                         "lines after its animal line up to the next animal line are passed over with it")},
+         {"106,,11,"}},
+        // A recording or event line before the first animal line belongs to no animal: each is named.
+        {"a test day and an event before the first animal line",
+         "HN123,Hill Farm,1\r\n101,,13,15/08/2020,10.5,11.25,0,,S1,,,3.95,3.21,4.6,125\r\n101,,76,15/08/2020,Mastitis,Y,,,,Y,\r\n" +
+             head.split('\n').at(1) + "\n" + calving + pointSale,
+         {}, "|", {}, {}, {"102,,11,"},
+         {{2, before}, {3, before}}},
     };
     // An event line that leaves off its empty last fields, at each count down to its last given
     // field, plain or with a separator ending every line, stores what its padded copy stores.
@@ -350,7 +420,7 @@ TEST_F(QuarnelImportTest, ALineADecimalCommaMayHaveCutCommitsWithANoteAndTheForm
         dao::Recordset events = db().openRecordset(
             QStringLiteral("SELECT COALESCE(NULLIF(DSFixed, ''), DSDesc), UseDesc, UseQuarterFL, UseQuarterFR, UseQuarterBL, "
                            "UseQuarterBR, UseDSLoc, UseAddInfo1, UseDays, UseQtyPerDay FROM Usage LEFT JOIN Deadstock "
-                           "ON Usage.UseDSID = Deadstock.DSIDNo WHERE UseDate = ? ORDER BY UseDSID"),
+                           "ON Usage.UseDSID = Deadstock.DSIDNo WHERE UseDate = ? ORDER BY UseDSID, UseID"),
             dao::RecordsetType::Snapshot, {vb::DateSerial(2020, 8, 15)});
         for (; !events.eof(); events.moveNext())
             for (int i = 0; i < events.fieldCount(); ++i)
@@ -365,7 +435,12 @@ TEST_F(QuarnelImportTest, ALineADecimalCommaMayHaveCutCommitsWithANoteAndTheForm
             freshRun(importer, mode, QStringLiteral("Live%1.CDF").arg(++copies), c.file);
             ASSERT_TRUE(run(importer)) << messages->prompts().join(QLatin1Char('\n')).toStdString();
             const QString reason = !c.passed.isEmpty() ? c.passed : c.note.isEmpty() ? QString() : c.note + noted;
-            QStringList notes = reason.isEmpty() ? QStringList() : QStringList{noteOf(c.file, 3, reason)};
+            std::map<int, QString> reasons = c.read;
+            if (!reason.isEmpty())
+                reasons[3] = reason;
+            QStringList notes;
+            for (const auto &[at, why] : reasons)
+                notes << noteOf(c.file, at, why);
             const QList<QByteArray> lines = c.file.split('\n');
             for (int at = 1; at <= lines.size(); ++at)
                 if (std::any_of(c.uncalved.begin(), c.uncalved.end(), [&](const QByteArray &start) { return lines.at(at - 1).startsWith(start); }))

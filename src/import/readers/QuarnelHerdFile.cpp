@@ -4,6 +4,7 @@
 #include "import/readers/HerdDates.h"
 #include "import/readers/TextLines.h"
 #include "vb/Conversions.h"
+#include "vb/Format.h"
 #include "vb/VbError.h"
 #include "veyanimals/CHerdDetails.h"
 #include "veyanimals/HerdObjects.h"
@@ -690,6 +691,7 @@ void QuarnelReader::readAnimal(const QuarnelRecord &line)
             animal.FileLine = line.lineNumber;
         }
         animal.Sex = sex;
+        m_sexCodes.insert(key, {line.at(20), sex});
     };
     if (m_settings.advancedMatching)
         setCodeLactationSex();
@@ -853,8 +855,10 @@ void QuarnelReader::readAnimalRecords(const QStringList &lines)
         m_settings.today ? impossibleDates(lines, storedOf) : QMap<std::int32_t, QString>();
     const FileWidth width(lines, quarnelLineKind);
     QString current;
+    bool animalLineSeen = false;
     forEachRecord(lines, width, [&](const QuarnelRecord &line) {
         if (line.kind == 11) {
+            animalLineSeen = true;
             const QString why = whyNoAnimal(line);
             current = why.isEmpty() ? animalKey(line) : QString();
             if (!why.isEmpty())
@@ -863,6 +867,11 @@ void QuarnelReader::readAnimalRecords(const QStringList &lines)
             return;
         }
         const bool read = line.kind == 13 || (!m_settings.recordingsLoad && (line.kind == 79 || line.kind == 82 || isEvent(line)));
+        if (read && !animalLineSeen) {
+            notePassedOver(line, QStringLiteral("the line comes before the first animal line, so it belongs to no animal: "
+                                                "it is passed over"));
+            return;
+        }
         if (!read || current.isEmpty() || !m_target.imported.Exists(current))
             return;
         requireInRange(line, m_settings.today);
@@ -878,10 +887,10 @@ void QuarnelReader::readAnimalRecords(const QStringList &lines)
         veyanimals::CLivestock &animal = m_target.imported.Item(current);
         if (line.kind == 13) {
             noteTwoWays(line, width);
-            readRecording(animal, line);
+            readRecording(animal, line, current);
         } else if (line.kind == 79 || line.kind == 82) {
             noteTwoWays(line, width);
-            readMoveOff(animal, line);
+            readMoveOff(animal, line, current);
         } else {
             requiredDate(line); // a date that is no date ends the read, as the check refuses it
             if (const QString why = whyNoEvent(line); !why.isEmpty()) {
@@ -894,11 +903,22 @@ void QuarnelReader::readAnimalRecords(const QStringList &lines)
     });
 }
 
-void QuarnelReader::readRecording(veyanimals::CLivestock &animal, const QuarnelRecord &line)
+void QuarnelReader::readRecording(veyanimals::CLivestock &animal, const QuarnelRecord &line, const QString &key)
 {
     const vb::Date date = requiredDate(line);
+    // The dataset holds one recording of an animal a day: a second test day of one date is named.
+    const QString record = key + QStringLiteral("|13|") + veyanimals::DayNumberKey(date);
+    if (const std::int32_t first = m_recordLines.value(record); first != 0) {
+        notePassedOver(line, QStringLiteral("the animal has a test day on %1 by line %2 already, and the dataset holds one "
+                                            "recording of an animal a day: the test day of line %2 stands, and this line "
+                                            "is not loaded")
+                                 .arg(vb::formatDate(date, QStringLiteral("dd/mm/yyyy")))
+                                 .arg(first));
+        return;
+    }
     if (animal.MilkRecordings.Recordings.Exists(veyanimals::DayNumberKey(date)))
-        return; // the first recording of a day stands
+        return; // a recording the animal holds from elsewhere stands
+    m_recordLines.insert(record, line.lineNumber);
     double quantities[3] = {amountAt(line, 4, 2), amountAt(line, 5, 2), amountAt(line, 6, 2)};
     if (quantities[0] == 0 && quantities[1] == 0 && quantities[2] == 0)
         quantities[0] = amountAt(line, 7, 2);
@@ -909,12 +929,23 @@ void QuarnelReader::readRecording(veyanimals::CLivestock &animal, const QuarnelR
                                  m_settings.mode == vey::modes::kModeQuarnel2 ? line.at(8) : QString());
 }
 
-void QuarnelReader::readMoveOff(veyanimals::CLivestock &animal, const QuarnelRecord &line)
+void QuarnelReader::readMoveOff(veyanimals::CLivestock &animal, const QuarnelRecord &line, const QString &key)
 {
     const vb::Date date = requiredDate(line);
     const QString type = line.kind == 79 ? QStringLiteral("Z") : QStringLiteral("Y");
-    if (animal.Movements.Movements.Exists(veyanimals::DayNumberKey(date) + type))
+    // An animal leaves the farm once a day a way: a second move off of one type and day is named.
+    const QString record = key + QLatin1Char('|') + type + QLatin1Char('|') + veyanimals::DayNumberKey(date);
+    if (const std::int32_t first = m_recordLines.value(record); first != 0) {
+        notePassedOver(line, QStringLiteral("the animal moves off the farm (type %1) on %2 by line %3 already: the move of "
+                                            "line %3 stands, and this line is not loaded")
+                                 .arg(line.kind)
+                                 .arg(vb::formatDate(date, QStringLiteral("dd/mm/yyyy")))
+                                 .arg(first));
         return;
+    }
+    if (animal.Movements.Movements.Exists(veyanimals::DayNumberKey(date) + type))
+        return; // the herd holds the move already: the file read again adds nothing
+    m_recordLines.insert(record, line.lineNumber);
     veyanimals::CMovement &movement = animal.Movements.Create(date, type, line.at(4), 0,
                                                               moneyOf(amountAt(line, 5, 2)));
     movement.MoveDesc = line.at(6);
@@ -1046,14 +1077,26 @@ void QuarnelReader::readEvent(veyanimals::CLivestock &animal, const QuarnelRecor
     const QString code = use.DSIdentifier.toUpper();
     use.UseDSID = m_target.stock.Exists(code) ? m_target.stock.Item(code).DSIDNo : 0;
     veyanimals::CUsages &events = line.kind == 43 ? animal.Calvings : animal.Usages;
-    if (events.Usages.Exists(use.UsageKey()))
-        return; // the first event of an item on a day stands
+    // An item new to the dataset has no id yet: its code tells it from the other new items.
+    QString key = use.UsageKey();
+    if (use.UseDSID == 0)
+        key += QLatin1Char('|') + code;
+    if (const veyanimals::CUsage *held = events.Usages.Exists(key) ? &events.Usages.Item(key) : nullptr) {
+        if (held->UseID != 0)
+            return; // the herd holds the event already: the file read again adds nothing
+        if (line.kind == 43) {
+            notePassedOver(line, QStringLiteral("the animal calved on %1 by line %2 already, and a cow calves once a day: "
+                                                "the calving of line %2 stands for both")
+                                     .arg(vb::formatDate(use.UseDate, QStringLiteral("dd/mm/yyyy")))
+                                     .arg(held->FileLine));
+            return;
+        }
+        // Every event line adds its event, a second of one item on one day too.
+        key += QLatin1Char('#') + QString::number(line.lineNumber);
+    }
     // The event keeps its line, for what the commit notes of it.
-    events.Create(use.UseDate, use.UseDSID, use.DSIdentifier, use.UseSubType, 0, use.UseDSIDType, use.UseDesc,
-                  use.UseQtyPerDay, use.UseAddInfo1, {}, use.UseQuarterBL, use.UseQuarterBR, use.UseQuarterFL,
-                  use.UseQuarterFR, use.UseDays, {}, 0, {}, use.UseDSLoc, use.ImplantSireName, use.UseLSSize,
-                  use.ImplantDamName)
-        .FileLine = line.lineNumber;
+    use.FileLine = line.lineNumber;
+    events.Usages.Add(std::make_shared<veyanimals::CUsage>(std::move(use)), key);
 }
 
 } // namespace import::readers

@@ -11,6 +11,7 @@
 #include "vb/Variant.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QMap>
 #include <QPair>
 #include <QString>
@@ -128,10 +129,19 @@ public:
     // count cannot tell, or digits stand alone in a text after a number) and was read as its
     // commas split it, or was passed over, naming why: an animal line that makes no animal (no
     // entry date, no ear tag), with which the lines after it go, an event line that makes no
-    // event (its own text, before its date is read; then whyNoEvent).
+    // event (its own text, before its date is read; then whyNoEvent), a second calving of an
+    // animal on one day, a second test day of one date or a second move off of one type and day
+    // (the first stands), and a recording or event line before the first animal line.
     ReaderRejects notes() const;
     // The animal lines that made each animal, by its import key (its reason empty), in line order.
     const QMap<QString, ReaderRejects> &animalLines() const { return m_animalLines; }
+    // Each animal's sex code as its last animal line typed it and as the reader read it for the
+    // enterprise, by its import key: the checks may class the animal otherwise.
+    struct SexCode {
+        QString typed;
+        QString read;
+    };
+    const QMap<QString, SexCode> &sexCodes() const { return m_sexCodes; }
 
 private:
     struct Parent {
@@ -144,8 +154,8 @@ private:
     void setParents(veyanimals::CLivestock &animal, const QuarnelRecord &line);
     void setEntry(veyanimals::CLivestock &animal, const QuarnelRecord &line, const vb::Date &entry);
     QString sireKeyOf(const QString &field) const;
-    void readRecording(veyanimals::CLivestock &animal, const QuarnelRecord &line);
-    void readMoveOff(veyanimals::CLivestock &animal, const QuarnelRecord &line);
+    void readRecording(veyanimals::CLivestock &animal, const QuarnelRecord &line, const QString &key);
+    void readMoveOff(veyanimals::CLivestock &animal, const QuarnelRecord &line, const QString &key);
     void readEvent(veyanimals::CLivestock &animal, const QuarnelRecord &line, const QString &key);
     bool herdHolds(const QString &name) const;
     // Why a fostering or bull run whose own text makes an event (its date read already) makes none
@@ -161,6 +171,10 @@ private:
     QMap<QString, vb::Date> m_purchaseDates; // import key -> entry date of an animal bought in
     std::map<std::int32_t, ReaderReject> m_notes; // by line number
     QMap<QString, ReaderRejects> m_animalLines;
+    QMap<QString, SexCode> m_sexCodes;
+    // The line that gave each test day and move off: import key, kind ("13", or the move's type) and
+    // day number -> line.
+    QHash<QString, std::int32_t> m_recordLines;
 };
 
 } // namespace import::readers
