@@ -76,20 +76,26 @@ struct OpenedFile {
     explicit operator bool() const { return bool(fd); }
 };
 
-// Opens the name in the folder (a descriptor, or AT_FDCWD) as the request says.
+// Opens the name in the folder (a descriptor, or AT_FDCWD) as the request says. A name of more than
+// one part is walked to one folder at a time, each link on the way judged by the rule above
+// (FollowedLinks), whatever the request says of a link at the name itself.
 OpenedFile OpenPlainFile(int folder, const QByteArray &name, const PlainFileRequest &request);
-// The same for a path, its folder taken as it is named.
+// The same for a path (from the current folder when relative).
 OpenedFile OpenPlainFile(const QString &path, const PlainFileRequest &request);
 
 // Where a name leads, its links followed where the rule above allows: the folder of the file it
-// leads to (a file that may not exist yet) and its name there. Invalid, with why, when it cannot be
-// followed: the words after "it" naming the link refused and its owner ("is a link of another
-// account, 'x', ...", or "leads through '<link>', a link of another account ..." for a link further
-// on), or the system's reason. shown is the path messages name the name by.
+// leads to (a file that may not exist yet) and its name there. The way there is walked one folder
+// at a time, no folder opened through a link the rule refuses: a link standing for a folder on the
+// way, in the name or in a link's own text, is judged as one at the name is. Invalid, with why,
+// when it cannot be followed: the words after "it" naming the link refused and its owner ("is a
+// link of another account, 'x', ...", or "leads through '<link>', a link of another account ..."
+// for a link on the way or further on), or the system's reason. shown is the path messages name
+// the name by.
 struct LinkEnd {
     Descriptor folder;
     QByteArray name;
     QString why;
+    int error = 0;            // the system's error number when not followed
     bool linkRefused = false; // a link was refused by the rule (why names it), not by the system
 };
 LinkEnd FollowedLinks(int folder, const QByteArray &name, const QString &shown);
