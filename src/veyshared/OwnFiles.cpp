@@ -361,10 +361,12 @@ bool CopyToNewPrivateFile(const QString &source, const QString &target, QString 
     return true;
 }
 
-QByteArray ReadOwnFile(const QString &path, QString *why)
+QByteArray ReadOwnFile(const QString &path, QString *why, bool *notWhole)
 {
     QString refused;
     QByteArray bytes;
+    if (notWhole)
+        *notWhole = false;
     const Parent parent = openParent(path);
     if (!parent.folder) {
         if (parent.error != ENOENT)
@@ -373,6 +375,8 @@ QByteArray ReadOwnFile(const QString &path, QString *why)
         refused = file.standing ? QStringLiteral("it ") + file.why : file.why;
     } else if (!dao::ReadWhole(file.fd.get(), bytes, refused)) {
         bytes.clear();
+        if (notWhole)
+            *notWhole = true;
     }
     if (why)
         *why = refused;
