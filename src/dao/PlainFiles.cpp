@@ -45,6 +45,13 @@ QString KindOfEntry(mode_t mode)
     return QStringLiteral("a device");
 }
 
+QString WhatStandsThere(mode_t mode)
+{
+    if (S_ISLNK(mode))
+        return QStringLiteral("is a link, and the program follows none there");
+    return QStringLiteral("is %1, not a plain file").arg(KindOfEntry(mode));
+}
+
 QString AccountName(uid_t user)
 {
     struct passwd entry {};
@@ -195,7 +202,7 @@ OpenedFile keptWhenPlain(Descriptor fd, const PlainFileRequest &request)
     if (!S_ISREG(status.st_mode)) {
         opened.error = EINVAL;
         opened.standing = status.st_mode;
-        opened.why = QStringLiteral("is %1, not a plain file").arg(KindOfEntry(status.st_mode));
+        opened.why = WhatStandsThere(status.st_mode);
         return opened;
     }
     if (request.oneName && status.st_nlink > 1) {
@@ -320,8 +327,7 @@ OpenedFile openPlain(int folder, const QByteArray &name, const PlainFileRequest 
     OpenedFile opened;
     const auto refusedFor = [&opened](const struct stat &standing) {
         opened.standing = standing.st_mode;
-        opened.why = S_ISLNK(standing.st_mode) ? QStringLiteral("is a link, and the program follows none there")
-                                               : QStringLiteral("is %1, not a plain file").arg(KindOfEntry(standing.st_mode));
+        opened.why = WhatStandsThere(standing.st_mode);
     };
     struct stat standing {};
     // What is no plain file is not even opened (opening a device may do something); a file made new

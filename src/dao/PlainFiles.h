@@ -43,6 +43,11 @@ private:
 // "a pipe", "a socket" or "a device".
 QString KindOfEntry(mode_t mode);
 
+// What stands at a name where the program takes only a plain file, as the words after "it": "is a
+// link, and the program follows none there", or "is a pipe, not a plain file". Every refusal of
+// what stands at a name says it so.
+QString WhatStandsThere(mode_t mode);
+
 // The account of a user id, by name where the system knows it ("user id 65534" else).
 QString AccountName(uid_t user);
 

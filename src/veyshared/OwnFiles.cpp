@@ -340,8 +340,8 @@ bool CopyToNewPrivateFile(const QString &source, const QString &target, QString 
                            S_ISREG(standing.st_mode);
         why = made.error != EEXIST ? SystemReason(made.error)
               : plain              ? QStringLiteral("'%1' is there already").arg(QDir::toNativeSeparators(target))
-                                   : QStringLiteral("'%1' is there already, and is no plain file (%2)")
-                                         .arg(QDir::toNativeSeparators(target), dao::KindOfEntry(standing.st_mode));
+                                   : QStringLiteral("'%1' is there already, and %2")
+                                         .arg(QDir::toNativeSeparators(target), dao::WhatStandsThere(standing.st_mode));
         return false;
     }
     const Descriptor fd = std::move(made.fd);
@@ -449,8 +449,7 @@ void ShareFolderAccess(int fd, int folderFd)
 
 QString LinkRefusal(const QString &shown)
 {
-    return QStringLiteral("'%1' is a link, and the program follows no link to write or remove its own files")
-        .arg(QDir::toNativeSeparators(shown));
+    return QStringLiteral("'%1' ").arg(QDir::toNativeSeparators(shown)) + dao::WhatStandsThere(S_IFLNK);
 }
 
 } // namespace vey

@@ -344,7 +344,7 @@ TEST_F(RegistryAccessTest, DamagedOrEmptySettingsFilesFallBackToDefaults)
         qint64 sparse = 0; // the file made that large, sparse (no settings file is ever near it)
     } cases[] = {
         {"random bytes", noise, false, "is damaged and cannot be read"},
-        {"a folder", {}, true, "cannot be read (it is not a plain file)"},
+        {"a folder", {}, true, "cannot be read (it is a folder, not a plain file)"},
         {"zero bytes", {}, false, ""},
         {"40 GB, sparse", {}, false,
          "cannot be read: it is 42949672960 bytes, more than any file of the program's holds (4 MiB at most)",

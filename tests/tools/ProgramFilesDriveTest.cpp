@@ -328,9 +328,9 @@ TEST_F(ProgramFilesDriveTest, ADamagedSpoolLockIsTakenOverOrNamed)
         {"empty, old", {}, true, 0, nullptr},
         {"garbled, old", garbled, true, 0, nullptr},
         {"empty folder", {}, false, 1, nullptr},
-        {"folder with a file", {}, false, 2, "it is a folder, not a lock file"},
-        {"a pipe", {}, false, 3, "it is a pipe, not a lock file"},
-        {"a link to a pipe", {}, false, 4, "it is a link, not a lock file"},
+        {"folder with a file", {}, false, 2, "it is a folder, not a plain file"},
+        {"a pipe", {}, false, 3, "it is a pipe, not a plain file"},
+        {"a link to a pipe", {}, false, 4, "it is a link, and the program follows none there"},
     };
     const QString pipe = inputs.path(QStringLiteral("pipe"));
     for (const auto &c : cases) {
