@@ -32,6 +32,17 @@ Descriptor::~Descriptor()
 
 int Descriptor::release() { return std::exchange(m_fd, -1); }
 
+Standing StandingOf(mode_t mode)
+{
+    if (mode == 0)
+        return Standing::Nothing;
+    if (S_ISLNK(mode))
+        return Standing::Link;
+    if (S_ISDIR(mode))
+        return Standing::Folder;
+    return S_ISREG(mode) ? Standing::File : Standing::Other;
+}
+
 QString KindOfEntry(mode_t mode)
 {
     if (S_ISLNK(mode))

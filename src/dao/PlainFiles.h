@@ -39,6 +39,10 @@ private:
     int m_fd = -1;
 };
 
+// What stands at a name, a link taken as a link: of the mode of its status (0: nothing stands there).
+enum class Standing { Nothing, Link, Folder, File, Other };
+Standing StandingOf(mode_t mode);
+
 // What stands at a name that is no plain file, as a refusal names it: "a link", "a folder",
 // "a pipe", "a socket" or "a device".
 QString KindOfEntry(mode_t mode);

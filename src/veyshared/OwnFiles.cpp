@@ -200,13 +200,7 @@ Descriptor openForRights(const QString &path)
 Standing WhatStandsAt(const QString &path)
 {
     struct stat standing {};
-    if (::lstat(QFile::encodeName(path).constData(), &standing) != 0)
-        return Standing::Nothing;
-    if (S_ISLNK(standing.st_mode))
-        return Standing::Link;
-    if (S_ISDIR(standing.st_mode))
-        return Standing::Folder;
-    return S_ISREG(standing.st_mode) ? Standing::File : Standing::Other;
+    return dao::StandingOf(::lstat(QFile::encodeName(path).constData(), &standing) == 0 ? standing.st_mode : 0);
 }
 
 Descriptor OpenFolderOfOwnFile(const QString &path, QString &name, QString &why)
@@ -267,9 +261,12 @@ Descriptor OpenOwnFileForWriting(const QString &path, OwnFileWrite how, QString 
                 why = QStringLiteral("it ") + file.why;
                 return {};
             }
-            // Another account's file this one may not write: a new one takes its place, where the
-            // folder allows.
+            // Another account's file this one may not write: a new one takes its place where the one
+            // rule of replacing a file every account shares allows it (dao::WhyNotReplaceable).
+            struct stat standing {};
             if ((error == EACCES || error == EPERM) && how == OwnFileWrite::Replace &&
+                ::fstatat(folder.get(), name.constData(), &standing, AT_SYMLINK_NOFOLLOW) == 0 &&
+                dao::WhyNotReplaceable(folder.get(), name, standing, dao::Ownership::Shared).isEmpty() &&
                 ::unlinkat(folder.get(), name.constData(), 0) == 0)
                 continue;
             why = SystemReason(error);

@@ -19,8 +19,8 @@ namespace vey {
 // A file descriptor that closes itself.
 using Descriptor = dao::Descriptor;
 
-// What stands at a path, a link taken as a link.
-enum class Standing { Nothing, Link, Folder, File, Other };
+// What stands at a path, a link taken as a link (dao::StandingOf).
+using Standing = dao::Standing;
 Standing WhatStandsAt(const QString &path);
 
 // Opens one of the program's folders, making it and the folders above it that are missing (each
