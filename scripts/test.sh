@@ -27,6 +27,7 @@ phase_end() {
 scripts/setup.sh build
 phase_end "plain tree: set up and build"
 python3 scripts/check_includes.py
+python3 scripts/check_opens.py
 python3 scripts/check_doc_paths.py
 ctest --test-dir build --output-on-failure -j "$jobs"
 phase_end "plain tree: tests"

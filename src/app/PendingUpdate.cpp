@@ -6,10 +6,10 @@
 #include "vb/VbError.h"
 #include "veyshared/Declarations.h"
 #include "veyshared/FileAndPath.h"
+#include "veyshared/ProgramFolderFiles.h"
 #include "veyshared/ProgramObjects.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
 
@@ -22,6 +22,7 @@ namespace {
 
 const QString kMessageFile = QStringLiteral("Zarvo.pig.message");
 const QString kNoUpdate = QStringLiteral("NOUPDATE:");
+constexpr qint64 kLargestMessage = qint64(1) << 20; // a few lines
 
 std::optional<bool> truthValue(const QString &text)
 {
@@ -63,15 +64,10 @@ bool UpdateHeldBack(const QString &messageText)
 void RunPendingUpdate()
 {
     const QString folder = vey::FileAndPath::ProgramFolder();
-    QFile message(folder + QLatin1Char('/') + kMessageFile);
-    if (!message.exists())
+    // What is no plain file there, or too large to be the message, is passed over as a missing one.
+    const std::optional<QByteArray> message = vey::ReadProgramFolderFile(kMessageFile, kLargestMessage);
+    if (!message || UpdateHeldBack(QString::fromLocal8Bit(*message)))
         return;
-    if (message.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        const bool heldBack = UpdateHeldBack(QString::fromLocal8Bit(message.readAll()));
-        message.close();
-        if (heldBack)
-            return;
-    }
 
     const vey::Declarations &g = updateGlobals();
     bool mobileLinkRunning = false;

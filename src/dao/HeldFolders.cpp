@@ -301,12 +301,12 @@ QString OpenForReading(QFile &file, const QString &path)
         if (held.fd >= 0)
             held.fd = ::fcntl(held.fd, F_DUPFD_CLOEXEC, 0);
     }
-    if (held.fd < 0 && !isDescriptorFileName(name.constData())) {
-        file.setFileName(path);
-        return file.open(QIODevice::ReadOnly) ? QString() : file.errorString();
-    }
+    // Outside a held folder the name is one the user chose: its links are followed, but a pipe or a
+    // device there is refused, never waited on.
+    const bool chosen = held.fd < 0 && !isDescriptorFileName(name.constData());
     const Descriptor folder(held.fd);
-    OpenedFile opened = OpenPlainFile(folder ? folder.get() : AT_FDCWD, folder ? held.rest : name, PlainFileRequest{});
+    OpenedFile opened = chosen ? OpenPlainFile(path, {O_RDONLY, 0666, Links::Chosen, false})
+                               : OpenPlainFile(folder ? folder.get() : AT_FDCWD, folder ? held.rest : name, PlainFileRequest{});
     if (opened && file.open(opened.fd.get(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         opened.fd.release();
         return {};

@@ -312,8 +312,31 @@ LinkEnd FollowedLinks(const QString &path) { return FollowedLinks(AT_FDCWD, QFil
 
 namespace {
 
+// A name the user chose is followed where its links lead, but what it leads to is asked first: no
+// pipe is opened (that would wait for a writer) and no device (that may do something).
+OpenedFile openChosen(int folder, const QByteArray &name, const PlainFileRequest &request)
+{
+    OpenedFile opened;
+    struct stat standing {};
+    if (::fstatat(folder, name.constData(), &standing, 0) == 0 && !S_ISREG(standing.st_mode)) {
+        opened.error = EINVAL;
+        opened.standing = standing.st_mode;
+        opened.why = WhatStandsThere(standing.st_mode);
+        return opened;
+    }
+    Descriptor fd(::openat(folder, name.constData(), request.flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, request.mode));
+    if (fd)
+        return keptWhenPlain(std::move(fd), request);
+    opened.error = errno;
+    if (opened.error != ENOENT)
+        opened.why = systemText(opened.error);
+    return opened;
+}
+
 OpenedFile openPlain(int folder, const QByteArray &name, const PlainFileRequest &request, const QString &shown)
 {
+    if (request.links == Links::Chosen)
+        return openChosen(folder, name, request);
     // Every link on the way is judged, whether a link at the name itself is followed or not.
     int linksLeft = kMostLinks;
     Walked walked;

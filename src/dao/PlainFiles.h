@@ -64,6 +64,7 @@ inline constexpr qint64 kLargestWholeFile = qint64(4) << 20;
 enum class Links {
     Refused,        // never: what stands at the name is taken as it stands
     WhereNoneCould, // where no other account could have put it there (see above)
+    Chosen,         // always: the user chose the name, links and all (an input picked in a dialog)
 };
 
 // How a plain file is opened.

@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QStorageInfo>
 #include <algorithm>
+#include <cstdio>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -107,8 +108,8 @@ const QByteArray kMemberHeader = QByteArrayLiteral("PK\x03\x04");
 // members, or the mark of a split one), whatever its name.
 bool startsLikeZip(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!dao::OpenForReading(file, path).isEmpty())
         return false;
     const QByteArray start = file.read(4);
     return start == kMemberHeader || start == QByteArrayLiteral("PK\x05\x06") ||
@@ -119,8 +120,8 @@ bool startsLikeZip(const QString &path)
 // self-extracting file) that has lost its end still shows its members. Text never holds one.
 bool holdsMemberHeader(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!dao::OpenForReading(file, path).isEmpty())
         return false;
     QByteArray carried;
     while (!file.atEnd() && file.pos() <= kLargestJvrExtract) {
@@ -208,24 +209,43 @@ qint64 archiveStart(QFile &file, const ArchiveEnd &end)
 
 qint64 archiveStart(const QString &path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? archiveStart(file, lastArchiveEnd(file)) : 0;
+    QFile file;
+    return dao::OpenForReading(file, path).isEmpty() ? archiveStart(file, lastArchiveEnd(file)) : 0;
+}
+
+// The file opened as the one opener opens it (a pipe at a name the user chose is refused, never
+// waited on), as the stream libzip reads; null when it cannot be.
+FILE *openedStream(const QString &path)
+{
+    QFile file;
+    if (!dao::OpenForReading(file, path).isEmpty())
+        return nullptr;
+    const int fd = ::fcntl(file.handle(), F_DUPFD_CLOEXEC, 0);
+    FILE *stream = fd >= 0 ? ::fdopen(fd, "rb") : nullptr;
+    if (!stream && fd >= 0)
+        ::close(fd);
+    return stream;
 }
 
 // Opens read-only the archive that lies in the file from start, length bytes long (-1: to the
 // file's end); null with error set when it cannot be opened.
 zip_t *openArchiveIn(const QString &path, qint64 start, qint64 length, int &error)
 {
-    const QByteArray name = QFile::encodeName(path);
-    if (start == 0 && length < 0)
-        return zip_open(name.constData(), ZIP_RDONLY, &error);
+    FILE *stream = openedStream(path);
+    if (!stream) {
+        error = ZIP_ER_OPEN;
+        return nullptr;
+    }
     zip_error_t opened;
     zip_error_init(&opened);
     zip_t *archive = nullptr;
-    if (zip_source_t *source = zip_source_file_create(name.constData(), static_cast<zip_uint64_t>(start), length, &opened)) {
+    // The source closes the stream when it is freed.
+    if (zip_source_t *source = zip_source_filep_create(stream, static_cast<zip_uint64_t>(start), length, &opened)) {
         archive = zip_open_from_source(source, ZIP_RDONLY, &opened);
         if (!archive)
             zip_source_free(source);
+    } else {
+        std::fclose(stream);
     }
     error = archive ? 0 : zip_error_code_zip(&opened);
     zip_error_fini(&opened);
@@ -279,8 +299,8 @@ std::vector<ArchiveEnd> earlierArchiveEnds(QFile &file, const ArchiveEnd &last)
 // unpacked.
 QStringList extractsOfEarlierArchives(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!dao::OpenForReading(file, path).isEmpty())
         return {};
     QStringList extracts;
     for (const ArchiveEnd &end : earlierArchiveEnds(file, lastArchiveEnd(file)))
@@ -335,8 +355,8 @@ bool memberHeaderAt(QFile &file, qint64 at, qint64 limit)
 // header may stand only inside an archive whose own end was found.
 bool holdsArchivePartsNotRead(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!dao::OpenForReading(file, path).isEmpty())
         return false;
     const ArchiveEnd last = lastArchiveEnd(file);
     if (last.at < 0)

@@ -7,9 +7,10 @@
 #include "veyshared/Declarations.h"
 #include "veyshared/FileAndPath.h"
 #include "veyshared/OwnFiles.h"
+#include "veyshared/ProgramFolderFiles.h"
 #include "veyshared/ProgramObjects.h"
 
-#include <QFile>
+#include <QIODevice>
 #include <QStringList>
 #include <QTextStream>
 
@@ -142,12 +143,12 @@ std::int32_t numericBreedOf(const QString &breed, std::int32_t given, const QStr
 
 bool LoadBulls(dao::Recordset &rs, BullList *bulls, bool quiet)
 {
-    QFile file(listPath("SemenList.vey"));
-    if (!file.exists() || !file.open(QIODevice::ReadOnly | QIODevice::Text))
+    std::optional<QByteArray> list = vey::ReadProgramFolderFile(QStringLiteral("SemenList.vey"), vey::kLargestBullList);
+    if (!list)
         return false;
     rs = emptyList();
     QStringList anomalies;
-    QTextStream in(&file);
+    QTextStream in(&*list, QIODevice::ReadOnly);
     while (!in.atEnd()) {
         const QString line = in.readLine();
         if (skipped(line))
@@ -168,7 +169,6 @@ bool LoadBulls(dao::Recordset &rs, BullList *bulls, bool quiet)
         if (bulls)
             addKeys(*bulls, fields, breedCode);
     }
-    file.close();
     if (!anomalies.isEmpty() && !quiet)
         reportAnomalies(anomalies);
     return true;

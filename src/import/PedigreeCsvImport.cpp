@@ -1,6 +1,8 @@
 // The pedigree list's check and read as stages of the run: the reader gets the dataset herd, the
 // import herd, the key maker of the links library and the reference parents' ids.
 #include "import/ImportRunData.h"
+
+#include "dao/HeldFolders.h"
 #include "import/ProgramStages.h"
 #include "import/readers/PedigreeCsvReader.h"
 
@@ -18,16 +20,16 @@ bool ValidGrassrootsFile(CImportFile &importer, ImportRunData &run)
     if (importer.ImportFunctions().ValidGrassrootsFile(importer.ImportFile()))
         return true;
     // The refusal names what is wrong, and where.
-    QFile file(importer.ImportFile());
-    if (file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (dao::OpenForReading(file, importer.ImportFile()).isEmpty())
         run.messages[1] = readers::PedigreeCsvReader::problem(file.readAll()).value_or(QString());
     return false;
 }
 
 bool ReadBreedPlanData(CImportFile &importer, ImportRunData &run)
 {
-    QFile file(importer.ImportFile());
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!dao::OpenForReading(file, importer.ImportFile()).isEmpty())
         throw vb::VbError(53, QStringLiteral("ReadBreedPlanData"), QStringLiteral("File not found"));
     const QString family = importer.Enterprise.left(1);
     veylinks::CImportFileHandling &handling = *importer.ImportHandling();

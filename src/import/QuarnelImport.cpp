@@ -1,6 +1,8 @@
 // The Quarnel herd file: the check of mode 20, which settles the variant and lists the file's
 // faults in the ERROR folder, and the reader of modes 1 and 2.
 #include "import/ImportRunData.h"
+
+#include "dao/HeldFolders.h"
 #include "import/ProgramStages.h"
 #include "import/readers/QuarnelHerdFile.h"
 
@@ -68,8 +70,8 @@ bool ValidQuarnelFile(CImportFile &importer, ImportRunData &run)
 
 bool ImportQuarnelData(CImportFile &importer, ImportRunData &run)
 {
-    QFile file(importer.ImportFile());
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!dao::OpenForReading(file, importer.ImportFile()).isEmpty())
         throw vb::VbError(53, QStringLiteral("ImportQuarnelData"), QStringLiteral("File not found: ") + importer.ImportFile());
     const QStringList lines = readers::quarnel::lines(file.readAll());
     file.close();

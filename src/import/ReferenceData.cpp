@@ -7,12 +7,12 @@
 #include "import/ImportModes.h"
 #include "import/ImportRunData.h"
 #include "veyshared/Declarations.h"
-#include "veyshared/FileAndPath.h"
 #include "veyshared/ProgramAccess.h"
+#include "veyshared/ProgramFolderFiles.h"
 #include "veyshared/ProgramObjects.h"
 #include "veyshared/PublicFunctions.h"
 
-#include <QFile>
+#include <QIODevice>
 #include <QTextStream>
 
 namespace import {
@@ -27,10 +27,10 @@ using vey::access::db;
 
 bool LoadBulls(QMap<QString, QStringList> &bulls)
 {
-    QFile file(vey::FileAndPath::ProgramFolder() + QStringLiteral("/SemenList.vey"));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    std::optional<QByteArray> list = vey::ReadProgramFolderFile(QStringLiteral("SemenList.vey"), vey::kLargestBullList);
+    if (!list)
         return false;
-    QTextStream in(&file);
+    QTextStream in(&*list, QIODevice::ReadOnly);
     while (!in.atEnd()) {
         const QString line = in.readLine();
         if (line.trimmed().isEmpty() || line.contains(QLatin1String("---")) || line.contains(QLatin1Char('#')))

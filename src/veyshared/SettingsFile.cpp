@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <utility>
 
 namespace vey {
@@ -74,8 +75,6 @@ QString damagedCopyName(const QString &file, int n)
     return n < 2 ? stamped : stamped + QLatin1Char('-') + QString::number(n);
 }
 
-bool nameTaken(const QString &name) { return QFileInfo::exists(name) || QFileInfo(name).isSymLink(); }
-
 // A file that holds no settings that can be read is moved aside, kept for a look, and its settings
 // start afresh. False with why when it could not be moved (then it is not used at all this run).
 // damage says what is wrong with it ("it is ..."), where that is more than damage that reads as none.
@@ -118,24 +117,43 @@ bool damagedCopyKept(const QString &file)
     const QFileInfoList copies = info.dir().entryInfoList({info.fileName() + QStringLiteral(".damaged-*")},
                                                           QDir::Files | QDir::Hidden | QDir::NoSymLinks);
     return std::any_of(copies.begin(), copies.end(), [&bytes](const QFileInfo &copy) {
-        QFile kept(copy.filePath());
-        return copy.size() == bytes.size() && kept.open(QIODevice::ReadOnly) && kept.readAll() == bytes;
+        const dao::OpenedFile kept = dao::OpenPlainFile(copy.filePath(), {});
+        QByteArray keptBytes;
+        QString unread;
+        return copy.size() == bytes.size() && kept && dao::ReadWhole(kept.fd.get(), keptBytes, unread) &&
+               keptBytes == bytes;
     });
 }
 
+// The file as it stands, read as it was read for its settings, written to a new file beside it
+// with its permissions.
 bool keepDamagedCopy(const QString &file, QString &why)
 {
-    QFile damaged(file);
-    for (int n = 1; n < 1000; ++n) {
-        const QString copy = damagedCopyName(file, n);
-        if (nameTaken(copy))
-            continue;
-        if (damaged.copy(copy))
-            return true;
-        if (!nameTaken(copy))
-            break; // refused for another reason than the name
+    const dao::OpenedFile damaged = dao::OpenPlainFile(file, {O_RDONLY, 0666, dao::Links::WhereNoneCould, false});
+    QByteArray bytes;
+    struct stat status {};
+    QString reason = damaged ? QString() : damaged.standing ? QStringLiteral("it ") + damaged.why : damaged.why;
+    if (damaged && (::fstat(damaged.fd.get(), &status) != 0 || !dao::ReadWhole(damaged.fd.get(), bytes, reason))) {
+        if (reason.isEmpty())
+            reason = SystemReason(errno);
+    } else if (damaged) {
+        for (int n = 1; n < 1000; ++n) {
+            const QString copy = damagedCopyName(file, n);
+            const dao::OpenedFile made =
+                dao::OpenPlainFile(copy, {O_WRONLY | O_CREAT | O_EXCL, status.st_mode & 0777, dao::Links::Refused, false});
+            if (!made && made.error == EEXIST)
+                continue;
+            if (!made) {
+                reason = made.why;
+                break; // refused for another reason than the name
+            }
+            if (WriteAllBytes(made.fd.get(), bytes, reason))
+                return true;
+            QFile::remove(copy);
+            break;
+        }
     }
-    why = QStringLiteral("a copy of it as it stands, damaged, could not be kept: ") + damaged.errorString();
+    why = QStringLiteral("a copy of it as it stands, damaged, could not be kept: ") + reason;
     return false;
 }
 

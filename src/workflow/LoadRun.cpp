@@ -4,6 +4,7 @@
 #include "appcore/Messages.h"
 #include "dao/DaoError.h"
 #include "dao/Database.h"
+#include "dao/HeldFolders.h"
 #include "dao/QueryIndexes.h"
 #include "dao/Recordset.h"
 #include "dao/Shortcuts.h"
@@ -306,9 +307,12 @@ void LoadRun::openAsProgramDataSet(const QString &working, const QString &shown)
 // refused in words the user can act on.
 void LoadRun::putFamilyDatasetInPlace(const QString &chosen, const QString &working)
 {
-    if (QFile file(chosen); !file.open(QIODevice::ReadOnly))
-        throw Refused{QStringLiteral("The file ") + vey::SplitFolderAndFile(chosen).fileName +
-                      QStringLiteral(" cannot be loaded: it cannot be read (") + file.errorString() + QStringLiteral(").")};
+    {
+        QFile file;
+        if (const QString why = dao::OpenForReading(file, chosen); !why.isEmpty())
+            throw Refused{QStringLiteral("The file ") + vey::SplitFolderAndFile(chosen).fileName +
+                          QStringLiteral(" cannot be loaded: it cannot be read (") + why + QStringLiteral(").")};
+    }
     if (QFileInfo(chosen).size() == 0)
         throw Refused{notAHerdDatasetFile(chosen, QStringLiteral("is empty"))};
     putDatasetFileInPlace(chosen, working);

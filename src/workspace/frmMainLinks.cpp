@@ -1,10 +1,9 @@
 #include "workspace/frmMainLinks.h"
 
-#include "veyshared/FileAndPath.h"
+#include "veyshared/IniSettings.h"
+#include "veyshared/ProgramFolderFiles.h"
 
 #include <QDesktopServices>
-#include <QFileInfo>
-#include <QSettings>
 #include <QUrl>
 
 namespace workspace {
@@ -33,18 +32,20 @@ MainWindowLinks LoadMainWindowLinks()
     links.supportNumber = QStringLiteral("000 0000 0000");
     links.notice = QStringLiteral("This program is provided for the PLQ mastitis scheme.");
 
-    const QString file = vey::FileAndPath::ProgramFolder() + QStringLiteral("/MainWindowLinks.ini");
-    if (!QFileInfo(file).isFile())
+    const std::optional<QByteArray> text = vey::ReadProgramFolderFile(QStringLiteral("MainWindowLinks.ini"));
+    if (!text)
         return links;
-    QSettings settings(file, QSettings::IniFormat);
-    settings.beginGroup(QStringLiteral("Links"));
+    const vey::IniSettings settings(*text);
+    const auto take = [&settings](const QString &key, QString &value) {
+        if (settings.contains(QStringLiteral("Links/") + key))
+            value = settings.value(QStringLiteral("Links/") + key);
+    };
     for (size_t i = 0; i < kLogoTags.size(); ++i)
-        links.logoPages[i] = settings.value(kLogoTags[i], links.logoPages[i]).toString();
-    links.updateHost = settings.value(QStringLiteral("UpdateHost"), links.updateHost).toString();
-    links.updateLinkText = settings.value(QStringLiteral("UpdateLinkText"), links.updateLinkText).toString();
-    links.supportNumber = settings.value(QStringLiteral("SupportNumber"), links.supportNumber).toString();
-    links.notice = settings.value(QStringLiteral("Notice"), links.notice).toString();
-    settings.endGroup();
+        take(kLogoTags[i], links.logoPages[i]);
+    take(QStringLiteral("UpdateHost"), links.updateHost);
+    take(QStringLiteral("UpdateLinkText"), links.updateLinkText);
+    take(QStringLiteral("SupportNumber"), links.supportNumber);
+    take(QStringLiteral("Notice"), links.notice);
     return links;
 }
 

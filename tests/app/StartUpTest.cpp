@@ -7,6 +7,7 @@
 #include "app/frmDummyMain.h"
 #include "app/frmMenus.h"
 #include "support/WidgetApplication.h"
+#include "support/AnotherAccount.h"
 #include "support/StartUpSandbox.h"
 
 #include "vb/VbError.h"
@@ -26,6 +27,7 @@
 #include <QSysInfo>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -422,6 +424,38 @@ TEST_F(PendingUpdateTest, HeldBackOrSkippedUpdatesLetTheStartGoOn)
         EXPECT_TRUE(start());
         app::ReleaseProgramLock();
     }
+    EXPECT_FALSE(QFile::exists(sandbox.programFolder(QStringLiteral("updater-args.txt"))));
+}
+
+// A pipe or a 40 GB sparse file at the update message's name (in a program folder other accounts
+// may write): the start never waits on it nor reads it, tells it once, naming it, and goes on as with
+// no update pending. Each start runs in a process of its own, ended should it ever wait.
+TEST_F(PendingUpdateTest, AnUpdateMessageThatIsNoFileOfTheProgramsIsPassedOverAndTold)
+{
+    const QString file = sandbox.programFolder(QStringLiteral("Zarvo.pig.message"));
+    const QByteArray name = QFile::encodeName(file);
+    for (const bool pipe : {true, false}) {
+        SCOPED_TRACE(pipe ? "a pipe" : "40 GB, sparse");
+        QFile::remove(file);
+        if (pipe) {
+            ASSERT_EQ(::mkfifo(name.constData(), 0666), 0);
+        } else {
+            sandbox.folder().write(QStringLiteral("Zarvo.pig.message"), "");
+            ASSERT_EQ(::truncate(name.constData(), qint64(40) << 30), 0);
+        }
+        const QByteArray ran = testsupport::runAsThisAccount([this] {
+            ::alarm(60); // a start that waits on the pipe ends here
+            const bool started = start();
+            app::ReleaseProgramLock();
+            return QByteArray(started ? "started\n" : "ended\n") +
+                   sandbox.messages->prompts().filter(QStringLiteral("Zarvo.pig.message")).join('\n').toUtf8();
+        });
+        const QString says = pipe ? QStringLiteral("it is a pipe, not a plain file")
+                                  : QStringLiteral("it is 42949672960 bytes, more than any file of the program's holds (1 MiB at most)");
+        EXPECT_EQ(ran, "started\nThe file '" + name + "' in the program folder is passed over, as if it were missing: " +
+                           says.toUtf8() + '.');
+    }
+    QFile::remove(file);
     EXPECT_FALSE(QFile::exists(sandbox.programFolder(QStringLiteral("updater-args.txt"))));
 }
 

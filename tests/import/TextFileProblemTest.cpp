@@ -1,7 +1,13 @@
+#include "import/EventsCsvFile.h"
 #include "import/readers/TextFileProblem.h"
+#include "import/readers/TextLines.h"
+#include "support/AnotherAccount.h"
 #include "support/TestSupport.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace text_file_problem_tests {
 
@@ -47,6 +53,32 @@ TEST(TextFileProblem, NamesWideTextByItsZerosAndCallsOtherZerosNoText)
         else
             EXPECT_TRUE(problem.startsWith(QLatin1String(c.says))) << problem.toStdString();
     }
+}
+
+// A pipe chosen as the file to read (an events file, an extract) is refused at once by the readers,
+// named for what it is, never waited on for a writer; a link the user chose to a plain file is read
+// through. Each reading runs in a process of its own, ended should it ever wait.
+TEST(TextFileProblem, APipeChosenIsRefusedAtOnceAndALinkChosenIsRead)
+{
+    const testsupport::ScratchDir dir;
+    const QString pipe = dir.path(QStringLiteral("events.csv"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0666), 0);
+    const QByteArray text("DATE,LINENO,EVENT\r\n01/03/2024,1,HEAT\r\n");
+    const QString link = dir.path(QStringLiteral("chosen.csv"));
+    ASSERT_TRUE(QFile::link(dir.write(QStringLiteral("real.csv"), text), link));
+    const auto read = [](const QString &path) {
+        return testsupport::runAsThisAccount([&path] {
+            ::alarm(20); // a reading that waits on the pipe ends here
+            QString problem;
+            const std::optional<import::EventsCsvFile> events = import::readEventsCsvFile(path, problem);
+            const std::optional<QByteArray> bytes = import::readers::fileBytes(path);
+            return import::readers::textFileProblem(path).toUtf8() + '|' + problem.toUtf8() + '|' +
+                   (events ? "events" : "no events") + '|' + (bytes ? *bytes : QByteArray("no bytes"));
+        });
+    };
+    EXPECT_EQ(read(pipe), "cannot be read (it is a pipe, not a plain file)|The file cannot be read (it is a pipe, not a "
+                          "plain file).|no events|no bytes");
+    EXPECT_EQ(read(link), "||events|" + text);
 }
 
 } // namespace text_file_problem_tests

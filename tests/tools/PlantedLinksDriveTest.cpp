@@ -17,6 +17,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace plantedlinks {
 
@@ -60,16 +62,28 @@ protected:
         inputs.write(QStringLiteral("events.csv"), bytesOf(events) + stranger.join(',') + '\n');
     }
 
-    // Load, Merge and Output, as the window runs them; what the driver printed.
-    QStringList run()
+    // Load, Merge and Output, as the window runs them; what the driver printed. A run that waits
+    // on a pipe is ended after four minutes (its exit code then is 124).
+    QStringList run(int *exitCode = nullptr)
     {
         QStringList out, errors;
-        drivetest::drive(programFolder.path(),
-                         {QStringLiteral("--load"), extract, QStringLiteral("--merge"), events, QStringLiteral("--output-date"),
-                          QStringLiteral("31/03/2026"), QStringLiteral("--output"), inputs.path(QStringLiteral("out.csv")),
-                          QStringLiteral("--answer"), QStringLiteral("yes")},
-                         out, &errors);
+        const int code = drivetest::drive(
+            programFolder.path(),
+            {QStringLiteral("--load"), extract, QStringLiteral("--merge"), events,
+             QStringLiteral("--output-date"), QStringLiteral("31/03/2026"), QStringLiteral("--output"),
+             inputs.path(QStringLiteral("out.csv")), QStringLiteral("--answer"), QStringLiteral("yes")},
+            out, &errors, {QStringLiteral("timeout"), QStringLiteral("240")});
+        if (exitCode)
+            *exitCode = code;
         return out + errors;
+    }
+
+    void clearProgramFolder()
+    {
+        for (const QString &entry : QDir(programFolder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System))
+            if (!QFile::remove(programFolder.path(entry)))
+                QDir(programFolder.path(entry)).removeRecursively();
+        ASSERT_TRUE(QFile::copy(templatePath, programFolder.path(QString::fromLatin1(dao::kDataTemplateFileName))));
     }
 
     QString templatePath;
@@ -96,10 +110,7 @@ TEST_F(PlantedLinksDriveTest, NothingALinkLeadsToIsWrittenRemovedOrChanged)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.link);
         const testsupport::OutsideFiles outside;
-        for (const QString &entry : QDir(programFolder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System))
-            if (!QFile::remove(programFolder.path(entry)))
-                QDir(programFolder.path(entry)).removeRecursively();
-        ASSERT_TRUE(QFile::copy(templatePath, programFolder.path(QString::fromLatin1(dao::kDataTemplateFileName))));
+        clearProgramFolder();
         const QString planted = programFolder.path(QString::fromLatin1(c.link));
         ASSERT_TRUE(QDir().mkpath(QFileInfo(planted).path()));
         ASSERT_TRUE(QFile::link(c.toFolder ? outside.folder : outside.file, planted));
@@ -113,6 +124,47 @@ TEST_F(PlantedLinksDriveTest, NothingALinkLeadsToIsWrittenRemovedOrChanged)
         if (QString::fromLatin1(c.link).startsWith(QLatin1String("ERROR")))
             EXPECT_FALSE(printed.filter(QStringLiteral("' is a link, and the program follows none there")).isEmpty())
                 << printed.join('\n').toStdString();
+    }
+}
+
+// A pipe or a 40 GB sparse file at a name the program reads in its folder (the bull list, the
+// window's links): the run never waits on it nor reads it, tells it once, naming the file, and goes
+// on as without the file.
+TEST_F(PlantedLinksDriveTest, AnEntryAtAFixedNameInTheProgramFolderIsPassedOverAndToldOnce)
+{
+    enum class Put { Pipe, Sparse };
+    const struct {
+        const char *name;
+        Put put;
+        const char *says;
+    } cases[] = {
+        {"SemenList.vey", Put::Pipe, "it is a pipe, not a plain file"},
+        {"SemenList.vey", Put::Sparse, "it is 42949672960 bytes, more than any file of the program's holds (64 MiB at most)"},
+        {"MainWindowLinks.ini", Put::Pipe, "it is a pipe, not a plain file"},
+        {"MainWindowLinks.ini", Put::Sparse, "it is 42949672960 bytes, more than any file of the program's holds (4 MiB at most)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.put == Put::Pipe ? ", a pipe" : ", 40 GB sparse"));
+        clearProgramFolder();
+        const QString planted = programFolder.path(QString::fromLatin1(c.name));
+        const QByteArray name = QFile::encodeName(planted);
+        if (c.put == Put::Pipe)
+            ASSERT_EQ(::mkfifo(name.constData(), 0666), 0);
+        else
+            ASSERT_TRUE(QFile(planted).open(QIODevice::WriteOnly) && ::truncate(name.constData(), qint64(40) << 30) == 0);
+
+        int exitCode = -1;
+        const QStringList printed = run(&exitCode);
+        EXPECT_EQ(exitCode, 0) << printed.join('\n').toStdString();
+        EXPECT_TRUE(bytesOf(inputs.path(QStringLiteral("out.csv"))).startsWith("Quarter Dates:,31/03/2026"))
+            << printed.join('\n').toStdString();
+        QFile::remove(inputs.path(QStringLiteral("out.csv")));
+        const QString told = QStringLiteral("The file '%1' in the program folder is passed over, as if it were missing: %2.")
+                                 .arg(planted, QString::fromLatin1(c.says));
+        EXPECT_EQ(printed.filter(QStringLiteral("in the program folder is passed over")).size(), 1)
+            << printed.join('\n').toStdString();
+        EXPECT_FALSE(printed.filter(told).isEmpty()) << printed.join('\n').toStdString();
+        QFile::remove(planted);
     }
 }
 

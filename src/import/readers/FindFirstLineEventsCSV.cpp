@@ -1,6 +1,8 @@
 // The events file's header search of the import functions lives with the file's reader, so the
 // format's rules stay in one place.
 #include "import/readers/EventsCsvReader.h"
+
+#include "dao/HeldFolders.h"
 #include "veyanimals/HerdObjects.h"
 
 #include <QFile>
@@ -10,8 +12,8 @@ namespace veyanimals {
 bool cImport_Functions::FindFirstLineEventsCSV(const QString &path, std::int32_t &, std::int32_t &lineCount) const
 {
     lineCount = 0;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!dao::OpenForReading(file, path).isEmpty())
         return false;
     QString problem;
     const auto header = import::readers::EventsCsvReader::findHeader(

@@ -1,6 +1,8 @@
 // The Quarnel members of the import functions: the file's variant, its check and the made-up
 // parents of an import.
 #include "import/readers/QuarnelHerdFile.h"
+
+#include "dao/HeldFolders.h"
 #include "vb/DateFunctions.h"
 #include "vb/VbError.h"
 #include "veyshared/Clock.h"
@@ -15,8 +17,8 @@ namespace {
 
 QStringList quarnelLines(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!dao::OpenForReading(file, path).isEmpty())
         throw vb::VbError(53, QStringLiteral("cImport_Functions"), QStringLiteral("File not found: ") + path);
     return import::readers::quarnel::lines(file.readAll());
 }

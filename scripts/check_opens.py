@@ -1,0 +1,168 @@
+#!/usr/bin/env python3
+"""Checks that the program opens files only through its one opener.
+
+dao::OpenPlainFile (src/dao/PlainFiles.h) opens a file as a plain file only, without waiting on a
+pipe, and follows a link only where the request allows it; dao::OpenForReading,
+vey::ReadProgramFolderFile and the own-file functions go through it. Any other opening of a file by
+its name under src/ (a QFile given a name, QSaveFile, QSettings on a file, the C and C++ library's
+own opens, sqlite3_open, zip_open, QFile::copy, ...) picks a rule of its own: it fails this check,
+named by file, line and what it is, unless it stands in ALLOWED below with its reason. An entry of
+ALLOWED that matches nothing any more fails too, so the list stays the list of what there is.
+Opening a folder (O_DIRECTORY, O_PATH) is no opening of a file; nor is a QFile given a descriptor.
+
+    check_opens.py [src folder]   exit status 0 when clean, 1 with one line per fault
+    check_opens.py --self-test    plants openings in a tree of its own and checks they are named
+"""
+import pathlib
+import re
+import sys
+import tempfile
+
+# (file under src/, text of the line the opening stands on, why it may open by name).
+ALLOWED = [
+    ("dao/PlainFiles.cpp", "::openat(",
+     "the opener itself"),
+    ("dao/HeldFolders.cpp", "return ::open(path, flags, mode);",
+     "the database engine's own opens of a dataset outside the held folders (the dataset the user "
+     "chose, its journal beside it, the system's random source): Database::open first takes only "
+     "a plain file at the dataset's name; in a held folder every open goes through the opener"),
+    ("dao/Database.cpp", "sqlite3_open_v2(",
+     "SQLite opens a dataset by its name (it names its journal by it); Database::open takes only a "
+     "plain file there first, and the engine's opens go through HeldFolders"),
+    ("dao/template/make_template.cpp", "sqlite3_open(",
+     "a build-time tool that makes the data template from the build's own SQL files"),
+    ("dao/template/make_template.cpp", "std::ifstream in(",
+     "a build-time tool reading the build's own SQL files"),
+    ("veyshared/OwnFiles.cpp", "Descriptor file(::openat(at, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK",
+     "opened only to be removed: a link is not followed, a pipe not waited on, and nothing is read"),
+    ("veyshared/OwnFiles.cpp", "file = Descriptor(::openat(at, name.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK",
+     "the same, for a file this account may write but not read"),
+    ("veyshared/FileAndPath.cpp", "const Descriptor own(::openat(",
+     "opened only to give a file the access of its folder (ShareLikeItsFolder): a link is not followed, "
+     "a pipe not waited on, and nothing is read or written"),
+    ("veyshared/WholeFileCopy.cpp", "O_TMPFILE",
+     "the new copy of a file written whole: a file with no name yet, made new in the held folder"),
+    ("veyshared/WholeFileCopy.cpp", "m_copy = Descriptor(::openat(m_folder.get(), m_copyName.constData(),",
+     "the same where the system has no unnamed files: a name of its own, made new (O_EXCL)"),
+    ("veyshared/FileAndPathDataset.cpp", "QFile::copy(datasetPath, target)",
+     "the dataset's backup, made at a name no entry took, in the program's own backup folder"),
+    ("veyshared/FileAndPathDataset.cpp", "QFile::copy(backupFile, staging)",
+     "the backup put back, through a staging name of its own beside the dataset"),
+]
+
+# What opens a file by its name, as the program's sources write it.
+PATTERNS = [
+    ("a QFile given a name", re.compile(r"\bQFile\s+\w+\s*\(\s*(?!\))|\bQFile\s*\(\s*(?!\))|\.setFileName\s*\(")),
+    ("a QFile opened by its name", re.compile(r"\.open\s*\(\s*(?:QIODevice|QFile|QIODeviceBase)::")),
+    ("QFile::copy", re.compile(r"\bQFile::copy\s*\(")),
+    ("a Qt file class that opens by name", re.compile(r"\b(?:QSaveFile|QTemporaryFile|QLockFile|QSettings)\b")),
+    ("a C++ file stream", re.compile(r"\bstd::(?:i|o)?fstream\b")),
+    ("the C library's fopen", re.compile(r"\b(?:fopen|freopen|fdopen64|fopen64)\s*\(")),
+    ("the system's open", re.compile(r"(?<![\w.>:])(?:::(?:open|open64)|(?:::)?(?:openat|openat2|creat))\s*\(")),
+    ("sqlite3_open", re.compile(r"\bsqlite3_open(?:_v2|16)?\s*\(")),
+    ("zip_open by name", re.compile(r"\bzip_open\s*\(|\bzip_source_file(?:_create)?\s*\(")),
+]
+
+# An opening whose call holds one of these opens a folder, not a file.
+FOLDER_FLAGS = re.compile(r"\bO_(?:DIRECTORY|PATH)\b")
+
+STRIP = re.compile(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])+\'', re.DOTALL)
+
+
+def stripped(text):
+    """The source with its comments and quoted texts blanked (line breaks kept)."""
+    def blank(match):
+        found = match.group(0)
+        return re.sub(r"[^\n]", " ", found) if found.startswith("/") else '""'
+    return STRIP.sub(blank, text)
+
+
+def call_text(code, at):
+    """The text from an opening to the end of its statement."""
+    end = code.find(";", at)
+    return code[at:end if end >= 0 else len(code)]
+
+
+def openings(src):
+    """(file, line number, line text, what) for each opening of a file by name under src."""
+    found = []
+    for path in sorted(src.rglob("*")):
+        if path.suffix not in (".h", ".cpp") or not path.is_file():
+            continue
+        original = path.read_text(encoding="utf-8", errors="replace")
+        code = stripped(original)
+        lines = original.split("\n")
+        for what, pattern in PATTERNS:
+            for match in pattern.finditer(code):
+                if what == "the system's open" and FOLDER_FLAGS.search(call_text(code, match.start())):
+                    continue
+                number = code.count("\n", 0, match.start()) + 1
+                found.append((path.relative_to(src).as_posix(), number, lines[number - 1].strip(), what))
+    return found
+
+
+def check(src, allowed):
+    faults = []
+    used = set()
+    for file, number, line, what in openings(src):
+        hits = [i for i, (name, text, _) in enumerate(allowed) if name == file and text in line]
+        if hits:
+            used.update(hits)
+        else:
+            faults.append(f"src/{file}:{number}: {what} opens a file by its name outside the opener: {line}")
+    for i, (name, text, _) in enumerate(allowed):
+        if i not in used:
+            faults.append(f"scripts/check_opens.py: the allowed opening '{text}' in src/{name} is not there any more")
+    return faults
+
+
+def self_test():
+    """The check names a planted QFile::open of a path (and the other kinds), and passes a clean tree."""
+    planted = {
+        "QFile file(path);\n    file.open(QIODevice::ReadOnly);": "a QFile given a name",
+        "QFile(path).open(QIODevice::ReadOnly);": "a QFile opened by its name",
+        "std::ifstream in(name);": "a C++ file stream",
+        "int fd = ::open(name, O_RDONLY);": "the system's open",
+        "QSettings settings(path, QSettings::IniFormat);": "a Qt file class that opens by name",
+        "zip_open(name, ZIP_RDONLY, &error);": "zip_open by name",
+        "QFile::copy(from, to);": "QFile::copy",
+    }
+    clean = ("// QFile file(path); file.open(QIODevice::ReadOnly) in a remark is no opening\n"
+             "void f(int fd) {\n    QFile file;\n    file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);\n"
+             "    const char *said = \"QFile(path).open(QIODevice::ReadOnly)\";\n"
+             "    int folder = ::open(name, O_RDONLY | O_DIRECTORY);\n}\n")
+    failures = []
+    with tempfile.TemporaryDirectory() as folder:
+        src = pathlib.Path(folder) / "src"
+        (src / "x").mkdir(parents=True)
+        (src / "x" / "Clean.cpp").write_text(clean)
+        if check(src, []):
+            failures.append("a clean tree fails: " + "; ".join(check(src, [])))
+        if not check(src, [("x/Clean.cpp", "nothing", "stale")]):
+            failures.append("an allowed opening that matches nothing passes")
+        for n, (body, what) in enumerate(planted.items()):
+            plant = src / "x" / f"Planted{n}.cpp"
+            plant.write_text("void g()\n{\n    " + body + "\n}\n")
+            faults = check(src, [])
+            if not any(f.startswith(f"src/x/Planted{n}.cpp:3: {what} ") for f in faults):
+                failures.append(f"not named: {body} ({faults})")
+            if check(src, [(f"x/Planted{n}.cpp", body.split(";")[0], "allowed")]) and "\n" not in body:
+                failures.append(f"named though allowed: {body}")
+            plant.unlink()
+    for failure in failures:
+        print("self-test:", failure)
+    return 1 if failures else 0
+
+
+def main():
+    if sys.argv[1:] == ["--self-test"]:
+        return self_test()
+    src = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).resolve().parent.parent / "src")
+    faults = check(src, ALLOWED)
+    for fault in faults:
+        print(fault)
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "dao/PlainFiles.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// Files the program reads at fixed names in its own folder (the bull list, the update message, the
+// window's links): no user chose them, and a program folder shared by the computer's accounts may
+// hold anything another account put there. Each is read as one of the program's own files is: a
+// plain file only, opened without waiting (another account's pipe there would hold the run), a link
+// only where no other account could have put it there, and never past a bound fit for that file
+// (a 40 GB sparse file costs its maker no disk). What is refused is told once per run, naming the
+// file and why, and the run goes on as if no file stood there.
+namespace vey {
+
+// A national bull list runs to some hundred thousand lines of under a hundred bytes each.
+inline constexpr qint64 kLargestBullList = qint64(64) << 20;
+
+// The file of that name in the program folder, read whole; nothing when none stands there or when
+// what stands there is refused (told once).
+std::optional<QByteArray> ReadProgramFolderFile(const QString &name, qint64 bound = dao::kLargestWholeFile);
+
+} // namespace vey
