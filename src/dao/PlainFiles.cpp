@@ -5,7 +5,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <linux/magic.h>
 #include <pwd.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -184,6 +186,22 @@ Walked walkFolder(int at, const QByteArray &path, const QString &shown, int &lin
             continue;
         }
         const int error = errno;
+        // A link of the system's own process folder (/proc/self, a descriptor's /proc/self/fd/<n>)
+        // stands for what the process holds, not for the name it shows: the system follows it to
+        // the very folder held, and no other account can put one there.
+        if (struct statfs system {}; ::fstatfs(walked.folder.get(), &system) == 0 && system.f_type == PROC_SUPER_MAGIC) {
+            Descriptor held(::openat(walked.folder.get(), step.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            if (!held && errno == EACCES)
+                held = Descriptor(::openat(walked.folder.get(), step.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+            if (!held) {
+                Walked failed;
+                failed.error = errno;
+                return failed;
+            }
+            walked.folder = std::move(held);
+            walked.shown = shownStep(walked.shown, step);
+            continue;
+        }
         const Descriptor link(::openat(walked.folder.get(), step.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
         struct stat status {};
         if (!link || ::fstat(link.get(), &status) != 0 || !S_ISLNK(status.st_mode)) {
