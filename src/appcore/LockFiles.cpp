@@ -98,8 +98,6 @@ bool lockOpened(int fd, bool exclusive)
     return true;
 }
 
-// What stands under a name that is no plain file, for the refusal.
-QString whatItIs(mode_t mode) { return QStringLiteral("it is %1, not a lock file").arg(dao::KindOfEntry(mode)); }
 
 // What a lock file holds: a few lines; a larger file holds no holder that can be read.
 QByteArray readWhole(int fd)
@@ -110,13 +108,14 @@ QByteArray readWhole(int fd)
 }
 
 // An existing lock file opened for reading as the one opener opens it. error keeps the system's
-// error number, what what stands there when it is no plain file.
-dao::Descriptor openExisting(int folder, const QByteArray &name, int &error, QString &what)
+// error number, what what stands there when it is no plain file (standing, its kind).
+dao::Descriptor openExisting(int folder, const QByteArray &name, int &error, QString &what, mode_t &standing)
 {
     dao::OpenedFile opened = dao::OpenPlainFile(folder, name, {});
     error = opened.error;
+    standing = opened.standing;
     if (opened.standing)
-        what = whatItIs(opened.standing);
+        what = QStringLiteral("it ") + opened.why;
     return std::move(opened.fd);
 }
 
@@ -214,9 +213,10 @@ Next tryOnce(const LockPlace &place, const QElapsedTimer &waited, LockAttempt &a
     }
     int error = 0;
     QString what;
-    const dao::Descriptor fd = openExisting(place.folder.get(), place.name, error, what);
+    mode_t standing = 0;
+    const dao::Descriptor fd = openExisting(place.folder.get(), place.name, error, what, standing);
     if (!fd) {
-        if (what == whatItIs(S_IFDIR) && ::unlinkat(place.folder.get(), place.name.constData(), AT_REMOVEDIR) == 0)
+        if (S_ISDIR(standing) && ::unlinkat(place.folder.get(), place.name.constData(), AT_REMOVEDIR) == 0)
             return Next::TryAgain; // an empty folder of that name is no one's
         if (!what.isEmpty()) {
             attempt.outcome = LockAttempt::Outcome::Damaged;

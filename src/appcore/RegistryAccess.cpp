@@ -154,8 +154,8 @@ QString whyNotWritable(const QString &file)
     if (info.exists() || info.isSymLink()) {
         if (const QString refused = vey::WhyNotReplaceable(file); !refused.isEmpty())
             return QStringLiteral("it ") + refused;
-        if (info.exists() && !info.isFile())
-            return QStringLiteral("it is not a plain file");
+        if (struct stat standing {}; ::stat(QFile::encodeName(file).constData(), &standing) == 0 && !S_ISREG(standing.st_mode))
+            return QStringLiteral("it ") + dao::WhatStandsThere(standing.st_mode);
         if (info.exists())
             return {};
     }
@@ -203,9 +203,7 @@ Store openForReading(const QString &file)
     if (!raw) {
         if (raw.error == ENOENT && !raw.standing)
             return nullptr;
-        cannotRead(file, raw.standing && !S_ISLNK(raw.standing) ? QStringLiteral("it is not a plain file")
-                         : raw.standing                         ? QStringLiteral("it ") + raw.why
-                                                                : raw.why);
+        cannotRead(file, raw.standing ? QStringLiteral("it ") + raw.why : raw.why);
         return nullptr;
     }
     QByteArray bytes;

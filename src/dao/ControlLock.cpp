@@ -33,38 +33,27 @@ struct LockPlace {
 };
 
 // Opens the lock file as the one opener opens it: only a plain file with no other name is a lock
-// file. -1 when there is none such, why saying why not.
-int openLockFile(const Descriptor &folder, const QByteArray &name, int flags, QString *why = nullptr)
+// file. Invalid when there is none such, why saying why not.
+Descriptor openLockFile(const Descriptor &folder, const QByteArray &name, int flags, QString *why = nullptr)
 {
     if (!folder) {
         if (why)
             *why = QStringLiteral("its folder cannot be opened");
-        return -1;
+        return {};
     }
     OpenedFile opened = OpenPlainFile(folder.get(), name, {flags, S_IRUSR | S_IWUSR, Links::Refused, true});
-    if (opened)
-        return opened.fd.release();
-    if (why) {
-        if (S_ISLNK(opened.standing))
-            *why = QStringLiteral("a link stands there, and the program follows none");
-        else
-            *why = opened.standing ? QStringLiteral("it ") + opened.why : QString::fromLocal8Bit(std::strerror(opened.error));
-    }
-    errno = opened.error;
-    return -1;
+    if (!opened && why)
+        *why = opened.standing ? QStringLiteral("it ") + opened.why : QString::fromLocal8Bit(std::strerror(opened.error));
+    return std::move(opened.fd);
 }
 
 QString readCaption(const Descriptor &folder, const QByteArray &name)
 {
-    const int fd = openLockFile(folder, name, O_RDONLY);
-    if (fd < 0)
-        return QString();
+    const Descriptor fd = openLockFile(folder, name, O_RDONLY);
     QFile file;
     QByteArray text;
-    if (file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+    if (fd && file.open(fd.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
         text = file.read(4096);
-    else
-        ::close(fd);
     return QString::fromUtf8(text).section(QLatin1Char('\n'), 0, 0);
 }
 
@@ -112,28 +101,26 @@ bool ControlLock::acquire(const QString &datasetPath, const QString &caption, QS
     // lock we got is on a file nobody else will see, so open again.
     for (int attempt = 0; attempt < 10; ++attempt) {
         QString why;
-        const int fd = openLockFile(place.folder, place.name, O_RDWR | O_CREAT, &why);
-        if (fd < 0)
+        Descriptor fd = openLockFile(place.folder, place.name, O_RDWR | O_CREAT, &why);
+        if (!fd)
             raise(err::General, QStringLiteral("Cannot create the lock file '%1' (%2).").arg(path, why));
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            ::close(fd);
+        if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
             if (heldBy)
                 *heldBy = readCaption(place.folder, place.name);
             return false;
         }
-        if (dao::StillNamed(place.folder.get(), place.name, fd)) {
+        if (dao::StillNamed(place.folder.get(), place.name, fd.get())) {
             const QByteArray text = caption.toUtf8() + '\n' + QByteArray::number(::getpid()) + '\n';
-            if (::ftruncate(fd, 0) != 0 || ::write(fd, text.constData(), static_cast<size_t>(text.size())) < 0) {
+            if (::ftruncate(fd.get(), 0) != 0 || ::write(fd.get(), text.constData(), static_cast<size_t>(text.size())) < 0) {
                 // The caption is only for the refusal message; the lock itself holds.
             }
-            m_fd = Descriptor(fd);
+            m_fd = std::move(fd);
             m_folder = std::move(place.folder);
             m_name = place.name;
             m_path = path;
             m_caption = caption;
             return true;
         }
-        ::close(fd);
     }
     if (heldBy)
         *heldBy = readCaption(place.folder, place.name);
@@ -143,12 +130,10 @@ bool ControlLock::acquire(const QString &datasetPath, const QString &caption, QS
 QString ControlLock::holder(const QString &datasetPath)
 {
     const LockPlace place(lockFilePath(datasetPath));
-    const int fd = openLockFile(place.folder, place.name, O_RDONLY);
-    if (fd < 0)
+    const Descriptor fd = openLockFile(place.folder, place.name, O_RDONLY);
+    if (!fd || ::flock(fd.get(), LOCK_SH | LOCK_NB) == 0)
         return QString();
-    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0;
-    ::close(fd);
-    return held ? readCaption(place.folder, place.name) : QString();
+    return readCaption(place.folder, place.name);
 }
 
 void ControlLock::release()

@@ -122,8 +122,6 @@ QString decoded(const QByteArray &path) { return QFile::decodeName(path); }
 // Why a file of a held folder was refused, in the words after its name.
 QString refusalOf(const OpenedFile &opened)
 {
-    if (S_ISLNK(opened.standing))
-        return QStringLiteral("is a link, and the program follows none in its working folder");
     return opened.standing ? opened.why : QStringLiteral("cannot be opened (%1)").arg(opened.why);
 }
 
@@ -313,12 +311,8 @@ QString OpenForReading(QFile &file, const QString &path)
         opened.fd.release();
         return {};
     }
-    if (chosen && !opened.why.isEmpty())
-        return opened.standing ? QStringLiteral("it ") + opened.why : opened.why;
-    if (S_ISLNK(opened.standing))
-        return QStringLiteral("a link stands in its place in the working folder, and the program follows none there");
     if (opened.standing)
-        return QStringLiteral("it is not a plain file");
+        return QStringLiteral("it ") + opened.why;
     return opened.why.isEmpty() ? QString::fromLocal8Bit(std::strerror(opened.error)) : opened.why;
 }
 

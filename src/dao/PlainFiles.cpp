@@ -2,11 +2,12 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
+#include <linux/magic.h>
 #include <pwd.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -33,6 +34,17 @@ Descriptor::~Descriptor()
 
 int Descriptor::release() { return std::exchange(m_fd, -1); }
 
+Standing StandingOf(mode_t mode)
+{
+    if (mode == 0)
+        return Standing::Nothing;
+    if (S_ISLNK(mode))
+        return Standing::Link;
+    if (S_ISDIR(mode))
+        return Standing::Folder;
+    return S_ISREG(mode) ? Standing::File : Standing::Other;
+}
+
 QString KindOfEntry(mode_t mode)
 {
     if (S_ISLNK(mode))
@@ -44,6 +56,13 @@ QString KindOfEntry(mode_t mode)
     if (S_ISSOCK(mode))
         return QStringLiteral("a socket");
     return QStringLiteral("a device");
+}
+
+QString WhatStandsThere(mode_t mode)
+{
+    if (S_ISLNK(mode))
+        return QStringLiteral("is a link, and the program follows none there");
+    return QStringLiteral("is %1, not a plain file").arg(KindOfEntry(mode));
 }
 
 QString AccountName(uid_t user)
@@ -77,6 +96,127 @@ Descriptor openFolderAt(int at, const QByteArray &path)
     return Descriptor(::openat(at, path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
+// The path a step is shown by: the folder's as named, and the step's name in it. A folder reached
+// through a link is named by where the link leads, so ".." is the folder above it by name too.
+QString shownStep(const QString &folder, const QByteArray &step)
+{
+    const QString name = QFile::decodeName(step);
+    QString above = folder;
+    while (above.size() > 1 && above.endsWith(QLatin1Char('/')))
+        above.chop(1);
+    if (step == "..") {
+        const qsizetype slash = above.lastIndexOf(QLatin1Char('/'));
+        if (above.isEmpty() || above == QLatin1String("..") || above.endsWith(QLatin1String("/..")))
+            return above.isEmpty() ? name : above + QLatin1Char('/') + name;
+        return slash < 0 ? QString() : slash == 0 ? QStringLiteral("/") : above.left(slash);
+    }
+    if (above.isEmpty() || above == QLatin1String("."))
+        return name;
+    return above == QLatin1String("/") ? above + name : above + QLatin1Char('/') + name;
+}
+
+// A folder reached by a walk, or why not: the system's error number, or a link the rule refused.
+struct Walked {
+    Descriptor folder;
+    QString shown; // the folder as the walk has named it
+    int error = 0;
+    QString why;   // a link refused: the words after "it"
+};
+
+Walked walkFolder(int at, const QByteArray &path, const QString &shown, int &linksLeft);
+
+// The folder a link standing for a folder on the way leads to, judged by the rule first: the link
+// (held by its own descriptor, so that what is asked of it and what it says are of the one link)
+// in the folder it stands in.
+Walked throughLink(const Walked &holder, const QByteArray &step, const Descriptor &link, const struct stat &status,
+                   int &linksLeft)
+{
+    Walked walked;
+    const QString shown = shownStep(holder.shown, step);
+    struct stat folder {};
+    if (::fstat(holder.folder.get(), &folder) != 0) {
+        walked.error = errno;
+        return walked;
+    }
+    if (const QString refused = WhyLinkNotFollowed(status, folder); !refused.isEmpty()) {
+        walked.error = ELOOP;
+        walked.why = QStringLiteral("leads through '%1', ").arg(QDir::toNativeSeparators(shown)) + refused;
+        return walked;
+    }
+    if (--linksLeft < 0) {
+        walked.error = ELOOP;
+        return walked;
+    }
+    QByteArray text(4096, '\0');
+    const ssize_t length = ::readlinkat(link.get(), "", text.data(), static_cast<size_t>(text.size()));
+    if (length <= 0 || length >= text.size()) {
+        walked.error = length < 0 ? errno : ENAMETOOLONG;
+        return walked;
+    }
+    text.truncate(length);
+    return walkFolder(holder.folder.get(), text, holder.shown, linksLeft);
+}
+
+// Opens the folder a path names, one step at a time from the folder at (the root for a path from
+// it): each step is opened as a folder without following a link, and a link met is followed only
+// where the rule allows, its own text walked the same way. ".." is the parent of the folder
+// reached, as the system takes it. A folder this account may pass but not read is held for its
+// path alone (O_PATH), as the system's own walk would pass it.
+Walked walkFolder(int at, const QByteArray &path, const QString &shown, int &linksLeft)
+{
+    Walked walked;
+    const bool fromRoot = path.startsWith('/');
+    walked.folder = fromRoot ? openFolderAt(AT_FDCWD, "/")
+                    : at == AT_FDCWD ? openFolderAt(AT_FDCWD, ".")
+                                     : Descriptor(::fcntl(at, F_DUPFD_CLOEXEC, 0));
+    walked.shown = fromRoot ? QStringLiteral("/") : shown;
+    if (!walked.folder) {
+        walked.error = errno;
+        return walked;
+    }
+    for (const QByteArray &step : path.split('/')) {
+        if (step.isEmpty() || step == ".")
+            continue;
+        Descriptor next(::openat(walked.folder.get(), step.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!next && errno == EACCES)
+            next = Descriptor(::openat(walked.folder.get(), step.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (next) {
+            walked.folder = std::move(next);
+            walked.shown = shownStep(walked.shown, step);
+            continue;
+        }
+        const int error = errno;
+        // A link of the system's own process folder (/proc/self, a descriptor's /proc/self/fd/<n>)
+        // stands for what the process holds, not for the name it shows: the system follows it to
+        // the very folder held, and no other account can put one there.
+        if (struct statfs system {}; ::fstatfs(walked.folder.get(), &system) == 0 && system.f_type == PROC_SUPER_MAGIC) {
+            Descriptor held(::openat(walked.folder.get(), step.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            if (!held && errno == EACCES)
+                held = Descriptor(::openat(walked.folder.get(), step.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+            if (!held) {
+                Walked failed;
+                failed.error = errno;
+                return failed;
+            }
+            walked.folder = std::move(held);
+            walked.shown = shownStep(walked.shown, step);
+            continue;
+        }
+        const Descriptor link(::openat(walked.folder.get(), step.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        struct stat status {};
+        if (!link || ::fstat(link.get(), &status) != 0 || !S_ISLNK(status.st_mode)) {
+            Walked failed;
+            failed.error = error;
+            return failed;
+        }
+        Walked followed = throughLink(walked, step, link, status, linksLeft);
+        if (!followed.folder)
+            return followed;
+        walked = std::move(followed);
+    }
+    return walked;
+}
+
 // The open descriptor's file kept when it is a plain file, its waits switched back on unless asked
 // otherwise; else why not.
 OpenedFile keptWhenPlain(Descriptor fd, const PlainFileRequest &request)
@@ -91,7 +231,7 @@ OpenedFile keptWhenPlain(Descriptor fd, const PlainFileRequest &request)
     if (!S_ISREG(status.st_mode)) {
         opened.error = EINVAL;
         opened.standing = status.st_mode;
-        opened.why = QStringLiteral("is %1, not a plain file").arg(KindOfEntry(status.st_mode));
+        opened.why = WhatStandsThere(status.st_mode);
         return opened;
     }
     if (request.oneName && status.st_nlink > 1) {
@@ -118,66 +258,75 @@ QString WhyLinkNotFollowed(const struct stat &link, const struct stat &folder)
         .arg(AccountName(link.st_uid));
 }
 
-LinkEnd FollowedLinks(int folder, const QByteArray &name, const QString &shown)
+namespace {
+
+// The folder part of the path that names a name, as messages show it.
+QString shownFolderOf(const QString &shown, const QByteArray &name)
+{
+    const QString decoded = QFile::decodeName(name);
+    if (shown.endsWith(decoded))
+        return shown.left(shown.size() - decoded.size());
+    const qsizetype slash = shown.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : shown.left(slash + 1);
+}
+
+LinkEnd failedEnd(int error, const QString &why = {})
 {
     LinkEnd end;
-    end.folder = Descriptor(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
-    if (folder == AT_FDCWD)
-        end.folder = openFolderAt(AT_FDCWD, ".");
-    end.name = name;
+    end.error = error;
+    end.linkRefused = !why.isEmpty();
+    end.why = why.isEmpty() ? systemText(error) : why;
+    return end;
+}
+
+// The folder of the name walked to (every link on the way judged), the last name taken as it stands.
+LinkEnd walkedTo(int folder, const QByteArray &name, const QString &shown, int &linksLeft, Walked &walked)
+{
+    const auto [folderPart, last] = splitLast(name);
+    walked = walkFolder(folder, folderPart, shownFolderOf(shown, name), linksLeft);
+    if (!walked.folder)
+        return failedEnd(walked.error, walked.why);
+    LinkEnd end;
+    end.folder = Descriptor(::fcntl(walked.folder.get(), F_DUPFD_CLOEXEC, 0));
+    end.name = last;
+    return end;
+}
+
+} // namespace
+
+LinkEnd FollowedLinks(int folder, const QByteArray &name, const QString &shown)
+{
+    int linksLeft = kMostLinks;
+    Walked walked;
+    LinkEnd end = walkedTo(folder, name, shown, linksLeft, walked);
     QString at = shown;
-    for (int links = 0; end.folder && links <= kMostLinks; ++links) {
+    for (int links = 0; end.folder; ++links) {
         // The link itself, held: what is asked of it and what it says are of one and the same link.
         const Descriptor link(::openat(end.folder.get(), end.name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
         struct stat status {}, holder {};
         if (!link || ::fstat(link.get(), &status) != 0 || !S_ISLNK(status.st_mode))
             return end; // nothing there yet, or no link: the name is the file's
-        if (::fstat(end.folder.get(), &holder) != 0) {
-            end.why = systemText(errno);
-            end.folder = Descriptor();
-            return end;
-        }
-        if (const QString refused = WhyLinkNotFollowed(status, holder); !refused.isEmpty()) {
-            end.linkRefused = true;
-            end.why = links == 0 ? QStringLiteral("is ") + refused
-                                 : QStringLiteral("leads through '%1', ").arg(QDir::toNativeSeparators(at)) + refused;
-            end.folder = Descriptor();
-            return end;
-        }
+        if (::fstat(end.folder.get(), &holder) != 0)
+            return failedEnd(errno);
+        if (const QString refused = WhyLinkNotFollowed(status, holder); !refused.isEmpty())
+            return failedEnd(ELOOP, links == 0 ? QStringLiteral("is ") + refused
+                                               : QStringLiteral("leads through '%1', ").arg(QDir::toNativeSeparators(at)) +
+                                                     refused);
+        if (--linksLeft < 0)
+            return failedEnd(ELOOP);
         QByteArray text(4096, '\0');
         const ssize_t length = ::readlinkat(link.get(), "", text.data(), static_cast<size_t>(text.size()));
-        if (length <= 0 || length >= text.size()) {
-            end.why = systemText(length < 0 ? errno : ENAMETOOLONG);
-            end.folder = Descriptor();
-            return end;
-        }
+        if (length <= 0 || length >= text.size())
+            return failedEnd(length < 0 ? errno : ENAMETOOLONG);
         text.truncate(length);
-        const auto [folderPart, last] = splitLast(text);
-        end.folder = openFolderAt(text.startsWith('/') ? AT_FDCWD : end.folder.get(), folderPart);
-        end.name = last;
-        at = text.startsWith('/') ? QFile::decodeName(text)
-                                  : QFileInfo(at).absolutePath() + QLatin1Char('/') + QFile::decodeName(text);
+        const QString folderShown = walked.shown;
+        end = walkedTo(walked.folder.get(), text, shownStep(folderShown, text), linksLeft, walked);
+        at = shownStep(walked.shown, end.name);
     }
-    if (!end.folder) {
-        end.why = systemText(errno);
-        return end;
-    }
-    end.why = systemText(ELOOP);
-    end.folder = Descriptor();
     return end;
 }
 
-LinkEnd FollowedLinks(const QString &path)
-{
-    const QFileInfo info(path);
-    const Descriptor folder = openFolderAt(AT_FDCWD, QFile::encodeName(info.absolutePath()));
-    if (!folder) {
-        LinkEnd end;
-        end.why = systemText(errno);
-        return end;
-    }
-    return FollowedLinks(folder.get(), QFile::encodeName(info.fileName()), path);
-}
+LinkEnd FollowedLinks(const QString &path) { return FollowedLinks(AT_FDCWD, QFile::encodeName(path), path); }
 
 namespace {
 
@@ -190,7 +339,7 @@ OpenedFile openChosen(int folder, const QByteArray &name, const PlainFileRequest
     if (::fstatat(folder, name.constData(), &standing, 0) == 0 && !S_ISREG(standing.st_mode)) {
         opened.error = EINVAL;
         opened.standing = standing.st_mode;
-        opened.why = QStringLiteral("is %1, not a plain file").arg(KindOfEntry(standing.st_mode));
+        opened.why = WhatStandsThere(standing.st_mode);
         return opened;
     }
     Descriptor fd(::openat(folder, name.constData(), request.flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, request.mode));
@@ -206,26 +355,31 @@ OpenedFile openPlain(int folder, const QByteArray &name, const PlainFileRequest 
 {
     if (request.links == Links::Chosen)
         return openChosen(folder, name, request);
-    int at = folder;
-    QByteArray last = name;
-    LinkEnd followed;
-    if (request.links == Links::WhereNoneCould) {
-        followed = FollowedLinks(folder, name, shown);
-        if (!followed.folder) {
-            OpenedFile refused;
+    // Every link on the way is judged, whether a link at the name itself is followed or not.
+    int linksLeft = kMostLinks;
+    Walked walked;
+    const LinkEnd followed = request.links == Links::WhereNoneCould ? FollowedLinks(folder, name, shown)
+                                                                    : walkedTo(folder, name, shown, linksLeft, walked);
+    if (!followed.folder) {
+        OpenedFile refused;
+        if (followed.linkRefused) {
             refused.error = ELOOP;
             refused.standing = S_IFLNK;
             refused.why = followed.why;
-            return refused;
+        } else {
+            // A folder missing, or a plain file where it would be: no file stands at the path.
+            refused.error = followed.error == ENOTDIR ? ENOENT : followed.error;
+            if (refused.error != ENOENT)
+                refused.why = systemText(refused.error);
         }
-        at = followed.folder.get();
-        last = followed.name;
+        return refused;
     }
+    const int at = followed.folder.get();
+    const QByteArray &last = followed.name;
     OpenedFile opened;
     const auto refusedFor = [&opened](const struct stat &standing) {
         opened.standing = standing.st_mode;
-        opened.why = S_ISLNK(standing.st_mode) ? QStringLiteral("is a link, and the program follows none there")
-                                               : QStringLiteral("is %1, not a plain file").arg(KindOfEntry(standing.st_mode));
+        opened.why = WhatStandsThere(standing.st_mode);
     };
     struct stat standing {};
     // What is no plain file is not even opened (opening a device may do something); a file made new
@@ -258,17 +412,7 @@ OpenedFile OpenPlainFile(int folder, const QByteArray &name, const PlainFileRequ
 
 OpenedFile OpenPlainFile(const QString &path, const PlainFileRequest &request)
 {
-    const QFileInfo info(path);
-    const Descriptor folder = openFolderAt(AT_FDCWD, QFile::encodeName(info.absolutePath()));
-    if (!folder) {
-        // A folder missing, or a plain file where it would be: no file stands at the path.
-        OpenedFile opened;
-        opened.error = errno == ENOTDIR ? ENOENT : errno;
-        if (opened.error != ENOENT)
-            opened.why = systemText(opened.error);
-        return opened;
-    }
-    return openPlain(folder.get(), QFile::encodeName(info.fileName()), request, path);
+    return openPlain(AT_FDCWD, QFile::encodeName(path), request, path);
 }
 
 bool ReadWhole(int fd, QByteArray &bytes, QString &why, qint64 bound)

@@ -39,9 +39,18 @@ private:
     int m_fd = -1;
 };
 
+// What stands at a name, a link taken as a link: of the mode of its status (0: nothing stands there).
+enum class Standing { Nothing, Link, Folder, File, Other };
+Standing StandingOf(mode_t mode);
+
 // What stands at a name that is no plain file, as a refusal names it: "a link", "a folder",
 // "a pipe", "a socket" or "a device".
 QString KindOfEntry(mode_t mode);
+
+// What stands at a name where the program takes only a plain file, as the words after "it": "is a
+// link, and the program follows none there", or "is a pipe, not a plain file". Every refusal of
+// what stands at a name says it so.
+QString WhatStandsThere(mode_t mode);
 
 // The account of a user id, by name where the system knows it ("user id 65534" else).
 QString AccountName(uid_t user);
@@ -77,20 +86,26 @@ struct OpenedFile {
     explicit operator bool() const { return bool(fd); }
 };
 
-// Opens the name in the folder (a descriptor, or AT_FDCWD) as the request says.
+// Opens the name in the folder (a descriptor, or AT_FDCWD) as the request says. A name of more than
+// one part is walked to one folder at a time, each link on the way judged by the rule above
+// (FollowedLinks), whatever the request says of a link at the name itself.
 OpenedFile OpenPlainFile(int folder, const QByteArray &name, const PlainFileRequest &request);
-// The same for a path, its folder taken as it is named.
+// The same for a path (from the current folder when relative).
 OpenedFile OpenPlainFile(const QString &path, const PlainFileRequest &request);
 
 // Where a name leads, its links followed where the rule above allows: the folder of the file it
-// leads to (a file that may not exist yet) and its name there. Invalid, with why, when it cannot be
-// followed: the words after "it" naming the link refused and its owner ("is a link of another
-// account, 'x', ...", or "leads through '<link>', a link of another account ..." for a link further
-// on), or the system's reason. shown is the path messages name the name by.
+// leads to (a file that may not exist yet) and its name there. The way there is walked one folder
+// at a time, no folder opened through a link the rule refuses: a link standing for a folder on the
+// way, in the name or in a link's own text, is judged as one at the name is. Invalid, with why,
+// when it cannot be followed: the words after "it" naming the link refused and its owner ("is a
+// link of another account, 'x', ...", or "leads through '<link>', a link of another account ..."
+// for a link on the way or further on), or the system's reason. shown is the path messages name
+// the name by.
 struct LinkEnd {
     Descriptor folder;
     QByteArray name;
     QString why;
+    int error = 0;            // the system's error number when not followed
     bool linkRefused = false; // a link was refused by the rule (why names it), not by the system
 };
 LinkEnd FollowedLinks(int folder, const QByteArray &name, const QString &shown);

@@ -34,8 +34,15 @@ std::optional<SettingsFile> readExportLocations()
     if (SettingsUnreadable(file))
         return std::nullopt;
     QString why;
-    const QByteArray content = ReadOwnFile(file, &why);
-    SettingsReading reading = why.isEmpty() ? ReadSettingsFile(file, content) : SettingsReading{};
+    bool notWhole = false;
+    const QByteArray content = ReadOwnFile(file, &why, &notWhole);
+    // A file past the bound is damage, moved aside as a settings file's is and told once (the next
+    // run finds it gone); one that cannot be moved is told why, and left as it is.
+    SettingsReading reading = notWhole       ? SetAsideSettingsFile(file, why)
+                              : why.isEmpty() ? ReadSettingsFile(file, content)
+                                              : SettingsReading{};
+    if (notWhole)
+        why.clear(); // said by the setting aside, or by reading.why
     if (!why.isEmpty() || reading.outcome == SettingsReading::Outcome::Unusable) {
         CannotReadSettings(file, why.isEmpty() ? reading.why : why,
                            QStringLiteral("The file dialogs do not offer the folders remembered in it, and the folders "

@@ -30,7 +30,9 @@ bool FileAndPath::BackupData_With_VersionNo(QString &backupFile, const QString &
     const QString version = g().g_strDataVerNo.isEmpty() ? QStringLiteral("0") : g().g_strDataVerNo;
     QString target = info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QLatin1Char('_') +
                      version + QStringLiteral(".bak");
-    for (int n = 1; QFileInfo::exists(target); ++n)
+    // Whatever stands at a name takes it, a link too (dangling or not: another account's in a shared
+    // folder is no backup of this one's, and would lead the copy where it points).
+    for (int n = 1; WhatStandsAt(target) != Standing::Nothing; ++n)
         target = info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QLatin1Char('_') + version +
                  QLatin1Char('_') + QString::number(n) + QStringLiteral(".bak");
     try {

@@ -200,13 +200,7 @@ Descriptor openForRights(const QString &path)
 Standing WhatStandsAt(const QString &path)
 {
     struct stat standing {};
-    if (::lstat(QFile::encodeName(path).constData(), &standing) != 0)
-        return Standing::Nothing;
-    if (S_ISLNK(standing.st_mode))
-        return Standing::Link;
-    if (S_ISDIR(standing.st_mode))
-        return Standing::Folder;
-    return S_ISREG(standing.st_mode) ? Standing::File : Standing::Other;
+    return dao::StandingOf(::lstat(QFile::encodeName(path).constData(), &standing) == 0 ? standing.st_mode : 0);
 }
 
 Descriptor OpenFolderOfOwnFile(const QString &path, QString &name, QString &why)
@@ -267,9 +261,12 @@ Descriptor OpenOwnFileForWriting(const QString &path, OwnFileWrite how, QString 
                 why = QStringLiteral("it ") + file.why;
                 return {};
             }
-            // Another account's file this one may not write: a new one takes its place, where the
-            // folder allows.
+            // Another account's file this one may not write: a new one takes its place where the one
+            // rule of replacing a file every account shares allows it (dao::WhyNotReplaceable).
+            struct stat standing {};
             if ((error == EACCES || error == EPERM) && how == OwnFileWrite::Replace &&
+                ::fstatat(folder.get(), name.constData(), &standing, AT_SYMLINK_NOFOLLOW) == 0 &&
+                dao::WhyNotReplaceable(folder.get(), name, standing, dao::Ownership::Shared).isEmpty() &&
                 ::unlinkat(folder.get(), name.constData(), 0) == 0)
                 continue;
             why = SystemReason(error);
@@ -340,8 +337,8 @@ bool CopyToNewPrivateFile(const QString &source, const QString &target, QString 
                            S_ISREG(standing.st_mode);
         why = made.error != EEXIST ? SystemReason(made.error)
               : plain              ? QStringLiteral("'%1' is there already").arg(QDir::toNativeSeparators(target))
-                                   : QStringLiteral("'%1' is there already, and is no plain file (%2)")
-                                         .arg(QDir::toNativeSeparators(target), dao::KindOfEntry(standing.st_mode));
+                                   : QStringLiteral("'%1' is there already, and %2")
+                                         .arg(QDir::toNativeSeparators(target), dao::WhatStandsThere(standing.st_mode));
         return false;
     }
     const Descriptor fd = std::move(made.fd);
@@ -361,10 +358,12 @@ bool CopyToNewPrivateFile(const QString &source, const QString &target, QString 
     return true;
 }
 
-QByteArray ReadOwnFile(const QString &path, QString *why)
+QByteArray ReadOwnFile(const QString &path, QString *why, bool *notWhole)
 {
     QString refused;
     QByteArray bytes;
+    if (notWhole)
+        *notWhole = false;
     const Parent parent = openParent(path);
     if (!parent.folder) {
         if (parent.error != ENOENT)
@@ -373,6 +372,8 @@ QByteArray ReadOwnFile(const QString &path, QString *why)
         refused = file.standing ? QStringLiteral("it ") + file.why : file.why;
     } else if (!dao::ReadWhole(file.fd.get(), bytes, refused)) {
         bytes.clear();
+        if (notWhole)
+            *notWhole = true;
     }
     if (why)
         *why = refused;
@@ -445,8 +446,7 @@ void ShareFolderAccess(int fd, int folderFd)
 
 QString LinkRefusal(const QString &shown)
 {
-    return QStringLiteral("'%1' is a link, and the program follows no link to write or remove its own files")
-        .arg(QDir::toNativeSeparators(shown));
+    return QStringLiteral("'%1' ").arg(QDir::toNativeSeparators(shown)) + dao::WhatStandsThere(S_IFLNK);
 }
 
 } // namespace vey

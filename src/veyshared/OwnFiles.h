@@ -19,8 +19,8 @@ namespace vey {
 // A file descriptor that closes itself.
 using Descriptor = dao::Descriptor;
 
-// What stands at a path, a link taken as a link.
-enum class Standing { Nothing, Link, Folder, File, Other };
+// What stands at a path, a link taken as a link (dao::StandingOf).
+using Standing = dao::Standing;
 Standing WhatStandsAt(const QString &path);
 
 // Opens one of the program's folders, making it and the folders above it that are missing (each
@@ -72,7 +72,9 @@ bool WriteOwnFile(const QString &path, const QByteArray &bytes, QString &why);
 // file, or a link stands there or on its way (what another account points at is no setting of the
 // program's). why, when given, says why nothing was read: left empty for a file that is missing,
 // else why as a whole clause ("it is a link, ...", "it is 42949672960 bytes, ...", "Permission denied").
-QByteArray ReadOwnFile(const QString &path, QString *why = nullptr);
+// notWhole, when given, says whether a plain file stood there that could not be read whole (past
+// the bound, or a read that failed): damage, where what stands there is not.
+QByteArray ReadOwnFile(const QString &path, QString *why = nullptr, bool *notWhole = nullptr);
 
 // Removes what stands at path as it stands: a link as a link (what it leads to stays), a file, a
 // folder with all it holds (no link in it followed at any depth). True when nothing stands there

@@ -64,7 +64,7 @@ bool WholeFileCopy::open(const QString &path, Target target, QString &why)
         return false;
     }
     if (exists && !S_ISREG(standing.st_mode) && !S_ISLNK(standing.st_mode)) {
-        why = QStringLiteral("it is not a plain file");
+        why = QStringLiteral("it ") + dao::WhatStandsThere(standing.st_mode);
         m_folder = Descriptor();
         return false;
     }

@@ -78,7 +78,7 @@ bool isOwnFile(const FileIdentity &target, const QString &path)
 
 QString whyNotPlainFile(const struct stat &info)
 {
-    return S_ISREG(info.st_mode) ? QString() : QStringLiteral("is %1, not a plain file").arg(dao::KindOfEntry(info.st_mode));
+    return S_ISREG(info.st_mode) ? QString() : dao::WhatStandsThere(info.st_mode);
 }
 
 QString outputRefusal(const QString &path, const QString &why)

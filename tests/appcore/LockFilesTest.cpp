@@ -34,10 +34,10 @@ TEST(LockFilesTest, OnlyALockReadWithoutAHolderIsTakenOver)
         {"empty", Kind::File, "", nullptr, Outcome::Taken, ""},
         {"garbled", Kind::File, "\x01\x02not a holder\xff", nullptr, Outcome::Taken, ""},
         {"empty, not to be opened", Kind::File, "", "Permission denied", Outcome::HeldByOtherAccount, "Permission denied"},
-        {"a pipe", Kind::Pipe, "", nullptr, Outcome::Damaged, "it is a pipe, not a lock file"},
-        {"a link to a pipe", Kind::LinkToPipe, "", nullptr, Outcome::Damaged, "it is a link, not a lock file"},
+        {"a pipe", Kind::Pipe, "", nullptr, Outcome::Damaged, "it is a pipe, not a plain file"},
+        {"a link to a pipe", Kind::LinkToPipe, "", nullptr, Outcome::Damaged, "it is a link, and the program follows none there"},
         {"a link to an old empty lock file", Kind::LinkToLockFile, "", nullptr, Outcome::Damaged,
-         "it is a link, not a lock file"},
+         "it is a link, and the program follows none there"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

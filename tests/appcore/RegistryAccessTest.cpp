@@ -237,6 +237,44 @@ TEST_F(RegistryAccessTest, DeniedMachineScopeUsesTheShadowKeyBothWays)
     vey::setMessageService(std::make_shared<vey::ScriptedMessageService>());
 }
 
+// A settings folder reached through another account's link standing for a folder, in a folder
+// every account may write, is not read nor written through it: the link could lead the settings
+// anywhere this account may write. Its values are not read, the refusal names the link and its
+// owner, and the file where the link leads stays as it was. Links of another account need root.
+TEST_F(RegistryAccessTest, SettingsThroughAnotherAccountsFolderLinkAreNeitherReadNorWritten)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a link of another account needs root to make";
+    testsupport::ScratchDir scratch;
+    const QByteArray machineFolder = qgetenv("JVR_MACHINE_SETTINGS_DIR");
+    qputenv("JVR_MACHINE_SETTINGS_DIR", scratch.path(QStringLiteral("private")).toUtf8());
+    RegSetData(QStringLiteral("UUID"), QStringLiteral("private"), vb::Variant(HKEY_LOCAL_MACHINE));
+    ASSERT_EQ(RegGetData(QStringLiteral("UUID"), vb::Variant("HKLM")), QStringLiteral("private"));
+    const QString kept = scratch.path(QStringLiteral("private/LocalMachine.ini"));
+    const QByteArray before = contentOf(kept);
+    ASSERT_FALSE(before.isEmpty());
+    ASSERT_EQ(::chmod(QFile::encodeName(scratch.path(QStringLiteral("private"))).constData(), 0700), 0);
+    ASSERT_TRUE(QDir().mkpath(scratch.path(QStringLiteral("shared"))));
+    const QString link = scratch.path(QStringLiteral("shared/d"));
+    ASSERT_TRUE(QFile::link(scratch.path(QStringLiteral("private")), link));
+    ASSERT_EQ(::lchown(QFile::encodeName(link).constData(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(scratch.path(QStringLiteral("shared"))).constData(), 0777), 0);
+    qputenv("JVR_MACHINE_SETTINGS_DIR", link.toUtf8());
+    auto messages = std::make_shared<vey::ScriptedMessageService>();
+    vey::setMessageService(messages);
+    const QString read = RegGetData(QStringLiteral("UUID"), vb::Variant("HKLM"));
+    RegSetData(QStringLiteral("UUID"), QStringLiteral("planted"), vb::Variant(HKEY_LOCAL_MACHINE));
+    qputenv("JVR_MACHINE_SETTINGS_DIR", machineFolder);
+    EXPECT_NE(read, QStringLiteral("private"));
+    EXPECT_EQ(contentOf(kept), before);
+    EXPECT_EQ(QDir(scratch.path(QStringLiteral("private"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+              QStringList{QStringLiteral("LocalMachine.ini")});
+    const QString said = messages->prompts().join(QLatin1Char('\n'));
+    EXPECT_TRUE(said.contains(QStringLiteral("leads through '%1', a link of another account, 'nobody'").arg(link)))
+        << said.toStdString();
+    vey::setMessageService(std::make_shared<vey::ScriptedMessageService>());
+}
+
 TEST_F(RegistryAccessTest, FamilyValuesAreCopiedToTheProgramKeyOnce)
 {
     bool perDataset = false;
@@ -344,7 +382,7 @@ TEST_F(RegistryAccessTest, DamagedOrEmptySettingsFilesFallBackToDefaults)
         qint64 sparse = 0; // the file made that large, sparse (no settings file is ever near it)
     } cases[] = {
         {"random bytes", noise, false, "is damaged and cannot be read"},
-        {"a folder", {}, true, "cannot be read (it is not a plain file)"},
+        {"a folder", {}, true, "cannot be read (it is a folder, not a plain file)"},
         {"zero bytes", {}, false, ""},
         {"40 GB, sparse", {}, false,
          "cannot be read: it is 42949672960 bytes, more than any file of the program's holds (4 MiB at most)",

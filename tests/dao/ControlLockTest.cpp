@@ -79,8 +79,8 @@ TEST(ControlLock, ALockFileThatIsNoPlainFileOfItsOwnIsNeverUsed)
         const char *says; // the error's reason, after the lock file's name
     } cases[] = {
         {"nothing there", Put::Nothing, 1, ""},
-        {"a link to a file", Put::LinkToAFile, 2, "a link stands there, and the program follows none"},
-        {"a link to a pipe", Put::LinkToAPipe, 2, "a link stands there, and the program follows none"},
+        {"a link to a file", Put::LinkToAFile, 2, "it is a link, and the program follows none there"},
+        {"a link to a pipe", Put::LinkToAPipe, 2, "it is a link, and the program follows none there"},
         {"a pipe", Put::APipe, 2, "it is a pipe, not a plain file"},
         {"a second name of a file", Put::ASecondName, 2, "it is another file's second name"},
     };

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,6 +75,84 @@ TEST(PlainFiles, ALinkIsFollowedOnlyWhereNoOtherAccountCouldHavePutItThere)
         EXPECT_EQ(opened.why, c.why.contains(QLatin1String("%1")) ? c.why.arg(further) : c.why);
         EXPECT_EQ(QFile::exists(target), !c.dangling || c.why.isEmpty()) << "made where a refused link leads";
         EXPECT_EQ(dao::FollowedLinks(link).linkRefused, !c.why.isEmpty());
+    }
+}
+
+// A link standing for a folder on the way to a name (in the path, or in the text of a link met)
+// is judged by the same rule as one at the name, before anything is opened or made through it:
+// another account's link in a folder other accounts may write, to this account's private folder,
+// is refused naming it and its owner. A relative name and ".." are walked as the system walks
+// them. Links of another account need root to make; without it those rows are left out.
+TEST(PlainFiles, ALinkStandingForAFolderOnTheWayIsJudgedByTheSameRule)
+{
+    const bool root = ::geteuid() == 0;
+    const QString refused = QStringLiteral("leads through '%1', a link of another account, '%2', in a folder other "
+                                           "accounts may write, and the program follows no such link");
+    const struct {
+        const char *name;
+        unsigned folderMode;
+        bool folderOthers; // the shared folder belongs to another account
+        bool linkOthers;   // shared/d, the link to the private folder, belongs to another account
+        const char *path;  // from the scratch folder; shared/own is this account's link to shared/d/secret
+        bool refused;
+    } cases[] = {
+        {"own folder link, folder open to all", 0777, false, false, "shared/d/secret", false},
+        {"own folder link, sticky folder", 01777, false, false, "shared/d/secret", false},
+        {"another's folder link, folder open to all", 0777, false, true, "shared/d/secret", true},
+        {"another's folder link, sticky folder", 01777, false, true, "shared/d/secret", true},
+        {"another's folder link, a folder no other may write", 0755, false, true, "shared/d/secret", false},
+        {"the folder owner's folder link, sticky folder", 01777, true, true, "shared/d/secret", false},
+        {"through '..' after it", 0777, false, true, "shared/d/../private/secret", true},
+        {"'..' before it", 0777, false, true, "shared/sub/../d/secret", true},
+        {"own link whose text leads through it", 0777, false, true, "shared/own", true},
+        {"own link whose text leads through own", 0777, false, false, "shared/own", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if ((c.linkOthers || c.folderOthers) && !root)
+            continue; // a link of another account cannot be made here
+        testsupport::ScratchDir dir;
+        const QString secret = dir.write(QStringLiteral("private/secret"), "this account's alone\n");
+        ASSERT_EQ(::chmod(QFile::encodeName(dir.path(QStringLiteral("private"))).constData(), 0700), 0);
+        const QString folder = dir.path(QStringLiteral("shared"));
+        ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/sub")));
+        const QString link = folder + QStringLiteral("/d");
+        ASSERT_TRUE(QFile::link(dir.path(QStringLiteral("private")), link));
+        ASSERT_TRUE(QFile::link(QStringLiteral("d/secret"), folder + QStringLiteral("/own")));
+        if (c.linkOthers)
+            ASSERT_EQ(::lchown(QFile::encodeName(link).constData(), kNobody, kNobody), 0);
+        if (c.folderOthers)
+            ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), kNobody, kNobody), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), c.folderMode), 0);
+        const QString why = c.refused ? refused.arg(link, dao::AccountName(kNobody)) : QString();
+
+        const QString path = dir.path(QString::fromLatin1(c.path));
+        const dao::OpenedFile read = dao::OpenPlainFile(path, {O_RDONLY, 0600, dao::Links::WhereNoneCould, false});
+        EXPECT_EQ(bool(read), !c.refused);
+        EXPECT_EQ(read.why, c.refused ? QStringLiteral("%1").arg(why) : QString());
+        const dao::LinkEnd end = dao::FollowedLinks(path);
+        EXPECT_EQ(end.linkRefused, c.refused);
+        EXPECT_EQ(end.why, c.refused ? why : QString());
+        // A file made beside it, and one emptied by a name of more than one part from a folder held
+        // open, a link at the name refused: nothing made or emptied through the refused link.
+        const QString made = path.left(path.lastIndexOf(QLatin1Char('/'))) + QStringLiteral("/made");
+        const bool throughLink = QByteArray(c.path) != "shared/own"; // shared/made is no file of the link's
+        EXPECT_EQ(bool(dao::OpenPlainFile(made, {O_WRONLY | O_CREAT | O_TRUNC, 0600, dao::Links::Refused, false})),
+                  !c.refused || !throughLink);
+        EXPECT_EQ(QFile::exists(dir.path(QStringLiteral("private/made"))), !c.refused && throughLink);
+        if (QByteArray(c.path) == "shared/d/secret") {
+            const dao::Descriptor top(::open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY));
+            const dao::OpenedFile emptied =
+                dao::OpenPlainFile(top.get(), QByteArray(c.path), {O_WRONLY | O_TRUNC, 0600, dao::Links::Refused, false});
+            EXPECT_EQ(bool(emptied), !c.refused);
+            EXPECT_EQ(emptied.why, c.refused ? refused.arg(QStringLiteral("shared/d"), dao::AccountName(kNobody)) : QString())
+                << "named as the relative name names it";
+        }
+        if (c.refused && QByteArray(c.path) == "shared/d/secret") {
+            QFile kept(secret);
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(kept.readAll(), QByteArray("this account's alone\n"));
+        }
     }
 }
 

@@ -21,6 +21,8 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 using namespace datasets;
 
 namespace {
@@ -336,6 +338,55 @@ TEST_F(DatasetTest, OlderDatasetsRunExactlyTheStepsAboveTheirVersion)
         EXPECT_EQ(QDir(dir.path(QStringLiteral("Spool"))).entryList({QStringLiteral("*.bak")}, QDir::Files).size(), 0);
     }
     conversionFollowUps() = {};
+}
+
+// Whatever stands at the name the backup before a conversion would take (a file, a link, dangling or
+// not, another account's where the tests run as root) takes it: the backup goes to the next name,
+// and what stood there, and where a link leads, stay as they were.
+TEST_F(DatasetTest, AnEntryAtTheBackupNameIsPassedOver)
+{
+    const struct {
+        const char *name;
+        bool link;
+        bool dangling;
+        const char *leadsTo = "elsewhere/backup.bak";
+    } cases[] = {
+        {"a file", false, false},
+        {"a link to a file", true, false},
+        {"a dangling link", true, true},
+        {"a dangling link into no folder", true, true, "nowhere/backup.bak"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = makeDataset(QStringLiteral("UPDATE CONTROL SET CFDataVerNo = '11.3.051', CFVerNo = '11.3.051'"));
+        const QString taken = dir.path(QStringLiteral("Spool/Live_11.3.051.bak"));
+        const QString leadsTo = dir.path(QString::fromLatin1(c.leadsTo));
+        ASSERT_TRUE(QDir().mkpath(dir.path(QStringLiteral("elsewhere"))));
+        if (!c.dangling)
+            dir.write(QStringLiteral("elsewhere/backup.bak"), "not a backup\n");
+        if (c.link) {
+            ASSERT_TRUE(QFile::link(leadsTo, taken));
+            if (::geteuid() == 0)
+                ASSERT_EQ(::lchown(QFile::encodeName(taken).constData(), 65534, 65534), 0);
+        } else {
+            dir.write(QStringLiteral("Spool/Live_11.3.051.bak"), "not a backup\n");
+        }
+        messages->clear();
+        ASSERT_TRUE(load(path)) << messages->prompts().join('\n').toStdString();
+        EXPECT_EQ(controlValue(path, QStringLiteral("CFDataVerNo")), QStringLiteral("11.4.051"));
+        closeDataset();
+        EXPECT_EQ(QFileInfo(taken).isSymLink(), c.link);
+        EXPECT_EQ(QFileInfo::exists(leadsTo), !c.dangling) << "made where the link leads";
+        QFile kept(c.link ? leadsTo : taken);
+        if (!c.dangling) {
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(kept.readAll(), QByteArray("not a backup\n"));
+        }
+        EXPECT_FALSE(QFileInfo::exists(dir.path(QStringLiteral("Spool/Live_11.3.051_1.bak")))) << "the backup left";
+        QFile::remove(taken);
+        QFile::remove(leadsTo);
+        QFile::remove(path);
+    }
 }
 
 TEST_F(DatasetTest, ConversionChecksTheEIDsItself)

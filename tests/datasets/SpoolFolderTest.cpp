@@ -431,7 +431,7 @@ TEST(SpoolFolderTest, ASpoolLockLeftByAStoppedCopyIsRemovedOrNamed)
         EXPECT_EQ(QString::fromUtf8(testsupport::runAsAnotherAccount(acquireAsAnotherAccount)),
                   QStringLiteral("refused\nSorry - the lock file '") + lockFile +
                       QStringLiteral("', which keeps two copies of JVR to PLQ Converter from using the same working "
-                                     "data, is damaged: it is a pipe, not a lock file.\r\n\r\nThis account may not "
+                                     "data, is damaged: it is a pipe, not a plain file.\r\n\r\nThis account may not "
                                      "delete it: please ask the account that made it, '") +
                       QString::fromLocal8Bit(self ? self->pw_name : "?") +
                       QStringLiteral("', or this computer's administrator, to delete it, and try again."));

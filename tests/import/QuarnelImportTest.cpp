@@ -110,7 +110,7 @@ TEST_F(QuarnelImportTest, TheErrorFileIsNeverWrittenThroughALink)
         }
         EXPECT_FALSE(seen.contains(QStringLiteral("ImportQuarnelData")));
         outside.expectUnchanged();
-        EXPECT_TRUE(refusal.contains(QStringLiteral("is a link, and the program follows no link"))) << refusal.toStdString();
+        EXPECT_TRUE(refusal.contains(QStringLiteral("is a link, and the program follows none there"))) << refusal.toStdString();
         QFile::remove(dir.path(QStringLiteral("ERROR")));
         QFile::remove(errorFile());
     }

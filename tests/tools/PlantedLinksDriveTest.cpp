@@ -122,7 +122,7 @@ TEST_F(PlantedLinksDriveTest, NothingALinkLeadsToIsWrittenRemovedOrChanged)
         QFile::remove(inputs.path(QStringLiteral("out.csv")));
         // A log that is a link, or whose folder is, is named as one where the run reports it.
         if (QString::fromLatin1(c.link).startsWith(QLatin1String("ERROR")))
-            EXPECT_FALSE(printed.filter(QStringLiteral("' is a link, and the program follows no link")).isEmpty())
+            EXPECT_FALSE(printed.filter(QStringLiteral("' is a link, and the program follows none there")).isEmpty())
                 << printed.join('\n').toStdString();
     }
 }

@@ -152,6 +152,21 @@ TEST_F(ProgramFilesDriveTest, AnOutputNeverReplacesWhatItMustNot)
     const QString linkWhy = QStringLiteral("is a link of another account, '%1', in a folder other accounts may write, "
                                            "and the program follows no such link")
                                 .arg(QFileInfo(inOpenFolder).owner());
+    // Another account's link standing for a folder on the way, to this account's private folder:
+    // followed, the Output would replace the private file behind it.
+    const auto othersFolderLink = [this, root](const QString &folderName, unsigned folderMode) {
+        const QString link = inputs.path(folderName + QStringLiteral("/d"));
+        EXPECT_TRUE(QDir().mkpath(inputs.path(folderName)));
+        EXPECT_TRUE(QFile::link(inputs.path(QStringLiteral("private")), link));
+        EXPECT_EQ(::chmod(QFile::encodeName(inputs.path(folderName)).constData(), folderMode), 0);
+        if (root)
+            EXPECT_EQ(::lchown(QFile::encodeName(link).constData(), 65534, 65534), 0);
+        return link;
+    };
+    const QString folderLinkInOpenFolder = othersFolderLink(QStringLiteral("open-folder-link"), 0777);
+    const QString folderLinkInStickyFolder = othersFolderLink(QStringLiteral("sticky-folder-link"), 01777);
+    const QString throughLinkWhy = QStringLiteral("leads through '%1', a link of another account, '%2', in a folder other "
+                                                  "accounts may write, and the program follows no such link");
 
     const struct {
         const char *name;
@@ -177,6 +192,12 @@ TEST_F(ProgramFilesDriveTest, AnOutputNeverReplacesWhatItMustNot)
         {"another account's link in a folder open to all", linkInOpenFolder, linkWhy, true, false, true},
         {"another account's link in a sticky folder open to all", linkInStickyFolder, linkWhy, true, false, true},
         {"another account's link to no file", linkToNowhere, linkWhy, false, false, true},
+        {"another account's folder link on the way, folder open to all", folderLinkInOpenFolder + QStringLiteral("/secret.csv"),
+         throughLinkWhy.arg(folderLinkInOpenFolder, QFileInfo(inOpenFolder).owner()), true, false, true},
+        {"another account's folder link on the way, sticky folder", folderLinkInStickyFolder + QStringLiteral("/secret.csv"),
+         throughLinkWhy.arg(folderLinkInStickyFolder, QFileInfo(inOpenFolder).owner()), true, false, true},
+        {"another account's folder link on the way to no file", folderLinkInStickyFolder + QStringLiteral("/made.csv"),
+         throughLinkWhy.arg(folderLinkInStickyFolder, QFileInfo(inOpenFolder).owner()), false, false, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -223,9 +244,15 @@ TEST_F(ProgramFilesDriveTest, AnOutputReplacesAnEarlierOutput)
     const QString ownLink = inputs.path(QStringLiteral("open/own-link.csv"));
     ASSERT_TRUE(QDir().mkpath(inputs.path(QStringLiteral("open"))));
     ASSERT_TRUE(QFile::link(inputs.write(QStringLiteral("own.csv"), "an earlier output"), ownLink));
+    // Its own link standing for its own private folder there is followed as well.
+    inputs.write(QStringLiteral("private/own.csv"), "an earlier output");
+    ASSERT_EQ(::chmod(QFile::encodeName(inputs.path(QStringLiteral("private"))).constData(), 0700), 0);
+    ASSERT_TRUE(QFile::link(inputs.path(QStringLiteral("private")), inputs.path(QStringLiteral("open/d"))));
+    const QString throughOwnFolderLink = inputs.path(QStringLiteral("open/d/own.csv"));
     ASSERT_EQ(::chmod(QFile::encodeName(inputs.path(QStringLiteral("open"))).constData(), 01777), 0);
     for (const QString &target : {inputs.write(QStringLiteral("old.csv"), "an earlier output"),
-                                  programFolder.write(QStringLiteral("old.csv"), "an earlier output"), ownLink}) {
+                                  programFolder.write(QStringLiteral("old.csv"), "an earlier output"), ownLink,
+                                  throughOwnFolderLink}) {
         SCOPED_TRACE(target.toStdString());
         QStringList out;
         ASSERT_EQ(drive({QStringLiteral("--load"), dataset, QStringLiteral("--output-date"), QStringLiteral("31/03/2024"),
@@ -237,6 +264,7 @@ TEST_F(ProgramFilesDriveTest, AnOutputReplacesAnEarlierOutput)
     }
     EXPECT_TRUE(QFileInfo(ownLink).isSymLink());
     EXPECT_TRUE(contentOf(inputs.path(QStringLiteral("own.csv"))).startsWith("Quarter Dates:,31/03/2024"));
+    EXPECT_TRUE(contentOf(inputs.path(QStringLiteral("private/own.csv"))).startsWith("Quarter Dates:,31/03/2024"));
 }
 
 // Datasets that other programs of the family leave with Null fields load; one that holds no
@@ -300,9 +328,9 @@ TEST_F(ProgramFilesDriveTest, ADamagedSpoolLockIsTakenOverOrNamed)
         {"empty, old", {}, true, 0, nullptr},
         {"garbled, old", garbled, true, 0, nullptr},
         {"empty folder", {}, false, 1, nullptr},
-        {"folder with a file", {}, false, 2, "it is a folder, not a lock file"},
-        {"a pipe", {}, false, 3, "it is a pipe, not a lock file"},
-        {"a link to a pipe", {}, false, 4, "it is a link, not a lock file"},
+        {"folder with a file", {}, false, 2, "it is a folder, not a plain file"},
+        {"a pipe", {}, false, 3, "it is a pipe, not a plain file"},
+        {"a link to a pipe", {}, false, 4, "it is a link, and the program follows none there"},
     };
     const QString pipe = inputs.path(QStringLiteral("pipe"));
     for (const auto &c : cases) {

@@ -168,6 +168,7 @@ TEST(FileAndPathTest, RememberedFoldersAreReadPastTheirDamage)
         QByteArray before;
         QString says; // after "The settings file '<file>' "
         bool mergeOffered;
+        qint64 sparse = 0; // the file made this long, its end holes that cost no disk
     } cases[] = {
         {"a quote left open", "[ExportLocations]\nMastitisCSV=\"" + out.toUtf8() + "\n" + merge,
          QStringLiteral("holds a value whose quote is not closed on its line (line 2: \"MastitisCSV=\"%1\"). It is "
@@ -188,12 +189,18 @@ TEST(FileAndPathTest, RememberedFoldersAreReadPastTheirDamage)
         {"zero bytes between the section and its folders", "[ExportLocations]\n" + QByteArray(64, '\0') + "\n" + merge,
          QStringLiteral("is damaged at line 2 (bytes that are no text"), true},
         {"nothing but zero bytes", QByteArray(1024, '\0'), QStringLiteral("is damaged and cannot be read"), false},
+        {"40 GB, sparse", "[ExportLocations]\n" + merge,
+         QStringLiteral("cannot be read: it is 42949672960 bytes, more than any file of the program's holds (4 MiB at "
+                        "most).\r\n\r\n"),
+         false, qint64(40) << 30},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const testsupport::ScratchDir scratch;
         qputenv("JVR_PROGRAM_FOLDER", scratch.path().toUtf8());
         const QString file = scratch.write(QStringLiteral("ExportLocations.ini"), c.before);
+        if (c.sparse)
+            ASSERT_EQ(::truncate(QFile::encodeName(file).constData(), c.sparse), 0);
         auto messages = std::make_shared<vey::ScriptedMessageService>();
         vey::setMessageService(messages);
         vey::FileAndPath fp;
@@ -211,7 +218,10 @@ TEST(FileAndPathTest, RememberedFoldersAreReadPastTheirDamage)
         const QStringList aside = QDir(scratch.path()).entryList({QStringLiteral("ExportLocations.ini.damaged-*")});
         ASSERT_EQ(aside.size(), 1) << aside.join(',').toStdString();
         QFile kept(scratch.path(aside.first()));
-        EXPECT_TRUE(kept.open(QIODevice::ReadOnly) && kept.readAll() == c.before);
+        if (c.sparse)
+            EXPECT_EQ(kept.size(), c.sparse);
+        else
+            EXPECT_TRUE(kept.open(QIODevice::ReadOnly) && kept.readAll() == c.before);
         QFile saved(file);
         ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
         const QByteArray content = saved.readAll();

@@ -110,7 +110,7 @@ TEST_F(LogFilesTest, TheProgramsOwnFilesAreWrittenThroughNoLink)
         log.writeLine(QStringLiteral("Rejected Lines:"));
     };
     const auto linked = [this](const QString &name) {
-        return QStringLiteral("'%1' is a link, and the program follows no link to write or remove its own files")
+        return QStringLiteral("'%1' is a link, and the program follows none there")
             .arg(scratch.path(name));
     };
     const struct {

@@ -224,7 +224,7 @@ TEST_F(SharedProgramFolderTest, ASpoolTheOtherAccountCannotClearIsNamedWithItsAc
          QStringLiteral("Cannot create the lock file '%1/Live.ctl' (it is a pipe, not a plain file)").arg(spool())},
         {"a pipe at the working dataset", {}, 01777, false, QStringLiteral("Live.CDF"), 01777,
          QStringLiteral("the data template could not be copied to '%1/Live.CDF' ('%1/Live.CDF' is there already, and "
-                        "is no plain file (a pipe))")
+                        "is a pipe, not a plain file)")
              .arg(spool())},
         {"a pipe at the unpacked extract's folder", {}, 01777, false, QStringLiteral("JVR"), 01777,
          QStringLiteral("this account may not clear it (it may not remove '%1/JVR')").arg(spool())},
@@ -436,7 +436,7 @@ TEST_F(SpoolSwapTest, AnExtractReplacedByALinkIsNotReadThroughIt)
     }
     const QString said = messages->prompts().join(QLatin1Char('\n'));
     EXPECT_FALSE(said.contains(QStringLiteral("secret")));
-    EXPECT_TRUE(said.contains(QStringLiteral("The selected JVR file JVR0001.EXE cannot be read (a link stands in its place")))
+    EXPECT_TRUE(said.contains(QStringLiteral("The selected JVR file JVR0001.EXE cannot be read (it is a link, and the program follows none there")))
         << said.toStdString();
 }
 
