@@ -600,10 +600,14 @@ TEST(QuarnelHerdFile, EveryLineIsKeptNamedOrPassedOverByRule)
                                QStringLiteral("1,,82,03/06/2020,MART,1200,sold"),
                                animalLine({{8, ""}}),
                                QStringLiteral("1,,13,15/04/2020,0,0,0,25.4,S7,,,3.951,3.2,4.6,125.4")};
+    // A herd header that reads as an animal line making no animal: the lines after it go with it.
+    const QStringList headerAnimal = {QStringLiteral("HN1,Hill,11,05/05/2018,B,,,,,HO"), QStringLiteral("1,,92,02/05/2020,weighed,550"),
+                                      animalLine({}), QStringLiteral("1,,92,02/05/2020,weighed,550")};
     for (const std::int32_t mode : {1, 2})
         for (const bool recordingsLoad : {false, true}) {
             SCOPED_TRACE(mode * 10 + recordingsLoad);
             EXPECT_EQ(unaccountedLine(lines, mode, recordingsLoad), std::nullopt);
+            EXPECT_EQ(unaccountedLine(headerAnimal, mode, recordingsLoad), std::nullopt);
         }
 }
 

@@ -918,7 +918,8 @@ void QuarnelReader::settleAccount(const QStringList &lines) const
         account->kept(1); // the herd header
     const FileWidth width(lines, quarnelLineKind);
     bool animalPassedOver = false;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
+    // The herd header too, where it reads as a record: the read takes it as one.
+    for (qsizetype i = 0; i < lines.size(); ++i) {
         const auto number = static_cast<std::int32_t>(i + 1);
         const std::optional<QuarnelRecord> line = quarnel::record(lines.at(i), number, width);
         if (!line) {
