@@ -1,4 +1,5 @@
 // The bytes as an events file: header found, lines cleaned, then read into a fresh herd model.
+#include "LineAccountCheck.h"
 #include "import/readers/EventsCsvReader.h"
 #include "import/readers/TextLines.h"
 #include "vb/Conversions.h"
@@ -93,6 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     settings.lesions = {{QStringLiteral("2"), QStringLiteral("Foul")}};
     settings.legAbrasionName = [] { return QStringLiteral("LEG ABRASION / LESION CHECK"); };
     settings.today = vb::fromQDate(QDate(2026, 12, 16));
+    LineAccount account = LineAccount::forBytes(bytes);
+    settings.account = &account;
     const CleanedEvents cleaned = EventsCsvReader::clean(lines, *header, headings, settings);
     // No line kept is of a day after today.
     const int dateAt = headings.position(QStringLiteral("DATE"));
@@ -115,8 +118,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     target.nextTemporaryNumber = 1;
     target.itemFacts = [](std::int32_t item) { return EventItemFacts{QStringLiteral("ZZ"), item % 2 == 0}; };
     target.damSex = QStringLiteral("F");
+    target.account = &account;
     ReaderRejects rejects = cleaned.rejects;
     EventsCsvReader::read(cleaned, headings, target, rejects);
+    requireEveryLineAccounted(account);
     for (const ReaderReject &reject : rejects)
         if (reject.lineNumber <= header->linesBefore || reject.lineNumber > lines.size())
             __builtin_trap(); // a reject names a line that is no data line

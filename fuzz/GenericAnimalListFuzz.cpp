@@ -1,5 +1,6 @@
 // The bytes as a generic animal list: columns, holdings and every line read into a fresh herd
 // model holding one animal. A short line may end the read with its error; nothing else may.
+#include "LineAccountCheck.h"
 #include "import/readers/GenericAnimalList.h"
 #include "vb/DateFunctions.h"
 #include "vb/VbError.h"
@@ -42,7 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const GenericHoldings holdings = GenericAnimalList::holdings(
             {{5, QStringLiteral("Home"), QStringLiteral("UK123"), QStringLiteral("^")}}, lines, *columns,
             settings.homeHolding, 5);
-        GenericAnimalList::read(lines, *columns, holdings, settings, {imported, existing});
+        LineAccount account = LineAccount::forBytes(bytes);
+        GenericAnimalList::read(lines, *columns, holdings, settings, {imported, existing}, nullptr, &account);
+        requireEveryLineAccounted(account);
     } catch (const vb::VbError &e) {
         // A short line, or a second line for an animal already read.
         if (e.number() != 9 && e.number() != 457)

@@ -1,5 +1,6 @@
 // The bytes as an ICBF herd file: checked, with the lines it notes, then, when the check passes,
 // read into a fresh herd model with the built-in event items.
+#include "LineAccountCheck.h"
 #include "import/readers/IcbfHerdFileReader.h"
 #include "vb/DateFunctions.h"
 #include "veyanimals/CHerdDetails.h"
@@ -31,6 +32,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     target.sex = {QStringLiteral("M"), QStringLiteral("S"), QStringLiteral("C"), QStringLiteral("H")};
     veylinks::CImportFileHandling handling;
     target.animalKey = handling.AnimalKeyMaker();
+    import::readers::ReaderRejects passedOver;
+    auto account = import::readers::LineAccount::forBytes(bytes);
+    target.notes = &passedOver;
+    target.account = &account;
     import::readers::IcbfHerdFileReader::read(bytes, target, 4);
+    for (const import::readers::ReaderReject &note : passedOver)
+        if (note.lineNumber < 1 || note.reason.isEmpty() || account.fate(note.lineNumber) == import::readers::LineAccount::Fate::None)
+            __builtin_trap();
+    requireEveryLineAccounted(account);
     return 0;
 }

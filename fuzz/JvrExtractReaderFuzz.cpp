@@ -1,4 +1,5 @@
 // The bytes as an extract's .DAT: checked, then read into a fresh herd model.
+#include "LineAccountCheck.h"
 #include "import/readers/JvrExtractReader.h"
 #include "vb/DateFunctions.h"
 #include "veyanimals/CHerdDetails.h"
@@ -17,8 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     items.Create(QStringLiteral("B"), 1, QStringLiteral("ZZ"), QStringLiteral("CALVED"));
     items.Create(QStringLiteral("HOLSTEIN AI"), 1000, QStringLiteral("ZI"), QStringLiteral("HOLSTEIN AI"));
     const bool valid = import::readers::JvrExtractReader::check(bytes);
-    const auto result =
-        import::readers::JvrExtractReader::read(bytes, {herd, animals, &items, vb::fromQDate(QDate(2030, 1, 1))});
+    auto account = import::readers::LineAccount::forBytes(bytes);
+    const auto result = import::readers::JvrExtractReader::read(
+        bytes, {herd, animals, &items, vb::fromQDate(QDate(2030, 1, 1)), &account});
+    requireEveryLineAccounted(account);
     const auto &rejects = result.rejects;
     if (valid == (!rejects.empty() && animals.count() == 0 &&
                   rejects.front().reason.startsWith(QLatin1String("not a JVR extract"))))

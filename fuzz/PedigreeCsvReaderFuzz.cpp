@@ -1,5 +1,6 @@
 // The bytes as a pedigree list: checked, then read against a small herd. A broken line may end
 // the read with its error; anything else that escapes, or a change to the herd, is a finding.
+#include "LineAccountCheck.h"
 #include "import/readers/PedigreeCsvReader.h"
 #include "vb/VbError.h"
 #include "veyanimals/HerdObjects.h"
@@ -35,10 +36,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     };
     int steps = 0;
     try {
-        PedigreeCsvReader::read(bytes, target, [&steps](int) { ++steps; });
+        auto account = import::readers::LineAccount::forBytes(bytes);
+        PedigreeCsvReader::read(bytes, target, [&steps](int) { ++steps; }, &account);
         if (steps != 5)
             __builtin_trap(); // every read reports its five steps
+        requireEveryLineAccounted(account);
     } catch (const vb::VbError &) {
+        // A line too short for a column it reads refuses the file, naming it.
     }
     for (veyanimals::CLivestock &animal : herd)
         if (animal.Sire().LSDeleteInd != QLatin1String("R") || !animal.PedNo.isEmpty())

@@ -1,4 +1,5 @@
 // The bytes as a Quarnel herd file: checked, then read in both variants into a fresh herd model.
+#include "LineAccountCheck.h"
 #include "import/readers/QuarnelHerdFile.h"
 #include "vb/DateFunctions.h"
 #include "vb/VbError.h"
@@ -34,6 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         settings.animalKey = handling.AnimalKeyMaker();
         settings.unspecifiedSire = handling.UnspecifiedSire();
         settings.today = today;
+        LineAccount account = LineAccount::forBytes(bytes);
+        settings.account = &account;
         QuarnelReader reader(settings, {imported, existing, stock, herd, sires, dams});
         try {
             reader.readHeader(lines);
@@ -45,6 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             for (const ReaderReject &note : reader.notes())
                 if (errors.contains(note.lineNumber) || note.reason.isEmpty())
                     __builtin_trap();
+            requireEveryLineAccounted(account);
         } catch (const vb::VbError &error) {
             // Only a date or a value the check lists may end the read.
             if ((error.number() != 13 && error.number() != 6) || errors.isEmpty())

@@ -1,4 +1,5 @@
 // The bytes as a tag bucket EID list: checked, then read with the program's EID forms.
+#include "LineAccountCheck.h"
 #include "import/readers/TagBucketReader.h"
 #include "import/readers/TextLines.h"
 #include "veyshared/PublicFunctions.h"
@@ -22,8 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                                  bool flagged = false;
                                  return vey::PublicFunctions::IsEIDValid(decimal, display, flagged);
                              }};
-    for (const TagBucketRow &row : TagBucketReader::read(lines, *columns, hasHeader, eids))
+    LineAccount account = LineAccount::forBytes(bytes);
+    for (const TagBucketRow &row : TagBucketReader::read(lines, *columns, hasHeader, eids, &account))
         if (!row.displayEid.isEmpty() && row.displayEid.size() != 15)
             __builtin_trap();
+    requireEveryLineAccounted(account);
     return 0;
 }

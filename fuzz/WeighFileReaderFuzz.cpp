@@ -1,5 +1,6 @@
 // The bytes as a Gallagher Smart TSI or Iconix Series weigh file (by the first byte), checked and
 // read into a fresh herd model with a small herd.
+#include "LineAccountCheck.h"
 #include "import/readers/GallagherSmartTsiReader.h"
 #include "import/readers/IconixSeriesReader.h"
 #include "import/readers/TextLines.h"
@@ -41,6 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     target.numericMgtCode = [](const QString &) { return true; };
     WeighNoteMaps notes;
     QString problem;
+    LineAccount account = LineAccount::forBytes(bytes);
+    target.account = &account;
     if (size > 0 && data[0] % 2 == 0) {
         const auto items = [](const QString &h) -> std::optional<GallagherSmartTsiReader::EventItem> {
             if (h.size() % 3 == 0 || h == QLatin1String("LIVE WEIGHT"))
@@ -50,10 +53,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (const auto columns = GallagherSmartTsiReader::columns(lines, items, problem)) {
             GallagherSmartTsiReader::read(lines, *columns, target, 4, notes);
             checkNotes(notes, lines.size());
+            requireEveryLineAccounted(account);
         }
     } else if (const auto columns = IconixSeriesReader::columns(lines, problem)) {
         IconixSeriesReader::read(lines, *columns, target, {12, 14}, notes);
         checkNotes(notes, lines.size());
+        requireEveryLineAccounted(account);
     }
     return 0;
 }

@@ -62,7 +62,13 @@ bool ImportICBFData(CImportFile &importer, ImportRunData &run)
         else
             importer.ReaderStep(section, QString());
     };
+    // The lines the read passes over (a second recording of a day, an animal the file does not
+    // give) are named in the same log.
+    readers::ReaderRejects passedOver;
+    target.notes = &passedOver;
     readers::IcbfHerdFileReader::read(*bytes, target, run.counter);
+    for (const readers::ReaderReject &note : passedOver)
+        veylinks::appendReject(run.notedLines, note);
     return true;
 }
 

@@ -23,6 +23,7 @@ struct Cleaning {
     EventsCsvHeader header;
     EventHeadings headings;
     CleanedEvents out;
+    LineAccount account; // the cleaning's marks; the read's follow
 };
 
 Cleaning cleanText(const QString &text, const QString &legName = QStringLiteral("Leg Abrasion / Lesion Check"),
@@ -42,6 +43,8 @@ Cleaning cleanText(const QString &text, const QString &legName = QStringLiteral(
     settings.lesions = {{QStringLiteral("2"), QStringLiteral("Foul")}, {QStringLiteral("4"), QStringLiteral("Sole bruise")}};
     settings.legAbrasionName = [legName] { return legName; };
     settings.today = today;
+    c.account = LineAccount::forBytes(text.toUtf8());
+    settings.account = &c.account;
     c.out = EventsCsvReader::clean(c.lines, c.header, c.headings, settings);
     return c;
 }
@@ -1015,7 +1018,12 @@ Read readText(const QString &text, const EventsTarget &target)
     Cleaning c = cleanText(text);
     Read r;
     r.rejects = c.out.rejects;
-    r.births = EventsCsvReader::read(c.out, c.headings, target, r.rejects);
+    // Every line is the header, blank, read, rejected or amalgamated into another.
+    EventsTarget accounted = target;
+    accounted.account = &c.account;
+    r.births = EventsCsvReader::read(c.out, c.headings, accounted, r.rejects);
+    EXPECT_EQ(c.account.firstUnaccounted(), std::nullopt);
+    EXPECT_FALSE(c.account.markedOutside());
     return r;
 }
 

@@ -59,9 +59,16 @@ protected:
         return imported.Exists(QStringLiteral("E|UK1234567")) ? imported.Item(QStringLiteral("E|UK1234567")).Usages.Usages.count()
                                                              : 0;
     }
+    // Each line is the heading, empty, a line of an animal the read holds, or one with a note.
     void read(const QStringList &dataLines)
     {
-        GallagherSmartTsiReader::read(QStringList{kHeading} + dataLines, columns, target, 0, notes);
+        const QStringList lines = QStringList{kHeading} + dataLines;
+        LineAccount account(lines.size());
+        target.account = &account;
+        GallagherSmartTsiReader::read(lines, columns, target, 0, notes);
+        target.account = nullptr;
+        EXPECT_EQ(account.firstUnaccounted(), std::nullopt);
+        EXPECT_FALSE(account.markedOutside());
     }
     static QStringList messages(const NoteMap &map)
     {

@@ -136,7 +136,11 @@ struct ListRun {
         const GenericHoldings holdings = GenericAnimalList::holdings(
             {{7, QStringLiteral("Mart"), QStringLiteral("M1"), QStringLiteral("B")}}, lines, columns,
             settings.homeHolding, 5);
-        GenericAnimalList::read(lines, columns, holdings, settings, {imported, existing});
+        // Each line is the heading, blank, or an animal read.
+        auto account = import::readers::LineAccount::forBytes(text.toUtf8());
+        GenericAnimalList::read(lines, columns, holdings, settings, {imported, existing}, nullptr, &account);
+        EXPECT_EQ(account.firstUnaccounted(), std::nullopt);
+        EXPECT_FALSE(account.markedOutside());
         return imported.Item(key);
     }
 };

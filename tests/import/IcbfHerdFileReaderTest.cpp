@@ -333,8 +333,11 @@ struct Read {
     veyanimals::CDeadstockList items;
     veylinks::CImportFileHandling handling;
     QList<std::int32_t> sections;
+    import::readers::ReaderRejects notes;
+    import::readers::LineAccount account;
 
     explicit Read(const QByteArray &bytes, bool recordingsLoad = false)
+        : account(import::readers::LineAccount::forBytes(bytes))
     {
         std::int32_t id = 0;
         for (const char *code : {"B", "D", "C", "V", "1", "Q", "U"})
@@ -348,6 +351,8 @@ struct Read {
         target.numericMgtCode = [](const QString &code) { return !code.isEmpty() && code.toInt() > 0; };
         target.progress = [this](std::int32_t section, bool) { sections << section; };
         target.animalKey = handling.AnimalKeyMaker();
+        target.notes = &notes;
+        target.account = &account;
         IcbfHerdFileReader::read(bytes, target, 4);
     }
     CLivestock &animal(const char *key) const { return animals.Item(QLatin1String(key)); }
@@ -485,6 +490,63 @@ TEST(IcbfHerdFileReader, UntaggedNamedAnimalsAndEmptyServicesAreLeftOut)
     EXPECT_EQ(read.animals.count(), 1);
     EXPECT_TRUE(read.animal("E|T1").Sire().Identifier.isEmpty());
     EXPECT_EQ(read.items.count(), 8); // the built-in items and the flush item only
+}
+
+// Every line of a read file is read into the herd, named in the notes, or left out by the
+// format's rule (a blank line, the version line, a recording whose values come to nothing): a
+// recording or event the file gives twice for one day is named, the first standing.
+TEST(IcbfHerdFileReader, EveryLineIsReadOrNamed)
+{
+    const QByteArray aid = "AID,1,T1,1,,F,20180101,HO,,B,2,,,,,,,,\r\n";
+    const auto note = [](std::int32_t line, const char *text, const QString &why) {
+        return import::readers::ReaderReject{line, QLatin1String(text), why};
+    };
+    const struct {
+        const char *name;
+        QByteArray text;
+        import::readers::ReaderRejects notes;
+        std::vector<double> yields; // of animal 1's recordings, by day
+    } cases[] = {
+        {"the fixture herd", fixture(), {}, {}},
+        {"a recording twice", aid + "MMR,1,20230310,23,4,3,5,152\r\nMMR,1,20230310,25,4.2,3.3,4.8,300\r\n",
+         {note(3, "MMR,1,20230310,25,4.2,3.3,4.8,300",
+               QStringLiteral("a recording of animal 1 on 10/03/2023 is already read from line 2; one recording of a "
+                              "cow a day is kept"))},
+         {23}},
+        {"a recording on each of two days", aid + "MMR,1,20230310,23,4,3,5,152\nMMR,1,20230311,25,4.2,3.3,4.8,300",
+         {}, {23, 25}},
+        {"a score twice", aid + "CLS,1,20230401,2,3\rCLS,1,20230401,2,3\r",
+         {note(3, "CLS,1,20230401,2,3",
+               QStringLiteral("its event (Q) of animal 1 on 01/04/2023 is already read from line 2; one event of an item "
+                              "a day is kept"))},
+         {}},
+        {"records of an animal the file does not give, and of none", "\xEF\xBB\xBF" + aid + "\r\nMMR,2,20230310,23,4,3,5,152\r\n"
+         "XYZ,1\r\nMMR,1,20230311,,,,,\r\nLAC,1,,,\r\n",
+         {note(3, "MMR,2,20230310,23,4,3,5,152", QStringLiteral("no AID record of the file gives animal 2")),
+          note(4, "XYZ,1", QStringLiteral("the read takes no XYZ record")),
+          note(6, "LAC,1,,,", QStringLiteral("it has neither a calving nor a drying-off date"))},
+         {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(IcbfHerdFileReader::check(c.text, today()));
+        const Read read(c.text);
+        const auto logged = [](const import::readers::ReaderRejects &notes) {
+            QStringList lines;
+            for (const import::readers::ReaderReject &note : notes)
+                lines << import::readers::rejectLogLine(note);
+            return lines;
+        };
+        EXPECT_EQ(logged(read.notes), logged(c.notes));
+        EXPECT_EQ(read.account.firstUnaccounted(), std::nullopt);
+        EXPECT_FALSE(read.account.markedOutside());
+        if (c.yields.empty())
+            continue;
+        std::vector<double> yields;
+        for (const veyanimals::CRecording &recording : read.animal("E|T1").MilkRecordings.Recordings)
+            yields.push_back(recording.Qty1);
+        EXPECT_EQ(yields, c.yields);
+    }
 }
 
 } // namespace

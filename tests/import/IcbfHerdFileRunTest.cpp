@@ -201,4 +201,26 @@ TEST_F(IcbfHerdFileRunTest, DamagedFilesCommitAsTheyStandOrAreRefused)
     }
 }
 
+// A recording the file gives twice for one cow and day: the dataset holds one recording of a cow
+// a day, so the first line's is written and the later line is named in the run's log.
+TEST_F(IcbfHerdFileRunTest, ARecordingGivenTwiceWritesTheFirstAndNamesTheSecond)
+{
+    import::setDefaultImportStages(import::programImportStages());
+    import::CImportFile importer;
+    importer.Init(16);
+    importer.SuppressMessages = true;
+    importer.ErrorLogDirectory = dir.path(QStringLiteral("logs"));
+    importer.setImportFile(icbfFile(fixtureBytes() + "MMR,1001,20230310,23,4,3,5,152\r\n"
+                                                     "MMR,1001,20230310,25,4.2,3.3,4.8,300\r\n"));
+    EXPECT_TRUE(run(importer));
+    EXPECT_TRUE(messages->shown().empty());
+    EXPECT_EQ(importer.NotedLines,
+              QStringList{QStringLiteral("Line 27: MMR,1001,20230310,25,4.2,3.3,4.8,300 - a recording of animal 1001 on "
+                                         "10/03/2023 is already read from line 26; one recording of a cow a day is kept")});
+    const auto count = [&](const char *sql) { return db().scalar(QLatin1String(sql)).toLong(); };
+    EXPECT_EQ(count("SELECT Count(*) FROM MilkAn"), 2); // the fixture's, and the first of the day
+    EXPECT_EQ(count("SELECT Count(*) FROM MilkAn WHERE MAQty1 = 23 AND MAFat = 4 AND MALactose = 5"), 1);
+    EXPECT_EQ(count("SELECT Count(*) FROM MilkAn WHERE MAQty1 = 25"), 0);
+}
+
 } // namespace

@@ -39,7 +39,13 @@ protected:
         QString problem;
         const QStringList lines{heading, line};
         const ColumnMap columns = *IconixSeriesReader::columns(lines, problem);
+        // Each line is the heading, a line of an animal the read holds, or one with a note.
+        LineAccount account(lines.size());
+        target.account = &account;
         IconixSeriesReader::read(lines, columns, target, items, notes);
+        target.account = nullptr;
+        EXPECT_EQ(account.firstUnaccounted(), std::nullopt);
+        EXPECT_FALSE(account.markedOutside());
         Outcome out;
         for (const WeighNote &note : animalNotes(notes.rejectedAnimals))
             out.notes << QStringLiteral("animal:") + note.message;

@@ -86,7 +86,11 @@ struct Read {
         items.Create(QStringLiteral("D"), 2, QStringLiteral("ZZ"), QStringLiteral("DRIED OFF"));
         items.Create(QStringLiteral("P"), 15, QStringLiteral("ZZ"), QStringLiteral("PD"));
         items.Create(QStringLiteral("HOLSTEIN AI"), 1000, QStringLiteral("ZI"), QStringLiteral("HOLSTEIN AI"));
-        auto result = JvrExtractReader::read(bytes, {herd, animals, &items, today()});
+        // Every line is kept, rejected, named by a refusal, or passed over by rule.
+        auto account = import::readers::LineAccount::forBytes(bytes);
+        auto result = JvrExtractReader::read(bytes, {herd, animals, &items, today(), &account});
+        EXPECT_EQ(account.firstUnaccounted(), std::nullopt);
+        EXPECT_FALSE(account.markedOutside());
         rejects = std::move(result.rejects);
         notes = std::move(result.notes);
         refusal = result.refusal;

@@ -193,7 +193,12 @@ TEST_F(PedigreeCsvImportTest, PaddedListsLoadAndQuotedOrLengthenedOnesAreRefused
         if (c.refused.isEmpty()) {
             EXPECT_TRUE(loaded) << importer.SuppressedMessages.toStdString();
             EXPECT_EQ(pedNo, QStringLiteral("REG101"));
-            EXPECT_TRUE(importer.NotedLines.isEmpty()) << importer.NotedLines.join(QLatin1Char('\n')).toStdString();
+            // The lines of IE7 and IE8, which the dataset does not hold, are named as passed over.
+            for (const QString &noted : importer.NotedLines)
+                EXPECT_TRUE(noted.contains(QStringLiteral("no animal of the herd is tagged 'IE7'")) ||
+                            noted.contains(QStringLiteral("no animal of the herd is tagged 'IE8'")))
+                    << noted.toStdString();
+            EXPECT_EQ(importer.NotedLines.size(), c.text.count("\r\nIE7,") + c.text.count("\r\nIE8,"));
         } else {
             EXPECT_FALSE(loaded);
             EXPECT_EQ(messages->prompts().value(0), QStringLiteral("The selected Grassroots file is invalid for this import.\r\n") +

@@ -58,7 +58,13 @@ struct Herd {
                 return sex == QLatin1String("C") ? QStringLiteral("F") : sex == QLatin1String("B") ? QStringLiteral("M") : QString();
             },
         };
-        return PedigreeCsvReader::read(bytes, target, [this](int step) { steps.push_back(step); });
+        // Every line is the header, blank, a line that took an animal of the herd, or named.
+        auto account = import::readers::LineAccount::forBytes(bytes);
+        const import::readers::ReaderRejects notes =
+            PedigreeCsvReader::read(bytes, target, [this](int step) { steps.push_back(step); }, &account);
+        EXPECT_EQ(account.firstUnaccounted(), std::nullopt);
+        EXPECT_FALSE(account.markedOutside());
+        return notes;
     }
     CLivestock &imported(const QString &tag) { return animals.Item(QStringLiteral("E|") + tag); }
 };
@@ -232,6 +238,32 @@ TEST(PedigreeCsvReader, NoAnimalIsItsOwnParentOrAParentOfTheOtherSex)
         EXPECT_EQ(read.GeneticDam().EarTag() + QLatin1Char('|') + read.GeneticDam().LSDeleteInd, c.dam);
         // A refused parent of the herd is not taken with the line's values either.
         EXPECT_EQ(h.animals.count(), 1 + (c.line.contains("BULL3,,,,COW2") ? 2 : 0));
+    }
+}
+
+// A line that takes no animal of the herd, its own nor a parent, is named: the list adds no
+// animal, so nothing of the line is read.
+TEST(PedigreeCsvReader, ALineOfNoAnimalOfTheHerdIsNamed)
+{
+    const struct {
+        QByteArray lines;
+        QStringList rejects;
+    } cases[] = {
+        {"IE1,,,,,,,,,,\n\nIE9,,,S9,,,,D9,,,\n",
+         {"Line 4: IE9,,,S9,,,,D9,,, - no animal of the herd is tagged 'IE9', and the line takes no parent from the "
+          "herd: it is passed over"}},
+        {"IE9,,,IE1,,,,,,,\r\n", {}}, // its sire is the herd's
+        {"IE9,,,,,,,,,,\rIE1,,,,,,,,,,", {"Line 2: IE9,,,,,,,,,, - no animal of the herd is tagged 'IE9', and the line "
+                                         "takes no parent from the herd: it is passed over"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.lines.constData());
+        Herd h;
+        h.add(QStringLiteral("IE1"), 1);
+        QStringList rejects;
+        for (const import::readers::ReaderReject &reject : h.read(kHeader + c.lines))
+            rejects << import::readers::rejectLogLine(reject);
+        EXPECT_EQ(rejects, c.rejects);
     }
 }
 

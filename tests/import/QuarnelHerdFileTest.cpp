@@ -570,6 +570,79 @@ TEST(QuarnelHerdFile, RecordingsFollowTheirAnimalLine)
     }
 }
 
+// The first line of the read that was neither kept, named in the notes, nor passed over by the
+// format's rule (blank, no record, a kind the read takes nothing of); nothing when there is none.
+std::optional<std::int32_t> unaccountedLine(const QStringList &lines, std::int32_t mode, bool recordingsLoad = false)
+{
+    Read r;
+    r.settings.mode = mode;
+    r.settings.recordingsLoad = recordingsLoad;
+    LineAccount account(lines.size());
+    r.settings.account = &account;
+    r.read(lines);
+    EXPECT_FALSE(account.markedOutside());
+    return account.firstUnaccounted();
+}
+
+// Every line of a file read in modes 1 and 2, and in a recordings load, is kept (the header, an
+// animal, a recording, move off or event the herd took), named (an animal line that makes no
+// animal, and the lines that go with it), or passed over by rule.
+TEST(QuarnelHerdFile, EveryLineIsKeptNamedOrPassedOverByRule)
+{
+    const QStringList lines = {QStringLiteral("H,N"),
+                               QString(),
+                               QStringLiteral("a line of no record"),
+                               animalLine({}),
+                               QStringLiteral("1,,13,15/04/2020,0,0,0,25.4,S7,,,3.951,3.2,4.6,125.4"),
+                               QStringLiteral("1,,76,01/05/2020,Mastitis,Y,,,Y,Y,2"),
+                               QStringLiteral("1,,92,02/05/2020,weighed,550"),
+                               QStringLiteral("1,,12,02/05/2020,a kind of no record the read takes"),
+                               QStringLiteral("1,,82,03/06/2020,MART,1200,sold"),
+                               animalLine({{8, ""}}),
+                               QStringLiteral("1,,13,15/04/2020,0,0,0,25.4,S7,,,3.951,3.2,4.6,125.4")};
+    // A herd header that reads as an animal line making no animal: the lines after it go with it.
+    const QStringList headerAnimal = {QStringLiteral("HN1,Hill,11,05/05/2018,B,,,,,HO"), QStringLiteral("1,,92,02/05/2020,weighed,550"),
+                                      animalLine({}), QStringLiteral("1,,92,02/05/2020,weighed,550")};
+    for (const std::int32_t mode : {1, 2})
+        for (const bool recordingsLoad : {false, true}) {
+            SCOPED_TRACE(mode * 10 + recordingsLoad);
+            EXPECT_EQ(unaccountedLine(lines, mode, recordingsLoad), std::nullopt);
+            EXPECT_EQ(unaccountedLine(headerAnimal, mode, recordingsLoad), std::nullopt);
+        }
+}
+
+// Two lines of one animal and day are each kept or named: two medicines, a medicine and a service,
+// two mastitis lines in two quarters, two weights, a test day twice; so is a recording or event
+// line before the first animal line. The reader that names or keeps them is another change's:
+// enabled once it is in.
+TEST(QuarnelHerdFile, DISABLED_TwoLinesOfOneDayAreEachKeptOrNamed)
+{
+    const QString animal = animalLine({});
+    const struct {
+        const char *name;
+        QStringList lines;
+    } cases[] = {
+        {"two new medicines of one day",
+         {animal, QStringLiteral("1,Penicillin,10001,10/04/2020,2"), QStringLiteral("1,Synulox,10002,10/04/2020,1")}},
+        {"a medicine and a service by a new sire",
+         {animal, QStringLiteral("1,Penicillin,10001,10/04/2020,2"), QStringLiteral("1,,64,10/04/2020,,,,,,BULL9,")}},
+        {"two mastitis lines in two quarters",
+         {animal, QStringLiteral("1,,76,10/04/2020,MASTITIS,Y,N,N,N,,2"), QStringLiteral("1,,76,10/04/2020,MASTITIS,N,Y,N,N,,3")}},
+        {"two weights", {animal, QStringLiteral("1,,92,10/04/2020,weighed,550"), QStringLiteral("1,,92,10/04/2020,weighed,560")}},
+        {"a test day twice",
+         {animal, QStringLiteral("1,,13,15/04/2020,0,0,0,25.4,S7,,,3.951,3.2,4.6,125.4"),
+          QStringLiteral("1,,13,15/04/2020,0,0,0,27.1,S8,,,3.9,3.2,4.6,150")}},
+        {"a recording and an event before the first animal line",
+         {QStringLiteral("1,,13,15/04/2020,0,0,0,25.4,S7,,,3.951,3.2,4.6,125.4"), QStringLiteral("1,,92,10/04/2020,weighed,550"),
+          animal}},
+    };
+    for (const auto &c : cases)
+        for (const std::int32_t mode : {1, 2}) {
+            SCOPED_TRACE(std::string(c.name) + " in mode " + std::to_string(mode));
+            EXPECT_EQ(unaccountedLine(QStringList{QStringLiteral("H,N")} + c.lines, mode), std::nullopt);
+        }
+}
+
 TEST(QuarnelHerdFile, EventsByKind)
 {
     const struct {

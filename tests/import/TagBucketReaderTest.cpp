@@ -23,8 +23,12 @@ QStringList rowsOf(const QStringList &lines, bool header = true)
                                  return vey::PublicFunctions::IsEIDValid(decimal, display, flagged);
                              }};
     QStringList out;
-    for (const TagBucketRow &row : TagBucketReader::read(lines, *columns, hasHeader, eids))
+    // Every line is a row, the header, or blank: none is left out unsaid.
+    LineAccount account(lines.size());
+    for (const TagBucketRow &row : TagBucketReader::read(lines, *columns, hasHeader, eids, &account))
         out << QStringList{row.earTag, row.decimalEid, row.displayEid, row.error}.join(QLatin1Char('|'));
+    EXPECT_EQ(account.firstUnaccounted(), std::nullopt);
+    EXPECT_FALSE(account.markedOutside());
     return out;
 }
 

@@ -360,6 +360,8 @@ public:
             return shifted != event && !cutNumberNote(views, kindOf(shifted).rules, kindOf(shifted).fields).isEmpty();
         });
         m_out.lines.reserve(static_cast<std::size_t>(std::max<qsizetype>(0, lines.size() - m_header.linesBefore)));
+        for (qsizetype i = 0; i < m_header.linesBefore; ++i)
+            lineByRule(m_settings.account, static_cast<std::int32_t>(i + 1)); // the header and what is above it
         for (qsizetype i = m_header.linesBefore; i < lines.size(); ++i) {
             if (m_settings.progress && (i - m_header.linesBefore) % kEventsProgressEvery == 0)
                 m_settings.progress(i, lines.size());
@@ -380,8 +382,12 @@ private:
 
     void reject(const QString &raw, std::int32_t lineNumber, const QString &reason)
     {
-        if (!raw.trimmed().isEmpty())
-            m_out.rejects.push_back({lineNumber, raw, reason});
+        if (raw.trimmed().isEmpty()) {
+            lineByRule(m_settings.account, lineNumber);
+            return;
+        }
+        m_out.rejects.push_back({lineNumber, raw, reason});
+        namedLine(m_settings.account, lineNumber);
     }
 
     // The last line of a quoted cell that goes on over line breaks from line i (a spreadsheet writes
@@ -420,8 +426,10 @@ private:
     {
         for (qsizetype j = first; j <= last; ++j) {
             const QString raw = lines.at(j);
-            if (raw.trimmed().isEmpty())
+            if (raw.trimmed().isEmpty()) {
+                lineByRule(m_settings.account, static_cast<std::int32_t>(j + 1));
                 continue;
+            }
             ++m_out.linesRead;
             reject(raw, static_cast<std::int32_t>(j + 1),
                    j == first ? QStringLiteral("its quoted cell goes on over a line break to line %1, which cuts the "
@@ -887,6 +895,7 @@ private:
             m_out.lines.add(key, std::move(fresh));
             return;
         }
+        namedLine(m_settings.account, fresh.lineNumber); // merged into the line filed first, and noted
         m_out.amalgamated << FormatEventLineText(fresh.cells, m_headings, m_settings.severities, m_settings.lesions) +
                                  QStringLiteral(" amalgamated into ") +
                                  FormatEventLineText(filed->cells, m_headings, m_settings.severities,

@@ -6,6 +6,7 @@
 // dataset knows comes in through the settings and the target. A line it cannot use becomes a
 // reject (line number, text, reason) and reading goes on.
 
+#include "import/readers/LineAccount.h"
 #include "import/readers/ReaderReject.h"
 #include "import/readers/TextLines.h"
 #include "vb/Dictionary.h"
@@ -114,6 +115,10 @@ struct CleaningSettings {
     EventsProgress progress;
     // The last day an event may have (the run's today); none sets no limit.
     std::optional<vb::Date> today;
+    // What became of each line, where the caller asks: the header line, the lines above it and
+    // blank lines passed over by rule, a rejected or amalgamated line named; the read keeps the
+    // rest (EventsTarget::account).
+    LineAccount *account = nullptr;
 };
 
 // A stock item's type and whether it records a quantity.
@@ -147,6 +152,8 @@ struct EventsTarget {
     std::function<bool(const QString &stockType, const QString &sex)> sexValid;
     QString damSex;
     EventsProgress progress;
+    // Each cleaned line read is kept, one rejected named (CleaningSettings::account).
+    LineAccount *account = nullptr;
 };
 
 class EventsCsvReader {

@@ -164,10 +164,13 @@ public:
             const CleanLine &line = lineOf(entry);
             try {
                 readLine(line);
+                keptLine(m_target.account, line.lineNumber);
             } catch (const LineRefused &refused) {
                 m_rejects.push_back({line.lineNumber, lineText(line) + refused.suffix, refused.reason});
+                namedLine(m_target.account, line.lineNumber);
             } catch (const vb::VbError &error) {
                 m_rejects.push_back({line.lineNumber, lineText(line), error.description()});
+                namedLine(m_target.account, line.lineNumber);
             }
             if constexpr (!std::is_const_v<Lines>)
                 entry.cells = QStringList();

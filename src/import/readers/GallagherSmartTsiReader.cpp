@@ -190,7 +190,7 @@ void GallagherSmartTsiReader::read(const QStringList &lines, const ColumnMap &co
                             weight ? QStringLiteral("L") : QString(), column.itemType,
                             weight ? weighField(fields, notesAt) : QString(), *value, heading);
         }
-    });
+    }, target.account);
 }
 
 } // namespace import::readers

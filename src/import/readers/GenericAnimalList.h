@@ -9,6 +9,7 @@
 #include "import/readers/AnimalKeyFunction.h"
 #include "import/readers/FieldRanges.h"
 #include "import/readers/HerdDates.h"
+#include "import/readers/LineAccount.h"
 #include "import/readers/ReaderReject.h"
 #include "import/readers/TextLines.h"
 #include "vb/Variant.h"
@@ -148,10 +149,11 @@ public:
     // line naming the animal of an earlier line again ends the read with error 457 naming both
     // lines and the animal. notes (when given) gets the lines loaded with a note, in line order: a
     // line that reads a second way, a number cut at a decimal comma (twoWayNote), and a date that
-    // is no date (genericDateNotKnown), which dates nothing.
+    // is no date (genericDateNotKnown), which dates nothing. account (when given): each data line
+    // kept, the heading line and blank lines passed over by rule.
     static std::int32_t read(const QStringList &lines, const GenericColumns &columns, const GenericHoldings &holdings,
                              const GenericListSettings &settings, const GenericListTarget &target,
-                             ReaderRejects *notes = nullptr);
+                             ReaderRejects *notes = nullptr, LineAccount *account = nullptr);
 };
 
 // A date written day first (d/m/y, with "/", "-", "." or a blank, or with the month's name), or

@@ -251,7 +251,7 @@ private:
 
 std::int32_t GenericAnimalList::read(const QStringList &lines, const GenericColumns &columns,
                                      const GenericHoldings &holdings, const GenericListSettings &settings,
-                                     const GenericListTarget &target, ReaderRejects *notes)
+                                     const GenericListTarget &target, ReaderRejects *notes, LineAccount *account)
 {
     const bool noLactationColumn = !columns.contains(QStringLiteral("LACT NO")) &&
                                    !columns.contains(QStringLiteral("LACTATION")) &&
@@ -261,8 +261,10 @@ std::int32_t GenericAnimalList::read(const QStringList &lines, const GenericColu
     QHash<QString, qsizetype> lineOfKey; // the line that named each animal
     const GenericLineShape shape = lineShape(lines);
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (genericBlankLine(lines.at(i)) || !std::exchange(headerSeen, true))
+        if (genericBlankLine(lines.at(i)) || !std::exchange(headerSeen, true)) {
+            lineByRule(account, static_cast<std::int32_t>(i + 1));
             continue;
+        }
         const QStringList fields = lines.at(i).split(QLatin1Char(','));
         const GenericLineValues values =
             GenericAnimalList::values(columns, fields, static_cast<std::int32_t>(i + 1), settings.homeHolding);
@@ -277,6 +279,7 @@ std::int32_t GenericAnimalList::read(const QStringList &lines, const GenericColu
                                   .arg(animal.identity()));
         lineOfKey.insert(key, i);
         animal.build(target, key);
+        keptLine(account, static_cast<std::int32_t>(i + 1));
         if (notes) {
             CsvFieldViews cells;
             cells.setCells(fields);

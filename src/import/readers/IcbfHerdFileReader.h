@@ -7,6 +7,7 @@
 
 #include "import/readers/AnimalKeyFunction.h"
 #include "import/readers/HerdDates.h"
+#include "import/readers/LineAccount.h"
 #include "import/readers/ReaderReject.h"
 #include "import/readers/TextLines.h"
 #include "vb/Variant.h"
@@ -70,6 +71,10 @@ public:
         const veyanimals::cImport_Functions *functions = nullptr; // field maps, made-up sires; own when none
         std::function<void()> loadStock;  // fills the stock list
         std::function<void(std::int32_t section, bool first)> progress;
+        // Gets each line the read passes over with why (an animal the file does not give, a
+        // recording of a day already read): the file's other lines are read into the herd.
+        ReaderRejects *notes = nullptr;
+        LineAccount *account = nullptr; // what became of each line, where the caller asks
     };
 
     // Nothing for a file that may be read; otherwise why not ("Line 12: AID record has 9 fields,

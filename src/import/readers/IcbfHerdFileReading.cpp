@@ -42,7 +42,9 @@ class IcbfReading {
 public:
     IcbfReading(const IcbfHerdFileReader::Target &target, const IcbfHerdFileReader::Records &file,
             const veyanimals::cImport_Functions &functions)
-        : t(target), m_file(file), m_functions(functions), m_letter(target.enterprise.right(1))
+        : t(target), m_file(file), m_functions(functions), m_letter(target.enterprise.right(1)),
+          m_kept(static_cast<std::size_t>(file.fields.size()), false),
+          m_empty(static_cast<std::size_t>(file.fields.size()), false), m_why(file.fields.size())
     {
     }
 
@@ -93,6 +95,7 @@ public:
         report();
         forEach(QStringLiteral("EMI"), {QStringLiteral("EMI")}, [this] { readImplant(); });
         report();
+        settle();
     }
 
 private:
@@ -108,6 +111,7 @@ private:
         for (qsizetype i = 0; i < m_file.fields.size(); ++i) {
             const QStringList &fields = m_file.fields.at(i);
             m_line = &fields;
+            m_index = i;
             m_lineNumber = m_file.lineNumbers.at(i);
             m_type = fields.value(0).toUpper();
             if (types.contains(m_type))
@@ -119,9 +123,11 @@ private:
 
     void readHeader()
     {
-        for (const QStringList &fields : m_file.fields) {
+        for (qsizetype i = 0; i < m_file.fields.size(); ++i) {
+            const QStringList &fields = m_file.fields.at(i);
             if (fields.value(0).toUpper() != QLatin1String("HRD"))
                 continue;
+            m_kept[static_cast<std::size_t>(i)] = true;
             m_line = &fields;
             m_map = m_functions.SetICBFFieldMap(QStringLiteral("HRD"), m_version);
             veyanimals::CHerdDetails &h = t.herd;
@@ -197,6 +203,7 @@ private:
         const QString key = t.animalKey(field(QStringLiteral("ANIMALID")), QStringLiteral("1"), earTag, m_letter, jumbo);
         const QString mainId = t.existing.GetMainID(earTag, QString());
         CLivestock &animal = store(key, earTag, mainId);
+        keep();
         if (t.advancedMatching) {
             setManagementCode(animal, jumbo);
             animal.Sex = animalSex();
@@ -314,13 +321,14 @@ private:
         QString earTag, jumbo;
         const QString key = namedKey(suffix, earTag, jumbo);
         // Named animals without a tag would all share one key and so one parent: they are left out.
-        if (key == kNoAnimalKey || t.animals.Exists(key))
-            return;
+        if (key == kNoAnimalKey)
+            return passOver(QStringLiteral("it names no animal tag"));
         const QString eid1 = QString();
-        if (!t.animals.GetMainID(earTag, eid1).isEmpty())
-            return;
+        if (t.animals.Exists(key) || !t.animals.GetMainID(earTag, eid1).isEmpty())
+            return passOver(QStringLiteral("its animal (%1) is already read from an earlier line").arg(earTag));
         const QString mainId = t.existing.GetMainID(earTag, eid1);
         CLivestock &animal = store(key, earTag, mainId);
+        keep();
         const auto at = [&](const char *name) { return field(QLatin1String(name) + suffix); };
         if (animal.LSIDNo == 0 && animal.LSIDType.isEmpty())
             animal.LSIDType = t.enterprise;
@@ -378,28 +386,31 @@ private:
         jumbo = upper(QStringLiteral("JUMBOTAG"));
         const QString parentKey = t.animalKey(QString(), QString(), earTag, m_letter, jumbo);
         if (parentKey == kNoAnimalKey || !t.animals.Exists(parentKey))
-            return;
+            return passOver(QStringLiteral("it names no animal tag"));
         QString key = subjectKey();
         if (!t.animals.Exists(key))
-            return;
+            return passOver(noAnimal());
         const bool firstGeneration = m_type == QLatin1String("SIR") || m_type == QLatin1String("DAM");
         const QString path = firstGeneration                   ? QString()
                              : m_type.at(0) == QLatin1Char('A') ? m_type.mid(1, 1)
                                                                 : m_type.left(2);
+        const QString noLink = QStringLiteral("the ancestor of animal %1 it is a parent of is not in the file")
+                                   .arg(field(QStringLiteral("ANIMALID")));
         for (const QChar step : path) {
             if (!t.animals.Exists(key))
-                return;
+                return passOver(noLink);
             CLivestock &on = t.animals.Item(key);
             key = (step == QLatin1Char('S') ? on.Sire() : on.GeneticDam()).Identifier;
         }
         if (key.isEmpty() || !t.animals.Exists(key))
-            return;
+            return passOver(noLink);
         CLivestock &receiver = t.animals.Item(key);
         const auto setParent = [&](CLivestock &parent) {
             if (!parent.Identifier.isEmpty())
-                return;
+                return passOver(QStringLiteral("the parent it names is already given by an earlier line"));
             parent.Init(earTag, QString(), jumbo);
             parent.Identifier = parentKey;
+            keep();
         };
         if (m_type.endsWith(QLatin1Char('S')) || m_type == QLatin1String("SIR")) {
             setParent(receiver.Sire());
@@ -413,13 +424,29 @@ private:
     QString subjectKey() { return t.animalKey(field(QStringLiteral("ANIMALID")), QStringLiteral("1"), {}, {}, {}); }
 
     // The key of the line's animal when the import herd holds it and it is one of the herd's own.
+    // Nothing, with the line passed over, for any other.
     std::optional<QString> ownAnimal()
     {
         const QString key = subjectKey();
-        if (!t.animals.Exists(key) || t.animals.Item(key).LSDeleteInd == QLatin1String("R"))
+        if (!t.animals.Exists(key)) {
+            passOver(noAnimal());
             return std::nullopt;
+        }
+        if (t.animals.Item(key).LSDeleteInd == QLatin1String("R")) {
+            passOver(QStringLiteral("animal %1 is a parent or sire the file names, not one of the herd's")
+                         .arg(field(QStringLiteral("ANIMALID"))));
+            return std::nullopt;
+        }
         return key;
     }
+
+    QString noAnimal() const
+    {
+        return QStringLiteral("no AID record of the file gives animal %1").arg(field(QStringLiteral("ANIMALID")));
+    }
+
+    // A date as the notes give it.
+    static QString dayText(double day) { return vb::formatDate(dateOf(day), QStringLiteral("dd/mm/yyyy")); }
 
     void readRecording()
     {
@@ -428,7 +455,7 @@ private:
             return;
         const std::optional<double> day = date(QStringLiteral("RECDATE"));
         if (!day)
-            return;
+            return passOver(QStringLiteral("it has no recording date"));
         const auto value = [&](const char *name, const char *pattern) {
             const std::optional<double> number = icbfNumber(field(QLatin1String(name)));
             return number ? static_cast<float>(formatted(*number, pattern)) : 0.0F;
@@ -440,13 +467,21 @@ private:
         const float lactose = value("LACTOSE", "###0.00");
         const float cells = value("SCC", "###0");
         if (yield + fat + protein + lactose + cells <= 0)
-            return;
+            return emptyRecord();
         CLivestock &animal = t.animals.Item(*key);
         const vb::Date when = dateOf(*day);
+        // The dataset holds one recording of a cow a day: a second of the day is named, the first
+        // stands. One the dataset's copy of the animal already holds is the line's, stored before.
+        const QString dayKey = *key + QLatin1Char('|') + veyanimals::DayNumberKey(when);
         if (animal.MilkRecordings.Recordings.Exists(veyanimals::DayNumberKey(when)))
-            return;
+            return !m_firstLines.contains(dayKey) ? keep() : passOver(QStringLiteral("a recording of animal %1 on %2 is already read from line %3; one "
+                                           "recording of a cow a day is kept")
+                                .arg(field(QStringLiteral("ANIMALID")), dayText(*day))
+                                .arg(m_firstLines.value(dayKey)));
         animal.MilkRecordings.Create(when, yield, -1, -1, fat, lactose, protein,
                                      static_cast<double>(static_cast<std::int32_t>(cells)));
+        m_firstLines.insert(dayKey, m_lineNumber);
+        keep();
     }
 
     void readLactation()
@@ -470,6 +505,8 @@ private:
             dryingOff.date = *dried;
             addEvent(dryingOff);
         }
+        if (!date(QStringLiteral("CALVEDATE")) && !date(QStringLiteral("DRIEDDATE")))
+            passOver(QStringLiteral("it has neither a calving nor a drying-off date"));
     }
 
     // The rounded score is compared as it is: any number, however large, is a score.
@@ -490,7 +527,7 @@ private:
     {
         const std::optional<double> score = icbfNumber(field(QLatin1String(name)));
         if (!score || *score <= 0)
-            return;
+            return passOver(QStringLiteral("it has no score"));
         Event event;
         event.stockKey = QLatin1String(stockKey);
         event.animalKey = key;
@@ -506,7 +543,7 @@ private:
             return;
         const std::optional<double> day = date(dateField);
         if (!day)
-            return;
+            return passOver(QStringLiteral("it has no %1").arg(dateField));
         scoreEvent(*key, *day, "LOCOMOTION", "1");
         scoreEvent(*key, *day, "CONDITION", "Q");
     }
@@ -528,8 +565,10 @@ private:
         if (!key)
             return std::nullopt;
         const std::optional<double> day = date(QLatin1String(dateField));
-        if (!day)
+        if (!day) {
+            passOver(QStringLiteral("it has no %1").arg(QLatin1String(dateField)));
             return std::nullopt;
+        }
         return std::make_pair(*key, *day);
     }
 
@@ -537,11 +576,13 @@ private:
     {
         const auto found = datedOwnAnimal("EVALUATIONDATE");
         const std::optional<double> weight = icbfNumber(field(QStringLiteral("CARCWT")));
-        if (!found || !weight || *weight < 0)
+        if (!found)
             return;
+        if (!weight || *weight < 0)
+            return passOver(QStringLiteral("it has no carcass weight"));
         if (veyanimals::CMovement *exit = exitOn(t.animals.Item(found->first), found->second)) {
             exit->MoveDeadWeight = *weight;
-            return;
+            return keep();
         }
         Event weighing;
         weighing.stockKey = QStringLiteral("V");
@@ -569,7 +610,7 @@ private:
         const QString sireKey = name.isEmpty() ? tag : name;
         // A service without a sire names no semen item: nothing to add.
         if (sireKey.isEmpty())
-            return;
+            return passOver(QStringLiteral("the service names no sire"));
         if (!t.items.Exists(sireKey.toUpper())) {
             veyanimals::CDeadstock &item = t.items.Create(sireKey.toUpper(), 0, QStringLiteral("ZI"), sireKey);
             item.DSUseUoMDesc = QStringLiteral("Straws");
@@ -593,12 +634,14 @@ private:
     {
         const auto found = datedOwnAnimal("WEIGHTDATE");
         const std::optional<double> weight = icbfNumber(field(QStringLiteral("WEIGHT")));
-        if (!found || !weight)
+        if (!found)
             return;
+        if (!weight)
+            return passOver(QStringLiteral("it has no weight"));
         const QString grade = field(QStringLiteral("CARCASSEGRADE"));
         if (veyanimals::CMovement *exit = exitOn(t.animals.Item(found->first), found->second)) {
             (grade.isEmpty() ? exit->MoveLiveWeight : exit->MoveDeadWeight) = *weight;
-            return;
+            return keep();
         }
         Event weighing;
         weighing.stockKey = QStringLiteral("V");
@@ -650,16 +693,23 @@ private:
         CLivestock &animal = t.animals.Item(event.animalKey);
         const QString lookup = event.stockKey.toUpper();
         if (!t.items.Exists(lookup))
-            return;
+            return passOver(QStringLiteral("the herd has no stock item %1 for its event").arg(event.stockKey));
         m_stockItemId = t.items.Item(lookup).DSIDNo;
         veyanimals::CUsage probe;
         probe.UseDate = dateOf(event.date);
         probe.UseDSID = m_stockItemId;
         const bool calving = event.stockKey == QLatin1String("B");
         veyanimals::CUsages &usages = calving ? animal.Calvings : animal.Usages;
-        // The herd model holds one event of an item a day: a repeat of it adds nothing.
+        // The herd model holds one event of an item a day: a repeat of it adds nothing, and is named;
+        // one the dataset's copy of the animal already holds is the line's, stored before.
+        const QString dayKey = event.animalKey + QLatin1Char('|') + probe.UsageKey();
         if (usages.Usages.Exists(probe.UsageKey()))
-            return;
+            return !m_firstLines.contains(dayKey) ? keep() : passOver(QStringLiteral("its event (%1) of animal %2 on %3 is already read from line %4; one event "
+                                           "of an item a day is kept")
+                                .arg(t.items.Item(lookup).DSDesc, field(QStringLiteral("ANIMALID")), dayText(event.date))
+                                .arg(m_firstLines.value(dayKey)));
+        m_firstLines.insert(dayKey, m_lineNumber);
+        keep();
         if (calving) {
             usages.Create(probe.UseDate, m_stockItemId, event.stockKey, event.subType, 0, event.stockType,
                           event.description, 0, 0, event.text);
@@ -671,6 +721,47 @@ private:
                       implant ? event.implantSire : QString(), 0, implant ? event.implantDam : QString());
     }
 
+    // --- what became of each line ------------------------------------------------------------
+    void keep() { m_kept[static_cast<std::size_t>(m_index)] = true; }
+    // Why the pass leaves the line out; a later pass over the same line (a sire line names an
+    // animal, then links it) may still keep it, or give the reason that stands.
+    void passOver(const QString &why) { m_why[m_index] = why; }
+    // A record that holds nothing to read (a recording whose values come to nothing), like a
+    // blank line: left out by the format's rule, without a note.
+    void emptyRecord() { m_why[m_index] = QString(); m_empty[static_cast<std::size_t>(m_index)] = true; }
+
+    // Each line no pass kept is named once, with the last pass's reason.
+    void settle()
+    {
+        std::int32_t previous = 0;
+        for (qsizetype i = 0; i < m_file.fields.size(); ++i) {
+            const std::int32_t line = m_file.lineNumbers.at(i);
+            for (std::int32_t blank = previous + 1; blank < line; ++blank)
+                lineByRule(t.account, blank);
+            previous = line;
+            if (m_kept[static_cast<std::size_t>(i)]) {
+                keptLine(t.account, line);
+                continue;
+            }
+            QString why = m_why.at(i);
+            const QString type = m_file.fields.at(i).value(0).toUpper();
+            if (type == QLatin1String("FIL") || (m_empty[static_cast<std::size_t>(i)] && why.isEmpty())) {
+                lineByRule(t.account, line); // read for the version alone, or empty
+                continue;
+            }
+            if (why.isEmpty())
+                why = QStringLiteral("the read takes no %1 record").arg(type.isEmpty() ? QStringLiteral("untyped") : type);
+            if (type == QLatin1String("HRD"))
+                why = QStringLiteral("a second herd header: the first stands");
+            if (t.notes)
+                t.notes->push_back({line, m_file.fields.at(i).join(QLatin1Char(',')), why});
+            namedLine(t.account, line);
+        }
+        if (t.account)
+            for (std::int32_t blank = previous + 1; blank <= t.account->size(); ++blank)
+                t.account->byRule(blank);
+    }
+
     const IcbfHerdFileReader::Target &t;
     const IcbfHerdFileReader::Records &m_file;
     const veyanimals::cImport_Functions &m_functions;
@@ -679,6 +770,11 @@ private:
     IcbfFieldMap m_map;
     const QStringList *m_line = nullptr;
     std::int32_t m_lineNumber = 0; // of m_line in the file
+    qsizetype m_index = 0;         // of m_line in m_file
+    std::vector<bool> m_kept;      // by record: a pass read it into the herd
+    std::vector<bool> m_empty;     // by record: it holds nothing to read
+    QStringList m_why;             // by record: why the last pass over it left it out
+    QHash<QString, std::int32_t> m_firstLines; // the line of each recording and event, by animal and day
     QString m_type;
     std::int32_t m_stockItemId = 0;
     bool m_first = true;

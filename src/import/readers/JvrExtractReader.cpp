@@ -1427,6 +1427,15 @@ QString JvrExtractReader::problem(const QByteArray &bytes)
         .arg(shownLine(herdLine));
 }
 
+namespace {
+// A refused file: its refusal names every line.
+void refusedWhole(LineAccount *account, qsizetype lines)
+{
+    if (account)
+        account->namedFrom(1, static_cast<std::int32_t>(lines));
+}
+} // namespace
+
 JvrExtractReader::Result JvrExtractReader::read(QByteArray bytes, const Target &target, const Progress &progress)
 {
     DecodedLines lines(std::exchange(bytes, QByteArray()));
@@ -1447,12 +1456,21 @@ JvrExtractReader::Result JvrExtractReader::read(QByteArray bytes, const Target &
         result.rejects.push_back({static_cast<std::int32_t>(first + 1),
                                   rejectText(first < lines.size() ? lines.view(first) : QStringView()), why});
         result.refusal = QStringLiteral("It is %1.").arg(why);
+        refusedWhole(target.account, lines.size());
         return result;
     }
     const RecordsExtent extent = recordsExtent(lines, headerLine + 1, width);
     if (!extent.refusal.isEmpty()) {
         result.refusal = extent.refusal;
+        refusedWhole(target.account, lines.size());
         return result;
+    }
+    if (target.account) {
+        for (qsizetype i = 0; i <= headerLine; ++i)
+            target.account->byRule(static_cast<std::int32_t>(i + 1));
+        target.account->kept(static_cast<std::int32_t>(headerLine + 1)); // the herd header
+        for (qsizetype i = extent.endLine; i < lines.size(); ++i)
+            target.account->byRule(static_cast<std::int32_t>(i + 1)); // the end record, blank lines
     }
     ExtractReading::header(*header, target.herd);
     ExtractReading reading(target, lookAhead(lines, extent.endLine, width), width);
@@ -1465,10 +1483,12 @@ JvrExtractReader::Result JvrExtractReader::read(QByteArray bytes, const Target &
                 progress(i, total);
         }
         const QStringView line = lines.view(i);
-        if (isBlankLine(line))
-            continue;
-        QString reason;
         const auto fileLine = static_cast<std::int32_t>(i + 1);
+        if (isBlankLine(line)) {
+            lineByRule(target.account, fileLine);
+            continue;
+        }
+        QString reason;
         if (isOverlong(line))
             reason = overlongReason();
         else if (fields.split(line, reason))
@@ -1476,14 +1496,18 @@ JvrExtractReader::Result JvrExtractReader::read(QByteArray bytes, const Target &
         if (!reason.isEmpty()) {
             reading.rejected(line, fileLine);
             result.rejects.push_back({fileLine, rejectText(line), reason});
+            namedLine(target.account, fileLine);
         } else {
             reading.noteIfTwoWay(fields, fileLine);
+            keptLine(target.account, fileLine);
         }
     }
     reading.leaveOutUncalvedHolders(result.rejects);
     result.notes = reading.takeNotes();
     result.refusal = reading.monthFirstLine() != 0 ? monthFirstRefusal(reading)
                                                    : tooLittleRead(result.rejects, extent.records, reading.animalsRead());
+    if (!result.refusal.isEmpty())
+        refusedWhole(target.account, lines.size());
     if (progress)
         progress(total, total);
     return result;

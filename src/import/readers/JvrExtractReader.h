@@ -5,6 +5,7 @@
 // cannot use becomes a reject and reading goes on. A file that is cut short, or of which too little
 // can be read, is refused whole.
 
+#include "import/readers/LineAccount.h"
 #include "import/readers/ReaderReject.h"
 #include "vb/Variant.h"
 
@@ -35,6 +36,10 @@ public:
         veyanimals::CDeadstockList *items = nullptr;
         // The last day a record may name (the run's today); none sets no limit.
         std::optional<vb::Date> today;
+        // What became of each line, where the caller asks: every line of a refused file is named
+        // by the refusal; otherwise a record is kept or rejected, and the version line, blank
+        // lines and the end record are passed over by rule.
+        LineAccount *account = nullptr;
     };
 
     // Called now and then while reading: lines done, lines in all.

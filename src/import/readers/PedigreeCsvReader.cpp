@@ -47,6 +47,7 @@ public:
             m_fields << field.trimmed();
     }
     bool has(const QString &heading) const { return m_columns.contains(heading); }
+    std::int32_t number() const { return m_number; }
     QString field(const QString &heading) const
     {
         const auto at = m_columns.constFind(heading);
@@ -105,7 +106,8 @@ const ParentColumns kDam{QStringLiteral("DAM_TAG"), QStringLiteral("DAM_REG_NO")
 
 class PedigreeReading {
 public:
-    PedigreeReading(const QStringList &lines, const PedigreeCsvReader::Target &target) : m_lines(lines), m_target(target)
+    PedigreeReading(const QStringList &lines, const PedigreeCsvReader::Target &target)
+        : m_lines(lines), m_target(target), m_kept(static_cast<std::size_t>(lines.size()), false)
     {
         const QStringList names = headingsOf(lines);
         for (int i = 0; i < names.size(); ++i) {
@@ -143,6 +145,7 @@ public:
         CLivestock *animal = takeFromHerd(tag, m_target.keyOf(tag));
         if (!animal)
             return;
+        keep(line);
         // The list is the registry's: its numbers and names are stored as a society's are.
         animal->PedigreeRegistered = true;
         if (const auto regNo = line.optional(QStringLiteral("REG_NO")))
@@ -190,11 +193,40 @@ public:
         CLivestock *parent = takeFromHerd(tag, key);
         if (!parent)
             return;
+        keep(line);
         parent->PedigreeRegistered = true;
         if (const auto regNo = line.optional(columns.regNo))
             parent->PedNo = ownPedNo(*regNo);
         if (const auto name = line.optional(columns.name))
             parent->PedName = *name;
+    }
+
+    // Each data line that took no animal of the herd, its own nor a parent, and has no note yet,
+    // is noted as passed over: the list adds no animal the herd lacks. The header line and blank
+    // lines are passed over by rule.
+    void settle(LineAccount *account) const
+    {
+        lineByRule(account, 1);
+        for (qsizetype i = 1; i < m_lines.size(); ++i) {
+            const auto number = static_cast<std::int32_t>(i + 1);
+            if (m_lines.at(i).trimmed().isEmpty()) {
+                lineByRule(account, number);
+                continue;
+            }
+            if (m_kept[static_cast<std::size_t>(i)]) {
+                keptLine(account, number);
+                continue;
+            }
+            const bool noted = std::any_of(m_rejects.begin(), m_rejects.end(),
+                                           [number](const ReaderReject &r) { return r.lineNumber == number; });
+            if (!noted) {
+                const Line line(m_columns, m_lines.at(i), number);
+                note(line.reject(QStringLiteral("no animal of the herd is tagged '%1', and the line takes no parent "
+                                                "from the herd: it is passed over")
+                                     .arg(line.field(QStringLiteral("TAG_NO")))));
+            }
+            namedLine(account, number);
+        }
     }
 
     // The lines noted so far, in line order.
@@ -271,10 +303,13 @@ private:
             parent.PedName = *name;
     }
 
+    void keep(const Line &line) const { m_kept[static_cast<std::size_t>(line.number() - 1)] = true; }
+
     const QStringList &m_lines;
     const PedigreeCsvReader::Target &m_target;
     QMap<QString, int> m_columns;
     mutable ReaderRejects m_rejects;
+    mutable std::vector<bool> m_kept; // by line index: the line took an animal of the herd
 };
 
 } // namespace
@@ -337,7 +372,8 @@ bool PedigreeCsvReader::check(const QByteArray &bytes)
     return !problem(bytes);
 }
 
-ReaderRejects PedigreeCsvReader::read(const QByteArray &bytes, const Target &target, const Progress &progress)
+ReaderRejects PedigreeCsvReader::read(const QByteArray &bytes, const Target &target, const Progress &progress,
+                                      LineAccount *account)
 {
     const auto report = [&](int step) {
         if (progress)
@@ -351,6 +387,7 @@ ReaderRejects PedigreeCsvReader::read(const QByteArray &bytes, const Target &tar
     reading.eachDataLine([&](const Line &line) { reading.parentAnimal(line, kSire); });
     report(2);
     reading.eachDataLine([&](const Line &line) { reading.parentAnimal(line, kDam); });
+    reading.settle(account);
     report(3);
     report(4);
     return reading.rejects();

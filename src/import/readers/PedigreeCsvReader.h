@@ -6,6 +6,7 @@
 // or holds only as a placeholder. Never touches the dataset.
 
 #include "import/readers/HerdDates.h"
+#include "import/readers/LineAccount.h"
 #include "import/readers/ReaderReject.h"
 
 #include <QByteArray>
@@ -55,8 +56,10 @@ public:
     // for a header that names a column twice or lacks a key column; what was read before stays.
     // The lines loaded with a note, in line order: those whose sire or dam is not linked, because
     // it is the animal itself or a herd animal of the other sex, and those whose parent is linked
-    // with the birth date 01/06/1996 because its birth date is no date.
-    static ReaderRejects read(const QByteArray &bytes, const Target &target, const Progress &progress = {});
+    // with the birth date 01/06/1996 because its birth date is no date, and those that take no
+    // animal of the herd (the list adds none). account: what became of each line.
+    static ReaderRejects read(const QByteArray &bytes, const Target &target, const Progress &progress = {},
+                              LineAccount *account = nullptr);
 };
 
 } // namespace import::readers

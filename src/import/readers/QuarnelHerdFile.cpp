@@ -841,6 +841,17 @@ void QuarnelReader::readStockItems(const QStringList &lines)
     });
 }
 
+namespace {
+
+// How many recordings, moves and events the animal holds: a line read that adds none stored nothing.
+qsizetype heldRecords(const veyanimals::CLivestock &animal)
+{
+    return animal.MilkRecordings.Recordings.count() + animal.Movements.Movements.count() +
+           animal.Usages.Usages.count() + animal.Calvings.Usages.count();
+}
+
+} // namespace
+
 void QuarnelReader::readAnimalRecords(const QStringList &lines)
 {
     // Modes 1 and 2 end the read on the first date or calving that cannot be, as on any other fault.
@@ -885,6 +896,7 @@ void QuarnelReader::readAnimalRecords(const QStringList &lines)
             return;
         }
         veyanimals::CLivestock &animal = m_target.imported.Item(current);
+        const qsizetype held = heldRecords(animal);
         if (line.kind == 13) {
             noteTwoWays(line, width);
             readRecording(animal, line, current);
@@ -900,7 +912,42 @@ void QuarnelReader::readAnimalRecords(const QStringList &lines)
             noteTwoWays(line, width);
             readEvent(animal, line, current);
         }
+        if (heldRecords(animal) > held)
+            keptLine(m_settings.account, line.lineNumber);
     });
+    settleAccount(lines);
+}
+
+void QuarnelReader::settleAccount(const QStringList &lines) const
+{
+    LineAccount *account = m_settings.account;
+    if (!account)
+        return;
+    if (!lines.isEmpty())
+        account->kept(1); // the herd header
+    const FileWidth width(lines, quarnelLineKind);
+    bool animalPassedOver = false;
+    // The herd header too, where it reads as a record: the read takes it as one.
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const auto number = static_cast<std::int32_t>(i + 1);
+        const std::optional<QuarnelRecord> line = quarnel::record(lines.at(i), number, width);
+        if (!line) {
+            account->byRule(number); // blank, or no record: fewer than four fields, no kind in field 2
+            continue;
+        }
+        if (line->kind == 11) {
+            animalPassedOver = !whyNoAnimal(*line).isEmpty(); // its note names it
+            if (!animalPassedOver)
+                account->kept(number);
+            continue;
+        }
+        const bool read = line->kind == 13 ||
+                          (!m_settings.recordingsLoad && (line->kind == 79 || line->kind == 82 || isEvent(*line)));
+        if (!read)
+            account->byRule(number); // a kind the read takes nothing of, in this mode
+        else if (animalPassedOver)
+            account->named(number); // passed over with its animal line, whose note says so
+    }
 }
 
 void QuarnelReader::readRecording(veyanimals::CLivestock &animal, const QuarnelRecord &line, const QString &key)
@@ -973,6 +1020,7 @@ QString QuarnelReader::whyNoEvent(const QuarnelRecord &line) const
 void QuarnelReader::notePassedOver(const QuarnelRecord &line, const QString &why)
 {
     m_notes.insert_or_assign(line.lineNumber, ReaderReject{line.lineNumber, line.text, why});
+    namedLine(m_settings.account, line.lineNumber);
 }
 
 void QuarnelReader::readEvent(veyanimals::CLivestock &animal, const QuarnelRecord &line, const QString &key)

@@ -7,6 +7,7 @@
 
 #include "import/readers/AnimalKeyFunction.h"
 #include "import/readers/HerdDates.h"
+#include "import/readers/LineAccount.h"
 #include "import/readers/ReaderReject.h"
 #include "vb/Variant.h"
 
@@ -98,6 +99,12 @@ struct QuarnelSettings {
     // The last day a record may name: with it, a value the check would list ends the read with
     // error 6 naming the line (modes 1 and 2 are not checked first).
     std::optional<vb::Date> today;
+    // What became of each line, where the caller asks, filled by readAnimalRecords: the herd
+    // header and the animal lines kept, a line whose recording, move off or event the herd took
+    // kept, a line noted as passed over named (and the lines that go with a passed-over animal
+    // line), blank lines, lines that are no record and kinds the read takes nothing of passed
+    // over by rule.
+    LineAccount *account = nullptr;
 };
 
 struct QuarnelTarget {
@@ -164,6 +171,7 @@ private:
     QString whyNoEvent(const QuarnelRecord &line) const;
     void noteTwoWays(const QuarnelRecord &line, const FileWidth &width);
     void notePassedOver(const QuarnelRecord &line, const QString &why);
+    void settleAccount(const QStringList &lines) const;
 
     QuarnelSettings m_settings;
     QuarnelTarget m_target;

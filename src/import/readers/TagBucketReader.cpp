@@ -5,6 +5,8 @@
 #include "import/readers/TextLines.h"
 #include "import/readers/WeighNotes.h"
 
+#include <algorithm>
+
 namespace import::readers {
 
 namespace {
@@ -83,7 +85,7 @@ std::optional<TagBucketReader::Columns> TagBucketReader::columns(const QStringLi
 }
 
 std::vector<TagBucketRow> TagBucketReader::read(const QStringList &lines, const Columns &columns, bool hasHeader,
-                                               const TagBucketEids &eids)
+                                               const TagBucketEids &eids, LineAccount *account)
 {
     std::vector<TagBucketRow> rows;
     const bool decimal = columns.contains(kDecimal);
@@ -93,9 +95,15 @@ std::vector<TagBucketRow> TagBucketReader::read(const QStringList &lines, const 
     // EID would be read from the wrong column.
     const qsizetype most = hasHeader && headerAt < lines.size() ? namedFields(bucketFields(lines.at(headerAt))) : 2;
     const FileWidth width = FileWidth::belowHeading(lines, hasHeader ? headerAt : -1, most, commaCutIn({}, {most, 1}));
+    if (account)
+        for (qsizetype i = 0; i < (hasHeader ? std::min(headerAt + 1, lines.size()) : 0); ++i)
+            account->byRule(static_cast<std::int32_t>(i + 1));
     for (qsizetype i = hasHeader ? headerAt + 1 : 0; i < lines.size(); ++i) {
-        if (lines.at(i).trimmed().isEmpty())
+        if (lines.at(i).trimmed().isEmpty()) {
+            lineByRule(account, static_cast<std::int32_t>(i + 1));
             continue;
+        }
+        keptLine(account, static_cast<std::int32_t>(i + 1));
         QStringList fields = bucketFields(lines.at(i));
         dropPadding(fields, most, width);
         TagBucketRow row;

@@ -4,6 +4,7 @@
 // their electronic ids, one animal a line, read into rows of the reconciliation list. Touches
 // neither the herd nor the dataset.
 
+#include "import/readers/LineAccount.h"
 #include "vb/Variant.h"
 
 #include <QMap>
@@ -38,8 +39,10 @@ public:
     // no EARTAG column, or when a heading stands twice. An empty file has no rows to refuse.
     static std::optional<Columns> columns(const QStringList &lines, bool &hasHeader, QString &problem);
 
+    // Each line not blank (the header apart) is a row, with its error where it has one; account
+    // gets them kept, the header and blank lines passed over by rule.
     static std::vector<TagBucketRow> read(const QStringList &lines, const Columns &columns, bool hasHeader,
-                                          const TagBucketEids &eids);
+                                          const TagBucketEids &eids, LineAccount *account = nullptr);
 };
 
 } // namespace import::readers

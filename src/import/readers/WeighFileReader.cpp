@@ -20,14 +20,20 @@ QStringList weighFields(const QString &line, QChar separator)
     return fields;
 }
 
-void forEachWeighLine(const QStringList &lines, const std::function<void(const QString &, std::int32_t)> &take)
+void forEachWeighLine(const QStringList &lines, const std::function<void(const QString &, std::int32_t)> &take,
+                      LineAccount *account)
 {
     bool headingSeen = false;
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (lines.at(i).isEmpty())
+        const auto number = static_cast<std::int32_t>(i + 1);
+        if (lines.at(i).isEmpty()) {
+            lineByRule(account, number);
             continue;
+        }
         if (headingSeen)
-            take(lines.at(i), static_cast<std::int32_t>(i + 1));
+            take(lines.at(i), number);
+        else
+            lineByRule(account, number);
         headingSeen = true;
     }
 }
@@ -81,7 +87,7 @@ bool WeighFileReader::startLine(const QString &text, std::int32_t number)
     m_lineNumber = number;
     if (!isOverlong(text))
         return true;
-    addAnimalNote(m_notes.rejectedAnimals, overlongReason(), m_lineText, m_lineNumber);
+    lineNote(overlongReason());
     return false;
 }
 
@@ -126,8 +132,7 @@ CLivestock *WeighFileReader::lineAnimal(const QString &tag, const QString &eid, 
         return imported.Item(key);
     };
     if (tag.size() > kTextColumn) {
-        addAnimalNote(m_notes.rejectedAnimals, QStringLiteral("Tag Number is longer than %1 characters").arg(kTextColumn),
-                      m_lineText, m_lineNumber);
+        lineNote(QStringLiteral("Tag Number is longer than %1 characters").arg(kTextColumn));
         return nullptr;
     }
     CLivestock *animal = nullptr;
@@ -140,7 +145,7 @@ CLivestock *WeighFileReader::lineAnimal(const QString &tag, const QString &eid, 
     if (!animal && !tag.isEmpty()) {
         const QString mainId = m_target.existingAnimals.GetMainID(tag, QString());
         if (mainId.isEmpty()) {
-            addAnimalNote(m_notes.rejectedAnimals, QStringLiteral("No match on Tag Number"), m_lineText, m_lineNumber);
+            lineNote(QStringLiteral("No match on Tag Number"));
             return nullptr;
         }
         animal = &takeHerdAnimal(mainId, tag);
@@ -153,12 +158,12 @@ CLivestock *WeighFileReader::lineAnimal(const QString &tag, const QString &eid, 
             return nullptr;
     }
     if (!animal) {
-        addAnimalNote(m_notes.rejectedAnimals, QStringLiteral("No valid field to match animal to"), m_lineText,
-                      m_lineNumber);
+        lineNote(QStringLiteral("No valid field to match animal to"));
         return nullptr;
     }
     if (animal->LSIDNo == 0)
         animal->LSIDType = m_target.enterprise;
+    keptLine(m_target.account, m_lineNumber);
     return animal;
 }
 
@@ -173,8 +178,7 @@ CLivestock *WeighFileReader::temporaryAnimal(const QString &rawCode)
     if (!imported.Exists(key)) {
         // The last number is never handed out, so the count after it cannot wrap.
         if (m_target.nextTemporaryNumber >= std::numeric_limits<std::int64_t>::max()) {
-            addAnimalNote(m_notes.rejectedAnimals, QStringLiteral("No temporary ear tag number is left"), m_lineText,
-                          m_lineNumber);
+            lineNote(QStringLiteral("No temporary ear tag number is left"));
             return nullptr;
         }
         const QString tag = m_prefix + QString::number(m_target.nextTemporaryNumber++);

@@ -6,6 +6,7 @@
 // rejected and doubtful lines. Never touches the dataset.
 
 #include "import/readers/FieldRanges.h"
+#include "import/readers/LineAccount.h"
 #include "import/readers/TextLines.h"
 #include "import/readers/WeighNotes.h"
 #include "vb/Variant.h"
@@ -58,13 +59,17 @@ struct WeighTarget {
     std::function<QString(const QString &identity)> animalKey;
     std::function<std::shared_ptr<veyanimals::CLivestock>(const veyanimals::CLivestock &)> cloneExisting;
     std::function<bool(const QString &code)> numericMgtCode;
+    // What became of each line, where the caller asks: a line whose animal the read holds is kept,
+    // one with a note named, the heading line and empty lines passed over by rule.
+    LineAccount *account = nullptr;
 };
 
 // The fields of one line: split at separator, trimmed, double quotes removed.
 QStringList weighFields(const QString &line, QChar separator);
 // Each line after the heading line (the first non-empty one), empty lines passed over, with its
-// number (every physical line counts from 1).
-void forEachWeighLine(const QStringList &lines, const std::function<void(const QString &, std::int32_t)> &take);
+// number (every physical line counts from 1); account gets those and the heading line by rule.
+void forEachWeighLine(const QStringList &lines, const std::function<void(const QString &, std::int32_t)> &take,
+                      LineAccount *account = nullptr);
 // The number of fields of the heading line (the first non-empty one); 0 when there is none.
 qsizetype headingFieldCount(const QStringList &lines, QChar separator);
 // The padding of the lines below the heading line (the first non-empty one), of headings fields
@@ -123,10 +128,12 @@ public:
     void lineNote(const QString &message) const
     {
         addAnimalNote(m_notes.rejectedAnimals, message, m_lineText, m_lineNumber);
+        namedLine(m_target.account, m_lineNumber);
     }
     void eventNote(NoteMap &notes, const QString &message, const QString &label) const
     {
         addEventNote(notes, message, m_lineText, m_lineNumber, label);
+        namedLine(m_target.account, m_lineNumber);
     }
 
 private:
