@@ -613,9 +613,8 @@ TEST(QuarnelHerdFile, EveryLineIsKeptNamedOrPassedOverByRule)
 
 // Two lines of one animal and day are each kept or named: two medicines, a medicine and a service,
 // two mastitis lines in two quarters, two weights, a test day twice; so is a recording or event
-// line before the first animal line. The reader that names or keeps them is another change's:
-// enabled once it is in.
-TEST(QuarnelHerdFile, DISABLED_TwoLinesOfOneDayAreEachKeptOrNamed)
+// line before the first animal line.
+TEST(QuarnelHerdFile, TwoLinesOfOneDayAreEachKeptOrNamed)
 {
     const QString animal = animalLine({});
     const struct {

@@ -864,6 +864,14 @@ void QuarnelReader::readAnimalRecords(const QStringList &lines)
     };
     const QMap<std::int32_t, QString> dates =
         m_settings.today ? impossibleDates(lines, storedOf) : QMap<std::int32_t, QString>();
+    // A value out of range or a date the animal's others make impossible ends the read, as the file
+    // check refuses the line.
+    const auto refuseWhatTheCheckRefuses = [&](const QuarnelRecord &line) {
+        requireInRange(line, m_settings.today);
+        if (const auto fault = dates.constFind(line.lineNumber); fault != dates.constEnd())
+            throw vb::VbError(vb::err::Overflow, QStringLiteral("ImportQuarnelData"),
+                              QStringLiteral("Line %1: %2 %3").arg(line.lineNumber).arg(*fault, line.text));
+    };
     const FileWidth width(lines, quarnelLineKind);
     QString current;
     bool animalLineSeen = false;
@@ -879,16 +887,17 @@ void QuarnelReader::readAnimalRecords(const QStringList &lines)
         }
         const bool read = line.kind == 13 || (!m_settings.recordingsLoad && (line.kind == 79 || line.kind == 82 || isEvent(line)));
         if (read && !animalLineSeen) {
+            // What the file check refuses in it ends the read first, as for any other line.
+            refuseWhatTheCheckRefuses(line);
+            if (dateRequired(line))
+                requiredDate(line);
             notePassedOver(line, QStringLiteral("the line comes before the first animal line, so it belongs to no animal: "
                                                 "it is passed over"));
             return;
         }
         if (!read || current.isEmpty() || !m_target.imported.Exists(current))
             return;
-        requireInRange(line, m_settings.today);
-        if (const auto fault = dates.constFind(line.lineNumber); fault != dates.constEnd())
-            throw vb::VbError(vb::err::Overflow, QStringLiteral("ImportQuarnelData"),
-                              QStringLiteral("Line %1: %2 %3").arg(line.lineNumber).arg(*fault, line.text));
+        refuseWhatTheCheckRefuses(line);
         // An event line whose own text makes no event is passed over before its date is read; one
         // that names an animal the herd lacks has its date read first, as the check reads it.
         if (const QString why = isEvent(line) ? whyNoEventOf(line) : QString(); !why.isEmpty()) {
@@ -963,8 +972,10 @@ void QuarnelReader::readRecording(veyanimals::CLivestock &animal, const QuarnelR
                                  .arg(first));
         return;
     }
-    if (animal.MilkRecordings.Recordings.Exists(veyanimals::DayNumberKey(date)))
-        return; // a recording the animal holds from elsewhere stands
+    if (animal.MilkRecordings.Recordings.Exists(veyanimals::DayNumberKey(date))) {
+        keptLine(m_settings.account, line.lineNumber); // a recording the animal holds from elsewhere stands
+        return;
+    }
     m_recordLines.insert(record, line.lineNumber);
     double quantities[3] = {amountAt(line, 4, 2), amountAt(line, 5, 2), amountAt(line, 6, 2)};
     if (quantities[0] == 0 && quantities[1] == 0 && quantities[2] == 0)
@@ -990,8 +1001,10 @@ void QuarnelReader::readMoveOff(veyanimals::CLivestock &animal, const QuarnelRec
                                  .arg(first));
         return;
     }
-    if (animal.Movements.Movements.Exists(veyanimals::DayNumberKey(date) + type))
-        return; // the herd holds the move already: the file read again adds nothing
+    if (animal.Movements.Movements.Exists(veyanimals::DayNumberKey(date) + type)) {
+        keptLine(m_settings.account, line.lineNumber); // the herd holds the move already: read again, it adds nothing
+        return;
+    }
     m_recordLines.insert(record, line.lineNumber);
     veyanimals::CMovement &movement = animal.Movements.Create(date, type, line.at(4), 0,
                                                               moneyOf(amountAt(line, 5, 2)));
@@ -1126,12 +1139,14 @@ void QuarnelReader::readEvent(veyanimals::CLivestock &animal, const QuarnelRecor
     use.UseDSID = m_target.stock.Exists(code) ? m_target.stock.Item(code).DSIDNo : 0;
     veyanimals::CUsages &events = line.kind == 43 ? animal.Calvings : animal.Usages;
     // An item new to the dataset has no id yet: its code tells it from the other new items.
-    QString key = use.UsageKey();
+    QString eventKey = use.UsageKey();
     if (use.UseDSID == 0)
-        key += QLatin1Char('|') + code;
-    if (const veyanimals::CUsage *held = events.Usages.Exists(key) ? &events.Usages.Item(key) : nullptr) {
-        if (held->UseID != 0)
-            return; // the herd holds the event already: the file read again adds nothing
+        eventKey += QLatin1Char('|') + code;
+    if (const veyanimals::CUsage *held = events.Usages.Exists(eventKey) ? &events.Usages.Item(eventKey) : nullptr) {
+        if (held->UseID != 0) {
+            keptLine(m_settings.account, line.lineNumber); // the herd holds the event already: read again, it adds nothing
+            return;
+        }
         if (line.kind == 43) {
             notePassedOver(line, QStringLiteral("the animal calved on %1 by line %2 already, and a cow calves once a day: "
                                                 "the calving of line %2 stands for both")
@@ -1140,11 +1155,11 @@ void QuarnelReader::readEvent(veyanimals::CLivestock &animal, const QuarnelRecor
             return;
         }
         // Every event line adds its event, a second of one item on one day too.
-        key += QLatin1Char('#') + QString::number(line.lineNumber);
+        eventKey += QLatin1Char('#') + QString::number(line.lineNumber);
     }
     // The event keeps its line, for what the commit notes of it.
     use.FileLine = line.lineNumber;
-    events.Usages.Add(std::make_shared<veyanimals::CUsage>(std::move(use)), key);
+    events.Usages.Add(std::make_shared<veyanimals::CUsage>(std::move(use)), eventKey);
 }
 
 } // namespace import::readers
