@@ -733,11 +733,12 @@ TEST(EventsCsvReader, PaddingIsTheWidthOfMostDataLines)
          {{3, QStringLiteral("the line has 5 cells, its header line 4: ") + cut}}, {}},
         {"DATE,LINENO,EVENT,SCORE\n1/3/2026,1,CONDITION SCORE,3\n1/3/2026,2,CONDITION SCORE,2,75,\n", 1,
          {{3, QStringLiteral("the line has 6 cells, its header line 4: ") + cut}}, {}},
+        // A line ending with one separator more than the others, its columns holding what they
+        // may, reads as padded: an empty cell is no cut's second half.
         {"DATE,LINENO,EVENT,SCORE,\n1/3/2026,1,CONDITION SCORE,3,,\n1/3/2026,2,CONDITION SCORE,2,\n"
          "1/3/2026,3,CONDITION SCORE,4,x\n1/3/2026,4,CONDITION SCORE,1,\n",
-         2,
-         {{2, QStringLiteral("the line has 6 cells, its header line 4: ") + moves},
-          {4, QStringLiteral("the line has 5 cells, its header line 4: ") + moves}},
+         3,
+         {{4, QStringLiteral("the line has 5 cells, its header line 4: ") + moves}},
          {}},
         // The herd's one line, a severity 2 followed by a sub-clinical 0 (the form of a whole
         // value, no cut), ending with a separator.

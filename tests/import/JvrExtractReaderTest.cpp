@@ -376,9 +376,9 @@ TEST(JvrExtractReader, ASecondRecordOfTheSameKeyIsRefusedAndTheFirstKept)
 }
 
 // A version-1 record has its kind's number of fields exactly, but a test day may leave off its
-// sample id: one more, filled or empty (a decimal comma, a column of a later layout), would shift
-// the fields after it. Empty fields past the last shift nothing where a spreadsheet padded every
-// line of the file to one width.
+// sample id: one more filled (a decimal comma, a column of a later layout) would shift the fields
+// after it. Empty fields past the last shift nothing where a spreadsheet padded every line of the
+// file to one width, nor where one line ends with a separator the others lack.
 TEST(JvrExtractReader, EachRecordKindHasItsNumberOfFieldsExactly)
 {
     const QByteArray head = "JVREXTRACT,1\r\nH,1,Herd,,,,,,,,\r\nA,UK1,1,,01/01/2020,F,HO,,\r\n";
@@ -413,8 +413,15 @@ TEST(JvrExtractReader, EachRecordKindHasItsNumberOfFieldsExactly)
         const char tag = exact.at(0);
         const QString kind = QStringLiteral("AIOS").contains(QLatin1Char(tag)) ? QStringLiteral("an %1 record")
                                                                                 : QStringLiteral("a %1 record");
-        for (const auto &[line, fields] : {std::pair{more, k.after + 1}, std::pair{exact + ",", k.after + 1},
-                                           std::pair{more + ",,", k.after + 3}, std::pair{exact + ",,x,", k.after + 3},
+        // One line ending with a separator the others lack reads as the line: an empty field is no
+        // cut's second half.
+        {
+            Read ended(closed(head + exact + ",\r\n")), whole(file);
+            EXPECT_TRUE(ended.rejects.empty() && ended.notes.empty()) << ended.rejects.front().reason.toStdString();
+            EXPECT_EQ(described(ended), described(whole));
+        }
+        for (const auto &[line, fields] : {std::pair{more, k.after + 1}, std::pair{more + ",,", k.after + 3},
+                                           std::pair{exact + ",,x,", k.after + 3},
                                            std::pair{fewer, *k.fewer ? k.after - 2 : k.after - 1}}) {
             const Read read(closed(head + line + "\r\n"));
             ASSERT_EQ(read.rejects.size(), 1u) << line.constData();
@@ -424,11 +431,17 @@ TEST(JvrExtractReader, EachRecordKindHasItsNumberOfFieldsExactly)
                                                       .arg(given)
                                                       .arg(fields));
         }
-        // A line lengthened in a padded file is one field wider than the file's lines.
-        const Read lengthened(paddedTo(file, 11).replace(exact + QByteArray(11 - k.after - 1, ','),
-                                                          exact + QByteArray(11 - k.after, ',')));
-        ASSERT_EQ(lengthened.rejects.size(), 1u);
-        EXPECT_EQ(lengthened.rejects[0].reason,
+        // A line one empty field wider than a padded file's lines reads as padded too; one field
+        // wider with a value there is too long.
+        Read lengthened(paddedTo(file, 11).replace(exact + QByteArray(11 - k.after - 1, ','),
+                                                    exact + QByteArray(11 - k.after, ','))),
+            whole(file);
+        EXPECT_TRUE(lengthened.rejects.empty());
+        EXPECT_EQ(described(lengthened), described(whole));
+        const Read filled(paddedTo(file, 11).replace(exact + QByteArray(11 - k.after - 1, ','),
+                                                      exact + QByteArray(11 - k.after, ',') + "x"));
+        ASSERT_EQ(filled.rejects.size(), 1u);
+        EXPECT_EQ(filled.rejects[0].reason,
                   kind.arg(QLatin1Char(tag)) + QStringLiteral(" has %1 fields after its tag; this one has 11").arg(k.after));
     }
 }

@@ -333,8 +333,10 @@ TEST(QuarnelHerdFile, CheckAndReadHoldEachFieldToItsRange)
          "A record of type 93 has at most 6 fields; this one has 7: 3,25 reads as a number cut at a decimal comma."},
         {QStringLiteral("1,,82,01/05/2020,Mart,850,00,F"),
          "A record of type 82 has at most 7 fields; this one has 8: 850,00 reads as a number cut at a decimal comma."},
-        // Past the last field, a field empty or not counts on a line wider than the file's lines.
-        {QStringLiteral("1,,82,01/05/2020,Mart,,,,"), "A record of type 82 has at most 7 fields; this one has 9."},
+        // Past the last field, a filled field counts on a line wider than the file's lines; empty
+        // ones alone are no cut's second half, and the line holding in every column reads as padded.
+        {QStringLiteral("1,,82,01/05/2020,Mart,,,,"), {}},
+        {QStringLiteral("1,,82,01/05/2020,Mart,,,,x"), "A record of type 82 has at most 7 fields; this one has 9."},
         {QStringLiteral("1,,13,15/04/2020,10.5,11.25,0.8,23,S7,,,4,3.2,4.6,125,,x"),
          "A record of type 13 has at most 15 fields; this one has 17."},
         // A line of any length to its kind's last field reads as it stands: its sample id a number,

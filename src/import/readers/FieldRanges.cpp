@@ -220,20 +220,19 @@ bool writtenForm(const CsvFieldViews &cells, qsizetype at)
            joinedNumber(cells, at) == 0;
 }
 
-// The numbers as typed whose join reads the line at its kind's count (cutNumberNote); withForms:
-// also those whose fraction is zeros alone or that join to zero, the forms a whole value followed
-// by 0 is written in (a severity 2 then a flag 0), which alone prove no cut.
-QStringList cutsAtCount(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind, bool withForms)
+// The numbers as typed whose join reads the line at its kind's count (cutNumberNote); forms: those
+// whose fraction is zeros alone or that join to zero instead, the forms a whole value followed by
+// 0 is written in (a severity 1 then a flag 0), which alone prove no cut.
+QStringList cutsAtCount(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind, bool forms = false)
 {
     QStringList typed;
     for (const ColumnRule &rule : rules) {
-        if (!rule.range() || !cutPair(cells, rule.at()))
+        if (!rule.range() || !cutPair(cells, rule.at()) || writtenForm(cells, rule.at()) != forms)
             continue;
-        const bool form = writtenForm(cells, rule.at());
         bool fits = true; // the joined line at its kind's count: past it, padding alone
         for (qsizetype i = kind.fields + 1; i < cells.size() && fits; ++i)
             fits = cells.at(i).trimmed().isEmpty();
-        if (fits && (withForms || !form) && joinHolds(cells, rules, rule, false))
+        if (fits && joinHolds(cells, rules, rule, false))
             typed << typedCut(cells, rule.at());
     }
     return typed;
@@ -243,7 +242,7 @@ QStringList cutsAtCount(const CsvFieldViews &cells, const ColumnRules &rules, co
 
 bool commaMayCut(QStringView line, const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind)
 {
-    if (!cutsAtCount(cells, rules, kind, false).isEmpty())
+    if (!cutsAtCount(cells, rules, kind).isEmpty())
         return true;
     const bool moved = std::any_of(rules.begin(), rules.end(), [&](const ColumnRule &rule) {
         return rule.at() < cells.size() && rule.at() < kind.fields && !rule.holds(cells.at(rule.at()));
@@ -275,9 +274,10 @@ CutInLine commaCutIn(ColumnRules rules, KindFields kind, bool quoted)
     };
 }
 
-QString cutNumberNote(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind)
+QString cutNumberNote(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind, bool zeros)
 {
-    return cutText(cutsAtCount(cells, rules, kind, true));
+    const QStringList cuts = cutsAtCount(cells, rules, kind);
+    return cutText(cuts.isEmpty() && zeros ? cutsAtCount(cells, rules, kind, true) : cuts);
 }
 
 QString withCutNumberNote(const QString &reason, const CsvFieldViews &cells, const ColumnRules &rules,
@@ -312,6 +312,25 @@ ReadingLeaves readingLeaves(const CsvFieldViews &cells, const ColumnRules &rules
     }
     return left;
 }
+
+} // namespace
+
+bool readsPadded(const CsvFieldViews &cells, qsizetype counted, const ColumnRules &rules, const KindFields &kind)
+{
+    if (kind.fields <= 0 || counted <= kind.fields || counted > cells.size())
+        return false;
+    for (qsizetype i = kind.fields; i < counted; ++i)
+        if (!cells.at(i).trimmed().isEmpty())
+            return false;
+    const ReadingLeaves split = readingLeaves(cells, rules, -1, 0);
+    if (split.never || !cutsAtCount(cells, rules, kind).isEmpty())
+        return false;
+    // A whole value then a 0 is the form of two values (a severity 1 then a flag 0), unless the
+    // split leaves digits where its column seldom holds them (a cell count 258,0 leaving a sample id 0).
+    return !split.seldom || cutsAtCount(cells, rules, kind, true).isEmpty();
+}
+
+namespace {
 
 // "1,5 reads as a number cut at a decimal comma: read as its commas split it, SUB-CLINICAL would
 // hold 5, which it never does".

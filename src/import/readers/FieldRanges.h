@@ -145,16 +145,28 @@ QString withCutBefore(const QString &reason, const CsvFieldViews &cells, const C
 // each a number column holding a whole number followed by one to three digits (as for
 // withCutBefore) that, joined again, leaves the line at its kind's count and every column
 // holding what it may: "3,92 reads as a number cut at a decimal comma" ("12,5 or 4,6 reads ..."
-// where more than one could be). Empty when none could be.
-QString cutNumberNote(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind);
+// where more than one could be). A join whose fraction is zeros alone (1,0: a severity 1 then a
+// flag 0, or 850,00) is named only where no other is, and then only where zeros: a caller that
+// has another way to name what moved the line (a text typed with its comma) asks without first.
+// Empty when none could be.
+QString cutNumberNote(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind, bool zeros = true);
 // Whether a comma typed in a value may be what made a line (as typed; cells: as cut) one empty
-// field longer than its kind: a number cutNumberNote names (but a whole value followed by 0, or a
-// join to 0, as the forms 2,0 and 0,0 are written), a value its column cannot hold with
+// field longer than its kind: a number cutNumberNote names, a value its column cannot hold with
 // that field dropped (a value moved a column on), or two values that a comma and a blank part
 // ("Smith, Daisy": a text typed with its comma). A line of none of these ends with a separator.
 bool commaMayCut(QStringView line, const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind);
 // The same for FileWidth, of a line cut at commas (quoted fields whole where quoted).
 CutInLine commaCutIn(ColumnRules rules, KindFields kind, bool quoted = false);
+// Whether a line longer than its kind (counted fields of it, countedFields) reads as its padded
+// copy: every field past its kind's is empty, read as its commas split it no value is left in a
+// column that never holds it (ColumnRule::neverHolds), and no number a decimal comma may have cut
+// reads it at its kind's count (cutNumberNote; a fraction of zeros alone only where the split leaves
+// digits where its column seldom holds them). An empty field is
+// never the second half of a cut (its digits would be there), so a line that only ends with a
+// separator more than the file's other lines (a hand edit) is then taken at its kind's count and
+// judged as any line whose count cannot tell (twoWayNote, heldToColumns). Any other is too long,
+// its reason naming the cut.
+bool readsPadded(const CsvFieldViews &cells, qsizetype counted, const ColumnRules &rules, const KindFields &kind);
 // A reason with cutNumberNote added (": 4,6 reads as ..."); the reason alone where none was cut.
 QString withCutNumberNote(const QString &reason, const CsvFieldViews &cells, const ColumnRules &rules,
                           const KindFields &kind);
