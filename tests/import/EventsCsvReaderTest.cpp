@@ -293,6 +293,12 @@ TEST(EventsCsvReader, ACommaInAValueIsNamedNotReadAsAnotherLine)
          QStringLiteral("000020|12/03/2026|MASTITIS|0|0"), QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("0"), {}},
         {QStringLiteral("12/03/2026,20,CONDITION SCORE,,,,,,,,2.75,,,,,,,,"), {},
          QStringLiteral("000020|12/03/2026|CONDITION SCORE"), {}, {}, {}, QStringLiteral("2.75")},
+        // One separator more than the other lines: an empty cell is no cut's second half, and the
+        // line holding in every column reads as padded.
+        {QStringLiteral("12/03/2026,97,MASTITIS,,1,1,0,0,0,,,,,,,,,,,"), {}, QStringLiteral("000097|12/03/2026|MASTITIS|1|0"),
+         {}, {}, {}, {}},
+        {QStringLiteral("12/03/2026,20,CONDITION SCORE,,,,,,,,2.75,,,,,,,,,"), {},
+         QStringLiteral("000020|12/03/2026|CONDITION SCORE"), {}, {}, {}, QStringLiteral("2.75")},
     };
     for (const auto &k : cases) {
         SCOPED_TRACE(k.line.toStdString());
