@@ -643,6 +643,16 @@ TEST(JvrExtractReader, ANumberTypedWithADecimalCommaIsJudgedByWhatEachColumnMayH
          QStringLiteral("4,6") + loaded},
         {"so, a separator ending every line", "T,1,26/03/2026,13.8,13.8,0,4.6,3.12,4,6,60", Form::EndedWithComma, {},
          QStringLiteral("4,6") + loaded},
+        // A cell count typed with a thousands comma, where the count cannot tell: it may be a count
+        // of 2 and a sample id 500, so the line is loaded as split and named.
+        {"a cell count 2,500, padded", "T,1,26/03/2026,13.8,13.8,0,4.6,3.12,4.6,2,500", Form::PaddedTo13, {},
+         QStringLiteral("2,500 reads as a number with a thousands comma; the line is loaded as its commas split it")},
+        {"a cell count 1,190, every cell quoted and padded", "T,1,26/03/2026,13.8,13.8,0,4.6,3.12,4.6,1,190",
+         Form::QuotedPaddedTo13, {},
+         QStringLiteral("1,190 reads as a number with a thousands comma; the line is loaded as its commas split it")},
+        {"a cell count 2,500 before an empty sample id, as written", "T,1,26/03/2026,13.8,13.8,0,4.6,3.12,4.6,2,500,",
+         Form::AsWritten, {},
+         QStringLiteral("2,500 reads as a number with a thousands comma; the line is loaded as its commas split it")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -176,11 +176,17 @@ bool joinFits(const ColumnRule &column, double number, bool belowOne = false)
 // joined number in its own, each later value one column to the left. Where moved, a value holds
 // its column's range itself, not the 0 a column may hold for none (a cell count of 0 is no lactose
 // not analysed).
+bool movedHold(const CsvFieldViews &cells, const ColumnRules &rules, const ColumnRule &joinedAt, bool moved);
+
 bool joinHolds(const CsvFieldViews &cells, const ColumnRules &rules, const ColumnRule &joinedAt, bool moved,
                bool belowOne = false)
 {
-    if (!joinFits(joinedAt, joinedNumber(cells, joinedAt.at()), belowOne))
-        return false;
+    return joinFits(joinedAt, joinedNumber(cells, joinedAt.at()), belowOne) && movedHold(cells, rules, joinedAt, moved);
+}
+
+// Whether each value past a joined number holds the column to its left (joinHolds).
+bool movedHold(const CsvFieldViews &cells, const ColumnRules &rules, const ColumnRule &joinedAt, bool moved)
+{
     return std::all_of(rules.begin(), rules.end(), [&](const ColumnRule &rule) {
         if (rule.at() <= joinedAt.at())
             return true;
@@ -349,8 +355,21 @@ QString splitRefusal(const CsvFieldViews &cells, qsizetype at, const ColumnRule 
 // reason the line is refused where it leaves a value its column never holds.
 struct TwoWays {
     QStringList typed;
+    QStringList thousands; // whole numbers that may hold a thousands comma, as typed
     QString refused;
 };
+
+// A whole number followed by exactly three digits in a column of whole numbers, the pair making
+// one the column holds with each later value one column to the left: a number typed with a
+// thousands comma (2,500 cells), which a whole-number column never holds as a decimal.
+bool thousandsHold(const CsvFieldViews &cells, const ColumnRules &rules, const ColumnRule &rule)
+{
+    if (!rule.range() || !rule.whole() || !cutPair(cells, rule.at()) || cells.at(rule.at() + 1).trimmed().size() != 3 ||
+        cells.at(rule.at()).trimmed().startsWith(u'-') || cells.at(rule.at()).trimmed().toInt() == 0)
+        return false;
+    const double number = cells.at(rule.at()).trimmed().toDouble() * 1000 + cells.at(rule.at() + 1).trimmed().toDouble();
+    return rule.range()->holds(number) && movedHold(cells, rules, rule, true);
+}
 
 TwoWays judgeTwoWays(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind, const FileWidth &file,
                      bool held)
@@ -370,6 +389,8 @@ TwoWays judgeTwoWays(const CsvFieldViews &cells, const ColumnRules &rules, const
     const bool countShows = held ? cells.size() == kind.fields : file.countShowsCuts(cells.size(), emptyEnd, kind.fields);
     const bool countTells = countShows && !(kind.openEnded && lastFilled);
     const auto join = [&](const ColumnRule &rule) {
+        if (!countTells && thousandsHold(cells, rules, rule))
+            found.thousands << typedCut(cells, rule.at());
         if (!rule.range() || !cutPair(cells, rule.at()) || writtenForm(cells, rule.at()))
             return;
         if (!held || countTells) {
@@ -409,16 +430,21 @@ TwoWays judgeTwoWays(const CsvFieldViews &cells, const ColumnRules &rules, const
     return found;
 }
 
-QString loadedSplitNote(const QStringList &typed)
+QString loadedSplitNote(const TwoWays &found)
 {
-    return typed.isEmpty() ? QString() : cutText(typed) + QStringLiteral("; the line is loaded as its commas split it");
+    QStringList ways;
+    if (!found.typed.isEmpty())
+        ways << cutText(found.typed);
+    if (found.typed.isEmpty() && !found.thousands.isEmpty())
+        ways << found.thousands.join(QStringLiteral(" or ")) + QStringLiteral(" reads as a number with a thousands comma");
+    return ways.isEmpty() ? QString() : ways.join(QStringLiteral("; ")) + QStringLiteral("; the line is loaded as its commas split it");
 }
 
 } // namespace
 
 QString twoWayNote(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind, const FileWidth &file)
 {
-    return loadedSplitNote(judgeTwoWays(cells, rules, kind, file, false).typed);
+    return loadedSplitNote(judgeTwoWays(cells, rules, kind, file, false));
 }
 
 HeldReading heldToColumns(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind,
@@ -427,7 +453,7 @@ HeldReading heldToColumns(const CsvFieldViews &cells, const ColumnRules &rules, 
     TwoWays found = judgeTwoWays(cells, rules, kind, file, true);
     if (!found.refused.isEmpty())
         return {std::move(found.refused), {}};
-    return {{}, loadedSplitNote(found.typed)};
+    return {{}, loadedSplitNote(found)};
 }
 
 QString NumberRange::text() const

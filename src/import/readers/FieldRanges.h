@@ -183,7 +183,11 @@ QString withCutNumberNote(const QString &reason, const CsvFieldViews &cells, con
 // digits stand where their column seldom holds them (ColumnRule::seldom: a remark 12 after a price
 // 1200, where the remark may be left off; a flag 5 after a score 2, where a score 2.5 may be). The
 // note names each such number as typed: "4,6 reads as a number cut at a decimal comma; the line is
-// loaded as its commas split it". Empty for a line that reads one way. Decided from the line alone.
+// loaded as its commas split it". Where the count cannot tell, a whole number followed by exactly
+// three digits in a column of whole numbers that, joined as thousands, reads the line as well is
+// noted too ("2,500 reads as a number with a thousands comma; the line is loaded as its commas
+// split it"): the split reading may be right (a cell count 2, a sample id 500), so the line is kept
+// and named, never joined on a guess. Empty for a line that reads one way. Decided from the line alone.
 QString twoWayNote(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind, const FileWidth &file);
 
 // A line judged by heldToColumns: refused (the reason) or noted (the note); both empty for a line
