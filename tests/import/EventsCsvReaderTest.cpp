@@ -687,6 +687,70 @@ TEST(EventsCsvReader, ANumberTypedWithADecimalCommaIsJudgedByTheColumnsOfItsEven
     }
 }
 
+// A text typed with a comma and not quoted, in a file whose count cannot tell (each line leaving
+// off its empty last cells): where the split reading leaves a value its column never holds and the
+// two parts read as one leave none, the line is refused naming the text, never read shifted.
+TEST(EventsCsvReader, ATextTypedWithACommaIsNamedWhereTheCountCannotTell)
+{
+    const QStringList herd = QStringLiteral("DATE,LINENO,EVENT,SEVERITY,SUB-CLINICAL,FRLEFT,FRRIGHT,BKLEFT,BKRIGHT,LESION,"
+                                            "SCORE,RESULT,DAYS,CALFEARTAG,CALFSEX,CALFLINENO,NODAYSGRAZED,"
+                                            "AVRNOCOWSGRAZED,AVRNOCOWSINMILK")
+                                 .split(QLatin1Char(','));
+    QStringList commented = herd;
+    commented.insert(2, QStringLiteral("COMMENT"));
+    QStringList commentedAfter = herd;
+    commentedAfter.insert(3, QStringLiteral("COMMENT"));
+    const QString holding = QStringLiteral(" reads as one value holding a comma, which it keeps only in double quotes");
+    const struct {
+        const char *name;
+        QStringList columns;
+        QStringList line;
+        QString reason;
+    } cases[] = {
+        {"a severity Mild, hind", herd,
+         eventLine(herd, {{"DATE", "16/03/2026"}, {"LINENO", "44"}, {"EVENT", "MASTITIS"}, {"SEVERITY", "Mild, hind"},
+                          {"SUB-CLINICAL", "0"}, {"FRLEFT", "0"}, {"FRRIGHT", "0"}, {"BKLEFT", "1"}, {"BKRIGHT", "0"}}),
+         QStringLiteral("Mild, hind") + holding},
+        {"a comment third", commented,
+         eventLine(commented, {{"DATE", "16/03/2026"}, {"LINENO", "44"}, {"COMMENT", "Hind left, mild"}, {"EVENT", "MASTITIS"},
+                               {"SEVERITY", "2"}, {"SUB-CLINICAL", "0"}, {"FRLEFT", "0"}, {"FRRIGHT", "0"}, {"BKLEFT", "1"},
+                               {"BKRIGHT", "1"}}),
+         QStringLiteral("Hind left, mild") + holding},
+        {"a comment after the event", commentedAfter,
+         eventLine(commentedAfter, {{"DATE", "16/03/2026"}, {"LINENO", "44"}, {"EVENT", "MASTITIS"},
+                                    {"COMMENT", "Hind left, mild"}, {"SEVERITY", "2"}, {"SUB-CLINICAL", "0"}, {"FRLEFT", "0"},
+                                    {"FRRIGHT", "0"}, {"BKLEFT", "1"}, {"BKRIGHT", "1"}}),
+         QStringLiteral("Hind left, mild") + holding},
+        {"a condition score after a comment", commentedAfter,
+         eventLine(commentedAfter, {{"DATE", "16/03/2026"}, {"LINENO", "47"}, {"EVENT", "CONDITION SCORE"},
+                                    {"COMMENT", "Thin, ribs"}, {"SCORE", "3.25"}}),
+         QStringLiteral("Thin, ribs") + holding},
+        {"a lesion Sole Ulcer, left hind", herd,
+         eventLine(herd, {{"DATE", "16/03/2026"}, {"LINENO", "45"}, {"EVENT", "LAME"}, {"BKLEFT", "1"},
+                          {"LESION", "Sole Ulcer, left hind"}}),
+         QStringLiteral("Sole Ulcer, left hind") + holding},
+        {"a PD result +, recheck", herd,
+         eventLine(herd, {{"DATE", "16/03/2026"}, {"LINENO", "48"}, {"EVENT", "PD"}, {"RESULT", "+, recheck"}, {"DAYS", "45"}}),
+         QStringLiteral("+, recheck") + holding},
+    };
+    for (const auto &k : cases) {
+        const QStringList valid = eventLine(k.columns, {{"DATE", "16/03/2026"}, {"LINENO", "50"}, {"EVENT", "HEAT"}});
+        for (const Saved saved : {Saved::Short, Saved::Quoted, Saved::ToWidest}) {
+            // A quoting save quotes the text whole: the comma is then the text's own.
+            const QString text = savedText(k.columns, {valid, k.line}, saved);
+            SCOPED_TRACE(std::string(k.name) + "\n" + text.toStdString());
+            const Cleaning c = cleanText(text);
+            if (saved == Saved::Quoted) {
+                EXPECT_TRUE(c.out.rejects.empty());
+                EXPECT_EQ(c.out.lines.count(), 2);
+                continue;
+            }
+            EXPECT_EQ(reasonsOf(c.out.rejects), (std::vector<std::pair<std::int32_t, QString>>{{3, k.reason}}));
+            EXPECT_EQ(c.out.lines.count(), 1);
+        }
+    }
+}
+
 // Empty cells past the header's columns are padding where the header line has them too (a
 // spreadsheet pads every line, or a program ends every line with a separator): most lines' width,
 // or one cell past the header where most lines are. Below a header that ends with a cell of its

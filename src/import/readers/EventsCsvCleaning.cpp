@@ -476,9 +476,16 @@ private:
         if (const QString refused = cutMeasure(views, cells, kind); !refused.isEmpty())
             return reject(raw, lineNumber, refused);
         // Refused now; noted once the line is kept.
-        const HeldReading twoWays = heldToColumns(views, kind.rules, kind.fields, m_width);
+        const HeldReading twoWays = heldToColumns(views, kind.rules, kind.fields, m_width, raw);
         if (!twoWays.refused.isEmpty())
             return reject(raw, lineNumber, twoWays.refused);
+        // A text typed with its comma before the EVENT cell moves the event to the cell after it:
+        // an event no column is of, followed by one a column is of.
+        if (const QString shifted = shiftedEvent(cells, event); shifted != event && !columnsOf(event) && columnsOf(shifted)) {
+            const EventKind &moved = kindOf(shifted);
+            if (const QString refused = heldToColumns(views, moved.rules, moved.fields, m_width, raw).refused; !refused.isEmpty())
+                return reject(raw, lineNumber, refused);
+        }
 
         const int datePos = at("DATE");
         const QString given = cell(cells, datePos);
@@ -682,6 +689,13 @@ private:
         if (const QString shifted = shiftedEvent(cells, event); cut.isEmpty() && shifted != event)
             cut = cutNumberNote(views, kindOf(shifted).rules, kindOf(shifted).fields, zeros);
         return cut;
+    }
+
+    // Whether a column of the file's layout is of the event's lines alone (a severity of a mastitis).
+    static bool columnsOf(const QString &event)
+    {
+        const std::vector<EventsFileColumn> &columns = fileColumns();
+        return std::any_of(columns.begin(), columns.end(), [&](const EventsFileColumn &column) { return column.events.contains(event); });
     }
 
     // The event a line names in the cell after its EVENT cell, which a number cut before the EVENT

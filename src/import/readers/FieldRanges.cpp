@@ -371,8 +371,28 @@ bool thousandsHold(const CsvFieldViews &cells, const ColumnRules &rules, const C
     return rule.range()->holds(number) && movedHold(cells, rules, rule, true);
 }
 
+// For a line held to its columns: two values a comma and a blank part, not quoted ("Mild, hind"),
+// where the split reading leaves a value its column never holds from the first of them on and
+// the two read as one value (each later value one column to the left) leave none: a text typed
+// with its comma, which moved every cell after it. Its reason; empty where there is none.
+QString textCut(QStringView line, const CsvFieldViews &cells, const ColumnRules &rules)
+{
+    const ReadingLeaves split = readingLeaves(cells, rules, -1, 0);
+    if (line.isEmpty() || !split.never)
+        return {};
+    for (qsizetype i = 0; i + 1 < cells.size() && i <= split.never->at(); ++i) {
+        const QStringView value = cells.at(i).trimmed(), next = cells.at(i + 1).trimmed();
+        if (value.isEmpty() || next.isEmpty() || cells.quoted(i) || cells.quoted(i + 1))
+            continue;
+        const QString typed = value.toString() + QStringLiteral(", ") + next.toString();
+        if (line.contains(typed) && !readingLeaves(cells, rules, i, 1).never)
+            return typed + QStringLiteral(" reads as one value holding a comma, which it keeps only in double quotes");
+    }
+    return {};
+}
+
 TwoWays judgeTwoWays(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind, const FileWidth &file,
-                     bool held)
+                     bool held, QStringView line = {})
 {
     TwoWays found;
     const bool emptyEnd = cells.at(cells.size() - 1).trimmed().isEmpty();
@@ -416,6 +436,8 @@ TwoWays judgeTwoWays(const CsvFieldViews &cells, const ColumnRules &rules, const
     if (!countTells) {
         for (const ColumnRule &rule : rules)
             join(rule);
+        if (held && found.refused.isEmpty())
+            found.refused = textCut(line, cells, rules);
     } else {
         // Only a number followed by digits its column seldom holds (asked of that column first, as
         // nearly every line holds there what the column usually holds).
@@ -448,9 +470,9 @@ QString twoWayNote(const CsvFieldViews &cells, const ColumnRules &rules, const K
 }
 
 HeldReading heldToColumns(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind,
-                          const FileWidth &file)
+                          const FileWidth &file, QStringView line)
 {
-    TwoWays found = judgeTwoWays(cells, rules, kind, file, true);
+    TwoWays found = judgeTwoWays(cells, rules, kind, file, true, line);
     if (!found.refused.isEmpty())
         return {std::move(found.refused), {}};
     return {{}, loadedSplitNote(found)};

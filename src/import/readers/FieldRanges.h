@@ -209,9 +209,12 @@ struct HeldReading {
 // only values its column seldom holds (digits alone in free text), or a value its column never
 // holds that the join leaves too (a score on a mastitis line), the line is noted as twoWayNote
 // notes it. A line both readings hold is read as split with nothing said. A line at its kind's
-// full count is noted as twoWayNote notes it.
+// full count is noted as twoWayNote notes it. Whatever else made the extra cell: where the count
+// cannot tell, a split reading leaving a value its column never holds that two values the line
+// (as typed) parts with a comma and a blank explain, read as one, refuses the line naming them:
+// "Mild, hind reads as one value holding a comma, which it keeps only in double quotes".
 HeldReading heldToColumns(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind,
-                          const FileWidth &file);
+                          const FileWidth &file, QStringView line = {});
 
 // The youngest an animal can calve, in days from its birth (docs/udder-health-rules.md, Calvings
 // that cannot be): after the shortest pregnancy seen (262 days) a calving at a year old means
