@@ -1258,6 +1258,7 @@ TEST(TextLines, LinesDecodedOneAtATimeAreTheWholeTextsLines)
         {"\xE2\x82\xAC\r\n\xC3\xA9", "€\r\né"},
         {"\xF0\x9F\x90\x84,\xED\xA0\x80", "ð\u0178\uFFFD\u201E,í\u00A0\u20AC"}, // an encoded surrogate is no UTF-8
         {"a\n\xEF\xBB\xBF" "b", "a\n\uFEFFb"}, {"\xEF\xBB\xBF\xEF\xBB\xBF" "a\n", "a\n"}, // marks past the first
+        {"\xEF\xBB\xBF\xEF\xBB\xBF", ""}, {"\xEF\xBB\xBF\xEF\xBB\xBF\r\n", "\r\n"}, // the marks alone
     };
     for (const auto &[bytes, text] : cases) {
         SCOPED_TRACE(bytes.left(40).toHex().toStdString());
