@@ -751,6 +751,37 @@ TEST(EventsCsvReader, ATextTypedWithACommaIsNamedWhereTheCountCannotTell)
     }
 }
 
+// A file that writes 0 in every number cell it has no value for: a sub-clinical case of severity
+// 0 (0 then 1) with 0 in another event's columns draws no note however it was saved.
+TEST(EventsCsvReader, ZerosWrittenForNoneDrawNoNote)
+{
+    const QStringList herd = QStringLiteral("DATE,LINENO,EVENT,SEVERITY,SUB-CLINICAL,FRLEFT,FRRIGHT,BKLEFT,BKRIGHT,LESION,"
+                                            "SCORE,RESULT,DAYS,CALFEARTAG,CALFSEX,CALFLINENO,NODAYSGRAZED,"
+                                            "AVRNOCOWSGRAZED,AVRNOCOWSINMILK")
+                                 .split(QLatin1Char(','));
+    const auto zeros = [&](std::initializer_list<std::pair<const char *, const char *>> cells) {
+        QStringList line = eventLine(herd, cells);
+        for (const char *number : {"SEVERITY", "SUB-CLINICAL", "FRLEFT", "FRRIGHT", "BKLEFT", "BKRIGHT", "SCORE", "DAYS",
+                                   "NODAYSGRAZED", "AVRNOCOWSGRAZED", "AVRNOCOWSINMILK"})
+            if (QString &cell = line[herd.indexOf(QLatin1String(number))]; cell.isEmpty())
+                cell = QStringLiteral("0");
+        return line;
+    };
+    const std::vector<QStringList> lines = {
+        zeros({{"DATE", "24/05/2023"}, {"LINENO", "36"}, {"EVENT", "MASTITIS"}, {"SUB-CLINICAL", "1"}, {"FRRIGHT", "1"}}),
+        zeros({{"DATE", "24/05/2023"}, {"LINENO", "37"}, {"EVENT", "MASTITIS"}, {"SEVERITY", "2"}, {"FRLEFT", "1"}}),
+        zeros({{"DATE", "24/05/2023"}, {"LINENO", "38"}, {"EVENT", "CONDITION SCORE"}, {"SCORE", "3.25"}}),
+    };
+    for (const Saved saved : {Saved::Plain, Saved::Short, Saved::ToWidest, Saved::Separated, Saved::DataEnded}) {
+        const QString text = savedText(herd, lines, saved);
+        SCOPED_TRACE(text.toStdString());
+        const Cleaning c = cleanText(text);
+        EXPECT_TRUE(c.out.rejects.empty());
+        EXPECT_EQ(reasonsOf(notesOf(c)), (std::vector<std::pair<std::int32_t, QString>>{}));
+        EXPECT_EQ(c.out.lines.count(), 3);
+    }
+}
+
 // Empty cells past the header's columns are padding where the header line has them too (a
 // spreadsheet pads every line, or a program ends every line with a separator): most lines' width,
 // or one cell past the header where most lines are. Below a header that ends with a cell of its

@@ -26,6 +26,17 @@ QString wholeLineNumber(const QString &cell)
     return match.hasMatch() ? match.captured(1) : cell;
 }
 
+namespace {
+
+// A column a line's kind leaves empty, as a file writes it: empty, or 0 where the file writes 0 in
+// every number cell it has no value for (a score of 0 on a mastitis line is no value moved there).
+bool noneGiven(QStringView value)
+{
+    return value.isEmpty() || value == u"0";
+}
+
+} // namespace
+
 ColumnRule ColumnRule::number(int at, NumberRange range, bool whole, bool optional)
 {
     ColumnRule rule;
@@ -74,7 +85,7 @@ ColumnRule ColumnRule::check(int at, std::function<bool(QStringView)> holds)
 
 ColumnRule ColumnRule::leftEmpty(int at)
 {
-    ColumnRule rule = check(at, [](QStringView) { return true; }).seldom([](QStringView value) { return !value.isEmpty(); });
+    ColumnRule rule = check(at, [](QStringView) { return true; }).seldom([](QStringView value) { return !noneGiven(value); });
     rule.m_leftEmpty = true;
     return rule;
 }
@@ -124,7 +135,7 @@ bool ColumnRule::seldomHolds(QStringView value) const
 
 bool ColumnRule::neverHolds(QStringView value) const
 {
-    return !holds(value) || (m_leftEmpty && !value.trimmed().isEmpty());
+    return !holds(value) || (m_leftEmpty && !noneGiven(value.trimmed()));
 }
 
 namespace {

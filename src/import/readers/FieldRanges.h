@@ -84,7 +84,8 @@ public:
     // Whatever the check says of a value (a date, a tag): it is given the value, trimmed.
     static ColumnRule check(int at, std::function<bool(QStringView)> holds);
     // A column of other kinds of line, which a line of this kind leaves empty: whatever it holds
-    // there is left as read, but any value is one the column never holds on this kind's lines.
+    // there is left as read, but any value is one the column never holds on this kind's lines;
+    // but 0, which a file that writes 0 in every number cell it has no value for leaves there.
     static ColumnRule leftEmpty(int at);
     // The same rule, told which values its column holds but seldom (a flag of 5 where flags are 1
     // or 0): the check is given the value, trimmed. Free text seldom holds digits alone, unless
