@@ -296,6 +296,12 @@ TEST(EventsCsvReader, ACommaInAValueIsNamedNotReadAsAnotherLine)
          QStringLiteral("000020|12/03/2026|MASTITIS|0|0"), QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("0"), {}},
         {QStringLiteral("12/03/2026,20,CONDITION SCORE,,,,,,,,2.75,,,,,,,,"), {},
          QStringLiteral("000020|12/03/2026|CONDITION SCORE"), {}, {}, {}, QStringLiteral("2.75")},
+        // One separator more than the other lines: an empty cell is no cut's second half, and the
+        // line holding in every column reads as padded.
+        {QStringLiteral("12/03/2026,97,MASTITIS,,1,1,0,0,0,,,,,,,,,,,"), {}, QStringLiteral("000097|12/03/2026|MASTITIS|1|0"),
+         {}, {}, {}, {}},
+        {QStringLiteral("12/03/2026,20,CONDITION SCORE,,,,,,,,2.75,,,,,,,,,"), {},
+         QStringLiteral("000020|12/03/2026|CONDITION SCORE"), {}, {}, {}, QStringLiteral("2.75")},
     };
     for (const auto &k : cases) {
         SCOPED_TRACE(k.line.toStdString());
@@ -684,6 +690,101 @@ TEST(EventsCsvReader, ANumberTypedWithADecimalCommaIsJudgedByTheColumnsOfItsEven
     }
 }
 
+// A text typed with a comma and not quoted, in a file whose count cannot tell (each line leaving
+// off its empty last cells): where the split reading leaves a value its column never holds and the
+// two parts read as one leave none, the line is refused naming the text, never read shifted.
+TEST(EventsCsvReader, ATextTypedWithACommaIsNamedWhereTheCountCannotTell)
+{
+    const QStringList herd = QStringLiteral("DATE,LINENO,EVENT,SEVERITY,SUB-CLINICAL,FRLEFT,FRRIGHT,BKLEFT,BKRIGHT,LESION,"
+                                            "SCORE,RESULT,DAYS,CALFEARTAG,CALFSEX,CALFLINENO,NODAYSGRAZED,"
+                                            "AVRNOCOWSGRAZED,AVRNOCOWSINMILK")
+                                 .split(QLatin1Char(','));
+    QStringList commented = herd;
+    commented.insert(2, QStringLiteral("COMMENT"));
+    QStringList commentedAfter = herd;
+    commentedAfter.insert(3, QStringLiteral("COMMENT"));
+    const QString holding = QStringLiteral(" reads as one value holding a comma, which it keeps only in double quotes");
+    const struct {
+        const char *name;
+        QStringList columns;
+        QStringList line;
+        QString reason;
+    } cases[] = {
+        {"a severity Mild, hind", herd,
+         eventLine(herd, {{"DATE", "16/03/2026"}, {"LINENO", "44"}, {"EVENT", "MASTITIS"}, {"SEVERITY", "Mild, hind"},
+                          {"SUB-CLINICAL", "0"}, {"FRLEFT", "0"}, {"FRRIGHT", "0"}, {"BKLEFT", "1"}, {"BKRIGHT", "0"}}),
+         QStringLiteral("Mild, hind") + holding},
+        {"a comment third", commented,
+         eventLine(commented, {{"DATE", "16/03/2026"}, {"LINENO", "44"}, {"COMMENT", "Hind left, mild"}, {"EVENT", "MASTITIS"},
+                               {"SEVERITY", "2"}, {"SUB-CLINICAL", "0"}, {"FRLEFT", "0"}, {"FRRIGHT", "0"}, {"BKLEFT", "1"},
+                               {"BKRIGHT", "1"}}),
+         QStringLiteral("Hind left, mild") + holding},
+        {"a comment after the event", commentedAfter,
+         eventLine(commentedAfter, {{"DATE", "16/03/2026"}, {"LINENO", "44"}, {"EVENT", "MASTITIS"},
+                                    {"COMMENT", "Hind left, mild"}, {"SEVERITY", "2"}, {"SUB-CLINICAL", "0"}, {"FRLEFT", "0"},
+                                    {"FRRIGHT", "0"}, {"BKLEFT", "1"}, {"BKRIGHT", "1"}}),
+         QStringLiteral("Hind left, mild") + holding},
+        {"a condition score after a comment", commentedAfter,
+         eventLine(commentedAfter, {{"DATE", "16/03/2026"}, {"LINENO", "47"}, {"EVENT", "CONDITION SCORE"},
+                                    {"COMMENT", "Thin, ribs"}, {"SCORE", "3.25"}}),
+         QStringLiteral("Thin, ribs") + holding},
+        {"a lesion Sole Ulcer, left hind", herd,
+         eventLine(herd, {{"DATE", "16/03/2026"}, {"LINENO", "45"}, {"EVENT", "LAME"}, {"BKLEFT", "1"},
+                          {"LESION", "Sole Ulcer, left hind"}}),
+         QStringLiteral("Sole Ulcer, left hind") + holding},
+        {"a PD result +, recheck", herd,
+         eventLine(herd, {{"DATE", "16/03/2026"}, {"LINENO", "48"}, {"EVENT", "PD"}, {"RESULT", "+, recheck"}, {"DAYS", "45"}}),
+         QStringLiteral("+, recheck") + holding},
+    };
+    for (const auto &k : cases) {
+        const QStringList valid = eventLine(k.columns, {{"DATE", "16/03/2026"}, {"LINENO", "50"}, {"EVENT", "HEAT"}});
+        for (const Saved saved : {Saved::Short, Saved::Quoted, Saved::ToWidest}) {
+            // A quoting save quotes the text whole: the comma is then the text's own.
+            const QString text = savedText(k.columns, {valid, k.line}, saved);
+            SCOPED_TRACE(std::string(k.name) + "\n" + text.toStdString());
+            const Cleaning c = cleanText(text);
+            if (saved == Saved::Quoted) {
+                EXPECT_TRUE(c.out.rejects.empty());
+                EXPECT_EQ(c.out.lines.count(), 2);
+                continue;
+            }
+            EXPECT_EQ(reasonsOf(c.out.rejects), (std::vector<std::pair<std::int32_t, QString>>{{3, k.reason}}));
+            EXPECT_EQ(c.out.lines.count(), 1);
+        }
+    }
+}
+
+// A file that writes 0 in every number cell it has no value for: a sub-clinical case of severity
+// 0 (0 then 1) with 0 in another event's columns draws no note however it was saved.
+TEST(EventsCsvReader, ZerosWrittenForNoneDrawNoNote)
+{
+    const QStringList herd = QStringLiteral("DATE,LINENO,EVENT,SEVERITY,SUB-CLINICAL,FRLEFT,FRRIGHT,BKLEFT,BKRIGHT,LESION,"
+                                            "SCORE,RESULT,DAYS,CALFEARTAG,CALFSEX,CALFLINENO,NODAYSGRAZED,"
+                                            "AVRNOCOWSGRAZED,AVRNOCOWSINMILK")
+                                 .split(QLatin1Char(','));
+    const auto zeros = [&](std::initializer_list<std::pair<const char *, const char *>> cells) {
+        QStringList line = eventLine(herd, cells);
+        for (const char *number : {"SEVERITY", "SUB-CLINICAL", "FRLEFT", "FRRIGHT", "BKLEFT", "BKRIGHT", "SCORE", "DAYS",
+                                   "NODAYSGRAZED", "AVRNOCOWSGRAZED", "AVRNOCOWSINMILK"})
+            if (QString &cell = line[herd.indexOf(QLatin1String(number))]; cell.isEmpty())
+                cell = QStringLiteral("0");
+        return line;
+    };
+    const std::vector<QStringList> lines = {
+        zeros({{"DATE", "24/05/2023"}, {"LINENO", "36"}, {"EVENT", "MASTITIS"}, {"SUB-CLINICAL", "1"}, {"FRRIGHT", "1"}}),
+        zeros({{"DATE", "24/05/2023"}, {"LINENO", "37"}, {"EVENT", "MASTITIS"}, {"SEVERITY", "2"}, {"FRLEFT", "1"}}),
+        zeros({{"DATE", "24/05/2023"}, {"LINENO", "38"}, {"EVENT", "CONDITION SCORE"}, {"SCORE", "3.25"}}),
+    };
+    for (const Saved saved : {Saved::Plain, Saved::Short, Saved::ToWidest, Saved::Separated, Saved::DataEnded}) {
+        const QString text = savedText(herd, lines, saved);
+        SCOPED_TRACE(text.toStdString());
+        const Cleaning c = cleanText(text);
+        EXPECT_TRUE(c.out.rejects.empty());
+        EXPECT_EQ(reasonsOf(notesOf(c)), (std::vector<std::pair<std::int32_t, QString>>{}));
+        EXPECT_EQ(c.out.lines.count(), 3);
+    }
+}
+
 // Empty cells past the header's columns are padding where the header line has them too (a
 // spreadsheet pads every line, or a program ends every line with a separator): most lines' width,
 // or one cell past the header where most lines are. Below a header that ends with a cell of its
@@ -736,11 +837,12 @@ TEST(EventsCsvReader, PaddingIsTheWidthOfMostDataLines)
          {{3, QStringLiteral("the line has 5 cells, its header line 4: ") + cut}}, {}},
         {"DATE,LINENO,EVENT,SCORE\n1/3/2026,1,CONDITION SCORE,3\n1/3/2026,2,CONDITION SCORE,2,75,\n", 1,
          {{3, QStringLiteral("the line has 6 cells, its header line 4: ") + cut}}, {}},
+        // A line ending with one separator more than the others, its columns holding what they
+        // may, reads as padded: an empty cell is no cut's second half.
         {"DATE,LINENO,EVENT,SCORE,\n1/3/2026,1,CONDITION SCORE,3,,\n1/3/2026,2,CONDITION SCORE,2,\n"
          "1/3/2026,3,CONDITION SCORE,4,x\n1/3/2026,4,CONDITION SCORE,1,\n",
-         2,
-         {{2, QStringLiteral("the line has 6 cells, its header line 4: ") + moves},
-          {4, QStringLiteral("the line has 5 cells, its header line 4: ") + moves}},
+         3,
+         {{4, QStringLiteral("the line has 5 cells, its header line 4: ") + moves}},
          {}},
         // The herd's one line, a severity 2 followed by a sub-clinical 0 (the form of a whole
         // value, no cut), ending with a separator.

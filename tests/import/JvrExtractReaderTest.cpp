@@ -380,9 +380,9 @@ TEST(JvrExtractReader, ASecondRecordOfTheSameKeyIsRefusedAndTheFirstKept)
 }
 
 // A version-1 record has its kind's number of fields exactly, but a test day may leave off its
-// sample id: one more, filled or empty (a decimal comma, a column of a later layout), would shift
-// the fields after it. Empty fields past the last shift nothing where a spreadsheet padded every
-// line of the file to one width.
+// sample id: one more filled (a decimal comma, a column of a later layout) would shift the fields
+// after it. Empty fields past the last shift nothing where a spreadsheet padded every line of the
+// file to one width, nor where one line ends with a separator the others lack.
 TEST(JvrExtractReader, EachRecordKindHasItsNumberOfFieldsExactly)
 {
     const QByteArray head = "JVREXTRACT,1\r\nH,1,Herd,,,,,,,,\r\nA,UK1,1,,01/01/2020,F,HO,,\r\n";
@@ -417,8 +417,15 @@ TEST(JvrExtractReader, EachRecordKindHasItsNumberOfFieldsExactly)
         const char tag = exact.at(0);
         const QString kind = QStringLiteral("AIOS").contains(QLatin1Char(tag)) ? QStringLiteral("an %1 record")
                                                                                 : QStringLiteral("a %1 record");
-        for (const auto &[line, fields] : {std::pair{more, k.after + 1}, std::pair{exact + ",", k.after + 1},
-                                           std::pair{more + ",,", k.after + 3}, std::pair{exact + ",,x,", k.after + 3},
+        // One line ending with a separator the others lack reads as the line: an empty field is no
+        // cut's second half.
+        {
+            Read ended(closed(head + exact + ",\r\n")), whole(file);
+            EXPECT_TRUE(ended.rejects.empty() && ended.notes.empty()) << ended.rejects.front().reason.toStdString();
+            EXPECT_EQ(described(ended), described(whole));
+        }
+        for (const auto &[line, fields] : {std::pair{more, k.after + 1}, std::pair{more + ",,", k.after + 3},
+                                           std::pair{exact + ",,x,", k.after + 3},
                                            std::pair{fewer, *k.fewer ? k.after - 2 : k.after - 1}}) {
             const Read read(closed(head + line + "\r\n"));
             ASSERT_EQ(read.rejects.size(), 1u) << line.constData();
@@ -428,11 +435,17 @@ TEST(JvrExtractReader, EachRecordKindHasItsNumberOfFieldsExactly)
                                                       .arg(given)
                                                       .arg(fields));
         }
-        // A line lengthened in a padded file is one field wider than the file's lines.
-        const Read lengthened(paddedTo(file, 11).replace(exact + QByteArray(11 - k.after - 1, ','),
-                                                          exact + QByteArray(11 - k.after, ',')));
-        ASSERT_EQ(lengthened.rejects.size(), 1u);
-        EXPECT_EQ(lengthened.rejects[0].reason,
+        // A line one empty field wider than a padded file's lines reads as padded too; one field
+        // wider with a value there is too long.
+        Read lengthened(paddedTo(file, 11).replace(exact + QByteArray(11 - k.after - 1, ','),
+                                                    exact + QByteArray(11 - k.after, ','))),
+            whole(file);
+        EXPECT_TRUE(lengthened.rejects.empty());
+        EXPECT_EQ(described(lengthened), described(whole));
+        const Read filled(paddedTo(file, 11).replace(exact + QByteArray(11 - k.after - 1, ','),
+                                                      exact + QByteArray(11 - k.after, ',') + "x"));
+        ASSERT_EQ(filled.rejects.size(), 1u);
+        EXPECT_EQ(filled.rejects[0].reason,
                   kind.arg(QLatin1Char(tag)) + QStringLiteral(" has %1 fields after its tag; this one has 11").arg(k.after));
     }
 }
@@ -634,6 +647,16 @@ TEST(JvrExtractReader, ANumberTypedWithADecimalCommaIsJudgedByWhatEachColumnMayH
          QStringLiteral("4,6") + loaded},
         {"so, a separator ending every line", "T,1,26/03/2026,13.8,13.8,0,4.6,3.12,4,6,60", Form::EndedWithComma, {},
          QStringLiteral("4,6") + loaded},
+        // A cell count typed with a thousands comma, where the count cannot tell: it may be a count
+        // of 2 and a sample id 500, so the line is loaded as split and named.
+        {"a cell count 2,500, padded", "T,1,26/03/2026,13.8,13.8,0,4.6,3.12,4.6,2,500", Form::PaddedTo13, {},
+         QStringLiteral("2,500 reads as a number with a thousands comma; the line is loaded as its commas split it")},
+        {"a cell count 1,190, every cell quoted and padded", "T,1,26/03/2026,13.8,13.8,0,4.6,3.12,4.6,1,190",
+         Form::QuotedPaddedTo13, {},
+         QStringLiteral("1,190 reads as a number with a thousands comma; the line is loaded as its commas split it")},
+        {"a cell count 2,500 before an empty sample id, as written", "T,1,26/03/2026,13.8,13.8,0,4.6,3.12,4.6,2,500,",
+         Form::AsWritten, {},
+         QStringLiteral("2,500 reads as a number with a thousands comma; the line is loaded as its commas split it")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -1239,6 +1262,7 @@ TEST(TextLines, LinesDecodedOneAtATimeAreTheWholeTextsLines)
         {"\xE2\x82\xAC\r\n\xC3\xA9", "€\r\né"},
         {"\xF0\x9F\x90\x84,\xED\xA0\x80", "ð\u0178\uFFFD\u201E,í\u00A0\u20AC"}, // an encoded surrogate is no UTF-8
         {"a\n\xEF\xBB\xBF" "b", "a\n\uFEFFb"}, {"\xEF\xBB\xBF\xEF\xBB\xBF" "a\n", "a\n"}, // marks past the first
+        {"\xEF\xBB\xBF\xEF\xBB\xBF", ""}, {"\xEF\xBB\xBF\xEF\xBB\xBF\r\n", "\r\n"}, // the marks alone
     };
     for (const auto &[bytes, text] : cases) {
         SCOPED_TRACE(bytes.left(40).toHex().toStdString());

@@ -333,8 +333,10 @@ TEST(QuarnelHerdFile, CheckAndReadHoldEachFieldToItsRange)
          "A record of type 93 has at most 6 fields; this one has 7: 3,25 reads as a number cut at a decimal comma."},
         {QStringLiteral("1,,82,01/05/2020,Mart,850,00,F"),
          "A record of type 82 has at most 7 fields; this one has 8: 850,00 reads as a number cut at a decimal comma."},
-        // Past the last field, a field empty or not counts on a line wider than the file's lines.
-        {QStringLiteral("1,,82,01/05/2020,Mart,,,,"), "A record of type 82 has at most 7 fields; this one has 9."},
+        // Past the last field, a filled field counts on a line wider than the file's lines; empty
+        // ones alone are no cut's second half, and the line holding in every column reads as padded.
+        {QStringLiteral("1,,82,01/05/2020,Mart,,,,"), {}},
+        {QStringLiteral("1,,82,01/05/2020,Mart,,,,x"), "A record of type 82 has at most 7 fields; this one has 9."},
         {QStringLiteral("1,,13,15/04/2020,10.5,11.25,0.8,23,S7,,,4,3.2,4.6,125,,x"),
          "A record of type 13 has at most 15 fields; this one has 17."},
         // A line of any length to its kind's last field reads as it stands: its sample id a number,
@@ -356,6 +358,11 @@ TEST(QuarnelHerdFile, CheckAndReadHoldEachFieldToItsRange)
         {QStringLiteral("1,,97,01/05/2020,SCC,120,85,300,40"), {}},
         {QStringLiteral("1,,97,01/05/2020,SCC,32767,-32768,0,0,,"), {}},
         {QStringLiteral("1,,97,01/05/2020,SCC,1.5,0,0,0,,"), {}},
+        {QStringLiteral("1,,97,01/05/2020,CMT,1,0,2,3"), {}},
+        {QStringLiteral("1,,76,01/05/2020,Mastitis,Y,,,Y,Y,7"), {}},
+        {QStringLiteral("1,,66,01/05/2020,,45,positive"), {}},
+        {QStringLiteral("1,,67,01/05/2020,,, cyst "), {}},
+        {QStringLiteral("1,,73,01/05/2020,Lame,Y,,"), {}},
         {QStringLiteral("1,,97,01/05/2020,SCC,0,0,0,40000,,"), "The value '40000' of field 8 is not from -32768 to 32767."},
     };
     const auto fault = [](const QStringList &lines) {
@@ -367,6 +374,14 @@ TEST(QuarnelHerdFile, CheckAndReadHoldEachFieldToItsRange)
         const QStringList lines{QStringLiteral("H,N"), animalLine({{0, "1"}}), c.line};
         EXPECT_EQ(fault(lines), c.fault);
         EXPECT_EQ(readFault(lines), c.fault.isEmpty() ? QString() : QStringLiteral("Line 3: ") + c.fault + QLatin1Char(' ') + c.line);
+        // A line taken, ending with empty fields past its kind's last (a separator typed at its
+        // end), is taken too: an empty field is no cut's second half.
+        if (c.fault.isEmpty())
+            for (const QString &ended : {c.line + QStringLiteral(","), c.line + QStringLiteral(",,,")}) {
+                const QStringList endedLines{QStringLiteral("H,N"), animalLine({{0, "1"}}), ended};
+                EXPECT_EQ(fault(endedLines), QString()) << ended.toStdString();
+                EXPECT_EQ(readFault(endedLines), QString()) << ended.toStdString();
+            }
     }
     // The lactation number the animal's age allows: born 1 January 2016, 4001 days old today, so at
     // most 13 (a first at one year, then one every 280 days); with no birth date at most 30.

@@ -68,10 +68,10 @@ protected:
             GTEST_SKIP() << "a copy of another account needs another user: the tests run as one that cannot switch";
         ProgramFolderFixture::SetUp();
         import::setDefaultImportStages(import::programImportStages());
-        // A recording line with a field too many: each copy's Load writes the list of the rejected lines.
+        // A recording line with a filled field too many: each copy's Load writes the list of the rejected lines.
         QFile small(testsupport::dataPath(QStringLiteral("jvr/small.DAT")));
         ASSERT_TRUE(small.open(QIODevice::ReadOnly));
-        const QByteArray data = small.readAll().replace("T,2,12/04/2022,,10,,,,,,", "T,2,12/04/2022,,10,,,,,,,");
+        const QByteArray data = small.readAll().replace("T,2,12/04/2022,,10,,,,,,", "T,2,12/04/2022,,10,,,,,,,x");
         testsupport::writeZip(extract, {{QStringLiteral("JVR0001.DAT"), inputs.write(QStringLiteral("JVR0001.DAT"), data)}});
         testsupport::openFolderToAnotherAccount(inputs.path(), 0755);
         ASSERT_EQ(::chmod(QFile::encodeName(extract).constData(), 0644), 0);

@@ -484,9 +484,16 @@ private:
         if (const QString refused = cutMeasure(views, cells, kind); !refused.isEmpty())
             return reject(raw, lineNumber, refused);
         // Refused now; noted once the line is kept.
-        const HeldReading twoWays = heldToColumns(views, kind.rules, kind.fields, m_width);
+        const HeldReading twoWays = heldToColumns(views, kind.rules, kind.fields, m_width, raw);
         if (!twoWays.refused.isEmpty())
             return reject(raw, lineNumber, twoWays.refused);
+        // A text typed with its comma before the EVENT cell moves the event to the cell after it:
+        // an event no column is of, followed by one a column is of.
+        if (const QString shifted = shiftedEvent(cells, event); shifted != event && !columnsOf(event) && columnsOf(shifted)) {
+            const EventKind &moved = kindOf(shifted);
+            if (const QString refused = heldToColumns(views, moved.rules, moved.fields, m_width, raw).refused; !refused.isEmpty())
+                return reject(raw, lineNumber, refused);
+        }
 
         const int datePos = at("DATE");
         const QString given = cell(cells, datePos);
@@ -535,12 +542,13 @@ private:
     // the header's headings with empty cells where the header line is too (a spreadsheet pads
     // every line to the widest, and some programs end every line with a separator): FileWidth
     // tells where they are padding. A line with more cells than that, or with a value past the
-    // header's headings, holds a value typed with a comma that moves every cell after it.
+    // header's headings, holds a value typed with a comma that moves every cell after it; but one
+    // only ending with empty cells more is read as padded where its columns hold it (readsPadded).
     QString tooManyCells(const QString &raw, const CsvFieldViews &views, const QStringList &cells)
     {
         const qsizetype columns = m_header.fields;
         const qsizetype counted = countedFields(cells, columns, m_width);
-        if (counted <= columns)
+        if (counted <= columns || readsPadded(views, counted, kindOf(eventIn(cells)).rules, kindOf(eventIn(cells)).fields))
             return {};
         return QStringLiteral("the line has %1 cells, its header line %2: ").arg(counted).arg(columns) +
                commaTooMany(raw, views, cells);
@@ -662,7 +670,7 @@ private:
     // the one text written with a comma and a blank, as typed.
     QString commaTooMany(const QString &raw, const CsvFieldViews &views, const QStringList &cells)
     {
-        if (const QString cut = numberCut(views, cells); !cut.isEmpty())
+        if (const QString cut = numberCut(views, cells, false); !cut.isEmpty())
             return cut;
         QStringList texts;
         for (qsizetype c = 0; c + 1 < cells.size(); ++c) {
@@ -672,19 +680,30 @@ private:
         }
         if (texts.size() == 1)
             return texts.front() + QStringLiteral(" reads as one value holding a comma, which it keeps only in double quotes");
+        if (const QString cut = numberCut(views, cells, true); !cut.isEmpty())
+            return cut;
         return QStringLiteral("a value holding a comma and not in double quotes moves every cell after it");
     }
 
     // The numbers a decimal comma may have cut in a line of a cell too many (cutNumberNote), held to
     // the columns of the line's event (or, where the cut came before the EVENT cell, of the event
-    // in the cell after it); empty where none reads the line at its header's count.
-    QString numberCut(const CsvFieldViews &views, const QStringList &cells)
+    // in the cell after it); empty where none reads the line at its header's count. zeros: a join
+    // whose fraction is zeros alone too (a severity 1 then a flag 0), asked after a text typed
+    // with its comma, which such a join would hide.
+    QString numberCut(const CsvFieldViews &views, const QStringList &cells, bool zeros)
     {
         const QString event = eventIn(cells);
-        QString cut = cutNumberNote(views, kindOf(event).rules, kindOf(event).fields);
+        QString cut = cutNumberNote(views, kindOf(event).rules, kindOf(event).fields, zeros);
         if (const QString shifted = shiftedEvent(cells, event); cut.isEmpty() && shifted != event)
-            cut = cutNumberNote(views, kindOf(shifted).rules, kindOf(shifted).fields);
+            cut = cutNumberNote(views, kindOf(shifted).rules, kindOf(shifted).fields, zeros);
         return cut;
+    }
+
+    // Whether a column of the file's layout is of the event's lines alone (a severity of a mastitis).
+    static bool columnsOf(const QString &event)
+    {
+        const std::vector<EventsFileColumn> &columns = fileColumns();
+        return std::any_of(columns.begin(), columns.end(), [&](const EventsFileColumn &column) { return column.events.contains(event); });
     }
 
     // The event a line names in the cell after its EVENT cell, which a number cut before the EVENT

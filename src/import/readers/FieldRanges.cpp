@@ -26,6 +26,17 @@ QString wholeLineNumber(const QString &cell)
     return match.hasMatch() ? match.captured(1) : cell;
 }
 
+namespace {
+
+// A column a line's kind leaves empty, as a file writes it: empty, or 0 where the file writes 0 in
+// every number cell it has no value for (a score of 0 on a mastitis line is no value moved there).
+bool noneGiven(QStringView value)
+{
+    return value.isEmpty() || value == u"0";
+}
+
+} // namespace
+
 ColumnRule ColumnRule::number(int at, NumberRange range, bool whole, bool optional)
 {
     ColumnRule rule;
@@ -74,7 +85,7 @@ ColumnRule ColumnRule::check(int at, std::function<bool(QStringView)> holds)
 
 ColumnRule ColumnRule::leftEmpty(int at)
 {
-    ColumnRule rule = check(at, [](QStringView) { return true; }).seldom([](QStringView value) { return !value.isEmpty(); });
+    ColumnRule rule = check(at, [](QStringView) { return true; }).seldom([](QStringView value) { return !noneGiven(value); });
     rule.m_leftEmpty = true;
     return rule;
 }
@@ -124,7 +135,7 @@ bool ColumnRule::seldomHolds(QStringView value) const
 
 bool ColumnRule::neverHolds(QStringView value) const
 {
-    return !holds(value) || (m_leftEmpty && !value.trimmed().isEmpty());
+    return !holds(value) || (m_leftEmpty && !noneGiven(value.trimmed()));
 }
 
 namespace {
@@ -176,11 +187,17 @@ bool joinFits(const ColumnRule &column, double number, bool belowOne = false)
 // joined number in its own, each later value one column to the left. Where moved, a value holds
 // its column's range itself, not the 0 a column may hold for none (a cell count of 0 is no lactose
 // not analysed).
+bool movedHold(const CsvFieldViews &cells, const ColumnRules &rules, const ColumnRule &joinedAt, bool moved);
+
 bool joinHolds(const CsvFieldViews &cells, const ColumnRules &rules, const ColumnRule &joinedAt, bool moved,
                bool belowOne = false)
 {
-    if (!joinFits(joinedAt, joinedNumber(cells, joinedAt.at()), belowOne))
-        return false;
+    return joinFits(joinedAt, joinedNumber(cells, joinedAt.at()), belowOne) && movedHold(cells, rules, joinedAt, moved);
+}
+
+// Whether each value past a joined number holds the column to its left (joinHolds).
+bool movedHold(const CsvFieldViews &cells, const ColumnRules &rules, const ColumnRule &joinedAt, bool moved)
+{
     return std::all_of(rules.begin(), rules.end(), [&](const ColumnRule &rule) {
         if (rule.at() <= joinedAt.at())
             return true;
@@ -220,20 +237,19 @@ bool writtenForm(const CsvFieldViews &cells, qsizetype at)
            joinedNumber(cells, at) == 0;
 }
 
-// The numbers as typed whose join reads the line at its kind's count (cutNumberNote); withForms:
-// also those whose fraction is zeros alone or that join to zero, the forms a whole value followed
-// by 0 is written in (a severity 2 then a flag 0), which alone prove no cut.
-QStringList cutsAtCount(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind, bool withForms)
+// The numbers as typed whose join reads the line at its kind's count (cutNumberNote); forms: those
+// whose fraction is zeros alone or that join to zero instead, the forms a whole value followed by
+// 0 is written in (a severity 1 then a flag 0), which alone prove no cut.
+QStringList cutsAtCount(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind, bool forms = false)
 {
     QStringList typed;
     for (const ColumnRule &rule : rules) {
-        if (!rule.range() || !cutPair(cells, rule.at()))
+        if (!rule.range() || !cutPair(cells, rule.at()) || writtenForm(cells, rule.at()) != forms)
             continue;
-        const bool form = writtenForm(cells, rule.at());
         bool fits = true; // the joined line at its kind's count: past it, padding alone
         for (qsizetype i = kind.fields + 1; i < cells.size() && fits; ++i)
             fits = cells.at(i).trimmed().isEmpty();
-        if (fits && (withForms || !form) && joinHolds(cells, rules, rule, false))
+        if (fits && joinHolds(cells, rules, rule, false))
             typed << typedCut(cells, rule.at());
     }
     return typed;
@@ -243,7 +259,7 @@ QStringList cutsAtCount(const CsvFieldViews &cells, const ColumnRules &rules, co
 
 bool commaMayCut(QStringView line, const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind)
 {
-    if (!cutsAtCount(cells, rules, kind, false).isEmpty())
+    if (!cutsAtCount(cells, rules, kind).isEmpty())
         return true;
     const bool moved = std::any_of(rules.begin(), rules.end(), [&](const ColumnRule &rule) {
         return rule.at() < cells.size() && rule.at() < kind.fields && !rule.holds(cells.at(rule.at()));
@@ -275,9 +291,10 @@ CutInLine commaCutIn(ColumnRules rules, KindFields kind, bool quoted)
     };
 }
 
-QString cutNumberNote(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind)
+QString cutNumberNote(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind, bool zeros)
 {
-    return cutText(cutsAtCount(cells, rules, kind, true));
+    const QStringList cuts = cutsAtCount(cells, rules, kind);
+    return cutText(cuts.isEmpty() && zeros ? cutsAtCount(cells, rules, kind, true) : cuts);
 }
 
 QString withCutNumberNote(const QString &reason, const CsvFieldViews &cells, const ColumnRules &rules,
@@ -313,6 +330,25 @@ ReadingLeaves readingLeaves(const CsvFieldViews &cells, const ColumnRules &rules
     return left;
 }
 
+} // namespace
+
+bool readsPadded(const CsvFieldViews &cells, qsizetype counted, const ColumnRules &rules, const KindFields &kind)
+{
+    if (kind.fields <= 0 || counted <= kind.fields || counted > cells.size())
+        return false;
+    for (qsizetype i = kind.fields; i < counted; ++i)
+        if (!cells.at(i).trimmed().isEmpty())
+            return false;
+    const ReadingLeaves split = readingLeaves(cells, rules, -1, 0);
+    if (split.never || !cutsAtCount(cells, rules, kind).isEmpty())
+        return false;
+    // A whole value then a 0 is the form of two values (a severity 1 then a flag 0), unless the
+    // split leaves digits where its column seldom holds them (a cell count 258,0 leaving a sample id 0).
+    return !split.seldom || cutsAtCount(cells, rules, kind, true).isEmpty();
+}
+
+namespace {
+
 // "1,5 reads as a number cut at a decimal comma: read as its commas split it, SUB-CLINICAL would
 // hold 5, which it never does".
 QString splitRefusal(const CsvFieldViews &cells, qsizetype at, const ColumnRule &never)
@@ -330,11 +366,44 @@ QString splitRefusal(const CsvFieldViews &cells, qsizetype at, const ColumnRule 
 // reason the line is refused where it leaves a value its column never holds.
 struct TwoWays {
     QStringList typed;
+    QStringList thousands; // whole numbers that may hold a thousands comma, as typed
     QString refused;
 };
 
+// A whole number followed by exactly three digits in a column of whole numbers, the pair making
+// one the column holds with each later value one column to the left: a number typed with a
+// thousands comma (2,500 cells), which a whole-number column never holds as a decimal.
+bool thousandsHold(const CsvFieldViews &cells, const ColumnRules &rules, const ColumnRule &rule)
+{
+    if (!rule.range() || !rule.whole() || !cutPair(cells, rule.at()) || cells.at(rule.at() + 1).trimmed().size() != 3 ||
+        cells.at(rule.at()).trimmed().startsWith(u'-') || cells.at(rule.at()).trimmed().toInt() == 0)
+        return false;
+    const double number = cells.at(rule.at()).trimmed().toDouble() * 1000 + cells.at(rule.at() + 1).trimmed().toDouble();
+    return rule.range()->holds(number) && movedHold(cells, rules, rule, true);
+}
+
+// For a line held to its columns: two values a comma and a blank part, not quoted ("Mild, hind"),
+// where the split reading leaves a value its column never holds from the first of them on and
+// the two read as one value (each later value one column to the left) leave none: a text typed
+// with its comma, which moved every cell after it. Its reason; empty where there is none.
+QString textCut(QStringView line, const CsvFieldViews &cells, const ColumnRules &rules)
+{
+    const ReadingLeaves split = readingLeaves(cells, rules, -1, 0);
+    if (line.isEmpty() || !split.never)
+        return {};
+    for (qsizetype i = 0; i + 1 < cells.size() && i <= split.never->at(); ++i) {
+        const QStringView value = cells.at(i).trimmed(), next = cells.at(i + 1).trimmed();
+        if (value.isEmpty() || next.isEmpty() || cells.quoted(i) || cells.quoted(i + 1))
+            continue;
+        const QString typed = value.toString() + QStringLiteral(", ") + next.toString();
+        if (line.contains(typed) && !readingLeaves(cells, rules, i, 1).never)
+            return typed + QStringLiteral(" reads as one value holding a comma, which it keeps only in double quotes");
+    }
+    return {};
+}
+
 TwoWays judgeTwoWays(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind, const FileWidth &file,
-                     bool held)
+                     bool held, QStringView line = {})
 {
     TwoWays found;
     const bool emptyEnd = cells.at(cells.size() - 1).trimmed().isEmpty();
@@ -351,6 +420,8 @@ TwoWays judgeTwoWays(const CsvFieldViews &cells, const ColumnRules &rules, const
     const bool countShows = held ? cells.size() == kind.fields : file.countShowsCuts(cells.size(), emptyEnd, kind.fields);
     const bool countTells = countShows && !(kind.openEnded && lastFilled);
     const auto join = [&](const ColumnRule &rule) {
+        if (!countTells && thousandsHold(cells, rules, rule))
+            found.thousands << typedCut(cells, rule.at());
         if (!rule.range() || !cutPair(cells, rule.at()) || writtenForm(cells, rule.at()))
             return;
         if (!held || countTells) {
@@ -376,6 +447,8 @@ TwoWays judgeTwoWays(const CsvFieldViews &cells, const ColumnRules &rules, const
     if (!countTells) {
         for (const ColumnRule &rule : rules)
             join(rule);
+        if (held && found.refused.isEmpty())
+            found.refused = textCut(line, cells, rules);
     } else {
         // Only a number followed by digits its column seldom holds (asked of that column first, as
         // nearly every line holds there what the column usually holds).
@@ -390,25 +463,30 @@ TwoWays judgeTwoWays(const CsvFieldViews &cells, const ColumnRules &rules, const
     return found;
 }
 
-QString loadedSplitNote(const QStringList &typed)
+QString loadedSplitNote(const TwoWays &found)
 {
-    return typed.isEmpty() ? QString() : cutText(typed) + QStringLiteral("; the line is loaded as its commas split it");
+    QStringList ways;
+    if (!found.typed.isEmpty())
+        ways << cutText(found.typed);
+    if (found.typed.isEmpty() && !found.thousands.isEmpty())
+        ways << found.thousands.join(QStringLiteral(" or ")) + QStringLiteral(" reads as a number with a thousands comma");
+    return ways.isEmpty() ? QString() : ways.join(QStringLiteral("; ")) + QStringLiteral("; the line is loaded as its commas split it");
 }
 
 } // namespace
 
 QString twoWayNote(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind, const FileWidth &file)
 {
-    return loadedSplitNote(judgeTwoWays(cells, rules, kind, file, false).typed);
+    return loadedSplitNote(judgeTwoWays(cells, rules, kind, file, false));
 }
 
 HeldReading heldToColumns(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind,
-                          const FileWidth &file)
+                          const FileWidth &file, QStringView line)
 {
-    TwoWays found = judgeTwoWays(cells, rules, kind, file, true);
+    TwoWays found = judgeTwoWays(cells, rules, kind, file, true, line);
     if (!found.refused.isEmpty())
         return {std::move(found.refused), {}};
-    return {{}, loadedSplitNote(found.typed)};
+    return {{}, loadedSplitNote(found)};
 }
 
 QString NumberRange::text() const

@@ -84,7 +84,8 @@ public:
     // Whatever the check says of a value (a date, a tag): it is given the value, trimmed.
     static ColumnRule check(int at, std::function<bool(QStringView)> holds);
     // A column of other kinds of line, which a line of this kind leaves empty: whatever it holds
-    // there is left as read, but any value is one the column never holds on this kind's lines.
+    // there is left as read, but any value is one the column never holds on this kind's lines;
+    // but 0, which a file that writes 0 in every number cell it has no value for leaves there.
     static ColumnRule leftEmpty(int at);
     // The same rule, told which values its column holds but seldom (a flag of 5 where flags are 1
     // or 0): the check is given the value, trimmed. Free text seldom holds digits alone, unless
@@ -145,16 +146,28 @@ QString withCutBefore(const QString &reason, const CsvFieldViews &cells, const C
 // each a number column holding a whole number followed by one to three digits (as for
 // withCutBefore) that, joined again, leaves the line at its kind's count and every column
 // holding what it may: "3,92 reads as a number cut at a decimal comma" ("12,5 or 4,6 reads ..."
-// where more than one could be). Empty when none could be.
-QString cutNumberNote(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind);
+// where more than one could be). A join whose fraction is zeros alone (1,0: a severity 1 then a
+// flag 0, or 850,00) is named only where no other is, and then only where zeros: a caller that
+// has another way to name what moved the line (a text typed with its comma) asks without first.
+// Empty when none could be.
+QString cutNumberNote(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind, bool zeros = true);
 // Whether a comma typed in a value may be what made a line (as typed; cells: as cut) one empty
-// field longer than its kind: a number cutNumberNote names (but a whole value followed by 0, or a
-// join to 0, as the forms 2,0 and 0,0 are written), a value its column cannot hold with
+// field longer than its kind: a number cutNumberNote names, a value its column cannot hold with
 // that field dropped (a value moved a column on), or two values that a comma and a blank part
 // ("Smith, Daisy": a text typed with its comma). A line of none of these ends with a separator.
 bool commaMayCut(QStringView line, const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind);
 // The same for FileWidth, of a line cut at commas (quoted fields whole where quoted).
 CutInLine commaCutIn(ColumnRules rules, KindFields kind, bool quoted = false);
+// Whether a line longer than its kind (counted fields of it, countedFields) reads as its padded
+// copy: every field past its kind's is empty, read as its commas split it no value is left in a
+// column that never holds it (ColumnRule::neverHolds), and no number a decimal comma may have cut
+// reads it at its kind's count (cutNumberNote; a fraction of zeros alone only where the split leaves
+// digits where its column seldom holds them). An empty field is
+// never the second half of a cut (its digits would be there), so a line that only ends with a
+// separator more than the file's other lines (a hand edit) is then taken at its kind's count and
+// judged as any line whose count cannot tell (twoWayNote, heldToColumns). Any other is too long,
+// its reason naming the cut.
+bool readsPadded(const CsvFieldViews &cells, qsizetype counted, const ColumnRules &rules, const KindFields &kind);
 // A reason with cutNumberNote added (": 4,6 reads as ..."); the reason alone where none was cut.
 QString withCutNumberNote(const QString &reason, const CsvFieldViews &cells, const ColumnRules &rules,
                           const KindFields &kind);
@@ -171,7 +184,11 @@ QString withCutNumberNote(const QString &reason, const CsvFieldViews &cells, con
 // digits stand where their column seldom holds them (ColumnRule::seldom: a remark 12 after a price
 // 1200, where the remark may be left off; a flag 5 after a score 2, where a score 2.5 may be). The
 // note names each such number as typed: "4,6 reads as a number cut at a decimal comma; the line is
-// loaded as its commas split it". Empty for a line that reads one way. Decided from the line alone.
+// loaded as its commas split it". Where the count cannot tell, a whole number followed by exactly
+// three digits in a column of whole numbers that, joined as thousands, reads the line as well is
+// noted too ("2,500 reads as a number with a thousands comma; the line is loaded as its commas
+// split it"): the split reading may be right (a cell count 2, a sample id 500), so the line is kept
+// and named, never joined on a guess. Empty for a line that reads one way. Decided from the line alone.
 QString twoWayNote(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind, const FileWidth &file);
 
 // A line judged by heldToColumns: refused (the reason) or noted (the note); both empty for a line
@@ -193,9 +210,12 @@ struct HeldReading {
 // only values its column seldom holds (digits alone in free text), or a value its column never
 // holds that the join leaves too (a score on a mastitis line), the line is noted as twoWayNote
 // notes it. A line both readings hold is read as split with nothing said. A line at its kind's
-// full count is noted as twoWayNote notes it.
+// full count is noted as twoWayNote notes it. Whatever else made the extra cell: where the count
+// cannot tell, a split reading leaving a value its column never holds that two values the line
+// (as typed) parts with a comma and a blank explain, read as one, refuses the line naming them:
+// "Mild, hind reads as one value holding a comma, which it keeps only in double quotes".
 HeldReading heldToColumns(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind,
-                          const FileWidth &file);
+                          const FileWidth &file, QStringView line = {});
 
 // The youngest an animal can calve, in days from its birth (docs/udder-health-rules.md, Calvings
 // that cannot be): after the shortest pregnancy seen (262 days) a calving at a year old means

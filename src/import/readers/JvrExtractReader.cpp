@@ -389,6 +389,16 @@ QString fieldCountFault(char16_t tag, const CsvFieldViews &fields, qsizetype cou
     return withCutNumberNote(count, fields, rules.columns, rules.fields);
 }
 
+// How many of a record's fields count (countedFields); a line longer than its kind only by empty
+// fields, its columns holding what they may, counts as its padded copy (readsPadded). The herd
+// header and the end record, which refuse the file, have no columns to hold the line to.
+qsizetype recordFields(char16_t tag, const Fields &fields, const FileWidth &width)
+{
+    const qsizetype counted = countedFields(fields, fieldsOf(tag), width);
+    const RecordRules &rules = rulesOf(tag);
+    return !rules.columns.empty() && readsPadded(fields, counted, rules.columns, rules.fields) ? fieldsOf(tag) : counted;
+}
+
 
 // The line number an animal record gives, read from its first three fields alone: the rest of a
 // rejected line may be too long, or too broken, to be split.
@@ -491,7 +501,7 @@ private:
         if (tag != u'I' && tag != u'O' && tag != u'Z')
             return;
         const DateField date = parseDate(m_fields.at(2));
-        if (!fieldsFit(tag, countedFields(m_fields, fieldsOf(tag), m_width)) || !date.date || !tooLongField(m_fields).isEmpty())
+        if (!fieldsFit(tag, recordFields(tag, m_fields, m_width)) || !date.date || !tooLongField(m_fields).isEmpty())
             return;
         if (tag == u'I' && !comeInHow(m_fields.at(3)))
             return;
@@ -744,7 +754,7 @@ public:
         const int needed = fieldsOf(tag);
         if (needed == 0)
             return QStringLiteral("unknown record type \"") + fields.at(0).toString() + QLatin1Char('"');
-        if (const qsizetype counted = countedFields(fields, needed, m_width); !fieldsFit(tag, counted))
+        if (const qsizetype counted = recordFields(tag, fields, m_width); !fieldsFit(tag, counted))
             return fieldCountFault(tag, fields, counted);
         if (tag == u'H')
             return QStringLiteral("the herd header is given twice");

@@ -292,7 +292,8 @@ QString rangeFault(const QuarnelRecord &line, const vb::Date &today)
             return QStringLiteral("Field %1 (%2) is quoted: the file's fields are cut at every comma, unquoted.")
                 .arg(i)
                 .arg(line.fields.at(i));
-    if (const KindFields kind = quarnelKindFields(line); kind.fields > 0 && line.counted > kind.fields) {
+    if (const KindFields kind = quarnelKindFields(line);
+        kind.fields > 0 && line.counted > kind.fields && !readsPadded(quarnelCells(line), line.counted, rules, kind)) {
         const QString reason = QStringLiteral("A record of type %1 has at most %2 fields; this one has %3")
                                    .arg(line.kind)
                                    .arg(kind.fields)
@@ -346,9 +347,10 @@ constexpr vb::Date kQuarnelLastDay{2958465}; // 31 December 9999
 QString quarnelTwoWays(const QuarnelRecord &line, const FileWidth &width, const std::optional<vb::Date> &today)
 {
     const KindFields kind = quarnelKindFields(line);
-    if (kind.fields == 0 || line.counted > kind.fields)
+    const ColumnRules rules = quarnelColumnRules(line, today.value_or(kQuarnelLastDay));
+    if (kind.fields == 0 || (line.counted > kind.fields && !readsPadded(quarnelCells(line), line.counted, rules, kind)))
         return {};
-    return twoWayNote(quarnelCells(line), quarnelColumnRules(line, today.value_or(kQuarnelLastDay)), kind, width);
+    return twoWayNote(quarnelCells(line), rules, kind, width);
 }
 
 [[noreturn]] void notADate(const QuarnelRecord &line)

@@ -172,11 +172,16 @@ std::optional<QStringList> quotedCsvFields(QStringView line, QString &reason, St
 DecodedLines::DecodedLines(QByteArray bytes, qsizetype pieceBytes)
 {
     const QByteArrayView all(bytes);
-    const qsizetype begin = all.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    // The whole text's decoding drops a byte-order mark at its start and, decoded as UTF-8, a second
+    // one after it (the decoder's own), so the lines begin after both: a file of marks alone has no
+    // line.
+    qsizetype begin = all.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     // Line ends are single bytes in both encodings and never inside a UTF-8 sequence, so the
     // whole is valid UTF-8 exactly when every line is, and each line decodes alone as it does
     // within the whole.
     m_utf8 = all.sliced(begin).isValidUtf8();
+    if (m_utf8 && begin > 0 && all.sliced(begin).startsWith("\xEF\xBB\xBF"))
+        begin += 3;
     const qsizetype bytesSize = all.size();
     qsizetype pieceStart = begin, pieceFirstLine = 0;
     const auto endPiece = [&](qsizetype end) {
@@ -246,10 +251,9 @@ QString DecodedLines::decoded(qsizetype i, qsizetype longest) const
     const QByteArrayView bytes = QByteArrayView(piece.bytes).sliced(start, lineEnd(piece.bytes, start) - start);
     if (!m_utf8)
         return decodeCp1252(bytes.first(std::min(bytes.size(), longest)));
-    // As the one decoding of the whole text: a byte-order mark is dropped only at its start.
-    const auto flags = i == 0 ? QStringDecoder::Flag::Stateless
-                              : QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom;
-    QStringDecoder utf8(QStringDecoder::Utf8, flags);
+    // As the one decoding of the whole text: byte-order marks are dropped only at its start, which
+    // no line's bytes hold (the lines begin after them).
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString line = utf8.decode(bytes);
     if (line.size() > longest)
         line = line.first(longest);
@@ -272,9 +276,7 @@ void DecodedLines::keepDecoded()
         const QByteArrayView bytes =
             QByteArrayView(piece.bytes).sliced(m_starts[static_cast<std::size_t>(firstLine)] - piece.offset);
         if (m_utf8) {
-            const auto flags = firstLine == 0 ? QStringDecoder::Flag::Stateless
-                                              : QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom;
-            QStringDecoder utf8(QStringDecoder::Utf8, flags);
+            QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
             piece.text = utf8.decode(bytes);
         } else {
             piece.text = decodeCp1252(bytes);
