@@ -91,13 +91,24 @@ QString written(const Line &line, const LineForm &form, const ShapeOptions &opti
     if (form.dropEmptyEnd)
         while (cells.size() > 1 && cells.last().trimmed().isEmpty())
             cells.removeLast();
-    while (cells.size() < form.padLineTo)
+    // A comma typed before the file was saved again makes the cells it parts two cells of the save:
+    // the line is padded to the width with them counted, and each is quoted where the save quotes.
+    const qsizetype typedCells =
+        form.typed >= 0 && !form.typedText.startsWith(u'"') ? form.typedText.count(options.separator) : 0;
+    while (cells.size() + typedCells < form.padLineTo)
         cells << QString();
     QStringList out;
     for (qsizetype j = 0; j < cells.size(); ++j) {
         const QString &cell = cells.at(j);
         if (j == form.typed) {
-            out << form.typedText;
+            if (!form.quoteAll) {
+                out << form.typedText;
+                continue;
+            }
+            QStringList parts = form.typedText.split(options.separator);
+            for (QString &part : parts)
+                part = quotedText(part);
+            out << parts.join(options.separator);
             continue;
         }
         const bool needsQuotes = options.quotes && (cell.contains(options.separator) || cell.contains(u'"'));
@@ -186,13 +197,10 @@ TypedComma typedComma(const QString &cell, const ShapeOptions &options)
         if (point >= 0) { // a decimal comma
             comma.typed = QString(text).replace(u'.', u',');
             comma.joined = text;
-        } else if (digits >= 4 && !text.endsWith(QLatin1String("000"))) { // a thousands comma
+        } else if (digits >= 4 && !text.endsWith(QLatin1String("000"))) { // a thousands comma (not 2,000: see below)
             comma.typed = text.left(text.size() - 3) + u',' + text.right(3);
             comma.joined = text;
-        } else if (digits >= 2) { // 12 typed 1,2 for 1.2
-            comma.typed = text.left(text.size() - 1) + u',' + text.right(1);
-            comma.joined = text.left(text.size() - 1) + u'.' + text.right(1);
-        } else {
+        } else { // 12 typed 12,5 for 12.5: never a comma before zeros alone, as 1,0 is written for two values
             comma.typed = text + QStringLiteral(",5");
             comma.joined = text + QStringLiteral(".5");
         }
@@ -321,12 +329,23 @@ std::vector<ShapeFailure> shapeFailures(const QByteArray &plainBytes, const Read
         const QString &name = shape.name;
         if (options.excluded.count(name))
             continue;
+        const bool refused = options.refused.count(name) > 0;
         if (shape.scope == ShapeScope::File) {
             const std::optional<LineForm> form = fileForm(name, widest);
             const QByteArray bytes = form ? render([&](qsizetype) { return *form; })
                                           : fileText(lines, options, [](qsizetype) { return LineForm(); },
                                                      name == QLatin1String("LF line ends") ? "\n" : "\r\n");
-            const std::vector<Difference> found = differences(plain, read(bytes));
+            const ReadOutcome outcome = read(bytes);
+            if (refused) {
+                bool named = !outcome.refusal.isEmpty() || differences(plain, outcome).empty();
+                for (const auto &[line, reasons] : outcome.named)
+                    named = named || !plain.named.count(line);
+                if (!named)
+                    failures.push_back({name, QStringLiteral("(the whole file)"), 0,
+                                        QStringLiteral("read with nothing said, though %1").arg(options.refused.at(name))});
+                continue;
+            }
+            const std::vector<Difference> found = differences(plain, outcome);
             if (found.empty())
                 continue;
             bool placed = false;
@@ -381,8 +400,16 @@ std::vector<ShapeFailure> shapeFailures(const QByteArray &plainBytes, const Read
                 }
             }
             for (std::size_t k = 0; k < forms.size(); ++k) {
-                const std::vector<Difference> found =
-                    differences(plain, read(render([&](qsizetype at) { return at == i ? forms.at(k) : LineForm(); })));
+                const ReadOutcome outcome = read(render([&](qsizetype at) { return at == i ? forms.at(k) : LineForm(); }));
+                if (refused) {
+                    const std::vector<Difference> found = differences(plain, outcome);
+                    if (!outcome.names(lineNumber) && !found.empty())
+                        failures.push_back({names.at(k), kindOfLine(i), lineNumber,
+                                            QStringLiteral("%1: read with nothing said, though %2: %3")
+                                                .arg(names.at(k), options.refused.at(name), found.front().detail)});
+                    continue;
+                }
+                const std::vector<Difference> found = differences(plain, outcome);
                 if (!found.empty())
                     failures.push_back({names.at(k), kindOfLine(i), lineNumber, mainDifference(found, lineNumber).detail});
             }
@@ -391,16 +418,18 @@ std::vector<ShapeFailure> shapeFailures(const QByteArray &plainBytes, const Read
 
     // A comma typed into each filled cell of each data line tried, in the plain file and in the
     // shapes whose count of cells cannot tell a line's cut (short lines, padded lines, lines ending
-    // with a separator).
+    // with a separator) and the file quoted whole: typed before a spreadsheet saved the file again
+    // (the line padded to the width as any other, the two parts each quoted).
     const std::pair<const char *, const char *> bases[] = {
         {"", nullptr},
         {" (every line's empty last cells left off)", "every line's empty last cells left off"},
         {" (every line padded with empty cells to a width)", "every line padded with empty cells to a width"},
         {" (every line ending with a separator)", "every line ending with a separator"},
+        {" (every cell quoted)", "every cell quoted"},
     };
     for (const auto &[suffix, baseName] : bases) {
         const LineForm base = baseName ? *fileForm(QLatin1String(baseName), widest) : LineForm();
-        if (baseName && options.excluded.count(QLatin1String(baseName)))
+        if (baseName && (options.excluded.count(QLatin1String(baseName)) || options.refused.count(QLatin1String(baseName))))
             continue;
         // The shape itself read as the plain file did, so that only the comma is judged.
         for (const qsizetype i : tried) {
@@ -452,6 +481,7 @@ QString failureReport(const QString &reader, const std::vector<ShapeFailure> &fa
         int count = 0;
         std::set<std::int32_t> lines;
         const ShapeFailure *first = nullptr;
+        QStringList others; // the start of each other one's detail: which cell, typed how
     };
     std::map<std::pair<QString, QString>, Group> groups;
     for (const ShapeFailure &failure : failures) {
@@ -460,6 +490,8 @@ QString failureReport(const QString &reader, const std::vector<ShapeFailure> &fa
         Group &group = groups[{shape, failure.lineKind}];
         if (!group.first)
             group.first = &failure;
+        else if (group.others.size() < 12)
+            group.others << QStringLiteral("line %1 %2").arg(failure.line).arg(failure.detail.section(QStringLiteral(" ("), 0, 0));
         ++group.count;
         group.lines.insert(failure.line);
     }
@@ -471,12 +503,13 @@ QString failureReport(const QString &reader, const std::vector<ShapeFailure> &fa
                 lines << QString::number(line);
         if (group.lines.size() > 12)
             lines << QStringLiteral("...");
-        report += QStringLiteral("%1 | %2 | line kind %3 | %4 failing (lines %5) | e.g. line %6: %7\n")
+        report += QStringLiteral("%1 | %2 | line kind %3 | %4 failing (lines %5) | e.g. line %6: %7%8\n")
                       .arg(reader, key.first, key.second.isEmpty() ? QStringLiteral("-") : key.second)
                       .arg(group.count)
                       .arg(lines.join(u' '))
                       .arg(group.first->line)
-                      .arg(group.first->detail);
+                      .arg(group.first->detail,
+                           group.others.isEmpty() ? QString() : QStringLiteral(" | also: ") + group.others.join(QStringLiteral("; ")));
     }
     return report;
 }

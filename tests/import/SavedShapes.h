@@ -11,8 +11,9 @@
 // each kind of a large file): the line ending with a separator, its empty last cells left off,
 // one of its cells quoted alone. A comma typed into each filled cell of each data line: a number
 // with a decimal point written with a decimal comma (3,5), a whole number of four digits or more
-// with a thousands comma (2,500), a shorter one cut by a comma (1,2 for 1.2), a text with a comma
-// and more text after it (Mild, left).
+// with a thousands comma (2,500), a shorter one with a decimal comma and a 5 (12,5), a text with a comma
+// and more text after it (Mild, left); in the plain file, and typed before a save that padded the
+// lines, ended each with a separator, left off their empty last cells or quoted every cell.
 
 #include <QByteArray>
 #include <QString>
@@ -63,6 +64,9 @@ struct ShapeOptions {
     bool sampleLines = false;
     // Shapes left out, by name, each with why the format cannot tell it from another file.
     std::map<QString, QString> excluded;
+    // Shapes the format cannot read, by name, each with where that is said: such a shape must
+    // name its line (or refuse the file) where it does not store what the plain file stores.
+    std::map<QString, QString> refused;
     // Lines whose cells no comma is typed into, with why (an end record counting lines).
     std::function<bool(const QStringList &cells)> noCommaTyped = [](const QStringList &) { return false; };
 };

@@ -10,11 +10,21 @@
 #include "herdsim/HerdSimulator.h"
 #include "herdsim/HerdSimulatorJvr.h"
 #include "import/readers/EventsCsvReader.h"
+#include "import/readers/GallagherSmartTsiReader.h"
+#include "import/readers/GenericAnimalList.h"
+#include "import/readers/IcbfHerdFileReader.h"
+#include "import/readers/IconixSeriesReader.h"
 #include "import/readers/JvrExtractReader.h"
+#include "import/readers/PedigreeCsvReader.h"
+#include "import/readers/QuarnelHerdFile.h"
+#include "import/readers/TagBucketReader.h"
 #include "support/TestSupport.h"
 #include "vb/DateFunctions.h"
 #include "veyanimals/CHerdDetails.h"
 #include "veyanimals/HerdObjects.h"
+#include "veylinks/CImportFileHandling.h"
+#include "veyshared/PublicFunctions.h"
+#include "vb/VbError.h"
 
 #include <QDate>
 #include <QFile>
@@ -70,8 +80,12 @@ const GeneratedHerd &generatedHerd()
 void expectEveryShapeHolds(const char *reader, const QByteArray &plain, const importtest::ReadFile &read,
                            const ShapeOptions &options)
 {
+    // The plain file reads whole with nothing said, so that whatever a shape says is its own.
     const ReadOutcome first = read(plain);
     ASSERT_TRUE(first.refusal.isEmpty()) << first.refusal.toStdString();
+    for (const auto &[line, reasons] : first.named)
+        ADD_FAILURE() << "the plain file names line " << line << ": " << reasons.join(u'/').toStdString();
+    ASSERT_GT(first.stored.size(), 1);
     const auto failures = importtest::shapeFailures(plain, read, options);
     EXPECT_TRUE(failures.empty()) << importtest::failureReport(QLatin1String(reader), failures).toStdString();
 }
@@ -149,7 +163,7 @@ TEST(SavedShapes, EventsFileOfEveryEvent)
                              "06/03/2026,12,MOBILITY SCORE,,,,,,,,,,2,,,,,,,,\n"
                              "07/03/2026,44,CALVED,,,,,,,,,,,,,UK1234,F,42.5,,,\n"
                              "08/03/2026,44,HEAT,,,,,,,,,,,,,,,,,,\n"
-                             "31/03/2026,,GRAZING POLICY,,,,,,,,,,,,,,,,30,55.5,48\n";
+                             "31/03/2026,,GRAZING POLICY,,,,,,,,,,,,,,,,30,45.5,48\n";
     expectEveryShapeHolds("events CSV (every event)", plain, readEvents, eventsOptions(plain));
 }
 
@@ -178,6 +192,10 @@ ShapeOptions extractOptions()
     ShapeOptions options;
     options.headingLines = 1; // the version line
     options.kindOf = [](const QStringList &cells) { return cells.value(0).trimmed(); };
+    const QString counted = QStringLiteral("each record has its count of fields exactly (docs/formats/jvr-extract.md): "
+                                           "a line short of it is rejected naming it");
+    options.refused[QStringLiteral("every line's empty last cells left off")] = counted;
+    options.refused[QStringLiteral("one line's empty last cells left off")] = counted;
     return options;
 }
 
@@ -192,6 +210,421 @@ TEST(SavedShapes, ExtractOfEveryRecord)
 {
     expectEveryShapeHolds("JVR extract (every record)", fixture(QStringLiteral("jvr/small.DAT")), readExtract,
                           extractOptions());
+}
+
+// Every record with every field given, a test day's cell count of four digits among them.
+TEST(SavedShapes, ExtractOfEveryFieldGiven)
+{
+    const QByteArray plain = "JVREXTRACT,1\r\n"
+                             "H,12/345/0001,Top Farm,Lower Yard,J Brook,Lane End,Dale,Moor,BRK,JVR,0042\r\n"
+                             "A,UK100001,1,Daisy,01/02/2019,F,HO,UK900001,HOAI001\r\n"
+                             "A,UK100002,2,Bee,15/03/2020,F,FR,UK900002,HOAI001\r\n"
+                             "I,1,01/02/2019,B\r\n"
+                             "I,2,20/05/2021,P\r\n"
+                             "C,1,10/03/2021\r\n"
+                             "D,1,05/01/2022\r\n"
+                             "S,1,20/05/2022,HOAI001,HOLSTEIN AI\r\n"
+                             "P,1,25/06/2022,+\r\n"
+                             "T,1,12/04/2022,15.2,14.8,3.1,4.12,3.31,4.6,2500,S001\r\n"
+                             "T,2,12/04/2022,12,10.5,2,3.9,3.25,4.75,1190,S002\r\n"
+                             "O,2,30/09/2022\r\n"
+                             "Z,1,01/10/2023\r\n"
+                             "E,12\r\n";
+    expectEveryShapeHolds("JVR extract (every field given)", plain, readExtract, extractOptions());
+}
+
+// ---- The Quarnel herd file of modes 1, 2 and 20: the check's list, then the read of mode 1.
+
+ReadOutcome readQuarnel(const QByteArray &bytes)
+{
+    ReadOutcome outcome;
+    const QStringList lines = quarnel::lines(bytes);
+    const QuarnelErrors errors = quarnel::check(lines, today());
+    for (auto it = errors.begin(); it != errors.end(); ++it)
+        outcome.name(it.key(), it.value().at(0) + u' ' + it.value().at(1));
+    veyanimals::CAnimals imported, existing;
+    veyanimals::CDeadstockList stock;
+    veyanimals::CHerdDetails herd;
+    PedigreeIndex sires, dams;
+    veylinks::CImportFileHandling handling;
+    QuarnelSettings settings;
+    settings.animalKey = handling.AnimalKeyMaker();
+    settings.homeNAID = 77;
+    settings.sireSex = QStringLiteral("B");
+    settings.damSex = QStringLiteral("F");
+    settings.sirePrefix = QStringLiteral("QSIRE");
+    settings.damPrefix = QStringLiteral("QDAM");
+    settings.unspecifiedSire = handling.UnspecifiedSire();
+    settings.today = today();
+    std::int32_t id = 1;
+    for (const char *code : {"B", "D", "G", "P", "O", "A", "L", "Z", "H", "N", "V", "Q", "1", "F", "R", "X"})
+        stock.Create(QLatin1String(code), id++, QStringLiteral("ZZ"), QLatin1String(code));
+    existing.Create(QStringLiteral("UK500"), {}, QStringLiteral("E|UK500"), 500);
+    QuarnelReader reader(settings, {imported, existing, stock, herd, sires, dams});
+    try {
+        reader.readHeader(lines);
+        reader.readAnimals(lines);
+        reader.readStockItems(lines);
+        reader.readAnimalRecords(lines);
+    } catch (const vb::VbError &error) {
+        outcome.refusal = QStringLiteral("error %1: %2").arg(error.number()).arg(error.description());
+    }
+    nameAll(outcome, reader.notes());
+    outcome.stored = importtest::herdDetailsText(herd) + importtest::animalsText(imported) + importtest::stockItemsText(stock);
+    return outcome;
+}
+
+ShapeOptions quarnelOptions()
+{
+    ShapeOptions options;
+    options.quotes = false;
+    options.headingLines = 1; // the herd header
+    options.kindOf = [](const QStringList &cells) { return cells.value(2).trimmed(); };
+    const QString noQuotes = QStringLiteral("a line is cut at every comma, nothing is quoted, and a quoted field is "
+                                            "named (docs/formats/quarnel-herd-file.md)");
+    options.refused[QStringLiteral("every cell quoted")] = noQuotes;
+    options.refused[QStringLiteral("one cell quoted alone")] = noQuotes;
+    return options;
+}
+
+TEST(SavedShapes, QuarnelFileOfEveryKind)
+{
+    const QByteArray plain = "HN123,Hill Farm,1\r\n"
+                             "101,,11,10/03/2020,Daisy,,HO,01/01/2016,UK101,P100,,3,HO,,SP9,FR,UK77,,Market,850.5,F,bought\r\n"
+                             "101,,13,15/04/2020,10.5,11.25,0,21.75,S1,,,3.95,3.21,4.6,125\r\n"
+                             "101,,43,01/05/2020,Heifer calf,,,,,,,,Easy\r\n"
+                             "101,,55,02/05/2020\r\n"
+                             "101,,61,03/05/2020\r\n"
+                             "101,,64,20/06/2020,,,,,,HO,SP9\r\n"
+                             "101,,65,01/07/2020\r\n"
+                             "101,,66,02/08/2020,,45,positive\r\n"
+                             "101,,67,03/08/2020,,,cyst\r\n"
+                             "101,,68,04/08/2020\r\n"
+                             "101,,73,05/08/2020,Lame,Y,,\r\n"
+                             "101,,76,06/08/2020,Mastitis,Y,,,Y,Y,2\r\n"
+                             "101,,90,07/08/2020,Bulling\r\n"
+                             "101,,91,08/08/2020,scan,1\r\n"
+                             "101,,92,09/08/2020,weighed,512.5\r\n"
+                             "101,,93,10/08/2020,,3.5\r\n"
+                             "101,,94,11/08/2020,,2\r\n"
+                             "101,,96,01/09/2020,10/09/2020,UK500\r\n"
+                             "101,,97,12/08/2020,SCC,120,85,300,40\r\n"
+                             "101,1,10001,21/06/2020,Penicillin,1\r\n"
+                             "101,X,20001,22/06/2020,Foot trim\r\n"
+                             "101,,79,01/10/2020,Knackery,0,died\r\n"
+                             "102,,11,05/05/2018,Bella,,FR,05/05/2018,UK200,,,1,FR,UK500,,FR,,,HOME BRED,,F,\r\n"
+                             "102,,43,01/03/2020,Bull calf,,,,,,,,Easy\r\n"
+                             "102,,82,01/09/2020,Meat Co,1200,sold\r\n";
+    expectEveryShapeHolds("Quarnel herd file (every kind)", plain, readQuarnel, quarnelOptions());
+}
+
+TEST(SavedShapes, QuarnelFileOfTheSecondVariant)
+{
+    expectEveryShapeHolds("Quarnel herd file (variant 2)", fixture(QStringLiteral("readers/quarnel/mode2.csv")),
+                          readQuarnel, quarnelOptions());
+}
+
+// ---- The ICBF herd file: its check (with the lines it notes), then its read.
+
+ReadOutcome readIcbf(const QByteArray &bytes)
+{
+    ReadOutcome outcome;
+    veyanimals::CAnimals animals, existing;
+    existing.Create(QStringLiteral("IE1001"), {}, QStringLiteral("E|IE1001"), 55);
+    ReaderRejects notes;
+    if (const auto problem = IcbfHerdFileReader::check(bytes, today(), &existing, &notes)) {
+        outcome.refusal = *problem;
+        return outcome;
+    }
+    nameAll(outcome, notes);
+    veyanimals::CHerdDetails herd;
+    veyanimals::CDeadstockList items;
+    std::int32_t id = 0;
+    for (const char *code : {"B", "D", "C", "V", "1", "Q", "U"})
+        items.Create(QLatin1String(code), ++id, QStringLiteral("ZZ"), QLatin1String(code));
+    IcbfHerdFileReader::Target target(herd, animals, existing, items);
+    target.sex = {QStringLiteral("M"), QStringLiteral("S"), QStringLiteral("C"), QStringLiteral("H")};
+    veylinks::CImportFileHandling handling;
+    target.animalKey = handling.AnimalKeyMaker();
+    IcbfHerdFileReader::read(bytes, target, 4);
+    outcome.stored = importtest::herdDetailsText(herd) + importtest::animalsText(animals) + importtest::stockItemsText(items);
+    return outcome;
+}
+
+TEST(SavedShapes, IcbfHerdFileOfEveryRecord)
+{
+    ShapeOptions options;
+    options.quotes = false;
+    options.kindOf = [](const QStringList &cells) { return cells.value(0).trimmed(); };
+    const QString noQuotes = QStringLiteral("the file has no quoting, and its check refuses a quoted cell naming its line "
+                                            "(docs/formats/icbf-herd-file.md)");
+    options.refused[QStringLiteral("every cell quoted")] = noQuotes;
+    options.excluded[QStringLiteral("one cell quoted alone")] =
+        QStringLiteral("a quote is part of its field (docs/formats/icbf-herd-file.md): a quoted value is another value; "
+                       "only a quoted record type is refused");
+    const QString counted = QStringLiteral("each record needs its fields, and the check refuses a line short of them "
+                                           "naming it (docs/formats/icbf-herd-file.md)");
+    options.refused[QStringLiteral("every line's empty last cells left off")] = counted;
+    options.refused[QStringLiteral("one line's empty last cells left off")] = counted;
+    expectEveryShapeHolds("ICBF herd file (every record)", fixture(QStringLiteral("icbf/icbf_herd.csv")), readIcbf, options);
+}
+
+// ---- The pedigree list: its check, then its read against a small herd.
+
+ReadOutcome readPedigree(const QByteArray &bytes)
+{
+    ReadOutcome outcome;
+    if (const auto problem = PedigreeCsvReader::problem(bytes, today())) {
+        outcome.refusal = *problem;
+        return outcome;
+    }
+    veyanimals::CAnimals herd, animals;
+    veylinks::CImportFileHandling keys;
+    for (const char *tag : {"IE101", "IE102", "S5", "D1"}) {
+        veyanimals::CLivestock &animal = herd.Create(QLatin1String(tag), {}, QStringLiteral("E|") + QLatin1String(tag));
+        animal.Sex = QLatin1String(tag).startsWith(QLatin1Char('S')) ? QStringLiteral("B") : QStringLiteral("C");
+    }
+    const PedigreeCsvReader::Target target{
+        .herd = herd,
+        .animals = animals,
+        .keyOf = [&keys](const QString &tag) { return keys.GetJVRAnimalKey({}, {}, tag, {}, {}); },
+        .noKey = veylinks::CImportFileHandling::NoAnimalKey,
+        .unknownSireId = 900,
+        .unknownDamId = 901,
+        .sireSex = QStringLiteral("B"),
+        .damSex = QStringLiteral("C"),
+        .realSex = [](const QString &sex) { return sex == QLatin1String("C") ? QStringLiteral("F") : QStringLiteral("M"); },
+    };
+    try {
+        nameAll(outcome, PedigreeCsvReader::read(bytes, target));
+    } catch (const vb::VbError &error) {
+        outcome.refusal = QStringLiteral("error %1: %2").arg(error.number()).arg(error.description());
+    }
+    outcome.stored = importtest::animalsText(animals);
+    return outcome;
+}
+
+TEST(SavedShapes, PedigreeListOfEveryColumn)
+{
+    const QByteArray plain = "TAG_NO,REG_NO,NAME,SIRE_TAG,SIRE_REG_NO,SIRE_DOB,SIRE_NAME,DAM_TAG,DAM_REG_NO,DAM_DOB,DAM_NAME\r\n"
+                             "IE101,REG101,Daisy,S9,SR9,01/01/2010,Big Bull,D7,DR7,01/01/2012,Mother\r\n"
+                             "IE102,REG102,Rosie,S5,,,,D1,,,\r\n"
+                             "S5,REG5,Sam,,SR7,02/02/2011,Reg Bull,,,,\r\n";
+    ShapeOptions options;
+    options.quotes = false;
+    options.headingLines = 1;
+    const QString quotes = QStringLiteral("quotes are ordinary characters of a field (docs/formats/pedigree-csv.md): a quoted "
+                                          "tag is another tag; a quoted heading is refused naming its line");
+    options.excluded[QStringLiteral("every cell quoted")] = quotes;
+    options.excluded[QStringLiteral("one cell quoted alone")] = quotes;
+    const QString short_ = QStringLiteral("a data line shorter than a column the reader reads ends the read with error 9 "
+                                          "naming the line (docs/formats/pedigree-csv.md)");
+    options.refused[QStringLiteral("every line's empty last cells left off")] = short_;
+    options.refused[QStringLiteral("one line's empty last cells left off")] = short_;
+    expectEveryShapeHolds("pedigree list", plain, readPedigree, options);
+}
+
+// ---- The generic animal list: its columns and check, then its read.
+
+ReadOutcome readGenericList(const QByteArray &bytes)
+{
+    ReadOutcome outcome;
+    const QStringList lines = GenericAnimalList::lines(bytes);
+    QString problem;
+    const auto columns = GenericAnimalList::columns(lines, problem);
+    if (!columns) {
+        outcome.refusal = problem;
+        return outcome;
+    }
+    if (const auto fault = GenericAnimalList::lineProblem(lines, *columns, today())) {
+        outcome.refusal = *fault;
+        return outcome;
+    }
+    veyanimals::CAnimals imported, existing;
+    GenericListSettings settings;
+    settings.today = today();
+    settings.sireSex = QStringLiteral("B");
+    settings.steerSex = QStringLiteral("S");
+    settings.damSex = QStringLiteral("C");
+    settings.lact0Sex = QStringLiteral("H");
+    settings.weighingItem = 40;
+    settings.homeHolding = QStringLiteral("UK123");
+    veylinks::CImportFileHandling handling;
+    settings.animalKey = handling.AnimalKeyMaker();
+    settings.numericMgtCode = [](const QString &) { return false; };
+    settings.monthsToBand = [](std::int32_t months) { return months / 14; };
+    ReaderRejects notes;
+    try {
+        const GenericHoldings holdings = GenericAnimalList::holdings(
+            {{5, QStringLiteral("Home"), QStringLiteral("UK123"), QStringLiteral("^")}}, lines, *columns,
+            settings.homeHolding, 5);
+        GenericAnimalList::read(lines, *columns, holdings, settings, {imported, existing}, &notes);
+    } catch (const vb::VbError &error) {
+        outcome.refusal = QStringLiteral("error %1: %2").arg(error.number()).arg(error.description());
+    }
+    nameAll(outcome, notes);
+    outcome.stored = importtest::animalsText(imported);
+    return outcome;
+}
+
+TEST(SavedShapes, GenericAnimalListOfEveryColumn)
+{
+    const QByteArray plain =
+        "Eartag,DOB,Sex,Lact No,Sire ID,Dam Eartag,Breed,Source,1st Holding,Purchase Date,Purchase Gross,"
+        "Date Off,Destination,Sale LWT,Sale Gross,Sale Net,Sale VAT\r\n"
+        "UK1,01/02/2010,F,3,S1,D1,HO,farm x,UK77,02/03/2011,850.5,,,,,,\r\n"
+        "UK2,15/03/2021,M,,,,FR,,,,,10/05/2024,Slaughter Co,612.5,1200,1000,200\r\n";
+    ShapeOptions options;
+    options.quotes = false;
+    options.headingLines = 1;
+    const QString noQuotes = QStringLiteral("nothing is quoted, and the check refuses a quoted field naming its line "
+                                            "(docs/formats/generic-animal-list.md)");
+    options.refused[QStringLiteral("every cell quoted")] = noQuotes;
+    options.refused[QStringLiteral("one cell quoted alone")] = noQuotes;
+    const QString short_ = QStringLiteral("a data line that ends before a column the reader reads ends the read with "
+                                          "error 9 naming the line (docs/formats/generic-animal-list.md)");
+    options.refused[QStringLiteral("every line's empty last cells left off")] = short_;
+    options.refused[QStringLiteral("one line's empty last cells left off")] = short_;
+    expectEveryShapeHolds("generic animal list", plain, readGenericList, options);
+}
+
+// ---- The tag bucket EID list.
+
+ReadOutcome readTagBucket(const QByteArray &bytes)
+{
+    ReadOutcome outcome;
+    const QStringList lines = DecodedLines::list(bytes);
+    bool hasHeader = true;
+    QString problem;
+    const auto columns = TagBucketReader::columns(lines, hasHeader, problem);
+    if (!columns) {
+        outcome.refusal = problem;
+        return outcome;
+    }
+    const TagBucketEids eids{[](const QString &hex) { return vey::PublicFunctions::ConvertHexEIDToDecimalNew(hex); },
+                             [](const QString &decimal, QString &display) {
+                                 bool flagged = false;
+                                 return vey::PublicFunctions::IsEIDValid(decimal, display, flagged);
+                             }};
+    outcome.stored << QStringLiteral("header %1").arg(hasHeader);
+    // A row for each line that is not blank below the header: a row's error names its line.
+    std::int32_t line = 0;
+    bool headerPassed = !hasHeader;
+    const std::vector<TagBucketRow> rows = TagBucketReader::read(lines, *columns, hasHeader, eids);
+    auto row = rows.begin();
+    for (const QString &text : lines) {
+        ++line;
+        if (text.trimmed().isEmpty())
+            continue;
+        if (!headerPassed) {
+            headerPassed = true;
+            continue;
+        }
+        if (row == rows.end())
+            break;
+        if (!row->error.isEmpty())
+            outcome.name(line, row->error);
+        outcome.stored << QStringList{row->earTag, row->decimalEid, row->displayEid}.join(u'|');
+        ++row;
+    }
+    return outcome;
+}
+
+TEST(SavedShapes, TagBucketListOfEveryColumn)
+{
+    const QByteArray plain = "EARTAG,DECEID,HEXEID\r\n"
+                             "UK 12 345,982000000000001,\r\n"
+                             "UK2,,0000F58000000001\r\n"
+                             "UK3,982000000000003,\r\n";
+    ShapeOptions options;
+    options.quotes = false;
+    options.headingLines = 1;
+    const QString quotes = QStringLiteral("quotes are ordinary characters of a field (docs/formats/tag-bucket.md): a quoted "
+                                          "tag is another tag; a quoted heading is refused naming its line");
+    options.excluded[QStringLiteral("every cell quoted")] = quotes;
+    options.excluded[QStringLiteral("one cell quoted alone")] = quotes;
+    expectEveryShapeHolds("tag bucket", plain, readTagBucket, options);
+}
+
+// ---- The weigh files: Gallagher Smart TSI (commas) and Iconix Series (tabs).
+
+struct WeighRead {
+    veyanimals::CAnimals imported, existing;
+    WeighTarget target{imported, existing};
+    WeighNoteMaps notes;
+
+    WeighRead()
+    {
+        existing.Create(QStringLiteral("UK1234567"), QStringLiteral("982000000000001"), QStringLiteral("E|UK1234567"), 101);
+        existing.Create(QStringLiteral("UK7654321"), QString(), QStringLiteral("E|UK7654321"), 102);
+        target.birthWeight = 40;
+        target.animalKey = [](const QString &id) { return QStringLiteral("E|") + id; };
+        target.cloneExisting = [](const veyanimals::CLivestock &a) { return a.Clone(); };
+        target.numericMgtCode = [](const QString &) { return true; };
+    }
+    ReadOutcome outcome() const
+    {
+        ReadOutcome outcome;
+        for (const WeighNote &note : animalNotes(notes.rejectedAnimals))
+            outcome.name(note.lineNumber, note.message);
+        for (const NoteMap *map : {&notes.rejectedEvents, &notes.warnings, &notes.amalgamatedEvents})
+            for (const WeighNote &note : eventNotes(*map))
+                outcome.name(note.lineNumber, note.message);
+        outcome.stored = importtest::animalsText(imported);
+        outcome.stored << QStringLiteral("unmatched %1").arg(notes.unmatchedAnimals.size());
+        return outcome;
+    }
+};
+
+ReadOutcome readGallagher(const QByteArray &bytes)
+{
+    const QStringList lines = DecodedLines::list(bytes);
+    const auto items = [](const QString &heading) -> std::optional<GallagherSmartTsiReader::EventItem> {
+        if (heading == QLatin1String("LIVE WEIGHT"))
+            return GallagherSmartTsiReader::EventItem{40, QStringLiteral("ZZ")};
+        return std::nullopt;
+    };
+    QString problem;
+    const auto columns = GallagherSmartTsiReader::columns(lines, items, problem);
+    if (!columns)
+        return ReadOutcome{{}, {}, problem};
+    WeighRead read;
+    GallagherSmartTsiReader::read(lines, *columns, read.target, 4, read.notes);
+    return read.outcome();
+}
+
+TEST(SavedShapes, GallagherWeighFileOfEveryColumn)
+{
+    const QByteArray plain = "TAG NUMBER,ELECTRONIC ID,LIVE WEIGHT,NOTES\r\n"
+                             "UK1234567,982000000000001,489.5,first\r\n"
+                             "UK7654321,,1250,heavy bull\r\n";
+    ShapeOptions options;
+    options.headingLines = 1;
+    expectEveryShapeHolds("Gallagher weigh file", plain, readGallagher, options);
+}
+
+ReadOutcome readIconix(const QByteArray &bytes)
+{
+    const QStringList lines = DecodedLines::list(bytes);
+    QString problem;
+    const auto columns = IconixSeriesReader::columns(lines, problem);
+    if (!columns)
+        return ReadOutcome{{}, {}, problem};
+    WeighRead read;
+    IconixSeriesReader::read(lines, *columns, read.target, {12, 14}, read.notes);
+    return read.outcome();
+}
+
+TEST(SavedShapes, IconixWeighFileOfEveryColumn)
+{
+    const QByteArray plain = "ID\tWEIGHT\tCODE\tSCORE\r\n"
+                             "UK1234567\t1310\tA\t3.5\r\n"
+                             "UK7654321\t300.5\t\t2\r\n";
+    ShapeOptions options;
+    options.separator = u'\t';
+    options.quotes = false;
+    options.headingLines = 1;
+    expectEveryShapeHolds("Iconix weigh file", plain, readIconix, options);
 }
 
 } // namespace
