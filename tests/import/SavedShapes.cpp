@@ -432,8 +432,11 @@ std::vector<ShapeFailure> shapeFailures(const QByteArray &plainBytes, const Read
         if (baseName && (options.excluded.count(QLatin1String(baseName)) || options.refused.count(QLatin1String(baseName))))
             continue;
         // The shape itself read as the plain file did, so that only the comma is judged.
+        std::set<QString> kindsTyped; // a large file: the first line of each kind
         for (const qsizetype i : tried) {
-            if (i < options.headingLines || options.noCommaTyped(lines.at(i).cells))
+            if (i < options.headingLines)
+                continue;
+            if (options.sampleLines && !kindsTyped.insert(kindOfLine(i)).second)
                 continue;
             const auto lineNumber = static_cast<std::int32_t>(i + 1);
             for (qsizetype j = 0; j < lines.at(i).cells.size(); ++j) {

@@ -59,16 +59,14 @@ struct ShapeOptions {
     qsizetype headingLines = 0;
     // The kind of a line for the report, and for a large file which lines each line shape tries.
     std::function<QString(const QStringList &cells)> kindOf = [](const QStringList &) { return QString(); };
-    // A large file: each line shape and the typed commas try only the first and last line of each
-    // kind, not every line.
+    // A large file: each line shape tries only the first and last line of each kind, and the typed
+    // commas the first, not every line.
     bool sampleLines = false;
     // Shapes left out, by name, each with why the format cannot tell it from another file.
     std::map<QString, QString> excluded;
     // Shapes the format cannot read, by name, each with where that is said: such a shape must
     // name its line (or refuse the file) where it does not store what the plain file stores.
     std::map<QString, QString> refused;
-    // Lines whose cells no comma is typed into, with why (an end record counting lines).
-    std::function<bool(const QStringList &cells)> noCommaTyped = [](const QStringList &) { return false; };
 };
 
 // One shape that did not store what the plain file stores, or a typed comma stored in silence.
