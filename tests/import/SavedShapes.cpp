@@ -443,6 +443,8 @@ std::vector<ShapeFailure> shapeFailures(const QByteArray &plainBytes, const Read
                 if (lines.at(i).cells.at(j).trimmed().isEmpty())
                     continue;
                 const TypedComma comma = typedComma(lines.at(i).cells.at(j), options);
+                if (comma.number && !options.commaParts(lines.at(i).cells, j).isEmpty())
+                    continue;
                 const auto withCell = [&](const QString &text) {
                     return render([&](qsizetype at) {
                         LineForm form = base;

@@ -64,6 +64,10 @@ struct ShapeOptions {
     bool sampleLines = false;
     // Shapes left out, by name, each with why the format cannot tell it from another file.
     std::map<QString, QString> excluded;
+    // Cells whose number typed with a decimal comma the format documents as two values (why; empty
+    // for none): no comma is typed into them.
+    std::function<QString(const QStringList &cells, qsizetype cell)> commaParts =
+        [](const QStringList &, qsizetype) { return QString(); };
     // Shapes the format cannot read, by name, each with where that is said: such a shape must
     // name its line (or refuse the file) where it does not store what the plain file stores.
     std::map<QString, QString> refused;

@@ -284,6 +284,12 @@ ShapeOptions quarnelOptions()
                                             "named (docs/formats/quarnel-herd-file.md)");
     options.refused[QStringLiteral("every cell quoted")] = noQuotes;
     options.refused[QStringLiteral("one cell quoted alone")] = noQuotes;
+    options.commaParts = [](const QStringList &cells, qsizetype cell) {
+        return cells.value(2).trimmed() == QLatin1String("97") && cell >= 5 && cell <= 8
+                   ? QStringLiteral("a cell-count quarter pair that joins to a fraction is two quarters, never a number "
+                                    "cut (docs/formats/quarnel-herd-file.md)")
+                   : QString();
+    };
     return options;
 }
 
