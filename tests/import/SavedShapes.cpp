@@ -309,175 +309,208 @@ const Difference &mainDifference(const std::vector<Difference> &found, std::int3
 
 } // namespace
 
-std::vector<ShapeFailure> shapeFailures(const QByteArray &plainBytes, const ReadFile &read, const ShapeOptions &options)
-{
-    const QList<Line> lines = parsed(plainBytes, options);
-    const ReadOutcome plain = read(plainBytes);
-    std::vector<ShapeFailure> failures;
-    const auto kindOfLine = [&](qsizetype i) {
-        if (i < 0 || i >= lines.size() || lines.at(i).blank)
-            return QString();
-        return i < options.headingLines ? QStringLiteral("heading") : options.kindOf(lines.at(i).cells);
-    };
-    qsizetype widest = 0;
-    for (const Line &line : lines)
-        widest = std::max(widest, line.cells.size());
-    const std::vector<qsizetype> tried = triedLines(lines, options);
-    const auto render = [&](const std::function<LineForm(qsizetype)> &form) { return fileText(lines, options, form); };
+namespace {
 
-    for (const SavedShape &shape : savedShapes()) {
-        const QString &name = shape.name;
-        if (options.excluded.count(name))
-            continue;
-        const bool refused = options.refused.count(name) > 0;
-        if (shape.scope == ShapeScope::File) {
-            const std::optional<LineForm> form = fileForm(name, widest);
-            const QByteArray bytes = form ? render([&](qsizetype) { return *form; })
-                                          : fileText(lines, options, [](qsizetype) { return LineForm(); },
-                                                     name == QLatin1String("LF line ends") ? "\n" : "\r\n");
-            const ReadOutcome outcome = read(bytes);
-            if (refused) {
-                bool named = !outcome.refusal.isEmpty() || differences(plain, outcome).empty();
-                for (const auto &[line, reasons] : outcome.named)
-                    named = named || !plain.named.count(line);
-                if (!named)
-                    failures.push_back({name, QStringLiteral("(the whole file)"), 0,
-                                        QStringLiteral("read with nothing said, though %1").arg(options.refused.at(name))});
+// One file's run of every shape and typed comma: the plain file read once, each shape judged
+// against it, what fails gathered.
+class ShapeRun {
+public:
+    ShapeRun(const QByteArray &plainBytes, const ReadFile &read, const ShapeOptions &options)
+        : m_lines(parsed(plainBytes, options)), m_read(read), m_options(options), m_plain(read(plainBytes)),
+          m_tried(triedLines(m_lines, options))
+    {
+        for (const Line &line : m_lines)
+            m_widest = std::max(m_widest, line.cells.size());
+    }
+
+    std::vector<ShapeFailure> run()
+    {
+        for (const SavedShape &shape : savedShapes()) {
+            if (m_options.excluded.count(shape.name))
                 continue;
-            }
-            const std::vector<Difference> found = differences(plain, outcome);
+            if (shape.scope == ShapeScope::File)
+                fileShape(shape.name);
+            else
+                for (const qsizetype i : m_tried)
+                    lineShape(shape.name, i);
+        }
+        // A comma typed into each filled cell of each data line tried, in the plain file and in the
+        // shapes whose count of cells cannot tell a line's cut (short lines, padded lines, lines
+        // ending with a separator) and the file quoted whole: typed before a spreadsheet saved the
+        // file again (the line padded to the width as any other, the two parts each quoted).
+        typedCommas({}, nullptr);
+        for (const char *base : {"every line's empty last cells left off", "every line padded with empty cells to a width",
+                                 "every line ending with a separator", "every cell quoted"})
+            if (!m_options.excluded.count(QLatin1String(base)) && !m_options.refused.count(QLatin1String(base)))
+                typedCommas(*fileForm(QLatin1String(base), m_widest), base);
+        return std::move(m_failures);
+    }
+
+private:
+    QString kindOfLine(qsizetype i) const
+    {
+        if (i < 0 || i >= m_lines.size() || m_lines.at(i).blank)
+            return QString();
+        return i < m_options.headingLines ? QStringLiteral("heading") : m_options.kindOf(m_lines.at(i).cells);
+    }
+    QByteArray render(const std::function<LineForm(qsizetype)> &form, const char *lineEnd = "\r\n") const
+    {
+        return fileText(m_lines, m_options, form, lineEnd);
+    }
+    void fail(const QString &shape, const QString &kind, std::int32_t line, const QString &detail)
+    {
+        m_failures.push_back({shape, kind, line, detail});
+    }
+
+    // A shape of every line: it stores what the plain file stores; where it does not, each kind of
+    // line it fails on alone is named (else the kinds of the lines that differ).
+    void fileShape(const QString &name)
+    {
+        const std::optional<LineForm> form = fileForm(name, m_widest);
+        const ReadOutcome outcome = m_read(form ? render([&](qsizetype) { return *form; })
+                                                : render([](qsizetype) { return LineForm(); },
+                                                         name == QLatin1String("LF line ends") ? "\n" : "\r\n"));
+        const std::vector<Difference> found = differences(m_plain, outcome);
+        if (found.empty())
+            return;
+        if (m_options.refused.count(name)) {
+            bool named = !outcome.refusal.isEmpty();
+            for (const auto &[line, reasons] : outcome.named)
+                named = named || !m_plain.named.count(line);
+            if (!named)
+                fail(name, QStringLiteral("(the whole file)"), 0,
+                     QStringLiteral("read with nothing said, though %1: %2").arg(m_options.refused.at(name), found.front().detail));
+            return;
+        }
+        if (lineByLine(name) && failsByKind(name, *form))
+            return;
+        QStringList kinds;
+        for (const Difference &d : found)
+            if (d.line && !kinds.contains(kindOfLine(d.line - 1)))
+                kinds << kindOfLine(d.line - 1);
+        fail(name, kinds.isEmpty() ? QStringLiteral("(the whole file)") : kinds.join(u'/'), found.front().line,
+             found.front().detail);
+    }
+
+    // The shape made on each kind of line alone: whether any kind fails so (each is then named).
+    bool failsByKind(const QString &name, const LineForm &form)
+    {
+        std::set<QString> kinds;
+        for (qsizetype i = 0; i < m_lines.size(); ++i)
+            if (!m_lines.at(i).blank)
+                kinds.insert(kindOfLine(i));
+        bool failed = false;
+        for (const QString &kind : kinds) {
+            const std::vector<Difference> found =
+                differences(m_plain, m_read(render([&](qsizetype i) { return kindOfLine(i) == kind ? form : LineForm(); })));
             if (found.empty())
                 continue;
-            bool placed = false;
-            if (lineByLine(name)) {
-                std::set<QString> kinds;
-                for (qsizetype i = 0; i < lines.size(); ++i)
-                    if (!lines.at(i).blank)
-                        kinds.insert(kindOfLine(i));
-                for (const QString &kind : kinds) {
-                    const std::vector<Difference> ofKind = differences(
-                        plain, read(render([&](qsizetype i) { return kindOfLine(i) == kind ? *form : LineForm(); })));
-                    if (ofKind.empty())
-                        continue;
-                    const Difference *shown = &ofKind.front();
-                    for (const Difference &d : ofKind)
-                        if (d.line && kindOfLine(d.line - 1) == kind) {
-                            shown = &d;
-                            break;
-                        }
-                    failures.push_back({name, kind, shown->line, shown->detail});
-                    placed = true;
+            const Difference *shown = &found.front();
+            for (const Difference &d : found)
+                if (d.line && kindOfLine(d.line - 1) == kind) {
+                    shown = &d;
+                    break;
                 }
-            }
-            if (!placed) {
-                QStringList kinds;
-                for (const Difference &d : found)
-                    if (d.line && !kinds.contains(kindOfLine(d.line - 1)))
-                        kinds << kindOfLine(d.line - 1);
-                failures.push_back({name, kinds.isEmpty() ? QStringLiteral("(the whole file)") : kinds.join(u'/'),
-                                    found.front().line, found.front().detail});
-            }
-            continue;
+            fail(name, kind, shown->line, shown->detail);
+            failed = true;
         }
-        for (const qsizetype i : tried) {
-            const auto lineNumber = static_cast<std::int32_t>(i + 1);
-            std::vector<LineForm> forms;
-            std::vector<QString> names;
-            if (name == QLatin1String("one line ending with a separator")) {
-                forms.emplace_back().endSeparator = true;
-                names.push_back(name);
-            } else if (name == QLatin1String("one line's empty last cells left off")) {
-                if (!lines.at(i).cells.last().trimmed().isEmpty())
-                    continue;
-                forms.emplace_back().dropEmptyEnd = true;
-                names.push_back(name);
-            } else {
-                for (qsizetype j = 0; j < lines.at(i).cells.size(); ++j) {
-                    if (lines.at(i).cells.at(j).trimmed().isEmpty())
-                        continue;
-                    forms.emplace_back().quoteOne = j;
-                    names.push_back(name + QStringLiteral(" (cell %1)").arg(j + 1));
-                }
-            }
-            for (std::size_t k = 0; k < forms.size(); ++k) {
-                const ReadOutcome outcome = read(render([&](qsizetype at) { return at == i ? forms.at(k) : LineForm(); }));
-                if (refused) {
-                    const std::vector<Difference> found = differences(plain, outcome);
-                    if (!outcome.names(lineNumber) && !found.empty())
-                        failures.push_back({names.at(k), kindOfLine(i), lineNumber,
-                                            QStringLiteral("%1: read with nothing said, though %2: %3")
-                                                .arg(names.at(k), options.refused.at(name), found.front().detail)});
-                    continue;
-                }
-                const std::vector<Difference> found = differences(plain, outcome);
-                if (!found.empty())
-                    failures.push_back({names.at(k), kindOfLine(i), lineNumber, mainDifference(found, lineNumber).detail});
-            }
+        return failed;
+    }
+
+    // A shape of line i alone (of each filled cell of it, for a cell's quotes): it stores what the
+    // plain file stores, or, where the format cannot read the shape, names the line.
+    void lineShape(const QString &name, qsizetype i)
+    {
+        const auto lineNumber = static_cast<std::int32_t>(i + 1);
+        const QStringList &cells = m_lines.at(i).cells;
+        std::vector<std::pair<QString, LineForm>> forms;
+        if (name == QLatin1String("one line ending with a separator")) {
+            forms.emplace_back(name, LineForm()).second.endSeparator = true;
+        } else if (name == QLatin1String("one line's empty last cells left off")) {
+            if (cells.last().trimmed().isEmpty())
+                forms.emplace_back(name, LineForm()).second.dropEmptyEnd = true;
+        } else {
+            for (qsizetype j = 0; j < cells.size(); ++j)
+                if (!cells.at(j).trimmed().isEmpty())
+                    forms.emplace_back(name + QStringLiteral(" (cell %1)").arg(j + 1), LineForm()).second.quoteOne = j;
+        }
+        for (const auto &[shown, form] : forms) {
+            const ReadOutcome outcome = m_read(render([&](qsizetype at) { return at == i ? form : LineForm(); }));
+            const std::vector<Difference> found = differences(m_plain, outcome);
+            if (found.empty())
+                continue;
+            if (!m_options.refused.count(name))
+                fail(shown, kindOfLine(i), lineNumber, mainDifference(found, lineNumber).detail);
+            else if (!outcome.names(lineNumber))
+                fail(shown, kindOfLine(i), lineNumber,
+                     QStringLiteral("%1: read with nothing said, though %2: %3")
+                         .arg(shown, m_options.refused.at(name), found.front().detail));
         }
     }
 
-    // A comma typed into each filled cell of each data line tried, in the plain file and in the
-    // shapes whose count of cells cannot tell a line's cut (short lines, padded lines, lines ending
-    // with a separator) and the file quoted whole: typed before a spreadsheet saved the file again
-    // (the line padded to the width as any other, the two parts each quoted).
-    const std::pair<const char *, const char *> bases[] = {
-        {"", nullptr},
-        {" (every line's empty last cells left off)", "every line's empty last cells left off"},
-        {" (every line padded with empty cells to a width)", "every line padded with empty cells to a width"},
-        {" (every line ending with a separator)", "every line ending with a separator"},
-        {" (every cell quoted)", "every cell quoted"},
-    };
-    for (const auto &[suffix, baseName] : bases) {
-        const LineForm base = baseName ? *fileForm(QLatin1String(baseName), widest) : LineForm();
-        if (baseName && (options.excluded.count(QLatin1String(baseName)) || options.refused.count(QLatin1String(baseName))))
-            continue;
-        // The shape itself read as the plain file did, so that only the comma is judged.
-        std::set<QString> kindsTyped; // a large file: the first line of each kind
-        for (const qsizetype i : tried) {
-            if (i < options.headingLines)
+    // A comma typed into each filled cell of the data lines tried (a large file: the first line of
+    // each kind), every line of the file in the base's form.
+    void typedCommas(const LineForm &base, const char *baseName)
+    {
+        const QString suffix = baseName ? QStringLiteral(" (%1)").arg(QLatin1String(baseName)) : QString();
+        std::set<QString> kindsTyped;
+        for (const qsizetype i : m_tried) {
+            if (i < m_options.headingLines || (m_options.sampleLines && !kindsTyped.insert(kindOfLine(i)).second))
                 continue;
-            if (options.sampleLines && !kindsTyped.insert(kindOfLine(i)).second)
-                continue;
-            const auto lineNumber = static_cast<std::int32_t>(i + 1);
-            for (qsizetype j = 0; j < lines.at(i).cells.size(); ++j) {
-                if (lines.at(i).cells.at(j).trimmed().isEmpty())
-                    continue;
-                const TypedComma comma = typedComma(lines.at(i).cells.at(j), options);
-                if (comma.number && !options.commaParts(lines.at(i).cells, j).isEmpty())
-                    continue;
-                const auto withCell = [&](const QString &text) {
-                    return render([&](qsizetype at) {
-                        LineForm form = base;
-                        if (at == i) {
-                            form.typed = j;
-                            form.typedText = text;
-                        }
-                        return form;
-                    });
-                };
-                const ReadOutcome typed = read(withCell(comma.typed));
-                if (typed.names(lineNumber))
-                    continue;
-                const QString shapeName =
-                    (comma.number ? QStringLiteral("comma typed in a number") : QStringLiteral("comma typed in a text")) +
-                    QLatin1String(suffix);
-                const QString where = QStringLiteral("cell %1 typed \"%2\" (line %3): ")
-                                          .arg(j + 1)
-                                          .arg(comma.typed, describeLine(lines.at(i), options));
-                if (!comma.joined) {
-                    failures.push_back({shapeName, kindOfLine(i), lineNumber,
-                                        where + QStringLiteral("read in silence, and the format cannot write it whole")});
-                    continue;
-                }
-                const std::vector<Difference> found = differences(read(withCell(*comma.joined)), typed);
-                if (!found.empty())
-                    failures.push_back({shapeName, kindOfLine(i), lineNumber,
-                                        where + QStringLiteral("not named, and against the joined value %1: ").arg(*comma.joined) +
-                                            mainDifference(found, lineNumber).detail});
-            }
+            for (qsizetype j = 0; j < m_lines.at(i).cells.size(); ++j)
+                if (!m_lines.at(i).cells.at(j).trimmed().isEmpty())
+                    typedComma(base, suffix, i, j);
         }
     }
-    return failures;
+
+    void typedComma(const LineForm &base, const QString &suffix, qsizetype i, qsizetype j)
+    {
+        const auto lineNumber = static_cast<std::int32_t>(i + 1);
+        const TypedComma comma = importtest::typedComma(m_lines.at(i).cells.at(j), m_options);
+        if (comma.number && !m_options.commaParts(m_lines.at(i).cells, j).isEmpty())
+            return;
+        const auto withCell = [&](const QString &text) {
+            return render([&](qsizetype at) {
+                LineForm form = base;
+                if (at == i) {
+                    form.typed = j;
+                    form.typedText = text;
+                }
+                return form;
+            });
+        };
+        const ReadOutcome typed = m_read(withCell(comma.typed));
+        if (typed.names(lineNumber))
+            return;
+        const QString shape =
+            (comma.number ? QStringLiteral("comma typed in a number") : QStringLiteral("comma typed in a text")) + suffix;
+        const QString where =
+            QStringLiteral("cell %1 typed \"%2\" (line %3): ").arg(j + 1).arg(comma.typed, describeLine(m_lines.at(i), m_options));
+        if (!comma.joined) {
+            fail(shape, kindOfLine(i), lineNumber, where + QStringLiteral("read in silence, and the format cannot write it whole"));
+            return;
+        }
+        const std::vector<Difference> found = differences(m_read(withCell(*comma.joined)), typed);
+        if (!found.empty())
+            fail(shape, kindOfLine(i), lineNumber,
+                 where + QStringLiteral("not named, and against the joined value %1: ").arg(*comma.joined) +
+                     mainDifference(found, lineNumber).detail);
+    }
+
+    const QList<Line> m_lines;
+    const ReadFile &m_read;
+    const ShapeOptions &m_options;
+    const ReadOutcome m_plain;
+    const std::vector<qsizetype> m_tried;
+    qsizetype m_widest = 0;
+    std::vector<ShapeFailure> m_failures;
+};
+
+} // namespace
+
+std::vector<ShapeFailure> shapeFailures(const QByteArray &plainBytes, const ReadFile &read, const ShapeOptions &options)
+{
+    return ShapeRun(plainBytes, read, options).run();
 }
 
 QString failureReport(const QString &reader, const std::vector<ShapeFailure> &failures)
