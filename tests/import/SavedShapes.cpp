@@ -434,7 +434,9 @@ private:
                 if (!cells.at(j).trimmed().isEmpty())
                     forms.emplace_back(name + QStringLiteral(" (cell %1)").arg(j + 1), LineForm()).second.quoteOne = j;
         }
-        for (const auto &[shown, form] : forms) {
+        for (const auto &named : forms) {
+            const QString &shown = named.first;
+            const LineForm &form = named.second;
             const ReadOutcome outcome = m_read(render([&](qsizetype at) { return at == i ? form : LineForm(); }));
             const std::vector<Difference> found = differences(m_plain, outcome);
             if (found.empty())
