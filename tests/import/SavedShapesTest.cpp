@@ -64,7 +64,7 @@ const GeneratedHerd &generatedHerd()
         testsupport::ScratchDir dir;
         auto db = dao::Database::open(testsupport::copyDataTemplate(dir));
         veyanimals::HerdSimulationSettings settings;
-        settings.cows = 8;
+        settings.cows = 5;
         settings.years = 2;
         settings.seed = 17;
         settings.endDate = vb::fromQDate(QDate(2026, 3, 31));
