@@ -212,8 +212,9 @@ TEST(SavedShapes, ExtractOfEveryRecord)
                           extractOptions());
 }
 
-// Every record with every field given, a test day's cell count of four digits among them.
-TEST(SavedShapes, ExtractOfEveryFieldGiven)
+// Every record with every field given, and test days of four-digit cell counts, one of them
+// without its sample id (where a thousands comma's digits would read as one).
+TEST(SavedShapes, ExtractOfEveryFieldAndLargeCellCounts)
 {
     const QByteArray plain = "JVREXTRACT,1\r\n"
                              "H,12/345/0001,Top Farm,Lower Yard,J Brook,Lane End,Dale,Moor,BRK,JVR,0042\r\n"
@@ -227,10 +228,11 @@ TEST(SavedShapes, ExtractOfEveryFieldGiven)
                              "P,1,25/06/2022,+\r\n"
                              "T,1,12/04/2022,15.2,14.8,3.1,4.12,3.31,4.6,2500,S001\r\n"
                              "T,2,12/04/2022,12,10.5,2,3.9,3.25,4.75,1190,S002\r\n"
+                             "T,2,12/05/2022,11,10,0,3.8,3.2,4.7,2500,\r\n"
                              "O,2,30/09/2022\r\n"
                              "Z,1,01/10/2023\r\n"
-                             "E,12\r\n";
-    expectEveryShapeHolds("JVR extract (every field given)", plain, readExtract, extractOptions());
+                             "E,13\r\n";
+    expectEveryShapeHolds("JVR extract (large cell counts)", plain, readExtract, extractOptions());
 }
 
 // ---- The Quarnel herd file of modes 1, 2 and 20: the check's list, then the read of mode 1.
