@@ -101,7 +101,7 @@ TEST_F(IconixReaderTest, IdentifiersValuesAndScores)
         {withScore, QStringLiteral("UK123456789012\t400\t3,25"), {QStringLiteral("Condition Score:Quantity must be numeric")}, {QStringLiteral("12=400")}},
         {withScore, QStringLiteral("UK123456789012\t400\t3\t25"), {QStringLiteral("animal:The line has 4 fields, its heading line 3")}, {}},
         // Empty fields past the heading's, as a spreadsheet pads every line to one width, add
-        // none; on a line wider than the others they count.
+        // none, on a line as wide as the others or wider.
         {withScore + QStringLiteral("\t\t"), QStringLiteral("UK123456789012\t400\t3\t\t"), {}, {QStringLiteral("12=400"), QStringLiteral("14=3")}},
         {withScore + QStringLiteral("\t\t"), QStringLiteral("UK123456789012\t400\t\t \t"), {}, {QStringLiteral("12=400")}},
         // A tab cut by no comma: a separator ending a line below a heading that ends in a heading

@@ -94,7 +94,11 @@ void IconixSeriesReader::read(const QStringList &lines, const ColumnMap &columns
     forEachWeighLine(lines, [&](const QString &line, std::int32_t number) {
         if (!reader.startLine(line, number))
             return;
-        const QStringList fields = weighFields(line, kTab);
+        QStringList fields = weighFields(line, kTab);
+        // Nor does a comma lengthen a line cut at tabs: empty fields past the heading's are a
+        // separator ending the line, however few lines of the file end so.
+        while (fields.size() > kind.fields && fields.last().trimmed().isEmpty())
+            fields.removeLast();
         cells.setCells(fields);
         reader.takeCells(cells, rules);
         if (!reader.withinHeading(kind, width))

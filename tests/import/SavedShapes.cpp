@@ -1,0 +1,557 @@
+#include "SavedShapes.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <set>
+
+namespace importtest {
+
+namespace {
+
+// One line of the file as its cells (a quoted cell's text without its quotes); blank lines keep
+// no cells and are written empty in every shape.
+struct Line {
+    QStringList cells;
+    bool blank = false;
+};
+
+// How one line is written.
+struct LineForm {
+    bool quoteAll = false;
+    qsizetype quoteOne = -1;
+    bool padCells = false;
+    qsizetype padLineTo = 0;
+    bool endSeparator = false;
+    bool dropEmptyEnd = false;
+    qsizetype typed = -1; // the cell with a typed comma, written as typed (never quoted)
+    QString typedText;
+};
+
+QList<Line> parsed(const QByteArray &bytes, const ShapeOptions &options)
+{
+    const QString text = QString::fromUtf8(bytes);
+    QStringList texts;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) != u'\r' && text.at(i) != u'\n')
+            continue;
+        texts << text.sliced(start, i - start);
+        if (text.at(i) == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        texts << text.sliced(start);
+    QList<Line> lines;
+    for (const QString &t : texts) {
+        Line line;
+        line.blank = t.trimmed().isEmpty();
+        if (line.blank) {
+            lines << line;
+            continue;
+        }
+        QString cell;
+        bool inQuotes = false;
+        bool wasQuoted = false;
+        for (qsizetype i = 0; i < t.size(); ++i) {
+            const QChar c = t.at(i);
+            if (inQuotes) {
+                if (c == u'"' && i + 1 < t.size() && t.at(i + 1) == u'"') {
+                    cell += c;
+                    ++i;
+                } else if (c == u'"') {
+                    inQuotes = false;
+                } else {
+                    cell += c;
+                }
+            } else if (c == options.separator) {
+                line.cells << cell;
+                cell.clear();
+                wasQuoted = false;
+            } else if (options.quotes && c == u'"' && cell.trimmed().isEmpty() && !wasQuoted) {
+                cell.clear();
+                inQuotes = wasQuoted = true;
+            } else {
+                cell += c;
+            }
+        }
+        line.cells << cell;
+        lines << line;
+    }
+    return lines;
+}
+
+QString quotedText(const QString &text) { return u'"' + QString(text).replace(u'"', QStringLiteral("\"\"")) + u'"'; }
+
+QString written(const Line &line, const LineForm &form, const ShapeOptions &options)
+{
+    if (line.blank)
+        return {};
+    QStringList cells = line.cells;
+    if (form.dropEmptyEnd)
+        while (cells.size() > 1 && cells.last().trimmed().isEmpty())
+            cells.removeLast();
+    // A comma typed before the file was saved again makes the cells it parts two cells of the save:
+    // the line is padded to the width with them counted, and each is quoted where the save quotes.
+    const qsizetype typedCells =
+        form.typed >= 0 && !form.typedText.startsWith(u'"') ? form.typedText.count(options.separator) : 0;
+    while (cells.size() + typedCells < form.padLineTo)
+        cells << QString();
+    QStringList out;
+    for (qsizetype j = 0; j < cells.size(); ++j) {
+        const QString &cell = cells.at(j);
+        if (j == form.typed) {
+            if (!form.quoteAll) {
+                out << form.typedText;
+                continue;
+            }
+            QStringList parts = form.typedText.split(options.separator);
+            for (QString &part : parts)
+                part = quotedText(part);
+            out << parts.join(options.separator);
+            continue;
+        }
+        const bool needsQuotes = options.quotes && (cell.contains(options.separator) || cell.contains(u'"'));
+        if (form.quoteAll || j == form.quoteOne || needsQuotes)
+            out << quotedText(cell);
+        else if (form.padCells)
+            out << (u' ' + cell).leftJustified(12) + u' ';
+        else
+            out << cell;
+    }
+    QString text = out.join(options.separator);
+    if (form.endSeparator)
+        text += options.separator;
+    return text;
+}
+
+QByteArray fileText(const QList<Line> &lines, const ShapeOptions &options, const std::function<LineForm(qsizetype)> &form,
+                    const char *lineEnd = "\r\n")
+{
+    QString text;
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        text += written(lines.at(i), form(i), options) + QLatin1String(lineEnd);
+    return text.toUtf8();
+}
+
+QString firstOf(const QStringList &reasons) { return reasons.isEmpty() ? QString() : reasons.first(); }
+
+// Where a read differs from the plain file's: each line named by one and not the other, and the
+// first value stored differently where no line is; nothing where they agree.
+struct Difference {
+    std::int32_t line = 0;
+    QString detail;
+};
+std::vector<Difference> differences(const ReadOutcome &plain, const ReadOutcome &shape)
+{
+    std::vector<Difference> found;
+    if (plain.refusal != shape.refusal)
+        found.push_back({0, QStringLiteral("refused: \"%1\" where the plain file gives \"%2\"").arg(shape.refusal, plain.refusal)});
+    std::set<std::int32_t> lines;
+    for (const auto &[line, reasons] : plain.named)
+        lines.insert(line);
+    for (const auto &[line, reasons] : shape.named)
+        lines.insert(line);
+    for (const std::int32_t line : lines) {
+        const bool inPlain = plain.named.count(line) > 0, inShape = shape.named.count(line) > 0;
+        if (inPlain && !inShape)
+            found.push_back({line, QStringLiteral("no longer named (plain: %1)").arg(firstOf(plain.named.at(line)))});
+        else if (!inPlain && inShape)
+            found.push_back({line, QStringLiteral("named: %1").arg(shape.named.at(line).join(QStringLiteral(" / ")))});
+    }
+    if (plain.stored != shape.stored) {
+        qsizetype i = 0;
+        while (i < plain.stored.size() && i < shape.stored.size() && plain.stored.at(i) == shape.stored.at(i))
+            ++i;
+        found.push_back({0, QStringLiteral("stores \"%1\" where the plain file stores \"%2\" (%3 values against %4)")
+                                .arg(shape.stored.value(i, QStringLiteral("nothing")),
+                                     plain.stored.value(i, QStringLiteral("nothing")))
+                                .arg(shape.stored.size())
+                                .arg(plain.stored.size())});
+    }
+    return found;
+}
+
+bool isNumber(const QString &text)
+{
+    static const QRegularExpression number(QStringLiteral("^[+-]?[0-9]+(\\.[0-9]+)?$"));
+    return number.match(text).hasMatch();
+}
+
+// A comma typed into a filled cell: the cell as typed, and as the value it joins is written
+// (nothing where the format cannot write that value: a text holding a comma in a format without
+// quotes).
+struct TypedComma {
+    QString typed;
+    std::optional<QString> joined;
+    bool number = false;
+};
+TypedComma typedComma(const QString &cell, const ShapeOptions &options)
+{
+    const QString text = cell.trimmed();
+    TypedComma comma;
+    comma.number = isNumber(text);
+    if (comma.number) {
+        const qsizetype point = text.indexOf(u'.');
+        const qsizetype digits = text.size() - (text.startsWith(u'-') || text.startsWith(u'+') ? 1 : 0);
+        if (point >= 0) { // a decimal comma
+            comma.typed = QString(text).replace(u'.', u',');
+            comma.joined = text;
+        } else if (digits >= 4 && !text.endsWith(QLatin1String("000"))) { // a thousands comma (not 2,000: see below)
+            comma.typed = text.left(text.size() - 3) + u',' + text.right(3);
+            comma.joined = text;
+        } else { // 12 typed 12,5 for 12.5: never a comma before zeros alone, as 1,0 is written for two values
+            comma.typed = text + QStringLiteral(",5");
+            comma.joined = text + QStringLiteral(".5");
+        }
+        return comma;
+    }
+    comma.typed = text + QStringLiteral(", left");
+    if (options.separator != u',')
+        comma.joined = comma.typed; // no separator: the comma is a character of the cell
+    else if (options.quotes)
+        comma.joined = quotedText(comma.typed);
+    return comma;
+}
+
+QString describeLine(const Line &line, const ShapeOptions &options) { return line.cells.join(options.separator); }
+
+} // namespace
+
+bool ReadOutcome::names(std::int32_t line) const
+{
+    if (named.count(line))
+        return true;
+    // A refusal stores nothing: whether or not it names the line, nothing is stored in silence.
+    return !refusal.isEmpty();
+}
+
+const std::vector<SavedShape> &savedShapes()
+{
+    static const std::vector<SavedShape> shapes{
+        {QStringLiteral("LF line ends"), ShapeScope::File},
+        {QStringLiteral("CR LF line ends"), ShapeScope::File},
+        {QStringLiteral("every cell quoted"), ShapeScope::File},
+        {QStringLiteral("every cell padded with blanks"), ShapeScope::File},
+        {QStringLiteral("every line padded with empty cells to a width"), ShapeScope::File},
+        {QStringLiteral("every line ending with a separator"), ShapeScope::File},
+        {QStringLiteral("every line's empty last cells left off"), ShapeScope::File},
+        {QStringLiteral("one line ending with a separator"), ShapeScope::Line},
+        {QStringLiteral("one line's empty last cells left off"), ShapeScope::Line},
+        {QStringLiteral("one cell quoted alone"), ShapeScope::Cell},
+    };
+    return shapes;
+}
+
+namespace {
+
+// The lines each line shape and comma is tried on: every line, or in a large file the heading
+// lines and the first and last line of each kind.
+std::vector<qsizetype> triedLines(const QList<Line> &lines, const ShapeOptions &options)
+{
+    std::vector<qsizetype> tried;
+    std::map<QString, std::pair<qsizetype, qsizetype>> firstLast;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines.at(i).blank)
+            continue;
+        if (!options.sampleLines || i < options.headingLines) {
+            tried.push_back(i);
+            continue;
+        }
+        auto [at, added] = firstLast.try_emplace(options.kindOf(lines.at(i).cells), i, i);
+        at->second.second = i;
+    }
+    for (const auto &[kind, ends] : firstLast) {
+        tried.push_back(ends.first);
+        if (ends.second != ends.first)
+            tried.push_back(ends.second);
+    }
+    std::sort(tried.begin(), tried.end());
+    return tried;
+}
+
+// The form of every line of a file shape; nothing for a shape of line ends alone.
+std::optional<LineForm> fileForm(const QString &name, qsizetype widest)
+{
+    LineForm form;
+    if (name == QLatin1String("every cell quoted"))
+        form.quoteAll = true;
+    else if (name == QLatin1String("every cell padded with blanks"))
+        form.padCells = true;
+    else if (name == QLatin1String("every line padded with empty cells to a width"))
+        form.padLineTo = widest + 2;
+    else if (name == QLatin1String("every line ending with a separator"))
+        form.endSeparator = true;
+    else if (name == QLatin1String("every line's empty last cells left off"))
+        form.dropEmptyEnd = true;
+    else
+        return std::nullopt;
+    return form;
+}
+
+// A file shape that changes each line by itself (not the line ends, not a width all lines share):
+// where the whole file fails, it is tried on each kind of line alone to tell which kinds fail.
+bool lineByLine(const QString &name)
+{
+    return name == QLatin1String("every cell quoted") || name == QLatin1String("every cell padded with blanks") ||
+           name == QLatin1String("every line ending with a separator") ||
+           name == QLatin1String("every line's empty last cells left off");
+}
+
+// The difference to report of a shape made on one line: the one on that line where there is one.
+const Difference &mainDifference(const std::vector<Difference> &found, std::int32_t line)
+{
+    for (const Difference &d : found)
+        if (d.line == line)
+            return d;
+    return found.front();
+}
+
+} // namespace
+
+namespace {
+
+// One file's run of every shape and typed comma: the plain file read once, each shape judged
+// against it, what fails gathered.
+class ShapeRun {
+public:
+    ShapeRun(const QByteArray &plainBytes, const ReadFile &read, const ShapeOptions &options)
+        : m_lines(parsed(plainBytes, options)), m_read(read), m_options(options), m_plain(read(plainBytes)),
+          m_tried(triedLines(m_lines, options))
+    {
+        for (const Line &line : m_lines)
+            m_widest = std::max(m_widest, line.cells.size());
+    }
+
+    std::vector<ShapeFailure> run()
+    {
+        for (const SavedShape &shape : savedShapes()) {
+            if (m_options.excluded.count(shape.name))
+                continue;
+            if (shape.scope == ShapeScope::File)
+                fileShape(shape.name);
+            else
+                for (const qsizetype i : m_tried)
+                    lineShape(shape.name, i);
+        }
+        // A comma typed into each filled cell of each data line tried, in the plain file and in the
+        // shapes whose count of cells cannot tell a line's cut (short lines, padded lines, lines
+        // ending with a separator) and the file quoted whole: typed before a spreadsheet saved the
+        // file again (the line padded to the width as any other, the two parts each quoted).
+        typedCommas({}, nullptr);
+        for (const char *base : {"every line's empty last cells left off", "every line padded with empty cells to a width",
+                                 "every line ending with a separator", "every cell quoted"})
+            if (!m_options.excluded.count(QLatin1String(base)) && !m_options.refused.count(QLatin1String(base)))
+                typedCommas(*fileForm(QLatin1String(base), m_widest), base);
+        return std::move(m_failures);
+    }
+
+private:
+    QString kindOfLine(qsizetype i) const
+    {
+        if (i < 0 || i >= m_lines.size() || m_lines.at(i).blank)
+            return QString();
+        return i < m_options.headingLines ? QStringLiteral("heading") : m_options.kindOf(m_lines.at(i).cells);
+    }
+    QByteArray render(const std::function<LineForm(qsizetype)> &form, const char *lineEnd = "\r\n") const
+    {
+        return fileText(m_lines, m_options, form, lineEnd);
+    }
+    void fail(const QString &shape, const QString &kind, std::int32_t line, const QString &detail)
+    {
+        m_failures.push_back({shape, kind, line, detail});
+    }
+
+    // A shape of every line: it stores what the plain file stores; where it does not, each kind of
+    // line it fails on alone is named (else the kinds of the lines that differ).
+    void fileShape(const QString &name)
+    {
+        const std::optional<LineForm> form = fileForm(name, m_widest);
+        const ReadOutcome outcome = m_read(form ? render([&](qsizetype) { return *form; })
+                                                : render([](qsizetype) { return LineForm(); },
+                                                         name == QLatin1String("LF line ends") ? "\n" : "\r\n"));
+        const std::vector<Difference> found = differences(m_plain, outcome);
+        if (found.empty())
+            return;
+        if (m_options.refused.count(name)) {
+            bool named = !outcome.refusal.isEmpty();
+            for (const auto &[line, reasons] : outcome.named)
+                named = named || !m_plain.named.count(line);
+            if (!named)
+                fail(name, QStringLiteral("(the whole file)"), 0,
+                     QStringLiteral("read with nothing said, though %1: %2").arg(m_options.refused.at(name), found.front().detail));
+            return;
+        }
+        if (lineByLine(name) && failsByKind(name, *form))
+            return;
+        QStringList kinds;
+        for (const Difference &d : found)
+            if (d.line && !kinds.contains(kindOfLine(d.line - 1)))
+                kinds << kindOfLine(d.line - 1);
+        fail(name, kinds.isEmpty() ? QStringLiteral("(the whole file)") : kinds.join(u'/'), found.front().line,
+             found.front().detail);
+    }
+
+    // The shape made on each kind of line alone: whether any kind fails so (each is then named).
+    bool failsByKind(const QString &name, const LineForm &form)
+    {
+        std::set<QString> kinds;
+        for (qsizetype i = 0; i < m_lines.size(); ++i)
+            if (!m_lines.at(i).blank)
+                kinds.insert(kindOfLine(i));
+        bool failed = false;
+        for (const QString &kind : kinds) {
+            const std::vector<Difference> found =
+                differences(m_plain, m_read(render([&](qsizetype i) { return kindOfLine(i) == kind ? form : LineForm(); })));
+            if (found.empty())
+                continue;
+            const Difference *shown = &found.front();
+            for (const Difference &d : found)
+                if (d.line && kindOfLine(d.line - 1) == kind) {
+                    shown = &d;
+                    break;
+                }
+            fail(name, kind, shown->line, shown->detail);
+            failed = true;
+        }
+        return failed;
+    }
+
+    // A shape of line i alone (of each filled cell of it, for a cell's quotes): it stores what the
+    // plain file stores, or, where the format cannot read the shape, names the line.
+    void lineShape(const QString &name, qsizetype i)
+    {
+        const auto lineNumber = static_cast<std::int32_t>(i + 1);
+        const QStringList &cells = m_lines.at(i).cells;
+        std::vector<std::pair<QString, LineForm>> forms;
+        if (name == QLatin1String("one line ending with a separator")) {
+            forms.emplace_back(name, LineForm()).second.endSeparator = true;
+        } else if (name == QLatin1String("one line's empty last cells left off")) {
+            if (cells.last().trimmed().isEmpty())
+                forms.emplace_back(name, LineForm()).second.dropEmptyEnd = true;
+        } else {
+            for (qsizetype j = 0; j < cells.size(); ++j)
+                if (!cells.at(j).trimmed().isEmpty())
+                    forms.emplace_back(name + QStringLiteral(" (cell %1)").arg(j + 1), LineForm()).second.quoteOne = j;
+        }
+        for (const auto &named : forms) {
+            const QString &shown = named.first;
+            const LineForm &form = named.second;
+            const ReadOutcome outcome = m_read(render([&](qsizetype at) { return at == i ? form : LineForm(); }));
+            const std::vector<Difference> found = differences(m_plain, outcome);
+            if (found.empty())
+                continue;
+            if (!m_options.refused.count(name))
+                fail(shown, kindOfLine(i), lineNumber, mainDifference(found, lineNumber).detail);
+            else if (!outcome.names(lineNumber))
+                fail(shown, kindOfLine(i), lineNumber,
+                     QStringLiteral("%1: read with nothing said, though %2: %3")
+                         .arg(shown, m_options.refused.at(name), found.front().detail));
+        }
+    }
+
+    // A comma typed into each filled cell of the data lines tried (a large file: the first line of
+    // each kind), every line of the file in the base's form.
+    void typedCommas(const LineForm &base, const char *baseName)
+    {
+        const QString suffix = baseName ? QStringLiteral(" (%1)").arg(QLatin1String(baseName)) : QString();
+        std::set<QString> kindsTyped;
+        for (const qsizetype i : m_tried) {
+            if (i < m_options.headingLines || (m_options.sampleLines && !kindsTyped.insert(kindOfLine(i)).second))
+                continue;
+            for (qsizetype j = 0; j < m_lines.at(i).cells.size(); ++j)
+                if (!m_lines.at(i).cells.at(j).trimmed().isEmpty())
+                    typedComma(base, suffix, i, j);
+        }
+    }
+
+    void typedComma(const LineForm &base, const QString &suffix, qsizetype i, qsizetype j)
+    {
+        const auto lineNumber = static_cast<std::int32_t>(i + 1);
+        const TypedComma comma = importtest::typedComma(m_lines.at(i).cells.at(j), m_options);
+        if (comma.number && !m_options.commaParts(m_lines.at(i).cells, j).isEmpty())
+            return;
+        const auto withCell = [&](const QString &text) {
+            return render([&](qsizetype at) {
+                LineForm form = base;
+                if (at == i) {
+                    form.typed = j;
+                    form.typedText = text;
+                }
+                return form;
+            });
+        };
+        const ReadOutcome typed = m_read(withCell(comma.typed));
+        if (typed.names(lineNumber))
+            return;
+        const QString shape =
+            (comma.number ? QStringLiteral("comma typed in a number") : QStringLiteral("comma typed in a text")) + suffix;
+        const QString where =
+            QStringLiteral("cell %1 typed \"%2\" (line %3): ").arg(j + 1).arg(comma.typed, describeLine(m_lines.at(i), m_options));
+        if (!comma.joined) {
+            fail(shape, kindOfLine(i), lineNumber, where + QStringLiteral("read in silence, and the format cannot write it whole"));
+            return;
+        }
+        const std::vector<Difference> found = differences(m_read(withCell(*comma.joined)), typed);
+        if (!found.empty())
+            fail(shape, kindOfLine(i), lineNumber,
+                 where + QStringLiteral("not named, and against the joined value %1: ").arg(*comma.joined) +
+                     mainDifference(found, lineNumber).detail);
+    }
+
+    const QList<Line> m_lines;
+    const ReadFile &m_read;
+    const ShapeOptions &m_options;
+    const ReadOutcome m_plain;
+    const std::vector<qsizetype> m_tried;
+    qsizetype m_widest = 0;
+    std::vector<ShapeFailure> m_failures;
+};
+
+} // namespace
+
+std::vector<ShapeFailure> shapeFailures(const QByteArray &plainBytes, const ReadFile &read, const ShapeOptions &options)
+{
+    return ShapeRun(plainBytes, read, options).run();
+}
+
+QString failureReport(const QString &reader, const std::vector<ShapeFailure> &failures)
+{
+    struct Group {
+        int count = 0;
+        std::set<std::int32_t> lines;
+        const ShapeFailure *first = nullptr;
+        QStringList others; // the start of each other one's detail: which cell, typed how
+    };
+    std::map<std::pair<QString, QString>, Group> groups;
+    for (const ShapeFailure &failure : failures) {
+        QString shape = failure.shape;
+        shape.remove(QRegularExpression(QStringLiteral(" \\(cell \\d+\\)$")));
+        Group &group = groups[{shape, failure.lineKind}];
+        if (!group.first)
+            group.first = &failure;
+        else if (group.others.size() < 12)
+            group.others << QStringLiteral("line %1 %2").arg(failure.line).arg(failure.detail.section(QStringLiteral(" ("), 0, 0));
+        ++group.count;
+        group.lines.insert(failure.line);
+    }
+    QString report;
+    for (const auto &[key, group] : groups) {
+        QStringList lines;
+        for (const std::int32_t line : group.lines)
+            if (lines.size() < 12)
+                lines << QString::number(line);
+        if (group.lines.size() > 12)
+            lines << QStringLiteral("...");
+        report += QStringLiteral("%1 | %2 | line kind %3 | %4 failing (lines %5) | e.g. line %6: %7%8\n")
+                      .arg(reader, key.first, key.second.isEmpty() ? QStringLiteral("-") : key.second)
+                      .arg(group.count)
+                      .arg(lines.join(u' '))
+                      .arg(group.first->line)
+                      .arg(group.first->detail,
+                           group.others.isEmpty() ? QString() : QStringLiteral(" | also: ") + group.others.join(QStringLiteral("; ")));
+    }
+    return report;
+}
+
+} // namespace importtest

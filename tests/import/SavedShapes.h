@@ -1,0 +1,92 @@
+#pragma once
+
+// A valid separated file saved again in every shape a spreadsheet or a hand edit gives it, and
+// with a comma typed into one cell, for the readers' property tests: each shape must store what
+// the plain file stores with nothing said, and a typed comma must be read as the value it joins or
+// name its line, never move the line's values to other columns in silence.
+//
+// Shapes of the whole file: LF or CR LF line ends, every cell quoted, every cell padded with blanks
+// to a width, every line padded with empty cells to a width, every line ending with a separator,
+// every line's empty last cells left off. Shapes of one line (each line, or the first and last of
+// each kind of a large file): the line ending with a separator, its empty last cells left off,
+// one of its cells quoted alone. A comma typed into each filled cell of each data line: a number
+// with a decimal point written with a decimal comma (3,5), a whole number of four digits or more
+// with a thousands comma (2,500), a shorter one with a decimal comma and a 5 (12,5), a text with a comma
+// and more text after it (Mild, left); in the plain file, and typed before a save that padded the
+// lines, ended each with a separator, left off their empty last cells or quoted every cell.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace importtest {
+
+// What one read of a file gave: what the reader hands on, as text (HerdObjectsText), the lines it
+// named (rejected or loaded with a note) with why, and why it refused the whole file.
+struct ReadOutcome {
+    QStringList stored;
+    std::map<std::int32_t, QStringList> named; // line number (1 is the first) -> reasons
+    QString refusal;
+
+    void name(std::int32_t line, const QString &reason) { named[line] << reason; }
+    // Whether the read says something of the line: a reason for it, or a refusal of the whole file
+    // (which stores nothing, so stores nothing in silence).
+    bool names(std::int32_t line) const;
+};
+
+using ReadFile = std::function<ReadOutcome(const QByteArray &bytes)>;
+
+// One shape, by name, of the whole file or of one line.
+enum class ShapeScope { File, Line, Cell };
+struct SavedShape {
+    QString name;
+    ShapeScope scope;
+};
+// Every shape the test tries, in order.
+const std::vector<SavedShape> &savedShapes();
+
+struct ShapeOptions {
+    QChar separator = u',';
+    // The format reads a quoted cell as its text, so that a text holding a comma is written
+    // between quotes; false: every quote is a character of its cell.
+    bool quotes = true;
+    // Lines before the first data line (the heading lines): no comma is typed into them.
+    qsizetype headingLines = 0;
+    // The kind of a line for the report, and for a large file which lines each line shape tries.
+    std::function<QString(const QStringList &cells)> kindOf = [](const QStringList &) { return QString(); };
+    // A large file: each line shape tries only the first and last line of each kind, and the typed
+    // commas the first, not every line.
+    bool sampleLines = false;
+    // Shapes left out, by name, each with why the format cannot tell it from another file.
+    std::map<QString, QString> excluded;
+    // Cells whose number typed with a decimal comma the format documents as two values (why; empty
+    // for none): no comma is typed into them.
+    std::function<QString(const QStringList &cells, qsizetype cell)> commaParts =
+        [](const QStringList &, qsizetype) { return QString(); };
+    // Shapes the format cannot read, by name, each with where that is said: such a shape must
+    // name its line (or refuse the file) where it does not store what the plain file stores.
+    std::map<QString, QString> refused;
+};
+
+// One shape that did not store what the plain file stores, or a typed comma stored in silence.
+struct ShapeFailure {
+    QString shape;    // a shape's name, or "comma typed in a number" / "comma typed in a text"
+    // Of the line it was made on; for a file shape, the kind of line it fails on when made on
+    // those lines alone, else the kinds of the lines that differ.
+    QString lineKind;
+    std::int32_t line = 0; // 0 for a file shape whose stored values differ without a line named
+    QString detail;
+};
+
+// Reads the plain file, then every shape of it and every typed comma, and lists what fails.
+std::vector<ShapeFailure> shapeFailures(const QByteArray &plain, const ReadFile &read, const ShapeOptions &options);
+
+// The failures, one group per shape and kind of line: how many, and the first one in full.
+QString failureReport(const QString &reader, const std::vector<ShapeFailure> &failures);
+
+} // namespace importtest

@@ -1,0 +1,640 @@
+// Every reader of a separated file, given valid files saved again in every shape a spreadsheet or
+// a hand edit makes (SavedShapes.h), stores what the plain file stores with nothing said; and a
+// comma typed into any one cell is read as the value it joins or names its line, never moves the
+// line's values to other columns in silence. The files: the generated herd's extract and events
+// file, and small files of every kind of line of each format.
+#include "HerdObjectsText.h"
+#include "SavedShapes.h"
+
+#include "dao/Database.h"
+#include "herdsim/HerdSimulator.h"
+#include "herdsim/HerdSimulatorJvr.h"
+#include "import/readers/EventsCsvReader.h"
+#include "import/readers/GallagherSmartTsiReader.h"
+#include "import/readers/GenericAnimalList.h"
+#include "import/readers/IcbfHerdFileReader.h"
+#include "import/readers/IconixSeriesReader.h"
+#include "import/readers/JvrExtractReader.h"
+#include "import/readers/PedigreeCsvReader.h"
+#include "import/readers/QuarnelHerdFile.h"
+#include "import/readers/TagBucketReader.h"
+#include "support/TestSupport.h"
+#include "vb/DateFunctions.h"
+#include "veyanimals/CHerdDetails.h"
+#include "veyanimals/HerdObjects.h"
+#include "veylinks/CImportFileHandling.h"
+#include "veyshared/PublicFunctions.h"
+#include "vb/VbError.h"
+
+#include <QDate>
+#include <QFile>
+#include <gtest/gtest.h>
+
+// Everything of this file, apart from the other test sources compiled with it.
+namespace saved_shapes_tests {
+
+namespace {
+
+using namespace import::readers;
+using importtest::ReadOutcome;
+using importtest::ShapeOptions;
+
+vb::Date today() { return vb::fromQDate(QDate(2026, 12, 16)); }
+
+QByteArray fixture(const QString &path)
+{
+    QFile file(testsupport::dataPath(path));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return file.readAll();
+}
+
+void nameAll(ReadOutcome &outcome, const ReaderRejects &rejects)
+{
+    for (const ReaderReject &reject : rejects)
+        outcome.name(reject.lineNumber, reject.reason);
+}
+
+// The generated herd's two files: small enough that every shape of both reads in a second or two.
+struct GeneratedHerd {
+    QByteArray extract, events;
+};
+const GeneratedHerd &generatedHerd()
+{
+    static const GeneratedHerd files = [] {
+        testsupport::ScratchDir dir;
+        auto db = dao::Database::open(testsupport::copyDataTemplate(dir));
+        veyanimals::HerdSimulationSettings settings;
+        settings.cows = 5;
+        settings.years = 2;
+        settings.seed = 17;
+        settings.endDate = vb::fromQDate(QDate(2026, 3, 31));
+        veyanimals::simulateHerd(*db, settings);
+        GeneratedHerd made{veyanimals::simulatedJvrExtractText(*db), veyanimals::simulatedEventsCsvText(*db)};
+        db->close();
+        return made;
+    }();
+    return files;
+}
+
+// Runs every shape and comma; the test fails listing each shape and kind of line that does not hold.
+void expectEveryShapeHolds(const char *reader, const QByteArray &plain, const importtest::ReadFile &read,
+                           const ShapeOptions &options)
+{
+    // The plain file reads whole with nothing said, so that whatever a shape says is its own.
+    const ReadOutcome first = read(plain);
+    ASSERT_TRUE(first.refusal.isEmpty()) << first.refusal.toStdString();
+    for (const auto &[line, reasons] : first.named)
+        ADD_FAILURE() << "the plain file names line " << line << ": " << reasons.join(u'/').toStdString();
+    ASSERT_GT(first.stored.size(), 1);
+    const auto failures = importtest::shapeFailures(plain, read, options);
+    EXPECT_TRUE(failures.empty()) << importtest::failureReport(QLatin1String(reader), failures).toStdString();
+}
+
+// ---- The events file of the Merge.
+
+ReadOutcome readEvents(const QByteArray &bytes)
+{
+    ReadOutcome outcome;
+    const DecodedLines lines = EventsCsvReader::lines(bytes);
+    QString problem;
+    const auto header = EventsCsvReader::findHeader(lines, problem);
+    if (!header) {
+        outcome.refusal = problem;
+        return outcome;
+    }
+    EventHeadings headings = header->headings;
+    CleaningSettings settings;
+    settings.severities = {{QStringLiteral("1"), QStringLiteral("Mild")},
+                           {QStringLiteral("2"), QStringLiteral("Moderate")},
+                           {QStringLiteral("3"), QStringLiteral("Severe")}};
+    settings.lesions = {{QStringLiteral("1"), QStringLiteral("Sole ulcer")}, {QStringLiteral("2"), QStringLiteral("Foul")}};
+    settings.legAbrasionName = [] { return QStringLiteral("LEG ABRASION / LESION CHECK"); };
+    settings.today = today();
+    const CleanedEvents cleaned = EventsCsvReader::clean(lines, *header, headings, settings);
+    nameAll(outcome, cleaned.rejects);
+    nameAll(outcome, cleaned.notes);
+
+    veyanimals::CAnimals imported, existing;
+    veyanimals::CDeadstockList items;
+    veyanimals::CGrazingPolicies grazing;
+    std::int32_t id = 10;
+    for (const char *name : {"MASTITIS", "LAME", "PD", "CALVED", "LAMBED", "WEIGHED", "CONDITION SCORE",
+                             "MOBILITY SCORE", "HEAT"})
+        items.Create(QLatin1String(name), id++, QStringLiteral("ZZ"), QLatin1String(name));
+    EventsTarget target(imported, existing, items, grazing);
+    target.bovineDairy = true;
+    target.itemFacts = [](std::int32_t) { return EventItemFacts{QStringLiteral("ZZ"), false}; };
+    target.damSex = QStringLiteral("F");
+    ReaderRejects rejects;
+    EventsCsvReader::read(cleaned, headings, target, rejects);
+    nameAll(outcome, rejects);
+    outcome.stored = importtest::animalsText(imported) + importtest::grazingText(grazing);
+    outcome.stored << QStringLiteral("amalgamated %1").arg(cleaned.amalgamated.size());
+    return outcome;
+}
+
+ShapeOptions eventsOptions(const QByteArray &plain)
+{
+    ShapeOptions options;
+    options.headingLines = 1;
+    const int event = static_cast<int>(QString::fromUtf8(plain.left(plain.indexOf('\n'))).split(u',').indexOf(QStringLiteral("EVENT")));
+    options.kindOf = [event](const QStringList &cells) { return cells.value(event).trimmed(); };
+    return options;
+}
+
+TEST(SavedShapes, EventsFileOfTheGeneratedHerd)
+{
+    const QByteArray plain = generatedHerd().events;
+    ShapeOptions options = eventsOptions(plain);
+    options.sampleLines = true;
+    expectEveryShapeHolds("events CSV (generated herd)", plain, readEvents, options);
+}
+
+TEST(SavedShapes, EventsFileOfEveryEvent)
+{
+    const QByteArray plain = "DATE,LINENO,EVENT,SUB-CLINICAL,SEVERITY,FRLEFT,FRRIGHT,BKLEFT,BKRIGHT,DAYS,QTY,"
+                             "RESULT,SCORE,LESION,COMMENT,CALFEARTAG,CALFSEX,CALFWEIGHT,NODAYSGRAZED,"
+                             "AVRNOCOWSGRAZED,AVRNOCOWSINMILK\n"
+                             "01/03/2026,97,MASTITIS,0,2,1,0,0,1,3,,,,,Hind left,,,,,,\n"
+                             "02/03/2026,97,MASTITIS,1,,0,0,1,0,,,,,,,,,,,,\n"
+                             "03/03/2026,12,LAME,,,,,,,2,,,,1,Sole ulcer left hind,,,,,,\n"
+                             "04/03/2026,12,PD,,,,,,,40,,+,,,recheck,,,,,,\n"
+                             "05/03/2026,12,CONDITION SCORE,,,,,,,,,,3.25,,,,,,,,\n"
+                             "06/03/2026,12,MOBILITY SCORE,,,,,,,,,,2,,,,,,,,\n"
+                             "07/03/2026,44,CALVED,,,,,,,,,,,,,UK1234,F,42.5,,,\n"
+                             "08/03/2026,44,HEAT,,,,,,,,,,,,,,,,,,\n"
+                             "31/03/2026,,GRAZING POLICY,,,,,,,,,,,,,,,,30,45.5,48\n";
+    expectEveryShapeHolds("events CSV (every event)", plain, readEvents, eventsOptions(plain));
+}
+
+// ---- The extract of the Load.
+
+ReadOutcome readExtract(const QByteArray &bytes)
+{
+    veyanimals::CHerdDetails herd;
+    veyanimals::CAnimals animals;
+    veyanimals::CDeadstockList items;
+    items.Create(QStringLiteral("B"), 1, QStringLiteral("ZZ"), QStringLiteral("CALVED"));
+    items.Create(QStringLiteral("D"), 2, QStringLiteral("ZZ"), QStringLiteral("DRIED OFF"));
+    items.Create(QStringLiteral("P"), 15, QStringLiteral("ZZ"), QStringLiteral("PD"));
+    items.Create(QStringLiteral("HOLSTEIN AI"), 1000, QStringLiteral("ZI"), QStringLiteral("HOLSTEIN AI"));
+    const JvrExtractReader::Result result = JvrExtractReader::read(bytes, {herd, animals, &items, today()});
+    ReadOutcome outcome;
+    nameAll(outcome, result.rejects);
+    nameAll(outcome, result.notes);
+    outcome.refusal = result.refusal;
+    outcome.stored = importtest::herdDetailsText(herd) + importtest::animalsText(animals) + importtest::stockItemsText(items);
+    return outcome;
+}
+
+ShapeOptions extractOptions()
+{
+    ShapeOptions options;
+    options.headingLines = 1; // the version line
+    options.kindOf = [](const QStringList &cells) { return cells.value(0).trimmed(); };
+    const QString counted = QStringLiteral("each record has its count of fields exactly (docs/formats/jvr-extract.md): "
+                                           "a line short of it is rejected naming it");
+    options.refused[QStringLiteral("every line's empty last cells left off")] = counted;
+    options.refused[QStringLiteral("one line's empty last cells left off")] = counted;
+    return options;
+}
+
+TEST(SavedShapes, ExtractOfTheGeneratedHerd)
+{
+    ShapeOptions options = extractOptions();
+    options.sampleLines = true;
+    expectEveryShapeHolds("JVR extract (generated herd)", generatedHerd().extract, readExtract, options);
+}
+
+TEST(SavedShapes, ExtractOfEveryRecord)
+{
+    expectEveryShapeHolds("JVR extract (every record)", fixture(QStringLiteral("jvr/small.DAT")), readExtract,
+                          extractOptions());
+}
+
+// Every record with every field given, and test days of four-digit cell counts, one of them
+// without its sample id (where a thousands comma's digits would read as one).
+TEST(SavedShapes, ExtractOfEveryFieldAndLargeCellCounts)
+{
+    const QByteArray plain = "JVREXTRACT,1\r\n"
+                             "H,12/345/0001,Top Farm,Lower Yard,J Brook,Lane End,Dale,Moor,BRK,JVR,0042\r\n"
+                             "A,UK100001,1,Daisy,01/02/2019,F,HO,UK900001,HOAI001\r\n"
+                             "A,UK100002,2,Bee,15/03/2020,F,FR,UK900002,HOAI001\r\n"
+                             "I,1,01/02/2019,B\r\n"
+                             "I,2,20/05/2021,P\r\n"
+                             "C,1,10/03/2021\r\n"
+                             "D,1,05/01/2022\r\n"
+                             "S,1,20/05/2022,HOAI001,HOLSTEIN AI\r\n"
+                             "P,1,25/06/2022,+\r\n"
+                             "T,1,12/04/2022,15.2,14.8,3.1,4.12,3.31,4.6,2500,S001\r\n"
+                             "T,2,12/04/2022,12,10.5,2,3.9,3.25,4.75,1190,S002\r\n"
+                             "T,2,12/05/2022,11,10,0,3.8,3.2,4.7,2500,\r\n"
+                             "O,2,30/09/2022\r\n"
+                             "Z,1,01/10/2023\r\n"
+                             "E,13\r\n";
+    expectEveryShapeHolds("JVR extract (large cell counts)", plain, readExtract, extractOptions());
+}
+
+// ---- The Quarnel herd file of modes 1, 2 and 20: the check's list, then the read of mode 1.
+
+ReadOutcome readQuarnel(const QByteArray &bytes)
+{
+    ReadOutcome outcome;
+    const QStringList lines = quarnel::lines(bytes);
+    const QuarnelErrors errors = quarnel::check(lines, today());
+    for (auto it = errors.begin(); it != errors.end(); ++it)
+        outcome.name(it.key(), it.value().at(0) + u' ' + it.value().at(1));
+    veyanimals::CAnimals imported, existing;
+    veyanimals::CDeadstockList stock;
+    veyanimals::CHerdDetails herd;
+    PedigreeIndex sires, dams;
+    veylinks::CImportFileHandling handling;
+    QuarnelSettings settings;
+    settings.animalKey = handling.AnimalKeyMaker();
+    settings.homeNAID = 77;
+    settings.sireSex = QStringLiteral("B");
+    settings.damSex = QStringLiteral("F");
+    settings.sirePrefix = QStringLiteral("QSIRE");
+    settings.damPrefix = QStringLiteral("QDAM");
+    settings.unspecifiedSire = handling.UnspecifiedSire();
+    settings.today = today();
+    std::int32_t id = 1;
+    for (const char *code : {"B", "D", "G", "P", "O", "A", "L", "Z", "H", "N", "V", "Q", "1", "F", "R", "X"})
+        stock.Create(QLatin1String(code), id++, QStringLiteral("ZZ"), QLatin1String(code));
+    existing.Create(QStringLiteral("UK500"), {}, QStringLiteral("E|UK500"), 500);
+    QuarnelReader reader(settings, {imported, existing, stock, herd, sires, dams});
+    try {
+        reader.readHeader(lines);
+        reader.readAnimals(lines);
+        reader.readStockItems(lines);
+        reader.readAnimalRecords(lines);
+    } catch (const vb::VbError &error) {
+        outcome.refusal = QStringLiteral("error %1: %2").arg(error.number()).arg(error.description());
+    }
+    nameAll(outcome, reader.notes());
+    outcome.stored = importtest::herdDetailsText(herd) + importtest::animalsText(imported) + importtest::stockItemsText(stock);
+    return outcome;
+}
+
+ShapeOptions quarnelOptions()
+{
+    ShapeOptions options;
+    options.quotes = false;
+    options.headingLines = 1; // the herd header
+    options.kindOf = [](const QStringList &cells) { return cells.value(2).trimmed(); };
+    const QString noQuotes = QStringLiteral("a line is cut at every comma, nothing is quoted, and a quoted field is "
+                                            "named (docs/formats/quarnel-herd-file.md)");
+    options.refused[QStringLiteral("every cell quoted")] = noQuotes;
+    options.refused[QStringLiteral("one cell quoted alone")] = noQuotes;
+    options.commaParts = [](const QStringList &cells, qsizetype cell) {
+        return cells.value(2).trimmed() == QLatin1String("97") && cell >= 5 && cell <= 8
+                   ? QStringLiteral("a cell-count quarter pair that joins to a fraction is two quarters, never a number "
+                                    "cut (docs/formats/quarnel-herd-file.md)")
+                   : QString();
+    };
+    return options;
+}
+
+TEST(SavedShapes, QuarnelFileOfEveryKind)
+{
+    const QByteArray plain = "HN123,Hill Farm,1\r\n"
+                             "101,,11,10/03/2020,Daisy,,HO,01/01/2016,UK101,P100,,3,HO,,SP9,FR,UK77,,Market,850.5,F,bought\r\n"
+                             "101,,13,15/04/2020,10.5,11.25,0,21.75,S1,,,3.95,3.21,4.6,125\r\n"
+                             "101,,43,01/05/2020,Heifer calf,,,,,,,,Easy\r\n"
+                             "101,,55,02/05/2020\r\n"
+                             "101,,61,03/05/2020\r\n"
+                             "101,,64,20/06/2020,,,,,,HO,SP9\r\n"
+                             "101,,65,01/07/2020\r\n"
+                             "101,,66,02/08/2020,,45,positive\r\n"
+                             "101,,67,03/08/2020,,,cyst\r\n"
+                             "101,,68,04/08/2020\r\n"
+                             "101,,73,05/08/2020,Lame,Y,,\r\n"
+                             "101,,76,06/08/2020,Mastitis,Y,,,Y,Y,2\r\n"
+                             "101,,90,07/08/2020,Bulling\r\n"
+                             "101,,91,08/08/2020,scan,1\r\n"
+                             "101,,92,09/08/2020,weighed,512.5\r\n"
+                             "101,,93,10/08/2020,,3.5\r\n"
+                             "101,,94,11/08/2020,,2\r\n"
+                             "101,,96,01/09/2020,10/09/2020,UK500\r\n"
+                             "101,,97,12/08/2020,SCC,120,85,300,40\r\n"
+                             "101,1,10001,21/06/2020,Penicillin,1\r\n"
+                             "101,X,20001,22/06/2020,Foot trim\r\n"
+                             "101,,79,01/10/2020,Knackery,0,died\r\n"
+                             "102,,11,05/05/2018,Bella,,FR,05/05/2018,UK200,,,1,FR,UK500,,FR,,,HOME BRED,,F,\r\n"
+                             "102,,43,01/03/2020,Bull calf,,,,,,,,Easy\r\n"
+                             "102,,82,01/09/2020,Meat Co,1200,sold\r\n";
+    expectEveryShapeHolds("Quarnel herd file (every kind)", plain, readQuarnel, quarnelOptions());
+}
+
+TEST(SavedShapes, QuarnelFileOfTheSecondVariant)
+{
+    expectEveryShapeHolds("Quarnel herd file (variant 2)", fixture(QStringLiteral("readers/quarnel/mode2.csv")),
+                          readQuarnel, quarnelOptions());
+}
+
+// ---- The ICBF herd file: its check (with the lines it notes), then its read.
+
+ReadOutcome readIcbf(const QByteArray &bytes)
+{
+    ReadOutcome outcome;
+    veyanimals::CAnimals animals, existing;
+    existing.Create(QStringLiteral("IE1001"), {}, QStringLiteral("E|IE1001"), 55);
+    ReaderRejects notes;
+    if (const auto problem = IcbfHerdFileReader::check(bytes, today(), &existing, &notes)) {
+        outcome.refusal = *problem;
+        return outcome;
+    }
+    nameAll(outcome, notes);
+    veyanimals::CHerdDetails herd;
+    veyanimals::CDeadstockList items;
+    std::int32_t id = 0;
+    for (const char *code : {"B", "D", "C", "V", "1", "Q", "U"})
+        items.Create(QLatin1String(code), ++id, QStringLiteral("ZZ"), QLatin1String(code));
+    IcbfHerdFileReader::Target target(herd, animals, existing, items);
+    target.sex = {QStringLiteral("M"), QStringLiteral("S"), QStringLiteral("C"), QStringLiteral("H")};
+    veylinks::CImportFileHandling handling;
+    target.animalKey = handling.AnimalKeyMaker();
+    IcbfHerdFileReader::read(bytes, target, 4);
+    outcome.stored = importtest::herdDetailsText(herd) + importtest::animalsText(animals) + importtest::stockItemsText(items);
+    return outcome;
+}
+
+TEST(SavedShapes, IcbfHerdFileOfEveryRecord)
+{
+    ShapeOptions options;
+    options.quotes = false;
+    options.kindOf = [](const QStringList &cells) { return cells.value(0).trimmed(); };
+    const QString noQuotes = QStringLiteral("the file has no quoting, and its check refuses a quoted cell naming its line "
+                                            "(docs/formats/icbf-herd-file.md)");
+    options.refused[QStringLiteral("every cell quoted")] = noQuotes;
+    options.excluded[QStringLiteral("one cell quoted alone")] =
+        QStringLiteral("a quote is part of its field (docs/formats/icbf-herd-file.md): a quoted value is another value; "
+                       "only a quoted record type is refused");
+    const QString counted = QStringLiteral("each record needs its fields, and the check refuses a line short of them "
+                                           "naming it (docs/formats/icbf-herd-file.md)");
+    options.refused[QStringLiteral("every line's empty last cells left off")] = counted;
+    options.refused[QStringLiteral("one line's empty last cells left off")] = counted;
+    expectEveryShapeHolds("ICBF herd file (every record)", fixture(QStringLiteral("icbf/icbf_herd.csv")), readIcbf, options);
+}
+
+// ---- The pedigree list: its check, then its read against a small herd.
+
+ReadOutcome readPedigree(const QByteArray &bytes)
+{
+    ReadOutcome outcome;
+    if (const auto problem = PedigreeCsvReader::problem(bytes, today())) {
+        outcome.refusal = *problem;
+        return outcome;
+    }
+    veyanimals::CAnimals herd, animals;
+    veylinks::CImportFileHandling keys;
+    for (const char *tag : {"IE101", "IE102", "S5", "D1"}) {
+        veyanimals::CLivestock &animal = herd.Create(QLatin1String(tag), {}, QStringLiteral("E|") + QLatin1String(tag));
+        animal.Sex = QLatin1String(tag).startsWith(QLatin1Char('S')) ? QStringLiteral("B") : QStringLiteral("C");
+    }
+    const PedigreeCsvReader::Target target{
+        .herd = herd,
+        .animals = animals,
+        .keyOf = [&keys](const QString &tag) { return keys.GetJVRAnimalKey({}, {}, tag, {}, {}); },
+        .noKey = veylinks::CImportFileHandling::NoAnimalKey,
+        .unknownSireId = 900,
+        .unknownDamId = 901,
+        .sireSex = QStringLiteral("B"),
+        .damSex = QStringLiteral("C"),
+        .realSex = [](const QString &sex) { return sex == QLatin1String("C") ? QStringLiteral("F") : QStringLiteral("M"); },
+    };
+    try {
+        nameAll(outcome, PedigreeCsvReader::read(bytes, target));
+    } catch (const vb::VbError &error) {
+        outcome.refusal = QStringLiteral("error %1: %2").arg(error.number()).arg(error.description());
+    }
+    outcome.stored = importtest::animalsText(animals);
+    return outcome;
+}
+
+TEST(SavedShapes, PedigreeListOfEveryColumn)
+{
+    const QByteArray plain = "TAG_NO,REG_NO,NAME,SIRE_TAG,SIRE_REG_NO,SIRE_DOB,SIRE_NAME,DAM_TAG,DAM_REG_NO,DAM_DOB,DAM_NAME\r\n"
+                             "IE101,REG101,Daisy,S9,SR9,01/01/2010,Big Bull,D7,DR7,01/01/2012,Mother\r\n"
+                             "IE102,REG102,Rosie,S5,,,,D1,,,\r\n"
+                             "S5,REG5,Sam,,SR7,02/02/2011,Reg Bull,,,,\r\n";
+    ShapeOptions options;
+    options.quotes = false;
+    options.headingLines = 1;
+    const QString quotes = QStringLiteral("quotes are ordinary characters of a field (docs/formats/pedigree-csv.md): a quoted "
+                                          "tag is another tag; a quoted heading is refused naming its line");
+    options.excluded[QStringLiteral("every cell quoted")] = quotes;
+    options.excluded[QStringLiteral("one cell quoted alone")] = quotes;
+    const QString short_ = QStringLiteral("a data line shorter than a column the reader reads ends the read with error 9 "
+                                          "naming the line (docs/formats/pedigree-csv.md)");
+    options.refused[QStringLiteral("every line's empty last cells left off")] = short_;
+    options.refused[QStringLiteral("one line's empty last cells left off")] = short_;
+    expectEveryShapeHolds("pedigree list", plain, readPedigree, options);
+}
+
+// ---- The generic animal list: its columns and check, then its read.
+
+ReadOutcome readGenericList(const QByteArray &bytes)
+{
+    ReadOutcome outcome;
+    const QStringList lines = GenericAnimalList::lines(bytes);
+    QString problem;
+    const auto columns = GenericAnimalList::columns(lines, problem);
+    if (!columns) {
+        outcome.refusal = problem;
+        return outcome;
+    }
+    if (const auto fault = GenericAnimalList::lineProblem(lines, *columns, today())) {
+        outcome.refusal = *fault;
+        return outcome;
+    }
+    veyanimals::CAnimals imported, existing;
+    GenericListSettings settings;
+    settings.today = today();
+    settings.sireSex = QStringLiteral("B");
+    settings.steerSex = QStringLiteral("S");
+    settings.damSex = QStringLiteral("C");
+    settings.lact0Sex = QStringLiteral("H");
+    settings.weighingItem = 40;
+    settings.homeHolding = QStringLiteral("UK123");
+    veylinks::CImportFileHandling handling;
+    settings.animalKey = handling.AnimalKeyMaker();
+    settings.numericMgtCode = [](const QString &) { return false; };
+    settings.monthsToBand = [](std::int32_t months) { return months / 14; };
+    ReaderRejects notes;
+    try {
+        const GenericHoldings holdings = GenericAnimalList::holdings(
+            {{5, QStringLiteral("Home"), QStringLiteral("UK123"), QStringLiteral("^")}}, lines, *columns,
+            settings.homeHolding, 5);
+        GenericAnimalList::read(lines, *columns, holdings, settings, {imported, existing}, &notes);
+    } catch (const vb::VbError &error) {
+        outcome.refusal = QStringLiteral("error %1: %2").arg(error.number()).arg(error.description());
+    }
+    nameAll(outcome, notes);
+    outcome.stored = importtest::animalsText(imported);
+    return outcome;
+}
+
+TEST(SavedShapes, GenericAnimalListOfEveryColumn)
+{
+    const QByteArray plain =
+        "Eartag,DOB,Sex,Lact No,Sire ID,Dam Eartag,Breed,Source,1st Holding,Purchase Date,Purchase Gross,"
+        "Date Off,Destination,Sale LWT,Sale Gross,Sale Net,Sale VAT\r\n"
+        "UK1,01/02/2010,F,3,S1,D1,HO,farm x,UK77,02/03/2011,850.5,,,,,,\r\n"
+        "UK2,15/03/2021,M,,,,FR,,,,,10/05/2024,Slaughter Co,612.5,1200,1000,200\r\n";
+    ShapeOptions options;
+    options.quotes = false;
+    options.headingLines = 1;
+    const QString noQuotes = QStringLiteral("nothing is quoted, and the check refuses a quoted field naming its line "
+                                            "(docs/formats/generic-animal-list.md)");
+    options.refused[QStringLiteral("every cell quoted")] = noQuotes;
+    options.refused[QStringLiteral("one cell quoted alone")] = noQuotes;
+    const QString short_ = QStringLiteral("a data line that ends before a column the reader reads ends the read with "
+                                          "error 9 naming the line (docs/formats/generic-animal-list.md)");
+    options.refused[QStringLiteral("every line's empty last cells left off")] = short_;
+    options.refused[QStringLiteral("one line's empty last cells left off")] = short_;
+    expectEveryShapeHolds("generic animal list", plain, readGenericList, options);
+}
+
+// ---- The tag bucket EID list.
+
+ReadOutcome readTagBucket(const QByteArray &bytes)
+{
+    ReadOutcome outcome;
+    const QStringList lines = DecodedLines::list(bytes);
+    bool hasHeader = true;
+    QString problem;
+    const auto columns = TagBucketReader::columns(lines, hasHeader, problem);
+    if (!columns) {
+        outcome.refusal = problem;
+        return outcome;
+    }
+    const TagBucketEids eids{[](const QString &hex) { return vey::PublicFunctions::ConvertHexEIDToDecimalNew(hex); },
+                             [](const QString &decimal, QString &display) {
+                                 bool flagged = false;
+                                 return vey::PublicFunctions::IsEIDValid(decimal, display, flagged);
+                             }};
+    outcome.stored << QStringLiteral("header %1").arg(hasHeader);
+    // A row for each line that is not blank below the header: a row's error names its line.
+    std::int32_t line = 0;
+    bool headerPassed = !hasHeader;
+    const std::vector<TagBucketRow> rows = TagBucketReader::read(lines, *columns, hasHeader, eids);
+    auto row = rows.begin();
+    for (const QString &text : lines) {
+        ++line;
+        if (text.trimmed().isEmpty())
+            continue;
+        if (!headerPassed) {
+            headerPassed = true;
+            continue;
+        }
+        if (row == rows.end())
+            break;
+        if (!row->error.isEmpty())
+            outcome.name(line, row->error);
+        outcome.stored << QStringList{row->earTag, row->decimalEid, row->displayEid}.join(u'|');
+        ++row;
+    }
+    return outcome;
+}
+
+TEST(SavedShapes, TagBucketListOfEveryColumn)
+{
+    const QByteArray plain = "EARTAG,DECEID,HEXEID\r\n"
+                             "UK 12 345,982000000000001,\r\n"
+                             "UK2,,0000F58000000001\r\n"
+                             "UK3,982000000000003,\r\n";
+    ShapeOptions options;
+    options.quotes = false;
+    options.headingLines = 1;
+    const QString quotes = QStringLiteral("quotes are ordinary characters of a field (docs/formats/tag-bucket.md): a quoted "
+                                          "tag is another tag; a quoted heading is refused naming its line");
+    options.excluded[QStringLiteral("every cell quoted")] = quotes;
+    options.excluded[QStringLiteral("one cell quoted alone")] = quotes;
+    expectEveryShapeHolds("tag bucket", plain, readTagBucket, options);
+}
+
+// ---- The weigh files: Gallagher Smart TSI (commas) and Iconix Series (tabs).
+
+struct WeighRead {
+    veyanimals::CAnimals imported, existing;
+    WeighTarget target{imported, existing};
+    WeighNoteMaps notes;
+
+    WeighRead()
+    {
+        existing.Create(QStringLiteral("UK1234567"), QStringLiteral("982000000000001"), QStringLiteral("E|UK1234567"), 101);
+        existing.Create(QStringLiteral("UK7654321"), QString(), QStringLiteral("E|UK7654321"), 102);
+        target.birthWeight = 40;
+        target.animalKey = [](const QString &id) { return QStringLiteral("E|") + id; };
+        target.cloneExisting = [](const veyanimals::CLivestock &a) { return a.Clone(); };
+        target.numericMgtCode = [](const QString &) { return true; };
+    }
+    ReadOutcome outcome() const
+    {
+        ReadOutcome outcome;
+        for (const WeighNote &note : animalNotes(notes.rejectedAnimals))
+            outcome.name(note.lineNumber, note.message);
+        for (const NoteMap *map : {&notes.rejectedEvents, &notes.warnings, &notes.amalgamatedEvents})
+            for (const WeighNote &note : eventNotes(*map))
+                outcome.name(note.lineNumber, note.message);
+        outcome.stored = importtest::animalsText(imported);
+        outcome.stored << QStringLiteral("unmatched %1").arg(notes.unmatchedAnimals.size());
+        return outcome;
+    }
+};
+
+ReadOutcome readGallagher(const QByteArray &bytes)
+{
+    const QStringList lines = DecodedLines::list(bytes);
+    const auto items = [](const QString &heading) -> std::optional<GallagherSmartTsiReader::EventItem> {
+        if (heading == QLatin1String("LIVE WEIGHT"))
+            return GallagherSmartTsiReader::EventItem{40, QStringLiteral("ZZ")};
+        return std::nullopt;
+    };
+    QString problem;
+    const auto columns = GallagherSmartTsiReader::columns(lines, items, problem);
+    if (!columns)
+        return ReadOutcome{{}, {}, problem};
+    WeighRead read;
+    GallagherSmartTsiReader::read(lines, *columns, read.target, 4, read.notes);
+    return read.outcome();
+}
+
+TEST(SavedShapes, GallagherWeighFileOfEveryColumn)
+{
+    const QByteArray plain = "TAG NUMBER,ELECTRONIC ID,LIVE WEIGHT,NOTES\r\n"
+                             "UK1234567,982000000000001,489.5,first\r\n"
+                             "UK7654321,,1250,heavy bull\r\n";
+    ShapeOptions options;
+    options.headingLines = 1;
+    expectEveryShapeHolds("Gallagher weigh file", plain, readGallagher, options);
+}
+
+ReadOutcome readIconix(const QByteArray &bytes)
+{
+    const QStringList lines = DecodedLines::list(bytes);
+    QString problem;
+    const auto columns = IconixSeriesReader::columns(lines, problem);
+    if (!columns)
+        return ReadOutcome{{}, {}, problem};
+    WeighRead read;
+    IconixSeriesReader::read(lines, *columns, read.target, {12, 14}, read.notes);
+    return read.outcome();
+}
+
+TEST(SavedShapes, IconixWeighFileOfEveryColumn)
+{
+    const QByteArray plain = "ID\tWEIGHT\tCODE\tSCORE\r\n"
+                             "UK1234567\t1310\tA\t3.5\r\n"
+                             "UK7654321\t300.5\t\t2\r\n";
+    ShapeOptions options;
+    options.separator = u'\t';
+    options.quotes = false;
+    options.headingLines = 1;
+    expectEveryShapeHolds("Iconix weigh file", plain, readIconix, options);
+}
+
+} // namespace
+
+} // namespace saved_shapes_tests
