@@ -515,6 +515,13 @@ std::vector<ShapeFailure> shapeFailures(const QByteArray &plainBytes, const Read
     return ShapeRun(plainBytes, read, options).run();
 }
 
+QString groupedShape(const ShapeFailure &failure)
+{
+    QString shape = failure.shape;
+    shape.remove(QRegularExpression(QStringLiteral(" \\(cell \\d+\\)$")));
+    return shape;
+}
+
 QString failureReport(const QString &reader, const std::vector<ShapeFailure> &failures)
 {
     struct Group {
@@ -525,9 +532,7 @@ QString failureReport(const QString &reader, const std::vector<ShapeFailure> &fa
     };
     std::map<std::pair<QString, QString>, Group> groups;
     for (const ShapeFailure &failure : failures) {
-        QString shape = failure.shape;
-        shape.remove(QRegularExpression(QStringLiteral(" \\(cell \\d+\\)$")));
-        Group &group = groups[{shape, failure.lineKind}];
+        Group &group = groups[{groupedShape(failure), failure.lineKind}];
         if (!group.first)
             group.first = &failure;
         else if (group.others.size() < 12)

@@ -22,6 +22,8 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace importtest {
@@ -71,6 +73,10 @@ struct ShapeOptions {
     // Shapes the format cannot read, by name, each with where that is said: such a shape must
     // name its line (or refuse the file) where it does not store what the plain file stores.
     std::map<QString, QString> refused;
+    // Shapes and kinds of line (as the report groups them) that a reader does not hold yet: their
+    // failures are listed apart and do not fail the test, and one of them that holds now fails it
+    // until it is taken off, so that the list says only what is still open.
+    std::set<std::pair<QString, QString>> notYetHeld;
 };
 
 // One shape that did not store what the plain file stores, or a typed comma stored in silence.
@@ -85,6 +91,9 @@ struct ShapeFailure {
 
 // Reads the plain file, then every shape of it and every typed comma, and lists what fails.
 std::vector<ShapeFailure> shapeFailures(const QByteArray &plain, const ReadFile &read, const ShapeOptions &options);
+
+// The shape a failure is grouped under in the report: its name without the cell it was typed in.
+QString groupedShape(const ShapeFailure &failure);
 
 // The failures, one group per shape and kind of line: how many, and the first one in full.
 QString failureReport(const QString &reader, const std::vector<ShapeFailure> &failures);

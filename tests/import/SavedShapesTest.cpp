@@ -29,6 +29,8 @@
 #include <QDate>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <iostream>
+#include <set>
 
 // Everything of this file, apart from the other test sources compiled with it.
 namespace saved_shapes_tests {
@@ -86,8 +88,25 @@ void expectEveryShapeHolds(const char *reader, const QByteArray &plain, const im
     for (const auto &[line, reasons] : first.named)
         ADD_FAILURE() << "the plain file names line " << line << ": " << reasons.join(u'/').toStdString();
     ASSERT_GT(first.stored.size(), 1);
-    const auto failures = importtest::shapeFailures(plain, read, options);
+    std::vector<importtest::ShapeFailure> failures, open;
+    std::set<std::pair<QString, QString>> stillOpen;
+    for (importtest::ShapeFailure &failure : importtest::shapeFailures(plain, read, options)) {
+        const std::pair<QString, QString> group{importtest::groupedShape(failure), failure.lineKind};
+        if (options.notYetHeld.count(group)) {
+            stillOpen.insert(group);
+            open.push_back(std::move(failure));
+        } else {
+            failures.push_back(std::move(failure));
+        }
+    }
     EXPECT_TRUE(failures.empty()) << importtest::failureReport(QLatin1String(reader), failures).toStdString();
+    for (const auto &[shape, kind] : options.notYetHeld)
+        EXPECT_TRUE(stillOpen.count({shape, kind}))
+            << reader << " | " << shape.toStdString() << " | line kind " << kind.toStdString()
+            << " holds now: take it off the shapes not yet held";
+    if (!open.empty())
+        std::cout << "Not yet held (listed, not failed on):\n"
+                  << importtest::failureReport(QLatin1String(reader), open).toStdString();
 }
 
 // ---- The events file of the Merge.
