@@ -56,7 +56,8 @@ ALLOWED = [
 
 # What opens a file by its name, as the program's sources write it.
 PATTERNS = [
-    ("a QFile given a name", re.compile(r"\bQFile\s+\w+\s*[({]\s*(?![)}])|\bQFile\s*[({]\s*(?![)}])"
+    ("a QFile given a name", re.compile(r"\bQFile\s+\w+\s*\(\s*(?!\))|\bQFile\s*\(\s*(?!\))"
+                                        r"|\bQFile(?:\s+\w+)?\s*\{[^}\n]*[^}\s][^}\n]*\}"
                                         r"|<\s*QFile\s*>\s*\(\s*(?!\))|(?:\.|->)\s*setFileName\s*\(")),
     ("a QFile opened by its name", re.compile(r"\.open\s*\(\s*(?:QIODevice|QFile|QIODeviceBase)::")),
     ("QFile::copy", re.compile(r"\bQFile::copy\s*\(")),
@@ -149,6 +150,7 @@ def self_test():
     clean = ("// QFile file(path); file.open(QIODevice::ReadOnly) in a remark is no opening\n"
              "void f(int fd) {\n    QFile file;\n    file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);\n"
              "    const char *said = \"QFile(path).open(QIODevice::ReadOnly)\";\n"
+             "    QFile none{};\n}\nclass Kept : public QFile {\n    int open(int) const;\n};\nvoid h() {\n"
              "    int folder = ::open(name, O_RDONLY | O_DIRECTORY);\n}\n")
     failures = []
     with tempfile.TemporaryDirectory() as folder:
