@@ -7,7 +7,9 @@ vey::ReadProgramFolderFile and the own-file functions go through it. Any other o
 its name under src/ (a QFile given a name, QSaveFile, QSettings on a file, the C and C++ library's
 own opens, sqlite3_open, zip_open, QFile::copy, ...) picks a rule of its own: it fails this check,
 named by file, line and what it is, unless it stands in ALLOWED below with its reason. An entry of
-ALLOWED that matches nothing any more fails too, so the list stays the list of what there is.
+ALLOWED stands for the one line it names, its text read outside remarks and quoted texts (a second
+line of the same text is named); one that matches nothing any more fails too, so the list stays the
+list of what there is.
 Opening a folder (O_DIRECTORY, O_PATH) is no opening of a file; nor is a QFile given a descriptor.
 
     check_opens.py [src folder]   exit status 0 when clean, 1 with one line per fault
@@ -20,7 +22,9 @@ import tempfile
 
 # (file under src/, text of the line the opening stands on, why it may open by name).
 ALLOWED = [
-    ("dao/PlainFiles.cpp", "::openat(",
+    ("dao/PlainFiles.cpp", "Descriptor fd(::openat(folder, name.constData(), request.flags",
+     "the opener itself, for a name the user chose"),
+    ("dao/PlainFiles.cpp", "Descriptor fd(::openat(at, last.constData(), request.flags",
      "the opener itself"),
     ("dao/HeldFolders.cpp", "return ::open(path, flags, mode);",
      "the database engine's own opens of a dataset outside the held folders (the dataset the user "
@@ -52,13 +56,18 @@ ALLOWED = [
 
 # What opens a file by its name, as the program's sources write it.
 PATTERNS = [
-    ("a QFile given a name", re.compile(r"\bQFile\s+\w+\s*\(\s*(?!\))|\bQFile\s*\(\s*(?!\))|\.setFileName\s*\(")),
+    ("a QFile given a name", re.compile(r"\bQFile\s+\w+\s*\(\s*(?!\))|\bQFile\s*\(\s*(?!\))"
+                                        r"|\bQFile(?:\s+\w+)?\s*\{[^}\n]*[^}\s][^}\n]*\}"
+                                        r"|<\s*QFile\s*>\s*\(\s*(?!\))|(?:\.|->)\s*setFileName\s*\(")),
     ("a QFile opened by its name", re.compile(r"\.open\s*\(\s*(?:QIODevice|QFile|QIODeviceBase)::")),
     ("QFile::copy", re.compile(r"\bQFile::copy\s*\(")),
+    ("std::filesystem's copy", re.compile(r"\b(?:std::filesystem|fs)::copy(?:_file)?\s*\(")),
     ("a Qt file class that opens by name", re.compile(r"\b(?:QSaveFile|QTemporaryFile|QLockFile|QSettings)\b")),
-    ("a C++ file stream", re.compile(r"\bstd::(?:i|o)?fstream\b")),
+    ("a C++ file stream", re.compile(r"\bstd::(?:basic_|w)?(?:i|o)?fstream\b")),
     ("the C library's fopen", re.compile(r"\b(?:fopen|freopen|fdopen64|fopen64)\s*\(")),
     ("the system's open", re.compile(r"(?<![\w.>:])(?:::(?:open|open64)|(?:::)?(?:openat|openat2|creat))\s*\(")),
+    # Written without "::" it is told from the program's own functions named open by its flags.
+    ("the system's open", re.compile(r"(?<![\w.>:~])open(?:64)?\s*\((?=[^;]*\bO_(?:RDONLY|WRONLY|RDWR)\b)")),
     ("sqlite3_open", re.compile(r"\bsqlite3_open(?:_v2|16)?\s*\(")),
     ("zip_open by name", re.compile(r"\bzip_open\s*\(|\bzip_source_file(?:_create)?\s*\(")),
 ]
@@ -103,11 +112,14 @@ def openings(src):
 
 def check(src, allowed):
     faults = []
-    used = set()
+    used = {}  # allowed opening: the line it stands for
     for file, number, line, what in openings(src):
-        hits = [i for i, (name, text, _) in enumerate(allowed) if name == file and text in line]
+        # An allowed opening stands for one line, its text read outside remarks and quoted texts.
+        code = stripped(line)
+        hits = [i for i, (name, text, _) in enumerate(allowed)
+                if name == file and text in code and used.get(i, number) == number]
         if hits:
-            used.update(hits)
+            used[hits[0]] = number
         else:
             faults.append(f"src/{file}:{number}: {what} opens a file by its name outside the opener: {line}")
     for i, (name, text, _) in enumerate(allowed):
@@ -126,10 +138,19 @@ def self_test():
         "QSettings settings(path, QSettings::IniFormat);": "a Qt file class that opens by name",
         "zip_open(name, ZIP_RDONLY, &error);": "zip_open by name",
         "QFile::copy(from, to);": "QFile::copy",
+        "QFile *file = new QFile; file->setFileName(path);": "a QFile given a name",
+        "QFile file{path};": "a QFile given a name",
+        "auto file = std::make_unique<QFile>(path);": "a QFile given a name",
+        "int fd = open(name, O_RDONLY);": "the system's open",
+        "int fd = open64(name, O_RDWR | O_CREAT, 0600);": "the system's open",
+        "std::wifstream in(name);": "a C++ file stream",
+        "std::basic_ofstream<char> out(name);": "a C++ file stream",
+        "std::filesystem::copy_file(from, to);": "std::filesystem's copy",
     }
     clean = ("// QFile file(path); file.open(QIODevice::ReadOnly) in a remark is no opening\n"
              "void f(int fd) {\n    QFile file;\n    file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);\n"
              "    const char *said = \"QFile(path).open(QIODevice::ReadOnly)\";\n"
+             "    QFile none{};\n}\nclass Kept : public QFile {\n    int open(int) const;\n};\nvoid h() {\n"
              "    int folder = ::open(name, O_RDONLY | O_DIRECTORY);\n}\n")
     failures = []
     with tempfile.TemporaryDirectory() as folder:
@@ -140,6 +161,19 @@ def self_test():
             failures.append("a clean tree fails: " + "; ".join(check(src, [])))
         if not check(src, [("x/Clean.cpp", "nothing", "stale")]):
             failures.append("an allowed opening that matches nothing passes")
+        # An allowed opening stands for the one line it names: not for its text in a remark beside
+        # another opening, nor for a second line of the same text.
+        broad = {
+            "QFile file(path); // as QFile::copy(from, to) does": ("QFile::copy(from, to)", 3),
+            "QFile::copy(from, to);\n    QFile::copy(from, to);": ("QFile::copy(from, to)", 4),
+        }
+        for n, (body, (text, line)) in enumerate(broad.items()):
+            plant = src / "x" / f"Broad{n}.cpp"
+            plant.write_text("void g()\n{\n    " + body + "\n}\n")
+            faults = check(src, [(f"x/Broad{n}.cpp", text, "allowed")])
+            if not any(f.startswith(f"src/x/Broad{n}.cpp:{line}: ") for f in faults):
+                failures.append(f"hidden by an allowed opening '{text}': {body} ({faults})")
+            plant.unlink()
         for n, (body, what) in enumerate(planted.items()):
             plant = src / "x" / f"Planted{n}.cpp"
             plant.write_text("void g()\n{\n    " + body + "\n}\n")

@@ -112,7 +112,9 @@ done
 getfacl --absolute-names --numeric "${above[@]}" > "$state/access-lists.new"
 getfacl --absolute-names --numeric --recursive --physical "${reads[@]}" >> "$state/access-lists.new"
 mv "$state/access-lists.new" "$state/access-lists"
-trap 'status=$?; put_back || status=1; exit $status' EXIT
+# Once the run ends, a signal more (a supervisor repeating its SIGTERM) must not cut short the
+# putting back.
+trap 'status=$?; trap "" INT TERM HUP; put_back || status=1; exit $status' EXIT
 trap 'exit 130' INT TERM HUP
 
 for folder in "${above[@]}"; do
@@ -144,6 +146,7 @@ env --default-signal=INT,QUIT "${run_apart[@]}" sh -c 'mount --bind "$1" "$2" &&
   ctest --test-dir "$tree" --output-on-failure -j "${JVR_JOBS:-$(nproc)}" 9>&- &
 tests=$!
 end_tests() {
+  trap '' INT TERM HUP
   kill -KILL "$tests" 2>/dev/null || true
   wait "$tests" 2>/dev/null || true
   exit "$1"

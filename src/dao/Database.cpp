@@ -447,6 +447,10 @@ void Database::raiseLastError(int rc, const QString &sql) const
             raise(err::CannotOpen, QStringLiteral("A file of the dataset '%1' cannot be opened (%2)").arg(dataset, reason));
         raise(err::DiskError, QStringLiteral("The dataset '%1' could not be %2 (%3)").arg(dataset, failedAccess(rc), reason));
     }
+    // Bytes the engine cannot read as its own (a disk that gave back other bytes than it was given):
+    // the statement that met them says nothing of which file holds them.
+    if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
+        raise(err::General + 49, QStringLiteral("The dataset '%1' is damaged (%2)").arg(dataset, message));
     if (primary == SQLITE_READONLY)
         raise(err::NotUpdatable, QStringLiteral("Cannot update. Database or object is read-only."));
     if (message.startsWith(QLatin1String("no such table")) || message.startsWith(QLatin1String("no such view")))

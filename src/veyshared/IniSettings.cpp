@@ -359,6 +359,13 @@ QList<QByteArray> SettingsLines(const QByteArray &text)
     return lines;
 }
 
+qsizetype SettingEquals(const QByteArray &line)
+{
+    qsizetype pos = 0;
+    Line read;
+    return readLine(line, pos, read) ? read.equals : -1;
+}
+
 IniSettings::IniSettings(const QByteArray &content)
 {
     const QByteArray data = content.startsWith("\xEF\xBB\xBF") ? content.mid(3) : content;

@@ -35,6 +35,10 @@ namespace vey {
 // (SettingsText.h) count and judge the very lines the reading reads.
 QList<QByteArray> SettingsLines(const QByteArray &text);
 
+// Where the "=" that ends a setting's name stands in one of those lines, as the reading below finds
+// it: the first outside quotes that no "\" takes as part of the name; -1 when there is none.
+qsizetype SettingEquals(const QByteArray &line);
+
 class IniSettings {
 public:
     IniSettings() = default;

@@ -26,9 +26,14 @@ bool isKeyLine(const QString &line)
     return line.startsWith(QLatin1Char('[')) && line.contains(QLatin1Char(']'));
 }
 
-bool holdsSetting(const QString &line)
+// A line the reading takes a setting from: a name, then the "=" the reading ends it at (one in
+// quotes or after a "\" is no such "=", and the reading passes the line over).
+bool holdsSetting(const QString &line, const QByteArray &raw)
 {
-    return isKeyLine(line) || (!line.startsWith(QLatin1Char('[')) && line.indexOf(QLatin1Char('=')) > 0);
+    if (isKeyLine(line))
+        return true;
+    const qsizetype equals = SettingEquals(raw);
+    return !line.startsWith(QLatin1Char('[')) && equals >= 0 && !raw.left(equals).trimmed().isEmpty();
 }
 
 // How the line ends, as the INI reading takes it: a "\" keeps the character after it from opening
@@ -136,7 +141,7 @@ SettingsText ReadSettingsText(const QByteArray &content)
         const QString line = lineText(lines[i]);
         if (line.isEmpty() || line.startsWith(QLatin1Char(';'))) {
             readable << lines[i];
-        } else if (!holdsSetting(line)) {
+        } else if (!holdsSetting(line, lines[i])) {
             text.stray.push_back({i + 1, line});
         } else if (const Ending ending = endingOf(lines[i]); ending == Ending::QuoteOpen) {
             text.openQuotes.push_back({i + 1, line});

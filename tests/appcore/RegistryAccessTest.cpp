@@ -621,6 +621,11 @@ TEST_F(RegistryAccessTest, AStrayLineOrAByteOrderMarkKeepsTheSettingsThatRead)
         {"a value with no name", {}, {"=novalue"}, "holds a line that is no setting (line 2: \"=novalue\"). It is"},
         {"a value with no name and a stray line", {}, {"=novalue", "Herd 17"},
          "holds 2 lines that are no setting (line 2: \"=novalue\"; line 3: \"Herd 17\")."},
+        // Nor does a line whose one "=" the reading takes as part of a name or a quoted text.
+        {"a line whose '=' is quoted", {}, {"\"Herd=17\""},
+         "holds a line that is no setting (line 2: \"\"Herd=17\"\"). It is passed over"},
+        {"a name ending in a backslash", {}, {"Herd\\=17"},
+         "holds a line that is no setting (line 2: \"Herd\\=17\"). It is passed over"},
         // A key's line left open takes none of the settings after it as its own.
         {"a key line left open", {}, {"[broken section"},
          "holds a line that is no setting (line 2: \"[broken section\"). It is passed over"},

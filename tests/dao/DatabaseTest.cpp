@@ -371,6 +371,45 @@ TEST(Errors, AFailingDiskNamesTheDatasetAndTheSystemsReason)
     }
 }
 
+// A dataset whose file holds bytes the engine cannot read as its own (a disk that gave back other
+// bytes than were written, a file spoilt outside the program): the message names the dataset's
+// file, never the statement that met the damage.
+TEST(Errors, ADamagedDatasetNamesItsFile)
+{
+    // The table's page (the second) overwritten; met by a change, as the Merge meets it, or by a
+    // read, as the Output does.
+    const struct {
+        const char *name;
+        const char *statement;
+    } cases[] = {
+        {"a change", "UPDATE T SET A = 'new' WHERE A = 'kept'"},
+        {"a read", "SELECT count(*) FROM T WHERE A <> 'kept'"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::ScratchDir dir;
+        const QString path = dir.path("Live.CDF");
+        auto db = fileDatabase(dir);
+        const qint64 page = db->scalar("PRAGMA page_size").toLong();
+        db->close();
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_GE(file.size(), 2 * page);
+            ASSERT_TRUE(file.seek(page));
+            ASSERT_EQ(file.write(QByteArray(page, char(0x5A))), page);
+        }
+        vb::VbError error(0, {}, {});
+        try {
+            db = dao::Database::open(path);
+            db->execute(QString::fromLatin1(c.statement));
+        } catch (const vb::VbError &e) {
+            error = e;
+        }
+        EXPECT_EQ(error.description(), QStringLiteral("The dataset '%1' is damaged (database disk image is malformed)").arg(path));
+    }
+}
+
 TEST(Compaction, InPlaceAndIntoANewFile)
 {
     testsupport::ScratchDir dir;

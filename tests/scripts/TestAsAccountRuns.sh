@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Runs of the tests as another account (the script given, copied into a checkout of its own made
 # here, whose one test reads a private data file and then waits for its go-ahead): a run killed
-# while its test runs, then the next run; a run sent SIGTERM while its test runs; and two runs at
-# once. Each must leave no access-list entry and no folder of its own, end every test it started,
-# and let each run's test read its data.
+# while its test runs, then the next run; a run sent SIGTERM while its test runs, once and again
+# and again; and two runs at once. Each must leave no access-list entry and no folder of its own,
+# end every test it started, and let each run's test read its data.
 set -uo pipefail
 script="$1"
 if [ "$(id -u)" -ne 0 ]; then
@@ -113,6 +113,22 @@ wait "$terminated"
 status=$?
 [ $status -eq 143 ] || fail "terminated run: it ended with $status, not 143: $(cat "$scratch/terminated.out")"
 expect_left_as_before "a run sent SIGTERM"
+
+# A run sent SIGTERM again and again until it ends (a supervisor that repeats it): a signal that
+# comes while the run puts back what it changed does not cut that short.
+rm -rf "$talk"/run* "$talk"/go*
+"${run[@]}" > "$scratch/repeated.out" 2>&1 &
+repeated=$!
+await "$repeated" test -d "$talk/run1" || fail "run sent SIGTERM again and again: its test did not start: $(cat "$scratch/repeated.out")"
+while kill -TERM "$repeated" 2>/dev/null; do
+  sleep 0.01
+done
+touch "$talk/go1"
+wait "$repeated"
+status=$?
+[ $status -eq 143 ] || fail "run sent SIGTERM again and again: it ended with $status, not 143: $(cat "$scratch/repeated.out")"
+expect_left_as_before "a run sent SIGTERM again and again"
+[ ! -e "$scratch/state/access-lists" ] || fail "run sent SIGTERM again and again: what it must put back is left for the next run"
 
 # Two runs at once: the second waits for the first, and both tests read their data throughout.
 rm -rf "$talk"/run* "$talk"/go*
