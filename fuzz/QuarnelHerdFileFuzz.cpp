@@ -8,6 +8,7 @@
 #include "veylinks/CImportFileHandling.h"
 
 #include <QDate>
+#include <QRegularExpression>
 #include <cstddef>
 #include <cstdint>
 
@@ -50,8 +51,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                     __builtin_trap();
             requireEveryLineAccounted(account);
         } catch (const vb::VbError &error) {
-            // Only a date or a value the check lists may end the read.
-            if ((error.number() != 13 && error.number() != 6) || errors.isEmpty())
+            // Only a date or a value the check lists may end the read, or a date the herd's own
+            // animal makes impossible (before the birth the dataset holds for it), which the check
+            // of the file alone cannot know.
+            const bool herdDate = error.number() == 6 &&
+                                  error.description().contains(QRegularExpression(QStringLiteral("^Line \\d+: The (date|calving) ")));
+            if ((error.number() != 13 && error.number() != 6) || (errors.isEmpty() && !herdDate))
                 __builtin_trap();
         }
     }
