@@ -223,4 +223,31 @@ TEST_F(IcbfHerdFileRunTest, ARecordingGivenTwiceWritesTheFirstAndNamesTheSecond)
     EXPECT_EQ(count("SELECT Count(*) FROM MilkAn WHERE MAQty1 = 25"), 0);
 }
 
+// Services of one day by two sires new to the dataset are two services: neither item has an id
+// while the file is read, and each is told apart by its sire; the same sire twice on that day is
+// still one, its later line named.
+TEST_F(IcbfHerdFileRunTest, ServicesOfOneDayByTwoNewSiresAreBothWritten)
+{
+    import::setDefaultImportStages(import::programImportStages());
+    import::CImportFile importer;
+    importer.Init(16);
+    importer.SuppressMessages = true;
+    importer.ErrorLogDirectory = dir.path(QStringLiteral("logs"));
+    importer.setImportFile(icbfFile(fixtureBytes() + "AIS,1001,20230720,T3,,,,AI3,,STAR,HO,,\r\n"
+                                                     "AIS,1001,20230720,T4,,,,AI4,,MOON,HO,,\r\n"
+                                                     "AIS,1001,20230720,T3,,,,AI3,,STAR,HO,,\r\n"));
+    EXPECT_TRUE(run(importer));
+    EXPECT_TRUE(messages->shown().empty());
+    EXPECT_EQ(importer.NotedLines,
+              QStringList{QStringLiteral("Line 28: AIS,1001,20230720,T3,,,,AI3,,STAR,HO,, - its event (STAR) of animal 1001 on "
+                                         "20/07/2023 is already read from line 26; one event of an item a day is kept")});
+    QStringList services;
+    for (dao::Recordset rs = db().openRecordset(QStringLiteral("SELECT DSDesc, UseDesc FROM Usage INNER JOIN Deadstock "
+                                                               "ON UseDSID = DSIDNo WHERE UseDate = ? ORDER BY DSDesc"),
+                                                dao::RecordsetType::Snapshot, {vb::DateSerial(2023, 7, 20)});
+         !rs.eof(); rs.moveNext())
+        services << rs.value(0).toString() + QLatin1Char('|') + rs.value(1).toString();
+    EXPECT_EQ(services, (QStringList{QStringLiteral("MOON|ICBF Service"), QStringLiteral("STAR|ICBF Service")}));
+}
+
 } // namespace

@@ -8,6 +8,7 @@
 #include "veyanimals/HerdObjects.h"
 
 #include <cmath>
+#include <memory>
 
 namespace import::readers {
 
@@ -701,24 +702,29 @@ private:
         const bool calving = event.stockKey == QLatin1String("B");
         veyanimals::CUsages &usages = calving ? animal.Calvings : animal.Usages;
         // The herd model holds one event of an item a day: a repeat of it adds nothing, and is named;
-        // one the dataset's copy of the animal already holds is the line's, stored before.
-        const QString dayKey = event.animalKey + QLatin1Char('|') + probe.UsageKey();
-        if (usages.Usages.Exists(probe.UsageKey()))
+        // one the dataset's copy of the animal already holds is the line's, stored before. An item
+        // new to the dataset has no id yet: its key tells it from the other new items.
+        QString eventKey = probe.UsageKey();
+        if (m_stockItemId == 0)
+            eventKey += QLatin1Char('|') + lookup;
+        const QString dayKey = event.animalKey + QLatin1Char('|') + eventKey;
+        if (usages.Usages.Exists(eventKey))
             return !m_firstLines.contains(dayKey) ? keep() : passOver(QStringLiteral("its event (%1) of animal %2 on %3 is already read from line %4; one event "
                                            "of an item a day is kept")
                                 .arg(t.items.Item(lookup).DSDesc, field(QStringLiteral("ANIMALID")), dayText(event.date))
                                 .arg(m_firstLines.value(dayKey)));
         m_firstLines.insert(dayKey, m_lineNumber);
         keep();
-        if (calving) {
-            usages.Create(probe.UseDate, m_stockItemId, event.stockKey, event.subType, 0, event.stockType,
-                          event.description, 0, 0, event.text);
-            return;
-        }
+        // Made apart, then filed under the event's own key.
+        veyanimals::CUsages made;
         const bool implant = event.stockKey == QLatin1String("U");
-        usages.Create(probe.UseDate, m_stockItemId, event.stockKey, event.subType, 0, event.stockType,
-                      event.description, event.quantity, 0, event.text, 0, 0, 0, 0, 0, {}, 0, {}, 0,
-                      implant ? event.implantSire : QString(), 0, implant ? event.implantDam : QString());
+        const veyanimals::CUsage &usage =
+            calving ? made.Create(probe.UseDate, m_stockItemId, event.stockKey, event.subType, 0, event.stockType,
+                                  event.description, 0, 0, event.text)
+                    : made.Create(probe.UseDate, m_stockItemId, event.stockKey, event.subType, 0, event.stockType,
+                                  event.description, event.quantity, 0, event.text, 0, 0, 0, 0, 0, {}, 0, {}, 0,
+                                  implant ? event.implantSire : QString(), 0, implant ? event.implantDam : QString());
+        usages.Usages.Add(std::make_shared<veyanimals::CUsage>(usage), eventKey);
     }
 
     // --- what became of each line ------------------------------------------------------------
