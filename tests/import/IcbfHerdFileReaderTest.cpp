@@ -121,14 +121,15 @@ TEST(IcbfHerdFile, CheckRefusesLinesTooShortOrValuesOutOfRange)
         {"MMR,1,20200101,1,1,1,1,1\r" + QByteArray(20000, ',') + "\r",
          QStringLiteral("Line 2: the line is longer than 16384 characters")},
         // A spreadsheet's padding, every line to one width (past the widest record too), moves no
-        // value; a filled field past the last column still does, and so does an empty one on a
-        // line of another width.
+        // value; a filled field past the last column still does. An empty one on a line of another
+        // width is no half of a cut: the line reads as its padded copy where its columns hold it.
         {"AID,1,T1,1,,F,,HO,,B,0,,,,,,,,,\r", {}},
         {"FIL,1.0,20240101,,,,,,,,,,,,,,,,\rHRD,IE1,O,N,V,T,C,C,P,F,M,E, , ,,,,,\rAID,1,T1,1,,F,,HO,,B,0,,,,,,,,\r"
          "MMR,1,20200101,23.4,4.1,,,152,,,,,,,,,,,\r",
          {}},
         {"AID,1,T1,1,,F,,HO,,B,0,,,,,,,,,,x\r", QStringLiteral("Line 1: AID record has 21 fields, at most 19")},
-        {aid + "MMR,1,20200101,23.4,4.1,,,152,\r", QStringLiteral("Line 2: MMR record has 9 fields, at most 8")},
+        {aid + "MMR,1,20200101,23.4,4.1,,,152,\r", {}},
+        {aid + "LAC,1001,20210301,2,\r", {}},
         {"AID,1,T1,1,,F,,HO,,B,0,,,,,,,,,\rMMR,1,20200101,23.4,4,1,,,,,,,,,,,,,,,\rMMR,1,20200102,23.4,4.1,,,152,,,,,,,,,,,,\r",
          QStringLiteral("Line 2: MMR record has 21 fields, at most 8: 4,1 reads as a number cut at a decimal comma")},
         // Headers alone read nothing.

@@ -231,8 +231,10 @@ QString icbfLineFault(const QString &type, const CsvFieldViews &cells, const Icb
     // More fields than the type has: a value cut in two (a decimal comma) has moved each later
     // one a column on, where it would read as another column's value. The file line's date
     // after its version is never read. Empty fields past the last column that a spreadsheet
-    // padded the line with move nothing.
-    if (const qsizetype counted = countedFields(cells, map.size(), width); counted > map.size() && type != QLatin1String("FIL")) {
+    // padded the line with move nothing, nor do those of a line ending with a separator more than
+    // the file's others where its columns hold it (an empty field is no half of a cut: readsPadded).
+    if (const qsizetype counted = countedFields(cells, map.size(), width);
+        counted > map.size() && type != QLatin1String("FIL") && !readsPadded(cells, counted, kind.rules, kind.fields)) {
         // The file has no quotes: a quoted value holding a comma is what made the line too long.
         for (qsizetype i = 0; i < counted; ++i)
             if (cells.at(i).startsWith(u'"') || cells.at(i).endsWith(u'"'))
