@@ -117,6 +117,12 @@ TEST(IcbfHerdFile, CheckRefusesLinesTooShortOrValuesOutOfRange)
         {"MMR,1001,20231305,23.46,4.123,,,152\r",
          QStringLiteral("Line 1: MMR record has a RECDATE of 20231305, not a date of eight digits, year, month, day")},
         {"FIL,1.0,20240101\rHRD,IE1,O,N,V,T,C,C,P,F,M,E,X\r" + aid, {}}, // a 1.0 header may carry the 1.2 column
+        // A text typed with its comma moves the herd's name and address a column on, within the
+        // count the header record may have; a line padding every cell with blanks is no such one.
+        {"FIL,1.0,20240101\rHRD,IE1,O,Hill Farm, Ballyx,T,C,C,P,F,M,E\r" + aid,
+         QStringLiteral("Line 2: Hill Farm, Ballyx reads as one value holding a comma; an ICBF file's fields are cut at every "
+                        "comma, which moves every value after it")},
+        {"FIL, 1.0, 20240101\rHRD, IE1, O, N, V, T, C, C, P, F, M, E\r" + aid, {}},
         {"FIL,1.0,20240101\rHRD,IE1,O,N,V,T,C,C,P,F,M,E,X,Y\r", QStringLiteral("Line 2: HRD record has 14 fields, at most 12")},
         {"MMR,1,20200101,1,1,1,1,1\r" + QByteArray(20000, ',') + "\r",
          QStringLiteral("Line 2: the line is longer than 16384 characters")},

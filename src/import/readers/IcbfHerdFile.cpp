@@ -247,6 +247,21 @@ QString icbfLineFault(const QString &type, const CsvFieldViews &cells, const Icb
     return outOfRange(type, cells, map, kind, today);
 }
 
+// The values a comma and a blank part in a line that starts no other value with a blank, with its
+// number; nothing where there are none.
+std::optional<std::pair<std::int32_t, QString>> commaTypedIn(const QStringList &fields, qsizetype line)
+{
+    std::optional<std::pair<std::int32_t, QString>> typed;
+    for (qsizetype j = 1; j < fields.size(); ++j) {
+        if (!fields.at(j).startsWith(QLatin1Char(' ')) || fields.at(j).trimmed().isEmpty())
+            continue;
+        if (typed || fields.at(j - 1).trimmed().isEmpty())
+            return std::nullopt;
+        typed = std::pair{static_cast<std::int32_t>(line), fields.at(j - 1).trimmed() + QStringLiteral(", ") + fields.at(j).trimmed()};
+    }
+    return typed;
+}
+
 // Why a line written between quotes cannot be read: a spreadsheet that saves every cell quoted
 // ("AID","1001",...) leaves each record type in quotes, which no pass would read. Empty for a
 // line whose record type is unquoted, or no type of the file even in quotes.
@@ -453,6 +468,11 @@ IcbfHerdFileReader::Records IcbfHerdFileReader::records(const QByteArray &bytes)
         if (isOverlong(lines.at(i)) && !out.overlongLine)
             out.overlongLine = i + 1;
         QStringList fields = lines.at(i).split(QLatin1Char(','));
+        // A writer of the file never starts a value with a blank: the one value of a line that does
+        // (a line padding its cells with blanks starts them all so), after a filled one, is a text
+        // typed with its comma.
+        if (!out.commaTyped)
+            out.commaTyped = commaTypedIn(fields, i + 1);
         for (QString &field : fields) {
             qsizetype start = 0, end = field.size();
             while (start < end && field.at(start) == QLatin1Char(' '))
@@ -498,6 +518,11 @@ std::optional<QString> IcbfHerdFileReader::check(const QByteArray &bytes, const 
     const Records file = records(bytes);
     if (file.overlongLine)
         return QStringLiteral("Line ") + QString::number(*file.overlongLine) + QStringLiteral(": ") + overlongReason();
+    if (file.commaTyped)
+        return QStringLiteral("Line %1: %2 reads as one value holding a comma; an ICBF file's fields are cut at every "
+                              "comma, which moves every value after it")
+            .arg(file.commaTyped->first)
+            .arg(file.commaTyped->second);
     double version = fileVersion(file, functions);
     bool anyRecord = false, anyAnimal = false, headerSeen = false;
     AnimalIdentities identities;
