@@ -117,18 +117,25 @@ TEST(IcbfHerdFile, CheckRefusesLinesTooShortOrValuesOutOfRange)
         {"MMR,1001,20231305,23.46,4.123,,,152\r",
          QStringLiteral("Line 1: MMR record has a RECDATE of 20231305, not a date of eight digits, year, month, day")},
         {"FIL,1.0,20240101\rHRD,IE1,O,N,V,T,C,C,P,F,M,E,X\r" + aid, {}}, // a 1.0 header may carry the 1.2 column
+        // A text typed with its comma moves the herd's name and address a column on, within the
+        // count the header record may have; a line padding every cell with blanks is no such one.
+        {"FIL,1.0,20240101\rHRD,IE1,O,Hill Farm, Ballyx,T,C,C,P,F,M,E\r" + aid,
+         QStringLiteral("Line 2: Hill Farm, Ballyx reads as one value holding a comma; an ICBF file's fields are cut at every "
+                        "comma, which moves every value after it")},
+        {"FIL, 1.0, 20240101\rHRD, IE1, O, N, V, T, C, C, P, F, M, E\r" + aid, {}},
         {"FIL,1.0,20240101\rHRD,IE1,O,N,V,T,C,C,P,F,M,E,X,Y\r", QStringLiteral("Line 2: HRD record has 14 fields, at most 12")},
         {"MMR,1,20200101,1,1,1,1,1\r" + QByteArray(20000, ',') + "\r",
          QStringLiteral("Line 2: the line is longer than 16384 characters")},
         // A spreadsheet's padding, every line to one width (past the widest record too), moves no
-        // value; a filled field past the last column still does, and so does an empty one on a
-        // line of another width.
+        // value; a filled field past the last column still does. An empty one on a line of another
+        // width is no half of a cut: the line reads as its padded copy where its columns hold it.
         {"AID,1,T1,1,,F,,HO,,B,0,,,,,,,,,\r", {}},
         {"FIL,1.0,20240101,,,,,,,,,,,,,,,,\rHRD,IE1,O,N,V,T,C,C,P,F,M,E, , ,,,,,\rAID,1,T1,1,,F,,HO,,B,0,,,,,,,,\r"
          "MMR,1,20200101,23.4,4.1,,,152,,,,,,,,,,,\r",
          {}},
         {"AID,1,T1,1,,F,,HO,,B,0,,,,,,,,,,x\r", QStringLiteral("Line 1: AID record has 21 fields, at most 19")},
-        {aid + "MMR,1,20200101,23.4,4.1,,,152,\r", QStringLiteral("Line 2: MMR record has 9 fields, at most 8")},
+        {aid + "MMR,1,20200101,23.4,4.1,,,152,\r", {}},
+        {aid + "LAC,1001,20210301,2,\r", {}},
         {"AID,1,T1,1,,F,,HO,,B,0,,,,,,,,,\rMMR,1,20200101,23.4,4,1,,,,,,,,,,,,,,,\rMMR,1,20200102,23.4,4.1,,,152,,,,,,,,,,,,\r",
          QStringLiteral("Line 2: MMR record has 21 fields, at most 8: 4,1 reads as a number cut at a decimal comma")},
         // Headers alone read nothing.

@@ -54,6 +54,13 @@ ColumnRule ColumnRule::rounded(int at, NumberRange range)
     return rule;
 }
 
+ColumnRule ColumnRule::places(int most) const
+{
+    ColumnRule rule = *this;
+    rule.m_places = most;
+    return rule;
+}
+
 ColumnRule ColumnRule::codes(int at, QStringList codes, bool optional)
 {
     return check(at, [codes = std::move(codes), optional](QStringView value) {
@@ -183,6 +190,13 @@ bool joinFits(const ColumnRule &column, double number, bool belowOne = false)
            (belowOne || !range.fromOne || number == 0 || std::abs(number) >= 1);
 }
 
+// Whether the digits after the cut are no more than the column's writer gives after its point
+// (ColumnRule::places): money is written to the penny, so 1000,200 is two sums, no cut.
+bool placesFit(const ColumnRule &column, const CsvFieldViews &cells, qsizetype at)
+{
+    return column.places() == 0 || cells.at(at + 1).trimmed().size() <= column.places();
+}
+
 // Whether the line read with the number at `at` joined holds in every column from it on: the
 // joined number in its own, each later value one column to the left. Where moved, a value holds
 // its column's range itself, not the 0 a column may hold for none (a cell count of 0 is no lactose
@@ -192,7 +206,8 @@ bool movedHold(const CsvFieldViews &cells, const ColumnRules &rules, const Colum
 bool joinHolds(const CsvFieldViews &cells, const ColumnRules &rules, const ColumnRule &joinedAt, bool moved,
                bool belowOne = false)
 {
-    return joinFits(joinedAt, joinedNumber(cells, joinedAt.at()), belowOne) && movedHold(cells, rules, joinedAt, moved);
+    return placesFit(joinedAt, cells, joinedAt.at()) && joinFits(joinedAt, joinedNumber(cells, joinedAt.at()), belowOne) &&
+           movedHold(cells, rules, joinedAt, moved);
 }
 
 // Whether each value past a joined number holds the column to its left (joinHolds).
@@ -221,7 +236,7 @@ QString withCutBefore(const QString &reason, const CsvFieldViews &cells, const C
     const auto before = std::find_if(rules.begin(), rules.end(), [at](const ColumnRule &rule) { return rule.at() == at - 1; });
     if (before == rules.end() || !before->range() || !cutPair(cells, at - 1))
         return reason;
-    if (!joinFits(*before, joinedNumber(cells, at - 1)))
+    if (!placesFit(*before, cells, at - 1) || !joinFits(*before, joinedNumber(cells, at - 1)))
         return reason;
     return reason + QStringLiteral(": ") + cutText({typedCut(cells, at - 1)});
 }

@@ -91,6 +91,9 @@ public:
     // or 0): the check is given the value, trimmed. Free text seldom holds digits alone, unless
     // told otherwise (a column of codes or names, whose codes are digits).
     ColumnRule seldom(std::function<bool(QStringView)> rare) const;
+    // The same number rule, its writer giving at most so many digits after the point (money to
+    // the penny: 2): a cut leaving more after the comma is no number a decimal comma cut.
+    ColumnRule places(int most) const;
     // The same rule, under the heading that names its column where a line is judged by it.
     ColumnRule named(QString heading) const;
 
@@ -102,6 +105,8 @@ public:
     // Only a whole number is the column's own form (whole, or rounded).
     bool wholeForm() const { return m_whole || m_rounded; }
     bool freeText() const { return m_freeText; }
+    // The most digits after the point its writer gives; 0 for any.
+    int places() const { return m_places; }
     bool seldomHolds(QStringView value) const;
     // A value the column cannot hold, or any value where the kind leaves the column empty.
     bool neverHolds(QStringView value) const;
@@ -115,6 +120,7 @@ private:
     bool m_optional = true; // a number column: empty allowed
     bool m_freeText = false;
     bool m_leftEmpty = false;
+    int m_places = 0;
     QString m_heading;
     std::function<bool(QStringView)> m_holds; // for any but a number
     std::function<bool(QStringView)> m_seldom;

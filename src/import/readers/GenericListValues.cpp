@@ -217,7 +217,7 @@ std::optional<ColumnRule> ruleOf(Holds holds, int at)
     case Holds::Lactation:
         return ColumnRule::number(at, lactations(), true);
     case Holds::Money:
-        return ColumnRule::number(at, kAnyQuantity);
+        return ColumnRule::number(at, kAnyQuantity).places(2);
     case Holds::Date:
         // Any value that is no date stands for one not known, but one written month first.
         return ColumnRule::check(at, [](QStringView value) { return !monthFirstDate(value.toString()); });
@@ -394,7 +394,11 @@ std::optional<QString> GenericAnimalList::lineProblem(const QStringList &lines, 
         // A quoted value holding a comma makes the line too long: it is named as quoted.
         if (const std::optional<QString> quoted = quotedFieldProblem(fields, i + 1))
             return quoted;
-        if (cells.size() > shape.kind.fields)
+        // An empty field past the line's last value is no second half of a number cut (its digits
+        // would be there): a line ending with separators more reads as its padded copy where its
+        // columns hold it (readsPadded).
+        if (cells.size() > shape.kind.fields &&
+            !readsPadded(cells, cells.size(), shape.rules, shape.kind))
             return tooManyFields(i + 1, cells, shape.rules, shape.kind);
         const auto valueOf = [&](const QString &column) {
             const auto at = columns.constFind(column);

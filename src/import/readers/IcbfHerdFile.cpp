@@ -231,8 +231,10 @@ QString icbfLineFault(const QString &type, const CsvFieldViews &cells, const Icb
     // More fields than the type has: a value cut in two (a decimal comma) has moved each later
     // one a column on, where it would read as another column's value. The file line's date
     // after its version is never read. Empty fields past the last column that a spreadsheet
-    // padded the line with move nothing.
-    if (const qsizetype counted = countedFields(cells, map.size(), width); counted > map.size() && type != QLatin1String("FIL")) {
+    // padded the line with move nothing, nor do those of a line ending with a separator more than
+    // the file's others where its columns hold it (an empty field is no half of a cut: readsPadded).
+    if (const qsizetype counted = countedFields(cells, map.size(), width);
+        counted > map.size() && type != QLatin1String("FIL") && !readsPadded(cells, counted, kind.rules, kind.fields)) {
         // The file has no quotes: a quoted value holding a comma is what made the line too long.
         for (qsizetype i = 0; i < counted; ++i)
             if (cells.at(i).startsWith(u'"') || cells.at(i).endsWith(u'"'))
@@ -243,6 +245,21 @@ QString icbfLineFault(const QString &type, const CsvFieldViews &cells, const Icb
                                  cells, kind.rules, kind.fields);
     }
     return outOfRange(type, cells, map, kind, today);
+}
+
+// The values a comma and a blank part in a line that starts no other value with a blank, with its
+// number; nothing where there are none.
+std::optional<std::pair<std::int32_t, QString>> commaTypedIn(const QStringList &fields, qsizetype line)
+{
+    std::optional<std::pair<std::int32_t, QString>> typed;
+    for (qsizetype j = 1; j < fields.size(); ++j) {
+        if (!fields.at(j).startsWith(QLatin1Char(' ')) || fields.at(j).trimmed().isEmpty())
+            continue;
+        if (typed || fields.at(j - 1).trimmed().isEmpty())
+            return std::nullopt;
+        typed = std::pair{static_cast<std::int32_t>(line), fields.at(j - 1).trimmed() + QStringLiteral(", ") + fields.at(j).trimmed()};
+    }
+    return typed;
 }
 
 // Why a line written between quotes cannot be read: a spreadsheet that saves every cell quoted
@@ -451,6 +468,11 @@ IcbfHerdFileReader::Records IcbfHerdFileReader::records(const QByteArray &bytes)
         if (isOverlong(lines.at(i)) && !out.overlongLine)
             out.overlongLine = i + 1;
         QStringList fields = lines.at(i).split(QLatin1Char(','));
+        // A writer of the file never starts a value with a blank: the one value of a line that does
+        // (a line padding its cells with blanks starts them all so), after a filled one, is a text
+        // typed with its comma.
+        if (!out.commaTyped)
+            out.commaTyped = commaTypedIn(fields, i + 1);
         for (QString &field : fields) {
             qsizetype start = 0, end = field.size();
             while (start < end && field.at(start) == QLatin1Char(' '))
@@ -496,6 +518,11 @@ std::optional<QString> IcbfHerdFileReader::check(const QByteArray &bytes, const 
     const Records file = records(bytes);
     if (file.overlongLine)
         return QStringLiteral("Line ") + QString::number(*file.overlongLine) + QStringLiteral(": ") + overlongReason();
+    if (file.commaTyped)
+        return QStringLiteral("Line %1: %2 reads as one value holding a comma; an ICBF file's fields are cut at every "
+                              "comma, which moves every value after it")
+            .arg(file.commaTyped->first)
+            .arg(file.commaTyped->second);
     double version = fileVersion(file, functions);
     bool anyRecord = false, anyAnimal = false, headerSeen = false;
     AnimalIdentities identities;

@@ -100,6 +100,9 @@ public:
         QList<QStringList> fields;
         QList<std::int32_t> lineNumbers;
         std::optional<std::int32_t> overlongLine; // the first line too long to be a record
+        // The first line holding two values a comma and a blank part ("Hill Farm, Ballyx"), with
+        // them as typed: a text typed with its comma, which moved every later value a column on.
+        std::optional<std::pair<std::int32_t, QString>> commaTyped;
         FileWidth width; // of the file's lines, where a spreadsheet padded them
     };
     static Records records(const QByteArray &bytes);

@@ -312,6 +312,23 @@ private:
     mutable std::vector<bool> m_kept; // by line index: the line took an animal of the herd
 };
 
+// For a line longer than its header whose extra fields are empty (padded, or ending with a
+// separator), where the count cannot tell a comma typed in a value from padding: two values a
+// comma and a blank part ("Rosie, left"), which no value of the list holds, as typed; empty where
+// there are none.
+QString commaTypedIn(const QString &line, const CsvFieldViews &cells)
+{
+    for (qsizetype i = 0; i + 1 < cells.size(); ++i) {
+        const QStringView value = cells.at(i).trimmed(), next = cells.at(i + 1).trimmed();
+        if (value.isEmpty() || next.isEmpty())
+            continue;
+        const QString typed = value.toString() + QStringLiteral(", ") + next.toString();
+        if (line.contains(typed))
+            return typed;
+    }
+    return {};
+}
+
 } // namespace
 
 const QList<DateColumn> &PedigreeCsvReader::dateColumns()
@@ -352,6 +369,12 @@ std::optional<QString> PedigreeCsvReader::problem(const QByteArray &bytes, std::
                 return quoted;
             return tooManyFields(i + 1, cells, {}, kind);
         }
+        if (values.size() > kind.fields)
+            if (const QString typed = commaTypedIn(lines.at(i), cells); !typed.isEmpty())
+                return QStringLiteral("Line %1: %2 reads as one value holding a comma; the list cuts its fields at every comma, "
+                                      "which moves every value after it.")
+                    .arg(i + 1)
+                    .arg(typed);
         for (const DateColumn &date : dateColumns()) {
             if (!headings.contains(date.column))
                 continue;
