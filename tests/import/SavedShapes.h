@@ -22,8 +22,6 @@
 #include <functional>
 #include <map>
 #include <optional>
-#include <set>
-#include <utility>
 #include <vector>
 
 namespace importtest {
@@ -73,10 +71,6 @@ struct ShapeOptions {
     // Shapes the format cannot read, by name, each with where that is said: such a shape must
     // name its line (or refuse the file) where it does not store what the plain file stores.
     std::map<QString, QString> refused;
-    // Shapes and kinds of line (as the report groups them) that a reader does not hold yet: their
-    // failures are listed apart and do not fail the test, and one of them that holds now fails it
-    // until it is taken off, so that the list says only what is still open.
-    std::set<std::pair<QString, QString>> notYetHeld;
 };
 
 // One shape that did not store what the plain file stores, or a typed comma stored in silence.

@@ -78,6 +78,29 @@ const GeneratedHerd &generatedHerd()
     return files;
 }
 
+// The shapes and kinds of line (as the report groups them) that a reader does not hold yet, one a
+// line of this file as "reader | shape | line kind K" ("-" for no kind): their failures are listed
+// apart and do not fail the test, and one of them that holds now fails it until it is taken off, so
+// that the file says only what is still open.
+constexpr const char *kNotYetHeldFile = "saved-shapes-not-yet-held.txt";
+using ShapeGroup = std::pair<QString, QString>;
+
+std::set<ShapeGroup> shapesNotYetHeld(const QString &reader)
+{
+    std::set<ShapeGroup> groups;
+    const QString text = QString::fromUtf8(fixture(QLatin1String(kNotYetHeldFile)));
+    for (const QString &line : text.split(u'\n')) {
+        const QStringList parts = line.split(QStringLiteral(" | "));
+        if (parts.size() != 3 || parts.at(0) != reader || !parts.at(2).startsWith(QLatin1String("line kind ")))
+            continue;
+        QString kind = parts.at(2).mid(10).trimmed();
+        if (kind == QLatin1String("-"))
+            kind.clear();
+        groups.insert({parts.at(1), kind});
+    }
+    return groups;
+}
+
 // Runs every shape and comma; the test fails listing each shape and kind of line that does not hold.
 void expectEveryShapeHolds(const char *reader, const QByteArray &plain, const importtest::ReadFile &read,
                            const ShapeOptions &options)
@@ -88,11 +111,12 @@ void expectEveryShapeHolds(const char *reader, const QByteArray &plain, const im
     for (const auto &[line, reasons] : first.named)
         ADD_FAILURE() << "the plain file names line " << line << ": " << reasons.join(u'/').toStdString();
     ASSERT_GT(first.stored.size(), 1);
+    const std::set<ShapeGroup> notYetHeld = shapesNotYetHeld(QLatin1String(reader));
     std::vector<importtest::ShapeFailure> failures, open;
-    std::set<std::pair<QString, QString>> stillOpen;
+    std::set<ShapeGroup> stillOpen;
     for (importtest::ShapeFailure &failure : importtest::shapeFailures(plain, read, options)) {
-        const std::pair<QString, QString> group{importtest::groupedShape(failure), failure.lineKind};
-        if (options.notYetHeld.count(group)) {
+        const ShapeGroup group{importtest::groupedShape(failure), failure.lineKind};
+        if (notYetHeld.count(group)) {
             stillOpen.insert(group);
             open.push_back(std::move(failure));
         } else {
@@ -100,10 +124,10 @@ void expectEveryShapeHolds(const char *reader, const QByteArray &plain, const im
         }
     }
     EXPECT_TRUE(failures.empty()) << importtest::failureReport(QLatin1String(reader), failures).toStdString();
-    for (const auto &[shape, kind] : options.notYetHeld)
+    for (const auto &[shape, kind] : notYetHeld)
         EXPECT_TRUE(stillOpen.count({shape, kind}))
             << reader << " | " << shape.toStdString() << " | line kind " << kind.toStdString()
-            << " holds now: take it off the shapes not yet held";
+            << " holds now: take it off " << kNotYetHeldFile;
     if (!open.empty())
         std::cout << "Not yet held (listed, not failed on):\n"
                   << importtest::failureReport(QLatin1String(reader), open).toStdString();
