@@ -491,6 +491,13 @@ TEST(EventsCsvReader, ANumberTypedWithADecimalCommaIsJudgedByTheColumnsOfItsEven
     for (const Saved saved : {Saved::Short, Saved::ToWidest})
         cases.push_back({"a severity 1,5 leaving off the last cells, or padded with them", herd, below(herd, severityCut),
                          saved, {{7, QStringLiteral("1,5") + splitAs + QStringLiteral("SUB-CLINICAL would hold 5") + never}}, {}, {}});
+    // A flag is no number a decimal comma cuts, but a comma typed into one moves every later value.
+    const QStringList flagCut = eventLine(herd, {{"DATE", "16/03/2026"}, {"LINENO", "50"}, {"EVENT", "MASTITIS"},
+                                                 {"SEVERITY", "2"}, {"SUB-CLINICAL", "0"}, {"FRLEFT", "1,5"},
+                                                 {"FRRIGHT", "0"}, {"BKLEFT", "0"}, {"BKRIGHT", "0"}});
+    for (const Saved saved : {Saved::Short, Saved::ToWidest})
+        cases.push_back({"a quarter flag typed 1,5 leaving off the last cells, or padded with them", herd, below(herd, flagCut),
+                         saved, {{7, QStringLiteral("1,5") + splitAs + QStringLiteral("FRRIGHT would hold 5") + never}}, {}, {}});
     // The cuts of the simulated herd's file in each shape a save or a hand edit leaves it: where the
     // count tells (as written, every cell quoted, a separator ending every line, the cut line's
     // too), the line is too long and names the number; where it cannot (a line leaving off its

@@ -1074,6 +1074,50 @@ TEST(JvrExtractReader, CheckWantsTheVersionLineAndAWholeHerdHeader)
     }
 }
 
+// A line that only ends with a separator more than the others reads as its padded copy, the
+// herd header and the end record too (an empty field is never a cut's second half); but a text
+// typed with its comma, or a number typed with a decimal comma whose split leaves digits where
+// their column seldom holds them, is named, never read as padding or shifted in silence.
+TEST(JvrExtractReader, ALineEndingWithASeparatorMoreIsPaddedUnlessACommaWasTyped)
+{
+    const QByteArray version = "JVREXTRACT,1\r\n";
+    const QByteArray herd = "H,1,Herd,,,,,,,,0042\r\n";
+    const QByteArray animal = "A,UK1,1,,01/01/2020,F,HO,,\r\nC,1,01/05/2022\r\n";
+    const QByteArray day = "T,1,09/04/2024,16.6,16.6,0,4.63,3.08,4.6,32,\r\n";
+    const QString split = QStringLiteral("; the line is loaded as its commas split it");
+    const struct {
+        const char *name;
+        QByteArray text;
+        std::int32_t line; // the line rejected or noted; 0 for none
+        QString rejected, noted;
+    } cases[] = {
+        {"the herd header ending with a separator", version + "H,1,Herd,,,,,,,,0042,\r\n" + animal + day, 0, {}, {}},
+        {"the end record ending with a separator", version + herd + animal + day + "E,3,\r\n", 0, {}, {}},
+        {"a sex typed F, left, the line ending empty", version + herd + animal + "A,UK2,2,,01/01/2020,F, left,HO,,\r\n" + day,
+         5, QStringLiteral("an A record has 8 fields after its tag; this one has 9"), {}},
+        {"a breed typed HO, left, padded", paddedTo(version + herd + "A,UK1,1,,01/01/2020,F,HO, left,\r\nC,1,01/05/2022\r\n" + day, 13),
+         3, {}, QStringLiteral("HO, left reads as one value holding a comma, which it keeps only in double quotes") + split},
+        {"cells typed 32,5 before an empty sample id", version + herd + animal + "T,1,09/04/2024,16.6,16.6,0,4.63,3.08,4.6,32,5,\r\n",
+         5, {}, QStringLiteral("32,5 reads as a number cut at a decimal comma") + split},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray text = c.text.contains("\nE,") ? c.text : closed(c.text);
+        const Read read(text);
+        EXPECT_EQ(read.refusal, QString());
+        ASSERT_EQ(read.rejects.size(), c.rejected.isEmpty() ? 0u : 1u);
+        ASSERT_EQ(read.notes.size(), c.noted.isEmpty() ? 0u : 1u);
+        if (!c.rejected.isEmpty()) {
+            EXPECT_EQ(read.rejects[0].lineNumber, c.line);
+            EXPECT_EQ(read.rejects[0].reason, c.rejected);
+        }
+        if (!c.noted.isEmpty()) {
+            EXPECT_EQ(read.notes[0].lineNumber, c.line);
+            EXPECT_EQ(read.notes[0].reason, c.noted);
+        }
+    }
+}
+
 // A line is blank or not as a whole: an overlong one whose start is blank is not, for the check
 // as for the read.
 TEST(JvrExtractReader, CheckAndReadAgreeOnAnOverlongLineWithABlankStart)

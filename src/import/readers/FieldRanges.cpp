@@ -272,6 +272,22 @@ QStringList cutsAtCount(const CsvFieldViews &cells, const ColumnRules &rules, co
 
 } // namespace
 
+QString textTypedWithComma(QStringView line, const CsvFieldViews &cells)
+{
+    if (!line.contains(QStringLiteral(", ")) && !line.contains(QStringLiteral("\" ")))
+        return {};
+    for (qsizetype i = 0; i + 1 < cells.size(); ++i) {
+        const QStringView value = cells.at(i).trimmed(), next = cells.at(i + 1).trimmed();
+        if (value.isEmpty() || next.isEmpty())
+            continue;
+        const QString typed = value.toString() + QStringLiteral(", ") + next.toString();
+        // A save that quotes every cell keeps the blank the comma left in the second part.
+        if (cells.quoted(i + 1) ? cells.at(i + 1).startsWith(u' ') : !cells.quoted(i) && line.contains(typed))
+            return typed;
+    }
+    return {};
+}
+
 bool commaMayCut(QStringView line, const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind)
 {
     if (!cutsAtCount(cells, rules, kind).isEmpty())
@@ -279,15 +295,7 @@ bool commaMayCut(QStringView line, const CsvFieldViews &cells, const ColumnRules
     const bool moved = std::any_of(rules.begin(), rules.end(), [&](const ColumnRule &rule) {
         return rule.at() < cells.size() && rule.at() < kind.fields && !rule.holds(cells.at(rule.at()));
     });
-    if (moved)
-        return true;
-    for (qsizetype i = 0; i + 1 < cells.size(); ++i) {
-        const QStringView value = cells.at(i).trimmed(), next = cells.at(i + 1).trimmed();
-        if (!value.isEmpty() && !next.isEmpty() && !cells.quoted(i) && !cells.quoted(i + 1) &&
-            line.contains(value.toString() + QStringLiteral(", ") + next.toString()))
-            return true;
-    }
-    return false;
+    return moved || !textTypedWithComma(line, cells).isEmpty();
 }
 
 CutInLine commaCutIn(ColumnRules rules, KindFields kind, bool quoted)
@@ -347,13 +355,18 @@ ReadingLeaves readingLeaves(const CsvFieldViews &cells, const ColumnRules &rules
 
 } // namespace
 
-bool readsPadded(const CsvFieldViews &cells, qsizetype counted, const ColumnRules &rules, const KindFields &kind)
+bool readsPadded(const CsvFieldViews &cells, qsizetype counted, const ColumnRules &rules, const KindFields &kind,
+                 QStringView line)
 {
     if (kind.fields <= 0 || counted <= kind.fields || counted > cells.size())
         return false;
     for (qsizetype i = kind.fields; i < counted; ++i)
         if (!cells.at(i).trimmed().isEmpty())
             return false;
+    // A text typed with its comma moves every value after it a column on, which its columns may
+    // all hold (a sex "F, left" leaving a breed "left"): the empty last field is then a column.
+    if (!textTypedWithComma(line, cells).isEmpty())
+        return false;
     const ReadingLeaves split = readingLeaves(cells, rules, -1, 0);
     if (split.never || !cutsAtCount(cells, rules, kind).isEmpty())
         return false;
@@ -382,7 +395,12 @@ QString splitRefusal(const CsvFieldViews &cells, qsizetype at, const ColumnRule 
 struct TwoWays {
     QStringList typed;
     QStringList thousands; // whole numbers that may hold a thousands comma, as typed
+    QString text;          // a text typed with its comma, as typed
     QString refused;
+    // Of numbers whose join is no value of its column (joinOfNoValue): named only where no other
+    // number is.
+    QStringList noValue;
+    QString noValueRefused;
 };
 
 // A whole number followed by exactly three digits in a column of whole numbers, the pair making
@@ -417,6 +435,48 @@ QString textCut(QStringView line, const CsvFieldViews &cells, const ColumnRules 
     return {};
 }
 
+// Whether the pair at `at` holds the line's last value, digits its column never holds where the
+// column before holds the whole number (a flag 0 then a DAYS 5): joined, nothing else moves.
+bool lastValueOfAnother(const CsvFieldViews &cells, const ColumnRule &rule)
+{
+    for (qsizetype i = rule.at() + 2; i < cells.size(); ++i)
+        if (!cells.at(i).trimmed().isEmpty())
+            return false;
+    return !rule.holds(cells.at(rule.at() + 1));
+}
+
+// A whole number then digits, where the count cannot tell, whose join is no value of its column
+// (a fraction in a column of whole numbers or of flags: cells typed 32,5, a flag typed 0,5). The
+// join reads no line, but the split reading is judged by it all the same: a comma typed there
+// moved every later value a column on. Where the split leaves past the whole number a value its
+// column never or seldom holds (a sample id 5 after 32 cells, a flag 5) and the join none, the
+// line is named: refused, held to its columns, where the value is one its column never holds,
+// else noted. Held to its columns, so is a pair whose digits are the line's last value and no
+// value of the whole number's column (a flag 0 then a DAYS 5 that ends the line): joined,
+// nothing else moves, so that only the count could tell, and it cannot. Read as it is told,
+// only a column of whole numbers is judged so; held, any whose cell holds the whole number as
+// the column usually does (a lesion code 1, not a lesion 5 no list has).
+void joinOfNoValue(const CsvFieldViews &cells, const ColumnRules &rules, const ColumnRule &rule, bool held, TwoWays &found)
+{
+    if (!held && !(rule.range() && rule.wholeForm()))
+        return;
+    if (!rule.holds(cells.at(rule.at())) || rule.seldomHolds(cells.at(rule.at())))
+        return;
+    // Held, two values its column usually holds are the form of two such values (flags 0 then 1).
+    const QStringView digits = cells.at(rule.at() + 1);
+    if (held && rule.holds(digits) && !rule.seldomHolds(digits))
+        return;
+    if (const ReadingLeaves joined = readingLeaves(cells, rules, rule.at(), 1); joined.never || joined.seldom)
+        return;
+    const ReadingLeaves split = readingLeaves(cells, rules, rule.at(), 0);
+    if (held && split.never) {
+        if (found.noValueRefused.isEmpty())
+            found.noValueRefused = splitRefusal(cells, rule.at(), *split.never);
+    } else if (split.never || split.seldom || (held && lastValueOfAnother(cells, rule))) {
+        found.noValue << typedCut(cells, rule.at());
+    }
+}
+
 TwoWays judgeTwoWays(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind, const FileWidth &file,
                      bool held, QStringView line = {})
 {
@@ -435,10 +495,16 @@ TwoWays judgeTwoWays(const CsvFieldViews &cells, const ColumnRules &rules, const
     const bool countShows = held ? cells.size() == kind.fields : file.countShowsCuts(cells.size(), emptyEnd, kind.fields);
     const bool countTells = countShows && !(kind.openEnded && lastFilled);
     const auto join = [&](const ColumnRule &rule) {
-        if (!countTells && thousandsHold(cells, rules, rule))
+        const bool thousands = !countTells && thousandsHold(cells, rules, rule);
+        if (thousands)
             found.thousands << typedCut(cells, rule.at());
-        if (!rule.range() || !cutPair(cells, rule.at()) || writtenForm(cells, rule.at()))
+        if (!cutPair(cells, rule.at()) || writtenForm(cells, rule.at()))
             return;
+        if (!rule.range() || !joinFits(rule, joinedNumber(cells, rule.at()), held)) {
+            if (!countTells && !thousands)
+                joinOfNoValue(cells, rules, rule, held, found);
+            return;
+        }
         if (!held || countTells) {
             if (joinHolds(cells, rules, rule, true))
                 found.typed << typedCut(cells, rule.at());
@@ -464,6 +530,12 @@ TwoWays judgeTwoWays(const CsvFieldViews &cells, const ColumnRules &rules, const
             join(rule);
         if (held && found.refused.isEmpty())
             found.refused = textCut(line, cells, rules);
+        else if (!held)
+            found.text = textTypedWithComma(line, cells);
+        if (found.refused.isEmpty())
+            found.refused = found.noValueRefused;
+        if (found.typed.isEmpty())
+            found.typed = found.noValue;
     } else {
         // Only a number followed by digits its column seldom holds (asked of that column first, as
         // nearly every line holds there what the column usually holds).
@@ -483,6 +555,8 @@ QString loadedSplitNote(const TwoWays &found)
     QStringList ways;
     if (!found.typed.isEmpty())
         ways << cutText(found.typed);
+    if (!found.text.isEmpty())
+        ways << found.text + QStringLiteral(" reads as one value holding a comma, which it keeps only in double quotes");
     if (found.typed.isEmpty() && !found.thousands.isEmpty())
         ways << found.thousands.join(QStringLiteral(" or ")) + QStringLiteral(" reads as a number with a thousands comma");
     return ways.isEmpty() ? QString() : ways.join(QStringLiteral("; ")) + QStringLiteral("; the line is loaded as its commas split it");
@@ -490,9 +564,10 @@ QString loadedSplitNote(const TwoWays &found)
 
 } // namespace
 
-QString twoWayNote(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind, const FileWidth &file)
+QString twoWayNote(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind, const FileWidth &file,
+                   QStringView line)
 {
-    return loadedSplitNote(judgeTwoWays(cells, rules, kind, file, false));
+    return loadedSplitNote(judgeTwoWays(cells, rules, kind, file, false, line));
 }
 
 HeldReading heldToColumns(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind,

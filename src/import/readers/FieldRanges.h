@@ -157,6 +157,11 @@ QString withCutBefore(const QString &reason, const CsvFieldViews &cells, const C
 // has another way to name what moved the line (a text typed with its comma) asks without first.
 // Empty when none could be.
 QString cutNumberNote(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind, bool zeros = true);
+// Two values a comma and a blank part in the line as typed, neither quoted ("Mild, hind": a text
+// typed with its comma, which moved every value after it a column on), or a value followed by a
+// quoted one that starts with a blank (a save quoting every cell keeps it: "F"," left"), as typed
+// with one comma and blank between them; empty for none.
+QString textTypedWithComma(QStringView line, const CsvFieldViews &cells);
 // Whether a comma typed in a value may be what made a line (as typed; cells: as cut) one empty
 // field longer than its kind: a number cutNumberNote names, a value its column cannot hold with
 // that field dropped (a value moved a column on), or two values that a comma and a blank part
@@ -173,7 +178,10 @@ CutInLine commaCutIn(ColumnRules rules, KindFields kind, bool quoted = false);
 // separator more than the file's other lines (a hand edit) is then taken at its kind's count and
 // judged as any line whose count cannot tell (twoWayNote, heldToColumns). Any other is too long,
 // its reason naming the cut.
-bool readsPadded(const CsvFieldViews &cells, qsizetype counted, const ColumnRules &rules, const KindFields &kind);
+// line: the line as typed, where the reader has it; a line holding a text typed with its comma
+// (textTypedWithComma) is then too long, whatever its columns make of it.
+bool readsPadded(const CsvFieldViews &cells, qsizetype counted, const ColumnRules &rules, const KindFields &kind,
+                 QStringView line = {});
 // A reason with cutNumberNote added (": 4,6 reads as ..."); the reason alone where none was cut.
 QString withCutNumberNote(const QString &reason, const CsvFieldViews &cells, const ColumnRules &rules,
                           const KindFields &kind);
@@ -194,8 +202,14 @@ QString withCutNumberNote(const QString &reason, const CsvFieldViews &cells, con
 // three digits in a column of whole numbers that, joined as thousands, reads the line as well is
 // noted too ("2,500 reads as a number with a thousands comma; the line is loaded as its commas
 // split it"): the split reading may be right (a cell count 2, a sample id 500), so the line is kept
-// and named, never joined on a guess. Empty for a line that reads one way. Decided from the line alone.
-QString twoWayNote(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind, const FileWidth &file);
+// and named, never joined on a guess. So is, where the count cannot tell, a whole number followed
+// by digits whose join is no value of its whole-number column (cells typed 32,5) where the split
+// leaves digits the next column seldom holds and the join does not; and, given the line as typed,
+// a text typed with its comma (textTypedWithComma: "F, left reads as one value holding a comma,
+// which it keeps only in double quotes; ..."). Empty for a line that reads one way. Decided from
+// the line alone.
+QString twoWayNote(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind, const FileWidth &file,
+                   QStringView line = {});
 
 // A line judged by heldToColumns: refused (the reason) or noted (the note); both empty for a line
 // read as its commas split it with nothing said.

@@ -390,13 +390,18 @@ QString fieldCountFault(char16_t tag, const CsvFieldViews &fields, qsizetype cou
 }
 
 // How many of a record's fields count (countedFields); a line longer than its kind only by empty
-// fields, its columns holding what they may, counts as its padded copy (readsPadded). The herd
-// header and the end record, which refuse the file, have no columns to hold the line to.
-qsizetype recordFields(char16_t tag, const Fields &fields, const FileWidth &width)
+// fields, its columns holding what they may and no text typed with its comma in it, counts as its
+// padded copy (readsPadded): an empty field past a record's last is no half of a value a comma
+// cut. So do the herd header and the end record, which have no columns to hold the line to,
+// where their last field is filled (the recording number, the count of records): a comma typed
+// before it would have pushed that value past it.
+qsizetype recordFields(char16_t tag, const Fields &fields, QStringView line, const FileWidth &width)
 {
     const qsizetype counted = countedFields(fields, fieldsOf(tag), width);
     const RecordRules &rules = rulesOf(tag);
-    return !rules.columns.empty() && readsPadded(fields, counted, rules.columns, rules.fields) ? fieldsOf(tag) : counted;
+    if (rules.columns.empty() && (counted <= fieldsOf(tag) || fields.at(fieldsOf(tag) - 1).trimmed().isEmpty()))
+        return counted;
+    return readsPadded(fields, counted, rules.columns, rules.fields, line) ? fieldsOf(tag) : counted;
 }
 
 
@@ -501,7 +506,7 @@ private:
         if (tag != u'I' && tag != u'O' && tag != u'Z')
             return;
         const DateField date = parseDate(m_fields.at(2));
-        if (!fieldsFit(tag, recordFields(tag, m_fields, m_width)) || !date.date || !tooLongField(m_fields).isEmpty())
+        if (!fieldsFit(tag, recordFields(tag, m_fields, line, m_width)) || !date.date || !tooLongField(m_fields).isEmpty())
             return;
         if (tag == u'I' && !comeInHow(m_fields.at(3)))
             return;
@@ -754,7 +759,7 @@ public:
         const int needed = fieldsOf(tag);
         if (needed == 0)
             return QStringLiteral("unknown record type \"") + fields.at(0).toString() + QLatin1Char('"');
-        if (const qsizetype counted = recordFields(tag, fields, m_width); !fieldsFit(tag, counted))
+        if (const qsizetype counted = recordFields(tag, fields, line, m_width); !fieldsFit(tag, counted))
             return fieldCountFault(tag, fields, counted);
         if (tag == u'H')
             return QStringLiteral("the herd header is given twice");
@@ -791,7 +796,7 @@ public:
     void noteIfTwoWay(const Fields &fields, std::int32_t fileLine)
     {
         const RecordRules &rules = rulesOf(recordTag(fields.at(0)));
-        if (const QString note = twoWayNote(fields, rules.columns, rules.fields, m_width); !note.isEmpty())
+        if (const QString note = twoWayNote(fields, rules.columns, rules.fields, m_width, m_line); !note.isEmpty())
             m_notes.push_back({fileLine, rejectText(m_line), note});
     }
 
@@ -1216,11 +1221,10 @@ std::optional<QStringList> headerFields(QStringView line, const FileWidth &width
         return std::nullopt;
     CsvFieldViews fields;
     QString reason;
-    if (!fields.split(line, reason) || countedFields(fields, fieldsOf(u'H'), width) != fieldsOf(u'H') ||
+    if (!fields.split(line, reason) || recordFields(u'H', fields, line, width) != fieldsOf(u'H') ||
         fields.at(0).compare(QLatin1String("H"), Qt::CaseInsensitive) != 0)
         return std::nullopt;
-    fields.dropPadding(fieldsOf(u'H'), width);
-    return fields.toList();
+    return fields.toList().first(fieldsOf(u'H'));
 }
 
 // Where the version line and the herd header are among count lines (lineAt(i) gives one): the
@@ -1304,7 +1308,7 @@ RecordsExtent recordsExtent(const DecodedLines &lines, qsizetype firstRecord, co
                              .arg(where, shownLine(lastLine));
         return extent;
     }
-    if (const qsizetype given = countedFields(fields, fieldsOf(u'E'), width); given != fieldsOf(u'E')) {
+    if (const qsizetype given = recordFields(u'E', fields, lastLine, width); given != fieldsOf(u'E')) {
         extent.refusal = QStringLiteral("The extract's end record at line %1 has %2 fields after its tag, it must have "
                                         "%3 (the count of records): it reads %4.")
                              .arg(where)
