@@ -330,6 +330,23 @@ TEST_F(QuarnelImportTest, ALineADecimalCommaMayHaveCutCommitsWithANoteAndTheForm
          "| first", {}, {}, {},
          {{4, QStringLiteral("the animal moves off the farm (type 82) on 01/09/2020 by line 3 already: the move of line 3 "
                              "stands, and this line is not loaded")}}},
+        // An animal leaves the farm once, by her first move off (on one day a sale before a death):
+        // every other is named with the one that stands, in the file before it or after.
+        {"a death and a sale of one day",
+         head + "101,,79,01/09/2020,Died,0,x\r\n101,,82,01/09/2020,Meat Co,1200,sold\r\n" + pointDay + calving, {},
+         "| sold", {}, {}, {},
+         {{3, QStringLiteral("the animal moves off the farm (type 82) on 01/09/2020 by line 4, and leaves it once, by its first "
+                             "move off: the move of line 4 stands, and this line is not loaded")}}},
+        {"a sale and a later death",
+         head + "101,,82,01/09/2020,Meat Co,1200,sold\r\n101,,79,05/09/2020,Died,0,x\r\n" + pointDay + calving, {},
+         "| sold", {}, {}, {},
+         {{4, QStringLiteral("the animal moves off the farm (type 82) on 01/09/2020 by line 3, and leaves it once, by its first "
+                             "move off: the move of line 3 stands, and this line is not loaded")}}},
+        {"a death, then an earlier sale",
+         head + "101,,79,05/09/2020,Died,0,x\r\n101,,82,01/09/2020,Meat Co,1200,sold\r\n" + pointDay + calving, {},
+         "| sold", {}, {}, {},
+         {{3, QStringLiteral("the animal moves off the farm (type 82) on 01/09/2020 by line 4, and leaves it once, by its first "
+                             "move off: the move of line 4 stands, and this line is not loaded")}}},
         // An animal left out is named with the sex code its line typed, not the one the checks class
         // it by: a heifer typed H that has not calved (which the checks class a male, by no
         // calving or service of hers) for having no calving, a bull typed M with its M.

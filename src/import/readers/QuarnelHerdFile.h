@@ -180,9 +180,15 @@ private:
     std::map<std::int32_t, ReaderReject> m_notes; // by line number
     QMap<QString, ReaderRejects> m_animalLines;
     QMap<QString, SexCode> m_sexCodes;
-    // The line that gave each test day and move off: import key, kind ("13", or the move's type) and
-    // day number -> line.
+    // The line that gave each test day: import key, "13" and day number -> line.
     QHash<QString, std::int32_t> m_recordLines;
+    // The move off of each animal that stands, by import key.
+    struct MoveOff {
+        vb::Date date;
+        QString type;
+        QuarnelRecord line;
+    };
+    QHash<QString, MoveOff> m_moveOffs;
 };
 
 } // namespace import::readers
