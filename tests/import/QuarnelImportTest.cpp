@@ -472,6 +472,35 @@ TEST_F(QuarnelImportTest, ALineADecimalCommaMayHaveCutCommitsWithANoteAndTheForm
     }
 }
 
+// An event the dataset holds stands for one line of its item and day: a file read again that gives
+// it more often adds the rest, and read once more adds nothing; no line is named for it.
+TEST_F(QuarnelImportTest, AFileReadAgainAddsTheEventsOfADayTheDatasetHoldsFewerOf)
+{
+    import::setDefaultImportStages(import::programImportStages());
+    const QByteArray head = "HN123,Hill Farm,1\r\n"
+                            "101,,11,10/03/2020,Daisy,,HO,01/01/2016,OTHER123,P100,,3,HO,,SP9,FR,UK77,,Market,850.5,F,mart\r\n"
+                            "101,,43,01/01/2020,Heifer calf,,,,,,,,Easy\r\n";
+    const QByteArray penicillin = "101,Penicillin,10001,15/08/2020,2\r\n";
+    int copies = 0;
+    for (const std::int32_t mode : {1, 2, 20}) {
+        SCOPED_TRACE("mode " + std::to_string(mode));
+        import::CImportFile first;
+        freshRun(first, mode, QStringLiteral("Again%1.CDF").arg(++copies), head + penicillin);
+        ASSERT_TRUE(run(first));
+        for (int read = 0; read < 2; ++read) {
+            import::CImportFile again;
+            again.Init(mode);
+            again.SuppressMessages = true;
+            again.setImportFile(dir.write(QStringLiteral("herd.csv"), head + penicillin + penicillin + penicillin));
+            ASSERT_TRUE(run(again));
+            EXPECT_EQ(again.NotedLines, QStringList{});
+            EXPECT_EQ(db().scalar(QStringLiteral("SELECT Count(*) FROM Usage WHERE UseDate = ?"), {vb::DateSerial(2020, 8, 15)})
+                          .toLong(),
+                      3);
+        }
+    }
+}
+
 // An animal line's birth date that is no date reads as not known: the reader gives the animal the
 // default birth date, which the commit stores as the dataset's unknown one, in every mode (20
 // checked first), with her test day and calving; one that is a date only when read month first

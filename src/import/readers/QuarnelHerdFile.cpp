@@ -1173,10 +1173,15 @@ void QuarnelReader::readEvent(veyanimals::CLivestock &animal, const QuarnelRecor
         eventKey += QLatin1Char('|') + code;
     if (const veyanimals::CUsage *held = events.Usages.Exists(eventKey) ? &events.Usages.Item(eventKey) : nullptr) {
         if (held->UseID != 0) {
-            keptLine(m_settings.account, line.lineNumber); // the herd holds the event already: read again, it adds nothing
-            return;
+            // The dataset holds the event: the n-th line of the item and day is its n-th event, read
+            // again, adding nothing; a line past those it holds adds its event.
+            const int n = ++m_heldLines[key + QLatin1Char('|') + eventKey];
+            if (line.kind == 43 || n == 1 || events.Usages.Exists(heldAgainKey(eventKey, n))) {
+                keptLine(m_settings.account, line.lineNumber);
+                return;
+            }
         }
-        if (line.kind == 43) {
+        if (line.kind == 43 && held->UseID == 0) {
             notePassedOver(line, QStringLiteral("the animal calved on %1 by line %2 already, and a cow calves once a day: "
                                                 "the calving of line %2 stands for both")
                                      .arg(vb::formatDate(use.UseDate, QStringLiteral("dd/mm/yyyy")))
