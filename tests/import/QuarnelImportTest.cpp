@@ -501,6 +501,26 @@ TEST_F(QuarnelImportTest, AFileReadAgainAddsTheEventsOfADayTheDatasetHoldsFewerO
     }
 }
 
+// A cow's calvings before her purchase count off her lactation number once each: twin lines of a
+// calving, named, count for nothing, and she is given the same made-up calvings as with one line.
+TEST_F(QuarnelImportTest, TwinLinesOfACalvingLeaveTheMadeUpCalvingsAsOneLine)
+{
+    import::setDefaultImportStages(import::programImportStages());
+    const QByteArray head = "HN123,Hill Farm,1\r\n"
+                            "101,,11,10/03/2020,Daisy,,HO,01/01/2016,OTHER123,P100,,3,HO,,SP9,FR,UK77,,Market,850.5,F,mart\r\n";
+    const QByteArray calving = "101,,43,01/01/2020,Heifer calf,,,,,,,,Easy\r\n";
+    const QByteArray twins = "101,,43,01/01/2020,Bull calf,,,,,,,,Twin\r\n101,,43,01/01/2020,Heifer calf,,,,,,,,Twin\r\n";
+    int copies = 0;
+    for (const std::int32_t mode : {1, 2, 20})
+        for (const QByteArray &file : {head + calving, head + calving + twins}) {
+            SCOPED_TRACE("mode " + std::to_string(mode) + ", " + std::to_string(file.size()));
+            import::CImportFile importer;
+            freshRun(importer, mode, QStringLiteral("Twins%1.CDF").arg(++copies), file);
+            ASSERT_TRUE(run(importer));
+            EXPECT_EQ(db().scalar(QStringLiteral("SELECT Count(*) FROM Usage WHERE UseDesc = 'Extra Lactation Calving'")).toLong(), 1);
+        }
+}
+
 // An animal line's birth date that is no date reads as not known: the reader gives the animal the
 // default birth date, which the commit stores as the dataset's unknown one, in every mode (20
 // checked first), with her test day and calving; one that is a date only when read month first

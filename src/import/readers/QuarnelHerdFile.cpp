@@ -1082,6 +1082,7 @@ void QuarnelReader::readEvent(veyanimals::CLivestock &animal, const QuarnelRecor
     if (use.DSIdentifier.isEmpty() && line.kind != 64)
         return; // a kind no event is made of
     use.UseDate = requiredDate(line);
+    bool calvedBeforePurchase = false;
     const QString herdId = m_target.existing.GetMainID(named, QString());
     const std::int32_t herdLsid = herdId.isEmpty() ? 0 : m_target.existing.Item(herdId).LSIDNo;
     const auto quarters = [&](std::int16_t fl, std::int16_t fr, std::int16_t bl, std::int16_t br) {
@@ -1099,7 +1100,7 @@ void QuarnelReader::readEvent(veyanimals::CLivestock &animal, const QuarnelRecor
         use.UseDesc = line.at(12);
         if (const auto bought = m_purchaseDates.constFind(key);
             bought != m_purchaseDates.constEnd() && use.UseDate.serial < bought->serial && animal.LactNo > 0)
-            --animal.LactNo;
+            calvedBeforePurchase = true;
         break;
     case 64:
         use.DSIdentifier = sireKeyOf(line.at(10));
@@ -1171,7 +1172,12 @@ void QuarnelReader::readEvent(veyanimals::CLivestock &animal, const QuarnelRecor
     QString eventKey = use.UsageKey();
     if (use.UseDSID == 0)
         eventKey += QLatin1Char('|') + code;
-    if (const veyanimals::CUsage *held = events.Usages.Exists(eventKey) ? &events.Usages.Item(eventKey) : nullptr) {
+    const veyanimals::CUsage *held = events.Usages.Exists(eventKey) ? &events.Usages.Item(eventKey) : nullptr;
+    // A lactation before the purchase is counted by its calving; a second calving line of one day,
+    // named, is none.
+    if (calvedBeforePurchase && !(held && held->UseID == 0))
+        --animal.LactNo;
+    if (held) {
         if (held->UseID != 0) {
             // The dataset holds the event: the n-th line of the item and day is its n-th event, read
             // again, adding nothing; a line past those it holds adds its event.
