@@ -6,6 +6,7 @@
 #include "import/ColumnValues.h"
 #include "import/ImportModes.h"
 #include "import/ImportRunData.h"
+#include "import/readers/QuarnelHerdFile.h"
 #include "veyshared/Declarations.h"
 #include "veyshared/ProgramObjects.h"
 #include "veyshared/PublicFunctions.h"
@@ -196,8 +197,19 @@ void CImportFile::LoadExistingAnimals(ImportRunData &run)
             veyanimals::CUsage probe;
             probe.UseDate = row.date;
             probe.UseDSID = row.dsid;
-            if (!animal->Usages.Usages.Exists(probe.UsageKey()))
+            const QString key = probe.UsageKey();
+            if (!animal->Usages.Usages.Exists(key)) {
                 animal->Usages.Create(row.date, row.dsid, row.fixed, {}, row.useId, {}, row.desc, row.qty);
+            } else if (isQuarnelVariant(mode)) {
+                // A Quarnel file gives an item twice a day: each event held is matched by a line.
+                veyanimals::CUsages made;
+                const veyanimals::CUsage &usage =
+                    made.Create(row.date, row.dsid, row.fixed, {}, row.useId, {}, row.desc, row.qty);
+                int n = 2;
+                while (animal->Usages.Usages.Exists(readers::heldAgainKey(key, n)))
+                    ++n;
+                animal->Usages.Usages.Add(std::make_shared<veyanimals::CUsage>(usage), readers::heldAgainKey(key, n));
+            }
         }
         if (attachMovements)
             for (const MovementRow &row : movements.value(lsid)) {

@@ -513,6 +513,7 @@ TEST(IcbfHerdFileReader, EveryLineIsReadOrNamed)
         QByteArray text;
         import::readers::ReaderRejects notes;
         std::vector<double> yields; // of animal 1's recordings, by day
+        QStringList events = {};     // of animal 1, item and quantity, when checked
     } cases[] = {
         {"the fixture herd", fixture(), {}, {}},
         {"a recording twice", aid + "MMR,1,20230310,23,4,3,5,152\r\nMMR,1,20230310,25,4.2,3.3,4.8,300\r\n",
@@ -522,10 +523,12 @@ TEST(IcbfHerdFileReader, EveryLineIsReadOrNamed)
          {23}},
         {"a recording on each of two days", aid + "MMR,1,20230310,23,4,3,5,152\nMMR,1,20230311,25,4.2,3.3,4.8,300",
          {}, {23, 25}},
-        {"a score twice", aid + "CLS,1,20230401,2,3\rCLS,1,20230401,2,3\r",
-         {note(3, "CLS,1,20230401,2,3",
-               QStringLiteral("its event (Q) of animal 1 on 01/04/2023 is already read from line 2; one event of an item "
-                              "a day is kept"))},
+        {"a score twice", aid + "CLS,1,20230401,2,3\rCLS,1,20230401,2,3\r", {}, {}, {"1 2", "Q 3", "1 2", "Q 3"}},
+        {"a weight twice", aid + "AWT,1,20230405,500,\r\nAWT,1,20230405,510,\r\n", {}, {}, {"V 500", "V 510"}},
+        {"a calving twice", aid + "LAC,1,20200101,,\r\nLAC,1,20200101,,\r\n",
+         {note(3, "LAC,1,20200101,,",
+               QStringLiteral("its event (B) of animal 1 on 01/01/2020 is already read from line 2; one calving a day is "
+                              "kept"))},
          {}},
         {"records of an animal the file does not give, and of none", "\xEF\xBB\xBF" + aid + "\r\nMMR,2,20230310,23,4,3,5,152\r\n"
          "XYZ,1\r\nMMR,1,20230311,,,,,\r\nLAC,1,,,\r\n",
@@ -547,6 +550,12 @@ TEST(IcbfHerdFileReader, EveryLineIsReadOrNamed)
         EXPECT_EQ(logged(read.notes), logged(c.notes));
         EXPECT_EQ(read.account.firstUnaccounted(), std::nullopt);
         EXPECT_FALSE(read.account.markedOutside());
+        if (!c.events.isEmpty()) {
+            QStringList events;
+            for (const veyanimals::CUsage &usage : read.animal("E|T1").Usages.Usages)
+                events << usage.DSIdentifier + QLatin1Char(' ') + QString::number(usage.UseQtyPerDay);
+            EXPECT_EQ(events, c.events);
+        }
         if (c.yields.empty())
             continue;
         std::vector<double> yields;

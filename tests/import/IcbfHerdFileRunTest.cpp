@@ -223,10 +223,10 @@ TEST_F(IcbfHerdFileRunTest, ARecordingGivenTwiceWritesTheFirstAndNamesTheSecond)
     EXPECT_EQ(count("SELECT Count(*) FROM MilkAn WHERE MAQty1 = 25"), 0);
 }
 
-// Services of one day by two sires new to the dataset are two services: neither item has an id
-// while the file is read, and each is told apart by its sire; the same sire twice on that day is
-// still one, its later line named.
-TEST_F(IcbfHerdFileRunTest, ServicesOfOneDayByTwoNewSiresAreBothWritten)
+// Every event line of the file is an event: services of one day by two sires new to the dataset
+// (neither item has an id while the file is read), the same sire twice on that day, a score and a
+// weight given twice are each written.
+TEST_F(IcbfHerdFileRunTest, EveryEventLineOfOneDayIsWritten)
 {
     import::setDefaultImportStages(import::programImportStages());
     import::CImportFile importer;
@@ -235,19 +235,32 @@ TEST_F(IcbfHerdFileRunTest, ServicesOfOneDayByTwoNewSiresAreBothWritten)
     importer.ErrorLogDirectory = dir.path(QStringLiteral("logs"));
     importer.setImportFile(icbfFile(fixtureBytes() + "AIS,1001,20230720,T3,,,,AI3,,STAR,HO,,\r\n"
                                                      "AIS,1001,20230720,T4,,,,AI4,,MOON,HO,,\r\n"
-                                                     "AIS,1001,20230720,T3,,,,AI3,,STAR,HO,,\r\n"));
+                                                     "AIS,1001,20230720,T3,,,,AI3,,STAR,HO,,\r\n"
+                                                     "CLS,1001,20230721,2,3\r\n"
+                                                     "CLS,1001,20230721,2,3\r\n"
+                                                     "AWT,1001,20230722,500,\r\n"
+                                                     "AWT,1001,20230722,510,\r\n"));
     EXPECT_TRUE(run(importer));
     EXPECT_TRUE(messages->shown().empty());
-    EXPECT_EQ(importer.NotedLines,
-              QStringList{QStringLiteral("Line 28: AIS,1001,20230720,T3,,,,AI3,,STAR,HO,, - its event (STAR) of animal 1001 on "
-                                         "20/07/2023 is already read from line 26; one event of an item a day is kept")});
-    QStringList services;
-    for (dao::Recordset rs = db().openRecordset(QStringLiteral("SELECT DSDesc, UseDesc FROM Usage INNER JOIN Deadstock "
-                                                               "ON UseDSID = DSIDNo WHERE UseDate = ? ORDER BY DSDesc"),
-                                                dao::RecordsetType::Snapshot, {vb::DateSerial(2023, 7, 20)});
-         !rs.eof(); rs.moveNext())
-        services << rs.value(0).toString() + QLatin1Char('|') + rs.value(1).toString();
-    EXPECT_EQ(services, (QStringList{QStringLiteral("MOON|ICBF Service"), QStringLiteral("STAR|ICBF Service")}));
+    EXPECT_EQ(importer.NotedLines, QStringList{});
+    const auto events = [&](const vb::Date &date) {
+        QStringList found;
+        for (dao::Recordset rs = db().openRecordset(QStringLiteral("SELECT DSDesc, UseDesc, UseQtyPerDay FROM Usage INNER JOIN "
+                                                                   "Deadstock ON UseDSID = DSIDNo WHERE UseDate = ? "
+                                                                   "ORDER BY DSDesc, UseQtyPerDay"),
+                                                    dao::RecordsetType::Snapshot, {date});
+             !rs.eof(); rs.moveNext())
+            found << rs.value(0).toString() + QLatin1Char('|') + rs.value(1).toString() + QLatin1Char('|') +
+                         rs.value(2).toString();
+        return found;
+    };
+    EXPECT_EQ(events(vb::DateSerial(2023, 7, 20)),
+              (QStringList{QStringLiteral("MOON|ICBF Service|1"), QStringLiteral("STAR|ICBF Service|1"),
+                           QStringLiteral("STAR|ICBF Service|1")}));
+    EXPECT_EQ(events(vb::DateSerial(2023, 7, 21)).size(), 4);
+    EXPECT_EQ(events(vb::DateSerial(2023, 7, 22)).size(), 2);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT Count(*) FROM Usage WHERE UseDate = ? AND UseQtyPerDay IN (500, 510)"),
+                          {vb::DateSerial(2023, 7, 22)}).toLong(), 2);
 }
 
 } // namespace

@@ -720,7 +720,8 @@ TEST(QuarnelHerdFile, EveryEventLineAddsItsEventButWhatTheHerdHoldsAlready)
     QStringList events;
     for (const veyanimals::CUsage &use : cow.Usages.Usages)
         events << QStringLiteral("%1 %2 %3 %4").arg(use.FileLine).arg(use.DSIdentifier.text()).arg(use.UseQuarterFR).arg(use.UseID);
-    EXPECT_EQ(events, (QStringList{QStringLiteral("0 Z 0 9"), QStringLiteral("5 Z 0 0"), QStringLiteral("6 Z 1 0"),
+    // The herd's one event of 01/05 stands for the first line of that day; the second adds its own.
+    EXPECT_EQ(events, (QStringList{QStringLiteral("0 Z 0 9"), QStringLiteral("4 Z 1 0"), QStringLiteral("5 Z 0 0"), QStringLiteral("6 Z 1 0"),
                                    QStringLiteral("7 Penicillin 0 0"), QStringLiteral("8 Synulox 0 0")}));
     EXPECT_EQ(cow.Calvings.Usages.count(), 1);
     EXPECT_TRUE(r.notes.empty());

@@ -330,6 +330,23 @@ TEST_F(QuarnelImportTest, ALineADecimalCommaMayHaveCutCommitsWithANoteAndTheForm
          "| first", {}, {}, {},
          {{4, QStringLiteral("the animal moves off the farm (type 82) on 01/09/2020 by line 3 already: the move of line 3 "
                              "stands, and this line is not loaded")}}},
+        // An animal leaves the farm once, by her first move off (on one day a sale before a death):
+        // every other is named with the one that stands, in the file before it or after.
+        {"a death and a sale of one day",
+         head + "101,,79,01/09/2020,Died,0,x\r\n101,,82,01/09/2020,Meat Co,1200,sold\r\n" + pointDay + calving, {},
+         "| sold", {}, {}, {},
+         {{3, QStringLiteral("the animal moves off the farm (type 82) on 01/09/2020 by line 4, and leaves it once, by its first "
+                             "move off: the move of line 4 stands, and this line is not loaded")}}},
+        {"a sale and a later death",
+         head + "101,,82,01/09/2020,Meat Co,1200,sold\r\n101,,79,05/09/2020,Died,0,x\r\n" + pointDay + calving, {},
+         "| sold", {}, {}, {},
+         {{4, QStringLiteral("the animal moves off the farm (type 82) on 01/09/2020 by line 3, and leaves it once, by its first "
+                             "move off: the move of line 3 stands, and this line is not loaded")}}},
+        {"a death, then an earlier sale",
+         head + "101,,79,05/09/2020,Died,0,x\r\n101,,82,01/09/2020,Meat Co,1200,sold\r\n" + pointDay + calving, {},
+         "| sold", {}, {}, {},
+         {{3, QStringLiteral("the animal moves off the farm (type 82) on 01/09/2020 by line 4, and leaves it once, by its first "
+                             "move off: the move of line 4 stands, and this line is not loaded")}}},
         // An animal left out is named with the sex code its line typed, not the one the checks class
         // it by: a heifer typed H that has not calved (which the checks class a male, by no
         // calving or service of hers) for having no calving, a bull typed M with its M.
@@ -453,6 +470,55 @@ TEST_F(QuarnelImportTest, ALineADecimalCommaMayHaveCutCommitsWithANoteAndTheForm
             EXPECT_EQ(stored(), c.stored);
         }
     }
+}
+
+// An event the dataset holds stands for one line of its item and day: a file read again that gives
+// it more often adds the rest, and read once more adds nothing; no line is named for it.
+TEST_F(QuarnelImportTest, AFileReadAgainAddsTheEventsOfADayTheDatasetHoldsFewerOf)
+{
+    import::setDefaultImportStages(import::programImportStages());
+    const QByteArray head = "HN123,Hill Farm,1\r\n"
+                            "101,,11,10/03/2020,Daisy,,HO,01/01/2016,OTHER123,P100,,3,HO,,SP9,FR,UK77,,Market,850.5,F,mart\r\n"
+                            "101,,43,01/01/2020,Heifer calf,,,,,,,,Easy\r\n";
+    const QByteArray penicillin = "101,Penicillin,10001,15/08/2020,2\r\n";
+    int copies = 0;
+    for (const std::int32_t mode : {1, 2, 20}) {
+        SCOPED_TRACE("mode " + std::to_string(mode));
+        import::CImportFile first;
+        freshRun(first, mode, QStringLiteral("Again%1.CDF").arg(++copies), head + penicillin);
+        ASSERT_TRUE(run(first));
+        for (int read = 0; read < 2; ++read) {
+            import::CImportFile again;
+            again.Init(mode);
+            again.SuppressMessages = true;
+            again.setImportFile(dir.write(QStringLiteral("herd.csv"), head + penicillin + penicillin + penicillin));
+            ASSERT_TRUE(run(again));
+            EXPECT_EQ(again.NotedLines, QStringList{});
+            EXPECT_EQ(db().scalar(QStringLiteral("SELECT Count(*) FROM Usage WHERE UseDate = ?"), {vb::DateSerial(2020, 8, 15)})
+                          .toLong(),
+                      3);
+        }
+    }
+}
+
+// A cow's calvings before her purchase count off her lactation number once each: twin lines of a
+// calving, named, count for nothing, and she is given the same made-up calvings as with one line.
+TEST_F(QuarnelImportTest, TwinLinesOfACalvingLeaveTheMadeUpCalvingsAsOneLine)
+{
+    import::setDefaultImportStages(import::programImportStages());
+    const QByteArray head = "HN123,Hill Farm,1\r\n"
+                            "101,,11,10/03/2020,Daisy,,HO,01/01/2016,OTHER123,P100,,3,HO,,SP9,FR,UK77,,Market,850.5,F,mart\r\n";
+    const QByteArray calving = "101,,43,01/01/2020,Heifer calf,,,,,,,,Easy\r\n";
+    const QByteArray twins = "101,,43,01/01/2020,Bull calf,,,,,,,,Twin\r\n101,,43,01/01/2020,Heifer calf,,,,,,,,Twin\r\n";
+    int copies = 0;
+    for (const std::int32_t mode : {1, 2, 20})
+        for (const QByteArray &file : {head + calving, head + calving + twins}) {
+            SCOPED_TRACE("mode " + std::to_string(mode) + ", " + std::to_string(file.size()));
+            import::CImportFile importer;
+            freshRun(importer, mode, QStringLiteral("Twins%1.CDF").arg(++copies), file);
+            ASSERT_TRUE(run(importer));
+            EXPECT_EQ(db().scalar(QStringLiteral("SELECT Count(*) FROM Usage WHERE UseDesc = 'Extra Lactation Calving'")).toLong(), 1);
+        }
 }
 
 // An animal line's birth date that is no date reads as not known: the reader gives the animal the

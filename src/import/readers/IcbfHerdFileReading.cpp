@@ -701,19 +701,26 @@ private:
         probe.UseDSID = m_stockItemId;
         const bool calving = event.stockKey == QLatin1String("B");
         veyanimals::CUsages &usages = calving ? animal.Calvings : animal.Usages;
-        // The herd model holds one event of an item a day: a repeat of it adds nothing, and is named;
-        // one the dataset's copy of the animal already holds is the line's, stored before. An item
-        // new to the dataset has no id yet: its key tells it from the other new items.
+        // One the dataset's copy of the animal already holds is the line's, stored before. Every
+        // other event line adds its event, a second of one item on one day too, filed apart by its
+        // line; a cow calves once a day, so a calving repeated is named. An item new to the dataset
+        // has no id yet: its key tells it from the other new items.
         QString eventKey = probe.UsageKey();
         if (m_stockItemId == 0)
             eventKey += QLatin1Char('|') + lookup;
         const QString dayKey = event.animalKey + QLatin1Char('|') + eventKey;
-        if (usages.Usages.Exists(eventKey))
-            return !m_firstLines.contains(dayKey) ? keep() : passOver(QStringLiteral("its event (%1) of animal %2 on %3 is already read from line %4; one event "
-                                           "of an item a day is kept")
-                                .arg(t.items.Item(lookup).DSDesc, field(QStringLiteral("ANIMALID")), dayText(event.date))
-                                .arg(m_firstLines.value(dayKey)));
-        m_firstLines.insert(dayKey, m_lineNumber);
+        if (usages.Usages.Exists(eventKey)) {
+            if (!m_firstLines.contains(dayKey))
+                return keep();
+            if (calving)
+                return passOver(QStringLiteral("its event (%1) of animal %2 on %3 is already read from line %4; one "
+                                               "calving a day is kept")
+                                    .arg(t.items.Item(lookup).DSDesc, field(QStringLiteral("ANIMALID")), dayText(event.date))
+                                    .arg(m_firstLines.value(dayKey)));
+            eventKey += QLatin1Char('#') + QString::number(m_lineNumber);
+        } else {
+            m_firstLines.insert(dayKey, m_lineNumber);
+        }
         keep();
         // Made apart, then filed under the event's own key.
         veyanimals::CUsages made;

@@ -31,6 +31,14 @@ public:
     void kept(std::int32_t lineNumber) { mark(lineNumber, Fate::Kept); }
     void named(std::int32_t lineNumber) { mark(lineNumber, Fate::Named); }
     void byRule(std::int32_t lineNumber) { mark(lineNumber, Fate::ByRule); }
+    // A line kept, then given up for a later line's record: named.
+    void retracted(std::int32_t lineNumber)
+    {
+        if (lineNumber >= 1 && lineNumber <= size())
+            m_fates[static_cast<std::size_t>(lineNumber - 1)] = Fate::Named;
+        else
+            m_outside = true;
+    }
     // Every line from first to last (1-based, both included) so passed over: what follows a
     // refusal is never looked at.
     void namedFrom(std::int32_t first, std::int32_t last);

@@ -993,24 +993,51 @@ void QuarnelReader::readMoveOff(veyanimals::CLivestock &animal, const QuarnelRec
 {
     const vb::Date date = requiredDate(line);
     const QString type = line.kind == 79 ? QStringLiteral("Z") : QStringLiteral("Y");
-    // An animal leaves the farm once a day a way: a second move off of one type and day is named.
-    const QString record = key + QLatin1Char('|') + type + QLatin1Char('|') + veyanimals::DayNumberKey(date);
-    if (const std::int32_t first = m_recordLines.value(record); first != 0) {
-        notePassedOver(line, QStringLiteral("the animal moves off the farm (type %1) on %2 by line %3 already: the move of "
-                                            "line %3 stands, and this line is not loaded")
-                                 .arg(line.kind)
-                                 .arg(vb::formatDate(date, QStringLiteral("dd/mm/yyyy")))
-                                 .arg(first));
-        return;
+    // An animal leaves the farm once: the Load writes her first move off (by day, and on one day a
+    // sale before a death) and no later one, so only that one is read; every other is named with it.
+    const auto moveText = [](const MoveOff &move) {
+        return QStringLiteral("(type %1) on %2 by line %3")
+            .arg(move.line.kind)
+            .arg(vb::formatDate(move.date, QStringLiteral("dd/mm/yyyy")))
+            .arg(move.line.lineNumber);
+    };
+    const MoveOff here{date, type, line};
+    if (const auto held = m_moveOffs.find(key); held != m_moveOffs.end()) {
+        const auto order = [](const MoveOff &move) { return std::pair(std::floor(move.date.serial), move.type); };
+        if (order(here) < order(*held)) {
+            // This line's move comes first: the one read before gives way to it.
+            animal.Movements.Movements.Remove(veyanimals::CMovement::MovementKey(held->date, held->type));
+            notePassedOver(held->line, QStringLiteral("the animal moves off the farm %1, and leaves it once, by its first move "
+                                                      "off: the move of line %2 stands, and this line is not loaded")
+                                           .arg(moveText(here))
+                                           .arg(line.lineNumber));
+            if (m_settings.account)
+                m_settings.account->retracted(held->line.lineNumber);
+            m_moveOffs.erase(held);
+        } else if (order(here) == order(*held)) {
+            notePassedOver(line, QStringLiteral("the animal moves off the farm (type %1) on %2 by line %3 already: the move of "
+                                                "line %3 stands, and this line is not loaded")
+                                     .arg(line.kind)
+                                     .arg(vb::formatDate(date, QStringLiteral("dd/mm/yyyy")))
+                                     .arg(held->line.lineNumber));
+            return;
+        } else {
+            notePassedOver(line, QStringLiteral("the animal moves off the farm %1, and leaves it once, by its first move off: "
+                                                "the move of line %2 stands, and this line is not loaded")
+                                     .arg(moveText(*held))
+                                     .arg(held->line.lineNumber));
+            return;
+        }
     }
     if (animal.Movements.Movements.Exists(veyanimals::DayNumberKey(date) + type)) {
         keptLine(m_settings.account, line.lineNumber); // the herd holds the move already: read again, it adds nothing
         return;
     }
-    m_recordLines.insert(record, line.lineNumber);
+    m_moveOffs.insert(key, here);
     veyanimals::CMovement &movement = animal.Movements.Create(date, type, line.at(4), 0,
                                                               moneyOf(amountAt(line, 5, 2)));
     movement.MoveDesc = line.at(6);
+    keptLine(m_settings.account, line.lineNumber); // in place of another, it adds no record
 }
 
 bool QuarnelReader::herdHolds(const QString &name) const
@@ -1055,6 +1082,7 @@ void QuarnelReader::readEvent(veyanimals::CLivestock &animal, const QuarnelRecor
     if (use.DSIdentifier.isEmpty() && line.kind != 64)
         return; // a kind no event is made of
     use.UseDate = requiredDate(line);
+    bool calvedBeforePurchase = false;
     const QString herdId = m_target.existing.GetMainID(named, QString());
     const std::int32_t herdLsid = herdId.isEmpty() ? 0 : m_target.existing.Item(herdId).LSIDNo;
     const auto quarters = [&](std::int16_t fl, std::int16_t fr, std::int16_t bl, std::int16_t br) {
@@ -1072,7 +1100,7 @@ void QuarnelReader::readEvent(veyanimals::CLivestock &animal, const QuarnelRecor
         use.UseDesc = line.at(12);
         if (const auto bought = m_purchaseDates.constFind(key);
             bought != m_purchaseDates.constEnd() && use.UseDate.serial < bought->serial && animal.LactNo > 0)
-            --animal.LactNo;
+            calvedBeforePurchase = true;
         break;
     case 64:
         use.DSIdentifier = sireKeyOf(line.at(10));
@@ -1144,12 +1172,22 @@ void QuarnelReader::readEvent(veyanimals::CLivestock &animal, const QuarnelRecor
     QString eventKey = use.UsageKey();
     if (use.UseDSID == 0)
         eventKey += QLatin1Char('|') + code;
-    if (const veyanimals::CUsage *held = events.Usages.Exists(eventKey) ? &events.Usages.Item(eventKey) : nullptr) {
+    const veyanimals::CUsage *held = events.Usages.Exists(eventKey) ? &events.Usages.Item(eventKey) : nullptr;
+    // A lactation before the purchase is counted by its calving; a second calving line of one day,
+    // named, is none.
+    if (calvedBeforePurchase && !(held && held->UseID == 0))
+        --animal.LactNo;
+    if (held) {
         if (held->UseID != 0) {
-            keptLine(m_settings.account, line.lineNumber); // the herd holds the event already: read again, it adds nothing
-            return;
+            // The dataset holds the event: the n-th line of the item and day is its n-th event, read
+            // again, adding nothing; a line past those it holds adds its event.
+            const int n = ++m_heldLines[key + QLatin1Char('|') + eventKey];
+            if (line.kind == 43 || n == 1 || events.Usages.Exists(heldAgainKey(eventKey, n))) {
+                keptLine(m_settings.account, line.lineNumber);
+                return;
+            }
         }
-        if (line.kind == 43) {
+        if (line.kind == 43 && held->UseID == 0) {
             notePassedOver(line, QStringLiteral("the animal calved on %1 by line %2 already, and a cow calves once a day: "
                                                 "the calving of line %2 stands for both")
                                      .arg(vb::formatDate(use.UseDate, QStringLiteral("dd/mm/yyyy")))

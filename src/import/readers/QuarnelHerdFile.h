@@ -35,6 +35,10 @@ namespace import::readers {
 class FileWidth;
 
 // One record line: its fields trimmed, its kind the whole number of field 2.
+// The key the dataset's n-th event (from 2) of one item and day is held under in a Quarnel
+// import, beside the first under its own key: a file read again matches its lines one for one.
+inline QString heldAgainKey(const QString &eventKey, int n) { return eventKey + QStringLiteral("#held") + QString::number(n); }
+
 struct QuarnelRecord {
     std::int32_t lineNumber = 0; // 1 is the file's first line
     QString text;
@@ -180,9 +184,17 @@ private:
     std::map<std::int32_t, ReaderReject> m_notes; // by line number
     QMap<QString, ReaderRejects> m_animalLines;
     QMap<QString, SexCode> m_sexCodes;
-    // The line that gave each test day and move off: import key, kind ("13", or the move's type) and
-    // day number -> line.
+    // The line that gave each test day: import key, "13" and day number -> line.
     QHash<QString, std::int32_t> m_recordLines;
+    // The move off of each animal that stands, by import key.
+    struct MoveOff {
+        vb::Date date;
+        QString type;
+        QuarnelRecord line;
+    };
+    QHash<QString, MoveOff> m_moveOffs;
+    // How many lines of each animal, item and day matched an event the dataset holds.
+    QHash<QString, int> m_heldLines;
 };
 
 } // namespace import::readers
