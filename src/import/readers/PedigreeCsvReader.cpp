@@ -10,6 +10,7 @@
 #include "veyanimals/HerdObjects.h"
 
 #include <QMap>
+#include <QSet>
 #include <algorithm>
 #include <QStringList>
 #include <optional>
@@ -207,6 +208,10 @@ public:
     void settle(LineAccount *account) const
     {
         lineByRule(account, 1);
+        // The lines noted before this pass, looked up once a line.
+        QSet<std::int32_t> noted;
+        for (const ReaderReject &reject : m_rejects)
+            noted.insert(reject.lineNumber);
         for (qsizetype i = 1; i < m_lines.size(); ++i) {
             const auto number = static_cast<std::int32_t>(i + 1);
             if (m_lines.at(i).trimmed().isEmpty()) {
@@ -217,9 +222,7 @@ public:
                 keptLine(account, number);
                 continue;
             }
-            const bool noted = std::any_of(m_rejects.begin(), m_rejects.end(),
-                                           [number](const ReaderReject &r) { return r.lineNumber == number; });
-            if (!noted) {
+            if (!noted.contains(number)) {
                 const Line line(m_columns, m_lines.at(i), number);
                 note(line.reject(QStringLiteral("no animal of the herd is tagged '%1', and the line takes no parent "
                                                 "from the herd: it is passed over")
@@ -312,23 +315,6 @@ private:
     mutable std::vector<bool> m_kept; // by line index: the line took an animal of the herd
 };
 
-// For a line longer than its header whose extra fields are empty (padded, or ending with a
-// separator), where the count cannot tell a comma typed in a value from padding: two values a
-// comma and a blank part ("Rosie, left"), which no value of the list holds, as typed; empty where
-// there are none.
-QString commaTypedIn(const QString &line, const CsvFieldViews &cells)
-{
-    for (qsizetype i = 0; i + 1 < cells.size(); ++i) {
-        const QStringView value = cells.at(i).trimmed(), next = cells.at(i + 1).trimmed();
-        if (value.isEmpty() || next.isEmpty())
-            continue;
-        const QString typed = value.toString() + QStringLiteral(", ") + next.toString();
-        if (line.contains(typed))
-            return typed;
-    }
-    return {};
-}
-
 } // namespace
 
 const QList<DateColumn> &PedigreeCsvReader::dateColumns()
@@ -369,8 +355,11 @@ std::optional<QString> PedigreeCsvReader::problem(const QByteArray &bytes, std::
                 return quoted;
             return tooManyFields(i + 1, cells, {}, kind);
         }
+        // A line longer than its header only by empty fields, where the count cannot tell a comma
+        // typed in a value (two values a comma and a blank part, which no value of the list holds)
+        // from padding.
         if (values.size() > kind.fields)
-            if (const QString typed = commaTypedIn(lines.at(i), cells); !typed.isEmpty())
+            if (const QString typed = textTypedWithComma(lines.at(i), cells); !typed.isEmpty())
                 return QStringLiteral("Line %1: %2 reads as one value holding a comma; the list cuts its fields at every comma, "
                                       "which moves every value after it.")
                     .arg(i + 1)
