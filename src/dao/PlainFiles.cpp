@@ -115,6 +115,67 @@ QString shownStep(const QString &folder, const QByteArray &step)
     return above == QLatin1String("/") ? above + name : above + QLatin1Char('/') + name;
 }
 
+// A folder on the way opened to be passed (noFollow: O_NOFOLLOW, or 0 where the system may follow
+// a link there). A folder this account may pass but not read is held for its path alone
+// (O_PATH), as the system's own walk would pass it.
+Descriptor passableFolder(int at, const QByteArray &step, int noFollow)
+{
+    Descriptor folder(::openat(at, step.constData(), O_RDONLY | O_DIRECTORY | noFollow | O_CLOEXEC));
+    if (!folder && errno == EACCES)
+        folder = Descriptor(::openat(at, step.constData(), O_PATH | O_DIRECTORY | noFollow | O_CLOEXEC));
+    return folder;
+}
+
+// The folder is of the system's own process folder (/proc).
+bool inProcessFolder(int folder)
+{
+    struct statfs system {};
+    return ::fstatfs(folder, &system) == 0 && system.f_type == PROC_SUPER_MAGIC;
+}
+
+// The link at the name in the folder, held by its own descriptor (so that what is asked of it and
+// what it says are of one and the same link), with its status; none when no link stands there.
+Descriptor linkAt(int folder, const QByteArray &name, struct stat &status)
+{
+    Descriptor link(::openat(folder, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (!link || ::fstat(link.get(), &status) != 0 || !S_ISLNK(status.st_mode))
+        return {};
+    return link;
+}
+
+// What a link says, read only once the rule allows following it from the folder it stands in (and
+// while the links a path may pass are not used up). Else the system's error number, with the rule's
+// refusal ("a link of another account, ...") when that is why.
+struct LinkText {
+    QByteArray text;
+    int error = 0;
+    QString refused;
+};
+
+LinkText followedText(int folder, const Descriptor &link, const struct stat &status, int &linksLeft)
+{
+    LinkText read;
+    struct stat holder {};
+    if (::fstat(folder, &holder) != 0) {
+        read.error = errno;
+        return read;
+    }
+    read.refused = WhyLinkNotFollowed(status, holder);
+    if (!read.refused.isEmpty() || --linksLeft < 0) {
+        read.error = ELOOP;
+        return read;
+    }
+    QByteArray text(4096, '\0');
+    const ssize_t length = ::readlinkat(link.get(), "", text.data(), static_cast<size_t>(text.size()));
+    if (length <= 0 || length >= text.size()) {
+        read.error = length < 0 ? errno : ENAMETOOLONG;
+        return read;
+    }
+    text.truncate(length);
+    read.text = text;
+    return read;
+}
+
 // A folder reached by a walk, or why not: the system's error number, or a link the rule refused.
 struct Walked {
     Descriptor folder;
@@ -123,45 +184,33 @@ struct Walked {
     QString why;   // a link refused: the words after "it"
 };
 
+Walked failedWalk(int error)
+{
+    Walked failed;
+    failed.error = error;
+    return failed;
+}
+
 Walked walkFolder(int at, const QByteArray &path, const QString &shown, int &linksLeft);
 
-// The folder a link standing for a folder on the way leads to, judged by the rule first: the link
-// (held by its own descriptor, so that what is asked of it and what it says are of the one link)
-// in the folder it stands in.
+// The folder a link standing for a folder on the way leads to, judged by the rule first.
 Walked throughLink(const Walked &holder, const QByteArray &step, const Descriptor &link, const struct stat &status,
                    int &linksLeft)
 {
-    Walked walked;
-    const QString shown = shownStep(holder.shown, step);
-    struct stat folder {};
-    if (::fstat(holder.folder.get(), &folder) != 0) {
-        walked.error = errno;
-        return walked;
-    }
-    if (const QString refused = WhyLinkNotFollowed(status, folder); !refused.isEmpty()) {
-        walked.error = ELOOP;
-        walked.why = QStringLiteral("leads through '%1', ").arg(QDir::toNativeSeparators(shown)) + refused;
-        return walked;
-    }
-    if (--linksLeft < 0) {
-        walked.error = ELOOP;
-        return walked;
-    }
-    QByteArray text(4096, '\0');
-    const ssize_t length = ::readlinkat(link.get(), "", text.data(), static_cast<size_t>(text.size()));
-    if (length <= 0 || length >= text.size()) {
-        walked.error = length < 0 ? errno : ENAMETOOLONG;
-        return walked;
-    }
-    text.truncate(length);
-    return walkFolder(holder.folder.get(), text, holder.shown, linksLeft);
+    const LinkText read = followedText(holder.folder.get(), link, status, linksLeft);
+    if (read.error == 0)
+        return walkFolder(holder.folder.get(), read.text, holder.shown, linksLeft);
+    Walked walked = failedWalk(read.error);
+    if (!read.refused.isEmpty())
+        walked.why = QStringLiteral("leads through '%1', ").arg(QDir::toNativeSeparators(shownStep(holder.shown, step))) +
+                     read.refused;
+    return walked;
 }
 
 // Opens the folder a path names, one step at a time from the folder at (the root for a path from
 // it): each step is opened as a folder without following a link, and a link met is followed only
 // where the rule allows, its own text walked the same way. ".." is the parent of the folder
-// reached, as the system takes it. A folder this account may pass but not read is held for its
-// path alone (O_PATH), as the system's own walk would pass it.
+// reached, as the system takes it.
 Walked walkFolder(int at, const QByteArray &path, const QString &shown, int &linksLeft)
 {
     Walked walked;
@@ -170,45 +219,30 @@ Walked walkFolder(int at, const QByteArray &path, const QString &shown, int &lin
                     : at == AT_FDCWD ? openFolderAt(AT_FDCWD, ".")
                                      : Descriptor(::fcntl(at, F_DUPFD_CLOEXEC, 0));
     walked.shown = fromRoot ? QStringLiteral("/") : shown;
-    if (!walked.folder) {
-        walked.error = errno;
-        return walked;
-    }
+    if (!walked.folder)
+        return failedWalk(errno);
     for (const QByteArray &step : path.split('/')) {
         if (step.isEmpty() || step == ".")
             continue;
-        Descriptor next(::openat(walked.folder.get(), step.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (!next && errno == EACCES)
-            next = Descriptor(::openat(walked.folder.get(), step.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        Descriptor next = passableFolder(walked.folder.get(), step, O_NOFOLLOW);
+        const int error = errno;
+        // A link of the system's own process folder (/proc/self, a descriptor's /proc/self/fd/<n>)
+        // stands for what the process holds, not for the name it shows: the system follows it to
+        // the very folder held, and no other account can put one there.
+        if (!next && inProcessFolder(walked.folder.get())) {
+            next = passableFolder(walked.folder.get(), step, 0);
+            if (!next)
+                return failedWalk(errno);
+        }
         if (next) {
             walked.folder = std::move(next);
             walked.shown = shownStep(walked.shown, step);
             continue;
         }
-        const int error = errno;
-        // A link of the system's own process folder (/proc/self, a descriptor's /proc/self/fd/<n>)
-        // stands for what the process holds, not for the name it shows: the system follows it to
-        // the very folder held, and no other account can put one there.
-        if (struct statfs system {}; ::fstatfs(walked.folder.get(), &system) == 0 && system.f_type == PROC_SUPER_MAGIC) {
-            Descriptor held(::openat(walked.folder.get(), step.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-            if (!held && errno == EACCES)
-                held = Descriptor(::openat(walked.folder.get(), step.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-            if (!held) {
-                Walked failed;
-                failed.error = errno;
-                return failed;
-            }
-            walked.folder = std::move(held);
-            walked.shown = shownStep(walked.shown, step);
-            continue;
-        }
-        const Descriptor link(::openat(walked.folder.get(), step.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
         struct stat status {};
-        if (!link || ::fstat(link.get(), &status) != 0 || !S_ISLNK(status.st_mode)) {
-            Walked failed;
-            failed.error = error;
-            return failed;
-        }
+        const Descriptor link = linkAt(walked.folder.get(), step, status);
+        if (!link)
+            return failedWalk(error);
         Walked followed = throughLink(walked, step, link, status, linksLeft);
         if (!followed.folder)
             return followed;
@@ -301,26 +335,19 @@ LinkEnd FollowedLinks(int folder, const QByteArray &name, const QString &shown)
     LinkEnd end = walkedTo(folder, name, shown, linksLeft, walked);
     QString at = shown;
     for (int links = 0; end.folder; ++links) {
-        // The link itself, held: what is asked of it and what it says are of one and the same link.
-        const Descriptor link(::openat(end.folder.get(), end.name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-        struct stat status {}, holder {};
-        if (!link || ::fstat(link.get(), &status) != 0 || !S_ISLNK(status.st_mode))
+        struct stat status {};
+        const Descriptor link = linkAt(end.folder.get(), end.name, status);
+        if (!link)
             return end; // nothing there yet, or no link: the name is the file's
-        if (::fstat(end.folder.get(), &holder) != 0)
-            return failedEnd(errno);
-        if (const QString refused = WhyLinkNotFollowed(status, holder); !refused.isEmpty())
-            return failedEnd(ELOOP, links == 0 ? QStringLiteral("is ") + refused
+        const LinkText read = followedText(end.folder.get(), link, status, linksLeft);
+        if (!read.refused.isEmpty())
+            return failedEnd(ELOOP, links == 0 ? QStringLiteral("is ") + read.refused
                                                : QStringLiteral("leads through '%1', ").arg(QDir::toNativeSeparators(at)) +
-                                                     refused);
-        if (--linksLeft < 0)
-            return failedEnd(ELOOP);
-        QByteArray text(4096, '\0');
-        const ssize_t length = ::readlinkat(link.get(), "", text.data(), static_cast<size_t>(text.size()));
-        if (length <= 0 || length >= text.size())
-            return failedEnd(length < 0 ? errno : ENAMETOOLONG);
-        text.truncate(length);
+                                                     read.refused);
+        if (read.error != 0)
+            return failedEnd(read.error);
         const QString folderShown = walked.shown;
-        end = walkedTo(walked.folder.get(), text, shownStep(folderShown, text), linksLeft, walked);
+        end = walkedTo(walked.folder.get(), read.text, shownStep(folderShown, read.text), linksLeft, walked);
         at = shownStep(walked.shown, end.name);
     }
     return end;

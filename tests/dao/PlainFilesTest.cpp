@@ -156,6 +156,52 @@ TEST(PlainFiles, ALinkStandingForAFolderOnTheWayIsJudgedByTheSameRule)
     }
 }
 
+// The walk to a name passes each folder on the way as the system's own walk would: a folder this
+// account may pass but not read, and a descriptor's name (/proc/self/fd/<n>), which stands for the
+// very folder held, not for the path it shows (one this account may no longer walk). The file is
+// opened and read whatever is asked of a link at its name. Mode bits bind only an account other
+// than root: as root every row opens by any way.
+TEST(PlainFiles, AFolderOnTheWayIsPassedAsTheSystemPassesIt)
+{
+    const struct {
+        const char *name;
+        unsigned heldMode;  // of the folder the file lies in
+        unsigned aboveMode; // of the folder above it
+        bool byDescriptor;  // named through the descriptor of the folder the file lies in
+    } cases[] = {
+        {"a folder this account may pass but not read", 0311, 0755, false},
+        {"a held folder whose path this account may no longer walk", 0755, 0000, true},
+        {"a held folder this account may pass but not read", 0311, 0755, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::ScratchDir dir;
+        dir.write(QStringLiteral("above/held/file"), "read on the way\n");
+        const QByteArray above = QFile::encodeName(dir.path(QStringLiteral("above")));
+        const QByteArray held = above + "/held";
+        const dao::Descriptor heldFolder(::open(held.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        ASSERT_TRUE(heldFolder);
+        ASSERT_EQ(::chmod(held.constData(), c.heldMode), 0);
+        ASSERT_EQ(::chmod(above.constData(), c.aboveMode), 0);
+        const QString path = c.byDescriptor ? QStringLiteral("/proc/self/fd/%1/file").arg(heldFolder.get())
+                                            : dir.path(QStringLiteral("above/held/file"));
+        for (const dao::Links links : {dao::Links::Refused, dao::Links::WhereNoneCould}) {
+            const dao::OpenedFile opened = dao::OpenPlainFile(path, {O_RDONLY, 0600, links, false});
+            EXPECT_TRUE(opened) << opened.why.toStdString() << " (error " << opened.error << ")";
+            QByteArray bytes;
+            QString why;
+            EXPECT_TRUE(opened && dao::ReadWhole(opened.fd.get(), bytes, why)) << why.toStdString();
+            EXPECT_EQ(bytes, QByteArray("read on the way\n"));
+        }
+        const dao::LinkEnd end = dao::FollowedLinks(path);
+        EXPECT_TRUE(end.folder) << end.why.toStdString();
+        EXPECT_EQ(end.name, QByteArray("file"));
+        // Put back, so that the scratch folder can be removed.
+        ::chmod(above.constData(), 0755);
+        ::chmod(held.constData(), 0755);
+    }
+}
+
 // A file read whole is asked its size before a byte is read: one past the bound (a sparse file of
 // any size costs its maker no disk) is refused, saying how large it is.
 TEST(PlainFiles, AWholeFileIsReadOnlyUpToTheBound)
