@@ -32,17 +32,20 @@ int hexValue(char c)
 
 // One logical line of the text: a quote may hold line ends, a "\" before a line end joins the next
 // line, and a remark (";" outside quotes) ends it. equals: where its first "=" outside quotes
-// stands, or -1.
+// stands, or -1. ending: how the text ends, where the line runs to its end (a quote left open, or a
+// "\" as its last byte); Closed else.
 struct Line {
     qsizetype start = 0;
     qsizetype length = 0;
     qsizetype equals = -1;
+    LineEnding ending = LineEnding::Closed;
 };
 
 bool readLine(const QByteArray &data, qsizetype &pos, Line &line)
 {
     const qsizetype size = data.size();
     bool inQuotes = false;
+    bool escapesEnd = false;
     line.equals = -1;
     qsizetype start = pos;
     while (start < size && isLineSpace(data[start]))
@@ -67,6 +70,8 @@ bool readLine(const QByteArray &data, qsizetype &pos, Line &line)
                 const char escaped = data[i++];
                 if (i < size && ((escaped == '\n' && data[i] == '\r') || (escaped == '\r' && data[i] == '\n')))
                     ++i;
+            } else {
+                escapesEnd = true;
             }
         } else if (c == '"') {
             inQuotes = !inQuotes;
@@ -84,6 +89,7 @@ bool readLine(const QByteArray &data, qsizetype &pos, Line &line)
     pos = i;
     line.start = start;
     line.length = i - start;
+    line.ending = inQuotes ? LineEnding::QuoteOpen : escapesEnd ? LineEnding::JoinsNext : LineEnding::Closed;
     return line.length > 0;
 }
 
@@ -359,11 +365,13 @@ QList<QByteArray> SettingsLines(const QByteArray &text)
     return lines;
 }
 
-qsizetype SettingEquals(const QByteArray &line)
+ScannedLine ScanSettingLine(const QByteArray &line)
 {
     qsizetype pos = 0;
     Line read;
-    return readLine(line, pos, read) ? read.equals : -1;
+    if (!readLine(line, pos, read))
+        return {};
+    return {read.equals, read.ending};
 }
 
 IniSettings::IniSettings(const QByteArray &content)

@@ -35,9 +35,20 @@ namespace vey {
 // (SettingsText.h) count and judge the very lines the reading reads.
 QList<QByteArray> SettingsLines(const QByteArray &text);
 
-// Where the "=" that ends a setting's name stands in one of those lines, as the reading below finds
-// it: the first outside quotes that no "\" takes as part of the name; -1 when there is none.
-qsizetype SettingEquals(const QByteArray &line);
+// How one of those lines ends, as the reading below takes it: a "\" keeps the character after it
+// from opening or closing a quote, and one at the line's very end joins the next line to it; a ";"
+// outside quotes starts a remark, which ends the line. Nothing the layout above writes leaves a line
+// open: it writes a line end in a value as "\n", and a "\" as "\\".
+enum class LineEnding { Closed, QuoteOpen, JoinsNext };
+
+// One of those lines as the reading below scans it: where the "=" that ends a setting's name stands
+// (the first outside quotes that no "\" takes as part of the name; -1 when there is none), and how
+// the line ends.
+struct ScannedLine {
+    qsizetype equals = -1;
+    LineEnding ending = LineEnding::Closed;
+};
+ScannedLine ScanSettingLine(const QByteArray &line);
 
 class IniSettings {
 public:

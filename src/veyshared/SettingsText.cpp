@@ -28,35 +28,11 @@ bool isKeyLine(const QString &line)
 
 // A line the reading takes a setting from: a name, then the "=" the reading ends it at (one in
 // quotes or after a "\" is no such "=", and the reading passes the line over).
-bool holdsSetting(const QString &line, const QByteArray &raw)
+bool holdsSetting(const QString &line, const QByteArray &raw, const ScannedLine &scanned)
 {
     if (isKeyLine(line))
         return true;
-    const qsizetype equals = SettingEquals(raw);
-    return !line.startsWith(QLatin1Char('[')) && equals >= 0 && !raw.left(equals).trimmed().isEmpty();
-}
-
-// How the line ends, as the INI reading takes it: a "\" keeps the character after it from opening
-// or closing a quote, and one at the line's very end joins the next line to it; a ";" outside
-// quotes starts a remark, which ends the line. Nothing the settings format writes leaves a line
-// open: it writes a line end in a value as "\n", and a "\" as "\\".
-enum class Ending { Closed, QuoteOpen, JoinsNext };
-
-Ending endingOf(const QByteArray &line)
-{
-    bool inQuotes = false;
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (c == '\\') {
-            if (++i == line.size())
-                return inQuotes ? Ending::QuoteOpen : Ending::JoinsNext;
-        } else if (c == '"') {
-            inQuotes = !inQuotes;
-        } else if (c == ';' && !inQuotes) {
-            return Ending::Closed;
-        }
-    }
-    return inQuotes ? Ending::QuoteOpen : Ending::Closed;
+    return !line.startsWith(QLatin1Char('[')) && scanned.equals >= 0 && !raw.left(scanned.equals).trimmed().isEmpty();
 }
 
 QString lineText(const QByteArray &line) { return QString::fromUtf8(line).trimmed(); }
@@ -139,13 +115,14 @@ SettingsText ReadSettingsText(const QByteArray &content)
         if (text.holdsNoText() && first <= i && i <= last)
             continue;
         const QString line = lineText(lines[i]);
+        const ScannedLine scanned = ScanSettingLine(lines[i]);
         if (line.isEmpty() || line.startsWith(QLatin1Char(';'))) {
             readable << lines[i];
-        } else if (!holdsSetting(line, lines[i])) {
+        } else if (!holdsSetting(line, lines[i], scanned)) {
             text.stray.push_back({i + 1, line});
-        } else if (const Ending ending = endingOf(lines[i]); ending == Ending::QuoteOpen) {
+        } else if (scanned.ending == LineEnding::QuoteOpen) {
             text.openQuotes.push_back({i + 1, line});
-        } else if (ending == Ending::JoinsNext) {
+        } else if (scanned.ending == LineEnding::JoinsNext) {
             text.joined.push_back({i + 1, line});
         } else {
             readable << lines[i];

@@ -151,4 +151,37 @@ TEST(IniSettingsTest, ValuesWithNoNameAreToldAndLeftOut)
     EXPECT_TRUE(vey::IniSettings(QByteArray("; nothing\n")).isEmpty());
 }
 
+// One line scanned as the reading takes it: where the "=" that ends the name stands, and whether
+// the line leaves a quote open or joins the next line to it, which a file's checks pass over.
+TEST(IniSettingsTest, ALineIsScannedAsTheReadingTakesIt)
+{
+    const struct {
+        const char *line;
+        qsizetype equals;
+        vey::LineEnding ending;
+    } cases[] = {
+        {"a=1", 1, vey::LineEnding::Closed},
+        {"  a = 1", 4, vey::LineEnding::Closed},
+        {"no setting", -1, vey::LineEnding::Closed},
+        {"a\\=b=1", 4, vey::LineEnding::Closed},      // an escaped "=" is part of the name
+        {"\"a=b\"=1", 5, vey::LineEnding::Closed},     // so is one in quotes
+        {"a=\"x;y\"", 1, vey::LineEnding::Closed},     // a ";" in quotes starts no remark
+        {"a=x ; \"remark", 1, vey::LineEnding::Closed}, // nor does a quote in a remark open one
+        {"a=\"x;y", 1, vey::LineEnding::QuoteOpen},
+        {"[sec\"tion]", -1, vey::LineEnding::QuoteOpen},
+        {"a=\\\"x", 1, vey::LineEnding::Closed},      // an escaped quote opens none
+        {"a=C:\\out\\", 1, vey::LineEnding::JoinsNext},
+        {"a=\"C:\\out\\", 1, vey::LineEnding::QuoteOpen},
+        {"a=x\\\\", 1, vey::LineEnding::Closed},     // an escaped "\\" at the end joins nothing
+        {"; a=\"x", -1, vey::LineEnding::Closed},
+        {"", -1, vey::LineEnding::Closed},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        const vey::ScannedLine scanned = vey::ScanSettingLine(QByteArray(c.line));
+        EXPECT_EQ(scanned.equals, c.equals);
+        EXPECT_EQ(scanned.ending, c.ending);
+    }
+}
+
 } // namespace
