@@ -115,7 +115,7 @@ dao::Descriptor openExisting(int folder, const QByteArray &name, int &error, QSt
     error = opened.error;
     standing = opened.standing;
     if (opened.standing)
-        what = QStringLiteral("it ") + opened.why;
+        what = opened.refusal();
     return std::move(opened.fd);
 }
 

@@ -199,11 +199,11 @@ Store openForReading(const QString &file)
     clearLeftCopiesOnce(file);
     // A link is followed only where no other account could have put it there, and a file larger
     // than any settings is refused before it is read: it is damage, not settings.
-    const dao::OpenedFile raw = dao::OpenPlainFile(file, {O_RDONLY, 0666, dao::Links::WhereNoneCould, false});
+    const dao::OpenedFile raw = vey::OpenSettingsToRead(file);
     if (!raw) {
         if (raw.error == ENOENT && !raw.standing)
             return nullptr;
-        cannotRead(file, raw.standing ? QStringLiteral("it ") + raw.why : raw.why);
+        cannotRead(file, raw.refusal());
         return nullptr;
     }
     QByteArray bytes;

@@ -43,7 +43,7 @@ Descriptor openLockFile(const Descriptor &folder, const QByteArray &name, int fl
     }
     OpenedFile opened = OpenPlainFile(folder.get(), name, {flags, S_IRUSR | S_IWUSR, Links::Refused, true});
     if (!opened && why)
-        *why = opened.standing ? QStringLiteral("it ") + opened.why : QString::fromLocal8Bit(std::strerror(opened.error));
+        *why = opened.standing ? opened.refusal() : QString::fromLocal8Bit(std::strerror(opened.error));
     return std::move(opened.fd);
 }
 

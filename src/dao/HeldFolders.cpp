@@ -312,7 +312,7 @@ QString OpenForReading(QFile &file, const QString &path)
         return {};
     }
     if (opened.standing)
-        return QStringLiteral("it ") + opened.why;
+        return opened.refusal();
     return opened.why.isEmpty() ? QString::fromLocal8Bit(std::strerror(opened.error)) : opened.why;
 }
 

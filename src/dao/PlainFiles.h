@@ -84,6 +84,9 @@ struct OpenedFile {
     // when nothing stands there.
     QString why;
     explicit operator bool() const { return bool(fd); }
+    // The refusal as a message says it after the file's name: "it " and why where what stands at the
+    // name was refused ("it is a pipe, not a plain file"), the system's reason else; empty as why is.
+    QString refusal() const { return standing ? QStringLiteral("it ") + why : why; }
 };
 
 // Opens the name in the folder (a descriptor, or AT_FDCWD) as the request says. A name of more than

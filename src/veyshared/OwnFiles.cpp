@@ -258,7 +258,7 @@ Descriptor OpenOwnFileForWriting(const QString &path, OwnFileWrite how, QString 
                 return {};
             }
             if (file.standing) {
-                why = QStringLiteral("it ") + file.why;
+                why = file.refusal();
                 return {};
             }
             // Another account's file this one may not write: a new one takes its place where the one
@@ -369,7 +369,7 @@ QByteArray ReadOwnFile(const QString &path, QString *why, bool *notWhole)
         if (parent.error != ENOENT)
             refused = parent.why;
     } else if (const dao::OpenedFile file = dao::OpenPlainFile(parent.folder.get(), nameOf(parent.name), {}); !file) {
-        refused = file.standing ? QStringLiteral("it ") + file.why : file.why;
+        refused = file.refusal();
     } else if (!dao::ReadWhole(file.fd.get(), bytes, refused)) {
         bytes.clear();
         if (notWhole)

@@ -12,13 +12,13 @@ namespace vey {
 std::optional<QByteArray> ReadProgramFolderFile(const QString &name, qint64 bound)
 {
     const QString path = FileAndPath::ProgramFolder() + QLatin1Char('/') + name;
-    const dao::OpenedFile opened = dao::OpenPlainFile(path, {O_RDONLY, 0666, dao::Links::WhereNoneCould, false});
+    const dao::OpenedFile opened = OpenSettingsToRead(path);
     QString why;
     QByteArray bytes;
     if (!opened) {
         if (opened.error == ENOENT && opened.why.isEmpty())
             return std::nullopt;
-        why = opened.standing ? QStringLiteral("it ") + opened.why : opened.why;
+        why = opened.refusal();
     } else if (dao::ReadWhole(opened.fd.get(), bytes, why, bound)) {
         return bytes;
     }

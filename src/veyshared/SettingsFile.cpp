@@ -108,7 +108,7 @@ bool setAsideDamaged(const QString &file, const QString &damage, QString &why)
 // keeping it): the same bytes are not kept again.
 bool damagedCopyKept(const QString &file)
 {
-    const dao::OpenedFile current = dao::OpenPlainFile(file, {O_RDONLY, 0666, dao::Links::WhereNoneCould, false});
+    const dao::OpenedFile current = OpenSettingsToRead(file);
     QByteArray bytes;
     QString why;
     if (!current || !dao::ReadWhole(current.fd.get(), bytes, why))
@@ -129,10 +129,10 @@ bool damagedCopyKept(const QString &file)
 // with its permissions.
 bool keepDamagedCopy(const QString &file, QString &why)
 {
-    const dao::OpenedFile damaged = dao::OpenPlainFile(file, {O_RDONLY, 0666, dao::Links::WhereNoneCould, false});
+    const dao::OpenedFile damaged = OpenSettingsToRead(file);
     QByteArray bytes;
     struct stat status {};
-    QString reason = damaged ? QString() : damaged.standing ? QStringLiteral("it ") + damaged.why : damaged.why;
+    QString reason = damaged.refusal();
     if (damaged && (::fstat(damaged.fd.get(), &status) != 0 || !dao::ReadWhole(damaged.fd.get(), bytes, reason))) {
         if (reason.isEmpty())
             reason = SystemReason(errno);
@@ -158,6 +158,11 @@ bool keepDamagedCopy(const QString &file, QString &why)
 }
 
 } // namespace
+
+dao::OpenedFile OpenSettingsToRead(const QString &file)
+{
+    return dao::OpenPlainFile(file, {O_RDONLY, 0666, dao::Links::WhereNoneCould, false});
+}
 
 SettingsReading ReadSettingsFile(const QString &file, const QByteArray &content)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dao/PlainFiles.h"
 #include "veyshared/IniSettings.h"
 
 #include <QByteArray>
@@ -33,6 +34,11 @@ struct SettingsReading {
     SettingsFile settings;
     QString why;
 };
+
+// Opens a file of settings put in place by this account or the computer's administrator to be read
+// (the settings store's files, and the files at fixed names in the program folder): a plain file
+// only, a link at its name followed only where no other account could have put it there.
+dao::OpenedFile OpenSettingsToRead(const QString &file);
 
 // The settings in a settings file's bytes (content, null or empty when there is none). A text
 // read before, unchanged, is not parsed again.
