@@ -285,6 +285,12 @@ TEST(EventsCsvReader, ACommaInAValueIsNamedNotReadAsAnotherLine)
         {QStringLiteral("12/03/2026,20,MASTITIS,Moderate, clots,0,1,0,0,0,,,,,,,,,,"),
          wider + QStringLiteral("Moderate, clots reads as one value holding a comma, which it keeps only in double quotes"),
          {}, {}, {}, {}, {}},
+        // Typed so, then saved again quoting every cell: the blank after the comma stays in the
+        // second part's quotes.
+        {QStringLiteral("\"12/03/2026\",\"20\",\"MASTITIS\",\"Moderate\",\" clots\",\"0\",\"1\",\"0\",\"0\",\"0\",\"\","
+                        "\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\""),
+         wider + QStringLiteral("Moderate, clots reads as one value holding a comma, which it keeps only in double quotes"),
+         {}, {}, {}, {}, {}},
         {QStringLiteral("12/03/2026,20,MASTITIS,Moderate,clots,0,1,0,0,0,,,,,,,,,,"),
          wider + QStringLiteral("a value holding a comma and not in double quotes moves every cell after it"), {}, {}, {},
          {}, {}},
@@ -698,7 +704,7 @@ TEST(EventsCsvReader, ANumberTypedWithADecimalCommaIsJudgedByTheColumnsOfItsEven
 }
 
 // A text typed with a comma and not quoted, in a file whose count cannot tell (each line leaving
-// off its empty last cells): where the split reading leaves a value its column never holds and the
+// off its empty last cells, or saved again padded or quoting every cell): where the split reading leaves a value its column never holds and the
 // two parts read as one leave none, the line is refused naming the text, never read shifted.
 TEST(EventsCsvReader, ATextTypedWithACommaIsNamedWhereTheCountCannotTell)
 {
@@ -745,19 +751,30 @@ TEST(EventsCsvReader, ATextTypedWithACommaIsNamedWhereTheCountCannotTell)
     };
     for (const auto &k : cases) {
         const QStringList valid = eventLine(k.columns, {{"DATE", "16/03/2026"}, {"LINENO", "50"}, {"EVENT", "HEAT"}});
-        for (const Saved saved : {Saved::Short, Saved::Quoted, Saved::ToWidest}) {
-            // A quoting save quotes the text whole: the comma is then the text's own.
+        // Typed with its comma, then saved: a save quoting every cell quotes each part apart, the
+        // blank after the comma kept in the second's quotes.
+        for (const Saved saved : {Saved::Short, Saved::Quoted, Saved::ToWidest, Saved::QuotedPadded}) {
             const QString text = savedText(k.columns, {valid, k.line}, saved);
             SCOPED_TRACE(std::string(k.name) + "\n" + text.toStdString());
             const Cleaning c = cleanText(text);
-            if (saved == Saved::Quoted) {
-                EXPECT_TRUE(c.out.rejects.empty());
-                EXPECT_EQ(c.out.lines.count(), 2);
-                continue;
-            }
             EXPECT_EQ(reasonsOf(c.out.rejects), (std::vector<std::pair<std::int32_t, QString>>{{3, k.reason}}));
             EXPECT_EQ(c.out.lines.count(), 1);
         }
+        // Quoted whole by its writer, the comma is the text's own: the line is read as one value
+        // there (and judged as that value: "+, recheck" is no PD result).
+        QStringList whole = k.line;
+        for (QString &cell : whole)
+            if (cell.contains(u','))
+                cell = QLatin1Char('"') + cell + QLatin1Char('"');
+        while (whole.constLast().isEmpty())
+            whole.removeLast();
+        const QString text = k.columns.join(u',') + QStringLiteral("\r\n") + valid.join(u',') + QStringLiteral("\r\n") +
+                             whole.join(u',') + QStringLiteral("\r\n");
+        SCOPED_TRACE(std::string(k.name) + "\n" + text.toStdString());
+        const Cleaning c = cleanText(text);
+        for (const auto &[line, reason] : reasonsOf(c.out.rejects))
+            EXPECT_FALSE(reason.contains(QStringLiteral("comma"))) << reason.toStdString();
+        EXPECT_EQ(c.out.lines.count() + static_cast<qsizetype>(c.out.rejects.size()), 2);
     }
 }
 

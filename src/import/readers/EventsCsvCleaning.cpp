@@ -672,12 +672,11 @@ private:
     {
         if (const QString cut = numberCut(views, cells, false); !cut.isEmpty())
             return cut;
+        // As typed, or quoted apart by a save that quotes every cell ("Moderate"," clots").
         QStringList texts;
-        for (qsizetype c = 0; c + 1 < cells.size(); ++c) {
-            const QString text = cells.at(c) + QStringLiteral(", ") + cells.at(c + 1);
-            if (!cells.at(c).isEmpty() && !cells.at(c + 1).isEmpty() && raw.contains(text))
+        for (qsizetype c = 0; c + 1 < cells.size(); ++c)
+            if (QString text = textTypedWithCommaAt(raw, views, c); !text.isEmpty())
                 texts << text;
-        }
         if (texts.size() == 1)
             return texts.front() + QStringLiteral(" reads as one value holding a comma, which it keeps only in double quotes");
         if (const QString cut = numberCut(views, cells, true); !cut.isEmpty())

@@ -272,19 +272,27 @@ QStringList cutsAtCount(const CsvFieldViews &cells, const ColumnRules &rules, co
 
 } // namespace
 
+QString textTypedWithCommaAt(QStringView line, const CsvFieldViews &cells, qsizetype at)
+{
+    if (at < 0 || at + 1 >= cells.size())
+        return {};
+    const QStringView value = cells.at(at).trimmed(), next = cells.at(at + 1).trimmed();
+    if (value.isEmpty() || next.isEmpty())
+        return {};
+    QString typed = value.toString() + QStringLiteral(", ") + next.toString();
+    // A save that quotes every cell keeps the blank the comma left in the second part.
+    if (cells.quoted(at + 1) ? cells.at(at + 1).startsWith(u' ') : !cells.quoted(at) && line.contains(typed))
+        return typed;
+    return {};
+}
+
 QString textTypedWithComma(QStringView line, const CsvFieldViews &cells)
 {
     if (!line.contains(QStringLiteral(", ")) && !line.contains(QStringLiteral("\" ")))
         return {};
-    for (qsizetype i = 0; i + 1 < cells.size(); ++i) {
-        const QStringView value = cells.at(i).trimmed(), next = cells.at(i + 1).trimmed();
-        if (value.isEmpty() || next.isEmpty())
-            continue;
-        const QString typed = value.toString() + QStringLiteral(", ") + next.toString();
-        // A save that quotes every cell keeps the blank the comma left in the second part.
-        if (cells.quoted(i + 1) ? cells.at(i + 1).startsWith(u' ') : !cells.quoted(i) && line.contains(typed))
+    for (qsizetype i = 0; i + 1 < cells.size(); ++i)
+        if (QString typed = textTypedWithCommaAt(line, cells, i); !typed.isEmpty())
             return typed;
-    }
     return {};
 }
 
@@ -416,7 +424,8 @@ bool thousandsHold(const CsvFieldViews &cells, const ColumnRules &rules, const C
 }
 
 // For a line held to its columns: two values a comma and a blank part, not quoted ("Mild, hind"),
-// where the split reading leaves a value its column never holds from the first of them on and
+// or quoted apart by a save that quotes every cell after the comma was typed ("Mild"," hind";
+// textTypedWithCommaAt), where the split reading leaves a value its column never holds from the first of them on and
 // the two read as one value (each later value one column to the left) leave none: a text typed
 // with its comma, which moved every cell after it. Its reason; empty where there is none.
 QString textCut(QStringView line, const CsvFieldViews &cells, const ColumnRules &rules)
@@ -425,11 +434,8 @@ QString textCut(QStringView line, const CsvFieldViews &cells, const ColumnRules 
     if (line.isEmpty() || !split.never)
         return {};
     for (qsizetype i = 0; i + 1 < cells.size() && i <= split.never->at(); ++i) {
-        const QStringView value = cells.at(i).trimmed(), next = cells.at(i + 1).trimmed();
-        if (value.isEmpty() || next.isEmpty() || cells.quoted(i) || cells.quoted(i + 1))
-            continue;
-        const QString typed = value.toString() + QStringLiteral(", ") + next.toString();
-        if (line.contains(typed) && !readingLeaves(cells, rules, i, 1).never)
+        const QString typed = textTypedWithCommaAt(line, cells, i);
+        if (!typed.isEmpty() && !readingLeaves(cells, rules, i, 1).never)
             return typed + QStringLiteral(" reads as one value holding a comma, which it keeps only in double quotes");
     }
     return {};

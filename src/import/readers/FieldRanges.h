@@ -162,6 +162,9 @@ QString cutNumberNote(const CsvFieldViews &cells, const ColumnRules &rules, cons
 // quoted one that starts with a blank (a save quoting every cell keeps it: "F"," left"), as typed
 // with one comma and blank between them; empty for none.
 QString textTypedWithComma(QStringView line, const CsvFieldViews &cells);
+// The same for the cells at `at` and the one after it alone: the two as typed with their comma and
+// blank, or empty.
+QString textTypedWithCommaAt(QStringView line, const CsvFieldViews &cells, qsizetype at);
 // Whether a comma typed in a value may be what made a line (as typed; cells: as cut) one empty
 // field longer than its kind: a number cutNumberNote names, a value its column cannot hold with
 // that field dropped (a value moved a column on), or two values that a comma and a blank part
