@@ -290,9 +290,9 @@ TEST(QuarnelHerdFile, AValueTypedWithACommaOrQuotedIsNamed)
             lines << c.line;
         const QuarnelErrors errors = quarnel::check(lines, today());
         if (!c.fault.isEmpty()) {
-            ASSERT_EQ(errors.keys(), QList<std::int32_t>{c.at});
-            EXPECT_EQ(errors[c.at][0], c.fault);
-            EXPECT_EQ(errors[c.at][1], QStringLiteral("The line reads: ") + lines.at(c.at - 1));
+            EXPECT_EQ(errors.keys(), QList<std::int32_t>{c.at});
+            EXPECT_EQ(errors.value(c.at)[0], c.fault);
+            EXPECT_EQ(errors.value(c.at)[1], QStringLiteral("The line reads: ") + lines.at(c.at - 1));
             EXPECT_EQ(readFault(lines), QStringLiteral("Line %1: %2 %3").arg(c.at).arg(c.fault, lines.at(c.at - 1)));
             continue;
         }
