@@ -1028,7 +1028,7 @@ void QuarnelReader::readAnimalRecords(const QStringList &lines)
                                                           "up to the next animal line are passed over with it"));
             return;
         }
-        const bool read = line.kind == 13 || (!m_settings.recordingsLoad && (line.kind == 79 || line.kind == 82 || isEvent(line)));
+        const bool read = readsRecordOf(line);
         if (read && !animalLineSeen) {
             // What the file check refuses in it ends the read first, as for any other line.
             refuseWhatTheCheckRefuses(line);
@@ -1067,17 +1067,21 @@ void QuarnelReader::readAnimalRecords(const QStringList &lines)
         if (heldRecords(animal) > held)
             keptLine(m_settings.account, line.lineNumber);
     });
-    settleAccount(lines);
+    settleAccount(lines, width);
 }
 
-void QuarnelReader::settleAccount(const QStringList &lines) const
+bool QuarnelReader::readsRecordOf(const QuarnelRecord &line) const
+{
+    return line.kind == 13 || (!m_settings.recordingsLoad && (line.kind == 79 || line.kind == 82 || isEvent(line)));
+}
+
+void QuarnelReader::settleAccount(const QStringList &lines, const FileWidth &width) const
 {
     LineAccount *account = m_settings.account;
     if (!account)
         return;
     if (!lines.isEmpty())
         account->kept(1); // the herd header
-    const FileWidth width(lines, quarnelLineKind);
     bool animalPassedOver = false;
     // The herd header too, where it reads as a record: the read takes it as one.
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -1093,9 +1097,7 @@ void QuarnelReader::settleAccount(const QStringList &lines) const
                 account->kept(number);
             continue;
         }
-        const bool read = line->kind == 13 ||
-                          (!m_settings.recordingsLoad && (line->kind == 79 || line->kind == 82 || isEvent(*line)));
-        if (!read)
+        if (!readsRecordOf(*line))
             account->byRule(number); // a kind the read takes nothing of, in this mode
         else if (animalPassedOver)
             account->named(number); // passed over with its animal line, whose note says so
