@@ -234,6 +234,104 @@ TEST(QuarnelHerdFile, ALineADecimalCommaMayHaveCutIsReadWithANoteOrListedNamingT
     }
 }
 
+// The file quotes nothing and cuts its fields at every comma. A line that is no record reads as
+// one once its quotes or one comma typed in a value of field 0, 1 or 2 are taken back (its kind and
+// date moved one field on): the check lists it, modes 1 and 2 end the read naming it, as for any
+// listed fault; so does a herd header quoted, or whose herd name holds a comma. A record holding a
+// value typed with its comma and a blank ("Lame, left") is loaded as its commas split it with a
+// note, or listed where it is then too long, a separator ending it or not.
+TEST(QuarnelHerdFile, AValueTypedWithACommaOrQuotedIsNamed)
+{
+    const QString moved = QStringLiteral("Field 2 gives no record type the file has, but the line is a record of type %1 with %2 "
+                                         "read as one value: the file's fields are cut at every comma, which moves every later "
+                                         "field one place on.");
+    const QString herdName = QStringLiteral("%1 reads as a herd name holding a comma: the herd header is the herd number, the "
+                                            "herd name and the variant (fields 0 to 2), and its fields are cut at every comma, "
+                                            "which moves the variant one field on.");
+    const QString loaded = QStringLiteral(" reads as one value holding a comma, which no field of the file holds; the line is "
+                                          "loaded as its commas split it");
+    const struct {
+        QString header, line;
+        std::int32_t at; // the line named
+        QString fault, note;
+    } cases[] = {
+        {QStringLiteral("H,N"), QStringLiteral("1,5,,13,15/04/2020,10.5,11.25"), 3, moved.arg(13).arg(QStringLiteral("1,5")), {}},
+        {QStringLiteral("H,N"), QStringLiteral("1,Foot trim, left,20001,22/06/2020"), 3,
+         moved.arg(20001).arg(QStringLiteral("1,Foot trim or Foot trim, left")), {}},
+        {QStringLiteral("H,N"), QStringLiteral("1,1,5,10001,21/06/2020,Penicillin"), 3, moved.arg(10001).arg(QStringLiteral("1,1 or 1,5")), {}},
+        {QStringLiteral("H,N"), QStringLiteral("1,X,20,001,22/06/2020,Foot trim"), 3, moved.arg(20001).arg(QStringLiteral("20,001")), {}},
+        {QStringLiteral("H,N"), QStringLiteral("2,5,,11,10/03/2020,,,,01/01/2016,UK2"), 3, moved.arg(11).arg(QStringLiteral("2,5")), {}},
+        {QStringLiteral("H,N"), QStringLiteral("1,,\"13\",15/04/2020,10.5"), 3,
+         QStringLiteral("Field 2 (\"13\") is quoted: the file's fields are cut at every comma, unquoted."), {}},
+        {QStringLiteral("H,N"), QStringLiteral("\"1,5\",,13,15/04/2020,10.5"), 3,
+         QStringLiteral("Field 0 (\"1) is quoted: the file's fields are cut at every comma, unquoted."), {}},
+        {QStringLiteral("\"HN1\",Hill Farm,2"), {}, 1,
+         QStringLiteral("Field 0 (\"HN1\") is quoted: the file's fields are cut at every comma, unquoted."), {}},
+        {QStringLiteral("HN1,Hill Farm,\"2\""), {}, 1,
+         QStringLiteral("Field 2 (\"2\") is quoted: the file's fields are cut at every comma, unquoted."), {}},
+        {QStringLiteral("HN1,Hill Farm, North,2"), {}, 1, herdName.arg(QStringLiteral("Hill Farm, North")), {}},
+        {QStringLiteral("HN1,Hill Farm, North"), {}, 1, herdName.arg(QStringLiteral("Hill Farm, North")), {}},
+        {QStringLiteral("HN1,Hill Farm,North,2,,,"), {}, 1, herdName.arg(QStringLiteral("Hill Farm,North")), {}},
+        // A record: a date, a text, the last field typed with a comma.
+        {QStringLiteral("H,N"), QStringLiteral("1,,55,02/05/2020, left"), 3, {}, QStringLiteral("02/05/2020, left") + loaded},
+        {QStringLiteral("H,N"), QStringLiteral("1,,73,05/08/2020,Lame, left,Y,,"), 3, {}, QStringLiteral("Lame, left") + loaded},
+        {QStringLiteral("H,N"), QStringLiteral("1,,96,01/09/2020,10/09/2020,UK500, left"), 3, {}, QStringLiteral("UK500, left") + loaded},
+        {QStringLiteral("H,N"), QStringLiteral("1,,13,15/04/2020,10.5,11.25,0,21.75,S1, left,,3.95,3.21,4.6"), 3, {},
+         QStringLiteral("S1, left") + loaded},
+        {QStringLiteral("H,N"), animalLine({{0, "2"}, {8, "UK2"}, {20, "F, left"}}), 3,
+         QStringLiteral("A record of type 11 has at most 22 fields; this one has 23."), {}},
+        {QStringLiteral("H,N"), animalLine({{0, "2"}, {8, "UK2"}, {20, "F, left"}}) + QLatin1Char(','), 3,
+         QStringLiteral("A record of type 11 has at most 22 fields; this one has 24."), {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE((c.header + QLatin1Char('|') + c.line).toStdString());
+        QStringList lines{c.header, animalLine({{0, "1"}})};
+        if (!c.line.isEmpty())
+            lines << c.line;
+        const QuarnelErrors errors = quarnel::check(lines, today());
+        if (!c.fault.isEmpty()) {
+            EXPECT_EQ(errors.keys(), QList<std::int32_t>{c.at});
+            EXPECT_EQ(errors.value(c.at)[0], c.fault);
+            EXPECT_EQ(errors.value(c.at)[1], QStringLiteral("The line reads: ") + lines.at(c.at - 1));
+            EXPECT_EQ(readFault(lines), QStringLiteral("Line %1: %2 %3").arg(c.at).arg(c.fault, lines.at(c.at - 1)));
+            continue;
+        }
+        EXPECT_TRUE(errors.isEmpty()) << errors.first()[0].toStdString();
+        Read r;
+        r.settings.today = today();
+        r.read(lines);
+        EXPECT_EQ(r.notes, (ReaderRejects{{c.at, lines.at(c.at - 1), c.note}}));
+    }
+}
+
+// What the format passes over on purpose draws nothing: free text, a title or a footer, a line of a
+// kind the reader does not read, a herd header typed with blanks after its commas or naming no
+// variant; nor does a text after an empty field that begins with a blank.
+TEST(QuarnelHerdFile, LinesPassedOverByTheFormatDrawNothing)
+{
+    const struct {
+        const char *header, *line;
+    } cases[] = {
+        {"HN1, Hill Farm, 2", "1,,55,02/05/2020"},
+        {"HN1,Hill Farm,Dairy herd", "1,,55,02/05/2020"},
+        {"HN1,Hill Farm", "Totals: 3 animals, 2 recordings, 15/04/2020"},
+        {"Herd report, 2020", "End,,,,,"},
+        {"H,N", "1,,12,02/05/2020,a kind the reader does not read"},
+        {"H,N", "1,,5,13,a kind the reader does not read"},
+        {"H,N", "1,,67,01/05/2020,,, cyst"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        const QStringList lines{QLatin1String(c.header), animalLine({{0, "1"}}), QLatin1String(c.line)};
+        EXPECT_TRUE(quarnel::check(lines, today()).isEmpty()) << quarnel::check(lines, today()).first()[0].toStdString();
+        Read r;
+        r.settings.today = today();
+        r.read(lines);
+        EXPECT_TRUE(r.notes.empty()) << r.notes.front().reason.toStdString();
+    }
+    EXPECT_EQ(quarnel::variant({QStringLiteral("HN1, Hill Farm, 2")}), 2);
+}
+
 // A short recording (line 3) is no fault: it reads as its padded copy.
 TEST(QuarnelHerdFile, CheckListsBadDatesInTheErrorFile)
 {

@@ -538,6 +538,46 @@ TEST_F(JvrPlqDriveTest, StepsAfterAFailedLoadAreNamed)
     EXPECT_FALSE(QFileInfo::exists(csv));
 }
 
+// A herd file's import run on the loaded dataset: what it said, and what it stored in the saved
+// copy; a run the check refuses leaves the dataset as it was, and is named. A mode the option does
+// not take is a bad command line.
+TEST_F(JvrPlqDriveTest, AnImportRunOfAQuarnelFilePrintsWhatItSaid)
+{
+    const QString valid = inputs.write(QStringLiteral("herd.csv"), "HN9,Hill,1\r\n"
+                                                                  "501,,11,10/03/2020,Daisy,,HO,01/01/2016,UK501,,,1,,,,,,,Market,,F,\r\n"
+                                                                  "501,,43,01/05/2020,Heifer calf,,,,,,,,Easy\r\n"
+                                                                  "501,,68,10/08/2020, early\r\n");
+    const QByteArray moved = "HN9,Hill,1\r\n501,,11,10/03/2020,Daisy,,HO,01/01/2016,UK501,,,1,,,,,,,Market,,F,\r\n"
+                       "501,5,,43,01/05/2020,Heifer calf,,,,,,,,Easy\r\n";
+    const QString refused = inputs.write(QStringLiteral("moved.csv"), moved);
+    const QString copy = inputs.path(QStringLiteral("Saved.QDF"));
+    const QString dataset = herd(QStringLiteral("Herd.QDF"), "Hill");
+    const auto animals = [&] { return dao::Database::open(copy)->scalar(QStringLiteral("SELECT Count(*) FROM Livestock WHERE LSEarTag = 'UK501'")).toLong(); };
+    QStringList out, errors;
+    ASSERT_EQ(drive({QStringLiteral("--load"), dataset, QStringLiteral("--import"), QStringLiteral("1:") + valid,
+                     QStringLiteral("--save-dataset"), copy},
+                    out),
+              0)
+        << out.join('\n').toStdString();
+    EXPECT_EQ(out.filter(QStringLiteral("import: ")).mid(0, 2),
+              QStringList({QStringLiteral("import: 1 %1: imported").arg(valid),
+                           QStringLiteral("import: noted: Line 4: 501,,68,10/08/2020, early - 10/08/2020, early reads as one "
+                                          "value holding a comma, which no field of the file holds; the line is loaded as its "
+                                          "commas split it")}))
+        << out.join('\n').toStdString();
+    EXPECT_EQ(animals(), 1);
+    EXPECT_EQ(drive({QStringLiteral("--load"), dataset, QStringLiteral("--import"), QStringLiteral("20:") + refused,
+                     QStringLiteral("--save-dataset"), copy},
+                    out, &errors),
+              1);
+    EXPECT_EQ(out.filter(QStringLiteral("import: ")), QStringList{QStringLiteral("import: 20 %1: not imported").arg(refused)});
+    EXPECT_EQ(out.filter(QStringLiteral("The selected Quarnel file is invalid for this import.")).size(), 1)
+        << out.join('\n').toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("jvrplq-drive: --import 20:%1: not imported").arg(refused)));
+    EXPECT_EQ(animals(), 0);
+    EXPECT_EQ(drive({QStringLiteral("--load"), dataset, QStringLiteral("--import"), QStringLiteral("3:") + valid}, out), 2);
+}
+
 // The copy of the working dataset loads again, and gives the same Output.
 TEST_F(JvrPlqDriveTest, ASavedDatasetLoadsAgain)
 {

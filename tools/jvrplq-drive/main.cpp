@@ -1,5 +1,5 @@
-// jvrplq-drive --load FILE [--merge FILE]... [--output-date DD/MM/YYYY --output FILE] [--answer yes|no]
-//              [--today DD/MM/YYYY] [--save-dataset FILE] [--progress]
+// jvrplq-drive --load FILE [--merge FILE]... [--import MODE:FILE]... [--output-date DD/MM/YYYY --output FILE]
+//              [--answer yes|no] [--today DD/MM/YYYY] [--save-dataset FILE] [--progress]
 //
 // Runs Load, Merge and Output through the real main window without a screen, answering its
 // dialogs from the command line. Prints every message box it was shown as
@@ -9,6 +9,12 @@
 // dataset as it stands after the Load and Merges (before any Output) to FILE, for a look inside,
 // through the folder the Load holds (whatever Spool's path leads to now); the copy carries the
 // program's data version, so it loads again.
+// --import runs the import engine's run of a herd file mode (1 or 2, the Quarnel herd file's
+// variants, or 20, its check then the variant it finds) on FILE into the loaded dataset, after the
+// merges and before --save-dataset, as the Load runs it; it prints, after the message boxes the run
+// showed, "import: MODE FILE: imported" or "not imported" (or the error that ended the run), then
+// each line the run rejected or loaded with a note as "import: rejected: ..." and "import: noted:
+// ...", and "import: log: PATH" where the run wrote them.
 // --progress prints the progress panel's two lines on standard error each time they change, as
 // "progress: FIRST | SECOND", so that a long run shows where it is.
 // Exits 0 when every step asked for succeeded, 1 when one failed (or another running copy owns
@@ -26,10 +32,13 @@
 #include "veyshared/OwnFiles.h"
 #include "dao/Database.h"
 #include "datasets/DatasetOverview.h"
+#include "datasets/DatasetSettings.h"
 #include "datasets/DatasetVersion.h"
 #include "datasets/SpoolFolder.h"
 #include "datasets/SpoolLock.h"
 #include "datasets/StartUpConstants.h"
+#include "import/CImportFile.h"
+#include "veyshared/ImportModeCodes.h"
 #include "workspace/frmMain.h"
 
 #include <QApplication>
@@ -38,9 +47,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -136,6 +148,47 @@ QString saveDatasetCopy(const QString &working, const QString &copy)
     return {};
 }
 
+// An --import value: its mode (1, 2 or 20) and file; nothing for any other.
+std::optional<std::pair<std::int32_t, QString>> importValue(const QString &value)
+{
+    const qsizetype colon = value.indexOf(QLatin1Char(':'));
+    const QString mode = value.left(colon);
+    if (colon <= 0 || colon + 1 >= value.size() ||
+        !(mode == QLatin1String("1") || mode == QLatin1String("2") || mode == QLatin1String("20")))
+        return std::nullopt;
+    return std::pair(mode.toInt(), value.mid(colon + 1));
+}
+
+// The import run of the mode on the file, into the program's open dataset, as the Load runs a herd
+// file: what it said, as the lines to print; True when it imported.
+bool runImport(std::int32_t mode, const QString &file, QStringList &said)
+{
+    const QString shown = QStringLiteral("import: %1 %2: ").arg(mode).arg(file);
+    import::CImportFile importer;
+    importer.Init(mode);
+    importer.setImportFile(QFileInfo(file).absoluteFilePath());
+    importer.Enterprise = QStringLiteral("B1");
+    importer.setStage(QStringLiteral("SetETagParameters"), [](import::CImportFile &, import::ImportRunData &) {
+        datasets::SetETagParameters();
+        return true;
+    });
+    bool quit = false, imported = false;
+    QString error = QStringLiteral("EMPTY");
+    try {
+        imported = importer.ImportFileData(false, quit, nullptr, 1, error, false);
+        said << shown + (imported ? QStringLiteral("imported") : QStringLiteral("not imported"));
+    } catch (const vb::VbError &raised) {
+        said << shown + QStringLiteral("not imported (error %1: %2)").arg(raised.number()).arg(raised.description());
+    }
+    for (const QString &line : std::as_const(importer.RejectedLines))
+        said << QStringLiteral("import: rejected: ") + line;
+    for (const QString &line : std::as_const(importer.NotedLines))
+        said << QStringLiteral("import: noted: ") + line;
+    if (!importer.RejectedLinesLog.isEmpty())
+        said << QStringLiteral("import: log: ") + QDir::toNativeSeparators(importer.RejectedLinesLog);
+    return imported;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -161,7 +214,10 @@ int main(int argc, char *argv[])
                                          QStringLiteral("FILE"));
     const QCommandLineOption progress(QStringLiteral("progress"),
                                       QStringLiteral("Print the progress captions on standard error."));
-    parser.addOptions({load, merge, outputDate, output, answer, today, saveDataset, progress});
+    const QCommandLineOption importRun(QStringLiteral("import"),
+                                       QStringLiteral("Herd file to import in mode 1, 2 or 20 after the merges (repeatable)."),
+                                       QStringLiteral("MODE:FILE"));
+    parser.addOptions({load, merge, outputDate, output, answer, today, saveDataset, progress, importRun});
     parser.process(application);
 
     const QString answerText = parser.value(answer).toLower();
@@ -169,7 +225,9 @@ int main(int argc, char *argv[])
     if (!readDay(parser, outputDate, endDate) || !readDay(parser, today, fixedDay))
         return 2;
     const bool wantsOutput = parser.isSet(output) || parser.isSet(outputDate);
-    if (!parser.isSet(load) || (answerText != QLatin1String("yes") && answerText != QLatin1String("no")) ||
+    const QStringList imports = parser.values(importRun);
+    const bool importsRead = std::all_of(imports.begin(), imports.end(), [](const QString &v) { return importValue(v).has_value(); });
+    if (!parser.isSet(load) || !importsRead || (answerText != QLatin1String("yes") && answerText != QLatin1String("no")) ||
         (wantsOutput && (!parser.isSet(output) || !endDate.isValid()))) {
         std::fprintf(stderr, "%s\n", qPrintable(parser.helpText()));
         return 2;
@@ -195,7 +253,7 @@ int main(int argc, char *argv[])
     vey::setLogViewerService(logs);
 
     bool ok = true;
-    QStringList farm, failures;
+    QStringList farm, failures, importSaid;
     std::unique_ptr<workspace::frmMain> window;
     try {
         app::InitialiseDLLs(false);
@@ -227,6 +285,17 @@ int main(int argc, char *argv[])
             if (window->mergedFiles() != before + 1) {
                 ok = false;
                 failures << notDone(merge, file, QStringLiteral("not merged"));
+            }
+        }
+        for (const QString &value : imports) {
+            const auto [mode, file] = *importValue(value);
+            if (!loaded) {
+                failures << notDone(importRun, value, QStringLiteral("not imported (nothing was loaded)"));
+                continue;
+            }
+            if (!runImport(mode, file, importSaid)) {
+                ok = false;
+                failures << notDone(importRun, value, QStringLiteral("not imported"));
             }
         }
         if (window && window->isDataLoaded())
@@ -269,6 +338,8 @@ int main(int argc, char *argv[])
     datasets::ReleaseSpoolLock();
 
     for (const QString &line : std::as_const(messages->lines))
+        print(line);
+    for (const QString &line : std::as_const(importSaid))
         print(line);
     for (const QString &path : logs->opened())
         print(QStringLiteral("log: ") + QDir::toNativeSeparators(path));

@@ -277,6 +277,18 @@ QString quarnelNumberFault(const QuarnelRecord &line, const ColumnRules &rules)
     return {};
 }
 
+// Fields are cut at every comma: a quoted value ("23,4") is read in pieces, which move every later
+// field; the first of the fields (up to count) that begins or ends with a quote is named as quoted.
+QString quotedField(const QStringList &fields, qsizetype count)
+{
+    for (qsizetype i = 0; i < std::min(count, fields.size()); ++i)
+        if (fields.at(i).startsWith(QLatin1Char('"')) || fields.at(i).endsWith(QLatin1Char('"')))
+            return QStringLiteral("Field %1 (%2) is quoted: the file's fields are cut at every comma, unquoted.")
+                .arg(i)
+                .arg(fields.at(i));
+    return {};
+}
+
 // What breaks the line's fields: a line longer than its kind (naming the number a decimal comma
 // cut), a text longer than its column, a date after today, a number its column cannot hold (named
 // as typed where a decimal comma cut it). Empty when nothing does.
@@ -285,15 +297,10 @@ QString rangeFault(const QuarnelRecord &line, const vb::Date &today)
     if (isOverlong(line.text))
         return overlongReason();
     const ColumnRules rules = quarnelColumnRules(line, today);
-    // Fields are cut at every comma: a quoted value ("23,4") is read in pieces, which make the line
-    // too long; it is named as quoted.
-    for (qsizetype i = 0; i < line.counted; ++i)
-        if (line.fields.at(i).startsWith(QLatin1Char('"')) || line.fields.at(i).endsWith(QLatin1Char('"')))
-            return QStringLiteral("Field %1 (%2) is quoted: the file's fields are cut at every comma, unquoted.")
-                .arg(i)
-                .arg(line.fields.at(i));
+    if (const QString quoted = quotedField(line.fields, line.counted); !quoted.isEmpty())
+        return quoted;
     if (const KindFields kind = quarnelKindFields(line);
-        kind.fields > 0 && line.counted > kind.fields && !readsPadded(quarnelCells(line), line.counted, rules, kind)) {
+        kind.fields > 0 && line.counted > kind.fields && !readsPadded(quarnelCells(line), line.counted, rules, kind, line.text)) {
         const QString reason = QStringLiteral("A record of type %1 has at most %2 fields; this one has %3")
                                    .arg(line.kind)
                                    .arg(kind.fields)
@@ -348,9 +355,16 @@ QString quarnelTwoWays(const QuarnelRecord &line, const FileWidth &width, const 
 {
     const KindFields kind = quarnelKindFields(line);
     const ColumnRules rules = quarnelColumnRules(line, today.value_or(kQuarnelLastDay));
-    if (kind.fields == 0 || (line.counted > kind.fields && !readsPadded(quarnelCells(line), line.counted, rules, kind)))
+    if (kind.fields == 0 || (line.counted > kind.fields && !readsPadded(quarnelCells(line), line.counted, rules, kind, line.text)))
         return {};
-    return twoWayNote(quarnelCells(line), rules, kind, width);
+    const QString number = twoWayNote(quarnelCells(line), rules, kind, width);
+    // The file quotes nothing: two values a comma and a blank part ("Foot trim, left") are one typed
+    // with its comma, which moved every later field one place on, whatever the line's count.
+    const QString typed = textTypedWithComma(line.text, quarnelCells(line));
+    if (typed.isEmpty())
+        return number;
+    return typed + QStringLiteral(" reads as one value holding a comma, which no field of the file holds; ") +
+           (number.isEmpty() ? QStringLiteral("the line is loaded as its commas split it") : number);
 }
 
 [[noreturn]] void notADate(const QuarnelRecord &line)
@@ -443,6 +457,121 @@ bool holdsAnimal(const QStringList &lines)
     bool found = false;
     forEachRecord(lines, [&found](const QuarnelRecord &line) { found = found || isAnimalLine(line); });
     return found;
+}
+
+bool isReadKind(const QuarnelRecord &line) { return kindLength(line).fields > 0; }
+
+// The kind of the fields as a record of a kind the reader reads, with the date in field 3 that every
+// such line has; nothing where they read as none.
+std::optional<std::int32_t> readKindOf(QStringList fields)
+{
+    if (fields.size() < 4)
+        return std::nullopt;
+    for (QString &field : fields)
+        field = field.trimmed();
+    const std::optional<double> kind = quarnelNumber(fields.at(2));
+    if (!kind)
+        return std::nullopt;
+    const QuarnelRecord line{0, {}, fields, wholeOf<std::int32_t>(*kind), fields.size()};
+    if (!isReadKind(line) || !quarnel::dateOf(line.at(3)))
+        return std::nullopt;
+    return line.kind;
+}
+
+// Why a line that is no record of a kind the reader reads is named all the same: it reads as one
+// once its quotes are taken off, or once the comma typed in a value of field 0, 1 or 2 is taken
+// back (a management code 101,5, an item named "Foot trim, left", a kind 10,001), so that its kind
+// and every later field moved one place on; empty for a line the format passes over (free text,
+// a title or footer, a kind of no record the reader reads).
+QString unreadRecordFault(const QString &text)
+{
+    const QStringList fields = text.split(QLatin1Char(','));
+    QStringList trimmed, unquoted;
+    for (const QString &field : fields) {
+        QString value = field.trimmed();
+        trimmed << value;
+        if (value.startsWith(QLatin1Char('"')))
+            value.remove(0, 1);
+        if (value.endsWith(QLatin1Char('"')))
+            value.chop(1);
+        unquoted << value;
+    }
+    const QString quoted = quotedField(trimmed, trimmed.size());
+    if (!quoted.isEmpty() && readKindOf(unquoted))
+        return quoted;
+    // Which of two values around a comma were typed as one cannot be told where both joins read (a
+    // management code 1,X or an item X, left): each is named.
+    QStringList typed;
+    std::optional<std::int32_t> kind;
+    for (qsizetype i = 0; i < 3 && i + 1 < fields.size(); ++i) {
+        if (trimmed.at(i).isEmpty() || trimmed.at(i + 1).isEmpty())
+            continue;
+        const QString asTyped = (fields.at(i) + QLatin1Char(',') + fields.at(i + 1)).trimmed();
+        QStringList joined = fields;
+        joined[i] = asTyped;
+        joined.removeAt(i + 1);
+        std::optional<std::int32_t> read = readKindOf(joined);
+        // A kind typed with a thousands comma (10,001): its digits joined.
+        if (!read && i == 2 && trimmed.at(3).size() == 3) {
+            joined[2] = trimmed.at(2) + trimmed.at(3);
+            read = readKindOf(joined);
+        }
+        if (read) {
+            kind = read;
+            typed << asTyped;
+        }
+    }
+    if (!kind)
+        return {};
+    if (!quoted.isEmpty())
+        return quoted;
+    return QStringLiteral("Field 2 gives no record type the file has, but the line is a record of type %1 with %2 read as "
+                          "one value: the file's fields are cut at every comma, which moves every later field one place on.")
+        .arg(*kind)
+        .arg(typed.join(QStringLiteral(" or ")));
+}
+
+// Why the herd header (where it is no record the reader reads) is named: a field quoted, or a herd
+// name typed with its comma, which moves the variant of field 2 one field on: field 2 holds no
+// variant, and a value follows it or a comma and a blank part it from the name. Empty for a header
+// read as it stands (a variant that is not 2, or none, is variant 1).
+QString headerFault(const QString &text)
+{
+    const QStringList fields = text.split(QLatin1Char(','));
+    QStringList trimmed;
+    for (const QString &field : fields)
+        trimmed << field.trimmed();
+    if (const QString quoted = quotedField(trimmed, trimmed.size()); !quoted.isEmpty())
+        return quoted;
+    if (trimmed.size() < 3 || trimmed.at(2).isEmpty() || trimmed.at(2) == QLatin1String("1") ||
+        trimmed.at(2) == QLatin1String("2"))
+        return {};
+    const bool valueAfter = std::any_of(trimmed.begin() + 3, trimmed.end(), [](const QString &f) { return !f.isEmpty(); });
+    const bool typedWithBlank = !trimmed.at(1).isEmpty() && text.contains(trimmed.at(1) + QStringLiteral(", ") + trimmed.at(2));
+    if (!valueAfter && !typedWithBlank)
+        return {};
+    return QStringLiteral("%1 reads as a herd name holding a comma: the herd header is the herd number, the herd name and "
+                          "the variant (fields 0 to 2), and its fields are cut at every comma, which moves the variant one "
+                          "field on.")
+        .arg((fields.at(1) + QLatin1Char(',') + fields.at(2)).trimmed());
+}
+
+// The lines of a file that holds an animal that are no record the reader reads but are named all
+// the same (headerFault, unreadRecordFault), in line order: line number and why. A file of no
+// animal is named once for that, its lines (quoted, or of another format) with it.
+template <class Visit>
+void forEachUnreadLineFault(const QStringList &lines, Visit visit)
+{
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const auto number = static_cast<std::int32_t>(i + 1);
+        if (const std::optional<QuarnelRecord> line = quarnel::record(lines.at(i), number, FileWidth()); line && isReadKind(*line))
+            continue;
+        QString fault = i == 0 ? headerFault(lines.at(i)) : QString();
+        if (fault.isEmpty())
+            fault = unreadRecordFault(lines.at(i));
+        if (!fault.isEmpty())
+            visit(number, fault);
+    }
 }
 
 // Why a file with no animal is no herd file, on the line to blame: its first animal line, naming
@@ -544,7 +673,12 @@ QuarnelErrors check(const QStringList &lines, const vb::Date &today)
         const NoAnimal none = noAnimalReason(lines);
         if (!errors.contains(none.lineNumber))
             errors.insert(none.lineNumber, none.reason);
+        return errors;
     }
+    forEachUnreadLineFault(lines, [&](std::int32_t number, const QString &fault) {
+        if (!errors.contains(number))
+            errors.insert(number, {fault, QStringLiteral("The line reads: ") + lines.at(number - 1)});
+    });
     return errors;
 }
 
@@ -652,12 +786,19 @@ void QuarnelReader::readAnimals(const QStringList &lines)
         m_animalLines[animalKey(line)].push_back({line.lineNumber, line.text, {}});
         any = true;
     });
-    // Modes 1 and 2 are not checked first: a file that gives no animal is no success.
-    if (!any && m_settings.today) {
+    // Modes 1 and 2 are not checked first: a file that gives no animal is no success, and a line
+    // the check names though it is no record ends the read as the check refuses it.
+    if (!m_settings.today)
+        return;
+    if (!any) {
         const NoAnimal none = noAnimalReason(lines);
         throw vb::VbError(vb::err::Overflow, QStringLiteral("ImportQuarnelData"),
                           QStringLiteral("Line %1: %2 %3").arg(none.lineNumber).arg(none.reason[0], none.reason[1]));
     }
+    forEachUnreadLineFault(lines, [&](std::int32_t number, const QString &fault) {
+        throw vb::VbError(vb::err::Overflow, QStringLiteral("ImportQuarnelData"),
+                          QStringLiteral("Line %1: %2 %3").arg(number).arg(fault, lines.at(number - 1)));
+    });
 }
 
 void QuarnelReader::readAnimal(const QuarnelRecord &line)
@@ -887,7 +1028,7 @@ void QuarnelReader::readAnimalRecords(const QStringList &lines)
                                                           "up to the next animal line are passed over with it"));
             return;
         }
-        const bool read = line.kind == 13 || (!m_settings.recordingsLoad && (line.kind == 79 || line.kind == 82 || isEvent(line)));
+        const bool read = readsRecordOf(line);
         if (read && !animalLineSeen) {
             // What the file check refuses in it ends the read first, as for any other line.
             refuseWhatTheCheckRefuses(line);
@@ -926,17 +1067,21 @@ void QuarnelReader::readAnimalRecords(const QStringList &lines)
         if (heldRecords(animal) > held)
             keptLine(m_settings.account, line.lineNumber);
     });
-    settleAccount(lines);
+    settleAccount(lines, width);
 }
 
-void QuarnelReader::settleAccount(const QStringList &lines) const
+bool QuarnelReader::readsRecordOf(const QuarnelRecord &line) const
+{
+    return line.kind == 13 || (!m_settings.recordingsLoad && (line.kind == 79 || line.kind == 82 || isEvent(line)));
+}
+
+void QuarnelReader::settleAccount(const QStringList &lines, const FileWidth &width) const
 {
     LineAccount *account = m_settings.account;
     if (!account)
         return;
     if (!lines.isEmpty())
         account->kept(1); // the herd header
-    const FileWidth width(lines, quarnelLineKind);
     bool animalPassedOver = false;
     // The herd header too, where it reads as a record: the read takes it as one.
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -952,9 +1097,7 @@ void QuarnelReader::settleAccount(const QStringList &lines) const
                 account->kept(number);
             continue;
         }
-        const bool read = line->kind == 13 ||
-                          (!m_settings.recordingsLoad && (line->kind == 79 || line->kind == 82 || isEvent(*line)));
-        if (!read)
+        if (!readsRecordOf(*line))
             account->byRule(number); // a kind the read takes nothing of, in this mode
         else if (animalPassedOver)
             account->named(number); // passed over with its animal line, whose note says so

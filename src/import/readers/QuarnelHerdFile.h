@@ -175,7 +175,13 @@ private:
     QString whyNoEvent(const QuarnelRecord &line) const;
     void noteTwoWays(const QuarnelRecord &line, const FileWidth &width);
     void notePassedOver(const QuarnelRecord &line, const QString &why);
-    void settleAccount(const QStringList &lines) const;
+    // Whether pass 3 reads a record of the line's kind, in this mode (a recordings load reads test
+    // days alone).
+    bool readsRecordOf(const QuarnelRecord &line) const;
+    // The lines pass 3 neither kept nor named, accounted for: the herd header kept, the lines of no
+    // record or of a kind the read takes nothing of passed over by rule, the lines after an animal
+    // line that makes none named with it.
+    void settleAccount(const QStringList &lines, const FileWidth &width) const;
 
     QuarnelSettings m_settings;
     QuarnelTarget m_target;
