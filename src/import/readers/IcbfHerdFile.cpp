@@ -102,12 +102,19 @@ std::optional<DateRole> dateRoleOf(const QString &mapType, const QString &column
     return std::nullopt;
 }
 
+// An ICBF animal number: the registry's number of the animal, a whole number written in digits
+// alone (so that 1,001 is a number typed with a thousands comma, never an animal 1 whose ear tag
+// is 001).
+constexpr NumberRange kIcbfAnimalNumber{0, 999999999999999};
+
 // The range of a column the read keeps as a number, and whether only whole ones; nothing for a
 // column of any other value. A calving difficulty is any text (a number 1 to 4 names one, anything
 // else is "ICBF Event"), but a decimal comma may have cut one.
 std::optional<std::pair<NumberRange, bool>> icbfNumberColumn(const QString &type, const QString &name)
 {
     using Number = std::pair<NumberRange, bool>;
+    if (name == QLatin1String("ANIMALID"))
+        return Number{kIcbfAnimalNumber, true};
     if (type == QLatin1String("MMR")) {
         if (name == QLatin1String("YIELD"))
             return Number{kMilkKg, false};
@@ -142,6 +149,12 @@ struct IcbfKind {
     KindFields fields;
 };
 
+// A column of any text its dataset column holds.
+ColumnRule textColumn(int at)
+{
+    return ColumnRule::check(at, [](QStringView value) { return value.size() <= kTextColumn; });
+}
+
 IcbfKind icbfKind(const QString &type, const IcbfFieldMap &map)
 {
     IcbfKind kind;
@@ -156,8 +169,14 @@ IcbfKind icbfKind(const QString &type, const IcbfFieldMap &map)
             }));
         else if (type == QLatin1String("AWT") && name == QLatin1String("CARCASSEGRADE"))
             kind.rules.push_back(ColumnRule::text(at)); // any grade: the weight is a carcass weight
+        else if (name == QLatin1String("ANIMALTYPE"))
+            // A type is a code in letters ("AI", a reference animal): digits alone there are more
+            // likely what a comma typed in the lactation before it left (0,5).
+            kind.rules.push_back(textColumn(at).seldom([](QStringView value) {
+                return !value.isEmpty() && std::all_of(value.begin(), value.end(), [](QChar c) { return c.isDigit(); });
+            }));
         else
-            kind.rules.push_back(ColumnRule::check(at, [](QStringView value) { return value.size() <= kTextColumn; }));
+            kind.rules.push_back(textColumn(at));
     }
     // The herd header's last column only tells the version. A weight's grade is free text after
     // it: a weight and its grade as the commas split them (550,5) read again as one weight of a
@@ -245,21 +264,6 @@ QString icbfLineFault(const QString &type, const CsvFieldViews &cells, const Icb
                                  cells, kind.rules, kind.fields);
     }
     return outOfRange(type, cells, map, kind, today);
-}
-
-// The values a comma and a blank part in a line that starts no other value with a blank, with its
-// number; nothing where there are none.
-std::optional<std::pair<std::int32_t, QString>> commaTypedIn(const QStringList &fields, qsizetype line)
-{
-    std::optional<std::pair<std::int32_t, QString>> typed;
-    for (qsizetype j = 1; j < fields.size(); ++j) {
-        if (!fields.at(j).startsWith(QLatin1Char(' ')) || fields.at(j).trimmed().isEmpty())
-            continue;
-        if (typed || fields.at(j - 1).trimmed().isEmpty())
-            return std::nullopt;
-        typed = std::pair{static_cast<std::int32_t>(line), fields.at(j - 1).trimmed() + QStringLiteral(", ") + fields.at(j).trimmed()};
-    }
-    return typed;
 }
 
 // Why a line written between quotes cannot be read: a spreadsheet that saves every cell quoted
@@ -468,11 +472,16 @@ IcbfHerdFileReader::Records IcbfHerdFileReader::records(const QByteArray &bytes)
         if (isOverlong(lines.at(i)) && !out.overlongLine)
             out.overlongLine = i + 1;
         QStringList fields = lines.at(i).split(QLatin1Char(','));
-        // A writer of the file never starts a value with a blank: the one value of a line that does
-        // (a line padding its cells with blanks starts them all so), after a filled one, is a text
-        // typed with its comma.
-        if (!out.commaTyped)
-            out.commaTyped = commaTypedIn(fields, i + 1);
+        // A writer of the file never starts a value with a blank: a value that does after a filled
+        // one is a text typed with its comma (the readers' one rule, which passes over a line
+        // padding every value with blanks). Refused whatever the line's count: the herd header's,
+        // which may carry its newer column, cannot show it.
+        if (!out.commaTyped) {
+            CsvFieldViews typed;
+            typed.setCells(fields);
+            if (const QString text = textTypedWithComma(lines.at(i), typed); !text.isEmpty())
+                out.commaTyped = std::pair{static_cast<std::int32_t>(i + 1), text};
+        }
         for (QString &field : fields) {
             qsizetype start = 0, end = field.size();
             while (start < end && field.at(start) == QLatin1Char(' '))
