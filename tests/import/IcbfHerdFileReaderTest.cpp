@@ -104,6 +104,16 @@ TEST(IcbfHerdFile, CheckRefusesLinesTooShortOrValuesOutOfRange)
         {"FIL,1.0\rBLR,1\r", QStringLiteral("Line 2: BLR record has 2 fields, 4 needed")},
         {"XYZ,1\rBLR,1\r", QStringLiteral("Line 2: BLR record has 2 fields, 4 needed")},
         {"FIL,1.1\rBLR,1\r" + aid, {}}, // below 1.2 no pass reads it
+        // A version typed with a decimal comma reads as its whole part, whose maps read fewer
+        // records; one whose join is the same version reads as it.
+        {"FIL,1,2,20240101\r" + aid,
+         QStringLiteral("Line 1: FIL record has a VERSION typed 1,2: read as its commas split it the file is of version "
+                        "1.0, not 1.2; write the version with a decimal point")},
+        {"FIL,1,2\r" + aid,
+         QStringLiteral("Line 1: FIL record has a VERSION typed 1,2: read as its commas split it the file is of version "
+                        "1.0, not 1.2; write the version with a decimal point")},
+        {"FIL,1,0,20240101\r" + aid, {}},
+        {"FIL,1,20240101\r" + aid, {}},
         {"", QStringLiteral("The file holds no ICBF records.")},
         // A decimal comma, quoted or not, and a date in another order.
         {"MMR,1001,20230510,23,46,4.123,,,152\r",

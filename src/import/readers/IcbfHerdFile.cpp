@@ -8,6 +8,7 @@
 #include "vb/Format.h"
 
 #include <QDate>
+#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 #include <cmath>
@@ -264,6 +265,25 @@ QString icbfLineFault(const QString &type, const CsvFieldViews &cells, const Icb
                                  cells, kind.rules, kind.fields);
     }
     return outOfRange(type, cells, map, kind, today);
+}
+
+// A file line whose version a decimal comma cut (FIL,1,2,20240101): read as its commas split it,
+// the version is the whole part (1), which drops the records of the version it gives (1.2) in
+// silence; the field after it is the file's date, never one to three digits. Why, where the cut
+// reads another version; empty otherwise (1,0 and 1,04 read as 1.0 either way).
+QString versionCut(const QStringList &fields)
+{
+    static const QRegularExpression whole(QStringLiteral("^[0-9]+$")), fraction(QStringLiteral("^[0-9]{1,3}$"));
+    const QString &number = fields.value(1), &after = fields.value(2);
+    if (!whole.match(number).hasMatch() || !fraction.match(after).hasMatch())
+        return {};
+    const QString split = vb::formatNumber(number.toDouble(), QStringLiteral("###0.0"));
+    const QString joined = vb::formatNumber((number + u'.' + after).toDouble(), QStringLiteral("###0.0"));
+    if (split == joined)
+        return {};
+    return QStringLiteral("FIL record has a VERSION typed %1,%2: read as its commas split it the file is of version %3, "
+                          "not %4; write the version with a decimal point")
+        .arg(number, after, split, joined);
 }
 
 // Why a line written between quotes cannot be read: a spreadsheet that saves every cell quoted
@@ -563,6 +583,8 @@ std::optional<QString> IcbfHerdFileReader::check(const QByteArray &bytes, const 
         const QString line = QStringLiteral("Line ") + QString::number(file.lineNumbers.at(i)) + QStringLiteral(": ");
         if (const QString quoted = icbfQuotedRecord(fields); !quoted.isEmpty())
             return line + quoted;
+        if (const QString cut = type == QLatin1String("FIL") ? versionCut(fields) : QString(); !cut.isEmpty())
+            return line + cut;
         if (!readInVersion(type, version) || (type == QLatin1String("HRD") && headerSeen))
             continue;
         anyRecord = true;
