@@ -496,7 +496,7 @@ IcbfHerdFileReader::Records IcbfHerdFileReader::records(const QByteArray &bytes)
         // one is a text typed with its comma (the readers' one rule, which passes over a line
         // padding every value with blanks). Refused whatever the line's count: the herd header's,
         // which may carry its newer column, cannot show it.
-        if (!out.commaTyped) {
+        if (!out.commaTyped && lines.at(i).contains(QStringLiteral(", "))) {
             CsvFieldViews typed;
             typed.setCells(fields);
             if (const QString text = textTypedWithComma(lines.at(i), typed); !text.isEmpty())
