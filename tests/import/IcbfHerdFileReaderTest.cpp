@@ -104,6 +104,16 @@ TEST(IcbfHerdFile, CheckRefusesLinesTooShortOrValuesOutOfRange)
         {"FIL,1.0\rBLR,1\r", QStringLiteral("Line 2: BLR record has 2 fields, 4 needed")},
         {"XYZ,1\rBLR,1\r", QStringLiteral("Line 2: BLR record has 2 fields, 4 needed")},
         {"FIL,1.1\rBLR,1\r" + aid, {}}, // below 1.2 no pass reads it
+        // A version typed with a decimal comma reads as its whole part, whose maps read fewer
+        // records; one whose join is the same version reads as it.
+        {"FIL,1,2,20240101\r" + aid,
+         QStringLiteral("Line 1: FIL record has a VERSION typed 1,2: read as its commas split it the file is of version "
+                        "1.0, not 1.2; write the version with a decimal point")},
+        {"FIL,1,2\r" + aid,
+         QStringLiteral("Line 1: FIL record has a VERSION typed 1,2: read as its commas split it the file is of version "
+                        "1.0, not 1.2; write the version with a decimal point")},
+        {"FIL,1,0,20240101\r" + aid, {}},
+        {"FIL,1,20240101\r" + aid, {}},
         {"", QStringLiteral("The file holds no ICBF records.")},
         // A decimal comma, quoted or not, and a date in another order.
         {"MMR,1001,20230510,23,46,4.123,,,152\r",
@@ -265,6 +275,82 @@ TEST(IcbfHerdFile, ANumberADecimalCommaMayHaveCutIsJudgedByWhatItsColumnsHold)
     }
 }
 
+// A comma typed into a number of any record type, a decimal comma (23,46) or a thousands comma in
+// an animal number (1,001), moves every later value a column on. Where the line's count cannot
+// tell (a spreadsheet padded every line, every line ends with a separator, or the cut pushed only
+// an empty last field past the type's count, as a hand edit ending one line with a separator
+// would), the line is still never read shifted in silence: a value left where its column never
+// holds it refuses the file, and a line whose columns all hold the split reading is noted.
+TEST(IcbfHerdFile, ACommaTypedInANumberOfAnyRecordIsNamed)
+{
+    const QList<QByteArray> herd = {"FIL,1.2", "AID,1001,IE1001,1,12,F,20180301,HO,,B,3,,,,,,HB1,,Daisy",
+                                    "AID,1003,PED77,5,14,F,20200101,LM,,RO,0,,20200601,,,,HB9,,"};
+    const struct {
+        const char *name;
+        QByteArray line; // the record as typed, the file's fourth line
+        const char *typed;
+        bool noted;      // loaded with a note in every shape, not refused
+    } cases[] = {
+        {"an animal number", "AID,1,001,IE1002,1,13,F,20180301,HO,,B,3,,,,,,HB2,,Rose", "1,001", false},
+        // Split, the lactation 0 leaves 5 in the type, whose codes are letters, and moves the
+        // arrival to the departure; joined it is no lactation at all.
+        {"a lactation before empty columns", "AID,1002,IE1002,1,13,F,20190301,LM,,RO,0,5,,20200601,,,,HB2,,", "0,5", true},
+        {"a lactation before filled columns", "AID,1002,IE1002,1,13,F,20180301,HO,,B,3,5,,,,,,HB2,,Rose", "3,5", false},
+        {"a sire's subject", "SIR,1,001,DE555,,,20100101,HBS,,Big Bull,HO,,DE", "1,001", false},
+        // No column of a pedigree line without a birth date tells the shift: an animal number is
+        // a whole number, so 1 and 001 read as a number with a thousands comma.
+        {"a dam's subject", "DAM,1,001,IE900,,,20120101,,,Old Cow,HO,,", "1,001", true},
+        {"an ancestor's subject", "ADS,1,001,IE800,,,,,,Grand Sire,HO,,", "1,001", true},
+        {"a service's subject", "AIS,1,001,20230520,T1,,,,AI1,,BOLT,HO,,", "1,001", false},
+        {"an implant's subject", "EMI,1,001,20230901,ES1,,,,,,,,,,ED1,,,,,,,,,", "1,001", false},
+        {"a recording's subject", "MMR,1,001,20230510,23.46,4.123,,,152", "1,001", false},
+        {"a yield", "MMR,1001,20230510,23,46,4.123,,,", "23,46", false},
+        {"a fat", "MMR,1001,20230510,23.46,4,123,,,", "4,123", false},
+        {"a cell count, last", "MMR,1001,20230510,23.46,4.123,,,152,4", "152,4", false},
+        {"a calving difficulty", "LAC,1001,20230301,3,5,", "3,5", false},
+        {"a locomotion score", "CLS,1001,20230401,2,5,", "2,5", false},
+        {"a condition score", "PDS,1001,20230401,2,3,26", "3,26", false},
+        {"a carcass weight", "BET,1001,20210610,321,5", "321,5", false},
+        {"a locomotion, last", "BLR,1001,20230401,2,5", "2,5", false},
+        {"a weight", "AWT,1001,20200601,250,5,", "250,5", false},
+        {"a flush's subject", "EMF,1,001,20230801", "1,001", false},
+    };
+    // The lines as typed, each padded to a width or ended with a separator.
+    const auto file = [&](const QByteArray &typed, qsizetype width, const char *end) {
+        QByteArray text;
+        for (const QByteArray &line : herd + QList<QByteArray>{typed})
+            text += line + QByteArray(std::max<qsizetype>(width - line.count(',') - 1, 0), ',') + end + "\r\n";
+        return text;
+    };
+    const struct {
+        const char *name;
+        qsizetype width;
+        const char *end;
+    } shapes[] = {{"as typed", 0, ""}, {"padded to a width", 24, ""}, {"every line ending with a separator", 0, ","}};
+    for (const auto &shape : shapes) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(shape.name) + ": " + c.name);
+            const QByteArray text = file(c.line, shape.width, shape.end);
+            import::readers::ReaderRejects notes;
+            const QString refusal = IcbfHerdFileReader::check(text, today(), nullptr, &notes).value_or(QString());
+            const QString type = QString::fromLatin1(c.line.left(3));
+            if (refusal.isEmpty()) {
+                // A padded file's count hides every cut: a line both readings hold is noted there.
+                EXPECT_TRUE(c.noted || shape.width > 0) << "loaded, where it is refused as typed";
+                ASSERT_EQ(notes.size(), 1u);
+                EXPECT_EQ(notes.front().lineNumber, 4);
+                EXPECT_TRUE(notes.front().reason.startsWith(QLatin1String(c.typed) + QStringLiteral(" reads as a number ")))
+                    << notes.front().reason.toStdString();
+            } else {
+                EXPECT_FALSE(c.noted) << refusal.toStdString();
+                EXPECT_TRUE(refusal.startsWith(QStringLiteral("Line 4: ") + type + QStringLiteral(" record has ")))
+                    << refusal.toStdString();
+                EXPECT_TRUE(notes.empty());
+            }
+        }
+    }
+}
+
 // Each field that the read keeps as a number or a date, and each text, at the edges of what it
 // can mean: the last good value passes, the first bad one refuses the file naming the line.
 TEST(IcbfHerdFile, CheckHoldsEachFieldToItsRange)
@@ -319,6 +405,11 @@ TEST(IcbfHerdFile, CheckHoldsEachFieldToItsRange)
         {"AWT,1,20200101,1e300,", "AWT record has a WEIGHT of 1e300, not from 0 to 3000"},
         {"AWT,1,20200101,-5,", "AWT record has a WEIGHT of -5, not from 0 to 3000"},
         {"FIL,1.2\rBET,1,20200101,-1", "BET record has a CARCWT of -1, not from 0 to 3000"},
+        // An animal number is a whole number: a thousands comma or a decimal one typed in it is no
+        // other animal's number.
+        {"CLS,999999999999999,20200101,10,0", {}},
+        {"CLS,A1,20200101,10,0", "CLS record has a ANIMALID of A1, not a number"},
+        {"CLS,1.5,20200101,10,0", "CLS record has a ANIMALID of 1.5, not a whole number"},
         {"CLS,1,20200101,10,0", {}},
         {"CLS,1,20200101,3,10.5", "CLS record has a CONDITION of 10.5, not from 0 to 10"},
         {"PDS,1,20200101,11,3", "PDS record has a LOCOMOTION of 11, not from 0 to 10"},

@@ -87,6 +87,16 @@ TEST(TagBucketReaderTest, RowsOfTheList)
         // An ear tag quoted round its comma is named as quoted: the list's fields are never quoted.
         {{QStringLiteral("EARTAG,DECEID"), QStringLiteral("\"UK1,2\",982000000000001")},
          {QStringLiteral("\"UK1|||Line 2: field 1 (\"UK1) is quoted; the fields are cut at every comma, unquoted.")}},
+        // Beside a HEXEID, a DECEID the run's EID check refuses (a tag typed with its comma moved
+        // it, or 16 digits whose first is no animal flag) is no EID read from that column.
+        {{QStringLiteral("EARTAG,DECEID,HEXEID,NOTE"), QStringLiteral("UK1, left,982000000000001,0000F58000000001")},
+         {QStringLiteral("UK1|||Line 2: DECEID left is no EID and HEXEID holds 982000000000001: a value holding a comma "
+                         "moved the cells after it")}},
+        {{QStringLiteral("EARTAG,DECEID,HEXEID"), QStringLiteral("UK1,2982000000000001,0000F58000000001")},
+         {QStringLiteral("UK1|||Line 2: DECEID 2982000000000001 is no EID and HEXEID holds 0000F58000000001: a value "
+                         "holding a comma moved the cells after it")}},
+        {{QStringLiteral("EARTAG,DECEID,HEXEID"), QStringLiteral("UK1,1982000000000001,0000F58000000001")},
+         {QStringLiteral("UK1|1982000000000001|982000000000001|")}},
         {{QStringLiteral("UK1,982000000000001,")}, {QStringLiteral("UK1|982000000000001||")}, false},
         {{QStringLiteral("UK1,982000000000001,,x")}, {QStringLiteral("UK1|||Line 1 has 4 fields, at most 2")}, false},
     };

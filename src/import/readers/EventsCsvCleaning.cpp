@@ -548,7 +548,7 @@ private:
     {
         const qsizetype columns = m_header.fields;
         const qsizetype counted = countedFields(cells, columns, m_width);
-        if (counted <= columns || readsPadded(views, counted, kindOf(eventIn(cells)).rules, kindOf(eventIn(cells)).fields))
+        if (counted <= columns || readsPadded(views, counted, kindOf(eventIn(cells)).rules, kindOf(eventIn(cells)).fields, raw))
             return {};
         return QStringLiteral("the line has %1 cells, its header line %2: ").arg(counted).arg(columns) +
                commaTooMany(raw, views, cells);

@@ -270,6 +270,26 @@ QStringList cutsAtCount(const CsvFieldViews &cells, const ColumnRules &rules, co
     return typed;
 }
 
+// Whether the line starts every value after a separator with blanks, two values or more (a save
+// padding its cells, "FIL, 1.0, 20240101"): the blank after each comma is the save's, no text's.
+bool blankAfterEverySeparator(QStringView line)
+{
+    qsizetype blankStarted = 0;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (line[i] != u',')
+            continue;
+        qsizetype next = i + 1;
+        while (next < line.size() && line[next] == u' ')
+            ++next;
+        if (next == line.size() || line[next] == u',')
+            continue; // an empty value
+        if (next == i + 1)
+            return false;
+        ++blankStarted;
+    }
+    return blankStarted > 1;
+}
+
 } // namespace
 
 QString textTypedWithCommaAt(QStringView line, const CsvFieldViews &cells, qsizetype at)
@@ -289,6 +309,8 @@ QString textTypedWithCommaAt(QStringView line, const CsvFieldViews &cells, qsize
 QString textTypedWithComma(QStringView line, const CsvFieldViews &cells)
 {
     if (!line.contains(QStringLiteral(", ")) && !line.contains(QStringLiteral("\" ")))
+        return {};
+    if (blankAfterEverySeparator(line))
         return {};
     for (qsizetype i = 0; i + 1 < cells.size(); ++i)
         if (QString typed = textTypedWithCommaAt(line, cells, i); !typed.isEmpty())

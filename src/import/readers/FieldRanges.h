@@ -160,7 +160,8 @@ QString cutNumberNote(const CsvFieldViews &cells, const ColumnRules &rules, cons
 // Two values a comma and a blank part in the line as typed, neither quoted ("Mild, hind": a text
 // typed with its comma, which moved every value after it a column on), or a value followed by a
 // quoted one that starts with a blank (a save quoting every cell keeps it: "F"," left"), as typed
-// with one comma and blank between them; empty for none.
+// with one comma and blank between them; empty for none, and for a line that starts every value
+// after a separator with a blank (a save padding its cells: "FIL, 1.0, 20240101").
 QString textTypedWithComma(QStringView line, const CsvFieldViews &cells);
 // The same for the cells at `at` and the one after it alone: the two as typed with their comma and
 // blank, or empty.

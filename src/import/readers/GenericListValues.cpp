@@ -398,7 +398,7 @@ std::optional<QString> GenericAnimalList::lineProblem(const QStringList &lines, 
         // would be there): a line ending with separators more reads as its padded copy where its
         // columns hold it (readsPadded).
         if (cells.size() > shape.kind.fields &&
-            !readsPadded(cells, cells.size(), shape.rules, shape.kind))
+            !readsPadded(cells, cells.size(), shape.rules, shape.kind, text))
             return tooManyFields(i + 1, cells, shape.rules, shape.kind);
         const auto valueOf = [&](const QString &column) {
             const auto at = columns.constFind(column);

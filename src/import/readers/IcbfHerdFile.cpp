@@ -8,6 +8,7 @@
 #include "vb/Format.h"
 
 #include <QDate>
+#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 #include <cmath>
@@ -102,12 +103,19 @@ std::optional<DateRole> dateRoleOf(const QString &mapType, const QString &column
     return std::nullopt;
 }
 
+// An ICBF animal number: the registry's number of the animal, a whole number written in digits
+// alone (so that 1,001 is a number typed with a thousands comma, never an animal 1 whose ear tag
+// is 001).
+constexpr NumberRange kIcbfAnimalNumber{0, 999999999999999};
+
 // The range of a column the read keeps as a number, and whether only whole ones; nothing for a
 // column of any other value. A calving difficulty is any text (a number 1 to 4 names one, anything
 // else is "ICBF Event"), but a decimal comma may have cut one.
 std::optional<std::pair<NumberRange, bool>> icbfNumberColumn(const QString &type, const QString &name)
 {
     using Number = std::pair<NumberRange, bool>;
+    if (name == QLatin1String("ANIMALID"))
+        return Number{kIcbfAnimalNumber, true};
     if (type == QLatin1String("MMR")) {
         if (name == QLatin1String("YIELD"))
             return Number{kMilkKg, false};
@@ -142,6 +150,12 @@ struct IcbfKind {
     KindFields fields;
 };
 
+// A column of any text its dataset column holds.
+ColumnRule textColumn(int at)
+{
+    return ColumnRule::check(at, [](QStringView value) { return value.size() <= kTextColumn; });
+}
+
 IcbfKind icbfKind(const QString &type, const IcbfFieldMap &map)
 {
     IcbfKind kind;
@@ -156,8 +170,14 @@ IcbfKind icbfKind(const QString &type, const IcbfFieldMap &map)
             }));
         else if (type == QLatin1String("AWT") && name == QLatin1String("CARCASSEGRADE"))
             kind.rules.push_back(ColumnRule::text(at)); // any grade: the weight is a carcass weight
+        else if (name == QLatin1String("ANIMALTYPE"))
+            // A type is a code in letters ("AI", a reference animal): digits alone there are more
+            // likely what a comma typed in the lactation before it left (0,5).
+            kind.rules.push_back(textColumn(at).seldom([](QStringView value) {
+                return !value.isEmpty() && std::all_of(value.begin(), value.end(), [](QChar c) { return c.isDigit(); });
+            }));
         else
-            kind.rules.push_back(ColumnRule::check(at, [](QStringView value) { return value.size() <= kTextColumn; }));
+            kind.rules.push_back(textColumn(at));
     }
     // The herd header's last column only tells the version. A weight's grade is free text after
     // it: a weight and its grade as the commas split them (550,5) read again as one weight of a
@@ -247,19 +267,23 @@ QString icbfLineFault(const QString &type, const CsvFieldViews &cells, const Icb
     return outOfRange(type, cells, map, kind, today);
 }
 
-// The values a comma and a blank part in a line that starts no other value with a blank, with its
-// number; nothing where there are none.
-std::optional<std::pair<std::int32_t, QString>> commaTypedIn(const QStringList &fields, qsizetype line)
+// A file line whose version a decimal comma cut (FIL,1,2,20240101): read as its commas split it,
+// the version is the whole part (1), which drops the records of the version it gives (1.2) in
+// silence; the field after it is the file's date, never one to three digits. Why, where the cut
+// reads another version; empty otherwise (1,0 and 1,04 read as 1.0 either way).
+QString versionCut(const QStringList &fields)
 {
-    std::optional<std::pair<std::int32_t, QString>> typed;
-    for (qsizetype j = 1; j < fields.size(); ++j) {
-        if (!fields.at(j).startsWith(QLatin1Char(' ')) || fields.at(j).trimmed().isEmpty())
-            continue;
-        if (typed || fields.at(j - 1).trimmed().isEmpty())
-            return std::nullopt;
-        typed = std::pair{static_cast<std::int32_t>(line), fields.at(j - 1).trimmed() + QStringLiteral(", ") + fields.at(j).trimmed()};
-    }
-    return typed;
+    static const QRegularExpression whole(QStringLiteral("^[0-9]+$")), fraction(QStringLiteral("^[0-9]{1,3}$"));
+    const QString &number = fields.value(1), &after = fields.value(2);
+    if (!whole.match(number).hasMatch() || !fraction.match(after).hasMatch())
+        return {};
+    const QString split = vb::formatNumber(number.toDouble(), QStringLiteral("###0.0"));
+    const QString joined = vb::formatNumber((number + u'.' + after).toDouble(), QStringLiteral("###0.0"));
+    if (split == joined)
+        return {};
+    return QStringLiteral("FIL record has a VERSION typed %1,%2: read as its commas split it the file is of version %3, "
+                          "not %4; write the version with a decimal point")
+        .arg(number, after, split, joined);
 }
 
 // Why a line written between quotes cannot be read: a spreadsheet that saves every cell quoted
@@ -468,11 +492,16 @@ IcbfHerdFileReader::Records IcbfHerdFileReader::records(const QByteArray &bytes)
         if (isOverlong(lines.at(i)) && !out.overlongLine)
             out.overlongLine = i + 1;
         QStringList fields = lines.at(i).split(QLatin1Char(','));
-        // A writer of the file never starts a value with a blank: the one value of a line that does
-        // (a line padding its cells with blanks starts them all so), after a filled one, is a text
-        // typed with its comma.
-        if (!out.commaTyped)
-            out.commaTyped = commaTypedIn(fields, i + 1);
+        // A writer of the file never starts a value with a blank: a value that does after a filled
+        // one is a text typed with its comma (the readers' one rule, which passes over a line
+        // padding every value with blanks). Refused whatever the line's count: the herd header's,
+        // which may carry its newer column, cannot show it.
+        if (!out.commaTyped && lines.at(i).contains(QStringLiteral(", "))) {
+            CsvFieldViews typed;
+            typed.setCells(fields);
+            if (const QString text = textTypedWithComma(lines.at(i), typed); !text.isEmpty())
+                out.commaTyped = std::pair{static_cast<std::int32_t>(i + 1), text};
+        }
         for (QString &field : fields) {
             qsizetype start = 0, end = field.size();
             while (start < end && field.at(start) == QLatin1Char(' '))
@@ -554,6 +583,8 @@ std::optional<QString> IcbfHerdFileReader::check(const QByteArray &bytes, const 
         const QString line = QStringLiteral("Line ") + QString::number(file.lineNumbers.at(i)) + QStringLiteral(": ");
         if (const QString quoted = icbfQuotedRecord(fields); !quoted.isEmpty())
             return line + quoted;
+        if (const QString cut = type == QLatin1String("FIL") ? versionCut(fields) : QString(); !cut.isEmpty())
+            return line + cut;
         if (!readInVersion(type, version) || (type == QLatin1String("HRD") && headerSeen))
             continue;
         anyRecord = true;

@@ -33,22 +33,17 @@ QString fieldAt(const QStringList &fields, const TagBucketReader::Columns &colum
     return position >= 0 && position < fields.size() ? fields.at(position) : QString();
 }
 
-// A decimal EID's own form: 15 digits, or 16 whose first is the animal flag.
-bool decimalEidForm(const QString &value)
-{
-    if (value.size() != 15 && value.size() != 16)
-        return false;
-    return std::all_of(value.begin(), value.end(), [](QChar c) { return c.isDigit(); });
-}
-
-// A line giving both a DECEID and a HEXEID whose DECEID is no EID's form had a comma typed in a
-// cell before them (a tag "UK1, left", an EID typed 982000000000,001): its values stand a column
-// on, and reading the decimal EID from it would store another animal's number in silence.
-QString shiftedEidProblem(const QStringList &fields, const TagBucketReader::Columns &columns, qsizetype line)
+// A line giving both a DECEID and a HEXEID whose DECEID is no EID (by the run's EID check) had a
+// comma typed in a cell before them (a tag "UK1, left", an EID typed 982000000000,001): its values
+// stand a column on, and reading the decimal EID from it would store another animal's number in
+// silence.
+QString shiftedEidProblem(const QStringList &fields, const TagBucketReader::Columns &columns, const TagBucketEids &eids,
+                          qsizetype line)
 {
     const QString decimal = fieldAt(fields, columns, kDecimal);
     const QString hex = fieldAt(fields, columns, kHex);
-    if (decimal.isEmpty() || hex.isEmpty() || decimalEidForm(decimal))
+    QString display;
+    if (decimal.isEmpty() || hex.isEmpty() || eids.isValid(decimal, display))
         return QString();
     return QStringLiteral("Line %1: DECEID %2 is no EID and HEXEID holds %3: a value holding a comma moved the cells after it")
         .arg(line)
@@ -133,7 +128,7 @@ std::vector<TagBucketRow> TagBucketReader::read(const QStringList &lines, const 
         if (fields.size() > most)
             row.error = quotedFieldProblem(fields, i + 1)
                             .value_or(QStringLiteral("Line %1 has %2 fields, at most %3").arg(i + 1).arg(fields.size()).arg(most));
-        else if (const QString shifted = decimal && hex ? shiftedEidProblem(fields, columns, i + 1) : QString();
+        else if (const QString shifted = decimal && hex ? shiftedEidProblem(fields, columns, eids, i + 1) : QString();
                  !shifted.isEmpty())
             row.error = shifted;
         else if (decimal)
