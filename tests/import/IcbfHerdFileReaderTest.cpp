@@ -405,11 +405,11 @@ TEST(IcbfHerdFile, CheckHoldsEachFieldToItsRange)
         {"AWT,1,20200101,1e300,", "AWT record has a WEIGHT of 1e300, not from 0 to 3000"},
         {"AWT,1,20200101,-5,", "AWT record has a WEIGHT of -5, not from 0 to 3000"},
         {"FIL,1.2\rBET,1,20200101,-1", "BET record has a CARCWT of -1, not from 0 to 3000"},
-        // An animal number is a whole number: a thousands comma or a decimal one typed in it is no
-        // other animal's number.
+        // An animal number is kept as written: only its comma form is judged (elsewhere).
         {"CLS,999999999999999,20200101,10,0", {}},
-        {"CLS,A1,20200101,10,0", "CLS record has a ANIMALID of A1, not a number"},
-        {"CLS,1.5,20200101,10,0", "CLS record has a ANIMALID of 1.5, not a whole number"},
+        {"CLS,A1,20200101,10,0", {}},
+        {"CLS,1.5,20200101,10,0", {}},
+        {"CLS,A1,20200101,10,0,", {}},
         {"CLS,1,20200101,10,0", {}},
         {"CLS,1,20200101,3,10.5", "CLS record has a CONDITION of 10.5, not from 0 to 10"},
         {"PDS,1,20200101,11,3", "PDS record has a LOCOMOTION of 11, not from 0 to 10"},

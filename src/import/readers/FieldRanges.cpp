@@ -61,6 +61,13 @@ ColumnRule ColumnRule::places(int most) const
     return rule;
 }
 
+ColumnRule ColumnRule::asWritten() const
+{
+    ColumnRule rule = *this;
+    rule.m_asWritten = true;
+    return rule;
+}
+
 ColumnRule ColumnRule::codes(int at, QStringList codes, bool optional)
 {
     return check(at, [codes = std::move(codes), optional](QStringView value) {
@@ -118,6 +125,8 @@ bool ColumnRule::holds(QStringView value) const
         return m_holds(value);
     if (value.isEmpty())
         return m_optional;
+    if (m_asWritten)
+        return value.size() <= kTextColumn;
     bool ok = false;
     const double number = QLocale::c().toDouble(value, &ok);
     return ok && m_range->holds(number) && (!m_whole || number == std::floor(number));

@@ -94,6 +94,10 @@ public:
     // The same number rule, its writer giving at most so many digits after the point (money to
     // the penny: 2): a cut leaving more after the comma is no number a decimal comma cut.
     ColumnRule places(int most) const;
+    // The same number rule, where the column holds any text as written (an identity its registry
+    // writes in digits, which a file may write otherwise): only the number's own form is judged,
+    // so that 1,001 is one number typed with a thousands comma, never refused as text.
+    ColumnRule asWritten() const;
     // The same rule, under the heading that names its column where a line is judged by it.
     ColumnRule named(QString heading) const;
 
@@ -121,6 +125,7 @@ private:
     bool m_freeText = false;
     bool m_leftEmpty = false;
     int m_places = 0;
+    bool m_asWritten = false;
     QString m_heading;
     std::function<bool(QStringView)> m_holds; // for any but a number
     std::function<bool(QStringView)> m_seldom;

@@ -105,7 +105,8 @@ std::optional<DateRole> dateRoleOf(const QString &mapType, const QString &column
 
 // An ICBF animal number: the registry's number of the animal, a whole number written in digits
 // alone (so that 1,001 is a number typed with a thousands comma, never an animal 1 whose ear tag
-// is 001).
+// is 001). The read keeps it as written, so the column holds any text: only the number's form is
+// judged.
 constexpr NumberRange kIcbfAnimalNumber{0, 999999999999999};
 
 // The range of a column the read keeps as a number, and whether only whole ones; nothing for a
@@ -162,8 +163,10 @@ IcbfKind icbfKind(const QString &type, const IcbfFieldMap &map)
     const QString mapType = mapTypeOf(type);
     for (int at = 1; at < map.size(); ++at) {
         const QString name = map.key(at);
-        if (const auto number = icbfNumberColumn(type, name))
-            kind.rules.push_back(ColumnRule::number(at, number->first, number->second));
+        if (const auto number = icbfNumberColumn(type, name)) {
+            const ColumnRule rule = ColumnRule::number(at, number->first, number->second);
+            kind.rules.push_back(name == QLatin1String("ANIMALID") ? rule.asWritten() : rule);
+        }
         else if (dateRoleOf(mapType, name))
             kind.rules.push_back(ColumnRule::check(at, [](QStringView value) {
                 return value.isEmpty() || icbfDate(value.toString());
@@ -204,7 +207,7 @@ QString icbfColumnFault(const QString &type, const QString &name, const ColumnRu
             return QStringLiteral("a %1 of %2, not a date of eight digits, year, month, day").arg(name, value);
         return {};
     }
-    if (!rule.range() || value.isEmpty() || name == QLatin1String("CALVEDIFF"))
+    if (!rule.range() || value.isEmpty() || name == QLatin1String("CALVEDIFF") || name == QLatin1String("ANIMALID"))
         return {};
     const std::optional<double> number = icbfNumber(value);
     // A quoted value or a decimal comma would be read as no value.
