@@ -319,6 +319,11 @@ TEST(QuarnelHerdFile, LinesPassedOverByTheFormatDrawNothing)
         {"H,N", "1,,12,02/05/2020,a kind the reader does not read"},
         {"H,N", "1,,5,13,a kind the reader does not read"},
         {"H,N", "1,,67,01/05/2020,,, cyst"},
+        // A line typed with a blank after every comma: the blank is its writer's, not a comma typed
+        // in a value, and one separator more at its end is padding as on any line.
+        {"HN1, Hill Farm, Dairy herd", "1, , 55, 02/05/2020"},
+        {"H,N", "1, , 73, 05/08/2020, Lame, Y"},
+        {"H,N", "1, , 13, 15/04/2020, 10.5, 11.25, 0, 21.75, S1, , , 3.95, 3.21, 4.6, 150, "},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.line);
@@ -326,7 +331,7 @@ TEST(QuarnelHerdFile, LinesPassedOverByTheFormatDrawNothing)
         EXPECT_TRUE(quarnel::check(lines, today()).isEmpty()) << quarnel::check(lines, today()).first()[0].toStdString();
         Read r;
         r.settings.today = today();
-        r.read(lines);
+        EXPECT_NO_THROW(r.read(lines));
         EXPECT_TRUE(r.notes.empty()) << r.notes.front().reason.toStdString();
     }
     EXPECT_EQ(quarnel::variant({QStringLiteral("HN1, Hill Farm, 2")}), 2);

@@ -289,6 +289,18 @@ QString quotedField(const QStringList &fields, qsizetype count)
     return {};
 }
 
+// The line as the rule of a value typed with its comma reads it ("Lame, left": a comma and a blank
+// part two values). A line whose writer put a blank after every comma ("101, , 13, 15/06/2020")
+// shows nothing by its blanks, which are its separators': it is given as none, and reads as its
+// commas split it.
+QString commaTypedIn(const QString &text)
+{
+    for (qsizetype i = text.indexOf(u','); i >= 0 && i + 1 < text.size(); i = text.indexOf(u',', i + 1))
+        if (text.at(i + 1) != u' ' && text.at(i + 1) != u',')
+            return text;
+    return {};
+}
+
 // What breaks the line's fields: a line longer than its kind (naming the number a decimal comma
 // cut), a text longer than its column, a date after today, a number its column cannot hold (named
 // as typed where a decimal comma cut it). Empty when nothing does.
@@ -300,7 +312,7 @@ QString rangeFault(const QuarnelRecord &line, const vb::Date &today)
     if (const QString quoted = quotedField(line.fields, line.counted); !quoted.isEmpty())
         return quoted;
     if (const KindFields kind = quarnelKindFields(line);
-        kind.fields > 0 && line.counted > kind.fields && !readsPadded(quarnelCells(line), line.counted, rules, kind, line.text)) {
+        kind.fields > 0 && line.counted > kind.fields && !readsPadded(quarnelCells(line), line.counted, rules, kind, commaTypedIn(line.text))) {
         const QString reason = QStringLiteral("A record of type %1 has at most %2 fields; this one has %3")
                                    .arg(line.kind)
                                    .arg(kind.fields)
@@ -355,12 +367,12 @@ QString quarnelTwoWays(const QuarnelRecord &line, const FileWidth &width, const 
 {
     const KindFields kind = quarnelKindFields(line);
     const ColumnRules rules = quarnelColumnRules(line, today.value_or(kQuarnelLastDay));
-    if (kind.fields == 0 || (line.counted > kind.fields && !readsPadded(quarnelCells(line), line.counted, rules, kind, line.text)))
+    if (kind.fields == 0 || (line.counted > kind.fields && !readsPadded(quarnelCells(line), line.counted, rules, kind, commaTypedIn(line.text))))
         return {};
     const QString number = twoWayNote(quarnelCells(line), rules, kind, width);
     // The file quotes nothing: two values a comma and a blank part ("Foot trim, left") are one typed
     // with its comma, which moved every later field one place on, whatever the line's count.
-    const QString typed = textTypedWithComma(line.text, quarnelCells(line));
+    const QString typed = textTypedWithComma(commaTypedIn(line.text), quarnelCells(line));
     if (typed.isEmpty())
         return number;
     return typed + QStringLiteral(" reads as one value holding a comma, which no field of the file holds; ") +
@@ -547,7 +559,7 @@ QString headerFault(const QString &text)
         trimmed.at(2) == QLatin1String("2"))
         return {};
     const bool valueAfter = std::any_of(trimmed.begin() + 3, trimmed.end(), [](const QString &f) { return !f.isEmpty(); });
-    const bool typedWithBlank = !trimmed.at(1).isEmpty() && text.contains(trimmed.at(1) + QStringLiteral(", ") + trimmed.at(2));
+    const bool typedWithBlank = !trimmed.at(1).isEmpty() && commaTypedIn(text).contains(trimmed.at(1) + QStringLiteral(", ") + trimmed.at(2));
     if (!valueAfter && !typedWithBlank)
         return {};
     return QStringLiteral("%1 reads as a herd name holding a comma: the herd header is the herd number, the herd name and "
