@@ -260,6 +260,11 @@ TEST(QuarnelHerdFile, AValueTypedWithACommaOrQuotedIsNamed)
          moved.arg(20001).arg(QStringLiteral("1,Foot trim or Foot trim, left")), {}},
         {QStringLiteral("H,N"), QStringLiteral("1,1,5,10001,21/06/2020,Penicillin"), 3, moved.arg(10001).arg(QStringLiteral("1,1 or 1,5")), {}},
         {QStringLiteral("H,N"), QStringLiteral("1,X,20,001,22/06/2020,Foot trim"), 3, moved.arg(20001).arg(QStringLiteral("20,001")), {}},
+        // An item typed with two commas is as lost as one typed with one.
+        {QStringLiteral("H,N"), QStringLiteral("1,Foot trim, left, hind,20001,22/06/2020"), 3,
+         moved.arg(20001).arg(QStringLiteral("1,Foot trim, left or Foot trim, left, hind")), {}},
+        {QStringLiteral("H,N"), QStringLiteral("1,Pen, strep, 5ml,10001,21/06/2020"), 3,
+         moved.arg(10001).arg(QStringLiteral("1,Pen, strep or Pen, strep, 5ml")), {}},
         {QStringLiteral("H,N"), QStringLiteral("2,5,,11,10/03/2020,,,,01/01/2016,UK2"), 3, moved.arg(11).arg(QStringLiteral("2,5")), {}},
         {QStringLiteral("H,N"), QStringLiteral("1,,\"13\",15/04/2020,10.5"), 3,
          QStringLiteral("Field 2 (\"13\") is quoted: the file's fields are cut at every comma, unquoted."), {}},

@@ -491,8 +491,8 @@ std::optional<std::int32_t> readKindOf(QStringList fields)
 }
 
 // Why a line that is no record of a kind the reader reads is named all the same: it reads as one
-// once its quotes are taken off, or once the comma typed in a value of field 0, 1 or 2 is taken
-// back (a management code 101,5, an item named "Foot trim, left", a kind 10,001), so that its kind
+// once its quotes are taken off, or once the commas (one or two) typed in a value of field 0, 1 or
+// 2 are taken back (a management code 101,5, an item named "Foot trim, left", a kind 10,001), so that its kind
 // and every later field moved one place on; empty for a line the format passes over (free text,
 // a title or footer, a kind of no record the reader reads).
 QString unreadRecordFault(const QString &text)
@@ -512,25 +512,28 @@ QString unreadRecordFault(const QString &text)
     if (!quoted.isEmpty() && readKindOf(unquoted))
         return quoted;
     // Which of two values around a comma were typed as one cannot be told where both joins read (a
-    // management code 1,X or an item X, left): each is named.
+    // management code 1,X or an item X, left): each is named. A value may hold two commas as well
+    // (an item "Foot trim, left, hind").
     QStringList typed;
     std::optional<std::int32_t> kind;
-    for (qsizetype i = 0; i < 3 && i + 1 < fields.size(); ++i) {
-        if (trimmed.at(i).isEmpty() || trimmed.at(i + 1).isEmpty())
-            continue;
-        const QString asTyped = (fields.at(i) + QLatin1Char(',') + fields.at(i + 1)).trimmed();
-        QStringList joined = fields;
-        joined[i] = asTyped;
-        joined.removeAt(i + 1);
-        std::optional<std::int32_t> read = readKindOf(joined);
-        // A kind typed with a thousands comma (10,001): its digits joined.
-        if (!read && i == 2 && trimmed.at(3).size() == 3) {
-            joined[2] = trimmed.at(2) + trimmed.at(3);
-            read = readKindOf(joined);
-        }
-        if (read) {
-            kind = read;
-            typed << asTyped;
+    for (qsizetype i = 0; i < 3; ++i) {
+        for (qsizetype commas = 1; commas <= 2 && i + commas < fields.size(); ++commas) {
+            if (std::any_of(trimmed.begin() + i, trimmed.begin() + i + commas + 1, [](const QString &f) { return f.isEmpty(); }))
+                break;
+            const QString asTyped = fields.mid(i, commas + 1).join(QLatin1Char(',')).trimmed();
+            QStringList joined = fields;
+            joined[i] = asTyped;
+            joined.remove(i + 1, commas);
+            std::optional<std::int32_t> read = readKindOf(joined);
+            // A kind typed with a thousands comma (10,001): its digits joined.
+            if (!read && i == 2 && commas == 1 && trimmed.at(3).size() == 3) {
+                joined[2] = trimmed.at(2) + trimmed.at(3);
+                read = readKindOf(joined);
+            }
+            if (read) {
+                kind = read;
+                typed << asTyped;
+            }
         }
     }
     if (!kind)
