@@ -329,6 +329,11 @@ TEST(QuarnelHerdFile, LinesPassedOverByTheFormatDrawNothing)
         {"HN1, Hill Farm, Dairy herd", "1, , 55, 02/05/2020"},
         {"H,N", "1, , 73, 05/08/2020, Lame, Y"},
         {"H,N", "1, , 13, 15/04/2020, 10.5, 11.25, 0, 21.75, S1, , , 3.95, 3.21, 4.6, 150, "},
+        // A blank beside the kind: the line reads as a record of that kind, so the kind is no half of
+        // a value typed with its comma.
+        {"H,N", "1,,13, 15/04/2020,10.5,11.25,0,21.75"},
+        {"H,N", "1,,73, 05/08/2020,Lame,Y,,,,"},
+        {"H,N", "1,Pen, 10001,21/06/2020"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.line);
