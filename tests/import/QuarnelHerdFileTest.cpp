@@ -260,6 +260,11 @@ TEST(QuarnelHerdFile, AValueTypedWithACommaOrQuotedIsNamed)
          moved.arg(20001).arg(QStringLiteral("1,Foot trim or Foot trim, left")), {}},
         {QStringLiteral("H,N"), QStringLiteral("1,1,5,10001,21/06/2020,Penicillin"), 3, moved.arg(10001).arg(QStringLiteral("1,1 or 1,5")), {}},
         {QStringLiteral("H,N"), QStringLiteral("1,X,20,001,22/06/2020,Foot trim"), 3, moved.arg(20001).arg(QStringLiteral("20,001")), {}},
+        // An item typed with two commas is as lost as one typed with one.
+        {QStringLiteral("H,N"), QStringLiteral("1,Foot trim, left, hind,20001,22/06/2020"), 3,
+         moved.arg(20001).arg(QStringLiteral("1,Foot trim, left or Foot trim, left, hind")), {}},
+        {QStringLiteral("H,N"), QStringLiteral("1,Pen, strep, 5ml,10001,21/06/2020"), 3,
+         moved.arg(10001).arg(QStringLiteral("1,Pen, strep or Pen, strep, 5ml")), {}},
         {QStringLiteral("H,N"), QStringLiteral("2,5,,11,10/03/2020,,,,01/01/2016,UK2"), 3, moved.arg(11).arg(QStringLiteral("2,5")), {}},
         {QStringLiteral("H,N"), QStringLiteral("1,,\"13\",15/04/2020,10.5"), 3,
          QStringLiteral("Field 2 (\"13\") is quoted: the file's fields are cut at every comma, unquoted."), {}},
@@ -319,6 +324,16 @@ TEST(QuarnelHerdFile, LinesPassedOverByTheFormatDrawNothing)
         {"H,N", "1,,12,02/05/2020,a kind the reader does not read"},
         {"H,N", "1,,5,13,a kind the reader does not read"},
         {"H,N", "1,,67,01/05/2020,,, cyst"},
+        // A line typed with a blank after every comma: the blank is its writer's, not a comma typed
+        // in a value, and one separator more at its end is padding as on any line.
+        {"HN1, Hill Farm, Dairy herd", "1, , 55, 02/05/2020"},
+        {"H,N", "1, , 73, 05/08/2020, Lame, Y"},
+        {"H,N", "1, , 13, 15/04/2020, 10.5, 11.25, 0, 21.75, S1, , , 3.95, 3.21, 4.6, 150, "},
+        // A blank beside the kind: the line reads as a record of that kind, so the kind is no half of
+        // a value typed with its comma.
+        {"H,N", "1,,13, 15/04/2020,10.5,11.25,0,21.75"},
+        {"H,N", "1,,73, 05/08/2020,Lame,Y,,,,"},
+        {"H,N", "1,Pen, 10001,21/06/2020"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.line);
@@ -326,7 +341,7 @@ TEST(QuarnelHerdFile, LinesPassedOverByTheFormatDrawNothing)
         EXPECT_TRUE(quarnel::check(lines, today()).isEmpty()) << quarnel::check(lines, today()).first()[0].toStdString();
         Read r;
         r.settings.today = today();
-        r.read(lines);
+        EXPECT_NO_THROW(r.read(lines));
         EXPECT_TRUE(r.notes.empty()) << r.notes.front().reason.toStdString();
     }
     EXPECT_EQ(quarnel::variant({QStringLiteral("HN1, Hill Farm, 2")}), 2);

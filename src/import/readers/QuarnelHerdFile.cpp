@@ -289,6 +289,31 @@ QString quotedField(const QStringList &fields, qsizetype count)
     return {};
 }
 
+// The line as the rule of a value typed with its comma reads it ("Lame, left": a comma and a blank
+// part two values). A line whose writer put a blank after every comma ("101, , 13, 15/06/2020")
+// shows nothing by its blanks, which are its separators': it is given as none, and reads as its
+// commas split it.
+QString commaTypedIn(const QString &text)
+{
+    for (qsizetype i = text.indexOf(u','); i >= 0 && i + 1 < text.size(); i = text.indexOf(u',', i + 1))
+        if (text.at(i + 1) != u' ' && text.at(i + 1) != u',')
+            return text;
+    return {};
+}
+
+// A record's line as the rule of a value typed with its comma reads it (commaTypedIn). Its kind
+// (field 2) is never half of such a value, for the line reads as a record of that kind: a blank
+// after the commas either side of it is its writer's ("101,,13, 15/06/2020").
+QString recordCommaTypedIn(const QString &text)
+{
+    QStringList fields = commaTypedIn(text).split(QLatin1Char(','));
+    for (const qsizetype at : {2, 3})
+        if (at < fields.size())
+            while (fields[at].startsWith(QLatin1Char(' ')))
+                fields[at].remove(0, 1);
+    return fields.join(QLatin1Char(','));
+}
+
 // What breaks the line's fields: a line longer than its kind (naming the number a decimal comma
 // cut), a text longer than its column, a date after today, a number its column cannot hold (named
 // as typed where a decimal comma cut it). Empty when nothing does.
@@ -300,7 +325,8 @@ QString rangeFault(const QuarnelRecord &line, const vb::Date &today)
     if (const QString quoted = quotedField(line.fields, line.counted); !quoted.isEmpty())
         return quoted;
     if (const KindFields kind = quarnelKindFields(line);
-        kind.fields > 0 && line.counted > kind.fields && !readsPadded(quarnelCells(line), line.counted, rules, kind, line.text)) {
+        kind.fields > 0 && line.counted > kind.fields &&
+        !readsPadded(quarnelCells(line), line.counted, rules, kind, recordCommaTypedIn(line.text))) {
         const QString reason = QStringLiteral("A record of type %1 has at most %2 fields; this one has %3")
                                    .arg(line.kind)
                                    .arg(kind.fields)
@@ -355,12 +381,13 @@ QString quarnelTwoWays(const QuarnelRecord &line, const FileWidth &width, const 
 {
     const KindFields kind = quarnelKindFields(line);
     const ColumnRules rules = quarnelColumnRules(line, today.value_or(kQuarnelLastDay));
-    if (kind.fields == 0 || (line.counted > kind.fields && !readsPadded(quarnelCells(line), line.counted, rules, kind, line.text)))
+    if (kind.fields == 0 ||
+        (line.counted > kind.fields && !readsPadded(quarnelCells(line), line.counted, rules, kind, recordCommaTypedIn(line.text))))
         return {};
     const QString number = twoWayNote(quarnelCells(line), rules, kind, width);
     // The file quotes nothing: two values a comma and a blank part ("Foot trim, left") are one typed
     // with its comma, which moved every later field one place on, whatever the line's count.
-    const QString typed = textTypedWithComma(line.text, quarnelCells(line));
+    const QString typed = textTypedWithComma(recordCommaTypedIn(line.text), quarnelCells(line));
     if (typed.isEmpty())
         return number;
     return typed + QStringLiteral(" reads as one value holding a comma, which no field of the file holds; ") +
@@ -479,10 +506,10 @@ std::optional<std::int32_t> readKindOf(QStringList fields)
 }
 
 // Why a line that is no record of a kind the reader reads is named all the same: it reads as one
-// once its quotes are taken off, or once the comma typed in a value of field 0, 1 or 2 is taken
-// back (a management code 101,5, an item named "Foot trim, left", a kind 10,001), so that its kind
-// and every later field moved one place on; empty for a line the format passes over (free text,
-// a title or footer, a kind of no record the reader reads).
+// once its quotes are taken off, or once the commas (one or two) typed in a value of field 0, 1 or
+// 2 are taken back (a management code 101,5, an item named "Foot trim, left", a kind 10,001), so
+// that its kind and every later field moved one place on; empty for a line the format passes over
+// (free text, a title or footer, a kind of no record the reader reads).
 QString unreadRecordFault(const QString &text)
 {
     const QStringList fields = text.split(QLatin1Char(','));
@@ -500,25 +527,29 @@ QString unreadRecordFault(const QString &text)
     if (!quoted.isEmpty() && readKindOf(unquoted))
         return quoted;
     // Which of two values around a comma were typed as one cannot be told where both joins read (a
-    // management code 1,X or an item X, left): each is named.
+    // management code 1,X or an item X, left): each is named. A value may hold two commas as well
+    // (an item "Foot trim, left, hind").
     QStringList typed;
     std::optional<std::int32_t> kind;
-    for (qsizetype i = 0; i < 3 && i + 1 < fields.size(); ++i) {
-        if (trimmed.at(i).isEmpty() || trimmed.at(i + 1).isEmpty())
-            continue;
-        const QString asTyped = (fields.at(i) + QLatin1Char(',') + fields.at(i + 1)).trimmed();
-        QStringList joined = fields;
-        joined[i] = asTyped;
-        joined.removeAt(i + 1);
-        std::optional<std::int32_t> read = readKindOf(joined);
-        // A kind typed with a thousands comma (10,001): its digits joined.
-        if (!read && i == 2 && trimmed.at(3).size() == 3) {
-            joined[2] = trimmed.at(2) + trimmed.at(3);
-            read = readKindOf(joined);
-        }
-        if (read) {
-            kind = read;
-            typed << asTyped;
+    for (qsizetype i = 0; i < 3; ++i) {
+        for (qsizetype commas = 1; commas <= 2 && i + commas < fields.size(); ++commas) {
+            const auto values = trimmed.mid(i, commas + 1);
+            if (std::any_of(values.begin(), values.end(), [](const QString &f) { return f.isEmpty(); }))
+                break;
+            const QString asTyped = fields.mid(i, commas + 1).join(QLatin1Char(',')).trimmed();
+            QStringList joined = fields;
+            joined[i] = asTyped;
+            joined.remove(i + 1, commas);
+            std::optional<std::int32_t> read = readKindOf(joined);
+            // A kind typed with a thousands comma (10,001): its digits joined.
+            if (!read && i == 2 && commas == 1 && trimmed.at(3).size() == 3) {
+                joined[2] = trimmed.at(2) + trimmed.at(3);
+                read = readKindOf(joined);
+            }
+            if (read) {
+                kind = read;
+                typed << asTyped;
+            }
         }
     }
     if (!kind)
@@ -547,7 +578,7 @@ QString headerFault(const QString &text)
         trimmed.at(2) == QLatin1String("2"))
         return {};
     const bool valueAfter = std::any_of(trimmed.begin() + 3, trimmed.end(), [](const QString &f) { return !f.isEmpty(); });
-    const bool typedWithBlank = !trimmed.at(1).isEmpty() && text.contains(trimmed.at(1) + QStringLiteral(", ") + trimmed.at(2));
+    const bool typedWithBlank = !trimmed.at(1).isEmpty() && commaTypedIn(text).contains(trimmed.at(1) + QStringLiteral(", ") + trimmed.at(2));
     if (!valueAfter && !typedWithBlank)
         return {};
     return QStringLiteral("%1 reads as a herd name holding a comma: the herd header is the herd number, the herd name and "
