@@ -474,6 +474,7 @@ struct TwoWays {
     // Of a whole number then zeros alone (1,000 DAYS), the form valid lines write too: named only
     // where nothing else explains the line.
     QString zerosRefused;
+    QStringList zerosNoted;
 };
 
 // For a line held to its columns: two values a comma and a blank part, not quoted ("Mild, hind"),
@@ -536,19 +537,33 @@ void joinOfNoValue(const CsvFieldViews &cells, const ColumnRules &rules, const C
     }
 }
 
-// A whole number then zeros alone in a number column (DAYS typed 1,000, a score 3,00), where the
-// count cannot tell: valid lines write such pairs (a severity 1 then a flag 0), so the pair alone
-// proves nothing, but where the split leaves past the whole number a value its column never holds
-// (000 in a calf's tag on a mastitis line) and the joined reading leaves none, the comma typed
-// there moved every later value: the reason the line is refused; empty otherwise.
-QString zerosRefusal(const CsvFieldViews &cells, const ColumnRules &rules, const ColumnRule &rule)
+// A whole number then zeros alone, where the count cannot tell (DAYS typed 1,000, a score 3,00,
+// a lesion code 1,000): valid lines write such pairs (a severity 1 then a flag 0), so the pair
+// alone proves nothing; but where the split leaves past the whole number a value its column never
+// holds (000 in a calf's tag on a mastitis line) and the joined reading (the number joined in a
+// number column, else the whole number its column holds) leaves none, the comma typed there moved
+// every later value, and the line is refused; where it leaves only a value its column seldom holds
+// (a sub-clinical flag 000) and the joined reading none, it is noted.
+void judgeZeros(const CsvFieldViews &cells, const ColumnRules &rules, const ColumnRule &rule, TwoWays &found)
 {
-    if (!rule.range() || !joinHolds(cells, rules, rule, true, true))
-        return {};
+    // The split first: nearly every such pair of a valid line leaves nothing odd, and is done.
     const ReadingLeaves split = readingLeaves(cells, rules, rule.at(), 0);
-    if (!split.never || readingLeaves(cells, rules, rule.at(), 1).never)
-        return {};
-    return splitRefusal(cells, rule.at(), *split.never);
+    if (!split.never && !split.seldom)
+        return;
+    // The whole number is one its column usually holds (a lesion code 1, not a value in a column
+    // the line's kind leaves empty).
+    if (rule.seldomHolds(cells.at(rule.at())) ||
+        (rule.range() ? !joinHolds(cells, rules, rule, true, true) : !rule.holds(cells.at(rule.at()))))
+        return;
+    const ReadingLeaves joined = readingLeaves(cells, rules, rule.at(), 1);
+    if (joined.never)
+        return;
+    if (split.never) {
+        if (found.zerosRefused.isEmpty())
+            found.zerosRefused = splitRefusal(cells, rule.at(), *split.never);
+    } else if (split.seldom && !joined.seldom) {
+        found.zerosNoted << typedCut(cells, rule.at());
+    }
 }
 
 TwoWays judgeTwoWays(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind, const FileWidth &file,
@@ -575,8 +590,8 @@ TwoWays judgeTwoWays(const CsvFieldViews &cells, const ColumnRules &rules, const
         if (!cutPair(cells, rule.at()))
             return;
         if (writtenForm(cells, rule.at())) {
-            if (held && !countTells && found.zerosRefused.isEmpty())
-                found.zerosRefused = zerosRefusal(cells, rules, rule);
+            if (held && !countTells)
+                judgeZeros(cells, rules, rule, found);
             return;
         }
         if (!rule.range() || !joinFits(rule, joinedNumber(cells, rule.at()), held)) {
@@ -617,6 +632,8 @@ TwoWays judgeTwoWays(const CsvFieldViews &cells, const ColumnRules &rules, const
             found.refused = found.zerosRefused;
         if (found.typed.isEmpty())
             found.typed = found.noValue;
+        if (found.typed.isEmpty())
+            found.typed = found.zerosNoted;
     } else {
         // Only a number followed by digits its column seldom holds (asked of that column first, as
         // nearly every line holds there what the column usually holds).
