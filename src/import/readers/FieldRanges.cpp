@@ -664,8 +664,11 @@ QString loadedSplitNote(const TwoWays &found)
 
 QString textTypedWithCommaMoving(QStringView line, const CsvFieldViews &cells, const ColumnRules &rules)
 {
-    // Nearly every line holds neither a comma and a blank nor a quote and a blank: told at once.
-    if (!line.contains(QStringLiteral(", ")) && !line.contains(QStringLiteral("\" ")))
+    // Nearly every line holds no blank at all, or neither a comma nor a quote before one: told by
+    // one scan for the blank, which a text typed with its comma always has.
+    const qsizetype blank = line.indexOf(u' ');
+    if (blank < 0 || (!line.sliced(blank - (blank > 0 ? 1 : 0)).contains(QStringLiteral(", ")) &&
+                      !line.sliced(blank - (blank > 0 ? 1 : 0)).contains(QStringLiteral("\" "))))
         return {};
     return textCut(line, cells, rules);
 }
