@@ -298,6 +298,12 @@ TEST(EventsCsvReader, ACommaInAValueIsNamedNotReadAsAnotherLine)
          QStringLiteral("the line has 20 cells, its header line 19: a value holding a comma and not in double quotes "
                         "moves every cell after it"),
          {}, {}, {}, {}, {}},
+        // A severity 1 then a flag 0 is how the line writes two values: no cut where joining them
+        // explains nothing the split leaves.
+        {QStringLiteral("12/03/2026,20,MASTITIS,1,0,1,0,0,0,,,,,,,,,,,x"),
+         QStringLiteral("the line has 20 cells, its header line 19: a value holding a comma and not in double quotes "
+                        "moves every cell after it"),
+         {}, {}, {}, {}, {}},
         {QStringLiteral("12/03/2026,20,MASTITIS,\"Moderate, clots\",0,1,0,0,0,,,,,,,,,,"), {},
          QStringLiteral("000020|12/03/2026|MASTITIS|0|0"), QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("0"), {}},
         {QStringLiteral("12/03/2026,20,CONDITION SCORE,,,,,,,,2.75,,,,,,,,"), {},
@@ -538,6 +544,27 @@ TEST(EventsCsvReader, ANumberTypedWithADecimalCommaIsJudgedByTheColumnsOfItsEven
         {"PD DAYS 0,5",
          eventLine(herd, {{"DATE", "16/03/2026"}, {"LINENO", "57"}, {"EVENT", "PD"}, {"RESULT", "+"}, {"DAYS", "0,5"}}),
          QStringLiteral("0,5"), QStringLiteral("CALFEARTAG would hold 5") + leftEmpty},
+        // A whole number then zeros alone, the form valid lines write too (a severity 1 then a flag
+        // 0), is a cut where the split leaves past it a value its column never holds.
+        {"mastitis DAYS 1,000",
+         eventLine(herd, {{"DATE", "16/03/2026"}, {"LINENO", "58"}, {"EVENT", "MASTITIS"}, {"SEVERITY", "2"},
+                          {"SUB-CLINICAL", "0"}, {"FRLEFT", "1"}, {"FRRIGHT", "0"}, {"BKLEFT", "0"}, {"BKRIGHT", "0"},
+                          {"DAYS", "1,000"}}),
+         QStringLiteral("1,000"), QStringLiteral("CALFEARTAG would hold 000") + leftEmpty},
+        {"PD DAYS 45,00",
+         eventLine(herd, {{"DATE", "16/03/2026"}, {"LINENO", "59"}, {"EVENT", "PD"}, {"RESULT", "+"}, {"DAYS", "45,00"}}),
+         QStringLiteral("45,00"), QStringLiteral("CALFEARTAG would hold 00") + leftEmpty},
+        {"lameness DAYS 21,00",
+         eventLine(herd, {{"DATE", "16/03/2026"}, {"LINENO", "60"}, {"EVENT", "LAME"}, {"BKLEFT", "1"}, {"LESION", "2"},
+                          {"DAYS", "21,00"}}),
+         QStringLiteral("21,00"), QStringLiteral("CALFEARTAG would hold 00") + leftEmpty},
+        {"a score 3,00",
+         eventLine(herd, {{"DATE", "16/03/2026"}, {"LINENO", "61"}, {"EVENT", "CONDITION SCORE"}, {"SCORE", "3,00"}}),
+         QStringLiteral("3,00"), QStringLiteral("RESULT would hold 00") + leftEmpty},
+        {"a severity 2,0 before a back-right quarter",
+         eventLine(herd, {{"DATE", "16/03/2026"}, {"LINENO", "62"}, {"EVENT", "MASTITIS"}, {"SEVERITY", "2,0"},
+                          {"SUB-CLINICAL", "0"}, {"FRLEFT", "0"}, {"FRRIGHT", "0"}, {"BKLEFT", "0"}, {"BKRIGHT", "1"}}),
+         QStringLiteral("2,0"), QStringLiteral("LESION would hold 1") + leftEmpty},
     };
     const struct {
         Saved saved;

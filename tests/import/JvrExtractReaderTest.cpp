@@ -602,6 +602,7 @@ TEST(JvrExtractReader, ANumberTypedWithADecimalCommaIsJudgedByWhatEachColumnMayH
     const QByteArray issueTestDay = "T,1,26/03/2026,9,9,0,3.9,3.1,4.6,5,";
     const QString cut = QStringLiteral(" reads as a number cut at a decimal comma");
     const QString loaded = cut + QStringLiteral("; the line is loaded as its commas split it");
+    const QString typedText = QStringLiteral(" reads as one value holding a comma, which it keeps only in double quotes");
     const struct {
         const char *name;
         QByteArray line;
@@ -657,6 +658,27 @@ TEST(JvrExtractReader, ANumberTypedWithADecimalCommaIsJudgedByWhatEachColumnMayH
         {"a cell count 2,500 before an empty sample id, as written", "T,1,26/03/2026,13.8,13.8,0,4.6,3.12,4.6,2,500,",
          Form::AsWritten, {},
          QStringLiteral("2,500 reads as a number with a thousands comma; the line is loaded as its commas split it")},
+        // Given a sample id, the line is a field too long: the count names the comma, as the join
+        // of a whole-number column is a thousands one.
+        {"a cell count 2,500 before a sample id, as written", "T,1,26/03/2026,13.8,13.8,0,4.6,3.12,4.6,2,500,S7",
+         Form::AsWritten,
+         QStringLiteral("a T record has 10 fields after its tag; this one has 11: 2,500 reads as a number with a "
+                        "thousands comma"),
+         {}},
+        {"so, every cell quoted", "T,1,26/03/2026,13.8,13.8,0,4.6,3.12,4.6,2,500,S7", Form::Quoted,
+         QStringLiteral("a T record has 10 fields after its tag; this one has 11: 2,500 reads as a number with a "
+                        "thousands comma"),
+         {}},
+        // An animal's name typed with its comma is named as typed, whether the count tells (a field
+        // too many) or not (padded: read as split, the birth date would be "red").
+        {"a name typed Daisy, red, as written", "A,UK2,2,Daisy, red,01/01/2020,F,HO,,", Form::AsWritten,
+         QStringLiteral("an A record has 8 fields after its tag; this one has 9: Daisy, red") + typedText, {}},
+        {"so, every cell quoted", "A,UK2,2,Daisy, red,01/01/2020,F,HO,,", Form::Quoted,
+         QStringLiteral("an A record has 8 fields after its tag; this one has 9: Daisy, red") + typedText, {}},
+        {"so, padded", "A,UK2,2,Daisy, red,01/01/2020,F,HO,,", Form::PaddedTo13, QStringLiteral("Daisy, red") + typedText,
+         {}},
+        {"so, every cell quoted and padded", "A,UK2,2,Daisy, red,01/01/2020,F,HO,,", Form::QuotedPaddedTo13,
+         QStringLiteral("Daisy, red") + typedText, {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -1094,7 +1116,8 @@ TEST(JvrExtractReader, ALineEndingWithASeparatorMoreIsPaddedUnlessACommaWasTyped
         {"the herd header ending with a separator", version + "H,1,Herd,,,,,,,,0042,\r\n" + animal + day, 0, {}, {}},
         {"the end record ending with a separator", version + herd + animal + day + "E,3,\r\n", 0, {}, {}},
         {"a sex typed F, left, the line ending empty", version + herd + animal + "A,UK2,2,,01/01/2020,F, left,HO,,\r\n" + day,
-         5, QStringLiteral("an A record has 8 fields after its tag; this one has 9"), {}},
+         5, QStringLiteral("an A record has 8 fields after its tag; this one has 9: F, left reads as one value holding a "
+                           "comma, which it keeps only in double quotes"), {}},
         {"a breed typed HO, left, padded", paddedTo(version + herd + "A,UK1,1,,01/01/2020,F,HO, left,\r\nC,1,01/05/2022\r\n" + day, 13),
          3, {}, QStringLiteral("HO, left reads as one value holding a comma, which it keeps only in double quotes") + split},
         {"cells typed 32,5 before an empty sample id", version + herd + animal + "T,1,09/04/2024,16.6,16.6,0,4.63,3.08,4.6,32,5,\r\n",

@@ -185,6 +185,8 @@ struct TypedComma {
     QString typed;
     std::optional<QString> joined;
     bool number = false;
+    // Another value the typed text may stand for (1,000 as 1 at a decimal comma), stored as well.
+    std::optional<QString> joinedOtherwise;
 };
 TypedComma typedComma(const QString &cell, const ShapeOptions &options)
 {
@@ -212,6 +214,18 @@ TypedComma typedComma(const QString &cell, const ShapeOptions &options)
     else if (options.quotes)
         comma.joined = quotedText(comma.typed);
     return comma;
+}
+
+// A whole number typed as thousands before zeros alone (1 typed 1,000 for 1000, or for 1 at a
+// decimal comma): the form valid lines write for two values too (a severity 1 then a flag 0), so
+// only the columns around it can tell; nothing for a cell that is no whole number from 1.
+std::optional<TypedComma> thousandsComma(const QString &cell)
+{
+    const QString text = cell.trimmed();
+    static const QRegularExpression whole(QStringLiteral("^[0-9]+$"));
+    if (!whole.match(text).hasMatch() || text.toLongLong() == 0)
+        return std::nullopt;
+    return TypedComma{text + QStringLiteral(",000"), text + QStringLiteral("000"), true, text};
 }
 
 QString describeLine(const Line &line, const ShapeOptions &options) { return line.cells.join(options.separator); }
@@ -270,6 +284,12 @@ std::vector<qsizetype> triedLines(const QList<Line> &lines, const ShapeOptions &
     return tried;
 }
 
+// A save quoting every cell made of a file whose count cannot tell a line's cut, a base the
+// typed commas are tried in: a text typed with its comma there is two quoted cells, the second
+// keeping the blank after the comma ("Mild"," hind").
+const QString kQuotedShort = QStringLiteral("every cell quoted, every line's empty last cells left off");
+const QString kQuotedPadded = QStringLiteral("every cell quoted, every line padded with empty cells to a width");
+
 // The form of every line of a file shape; nothing for a shape of line ends alone.
 std::optional<LineForm> fileForm(const QString &name, qsizetype widest)
 {
@@ -284,6 +304,10 @@ std::optional<LineForm> fileForm(const QString &name, qsizetype widest)
         form.endSeparator = true;
     else if (name == QLatin1String("every line's empty last cells left off"))
         form.dropEmptyEnd = true;
+    else if (name == kQuotedShort)
+        form.quoteAll = form.dropEmptyEnd = true;
+    else if (name == kQuotedPadded)
+        form.quoteAll = true, form.padLineTo = widest + 2;
     else
         return std::nullopt;
     return form;
@@ -338,15 +362,28 @@ public:
         // shapes whose count of cells cannot tell a line's cut (short lines, padded lines, lines
         // ending with a separator) and the file quoted whole: typed before a spreadsheet saved the
         // file again (the line padded to the width as any other, the two parts each quoted).
-        typedCommas({}, nullptr);
-        for (const char *base : {"every line's empty last cells left off", "every line padded with empty cells to a width",
-                                 "every line ending with a separator", "every cell quoted"})
-            if (!m_options.excluded.count(QLatin1String(base)) && !m_options.refused.count(QLatin1String(base)))
-                typedCommas(*fileForm(QLatin1String(base), m_widest), base);
+        // Quoted whole, short or padded too: its quotes then part the typed text in two.
+        typedCommas({}, QString());
+        for (const QString &base : {QStringLiteral("every line's empty last cells left off"),
+                                    QStringLiteral("every line padded with empty cells to a width"),
+                                    QStringLiteral("every line ending with a separator"), QStringLiteral("every cell quoted"),
+                                    kQuotedShort, kQuotedPadded})
+            if (baseTried(base))
+                typedCommas(*fileForm(base, m_widest), base);
         return std::move(m_failures);
     }
 
 private:
+    // Whether the typed commas are tried in a base shape: none of the shapes it is made of is left
+    // out or one the format cannot read.
+    bool baseTried(const QString &base) const
+    {
+        for (const QString &shape : base.split(QStringLiteral(", ")))
+            if (m_options.excluded.count(shape) || m_options.refused.count(shape))
+                return false;
+        return true;
+    }
+
     QString kindOfLine(qsizetype i) const
     {
         if (i < 0 || i >= m_lines.size() || m_lines.at(i).blank)
@@ -452,9 +489,9 @@ private:
 
     // A comma typed into each filled cell of the data lines tried (a large file: the first line of
     // each kind), every line of the file in the base's form.
-    void typedCommas(const LineForm &base, const char *baseName)
+    void typedCommas(const LineForm &base, const QString &baseName)
     {
-        const QString suffix = baseName ? QStringLiteral(" (%1)").arg(QLatin1String(baseName)) : QString();
+        const QString suffix = baseName.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(baseName);
         std::set<QString> kindsTyped;
         for (const qsizetype i : m_tried) {
             if (i < m_options.headingLines || (m_options.sampleLines && !kindsTyped.insert(kindOfLine(i)).second))
@@ -467,10 +504,19 @@ private:
 
     void typedComma(const LineForm &base, const QString &suffix, qsizetype i, qsizetype j)
     {
-        const auto lineNumber = static_cast<std::int32_t>(i + 1);
         const TypedComma comma = importtest::typedComma(m_lines.at(i).cells.at(j), m_options);
         if (comma.number && !m_options.commaParts(m_lines.at(i).cells, j).isEmpty())
             return;
+        typedAs(base, (comma.number ? QStringLiteral("comma typed in a number") : QStringLiteral("comma typed in a text")) + suffix,
+                i, j, comma);
+        if (const std::optional<TypedComma> thousands = thousandsComma(m_lines.at(i).cells.at(j)))
+            typedAs(base, QStringLiteral("thousands comma typed before zeros") + suffix, i, j, *thousands);
+    }
+
+    // The line read with the cell typed so: named, or stored as the value it joins.
+    void typedAs(const LineForm &base, const QString &shape, qsizetype i, qsizetype j, const TypedComma &comma)
+    {
+        const auto lineNumber = static_cast<std::int32_t>(i + 1);
         const auto withCell = [&](const QString &text) {
             return render([&](qsizetype at) {
                 LineForm form = base;
@@ -484,8 +530,6 @@ private:
         const ReadOutcome typed = m_read(withCell(comma.typed));
         if (typed.names(lineNumber))
             return;
-        const QString shape =
-            (comma.number ? QStringLiteral("comma typed in a number") : QStringLiteral("comma typed in a text")) + suffix;
         const QString where =
             QStringLiteral("cell %1 typed \"%2\" (line %3): ").arg(j + 1).arg(comma.typed, describeLine(m_lines.at(i), m_options));
         if (!comma.joined) {
@@ -493,6 +537,8 @@ private:
             return;
         }
         const std::vector<Difference> found = differences(m_read(withCell(*comma.joined)), typed);
+        if (!found.empty() && comma.joinedOtherwise && differences(m_read(withCell(*comma.joinedOtherwise)), typed).empty())
+            return;
         if (!found.empty())
             fail(shape, kindOfLine(i), lineNumber,
                  where + QStringLiteral("not named, and against the joined value %1: ").arg(*comma.joined) +

@@ -12,8 +12,10 @@
 // one of its cells quoted alone. A comma typed into each filled cell of each data line: a number
 // with a decimal point written with a decimal comma (3,5), a whole number of four digits or more
 // with a thousands comma (2,500), a shorter one with a decimal comma and a 5 (12,5), a text with a comma
-// and more text after it (Mild, left); in the plain file, and typed before a save that padded the
-// lines, ended each with a separator, left off their empty last cells or quoted every cell.
+// and more text after it (Mild, left), and each whole number from 1 again as thousands before zeros
+// alone (1,000: stored as 1000 or as 1, or named); in the plain file, and typed before a save that
+// padded the lines, ended each with a separator, left off their empty last cells or quoted every
+// cell, alone or with the lines padded or their empty last cells left off ("Mild"," left").
 
 #include <QByteArray>
 #include <QString>

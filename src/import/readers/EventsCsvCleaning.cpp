@@ -290,8 +290,14 @@ bool isFlag(QStringView value)
     return number && (*number == 0 || *number == 1 || *number == -1);
 }
 
-// A number a flag seldom holds (5): read as yes, but a decimal comma may have put it there.
-bool seldomFlag(QStringView value) { return !isFlag(value) && isNumber(value.toString()); }
+// A number a flag seldom holds (5): read as yes, but a decimal comma may have put it there; so
+// may zeros written more than once (000, the rest of a number typed 2,000), read as no.
+bool seldomFlag(QStringView value)
+{
+    if (value.size() > 1 && std::all_of(value.begin(), value.end(), [](QChar c) { return c == u'0'; }))
+        return true;
+    return !isFlag(value) && isNumber(value.toString());
+}
 
 // One of the codes 0 to 4 as written, the codes of a severity and of a lesion.
 bool isCode(QStringView value)
@@ -483,17 +489,18 @@ private:
         const EventKind &kind = kindOf(event);
         if (const QString refused = cutMeasure(views, cells, kind); !refused.isEmpty())
             return reject(raw, lineNumber, refused);
-        // Refused now; noted once the line is kept.
-        const HeldReading twoWays = heldToColumns(views, kind.rules, kind.fields, m_width, raw);
-        if (!twoWays.refused.isEmpty())
-            return reject(raw, lineNumber, twoWays.refused);
         // A text typed with its comma before the EVENT cell moves the event to the cell after it:
-        // an event no column is of, followed by one a column is of.
+        // an event no column is of, followed by one a column is of. Judged by that event's columns
+        // first, as the line's own event is then a part of the text.
         if (const QString shifted = shiftedEvent(cells, event); shifted != event && !columnsOf(event) && columnsOf(shifted)) {
             const EventKind &moved = kindOf(shifted);
             if (const QString refused = heldToColumns(views, moved.rules, moved.fields, m_width, raw).refused; !refused.isEmpty())
                 return reject(raw, lineNumber, refused);
         }
+        // Refused now; noted once the line is kept.
+        const HeldReading twoWays = heldToColumns(views, kind.rules, kind.fields, m_width, raw);
+        if (!twoWays.refused.isEmpty())
+            return reject(raw, lineNumber, twoWays.refused);
 
         const int datePos = at("DATE");
         const QString given = cell(cells, datePos);

@@ -261,19 +261,67 @@ bool writtenForm(const CsvFieldViews &cells, qsizetype at)
            joinedNumber(cells, at) == 0;
 }
 
-// The numbers as typed whose join reads the line at its kind's count (cutNumberNote); forms: those
-// whose fraction is zeros alone or that join to zero instead, the forms a whole value followed by
-// 0 is written in (a severity 1 then a flag 0), which alone prove no cut.
+// Whether the number as typed at the rule's column joined reads the line at its kind's count
+// (cutNumberNote); forms: of those whose fraction is zeros alone or that join to zero instead,
+// the forms a whole value followed by 0 is written in (a severity 1 then a flag 0), which alone
+// prove no cut.
+bool cutAtCount(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind, const ColumnRule &rule,
+                bool forms)
+{
+    if (!rule.range() || !cutPair(cells, rule.at()) || writtenForm(cells, rule.at()) != forms)
+        return false;
+    for (qsizetype i = kind.fields + 1; i < cells.size(); ++i) // the joined line at its kind's count: past it, padding alone
+        if (!cells.at(i).trimmed().isEmpty())
+            return false;
+    return joinHolds(cells, rules, rule, false);
+}
+
 QStringList cutsAtCount(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind, bool forms = false)
 {
     QStringList typed;
+    for (const ColumnRule &rule : rules)
+        if (cutAtCount(cells, rules, kind, rule, forms))
+            typed << typedCut(cells, rule.at());
+    return typed;
+}
+
+// What a reading of the line leaves in the columns past the cell at `at`: the first value its
+// column never holds (a flag of 5, a value in a column the line's kind leaves empty), and whether
+// any value is one its column seldom holds. Read as its commas split it (shift 0), or with the
+// number at `at` joined, each later value one column to the left (shift 1).
+struct ReadingLeaves {
+    const ColumnRule *never = nullptr;
+    bool seldom = false;
+};
+
+ReadingLeaves readingLeaves(const CsvFieldViews &cells, const ColumnRules &rules, qsizetype at, qsizetype shift)
+{
+    ReadingLeaves left;
     for (const ColumnRule &rule : rules) {
-        if (!rule.range() || !cutPair(cells, rule.at()) || writtenForm(cells, rule.at()) != forms)
+        const qsizetype from = rule.at() + shift;
+        if (rule.at() <= at || from >= cells.size())
             continue;
-        bool fits = true; // the joined line at its kind's count: past it, padding alone
-        for (qsizetype i = kind.fields + 1; i < cells.size() && fits; ++i)
-            fits = cells.at(i).trimmed().isEmpty();
-        if (fits && joinHolds(cells, rules, rule, false))
+        const QStringView value = cells.at(from).trimmed();
+        if (!left.never && rule.neverHolds(value))
+            left.never = &rule;
+        left.seldom = left.seldom || rule.seldomHolds(value);
+    }
+    return left;
+}
+
+// The joins of a whole number then zeros alone that read the line at its kind's count
+// (cutsAtCount's forms) and explain it: read as its commas split it, the line leaves past the
+// whole number a value its column never or seldom holds, joined none it never holds. A severity
+// 1 then a flag 0 that leaves every column holding what it may is the form of two values, no cut
+// made up for a line a comma lengthened elsewhere.
+QStringList zerosExplaining(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind)
+{
+    QStringList typed;
+    for (const ColumnRule &rule : rules) {
+        if (!cutAtCount(cells, rules, kind, rule, true))
+            continue;
+        const ReadingLeaves split = readingLeaves(cells, rules, rule.at(), 0);
+        if ((split.never || split.seldom) && !readingLeaves(cells, rules, rule.at(), 1).never)
             typed << typedCut(cells, rule.at());
     }
     return typed;
@@ -299,6 +347,38 @@ bool blankAfterEverySeparator(QStringView line)
     return blankStarted > 1;
 }
 
+// A whole number followed by exactly three digits in a column of whole numbers, the pair making
+// one the column holds with each later value one column to the left: a number typed with a
+// thousands comma (2,500 cells), which a whole-number column never holds as a decimal.
+bool thousandsHold(const CsvFieldViews &cells, const ColumnRules &rules, const ColumnRule &rule)
+{
+    if (!rule.range() || !rule.whole() || !cutPair(cells, rule.at()) || cells.at(rule.at() + 1).trimmed().size() != 3 ||
+        cells.at(rule.at()).trimmed().startsWith(u'-') || cells.at(rule.at()).trimmed().toInt() == 0)
+        return false;
+    const double number = cells.at(rule.at()).trimmed().toDouble() * 1000 + cells.at(rule.at() + 1).trimmed().toDouble();
+    return rule.range()->holds(number) && movedHold(cells, rules, rule, true);
+}
+
+// The numbers typed with a thousands comma (thousandsHold) whose join reads the line at its
+// kind's count, as typed.
+QStringList thousandsAtCount(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind)
+{
+    QStringList typed;
+    for (const ColumnRule &rule : rules) {
+        bool fits = true; // the joined line at its kind's count: past it, padding alone
+        for (qsizetype i = kind.fields + 1; i < cells.size() && fits; ++i)
+            fits = cells.at(i).trimmed().isEmpty();
+        if (fits && thousandsHold(cells, rules, rule))
+            typed << typedCut(cells, rule.at());
+    }
+    return typed;
+}
+
+QString thousandsText(const QStringList &typed)
+{
+    return typed.join(QStringLiteral(" or ")) + QStringLiteral(" reads as a number with a thousands comma");
+}
+
 } // namespace
 
 QString textTypedWithCommaAt(QStringView line, const CsvFieldViews &cells, qsizetype at)
@@ -313,6 +393,11 @@ QString textTypedWithCommaAt(QStringView line, const CsvFieldViews &cells, qsize
     if (cells.quoted(at + 1) ? cells.at(at + 1).startsWith(u' ') : !cells.quoted(at) && line.contains(typed))
         return typed;
     return {};
+}
+
+QString textWithCommaReason(const QString &typed)
+{
+    return typed + QStringLiteral(" reads as one value holding a comma, which it keeps only in double quotes");
 }
 
 QString textTypedWithComma(QStringView line, const CsvFieldViews &cells)
@@ -355,8 +440,13 @@ CutInLine commaCutIn(ColumnRules rules, KindFields kind, bool quoted)
 
 QString cutNumberNote(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind, bool zeros)
 {
-    const QStringList cuts = cutsAtCount(cells, rules, kind);
-    return cutText(cuts.isEmpty() && zeros ? cutsAtCount(cells, rules, kind, true) : cuts);
+    if (const QStringList cuts = cutsAtCount(cells, rules, kind); !cuts.isEmpty())
+        return cutText(cuts);
+    // A whole-number column never holds a decimal: a whole number then three digits there that
+    // reads the line at its count was typed with a thousands comma (a cell count 2,500).
+    if (const QStringList thousands = thousandsAtCount(cells, rules, kind); !thousands.isEmpty())
+        return thousandsText(thousands);
+    return zeros ? cutText(zerosExplaining(cells, rules, kind)) : QString();
 }
 
 QString withCutNumberNote(const QString &reason, const CsvFieldViews &cells, const ColumnRules &rules,
@@ -365,34 +455,6 @@ QString withCutNumberNote(const QString &reason, const CsvFieldViews &cells, con
     const QString cut = cutNumberNote(cells, rules, kind);
     return cut.isEmpty() ? reason : reason + QStringLiteral(": ") + cut;
 }
-
-namespace {
-
-// What a reading of the line leaves in the columns past the cell at `at`: the first value its
-// column never holds (a flag of 5, a value in a column the line's kind leaves empty), and whether
-// any value is one its column seldom holds. Read as its commas split it (shift 0), or with the
-// number at `at` joined, each later value one column to the left (shift 1).
-struct ReadingLeaves {
-    const ColumnRule *never = nullptr;
-    bool seldom = false;
-};
-
-ReadingLeaves readingLeaves(const CsvFieldViews &cells, const ColumnRules &rules, qsizetype at, qsizetype shift)
-{
-    ReadingLeaves left;
-    for (const ColumnRule &rule : rules) {
-        const qsizetype from = rule.at() + shift;
-        if (rule.at() <= at || from >= cells.size())
-            continue;
-        const QStringView value = cells.at(from).trimmed();
-        if (!left.never && rule.neverHolds(value))
-            left.never = &rule;
-        left.seldom = left.seldom || rule.seldomHolds(value);
-    }
-    return left;
-}
-
-} // namespace
 
 bool readsPadded(const CsvFieldViews &cells, qsizetype counted, const ColumnRules &rules, const KindFields &kind,
                  QStringView line)
@@ -440,19 +502,11 @@ struct TwoWays {
     // number is.
     QStringList noValue;
     QString noValueRefused;
+    // Of a whole number then zeros alone (1,000 DAYS), the form valid lines write too: named only
+    // where nothing else explains the line.
+    QString zerosRefused;
+    QStringList zerosNoted;
 };
-
-// A whole number followed by exactly three digits in a column of whole numbers, the pair making
-// one the column holds with each later value one column to the left: a number typed with a
-// thousands comma (2,500 cells), which a whole-number column never holds as a decimal.
-bool thousandsHold(const CsvFieldViews &cells, const ColumnRules &rules, const ColumnRule &rule)
-{
-    if (!rule.range() || !rule.whole() || !cutPair(cells, rule.at()) || cells.at(rule.at() + 1).trimmed().size() != 3 ||
-        cells.at(rule.at()).trimmed().startsWith(u'-') || cells.at(rule.at()).trimmed().toInt() == 0)
-        return false;
-    const double number = cells.at(rule.at()).trimmed().toDouble() * 1000 + cells.at(rule.at() + 1).trimmed().toDouble();
-    return rule.range()->holds(number) && movedHold(cells, rules, rule, true);
-}
 
 // For a line held to its columns: two values a comma and a blank part, not quoted ("Mild, hind"),
 // or quoted apart by a save that quotes every cell after the comma was typed ("Mild"," hind";
@@ -467,7 +521,7 @@ QString textCut(QStringView line, const CsvFieldViews &cells, const ColumnRules 
     for (qsizetype i = 0; i + 1 < cells.size() && i <= split.never->at(); ++i) {
         const QString typed = textTypedWithCommaAt(line, cells, i);
         if (!typed.isEmpty() && !readingLeaves(cells, rules, i, 1).never)
-            return typed + QStringLiteral(" reads as one value holding a comma, which it keeps only in double quotes");
+            return textWithCommaReason(typed);
     }
     return {};
 }
@@ -514,6 +568,35 @@ void joinOfNoValue(const CsvFieldViews &cells, const ColumnRules &rules, const C
     }
 }
 
+// A whole number then zeros alone, where the count cannot tell (DAYS typed 1,000, a score 3,00,
+// a lesion code 1,000): valid lines write such pairs (a severity 1 then a flag 0), so the pair
+// alone proves nothing; but where the split leaves past the whole number a value its column never
+// holds (000 in a calf's tag on a mastitis line) and the joined reading (the number joined in a
+// number column, else the whole number its column holds) leaves none, the comma typed there moved
+// every later value, and the line is refused; where it leaves only a value its column seldom holds
+// (a sub-clinical flag 000) and the joined reading none, it is noted.
+void judgeZeros(const CsvFieldViews &cells, const ColumnRules &rules, const ColumnRule &rule, TwoWays &found)
+{
+    // The split first: nearly every such pair of a valid line leaves nothing odd, and is done.
+    const ReadingLeaves split = readingLeaves(cells, rules, rule.at(), 0);
+    if (!split.never && !split.seldom)
+        return;
+    // The whole number is one its column usually holds (a lesion code 1, not a value in a column
+    // the line's kind leaves empty).
+    if (rule.seldomHolds(cells.at(rule.at())) ||
+        (rule.range() ? !joinHolds(cells, rules, rule, true, true) : !rule.holds(cells.at(rule.at()))))
+        return;
+    const ReadingLeaves joined = readingLeaves(cells, rules, rule.at(), 1);
+    if (joined.never)
+        return;
+    if (split.never) {
+        if (found.zerosRefused.isEmpty())
+            found.zerosRefused = splitRefusal(cells, rule.at(), *split.never);
+    } else if (split.seldom && !joined.seldom) {
+        found.zerosNoted << typedCut(cells, rule.at());
+    }
+}
+
 TwoWays judgeTwoWays(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind, const FileWidth &file,
                      bool held, QStringView line = {})
 {
@@ -535,8 +618,13 @@ TwoWays judgeTwoWays(const CsvFieldViews &cells, const ColumnRules &rules, const
         const bool thousands = !countTells && thousandsHold(cells, rules, rule);
         if (thousands)
             found.thousands << typedCut(cells, rule.at());
-        if (!cutPair(cells, rule.at()) || writtenForm(cells, rule.at()))
+        if (!cutPair(cells, rule.at()))
             return;
+        if (writtenForm(cells, rule.at())) {
+            if (held && !countTells)
+                judgeZeros(cells, rules, rule, found);
+            return;
+        }
         if (!rule.range() || !joinFits(rule, joinedNumber(cells, rule.at()), held)) {
             if (!countTells && !thousands)
                 joinOfNoValue(cells, rules, rule, held, found);
@@ -571,8 +659,12 @@ TwoWays judgeTwoWays(const CsvFieldViews &cells, const ColumnRules &rules, const
             found.text = textTypedWithComma(line, cells);
         if (found.refused.isEmpty())
             found.refused = found.noValueRefused;
+        if (found.refused.isEmpty())
+            found.refused = found.zerosRefused;
         if (found.typed.isEmpty())
             found.typed = found.noValue;
+        if (found.typed.isEmpty())
+            found.typed = found.zerosNoted;
     } else {
         // Only a number followed by digits its column seldom holds (asked of that column first, as
         // nearly every line holds there what the column usually holds).
@@ -593,13 +685,24 @@ QString loadedSplitNote(const TwoWays &found)
     if (!found.typed.isEmpty())
         ways << cutText(found.typed);
     if (!found.text.isEmpty())
-        ways << found.text + QStringLiteral(" reads as one value holding a comma, which it keeps only in double quotes");
+        ways << textWithCommaReason(found.text);
     if (found.typed.isEmpty() && !found.thousands.isEmpty())
-        ways << found.thousands.join(QStringLiteral(" or ")) + QStringLiteral(" reads as a number with a thousands comma");
+        ways << thousandsText(found.thousands);
     return ways.isEmpty() ? QString() : ways.join(QStringLiteral("; ")) + QStringLiteral("; the line is loaded as its commas split it");
 }
 
 } // namespace
+
+QString textTypedWithCommaMoving(QStringView line, const CsvFieldViews &cells, const ColumnRules &rules)
+{
+    // Nearly every line holds no blank at all, or neither a comma nor a quote before one: told by
+    // one scan for the blank, which a text typed with its comma always has.
+    const qsizetype blank = line.indexOf(u' ');
+    if (blank < 0 || (!line.sliced(blank - (blank > 0 ? 1 : 0)).contains(QStringLiteral(", ")) &&
+                      !line.sliced(blank - (blank > 0 ? 1 : 0)).contains(QStringLiteral("\" "))))
+        return {};
+    return textCut(line, cells, rules);
+}
 
 QString twoWayNote(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind, const FileWidth &file,
                    QStringView line)

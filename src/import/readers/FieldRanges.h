@@ -157,9 +157,13 @@ QString withCutBefore(const QString &reason, const CsvFieldViews &cells, const C
 // each a number column holding a whole number followed by one to three digits (as for
 // withCutBefore) that, joined again, leaves the line at its kind's count and every column
 // holding what it may: "3,92 reads as a number cut at a decimal comma" ("12,5 or 4,6 reads ..."
-// where more than one could be). A join whose fraction is zeros alone (1,0: a severity 1 then a
-// flag 0, or 850,00) is named only where no other is, and then only where zeros: a caller that
-// has another way to name what moved the line (a text typed with its comma) asks without first.
+// where more than one could be). Where none is, a whole number then exactly three digits in a
+// column of whole numbers whose join as thousands reads the line so ("2,500 reads as a number with
+// a thousands comma": a cell count, which is never a decimal). A join whose fraction is zeros alone (1,0: a severity 1 then a
+// flag 0, or 850,00) is named only where no other is, and then only where zeros and the split
+// reading leaves past it a value its column never or seldom holds that the join does not (a line
+// a comma lengthened elsewhere is not given a made-up cut): a caller that has another way to name
+// what moved the line (a text typed with its comma) asks without first.
 // Empty when none could be.
 QString cutNumberNote(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind, bool zeros = true);
 // Two values a comma and a blank part in the line as typed, neither quoted ("Mild, hind": a text
@@ -168,9 +172,18 @@ QString cutNumberNote(const CsvFieldViews &cells, const ColumnRules &rules, cons
 // with one comma and blank between them; empty for none, and for a line that starts every value
 // after a separator with a blank (a save padding its cells: "FIL, 1.0, 20240101").
 QString textTypedWithComma(QStringView line, const CsvFieldViews &cells);
+// "Mild, hind reads as one value holding a comma, which it keeps only in double quotes", of a text
+// typed with its comma (textTypedWithComma).
+QString textWithCommaReason(const QString &typed);
 // The same for the cells at `at` and the one after it alone: the two as typed with their comma and
 // blank, or empty.
 QString textTypedWithCommaAt(QStringView line, const CsvFieldViews &cells, qsizetype at);
+// For a line whose count cannot tell: a text typed with its comma (textTypedWithCommaAt) where
+// the line read as its commas split it leaves from the first part on a value its column never
+// holds (ColumnRule::neverHolds: a name "Daisy, red" leaving "red" as a birth date) and read as one
+// value leaves none: "Daisy, red reads as one value holding a comma, which it keeps only in double
+// quotes". Empty where there is none.
+QString textTypedWithCommaMoving(QStringView line, const CsvFieldViews &cells, const ColumnRules &rules);
 // Whether a comma typed in a value may be what made a line (as typed; cells: as cut) one empty
 // field longer than its kind: a number cutNumberNote names, a value its column cannot hold with
 // that field dropped (a value moved a column on), or two values that a comma and a blank part
@@ -242,7 +255,11 @@ struct HeldReading {
 // full count is noted as twoWayNote notes it. Whatever else made the extra cell: where the count
 // cannot tell, a split reading leaving a value its column never holds that two values the line
 // (as typed) parts with a comma and a blank explain, read as one, refuses the line naming them:
-// "Mild, hind reads as one value holding a comma, which it keeps only in double quotes".
+// "Mild, hind reads as one value holding a comma, which it keeps only in double quotes". Last, a
+// whole number then zeros alone in a number column (DAYS typed 1,000, 1,00 or 1,0), the form
+// valid lines write too, refuses the line where the split leaves past it a value its column never
+// holds and the joined reading none: "1,000 reads as a number cut at a decimal comma: read as its
+// commas split it, CALFEARTAG would hold 000, a column such a line leaves empty".
 HeldReading heldToColumns(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind,
                           const FileWidth &file, QStringView line = {});
 

@@ -374,8 +374,9 @@ bool fieldsFit(char16_t tag, qsizetype counted)
 }
 
 // Why a record has other than its kind's fields (counted of them): how many it has, and for one
-// with more, each number a decimal comma may have cut, as typed.
-QString fieldCountFault(char16_t tag, const CsvFieldViews &fields, qsizetype counted)
+// with more, each number a decimal comma may have cut, as typed, else the text typed with its
+// comma (line: as typed), else a whole number then zeros that explains it.
+QString fieldCountFault(char16_t tag, const CsvFieldViews &fields, qsizetype counted, QStringView line)
 {
     const bool fewer = counted < fewestOf(tag);
     const QString given = fewer && fewestOf(tag) < fieldsOf(tag)
@@ -386,6 +387,10 @@ QString fieldCountFault(char16_t tag, const CsvFieldViews &fields, qsizetype cou
     if (fewer)
         return count;
     const RecordRules &rules = rulesOf(tag);
+    if (const QString cut = cutNumberNote(fields, rules.columns, rules.fields, false); !cut.isEmpty())
+        return count + QStringLiteral(": ") + cut;
+    if (const QString text = textTypedWithComma(line, fields); !text.isEmpty())
+        return count + QStringLiteral(": ") + textWithCommaReason(text);
     return withCutNumberNote(count, fields, rules.columns, rules.fields);
 }
 
@@ -760,7 +765,11 @@ public:
         if (needed == 0)
             return QStringLiteral("unknown record type \"") + fields.at(0).toString() + QLatin1Char('"');
         if (const qsizetype counted = recordFields(tag, fields, line, m_width); !fieldsFit(tag, counted))
-            return fieldCountFault(tag, fields, counted);
+            return fieldCountFault(tag, fields, counted, line);
+        // Where the count cannot tell (a padded or short line), a text typed with its comma that
+        // leaves a value where its column never holds one is named as typed, not by that value.
+        if (const QString text = textTypedWithCommaMoving(line, fields, rulesOf(tag).columns); !text.isEmpty())
+            return text;
         if (tag == u'H')
             return QStringLiteral("the herd header is given twice");
         if (const QString tooLong = tooLongField(fields); !tooLong.isEmpty())
