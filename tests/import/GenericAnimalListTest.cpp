@@ -104,6 +104,8 @@ TEST(GenericAnimalListValues, ALineEndingWithASeparatorMoreIsPaddedUnlessATextTy
     } cases[] = {
         {"UK2,HO,Rose,", {}},
         {"UK2,Hol, Fr,", QStringLiteral("Line 3 has 4 fields, its header line names 3.")},
+        {"UK2,Hol,  Fr,", QStringLiteral("Line 3 has 4 fields, its header line names 3.")},
+        {"UK2,Hol , Fr,", QStringLiteral("Line 3 has 4 fields, its header line names 3.")},
     };
     for (const auto &c : cases) {
         const QStringList lines = {QStringLiteral("EARTAG,BREED,NAME"), QStringLiteral("UK1,HO,Daisy"), QLatin1String(c.line)};
