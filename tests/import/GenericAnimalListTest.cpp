@@ -95,22 +95,32 @@ TEST(GenericAnimalListValues, RepeatedHeadingRefusedAndShortLineNamed)
 
 // A line one empty field longer than its header reads as its padded copy (a hand edit ending it
 // with a separator) only where no text typed with its comma made the field: a breed typed
-// "Hol, Fr" moves the name to the next column and the empty last one past the header.
+// "Hol, Fr" moves the name to the next column and the empty last one past the header. So too
+// where the file's other lines end with a separator or are padded to a width, which would hide it.
 TEST(GenericAnimalListValues, ALineEndingWithASeparatorMoreIsPaddedUnlessATextTypedWithItsCommaMadeIt)
 {
     const struct {
         const char *line;
         QString problem;
+        const char *before = "UK1,HO,Daisy"; // the file's other data line
     } cases[] = {
         {"UK2,HO,Rose,", {}},
         {"UK2,Hol, Fr,", QStringLiteral("Line 3 has 4 fields, its header line names 3.")},
+        {"UK2,Hol,  Fr,", QStringLiteral("Line 3 has 4 fields, its header line names 3.")},
+        {"UK2,Hol , Fr,", QStringLiteral("Line 3 has 4 fields, its header line names 3.")},
+        {"UK2,HO,Rose,", {}, "UK1,HO,Daisy,"},
+        {"UK2,Hol, Fr,", QStringLiteral("Line 3 has 4 fields, its header line names 3."), "UK1,HO,Daisy,"},
+        {"UK2,HO,Rose,,,", {}, "UK1,HO,Daisy,,,"},
+        {"UK2,Hol, Fr,,,", QStringLiteral("Line 3 has 6 fields, its header line names 3."), "UK1,HO,Daisy,,,"},
+        {"UK2, HO, Rose,,,", {}, "UK1, HO, Daisy,,,"},
     };
     for (const auto &c : cases) {
-        const QStringList lines = {QStringLiteral("EARTAG,BREED,NAME"), QStringLiteral("UK1,HO,Daisy"), QLatin1String(c.line)};
+        const QStringList lines = {QStringLiteral("EARTAG,BREED,NAME"), QLatin1String(c.before), QLatin1String(c.line)};
         QString unused;
         const auto columns = GenericAnimalList::columns(lines, unused);
         ASSERT_TRUE(columns) << unused.toStdString();
-        EXPECT_EQ(GenericAnimalList::lineProblem(lines, *columns, day(2026, 12, 15)).value_or(QString()), c.problem) << c.line;
+        EXPECT_EQ(GenericAnimalList::lineProblem(lines, *columns, day(2026, 12, 15)).value_or(QString()), c.problem)
+            << c.before << " / " << c.line;
     }
 }
 

@@ -133,6 +133,16 @@ TEST(IcbfHerdFile, CheckRefusesLinesTooShortOrValuesOutOfRange)
          QStringLiteral("Line 2: Hill Farm, Ballyx reads as one value holding a comma; an ICBF file's fields are cut at every "
                         "comma, which moves every value after it")},
         {"FIL, 1.0, 20240101\rHRD, IE1, O, N, V, T, C, C, P, F, M, E\r" + aid, {}},
+        // Typed with more blanks round its comma, the text is the same; the record type is no
+        // text, so a file line without its date padded with blanks is no such line either.
+        {"FIL,1.0,20240101\rHRD,IE1,O,Hill Farm,  Ballyx,T,C,C,P,F,M,E\r" + aid,
+         QStringLiteral("Line 2: Hill Farm, Ballyx reads as one value holding a comma; an ICBF file's fields are cut at every "
+                        "comma, which moves every value after it")},
+        {"FIL,1.0,20240101\rHRD,IE1,O,Hill Farm , Ballyx,T,C,C,P,F,M,E\r" + aid,
+         QStringLiteral("Line 2: Hill Farm, Ballyx reads as one value holding a comma; an ICBF file's fields are cut at every "
+                        "comma, which moves every value after it")},
+        {"FIL, 1.2\r" + aid, {}},
+        {"FIL, 1.2,\rAID, 1, T1, 1, , F, , HO, , B, 0, , , , , , , ,\r", {}},
         {"FIL,1.0,20240101\rHRD,IE1,O,N,V,T,C,C,P,F,M,E,X,Y\r", QStringLiteral("Line 2: HRD record has 14 fields, at most 12")},
         {"MMR,1,20200101,1,1,1,1,1\r" + QByteArray(20000, ',') + "\r",
          QStringLiteral("Line 2: the line is longer than 16384 characters")},

@@ -379,6 +379,26 @@ QString thousandsText(const QStringList &typed)
     return typed.join(QStringLiteral(" or ")) + QStringLiteral(" reads as a number with a thousands comma");
 }
 
+// Whether the line holds value, a comma and then next, with one blank or more after the comma and
+// any before it: a text typed with its comma is typed so whatever its blanks ("Hill Farm,  Ballyx",
+// "Hill Farm , Ballyx"), where the cells as cut no longer show them.
+bool typedWithBlankAfterComma(QStringView line, QStringView value, QStringView next)
+{
+    for (qsizetype from = line.indexOf(value); from >= 0; from = line.indexOf(value, from + 1)) {
+        qsizetype at = from + value.size();
+        while (at < line.size() && line[at] == u' ')
+            ++at;
+        if (at == line.size() || line[at] != u',')
+            continue;
+        qsizetype after = ++at;
+        while (after < line.size() && line[after] == u' ')
+            ++after;
+        if (after > at && line.sliced(after).startsWith(next))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 QString textTypedWithCommaAt(QStringView line, const CsvFieldViews &cells, qsizetype at)
@@ -390,7 +410,8 @@ QString textTypedWithCommaAt(QStringView line, const CsvFieldViews &cells, qsize
         return {};
     QString typed = value.toString() + QStringLiteral(", ") + next.toString();
     // A save that quotes every cell keeps the blank the comma left in the second part.
-    if (cells.quoted(at + 1) ? cells.at(at + 1).startsWith(u' ') : !cells.quoted(at) && line.contains(typed))
+    if (cells.quoted(at + 1) ? cells.at(at + 1).startsWith(u' ')
+                             : !cells.quoted(at) && typedWithBlankAfterComma(line, value, next))
         return typed;
     return {};
 }

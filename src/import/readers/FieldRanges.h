@@ -167,7 +167,8 @@ QString withCutBefore(const QString &reason, const CsvFieldViews &cells, const C
 // Empty when none could be.
 QString cutNumberNote(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind, bool zeros = true);
 // Two values a comma and a blank part in the line as typed, neither quoted ("Mild, hind": a text
-// typed with its comma, which moved every value after it a column on), or a value followed by a
+// typed with its comma, which moved every value after it a column on; so too with more blanks
+// after the comma or any before it, "Mild,  hind", "Mild , hind"), or a value followed by a
 // quoted one that starts with a blank (a save quoting every cell keeps it: "F"," left"), as typed
 // with one comma and blank between them; empty for none, and for a line that starts every value
 // after a separator with a blank (a save padding its cells: "FIL, 1.0, 20240101").

@@ -389,8 +389,11 @@ std::optional<QString> GenericAnimalList::lineProblem(const QStringList &lines, 
         CsvFieldViews cells;
         cells.setCells(fields);
         // Empty fields past the header's that a spreadsheet or a separator ending each line padded
-        // it with move nothing.
-        cells.dropPadding(shape.kind.fields, shape.width);
+        // it with move nothing; but a text typed with its comma ("Hol, Fr") moved every value after
+        // it a column on, so that its empty last field may be a column's: the line is counted whole
+        // whatever the file's other lines end with.
+        if (textTypedWithComma(text, cells).isEmpty())
+            cells.dropPadding(shape.kind.fields, shape.width);
         // A quoted value holding a comma makes the line too long: it is named as quoted.
         if (const std::optional<QString> quoted = quotedFieldProblem(fields, i + 1))
             return quoted;

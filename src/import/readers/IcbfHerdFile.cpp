@@ -481,6 +481,20 @@ std::optional<LineKind> icbfLineKind(QStringView line)
     const qsizetype fields = 1 + columns.size() + (type == QLatin1String("HRD") ? 1 : 0);
     return LineKind{fields, false};
 }
+
+// A text typed with its comma in the line (the readers' one rule), as typed; empty for none. A
+// record type and one value after it alone (FIL, 1.2: a file line without its date, padded with
+// blanks) is no such text: the rule cannot tell one value padded from a text typed with its comma,
+// but a record type is no text, and a comma typed in the one value would have left two.
+QString icbfTextTypedWithComma(const QString &line, const QStringList &fields)
+{
+    CsvFieldViews cells;
+    cells.setCells(fields);
+    const QString typed = textTypedWithComma(line, cells);
+    const bool oneValue = std::all_of(fields.begin() + std::min<qsizetype>(2, fields.size()), fields.end(),
+                                      [](const QString &field) { return field.trimmed().isEmpty(); });
+    return oneValue ? QString() : typed;
+}
 } // namespace
 
 IcbfHerdFileReader::Records IcbfHerdFileReader::records(const QByteArray &bytes)
@@ -499,12 +513,9 @@ IcbfHerdFileReader::Records IcbfHerdFileReader::records(const QByteArray &bytes)
         // one is a text typed with its comma (the readers' one rule, which passes over a line
         // padding every value with blanks). Refused whatever the line's count: the herd header's,
         // which may carry its newer column, cannot show it.
-        if (!out.commaTyped && lines.at(i).contains(QStringLiteral(", "))) {
-            CsvFieldViews typed;
-            typed.setCells(fields);
-            if (const QString text = textTypedWithComma(lines.at(i), typed); !text.isEmpty())
+        if (!out.commaTyped && lines.at(i).contains(QStringLiteral(", ")))
+            if (const QString text = icbfTextTypedWithComma(lines.at(i), fields); !text.isEmpty())
                 out.commaTyped = std::pair{static_cast<std::int32_t>(i + 1), text};
-        }
         for (QString &field : fields) {
             qsizetype start = 0, end = field.size();
             while (start < end && field.at(start) == QLatin1Char(' '))
