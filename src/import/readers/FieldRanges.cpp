@@ -327,26 +327,6 @@ QStringList zerosExplaining(const CsvFieldViews &cells, const ColumnRules &rules
     return typed;
 }
 
-// Whether the line starts every value after a separator with blanks, two values or more (a save
-// padding its cells, "FIL, 1.0, 20240101"): the blank after each comma is the save's, no text's.
-bool blankAfterEverySeparator(QStringView line)
-{
-    qsizetype blankStarted = 0;
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        if (line[i] != u',')
-            continue;
-        qsizetype next = i + 1;
-        while (next < line.size() && line[next] == u' ')
-            ++next;
-        if (next == line.size() || line[next] == u',')
-            continue; // an empty value
-        if (next == i + 1)
-            return false;
-        ++blankStarted;
-    }
-    return blankStarted > 1;
-}
-
 // A whole number followed by exactly three digits in a column of whole numbers, the pair making
 // one the column holds with each later value one column to the left: a number typed with a
 // thousands comma (2,500 cells), which a whole-number column never holds as a decimal.
@@ -400,6 +380,24 @@ bool typedWithBlankAfterComma(QStringView line, QStringView value, QStringView n
 }
 
 } // namespace
+
+bool blankAfterEverySeparator(QStringView line)
+{
+    qsizetype blankStarted = 0;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (line[i] != u',')
+            continue;
+        qsizetype next = i + 1;
+        while (next < line.size() && line[next] == u' ')
+            ++next;
+        if (next == line.size() || line[next] == u',')
+            continue; // an empty value
+        if (next == i + 1)
+            return false;
+        ++blankStarted;
+    }
+    return blankStarted > 1;
+}
 
 QString textTypedWithCommaAt(QStringView line, const CsvFieldViews &cells, qsizetype at)
 {

@@ -153,6 +153,10 @@ struct KindFields {
 // otherwise.
 QString withCutBefore(const QString &reason, const CsvFieldViews &cells, const ColumnRules &rules, qsizetype at);
 
+// Whether the line starts every value after a separator with blanks, two values or more (a save
+// padding its cells, "FIL, 1.0, 20240101"): the blank after each comma is the save's, no text's.
+bool blankAfterEverySeparator(QStringView line);
+
 // For a line of more fields than its kind: the numbers a decimal comma may have cut, as typed,
 // each a number column holding a whole number followed by one to three digits (as for
 // withCutBefore) that, joined again, leaves the line at its kind's count and every column

@@ -295,10 +295,7 @@ QString quotedField(const QStringList &fields, qsizetype count)
 // commas split it.
 QString commaTypedIn(const QString &text)
 {
-    for (qsizetype i = text.indexOf(u','); i >= 0 && i + 1 < text.size(); i = text.indexOf(u',', i + 1))
-        if (text.at(i + 1) != u' ' && text.at(i + 1) != u',')
-            return text;
-    return {};
+    return blankAfterEverySeparator(text) ? QString() : text;
 }
 
 // A record's line as the rule of a value typed with its comma reads it (commaTypedIn). Its kind
