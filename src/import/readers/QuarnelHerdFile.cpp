@@ -485,9 +485,9 @@ bool holdsAnimal(const QStringList &lines)
 
 bool isReadKind(const QuarnelRecord &line) { return kindLength(line).fields > 0; }
 
-// The kind of the fields as a record of a kind the reader reads, with the date in field 3 that every
-// such line has; nothing where they read as none.
-std::optional<std::int32_t> readKindOf(QStringList fields)
+// The fields of a line as a record, trimmed, where field 2 is a number (its kind), counted whole;
+// nothing where they read as none.
+std::optional<QuarnelRecord> recordOf(QStringList fields, const QString &text, std::int32_t lineNumber)
 {
     if (fields.size() < 4)
         return std::nullopt;
@@ -496,10 +496,18 @@ std::optional<std::int32_t> readKindOf(QStringList fields)
     const std::optional<double> kind = quarnelNumber(fields.at(2));
     if (!kind)
         return std::nullopt;
-    const QuarnelRecord line{0, {}, fields, wholeOf<std::int32_t>(*kind), fields.size()};
-    if (!isReadKind(line) || !quarnel::dateOf(line.at(3)))
+    const qsizetype count = fields.size();
+    return QuarnelRecord{lineNumber, text, std::move(fields), wholeOf<std::int32_t>(*kind), count};
+}
+
+// The kind of the fields as a record of a kind the reader reads, with the date in field 3 that every
+// such line has; nothing where they read as none.
+std::optional<std::int32_t> readKindOf(QStringList fields)
+{
+    const std::optional<QuarnelRecord> line = recordOf(std::move(fields), {}, 0);
+    if (!line || !isReadKind(*line) || !quarnel::dateOf(line->at(3)))
         return std::nullopt;
-    return line.kind;
+    return line->kind;
 }
 
 // Why a line that is no record of a kind the reader reads is named all the same: it reads as one
@@ -639,19 +647,14 @@ QStringList lines(const QByteArray &bytes)
 
 std::optional<QuarnelRecord> record(const QString &line, std::int32_t lineNumber, const FileWidth &width)
 {
-    QStringList fields = line.split(QLatin1Char(','));
-    if (line.isEmpty() || fields.size() < 4)
+    if (line.isEmpty())
         return std::nullopt;
-    for (QString &field : fields)
-        field = field.trimmed();
-    const std::optional<double> kind = quarnelNumber(fields.at(2));
-    if (!kind)
-        return std::nullopt;
-    QuarnelRecord record{lineNumber, line, fields, wholeOf<std::int32_t>(*kind), fields.size()};
+    std::optional<QuarnelRecord> record = recordOf(line.split(QLatin1Char(',')), line, lineNumber);
     // Empty fields past the kind's last that a spreadsheet or a separator ending each line padded
     // it with move nothing.
-    if (const qsizetype most = quarnelKindFields(record).fields; most > 0)
-        record.counted = countedFields(record.fields, most, width);
+    if (record)
+        if (const qsizetype most = quarnelKindFields(*record).fields; most > 0)
+            record->counted = countedFields(record->fields, most, width);
     return record;
 }
 
