@@ -638,6 +638,18 @@ TEST(EventsCsvReader, ANumberTypedWithADecimalCommaIsJudgedByTheColumnsOfItsEven
                                         {"SEVERITY", "0"}})},
                      Saved::Short, {}, {{3, QStringLiteral("1,7") + note}},
                      {{{QStringLiteral("000052|16/03/2026|MASTITIS|0|0"), QStringLiteral("SEVERITY"), QStringLiteral("0")}}}});
+    // A file writes a value of none as 0, never 000: a whole number then zeros alone, where the
+    // count cannot tell, is noted even where the split leaves every column holding what it may.
+    const QStringList dosedDays = {QStringLiteral("DATE"), QStringLiteral("LINENO"), QStringLiteral("EVENT"),
+                                   QStringLiteral("QTY"), QStringLiteral("DAYS"), QStringLiteral("SEVERITY"),
+                                   QStringLiteral("SUB-CLINICAL")};
+    cases.push_back({"a quantity 5,000 before DAYS, the flags left off", dosedDays,
+                     {eventLine(dosedDays, {{"DATE", "16/03/2026"}, {"LINENO", "44"}, {"EVENT", "MASTITIS"}, {"QTY", "1"},
+                                            {"DAYS", "3"}, {"SEVERITY", "2"}, {"SUB-CLINICAL", "0"}}),
+                      eventLine(dosedDays, {{"DATE", "16/03/2026"}, {"LINENO", "52"}, {"EVENT", "MASTITIS"}, {"QTY", "5,000"},
+                                            {"DAYS", "3"}})},
+                     Saved::Short, {}, {{3, QStringLiteral("5,000") + note}},
+                     {{{QStringLiteral("000052|16/03/2026|MASTITIS|0|3"), QStringLiteral("DAYS"), QStringLiteral("000")}}}});
     const QStringList measured = {QStringLiteral("DATE"), QStringLiteral("LINENO"), QStringLiteral("EVENT"),
                                   QStringLiteral("QTY"), QStringLiteral("SCORE")};
     cases.push_back({"a quantity 1,25 before a score, the score left off", measured,

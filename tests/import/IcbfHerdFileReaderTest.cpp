@@ -262,6 +262,12 @@ TEST(IcbfHerdFile, ANumberADecimalCommaMayHaveCutIsJudgedByWhatItsColumnsHold)
         {"a whole weight and a grade, padded", file({aid, "AWT,1,20230601,512,5"}, 23), {},
          {QStringLiteral("2: 512,5") + loaded}},
         {"a whole score and digits, padded", file({aid, "CLS,1,20230402,2,5"}, 23), {}, {QStringLiteral("2: 2,5") + loaded}},
+        // A file writes a value of none as 0, never 000: a whole value then zeros alone, where the
+        // count cannot tell, is named, a date as a value typed with its comma.
+        {"a date typed with a comma before zeros, padded", file({aid, "AWT,1,20230601,000,250,"}, 23), {},
+         {QStringLiteral("2: 20230601,000 reads as one value typed with its comma; the line is loaded as its commas split it")}},
+        {"a lactation typed 2,000, padded", file({aid, "AID,2,T2,1,,F,20180101,HO,,B,2,000,,,,,,,"}, 23), {},
+         {QStringLiteral("2: 2,000") + loaded}},
         {"a value its column cannot hold", file({aid, "MMR,1,20230810,22.5,3,95,3.3,"}),
          QStringLiteral("Line 2: MMR record has a PROTEIN of 95, not 0 (none) or from 1.5 to 6: 3,95") + cut, {}},
         {"a date its column cannot hold", file({aid, "LAC,1,20210301,2,5"}),

@@ -658,6 +658,14 @@ TEST(JvrExtractReader, ANumberTypedWithADecimalCommaIsJudgedByWhatEachColumnMayH
         {"a cell count 2,500 before an empty sample id, as written", "T,1,26/03/2026,13.8,13.8,0,4.6,3.12,4.6,2,500,",
          Form::AsWritten, {},
          QStringLiteral("2,500 reads as a number with a thousands comma; the line is loaded as its commas split it")},
+        // A whole number then zeros alone: a file writes a value of none as 0, never 000, so where
+        // the count cannot tell, the pair is named as the number its comma cut.
+        {"a milking typed 10,000, padded", "T,1,26/03/2026,,10,000,3.9,3.1,4.6,5", Form::PaddedTo13, {},
+         QStringLiteral("10,000") + loaded},
+        {"so, every cell quoted and padded to 13", "T,1,26/03/2026,,10,000,3.9,3.1,4.6,5", Form::QuotedPaddedTo13, {},
+         QStringLiteral("10,000") + loaded},
+        {"a cell count typed 2500,000, padded", "T,1,26/03/2026,13.8,13.8,0,4.6,3.12,4.6,2500,000", Form::PaddedTo13, {},
+         QStringLiteral("2500,000") + loaded},
         // Given a sample id, the line is a field too long: the count names the comma, as the join
         // of a whole-number column is a thousands one.
         {"a cell count 2,500 before a sample id, as written", "T,1,26/03/2026,13.8,13.8,0,4.6,3.12,4.6,2,500,S7",

@@ -197,6 +197,11 @@ TEST(QuarnelHerdFile, ALineADecimalCommaMayHaveCutIsReadWithANoteOrListedNamingT
         {QStringLiteral("3,,79,01/05/2020,Mart,1200,12"), {}, QStringLiteral("1200,12") + split},
         {QStringLiteral("3,,66,01/05/2020,,45,5"), {}, QStringLiteral("45,5") + split},
         {animalLine({{0, "3"}, {8, "UK3"}, {18, "Market"}, {19, "850"}, {20, "5"}, {21, "F"}}), {}, QStringLiteral("850,5") + split},
+        // A file writes a value of none as 0, never 000: a whole number then zeros alone, where the
+        // count cannot tell, is named (a lactation 1 or 2 typed 1,000 moves the sire breed on).
+        {animalLine({{0, "3"}, {8, "UK3"}, {11, "1,000"}, {12, "HO"}}, 13), {}, QStringLiteral("1,000") + split},
+        {animalLine({{0, "3"}, {8, "UK3"}, {11, "2,000"}, {12, "HO"}, {13, "PX1"}, {14, "FR"}}, 15), {},
+         QStringLiteral("2,000") + split},
         // The format's own forms read one way.
         {QStringLiteral("3,,13,15/04/2020,0,0,0,21.5"), {}, {}},
         {QStringLiteral("3,,13,15/04/2020,10.5,11,0,0"), {}, {}},

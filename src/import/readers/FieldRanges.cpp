@@ -525,6 +525,9 @@ struct TwoWays {
     // where nothing else explains the line.
     QString zerosRefused;
     QStringList zerosNoted;
+    // Of a value of no number column then zeros alone (a date typed 20200115,000): named as a
+    // value typed with its comma where nothing else names the line.
+    QStringList zerosValue;
 };
 
 // For a line held to its columns: two values a comma and a blank part, not quoted ("Mild, hind"),
@@ -616,6 +619,24 @@ void judgeZeros(const CsvFieldViews &cells, const ColumnRules &rules, const Colu
     }
 }
 
+// A whole value then a cell of two or more zeros alone, where the count cannot tell (a milking
+// 10,000, a lactation 1,000, a date 20200115,000): a writer writes a value of none as 0, never 00
+// or 000, so the pair is a value typed with its comma, whatever the split reading leaves (000 in a
+// free text column holds). Named where the whole value is one its column usually holds and the
+// joined reading, each later value one column to the left, leaves none its column never holds.
+void zerosAfterValue(const CsvFieldViews &cells, const ColumnRules &rules, const ColumnRule &rule, TwoWays &found)
+{
+    if (cells.at(rule.at() + 1).trimmed().size() < 2)
+        return;
+    const QStringView value = cells.at(rule.at());
+    if (!rule.holds(value) || rule.seldomHolds(value) || readingLeaves(cells, rules, rule.at(), 1).never)
+        return;
+    const QString typed = typedCut(cells, rule.at());
+    QStringList &named = rule.range() ? found.zerosNoted : found.zerosValue;
+    if (!named.contains(typed))
+        named << typed;
+}
+
 TwoWays judgeTwoWays(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind, const FileWidth &file,
                      bool held, QStringView line = {})
 {
@@ -642,6 +663,8 @@ TwoWays judgeTwoWays(const CsvFieldViews &cells, const ColumnRules &rules, const
         if (writtenForm(cells, rule.at())) {
             if (held && !countTells)
                 judgeZeros(cells, rules, rule, found);
+            if (!countTells && !thousands)
+                zerosAfterValue(cells, rules, rule, found);
             return;
         }
         if (!rule.range() || !joinFits(rule, joinedNumber(cells, rule.at()), held)) {
@@ -707,6 +730,8 @@ QString loadedSplitNote(const TwoWays &found)
         ways << textWithCommaReason(found.text);
     if (found.typed.isEmpty() && !found.thousands.isEmpty())
         ways << thousandsText(found.thousands);
+    if (ways.isEmpty() && !found.zerosValue.isEmpty())
+        ways << found.zerosValue.join(QStringLiteral(" or ")) + QStringLiteral(" reads as one value typed with its comma");
     return ways.isEmpty() ? QString() : ways.join(QStringLiteral("; ")) + QStringLiteral("; the line is loaded as its commas split it");
 }
 

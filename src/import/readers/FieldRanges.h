@@ -233,7 +233,12 @@ QString withCutNumberNote(const QString &reason, const CsvFieldViews &cells, con
 // by digits whose join is no value of its whole-number column (cells typed 32,5) where the split
 // leaves digits the next column seldom holds and the join does not; and, given the line as typed,
 // a text typed with its comma (textTypedWithComma: "F, left reads as one value holding a comma,
-// which it keeps only in double quotes; ..."). Empty for a line that reads one way. Decided from
+// which it keeps only in double quotes; ..."). Last, where the count cannot tell, a whole value
+// followed by a cell of two or more zeros alone whose joined reading leaves every column holding
+// what it may (a milking 10,000, a date 20200115,000): a writer writes a value of none as 0,
+// never 00 or 000, so the line is noted ("10,000 reads as a number cut at a decimal comma; ...",
+// of a column of no number "20200115,000 reads as one value typed with its comma; ..."); heldToColumns
+// notes it the same where nothing else names the line. Empty for a line that reads one way. Decided from
 // the line alone.
 QString twoWayNote(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind, const FileWidth &file,
                    QStringView line = {});
