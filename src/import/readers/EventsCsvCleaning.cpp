@@ -501,6 +501,8 @@ private:
         const HeldReading twoWays = heldToColumns(views, kind.rules, kind.fields, m_width, raw);
         if (!twoWays.refused.isEmpty())
             return reject(raw, lineNumber, twoWays.refused);
+        if (const QString refused = lesionAfterTypedComma(raw, views, cells, event); !refused.isEmpty())
+            return reject(raw, lineNumber, refused);
 
         const int datePos = at("DATE");
         const QString given = cell(cells, datePos);
@@ -559,6 +561,27 @@ private:
             return {};
         return QStringLiteral("the line has %1 cells, its header line %2: ").arg(counted).arg(columns) +
                commaTooMany(raw, views, cells);
+    }
+
+    // Why a lame line whose LESION is the second part of a text typed with its comma (a comment
+    // "Sole ulcer, left hind" before an empty LESION) is refused; empty for any other. A LESION
+    // column holds any text, as the user's own code, so the split reading holds in every column;
+    // but a lesion is a code or a name the herd's list knows, and a text no list knows standing
+    // where a comma and a blank cut a value in two is that value's second half. Asked only where
+    // the count cannot tell (a line short of its header's cells, or padded past them): a line of
+    // exactly its header's cells shows its commas are separators.
+    QString lesionAfterTypedComma(const QString &raw, const CsvFieldViews &views, const QStringList &cells,
+                                  const QString &event) const
+    {
+        const int pos = m_header.headings.position(QStringLiteral("LESION"));
+        if (event != kLame || pos <= 0 || views.size() == m_header.fields || pos >= views.size())
+            return {};
+        QString userCode;
+        lesionOf(cells.at(pos), m_settings.lesions, &userCode);
+        if (userCode.isEmpty())
+            return {};
+        const QString typed = textTypedWithCommaAt(raw, views, pos - 1);
+        return typed.isEmpty() ? QString() : textWithCommaReason(typed);
     }
 
     // The columns of the event's lines, found once per event. Quarter flags are judged on every
