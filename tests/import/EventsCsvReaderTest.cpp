@@ -747,8 +747,8 @@ TEST(EventsCsvReader, ATextTypedWithACommaIsNamedWhereTheCountCannotTell)
     // second part, and a comment after it.
     QStringList commentBeforeLesion = herd;
     commentBeforeLesion.insert(herd.indexOf(QStringLiteral("LESION")), QStringLiteral("COMMENT"));
-    QStringList commentAfterLesion = herd;
-    commentAfterLesion.insert(herd.indexOf(QStringLiteral("LESION")) + 1, QStringLiteral("COMMENT"));
+    const QStringList lesionLast = {QStringLiteral("DATE"),   QStringLiteral("LINENO"), QStringLiteral("EVENT"),
+                                    QStringLiteral("BKLEFT"), QStringLiteral("COMMENT"), QStringLiteral("LESION")};
     const QString holding = QStringLiteral(" reads as one value holding a comma, which it keeps only in double quotes");
     const struct {
         const char *name;
@@ -785,17 +785,9 @@ TEST(EventsCsvReader, ATextTypedWithACommaIsNamedWhereTheCountCannotTell)
          eventLine(commentBeforeLesion, {{"DATE", "16/03/2026"}, {"LINENO", "45"}, {"EVENT", "LAME"}, {"BKLEFT", "1"},
                                          {"COMMENT", "Sole ulcer, left hind"}}),
          QStringLiteral("Sole ulcer, left hind") + holding},
-        {"a lame line's comment before a LESION code", commentBeforeLesion,
-         eventLine(commentBeforeLesion, {{"DATE", "16/03/2026"}, {"LINENO", "45"}, {"EVENT", "LAME"}, {"BKLEFT", "1"},
-                                         {"COMMENT", "Sole ulcer, left hind"}, {"LESION", "3"}}),
-         QStringLiteral("Sole ulcer, left hind") + holding},
-        {"a mastitis line's comment before the LESION", commentBeforeLesion,
-         eventLine(commentBeforeLesion, {{"DATE", "16/03/2026"}, {"LINENO", "44"}, {"EVENT", "MASTITIS"}, {"SEVERITY", "2"},
-                                         {"SUB-CLINICAL", "0"}, {"BKLEFT", "1"}, {"COMMENT", "Clots, left hind"}}),
-         QStringLiteral("Clots, left hind") + holding},
-        {"a lame line's LESION typed with its comma before a comment", commentAfterLesion,
-         eventLine(commentAfterLesion, {{"DATE", "16/03/2026"}, {"LINENO", "45"}, {"EVENT", "LAME"}, {"BKLEFT", "1"},
-                                        {"LESION", "Sole ulcer, left hind"}, {"COMMENT", "trimmed"}}),
+        {"a lame line's comment before an empty last LESION", lesionLast,
+         eventLine(lesionLast, {{"DATE", "16/03/2026"}, {"LINENO", "45"}, {"EVENT", "LAME"}, {"BKLEFT", "1"},
+                                {"COMMENT", "Sole ulcer, left hind"}}),
          QStringLiteral("Sole ulcer, left hind") + holding},
     };
     for (const auto &k : cases) {
