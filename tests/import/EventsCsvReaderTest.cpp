@@ -755,6 +755,12 @@ TEST(EventsCsvReader, ATextTypedWithACommaIsNamedWhereTheCountCannotTell)
     commented.insert(2, QStringLiteral("COMMENT"));
     QStringList commentedAfter = herd;
     commentedAfter.insert(3, QStringLiteral("COMMENT"));
+    // The text columns in each order: a comment before the LESION, which then takes the comment's
+    // second part, and a comment after it.
+    QStringList commentBeforeLesion = herd;
+    commentBeforeLesion.insert(herd.indexOf(QStringLiteral("LESION")), QStringLiteral("COMMENT"));
+    const QStringList lesionLast = {QStringLiteral("DATE"),   QStringLiteral("LINENO"), QStringLiteral("EVENT"),
+                                    QStringLiteral("BKLEFT"), QStringLiteral("COMMENT"), QStringLiteral("LESION")};
     const QString holding = QStringLiteral(" reads as one value holding a comma, which it keeps only in double quotes");
     const struct {
         const char *name;
@@ -787,6 +793,14 @@ TEST(EventsCsvReader, ATextTypedWithACommaIsNamedWhereTheCountCannotTell)
         {"a PD result +, recheck", herd,
          eventLine(herd, {{"DATE", "16/03/2026"}, {"LINENO", "48"}, {"EVENT", "PD"}, {"RESULT", "+, recheck"}, {"DAYS", "45"}}),
          QStringLiteral("+, recheck") + holding},
+        {"a lame line's comment before an empty LESION", commentBeforeLesion,
+         eventLine(commentBeforeLesion, {{"DATE", "16/03/2026"}, {"LINENO", "45"}, {"EVENT", "LAME"}, {"BKLEFT", "1"},
+                                         {"COMMENT", "Sole ulcer, left hind"}}),
+         QStringLiteral("Sole ulcer, left hind") + holding},
+        {"a lame line's comment before an empty last LESION", lesionLast,
+         eventLine(lesionLast, {{"DATE", "16/03/2026"}, {"LINENO", "45"}, {"EVENT", "LAME"}, {"BKLEFT", "1"},
+                                {"COMMENT", "Sole ulcer, left hind"}}),
+         QStringLiteral("Sole ulcer, left hind") + holding},
     };
     for (const auto &k : cases) {
         const QStringList valid = eventLine(k.columns, {{"DATE", "16/03/2026"}, {"LINENO", "50"}, {"EVENT", "HEAT"}});
@@ -814,6 +828,20 @@ TEST(EventsCsvReader, ATextTypedWithACommaIsNamedWhereTheCountCannotTell)
         for (const auto &[line, reason] : reasonsOf(c.out.rejects))
             EXPECT_FALSE(reason.contains(QStringLiteral("comma"))) << reason.toStdString();
         EXPECT_EQ(c.out.lines.count() + static_cast<qsizetype>(c.out.rejects.size()), 2);
+    }
+    // A lesion of the user's own after a comment, the two parted by a separator alone, is the
+    // LESION the line gives however the file was saved.
+    const QStringList ownLesion = eventLine(commentBeforeLesion, {{"DATE", "16/03/2026"}, {"LINENO", "45"}, {"EVENT", "LAME"},
+                                                                  {"BKLEFT", "1"}, {"COMMENT", "trimmed"},
+                                                                  {"LESION", "Heel erosion"}});
+    for (const Saved saved : {Saved::Plain, Saved::Short, Saved::Quoted, Saved::ToWidest, Saved::Separated,
+                              Saved::QuotedPadded, Saved::DataEnded}) {
+        const QString text = savedText(commentBeforeLesion, {ownLesion}, saved);
+        SCOPED_TRACE(text.toStdString());
+        const Cleaning c = cleanText(text);
+        EXPECT_TRUE(c.out.rejects.empty());
+        EXPECT_EQ(reasonsOf(notesOf(c)), (std::vector<std::pair<std::int32_t, QString>>{}));
+        EXPECT_EQ(cellOf(c, QStringLiteral("000045|16/03/2026|LAME|HEEL EROSION"), "USERCODE"), QStringLiteral("Heel erosion"));
     }
 }
 

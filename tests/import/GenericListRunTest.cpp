@@ -253,6 +253,13 @@ TEST_F(GenericListCommitTest, ANumberCutAtADecimalCommaIsNamedAndValidListsLoad)
          "EARTAG,DOB,LWT,REMARK\r\nUK1,01/02/2015,510,5,\r\nUK2,01/02/2015,600.5,calm,\r\n", {}, {guess}, "B 510"},
         {"a weight cut in the one line ending with a separator", "EARTAG,DOB,LWT,REMARK\r\nUK1,01/02/2015,510,5,\r\n",
          "Line 2 has 5 fields, its header line names 4: 510,5 reads as a number cut at a decimal comma."},
+        // A text typed with its comma and a blank in a line at its header's count, the last cell
+        // left off: the count cannot tell, so the line is loaded as split and named.
+        {"a breed typed with its comma, the name left off", "EARTAG,DOB,BREED,NAME\r\nUK1,01/02/2015,Hol, Fr\r\n", {},
+         {QStringLiteral("Hol, Fr reads as one value holding a comma, which it keeps only in double quotes; the line is "
+                         "loaded as its commas split it")},
+         "B 0"},
+        {"a name holding a blank beside a breed", "EARTAG,DOB,BREED,NAME\r\nUK1,01/02/2015,HO,Daisy May\r\n", {}, {}, "B 0"},
         // A date that is no date stands for one not known.
         {"a date on of n/a: no purchase", "EARTAG,DOB,DATE ON,SOURCE\r\nUK1,01/02/2015,n/a,MART\r\n", {},
          {QStringLiteral("the DATE ON 'n/a' is no date: the line makes no movement on it")}, "B 0"},

@@ -351,6 +351,7 @@ public:
 
     CleanedEvents run(const DecodedLines &lines)
     {
+        m_lines = &lines;
         m_width = EventsCsvReader::width(lines, m_header, [this](QStringView line) {
             CsvFieldViews views;
             QString broken;
@@ -501,6 +502,8 @@ private:
         const HeldReading twoWays = heldToColumns(views, kind.rules, kind.fields, m_width, raw);
         if (!twoWays.refused.isEmpty())
             return reject(raw, lineNumber, twoWays.refused);
+        if (const QString refused = lesionAfterTypedComma(raw, views, cells, event); !refused.isEmpty())
+            return reject(raw, lineNumber, refused);
 
         const int datePos = at("DATE");
         const QString given = cell(cells, datePos);
@@ -559,6 +562,49 @@ private:
             return {};
         return QStringLiteral("the line has %1 cells, its header line %2: ").arg(counted).arg(columns) +
                commaTooMany(raw, views, cells);
+    }
+
+    // Why a lame line whose LESION is the second part of a text typed with its comma (a comment
+    // "Sole ulcer, left hind" before an empty LESION) is refused; empty for any other. A LESION
+    // column holds any text, as the user's own code, so the split reading holds in every column;
+    // but a lesion is a code or a name the herd's list knows, and a text no list knows standing
+    // where a comma and a blank cut a value in two is that value's second half. Asked only where
+    // the count cannot tell (countCannotTell).
+    QString lesionAfterTypedComma(const QString &raw, const CsvFieldViews &views, const QStringList &cells,
+                                  const QString &event)
+    {
+        const int pos = m_header.headings.position(QStringLiteral("LESION"));
+        if (event != kLame || pos <= 0 || pos >= views.size())
+            return {};
+        QString userCode;
+        lesionOf(cells.at(pos), m_settings.lesions, &userCode);
+        if (userCode.isEmpty())
+            return {};
+        const QString typed = textTypedWithCommaAt(raw, views, pos - 1);
+        return typed.isEmpty() || !countCannotTell(views) ? QString() : textWithCommaReason(typed);
+    }
+
+    // Whether a line's count of cells cannot show a comma typed in a value: it is short of its
+    // header's cells, or padded past them; or it gives exactly as many, its last filled, in a file
+    // that leaves off empty last cells, where the line may be one a comma lengthened. A line of
+    // exactly its header's cells ending with an empty one shows its writer gives every cell.
+    bool countCannotTell(const CsvFieldViews &views)
+    {
+        if (views.size() != m_header.fields)
+            return true;
+        if (views.at(views.size() - 1).trimmed().isEmpty())
+            return false;
+        if (!m_leavesOff) {
+            m_leavesOff = false;
+            for (qsizetype i = m_header.linesBefore; m_lines && i < m_lines->size() && !*m_leavesOff; ++i) {
+                const QString line = m_lines->at(i);
+                CsvFieldViews cut;
+                QString broken;
+                m_leavesOff = !line.trimmed().isEmpty() && EventsCsvReader::cutCells(line, cut, broken) &&
+                              cut.size() < m_header.fields;
+            }
+        }
+        return *m_leavesOff;
     }
 
     // The columns of the event's lines, found once per event. Quarter flags are judged on every
@@ -969,6 +1015,8 @@ private:
     QHash<QString, QString> m_firstBirths; // a birth's dam, day and event -> the key of its first line
     QSet<QString> m_cellTexts;
     FileWidth m_width;
+    const DecodedLines *m_lines = nullptr;
+    std::optional<bool> m_leavesOff; // some data line gives fewer cells than the header: found when asked
     std::map<QString, EventKind> m_kinds; // by event; a kind found stays where it is
     std::vector<std::pair<int, QString>> m_numberColumns; // the header's columns read as numbers
 };
