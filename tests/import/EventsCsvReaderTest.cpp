@@ -761,6 +761,8 @@ TEST(EventsCsvReader, ATextTypedWithACommaIsNamedWhereTheCountCannotTell)
     commentBeforeLesion.insert(herd.indexOf(QStringLiteral("LESION")), QStringLiteral("COMMENT"));
     const QStringList lesionLast = {QStringLiteral("DATE"),   QStringLiteral("LINENO"), QStringLiteral("EVENT"),
                                     QStringLiteral("BKLEFT"), QStringLiteral("COMMENT"), QStringLiteral("LESION")};
+    const QStringList commentBeforeEvent = {QStringLiteral("DATE"),  QStringLiteral("LINENO"), QStringLiteral("COMMENT"),
+                                            QStringLiteral("EVENT"), QStringLiteral("BKLEFT"), QStringLiteral("LESION")};
     const QString holding = QStringLiteral(" reads as one value holding a comma, which it keeps only in double quotes");
     const struct {
         const char *name;
@@ -796,6 +798,10 @@ TEST(EventsCsvReader, ATextTypedWithACommaIsNamedWhereTheCountCannotTell)
         {"a lame line's comment before an empty LESION", commentBeforeLesion,
          eventLine(commentBeforeLesion, {{"DATE", "16/03/2026"}, {"LINENO", "45"}, {"EVENT", "LAME"}, {"BKLEFT", "1"},
                                          {"COMMENT", "Sole ulcer, left hind"}}),
+         QStringLiteral("Sole ulcer, left hind") + holding},
+        {"a lame line's comment before its EVENT, the line as long as its header", commentBeforeEvent,
+         eventLine(commentBeforeEvent, {{"DATE", "16/03/2026"}, {"LINENO", "45"}, {"COMMENT", "Sole ulcer, left hind"},
+                                        {"EVENT", "LAME"}, {"BKLEFT", "1"}}),
          QStringLiteral("Sole ulcer, left hind") + holding},
         {"a lame line's comment before an empty last LESION", lesionLast,
          eventLine(lesionLast, {{"DATE", "16/03/2026"}, {"LINENO", "45"}, {"EVENT", "LAME"}, {"BKLEFT", "1"},

@@ -497,6 +497,11 @@ private:
             const EventKind &moved = kindOf(shifted);
             if (const QString refused = heldToColumns(views, moved.rules, moved.fields, m_width, raw).refused; !refused.isEmpty())
                 return reject(raw, lineNumber, refused);
+            // Its columns may hold the moved reading as well (a lame line's flag in its LESION): the
+            // text typed with its comma that moved the event is named, as no event stands in its cell.
+            const int eventPos = m_header.headings.position(QStringLiteral("EVENT"));
+            if (const QString typed = textTypedWithCommaAt(raw, views, eventPos - 1); !typed.isEmpty() && countCannotTell(views))
+                return reject(raw, lineNumber, textWithCommaReason(typed));
         }
         // Refused now; noted once the line is kept.
         const HeldReading twoWays = heldToColumns(views, kind.rules, kind.fields, m_width, raw);
