@@ -381,6 +381,26 @@ bool typedWithBlankAfterComma(QStringView line, QStringView value, QStringView n
 
 } // namespace
 
+namespace {
+
+// Whether a blank follows a comma or a quote anywhere in the line, which a text typed with its comma
+// always shows ("Mild, hind", or "Mild"," hind" once a save quoted each part). Nearly every line
+// holds no blank, or none after a comma: one scan for the blank tells, where two text searches
+// per line cost the extract's reading some 3 %.
+bool blankAfterCommaOrQuote(QStringView line)
+{
+    // Qt's own vectorised search for one character, which QStringView::indexOf reaches only
+    // through its general text search.
+    const char16_t *begin = line.utf16(), *end = begin + line.size();
+    for (const char16_t *blank = QtPrivate::qustrchr(line, u' '); blank != end;
+         blank = QtPrivate::qustrchr(QStringView(blank + 1, end), u' '))
+        if (blank != begin && (blank[-1] == u',' || blank[-1] == u'"'))
+            return true;
+    return false;
+}
+
+} // namespace
+
 bool blankAfterEverySeparator(QStringView line)
 {
     qsizetype blankStarted = 0;
@@ -421,7 +441,7 @@ QString textWithCommaReason(const QString &typed)
 
 QString textTypedWithComma(QStringView line, const CsvFieldViews &cells)
 {
-    if (!line.contains(QStringLiteral(", ")) && !line.contains(QStringLiteral("\" ")))
+    if (!blankAfterCommaOrQuote(line))
         return {};
     if (blankAfterEverySeparator(line))
         return {};
@@ -739,11 +759,7 @@ QString loadedSplitNote(const TwoWays &found)
 
 QString textTypedWithCommaMoving(QStringView line, const CsvFieldViews &cells, const ColumnRules &rules)
 {
-    // Nearly every line holds no blank at all, or neither a comma nor a quote before one: told by
-    // one scan for the blank, which a text typed with its comma always has.
-    const qsizetype blank = line.indexOf(u' ');
-    if (blank < 0 || (!line.sliced(blank - (blank > 0 ? 1 : 0)).contains(QStringLiteral(", ")) &&
-                      !line.sliced(blank - (blank > 0 ? 1 : 0)).contains(QStringLiteral("\" "))))
+    if (!blankAfterCommaOrQuote(line))
         return {};
     return textCut(line, cells, rules);
 }
