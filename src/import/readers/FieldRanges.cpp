@@ -434,6 +434,11 @@ QString textTypedWithCommaAt(QStringView line, const CsvFieldViews &cells, qsize
     return {};
 }
 
+QString loadedAsSplit(const QString &reason)
+{
+    return reason + QStringLiteral("; the line is loaded as its commas split it");
+}
+
 QString textWithCommaReason(const QString &typed)
 {
     return typed + QStringLiteral(" reads as one value holding a comma, which it keeps only in double quotes");
@@ -752,7 +757,7 @@ QString loadedSplitNote(const TwoWays &found)
         ways << thousandsText(found.thousands);
     if (ways.isEmpty() && !found.zerosValue.isEmpty())
         ways << found.zerosValue.join(QStringLiteral(" or ")) + QStringLiteral(" reads as one value typed with its comma");
-    return ways.isEmpty() ? QString() : ways.join(QStringLiteral("; ")) + QStringLiteral("; the line is loaded as its commas split it");
+    return ways.isEmpty() ? QString() : loadedAsSplit(ways.join(QStringLiteral("; ")));
 }
 
 } // namespace

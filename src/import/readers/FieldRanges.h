@@ -180,6 +180,9 @@ QString textTypedWithComma(QStringView line, const CsvFieldViews &cells);
 // "Mild, hind reads as one value holding a comma, which it keeps only in double quotes", of a text
 // typed with its comma (textTypedWithComma).
 QString textWithCommaReason(const QString &typed);
+// A reason a line is noted for, closed by what the read did with it: "…; the line is loaded as its
+// commas split it".
+QString loadedAsSplit(const QString &reason);
 // The same for the cells at `at` and the one after it alone: the two as typed with their comma and
 // blank, or empty.
 QString textTypedWithCommaAt(QStringView line, const CsvFieldViews &cells, qsizetype at);

@@ -291,7 +291,7 @@ std::int32_t GenericAnimalList::read(const QStringList &lines, const GenericColu
                 // A list's line may leave off its empty last fields, so one at its header's count
                 // may be a shorter one a text typed with its comma lengthened ("UK2,Hol, Fr": the
                 // name left off, or the breed Hol and the name Fr): both read, it is named.
-                reasons.prepend(textWithCommaReason(typed) + QStringLiteral("; the line is loaded as its commas split it"));
+                reasons.prepend(loadedAsSplit(textWithCommaReason(typed)));
             for (const QString &reason : std::as_const(reasons))
                 notes->push_back({static_cast<std::int32_t>(i + 1), rejectText(lines.at(i)), reason});
         }

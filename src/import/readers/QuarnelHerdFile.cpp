@@ -387,8 +387,8 @@ QString quarnelTwoWays(const QuarnelRecord &line, const FileWidth &width, const 
     const QString typed = textTypedWithComma(recordCommaTypedIn(line.text), quarnelCells(line));
     if (typed.isEmpty())
         return number;
-    return typed + QStringLiteral(" reads as one value holding a comma, which no field of the file holds; ") +
-           (number.isEmpty() ? QStringLiteral("the line is loaded as its commas split it") : number);
+    const QString reason = typed + QStringLiteral(" reads as one value holding a comma, which no field of the file holds");
+    return number.isEmpty() ? loadedAsSplit(reason) : reason + QStringLiteral("; ") + number;
 }
 
 [[noreturn]] void notADate(const QuarnelRecord &line)
