@@ -1042,6 +1042,7 @@ TEST(JvrExtractReader, ProblemSaysWhyTheTextIsNoExtract)
     } cases[] = {
         {"JVREXTRACT,1\r\nH,1,Herd,,,,,,,,\r\n", ""},
         {" \t\r\n\r\n", "it is empty"},
+        {"\xEF\xBB\xBF\xEF\xBB\xBF", "it is empty"},
         {"JVREXTRACT\t1\r\nH\t1\tHerd\r\n", "its fields are separated by tabs, not commas: it is no extract as the "
                                            "recording service sends it (a spreadsheet's \"save as text\" writes such files)"},
         // Bytes that are no text hold tabs by chance: no spreadsheet wrote them.
@@ -1344,6 +1345,8 @@ TEST(TextLines, LinesDecodedOneAtATimeAreTheWholeTextsLines)
         const QStringList whole = wholeTextLines(text);
         const QStringList listed = linesOf(bytes);
         ASSERT_EQ(listed.size(), whole.size());
+        // The line count the readers' account is held to is the same.
+        EXPECT_EQ(import::readers::LineAccount::forBytes(bytes).size(), whole.size());
         for (qsizetype i = 0; i < whole.size(); ++i)
             EXPECT_EQ(listed.at(i), whole.at(i).first(std::min(whole.at(i).size(), longest + 1)));
         for (const qsizetype pieceBytes : {import::readers::DecodedLines::kPieceBytes, import::readers::DecodedLines::kWhole,

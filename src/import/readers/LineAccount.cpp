@@ -1,12 +1,14 @@
 #include "import/readers/LineAccount.h"
 
+#include "import/readers/TextLines.h"
+
 #include <algorithm>
 
 namespace import::readers {
 
 LineAccount LineAccount::forBytes(QByteArrayView bytes)
 {
-    qsizetype at = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0, lines = 0;
+    qsizetype at = textStart(bytes).at, lines = 0;
     while (at < bytes.size()) {
         ++lines;
         while (at < bytes.size() && bytes[at] != '\r' && bytes[at] != '\n')

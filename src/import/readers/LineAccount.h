@@ -24,8 +24,9 @@ public:
     LineAccount() = default;
     // For a file of that many lines (1 to lines); a mark past them is counted as out of range.
     explicit LineAccount(qsizetype lines) : m_fates(static_cast<std::size_t>(lines), Fate::None) {}
-    // As many lines as the file's bytes hold, counted apart from the readers' own splitting: a
-    // byte-order mark is no line; CR, CR LF and LF each end one; a last line without an end is one.
+    // As many lines as the file's bytes hold, counted apart from the readers' own splitting: the
+    // byte-order marks its decoding drops are no line (textStart); CR, CR LF and LF each end one;
+    // a last line without an end is one.
     static LineAccount forBytes(QByteArrayView bytes);
 
     void kept(std::int32_t lineNumber) { mark(lineNumber, Fate::Kept); }

@@ -169,19 +169,25 @@ std::optional<QStringList> quotedCsvFields(QStringView line, QString &reason, St
 }
 } // namespace
 
-DecodedLines::DecodedLines(QByteArray bytes, qsizetype pieceBytes)
+TextStart textStart(QByteArrayView bytes)
 {
-    const QByteArrayView all(bytes);
-    // The whole text's decoding drops a byte-order mark at its start and, decoded as UTF-8, a second
-    // one after it (the decoder's own), so the lines begin after both: a file of marks alone has no
-    // line.
-    qsizetype begin = all.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    constexpr QByteArrayView mark("\xEF\xBB\xBF");
+    TextStart start;
+    start.at = bytes.startsWith(mark) ? mark.size() : 0;
     // Line ends are single bytes in both encodings and never inside a UTF-8 sequence, so the
     // whole is valid UTF-8 exactly when every line is, and each line decodes alone as it does
     // within the whole.
-    m_utf8 = all.sliced(begin).isValidUtf8();
-    if (m_utf8 && begin > 0 && all.sliced(begin).startsWith("\xEF\xBB\xBF"))
-        begin += 3;
+    start.utf8 = bytes.sliced(start.at).isValidUtf8();
+    if (start.utf8 && start.at > 0 && bytes.sliced(start.at).startsWith(mark))
+        start.at += mark.size();
+    return start;
+}
+
+DecodedLines::DecodedLines(QByteArray bytes, qsizetype pieceBytes)
+{
+    const QByteArrayView all(bytes);
+    const auto [begin, utf8] = textStart(all);
+    m_utf8 = utf8;
     const qsizetype bytesSize = all.size();
     qsizetype pieceStart = begin, pieceFirstLine = 0;
     const auto endPiece = [&](qsizetype end) {

@@ -5,6 +5,7 @@
 // ends a line) and a line to its comma-separated fields.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -33,6 +34,15 @@ QString rejectText(QStringView line);
 // For the checks of formats without a list of rejected lines: "Line 12 is longer than 16384
 // characters." for the first overlong line; nothing when there is none.
 std::optional<QString> overlongLineProblem(const QStringList &lines);
+
+// Where a file's lines begin, and how its text decodes: past a byte-order mark and, in a text that
+// is all UTF-8, a second one after it (the decoder drops both), so a file of marks alone has no
+// line. UTF-8 where the whole text is valid UTF-8, else Windows-1252.
+struct TextStart {
+    qsizetype at = 0;
+    bool utf8 = true;
+};
+TextStart textStart(QByteArrayView bytes);
 
 // The one way a reader gets a file's lines: the bytes kept, each line decoded from them (as the
 // whole text would decode, the line ends cut as above), never the whole decoded text at once. The
