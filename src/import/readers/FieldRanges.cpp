@@ -143,7 +143,7 @@ bool isDigits(QStringView text)
 
 bool ColumnRule::seldomHolds(QStringView value) const
 {
-    value = value.trimmed();
+    value = trimmedCell(value);
     if (m_seldom)
         return m_seldom(value);
     return m_freeText && isDigits(value);
@@ -271,7 +271,7 @@ bool cutAtCount(const CsvFieldViews &cells, const ColumnRules &rules, const Kind
     if (!rule.range() || !cutPair(cells, rule.at()) || writtenForm(cells, rule.at()) != forms)
         return false;
     for (qsizetype i = kind.fields + 1; i < cells.size(); ++i) // the joined line at its kind's count: past it, padding alone
-        if (!cells.at(i).trimmed().isEmpty())
+        if (!isBlank(cells.at(i)))
             return false;
     return joinHolds(cells, rules, rule, false);
 }
@@ -347,7 +347,7 @@ QStringList thousandsAtCount(const CsvFieldViews &cells, const ColumnRules &rule
     for (const ColumnRule &rule : rules) {
         bool fits = true; // the joined line at its kind's count: past it, padding alone
         for (qsizetype i = kind.fields + 1; i < cells.size() && fits; ++i)
-            fits = cells.at(i).trimmed().isEmpty();
+            fits = isBlank(cells.at(i));
         if (fits && thousandsHold(cells, rules, rule))
             typed << typedCut(cells, rule.at());
     }
@@ -506,7 +506,7 @@ bool readsPadded(const CsvFieldViews &cells, qsizetype counted, const ColumnRule
     if (kind.fields <= 0 || counted <= kind.fields || counted > cells.size())
         return false;
     for (qsizetype i = kind.fields; i < counted; ++i)
-        if (!cells.at(i).trimmed().isEmpty())
+        if (!isBlank(cells.at(i)))
             return false;
     // A text typed with its comma moves every value after it a column on, which its columns may
     // all hold (a sex "F, left" leaving a breed "left"): the empty last field is then a column.
@@ -578,7 +578,7 @@ QString textCut(QStringView line, const CsvFieldViews &cells, const ColumnRules 
 bool lastValueOfAnother(const CsvFieldViews &cells, const ColumnRule &rule)
 {
     for (qsizetype i = rule.at() + 2; i < cells.size(); ++i)
-        if (!cells.at(i).trimmed().isEmpty())
+        if (!isBlank(cells.at(i)))
             return false;
     return !rule.holds(cells.at(rule.at() + 1));
 }
@@ -662,23 +662,36 @@ void zerosAfterValue(const CsvFieldViews &cells, const ColumnRules &rules, const
         named << typed;
 }
 
-TwoWays judgeTwoWays(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind, const FileWidth &file,
-                     bool held, QStringView line = {})
+// What a line's count of fields tells of a comma typed into one of its values.
+struct LineCount {
+    qsizetype given = 0; // the fields the line gives: a separator ending every line adds an empty one
+    bool tells = false;  // a comma typed into a value would have made the line longer than it is
+};
+
+LineCount lineCount(const CsvFieldViews &cells, const KindFields &kind, const FileWidth &file, bool held)
 {
-    TwoWays found;
-    const bool emptyEnd = cells.at(cells.size() - 1).trimmed().isEmpty();
-    // The fields the line gives: a separator ending every line adds an empty one.
-    const qsizetype given = cells.size() - (file.lineEnded() && emptyEnd ? 1 : 0);
-    if (given - 1 < kind.fewest)
-        return found;
+    const bool emptyEnd = isBlank(cells.at(cells.size() - 1));
+    LineCount count;
+    count.given = cells.size() - (file.lineEnded() && emptyEnd ? 1 : 0);
     // A line at its kind's full count shows its cuts, unless the kind is open ended and the line's
     // last field is filled: a writer that leaves off what it has no value for may have written the
     // line shorter, where an empty last field shows it leaves nothing off. Held to its columns, a
     // line one empty field longer where every line ends with a separator shows nothing: it may be
     // one that lost its own separator (a hand edit), a cut making it as long again.
-    const bool lastFilled = !cells.at(given - 1).trimmed().isEmpty();
+    const bool lastFilled = count.given > 0 && !isBlank(cells.at(count.given - 1));
     const bool countShows = held ? cells.size() == kind.fields : file.countShowsCuts(cells.size(), emptyEnd, kind.fields);
-    const bool countTells = countShows && !(kind.openEnded && lastFilled);
+    count.tells = countShows && !(kind.openEnded && lastFilled);
+    return count;
+}
+
+TwoWays judgeTwoWays(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind, const FileWidth &file,
+                     bool held, QStringView line = {})
+{
+    TwoWays found;
+    const LineCount count = lineCount(cells, kind, file, held);
+    if (count.given - 1 < kind.fewest)
+        return found;
+    const bool countTells = count.tells;
     const auto join = [&](const ColumnRule &rule) {
         const bool thousands = !countTells && thousandsHold(cells, rules, rule);
         if (thousands)
@@ -762,9 +775,11 @@ QString loadedSplitNote(const TwoWays &found)
 
 } // namespace
 
-QString textTypedWithCommaMoving(QStringView line, const CsvFieldViews &cells, const ColumnRules &rules)
+QString textTypedWithCommaMoving(QStringView line, const CsvFieldViews &cells, const ColumnRules &rules,
+                                 const KindFields &kind, const FileWidth &file)
 {
-    if (!blankAfterCommaOrQuote(line))
+    // Where the count tells, a comma typed into a text made the line too long, which its count names.
+    if (lineCount(cells, kind, file, false).tells || !blankAfterCommaOrQuote(line))
         return {};
     return textCut(line, cells, rules);
 }

@@ -85,7 +85,7 @@ int fewestOf(char16_t tag)
 std::optional<LineKind> lineKind(QStringView line)
 {
     const qsizetype comma = line.indexOf(u',');
-    QStringView first = (comma < 0 ? line : line.first(comma)).trimmed();
+    QStringView first = trimmedCell(comma < 0 ? line : line.first(comma));
     if (first.size() == 3 && first.front() == u'"' && first.back() == u'"')
         first = first.sliced(1, 1);
     if (first.compare(kFormatTag, Qt::CaseInsensitive) == 0)
@@ -768,7 +768,9 @@ public:
             return fieldCountFault(tag, fields, counted, line);
         // Where the count cannot tell (a padded or short line), a text typed with its comma that
         // leaves a value where its column never holds one is named as typed, not by that value.
-        if (const QString text = textTypedWithCommaMoving(line, fields, rulesOf(tag).columns); !text.isEmpty())
+        const RecordRules &rules = rulesOf(tag);
+        if (const QString text = textTypedWithCommaMoving(line, fields, rules.columns, rules.fields, m_width);
+            !text.isEmpty())
             return text;
         if (tag == u'H')
             return QStringLiteral("the herd header is given twice");

@@ -345,7 +345,7 @@ FileWidth::Found FileWidth::find(qsizetype count, const std::function<QStringVie
     Found found;
     for (qsizetype i = 0; i < count; ++i) {
         const QStringView line = lineAt(i);
-        if (line.trimmed().isEmpty())
+        if (isBlank(line))
             continue;
         const std::optional<LineKind> kind = kindAt(i, line);
         if (!kind)
@@ -357,7 +357,7 @@ FileWidth::Found FileWidth::find(qsizetype count, const std::function<QStringVie
             headingWidth = headingIsALine ? width : -1;
             continue;
         }
-        const bool emptyEnd = line.sliced(line.lastIndexOf(separator) + 1).trimmed().isEmpty();
+        const bool emptyEnd = isBlank(line.sliced(line.lastIndexOf(separator) + 1));
         everyDataLineEnded = everyDataLineEnded && emptyEnd && width > kind->fields;
         found.widest = std::max(found.widest, kind->fields);
         dataFields = kind->fields;
@@ -454,16 +454,10 @@ FileWidth FileWidth::belowHeading(const DecodedLines &lines, qsizetype heading, 
     return file;
 }
 
-const FileWidth::Found &FileWidth::found() const
+const FileWidth::Found &FileWidth::findOnce() const
 {
-    if (!m_found)
-        m_found = m_find ? m_find() : Found();
+    m_found = m_find ? m_find() : Found();
     return *m_found;
-}
-
-bool FileWidth::countShowsCuts(qsizetype given, bool emptyEnd, qsizetype fields) const
-{
-    return given == fields || (given == fields + 1 && emptyEnd && found().lineEnded);
 }
 
 QStringList CsvFieldViews::toList() const
@@ -495,11 +489,11 @@ bool CsvFieldViews::split(QStringView line, QString &reason, StrayQuotes stray)
             return true;
         }
         if (c == u',') {
-            m_views.append(line.sliced(start, at - start).trimmed());
+            m_views.append(trimmedCell(line.sliced(start, at - start)));
             start = at + 1;
         }
     }
-    m_views.append(line.sliced(start).trimmed());
+    m_views.append(trimmedCell(line.sliced(start)));
     return true;
 }
 

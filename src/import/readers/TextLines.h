@@ -23,6 +23,23 @@ namespace import::readers {
 inline constexpr qsizetype kLongestLine = 16384;
 
 bool isOverlong(QStringView line);
+// Whether a text is empty once trimmed: empty, or blanks alone. Asked of cells many times a line,
+// so kept here, where the compiler can see it.
+inline bool isBlank(QStringView text)
+{
+    for (const QChar c : text)
+        if (!c.isSpace())
+            return false;
+    return true;
+}
+// The text trimmed, as QStringView::trimmed gives it. That one is out of line, and a reading asks it
+// of every cell, nearly none of which starts or ends with a blank.
+inline QStringView trimmedCell(QStringView text)
+{
+    if (text.isEmpty() || (!text.front().isSpace() && !text.back().isSpace()))
+        return text;
+    return text.trimmed();
+}
 // Why an overlong line is refused.
 QString overlongReason();
 // The line with its control characters but the tab written out as "\x00" (NUL), "\x01" and so on:
@@ -154,7 +171,10 @@ public:
     // every kind of line ends with a separator (lineEnded: no spreadsheet padded it). A line padded by a
     // spreadsheet, or one of a kind that may leave off its last fields and does, can hide a cut.
     // given: the line's fields as cut, padding included; emptyEnd: its last one is empty.
-    bool countShowsCuts(qsizetype given, bool emptyEnd, qsizetype fields) const;
+    bool countShowsCuts(qsizetype given, bool emptyEnd, qsizetype fields) const
+    {
+        return given == fields || (given == fields + 1 && emptyEnd && found().lineEnded);
+    }
     // Whether every kind's lines end with a separator and no line is padded wider; below a heading
     // line with no separator of its own, whether every data line ends with one, none left short of
     // its fields (a line wider still holds a cut).
@@ -173,7 +193,9 @@ private:
                       QChar separator, bool quoted, const CutInLine &cutIn = {});
     // The kinds of a headed file's lines (belowHeading).
     static KindAt headedKinds(qsizetype heading, qsizetype headings, QChar separator, bool quoted);
-    const Found &found() const;
+    // Asked of every line: the look through the file is made once, at the first ask.
+    const Found &found() const { return m_found ? *m_found : findOnce(); }
+    const Found &findOnce() const;
 
     std::function<Found()> m_find;
     mutable std::optional<Found> m_found;
