@@ -662,36 +662,23 @@ void zerosAfterValue(const CsvFieldViews &cells, const ColumnRules &rules, const
         named << typed;
 }
 
-// What a line's count of fields tells of a comma typed into one of its values.
-struct LineCount {
-    qsizetype given = 0; // the fields the line gives: a separator ending every line adds an empty one
-    bool tells = false;  // a comma typed into a value would have made the line longer than it is
-};
-
-LineCount lineCount(const CsvFieldViews &cells, const KindFields &kind, const FileWidth &file, bool held)
+TwoWays judgeTwoWays(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind, const FileWidth &file,
+                     bool held, QStringView line = {})
 {
+    TwoWays found;
     const bool emptyEnd = isBlank(cells.at(cells.size() - 1));
-    LineCount count;
-    count.given = cells.size() - (file.lineEnded() && emptyEnd ? 1 : 0);
+    // The fields the line gives: a separator ending every line adds an empty one.
+    const qsizetype given = cells.size() - (file.lineEnded() && emptyEnd ? 1 : 0);
+    if (given - 1 < kind.fewest)
+        return found;
     // A line at its kind's full count shows its cuts, unless the kind is open ended and the line's
     // last field is filled: a writer that leaves off what it has no value for may have written the
     // line shorter, where an empty last field shows it leaves nothing off. Held to its columns, a
     // line one empty field longer where every line ends with a separator shows nothing: it may be
     // one that lost its own separator (a hand edit), a cut making it as long again.
-    const bool lastFilled = count.given > 0 && !isBlank(cells.at(count.given - 1));
+    const bool lastFilled = !isBlank(cells.at(given - 1));
     const bool countShows = held ? cells.size() == kind.fields : file.countShowsCuts(cells.size(), emptyEnd, kind.fields);
-    count.tells = countShows && !(kind.openEnded && lastFilled);
-    return count;
-}
-
-TwoWays judgeTwoWays(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind, const FileWidth &file,
-                     bool held, QStringView line = {})
-{
-    TwoWays found;
-    const LineCount count = lineCount(cells, kind, file, held);
-    if (count.given - 1 < kind.fewest)
-        return found;
-    const bool countTells = count.tells;
+    const bool countTells = countShows && !(kind.openEnded && lastFilled);
     const auto join = [&](const ColumnRule &rule) {
         const bool thousands = !countTells && thousandsHold(cells, rules, rule);
         if (thousands)
@@ -775,11 +762,9 @@ QString loadedSplitNote(const TwoWays &found)
 
 } // namespace
 
-QString textTypedWithCommaMoving(QStringView line, const CsvFieldViews &cells, const ColumnRules &rules,
-                                 const KindFields &kind, const FileWidth &file)
+QString textTypedWithCommaMoving(QStringView line, const CsvFieldViews &cells, const ColumnRules &rules)
 {
-    // Where the count tells, a comma typed into a text made the line too long, which its count names.
-    if (lineCount(cells, kind, file, false).tells || !blankAfterCommaOrQuote(line))
+    if (!blankAfterCommaOrQuote(line))
         return {};
     return textCut(line, cells, rules);
 }

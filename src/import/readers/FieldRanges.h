@@ -191,8 +191,7 @@ QString textTypedWithCommaAt(QStringView line, const CsvFieldViews &cells, qsize
 // holds (ColumnRule::neverHolds: a name "Daisy, red" leaving "red" as a birth date) and read as one
 // value leaves none: "Daisy, red reads as one value holding a comma, which it keeps only in double
 // quotes". Empty where there is none.
-QString textTypedWithCommaMoving(QStringView line, const CsvFieldViews &cells, const ColumnRules &rules,
-                                 const KindFields &kind, const FileWidth &file);
+QString textTypedWithCommaMoving(QStringView line, const CsvFieldViews &cells, const ColumnRules &rules);
 // Whether a comma typed in a value may be what made a line (as typed; cells: as cut) one empty
 // field longer than its kind: a number cutNumberNote names, a value its column cannot hold with
 // that field dropped (a value moved a column on), or two values that a comma and a blank part

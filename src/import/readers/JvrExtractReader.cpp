@@ -768,9 +768,7 @@ public:
             return fieldCountFault(tag, fields, counted, line);
         // Where the count cannot tell (a padded or short line), a text typed with its comma that
         // leaves a value where its column never holds one is named as typed, not by that value.
-        const RecordRules &rules = rulesOf(tag);
-        if (const QString text = textTypedWithCommaMoving(line, fields, rules.columns, rules.fields, m_width);
-            !text.isEmpty())
+        if (const QString text = textTypedWithCommaMoving(line, fields, rulesOf(tag).columns); !text.isEmpty())
             return text;
         if (tag == u'H')
             return QStringLiteral("the herd header is given twice");
