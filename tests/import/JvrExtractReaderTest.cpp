@@ -687,6 +687,9 @@ TEST(JvrExtractReader, ANumberTypedWithADecimalCommaIsJudgedByWhatEachColumnMayH
          {}},
         {"so, every cell quoted and padded", "A,UK2,2,Daisy, red,01/01/2020,F,HO,,", Form::QuotedPaddedTo13,
          QStringLiteral("Daisy, red") + typedText, {}},
+        // At its count, where a writer left off the empty last field: the birth date is there to see.
+        {"so, its empty last field left off", "A,UK2,2,Daisy, red,01/01/2020,F,HO,", Form::AsWritten,
+         QStringLiteral("Daisy, red") + typedText, {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
