@@ -446,7 +446,7 @@ QString textWithCommaReason(const QString &typed)
 
 QString textTypedWithComma(QStringView line, const CsvFieldViews &cells)
 {
-    if (!blankAfterCommaOrQuote(line))
+    if (!cells.mayHoldBlankAfterComma() || !blankAfterCommaOrQuote(line))
         return {};
     if (blankAfterEverySeparator(line))
         return {};
@@ -764,7 +764,7 @@ QString loadedSplitNote(const TwoWays &found)
 
 QString textTypedWithCommaMoving(QStringView line, const CsvFieldViews &cells, const ColumnRules &rules)
 {
-    if (!blankAfterCommaOrQuote(line))
+    if (!cells.mayHoldBlankAfterComma() || !blankAfterCommaOrQuote(line))
         return {};
     return textCut(line, cells, rules);
 }

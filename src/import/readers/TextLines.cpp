@@ -473,12 +473,14 @@ bool CsvFieldViews::split(QStringView line, QString &reason, StrayQuotes stray)
 {
     m_views.clear();
     m_quoted = 0;
+    m_blankAfterComma = false;
     // As quotedCsvFields cuts unquoted fields, in one pass over the line until a quote, which
     // leaves the line to it.
     qsizetype start = 0;
     for (qsizetype at = 0; at < line.size(); ++at) {
         const char16_t c = line[at].unicode();
         if (c == u'"') {
+            m_blankAfterComma = true; // the quotes are the readers' to judge
             m_views.clear();
             auto fields = quotedCsvFields(line, reason, stray, &m_quoted);
             if (!fields)
@@ -491,6 +493,7 @@ bool CsvFieldViews::split(QStringView line, QString &reason, StrayQuotes stray)
         if (c == u',') {
             m_views.append(trimmedCell(line.sliced(start, at - start)));
             start = at + 1;
+            m_blankAfterComma = m_blankAfterComma || (start < line.size() && line[start] == u' ');
         }
     }
     m_views.append(trimmedCell(line.sliced(start)));
@@ -501,6 +504,7 @@ void CsvFieldViews::setCells(const QStringList &cells)
 {
     m_views.clear();
     m_quoted = 0;
+    m_blankAfterComma = true; // its line is not seen here
     for (const QString &cell : cells)
         m_views.append(cell);
 }

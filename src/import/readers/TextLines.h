@@ -240,6 +240,10 @@ public:
     QStringView at(qsizetype i) const { return m_views.at(i); }
     // Whether the field was written between quotes (of the first 64 fields; later ones never are).
     bool quoted(qsizetype i) const { return i < 64 && (m_quoted >> i) & 1; }
+    // False where the split saw every separator of its line and no blank after any of them nor a
+    // quote: then no text was typed with its comma and a blank. The split tells it at no cost, where
+    // a scan of each line for it costs the extract's reading a few per cent.
+    bool mayHoldBlankAfterComma() const { return m_blankAfterComma; }
     // The cells of a line a reader cut itself (at tabs, or at every comma): views into the list,
     // which must outlive their use; none quoted.
     void setCells(const QStringList &cells);
@@ -252,6 +256,7 @@ private:
     QVarLengthArray<QStringView, 16> m_views;
     QStringList m_unquoted; // the fields of a line that quotes
     quint64 m_quoted = 0;   // bit i: field i was quoted
+    bool m_blankAfterComma = true;
 };
 
 // A file's bytes, read whole; nothing when it cannot be opened.
