@@ -26,10 +26,10 @@ ALLOWED = [
      "the opener itself, for a name the user chose"),
     ("dao/PlainFiles.cpp", "Descriptor fd(::openat(at, last.constData(), request.flags",
      "the opener itself"),
-    ("dao/HeldFolders.cpp", "return ::open(path, flags, mode);",
-     "the database engine's own opens of a dataset outside the held folders (the dataset the user "
-     "chose, its journal beside it, the system's random source): Database::open first takes only "
-     "a plain file at the dataset's name; in a held folder every open goes through the opener"),
+    ("dao/HeldFolders.cpp", "return ::open(kRandomSource, O_RDONLY | O_CLOEXEC);",
+     "the system's random source, /dev/urandom, which the database engine reads to seed itself: that "
+     "fixed name of the system's only, for reading; every other open of the engine goes through the "
+     "opener"),
     ("dao/Database.cpp", "sqlite3_open_v2(",
      "SQLite opens a dataset by its name (it names its journal by it); Database::open takes only a "
      "plain file there first, and the engine's opens go through HeldFolders"),
