@@ -361,12 +361,12 @@ TEST_F(frmMainTest, DatasetWithTheJournalOfAnInterruptedTransactionLoads)
         const QStringList spoolBefore = spoolFiles();
         load(copy);
         if (why.isEmpty()) {
-            ASSERT_TRUE(window->isDataLoaded()) << messages->prompts().join('\n').toStdString();
+            EXPECT_TRUE(window->isDataLoaded()) << messages->prompts().join('\n').toStdString();
             EXPECT_EQ(window->farmDetailLines().value(0), QStringLiteral("Smith & Sons"));
         } else {
             EXPECT_FALSE(window->isDataLoaded());
-            ASSERT_EQ(messages->prompts().size(), 1) << messages->prompts().join('\n').toStdString();
-            EXPECT_TRUE(messages->prompts()[0].startsWith(refused)) << messages->prompts()[0].toStdString();
+            EXPECT_EQ(messages->prompts().size(), 1) << messages->prompts().join('\n').toStdString();
+            EXPECT_TRUE(messages->prompts().value(0).startsWith(refused)) << messages->prompts().value(0).toStdString();
             EXPECT_EQ(spoolFiles(), spoolBefore);
         }
         // The user's file and what stands beside it are left as they were.
