@@ -324,6 +324,16 @@ bool CopyToNewPrivateFile(const QString &source, const QString &target, QString 
         why = unread;
         return false;
     }
+    return CopyOpenFileToNewPrivateFile(original.handle(), target, why);
+}
+
+bool CopyOpenFileToNewPrivateFile(int source, const QString &target, QString &why, qint64 most)
+{
+    QFile original;
+    if (!original.open(source, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
+        why = original.errorString();
+        return false;
+    }
     const Parent parent = openParent(target);
     why = parent.why;
     if (!parent.folder)
@@ -345,13 +355,17 @@ bool CopyToNewPrivateFile(const QString &source, const QString &target, QString 
     ::fchmod(fd.get(), S_IRUSR | S_IWUSR); // whatever the account's mask took away
     QFile copy;
     bool copied = copy.open(fd.get(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle);
+    bool grown = false;
     while (copied && !original.atEnd()) {
         const QByteArray block = original.read(1 << 20);
-        copied = !block.isEmpty() && copy.write(block) == block.size();
+        grown = copy.pos() + block.size() > most;
+        copied = !grown && !block.isEmpty() && copy.write(block) == block.size();
     }
     copied = copied && copy.flush();
     if (!copied) {
-        why = copy.error() != QFileDevice::NoError ? copy.errorString() : original.errorString();
+        why = grown ? QStringLiteral("it grows past %1 bytes as it is copied").arg(most)
+              : copy.error() != QFileDevice::NoError ? copy.errorString()
+                                                      : original.errorString();
         ::unlinkat(parent.folder.get(), name.constData(), 0);
         return false;
     }
