@@ -259,9 +259,14 @@ int unlinkKeepingToHeldFolders(const char *path)
 {
     const std::lock_guard<std::mutex> guard(heldRegistry().lock);
     const HeldPlace held = findHeld(path);
-    if (held.fd < 0 || held.rest.isEmpty())
-        return ::unlink(path);
-    return ::unlinkat(held.fd, held.rest.constData(), 0);
+    if (held.fd >= 0 && !held.rest.isEmpty())
+        return ::unlinkat(held.fd, held.rest.constData(), 0);
+    // Outside the held folders, from the descriptor of the folder the name lies in, as the engine
+    // names it: what stands at the name is removed as it stands, a link as a link.
+    const char *slash = std::strrchr(path, '/');
+    const QByteArray folder = !slash ? QByteArray(".") : slash == path ? QByteArray("/") : QByteArray(path, int(slash - path));
+    const Descriptor at(::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    return at ? ::unlinkat(at.get(), slash ? slash + 1 : path, 0) : -1;
 }
 
 } // namespace

@@ -81,17 +81,17 @@ QString damagedCopyName(const QString &file, int n)
 // damage says what is wrong with it ("it is ..."), where that is more than damage that reads as none.
 bool setAsideDamaged(const QString &file, const QString &damage, QString &why)
 {
-    // The system's rename alone, over no name that is taken: a file this account may not rename
-    // (another account's, in a folder that keeps each account's files) is refused at once, never
-    // copied whole first as a rename across folders would be (40 GB would stall the run).
-    const QByteArray from = QFile::encodeName(file);
+    // The system's rename alone, over no name that is taken, from the folder's descriptor: a file
+    // this account may not rename (another account's, in a folder that keeps each account's files)
+    // is refused at once, never copied whole first as a rename across folders would be (40 GB would
+    // stall the run).
     QString copy = damagedCopyName(file, 1);
-    for (int n = 2; ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, QFile::encodeName(copy).constData(),
-                                RENAME_NOREPLACE) != 0;
-         ++n) {
-        if (errno != EEXIST) { // refused for another reason than the name
+    QString refused;
+    bool taken = false;
+    for (int n = 2; !RenameOwn(file, copy, false, refused, &taken); ++n) {
+        if (!taken) { // refused for another reason than the name
             why = (damage.isEmpty() ? QStringLiteral("it is damaged") : damage) +
-                  QStringLiteral(", and could not be moved aside: ") + SystemReason(errno);
+                  QStringLiteral(", and could not be moved aside: ") + refused;
             return false;
         }
         copy = damagedCopyName(file, n);
