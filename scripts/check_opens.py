@@ -85,8 +85,9 @@ ALLOWED = [
      "the X library (libX11.so.6) loaded by its name from the system's library folders, only to ask "
      "whether F8 is held at the start"),
     ("appcore/Messages.cpp", "QProcess::startDetached",
-     "ShellProg starts what its callers name: app/PendingUpdate the updater in the program folder, "
-     "herd/BullList the system's xdg-open with the bull list's file"),
+     "ShellProg's form by name starts the program its caller names, found on the system's path: "
+     "herd/BullList's xdg-open with the bull list's file (the updater is started from its "
+     "descriptor, appcore/DetachedStart)"),
 ]
 
 # What opens, runs, renames, removes, resizes or changes the rights of a file by its name, by the
