@@ -259,9 +259,25 @@ int unlinkKeepingToHeldFolders(const char *path)
 {
     const std::lock_guard<std::mutex> guard(heldRegistry().lock);
     const HeldPlace held = findHeld(path);
-    if (held.fd < 0 || held.rest.isEmpty())
-        return ::unlink(path);
-    return ::unlinkat(held.fd, held.rest.constData(), 0);
+    if (held.fd >= 0 && !held.rest.isEmpty())
+        return ::unlinkat(held.fd, held.rest.constData(), 0);
+    // Outside the held folders, from the descriptor of the folder the name lies in, the way there
+    // judged link by link as the engine's opens judge it (FollowedLinks): what stands at the name
+    // is removed as it stands, a link as a link.
+    const char *slash = std::strrchr(path, '/');
+    const QByteArray folder = !slash ? QByteArray(".") : slash == path ? QByteArray("/") : QByteArray(path, int(slash - path));
+    Descriptor at;
+    if (folder == "." || folder == "/") {
+        at = Descriptor(::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    } else {
+        const LinkEnd end = FollowedLinks(AT_FDCWD, folder, decoded(folder));
+        if (!end.folder) {
+            errno = end.error ? end.error : ELOOP;
+            return -1;
+        }
+        at = Descriptor(::openat(end.folder.get(), end.name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    }
+    return at ? ::unlinkat(at.get(), slash ? slash + 1 : path, 0) : -1;
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -402,6 +403,30 @@ bool RemoveOwn(const QString &path, QString *why)
     if (!removed && why)
         *why = parent.why;
     return removed;
+}
+
+bool RenameOwn(const QString &from, const QString &to, bool replace, QString &why, bool *taken)
+{
+    if (taken)
+        *taken = false;
+    const QFileInfo target(to);
+    if (QFileInfo(from).absolutePath() != target.absolutePath()) {
+        why = QStringLiteral("'%1' lies in another folder").arg(QDir::toNativeSeparators(to));
+        return false;
+    }
+    Parent parent = openParent(from);
+    if (!parent.folder) {
+        why = parent.why;
+        return false;
+    }
+    const QByteArray name = QFile::encodeName(parent.name), newName = QFile::encodeName(target.fileName());
+    if (::renameat2(parent.folder.get(), name.constData(), parent.folder.get(), newName.constData(),
+                    replace ? 0 : RENAME_NOREPLACE) == 0)
+        return true;
+    if (taken)
+        *taken = errno == EEXIST;
+    why = SystemReason(errno);
+    return false;
 }
 
 void RemoveOwnFilesIn(const QString &folderPath)

@@ -88,6 +88,12 @@ QByteArray ReadOwnFile(const QString &path, QString *why = nullptr, bool *notWho
 // afterwards; else why gives the system's reason for what stayed, when given.
 bool RemoveOwn(const QString &path, QString *why = nullptr);
 
+// Gives one of the program's own files (or a link, as it stands) the name to, in the same folder,
+// through the folder's descriptor: no link on the way followed (OpenFolderOfOwnFile). With replace
+// False a name that is taken refuses it, and taken (when given) says so. False with why when it
+// cannot.
+bool RenameOwn(const QString &from, const QString &to, bool replace, QString &why, bool *taken = nullptr);
+
 // Removes what stands directly in the folder but its sub-folders: files, and links as links. A
 // folder that is a link is left as it stands (nothing through it is touched).
 void RemoveOwnFilesIn(const QString &folder);

@@ -85,7 +85,8 @@ void compactReplacing(const QString &working)
         ::lstat(QFile::encodeName(working).constData(), &rights);
         dao::Database::compactFile(working, compacted);
         vey::SetOwnRights(compacted, rights.st_mode & 07777);
-        if (std::rename(QFile::encodeName(compacted).constData(), QFile::encodeName(working).constData()) == 0)
+        QString why;
+        if (vey::RenameOwn(compacted, working, true, why))
             return;
     } catch (const vb::VbError &) {
     }
