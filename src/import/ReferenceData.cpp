@@ -28,7 +28,7 @@ using vey::access::db;
 bool LoadBulls(QMap<QString, QStringList> &bulls)
 {
     std::optional<QByteArray> list =
-        vey::ReadProgramFolderFile(QStringLiteral("SemenList.vey"), vey::kLargestBullList, vey::Maker::AnyAccount);
+        vey::ReadProgramFolderFile(QStringLiteral("SemenList.vey"), vey::kLargestBullList);
     if (!list)
         return false;
     QTextStream in(&*list, QIODevice::ReadOnly);

@@ -32,13 +32,13 @@ QString whyNotTrusted(const struct stat &file)
     return {};
 }
 
-// The file opened as the program's own files are, judged by who made it where the maker asks it.
+// The file opened as the program's own files are, judged by who made it.
 // The judgement asks the descriptor, so that what is judged is what is read or run, whatever is put
 // at the name meanwhile.
-dao::OpenedFile openedProgramFolderFile(const QString &path, Maker maker)
+dao::OpenedFile openedProgramFolderFile(const QString &path)
 {
     dao::OpenedFile opened = OpenSettingsToRead(path);
-    if (!opened || maker == Maker::AnyAccount)
+    if (!opened)
         return opened;
     struct stat status {};
     dao::OpenedFile refused;
@@ -60,10 +60,10 @@ bool nothingStands(const dao::OpenedFile &opened) { return opened.error == ENOEN
 
 } // namespace
 
-std::optional<QByteArray> ReadProgramFolderFile(const QString &name, qint64 bound, Maker maker)
+std::optional<QByteArray> ReadProgramFolderFile(const QString &name, qint64 bound)
 {
     const QString path = programFolderPath(name);
-    const dao::OpenedFile opened = openedProgramFolderFile(path, maker);
+    const dao::OpenedFile opened = openedProgramFolderFile(path);
     QString why;
     QByteArray bytes;
     if (!opened) {
@@ -82,7 +82,7 @@ std::optional<QByteArray> ReadProgramFolderFile(const QString &name, qint64 boun
 dao::OpenedFile OpenProgramFolderProgram(const QString &name)
 {
     const QString path = programFolderPath(name);
-    dao::OpenedFile opened = openedProgramFolderFile(path, Maker::ThisAccountOrRoot);
+    dao::OpenedFile opened = openedProgramFolderFile(path);
     if (!opened && !nothingStands(opened))
         TellOnceOfSettings(path, QStringLiteral("The program '%1' in the program folder is not run, and the run goes on "
                                                     "without it: %2.")

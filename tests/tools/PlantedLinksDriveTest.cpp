@@ -128,7 +128,7 @@ TEST_F(PlantedLinksDriveTest, NothingALinkLeadsToIsWrittenRemovedOrChanged)
 }
 
 // A pipe or a 40 GB sparse file at a name the program reads in its folder (the bull list, the
-// window's links), or window's links another account made or may write: the run never waits on it
+// window's links), or such a file another account made or may write: the run never waits on it
 // nor reads it, tells it once, naming the file (and its owner where that is why), and goes on as
 // without the file.
 TEST_F(PlantedLinksDriveTest, AnEntryAtAFixedNameInTheProgramFolderIsPassedOverAndToldOnce)
@@ -141,6 +141,11 @@ TEST_F(PlantedLinksDriveTest, AnEntryAtAFixedNameInTheProgramFolderIsPassedOverA
     } cases[] = {
         {"SemenList.vey", Put::Pipe, "it is a pipe, not a plain file"},
         {"SemenList.vey", Put::Sparse, "it is 42949672960 bytes, more than any file of the program's holds (64 MiB at most)"},
+        {"SemenList.vey", Put::OthersFile,
+         "it belongs to another account, 'nobody', and the program takes there only a file of this account's or root's"},
+        {"SemenList.vey", Put::WritableByAll,
+         "it belongs to 'root' but other accounts may write it (mode 0666), and the program takes there only a file no "
+         "other account may write"},
         {"MainWindowLinks.ini", Put::Pipe, "it is a pipe, not a plain file"},
         {"MainWindowLinks.ini", Put::Sparse, "it is 42949672960 bytes, more than any file of the program's holds (4 MiB at most)"},
         {"MainWindowLinks.ini", Put::OthersFile,

@@ -22,7 +22,6 @@ TEST(ProgramFolderFilesTest, WhatIsNoFileOfTheProgramsIsPassedOverAndToldOnce)
         Put put;
         unsigned folderMode;
         QString says; // after "The file '<path>' in the program folder is passed over, as if it were missing: "
-        vey::Maker maker = vey::Maker::AnyAccount;
     } cases[] = {
         {"nothing", Put::Nothing, 0755, {}},
         {"a sound file", Put::Sound, 0755, {}},
@@ -35,17 +34,15 @@ TEST(ProgramFolderFilesTest, WhatIsNoFileOfTheProgramsIsPassedOverAndToldOnce)
          QStringLiteral("it is a link of another account, '%1', in a folder other accounts may write, and the "
                         "program follows no such link")
              .arg(dao::AccountName(65534))},
-        {"another account's file, where only this account's or root's is taken", Put::OthersFile, 01777,
+        {"another account's file", Put::OthersFile, 01777,
          QStringLiteral("it belongs to another account, '%1', and the program takes there only a file of this account's "
                         "or root's")
-             .arg(dao::AccountName(65534)),
-         vey::Maker::ThisAccountOrRoot},
-        {"this account's file every account may write, where only this account's or root's is taken",
+             .arg(dao::AccountName(65534))},
+        {"this account's file every account may write",
          Put::WritableByAll, 0755,
          QStringLiteral("it belongs to '%1' but other accounts may write it (mode 0666), and the program takes there "
                         "only a file no other account may write")
-             .arg(dao::AccountName(::geteuid())),
-         vey::Maker::ThisAccountOrRoot},
+             .arg(dao::AccountName(::geteuid()))},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -77,7 +74,7 @@ TEST(ProgramFolderFilesTest, WhatIsNoFileOfTheProgramsIsPassedOverAndToldOnce)
         const bool read = c.put == Put::Sound || c.put == Put::OwnLink;
         for (int run = 0; run < 2; ++run) {
             const std::optional<QByteArray> bytes =
-                vey::ReadProgramFolderFile(QStringLiteral("SemenList.vey"), vey::kLargestBullList, c.maker);
+                vey::ReadProgramFolderFile(QStringLiteral("SemenList.vey"), vey::kLargestBullList);
             EXPECT_EQ(bytes.has_value(), read);
             if (read)
                 EXPECT_EQ(*bytes, sound);
