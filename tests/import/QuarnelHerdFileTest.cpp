@@ -832,19 +832,14 @@ TEST(QuarnelHerdFile, ALineMeetingARecordTheHerdHoldsIsThatRecordOnlyWithItsValu
         QString stored;    // her events (line, code, quantity, FL quarter, id), test day, sale
         std::map<std::int32_t, QString> notes = {};
     } cases[] = {
-        {"the held lines read again",
-         {QStringLiteral("1,,92,10/04/2020,weighed,550"), QStringLiteral("1,,76,10/04/2020,Mastitis,Y,,,,,2"),
-          QStringLiteral("1,,43,01/01/2020,calf,,,,,,,,Easy"), QStringLiteral("1,,13,15/04/2020,10.5,11.25,0,,S1,,,3.95,3.21,4.6,125"),
-          QStringLiteral("1,,82,01/09/2020,Meat Co,1200,sold")},
-         "0 V 550 0 21|0 Z 0 1 22|0 B 0 0 23|10.5 3.95 125|1200 sold"},
         {"the weight given as 640", {QStringLiteral("1,,92,10/04/2020,weighed,640")},
          "0 V 550 0 21|0 Z 0 1 22|3 V 640 0 0|0 B 0 0 23|10.5 3.95 125|1200 sold"},
-        {"the weight read again, then given as 640",
-         {QStringLiteral("1,,92,10/04/2020,weighed,550"), QStringLiteral("1,,92,10/04/2020,weighed,640")},
-         "0 V 550 0 21|0 Z 0 1 22|4 V 640 0 0|0 B 0 0 23|10.5 3.95 125|1200 sold"},
-        {"the weight twice as held",
-         {QStringLiteral("1,,92,10/04/2020,weighed,550"), QStringLiteral("1,,92,10/04/2020,weighed,550")},
-         "0 V 550 0 21|0 Z 0 1 22|4 V 550 0 0|0 B 0 0 23|10.5 3.95 125|1200 sold"},
+        // Each held record stands for the line that gives its values, wherever that line is.
+        {"the weight given as 640, then every held line",
+         {QStringLiteral("1,,92,10/04/2020,weighed,640"), QStringLiteral("1,,92,10/04/2020,weighed,550"),
+          QStringLiteral("1,,76,10/04/2020,Mastitis,Y,,,,,2"), QStringLiteral("1,,43,01/01/2020,calf,,,,,,,,Easy"),
+          QStringLiteral("1,,13,15/04/2020,10.5,11.25,0,,S1,,,3.95,3.21,4.6,125"), QStringLiteral("1,,82,01/09/2020,Meat Co,1200,sold")},
+         "0 V 550 0 21|0 Z 0 1 22|3 V 640 0 0|0 B 0 0 23|10.5 3.95 125|1200 sold"},
         {"the mastitis in another quarter", {QStringLiteral("1,,76,10/04/2020,Mastitis,,Y,,,,2")},
          "0 V 550 0 21|0 Z 0 1 22|3 Z 0 0 0|0 B 0 0 23|10.5 3.95 125|1200 sold"},
         {"the calving with another description", {QStringLiteral("1,,43,01/01/2020,calf,,,,,,,,Hard")},

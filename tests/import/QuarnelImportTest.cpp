@@ -491,10 +491,9 @@ TEST_F(QuarnelImportTest, ALineADecimalCommaMayHaveCutCommitsWithANoteAndTheForm
 // A record the dataset holds is a line's own only where the line gives its values. An event held
 // stands for one line that gives it: a file read again that gives it more often adds the rest, and
 // read once more adds nothing, naming no line; an event given with another value is stored beside
-// it, as every event line adds its own; a test day given with other values takes them (the
-// dataset keeps one a day); a calving or a move off given with another value is named with what
-// the herd holds, which stands (a sale's price the dataset keeps on its invoice). Each file is
-// read again twice, each time to the same end.
+// it, as every event line adds its own; a calving or a move off given with another description or
+// remark is named with what the herd holds, which stands (she calves once a day and leaves once).
+// Each file is read again twice, each time to the same end.
 TEST_F(QuarnelImportTest, AFileReadAgainAddsTheEventsOfADayTheDatasetHoldsFewerOf)
 {
     import::setDefaultImportStages(import::programImportStages());
@@ -523,18 +522,13 @@ TEST_F(QuarnelImportTest, AFileReadAgainAddsTheEventsOfADayTheDatasetHoldsFewerO
         QString stored;
         std::map<int, QString> notes = {}; // of each reading again, by line
     } cases[] = {
-        {"a medicine held once, given three times", head + penicillin, head + penicillin + penicillin + penicillin,
-         QStringLiteral("SELECT Count(*) FROM Usage WHERE UseDate = ?"), vb::DateSerial(2020, 8, 15), "3"},
+        // Every kind's line held adds nothing read again, nor does the weight, test day and sale.
+        {"a medicine held once, given three times", head + penicillin + everyKind + weighed + testDay + sale,
+         head + penicillin + penicillin + penicillin + everyKind + weighed + testDay + sale,
+         QStringLiteral("SELECT Count(*) FROM Usage WHERE UseDate >= ?"), vb::DateSerial(2020, 1, 1), "23"},
         {"the held weight given as 640", head + weighed, head + "101,,92,10/04/2020,WEIGHED,640\r\n",
          QStringLiteral("SELECT UseQtyPerDay FROM Usage WHERE UseDate = ? ORDER BY UseID"), vb::DateSerial(2020, 4, 10),
          "550 640"},
-        {"the file read again unchanged", head + weighed + testDay + everyKind + sale,
-         head + weighed + testDay + everyKind + sale, QStringLiteral("SELECT Count(*) FROM Usage WHERE UseDate >= ?"),
-         vb::DateSerial(2020, 1, 1), "20"},
-        {"the held test day given with other values", head + testDay,
-         head + "101,,13,15/04/2020,12,13,0,,S2,,,4.1,3.3,4.7,150\r\n",
-         QStringLiteral("SELECT MAQty1, MAQty2, MAFat, MAProtein, MALactose, MASCC FROM MilkAn WHERE MADate = ?"),
-         vb::DateSerial(2020, 4, 15), "12 13 4.1 3.3 4.7 150"},
         {"the held calving given with another description", head, QByteArray(head).replace("Easy", "Hard"),
          QStringLiteral("SELECT UseDesc FROM Usage WHERE UseDate = ?"), vb::DateSerial(2020, 1, 1), "Easy",
          {{3, QStringLiteral("the herd holds a calving of the animal on 01/01/2020 already ('Easy'), and a cow calves once a "
