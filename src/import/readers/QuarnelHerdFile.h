@@ -108,10 +108,10 @@ struct QuarnelSettings {
     // error 6 naming the line (modes 1 and 2 are not checked first).
     std::optional<vb::Date> today;
     // What became of each line, where the caller asks, filled by readAnimalRecords: the herd
-    // header and the animal lines kept, a line whose recording, move off or event the herd took
-    // kept, a line noted as passed over named (and the lines that go with a passed-over animal
-    // line), blank lines, lines that are no record and kinds the read takes nothing of passed
-    // over by rule.
+    // header and the animal lines read kept, a line whose recording, move off or event the herd
+    // took, or holds with the line's values, kept, a line noted as passed over named (and the
+    // lines that go with a passed-over animal line), blank lines, lines that are no record and
+    // kinds the read takes nothing of passed over by rule; a read that ends names every line.
     LineAccount *account = nullptr;
 };
 
@@ -146,7 +146,10 @@ public:
     // entry date, no ear tag), with which the lines after it go, an event line that makes no
     // event (its own text, before its date is read; then whyNoEvent), a second calving of an
     // animal on one day, a second test day of one date or a second move off of one type and day
-    // (the first stands), and a recording or event line before the first animal line.
+    // (the first stands), a calving or move off the herd holds given otherwise (the herd's
+    // stands), an animal line naming an animal again with other values (the first stands), a
+    // record of a type the file has not, and a recording or event line before the first animal
+    // line.
     ReaderRejects notes() const;
     // The animal lines that made each animal, by its import key (its reason empty), in line order.
     const QMap<QString, ReaderRejects> &animalLines() const { return m_animalLines; }
