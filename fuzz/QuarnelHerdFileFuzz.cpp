@@ -49,8 +49,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             for (const ReaderReject &note : reader.notes())
                 if (errors.contains(note.lineNumber) || note.reason.isEmpty())
                     __builtin_trap();
-            requireEveryLineAccounted(account);
+            NotedLines noted = notedLines(reader.notes());
+            for (auto error = errors.constBegin(); error != errors.constEnd(); ++error)
+                noted.insert(error.key());
+            requireEveryLineAccounted(account, noted);
         } catch (const vb::VbError &error) {
+            requireRefusedReadAccounted(account);
             // Only a date or a value the check lists may end the read, or a date the herd's own
             // animal makes impossible (before the birth the dataset holds for it), which the check
             // of the file alone cannot know.
