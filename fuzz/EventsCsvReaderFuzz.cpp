@@ -121,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     target.account = &account;
     ReaderRejects rejects = cleaned.rejects;
     EventsCsvReader::read(cleaned, headings, target, rejects);
-    requireEveryLineAccounted(account);
+    requireEveryLineAccounted(account, notedLines(rejects));
     for (const ReaderReject &reject : rejects)
         if (reject.lineNumber <= header->linesBefore || reject.lineNumber > lines.size())
             __builtin_trap(); // a reject names a line that is no data line

@@ -39,17 +39,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return code.toInt(&ok) >= 0 && ok;
     };
     settings.monthsToBand = [](std::int32_t months) { return months / 14; };
+    LineAccount account = LineAccount::forBytes(bytes);
     try {
         const GenericHoldings holdings = GenericAnimalList::holdings(
             {{5, QStringLiteral("Home"), QStringLiteral("UK123"), QStringLiteral("^")}}, lines, *columns,
             settings.homeHolding, 5);
-        LineAccount account = LineAccount::forBytes(bytes);
-        GenericAnimalList::read(lines, *columns, holdings, settings, {imported, existing}, nullptr, &account);
-        requireEveryLineAccounted(account);
+        ReaderRejects notes;
+        GenericAnimalList::read(lines, *columns, holdings, settings, {imported, existing}, &notes, &account);
+        requireEveryLineAccounted(account, notedLines(notes));
     } catch (const vb::VbError &e) {
         // A short line, or a second line for an animal already read.
         if (e.number() != 9 && e.number() != 457)
             __builtin_trap();
+        requireRefusedReadAccounted(account);
     }
     return 0;
 }

@@ -1,11 +1,10 @@
 // The bytes as an ICBF herd file: checked, with the lines it notes, then, when the check passes,
-// read into a fresh herd model with the built-in event items.
+// read into a fresh herd model with the built-in event items, against a dataset herd holding a
+// recording, events and a sale the file's lines may meet again.
 #include "LineAccountCheck.h"
 #include "import/readers/IcbfHerdFileReader.h"
+#include "support/IcbfHerdFileFixture.h"
 #include "vb/DateFunctions.h"
-#include "veyanimals/CHerdDetails.h"
-#include "veyanimals/HerdObjects.h"
-#include "veylinks/CImportFileHandling.h"
 
 #include <QDate>
 #include <cstddef>
@@ -14,32 +13,20 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
-    veyanimals::CAnimals animals, existing;
-    existing.Create(QStringLiteral("IE1001"), {}, QStringLiteral("E|IE1001"), 55);
+    veyanimals::CAnimals existing;
+    readerfixtures::icbfDatasetHerd(existing);
     import::readers::ReaderRejects notes;
     if (import::readers::IcbfHerdFileReader::check(bytes, vb::fromQDate(QDate(2030, 1, 1)), &existing, &notes))
-        return 0;
+        return 0; // refused before any line is read
     for (const import::readers::ReaderReject &note : notes)
         if (note.lineNumber < 1 || note.reason.isEmpty())
             __builtin_trap(); // a note names no line of the file, or says nothing
 
-    veyanimals::CHerdDetails herd;
-    veyanimals::CDeadstockList items;
-    std::int32_t id = 0;
-    for (const char *code : {"B", "D", "C", "V", "1", "Q", "U"})
-        items.Create(QLatin1String(code), ++id, QStringLiteral("ZZ"), QLatin1String(code));
-    import::readers::IcbfHerdFileReader::Target target(herd, animals, existing, items);
-    target.sex = {QStringLiteral("M"), QStringLiteral("S"), QStringLiteral("C"), QStringLiteral("H")};
-    veylinks::CImportFileHandling handling;
-    target.animalKey = handling.AnimalKeyMaker();
-    import::readers::ReaderRejects passedOver;
-    auto account = import::readers::LineAccount::forBytes(bytes);
-    target.notes = &passedOver;
-    target.account = &account;
-    import::readers::IcbfHerdFileReader::read(bytes, target, 4);
-    for (const import::readers::ReaderReject &note : passedOver)
-        if (note.lineNumber < 1 || note.reason.isEmpty() || account.fate(note.lineNumber) == import::readers::LineAccount::Fate::None)
-            __builtin_trap();
-    requireEveryLineAccounted(account);
+    const readerfixtures::IcbfHerdFileRead read(bytes);
+    for (const import::readers::ReaderReject &note : read.notes)
+        if (note.lineNumber < 1 || note.reason.isEmpty() ||
+            read.account.fate(note.lineNumber) != import::readers::LineAccount::Fate::Named)
+            __builtin_trap(); // a line passed over with a note is named, never kept
+    requireEveryLineAccounted(read.account, notedLines(read.notes));
     return 0;
 }

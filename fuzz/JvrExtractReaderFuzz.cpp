@@ -21,7 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     auto account = import::readers::LineAccount::forBytes(bytes);
     const auto result = import::readers::JvrExtractReader::read(
         bytes, {herd, animals, &items, vb::fromQDate(QDate(2030, 1, 1)), &account});
-    requireEveryLineAccounted(account);
+    if (result.refusal.isEmpty())
+        requireEveryLineAccounted(account, notedLines(result.rejects));
+    else
+        requireRefusedReadAccounted(account);
     const auto &rejects = result.rejects;
     if (valid == (!rejects.empty() && animals.count() == 0 &&
                   rejects.front().reason.startsWith(QLatin1String("not a JVR extract"))))

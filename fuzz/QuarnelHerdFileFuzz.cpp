@@ -34,9 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             for (const ReaderReject &note : read.notes)
                 if (errors.contains(note.lineNumber) || note.reason.isEmpty())
                     __builtin_trap();
+            requireEveryLineHasAFate(account);
             if (read.namedWithoutNote(lines, account))
                 __builtin_trap();
         } catch (const vb::VbError &error) {
+            requireRefusedReadAccounted(account);
             // Only a date or a value the check lists may end the read, or a date the herd's own
             // animal makes impossible (before the birth the dataset holds for it), which the check
             // of the file alone cannot know.
@@ -45,8 +47,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             if ((error.number() != 13 && error.number() != 6) || (errors.isEmpty() && !herdDate))
                 __builtin_trap();
         }
-        // Read whole or ended, every line has its fate: an ended read names every line.
-        requireEveryLineAccounted(account);
     }
     return 0;
 }

@@ -2,7 +2,7 @@
 #include "LineAccountCheck.h"
 #include "import/readers/TagBucketReader.h"
 #include "import/readers/TextLines.h"
-#include "veyshared/PublicFunctions.h"
+#include "support/TagBucketFixture.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -18,15 +18,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const auto columns = TagBucketReader::columns(lines, hasHeader, problem);
     if (!columns)
         return 0;
-    const TagBucketEids eids{[](const QString &hex) { return vey::PublicFunctions::ConvertHexEIDToDecimalNew(hex); },
-                             [](const QString &decimal, QString &display) {
-                                 bool flagged = false;
-                                 return vey::PublicFunctions::IsEIDValid(decimal, display, flagged);
-                             }};
     LineAccount account = LineAccount::forBytes(bytes);
-    for (const TagBucketRow &row : TagBucketReader::read(lines, *columns, hasHeader, eids, &account))
+    // A row's error is its line's note: the reconciliation list shows it beside the row.
+    NotedLines noted;
+    const std::vector<TagBucketRow> rows = TagBucketReader::read(lines, *columns, hasHeader, readerfixtures::tagBucketEids(), &account);
+    for (const TagBucketRow &row : rows) {
         if (!row.displayEid.isEmpty() && row.displayEid.size() != 15)
             __builtin_trap();
-    requireEveryLineAccounted(account);
+        if (row.earTag.isEmpty() && row.decimalEid.isEmpty() && row.error.isEmpty())
+            __builtin_trap(); // a row of nothing, listed as an animal
+    }
+    requireEveryLineAccounted(account, noted);
     return 0;
 }

@@ -1,10 +1,11 @@
 // The bytes as a Gallagher Smart TSI or Iconix Series weigh file (by the first byte), checked and
-// read into a fresh herd model with a small herd.
+// read into a fresh herd model against a small herd, whose cow holds a weighing of the import's
+// date when the second byte is even.
 #include "LineAccountCheck.h"
 #include "import/readers/GallagherSmartTsiReader.h"
 #include "import/readers/IconixSeriesReader.h"
 #include "import/readers/TextLines.h"
-#include "veyanimals/HerdObjects.h"
+#include "support/WeighFileFixture.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,16 +14,21 @@ using namespace import::readers;
 
 namespace {
 
-void checkNotes(const WeighNoteMaps &notes, qsizetype lineCount)
+// Every note names a data line; the lines they name.
+NotedLines checkNotes(const WeighNoteMaps &notes, qsizetype lineCount)
 {
     std::vector<WeighNote> all = animalNotes(notes.rejectedAnimals);
     for (const NoteMap *map : {&notes.rejectedEvents, &notes.warnings, &notes.amalgamatedEvents})
         for (WeighNote &note : eventNotes(*map))
             all.push_back(std::move(note));
-    for (const WeighNote &note : all)
-        if (note.lineNumber < 2 || note.lineNumber > lineCount)
-            __builtin_trap(); // a note names a line that is no data line
+    NotedLines noted;
+    for (const WeighNote &note : all) {
+        if (note.lineNumber < 2 || note.lineNumber > lineCount || note.message.isEmpty())
+            __builtin_trap(); // a note names a line that is no data line, or says nothing
+        noted.insert(note.lineNumber);
+    }
     rejectWarnReportLines(headingsInColumnOrder({}), notes.view());
+    return noted;
 }
 
 } // namespace
@@ -31,34 +37,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
     const QStringList lines = DecodedLines::list(bytes);
-    veyanimals::CAnimals imported, existing;
-    existing.Create(QStringLiteral("UK1234567"), QStringLiteral("982000000000001"), QStringLiteral("E|UK1234567"), 101);
-    existing.Create(QStringLiteral("GALLAGHER1"), QString(), QStringLiteral("E|GALLAGHER1"), 102);
-    WeighTarget target(imported, existing);
-    target.birthWeight = 40;
-    target.currentWeights.insert(101, {40000, 500});
-    target.animalKey = [](const QString &id) { return QStringLiteral("E|") + id; };
-    target.cloneExisting = [](const veyanimals::CLivestock &a) { return a.Clone(); };
-    target.numericMgtCode = [](const QString &) { return true; };
-    WeighNoteMaps notes;
+    readerfixtures::WeighFileRead read;
+    if (size > 1 && data[1] % 2 == 0)
+        read.heldWeighing(500);
     QString problem;
     LineAccount account = LineAccount::forBytes(bytes);
-    target.account = &account;
+    read.target.account = &account;
     if (size > 0 && data[0] % 2 == 0) {
         const auto items = [](const QString &h) -> std::optional<GallagherSmartTsiReader::EventItem> {
-            if (h.size() % 3 == 0 || h == QLatin1String("LIVE WEIGHT"))
-                return GallagherSmartTsiReader::EventItem{static_cast<std::int32_t>(h.size()) + 1, QStringLiteral("ZZ")};
+            if (h == QLatin1String("LIVE WEIGHT"))
+                return GallagherSmartTsiReader::EventItem{readerfixtures::WeighFileRead::kWeighed, QStringLiteral("ZZ")};
+            if (h.size() % 3 == 0)
+                return GallagherSmartTsiReader::EventItem{static_cast<std::int32_t>(h.size()) + 100, QStringLiteral("ZZ")};
             return std::nullopt;
         };
         if (const auto columns = GallagherSmartTsiReader::columns(lines, items, problem)) {
-            GallagherSmartTsiReader::read(lines, *columns, target, 4, notes);
-            checkNotes(notes, lines.size());
-            requireEveryLineAccounted(account);
+            GallagherSmartTsiReader::read(lines, *columns, read.target, 4, read.notes);
+            requireEveryLineAccounted(account, checkNotes(read.notes, lines.size()));
         }
     } else if (const auto columns = IconixSeriesReader::columns(lines, problem)) {
-        IconixSeriesReader::read(lines, *columns, target, {12, 14}, notes);
-        checkNotes(notes, lines.size());
-        requireEveryLineAccounted(account);
+        IconixSeriesReader::read(lines, *columns, read.target,
+                                 {readerfixtures::WeighFileRead::kWeighed, readerfixtures::WeighFileRead::kScore}, read.notes);
+        requireEveryLineAccounted(account, checkNotes(read.notes, lines.size()));
     }
     return 0;
 }

@@ -154,7 +154,7 @@ void CImportFile::LoadExistingAnimals(ImportRunData &run)
     const QString family = Enterprise.left(1);
     const QString sireSex = pf.GetSireSex(family), damSex = pf.GetDamSex(family);
     const bool plainById = mode >= kModeMobileBovine && mode <= kModeMobileField;
-    const bool attachUsages = isQuarnelVariant(mode) || isHoldingListMode(mode) ||
+    const bool attachUsages = isQuarnelVariant(mode) || isHoldingListMode(mode) || mode == kModeICBF ||
                               (mode == kModeEventsCSV && !run.stockItemList.trimmed().isEmpty()) ||
                               mode == kModeEventsFromTreatments || isWeighScaleMode(mode) ||
                               (ParlourLinksLoad && TreatmentsLoad());

@@ -96,6 +96,11 @@ void CImportFile::LoadExistingRecords(ImportRunData &run)
                 {family});
         break;
     }
+    case kModeICBF:
+        // The herd's events, so that a line of an event the dataset holds is read again, not
+        // stored a second time.
+        run.existingUsages = snapshot(kUsageColumns + kUsageOrder, {family});
+        break;
     case kModeWestfalia: case kModeInterherd:
         LoadLastEventDates(run);
         break;

@@ -8,9 +8,7 @@ namespace {
 
 QString keyPart(const QString &text)
 {
-    QString part = text.trimmed().toUpper();
-    part.remove(QLatin1Char(' '));
-    return part;
+    return import::readers::animalKeyText(text);
 }
 
 } // namespace

@@ -140,7 +140,10 @@ TEST_F(GallagherReaderTest, LinesAndTheirNotes)
         {QStringLiteral("UK9999999,982000000000001,600,"), {}, {}, {}, 1},
         {QStringLiteral("UK9999999,,600,"), {QStringLiteral("No match on Tag Number")}, {}, {}, 0},
         {QStringLiteral(",,600,"), {QStringLiteral("No valid field to match animal to")}, {}, {}, 0},
-        {QStringLiteral("UK1234567,,,"), {}, {}, {}, 0},
+        // A Ctrl-Z or a NUL is no management code: it makes no temporary animal.
+        {QStringLiteral("\x1a"), {QStringLiteral("No valid field to match animal to")}, {}, {}, 0},
+        {QString(QChar(0)) + QStringLiteral(",,,"), {QStringLiteral("No valid field to match animal to")}, {}, {}, 0},
+        {QStringLiteral("UK1234567,,,"), {QStringLiteral("The line gives no value to load")}, {}, {}, 0},
         {QStringLiteral("UK1234567"), {}, {QStringLiteral("2:The line ends before this column")}, {}, 0},
         // A decimal comma, quoted or not, makes a field more than the heading: every later value
         // would read one column on.
@@ -327,7 +330,10 @@ TEST_F(GallagherReaderTest, EventsOfTheLineAndClashes)
     EXPECT_EQ(weighing.UseNAID, 7);
     EXPECT_EQ(weighing.UseDate, target.thisDate);
     EXPECT_EQ(messages(notes.rejectedEvents), QStringList{QStringLiteral("3:Duplicated event on same date, will be rejected")});
-    EXPECT_EQ(messages(notes.amalgamatedEvents), QStringList{QStringLiteral("3:Existing event on same date, will be amalgamated")});
+    // The first line's score stands no more: it is named with the line whose score replaced it.
+    EXPECT_EQ(messages(notes.amalgamatedEvents),
+              (QStringList{QStringLiteral("3:Existing event on same date, will be amalgamated"),
+                           QStringLiteral("2:Its value is replaced by line 3's, amalgamated on the same date")}));
     // The EID's animal under its own key, the file's tag naming none.
     EXPECT_TRUE(imported.Exists(QStringLiteral("E|982000000000001")));
 }

@@ -1,6 +1,7 @@
 // The ICBF herd file reader: the file version, dates and the check, then what the fixture herd
 // becomes in the herd object model.
 #include "import/readers/IcbfHerdFileReader.h"
+#include "support/IcbfHerdFileFixture.h"
 #include "support/TestSupport.h"
 #include "vb/DateFunctions.h"
 #include "veyanimals/CHerdDetails.h"
@@ -171,7 +172,20 @@ TEST(IcbfHerdFile, CheckRefusesLinesTooShortOrValuesOutOfRange)
          QStringLiteral("Line 2: AID record gives animal 1 ear tag T2, where line 1 gives it ear tag T1")},
         {aid + "AID,1,P1,5,J7,F,,HO,,B,0,,,,,,,,\r",
          QStringLiteral("Line 2: AID record gives animal 1 jumbo tag J7, where line 1 gives it ear tag T1")},
-        {aid + "AID,1,t 1,1,,F,,HO,,B,0,,,,,,,,\rAID,1,P1,5,,F,,HO,,B,0,,,,,,,,\r", {}}, // the same tag; none
+        {aid + "AID,1,t 1,1,,F,,HO,,B,0,,,,,,,,\rAID,1,,,,F,,HO,,B,0,,,,,,,,\r", {}}, // the same tag; none
+        // No tag but a pedigree number: the same animal, given a number the first record has not.
+        {aid + "AID,1,t 1,1,,F,,HO,,B,0,,,,,,,,\rAID,1,P1,5,,F,,HO,,B,0,,,,,,,,\r",
+         QStringLiteral("Line 3: AID record names the animal of line 1 again (1) with other values: an animal has one "
+                        "record")},
+        // One record an animal: a second giving other values would mix the two (a breed and name
+        // of one, a pedigree number of the other). The same record again reads as the first.
+        {aid + "AID,1,T1,1,,F,,JE,,B,0,,,,,,HB2,,Rosie\r",
+         QStringLiteral("Line 2: AID record names the animal of line 1 again (1) with other values: an animal has one "
+                        "record")},
+        {"AID,7,,,,F,,HO,,B,0,,,,,,,,Daisy\rAID,7,,,,F,,HO,,B,0,,,,,,,,Rosie\r",
+         QStringLiteral("Line 2: AID record names the animal of line 1 again (7) with other values: an animal has one "
+                        "record")},
+        {"AID,7,,,,F,,HO,,B,0,,,,,,,,Daisy\rAID,7,,,,F,,HO,,B,0,,,,,,,,Daisy\r", {}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(IcbfHerdFileReader::check(c.text, today()).value_or(QString()), c.problem) << c.text.left(80).constData();
@@ -373,8 +387,9 @@ TEST(IcbfHerdFile, CheckHoldsEachFieldToItsRange)
 {
     const QString tooLong(256, QLatin1Char('x'));
     const QString longest(255, QLatin1Char('x'));
+    // The herd's second animal: a second record of the first would name it again.
     const auto aid = [](const QString &lactation, const QString &born) {
-        return QStringLiteral("AID,1,T1,1,,F,%2,HO,,B,%1,,,,,,,,").arg(lactation, born);
+        return QStringLiteral("AID,2,T2,1,,F,%2,HO,,B,%1,,,,,,,,").arg(lactation, born);
     };
     const auto mmr = [](const char *yield, const char *fat, const char *cells) {
         return QStringLiteral("MMR,1,20200101,%1,%2,3.2,4.6,%3").arg(QLatin1String(yield), QLatin1String(fat),
@@ -429,8 +444,8 @@ TEST(IcbfHerdFile, CheckHoldsEachFieldToItsRange)
         {"CLS,1,20200101,10,0", {}},
         {"CLS,1,20200101,3,10.5", "CLS record has a CONDITION of 10.5, not from 0 to 10"},
         {"PDS,1,20200101,11,3", "PDS record has a LOCOMOTION of 11, not from 0 to 10"},
-        {"AID,1,T1,1,,F,,HO,,B,0,,,,,,,," + longest, {}},
-        {"AID,1,T1,1,,F,,HO,,B,0,,,,,,,," + tooLong, "AID record has a PEDIGREENAME longer than 255 characters"},
+        {"AID,2,T2,1,,F,,HO,,B,0,,,,,,,," + longest, {}},
+        {"AID,2,T2,1,,F,,HO,,B,0,,,,,,,," + tooLong, "AID record has a PEDIGREENAME longer than 255 characters"},
         {"SIR,1," + tooLong + ",,,,,,,,,", "SIR record has a ANIMALTAG longer than 255 characters"},
     };
     for (const auto &c : cases) {
@@ -441,36 +456,7 @@ TEST(IcbfHerdFile, CheckHoldsEachFieldToItsRange)
     }
 }
 
-struct Read {
-    veyanimals::CHerdDetails herd;
-    veyanimals::CAnimals animals, existing;
-    veyanimals::CDeadstockList items;
-    veylinks::CImportFileHandling handling;
-    QList<std::int32_t> sections;
-    import::readers::ReaderRejects notes;
-    import::readers::LineAccount account;
-
-    explicit Read(const QByteArray &bytes, bool recordingsLoad = false)
-        : account(import::readers::LineAccount::forBytes(bytes))
-    {
-        std::int32_t id = 0;
-        for (const char *code : {"B", "D", "C", "V", "1", "Q", "U"})
-            items.Create(QLatin1String(code), ++id, QStringLiteral("ZZ"), QLatin1String(code));
-        CLivestock &known = existing.Create(QStringLiteral("IE1001"), {}, QStringLiteral("E|IE1001"), 55);
-        known.LSIDType = QStringLiteral("B2");
-        known.PedNo = QStringLiteral("OLD");
-        IcbfHerdFileReader::Target target(herd, animals, existing, items);
-        target.recordingsLoad = recordingsLoad;
-        target.sex = {QStringLiteral("M"), QStringLiteral("S"), QStringLiteral("C"), QStringLiteral("H")};
-        target.numericMgtCode = [](const QString &code) { return !code.isEmpty() && code.toInt() > 0; };
-        target.progress = [this](std::int32_t section, bool) { sections << section; };
-        target.animalKey = handling.AnimalKeyMaker();
-        target.notes = &notes;
-        target.account = &account;
-        IcbfHerdFileReader::read(bytes, target, 4);
-    }
-    CLivestock &animal(const char *key) const { return animals.Item(QLatin1String(key)); }
-};
+using Read = readerfixtures::IcbfHerdFileRead;
 
 // A cell count at the top of its range is stored exactly, as the whole number it is.
 TEST(IcbfHerdFileReader, ACellCountAtTheTopOfItsRangeIsStoredExactly)
@@ -612,6 +598,7 @@ TEST(IcbfHerdFileReader, UntaggedNamedAnimalsAndEmptyServicesAreLeftOut)
 TEST(IcbfHerdFileReader, EveryLineIsReadOrNamed)
 {
     const QByteArray aid = "AID,1,T1,1,,F,20180101,HO,,B,2,,,,,,,,\r\n";
+    const QByteArray sold = "AID,1,T1,1,,F,20180101,HO,,B,2,,,20230601,,,,,\r\n";
     const auto note = [](std::int32_t line, const char *text, const QString &why) {
         return import::readers::ReaderReject{line, QLatin1String(text), why};
     };
@@ -632,6 +619,21 @@ TEST(IcbfHerdFileReader, EveryLineIsReadOrNamed)
          {}, {23, 25}},
         {"a score twice", aid + "CLS,1,20230401,2,3\rCLS,1,20230401,2,3\r", {}, {}, {"1 2", "Q 3", "1 2", "Q 3"}},
         {"a weight twice", aid + "AWT,1,20230405,500,\r\nAWT,1,20230405,510,\r\n", {}, {}, {"V 500", "V 510"}},
+        // A weight of the day the animal left goes onto its sale, which holds one live and one
+        // dead weight: the later line's stands, the line it replaced is named. The same weight
+        // again replaces nothing.
+        {"two live weights on the day it left", sold + "AWT,1,20230601,550,\r\nAWT,1,20230601,560,\r\n",
+         {note(2, "AWT,1,20230601,550,",
+               QStringLiteral("its live weight 550 of animal 1 on 01/06/2023, the day the animal left, is replaced by "
+                              "line 3's 560: the sale holds one live weight"))},
+         {}},
+        {"a carcass weight and a graded weight on the day it left",
+         "FIL,1.2\r\n" + sold + "BET,1,20230601,300\r\nAWT,1,20230601,310,R3\r\nAWT,1,20230601,550,\r\n"
+                                  "AWT,1,20230601,550,\r\n",
+         {note(3, "BET,1,20230601,300",
+               QStringLiteral("its dead weight 300 of animal 1 on 01/06/2023, the day the animal left, is replaced by "
+                              "line 4's 310: the sale holds one dead weight"))},
+         {}},
         {"a calving twice", aid + "LAC,1,20200101,,\r\nLAC,1,20200101,,\r\n",
          {note(3, "LAC,1,20200101,,",
                QStringLiteral("its event (B) of animal 1 on 01/01/2020 is already read from line 2; one calving a day is "
@@ -656,6 +658,8 @@ TEST(IcbfHerdFileReader, EveryLineIsReadOrNamed)
         };
         EXPECT_EQ(logged(read.notes), logged(c.notes));
         EXPECT_EQ(read.account.firstUnaccounted(), std::nullopt);
+        for (const import::readers::ReaderReject &n : read.notes)
+            EXPECT_EQ(read.account.fate(n.lineNumber), import::readers::LineAccount::Fate::Named) << n.lineNumber;
         EXPECT_FALSE(read.account.markedOutside());
         if (!c.events.isEmpty()) {
             QStringList events;

@@ -264,3 +264,83 @@ TEST_F(IcbfHerdFileRunTest, EveryEventLineOfOneDayIsWritten)
 }
 
 } // namespace
+
+namespace {
+
+// The dataset's events against a file given again: the file read again unchanged adds nothing and
+// says nothing; a weight the dataset holds, given with another value, is another event line, so
+// another weighing beside it; a second record of an animal with other values, and two weights of
+// the day an animal left, are named.
+class IcbfHerdFileAgainTest : public importtest::ImportRunFixture {
+protected:
+    bool load(const QByteArray &text)
+    {
+        import::setDefaultImportStages(import::programImportStages());
+        messages->clear();
+        import::CImportFile importer;
+        importer.Init(16);
+        importer.SuppressMessages = true;
+        importer.ErrorLogDirectory = dir.path(QStringLiteral("logs"));
+        importer.setImportFile(dir.write(QStringLiteral("herd.csv"), text));
+        const bool result = run(importer);
+        notes = importer.NotedLines;
+        return result;
+    }
+    // Each event of the dataset, as "day item quantity", in order.
+    QStringList events()
+    {
+        QStringList found;
+        for (dao::Recordset rs = db().openRecordset(QStringLiteral("SELECT UseDate, DSDesc, UseQtyPerDay FROM Usage INNER JOIN "
+                                                                   "Deadstock ON UseDSID = DSIDNo WHERE UseDSID > 1 "
+                                                                   "ORDER BY UseDate, DSDesc, UseQtyPerDay"));
+             !rs.eof(); rs.moveNext())
+            found << rs.value(0).toString() + QLatin1Char(' ') + rs.value(1).toString() + QLatin1Char(' ') +
+                         rs.value(2).toString();
+        return found;
+    }
+    QByteArray fixtureBytes()
+    {
+        QFile file(testsupport::dataPath(QStringLiteral("readers/icbf_herd.csv")));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return file.readAll();
+    }
+    QStringList notes;
+};
+
+TEST_F(IcbfHerdFileAgainTest, AFileReadAgainAddsNothingAndAHeldEventOfAnotherValueIsAnother)
+{
+    const QByteArray weighed = fixtureBytes() + "AWT,1001,20230722,550,\r\n";
+    ASSERT_TRUE(load(weighed));
+    const QStringList first = events();
+    EXPECT_TRUE(first.contains(QStringLiteral("22/07/2023 WEIGHED 550")));
+    ASSERT_TRUE(load(weighed));
+    EXPECT_EQ(events(), first);
+    EXPECT_EQ(notes, QStringList{});
+    ASSERT_TRUE(load(fixtureBytes() + "AWT,1001,20230722,640,\r\n"));
+    QStringList both = first;
+    both.insert(both.indexOf(QStringLiteral("22/07/2023 WEIGHED 550")) + 1, QStringLiteral("22/07/2023 WEIGHED 640"));
+    EXPECT_EQ(events(), both);
+    EXPECT_EQ(notes, QStringList{});
+}
+
+TEST_F(IcbfHerdFileAgainTest, AnAnimalGivenTwiceWithOtherValuesIsRefusedNamingBothLines)
+{
+    EXPECT_FALSE(load(fixtureBytes() + "AID,1001,IE1001,1,12,F,20180301,JE,,B,3,,,,,,PED9,,Rosie\r\n"));
+    ASSERT_EQ(messages->shown().size(), 1u);
+    EXPECT_EQ(messages->shown()[0].prompt,
+              QStringLiteral("The selected ICBF file is invalid for this import.\r\nLine 26: AID record names the animal of "
+                             "line 3 again (1001) with other values: an animal has one record\r\nPlease select another file "
+                             "and try again."));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT Count(*) FROM Livestock WHERE LSEarTag = 'IE1001'")).toLong(), 0);
+}
+
+TEST_F(IcbfHerdFileAgainTest, TheWeightAnotherLineOfTheExitDayReplacedIsNamed)
+{
+    // The steer left on 10/06/2021.
+    ASSERT_TRUE(load(fixtureBytes() + "AWT,1002,20210610,550,\r\nAWT,1002,20210610,560,\r\n"));
+    EXPECT_EQ(notes, QStringList{QStringLiteral("Line 26: AWT,1002,20210610,550, - its live weight 550 of animal 1002 on "
+                                                "10/06/2021, the day the animal left, is replaced by line 27's 560: the sale "
+                                                "holds one live weight")});
+}
+
+} // namespace

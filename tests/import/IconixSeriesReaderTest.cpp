@@ -69,6 +69,8 @@ TEST_F(IconixReaderTest, IdentifiersValuesAndScores)
     const QString withScore = QStringLiteral("ID\tWEIGHT\tSCORE");
     const QString both = QStringLiteral("ID\tWEIGHT\tCODE\tSCORE");
     const QString noField = QStringLiteral("animal:No valid field to match animal to");
+    // A line of its animal alone loads nothing: it is named, never counted loaded.
+    const QString nothing = QStringLiteral("animal:The line gives no value to load");
     struct Case {
         QString heading, line;
         QStringList notes, events;
@@ -82,12 +84,12 @@ TEST_F(IconixReaderTest, IdentifiersValuesAndScores)
         {idWeight, QStringLiteral("UK555555555555\t300"), {QStringLiteral("animal:No match on Tag Number")}, {}},
         {idWeight, QStringLiteral("UK123456789012\t0"), {QStringLiteral("Weighed:Quantity cannot be less than or equal to zero")}, {}},
         {idWeight, QStringLiteral("UK123456789012\theavy"), {QStringLiteral("Weighed:Quantity must be numeric")}, {}},
-        {idWeight, QStringLiteral("UK123456789012"), {}, {}},
-        {withScore, QStringLiteral("UK123456789012\t\t0"), {}, {}},
+        {idWeight, QStringLiteral("UK123456789012"), {nothing}, {}},
+        {withScore, QStringLiteral("UK123456789012\t\t0"), {nothing}, {}},
         {withScore, QStringLiteral("UK123456789012\t\t-1"), {QStringLiteral("Condition Score:Quantity cannot be less than or equal to zero")}, {}},
         {withCode, QStringLiteral("UK123456789012\t\t3.5"), {}, {QStringLiteral("14=3.5")}},
-        {withCode, QStringLiteral("UK123456789012\t\t3"), {}, {}},
-        {withCode, QStringLiteral("UK123456789012\t\tA"), {}, {}},
+        {withCode, QStringLiteral("UK123456789012\t\t3"), {nothing}, {}},
+        {withCode, QStringLiteral("UK123456789012\t\tA"), {nothing}, {}},
         {withCode, QStringLiteral("UK123456789012\t\t3.x"), {QStringLiteral("Condition Score:Quantity must be numeric")}, {}},
         {both, QStringLiteral("UK123456789012\t\t3.5\t2.5"), {}, {QStringLiteral("14=2.5")}},
         {withScore, QStringLiteral("UK123456789012\t400\t3"), {}, {QStringLiteral("12=400"), QStringLiteral("14=3")}},

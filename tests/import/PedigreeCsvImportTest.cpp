@@ -179,6 +179,13 @@ TEST_F(PedigreeCsvImportTest, PaddedListsLoadAndQuotedOrLengthenedOnesAreRefused
          "Line 2: field 2 (\"Smith) is quoted; the fields are cut at every comma, unquoted."},
         {"a comma in a name of a padded list", "TAG_NO,NAME,SIRE_TAG,DAM_TAG,REG_NO,\r\nIE101,Smith, Daisy,S9,D9,REG101\r\n",
          "Line 2 has 6 fields, its header line names 5."},
+        // One animal, one line: the later line's values and parents would stand, the first's
+        // never made.
+        {"an animal listed twice with other values",
+         "TAG_NO,REG_NO,NAME,SIRE_TAG,DAM_TAG\r\nIE101,REG101,Daisy,S9,D1\r\nIE101,REG7,Rosie,S7,D2\r\n",
+         "Line 3 names the animal of line 2 again (IE101) with other values: an animal has one line."},
+        {"an animal listed twice alike", "TAG_NO,REG_NO,NAME,SIRE_TAG,DAM_TAG\r\nIE101,REG101,Daisy,S9,D9\r\nIE101,REG101, Daisy,S9,D9\r\n",
+         {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,6 +1,7 @@
 // The pedigree list reader: which herd animals it copies, which parent links it fills, and how
 // a broken file ends the read.
 #include "import/readers/PedigreeCsvReader.h"
+#include "support/PedigreeListFixture.h"
 #include "support/TestSupport.h"
 #include "vb/DateFunctions.h"
 #include "vb/VbError.h"
@@ -19,7 +20,8 @@ namespace {
 using import::readers::PedigreeCsvReader;
 using veyanimals::CLivestock;
 
-constexpr std::int32_t kUnknownSire = 900, kUnknownDam = 901;
+constexpr std::int32_t kUnknownSire = readerfixtures::PedigreeListRead::kUnknownSire,
+                        kUnknownDam = readerfixtures::PedigreeListRead::kUnknownDam;
 const QByteArray kHeader = "TAG_NO,REG_NO,NAME,SIRE_TAG,SIRE_REG_NO,SIRE_DOB,SIRE_NAME,DAM_TAG,DAM_REG_NO,DAM_DOB,DAM_NAME\n";
 
 QByteArray fixture(const char *name)
@@ -34,39 +36,15 @@ vb::Date defaultBirth()
     return vb::DateSerial(1996, 6, 1);
 }
 
-struct Herd {
-    veyanimals::CAnimals herd, animals;
-    veylinks::CImportFileHandling keys;
-    std::vector<int> steps;
-
-    CLivestock &add(const QString &tag, std::int32_t lsid)
-    {
-        return herd.Create(tag, {}, QStringLiteral("H|") + tag, lsid);
-    }
+// Every line is the header, blank, a line that took an animal of the herd, or named.
+struct Herd : readerfixtures::PedigreeListRead {
     import::readers::ReaderRejects read(const QByteArray &bytes)
     {
-        const PedigreeCsvReader::Target target{
-            .herd = herd,
-            .animals = animals,
-            .keyOf = [this](const QString &tag) { return keys.GetJVRAnimalKey({}, {}, tag, {}, {}); },
-            .noKey = veylinks::CImportFileHandling::NoAnimalKey,
-            .unknownSireId = kUnknownSire,
-            .unknownDamId = kUnknownDam,
-            .sireSex = QStringLiteral("B"),
-            .damSex = QStringLiteral("C"),
-            .realSex = [](const QString &sex) {
-                return sex == QLatin1String("C") ? QStringLiteral("F") : sex == QLatin1String("B") ? QStringLiteral("M") : QString();
-            },
-        };
-        // Every line is the header, blank, a line that took an animal of the herd, or named.
-        auto account = import::readers::LineAccount::forBytes(bytes);
-        const import::readers::ReaderRejects notes =
-            PedigreeCsvReader::read(bytes, target, [this](int step) { steps.push_back(step); }, &account);
+        const import::readers::ReaderRejects notes = PedigreeListRead::read(bytes);
         EXPECT_EQ(account.firstUnaccounted(), std::nullopt);
         EXPECT_FALSE(account.markedOutside());
         return notes;
     }
-    CLivestock &imported(const QString &tag) { return animals.Item(QStringLiteral("E|") + tag); }
 };
 
 TEST(PedigreeCsvReader, ChecksTheHeaderForTheThreeTagColumns)
@@ -125,6 +103,14 @@ TEST(PedigreeCsvReader, TheChecksProblemNamesTheLine)
         // A comma in a name of a padded file moves the dam's tag past the last heading.
         {"TAG_NO,REG_NO,NAME,SIRE_TAG,DAM_TAG,,\r\nIE1,HB1,Smith, Daisy,S1,D1,\r\nIE2,HB2,Rosie,S1,D1,,\r\n",
          QStringLiteral("Line 2 has 6 fields, its header line names 5.")},
+        // One animal, one line: a second of other values would leave the later line's number,
+        // name and parents, the first line's parents never made. The same line again, its tag
+        // written as the keys read it, reads as the first.
+        {header + "IE1,HB1,Daisy,S9,D1\r\nIE2,HB2,May,S9,D1\r\nIE1,HB7,Rosie,S7,D2\r\n",
+         QStringLiteral("Line 4 names the animal of line 2 again (IE1) with other values: an animal has one line.")},
+        {header + "IE1,HB1,Daisy,S9,D1\r\nIE1,HB1,Daisy,S9,D2\r\n",
+         QStringLiteral("Line 3 names the animal of line 2 again (IE1) with other values: an animal has one line.")},
+        {header + "IE1,HB1,Daisy,S9,D1\r\nie 1,HB1,Daisy ,S9,D1\r\n", {}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(PedigreeCsvReader::problem(c.text).value_or(QString()), c.problem) << c.text.left(60).constData();

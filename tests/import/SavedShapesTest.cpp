@@ -18,7 +18,11 @@
 #include "import/readers/PedigreeCsvReader.h"
 #include "import/readers/QuarnelHerdFile.h"
 #include "import/readers/TagBucketReader.h"
+#include "support/IcbfHerdFileFixture.h"
+#include "support/PedigreeListFixture.h"
 #include "support/QuarnelReadFixture.h"
+#include "support/TagBucketFixture.h"
+#include "support/WeighFileFixture.h"
 #include "support/TestSupport.h"
 #include "vb/DateFunctions.h"
 #include "veyanimals/CHerdDetails.h"
@@ -362,25 +366,18 @@ TEST(SavedShapes, QuarnelFileOfTheSecondVariant)
 ReadOutcome readIcbf(const QByteArray &bytes)
 {
     ReadOutcome outcome;
-    veyanimals::CAnimals animals, existing;
-    existing.Create(QStringLiteral("IE1001"), {}, QStringLiteral("E|IE1001"), 55);
+    veyanimals::CAnimals herd;
+    readerfixtures::icbfDatasetHerd(herd);
     ReaderRejects notes;
-    if (const auto problem = IcbfHerdFileReader::check(bytes, today(), &existing, &notes)) {
+    if (const auto problem = IcbfHerdFileReader::check(bytes, today(), &herd, &notes)) {
         outcome.refusal = *problem;
         return outcome;
     }
     nameAll(outcome, notes);
-    veyanimals::CHerdDetails herd;
-    veyanimals::CDeadstockList items;
-    std::int32_t id = 0;
-    for (const char *code : {"B", "D", "C", "V", "1", "Q", "U"})
-        items.Create(QLatin1String(code), ++id, QStringLiteral("ZZ"), QLatin1String(code));
-    IcbfHerdFileReader::Target target(herd, animals, existing, items);
-    target.sex = {QStringLiteral("M"), QStringLiteral("S"), QStringLiteral("C"), QStringLiteral("H")};
-    veylinks::CImportFileHandling handling;
-    target.animalKey = handling.AnimalKeyMaker();
-    IcbfHerdFileReader::read(bytes, target, 4);
-    outcome.stored = importtest::herdDetailsText(herd) + importtest::animalsText(animals) + importtest::stockItemsText(items);
+    const readerfixtures::IcbfHerdFileRead read(bytes);
+    nameAll(outcome, read.notes);
+    outcome.stored = importtest::herdDetailsText(read.herd) + importtest::animalsText(read.animals) +
+                     importtest::stockItemsText(read.items);
     return outcome;
 }
 
@@ -411,29 +408,14 @@ ReadOutcome readPedigree(const QByteArray &bytes)
         outcome.refusal = *problem;
         return outcome;
     }
-    veyanimals::CAnimals herd, animals;
-    veylinks::CImportFileHandling keys;
-    for (const char *tag : {"IE101", "IE102", "S5", "D1"}) {
-        veyanimals::CLivestock &animal = herd.Create(QLatin1String(tag), {}, QStringLiteral("E|") + QLatin1String(tag));
-        animal.Sex = QLatin1String(tag).startsWith(QLatin1Char('S')) ? QStringLiteral("B") : QStringLiteral("C");
-    }
-    const PedigreeCsvReader::Target target{
-        .herd = herd,
-        .animals = animals,
-        .keyOf = [&keys](const QString &tag) { return keys.GetJVRAnimalKey({}, {}, tag, {}, {}); },
-        .noKey = veylinks::CImportFileHandling::NoAnimalKey,
-        .unknownSireId = 900,
-        .unknownDamId = 901,
-        .sireSex = QStringLiteral("B"),
-        .damSex = QStringLiteral("C"),
-        .realSex = [](const QString &sex) { return sex == QLatin1String("C") ? QStringLiteral("F") : QStringLiteral("M"); },
-    };
+    readerfixtures::PedigreeListRead read;
+    read.smallHerd();
     try {
-        nameAll(outcome, PedigreeCsvReader::read(bytes, target));
+        nameAll(outcome, read.read(bytes));
     } catch (const vb::VbError &error) {
         outcome.refusal = QStringLiteral("error %1: %2").arg(error.number()).arg(error.description());
     }
-    outcome.stored = importtest::animalsText(animals);
+    outcome.stored = importtest::animalsText(read.animals);
     return outcome;
 }
 
@@ -534,11 +516,7 @@ ReadOutcome readTagBucket(const QByteArray &bytes)
         outcome.refusal = problem;
         return outcome;
     }
-    const TagBucketEids eids{[](const QString &hex) { return vey::PublicFunctions::ConvertHexEIDToDecimalNew(hex); },
-                             [](const QString &decimal, QString &display) {
-                                 bool flagged = false;
-                                 return vey::PublicFunctions::IsEIDValid(decimal, display, flagged);
-                             }};
+    const TagBucketEids eids = readerfixtures::tagBucketEids();
     outcome.stored << QStringLiteral("header %1").arg(hasHeader);
     // A row for each line that is not blank below the header: a row's error names its line.
     std::int32_t line = 0;
@@ -581,20 +559,7 @@ TEST(SavedShapes, TagBucketListOfEveryColumn)
 
 // ---- The weigh files: Gallagher Smart TSI (commas) and Iconix Series (tabs).
 
-struct WeighRead {
-    veyanimals::CAnimals imported, existing;
-    WeighTarget target{imported, existing};
-    WeighNoteMaps notes;
-
-    WeighRead()
-    {
-        existing.Create(QStringLiteral("UK1234567"), QStringLiteral("982000000000001"), QStringLiteral("E|UK1234567"), 101);
-        existing.Create(QStringLiteral("UK7654321"), QString(), QStringLiteral("E|UK7654321"), 102);
-        target.birthWeight = 40;
-        target.animalKey = [](const QString &id) { return QStringLiteral("E|") + id; };
-        target.cloneExisting = [](const veyanimals::CLivestock &a) { return a.Clone(); };
-        target.numericMgtCode = [](const QString &) { return true; };
-    }
+struct WeighRead : readerfixtures::WeighFileRead {
     ReadOutcome outcome() const
     {
         ReadOutcome outcome;

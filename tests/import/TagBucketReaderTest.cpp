@@ -2,6 +2,7 @@
 #include "ImportRunFixture.h"
 
 #include "import/readers/TagBucketReader.h"
+#include "support/TagBucketFixture.h"
 #include "veyshared/PublicFunctions.h"
 
 #include <gtest/gtest.h>
@@ -17,11 +18,7 @@ QStringList rowsOf(const QStringList &lines, bool header = true)
     const auto columns = TagBucketReader::columns(lines, hasHeader, problem);
     if (!columns)
         return {QStringLiteral("refused: ") + problem};
-    const TagBucketEids eids{[](const QString &hex) { return vey::PublicFunctions::ConvertHexEIDToDecimalNew(hex); },
-                             [](const QString &decimal, QString &display) {
-                                 bool flagged = false;
-                                 return vey::PublicFunctions::IsEIDValid(decimal, display, flagged);
-                             }};
+    const TagBucketEids eids = readerfixtures::tagBucketEids();
     QStringList out;
     // Every line is a row, the header, or blank: none is left out unsaid.
     LineAccount account(lines.size());
@@ -56,6 +53,13 @@ TEST(TagBucketReaderTest, RowsOfTheList)
         {{QStringLiteral("TAG,EID")}, {QStringLiteral("refused: The header has no EARTAG column.")}},
         {{QStringLiteral("A123456789012345678901234,1")}, {QStringLiteral("A123456789012345678901234|1||")}, false},
         {{QStringLiteral("DECEID,EARTAG"), QStringLiteral("982000000000001,UK1")}, {QStringLiteral("UK1|982000000000001||")}},
+        // A spreadsheet's empty row, a Ctrl-Z ending the file, a NUL: no animal, so no row.
+        {{QStringLiteral("EARTAG,DECEID"), QStringLiteral("UK1,982000000000001"), QStringLiteral(",,"), QStringLiteral("\x1a"),
+          QString(QChar(0)) + QStringLiteral(", ")},
+         {QStringLiteral("UK1|982000000000001||")}},
+        // A value in a column the list does not read alone names no animal: its row says so.
+        {{QStringLiteral("EARTAG,NOTE,DECEID"), QStringLiteral(",calm,")},
+         {QStringLiteral("|||The line gives neither an ear tag nor an EID")}},
         // A field more than the header names, or than two without one: no EID read from a moved column.
         {{QStringLiteral("EARTAG,DECEID"), QStringLiteral("UK1,982,000000000001")},
          {QStringLiteral("UK1|||Line 2 has 3 fields, at most 2")}},

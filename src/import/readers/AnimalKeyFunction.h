@@ -14,6 +14,15 @@ using AnimalKeyFunction = std::function<QString(const QString &animalNumber, con
                                                 const QString &identity, const QString &enterpriseLetter,
                                                 const QString &jumboTag)>;
 
+// An identity as the key maker compares it: trimmed, upper case, without blanks. Two identities
+// of one text so are one animal.
+inline QString animalKeyText(const QString &text)
+{
+    QString part = text.trimmed().toUpper();
+    part.remove(QLatin1Char(' '));
+    return part;
+}
+
 // The key maker's answer when no usable key could be made.
 inline const QString kNoAnimalKey = QStringLiteral("??????????");
 

@@ -190,6 +190,7 @@ void GallagherSmartTsiReader::read(const QStringList &lines, const ColumnMap &co
                             weight ? QStringLiteral("L") : QString(), column.itemType,
                             weight ? weighField(fields, notesAt) : QString(), *value, heading);
         }
+        reader.endLine();
     }, target.account);
 }
 

@@ -371,8 +371,16 @@ QString beforeEntry(const QString &type, const QStringList &fields, const IcbfFi
 // two animals, of which the later records find only the last.
 class AnimalIdentities {
 public:
-    // Why the AID line may not be read; empty when its tag is its animal number's alone.
+    // Why the AID line may not be read; empty when its tag is its animal number's alone, and it
+    // is the animal's first record or one giving the same values.
     QString repeated(const QStringList &fields, const IcbfFieldMap &map, std::int32_t lineNumber)
+    {
+        const QString tagged = tagsRepeated(fields, map, lineNumber);
+        return tagged.isEmpty() ? recordRepeated(fields, map, lineNumber) : tagged;
+    }
+
+private:
+    QString tagsRepeated(const QStringList &fields, const IcbfFieldMap &map, std::int32_t lineNumber)
     {
         const auto at = [&](const char *name) { return fields.value(map.value(QLatin1String(name))); };
         const QString number = keyText(at("ANIMALID"));
@@ -404,9 +412,48 @@ public:
             .arg(first->first);
     }
 
-private:
-    // As the animal keys compare them: trimmed, upper case, without blanks.
-    static QString keyText(const QString &text) { return text.trimmed().toUpper().remove(QLatin1Char(' ')); }
+    // A second record of one animal (by the identity its key is made of) that gives other values
+    // would leave a mix of the two, each value from the line that set it last or first: one
+    // record an animal, as the generic list holds its lines. The same record again reads as the
+    // first did.
+    QString recordRepeated(const QStringList &fields, const IcbfFieldMap &map, std::int32_t lineNumber)
+    {
+        const auto at = [&](const QString &name) { return fields.value(map.value(name)); };
+        // The number finds the key its first record gave, whatever tags a later one gives.
+        const bool pedigreeTag = isPedigreeTagType(at(QStringLiteral("TAGTYPE")).toUpper());
+        QString identity = keyText(at(QStringLiteral("ANIMALID")));
+        identity = !identity.isEmpty() ? QStringLiteral("#") + identity
+                   : pedigreeTag       ? QString()
+                                       : keyText(at(QStringLiteral("ANIMALTAG")));
+        if (identity.isEmpty())
+            identity = keyText(at(QStringLiteral("JUMBOTAG")));
+        if (identity.isEmpty())
+            return {};
+        // Each value as the read sets it, the codes in upper case. An ear tag is the animal's
+        // identity, which the tags' own rule holds; a pedigree tag type's is its pedigree number.
+        static const QStringList upper = {QStringLiteral("JUMBOTAG"), QStringLiteral("ANIMALTYPE"), QStringLiteral("COLOUR")};
+        QStringList values{pedigreeTag ? at(QStringLiteral("ANIMALTAG")) : QString()};
+        for (int column = 1; column < map.size(); ++column) {
+            const QString name = map.key(column);
+            if (name == QLatin1String("ANIMALTAG") || name == QLatin1String("TAGTYPE"))
+                continue;
+            values << (upper.contains(name) ? at(name).toUpper() : at(name));
+        }
+        const auto first = m_records.constFind(identity);
+        if (first == m_records.constEnd()) {
+            m_records.insert(identity, {values, lineNumber});
+            return {};
+        }
+        if (first->first == values)
+            return {};
+        return QStringLiteral("names the animal of line %1 again (%2) with other values: an animal has one record")
+            .arg(first->second)
+            .arg(at(QStringLiteral("ANIMALID")));
+    }
+
+    static QString keyText(const QString &text) { return animalKeyText(text); }
+
+    QHash<QString, std::pair<QStringList, std::int32_t>> m_records; // identity -> values and line
 
     QHash<QString, std::pair<QString, std::int32_t>> m_given; // tag -> animal number and line
     QHash<QString, std::pair<QString, std::int32_t>> m_tagOf; // animal number -> tag and line

@@ -472,13 +472,24 @@ private:
         CLivestock &animal = t.animals.Item(*key);
         const vb::Date when = dateOf(*day);
         // The dataset holds one recording of a cow a day: a second of the day is named, the first
-        // stands. One the dataset's copy of the animal already holds is the line's, stored before.
+        // stands. One the dataset's copy of the animal already holds is the line's, stored before,
+        // where it holds the line's values; one of other values stands, and the line is named.
         const QString dayKey = *key + QLatin1Char('|') + veyanimals::DayNumberKey(when);
-        if (animal.MilkRecordings.Recordings.Exists(veyanimals::DayNumberKey(when)))
-            return !m_firstLines.contains(dayKey) ? keep() : passOver(QStringLiteral("a recording of animal %1 on %2 is already read from line %3; one "
+        if (animal.MilkRecordings.Recordings.Exists(veyanimals::DayNumberKey(when))) {
+            const veyanimals::CRecording &held = animal.MilkRecordings.Recordings.Item(veyanimals::DayNumberKey(when));
+            if (m_firstLines.contains(dayKey))
+                return passOver(QStringLiteral("a recording of animal %1 on %2 is already read from line %3; one "
+                                               "recording of a cow a day is kept")
+                                    .arg(field(QStringLiteral("ANIMALID")), dayText(*day))
+                                    .arg(m_firstLines.value(dayKey)));
+            if (static_cast<float>(held.Qty1) == yield && static_cast<float>(held.Fat) == fat &&
+                static_cast<float>(held.Protein) == protein && static_cast<float>(held.Lactose) == lactose &&
+                held.CellCount == static_cast<double>(static_cast<std::int32_t>(cells)))
+                return keep();
+            return passOver(QStringLiteral("a recording of animal %1 on %2 is held already, of other values (%3 kg); one "
                                            "recording of a cow a day is kept")
-                                .arg(field(QStringLiteral("ANIMALID")), dayText(*day))
-                                .arg(m_firstLines.value(dayKey)));
+                                .arg(field(QStringLiteral("ANIMALID")), dayText(*day), QString::number(held.Qty1)));
+        }
         animal.MilkRecordings.Create(when, yield, -1, -1, fat, lactose, protein,
                                      static_cast<double>(static_cast<std::int32_t>(cells)));
         m_firstLines.insert(dayKey, m_lineNumber);
@@ -581,10 +592,8 @@ private:
             return;
         if (!weight || *weight < 0)
             return passOver(QStringLiteral("it has no carcass weight"));
-        if (veyanimals::CMovement *exit = exitOn(t.animals.Item(found->first), found->second)) {
-            exit->MoveDeadWeight = *weight;
-            return keep();
-        }
+        if (veyanimals::CMovement *exit = exitOn(t.animals.Item(found->first), found->second))
+            return weighExit(*exit, found->first, false, *weight);
         Event weighing;
         weighing.stockKey = QStringLiteral("V");
         weighing.animalKey = found->first;
@@ -592,6 +601,28 @@ private:
         weighing.subType = QStringLiteral("D");
         weighing.quantity = *weight;
         addEvent(weighing);
+    }
+
+    // A weight of the day an animal left goes onto its sale or death, which holds one live and one
+    // dead weight: a later line's other weight stands, and the line it replaced is named.
+    void weighExit(veyanimals::CMovement &exit, const QString &animalKey, bool live, double weight)
+    {
+        (live ? exit.MoveLiveWeight : exit.MoveDeadWeight) = weight;
+        const QString slot = animalKey + QLatin1Char('|') + exit.MovementKey() + (live ? u'L' : u'D');
+        const auto before = m_exitWeights.constFind(slot);
+        if (before != m_exitWeights.constEnd() && before->weight != weight) {
+            m_kept[static_cast<std::size_t>(before->index)] = false;
+            m_why[before->index] =
+                QStringLiteral("its %1 weight %2 of animal %3 on %4, the day the animal left, is replaced by line %5's "
+                               "%6: the %7 holds one %1 weight")
+                    .arg(live ? QStringLiteral("live") : QStringLiteral("dead"), QString::number(before->weight),
+                         field(QStringLiteral("ANIMALID")), dayText(exit.MoveDate.serial))
+                    .arg(m_lineNumber)
+                    .arg(QString::number(weight),
+                         exit.MoveType == QLatin1String("Z") ? QStringLiteral("death") : QStringLiteral("sale"));
+        }
+        m_exitWeights.insert(slot, {m_index, weight});
+        keep();
     }
 
     void readLocomotion()
@@ -640,10 +671,8 @@ private:
         if (!weight)
             return passOver(QStringLiteral("it has no weight"));
         const QString grade = field(QStringLiteral("CARCASSEGRADE"));
-        if (veyanimals::CMovement *exit = exitOn(t.animals.Item(found->first), found->second)) {
-            (grade.isEmpty() ? exit->MoveLiveWeight : exit->MoveDeadWeight) = *weight;
-            return keep();
-        }
+        if (veyanimals::CMovement *exit = exitOn(t.animals.Item(found->first), found->second))
+            return weighExit(*exit, found->first, grade.isEmpty(), *weight);
         Event weighing;
         weighing.stockKey = QStringLiteral("V");
         weighing.animalKey = found->first;
@@ -710,13 +739,22 @@ private:
             eventKey += QLatin1Char('|') + lookup;
         const QString dayKey = event.animalKey + QLatin1Char('|') + eventKey;
         if (usages.Usages.Exists(eventKey)) {
-            if (!m_firstLines.contains(dayKey))
+            // One the dataset holds is the line's own, read again, only where it holds the line's
+            // values; else the line adds its event, or for a calving is named with the one held.
+            const veyanimals::CUsage &held = usages.Usages.Item(eventKey);
+            const bool fileLine = m_firstLines.contains(dayKey);
+            if (!fileLine && QString(held.UseDesc) == event.description && (calving || held.UseQtyPerDay == event.quantity))
                 return keep();
-            if (calving)
+            if (calving && fileLine)
                 return passOver(QStringLiteral("its event (%1) of animal %2 on %3 is already read from line %4; one "
                                                "calving a day is kept")
                                     .arg(t.items.Item(lookup).DSDesc, field(QStringLiteral("ANIMALID")), dayText(event.date))
                                     .arg(m_firstLines.value(dayKey)));
+            if (calving)
+                return passOver(QStringLiteral("animal %1 is held calved on %2 already, as '%3', where the line gives '%4'; one "
+                                               "calving a day is kept")
+                                    .arg(field(QStringLiteral("ANIMALID")), dayText(event.date), QString(held.UseDesc),
+                                         event.description));
             eventKey += QLatin1Char('#') + QString::number(m_lineNumber);
         } else {
             m_firstLines.insert(dayKey, m_lineNumber);
@@ -788,6 +826,11 @@ private:
     std::vector<bool> m_empty;     // by record: it holds nothing to read
     QStringList m_why;             // by record: why the last pass over it left it out
     QHash<QString, std::int32_t> m_firstLines; // the line of each recording and event, by animal and day
+    struct ExitWeight {
+        qsizetype index; // of the line in m_file
+        double weight;
+    };
+    QHash<QString, ExitWeight> m_exitWeights; // the line whose weight a sale or death holds, by animal and kind
     QString m_type;
     std::int32_t m_stockItemId = 0;
     bool m_first = true;

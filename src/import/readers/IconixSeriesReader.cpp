@@ -115,6 +115,7 @@ void IconixSeriesReader::read(const QStringList &lines, const ColumnMap &columns
             score = weighField(fields, at);
         if (const std::optional<double> value = reader.eventValue(score, at, kConditionScore); value && *value != 0)
             eventStep(*animal, *value, at, kConditionScore);
+        reader.endLine();
     }, target.account);
 }
 

@@ -35,6 +35,13 @@ void LineAccount::namedFrom(std::int32_t first, std::int32_t last)
         named(line);
 }
 
+void LineAccount::refusedWhole()
+{
+    for (Fate &held : m_fates)
+        if (held != Fate::ByRule)
+            held = Fate::Named;
+}
+
 LineAccount::Fate LineAccount::fate(std::int32_t lineNumber) const
 {
     if (lineNumber < 1 || lineNumber > size())

@@ -43,6 +43,9 @@ public:
     // Every line from first to last (1-based, both included) so passed over: what follows a
     // refusal is never looked at.
     void namedFrom(std::int32_t first, std::int32_t last);
+    // A read refused whole stores nothing: its refusal names every line, those it had kept too
+    // (a line passed over by the format's rule stays so).
+    void refusedWhole();
 
     qsizetype size() const { return static_cast<qsizetype>(m_fates.size()); }
     Fate fate(std::int32_t lineNumber) const;

@@ -1,5 +1,6 @@
 #include "import/readers/PedigreeCsvReader.h"
 
+#include "import/readers/AnimalKeyFunction.h"
 #include "import/readers/FieldRanges.h"
 #include "import/readers/HeadedLists.h"
 #include "import/readers/HerdDates.h"
@@ -9,6 +10,7 @@
 #include "vb/VbError.h"
 #include "veyanimals/HerdObjects.h"
 
+#include <QHash>
 #include <QMap>
 #include <QSet>
 #include <algorithm>
@@ -315,6 +317,42 @@ private:
     mutable std::vector<bool> m_kept; // by line index: the line took an animal of the herd
 };
 
+// The animal each line lists, by its tag as the keys compare it. A second line of one animal
+// giving other values would leave the later line's values and links, the first line's parents
+// never made, in silence: the list is refused naming both lines, as the generic list is. The same
+// line again reads as the first did.
+class ListedAnimals {
+public:
+    explicit ListedAnimals(const QStringList &headings) : m_headings(headings) {}
+
+    QString repeated(const QStringList &fields, std::int32_t lineNumber)
+    {
+        const qsizetype tagAt = m_headings.indexOf(QStringLiteral("TAG_NO"));
+        const QString tag = fields.value(tagAt).trimmed();
+        if (animalKeyText(tag).isEmpty())
+            return {}; // no animal: the read passes the line over, naming it
+        QStringList values;
+        for (qsizetype at = 0; at < m_headings.size(); ++at)
+            if (!m_headings.at(at).isEmpty())
+                values << (at == tagAt ? animalKeyText(tag) : fields.value(at).trimmed());
+        const auto first = m_lines.constFind(animalKeyText(tag));
+        if (first == m_lines.constEnd()) {
+            m_lines.insert(animalKeyText(tag), {values, lineNumber});
+            return {};
+        }
+        if (first->first == values)
+            return {};
+        return QStringLiteral("Line %1 names the animal of line %2 again (%3) with other values: an animal has one line.")
+            .arg(lineNumber)
+            .arg(first->second)
+            .arg(tag);
+    }
+
+private:
+    const QStringList &m_headings;
+    QHash<QString, std::pair<QStringList, std::int32_t>> m_lines; // tag -> values and line
+};
+
 } // namespace
 
 const QList<DateColumn> &PedigreeCsvReader::dateColumns()
@@ -341,6 +379,7 @@ std::optional<QString> PedigreeCsvReader::problem(const QByteArray &bytes, std::
     // is named as it stands.
     const KindFields kind{namedFields(headings), namedFields(headings)};
     const FileWidth width = FileWidth::belowHeading(lines, 0, kind.fields, commaCutIn({}, kind));
+    ListedAnimals listed(headings);
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QStringList values = lines.at(i).split(QLatin1Char(','));
         // Empty fields past the header's that a spreadsheet or a separator ending each line padded
@@ -375,6 +414,8 @@ std::optional<QString> PedigreeCsvReader::problem(const QByteArray &bytes, std::
             if (const QString fault = born ? dateFault(*born, date.role, lastDay) : QString(); !fault.isEmpty())
                 return QStringLiteral("Line %1: the %2 '%3' %4.").arg(i + 1).arg(date.column, value, fault);
         }
+        if (const QString again = listed.repeated(values, static_cast<std::int32_t>(i + 1)); !again.isEmpty())
+            return again;
     }
     return std::nullopt;
 }
@@ -393,16 +434,23 @@ ReaderRejects PedigreeCsvReader::read(const QByteArray &bytes, const Target &tar
     };
     report(0);
     const QStringList lines = DecodedLines::list(bytes);
-    const PedigreeReading reading(lines, target);
-    reading.eachDataLine([&](const Line &line) { reading.listedAnimal(line); });
-    report(1);
-    reading.eachDataLine([&](const Line &line) { reading.parentAnimal(line, kSire); });
-    report(2);
-    reading.eachDataLine([&](const Line &line) { reading.parentAnimal(line, kDam); });
-    reading.settle(account);
-    report(3);
-    report(4);
-    return reading.rejects();
+    try {
+        const PedigreeReading reading(lines, target);
+        reading.eachDataLine([&](const Line &line) { reading.listedAnimal(line); });
+        report(1);
+        reading.eachDataLine([&](const Line &line) { reading.parentAnimal(line, kSire); });
+        report(2);
+        reading.eachDataLine([&](const Line &line) { reading.parentAnimal(line, kDam); });
+        reading.settle(account);
+        report(3);
+        report(4);
+        return reading.rejects();
+    } catch (const vb::VbError &) {
+        // The error ends the run: nothing of the list is stored, and its message names the file.
+        if (account)
+            account->refusedWhole();
+        throw;
+    }
 }
 
 } // namespace import::readers

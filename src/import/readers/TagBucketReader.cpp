@@ -116,12 +116,14 @@ std::vector<TagBucketRow> TagBucketReader::read(const QStringList &lines, const 
         for (qsizetype i = 0; i < (hasHeader ? std::min(headerAt + 1, lines.size()) : 0); ++i)
             account->byRule(static_cast<std::int32_t>(i + 1));
     for (qsizetype i = hasHeader ? headerAt + 1 : 0; i < lines.size(); ++i) {
-        if (lines.at(i).trimmed().isEmpty()) {
+        QStringList fields = bucketFields(lines.at(i));
+        // A line of nothing but commas, blanks and control characters (a spreadsheet's empty row,
+        // a Ctrl-Z ending the file) names no animal: passed over as a blank line is, not listed.
+        if (std::all_of(fields.begin(), fields.end(), [](const QString &field) { return holdsNoText(field); })) {
             lineByRule(account, static_cast<std::int32_t>(i + 1));
             continue;
         }
         keptLine(account, static_cast<std::int32_t>(i + 1));
-        QStringList fields = bucketFields(lines.at(i));
         dropPadding(fields, most, width);
         TagBucketRow row;
         row.earTag = fieldAt(fields, columns, kEarTag);
@@ -137,6 +139,9 @@ std::vector<TagBucketRow> TagBucketReader::read(const QStringList &lines, const 
             row.decimalEid = eids.hexToDecimal(fieldAt(fields, columns, kHex));
         else
             row.error = QStringLiteral("No EID Specified");
+        // Values only in columns the list does not read name no animal: the row says so.
+        if (row.error.isEmpty() && row.earTag.isEmpty() && row.decimalEid.isEmpty())
+            row.error = QStringLiteral("The line gives neither an ear tag nor an EID");
         QString display;
         if (!row.decimalEid.isEmpty() && eids.isValid(row.decimalEid, display) && display != row.decimalEid)
             row.displayEid = display;

@@ -39,7 +39,8 @@ public:
     // no EARTAG column, or when a heading stands twice. An empty file has no rows to refuse.
     static std::optional<Columns> columns(const QStringList &lines, bool &hasHeader, QString &problem);
 
-    // Each line not blank (the header apart) is a row, with its error where it has one; account
+    // Each line not blank (the header apart; a line of commas, blanks and control characters alone is
+    // blank) is a row, with its error where it has one; account
     // gets them kept, the header and blank lines passed over by rule.
     static std::vector<TagBucketRow> read(const QStringList &lines, const Columns &columns, bool hasHeader,
                                           const TagBucketEids &eids, LineAccount *account = nullptr);

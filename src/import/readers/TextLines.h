@@ -32,6 +32,15 @@ inline bool isBlank(QStringView text)
             return false;
     return true;
 }
+// Whether a text holds nothing a reader could take: blanks and control characters alone (a DOS
+// end-of-file mark, Ctrl-Z; the NULs a damaged copy leaves).
+inline bool holdsNoText(QStringView text)
+{
+    for (const QChar c : text)
+        if (!c.isSpace() && c.category() != QChar::Other_Control)
+            return false;
+    return true;
+}
 // The text trimmed, as QStringView::trimmed gives it. That one is out of line, and a reading asks it
 // of every cell, nearly none of which starts or ends with a blank.
 inline QStringView trimmedCell(QStringView text)

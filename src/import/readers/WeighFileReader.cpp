@@ -85,6 +85,7 @@ bool WeighFileReader::startLine(const QString &text, std::int32_t number)
 {
     m_lineText = rejectText(text);
     m_lineNumber = number;
+    m_lineTold = false;
     if (!isOverlong(text))
         return true;
     lineNote(overlongReason());
@@ -122,8 +123,11 @@ void WeighFileReader::noteCut(const KindFields &kind, const FileWidth &file, con
     eventNote(m_notes.warnings, note, named == m_rules->end() ? QString() : labels.value(named->at()));
 }
 
-CLivestock *WeighFileReader::lineAnimal(const QString &tag, const QString &eid, const QString &code)
+CLivestock *WeighFileReader::lineAnimal(const QString &typedTag, const QString &typedEid, const QString &typedCode)
 {
+    // A value of control characters alone (a Ctrl-Z ending the file) names no animal.
+    const auto given = [](const QString &value) { return holdsNoText(value) ? QString() : value; };
+    const QString tag = given(typedTag), eid = given(typedEid), code = given(typedCode);
     veyanimals::CAnimals &imported = m_target.importAnimals;
     const auto takeHerdAnimal = [&](const QString &mainId, const QString &identity) -> CLivestock & {
         const QString key = m_target.animalKey(identity);
@@ -163,7 +167,6 @@ CLivestock *WeighFileReader::lineAnimal(const QString &tag, const QString &eid, 
     }
     if (animal->LSIDNo == 0)
         animal->LSIDType = m_target.enterprise;
-    keptLine(m_target.account, m_lineNumber);
     return animal;
 }
 
@@ -210,7 +213,7 @@ void WeighFileReader::checkWeight(const CLivestock &animal, double value, const 
         eventNote(m_notes.warnings, *warning, label);
 }
 
-void WeighFileReader::rejectValue(const QString &message, int at, const QString &label) const
+void WeighFileReader::rejectValue(const QString &message, int at, const QString &label)
 {
     eventNote(m_notes.rejectedEvents, m_rules ? withCutBefore(message, *m_cells, *m_rules, at) : message, label);
 }
@@ -246,6 +249,8 @@ void WeighFileReader::addEvent(veyanimals::CUsages &usages, bool calving, std::i
     probe.UseDate = m_target.thisDate;
     probe.UseDSID = item;
     const QString key = probe.UsageKey();
+    // The line that made each event of the read, by the animal's events and the event's key.
+    const QString made = QString::number(reinterpret_cast<quintptr>(&usages)) + QLatin1Char('|') + key;
     if (usages.Usages.Exists(key)) {
         veyanimals::CUsage &held = usages.Usages.Item(key);
         if (!calving && held.UseQtyPerDay == value) {
@@ -257,10 +262,30 @@ void WeighFileReader::addEvent(veyanimals::CUsages &usages, bool calving, std::i
             held.UseQtyPerDay = value;
         if (!note.isEmpty())
             held.UseDesc = note;
+        // Its value now stands; the earlier line of the file whose value it replaced is named.
+        if (const auto before = m_madeBy.constFind(made); before != m_madeBy.constEnd() && !calving) {
+            addEventNote(m_notes.amalgamatedEvents,
+                         QStringLiteral("Its value is replaced by line %1's, amalgamated on the same date").arg(m_lineNumber),
+                         before->text, before->number, before->label);
+            if (m_target.account)
+                m_target.account->retracted(before->number);
+        }
+        m_madeBy.insert(made, {m_lineText, m_lineNumber, label});
+        keptLine(m_target.account, m_lineNumber);
+        m_lineTold = true;
         return;
     }
     usages.Create(m_target.thisDate, item, {}, calving ? QString() : subType, 0, itemType, note, calving ? 0 : value, 0,
                   {}, 0, 0, 0, 0, 0, {}, m_target.thisOperator);
+    m_madeBy.insert(made, {m_lineText, m_lineNumber, label});
+    keptLine(m_target.account, m_lineNumber);
+    m_lineTold = true;
+}
+
+void WeighFileReader::endLine()
+{
+    if (!m_lineTold)
+        lineNote(QStringLiteral("The line gives no value to load"));
 }
 
 } // namespace import::readers

@@ -11,6 +11,7 @@
 #include "import/readers/WeighNotes.h"
 #include "vb/Variant.h"
 
+#include <QHash>
 #include <QMap>
 #include <QPair>
 #include <QString>
@@ -124,21 +125,26 @@ public:
     void addEvent(veyanimals::CUsages &usages, bool calving, std::int32_t item, const QString &subType,
                   const QString &itemType, const QString &note, double value, const QString &label);
 
+    // The end of a line whose animal was found: one that made no event and has no note is named,
+    // not taken as loaded.
+    void endLine();
     // The line rejected whole, with the animal note.
-    void lineNote(const QString &message) const
+    void lineNote(const QString &message)
     {
         addAnimalNote(m_notes.rejectedAnimals, message, m_lineText, m_lineNumber);
         namedLine(m_target.account, m_lineNumber);
+        m_lineTold = true;
     }
-    void eventNote(NoteMap &notes, const QString &message, const QString &label) const
+    void eventNote(NoteMap &notes, const QString &message, const QString &label)
     {
         addEventNote(notes, message, m_lineText, m_lineNumber, label);
         namedLine(m_target.account, m_lineNumber);
+        m_lineTold = true;
     }
 
 private:
     // A value of the column at refused, with the number a decimal comma cut before it.
-    void rejectValue(const QString &message, int at, const QString &label) const;
+    void rejectValue(const QString &message, int at, const QString &label);
     // Nothing, with the animal note, once the temporary numbering is used up.
     veyanimals::CLivestock *temporaryAnimal(const QString &code);
 
@@ -148,6 +154,13 @@ private:
     QMap<QString, std::int32_t> m_codeCount;
     QString m_lineText;
     std::int32_t m_lineNumber = 0;
+    bool m_lineTold = false; // the line made an event or has a note
+    struct MadeBy {
+        QString text;
+        std::int32_t number;
+        QString label;
+    };
+    QHash<QString, MadeBy> m_madeBy; // the line whose value each event of the read holds
     const CsvFieldViews *m_cells = nullptr;
     const ColumnRules *m_rules = nullptr;
 };
