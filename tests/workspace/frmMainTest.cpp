@@ -641,6 +641,38 @@ TEST_F(frmMainTest, F1OpensTheHelpOrSaysNoneIsInstalled)
     EXPECT_EQ(messages->prompts()[1], controls::HelpNotOpenedText(helpFile));
     EXPECT_TRUE(messages->prompts()[1].contains(QStringLiteral("docs/user-guide.md")));
     EXPECT_EQ(messages->shown()[1].buttons, 48);
+
+    // A help file another account made, or may write, is never handed to the viewer: told once.
+    const struct {
+        const char *name;
+        uid_t owner;
+        mode_t mode;
+        const char *why;
+    } refused[] = {
+        {"another account's", 65534, 0644, "it belongs to another account, 'nobody', and the program takes there only a "
+                                           "file of this account's or root's"},
+        {"one other accounts may write", ::geteuid(), 0666, "it belongs to '%1' but other accounts may write it (mode 0666), "
+                                                            "and the program takes there only a file no other account may write"},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.name);
+        if (c.owner != ::geteuid() && ::geteuid() != 0)
+            continue; // another account's file cannot be made here
+        const QString planted = programFolder.write(QStringLiteral("Planted-%1.chm").arg(c.mode, 0, 8), "ITSF");
+        ASSERT_EQ(::chown(QFile::encodeName(planted).constData(), c.owner, c.owner), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(planted).constData(), c.mode), 0);
+        app::SetAppHelpFile(planted);
+        bool opened = false;
+        controls::SetHelpOpener([&](const QString &, std::int32_t) { return opened = true; });
+        messages->clear();
+        QTest::keyClick(window->cmdLoad(), Qt::Key_F1);
+        QTest::keyClick(window->cmdLoad(), Qt::Key_F1);
+        EXPECT_FALSE(opened);
+        EXPECT_EQ(messages->prompts(),
+                  QStringList{QStringLiteral("The file '%1' in the program folder is not opened: %2.")
+                                  .arg(planted, QString::fromUtf8(c.why).replace(QLatin1String("%1"),
+                                                                                 dao::AccountName(::geteuid())))});
+    }
     app::SetAppHelpFile({});
 }
 
