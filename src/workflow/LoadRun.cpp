@@ -404,8 +404,9 @@ void LoadRun::putDatasetFileInPlace(const QString &chosen, const QString &workin
         if (QFileInfo(source).absoluteFilePath() == QFileInfo(working).absoluteFilePath())
             return;
     }
-    // What SQLite keeps beside a dataset lies beside the file its name leads to, not beside a link.
-    const QString file = datasets::FileLinksLeadTo(source);
+    // What SQLite keeps beside a dataset lies beside the file its name leads to, not beside a link;
+    // a member unpacked into Spool is named as Spool is held.
+    const QString file = source == chosen ? datasets::FileLinksLeadTo(chosen) : source;
     const auto refuse = [&chosen](const QString &why) {
         return Refused{QStringLiteral("The file ") + vey::SplitFolderAndFile(chosen).fileName +
                        QStringLiteral(" cannot be loaded: ") + why + QLatin1Char('.')};
