@@ -7,8 +7,10 @@ vey::ReadProgramFolderFile and the own-file functions go through it, and a renam
 change of rights goes through the descriptor of a held folder. Any other call that opens, runs,
 renames, removes, resizes or changes the rights of a file by its name picks a rule of its own: it
 fails this check, named by file, line and what it is, unless ALLOWED below holds it for that source
-file and that function, with its reason. An allowed entry that matches nothing any more fails too,
-so the list stays the list of what there is.
+file and that function, with its reason. An allowed entry stands for as many calls as it says (one
+unless it gives a number): one call more of that function in that file names every call of it
+there, and an entry that matches fewer calls than it says, or none, fails too, so the list stays
+the list of what there is.
 
 The calls are read from the compiled code, not from the text: each source under src/ is compiled
 alone to its unoptimised intermediate code (scripts/compiled_calls.py), where every call of a
@@ -41,10 +43,12 @@ import compiled_calls  # noqa: E402
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 
-# (file under src/, function as its symbol names it without its parameters, why it may be called).
+# (file under src/, function as its symbol names it without its parameters, why it may be called[,
+# how many calls of it the file makes, one when not given]).
 ALLOWED = [
     ("dao/PlainFiles.cpp", "openat",
-     "the opener itself: each part of a path opened at its folder's descriptor, the name the last"),
+     "the opener itself: each part of a path opened at its folder's descriptor (a folder to go on from, "
+     "or its place alone), the name the last (at its folder, or at the end of the links followed)", 4),
     ("dao/HeldFolders.cpp", "open",
      "the system's random source, /dev/urandom, which the database engine reads to seed itself: that "
      "fixed name of the system's only, for reading; every other open of the engine goes through the "
@@ -60,24 +64,26 @@ ALLOWED = [
     ("dao/template/make_template.cpp", "std::basic_filebuf<char, std::char_traits<char> >::open",
      "a build-time tool reading the build's own SQL files"),
     ("dao/template/make_template.cpp", "remove",
-     "a build-time tool removing its own part-made template in the build folder"),
+     "a build-time tool removing its own part-made template in the build folder (before it starts, and "
+     "where it fails)", 2),
     ("dao/template/make_template.cpp", "rename",
      "a build-time tool putting its complete template in place in the build folder"),
     ("veyshared/OwnFiles.cpp", "openat",
      "an own file opened only for its rights to be changed (AddOwnerWrite, SetOwnRights): at its "
-     "folder's descriptor, no link followed, a pipe not waited on, nothing read or written"),
+     "folder's descriptor, no link followed, a pipe not waited on, nothing read or written (for reading, "
+     "else for writing where the account may not read it)", 2),
     ("veyshared/FileAndPath.cpp", "openat",
      "opened only to give a file the access of its folder (ShareLikeItsFolder): a link is not followed, "
      "a pipe not waited on, and nothing is read or written"),
     ("veyshared/WholeFileCopy.cpp", "openat",
      "the new copy of a file written whole: a file with no name yet (O_TMPFILE) or, where the system "
-     "has none, a name of its own made new (O_EXCL), in the folder opened for it"),
+     "has none, a name of its own made new (O_EXCL), in the folder opened for it", 2),
     ("veyshared/WholeFileCopy.cpp", "linkat",
      "the unnamed copy given its first name in its folder's descriptor, through this process's own "
      "descriptor of it (/proc/self/fd)"),
     ("veyshared/FileAndPathDataset.cpp", "QFile::copy",
      "the dataset's backup, written beside the dataset at a name where nothing stands (a link "
-     "included), and the backup put back through a staging name beside the dataset, removed first"),
+     "included), and the backup put back through a staging name beside the dataset, removed first", 2),
     ("app/DesktopSession.cpp", "dlopen",
      "a window system's library (libxcb.so.1, libwayland-client.so.0) loaded by its name from the "
      "system's library folders, only to ask whether its display answers"),
@@ -216,21 +222,39 @@ def sql_openings(src):
     return found
 
 
+def calls_allowed(entry):
+    """How many calls an ALLOWED entry stands for."""
+    return entry[3] if len(entry) > 3 else 1
+
+
 def judge(openings, src, allowed):
-    """One line per opening ALLOWED does not hold, and per allowed entry that holds none."""
+    """One line per opening ALLOWED does not hold, per call of an allowed function made more often
+    than its entry says, and per allowed entry that holds fewer calls than it says."""
     faults = []
-    used = set()
-    for file, line, what, symbol in openings:
-        entry = next((i for i, (name, key, _) in enumerate(allowed) if name == file and key == key_of(symbol)), None)
-        if entry is not None:
-            used.add(entry)
-            continue
+    held = {}
+
+    def named(file, line, what, symbol, note=""):
         lines = (src / file).read_text(encoding="utf-8", errors="replace").split("\n") if (src / file).is_file() else []
         text = lines[line - 1].strip() if 0 < line <= len(lines) else ""
-        faults.append(f"src/{file}:{line}: {what} outside the opener ({symbol}): {text}")
-    for i, (name, key, _) in enumerate(allowed):
-        if i not in used:
+        return f"src/{file}:{line}: {what} outside the opener ({symbol}){note}: {text}"
+
+    for opening in openings:
+        file, _, _, symbol = opening
+        entry = next((i for i, (name, key, *_) in enumerate(allowed) if name == file and key == key_of(symbol)), None)
+        if entry is None:
+            faults.append(named(*opening))
+        else:
+            held.setdefault(entry, []).append(opening)
+    for i, (name, key, *_) in enumerate(allowed):
+        calls, most = held.get(i, []), calls_allowed(allowed[i])
+        if not calls:
             faults.append(f"scripts/check_opens.py: the allowed call of {key} in src/{name} is not there any more")
+        elif len(calls) < most:
+            faults.append(f"scripts/check_opens.py: the allowed calls of {key} in src/{name} are {most}, "
+                          f"but {len(calls)} are there")
+        elif len(calls) > most:
+            note = f", one of {len(calls)} calls of it where ALLOWED holds {most}"
+            faults += [named(*opening, note) for opening in calls]
     return faults
 
 
@@ -399,7 +423,8 @@ def compile_planted(src, build, flags):
 
 def self_test(build):
     """Each planted call by name is named at its line, as what it is; a clean source is not; an
-    allowed call holds for its file and its function alone, and one that matches nothing fails."""
+    allowed call holds for its file and its function alone, as many calls as it says, and one that
+    matches fewer fails."""
     failures = []
     with tempfile.TemporaryDirectory() as folder:
         src, made = pathlib.Path(folder) / "src", pathlib.Path(folder) / "build"
@@ -430,6 +455,22 @@ def self_test(build):
                 failures.append("an allowed entry holds other calls than its function's in its file")
             if not any("allowed call of QFile::remove in src/x/Clean.cpp is not there" in f for f in held):
                 failures.append("an allowed call that matches nothing passes")
+            # An entry stands for as many calls as it says: one more call of its function in its
+            # file names each, one fewer fails the entry.
+            opens = [o for o in openings if o[0] == "x/Planted.cpp" and key_of(o[3]) == "open"]
+            if len(opens) < 2:
+                failures.append(f"the planted source makes {len(opens)} calls of open, not two or more")
+            else:
+                def open_faults(count):
+                    return [f for f in judge(openings, src, [("x/Planted.cpp", "open", "allowed", count)])
+                            if f.startswith("src/x/Planted.cpp:") and "(open)" in f or "of open in" in f]
+                over = open_faults(len(opens) - 1)
+                if len(over) != len(opens) or not all(f"one of {len(opens)} calls" in f for f in over):
+                    failures.append(f"a call of an allowed function beyond its entry's count passes: {over}")
+                if open_faults(len(opens)):
+                    failures.append(f"calls an entry's count holds are named: {open_faults(len(opens))}")
+                if not any("allowed calls of open in src/x/Planted.cpp are" in f for f in open_faults(len(opens) + 1)):
+                    failures.append("an allowed entry that holds fewer calls than it says passes")
     for failure in failures:
         print("self-test:", failure)
     if not failures:

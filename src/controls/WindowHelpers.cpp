@@ -3,6 +3,8 @@
 #include "appcore/Messages.h"
 #include "appcore/TextHelpers.h"
 #include "veyshared/Declarations.h"
+#include "veyshared/FileAndPath.h"
+#include "veyshared/ProgramFolderFiles.h"
 #include "veyshared/ProgramObjects.h"
 
 #include <QApplication>
@@ -133,6 +135,11 @@ void SetHelpOpener(HelpOpener opener) { helpOpener() = std::move(opener); }
 std::int32_t ShowHelpPage(QWidget *, std::int32_t page)
 {
     const QString file = app::AppHelpFile();
+    // The viewer opens the help file by its name, as this account: one another account put in the
+    // program folder (or may write) is not handed to it.
+    const QString programFolder = vey::FileAndPath::ProgramFolder() + QLatin1Char('/');
+    if (file.startsWith(programFolder) && !vey::ProgramFolderFileMayBeShown(file.mid(programFolder.size())))
+        return 0;
     if (helpOpener()(file, page))
         return 1;
     const auto &g = vey::program().g;

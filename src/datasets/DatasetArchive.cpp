@@ -68,36 +68,46 @@ Opened openIn(int folder, const QString &name, const dao::PlainFileRequest &requ
     return opened;
 }
 
-// Why the journal beside the dataset is not played back into its copy, as the words after its
-// name; empty when it may be. Only the dataset owner's journal or this account's is taken (another
-// account's would make its pages the working data), and only one no larger than a journal of the
-// dataset can be (most bytes).
-QString whyJournalNotTaken(const Opened &journal, const Opened &dataset, qint64 most)
+// Why the file SQLite keeps beside the dataset (its journal, its write-ahead log or the log's index)
+// is not read with it, as the words after its name; empty when it may be. Only the dataset owner's
+// file or this account's is taken (another account's would make its pages the working data), and
+// only one no larger than a journal of the dataset can be (most bytes): the log and its index,
+// checkpointed as SQLite does, are smaller still.
+QString whyBesideNotTaken(const QString &what, const Opened &beside, const Opened &dataset, qint64 most)
 {
-    if (!journal.fd)
-        return journal.why;
-    const uid_t owner = journal.status.st_uid;
+    if (!beside.fd)
+        return beside.why;
+    const uid_t owner = beside.status.st_uid;
     if (owner != dataset.status.st_uid && owner != ::geteuid())
         return QStringLiteral("is neither this account's nor that of the dataset's owner, '%1': another account's "
-                              "journal is never played back into a dataset")
-            .arg(dao::AccountName(dataset.status.st_uid));
-    if (journal.status.st_size > most)
+                              "%2 is never played back into a dataset")
+            .arg(dao::AccountName(dataset.status.st_uid), what);
+    if (beside.status.st_size > most)
         return QStringLiteral("is %1 bytes, more than a journal of the dataset (%2 bytes) can hold (at most %3)")
-            .arg(qint64(journal.status.st_size))
+            .arg(qint64(beside.status.st_size))
             .arg(qint64(dataset.status.st_size))
             .arg(most);
     return {};
 }
 
 // "the journal beside it, '<path>', made by the account 'x', " and why it is not taken. The account
-// is that of what was judged: the file the journal's name leads to, or what stands at the name.
-QString journalRefusal(int folder, const QString &name, const QString &shown, const Opened &journal, const QString &why)
+// is that of what was judged: the file the name leads to, or what stands at the name.
+QString besideRefusal(int folder, const QString &what, const QString &name, const QString &shown, const Opened &beside,
+                      const QString &why)
 {
-    struct stat standing = journal.status;
-    if (!journal.fd && ::fstatat(folder, QFile::encodeName(name).constData(), &standing, AT_SYMLINK_NOFOLLOW) != 0)
-        return QStringLiteral("the journal beside it, '%1', %2").arg(QDir::toNativeSeparators(shown), why);
-    return QStringLiteral("the journal beside it, '%1', made by the account '%2', %3")
-        .arg(QDir::toNativeSeparators(shown), dao::AccountName(standing.st_uid), why);
+    struct stat standing = beside.status;
+    if (!beside.fd && ::fstatat(folder, QFile::encodeName(name).constData(), &standing, AT_SYMLINK_NOFOLLOW) != 0)
+        return QStringLiteral("the %1 beside it, '%2', %3").arg(what, QDir::toNativeSeparators(shown), why);
+    return QStringLiteral("the %1 beside it, '%2', made by the account '%3', %4")
+        .arg(what, QDir::toNativeSeparators(shown), dao::AccountName(standing.st_uid), why);
+}
+
+// A file beside the dataset opened to be judged: a link at its name followed only as any link the
+// program meets, and none with a second name (another file's, which a look at this name would not
+// show).
+Opened openBeside(int folder, const QString &name)
+{
+    return openIn(folder, name, {O_RDONLY, 0666, dao::Links::WhereNoneCould, true});
 }
 
 // Copies the open dataset and its journal (none: -1) to new files of this account's at target and
@@ -171,6 +181,37 @@ QString HerdDatasetProblem(const QString &dataset)
     return {};
 }
 
+QString FileLinksLeadTo(const QString &chosen)
+{
+    const QString behind = QFileInfo(chosen).canonicalFilePath();
+    return behind.isEmpty() ? chosen : behind;
+}
+
+QString WhyLogBesideRefused(const QString &source)
+{
+    QString name, why;
+    const vey::Descriptor folder = vey::OpenFolderOfOwnFile(source, name, why);
+    if (!folder)
+        return {}; // the open that follows tells why the dataset cannot be read
+    const Opened dataset = openIn(folder.get(), name, {O_RDONLY, 0666, dao::Links::Chosen, false});
+    if (!dataset.fd)
+        return {};
+    const qint64 most = largestJournalOf(dataset.status.st_size, pageSizeOf(dataset.fd.get()));
+    const struct {
+        const char *suffix;
+        QString what;
+    } kept[] = {{"-wal", QStringLiteral("write-ahead log")}, {"-shm", QStringLiteral("write-ahead log's index")}};
+    for (const auto &k : kept) {
+        const QString besideName = name + QLatin1String(k.suffix);
+        const Opened beside = openBeside(folder.get(), besideName);
+        if (!beside.fd && beside.why.isEmpty())
+            continue; // nothing stands there
+        if (const QString why = whyBesideNotTaken(k.what, beside, dataset, most); !why.isEmpty())
+            return besideRefusal(folder.get(), k.what, besideName, source + QLatin1String(k.suffix), beside, why);
+    }
+    return {};
+}
+
 bool JournalStandsBeside(const QString &dataset)
 {
     return vey::WhatStandsAt(JournalOf(dataset)) != vey::Standing::Nothing;
@@ -191,15 +232,14 @@ DatasetCopy CopyDatasetFile(const QString &source, const QString &target)
                                                    dataset.why.isEmpty() ? QStringLiteral("is gone") : dataset.why);
         return result;
     }
-    // A link at the journal's name is followed only as any link the program meets; the journal has
-    // no second name (another file's, which a look at this name would not show).
     const QString journalName = name + kJournalSuffix;
-    const Opened journal = openIn(folder.get(), journalName, {O_RDONLY, 0666, dao::Links::WhereNoneCould, true});
+    const Opened journal = openBeside(folder.get(), journalName);
     const bool none = !journal.fd && journal.why.isEmpty(); // gone since it was seen: nothing to play back
     const qint64 most = largestJournalOf(dataset.status.st_size, pageSizeOf(dataset.fd.get()));
     if (!none) {
-        if (const QString why = whyJournalNotTaken(journal, dataset, most); !why.isEmpty()) {
-            result.journalRefused = journalRefusal(folder.get(), journalName, JournalOf(source), journal, why);
+        if (const QString why = whyBesideNotTaken(QStringLiteral("journal"), journal, dataset, most); !why.isEmpty()) {
+            result.journalRefused =
+                besideRefusal(folder.get(), QStringLiteral("journal"), journalName, JournalOf(source), journal, why);
             return result;
         }
     }

@@ -20,6 +20,17 @@ QString ArchiveDataset(const QStringList &unpacked, const QString &archiveName, 
 // "is empty", "is not a dataset file (...)", "has no CONTROL table". Empty when it is one.
 QString HerdDatasetProblem(const QString &dataset);
 
+// The file a chosen dataset's name leads to, through every link on its way (the chosen input may
+// follow any): SQLite keeps its journal and its write-ahead log beside that file, not beside a link
+// to it. The name as given when nothing stands there.
+QString FileLinksLeadTo(const QString &chosen);
+
+// Why the write-ahead log or its index beside a dataset (a resolved name) is not read with it, as
+// "the write-ahead log beside it, '<path>', made by the account 'x', is ..."; empty when each is
+// absent or taken as a journal is: a plain file of the dataset owner's or this account's, with one
+// name, no larger than a journal of the dataset can be.
+QString WhyLogBesideRefused(const QString &source);
+
 // True when anything stands at the journal's name beside the dataset (a link taken as a link).
 bool JournalStandsBeside(const QString &dataset);
 

@@ -90,4 +90,15 @@ dao::OpenedFile OpenProgramFolderProgram(const QString &name)
     return opened;
 }
 
+bool ProgramFolderFileMayBeShown(const QString &name)
+{
+    const QString path = programFolderPath(name);
+    const dao::OpenedFile opened = openedProgramFolderFile(path);
+    if (opened || nothingStands(opened))
+        return true;
+    TellOnceOfSettings(path, QStringLiteral("The file '%1' in the program folder is not opened: %2.")
+                                 .arg(QDir::toNativeSeparators(path), opened.refusal()));
+    return false;
+}
+
 } // namespace vey

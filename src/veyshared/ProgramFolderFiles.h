@@ -33,4 +33,9 @@ std::optional<QByteArray> ReadProgramFolderFile(const QString &name, qint64 boun
 // stands there; what is refused is told once, as a program not run.
 dao::OpenedFile OpenProgramFolderProgram(const QString &name);
 
+// Whether the file of that name in the program folder may be handed by its name to another program
+// (the help file, which the desktop's viewer opens): true where nothing stands there, or where it is
+// taken as the files above are; false where what stands there is refused, told once.
+bool ProgramFolderFileMayBeShown(const QString &name);
+
 } // namespace vey

@@ -404,17 +404,26 @@ void LoadRun::putDatasetFileInPlace(const QString &chosen, const QString &workin
         if (QFileInfo(source).absoluteFilePath() == QFileInfo(working).absoluteFilePath())
             return;
     }
+    // What SQLite keeps beside a dataset lies beside the file its name leads to, not beside a link;
+    // a member unpacked into Spool is named as Spool is held.
+    const QString file = source == chosen ? datasets::FileLinksLeadTo(chosen) : source;
+    const auto refuse = [&chosen](const QString &why) {
+        return Refused{QStringLiteral("The file ") + vey::SplitFolderAndFile(chosen).fileName +
+                       QStringLiteral(" cannot be loaded: ") + why + QLatin1Char('.')};
+    };
     // A hot journal beside the file (an interrupted transaction) must come along and be settled, so
-    // such a file is copied as it stands; any other is copied and compacted in one pass.
-    if (datasets::JournalStandsBeside(source)) {
-        const datasets::DatasetCopy copy = datasets::CopyDatasetFile(source, working);
+    // such a file is copied as it stands; any other is copied and compacted in one pass, with the
+    // committed pages of its write-ahead log.
+    if (datasets::JournalStandsBeside(file)) {
+        const datasets::DatasetCopy copy = datasets::CopyDatasetFile(file, working);
         if (!copy.journalRefused.isEmpty())
-            throw Refused{QStringLiteral("The file ") + vey::SplitFolderAndFile(chosen).fileName +
-                          QStringLiteral(" cannot be loaded: ") + copy.journalRefused + QLatin1Char('.')};
+            throw refuse(copy.journalRefused);
         if (!copy.copied)
             throw vb::VbError(75, QStringLiteral("ProcessData"), QStringLiteral("Path/File access error: ") + copy.why);
+    } else if (const QString why = datasets::WhyLogBesideRefused(file); !why.isEmpty()) {
+        throw refuse(why);
     } else {
-        copyCompacted(source, working);
+        copyCompacted(file, working);
     }
     if (source != chosen) {
         // The unpacked member has become the working dataset.

@@ -257,8 +257,11 @@ TEST_F(frmMainTest, ArchiveTooLargeForTheDiskIsRefusedBeforeAByteIsWritten)
 // files left as they were, where the journal is the dataset owner's or this account's. What else
 // stands there is refused before anything is copied, naming the journal and its account: another
 // account's journal or link (which would make its pages the working data), what is no plain file,
-// a file with a second name, and one larger than any journal of the dataset. Another account's
-// files need root to make; without it those rows are left out.
+// a file with a second name, and one larger than any journal of the dataset. The journal is the
+// one beside the file a link the user chose leads to. A dataset in write-ahead-log mode loads with
+// the log's committed pages where the log and its index are taken as a journal is, and is refused
+// naming them otherwise. Another account's files need root to make; without it those rows are
+// left out.
 TEST_F(frmMainTest, DatasetWithTheJournalOfAnInterruptedTransactionLoads)
 {
     constexpr uid_t kNobody = 65534;
@@ -284,13 +287,31 @@ TEST_F(frmMainTest, DatasetWithTheJournalOfAnInterruptedTransactionLoads)
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_close(db);
     }
-    enum class Journal { Cut, Link, Pipe, Folder, SecondName, Sparse };
+    // A dataset in write-ahead-log mode whose last transaction is committed to the log alone.
+    const QString logged = herdDataset(QStringLiteral("Logged.QDF"));
+    {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(logged).constData(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; "
+                               "UPDATE Customers SET NABusName = 'Committed to the log';",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK)
+            << sqlite3_errmsg(db);
+        for (const char *suffix : {"", "-wal", "-shm"})
+            ASSERT_TRUE(QFile::copy(logged + QLatin1String(suffix), inputs.path(QStringLiteral("logged") + QLatin1String(suffix))));
+        sqlite3_close(db);
+    }
+    enum class Journal { Cut, Link, Pipe, Folder, SecondName, Sparse, Log };
+    enum class Beside { Journal, Log, LogIndex }; // the file of another account, or judged
     const struct {
         const char *name;
         Journal journal;
-        bool othersJournal; // the journal (or the link at its name) belongs to another account
+        bool othersJournal; // the journal (or the link at its name, or the log file named) belongs to another account
         bool othersDataset; // the dataset belongs to another account
         const char *why;    // after "made by the account '<owner>', "; empty: loaded
+        bool throughLink = false; // chosen through this account's link in another folder
+        Beside beside = Beside::Journal;
     } cases[] = {
         {"this account's journal", Journal::Cut, false, false, ""},
         {"another account's dataset with that account's journal", Journal::Cut, true, true, ""},
@@ -304,6 +325,21 @@ TEST_F(frmMainTest, DatasetWithTheJournalOfAnInterruptedTransactionLoads)
         {"this account's journal with a second name", Journal::SecondName, false, false, "is another file's second name"},
         {"a sparse file of 1 GiB", Journal::Sparse, false, false,
          "is 1073741824 bytes, more than a journal of the dataset (%3 bytes) can hold (at most "},
+        {"this account's journal, the dataset chosen through a link", Journal::Cut, false, false, "", true},
+        {"another account's journal, the dataset chosen through a link", Journal::Cut, true, false,
+         "is neither this account's nor that of the dataset's owner, '%1': another account's journal is never played "
+         "back into a dataset",
+         true},
+        {"this account's write-ahead log and its index", Journal::Log, false, false, "", false, Beside::Log},
+        {"the log chosen through a link", Journal::Log, false, false, "", true, Beside::Log},
+        {"another account's index beside this account's log", Journal::Log, true, false,
+         "is neither this account's nor that of the dataset's owner, '%1': another account's write-ahead log's index is "
+         "never played back into a dataset",
+         false, Beside::LogIndex},
+        {"another account's log beside this account's dataset", Journal::Log, true, false,
+         "is neither this account's nor that of the dataset's owner, '%1': another account's write-ahead log is never "
+         "played back into a dataset",
+         false, Beside::Log},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -311,8 +347,10 @@ TEST_F(frmMainTest, DatasetWithTheJournalOfAnInterruptedTransactionLoads)
             continue; // another account's files cannot be made here
         testsupport::ScratchDir folder;
         const QString copy = folder.path(QStringLiteral("Cut.QDF"));
-        const QString journal = copy + QStringLiteral("-journal");
-        ASSERT_TRUE(QFile::copy(inputs.path(QStringLiteral("cut")), copy));
+        const QString journal = copy + (c.beside == Beside::Journal ? QStringLiteral("-journal")
+                                        : c.beside == Beside::Log   ? QStringLiteral("-wal")
+                                                                    : QStringLiteral("-shm"));
+        ASSERT_TRUE(QFile::copy(inputs.path(c.journal == Journal::Log ? QStringLiteral("logged") : QStringLiteral("cut")), copy));
         switch (c.journal) {
         case Journal::Cut:
             ASSERT_TRUE(QFile::copy(cutJournal, journal));
@@ -338,6 +376,10 @@ TEST_F(frmMainTest, DatasetWithTheJournalOfAnInterruptedTransactionLoads)
                                  qint64(1) << 30),
                       0);
             break;
+        case Journal::Log:
+            for (const char *suffix : {"-wal", "-shm"})
+                ASSERT_TRUE(QFile::copy(inputs.path(QStringLiteral("logged") + QLatin1String(suffix)), copy + QLatin1String(suffix)));
+            break;
         }
         if (c.othersJournal)
             ASSERT_EQ(::lchown(QFile::encodeName(journal).constData(), kNobody, kNobody), 0);
@@ -352,17 +394,26 @@ TEST_F(frmMainTest, DatasetWithTheJournalOfAnInterruptedTransactionLoads)
                                 .replace(QLatin1String("%1"), owner(copy))
                                 .replace(QLatin1String("%2"), dao::AccountName(kNobody))
                                 .replace(QLatin1String("%3"), QString::number(QFileInfo(copy).size()));
-        const QString refused = QStringLiteral("The file Cut.QDF cannot be loaded: the journal beside it, '%1', made by "
-                                               "the account '%2', %3")
-                                    .arg(journal, owner(journal), why);
+        // Chosen through a link of this account's in a folder of its own, the dataset named elsewhere.
+        testsupport::ScratchDir linkFolder;
+        const QString chosen = c.throughLink ? linkFolder.path(QStringLiteral("Linked.QDF")) : copy;
+        if (c.throughLink)
+            ASSERT_TRUE(QFile::link(copy, chosen));
+        const QString what = c.beside == Beside::Journal ? QStringLiteral("journal")
+                             : c.beside == Beside::Log   ? QStringLiteral("write-ahead log")
+                                                         : QStringLiteral("write-ahead log's index");
+        const QString refused = QStringLiteral("The file %1 cannot be loaded: the %2 beside it, '%3', made by "
+                                               "the account '%4', %5")
+                                    .arg(QFileInfo(chosen).fileName(), what, journal, owner(journal), why);
         messages->clear();
         window.reset(); // each row a Load of a window of its own
         window = std::make_unique<frmMain>();
         const QStringList spoolBefore = spoolFiles();
-        load(copy);
+        load(chosen);
         if (why.isEmpty()) {
             EXPECT_TRUE(window->isDataLoaded()) << messages->prompts().join('\n').toStdString();
-            EXPECT_EQ(window->farmDetailLines().value(0), QStringLiteral("Smith & Sons"));
+            EXPECT_EQ(window->farmDetailLines().value(0),
+                      c.journal == Journal::Log ? QStringLiteral("Committed to the log") : QStringLiteral("Smith & Sons"));
         } else {
             EXPECT_FALSE(window->isDataLoaded());
             EXPECT_EQ(messages->prompts().size(), 1) << messages->prompts().join('\n').toStdString();
@@ -590,6 +641,38 @@ TEST_F(frmMainTest, F1OpensTheHelpOrSaysNoneIsInstalled)
     EXPECT_EQ(messages->prompts()[1], controls::HelpNotOpenedText(helpFile));
     EXPECT_TRUE(messages->prompts()[1].contains(QStringLiteral("docs/user-guide.md")));
     EXPECT_EQ(messages->shown()[1].buttons, 48);
+
+    // A help file another account made, or may write, is never handed to the viewer: told once.
+    const struct {
+        const char *name;
+        uid_t owner;
+        mode_t mode;
+        const char *why;
+    } refused[] = {
+        {"another account's", 65534, 0644, "it belongs to another account, 'nobody', and the program takes there only a "
+                                           "file of this account's or root's"},
+        {"one other accounts may write", ::geteuid(), 0666, "it belongs to '%1' but other accounts may write it (mode 0666), "
+                                                            "and the program takes there only a file no other account may write"},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.name);
+        if (c.owner != ::geteuid() && ::geteuid() != 0)
+            continue; // another account's file cannot be made here
+        const QString planted = programFolder.write(QStringLiteral("Planted-%1.chm").arg(c.mode, 0, 8), "ITSF");
+        ASSERT_EQ(::chown(QFile::encodeName(planted).constData(), c.owner, c.owner), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(planted).constData(), c.mode), 0);
+        app::SetAppHelpFile(planted);
+        bool opened = false;
+        controls::SetHelpOpener([&](const QString &, std::int32_t) { return opened = true; });
+        messages->clear();
+        QTest::keyClick(window->cmdLoad(), Qt::Key_F1);
+        QTest::keyClick(window->cmdLoad(), Qt::Key_F1);
+        EXPECT_FALSE(opened);
+        EXPECT_EQ(messages->prompts(),
+                  QStringList{QStringLiteral("The file '%1' in the program folder is not opened: %2.")
+                                  .arg(planted, QString::fromUtf8(c.why).replace(QLatin1String("%1"),
+                                                                                 dao::AccountName(::geteuid())))});
+    }
     app::SetAppHelpFile({});
 }
 
