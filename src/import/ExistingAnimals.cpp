@@ -6,7 +6,8 @@
 #include "import/ColumnValues.h"
 #include "import/ImportModes.h"
 #include "import/ImportRunData.h"
-#include "import/readers/QuarnelHerdFile.h"
+#include "import/readers/HeldEvents.h"
+#include "veyanimals/MovementDay.h"
 #include "veyshared/Declarations.h"
 #include "veyshared/ProgramObjects.h"
 #include "veyshared/PublicFunctions.h"
@@ -58,6 +59,8 @@ struct MovementRow {
     QString type;
     std::int32_t moveId = 0;
     QString desc;
+    std::int32_t destination = 0; // the customer a move off went to, and its name
+    QString destinationName;
 };
 
 std::int16_t quarterOf(const vb::Variant &value) { return static_cast<std::int16_t>(whole(value)); }
@@ -85,7 +88,8 @@ QHash<std::int32_t, std::vector<MovementRow>> movementsByAnimal(std::optional<da
         return rows;
     for (; !rs->eof(); rs->moveNext())
         rows[whole(rs->value("MoveLSID"))].push_back({dateOf(rs->value("MoveDate")), text(rs->value("MoveIDType")).left(1),
-                                                       whole(rs->value("MoveID")), text(rs->value("MoveDesc"))});
+                                                       whole(rs->value("MoveID")), text(rs->value("MoveDesc")),
+                                                       whole(rs->value("MoveDestination")), text(rs->value("MoveDestName"))});
     return rows;
 }
 
@@ -228,9 +232,9 @@ void CImportFile::LoadExistingAnimals(ImportRunData &run)
             probe.UseDate = row.date;
             probe.UseDSID = row.dsid;
             const QString key = probe.UsageKey();
-            if (isQuarnelVariant(mode)) {
-                // A Quarnel file gives an item twice a day: each event held, with its values, is
-                // matched by a line that gives them.
+            if (isQuarnelVariant(mode) || mode == kModeICBF) {
+                // A Quarnel or ICBF file gives an item twice a day: each event held, with its
+                // values, is matched by one line that gives them.
                 int n = 1;
                 while (animal->Usages.Usages.Exists(n == 1 ? key : readers::heldAgainKey(key, n)))
                     ++n;
@@ -245,8 +249,16 @@ void CImportFile::LoadExistingAnimals(ImportRunData &run)
                 veyanimals::CMovement probe;
                 probe.MoveDate = row.date;
                 probe.MoveType = row.type;
-                if (!animal->Movements.Movements.Exists(probe.MovementKey()))
-                    animal->Movements.Create(row.date, row.type, QString(), 0, {}, row.moveId).MoveDesc = row.desc;
+                if (animal->Movements.Movements.Exists(probe.MovementKey()))
+                    continue;
+                veyanimals::CMovement &held = animal->Movements.Create(row.date, row.type, QString(), 0, {}, row.moveId);
+                held.MoveDesc = row.desc;
+                // Where a move off went, so that a line giving it another destination is told
+                // from the file read again; its customer is the one held, not looked up again.
+                if (row.type.size() == 1 && !veyanimals::OnFarmAfter(row.type.front(), true) && row.destination > 0) {
+                    held.MoveSorDest = row.destinationName;
+                    held.MoveSorDestNAID = row.destination;
+                }
             }
     }
     rs.close();

@@ -89,8 +89,9 @@ void CImportFile::LoadExistingRecords(ImportRunData &run)
         run.existingUsages = snapshot(kUsageColumns + filter + kUsageOrder, params);
         if (!weighScale)
             run.existingMovements = snapshot(
-                QStringLiteral("SELECT MoveLSID, MoveDate, MoveIDType, MoveID, MoveDesc FROM Movements "
-                               "WHERE MoveLSIDType LIKE ? ") +
+                QStringLiteral("SELECT MoveLSID, MoveDate, MoveIDType, MoveID, MoveDesc, MoveDestination, "
+                               "(SELECT NABusName FROM Customers WHERE NAID = MoveDestination) AS MoveDestName "
+                               "FROM Movements WHERE MoveLSIDType LIKE ? ") +
                     (isQuarnelVariant(mode) ? QString() : QStringLiteral("AND MoveIDType LIKE 'B%' ")) +
                     QStringLiteral("ORDER BY MoveLSID, MoveDate"),
                 {family});

@@ -608,6 +608,7 @@ TEST(IcbfHerdFileReader, EveryLineIsReadOrNamed)
         import::readers::ReaderRejects notes;
         std::vector<double> yields; // of animal 1's recordings, by day
         QStringList events = {};     // of animal 1, item and quantity, when checked
+        std::vector<double> exitWeights = {}; // live and dead, of animal 1's sale, when checked
     } cases[] = {
         {"the fixture herd", fixture(), {}, {}},
         {"a recording twice", aid + "MMR,1,20230310,23,4,3,5,152\r\nMMR,1,20230310,25,4.2,3.3,4.8,300\r\n",
@@ -634,6 +635,23 @@ TEST(IcbfHerdFileReader, EveryLineIsReadOrNamed)
                QStringLiteral("its dead weight 300 of animal 1 on 01/06/2023, the day the animal left, is replaced by "
                               "line 4's 310: the sale holds one dead weight"))},
          {}},
+        // Every line whose weight a later one replaced is named, the same weight given twice too.
+        {"a live weight twice, then another on the day it left",
+         sold + "AWT,1,20230601,550,\r\nAWT,1,20230601,550,\r\nAWT,1,20230601,560,\r\n",
+         {note(2, "AWT,1,20230601,550,",
+               QStringLiteral("its live weight 550 of animal 1 on 01/06/2023, the day the animal left, is replaced by "
+                              "line 4's 560: the sale holds one live weight")),
+          note(3, "AWT,1,20230601,550,",
+               QStringLiteral("its live weight 550 of animal 1 on 01/06/2023, the day the animal left, is replaced by "
+                              "line 4's 560: the sale holds one live weight"))},
+         {}, {}, {560, 0}},
+        // The later line stands, though its kind is read in an earlier pass.
+        {"a graded weight, then a carcass weight on the day it left",
+         "FIL,1.2\r\n" + sold + "AWT,1,20230601,550,R3\r\nBET,1,20230601,300\r\n",
+         {note(3, "AWT,1,20230601,550,R3",
+               QStringLiteral("its dead weight 550 of animal 1 on 01/06/2023, the day the animal left, is replaced by "
+                              "line 4's 300: the sale holds one dead weight"))},
+         {}, {}, {0, 300}},
         {"a calving twice", aid + "LAC,1,20200101,,\r\nLAC,1,20200101,,\r\n",
          {note(3, "LAC,1,20200101,,",
                QStringLiteral("its event (B) of animal 1 on 01/01/2020 is already read from line 2; one calving a day is "
@@ -666,6 +684,13 @@ TEST(IcbfHerdFileReader, EveryLineIsReadOrNamed)
             for (const veyanimals::CUsage &usage : read.animal("E|T1").Usages.Usages)
                 events << usage.DSIdentifier + QLatin1Char(' ') + QString::number(usage.UseQtyPerDay);
             EXPECT_EQ(events, c.events);
+        }
+        if (!c.exitWeights.empty()) {
+            std::vector<double> weights;
+            for (const veyanimals::CMovement &move : read.animal("E|T1").Movements.Movements)
+                if (move.MoveType == QLatin1String("Y"))
+                    weights = {move.MoveLiveWeight, move.MoveDeadWeight};
+            EXPECT_EQ(weights, c.exitWeights);
         }
         if (c.yields.empty())
             continue;

@@ -321,6 +321,30 @@ TEST_F(IcbfHerdFileAgainTest, AFileReadAgainAddsNothingAndAHeldEventOfAnotherVal
     both.insert(both.indexOf(QStringLiteral("22/07/2023 WEIGHED 550")) + 1, QStringLiteral("22/07/2023 WEIGHED 640"));
     EXPECT_EQ(events(), both);
     EXPECT_EQ(notes, QStringList{});
+    // Each event held stands for one line that gives it: two of a day read again add nothing, and
+    // a line given once more than the dataset holds it adds its event.
+    const struct {
+        const char *what;
+        QByteArray first, again;
+        QStringList added; // the events of the day after the first read and each reading again
+    } cases[] = {
+        {"two weights of a day read again", "AWT,1001,20230723,550,\r\nAWT,1001,20230723,640,\r\n",
+         "AWT,1001,20230723,550,\r\nAWT,1001,20230723,640,\r\n",
+         {QStringLiteral("23/07/2023 WEIGHED 550"), QStringLiteral("23/07/2023 WEIGHED 640")}},
+        {"a held weight given twice", "AWT,1001,20230724,550,\r\n", "AWT,1001,20230724,550,\r\nAWT,1001,20230724,550,\r\n",
+         {QStringLiteral("24/07/2023 WEIGHED 550"), QStringLiteral("24/07/2023 WEIGHED 550")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QStringList before = events();
+        ASSERT_TRUE(load(fixtureBytes() + c.first));
+        for (int read = 0; read < 3; ++read) {
+            ASSERT_TRUE(load(fixtureBytes() + c.again));
+            EXPECT_EQ(events().size(), before.size() + c.added.size());
+            EXPECT_EQ(events().filter(c.added.front().left(10)), c.added);
+            EXPECT_EQ(notes, QStringList{});
+        }
+    }
 }
 
 TEST_F(IcbfHerdFileAgainTest, AnAnimalGivenTwiceWithOtherValuesIsRefusedNamingBothLines)

@@ -514,6 +514,9 @@ TEST_F(QuarnelImportTest, AFileReadAgainAddsTheEventsOfADayTheDatasetHoldsFewerO
     const auto noteOf = [](const QByteArray &file, int at, const QString &why) {
         return QStringLiteral("Line %1: %2 - %3").arg(at).arg(QString::fromLatin1(file.split('\n').at(at - 1).trimmed()), why);
     };
+    const QString heldSale = QStringLiteral("the herd holds the animal's move off the farm (a sale) on 01/09/2020 already, "
+                                            "and she leaves it once: the move the herd holds stands, and this line is not "
+                                            "loaded");
     const struct {
         std::string what;
         QByteArray first, again;
@@ -537,6 +540,25 @@ TEST_F(QuarnelImportTest, AFileReadAgainAddsTheEventsOfADayTheDatasetHoldsFewerO
          QStringLiteral("SELECT MoveDesc FROM Movements WHERE MoveDate = ?"), vb::DateSerial(2020, 9, 1), "sold",
          {{4, QStringLiteral("the herd holds the animal's move off the farm (type 82) on 01/09/2020 already, remark 'sold': "
                              "the move the herd holds stands, and this line is not loaded")}}},
+        {"the held sale given to another destination", head + sale, head + "101,,82,01/09/2020,Other Co,1200,sold\r\n",
+         QStringLiteral("SELECT NABusName FROM Movements INNER JOIN Customers ON MoveDestination = NAID WHERE MoveDate = ?"),
+         vb::DateSerial(2020, 9, 1), "Meat Co",
+         {{4, QStringLiteral("the herd holds the animal's move off the farm (type 82) on 01/09/2020 already, to 'Meat Co': "
+                             "the move the herd holds stands, and this line is not loaded")}}},
+        // She leaves once: a move off of another day or type, or a second one, is named with the
+        // one the herd holds.
+        {"the held sale given a day early", head + sale, head + "101,,82,31/08/2020,Meat Co,1200,sold\r\n",
+         QStringLiteral("SELECT MoveDesc FROM Movements WHERE MoveDate >= ?"), vb::DateSerial(2020, 8, 31), "sold",
+         {{4, heldSale}}},
+        {"the held sale given a day late", head + sale, head + "101,,82,02/09/2020,Meat Co,1200,sold\r\n",
+         QStringLiteral("SELECT MoveDesc FROM Movements WHERE MoveDate >= ?"), vb::DateSerial(2020, 8, 31), "sold",
+         {{4, heldSale}}},
+        {"the held sale given as a death", head + sale, head + "101,,79,01/09/2020,Meat Co,1200,sold\r\n",
+         QStringLiteral("SELECT MoveDesc FROM Movements WHERE MoveDate >= ?"), vb::DateSerial(2020, 8, 31), "sold",
+         {{4, heldSale}}},
+        {"a death after the held sale", head + sale, head + sale + "101,,79,05/09/2020,Knacker,,died\r\n",
+         QStringLiteral("SELECT MoveDesc FROM Movements WHERE MoveDate >= ?"), vb::DateSerial(2020, 8, 31), "sold",
+         {{5, heldSale}}},
     };
     const auto stored = [](const QString &query, const vb::Date &from) {
         QStringList values;

@@ -1,14 +1,17 @@
 // The ICBF herd file's read: the passes in their order, each over the whole file, filling the
 // herd header, the import herd and the stock list.
 #include "import/readers/IcbfHerdFileReader.h"
+#include "import/readers/HeldEvents.h"
 
 #include "vb/DateFunctions.h"
 #include "vb/Format.h"
 #include "veyanimals/CHerdDetails.h"
 #include "veyanimals/HerdObjects.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace import::readers {
 
@@ -604,25 +607,39 @@ private:
     }
 
     // A weight of the day an animal left goes onto its sale or death, which holds one live and one
-    // dead weight: a later line's other weight stands, and the line it replaced is named.
+    // dead weight: the later line's other weight stands, whatever pass reads each kind, and every
+    // line whose weight it replaced is named.
     void weighExit(veyanimals::CMovement &exit, const QString &animalKey, bool live, double weight)
     {
-        (live ? exit.MoveLiveWeight : exit.MoveDeadWeight) = weight;
         const QString slot = animalKey + QLatin1Char('|') + exit.MovementKey() + (live ? u'L' : u'D');
-        const auto before = m_exitWeights.constFind(slot);
-        if (before != m_exitWeights.constEnd() && before->weight != weight) {
-            m_kept[static_cast<std::size_t>(before->index)] = false;
-            m_why[before->index] =
-                QStringLiteral("its %1 weight %2 of animal %3 on %4, the day the animal left, is replaced by line %5's "
-                               "%6: the %7 holds one %1 weight")
-                    .arg(live ? QStringLiteral("live") : QStringLiteral("dead"), QString::number(before->weight),
-                         field(QStringLiteral("ANIMALID")), dayText(exit.MoveDate.serial))
-                    .arg(m_lineNumber)
-                    .arg(QString::number(weight),
-                         exit.MoveType == QLatin1String("Z") ? QStringLiteral("death") : QStringLiteral("sale"));
+        const auto stands = m_exitWeights.find(slot);
+        if (stands == m_exitWeights.end()) {
+            m_exitWeights.insert(slot, {{m_index}, m_lineNumber, weight});
+        } else if (stands->weight == weight) {
+            stands->indices.push_back(m_index);
+            stands->line = std::max(stands->line, m_lineNumber);
+        } else if (m_lineNumber < stands->line) {
+            return passOver(exitWeightReplaced(exit, live, weight, stands->line, stands->weight));
+        } else {
+            for (const qsizetype index : stands->indices) {
+                m_kept[static_cast<std::size_t>(index)] = false;
+                m_why[index] = exitWeightReplaced(exit, live, stands->weight, m_lineNumber, weight);
+            }
+            *stands = {{m_index}, m_lineNumber, weight};
         }
-        m_exitWeights.insert(slot, {m_index, weight});
+        (live ? exit.MoveLiveWeight : exit.MoveDeadWeight) = weight;
         keep();
+    }
+
+    QString exitWeightReplaced(const veyanimals::CMovement &exit, bool live, double weight, std::int32_t byLine,
+                               double byWeight) const
+    {
+        return QStringLiteral("its %1 weight %2 of animal %3 on %4, the day the animal left, is replaced by line %5's "
+                              "%6: the %7 holds one %1 weight")
+            .arg(live ? QStringLiteral("live") : QStringLiteral("dead"), QString::number(weight),
+                 field(QStringLiteral("ANIMALID")), dayText(exit.MoveDate.serial))
+            .arg(byLine)
+            .arg(QString::number(byWeight), exit.MoveType == QLatin1String("Z") ? QStringLiteral("death") : QStringLiteral("sale"));
     }
 
     void readLocomotion()
@@ -739,22 +756,27 @@ private:
             eventKey += QLatin1Char('|') + lookup;
         const QString dayKey = event.animalKey + QLatin1Char('|') + eventKey;
         if (usages.Usages.Exists(eventKey)) {
-            // One the dataset holds is the line's own, read again, only where it holds the line's
-            // values; else the line adds its event, or for a calving is named with the one held.
-            const veyanimals::CUsage &held = usages.Usages.Item(eventKey);
-            const bool fileLine = m_firstLines.contains(dayKey);
-            if (!fileLine && QString(held.UseDesc) == event.description && (calving || held.UseQtyPerDay == event.quantity))
+            // Each event the dataset holds is one line's own, read again, where the line gives its
+            // values; else the line adds its event, or for a calving is named with the one that stands.
+            const auto sameValues = [&](const veyanimals::CUsage &held) {
+                return QString(held.UseDesc) == event.description && (calving || held.UseQtyPerDay == event.quantity);
+            };
+            if (const auto stored = unclaimedHeldEvent(usages, eventKey, event.animalKey, m_heldClaims, sameValues)) {
+                m_heldClaims.insert(event.animalKey + QLatin1Char('|') + *stored, m_lineNumber);
                 return keep();
-            if (calving && fileLine)
-                return passOver(QStringLiteral("its event (%1) of animal %2 on %3 is already read from line %4; one "
-                                               "calving a day is kept")
-                                    .arg(t.items.Item(lookup).DSDesc, field(QStringLiteral("ANIMALID")), dayText(event.date))
-                                    .arg(m_firstLines.value(dayKey)));
-            if (calving)
+            }
+            if (calving) {
+                if (const std::int32_t by = m_firstLines.value(dayKey, m_heldClaims.value(dayKey)); by != 0)
+                    return passOver(QStringLiteral("its event (%1) of animal %2 on %3 is already read from line %4; one "
+                                                   "calving a day is kept")
+                                        .arg(t.items.Item(lookup).DSDesc, field(QStringLiteral("ANIMALID")),
+                                             dayText(event.date))
+                                        .arg(by));
                 return passOver(QStringLiteral("animal %1 is held calved on %2 already, as '%3', where the line gives '%4'; one "
                                                "calving a day is kept")
-                                    .arg(field(QStringLiteral("ANIMALID")), dayText(event.date), QString(held.UseDesc),
-                                         event.description));
+                                    .arg(field(QStringLiteral("ANIMALID")), dayText(event.date),
+                                         QString(usages.Usages.Item(eventKey).UseDesc), event.description));
+            }
             eventKey += QLatin1Char('#') + QString::number(m_lineNumber);
         } else {
             m_firstLines.insert(dayKey, m_lineNumber);
@@ -826,11 +848,13 @@ private:
     std::vector<bool> m_empty;     // by record: it holds nothing to read
     QStringList m_why;             // by record: why the last pass over it left it out
     QHash<QString, std::int32_t> m_firstLines; // the line of each recording and event, by animal and day
+    QHash<QString, std::int32_t> m_heldClaims; // the line that read each held event again, by animal and its key
     struct ExitWeight {
-        qsizetype index; // of the line in m_file
+        std::vector<qsizetype> indices; // in m_file, of the lines that give the weight
+        std::int32_t line;              // the last of them in the file
         double weight;
     };
-    QHash<QString, ExitWeight> m_exitWeights; // the line whose weight a sale or death holds, by animal and kind
+    QHash<QString, ExitWeight> m_exitWeights; // the lines whose weight a sale or death holds, by animal and kind
     QString m_type;
     std::int32_t m_stockItemId = 0;
     bool m_first = true;

@@ -1,6 +1,7 @@
 #include "import/readers/QuarnelHerdFile.h"
 
 #include "import/readers/FieldRanges.h"
+#include "import/readers/HeldEvents.h"
 #include "import/readers/HerdDates.h"
 #include "import/readers/TextLines.h"
 #include "vb/Conversions.h"
@@ -8,6 +9,7 @@
 #include "vb/VbError.h"
 #include "veyanimals/CHerdDetails.h"
 #include "veyanimals/HerdObjects.h"
+#include "veyanimals/MovementDay.h"
 #include "veyshared/ImportModeCodes.h"
 
 #include <algorithm>
@@ -1108,11 +1110,38 @@ void QuarnelReader::readStockItems(const QStringList &lines)
 
 namespace {
 
-// The herd's move off in its own words where a line gives it another remark ("remark 'sold'"); empty
-// where it gives the herd's. Its value the dataset keeps on the sale's invoice, not on the move.
-QString otherMoveRemark(const veyanimals::CMovement &stored, const QString &remark)
+// The herd's move off in its own words where a line gives it another destination or remark ("to
+// 'Meat Co', remark 'sold'"); empty where it gives the herd's. A line naming no destination says
+// nothing of it. Its value the dataset keeps on the sale's invoice, not on the move.
+QString otherMoveValues(const veyanimals::CMovement &stored, const QString &destination, const QString &remark)
 {
-    return stored.MoveDesc == remark ? QString() : QStringLiteral("remark '%1'").arg(stored.MoveDesc);
+    QStringList other;
+    if (!destination.isEmpty() && !stored.MoveSorDest.isEmpty() &&
+        stored.MoveSorDest.trimmed().compare(destination, Qt::CaseInsensitive) != 0)
+        other << QStringLiteral("to '%1'").arg(stored.MoveSorDest.trimmed());
+    if (stored.MoveDesc != remark)
+        other << QStringLiteral("remark '%1'").arg(stored.MoveDesc);
+    return other.join(QStringLiteral(", "));
+}
+
+// The move off the farm the dataset holds that a line's move off of another day or type would be a
+// second of: she came back on no day between the two. Null where there is none.
+const veyanimals::CMovement *heldMoveOffBeside(const veyanimals::CLivestock &animal, const vb::Date &date)
+{
+    const auto dayOf = [](const veyanimals::CMovement &move) { return std::floor(move.MoveDate.serial); };
+    const auto typeOf = [](const veyanimals::CMovement &move) { return move.MoveType.size() == 1 ? move.MoveType.front() : QChar(); };
+    const double day = std::floor(date.serial);
+    for (const veyanimals::CMovement &held : animal.Movements.Movements) {
+        if (held.MoveID == 0 || typeOf(held).isNull() || veyanimals::OnFarmAfter(typeOf(held), true))
+            continue;
+        const double from = std::min(day, dayOf(held)), to = std::max(day, dayOf(held));
+        bool cameBack = false;
+        for (const veyanimals::CMovement &move : animal.Movements.Movements)
+            cameBack = cameBack || (veyanimals::IsEntryType(typeOf(move)) && dayOf(move) > from && dayOf(move) <= to);
+        if (!cameBack)
+            return &held;
+    }
+    return nullptr;
 }
 
 // Whether an event the dataset holds is what a line gives: the values the line sets that the
@@ -1350,7 +1379,7 @@ void QuarnelReader::readMoveOff(veyanimals::CLivestock &animal, const QuarnelRec
         // The herd holds the move: read again it adds nothing; given with another remark, the move
         // the herd holds stands (she leaves once), and the line says so.
         const veyanimals::CMovement &stored = animal.Movements.Movements.Item(moveKey);
-        if (const QString other = otherMoveRemark(stored, line.at(6)); !other.isEmpty()) {
+        if (const QString other = otherMoveValues(stored, line.at(4), line.at(6)); !other.isEmpty()) {
             notePassedOver(line, QStringLiteral("the herd holds the animal's move off the farm (type %1) on %2 already, %3: "
                                                 "the move the herd holds stands, and this line is not loaded")
                                      .arg(line.kind)
@@ -1358,6 +1387,16 @@ void QuarnelReader::readMoveOff(veyanimals::CLivestock &animal, const QuarnelRec
             return;
         }
         keptLine(m_settings.account, line.lineNumber);
+        return;
+    }
+    if (const veyanimals::CMovement *held = heldMoveOffBeside(animal, date)) {
+        // She left by the move the herd holds and never came back: the Load writes no second one.
+        notePassedOver(line, QStringLiteral("the herd holds the animal's move off the farm (%1) on %2 already, and she leaves "
+                                            "it once: the move the herd holds stands, and this line is not loaded")
+                                 .arg(held->MoveType == QLatin1String("Z")   ? QStringLiteral("a death")
+                                      : held->MoveType == QLatin1String("X") ? QStringLiteral("a cull")
+                                                                             : QStringLiteral("a sale"),
+                                      vb::formatDate(held->MoveDate, QStringLiteral("dd/mm/yyyy"))));
         return;
     }
     m_moveOffs.insert(key, here);
@@ -1370,14 +1409,8 @@ std::optional<QString> QuarnelReader::heldEventOf(const veyanimals::CUsages &eve
                                                  const veyanimals::CUsage &given, const QString &animalKey,
                                                  bool calving) const
 {
-    for (int n = 1;; ++n) {
-        const QString stored = n == 1 ? eventKey : heldAgainKey(eventKey, n);
-        if (!events.Usages.Exists(stored))
-            return std::nullopt;
-        const veyanimals::CUsage &held = events.Usages.Item(stored);
-        if (held.UseID != 0 && !m_heldClaims.contains(animalKey + QLatin1Char('|') + stored) && sameEvent(held, given, calving))
-            return stored;
-    }
+    return unclaimedHeldEvent(events, eventKey, animalKey, m_heldClaims,
+                              [&](const veyanimals::CUsage &held) { return sameEvent(held, given, calving); });
 }
 
 bool QuarnelReader::herdHolds(const QString &name) const

@@ -38,11 +38,6 @@ namespace import::readers {
 class FileWidth;
 
 // One record line: its fields trimmed, its kind the whole number of field 2.
-// The key the dataset's n-th event (from 2) of one item and day is held under in a Quarnel
-// import, beside the first under its own key: a file read again matches each line to one that
-// holds its values.
-inline QString heldAgainKey(const QString &eventKey, int n) { return eventKey + QStringLiteral("#held") + QString::number(n); }
-
 struct QuarnelRecord {
     std::int32_t lineNumber = 0; // 1 is the file's first line
     QString text;
