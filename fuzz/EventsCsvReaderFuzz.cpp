@@ -1,7 +1,10 @@
-// The bytes as an events file: header found, lines cleaned, then read into a fresh herd model.
+// The bytes as an events file: header found, lines cleaned, then read into a fresh herd model
+// over a herd whose cow of line number 12 holds calvings, an event, a recording and a move, and
+// whose calf UK901 is held (the fixture the reader's tests read through).
 #include "LineAccountCheck.h"
 #include "import/readers/EventsCsvReader.h"
 #include "import/readers/TextLines.h"
+#include "support/EventsCsvFixture.h"
 #include "vb/Conversions.h"
 #include "vb/DateFunctions.h"
 #include "veyanimals/HerdObjects.h"
@@ -89,10 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (!header)
         return 0;
     EventHeadings headings = header->headings;
-    CleaningSettings settings;
-    settings.severities = {{QStringLiteral("3"), QStringLiteral("Severe")}};
-    settings.lesions = {{QStringLiteral("2"), QStringLiteral("Foul")}};
-    settings.legAbrasionName = [] { return QStringLiteral("LEG ABRASION / LESION CHECK"); };
+    CleaningSettings settings = readerfixtures::EventsRead::cleaning();
     settings.today = vb::fromQDate(QDate(2026, 12, 16));
     LineAccount account = LineAccount::forBytes(bytes);
     settings.account = &account;
@@ -105,23 +105,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             std::abort();
     }
 
-    veyanimals::CAnimals imported, existing;
-    veyanimals::CDeadstockList items;
-    veyanimals::CGrazingPolicies grazing;
-    const char *names[] = {"MASTITIS", "LAME", "PD", "CALVED", "LAMBED", "WEIGHED", "CONDITION SCORE", "HEAT"};
-    std::int32_t id = 10;
-    for (const char *name : names)
-        items.Create(QLatin1String(name), id++, QStringLiteral("ZZ"), QLatin1String(name));
-    existing.Create(QStringLiteral("UK1"), QStringLiteral("123"), QStringLiteral("E|UK1"));
-    EventsTarget target(imported, existing, items, grazing);
-    target.bovineDairy = true;
-    target.nextTemporaryNumber = 1;
-    target.itemFacts = [](std::int32_t item) { return EventItemFacts{QStringLiteral("ZZ"), item % 2 == 0}; };
-    target.damSex = QStringLiteral("F");
+    readerfixtures::EventsRead herd;
+    herd.heldHerd();
+    EventsTarget target = herd.target();
     target.account = &account;
     ReaderRejects rejects = cleaned.rejects;
     EventsCsvReader::read(cleaned, headings, target, rejects);
-    requireEveryLineAccounted(account, notedLines(rejects));
+    requireEveryLineHasAFate(account);
+    // A line named is rejected with its reason, or merged into a line filed before it, which the
+    // amalgamation notes tell by the two lines' text: one note each at least.
+    const NotedLines rejected = notedLines(rejects);
+    qsizetype merged = 0;
+    for (std::int32_t line = 1; line <= account.size(); ++line)
+        merged += account.fate(line) == LineAccount::Fate::Named && !rejected.count(line);
+    if (merged > cleaned.amalgamated.size())
+        __builtin_trap(); // a line named with no note saying why
     for (const ReaderReject &reject : rejects)
         if (reject.lineNumber <= header->linesBefore || reject.lineNumber > lines.size())
             __builtin_trap(); // a reject names a line that is no data line

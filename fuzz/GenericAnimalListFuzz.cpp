@@ -1,12 +1,12 @@
 // The bytes as a generic animal list: columns, holdings and every line read into a fresh herd
-// model holding one animal. A short line may end the read with its error; nothing else may.
+// model over a herd whose cow UK1 holds an event, a recording and moves (the fixture the reader's
+// tests read through), so a line of hers meets what the herd holds. A short line may end the
+// read with its error, and a second line of one animal with its own; nothing else may.
 #include "LineAccountCheck.h"
 #include "import/readers/GenericAnimalList.h"
-#include "vb/DateFunctions.h"
+#include "support/GenericListFixture.h"
 #include "vb/VbError.h"
-#include "veyanimals/HerdObjects.h"
 
-#include <QDate>
 #include <cstddef>
 #include <cstdint>
 
@@ -22,36 +22,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     // The check's verdict on the lines; the reader takes the lines whatever it says.
     (void)GenericAnimalList::lineProblem(lines, *columns);
-    veyanimals::CAnimals imported, existing;
-    existing.Create(QStringLiteral("UK1"), QStringLiteral("123"), QStringLiteral("H1"), 7);
-    GenericListSettings settings;
-    settings.today = vb::fromQDate(QDate(2024, 6, 1));
-    settings.sireSex = QStringLiteral("B");
-    settings.steerSex = QStringLiteral("S");
-    settings.damSex = QStringLiteral("C");
-    settings.lact0Sex = QStringLiteral("H");
-    settings.weighingItem = 40;
-    settings.homeHolding = QStringLiteral("UK123");
-    settings.advancedMatching = size % 2 == 0;
-    settings.linkEID2 = size % 3 == 0;
-    settings.numericMgtCode = [](const QString &code) {
-        bool ok = false;
-        return code.toInt(&ok) >= 0 && ok;
-    };
-    settings.monthsToBand = [](std::int32_t months) { return months / 14; };
-    LineAccount account = LineAccount::forBytes(bytes);
+    readerfixtures::GenericListRead read;
+    read.heldHerd();
+    read.settings.homeHolding = QStringLiteral("UK123");
+    read.settings.advancedMatching = size % 2 == 0;
+    read.settings.linkEID2 = size % 3 == 0;
+    read.settings.monthsToBand = [](std::int32_t months) { return months / 14; };
+    GenericHoldings holdings;
     try {
-        const GenericHoldings holdings = GenericAnimalList::holdings(
-            {{5, QStringLiteral("Home"), QStringLiteral("UK123"), QStringLiteral("^")}}, lines, *columns,
-            settings.homeHolding, 5);
-        ReaderRejects notes;
-        GenericAnimalList::read(lines, *columns, holdings, settings, {imported, existing}, &notes, &account);
-        requireEveryLineAccounted(account, notedLines(notes));
+        holdings = read.holdings(lines, *columns);
     } catch (const vb::VbError &e) {
-        // A short line, or a second line for an animal already read.
+        // A short line met while the holdings are gathered ends the run before any line is read.
+        if (e.number() != 9)
+            __builtin_trap();
+        return 0;
+    }
+    try {
+        read.read(bytes, lines, *columns, holdings);
+        requireEveryLineAccounted(read.account, notedLines(read.notes));
+    } catch (const vb::VbError &e) {
         if (e.number() != 9 && e.number() != 457)
             __builtin_trap();
-        requireRefusedReadAccounted(account);
+        requireRefusedReadAccounted(read.account);
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 // The events file's reader on its own: header, cleaning, keys, amalgamation and reading into the
 // herd objects, without a dataset.
 #include "import/readers/EventsCsvReader.h"
+#include "support/EventsCsvFixture.h"
 #include "vb/DateFunctions.h"
 #include "veyanimals/HerdObjects.h"
 
@@ -38,9 +39,7 @@ Cleaning cleanText(const QString &text, const QString &legName = QStringLiteral(
         return c;
     c.header = *header;
     c.headings = header->headings;
-    CleaningSettings settings;
-    settings.severities = {{QStringLiteral("3"), QStringLiteral("Severe")}};
-    settings.lesions = {{QStringLiteral("2"), QStringLiteral("Foul")}, {QStringLiteral("4"), QStringLiteral("Sole bruise")}};
+    CleaningSettings settings = readerfixtures::EventsRead::cleaning();
     settings.legAbrasionName = [legName] { return legName; };
     settings.today = today;
     c.account = LineAccount::forBytes(text.toUtf8());
@@ -1179,33 +1178,7 @@ TEST(EventsCsvReader, OffspringSex)
 
 namespace {
 
-struct Herd {
-    veyanimals::CAnimals imported, existing;
-    veyanimals::CDeadstockList items;
-    veyanimals::CGrazingPolicies grazing;
-    Herd()
-    {
-        items.Create(QStringLiteral("MASTITIS"), 10, QStringLiteral("ZE"), QStringLiteral("Mastitis"));
-        items.Create(QStringLiteral("LAME"), 11, QStringLiteral("ZE"), QStringLiteral("Lame"));
-        items.Create(QStringLiteral("PD"), 12, QStringLiteral("ZE"), QStringLiteral("PD"));
-        items.Create(QStringLiteral("CALVED"), 13, QStringLiteral("ZE"), QStringLiteral("Calved"));
-        items.Create(QStringLiteral("LAMBED"), 14, QStringLiteral("ZE"), QStringLiteral("Lambed"));
-        items.Create(QStringLiteral("WEIGHED"), 15, QStringLiteral("ZE"), QStringLiteral("Weighed"));
-        items.Create(QStringLiteral("CONDITION SCORE"), 16, QStringLiteral("ZE"), QStringLiteral("Condition Score"));
-        items.Create(QStringLiteral("DOSE"), 17, QStringLiteral("ZT"), QStringLiteral("Dose"));
-        existing.Create(QStringLiteral("UK123"), QString(), QStringLiteral("E|UK123"));
-    }
-    EventsTarget target(bool dairy = true, const QString &enterprise = QStringLiteral("B"))
-    {
-        EventsTarget t(imported, existing, items, grazing);
-        t.enterprise = enterprise;
-        t.bovineDairy = dairy;
-        t.nextTemporaryNumber = 42;
-        t.itemFacts = [](std::int32_t item) { return EventItemFacts{QStringLiteral("ZE"), item == 17}; };
-        t.damSex = QStringLiteral("F");
-        return t;
-    }
-};
+using Herd = readerfixtures::EventsRead;
 
 struct Read {
     ReaderRejects rejects;

@@ -1,6 +1,7 @@
 // The generic animal list's reader on its own: columns and their aliases, line values,
 // holdings, and the animals, parents, movements and weighing it builds, without a dataset.
 #include "import/readers/GenericAnimalList.h"
+#include "support/GenericListFixture.h"
 #include "vb/DateFunctions.h"
 #include "vb/VbError.h"
 #include "veyanimals/HerdObjects.h"
@@ -144,32 +145,15 @@ TEST(GenericAnimalListHoldings, CustomersFirstThenFileLetters)
     EXPECT_FALSE(holdings.has(QString()));
 }
 
-// Reads the text as a list with a weighing item 40, sex codes of their own and keys by ear tag.
-struct ListRun {
-    veyanimals::CAnimals imported, existing;
-    GenericListSettings settings;
-    ListRun()
-    {
-        settings.today = day(2024, 6, 1);
-        settings.sireSex = QStringLiteral("B");
-        settings.steerSex = QStringLiteral("S");
-        settings.damSex = QStringLiteral("C");
-        settings.lact0Sex = QStringLiteral("H");
-        settings.weighingItem = 40;
-        settings.homeHolding = QStringLiteral("Home");
-        settings.numericMgtCode = [](const QString &code) { return !code.isEmpty() && code.toInt() > 0; };
-    }
+// Reads the text as a list through the reader's fixture, keys by ear tag.
+struct ListRun : readerfixtures::GenericListRead {
     veyanimals::CLivestock &read(const QString &text, const QString &key = QStringLiteral("UK1"))
     {
         const QStringList lines = GenericAnimalList::lines(text.toUtf8());
         QString problem;
         const GenericColumns columns = GenericAnimalList::columns(lines, problem).value();
-        const GenericHoldings holdings = GenericAnimalList::holdings(
-            {{7, QStringLiteral("Mart"), QStringLiteral("M1"), QStringLiteral("B")}}, lines, columns,
-            settings.homeHolding, 5);
+        GenericListRead::read(text.toUtf8(), lines, columns, holdings(lines, columns));
         // Each line is the heading, blank, or an animal read.
-        auto account = import::readers::LineAccount::forBytes(text.toUtf8());
-        GenericAnimalList::read(lines, columns, holdings, settings, {imported, existing}, nullptr, &account);
         EXPECT_EQ(account.firstUnaccounted(), std::nullopt);
         EXPECT_FALSE(account.markedOutside());
         return imported.Item(key);
@@ -294,6 +278,36 @@ TEST(GenericAnimalListAnimals, HerdAnimalCopiedWithDetailsAndParents)
 
     ListRun fresh;
     EXPECT_EQ(fresh.read(QStringLiteral("EARTAG\r\nUK1")).LSIDType, QStringLiteral("B1"));
+}
+
+// A read the list's error ends stores nothing, so the error names every line, those read before
+// it too; the heading and blank lines stay passed over. The herd's cow UK1 is read again first.
+TEST(GenericAnimalListAnimals, RefusedReadKeepsNoLine)
+{
+    const struct {
+        const char *text;
+        int error;
+    } cases[] = {
+        {"EARTAG,DOB,SEX\r\nUK1,01/02/2010,F\r\n\r\nUK2,01/02/2011,F\r\nUK1,01/02/2010,F\r\nUK3,,\r\n", 457},
+        {"EARTAG,DOB,SEX\r\nUK1,01/02/2010,F\r\n\r\nUK2,01/02/2011\r\nUK3,,\r\n", 9},
+    };
+    for (const auto &c : cases) {
+        ListRun run;
+        run.heldHerd();
+        const QByteArray bytes(c.text);
+        const QStringList lines = GenericAnimalList::lines(bytes);
+        QString problem;
+        const GenericColumns columns = GenericAnimalList::columns(lines, problem).value();
+        try {
+            run.GenericListRead::read(bytes, lines, columns, run.holdings(lines, columns));
+            ADD_FAILURE() << "read: " << c.text;
+        } catch (const vb::VbError &e) {
+            EXPECT_EQ(e.number(), c.error) << c.text;
+        }
+        for (std::int32_t line = 1; line <= run.account.size(); ++line)
+            EXPECT_EQ(run.account.fate(line), line == 1 || line == 3 ? LineAccount::Fate::ByRule : LineAccount::Fate::Named)
+                << c.text << " line " << line;
+    }
 }
 
 TEST(GenericAnimalListAnimals, RecordingsLoadKeepsOnlyBirthDate)

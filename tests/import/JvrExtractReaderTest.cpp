@@ -20,6 +20,7 @@ namespace jvr_extract_reader_tests {
 namespace {
 
 using import::readers::JvrExtractReader;
+using import::readers::LineAccount;
 using import::readers::ReaderReject;
 using import::readers::ReaderRejects;
 
@@ -79,6 +80,7 @@ struct Read {
     ReaderRejects rejects;
     ReaderRejects notes;
     QString refusal;
+    LineAccount account;
 
     explicit Read(const QByteArray &bytes)
     {
@@ -87,10 +89,13 @@ struct Read {
         items.Create(QStringLiteral("P"), 15, QStringLiteral("ZZ"), QStringLiteral("PD"));
         items.Create(QStringLiteral("HOLSTEIN AI"), 1000, QStringLiteral("ZI"), QStringLiteral("HOLSTEIN AI"));
         // Every line is kept, rejected, named by a refusal, or passed over by rule.
-        auto account = import::readers::LineAccount::forBytes(bytes);
+        account = LineAccount::forBytes(bytes);
         auto result = JvrExtractReader::read(bytes, {herd, animals, &items, today(), &account});
         EXPECT_EQ(account.firstUnaccounted(), std::nullopt);
         EXPECT_FALSE(account.markedOutside());
+        // A refused file stores nothing: no line of it counts kept, though read before the refusal.
+        for (std::int32_t line = 1; !result.refusal.isEmpty() && line <= account.size(); ++line)
+            EXPECT_NE(account.fate(line), LineAccount::Fate::Kept) << "line " << line << " of " << bytes.constData();
         rejects = std::move(result.rejects);
         notes = std::move(result.notes);
         refusal = result.refusal;
@@ -1001,6 +1006,11 @@ TEST(JvrExtractReader, AFileCutShortAddedToOrMostlyUnreadableIsRefused)
         {head + "C,1,01/05/2021\r\nX\r\nX\r\nE,4\r\n", "", 1},
         {head + "X\r\nX\r\nE,3\r\n", "Only 1 of the extract's 3 records could be read. The first line refused is line 4 "
                                     "(\"X\"): unknown record type \"X\".", 1},
+        // A file refused once read: the lines read before the refusal are named by it, none kept.
+        {"JVREXTRACT,1\nH,1,Herd,,,,,,,,\nA,UK1,1,,01/01/2020,F,HO,,\nC,1,01/01/2019\nC,9,01/01/2022\n"
+         "T,1,01/05/2022,,,,,,,,\nQ,1\nC,1,\"01/05/2022\nE,6\n",
+         "Only 1 of the extract's 6 records could be read. The first line refused is line 4 (\"C,1,01/01/2019\"): the "
+         "date is before the animal's birth date.", 1},
     };
     for (const auto &c : cases) {
         const Read read(c.text);

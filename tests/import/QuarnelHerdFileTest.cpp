@@ -932,14 +932,29 @@ TEST(QuarnelHerdFile, AnAnimalLineAgainWithOtherValuesAndALineOfNoTypeAreNamed)
         for (std::int32_t at = 1; at <= lines.size(); ++at)
             EXPECT_EQ(account.fate(at), c.notes.count(at) ? LineAccount::Fate::Named : LineAccount::Fate::Kept) << at;
     }
-    // A read that ends names every line.
-    const QStringList ended{QStringLiteral("H,N"), daisy, QStringLiteral("101,,92,10/04/2020,weighed,5000"), weight};
-    Read r;
-    r.settings.today = today();
-    LineAccount account(ended.size());
-    r.settings.account = &account;
-    EXPECT_THROW(r.read(ended), vb::VbError);
-    EXPECT_EQ(account.firstUnaccounted(), std::nullopt);
+    // A read that ends stores nothing: it names every line, those read before the line that ends
+    // it too, in a later pass (a weight out of range) or the first (an impossible date).
+    const QStringList ends[] = {
+        {QStringLiteral("H,N"), daisy, QStringLiteral("101,,92,10/04/2020,weighed,5000"), weight},
+        {QStringLiteral("HN123,Hill Farm,2"),
+         QStringLiteral("101,,11,10/03/2020,Daisy,,HO,01/01/2016,UK123,P100,,3,HO,SP9,FR,UK77,,,Market,850.5,F,"),
+         QStringLiteral("101,,13,15/04/2020,10.5"), QStringLiteral("101,,55,01/05/2020"),
+         QStringLiteral("101,,90,32/05/2020,Bulling"), QStringLiteral("101,,13,16/04/2020,10,11,0,0"),
+         QStringLiteral("101,,79,31/02/2020,Knackery"), QStringLiteral("101,,61,03/05/2020")},
+    };
+    for (const QStringList &ended : ends)
+        for (const std::int32_t mode : {1, 2}) {
+            SCOPED_TRACE(ended.at(0).toStdString() + " in mode " + std::to_string(mode));
+            Read r;
+            r.settings.mode = mode;
+            r.settings.today = today();
+            LineAccount account(ended.size());
+            r.settings.account = &account;
+            EXPECT_THROW(r.read(ended), vb::VbError);
+            EXPECT_EQ(account.firstUnaccounted(), std::nullopt);
+            for (std::int32_t at = 1; at <= ended.size(); ++at)
+                EXPECT_NE(account.fate(at), LineAccount::Fate::Kept) << at;
+        }
 }
 
 // A cell-count event's quarters are written whole: a fraction is rounded half away from zero, not

@@ -150,7 +150,8 @@ public:
     // lines and the animal. notes (when given) gets the lines loaded with a note, in line order: a
     // line that reads a second way, a number cut at a decimal comma (twoWayNote), and a date that
     // is no date (genericDateNotKnown), which dates nothing. account (when given): each data line
-    // kept, the heading line and blank lines passed over by rule.
+    // kept, the heading line and blank lines passed over by rule; a read ended by an error names
+    // every other line.
     static std::int32_t read(const QStringList &lines, const GenericColumns &columns, const GenericHoldings &holdings,
                              const GenericListSettings &settings, const GenericListTarget &target,
                              ReaderRejects *notes = nullptr, LineAccount *account = nullptr);

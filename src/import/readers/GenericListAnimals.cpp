@@ -247,11 +247,10 @@ private:
     QStringList m_notes;
 };
 
-} // namespace
-
-std::int32_t GenericAnimalList::read(const QStringList &lines, const GenericColumns &columns,
-                                     const GenericHoldings &holdings, const GenericListSettings &settings,
-                                     const GenericListTarget &target, ReaderRejects *notes, LineAccount *account)
+// Each data line read into the target's animals, as GenericAnimalList::read tells.
+std::int32_t readAnimalLines(const QStringList &lines, const GenericColumns &columns, const GenericHoldings &holdings,
+                             const GenericListSettings &settings, const GenericListTarget &target, ReaderRejects *notes,
+                             LineAccount *account)
 {
     const bool noLactationColumn = !columns.contains(QStringLiteral("LACT NO")) &&
                                    !columns.contains(QStringLiteral("LACTATION")) &&
@@ -259,7 +258,7 @@ std::int32_t GenericAnimalList::read(const QStringList &lines, const GenericColu
     bool headerSeen = false;
     std::int32_t read = 0;
     QHash<QString, qsizetype> lineOfKey; // the line that named each animal
-    const GenericLineShape shape = lineShape(lines);
+    const GenericLineShape shape = GenericAnimalList::lineShape(lines);
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (genericBlankLine(lines.at(i)) || !std::exchange(headerSeen, true)) {
             lineByRule(account, static_cast<std::int32_t>(i + 1));
@@ -298,6 +297,22 @@ std::int32_t GenericAnimalList::read(const QStringList &lines, const GenericColu
         ++read;
     }
     return read;
+}
+
+} // namespace
+
+std::int32_t GenericAnimalList::read(const QStringList &lines, const GenericColumns &columns,
+                                     const GenericHoldings &holdings, const GenericListSettings &settings,
+                                     const GenericListTarget &target, ReaderRejects *notes, LineAccount *account)
+{
+    try {
+        return readAnimalLines(lines, columns, holdings, settings, target, notes, account);
+    } catch (const vb::VbError &) {
+        // The run ends refused and stores nothing: its error names every line, those read before it too.
+        if (account)
+            account->refusedWhole();
+        throw;
+    }
 }
 
 } // namespace import::readers

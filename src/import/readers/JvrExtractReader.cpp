@@ -1451,11 +1451,11 @@ QString JvrExtractReader::problem(const QByteArray &bytes)
 }
 
 namespace {
-// A refused file: its refusal names every line.
-void refusedWhole(LineAccount *account, qsizetype lines)
+// A refused file: its refusal names every line, those read before it too, for nothing is stored.
+void refusedWhole(LineAccount *account)
 {
     if (account)
-        account->namedFrom(1, static_cast<std::int32_t>(lines));
+        account->refusedWhole();
 }
 } // namespace
 
@@ -1479,13 +1479,13 @@ JvrExtractReader::Result JvrExtractReader::read(QByteArray bytes, const Target &
         result.rejects.push_back({static_cast<std::int32_t>(first + 1),
                                   rejectText(first < lines.size() ? lines.view(first) : QStringView()), why});
         result.refusal = QStringLiteral("It is %1.").arg(why);
-        refusedWhole(target.account, lines.size());
+        refusedWhole(target.account);
         return result;
     }
     const RecordsExtent extent = recordsExtent(lines, headerLine + 1, width);
     if (!extent.refusal.isEmpty()) {
         result.refusal = extent.refusal;
-        refusedWhole(target.account, lines.size());
+        refusedWhole(target.account);
         return result;
     }
     if (target.account) {
@@ -1530,7 +1530,7 @@ JvrExtractReader::Result JvrExtractReader::read(QByteArray bytes, const Target &
     result.refusal = reading.monthFirstLine() != 0 ? monthFirstRefusal(reading)
                                                    : tooLittleRead(result.rejects, extent.records, reading.animalsRead());
     if (!result.refusal.isEmpty())
-        refusedWhole(target.account, lines.size());
+        refusedWhole(target.account);
     if (progress)
         progress(total, total);
     return result;

@@ -824,22 +824,22 @@ QString sexOf(const QString &enterprise, const QuarnelRecord &line)
 
 void QuarnelReader::readAnimals(const QStringList &lines)
 {
-    refusedWholeOnError(lines, [&] { readAnimalLines(lines); });
+    refusedWholeOnError([&] { readAnimalLines(lines); });
 }
 
 void QuarnelReader::readAnimalRecords(const QStringList &lines)
 {
-    refusedWholeOnError(lines, [&] { readRecordLines(lines); });
+    refusedWholeOnError([&] { readRecordLines(lines); });
 }
 
-void QuarnelReader::refusedWholeOnError(const QStringList &lines, const std::function<void()> &read) const
+void QuarnelReader::refusedWholeOnError(const std::function<void()> &read) const
 {
     try {
         read();
     } catch (const vb::VbError &) {
-        // The read ends: its refusal names every line of the file.
-        if (m_settings.account && !lines.isEmpty())
-            m_settings.account->namedFrom(1, static_cast<std::int32_t>(lines.size()));
+        // The read ends: its refusal names every line of the file, those kept before it too.
+        if (m_settings.account)
+            m_settings.account->refusedWhole();
         throw;
     }
 }

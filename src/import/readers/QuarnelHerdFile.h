@@ -163,8 +163,8 @@ private:
     };
     void readAnimalLines(const QStringList &lines);
     void readRecordLines(const QStringList &lines);
-    // Runs a pass; where it ends the read, every line of the file is named by the refusal.
-    void refusedWholeOnError(const QStringList &lines, const std::function<void()> &read) const;
+    // Runs a pass; where it ends the read, every line of the file is named by the refusal, a line kept before it too.
+    void refusedWholeOnError(const std::function<void()> &read) const;
     Parent parentOf(const QString &identity, const QString &pedNo, bool readPedNo, bool sire);
     QString madeUp(bool sire);
     // Whether the line names an animal an earlier line made, with other values: it is named, and
