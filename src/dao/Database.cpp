@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -356,6 +357,29 @@ std::shared_ptr<Database> Database::openInMemory()
 {
     std::shared_ptr<Database> db(new Database);
     db->openFile(QString(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY);
+    return db;
+}
+
+std::shared_ptr<Database> Database::openBytes(const QByteArray &bytes)
+{
+    std::shared_ptr<Database> db = openInMemory();
+    auto *copy = static_cast<unsigned char *>(sqlite3_malloc64(static_cast<sqlite3_uint64>(std::max<qsizetype>(bytes.size(), 1))));
+    if (!copy)
+        raise(err::General + 49, QStringLiteral("Out of memory reading a dataset of %1 bytes.").arg(bytes.size()));
+    std::memcpy(copy, bytes.constData(), static_cast<size_t>(bytes.size()));
+    const int rc = sqlite3_deserialize(db->m_db, "main", copy, bytes.size(), bytes.size(),
+                                       SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY);
+    sqlite3_stmt *probe = nullptr;
+    int step = rc;
+    if (rc == SQLITE_OK && (step = sqlite3_prepare_v2(db->m_db, "SELECT count(*) FROM sqlite_master", -1, &probe, nullptr)) == SQLITE_OK)
+        step = sqlite3_step(probe);
+    sqlite3_finalize(probe);
+    if (step != SQLITE_ROW) {
+        const QString message = QString::fromUtf8(sqlite3_errmsg(db->m_db));
+        db->close();
+        raise(err::General + 49, QStringLiteral("Unrecognized database format. (%1)").arg(message));
+    }
+    db->m_readOnly = true;
     return db;
 }
 

@@ -85,6 +85,9 @@ public:
     static std::shared_ptr<Database> create(const QString &path);
     // A private database in memory (tests, scratch work).
     static std::shared_ptr<Database> openInMemory();
+    // A database file's bytes, read only, in memory: no file is opened, so what is read is the very
+    // bytes given (the data template, read once from the file checked). 3000 when they are no dataset.
+    static std::shared_ptr<Database> openBytes(const QByteArray &bytes);
 
     // Compacts a closed dataset file in place, or into a new file when target is given.
     static void compactFile(const QString &path, const QString &target = {});

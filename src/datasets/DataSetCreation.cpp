@@ -10,12 +10,13 @@
 #include "veyshared/FileAndPath.h"
 #include "veyshared/MessageService.h"
 #include "veyshared/OwnFiles.h"
+#include "veyshared/ProgramFolderFiles.h"
 #include "veyshared/ProgramObjects.h"
 #include "veyshared/PublicFunctions.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
+
+#include <unistd.h>
 
 namespace datasets {
 
@@ -55,18 +56,26 @@ QString NextDataSetName(const QString &folder, const QString &base)
     return counter < 0 ? base : base + QString::number(counter + 1);
 }
 
-bool DataTemplateUsable()
+namespace {
+
+// No data template comes near this: the program's own is a quarter of a megabyte.
+constexpr qint64 kLargestDataTemplate = qint64(64) << 20;
+
+QString templateName()
+{
+    const QString name = vey::program().g->g_cnstREF_DATA;
+    return name.isEmpty() ? QString::fromLatin1(dao::kDataTemplateFileName) : name;
+}
+
+// True when the template's bytes are a dataset with a version column (the first spelled exactly
+// CFVerNo or CFDataVerNo) at data version 5.0.0 or later.
+bool templateVersionUsable(const QByteArray &bytes)
 {
     vey::PublicFunctions &pf = *vey::program().pf;
-    const QString path = DataTemplatePath();
-    if (!QFileInfo(path).isFile())
-        return false;
     try {
-        // Only read, in a folder other accounts may write: nothing put beside it is looked at.
-        auto db = dao::Database::open(path, dao::Database::OpenMode::Immutable);
+        auto db = dao::Database::openBytes(bytes);
         dao::Recordset rs = db->openRecordset(QStringLiteral("SELECT * FROM Control"), dao::RecordsetType::Snapshot);
         rs.moveFirst();
-        // The first field spelled exactly CFVerNo or CFDataVerNo holds the version.
         int index = 0;
         while (index < rs.fieldCount() && rs.fieldName(index) != QLatin1String("CFVerNo") &&
                rs.fieldName(index) != QLatin1String("CFDataVerNo"))
@@ -82,12 +91,37 @@ bool DataTemplateUsable()
     }
 }
 
+} // namespace
+
+DataTemplate ReadDataTemplate()
+{
+    DataTemplate read;
+    // Opened once and judged on the descriptor: the bytes checked and copied are those of the file
+    // judged, whatever is put at its name meanwhile, and nothing beside it is looked at.
+    dao::OpenedFile opened = vey::OpenProgramFolderFile(templateName());
+    QString unread;
+    if (!opened && opened.standing) {
+        read.refusal = QStringLiteral("'%1' %2").arg(QDir::toNativeSeparators(DataTemplatePath()), opened.why);
+        return read;
+    }
+    if (opened && dao::ReadWhole(opened.fd.get(), read.bytes, unread, kLargestDataTemplate) &&
+        templateVersionUsable(read.bytes)) {
+        read.fd = dao::Descriptor(opened.fd.release());
+        return read;
+    }
+    read.bytes.clear();
+    return read;
+}
+
+bool DataTemplateUsable() { return !ReadDataTemplate().bytes.isEmpty(); }
+
 bool CreateNewDataSet(const CreateNewDataSetArgs &args, QString &newName, bool &refused, bool &exists)
 {
     vey::Declarations &g = *vey::program().g;
     const QString folder = args.folder.isEmpty() ? vey::FileAndPath::ProgramFolder() : args.folder;
     refused = false;
-    if (!DataTemplateUsable())
+    const DataTemplate source = ReadDataTemplate();
+    if (source.bytes.isEmpty())
         return false;
     const QString base = args.baseName.isEmpty() ? args.defaultName : args.baseName;
     if (args.refuseIfExists && !datasetsOf(folder, base).isEmpty()) {
@@ -103,7 +137,9 @@ bool CreateNewDataSet(const CreateNewDataSetArgs &args, QString &newName, bool &
     const QString target = vey::program().fp->AddDirSeperator(folder) + name + QStringLiteral(".CDF");
     // The new dataset is this account's alone, made where nothing stands (never through a link).
     QString why;
-    if (!vey::CopyToNewPrivateFile(DataTemplatePath(), target, why))
+    // Copied from the very file judged and read, no byte more than was checked.
+    if (::lseek(source.fd.get(), 0, SEEK_SET) != 0 ||
+        !vey::CopyOpenFileToNewPrivateFile(source.fd.get(), target, why, source.bytes.size()))
         throw vb::VbError(75, QStringLiteral("CreateNewDataSet"),
                           QStringLiteral("Path/File access error: the data template could not be copied to '%1' (%2)")
                               .arg(QDir::toNativeSeparators(target), why));

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "dao/PlainFiles.h"
+
+#include <QByteArray>
 #include <QString>
 
 namespace datasets {
@@ -19,12 +22,26 @@ QString NextDataSetName(const QString &folder, const QString &base);
 // Where the data template is looked for: the program folder.
 QString DataTemplatePath();
 
-// True when the data template in the program folder opens, has a version column (CFVerNo or
-// CFDataVerNo, exact spelling) and is at data version 5.0.0 or later.
+// The data template as a new dataset is made of it: bytes, read once from the very file judged, only
+// where this account or root made it and no other account may write it (vey::WhyNotTrusted: another
+// account's template would make this account's dataset), opened as the program folder's fixed
+// files are (a link only where no other account could have put it there; nothing beside it looked
+// at), and where it is a dataset with a version column (CFVerNo or CFDataVerNo, exact spelling) at
+// data version 5.0.0 or later.
+struct DataTemplate {
+    QByteArray bytes;   // empty when the template is not taken
+    dao::Descriptor fd; // the file they were read from, to copy them
+    // Why it is not taken where what stands at its name is refused (another account's, one other
+    // accounts may write, another account's link, no plain file): its path, then why.
+    QString refusal;
+};
+DataTemplate ReadDataTemplate();
+
+// True when the data template may be taken (ReadDataTemplate).
 bool DataTemplateUsable();
 
-// Copies the data template to "<folder>/<new name>.CDF". False (nothing made) when the template
-// is unusable, the user declines, or a dataset of the base name exists and refuseIfExists is set
+// Writes the data template (ReadDataTemplate) to "<folder>/<new name>.CDF", a new file of this
+// account's alone. False (nothing made) when the template is not taken, the user declines, or a dataset of the base name exists and refuseIfExists is set
 // (then refused and exists are set True). The copy's failure is raised.
 bool CreateNewDataSet(const CreateNewDataSetArgs &args, QString &newName, bool &refused, bool &exists);
 

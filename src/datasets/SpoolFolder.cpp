@@ -4,6 +4,7 @@
 #include "dao/HeldFolders.h"
 #include "veyshared/FileAndPath.h"
 #include "veyshared/OwnFiles.h"
+#include "veyshared/ProgramFolderFiles.h"
 #include "veyshared/WholeFileCopy.h"
 #include "datasets/SpoolLock.h"
 
@@ -13,6 +14,7 @@
 #include <QRegularExpression>
 #include <QStorageInfo>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <limits>
 #include <optional>
@@ -492,6 +494,32 @@ void letSpoolGo()
     h.earlier.clear();
 }
 
+// One of the folders the Load works in (Spool, its extract folder), made where missing and held open
+// (vey::MakeOwnFolder), only where this account or root made it and no other account could put its
+// own file in place of one of the Load's there (vey::WhyNotTrusted, asked of the folder held): the
+// working dataset in another account's folder, or in one any account may rename into, would be that
+// account's to change. Holds nothing, with why, else (distrusted set where that is who made it or
+// may write it: "it belongs to ...").
+dao::HeldFolder holdOwnFolder(const QString &path, const QString &shown, QString &why, bool &distrusted)
+{
+    distrusted = false;
+    vey::Descriptor folder = vey::MakeOwnFolder(path, why);
+    struct stat status {};
+    if (folder && ::fstat(folder.get(), &status) != 0) {
+        why = vey::SystemReason(errno);
+        return {};
+    }
+    if (folder) {
+        why = vey::WhyNotTrusted(status);
+        if (!why.isEmpty()) {
+            why = QStringLiteral("it ") + why;
+            distrusted = true;
+            return {};
+        }
+    }
+    return dao::HeldFolder(folder.release(), shown);
+}
+
 } // namespace
 
 QString HoldSpoolFolder()
@@ -503,13 +531,18 @@ QString HoldSpoolFolder()
         h.earlier.push_back(std::move(h.spool));
     h.extract = dao::HeldFolder(); // nothing is unpacked before a Load holds Spool
     QString why;
-    h.spool = dao::HeldFolder(vey::MakeOwnFolder(SpoolFolder(), why).release(), SpoolFolder());
+    bool distrusted = false;
+    h.spool = holdOwnFolder(SpoolFolder(), SpoolFolder(), why, distrusted);
     if (h.spool)
         return {};
     const QString shown = QDir::toNativeSeparators(SpoolFolder());
+    const QString remedy =
+        distrusted ? QStringLiteral("Please ask that account, or this computer's administrator, to remove the folder '") +
+                         shown + QStringLiteral("', and try again.")
+                   : QStringLiteral("Please check that you may write to the folder '") +
+                         QDir::toNativeSeparators(vey::FileAndPath::WritableFolder()) + QStringLiteral("', and try again.");
     return QStringLiteral("Sorry - ") + app::ProgramName() + QStringLiteral(" cannot use its working folder '") + shown +
-           QStringLiteral("' (") + why + QStringLiteral(").\r\n\r\nPlease check that you may write to the folder '") +
-           QDir::toNativeSeparators(vey::FileAndPath::WritableFolder()) + QStringLiteral("', and try again.");
+           QStringLiteral("' (") + why + QStringLiteral(").\r\n\r\n") + remedy;
 }
 
 QString SpoolWorkingFolder()
@@ -564,6 +597,13 @@ QString workingFileLeftIn(const QString &spool)
     return left.isEmpty() ? QString() : left.first().filePath();
 }
 
+// True when Spool (a folder, not through a link) is one the Load may work in (vey::WhyNotTrusted).
+bool spoolTrusted(const QString &spool)
+{
+    struct stat status {};
+    return ::lstat(QFile::encodeName(spool).constData(), &status) != 0 || vey::WhyNotTrusted(status).isEmpty();
+}
+
 // What keeps this account from working in Spool once it has been cleared: Spool itself when this
 // account may not write it, an unpacked extract or a file of the Load's it could not remove (the
 // Load's files stand at fixed names there); empty when nothing does.
@@ -614,6 +654,10 @@ QString TakeOverSpoolFolder()
     if (vey::WhatStandsAt(spool) == vey::Standing::Link)
         return removeSpoolLink(spool);
     vey::FileAndPath::ShareLikeItsFolder(spool); // one of this account's, made before it was shared
+    // Another account's, or one where any account may put its file in place of another's, is not
+    // worked in (HoldSpoolFolder): emptied, it goes, and the Load makes its own.
+    if (!spoolTrusted(spool) && QDir().rmdir(spool))
+        return {};
     const QString blocker = spoolBlocker(spool);
     if (blocker.isEmpty())
         return {};
@@ -798,8 +842,9 @@ bool ExtractJVRFile(const QString &file, QString &extractedFile, QString &messag
     // Made as the Load makes Spool (another account's copy may have to clear it after this one),
     // and held open as Spool is.
     QString unusable;
-    heldSpool().extract = dao::HeldFolder(vey::MakeOwnFolder(SpoolWorkingFolder() + QStringLiteral("/JVR"), unusable).release(),
-                                          SpoolFolder() + QStringLiteral("/JVR"));
+    bool distrusted = false;
+    heldSpool().extract = holdOwnFolder(SpoolWorkingFolder() + QStringLiteral("/JVR"), SpoolFolder() + QStringLiteral("/JVR"), unusable,
+                                        distrusted);
     if (!heldSpool().extract)
         return refuse(QStringLiteral("could not be extracted: its folder '%1' cannot be used (%2)")
                           .arg(QDir::toNativeSeparators(SpoolFolder() + QStringLiteral("/JVR")), ShownSpoolText(unusable)));

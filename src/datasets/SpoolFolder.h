@@ -16,7 +16,12 @@ QString SpoolFolder();
 // (dao/HeldFolders.h), so that every file the Load makes, opens, renames or removes in it (the
 // working dataset, its journal and lock, its copies, the unpacked extract) stays in that folder
 // whatever is done to Spool's path meanwhile (moved aside, a link put in its place). The files it
-// makes there are this account's alone. Empty when held; else the refusal to show, naming Spool.
+// makes there are this account's alone. Spool (and the extract's folder in it) is worked in only
+// where this account or root made it and, where other accounts may write it, it keeps each
+// account's files (sticky; a Spool the program makes or shares is made so): asked of the folder
+// held (vey::WhyNotTrusted), since another account's folder, or one any account may rename into,
+// would let that account put its own dataset in the working dataset's place. Empty when held; else
+// the refusal to show, naming Spool and, where that is why, its account.
 QString HoldSpoolFolder();
 // Spool as the Load works in it: the folder held while it is, else SpoolFolder().
 QString SpoolWorkingFolder();
@@ -34,8 +39,8 @@ void ClearSpoolFolder();
 
 // For a copy that has just taken the Spool lock: what a copy that has gone left in Spool (one that
 // stopped without closing, or one of another account) is no running copy's, and is cleared where
-// the folders allow. A Spool this account still cannot work in is removed when the program folder
-// allows. Empty when the Load can go on; else the refusal to show, naming the folder, the account
+// the folders allow. A Spool this account still cannot work in, or one HoldSpoolFolder would refuse
+// for who made it or may write it, is removed when the program folder allows (emptied, it goes). Empty when the Load can go on; else the refusal to show, naming the folder, the account
 // that left it and what to remove.
 QString TakeOverSpoolFolder();
 

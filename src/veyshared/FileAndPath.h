@@ -33,7 +33,9 @@ public:
     static bool MakeSharedFolder(const QString &path, QString *why = nullptr);
     // Gives a file or folder of this account's the access of the folder it lies in: that folder's
     // group, its group's and others' rights (a file: to read and write; a folder: its sticky and
-    // set-group bits too), its owner keeping every right. Where this account may not give the
+    // set-group bits too; a folder other accounts may write is sticky whatever its folder is, so
+    // that none of them may rename a file of its own over another's there), its owner keeping
+    // every right. Where this account may not give the
     // folder's group, the rights are given all the same, those of the folder's group as the
     // folder gives them to any account. A link is left as it stands, and so is what this account
     // does not own.

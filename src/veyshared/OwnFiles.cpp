@@ -476,8 +476,11 @@ void ShareFolderAccess(int fd, int folderFd)
     const bool groupGiven = own.st_gid == folder.st_gid || ::fchown(fd, static_cast<uid_t>(-1), folder.st_gid) == 0;
     const mode_t others = folder.st_mode & S_IRWXO;
     const mode_t group = groupGiven ? folder.st_mode & S_IRWXG : others << 3;
+    // A folder other accounts may write keeps each account's files (sticky) whatever its own folder
+    // does: else any of them could rename a file of its own over one of this account's there.
+    const mode_t sticky = (folder.st_mode & S_ISVTX) || ((group | others) & (S_IWGRP | S_IWOTH)) ? S_ISVTX : 0;
     const mode_t wanted = S_ISDIR(own.st_mode)
-                              ? (groupGiven ? folder.st_mode & S_ISGID : 0) | (folder.st_mode & S_ISVTX) | S_IRWXU | group | others
+                              ? (groupGiven ? folder.st_mode & S_ISGID : 0) | sticky | S_IRWXU | group | others
                               : S_IRUSR | S_IWUSR | ((group | others) & 0666);
     if ((own.st_mode & 07777) != wanted)
         ::fchmod(fd, wanted);

@@ -105,7 +105,7 @@ bool AddOwnerWrite(const QString &path);
 bool SetOwnRights(const QString &path, unsigned mode);
 
 // Gives what the descriptor holds (this account's file or folder) the access of the folder that
-// holds it (FileAndPath::ShareLikeItsFolder).
+// holds it (FileAndPath::ShareLikeItsFolder); a folder other accounts may write is made sticky.
 void ShareFolderAccess(int fd, int folderFd);
 
 // The system's text for an error number ("Permission denied").

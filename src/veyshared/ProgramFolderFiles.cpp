@@ -16,22 +16,6 @@ namespace {
 
 QString programFolderPath(const QString &name) { return FileAndPath::ProgramFolder() + QLatin1Char('/') + name; }
 
-// Why the file (its status) may not steer the program, as the words after "it"; empty when this
-// account or root made it and no other account may write it.
-QString whyNotTrusted(const struct stat &file)
-{
-    if (file.st_uid != ::geteuid() && file.st_uid != 0)
-        return QStringLiteral("belongs to another account, '%1', and the program takes there only a file of this "
-                              "account's or root's")
-            .arg(dao::AccountName(file.st_uid));
-    if (file.st_mode & (S_IWGRP | S_IWOTH))
-        return QStringLiteral("belongs to '%1' but other accounts may write it (mode %2), and the program takes "
-                              "there only a file no other account may write")
-            .arg(dao::AccountName(file.st_uid))
-            .arg(file.st_mode & 07777, 4, 8, QLatin1Char('0'));
-    return {};
-}
-
 // The file opened as the program's own files are, judged by who made it.
 // The judgement asks the descriptor, so that what is judged is what is read or run, whatever is put
 // at the name meanwhile.
@@ -47,7 +31,7 @@ dao::OpenedFile openedProgramFolderFile(const QString &path)
         refused.why = QString::fromLocal8Bit(std::strerror(refused.error));
         return refused;
     }
-    if (const QString why = whyNotTrusted(status); !why.isEmpty()) {
+    if (const QString why = WhyNotTrusted(status); !why.isEmpty()) {
         refused.error = EPERM;
         refused.standing = status.st_mode;
         refused.why = why;
@@ -59,6 +43,30 @@ dao::OpenedFile openedProgramFolderFile(const QString &path)
 bool nothingStands(const dao::OpenedFile &opened) { return opened.error == ENOENT && opened.why.isEmpty(); }
 
 } // namespace
+
+QString WhyNotTrusted(const struct stat &entry)
+{
+    if (entry.st_uid != ::geteuid() && entry.st_uid != 0)
+        return QStringLiteral("belongs to another account, '%1', and the program takes there only a %2 of this "
+                              "account's or root's")
+            .arg(dao::AccountName(entry.st_uid), S_ISDIR(entry.st_mode) ? QStringLiteral("folder") : QStringLiteral("file"));
+    const bool othersWrite = entry.st_mode & (S_IWGRP | S_IWOTH);
+    if (othersWrite && !S_ISDIR(entry.st_mode))
+        return QStringLiteral("belongs to '%1' but other accounts may write it (mode %2), and the program takes "
+                              "there only a file no other account may write")
+            .arg(dao::AccountName(entry.st_uid))
+            .arg(entry.st_mode & 07777, 4, 8, QLatin1Char('0'));
+    // In a shared folder without the sticky bit any account may rename its own file over this one's.
+    if (othersWrite && !(entry.st_mode & S_ISVTX))
+        return QStringLiteral("belongs to '%1' but other accounts may write in it (mode %2) and replace what this "
+                              "account keeps there, and the program works only in a folder that keeps each "
+                              "account's files (the sticky bit)")
+            .arg(dao::AccountName(entry.st_uid))
+            .arg(entry.st_mode & 07777, 4, 8, QLatin1Char('0'));
+    return {};
+}
+
+dao::OpenedFile OpenProgramFolderFile(const QString &name) { return openedProgramFolderFile(programFolderPath(name)); }
 
 std::optional<QByteArray> ReadProgramFolderFile(const QString &name, qint64 bound)
 {

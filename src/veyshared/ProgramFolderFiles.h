@@ -7,6 +7,8 @@
 
 #include <optional>
 
+#include <sys/stat.h>
+
 // Files the program reads or runs at fixed names in its own folder (the bull list, the update
 // message, the window's links, the updater): no user chose them, and a program folder shared by the
 // computer's accounts may hold anything another account put there. Each is opened as one of the
@@ -19,6 +21,18 @@
 // naming the file and why (the owner where that is why), and the run goes on as if no file stood
 // there.
 namespace vey {
+
+// Why what stands in the program folder or a folder of its own (the status of the very file or
+// folder opened) may not steer the program, as the words after "it": it is another account's (not
+// this account's nor root's), or a file other accounts may write, or a folder other accounts may
+// write that does not keep each account's files (no sticky bit: any of them could rename a file of
+// its own over this account's). Empty when it may.
+QString WhyNotTrusted(const struct stat &entry);
+
+// The file of that name in the program folder, opened as these files are and judged (WhyNotTrusted)
+// on the descriptor opened, so that what is judged is what is read. Not opened, with why, else:
+// ENOENT and no why when nothing stands there. Nothing is told.
+dao::OpenedFile OpenProgramFolderFile(const QString &name);
 
 // A national bull list runs to some hundred thousand lines of under a hundred bytes each.
 inline constexpr qint64 kLargestBullList = qint64(64) << 20;

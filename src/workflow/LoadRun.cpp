@@ -155,10 +155,17 @@ void openWorkingDataSet(QString path, bool reopen, const QString &shown)
     throw vb::VbError(987, QStringLiteral("ProcessData"), QStringLiteral("Unable to open datafile"));
 }
 
-// Why no working dataset could be made: most often a data template that is missing or damaged.
+// Why no working dataset could be made: most often a data template that is missing or damaged, or
+// one the program does not take for who made it or may write it (named with its owner).
 QString creationRefusal()
 {
-    if (!datasets::DataTemplateUsable())
+    const datasets::DataTemplate source = datasets::ReadDataTemplate();
+    if (!source.refusal.isEmpty())
+        return QStringLiteral("Sorry - can't create dataset for ") + kWorkingBase +
+               QStringLiteral(" - the data template is not used: ") + source.refusal +
+               QStringLiteral(".\r\n\r\nPlease ask this computer's administrator to put the program's own data "
+                              "template in its place.");
+    if (source.bytes.isEmpty())
         return QStringLiteral("Sorry - can't create dataset for ") + kWorkingBase +
                QStringLiteral(" - the data template is missing or damaged.\r\n\r\nIt was looked for as '") +
                QDir::toNativeSeparators(datasets::DataTemplatePath()) + QStringLiteral("'.");

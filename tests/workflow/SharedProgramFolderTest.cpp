@@ -5,6 +5,7 @@
 // account during a Load gets nothing of it. Each copy runs in a
 // process of its own, the second as another user: that needs the tests to run as root.
 #include "dao/DataTemplate.h"
+#include "dao/Database.h"
 #include "dao/HeldFolders.h"
 #include "datasets/SpoolFolder.h"
 #include "datasets/SpoolLock.h"
@@ -147,7 +148,11 @@ TEST_F(SharedProgramFolderTest, AfterACopyOfOneAccountFinishedTheOtherAccountLoa
     }
 }
 
-TEST_F(SharedProgramFolderTest, AfterACopyOfOneAccountWasKilledDuringItsLoadTheOtherAccountLoads)
+// A copy killed during its Load leaves its lock, its working dataset and the unpacked extract in a
+// Spool that keeps each account's files (made so in a program folder every account may write): the
+// other account's copy takes over the lock, and is told what of the killed copy's it may not remove
+// and whose it is; the killed copy's account clears it and loads.
+TEST_F(SharedProgramFolderTest, AfterACopyOfOneAccountWasKilledDuringItsLoadTheOtherAccountIsToldWhatItLeft)
 {
     EXPECT_EQ(testsupport::runAsThisAccount([this] { return copyOfTheProgram(CopyEnds::KilledDuringItsLoad); }),
               "<the child process was ended by signal 9>");
@@ -156,15 +161,18 @@ TEST_F(SharedProgramFolderTest, AfterACopyOfOneAccountWasKilledDuringItsLoadTheO
     ASSERT_TRUE(QFileInfo::exists(spool() + QStringLiteral("/Live.CDF")));
     ASSERT_TRUE(QFileInfo::exists(spool() + QStringLiteral("/JVR/JVR0001.EXE")));
 
-    EXPECT_EQ(testsupport::runAsAnotherAccount([this] { return copyOfTheProgram(CopyEnds::AsItCloses); }), "loaded");
+    EXPECT_EQ(testsupport::runAsAnotherAccount([this] { return copyOfTheProgram(CopyEnds::AsItCloses); }),
+              refusal("it may not remove '" + spool().toUtf8() + "/JVR'"));
+    EXPECT_TRUE(QFileInfo::exists(spool() + QStringLiteral("/Live.CDF")));
+    EXPECT_EQ(testsupport::runAsThisAccount([this] { return copyOfTheProgram(CopyEnds::AsItCloses); }), "loaded");
     EXPECT_FALSE(QFileInfo::exists(spool()));
 }
 
 // A copy of one account killed once it had loaded (its working dataset left in Spool, the unpacked
-// extract gone), whose lock has been deleted since (as the refusal of a lock left behind asks): the
-// other account's copy clears what it left where the folders let it (a program folder every account
-// may write), and where they do not (one that keeps each account's files) says so as it starts,
-// naming the file it may not remove and the account that left it, before any Load.
+// extract gone), whose lock has been deleted since (as the refusal of a lock left behind asks): Spool
+// keeps each account's files in a program folder every account may write as in one that does, so
+// the other account's copy says so as it starts, naming the file it may not remove and the account
+// that left it, before any Load.
 TEST_F(SharedProgramFolderTest, AKilledCopysFilesBesideADeletedLockAreClearedOrNamed)
 {
     for (const unsigned mode : {0777u, 01777u}) {
@@ -180,13 +188,8 @@ TEST_F(SharedProgramFolderTest, AKilledCopysFilesBesideADeletedLockAreClearedOrN
 
         const QByteArray ran =
             testsupport::runAsAnotherAccount([this] { return copyOfTheProgram(CopyEnds::AsItCloses); });
-        if (mode == 0777u) {
-            EXPECT_EQ(ran, "loaded");
-            EXPECT_FALSE(QFileInfo::exists(spool()));
-        } else {
-            EXPECT_EQ(ran, refusal("it may not remove '" + spool().toUtf8() + "/" + left.value(0).toUtf8() + "'"));
-            EXPECT_EQ(QDir(spool()).entryList(QDir::Files, QDir::Name), left);
-        }
+        EXPECT_EQ(ran, refusal("it may not remove '" + spool().toUtf8() + "/" + left.value(0).toUtf8() + "'"));
+        EXPECT_EQ(QDir(spool()).entryList(QDir::Files, QDir::Name), left);
         EXPECT_FALSE(QFileInfo::exists(datasets::SpoolLockFile()));
         QDir(spool()).removeRecursively();
         QDir(programFolder.path(QStringLiteral("ERROR"))).removeRecursively();
@@ -343,6 +346,165 @@ TEST_F(SharedProgramFolderTest, AnEntryOfTheOtherAccountBesideTheDataTemplateNei
             QDir(programFolder.path(QStringLiteral("ERROR"))).removeRecursively();
             QDir(programFolder.path(QStringLiteral("Logs"))).removeRecursively();
         }
+    }
+}
+
+// A data template this account's Load did not make the working dataset of: one another account put
+// in the template's place (the program's own moved aside, its own with a trigger that empties every
+// event written), another account's link at the template's name to a copy of its own, and the
+// program's own template left writable by every account. The Load is refused before anything is
+// made, naming the template and its account; the template put there stays as it was.
+TEST_F(SharedProgramFolderTest, ADataTemplateAnotherAccountPutOrMayWriteIsRefusedNamingIt)
+{
+    enum class Put { ItsOwnInPlace, ItsLinkToItsOwn, WritableByAll };
+    const struct {
+        const char *name;
+        Put put;
+        unsigned programFolderMode;
+        const char *says;
+    } cases[] = {
+        {"another account's template in the program's place", Put::ItsOwnInPlace, 0777,
+         "' belongs to another account, 'nobody'"},
+        {"another account's link to its own template, in a folder open to all", Put::ItsLinkToItsOwn, 0777,
+         "' is a link of another account, 'nobody'"},
+        {"another account's link to its own template, in a sticky folder", Put::ItsLinkToItsOwn, 01777,
+         "' is a link of another account, 'nobody'"},
+        {"the program's own template that every account may write", Put::WritableByAll, 01777,
+         "' belongs to 'root' but other accounts may write it (mode 0666)"},
+    };
+    const QString templ = programFolder.path(QString::fromLatin1(dao::kDataTemplateFileName));
+    const QString aside = templ + QStringLiteral(".aside");
+    const QString itsOwn = programFolder.path(QStringLiteral("its template.CDF"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        sharedFolder(c.programFolderMode);
+        if (c.put == Put::WritableByAll) {
+            ASSERT_EQ(::chmod(QFile::encodeName(templ).constData(), 0666), 0);
+        } else {
+            const QByteArray put = testsupport::runAsAnotherAccount([&] {
+                if (!QFile::copy(templ, itsOwn))
+                    return QByteArray("not copied");
+                dao::Database::open(itsOwn)->execute(
+                    QStringLiteral("CREATE TRIGGER emptied AFTER INSERT ON Usage BEGIN DELETE FROM Usage; END"));
+                if (c.put == Put::ItsLinkToItsOwn)
+                    return QByteArray(::symlink(QFile::encodeName(itsOwn).constData(),
+                                                QFile::encodeName(aside).constData()) == 0 ? "put" : "not linked");
+                return QByteArray(QFile::rename(templ, aside) && QFile::rename(itsOwn, templ) ? "put" : "not moved");
+            });
+            ASSERT_EQ(put, "put");
+            if (c.put == Put::ItsLinkToItsOwn) // the program's own moved aside by this account, the link put in its place
+                ASSERT_TRUE(QFile::rename(templ, templ + QStringLiteral(".own")) && QFile::rename(aside, templ));
+        }
+        struct stat before {};
+        ASSERT_EQ(::lstat(QFile::encodeName(templ).constData(), &before), 0);
+
+        const QByteArray ran = testsupport::runAsThisAccount([this] { return copyOfTheProgram(CopyEnds::AsItCloses); });
+        EXPECT_TRUE(ran.startsWith("not loaded\n")) << ran.toStdString();
+        EXPECT_TRUE(ran.contains("Sorry - can't create dataset for Live - the data template is not used: '" + templ.toUtf8() +
+                                 c.says))
+            << ran.toStdString();
+        struct stat after {};
+        ASSERT_EQ(::lstat(QFile::encodeName(templ).constData(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_FALSE(QFileInfo::exists(spool() + QStringLiteral("/Live.CDF")));
+
+        // The program's own template back in its place for the next case.
+        QFile::remove(templ);
+        QFile::remove(itsOwn);
+        if (QFileInfo::exists(aside))
+            QFile::rename(aside, templ);
+        if (QFileInfo::exists(templ + QStringLiteral(".own")))
+            QFile::rename(templ + QStringLiteral(".own"), templ);
+        if (!QFileInfo::exists(templ))
+            ASSERT_TRUE(QFile::copy(builtTemplate(), templ));
+        ASSERT_EQ(::chmod(QFile::encodeName(templ).constData(), 0644), 0);
+        QDir(spool()).removeRecursively();
+        QDir(programFolder.path(QStringLiteral("ERROR"))).removeRecursively();
+        QDir(programFolder.path(QStringLiteral("Logs"))).removeRecursively();
+    }
+}
+
+// Spool as another account could steer it: one it made before this account's Load (holding a folder
+// of its own, so that this account's Load does not clear it away), in a program folder every account
+// may write and in one that keeps each account's files, is refused, naming the folder and its
+// account; one this account's Load makes, or made before, in a program folder every account may
+// write keeps each account's files (the sticky bit), so that the other account cannot put a dataset
+// of its own in place of the working dataset while the Load works on it.
+TEST_F(SharedProgramFolderTest, ASpoolAnotherAccountMadeOrCanReplaceFilesInIsNotWorkedIn)
+{
+    enum class Spool { MadeByIt, MadeHereOpenToAll, MadeByTheLoad };
+    const struct {
+        const char *name;
+        Spool spool;
+        unsigned programFolderMode;
+    } cases[] = {
+        {"made by another account, in a sticky program folder", Spool::MadeByIt, 01777},
+        {"made by another account, in a program folder open to all", Spool::MadeByIt, 0777},
+        {"made by this account open to all, in a program folder open to all", Spool::MadeHereOpenToAll, 0777},
+        {"made by the Load, in a program folder open to all", Spool::MadeByTheLoad, 0777},
+    };
+    const QString itsDataset = programFolder.path(QStringLiteral("its dataset.CDF"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        sharedFolder(c.programFolderMode);
+        if (c.spool == Spool::MadeByIt) {
+            const QByteArray made = testsupport::runAsAnotherAccount([this] {
+                return QByteArray(::mkdir(QFile::encodeName(spool()).constData(), 01777) == 0 &&
+                                          ::chmod(QFile::encodeName(spool()).constData(), 01777) == 0 &&
+                                          ::mkdir(QFile::encodeName(spool() + QStringLiteral("/its")).constData(), 0755) == 0
+                                      ? "made"
+                                      : "not made");
+            });
+            ASSERT_EQ(made, "made");
+            messages->clear();
+            import::CImportFile importer;
+            const std::optional<bool> loaded = loadTheExtract(extract, importer, [](const QString &) {});
+            const QString says = messages->prompts().join(QLatin1Char('\n'));
+            EXPECT_EQ(loaded, std::optional<bool>(false));
+            EXPECT_TRUE(says.contains(QStringLiteral("cannot use its working folder '%1' (it belongs to another account, "
+                                                     "'nobody'")
+                                          .arg(spool())))
+                << says.toStdString();
+            EXPECT_EQ(QDir(spool()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("its")});
+            QDir(spool()).removeRecursively();
+            continue;
+        }
+        if (c.spool == Spool::MadeHereOpenToAll) {
+            ASSERT_TRUE(QDir().mkpath(spool()));
+            ASSERT_EQ(::chmod(QFile::encodeName(spool()).constData(), 0777), 0);
+        }
+        const QByteArray made = testsupport::runAsAnotherAccount([&] {
+            QFile file(itsDataset);
+            return QByteArray(file.open(QIODevice::WriteOnly) && file.write("INJECTED BY NOBODY") > 0 ? "made" : "not made");
+        });
+        ASSERT_EQ(made, "made");
+        // While the Load imports into its working dataset, the other account renames its own over it.
+        QByteArray renamed;
+        mode_t spoolMode = 0;
+        messages->clear();
+        import::CImportFile importer;
+        const std::optional<bool> loaded =
+            loadTheExtract(extract, importer, [&](const QString &detail) {
+                if (detail != QLatin1String("Importing File Data......") || !renamed.isEmpty())
+                    return;
+                struct stat status {};
+                ::stat(QFile::encodeName(spool()).constData(), &status);
+                spoolMode = status.st_mode & 07777;
+                renamed = testsupport::runAsAnotherAccount([&] {
+                    return QByteArray(::rename(QFile::encodeName(itsDataset).constData(),
+                                               QFile::encodeName(spool() + QStringLiteral("/Live.CDF")).constData()) == 0
+                                          ? "renamed"
+                                          : "refused");
+                });
+            });
+        EXPECT_EQ(loaded, std::optional<bool>(true)) << messages->prompts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(spoolMode, 01777u);
+        EXPECT_EQ(renamed, "refused");
+        QFile::remove(itsDataset);
+        QDir(spool()).removeRecursively();
+        QDir(programFolder.path(QStringLiteral("ERROR"))).removeRecursively();
+        QDir(programFolder.path(QStringLiteral("Logs"))).removeRecursively();
     }
 }
 
