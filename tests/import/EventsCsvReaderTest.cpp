@@ -759,7 +759,7 @@ TEST(EventsCsvReader, ANumberTypedWithADecimalCommaIsJudgedByTheColumnsOfItsEven
     };
     const std::pair<Saved, const char *> takenShapes[] = {
         {Saved::Plain, "as written"}, {Saved::ToWidest, "padded"}, {Saved::Separated, "a separator ending every line"},
-        {Saved::Quoted, "every cell quoted"}, {Saved::QuotedPadded, "every cell quoted and padded"}};
+        {Saved::QuotedWhole, "every cell quoted"}, {Saved::QuotedPadded, "every cell quoted and padded"}};
     for (const auto &taken : takenValues)
         for (const auto &[saved, how] : takenShapes)
             for (const int more : {1, 2}) {
