@@ -801,6 +801,21 @@ TEST(EventsCsvReader, ANumberTypedWithADecimalCommaIsJudgedByTheColumnsOfItsEven
                          {{{QStringLiteral("000027|10/04/2023|MASTITIS|0|2"), QStringLiteral("FRRIGHT"), QStringLiteral("1")},
                            {QStringLiteral("000028|10/04/2023|MASTITIS|0|0"), QStringLiteral("BKLEFT"), QStringLiteral("1")}}}});
 
+    // A calf's line number is held as the other columns are: typed with a thousands comma before an
+    // empty weight, where the count cannot tell, it is named, not handed on as a calf of line 1
+    // weighing 234 kg in silence.
+    const QStringList calved = {QStringLiteral("DATE"),      QStringLiteral("LINENO"),     QStringLiteral("EVENT"),
+                                QStringLiteral("CALFEARTAG"), QStringLiteral("CALFSEX"),    QStringLiteral("CALFLINENO"),
+                                QStringLiteral("CALFWEIGHT"), QStringLiteral("COMMENT")};
+    cases.push_back({"a calf's line number 1,234 before an empty weight", calved,
+                     {eventLine(calved, {{"DATE", "16/03/2026"}, {"LINENO", "48"}, {"EVENT", "CALVED"}, {"CALFEARTAG", "UK1"},
+                                         {"CALFSEX", "F"}, {"CALFLINENO", "77"}, {"CALFWEIGHT", "40"}, {"COMMENT", "ok"}}),
+                      eventLine(calved, {{"DATE", "16/03/2026"}, {"LINENO", "49"}, {"EVENT", "CALVED"},
+                                         {"CALFEARTAG", "UK1234"}, {"CALFSEX", "F"}, {"CALFLINENO", "1,234"}})},
+                     Saved::Short, {},
+                     {{3, QStringLiteral("1,234 reads as a number with a thousands comma; the line is loaded as its commas split it")}},
+                     {{{QStringLiteral("000049|16/03/2026|CALVED|1"), QStringLiteral("CALFLINENO"), QStringLiteral("1")}}}});
+
     for (const Case &k : cases) {
         QString text = savedText(k.columns, k.lines, k.saved);
         text.insert(text.size() - 2, QString(k.moreSeparators, QLatin1Char(',')));
