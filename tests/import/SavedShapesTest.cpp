@@ -1,8 +1,9 @@
 // Every reader of a separated file, given valid files saved again in every shape a spreadsheet or
 // a hand edit makes (SavedShapes.h), stores what the plain file stores with nothing said; and a
-// comma typed into any one cell is read as the value it joins or names its line, never moves the
-// line's values to other columns in silence. The files: the generated herd's extract and events
-// file, and small files of every kind of line of each format.
+// comma typed into any one cell (into two of one line too, for the events file and the extract)
+// is read as the value it joins or names its line, never moves the line's values to other columns
+// in silence. The files: the generated herd's extract and events file, and small files of every
+// kind of line of each format.
 #include "HerdObjectsText.h"
 #include "SavedShapes.h"
 
