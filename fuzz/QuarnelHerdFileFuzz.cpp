@@ -1,11 +1,11 @@
-// The bytes as a Quarnel herd file: checked, then read in both variants into a fresh herd model.
+// The bytes as a Quarnel herd file: checked, then read in both variants into a fresh herd model
+// over a herd that holds events, a calving, a test day and moves (the fixture the reader's tests
+// read through), so a line the herd holds already is read too.
 #include "LineAccountCheck.h"
 #include "import/readers/QuarnelHerdFile.h"
+#include "support/QuarnelReadFixture.h"
 #include "vb/DateFunctions.h"
 #include "vb/VbError.h"
-#include "veyanimals/CHerdDetails.h"
-#include "veyanimals/HerdObjects.h"
-#include "veylinks/CImportFileHandling.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -22,34 +22,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QuarnelErrors errors = quarnel::check(lines, today);
     (void)quarnel::errorFileText(errors);
     for (std::int32_t mode : {1, 2}) {
-        veyanimals::CAnimals imported, existing;
-        veyanimals::CDeadstockList stock;
-        veyanimals::CHerdDetails herd;
-        PedigreeIndex sires, dams;
-        existing.Create(QStringLiteral("UK500"), {}, QStringLiteral("E|UK500"), 500);
-        stock.Create(QStringLiteral("B"), 1, QStringLiteral("ZZ"), QStringLiteral("CALVED"));
-        QuarnelSettings settings;
-        settings.mode = mode;
-        settings.sirePrefix = QStringLiteral("QSIRE");
-        settings.damPrefix = QStringLiteral("QDAM");
-        veylinks::CImportFileHandling handling;
-        settings.animalKey = handling.AnimalKeyMaker();
-        settings.unspecifiedSire = handling.UnspecifiedSire();
-        settings.today = today;
+        testsupport::QuarnelRead read;
+        read.settings.mode = mode;
+        read.settings.today = today;
         LineAccount account = LineAccount::forBytes(bytes);
-        settings.account = &account;
-        QuarnelReader reader(settings, {imported, existing, stock, herd, sires, dams});
+        read.settings.account = &account;
         try {
-            reader.readHeader(lines);
-            reader.readAnimals(lines);
-            reader.readStockItems(lines);
-            reader.readAnimalRecords(lines);
+            read.read(lines);
             // A line noted (loaded with a note, or an event line passed over with why) is never one
-            // the check refuses.
-            for (const ReaderReject &note : reader.notes())
+            // the check refuses; a line named has a note, its own or its animal line's.
+            for (const ReaderReject &note : read.notes)
                 if (errors.contains(note.lineNumber) || note.reason.isEmpty())
                     __builtin_trap();
-            requireEveryLineAccounted(account);
+            if (read.namedWithoutNote(lines, account))
+                __builtin_trap();
         } catch (const vb::VbError &error) {
             // Only a date or a value the check lists may end the read, or a date the herd's own
             // animal makes impossible (before the birth the dataset holds for it), which the check
@@ -59,6 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             if ((error.number() != 13 && error.number() != 6) || (errors.isEmpty() && !herdDate))
                 __builtin_trap();
         }
+        // Read whole or ended, every line has its fate: an ended read names every line.
+        requireEveryLineAccounted(account);
     }
     return 0;
 }

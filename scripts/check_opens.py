@@ -3,196 +3,450 @@
 
 dao::OpenPlainFile (src/dao/PlainFiles.h) opens a file as a plain file only, without waiting on a
 pipe, and follows a link only where the request allows it; dao::OpenForReading,
-vey::ReadProgramFolderFile and the own-file functions go through it. Any other opening of a file by
-its name under src/ (a QFile given a name, QSaveFile, QSettings on a file, the C and C++ library's
-own opens, sqlite3_open, zip_open, QFile::copy, ...) picks a rule of its own: it fails this check,
-named by file, line and what it is, unless it stands in ALLOWED below with its reason. An entry of
-ALLOWED stands for the one line it names, its text read outside remarks and quoted texts (a second
-line of the same text is named); one that matches nothing any more fails too, so the list stays the
-list of what there is.
-Opening a folder (O_DIRECTORY, O_PATH) is no opening of a file; nor is a QFile given a descriptor.
+vey::ReadProgramFolderFile and the own-file functions go through it, and a rename, a removal or a
+change of rights goes through the descriptor of a held folder. Any other call that opens, runs,
+renames, removes, resizes or changes the rights of a file by its name picks a rule of its own: it
+fails this check, named by file, line and what it is, unless ALLOWED below holds it for that source
+file and that function, with its reason. An allowed entry that matches nothing any more fails too,
+so the list stays the list of what there is.
 
-    check_opens.py [src folder]   exit status 0 when clean, 1 with one line per fault
-    check_opens.py --self-test    plants openings in a tree of its own and checks they are named
+The calls are read from the compiled code, not from the text: each source under src/ is compiled
+alone to its unoptimised intermediate code (scripts/compiled_calls.py), where every call of a
+library's function is a call of its symbol, through any alias, macro, template or inline wrapper,
+with the line that makes it. A database engine's SQL statement is only text, so an ATTACH or a
+VACUUM INTO in a quoted text is looked for in the text.
+
+    check_opens.py [build-folder]          compiles src/ there (scripts/check_sources.py: default
+                                           build-check) and checks; status 0 when clean, 1 with one
+                                           line per fault
+    check_opens.py --reuse [build-folder]  checks what scripts/check_sources.py compiled there just
+                                           now (scripts/test.sh runs it right before)
+    check_opens.py --self-test [build-folder]  plants calls in a tree of its own, compiled with the
+                                           compile command of the build folder (default build) of
+                                           a program source, and checks each is named
 """
+import json
+import os
 import pathlib
 import re
+import shlex
+import subprocess
 import sys
 import tempfile
+from concurrent.futures import ProcessPoolExecutor, ThreadPoolExecutor
 
-# (file under src/, text of the line the opening stands on, why it may open by name).
+sys.dont_write_bytecode = True  # no cache of the module below left in the checkout
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+import compiled_calls  # noqa: E402
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+
+# (file under src/, function as its symbol names it without its parameters, why it may be called).
 ALLOWED = [
-    ("dao/PlainFiles.cpp", "Descriptor fd(::openat(folder, name.constData(), request.flags",
-     "the opener itself, for a name the user chose"),
-    ("dao/PlainFiles.cpp", "Descriptor fd(::openat(at, last.constData(), request.flags",
-     "the opener itself"),
-    ("dao/HeldFolders.cpp", "return ::open(path, flags, mode);",
-     "the database engine's own opens of a dataset outside the held folders (the dataset the user "
-     "chose, its journal beside it, the system's random source): Database::open first takes only "
-     "a plain file at the dataset's name; in a held folder every open goes through the opener"),
-    ("dao/Database.cpp", "sqlite3_open_v2(",
+    ("dao/PlainFiles.cpp", "openat",
+     "the opener itself: each part of a path opened at its folder's descriptor, the name the last"),
+    ("dao/HeldFolders.cpp", "open",
+     "the system's random source, /dev/urandom, which the database engine reads to seed itself: that "
+     "fixed name of the system's only, for reading; every other open of the engine goes through the "
+     "opener"),
+    ("dao/Database.cpp", "sqlite3_open_v2",
      "SQLite opens a dataset by its name (it names its journal by it); Database::open takes only a "
      "plain file there first, and the engine's opens go through HeldFolders"),
-    ("dao/template/make_template.cpp", "sqlite3_open(",
+    ("dao/Database.cpp", "VACUUM INTO",
+     "compactInto: the engine writes the compacted copy at the new name its callers give (one that "
+     "exists is refused), its opens going through HeldFolders as every open of the engine does"),
+    ("dao/template/make_template.cpp", "sqlite3_open",
      "a build-time tool that makes the data template from the build's own SQL files"),
-    ("dao/template/make_template.cpp", "std::ifstream in(",
+    ("dao/template/make_template.cpp", "std::basic_filebuf<char, std::char_traits<char> >::open",
      "a build-time tool reading the build's own SQL files"),
-    ("veyshared/OwnFiles.cpp", "Descriptor file(::openat(at, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK",
-     "opened only to be removed: a link is not followed, a pipe not waited on, and nothing is read"),
-    ("veyshared/OwnFiles.cpp", "file = Descriptor(::openat(at, name.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK",
-     "the same, for a file this account may write but not read"),
-    ("veyshared/FileAndPath.cpp", "const Descriptor own(::openat(",
+    ("dao/template/make_template.cpp", "remove",
+     "a build-time tool removing its own part-made template in the build folder"),
+    ("dao/template/make_template.cpp", "rename",
+     "a build-time tool putting its complete template in place in the build folder"),
+    ("veyshared/OwnFiles.cpp", "openat",
+     "an own file opened only for its rights to be changed (AddOwnerWrite, SetOwnRights): at its "
+     "folder's descriptor, no link followed, a pipe not waited on, nothing read or written"),
+    ("veyshared/FileAndPath.cpp", "openat",
      "opened only to give a file the access of its folder (ShareLikeItsFolder): a link is not followed, "
      "a pipe not waited on, and nothing is read or written"),
-    ("veyshared/WholeFileCopy.cpp", "O_TMPFILE",
-     "the new copy of a file written whole: a file with no name yet, made new in the held folder"),
-    ("veyshared/WholeFileCopy.cpp", "m_copy = Descriptor(::openat(m_folder.get(), m_copyName.constData(),",
-     "the same where the system has no unnamed files: a name of its own, made new (O_EXCL)"),
-    ("veyshared/FileAndPathDataset.cpp", "QFile::copy(datasetPath, target)",
-     "the dataset's backup, made at a name no entry took, in the program's own backup folder"),
-    ("veyshared/FileAndPathDataset.cpp", "QFile::copy(backupFile, staging)",
-     "the backup put back, through a staging name of its own beside the dataset"),
+    ("veyshared/WholeFileCopy.cpp", "openat",
+     "the new copy of a file written whole: a file with no name yet (O_TMPFILE) or, where the system "
+     "has none, a name of its own made new (O_EXCL), in the folder opened for it"),
+    ("veyshared/WholeFileCopy.cpp", "linkat",
+     "the unnamed copy given its first name in its folder's descriptor, through this process's own "
+     "descriptor of it (/proc/self/fd)"),
+    ("veyshared/FileAndPathDataset.cpp", "QFile::copy",
+     "the dataset's backup, written beside the dataset at a name where nothing stands (a link "
+     "included), and the backup put back through a staging name beside the dataset, removed first"),
+    ("app/DesktopSession.cpp", "dlopen",
+     "a window system's library (libxcb.so.1, libwayland-client.so.0) loaded by its name from the "
+     "system's library folders, only to ask whether its display answers"),
+    ("app/StartUp.cpp", "QLibrary::QLibrary",
+     "the X library (libX11.so.6) loaded by its name from the system's library folders, only to ask "
+     "whether F8 is held at the start"),
+    ("appcore/Messages.cpp", "QProcess::startDetached",
+     "ShellProg's form by name starts the program its caller names, found on the system's path: "
+     "herd/BullList's xdg-open with the bull list's file (the updater is started from its "
+     "descriptor, appcore/DetachedStart)"),
 ]
 
-# What opens a file by its name, as the program's sources write it.
-PATTERNS = [
-    ("a QFile given a name", re.compile(r"\bQFile\s+\w+\s*\(\s*(?!\))|\bQFile\s*\(\s*(?!\))"
-                                        r"|\bQFile(?:\s+\w+)?\s*\{[^}\n]*[^}\s][^}\n]*\}"
-                                        r"|<\s*QFile\s*>\s*\(\s*(?!\))|(?:\.|->)\s*setFileName\s*\(")),
-    ("a QFile opened by its name", re.compile(r"\.open\s*\(\s*(?:QIODevice|QFile|QIODeviceBase)::")),
-    ("QFile::copy", re.compile(r"\bQFile::copy\s*\(")),
-    ("std::filesystem's copy", re.compile(r"\b(?:std::filesystem|fs)::copy(?:_file)?\s*\(")),
-    ("a Qt file class that opens by name", re.compile(r"\b(?:QSaveFile|QTemporaryFile|QLockFile|QSettings)\b")),
-    ("a C++ file stream", re.compile(r"\bstd::(?:basic_|w)?(?:i|o)?fstream\b")),
-    ("the C library's fopen", re.compile(r"\b(?:fopen|freopen|fdopen64|fopen64)\s*\(")),
-    ("the system's open", re.compile(r"(?<![\w.>:])(?:::(?:open|open64)|(?:::)?(?:openat|openat2|creat))\s*\(")),
-    # Written without "::" it is told from the program's own functions named open by its flags.
-    ("the system's open", re.compile(r"(?<![\w.>:~])open(?:64)?\s*\((?=[^;]*\bO_(?:RDONLY|WRONLY|RDWR)\b)")),
-    ("sqlite3_open", re.compile(r"\bsqlite3_open(?:_v2|16)?\s*\(")),
-    ("zip_open by name", re.compile(r"\bzip_open\s*\(|\bzip_source_file(?:_create)?\s*\(")),
+# What opens, runs, renames, removes, resizes or changes the rights of a file by its name, by the
+# symbol of the function its compiled code calls.
+KINDS = [
+    ("the system's open", r"(?:open|open64|openat|openat64|openat2|__open_2|__open64_2|__openat_2|__openat64_2|creat|creat64)$"),
+    ("the C library's fopen", r"(?:fopen|fopen64|freopen|freopen64)$"),
+    ("a system call by number", r"syscall$"),
+    ("a rename by path", r"(?:rename|renameat|renameat2)$|(?:QFile|QDir)::rename\(|std::filesystem::(?:__cxx11::)?rename\("),
+    ("a removal by path", r"(?:unlink|unlinkat|remove)$|QFile::(?:remove|moveToTrash)\(|QDir::(?:remove|removeRecursively)\("
+                          r"|std::filesystem::(?:__cxx11::)?remove(?:_all)?\("),
+    ("a change of rights by path", r"(?:chmod|lchmod|fchmodat|chown|lchown|fchownat)$|(?:QFile|QFileDevice)::setPermissions\("
+                                   r"|std::filesystem::(?:__cxx11::)?permissions\("),
+    ("a resize by path", r"(?:truncate|truncate64)$|(?:QFile|QFileDevice)::resize\(|std::filesystem::(?:__cxx11::)?resize_file\("),
+    ("a link made by path", r"(?:link|linkat|symlink|symlinkat)$|QFile::link\("
+                            r"|std::filesystem::(?:__cxx11::)?create_(?:hard_link|symlink|directory_symlink)\("),
+    ("a temporary file by name", r"(?:mkstemp|mkstemp64|mkstemps|mkstemps64|mkostemp|mkostemp64|mkostemps|mkostemps64|mktemp|tmpnam|tempnam)$"
+                                 r"|QTemporaryFile::"),
+    ("a program run by its name", r"(?:popen|system|execv|execve|execvp|execvpe|execl|execle|execlp|posix_spawn|posix_spawnp)$"
+                                  r"|QProcess::(?:start|startDetached|startCommand|execute|open|setProgram"
+                                  r"|setStandardInputFile|setStandardOutputFile|setStandardErrorFile)\("),
+    ("a library loaded by its name", r"(?:dlopen|dlmopen)$|QLibrary::(?:QLibrary\(QString|load\(|setFileName)"
+                                     r"|QPluginLoader::(?:QPluginLoader\(QString|load\(|setFileName)"),
+    ("a QFile given a name", r"QFile::(?:QFile\(QString const&|setFileName\()"),
+    ("a QFile opened by its name", r"(?:QFile|QFileDevice)::open\(QFlags"),
+    ("a copy by path", r"QFile::copy\(|std::filesystem::(?:__cxx11::)?copy(?:_file|_symlink)?\("),
+    ("a Qt file class that opens by name", r"QSaveFile::(?:QSaveFile\(QString|setFileName\()|QSettings::QSettings\("
+                                           r"|QLockFile::QLockFile\(|QFileDevice::setFileTime\("),
+    ("a C++ file stream", r"std::basic_(?:i|o)?fstream<.*>::(?:basic_(?:i|o)?fstream|open)\((?!\))|std::basic_filebuf<.*>::open\("),
+    ("the database engine's open", r"sqlite3_open(?:_v2|16)?$|QSqlDatabase::(?:addDatabase|setDatabaseName|open)\("),
+    ("an image file by name", r"(?:QImage|QPixmap)::(?:save|load)\(QString|(?:QImage|QPixmap)::(?:QImage|QPixmap)\((?:QString|char const\*)"
+                              r"|QImage(?:Writer|Reader)::(?:QImage(?:Writer|Reader)\(QString|setFileName\()"),
+    ("zip_open by name", r"(?:zip_open|zip_source_file|zip_source_file_create)$"),
 ]
+KIND_PATTERNS = [(what, re.compile(pattern)) for what, pattern in KINDS]
 
-# An opening whose call holds one of these opens a folder, not a file.
-FOLDER_FLAGS = re.compile(r"\bO_(?:DIRECTORY|PATH)\b")
+# The functions that work from a folder's descriptor, by the place of each descriptor they take: a
+# call given a descriptor works in a folder held open, one given a number (AT_FDCWD) works by path.
+FOLDER_ARGUMENTS = {"renameat": (0, 2), "renameat2": (0, 2), "unlinkat": (0,), "fchmodat": (0,), "fchownat": (0,),
+                    "linkat": (0, 2), "symlinkat": (1,)}
+# The system's opens, by the place of their flags: flags given as a number that ask for a folder
+# (O_DIRECTORY or O_PATH, not O_TMPFILE's new file) open no file.
+OPEN_FLAGS = {"open": 1, "open64": 1, "__open_2": 1, "__open64_2": 1,
+              "openat": 2, "openat64": 2, "__openat_2": 2, "__openat64_2": 2}
 
-STRIP = re.compile(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])+\'', re.DOTALL)
-
-
-def stripped(text):
-    """The source with its comments and quoted texts blanked (line breaks kept)."""
-    def blank(match):
-        found = match.group(0)
-        return re.sub(r"[^\n]", " ", found) if found.startswith("/") else '""'
-    return STRIP.sub(blank, text)
-
-
-def call_text(code, at):
-    """The text from an opening to the end of its statement."""
-    end = code.find(";", at)
-    return code[at:end if end >= 0 else len(code)]
+# SQL that opens a database file by its name, in a quoted text.
+SQL_OPEN = re.compile(r"\b(?:ATTACH|VACUUM\s+INTO)\b", re.IGNORECASE)
+QUOTED = re.compile(r'//[^\n]*|/\*.*?\*/|R"([^(\s]*)\(.*?\)\1"|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])+\'', re.DOTALL)
+SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".cxx", ".inl", ".ipp", ".tpp", ".sql")
 
 
-def openings(src):
-    """(file, line number, line text, what) for each opening of a file by name under src."""
+def kind_of(symbol, arguments=None):
+    """What a call of a function does by a name, or None; arguments as compiled_calls gives them."""
+    if arguments and symbol in FOLDER_ARGUMENTS:
+        places = [arguments[i] if i < len(arguments) else 0 for i in FOLDER_ARGUMENTS[symbol]]
+        if all(place is None for place in places):
+            return None
+    if arguments and symbol in OPEN_FLAGS and len(arguments) > OPEN_FLAGS[symbol]:
+        flags = arguments[OPEN_FLAGS[symbol]]
+        if flags is not None and flags & (os.O_DIRECTORY | os.O_PATH) and flags & os.O_TMPFILE != os.O_TMPFILE:
+            return None
+    for what, pattern in KIND_PATTERNS:
+        if pattern.match(symbol):
+            return what
+    return None
+
+
+def key_of(symbol):
+    """A function's symbol without its parameters: what ALLOWED names."""
+    return symbol.split("(", 1)[0]
+
+
+def demangled(symbols):
+    """Each symbol by its C++ name."""
+    symbols = sorted(symbols)
+    if not symbols:
+        return {}
+    names = subprocess.run(["c++filt"], input="\n".join(symbols), capture_output=True, text=True,
+                           check=True).stdout.split("\n")
+    return dict(zip(symbols, names))
+
+
+def _declared(path):
+    return compiled_calls.declared_functions(pathlib.Path(path).read_text(encoding="utf-8", errors="replace"))
+
+
+def _calls(job):
+    path, own, wanted = job
+    text = pathlib.Path(path).read_text(encoding="utf-8", errors="replace")
+    return [call for call in compiled_calls.external_calls(text, lambda p: p.startswith(own))
+            if call[0] in wanted]
+
+
+def compiled_openings(codes, src, jobs):
+    """(file under src, line, what, symbol) for each by-name call in the intermediate code files. Only
+    the files that declare a function of a kind above are read whole."""
+    with ProcessPoolExecutor(jobs) as pool:
+        declared = list(pool.map(_declared, codes, chunksize=8))
+        names = demangled(set().union(*declared))
+        wanted = {symbol for symbol, name in names.items() if kind_of(name)}
+        own = str(src.resolve()) + os.sep
+        reads = [(code, own, wanted & symbols) for code, symbols in zip(codes, declared) if wanted & symbols]
+        found = set()
+        for calls in pool.map(_calls, reads):
+            for symbol, path, line, arguments in calls:
+                what = kind_of(names[symbol], arguments)
+                if what:
+                    found.add((pathlib.Path(path).relative_to(src.resolve()).as_posix(), line, what, names[symbol]))
+    return sorted(found)
+
+
+def sql_openings(src):
+    """(file under src, line, what, the SQL words) for each SQL text that opens a database file by name."""
     found = []
     for path in sorted(src.rglob("*")):
-        if path.suffix not in (".h", ".cpp") or not path.is_file():
+        if path.suffix not in SOURCE_SUFFIXES or not path.is_file():
             continue
-        original = path.read_text(encoding="utf-8", errors="replace")
-        code = stripped(original)
-        lines = original.split("\n")
-        for what, pattern in PATTERNS:
-            for match in pattern.finditer(code):
-                if what == "the system's open" and FOLDER_FLAGS.search(call_text(code, match.start())):
-                    continue
-                number = code.count("\n", 0, match.start()) + 1
-                found.append((path.relative_to(src).as_posix(), number, lines[number - 1].strip(), what))
+        text = path.read_text(encoding="utf-8", errors="replace")
+        for quoted in QUOTED.finditer(text):
+            if quoted.group(0).startswith("/"):
+                continue
+            sql = SQL_OPEN.search(quoted.group(0))
+            if sql:
+                found.append((path.relative_to(src).as_posix(), text.count("\n", 0, quoted.start()) + 1,
+                              "SQL that opens a database file by its name", " ".join(sql.group(0).upper().split())))
     return found
 
 
-def check(src, allowed):
+def judge(openings, src, allowed):
+    """One line per opening ALLOWED does not hold, and per allowed entry that holds none."""
     faults = []
-    used = {}  # allowed opening: the line it stands for
-    for file, number, line, what in openings(src):
-        # An allowed opening stands for one line, its text read outside remarks and quoted texts.
-        code = stripped(line)
-        hits = [i for i, (name, text, _) in enumerate(allowed)
-                if name == file and text in code and used.get(i, number) == number]
-        if hits:
-            used[hits[0]] = number
-        else:
-            faults.append(f"src/{file}:{number}: {what} opens a file by its name outside the opener: {line}")
-    for i, (name, text, _) in enumerate(allowed):
+    used = set()
+    for file, line, what, symbol in openings:
+        entry = next((i for i, (name, key, _) in enumerate(allowed) if name == file and key == key_of(symbol)), None)
+        if entry is not None:
+            used.add(entry)
+            continue
+        lines = (src / file).read_text(encoding="utf-8", errors="replace").split("\n") if (src / file).is_file() else []
+        text = lines[line - 1].strip() if 0 < line <= len(lines) else ""
+        faults.append(f"src/{file}:{line}: {what} outside the opener ({symbol}): {text}")
+    for i, (name, key, _) in enumerate(allowed):
         if i not in used:
-            faults.append(f"scripts/check_opens.py: the allowed opening '{text}' in src/{name} is not there any more")
+            faults.append(f"scripts/check_opens.py: the allowed call of {key} in src/{name} is not there any more")
     return faults
 
 
-def self_test():
-    """The check names a planted QFile::open of a path (and the other kinds), and passes a clean tree."""
-    planted = {
-        "QFile file(path);\n    file.open(QIODevice::ReadOnly);": "a QFile given a name",
-        "QFile(path).open(QIODevice::ReadOnly);": "a QFile opened by its name",
-        "std::ifstream in(name);": "a C++ file stream",
-        "int fd = ::open(name, O_RDONLY);": "the system's open",
-        "QSettings settings(path, QSettings::IniFormat);": "a Qt file class that opens by name",
-        "zip_open(name, ZIP_RDONLY, &error);": "zip_open by name",
-        "QFile::copy(from, to);": "QFile::copy",
-        "QFile *file = new QFile; file->setFileName(path);": "a QFile given a name",
-        "QFile file{path};": "a QFile given a name",
-        "auto file = std::make_unique<QFile>(path);": "a QFile given a name",
-        "int fd = open(name, O_RDONLY);": "the system's open",
-        "int fd = open64(name, O_RDWR | O_CREAT, 0600);": "the system's open",
-        "std::wifstream in(name);": "a C++ file stream",
-        "std::basic_ofstream<char> out(name);": "a C++ file stream",
-        "std::filesystem::copy_file(from, to);": "std::filesystem's copy",
-    }
-    clean = ("// QFile file(path); file.open(QIODevice::ReadOnly) in a remark is no opening\n"
-             "void f(int fd) {\n    QFile file;\n    file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);\n"
-             "    const char *said = \"QFile(path).open(QIODevice::ReadOnly)\";\n"
-             "    QFile none{};\n}\nclass Kept : public QFile {\n    int open(int) const;\n};\nvoid h() {\n"
-             "    int folder = ::open(name, O_RDONLY | O_DIRECTORY);\n}\n")
+def intermediate_codes(build, src):
+    """The intermediate code file of each source under src, as scripts/check_sources.py left them;
+    a source with none, or with one older than itself, is a fault."""
+    codes, faults = [], []
+    for source in sorted(p for p in src.rglob("*.cpp") if p.is_file()):
+        code = build / "ir" / "src" / (source.relative_to(src).as_posix() + ".ll")
+        if not code.is_file() or code.stat().st_mtime < source.stat().st_mtime:
+            faults.append(f"src/{source.relative_to(src).as_posix()}: not compiled in {build} "
+                          "(scripts/check_sources.py compiles it there)")
+        else:
+            codes.append(str(code))
+    return codes, faults
+
+
+def jobs():
+    return int(os.environ.get("JVR_JOBS") or len(os.sched_getaffinity(0)))
+
+
+def check(build, src, allowed, reuse):
+    if not reuse:
+        made = subprocess.run([sys.executable, str(ROOT / "scripts" / "check_sources.py"), str(build), "src"],
+                              capture_output=True, text=True)
+        if made.returncode != 0:
+            return [made.stdout + made.stderr]
+    codes, faults = intermediate_codes(build, src)
+    return faults + judge(compiled_openings(codes, src, jobs()) + sql_openings(src), src, allowed)
+
+
+# Each kind of call by name the self-test plants, one a line, with what the check names it.
+PLANTED = [
+    ("using File = QFile; auto file = std::make_unique<File>(path); file->open(QIODevice::ReadOnly);", "a QFile given a name"),
+    ("std::optional<QFile> file; file.emplace(path); file->open(QIODevice::ReadOnly);", "a QFile given a name"),
+    ("using Handle = QFile; Handle file(path); const auto mode = QIODevice::ReadOnly; file.open(mode);",
+     "a QFile opened by its name"),
+    ("using Handle = QFile; Handle file(path); file.open(QFileDevice::ReadWrite);", "a QFile opened by its name"),
+    ("using namespace std; ofstream out(name);", "a C++ file stream"),
+    ("int fd = OPEN_AT(AT_FDCWD, name, O_RDONLY); (void)fd;", "the system's open"),
+    ("long fd = syscall(SYS_openat, AT_FDCWD, name, O_RDONLY); (void)fd;", "a system call by number"),
+    ("int fd = ::open(name, O_RDONLY), folder = ::open(dir, O_RDONLY | O_DIRECTORY); (void)fd, (void)folder;",
+     "the system's open"),
+    ("QProcess process; process.start(path, {});", "a program run by its name"),
+    ("QProcess::startDetached(path, {});", "a program run by its name"),
+    ("QProcess process; process.setStandardOutputFile(path);", "a program run by its name"),
+    ("std::rename(name, dir);", "a rename by path"),
+    ("::renameat2(AT_FDCWD, name, AT_FDCWD, dir, RENAME_NOREPLACE);", "a rename by path"),
+    ("QFile::rename(path, path + QStringLiteral(\".old\"));", "a rename by path"),
+    ("::unlink(name);", "a removal by path"),
+    ("std::remove(name);", "a removal by path"),
+    ("QFile::remove(path);", "a removal by path"),
+    ("std::filesystem::remove(name);", "a removal by path"),
+    ("::chmod(name, 0600);", "a change of rights by path"),
+    ("QFile::setPermissions(path, QFileDevice::ReadOwner);", "a change of rights by path"),
+    ("using Handle = QFile; Handle file(path); file.setPermissions(QFileDevice::ReadOwner);", "a change of rights by path"),
+    ("::truncate(name, 0);", "a resize by path"),
+    ("QFile::resize(path, 0);", "a resize by path"),
+    ("char made[] = \"/tmp/planted-XXXXXX\"; int fd = mkstemp(made); (void)fd;", "a temporary file by name"),
+    ("FILE *pipe = popen(name, \"r\"); (void)pipe;", "a program run by its name"),
+    ("void *library = dlopen(name, RTLD_NOW); (void)library;", "a library loaded by its name"),
+    ("const char *sql = \"ATTACH DATABASE 'other.db' AS other\"; (void)sql;", "SQL that opens a database file by its name"),
+    ("auto db = QSqlDatabase::addDatabase(QStringLiteral(\"QSQLITE\")); db.setDatabaseName(path); db.open();",
+     "the database engine's open"),
+    ("QImage image(8, 8, QImage::Format_RGB32); image.save(path);", "an image file by name"),
+    ("QFile(path).open(QIODevice::ReadOnly);", "a QFile given a name"),
+    ("QFile file{path};", "a QFile given a name"),
+    ("std::ifstream in(name);", "a C++ file stream"),
+    ("std::wifstream in(name);", "a C++ file stream"),
+    ("std::basic_ofstream<char> out(name);", "a C++ file stream"),
+    ("int fd = open(name, O_RDONLY); (void)fd;", "the system's open"),
+    ("int fd = open64(name, O_RDWR | O_CREAT, 0600); (void)fd;", "the system's open"),
+    ("FILE *file = fopen(name, \"r\"); (void)file;", "the C library's fopen"),
+    ("QSettings settings(path, QSettings::IniFormat);", "a Qt file class that opens by name"),
+    ("QSaveFile file(path);", "a Qt file class that opens by name"),
+    ("zip_t *archive = zip_open(name, ZIP_RDONLY, nullptr); (void)archive;", "zip_open by name"),
+    ("QFile::copy(path, path);", "a copy by path"),
+    ("std::filesystem::copy_file(name, dir);", "a copy by path"),
+]
+PLANTED_INL = ("inline int plantedInline(const char *name) { return ::open(name, O_RDONLY); }", "the system's open")
+PRELUDE = """#include <QFile>
+#include <QProcess>
+#include <QSaveFile>
+#include <QSettings>
+#include <QtGui/QImage>
+#include <QtSql/QSqlDatabase>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#include <zip.h>
+"""
+# What opens no file by its name: a descriptor given to a QFile, texts in remarks and quotes, a
+# folder opened, a rename, removal or change of rights from a folder's descriptor, a class that
+# only derives from QFile.
+CLEAN = PRELUDE + """// QFile file(path); file.open(QIODevice::ReadOnly); an ATTACH in a remark is no opening
+void clean(int fd, int folder, const char *name)
+{
+    QFile file;
+    file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+    const char *said = "QFile(path).open(QIODevice::ReadOnly)";
+    (void)said;
+    int held = ::open(name, O_RDONLY | O_DIRECTORY);
+    int within = ::openat(folder, name, O_PATH | O_NOFOLLOW);
+    (void)held, (void)within;
+    ::unlinkat(folder, name, 0);
+    ::renameat(folder, name, folder, name);
+    ::renameat2(folder, name, folder, name, RENAME_NOREPLACE);
+    ::fchmodat(folder, name, 0600, 0);
+    ::fchmod(fd, 0600);
+    QFile none{};
+}
+class Kept : public QFile {
+public:
+    Kept() = default;
+};
+Kept kept;
+"""
+
+
+def planted_sources():
+    """The planted source (its text, and the line of each planted call) and its included .inl."""
+    text = PRELUDE + "#define OPEN_AT ::openat\n#include \"Planted.inl\"\n"
+    lines = {}
+    for n, (body, what) in enumerate(PLANTED):
+        text += f"void planted{n}(const char *name, const char *dir, const QString &path)\n{{\n"
+        text += "    (void)name, (void)dir, (void)path;\n"
+        lines[text.count("\n") + 1] = (body, what)
+        text += f"    {body}\n}}\n"
+    text += "int usesInline(const char *name) { return plantedInline(name); }\n"
+    return text, lines
+
+
+def compile_flags(build):
+    """The include folders, definitions and language of a program source's compile in build."""
+    entries = json.loads((build / "compile_commands.json").read_text())
+    entry = next(e for e in entries if "/src/" in e["file"])
+    args, flags = shlex.split(entry["command"]), []
+    for i, arg in enumerate(args):
+        if arg in ("-isystem", "-I"):
+            flags += [arg, args[i + 1]]
+        elif arg.startswith(("-I", "-D", "-std=")) or arg == "-fPIC":
+            flags.append(arg)
+    return flags
+
+
+def compile_planted(src, build, flags):
+    """The intermediate code of each source of the planted tree, or the compiler's words."""
+    compiler = "clang++"
+    def one(source):
+        code = build / "ir" / "src" / (source.relative_to(src).as_posix() + ".ll")
+        code.parent.mkdir(parents=True, exist_ok=True)
+        made = subprocess.run([compiler] + flags + compiled_calls.IR_ARGUMENTS[:-1] + [str(code), str(source)],
+                              capture_output=True, text=True)
+        return str(code), made.returncode, made.stderr
+    with ThreadPoolExecutor(jobs()) as pool:
+        return list(pool.map(one, sorted(src.rglob("*.cpp"))))
+
+
+def self_test(build):
+    """Each planted call by name is named at its line, as what it is; a clean source is not; an
+    allowed call holds for its file and its function alone, and one that matches nothing fails."""
     failures = []
     with tempfile.TemporaryDirectory() as folder:
-        src = pathlib.Path(folder) / "src"
+        src, made = pathlib.Path(folder) / "src", pathlib.Path(folder) / "build"
         (src / "x").mkdir(parents=True)
-        (src / "x" / "Clean.cpp").write_text(clean)
-        if check(src, []):
-            failures.append("a clean tree fails: " + "; ".join(check(src, [])))
-        if not check(src, [("x/Clean.cpp", "nothing", "stale")]):
-            failures.append("an allowed opening that matches nothing passes")
-        # An allowed opening stands for the one line it names: not for its text in a remark beside
-        # another opening, nor for a second line of the same text.
-        broad = {
-            "QFile file(path); // as QFile::copy(from, to) does": ("QFile::copy(from, to)", 3),
-            "QFile::copy(from, to);\n    QFile::copy(from, to);": ("QFile::copy(from, to)", 4),
-        }
-        for n, (body, (text, line)) in enumerate(broad.items()):
-            plant = src / "x" / f"Broad{n}.cpp"
-            plant.write_text("void g()\n{\n    " + body + "\n}\n")
-            faults = check(src, [(f"x/Broad{n}.cpp", text, "allowed")])
-            if not any(f.startswith(f"src/x/Broad{n}.cpp:{line}: ") for f in faults):
-                failures.append(f"hidden by an allowed opening '{text}': {body} ({faults})")
-            plant.unlink()
-        for n, (body, what) in enumerate(planted.items()):
-            plant = src / "x" / f"Planted{n}.cpp"
-            plant.write_text("void g()\n{\n    " + body + "\n}\n")
-            faults = check(src, [])
-            if not any(f.startswith(f"src/x/Planted{n}.cpp:3: {what} ") for f in faults):
-                failures.append(f"not named: {body} ({faults})")
-            if check(src, [(f"x/Planted{n}.cpp", body.split(";")[0], "allowed")]) and "\n" not in body:
-                failures.append(f"named though allowed: {body}")
-            plant.unlink()
+        planted, lines = planted_sources()
+        (src / "x" / "Planted.cpp").write_text(planted)
+        (src / "x" / "Planted.inl").write_text(PLANTED_INL[0] + "\n")
+        (src / "x" / "Clean.cpp").write_text(CLEAN)
+        compiled = compile_planted(src, made, compile_flags(build))
+        for code, status, errors in compiled:
+            if status != 0:
+                failures.append(f"{code} does not compile: {errors[:2000]}")
+        if not failures:
+            openings = compiled_openings([code for code, _, _ in compiled], src, jobs()) + sql_openings(src)
+            faults = judge(openings, src, [])
+            for line, (body, what) in sorted(lines.items()):
+                if not any(f.startswith(f"src/x/Planted.cpp:{line}: {what} ") for f in faults):
+                    failures.append(f"not named: {body} ({what})")
+            if not any(f.startswith(f"src/x/Planted.inl:1: {PLANTED_INL[1]} ") for f in faults):
+                failures.append(f"not named in a .inl file: {PLANTED_INL[0]}")
+            failures += [f"named in a clean source: {f}" for f in faults if f.startswith("src/x/Clean.cpp")]
+            # An allowed call holds for its file and function alone, and must still be there.
+            allowed = [("x/Planted.cpp", "QFile::remove", "allowed"), ("x/Clean.cpp", "QFile::remove", "stale")]
+            held = judge(openings, src, allowed)
+            if any("(QFile::remove(QString const&))" in f for f in held):
+                failures.append("a call an allowed entry holds is named")
+            if not any("QFile::rename" in f for f in held) or not any("src/x/Planted.inl:1:" in f for f in held):
+                failures.append("an allowed entry holds other calls than its function's in its file")
+            if not any("allowed call of QFile::remove in src/x/Clean.cpp is not there" in f for f in held):
+                failures.append("an allowed call that matches nothing passes")
     for failure in failures:
         print("self-test:", failure)
+    if not failures:
+        print(f"self-test: {len(PLANTED) + 1} kinds of call by name planted, each named")
     return 1 if failures else 0
 
 
 def main():
-    if sys.argv[1:] == ["--self-test"]:
-        return self_test()
-    src = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).resolve().parent.parent / "src")
-    faults = check(src, ALLOWED)
+    arguments = sys.argv[1:]
+    if arguments[:1] == ["--self-test"]:
+        return self_test(pathlib.Path(arguments[1]) if len(arguments) > 1 else ROOT / "build")
+    reuse = "--reuse" in arguments
+    arguments = [a for a in arguments if a != "--reuse"]
+    build = pathlib.Path(arguments[0]) if arguments else ROOT / "build-check"
+    if not build.is_absolute():
+        build = ROOT / build
+    faults = check(build, ROOT / "src", ALLOWED, reuse)
     for fault in faults:
         print(fault)
     return 1 if faults else 0

@@ -14,6 +14,10 @@ most of the time, but a forgotten include of one of those system headers goes un
 one source to a program, are compiled on their own by the builds and are left to them here (with
 --no-pch, the fuzz targets are parsed too).
 
+A program source (under src/) is parsed the same way but made into its unoptimised intermediate
+code, kept in <build-folder>/ir (scripts/compiled_calls.py), at little more cost than the parse:
+scripts/check_opens.py reads there what each source calls.
+
 Usage: scripts/check_sources.py [--no-pch] [build-folder [path ...]]
   build-folder  default build-check; configured here
   path          only the sources under these files or folders (by default every source)
@@ -27,6 +31,9 @@ import subprocess
 import sys
 from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
+
+sys.dont_write_bytecode = True  # no cache of the module below left in the checkout
+import compiled_calls  # noqa: E402
 
 ROOT = Path(__file__).resolve().parent.parent
 FOLDERS = ("src", "tests", "tools", "bench", "fuzz")
@@ -62,6 +69,14 @@ def syntax_only(command):
     return [a for a in args if a != "-c"] + ["-fsyntax-only", "-w"]
 
 
+def intermediate_code(command, output):
+    """The compile command of a program source made to write its unoptimised intermediate code, with
+    line tables, to output, where scripts/check_opens.py reads the calls it makes: parsed as it is
+    parsed for syntax only, at little more cost."""
+    args = syntax_only(command)
+    return args[:-2] + compiled_calls.IR_ARGUMENTS[:-1] + [str(output)]
+
+
 def commands(build, pch):
     """One (source, arguments, folder) per project source in the tree's compile commands. The fuzz
     targets live only in the sanitized tree: each is compiled with its readers' flags."""
@@ -74,18 +89,21 @@ def commands(build, pch):
         except ValueError:
             continue
         if relative.parts[0] in FOLDERS and relative.parts[0] != "fuzz" and not (pch and relative.parts[0] == "bench"):
-            found[relative] = (syntax_only(entry["command"]), entry["directory"])
+            found[relative] = (syntax_only(entry["command"]), entry["directory"], entry["command"])
     readers = next((v for k, v in found.items() if k.parts[:3] == ("src", "import", "readers")), None)
     if readers and not pch:
-        args, folder = readers
+        args, folder, _ = readers
         for fuzz in sorted((ROOT / "fuzz").glob("*.cpp")):
             relative = fuzz.relative_to(ROOT)
-            found[relative] = ([a for a in args if not a.endswith(".cpp")] + [str(fuzz)], folder)
-    return found
+            found[relative] = ([a for a in args if not a.endswith(".cpp")] + [str(fuzz)], folder, None)
+    return {relative: (intermediate_code(command, build / "ir" / f"{relative}.ll") if relative.parts[0] == "src" else args,
+                       folder) for relative, (args, folder, command) in found.items()}
 
 
 def check(item):
     relative, (args, folder) = item
+    if "-emit-llvm" in args:
+        Path(args[-1]).parent.mkdir(parents=True, exist_ok=True)
     result = subprocess.run(args, cwd=folder, capture_output=True, text=True)
     return relative, result.returncode, result.stderr
 

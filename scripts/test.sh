@@ -27,7 +27,6 @@ phase_end() {
 scripts/setup.sh build
 phase_end "plain tree: set up and build"
 python3 scripts/check_includes.py
-python3 scripts/check_opens.py
 python3 scripts/check_doc_paths.py
 ctest --test-dir build --output-on-failure -j "$jobs"
 phase_end "plain tree: tests"
@@ -44,6 +43,10 @@ fi
 # the system ones as well).
 python3 scripts/check_sources.py build-check
 phase_end "each source alone: includes"
+# What each program source compiled there calls: a file opened, run, renamed, removed or changed by
+# its name outside the one opener fails (the intermediate code check_sources.py just wrote is read).
+python3 scripts/check_opens.py --reuse build-check
+phase_end "each source alone: calls by name"
 
 # The same tests under the address and undefined-behaviour sanitizers (clang). Any finding fails
 # its test; only the system font library's leak is suppressed. The options hold for the build too:

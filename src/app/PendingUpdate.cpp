@@ -21,6 +21,7 @@ namespace app {
 namespace {
 
 const QString kMessageFile = QStringLiteral("Zarvo.pig.message");
+const QString kUpdater = QStringLiteral("hoplin");
 const QString kNoUpdate = QStringLiteral("NOUPDATE:");
 constexpr qint64 kLargestMessage = qint64(1) << 20; // a few lines
 
@@ -64,9 +65,17 @@ bool UpdateHeldBack(const QString &messageText)
 void RunPendingUpdate()
 {
     const QString folder = vey::FileAndPath::ProgramFolder();
-    // What is no plain file there, or too large to be the message, is passed over as a missing one.
+    // What is no plain file there, too large to be the message, or another account's (or one other
+    // accounts may write) is passed over as a missing one, told.
     const std::optional<QByteArray> message = vey::ReadProgramFolderFile(kMessageFile, kLargestMessage);
     if (!message || UpdateHeldBack(QString::fromLocal8Bit(*message)))
+        return;
+
+    // The updater runs as this account, root included: it is taken only where this account or root
+    // made it and no other account may write it, and the file judged is the one that runs. One
+    // refused is told, and the start goes on as with no update pending.
+    const dao::OpenedFile updater = vey::OpenProgramFolderProgram(kUpdater);
+    if (!updater.why.isEmpty())
         return;
 
     const vey::Declarations &g = updateGlobals();
@@ -85,7 +94,9 @@ void RunPendingUpdate()
     if (processId == 0)
         throw vb::VbError(2005, QStringLiteral("Don't know who I am: ") + QString::number(errno), QString());
     const QString executable = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
-    ShellProg(folder + QStringLiteral("/hoplin"), {QString::number(processId), g.g_strProgVerNo, executable});
+    // No updater there: the start of none fails, told as any start that fails is.
+    ShellProg(updater.fd.get(), folder + QLatin1Char('/') + kUpdater,
+              {QString::number(processId), g.g_strProgVerNo, executable});
     throw vb::ProgramEnd();
 }
 

@@ -14,7 +14,10 @@ bool UpdateHeldBack(const QString &messageText);
 // When an update is pending and not held back, and no other copy of the program is running,
 // starts the updater detached with the process id, the program version and the executable name
 // (without extension) as its three arguments, then ends the program (throws vb::ProgramEnd).
-// Returns when there is nothing to hand over, or after saying why it could not.
+// The message and the updater count only where this account or root made them and no other account
+// may write them (vey::ReadProgramFolderFile, vey::OpenProgramFolderProgram): another account's is
+// passed over, told once naming its owner. Returns when there is nothing to hand over, or after
+// saying why it could not.
 void RunPendingUpdate();
 
 } // namespace app

@@ -1,5 +1,6 @@
 #include "appcore/Messages.h"
 
+#include "appcore/DetachedStart.h"
 #include "vb/VbError.h"
 #include "veyshared/Declarations.h"
 #include "veyshared/MessageService.h"
@@ -78,15 +79,28 @@ void ShowFatalDBError(const vb::VbError &error, const QString &text)
     ShowFatalDBError(error.number(), text, error.source(), error.description());
 }
 
-bool ShellProg(const QString &program, const QStringList &arguments)
+namespace {
+
+bool cannotRun(const QString &program, const QStringList &arguments)
 {
-    if (QProcess::startDetached(program, arguments))
-        return true;
     const QString commandLine = QStringList(QStringList{program} + arguments).join(QLatin1Char(' '));
     AppMsgBox(QStringLiteral("<3> DummyMain: fp.ShellProg: CreateProcess Error - Cannot run the following Command:\n\n")
                   + commandLine,
               0, QString(), nullptr);
     return false;
+}
+
+} // namespace
+
+bool ShellProg(const QString &program, const QStringList &arguments)
+{
+    return QProcess::startDetached(program, arguments) || cannotRun(program, arguments);
+}
+
+bool ShellProg(int program, const QString &shown, const QStringList &arguments)
+{
+    int error = 0;
+    return StartDetached(program, shown, arguments, error) || cannotRun(shown, arguments);
 }
 
 bool ConfirmBackupServiceChoice(const QString &, QObject *) { return false; }

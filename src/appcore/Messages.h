@@ -43,6 +43,9 @@ long ShownErrorNumber(long number);
 // Starts a program detached, with its arguments as a list (never through a shell), and returns
 // at once. When it cannot be started, shows the failure message and returns False.
 bool ShellProg(const QString &program, const QStringList &arguments);
+// The same for a program held open at a descriptor (-1: none stands there), shown by its path: the
+// very file opened runs (app::StartDetached), none found at the name again.
+bool ShellProg(int program, const QString &shown, const QStringList &arguments);
 
 // The parameter dialog asks this before accepting an on-line backup choice; it never accepts.
 bool ConfirmBackupServiceChoice(const QString &text, QObject *owner);

@@ -7,6 +7,7 @@
 #include "vb/VbError.h"
 #include "veyshared/Declarations.h"
 #include "veyshared/MessageService.h"
+#include "veyshared/OwnFiles.h"
 #include "veyshared/ProgramObjects.h"
 #include "veyshared/SettingsFile.h"
 #include "veyshared/WholeFileCopy.h"
@@ -261,8 +262,10 @@ Store openForWriting(const QString &file)
                 cannotWrite(file, QStringLiteral("its folder cannot be made"));
                 return nullptr;
             }
-            if (isUserFile(file))
-                QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            QString name, refused;
+            const vey::Descriptor made = isUserFile(file) ? vey::OpenFolderOfOwnFile(file, name, refused) : vey::Descriptor();
+            if (made)
+                ::fchmod(made.get(), S_IRWXU); // a user's settings are that user's alone
         }
         settings = std::make_unique<FileSettings>(FileSettings{file, false, {}});
     }

@@ -76,6 +76,13 @@ void configureEngine()
     (void)configured;
 }
 
+// The name the engine opens a file by that nothing changes while it is open: a "file:" name of its
+// whole path (every character but the unreserved ones and '/' escaped) that says so.
+QByteArray immutableFileName(const QString &path)
+{
+    return "file://" + QFile::encodeName(QFileInfo(path).absoluteFilePath()).toPercentEncoding("/") + "?immutable=1";
+}
+
 } // namespace
 
 QString quoteIdentifier(const QString &name)
@@ -316,8 +323,8 @@ std::shared_ptr<Database> Database::open(const QString &path, OpenMode mode)
     if (!QFileInfo(path).isFile())
         raise(err::FileNotFound, QStringLiteral("Could not find file '%1'.").arg(path));
     std::shared_ptr<Database> db(new Database);
-    db->m_readOnly = mode == OpenMode::ReadOnly;
-    db->openFile(path, db->m_readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
+    db->m_readOnly = mode != OpenMode::ReadWrite;
+    db->openFile(path, db->m_readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, mode == OpenMode::Immutable);
     // A file that is no database fails here rather than at the first query.
     sqlite3_stmt *probe = nullptr;
     int rc = sqlite3_prepare_v2(db->m_db, "SELECT count(*) FROM sqlite_master", -1, &probe, nullptr);
@@ -352,12 +359,15 @@ std::shared_ptr<Database> Database::openInMemory()
     return db;
 }
 
-void Database::openFile(const QString &path, int flags)
+void Database::openFile(const QString &path, int flags, bool immutable)
 {
     configureEngine();
     TakeRefusedOpen(); // nothing refused before this opening is its cause
-    const QByteArray name = path.isEmpty() ? QByteArray(":memory:") : QFile::encodeName(path);
-    const int rc = sqlite3_open_v2(name.constData(), &m_db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    const QByteArray name = path.isEmpty() ? QByteArray(":memory:")
+                            : immutable    ? immutableFileName(path)
+                                           : QFile::encodeName(path);
+    const int rc = sqlite3_open_v2(name.constData(), &m_db, flags | SQLITE_OPEN_NOMUTEX | (immutable ? SQLITE_OPEN_URI : 0),
+                                   nullptr);
     if (rc != SQLITE_OK) {
         const QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString();
         sqlite3_close(m_db);

@@ -74,7 +74,10 @@ struct ColumnInfo {
 
 class Database : public std::enable_shared_from_this<Database> {
 public:
-    enum class OpenMode { ReadWrite, ReadOnly };
+    // Immutable: read only, of a file nothing changes while it is open (the data template, which the
+    // program only reads): the engine looks at nothing beside it (no journal, no WAL) and takes no
+    // lock on it, so that nothing another account puts there can hold or stop the opening.
+    enum class OpenMode { ReadWrite, ReadOnly, Immutable };
 
     // Opens an existing dataset file; 3024 when it does not exist, 3000 when it is no dataset.
     static std::shared_ptr<Database> open(const QString &path, OpenMode mode = OpenMode::ReadWrite);
@@ -176,7 +179,7 @@ private:
     friend class Statement;
     friend class Recordset;
     Database() = default;
-    void openFile(const QString &path, int flags);
+    void openFile(const QString &path, int flags, bool immutable = false);
     // The facts kept about the tables, current for the schema as it stands now.
     class SchemaFacts &schemaFacts();
     // The table's columns; null when there is no such table or view.

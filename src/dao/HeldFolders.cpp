@@ -139,6 +139,72 @@ int openPlainFileOnly(int folder, const QByteArray &name, const QByteArray &show
     return -1;
 }
 
+// The system's random source, which the engine reads to seed itself: a fixed name of the system's.
+constexpr char kRandomSource[] = "/dev/urandom";
+
+// The dataset a file the engine keeps beside one (its journal, its WAL and the WAL's index) is
+// named after; empty for any other name.
+QByteArray datasetBeside(const char *path)
+{
+    const QByteArray name(path);
+    for (const char *suffix : {"-journal", "-wal", "-shm"}) {
+        if (name.endsWith(suffix) && name.size() > qsizetype(std::strlen(suffix)))
+            return name.chopped(qsizetype(std::strlen(suffix)));
+    }
+    return {};
+}
+
+// Why the open file beside the dataset is not the engine's to take: another account put it there
+// (it is neither this account's nor the dataset owner's), as the words after its name; empty when it
+// may be taken.
+QString whyNotTakenBeside(int fd, const QByteArray &dataset)
+{
+    struct stat file {}, owner {};
+    if (::fstat(fd, &file) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    if (file.st_uid == ::geteuid() || (::stat(dataset.constData(), &owner) == 0 && owner.st_uid == file.st_uid))
+        return {};
+    return QStringLiteral("is a file of another account, '%1', beside the dataset, and the program takes none there")
+        .arg(AccountName(file.st_uid));
+}
+
+// A file outside the held folders, opened through the opener: never waited on, only a plain file
+// (or a folder opened to sync it).
+// The dataset asked for is the one the caller named, its links followed as a name the user chose;
+// what the engine keeps beside it, or makes new, follows no link, and beside a dataset only a file
+// of one name that this account or the dataset's owner made is taken. Else -1 with errno, the
+// refusal noted as in a held folder.
+int openOutsideHeldFolders(const char *path, int flags, int mode)
+{
+    if (std::strcmp(path, kRandomSource) == 0 && (flags & (O_ACCMODE | O_CREAT)) == O_RDONLY)
+        return ::open(kRandomSource, O_RDONLY | O_CLOEXEC);
+    const QByteArray name(path);
+    const QByteArray dataset = datasetBeside(path);
+    const bool beside = !dataset.isEmpty();
+    // The engine opens the folder of a file it made there, to sync the folder: taken as a folder.
+    if (!beside && (flags & (O_ACCMODE | O_CREAT)) == O_RDONLY) {
+        const int folder = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder >= 0)
+            return folder;
+    }
+    const Links links = beside || (flags & O_CREAT) ? Links::Refused : Links::Chosen;
+    OpenedFile opened = OpenPlainFile(AT_FDCWD, name, {flags, static_cast<mode_t>(mode), links, beside});
+    if (opened && beside) {
+        opened.why = whyNotTakenBeside(opened.fd.get(), dataset);
+        if (!opened.why.isEmpty()) {
+            opened.standing = S_IFREG;
+            opened.error = EACCES;
+            opened.fd = Descriptor();
+        }
+    }
+    if (opened)
+        return opened.fd.release();
+    if (!opened.why.isEmpty())
+        refusedOpen = QLatin1Char('\'') + decoded(name) + QStringLiteral("' ") + refusalOf(opened);
+    errno = opened.error;
+    return -1;
+}
+
 int openKeepingToHeldFolders(const char *path, int flags, int mode)
 {
     const std::lock_guard<std::mutex> guard(heldRegistry().lock);
@@ -146,7 +212,7 @@ int openKeepingToHeldFolders(const char *path, int flags, int mode)
     if (held.fd >= 0 && held.rest.isEmpty())
         return ::fcntl(held.fd, F_DUPFD_CLOEXEC, 0); // the folder itself, to sync what was made in it
     if (held.fd < 0 && !isDescriptorFileName(path))
-        return ::open(path, flags, mode);
+        return openOutsideHeldFolders(path, flags, mode);
     return held.fd >= 0 ? openPlainFileOnly(held.fd, held.rest, held.shown, flags, S_IRUSR | S_IWUSR)
                         : openPlainFileOnly(AT_FDCWD, QByteArray(path), QByteArray(path), flags, S_IRUSR | S_IWUSR);
 }
@@ -193,9 +259,25 @@ int unlinkKeepingToHeldFolders(const char *path)
 {
     const std::lock_guard<std::mutex> guard(heldRegistry().lock);
     const HeldPlace held = findHeld(path);
-    if (held.fd < 0 || held.rest.isEmpty())
-        return ::unlink(path);
-    return ::unlinkat(held.fd, held.rest.constData(), 0);
+    if (held.fd >= 0 && !held.rest.isEmpty())
+        return ::unlinkat(held.fd, held.rest.constData(), 0);
+    // Outside the held folders, from the descriptor of the folder the name lies in, the way there
+    // judged link by link as the engine's opens judge it (FollowedLinks): what stands at the name
+    // is removed as it stands, a link as a link.
+    const char *slash = std::strrchr(path, '/');
+    const QByteArray folder = !slash ? QByteArray(".") : slash == path ? QByteArray("/") : QByteArray(path, int(slash - path));
+    Descriptor at;
+    if (folder == "." || folder == "/") {
+        at = Descriptor(::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    } else {
+        const LinkEnd end = FollowedLinks(AT_FDCWD, folder, decoded(folder));
+        if (!end.folder) {
+            errno = end.error ? end.error : ELOOP;
+            return -1;
+        }
+        at = Descriptor(::openat(end.folder.get(), end.name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    }
+    return at ? ::unlinkat(at.get(), slash ? slash + 1 : path, 0) : -1;
 }
 
 } // namespace

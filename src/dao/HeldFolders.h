@@ -18,7 +18,10 @@
 // file there without following a link at its name and without waiting (a pipe put there would hold
 // it for good), takes a plain file only (anything else is refused at once, and what was refused is
 // told: RefusedOpen), and makes the files it creates there (a dataset, its journal) for this
-// account alone.
+// account alone. Outside the held folders the engine's opens go through the opener too: the dataset
+// asked for as a name the user chose (its links followed, no pipe waited on), and what the engine
+// keeps beside it (a journal, a WAL) or makes new without following a link, beside a dataset only a
+// plain file of one name that this account or the dataset's owner made.
 namespace dao {
 
 // A folder held open, remembered with the path it was opened at. Moves; closes itself.
@@ -63,8 +66,8 @@ QString ShownHeldPaths(QString text);
 // in the Load's place is never read for it). Empty when open; else why not.
 QString OpenForReading(QFile &file, const QString &path);
 
-// What the engine was last refused in a held folder ("'<path>' is a pipe, not a plain file"), and
-// forgotten with that; empty when nothing was.
+// What the engine was last refused ("'<path>' is a pipe, not a plain file"), and forgotten with
+// that; empty when nothing was.
 QString TakeRefusedOpen();
 
 // True while the name in the folder (a descriptor, or AT_FDCWD for a path) still stands for the

@@ -143,8 +143,8 @@ Descriptor linkAt(int folder, const QByteArray &name, struct stat &status)
     return link;
 }
 
-// What a link says, read only once the rule allows following it from the folder it stands in (and
-// while the links a path may pass are not used up). Else the system's error number, with the rule's
+// What a link says, read only once the rule allows following it (and while the links a path may
+// pass are not used up). Else the system's error number, with the rule's
 // refusal ("a link of another account, ...") when that is why.
 struct LinkText {
     QByteArray text;
@@ -152,15 +152,10 @@ struct LinkText {
     QString refused;
 };
 
-LinkText followedText(int folder, const Descriptor &link, const struct stat &status, int &linksLeft)
+LinkText followedText(const Descriptor &link, const struct stat &status, int &linksLeft)
 {
     LinkText read;
-    struct stat holder {};
-    if (::fstat(folder, &holder) != 0) {
-        read.error = errno;
-        return read;
-    }
-    read.refused = WhyLinkNotFollowed(status, holder);
+    read.refused = WhyLinkNotFollowed(status);
     if (!read.refused.isEmpty() || --linksLeft < 0) {
         read.error = ELOOP;
         return read;
@@ -197,7 +192,7 @@ Walked walkFolder(int at, const QByteArray &path, const QString &shown, int &lin
 Walked throughLink(const Walked &holder, const QByteArray &step, const Descriptor &link, const struct stat &status,
                    int &linksLeft)
 {
-    const LinkText read = followedText(holder.folder.get(), link, status, linksLeft);
+    const LinkText read = followedText(link, status, linksLeft);
     if (read.error == 0)
         return walkFolder(holder.folder.get(), read.text, holder.shown, linksLeft);
     Walked walked = failedWalk(read.error);
@@ -282,10 +277,12 @@ OpenedFile keptWhenPlain(Descriptor fd, const PlainFileRequest &request)
 
 } // namespace
 
-QString WhyLinkNotFollowed(const struct stat &link, const struct stat &folder)
+QString WhyLinkNotFollowed(const struct stat &link)
 {
-    const uid_t self = ::geteuid();
-    if (link.st_uid == self || link.st_uid == folder.st_uid || (folder.st_mode & (S_IWGRP | S_IWOTH)) == 0)
+    // Who made the link is all that tells: the folder it stands in may be the other account's own
+    // (a folder of its own in a shared one), so neither the folder's owner nor its rights make that
+    // account's link this account's. Root's links are the system's own.
+    if (link.st_uid == ::geteuid() || link.st_uid == 0)
         return {};
     return QStringLiteral("a link of another account, '%1', in a folder other accounts may write, and the program "
                           "follows no such link")
@@ -339,7 +336,7 @@ LinkEnd FollowedLinks(int folder, const QByteArray &name, const QString &shown)
         const Descriptor link = linkAt(end.folder.get(), end.name, status);
         if (!link)
             return end; // nothing there yet, or no link: the name is the file's
-        const LinkText read = followedText(end.folder.get(), link, status, linksLeft);
+        const LinkText read = followedText(link, status, linksLeft);
         if (!read.refused.isEmpty())
             return failedEnd(ELOOP, links == 0 ? QStringLiteral("is ") + read.refused
                                                : QStringLiteral("leads through '%1', ").arg(QDir::toNativeSeparators(at)) +

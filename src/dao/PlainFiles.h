@@ -12,9 +12,9 @@
 // waiting (a pipe opened for reading waits for a writer; the wait is switched back on once a plain
 // file is open), and only a plain file is taken: what else stands there is refused, named
 // (KindOfEntry). A link at the name is followed only where the request allows it, and then only
-// where no other account could have put it there: the link is this account's, or the owner of its
-// folder made it (as the system's own rule for folders that keep each account's files has it), or
-// the folder is one no other account may write. A whole file is read only up to a bound, asked of
+// where no other account could have put it there: this account or root made the link. Another
+// account's link is never followed, whoever owns the folder it stands in and whoever may write it
+// (a folder of that account's own, in a shared one, is one it may write). A whole file is read only up to a bound, asked of
 // the open file before a byte is read. Whether this account may put a new file in the place of one
 // (a copy renamed over it) is decided here too (WhyNotReplaceable).
 namespace dao {
@@ -114,9 +114,9 @@ struct LinkEnd {
 LinkEnd FollowedLinks(int folder, const QByteArray &name, const QString &shown);
 LinkEnd FollowedLinks(const QString &path);
 
-// Why the link (its status) in the folder (its status) is not followed ("a link of another account,
-// 'x', ..."); empty when it may be.
-QString WhyLinkNotFollowed(const struct stat &link, const struct stat &folder);
+// Why the link (its status) is not followed ("a link of another account, 'x', ..."); empty when this
+// account or root made it.
+QString WhyLinkNotFollowed(const struct stat &link);
 
 // The whole of the open file when it holds no more than the bound; False with why when it holds more
 // ("it is 42949672960 bytes, ...", asked before anything is read) or cannot be read (the system's

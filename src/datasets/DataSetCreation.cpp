@@ -62,7 +62,8 @@ bool DataTemplateUsable()
     if (!QFileInfo(path).isFile())
         return false;
     try {
-        auto db = dao::Database::open(path, dao::Database::OpenMode::ReadOnly);
+        // Only read, in a folder other accounts may write: nothing put beside it is looked at.
+        auto db = dao::Database::open(path, dao::Database::OpenMode::Immutable);
         dao::Recordset rs = db->openRecordset(QStringLiteral("SELECT * FROM Control"), dao::RecordsetType::Snapshot);
         rs.moveFirst();
         // The first field spelled exactly CFVerNo or CFDataVerNo holds the version.

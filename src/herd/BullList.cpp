@@ -143,7 +143,8 @@ std::int32_t numericBreedOf(const QString &breed, std::int32_t given, const QStr
 
 bool LoadBulls(dao::Recordset &rs, BullList *bulls, bool quiet)
 {
-    std::optional<QByteArray> list = vey::ReadProgramFolderFile(QStringLiteral("SemenList.vey"), vey::kLargestBullList);
+    std::optional<QByteArray> list =
+        vey::ReadProgramFolderFile(QStringLiteral("SemenList.vey"), vey::kLargestBullList);
     if (!list)
         return false;
     rs = emptyList();

@@ -36,8 +36,7 @@ namespace {
 // Rows the events' recordset holds before it lets the written ones go.
 constexpr long kWrittenRowsKept = 500;
 
-// The characters an event's description (Usage.UseDesc) holds.
-constexpr qsizetype kEventDescription = 30;
+constexpr qsizetype kEventDescription = veyanimals::CUsage::kDescriptionLength;
 
 CreateDeadstockItemCall &deadstockItemWriter()
 {

@@ -27,13 +27,40 @@ struct UsageRow {
     std::int32_t useId = 0;
     QString desc;
     double qty = 0;
+    QString subType;
+    std::int32_t addInfo = 0, days = 0, location = 0;
+    std::int16_t quarterFL = 0, quarterFR = 0, quarterBL = 0, quarterBR = 0;
+
+    // The event as the dataset holds it, with the values a file's line is matched by.
+    veyanimals::CUsage usage() const
+    {
+        veyanimals::CUsage held;
+        held.UseDate = date;
+        held.UseDSID = dsid;
+        held.DSIdentifier = fixed;
+        held.UseID = useId;
+        held.UseDesc = desc;
+        held.UseQtyPerDay = qty;
+        held.UseSubType = subType;
+        held.UseAddInfo1 = addInfo;
+        held.UseDays = days;
+        held.UseDSLoc = location;
+        held.UseQuarterFL = quarterFL;
+        held.UseQuarterFR = quarterFR;
+        held.UseQuarterBL = quarterBL;
+        held.UseQuarterBR = quarterBR;
+        return held;
+    }
 };
 
 struct MovementRow {
     vb::Date date;
     QString type;
     std::int32_t moveId = 0;
+    QString desc;
 };
+
+std::int16_t quarterOf(const vb::Variant &value) { return static_cast<std::int16_t>(whole(value)); }
 
 // The rows of a set by animal: each animal gets its own rows, whatever order the herd comes in.
 QHash<std::int32_t, std::vector<UsageRow>> usagesByAnimal(std::optional<dao::Recordset> &rs)
@@ -42,9 +69,12 @@ QHash<std::int32_t, std::vector<UsageRow>> usagesByAnimal(std::optional<dao::Rec
     if (!rs)
         return rows;
     for (; !rs->eof(); rs->moveNext())
-        rows[whole(rs->value("UseLSID"))].push_back({dateOf(rs->value("UseDate")), whole(rs->value("UseDSID")),
-                                                       text(rs->value("DSFixed")), whole(rs->value("UseID")),
-                                                       text(rs->value("UseDesc")), real(rs->value("UseQtyPerDay"))});
+        rows[whole(rs->value("UseLSID"))].push_back(
+            {dateOf(rs->value("UseDate")), whole(rs->value("UseDSID")), text(rs->value("DSFixed")), whole(rs->value("UseID")),
+             text(rs->value("UseDesc")), real(rs->value("UseQtyPerDay")), text(rs->value("UseSubType")),
+             whole(rs->value("UseAddInfo1")), whole(rs->value("UseDays")), whole(rs->value("UseDSLoc")),
+             quarterOf(rs->value("UseQuarterFL")), quarterOf(rs->value("UseQuarterFR")), quarterOf(rs->value("UseQuarterBL")),
+             quarterOf(rs->value("UseQuarterBR"))});
     return rows;
 }
 
@@ -54,8 +84,8 @@ QHash<std::int32_t, std::vector<MovementRow>> movementsByAnimal(std::optional<da
     if (!rs)
         return rows;
     for (; !rs->eof(); rs->moveNext())
-        rows[whole(rs->value("MoveLSID"))].push_back(
-            {dateOf(rs->value("MoveDate")), text(rs->value("MoveIDType")).left(1), whole(rs->value("MoveID"))});
+        rows[whole(rs->value("MoveLSID"))].push_back({dateOf(rs->value("MoveDate")), text(rs->value("MoveIDType")).left(1),
+                                                       whole(rs->value("MoveID")), text(rs->value("MoveDesc"))});
     return rows;
 }
 
@@ -198,17 +228,16 @@ void CImportFile::LoadExistingAnimals(ImportRunData &run)
             probe.UseDate = row.date;
             probe.UseDSID = row.dsid;
             const QString key = probe.UsageKey();
-            if (!animal->Usages.Usages.Exists(key)) {
-                animal->Usages.Create(row.date, row.dsid, row.fixed, {}, row.useId, {}, row.desc, row.qty);
-            } else if (isQuarnelVariant(mode)) {
-                // A Quarnel file gives an item twice a day: each event held is matched by a line.
-                veyanimals::CUsages made;
-                const veyanimals::CUsage &usage =
-                    made.Create(row.date, row.dsid, row.fixed, {}, row.useId, {}, row.desc, row.qty);
-                int n = 2;
-                while (animal->Usages.Usages.Exists(readers::heldAgainKey(key, n)))
+            if (isQuarnelVariant(mode)) {
+                // A Quarnel file gives an item twice a day: each event held, with its values, is
+                // matched by a line that gives them.
+                int n = 1;
+                while (animal->Usages.Usages.Exists(n == 1 ? key : readers::heldAgainKey(key, n)))
                     ++n;
-                animal->Usages.Usages.Add(std::make_shared<veyanimals::CUsage>(usage), readers::heldAgainKey(key, n));
+                animal->Usages.Usages.Add(std::make_shared<veyanimals::CUsage>(row.usage()),
+                                          n == 1 ? key : readers::heldAgainKey(key, n));
+            } else if (!animal->Usages.Usages.Exists(key)) {
+                animal->Usages.Create(row.date, row.dsid, row.fixed, {}, row.useId, {}, row.desc, row.qty);
             }
         }
         if (attachMovements)
@@ -217,7 +246,7 @@ void CImportFile::LoadExistingAnimals(ImportRunData &run)
                 probe.MoveDate = row.date;
                 probe.MoveType = row.type;
                 if (!animal->Movements.Movements.Exists(probe.MovementKey()))
-                    animal->Movements.Create(row.date, row.type, QString(), 0, {}, row.moveId);
+                    animal->Movements.Create(row.date, row.type, QString(), 0, {}, row.moveId).MoveDesc = row.desc;
             }
     }
     rs.close();

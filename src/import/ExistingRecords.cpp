@@ -20,7 +20,11 @@ namespace {
 
 using vey::access::db;
 
-const QString kUsageColumns = QStringLiteral("SELECT UseLSID, UseDSID, UseDate, DSFixed, UseID, UseDesc, UseQtyPerDay "
+// The values a Quarnel line sets are read too: a line is an event the dataset holds only where it
+// gives that event's values.
+const QString kUsageColumns = QStringLiteral("SELECT UseLSID, UseDSID, UseDate, DSFixed, UseID, UseDesc, UseQtyPerDay, "
+                                             "UseSubType, UseAddInfo1, UseDays, UseDSLoc, UseQuarterFL, UseQuarterFR, "
+                                             "UseQuarterBL, UseQuarterBR "
                                              "FROM Usage LEFT JOIN Deadstock ON Usage.UseDSID = Deadstock.DSIDNo "
                                              "WHERE UseLSIDType LIKE ? ");
 const QString kUsageOrder = QStringLiteral("ORDER BY UseLSID, UseDate");
@@ -85,7 +89,8 @@ void CImportFile::LoadExistingRecords(ImportRunData &run)
         run.existingUsages = snapshot(kUsageColumns + filter + kUsageOrder, params);
         if (!weighScale)
             run.existingMovements = snapshot(
-                QStringLiteral("SELECT MoveLSID, MoveDate, MoveIDType, MoveID FROM Movements WHERE MoveLSIDType LIKE ? ") +
+                QStringLiteral("SELECT MoveLSID, MoveDate, MoveIDType, MoveID, MoveDesc FROM Movements "
+                               "WHERE MoveLSIDType LIKE ? ") +
                     (isQuarnelVariant(mode) ? QString() : QStringLiteral("AND MoveIDType LIKE 'B%' ")) +
                     QStringLiteral("ORDER BY MoveLSID, MoveDate"),
                 {family});

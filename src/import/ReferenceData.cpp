@@ -27,7 +27,8 @@ using vey::access::db;
 
 bool LoadBulls(QMap<QString, QStringList> &bulls)
 {
-    std::optional<QByteArray> list = vey::ReadProgramFolderFile(QStringLiteral("SemenList.vey"), vey::kLargestBullList);
+    std::optional<QByteArray> list =
+        vey::ReadProgramFolderFile(QStringLiteral("SemenList.vey"), vey::kLargestBullList);
     if (!list)
         return false;
     QTextStream in(&*list, QIODevice::ReadOnly);

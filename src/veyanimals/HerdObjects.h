@@ -39,6 +39,9 @@ QString DayNumberKey(const vb::Date &date);
 // One event, treatment or other usage of one animal.
 class CUsage {
 public:
+    // The characters of a description the dataset keeps (Usage.UseDesc).
+    static constexpr qsizetype kDescriptionLength = 30;
+
     // The members are laid out so that whole numbers pair up between the eight-byte ones: a
     // large herd holds its events by the hundred thousand.
     std::int32_t UseID = 0; // 0: not yet stored

@@ -65,7 +65,8 @@ bool FileAndPath::RestoreDataFromBackup(const QString &backupFile, const QString
         RemoveOwn(staging);
         return false;
     }
-    return QFile::rename(staging, datasetPath);
+    QString why;
+    return RenameOwn(staging, datasetPath, false, why);
 }
 
 QString FileAndPath::GetUniquePCID() const

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -324,6 +325,16 @@ bool CopyToNewPrivateFile(const QString &source, const QString &target, QString 
         why = unread;
         return false;
     }
+    return CopyOpenFileToNewPrivateFile(original.handle(), target, why);
+}
+
+bool CopyOpenFileToNewPrivateFile(int source, const QString &target, QString &why, qint64 most)
+{
+    QFile original;
+    if (!original.open(source, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
+        why = original.errorString();
+        return false;
+    }
     const Parent parent = openParent(target);
     why = parent.why;
     if (!parent.folder)
@@ -345,13 +356,17 @@ bool CopyToNewPrivateFile(const QString &source, const QString &target, QString 
     ::fchmod(fd.get(), S_IRUSR | S_IWUSR); // whatever the account's mask took away
     QFile copy;
     bool copied = copy.open(fd.get(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle);
+    bool grown = false;
     while (copied && !original.atEnd()) {
         const QByteArray block = original.read(1 << 20);
-        copied = !block.isEmpty() && copy.write(block) == block.size();
+        grown = copy.pos() + block.size() > most;
+        copied = !grown && !block.isEmpty() && copy.write(block) == block.size();
     }
     copied = copied && copy.flush();
     if (!copied) {
-        why = copy.error() != QFileDevice::NoError ? copy.errorString() : original.errorString();
+        why = grown ? QStringLiteral("it grows past %1 bytes as it is copied").arg(most)
+              : copy.error() != QFileDevice::NoError ? copy.errorString()
+                                                      : original.errorString();
         ::unlinkat(parent.folder.get(), name.constData(), 0);
         return false;
     }
@@ -388,6 +403,30 @@ bool RemoveOwn(const QString &path, QString *why)
     if (!removed && why)
         *why = parent.why;
     return removed;
+}
+
+bool RenameOwn(const QString &from, const QString &to, bool replace, QString &why, bool *taken)
+{
+    if (taken)
+        *taken = false;
+    const QFileInfo target(to);
+    if (QFileInfo(from).absolutePath() != target.absolutePath()) {
+        why = QStringLiteral("'%1' lies in another folder").arg(QDir::toNativeSeparators(to));
+        return false;
+    }
+    Parent parent = openParent(from);
+    if (!parent.folder) {
+        why = parent.why;
+        return false;
+    }
+    const QByteArray name = QFile::encodeName(parent.name), newName = QFile::encodeName(target.fileName());
+    if (::renameat2(parent.folder.get(), name.constData(), parent.folder.get(), newName.constData(),
+                    replace ? 0 : RENAME_NOREPLACE) == 0)
+        return true;
+    if (taken)
+        *taken = errno == EEXIST;
+    why = SystemReason(errno);
+    return false;
 }
 
 void RemoveOwnFilesIn(const QString &folderPath)

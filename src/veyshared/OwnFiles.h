@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <limits>
+
 // The program's own files and folders in its writable folder (Spool, ERROR, Logs, the settings it
 // keeps there), which other accounts may be allowed to write: one of them may put a link where the
 // program expects its own file or folder. Nothing here follows a link below the writable program
@@ -58,6 +60,11 @@ Descriptor OpenOwnFileForWriting(const QString &path, OwnFileWrite how, QString 
 // there already (the caller removes that first). False with why (the system's reason) when it
 // cannot; nothing is left at target then.
 bool CopyToNewPrivateFile(const QString &source, const QString &target, QString &why);
+// The same from a file this account opened (a descriptor, read on from where it stands, and left
+// open), of no more than most bytes: one that grows past them as it is read is not copied, why
+// saying so ("it grows past ... bytes as it is copied").
+bool CopyOpenFileToNewPrivateFile(int source, const QString &target, QString &why,
+                                  qint64 most = std::numeric_limits<qint64>::max());
 
 // Writes all the bytes to the open file, on through the system taking fewer at a time; False with
 // why (the system's reason, such as "No space left on device") when it stops taking them.
@@ -80,6 +87,12 @@ QByteArray ReadOwnFile(const QString &path, QString *why = nullptr, bool *notWho
 // folder with all it holds (no link in it followed at any depth). True when nothing stands there
 // afterwards; else why gives the system's reason for what stayed, when given.
 bool RemoveOwn(const QString &path, QString *why = nullptr);
+
+// Gives one of the program's own files (or a link, as it stands) the name to, in the same folder,
+// through the folder's descriptor: no link on the way followed (OpenFolderOfOwnFile). With replace
+// False a name that is taken refuses it, and taken (when given) says so. False with why when it
+// cannot.
+bool RenameOwn(const QString &from, const QString &to, bool replace, QString &why, bool *taken = nullptr);
 
 // Removes what stands directly in the folder but its sub-folders: files, and links as links. A
 // folder that is a link is left as it stands (nothing through it is touched).

@@ -7,6 +7,7 @@
 #include "veyshared/OwnFiles.h"
 #include "veyshared/ProgramObjects.h"
 #include "veyshared/SettingsText.h"
+#include "veyshared/WholeFileCopy.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -80,17 +81,17 @@ QString damagedCopyName(const QString &file, int n)
 // damage says what is wrong with it ("it is ..."), where that is more than damage that reads as none.
 bool setAsideDamaged(const QString &file, const QString &damage, QString &why)
 {
-    // The system's rename alone, over no name that is taken: a file this account may not rename
-    // (another account's, in a folder that keeps each account's files) is refused at once, never
-    // copied whole first as a rename across folders would be (40 GB would stall the run).
-    const QByteArray from = QFile::encodeName(file);
+    // The system's rename alone, over no name that is taken, from the folder's descriptor: a file
+    // this account may not rename (another account's, in a folder that keeps each account's files)
+    // is refused at once, never copied whole first as a rename across folders would be (40 GB would
+    // stall the run).
     QString copy = damagedCopyName(file, 1);
-    for (int n = 2; ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, QFile::encodeName(copy).constData(),
-                                RENAME_NOREPLACE) != 0;
-         ++n) {
-        if (errno != EEXIST) { // refused for another reason than the name
+    QString refused;
+    bool taken = false;
+    for (int n = 2; !RenameOwn(file, copy, false, refused, &taken); ++n) {
+        if (!taken) { // refused for another reason than the name
             why = (damage.isEmpty() ? QStringLiteral("it is damaged") : damage) +
-                  QStringLiteral(", and could not be moved aside: ") + SystemReason(errno);
+                  QStringLiteral(", and could not be moved aside: ") + refused;
             return false;
         }
         copy = damagedCopyName(file, n);
@@ -126,7 +127,9 @@ bool damagedCopyKept(const QString &file)
 }
 
 // The file as it stands, read as it was read for its settings, written to a new file beside it
-// with its permissions.
+// with its permissions: written whole under a name of its own first, then given the damaged copy's
+// name where nothing took that name meanwhile, so that a stop midway leaves no empty or part copy
+// under a name that says the damage is kept.
 bool keepDamagedCopy(const QString &file, QString &why)
 {
     const dao::OpenedFile damaged = OpenSettingsToRead(file);
@@ -139,18 +142,20 @@ bool keepDamagedCopy(const QString &file, QString &why)
     } else if (damaged) {
         for (int n = 1; n < 1000; ++n) {
             const QString copy = damagedCopyName(file, n);
-            const dao::OpenedFile made =
-                dao::OpenPlainFile(copy, {O_WRONLY | O_CREAT | O_EXCL, status.st_mode & 0777, dao::Links::Refused, false});
-            if (!made && made.error == EEXIST)
+            if (WhatStandsAt(copy) != Standing::Nothing)
                 continue;
-            if (!made) {
-                reason = made.why;
-                break; // refused for another reason than the name
-            }
-            if (WriteAllBytes(made.fd.get(), bytes, reason))
+            WholeFileCopy whole;
+            bool taken = false;
+            if (!whole.open(copy, WholeFileCopy::Target::ChosenFile, reason))
+                break;
+            if (::fchmod(whole.device().handle(), status.st_mode & 0777) == 0 &&
+                WriteAllBytes(whole.device().handle(), bytes, reason) &&
+                whole.commit(reason, WholeFileCopy::Placing::New, &taken))
                 return true;
-            QFile::remove(copy);
-            break;
+            if (reason.isEmpty())
+                reason = SystemReason(errno);
+            if (!taken)
+                break; // refused for another reason than the name
         }
     }
     why = QStringLiteral("a copy of it as it stands, damaged, could not be kept: ") + reason;

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 
 #include <cerrno>
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -109,7 +110,7 @@ bool WholeFileCopy::open(const QString &path, Target target, QString &why)
     return true;
 }
 
-bool WholeFileCopy::putInPlace(QString &why)
+bool WholeFileCopy::putInPlace(Placing placing, QString &why, bool *taken)
 {
     if (m_copyName.isEmpty()) {
         // The unnamed copy takes a name of the program's just before it takes the file's place.
@@ -133,7 +134,10 @@ bool WholeFileCopy::putInPlace(QString &why)
             return false;
         }
     }
-    if (::renameat(m_folder.get(), m_copyName.constData(), m_folder.get(), m_name.constData()) != 0) {
+    if (::renameat2(m_folder.get(), m_copyName.constData(), m_folder.get(), m_name.constData(),
+                    placing == Placing::New ? RENAME_NOREPLACE : 0) != 0) {
+        if (taken)
+            *taken = errno == EEXIST;
         why = SystemReason(errno);
         return false;
     }
@@ -142,8 +146,10 @@ bool WholeFileCopy::putInPlace(QString &why)
     return true;
 }
 
-bool WholeFileCopy::commit(QString &why)
+bool WholeFileCopy::commit(QString &why, Placing placing, bool *taken)
 {
+    if (taken)
+        *taken = false;
     if (!isOpen()) {
         why = QStringLiteral("the file is not open");
         return false;
@@ -155,7 +161,7 @@ bool WholeFileCopy::commit(QString &why)
         why = SystemReason(errno);
         done = false;
     }
-    done = done && putInPlace(why);
+    done = done && putInPlace(placing, why, taken);
     discard();
     return done;
 }

@@ -51,14 +51,20 @@ public:
     bool isOpen() const { return m_copy.get() >= 0; }
     // Where the bytes go until commit.
     QFile &device() { return m_device; }
+    // How the complete copy takes the file's name.
+    enum class Placing {
+        Replacing, // whatever stood at the name is replaced
+        New,       // only where nothing stands at the name: a name taken refuses it
+    };
     // Puts the complete copy in the file's place (its bytes on the disk first); False with why
-    // when it cannot, the file then as it was and the copy gone.
-    bool commit(QString &why);
+    // when it cannot, the file then as it was and the copy gone. taken, when given, says whether a
+    // Placing::New commit was refused because the name was taken.
+    bool commit(QString &why, Placing placing = Placing::Replacing, bool *taken = nullptr);
     // Gives the copy up: the file stays as it was.
     void discard();
 
 private:
-    bool putInPlace(QString &why);
+    bool putInPlace(Placing placing, QString &why, bool *taken);
 
     Target m_target = Target::OwnFile;
     Descriptor m_folder;

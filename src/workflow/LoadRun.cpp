@@ -85,7 +85,8 @@ void compactReplacing(const QString &working)
         ::lstat(QFile::encodeName(working).constData(), &rights);
         dao::Database::compactFile(working, compacted);
         vey::SetOwnRights(compacted, rights.st_mode & 07777);
-        if (std::rename(QFile::encodeName(compacted).constData(), QFile::encodeName(working).constData()) == 0)
+        QString why;
+        if (vey::RenameOwn(compacted, working, true, why))
             return;
     } catch (const vb::VbError &) {
     }
@@ -405,9 +406,13 @@ void LoadRun::putDatasetFileInPlace(const QString &chosen, const QString &workin
     }
     // A hot journal beside the file (an interrupted transaction) must come along and be settled, so
     // such a file is copied as it stands; any other is copied and compacted in one pass.
-    if (QFileInfo::exists(datasets::JournalOf(source))) {
-        if (!datasets::CopyDatasetFile(source, working))
-            throw vb::VbError(75, QStringLiteral("ProcessData"), QStringLiteral("Path/File access error"));
+    if (datasets::JournalStandsBeside(source)) {
+        const datasets::DatasetCopy copy = datasets::CopyDatasetFile(source, working);
+        if (!copy.journalRefused.isEmpty())
+            throw Refused{QStringLiteral("The file ") + vey::SplitFolderAndFile(chosen).fileName +
+                          QStringLiteral(" cannot be loaded: ") + copy.journalRefused + QLatin1Char('.')};
+        if (!copy.copied)
+            throw vb::VbError(75, QStringLiteral("ProcessData"), QStringLiteral("Path/File access error: ") + copy.why);
     } else {
         copyCompacted(source, working);
     }

@@ -3,6 +3,7 @@
 #include "app/ProgramLock.h"
 #include "appcore/LockFiles.h"
 #include "appcore/RegistryAccess.h"
+#include "dao/PlainFiles.h"
 #include "app/StartUp.h"
 #include "app/frmDummyMain.h"
 #include "app/frmMenus.h"
@@ -384,11 +385,17 @@ class PendingUpdateTest : public StartUpTest {
 protected:
     PendingUpdateTest()
     {
-        // A stand-in updater that records its arguments, one a line.
-        const QString updater = sandbox.folder().write(
-            QStringLiteral("hoplin"), "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/updater-args.tmp\"\n"
-                                      "mv \"$(dirname \"$0\")/updater-args.tmp\" \"$(dirname \"$0\")/updater-args.txt\"\n");
+        writeUpdater(QStringLiteral("hoplin"));
+    }
+    // A stand-in updater that records its arguments, one a line, in the program folder (named in it:
+    // a program started from its descriptor knows no folder of its own).
+    QString writeUpdater(const QString &name)
+    {
+        const QByteArray record = QFile::encodeName(sandbox.programFolder(QStringLiteral("updater-args")));
+        const QString updater = sandbox.folder().write(name, "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + record +
+                                                                 ".tmp'\nmv '" + record + ".tmp' '" + record + ".txt'\n");
         QFile::setPermissions(updater, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return updater;
     }
     QStringList updaterArguments()
     {
@@ -427,35 +434,89 @@ TEST_F(PendingUpdateTest, HeldBackOrSkippedUpdatesLetTheStartGoOn)
     EXPECT_FALSE(QFile::exists(sandbox.programFolder(QStringLiteral("updater-args.txt"))));
 }
 
-// A pipe or a 40 GB sparse file at the update message's name (in a program folder other accounts
-// may write): the start never waits on it nor reads it, tells it once, naming it, and goes on as with
-// no update pending. Each start runs in a process of its own, ended should it ever wait.
+// A pipe or a 40 GB sparse file at the update message's name, or at the updater's, in a program
+// folder other accounts may write; another account's message, updater or link there, or one of
+// root's that other accounts may write: the start never waits on it, reads it nor runs it, tells it
+// once, naming it (and its owner where that is why), and goes on as with no update pending. Each
+// start runs in a process of its own, ended should it ever wait.
 TEST_F(PendingUpdateTest, AnUpdateMessageThatIsNoFileOfTheProgramsIsPassedOverAndTold)
 {
-    const QString file = sandbox.programFolder(QStringLiteral("Zarvo.pig.message"));
-    const QByteArray name = QFile::encodeName(file);
-    for (const bool pipe : {true, false}) {
-        SCOPED_TRACE(pipe ? "a pipe" : "40 GB, sparse");
-        QFile::remove(file);
-        if (pipe) {
+    enum class Put { Pipe, Sparse, OthersFile, WritableByAll, OthersLink };
+    const QString message = QStringLiteral("Zarvo.pig.message"), updater = QStringLiteral("hoplin");
+    const QString nobody = dao::AccountName(65534);
+    const QString passedOver = QStringLiteral("The file '%1' in the program folder is passed over, as if it were missing: ");
+    const QString notRun = QStringLiteral("The program '%1' in the program folder is not run, and the run goes on without it: ");
+    const QString othersFile = QStringLiteral("it belongs to another account, '%1', and the program takes there only a "
+                                              "file of this account's or root's").arg(nobody);
+    const struct {
+        const char *what;
+        QString name; // where it is put
+        Put put;
+        QString told; // the told text, the file's path as %1
+        bool asRoot;  // only root can give a file to another account
+    } cases[] = {
+        {"a pipe", message, Put::Pipe, passedOver + QStringLiteral("it is a pipe, not a plain file"), false},
+        {"40 GB, sparse", message, Put::Sparse,
+         passedOver + QStringLiteral("it is 42949672960 bytes, more than any file of the program's holds (1 MiB at most)"), false},
+        {"another account's message", message, Put::OthersFile, passedOver + othersFile, true},
+        {"a message every account may write", message, Put::WritableByAll,
+         passedOver + QStringLiteral("it belongs to '%1' but other accounts may write it (mode 0666), and the program "
+                                     "takes there only a file no other account may write")
+                          .arg(dao::AccountName(::geteuid())),
+         false},
+        {"a pipe at the updater's name", updater, Put::Pipe, notRun + QStringLiteral("it is a pipe, not a plain file"), false},
+        {"another account's updater", updater, Put::OthersFile, notRun + othersFile, true},
+        {"an updater every account may write", updater, Put::WritableByAll,
+         notRun + QStringLiteral("it belongs to '%1' but other accounts may write it (mode 0777), and the program "
+                                 "takes there only a file no other account may write")
+                      .arg(dao::AccountName(::geteuid())),
+         false},
+        {"another account's link at the updater's name", updater, Put::OthersLink,
+         notRun + QStringLiteral("it is a link of another account, '%1', in a folder other accounts may write, and the "
+                                 "program follows no such link").arg(nobody),
+         true},
+    };
+    const QByteArray folder = QFile::encodeName(sandbox.programFolder());
+    ASSERT_EQ(::chmod(folder.constData(), 01777), 0);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.asRoot && ::geteuid() != 0)
+            continue;
+        QFile::remove(sandbox.programFolder(message));
+        QFile::remove(sandbox.programFolder(updater));
+        const QString file = sandbox.programFolder(c.name);
+        const QByteArray name = QFile::encodeName(file);
+        if (c.name != message)
+            sandbox.folder().write(message, ""); // an update is pending
+        if (c.name != updater || c.put == Put::OthersFile || c.put == Put::WritableByAll)
+            writeUpdater(updater);
+        if (c.name == message && c.put != Put::Pipe)
+            sandbox.folder().write(message, "");
+        if (c.put == Put::Pipe)
             ASSERT_EQ(::mkfifo(name.constData(), 0666), 0);
-        } else {
-            sandbox.folder().write(QStringLiteral("Zarvo.pig.message"), "");
+        if (c.put == Put::Sparse)
             ASSERT_EQ(::truncate(name.constData(), qint64(40) << 30), 0);
-        }
+        if (c.put == Put::WritableByAll)
+            ASSERT_EQ(::chmod(name.constData(), c.name == updater ? 0777 : 0666), 0);
+        if (c.put == Put::OthersLink)
+            ASSERT_TRUE(QFile::link(writeUpdater(QStringLiteral("root's updater")), file));
+        if (c.put == Put::OthersFile || c.put == Put::OthersLink)
+            ASSERT_EQ(::lchown(name.constData(), 65534, 65534), 0);
         const QByteArray ran = testsupport::runAsThisAccount([this] {
             ::alarm(60); // a start that waits on the pipe ends here
-            const bool started = start();
-            app::ReleaseProgramLock();
-            return QByteArray(started ? "started\n" : "ended\n") +
-                   sandbox.messages->prompts().filter(QStringLiteral("Zarvo.pig.message")).join('\n').toUtf8();
+            QByteArray started;
+            for (int run = 0; run < 2; ++run) {
+                started += start() ? "started\n" : "ended\n";
+                app::ReleaseProgramLock();
+            }
+            return started + sandbox.messages->prompts().filter(QStringLiteral("in the program folder")).join('\n').toUtf8();
         });
-        const QString says = pipe ? QStringLiteral("it is a pipe, not a plain file")
-                                  : QStringLiteral("it is 42949672960 bytes, more than any file of the program's holds (1 MiB at most)");
-        EXPECT_EQ(ran, "started\nThe file '" + name + "' in the program folder is passed over, as if it were missing: " +
-                           says.toUtf8() + '.');
+        EXPECT_EQ(ran, "started\nstarted\n" + c.told.arg(file).toUtf8() + '.');
+        QFile::remove(file);
+        QFile::remove(sandbox.programFolder(QStringLiteral("root's updater")));
     }
-    QFile::remove(file);
+    ::chmod(folder.constData(), 0700);
+    QThread::msleep(200); // an updater wrongly started has written by now
     EXPECT_FALSE(QFile::exists(sandbox.programFolder(QStringLiteral("updater-args.txt"))));
 }
 

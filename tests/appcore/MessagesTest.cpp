@@ -1,8 +1,16 @@
 #include "support/ScriptedProgramFixture.h"
+#include "support/TestSupport.h"
 
 #include "appcore/Messages.h"
 #include "vb/VbError.h"
 #include "veyshared/PublicFunctions.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -95,6 +103,48 @@ TEST_F(MessagesTest, ShellProgOfAMissingProgramReportsAndReturns)
     EXPECT_EQ(messages->prompts().value(0),
               QStringLiteral("<3> DummyMain: fp.ShellProg: CreateProcess Error - Cannot run the following Command:\n\n"
                              "/nonexistent/hoplin 42 1.1.003"));
+}
+
+// The program started from a descriptor is the file opened, whatever stands at its name by then; a
+// file that is no program, or none at all, is reported as a program that cannot be started.
+TEST_F(MessagesTest, ShellProgOfAnOpenProgramRunsTheFileOpenedNotTheName)
+{
+    const testsupport::ScratchDir folder;
+    const auto script = [&folder](const char *says) {
+        return "#!/bin/sh\nprintf '%s %s\\n' " + QByteArray(says) + " \"$*\" > '" +
+               QFile::encodeName(folder.path(QStringLiteral("ran.tmp"))) + "'\nmv '" +
+               QFile::encodeName(folder.path(QStringLiteral("ran.tmp"))) + "' '" +
+               QFile::encodeName(folder.path(QStringLiteral("ran.txt"))) + "'\n";
+    };
+    const QString updater = folder.write(QStringLiteral("hoplin"), script("opened"));
+    const QString planted = folder.write(QStringLiteral("planted"), script("planted"));
+    for (const QString &file : {updater, planted})
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0700), 0);
+    const int opened = ::open(QFile::encodeName(updater).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(opened, 0);
+    ASSERT_EQ(::rename(QFile::encodeName(planted).constData(), QFile::encodeName(updater).constData()), 0);
+
+    EXPECT_TRUE(app::ShellProg(opened, updater, {QStringLiteral("42"), QStringLiteral("1.1.003")}));
+    ::close(opened);
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFile::exists(folder.path(QStringLiteral("ran.txt"))) && waited.elapsed() < 10000)
+        QThread::msleep(20);
+    QFile ran(folder.path(QStringLiteral("ran.txt")));
+    ASSERT_TRUE(ran.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ran.readAll(), "opened 42 1.1.003\n");
+    EXPECT_TRUE(messages->shown().empty());
+
+    const QString notAProgram = folder.write(QStringLiteral("notes.txt"), "not a program\n");
+    const int notes = ::open(QFile::encodeName(notAProgram).constData(), O_RDONLY | O_CLOEXEC);
+    EXPECT_FALSE(app::ShellProg(notes, notAProgram, {QStringLiteral("42")}));
+    ::close(notes);
+    EXPECT_FALSE(app::ShellProg(-1, updater, {QStringLiteral("42")}));
+    EXPECT_EQ(messages->prompts(),
+              (QStringList{QStringLiteral("<3> DummyMain: fp.ShellProg: CreateProcess Error - Cannot run the following "
+                                          "Command:\n\n") + notAProgram + QStringLiteral(" 42"),
+                           QStringLiteral("<3> DummyMain: fp.ShellProg: CreateProcess Error - Cannot run the following "
+                                          "Command:\n\n") + updater + QStringLiteral(" 42")}));
 }
 
 TEST_F(MessagesTest, BackupServiceChoiceIsNeverConfirmed)

@@ -18,8 +18,11 @@
 
 #include <functional>
 #include <optional>
+#include <csignal>
 #include <pwd.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace app;
@@ -598,6 +601,44 @@ TEST_F(RegistryAccessTest, ADamagedFileWhoseSaveFailsIsKeptOnceAndTheFailureTold
         ASSERT_EQ(aside.size(), 1) << aside.join(',').toStdString();
         EXPECT_EQ(contentOf(QDir(folder).filePath(aside.first())), damaged);
     }
+    vey::setMessageService(std::make_shared<vey::ScriptedMessageService>());
+}
+
+// A run ended while the damaged file's copy is written (here the system ends it as the copy passes
+// the largest file it lets the run write) leaves no copy under a kept copy's name: the copy takes
+// that name only once it is whole. The next start then keeps the damaged file whole, once.
+TEST_F(RegistryAccessTest, ARunEndedWhileTheDamagedCopyIsWrittenLeavesNoKeptCopy)
+{
+    const QString folder = QFileInfo(userSettingsFile()).path();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QByteArray damaged =
+        QByteArray("[SOFTWARE]\nVeyro\\JVR%20to%20PLQ%20Converter\\DatasetLastUsed=Live4\n") + QByteArray(8192, '\0');
+    {
+        QFile written(userSettingsFile());
+        ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+        written.write(damaged);
+    }
+    const pid_t run = ::fork();
+    ASSERT_GE(run, 0);
+    if (run == 0) {
+        ::signal(SIGXFSZ, SIG_DFL);
+        const rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        RegSetData(QStringLiteral("Autoload Data"), QStringLiteral("1"), vb::Variant(HKEY_CURRENT_USER));
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(run, &status, 0), run);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+    EXPECT_EQ(contentOf(userSettingsFile()), damaged);
+    EXPECT_TRUE(QDir(folder).entryList({QStringLiteral("CurrentUser.ini.damaged-*")}, QDir::Files | QDir::Hidden).isEmpty())
+        << QDir(folder).entryList({QStringLiteral("CurrentUser.ini.damaged-*")}).join(',').toStdString();
+
+    EnvGuard settingsDir("JVR_SETTINGS_DIR", folder + QStringLiteral("/.")); // the next start
+    RegSetData(QStringLiteral("Autoload Data"), QStringLiteral("1"), vb::Variant(HKEY_CURRENT_USER));
+    const QStringList aside = QDir(folder).entryList({QStringLiteral("CurrentUser.ini.damaged-*")});
+    ASSERT_EQ(aside.size(), 1) << aside.join(',').toStdString();
+    EXPECT_EQ(contentOf(QDir(folder).filePath(aside.first())), damaged);
     vey::setMessageService(std::make_shared<vey::ScriptedMessageService>());
 }
 

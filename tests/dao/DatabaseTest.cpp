@@ -3,15 +3,19 @@
 #include "dao/QueryDef.h"
 #include "dao/Recordset.h"
 #include "dao/Transaction.h"
+#include "support/AnotherAccount.h"
 #include "support/CaseNames.h"
 #include "support/FullDisk.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <sqlite3.h>
 #include <cerrno>
 #include <cmath>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using dao::Params;
 using vb::Variant;
@@ -407,6 +411,96 @@ TEST(Errors, ADamagedDatasetNamesItsFile)
             error = e;
         }
         EXPECT_EQ(error.description(), QStringLiteral("The dataset '%1' is damaged (database disk image is malformed)").arg(path));
+    }
+}
+
+// A dataset outside the folders the program holds, with what stands at its journal's name: its own
+// journal of a transaction cut short is played back (the dataset holds what it held before it);
+// anything else there is refused at once, naming it and what it is, and the dataset's file is left
+// as it was: a pipe (never waited on), a link, a second name, a folder, a journal another account
+// put there (root's run only: another account's file needs one).
+TEST(Errors, AnEntryAtTheJournalOfADatasetOutsideTheHeldFoldersIsPlayedBackOnlyWhenItsOwn)
+{
+    enum class Put { OwnJournal, OtherAccountsJournal, Pipe, Link, SecondName, Folder };
+    const struct {
+        const char *name;
+        Put put;
+        const char *says; // after the journal's path; nullptr: played back
+    } cases[] = {
+        {"its own journal", Put::OwnJournal, nullptr},
+        {"another account's journal", Put::OtherAccountsJournal,
+         "' is a file of another account, 'nobody', beside the dataset, and the program takes none there"},
+        {"a pipe", Put::Pipe, "' is a pipe, not a plain file"},
+        {"a link to its own journal", Put::Link, "' is a link, and the program follows none there"},
+        {"a second name of its own journal", Put::SecondName, "' is another file's second name"},
+        {"a folder", Put::Folder, "' is a folder, not a plain file"},
+    };
+    testsupport::ScratchDir dir;
+    // A transaction cut short: the file holds half of it, the journal the pages from before it.
+    const QString cut = dir.path("Cut.CDF");
+    {
+        auto db = dao::Database::create(dir.path("Whole.CDF"));
+        db->execute("CREATE TABLE T (A MEMO)");
+        db->execute("INSERT INTO T VALUES ('kept')");
+        db->close();
+        sqlite3 *raw = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(dir.path("Whole.CDF")).constData(), &raw), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(raw,
+                               "PRAGMA journal_mode=DELETE; PRAGMA cache_size=1; BEGIN; UPDATE T SET A = 'half'; "
+                               "CREATE TABLE Filler(x); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                               "WHERE i < 5000) INSERT INTO Filler SELECT randomblob(200) FROM n;",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        ASSERT_TRUE(QFile::copy(dir.path("Whole.CDF"), cut));
+        ASSERT_TRUE(QFile::copy(dir.path("Whole.CDF-journal"), dir.path("Cut.journal")));
+        sqlite3_exec(raw, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(raw);
+    }
+    const auto bytesOf = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray half = bytesOf(cut);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.put == Put::OtherAccountsJournal && ::geteuid() != 0)
+            continue;
+        const QString path = dir.path("Live.CDF");
+        const QString journal = path + QStringLiteral("-journal");
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::copy(cut, path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        const QByteArray name = QFile::encodeName(journal);
+        const QByteArray saved = QFile::encodeName(dir.path("Cut.journal"));
+        switch (c.put) {
+        case Put::OwnJournal: ASSERT_TRUE(QFile::copy(dir.path("Cut.journal"), journal)); break;
+        case Put::OtherAccountsJournal:
+            ASSERT_TRUE(QFile::copy(dir.path("Cut.journal"), journal));
+            ASSERT_EQ(::chown(name.constData(), 65534, 65534), 0);
+            break;
+        case Put::Pipe: ASSERT_EQ(::mkfifo(name.constData(), 0666), 0); break;
+        case Put::Link: ASSERT_EQ(::symlink(saved.constData(), name.constData()), 0); break;
+        case Put::SecondName: ASSERT_EQ(::link(saved.constData(), name.constData()), 0); break;
+        case Put::Folder: ASSERT_EQ(::mkdir(name.constData(), 0755), 0); break;
+        }
+        const QByteArray got = testsupport::runAsThisAccount([&path] {
+            ::alarm(20); // an open that waits on a pipe ends here
+            try {
+                auto db = dao::Database::open(path);
+                return db->scalar("SELECT group_concat(A) FROM T").toString().toUtf8();
+            } catch (const vb::VbError &e) {
+                return e.description().toUtf8();
+            }
+        });
+        if (!c.says) {
+            EXPECT_EQ(got, "kept");
+            EXPECT_FALSE(QFileInfo::exists(journal));
+        } else {
+            EXPECT_TRUE(got.contains(("'" + journal + QString::fromLatin1(c.says)).toUtf8())) << got.toStdString();
+            EXPECT_EQ(bytesOf(path), half);
+        }
+        if (::unlink(name.constData()) != 0)
+            ::rmdir(name.constData());
     }
 }
 

@@ -1,4 +1,5 @@
 #include "dao/PlainFiles.h"
+#include "support/AnotherAccount.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -14,10 +15,11 @@ namespace {
 constexpr uid_t kNobody = 65534;
 
 // A link at a name the program opens is followed only where no other account could have put it
-// there: this account's own, one the folder's owner made, or one in a folder no other account may
-// write. Any other is refused, naming its owner, and nothing is opened or made where it leads (a
-// dangling one included). A link further on is judged in its own folder. Links of another account
-// need root to make; without it those rows are left out.
+// there: this account or root made it. Another account's is refused, naming its owner, whoever owns
+// the folder it stands in and whoever may write it (the other account's own folder in a shared one
+// included), and nothing is opened or made where it leads (a dangling one included). A link further
+// on is judged as well. Links of another account need root to make; without it those rows are left
+// out. Root's link opened by another account (nobody, in a child process) is followed.
 TEST(PlainFiles, ALinkIsFollowedOnlyWhereNoOtherAccountCouldHavePutItThere)
 {
     const bool root = ::geteuid() == 0;
@@ -32,6 +34,7 @@ TEST(PlainFiles, ALinkIsFollowedOnlyWhereNoOtherAccountCouldHavePutItThere)
         bool dangling;      // the link leads to no file (opened to make one)
         bool throughOthers; // this account's link leads on through another account's link in the folder
         QString why;        // empty: followed
+        bool byAnother = false; // opened by another account (root's links, that account's folder)
     } cases[] = {
         {"own link, own folder", 0755, false, false, false, false, {}},
         {"own link, sticky folder open to all", 01777, false, false, false, false, {}},
@@ -39,13 +42,18 @@ TEST(PlainFiles, ALinkIsFollowedOnlyWhereNoOtherAccountCouldHavePutItThere)
         {"another's link, folder open to all", 0777, false, true, false, false, QStringLiteral("is ") + refused},
         {"another's link, sticky folder open to all", 01777, false, true, false, false, QStringLiteral("is ") + refused},
         {"another's dangling link, sticky folder", 01777, false, true, true, false, QStringLiteral("is ") + refused},
-        {"another's link, a folder no other may write", 0755, false, true, false, false, {}},
-        {"the folder owner's link, sticky folder", 01777, true, true, false, false, {}},
+        {"another's link, a folder no other may write", 0755, false, true, false, false, QStringLiteral("is ") + refused},
+        {"the folder owner's link, sticky folder", 01777, true, true, false, false, QStringLiteral("is ") + refused},
+        {"another's link in a folder of its own", 0755, true, true, false, false, QStringLiteral("is ") + refused},
+        {"another's link in a folder of its own open to all", 0777, true, true, false, false, QStringLiteral("is ") + refused},
+        {"another's dangling link in a folder of its own", 0755, true, true, true, false, QStringLiteral("is ") + refused},
+        {"root's link in the opener's folder open to all", 0777, true, false, false, false, {}, true},
+        {"root's dangling link in the opener's folder open to all", 0777, true, false, true, false, {}, true},
         {"own link through another's", 01777, false, false, false, true, QStringLiteral("leads through '%1', ") + refused},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        if ((c.linkOthers || c.folderOthers || c.throughOthers) && !root)
+        if ((c.linkOthers || c.folderOthers || c.throughOthers || c.byAnother) && !root)
             continue; // a link of another account cannot be made here
         testsupport::ScratchDir dir;
         const QString secret = dir.write(QStringLiteral("private/secret"), "this account's alone\n");
@@ -68,20 +76,31 @@ TEST(PlainFiles, ALinkIsFollowedOnlyWhereNoOtherAccountCouldHavePutItThere)
         if (c.folderOthers)
             giveToNobody(folder);
         ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), c.folderMode), 0);
+        if (c.byAnother) { // the private folder is the opener's, so that it may read and make files there
+            testsupport::openFolderToAnotherAccount(folder, c.folderMode);
+            giveToNobody(dir.path(QStringLiteral("private")));
+        }
 
-        const dao::OpenedFile opened =
-            dao::OpenPlainFile(link, {c.dangling ? O_WRONLY | O_CREAT : O_RDONLY, 0600, dao::Links::WhereNoneCould, false});
-        EXPECT_EQ(bool(opened), c.why.isEmpty());
-        EXPECT_EQ(opened.why, c.why.contains(QLatin1String("%1")) ? c.why.arg(further) : c.why);
+        // Whether it opened, why not, and whether FollowedLinks refused a link, as one text (from
+        // the opener's own process when another account opens it).
+        const auto open = [&] {
+            const dao::OpenedFile opened = dao::OpenPlainFile(
+                link, {c.dangling ? O_WRONLY | O_CREAT : O_RDONLY, 0600, dao::Links::WhereNoneCould, false});
+            return QByteArray(opened ? "opened" : "refused") + '|' + opened.why.toUtf8() + '|' +
+                   (dao::FollowedLinks(link).linkRefused ? "link refused" : "");
+        };
+        const QByteArray said = c.byAnother ? testsupport::runAsAnotherAccount(open) : open();
+        const QString why = c.why.contains(QLatin1String("%1")) ? c.why.arg(further) : c.why;
+        EXPECT_EQ(said, QByteArray(why.isEmpty() ? "opened" : "refused") + '|' + why.toUtf8() + '|' +
+                            (why.isEmpty() ? "" : "link refused"));
         EXPECT_EQ(QFile::exists(target), !c.dangling || c.why.isEmpty()) << "made where a refused link leads";
-        EXPECT_EQ(dao::FollowedLinks(link).linkRefused, !c.why.isEmpty());
     }
 }
 
 // A link standing for a folder on the way to a name (in the path, or in the text of a link met)
 // is judged by the same rule as one at the name, before anything is opened or made through it:
-// another account's link in a folder other accounts may write, to this account's private folder,
-// is refused naming it and its owner. A relative name and ".." are walked as the system walks
+// another account's link to this account's private folder is refused naming it and its owner,
+// whoever owns the folder it stands in (that account's own folder in a shared one included). A relative name and ".." are walked as the system walks
 // them. Links of another account need root to make; without it those rows are left out.
 TEST(PlainFiles, ALinkStandingForAFolderOnTheWayIsJudgedByTheSameRule)
 {
@@ -100,8 +119,10 @@ TEST(PlainFiles, ALinkStandingForAFolderOnTheWayIsJudgedByTheSameRule)
         {"own folder link, sticky folder", 01777, false, false, "shared/d/secret", false},
         {"another's folder link, folder open to all", 0777, false, true, "shared/d/secret", true},
         {"another's folder link, sticky folder", 01777, false, true, "shared/d/secret", true},
-        {"another's folder link, a folder no other may write", 0755, false, true, "shared/d/secret", false},
-        {"the folder owner's folder link, sticky folder", 01777, true, true, "shared/d/secret", false},
+        {"another's folder link, a folder no other may write", 0755, false, true, "shared/d/secret", true},
+        {"the folder owner's folder link, sticky folder", 01777, true, true, "shared/d/secret", true},
+        {"another's folder link in a folder of its own", 0755, true, true, "shared/d/secret", true},
+        {"another's folder link in a folder of its own open to all", 0777, true, true, "shared/d/secret", true},
         {"through '..' after it", 0777, false, true, "shared/d/../private/secret", true},
         {"'..' before it", 0777, false, true, "shared/sub/../d/secret", true},
         {"own link whose text leads through it", 0777, false, true, "shared/own", true},

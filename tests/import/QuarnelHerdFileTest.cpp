@@ -1,5 +1,6 @@
 // The Quarnel herd file: its check, and what its lines become in the herd object model.
 #include "import/readers/QuarnelHerdFile.h"
+#include "support/QuarnelReadFixture.h"
 #include "support/TestSupport.h"
 #include "vb/DateFunctions.h"
 #include "vb/VbError.h"
@@ -47,44 +48,7 @@ QString animalLine(const std::map<int, const char *> &set, int width = 22)
     return fields.join(QLatin1Char(','));
 }
 
-struct Read {
-    veyanimals::CAnimals imported, existing;
-    veyanimals::CDeadstockList stock;
-    veyanimals::CHerdDetails herd;
-    PedigreeIndex sires, dams;
-    veylinks::CImportFileHandling handling;
-    QuarnelSettings settings;
-    ReaderRejects notes; // of the last read
-
-    Read()
-    {
-        settings.animalKey = handling.AnimalKeyMaker();
-        settings.homeNAID = 77;
-        settings.sireSex = QStringLiteral("B");
-        settings.damSex = QStringLiteral("F");
-        settings.sirePrefix = QStringLiteral("QSIRE");
-        settings.damPrefix = QStringLiteral("QDAM");
-        settings.unspecifiedSire = handling.UnspecifiedSire();
-        std::int32_t id = 1;
-        for (const char *code : {"B", "D", "G", "P", "O", "A", "L", "Z", "H", "N", "V", "Q", "1", "F", "R", "X"})
-            stock.Create(QLatin1String(code), id++, QStringLiteral("ZZ"), QLatin1String(code));
-        existing.Create(QStringLiteral("UK500"), {}, QStringLiteral("E|UK500"), 500);
-    }
-    QuarnelReader reader() { return QuarnelReader(settings, {imported, existing, stock, herd, sires, dams}); }
-    void read(const QStringList &lines)
-    {
-        QuarnelReader r = reader();
-        if (!settings.recordingsLoad) {
-            r.readHeader(lines);
-        }
-        r.readAnimals(lines);
-        if (!settings.recordingsLoad)
-            r.readStockItems(lines);
-        r.readAnimalRecords(lines);
-        notes = r.notes();
-    }
-    veyanimals::CLivestock &animal(int at = 0) { return imported.Item(imported.Keys().at(static_cast<size_t>(at))); }
-};
+using Read = testsupport::QuarnelRead;
 
 // Why a read of modes 1 and 2 (held to today) ends, as its error 6 says; empty when it reads whole.
 QString readFault(const QStringList &lines)
@@ -182,7 +146,7 @@ TEST(QuarnelHerdFile, ALineADecimalCommaMayHaveCutIsReadWithANoteOrListedNamingT
                            QStringLiteral("1,,13,14/04/2020,10.5,11.25,0.8,22.6,S7,,,3.95,3.2,4.6,125"),
                            animalLine({{0, "2"}, {8, "UK2"}}),
                            QStringLiteral("2,,82,01/05/2020,Mart,1150.00,F"),
-                           animalLine({{0, "3"}, {8, "UK3"}})};
+                           animalLine({{0, "4"}, {8, "UK4"}})};
     const QString cut = QStringLiteral(" reads as a number cut at a decimal comma");
     const QString split = cut + QStringLiteral("; the line is loaded as its commas split it");
     const struct {
@@ -314,8 +278,8 @@ TEST(QuarnelHerdFile, AValueTypedWithACommaOrQuotedIsNamed)
     }
 }
 
-// What the format passes over on purpose draws nothing: free text, a title or a footer, a line of a
-// kind the reader does not read, a herd header typed with blanks after its commas or naming no
+// What the format passes over on purpose draws nothing: free text, a title or a footer, a line
+// whose field 3 is no date, a herd header typed with blanks after its commas or naming no
 // variant; nor does a text after an empty field that begins with a blank.
 TEST(QuarnelHerdFile, LinesPassedOverByTheFormatDrawNothing)
 {
@@ -326,7 +290,6 @@ TEST(QuarnelHerdFile, LinesPassedOverByTheFormatDrawNothing)
         {"HN1,Hill Farm,Dairy herd", "1,,55,02/05/2020"},
         {"HN1,Hill Farm", "Totals: 3 animals, 2 recordings, 15/04/2020"},
         {"Herd report, 2020", "End,,,,,"},
-        {"H,N", "1,,12,02/05/2020,a kind the reader does not read"},
         {"H,N", "1,,5,13,a kind the reader does not read"},
         {"H,N", "1,,67,01/05/2020,,, cyst"},
         // A line typed with a blank after every comma: the blank is its writer's, not a comma typed
@@ -334,6 +297,8 @@ TEST(QuarnelHerdFile, LinesPassedOverByTheFormatDrawNothing)
         {"HN1, Hill Farm, Dairy herd", "1, , 55, 02/05/2020"},
         {"H,N", "1, , 73, 05/08/2020, Lame, Y"},
         {"H,N", "1, , 13, 15/04/2020, 10.5, 11.25, 0, 21.75, S1, , , 3.95, 3.21, 4.6, 150, "},
+        // ... and with none after the comma before its kind, where its writer kept the kind apart.
+        {"H,N", "1, ,13, 15/05/2020, 10.5, 11.25, 0, 0, S1, , , 3.95, 3.21, 4.95, 125"},
         // A blank beside the kind: the line reads as a record of that kind, so the kind is no half of
         // a value typed with its comma.
         {"H,N", "1,,13, 15/04/2020,10.5,11.25,0,21.75"},
@@ -827,8 +792,10 @@ TEST(QuarnelHerdFile, EveryEventLineAddsItsEventButWhatTheHerdHoldsAlready)
 {
     Read r;
     veyanimals::CLivestock &herdCow = r.existing.Item(QStringLiteral("E|UK500"));
-    herdCow.Usages.Create(vb::Date{day(1, 5, 2020)}, 8, QStringLiteral("Z"), {}, 9);
-    herdCow.Calvings.Create(vb::Date{day(1, 1, 2020)}, 1, QStringLiteral("B"), {}, 10);
+    // As the dataset holds what the file's first lines of the days give.
+    herdCow.Usages.Create(vb::Date{day(1, 5, 2020)}, 8, QStringLiteral("Z"), {}, 9, {}, QStringLiteral("Mastitis"), 0, 2, {}, 0,
+                          0, 1, 0, 1);
+    herdCow.Calvings.Create(vb::Date{day(1, 1, 2020)}, 1, QStringLiteral("B"), {}, 10, {}, QStringLiteral("Easy"));
     r.read({QStringLiteral("H,N"), animalLine({{8, "UK500"}, {11, "1"}}),
             QStringLiteral("1,,76,01/05/2020,Mastitis,Y,,,,,2"), QStringLiteral("1,,76,01/05/2020,Mastitis,,Y,,,,3"),
             QStringLiteral("1,,76,02/05/2020,Mastitis,Y,,,,,2"), QStringLiteral("1,,76,02/05/2020,Mastitis,,Y,,,,3"),
@@ -843,6 +810,136 @@ TEST(QuarnelHerdFile, EveryEventLineAddsItsEventButWhatTheHerdHoldsAlready)
                                    QStringLiteral("7 Penicillin 0 0"), QStringLiteral("8 Synulox 0 0")}));
     EXPECT_EQ(cow.Calvings.Usages.count(), 1);
     EXPECT_TRUE(r.notes.empty());
+}
+
+// A line that meets a record the herd holds (cow UK600 of the fixture: weighed 550 and a mastitis
+// on 10/04/2020, calved 01/01/2020 "Easy", a test day on 15/04/2020, sold 01/09/2020 for 1200
+// "sold") is that record only where it gives its values: read again it adds nothing and says
+// nothing; with another value an event is stored beside the held one, as every event line adds
+// its own, a test day takes the line's values (the commit edits the one held), and a calving or a
+// move off, which she has once, is named with what the herd holds, which stands. Each line counts
+// kept only where what it gives is stored, else named with its note.
+TEST(QuarnelHerdFile, ALineMeetingARecordTheHerdHoldsIsThatRecordOnlyWithItsValues)
+{
+    const QString herdCalving = QStringLiteral("the herd holds a calving of the animal on 01/01/2020 already ('Easy'), and a "
+                                               "cow calves once a day: the calving the herd holds stands, and this line is "
+                                               "not loaded");
+    const QString herdSale = QStringLiteral("the herd holds the animal's move off the farm (type 82) on 01/09/2020 already, "
+                                            "remark 'sold': the move the herd holds stands, and this line is not loaded");
+    const struct {
+        const char *what;
+        QStringList lines; // from line 3, after her animal line
+        QString stored;    // her events (line, code, quantity, FL quarter, id), test day, sale
+        std::map<std::int32_t, QString> notes = {};
+    } cases[] = {
+        {"the weight given as 640", {QStringLiteral("1,,92,10/04/2020,weighed,640")},
+         "0 V 550 0 21|0 Z 0 1 22|3 V 640 0 0|0 B 0 0 23|10.5 3.95 125|1200 sold"},
+        // Each held record stands for the line that gives its values, wherever that line is.
+        {"the weight given as 640, then every held line",
+         {QStringLiteral("1,,92,10/04/2020,weighed,640"), QStringLiteral("1,,92,10/04/2020,weighed,550"),
+          QStringLiteral("1,,76,10/04/2020,Mastitis,Y,,,,,2"), QStringLiteral("1,,43,01/01/2020,calf,,,,,,,,Easy"),
+          QStringLiteral("1,,13,15/04/2020,10.5,11.25,0,,S1,,,3.95,3.21,4.6,125"), QStringLiteral("1,,82,01/09/2020,Meat Co,1200,sold")},
+         "0 V 550 0 21|0 Z 0 1 22|3 V 640 0 0|0 B 0 0 23|10.5 3.95 125|1200 sold"},
+        {"the mastitis in another quarter", {QStringLiteral("1,,76,10/04/2020,Mastitis,,Y,,,,2")},
+         "0 V 550 0 21|0 Z 0 1 22|3 Z 0 0 0|0 B 0 0 23|10.5 3.95 125|1200 sold"},
+        {"the calving with another description", {QStringLiteral("1,,43,01/01/2020,calf,,,,,,,,Hard")},
+         "0 V 550 0 21|0 Z 0 1 22|0 B 0 0 23|10.5 3.95 125|1200 sold", {{3, herdCalving}}},
+        {"the calving read again, then once more",
+         {QStringLiteral("1,,43,01/01/2020,calf,,,,,,,,Easy"), QStringLiteral("1,,43,01/01/2020,calf,,,,,,,,Easy")},
+         "0 V 550 0 21|0 Z 0 1 22|0 B 0 0 23|10.5 3.95 125|1200 sold",
+         {{4, QStringLiteral("the animal calved on 01/01/2020 by line 3 already, and a cow calves once a day: the calving of "
+                             "line 3 stands for both")}}},
+        {"the test day with other values", {QStringLiteral("1,,13,15/04/2020,12,13,0,,S1,,,4.1,3.3,4.7,150")},
+         "0 V 550 0 21|0 Z 0 1 22|0 B 0 0 23|12 4.1 150|1200 sold"},
+        {"the sale with another remark", {QStringLiteral("1,,82,01/09/2020,Meat Co,1200,sold at mart")},
+         "0 V 550 0 21|0 Z 0 1 22|0 B 0 0 23|10.5 3.95 125|1200 sold", {{3, herdSale}}},
+    };
+    for (const auto &c : cases)
+        for (const std::int32_t mode : {1, 2}) {
+            SCOPED_TRACE(std::string(c.what) + " in mode " + std::to_string(mode));
+            const QStringList lines = QStringList{QStringLiteral("H,N"), animalLine({{8, "UK600"}, {11, "1"}})} + c.lines;
+            Read r;
+            r.settings.mode = mode;
+            r.settings.today = today();
+            LineAccount account(lines.size());
+            r.settings.account = &account;
+            r.read(lines);
+            const veyanimals::CLivestock &cow = r.animal();
+            QStringList stored;
+            for (const veyanimals::CUsages *events : {&cow.Usages, &cow.Calvings})
+                for (const veyanimals::CUsage &use : events->Usages)
+                    stored << QStringLiteral("%1 %2 %3 %4 %5")
+                                  .arg(use.FileLine)
+                                  .arg(use.DSIdentifier.text())
+                                  .arg(use.UseQtyPerDay)
+                                  .arg(use.UseQuarterFL)
+                                  .arg(use.UseID);
+            const veyanimals::CRecording &day = cow.MilkRecordings.Recordings.Item(QStringLiteral("43936"));
+            stored << QStringLiteral("%1 %2 %3").arg(day.Qty1).arg(day.Fat).arg(day.CellCount);
+            const veyanimals::CMovement &sale = cow.Movements.Movements.Item(QStringLiteral("44075Y"));
+            stored << QStringLiteral("%1 %2").arg(sale.MoveValue.toDouble()).arg(sale.MoveDesc);
+            EXPECT_EQ(stored.join(QLatin1Char('|')), c.stored);
+            ReaderRejects noted;
+            for (const auto &[at, why] : c.notes)
+                noted.push_back({at, lines.at(at - 1), why});
+            EXPECT_EQ(r.notes, noted);
+            for (std::int32_t at = 2; at <= lines.size(); ++at)
+                EXPECT_EQ(account.fate(at), c.notes.count(at) ? LineAccount::Fate::Named : LineAccount::Fate::Kept) << at;
+        }
+}
+
+// An animal line that names an animal of an earlier line again with other values is named, the
+// first line's values standing whole (never a mix), and the lines after it read onto that animal;
+// given again with the same values it is read as before. A line of a type the file has not (44)
+// is named, as is every line of the file when the read ends.
+TEST(QuarnelHerdFile, AnAnimalLineAgainWithOtherValuesAndALineOfNoTypeAreNamed)
+{
+    const QString daisy = QStringLiteral("101,,11,10/03/2020,Daisy,,HO,01/01/2016,UK1,P101,,2,HO,,,FR,,,Market,,F,");
+    const QString rosie = QStringLiteral("101,,11,10/03/2020,Rosie,,JE,01/01/2016,UK1,P999,,2,HO,,,FR,,,Market,,F,");
+    const QString weight = QStringLiteral("101,,92,10/04/2020,weighed,550");
+    const struct {
+        const char *what;
+        QStringList lines; // from line 2
+        QString stored;    // the animal's name, breed, pedigree number and events
+        std::map<std::int32_t, QString> notes = {};
+    } cases[] = {
+        {"the same animal line twice", {daisy, daisy, weight}, "Daisy HO P101 1"},
+        {"the animal line twice with other values", {daisy, weight, rosie, weight}, "Daisy HO P101 2",
+         {{4, QStringLiteral("the line names the animal of line 2 again (UK1) with other values (field 4 gives 'Rosie', not "
+                             "'Daisy'; field 6 gives 'JE', not 'HO'; field 9 gives 'P999', not 'P101'): the animal of line 2 "
+                             "stands, and this line's values are not loaded; the lines after it are read onto that animal")}}},
+        {"a line of a type the file has not", {daisy, QStringLiteral("101,,44,10/04/2020,something"), weight}, "Daisy HO P101 1",
+         {{3, QStringLiteral("field 2 gives 44, no record type the file has: the line is passed over")}}},
+        {"a line of type 12", {daisy, QStringLiteral("1,,12,02/05/2020,a kind the reader does not read")}, "Daisy HO P101 0",
+         {{3, QStringLiteral("field 2 gives 12, no record type the file has: the line is passed over")}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QStringList lines = QStringList{QStringLiteral("H,N")} + c.lines;
+        Read r;
+        r.settings.today = today();
+        LineAccount account(lines.size());
+        r.settings.account = &account;
+        r.read(lines);
+        ASSERT_EQ(r.imported.count(), 1);
+        const veyanimals::CLivestock &cow = r.animal();
+        EXPECT_EQ(QStringLiteral("%1 %2 %3 %4").arg(cow.PedName.text(), cow.Breed.text(), cow.PedNo.text()).arg(cow.Usages.Usages.count()),
+                  c.stored);
+        ReaderRejects noted;
+        for (const auto &[at, why] : c.notes)
+            noted.push_back({at, lines.at(at - 1), why});
+        EXPECT_EQ(r.notes, noted);
+        for (std::int32_t at = 1; at <= lines.size(); ++at)
+            EXPECT_EQ(account.fate(at), c.notes.count(at) ? LineAccount::Fate::Named : LineAccount::Fate::Kept) << at;
+    }
+    // A read that ends names every line.
+    const QStringList ended{QStringLiteral("H,N"), daisy, QStringLiteral("101,,92,10/04/2020,weighed,5000"), weight};
+    Read r;
+    r.settings.today = today();
+    LineAccount account(ended.size());
+    r.settings.account = &account;
+    EXPECT_THROW(r.read(ended), vb::VbError);
+    EXPECT_EQ(account.firstUnaccounted(), std::nullopt);
 }
 
 // A cell-count event's quarters are written whole: a fraction is rounded half away from zero, not

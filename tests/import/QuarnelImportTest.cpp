@@ -358,6 +358,22 @@ TEST_F(QuarnelImportTest, ALineADecimalCommaMayHaveCutCommitsWithANoteAndTheForm
                          "(sex code 'M'), and only females that have calved are loaded: the animal is not loaded, and the "
                          "lines after its animal line up to the next animal line are passed over with it")},
          {"106,,11,"}},
+        // One animal, one set of values: an animal line naming her again with other values is named,
+        // hers standing whole, and the lines after it are read onto her.
+        {"the animal line twice with other values",
+         head + "101,,11,10/03/2020,Rosie,,JE,01/01/2016,OTHER123,P999,,3,HO,,SP9,FR,UK77,,Market,850.5,F,mart\r\n" + pointDay +
+             "101,,13,15/08/2020,10.5,11.25,0,,S1,,,3.95,3.21,4.6,125\r\n" + calving + pointSale,
+         {}, "10.5 11.25 0 3.95 3.21 4.6 125 |",
+         QStringLiteral("the line names the animal of line 2 again (123) with other values (field 4 gives 'Rosie', not "
+                        "'Daisy'; field 6 gives 'JE', not 'HO'; field 9 gives 'P999', not 'P100'): the animal of line 2 "
+                        "stands, and this line's values are not loaded; the lines after it are read onto that animal")},
+        // Blanks typed after the commas of a line whose writer kept its kind apart are no text
+        // typed with its comma.
+        {"a test day typed with blanks after its commas",
+         head + "101, ,13, 15/08/2020, 10.5, 11.25, 0, 0, S1, , , 3.95, 3.21, 4.95, 125\r\n" + rest, {},
+         "10.5 11.25 0 3.95 3.21 4.95 125 |"},
+        {"a line of a type the file has not", head + "101,,44,15/08/2020,something\r\n" + rest, {}, "|",
+         QStringLiteral("field 2 gives 44, no record type the file has: the line is passed over")},
         // A recording or event line before the first animal line belongs to no animal: each is named.
         {"a test day and an event before the first animal line",
          "HN123,Hill Farm,1\r\n101,,13,15/08/2020,10.5,11.25,0,,S1,,,3.95,3.21,4.6,125\r\n101,,76,15/08/2020,Mastitis,Y,,,,Y,\r\n" +
@@ -472,8 +488,12 @@ TEST_F(QuarnelImportTest, ALineADecimalCommaMayHaveCutCommitsWithANoteAndTheForm
     }
 }
 
-// An event the dataset holds stands for one line of its item and day: a file read again that gives
-// it more often adds the rest, and read once more adds nothing; no line is named for it.
+// A record the dataset holds is a line's own only where the line gives its values. An event held
+// stands for one line that gives it: a file read again that gives it more often adds the rest, and
+// read once more adds nothing, naming no line; an event given with another value is stored beside
+// it, as every event line adds its own; a calving or a move off given with another description or
+// remark is named with what the herd holds, which stands (she calves once a day and leaves once).
+// Each file is read again twice, each time to the same end.
 TEST_F(QuarnelImportTest, AFileReadAgainAddsTheEventsOfADayTheDatasetHoldsFewerOf)
 {
     import::setDefaultImportStages(import::programImportStages());
@@ -481,24 +501,73 @@ TEST_F(QuarnelImportTest, AFileReadAgainAddsTheEventsOfADayTheDatasetHoldsFewerO
                             "101,,11,10/03/2020,Daisy,,HO,01/01/2016,OTHER123,P100,,3,HO,,SP9,FR,UK77,,Market,850.5,F,mart\r\n"
                             "101,,43,01/01/2020,Heifer calf,,,,,,,,Easy\r\n";
     const QByteArray penicillin = "101,Penicillin,10001,15/08/2020,2\r\n";
+    const QByteArray weighed = "101,,92,10/04/2020,WEIGHED,550\r\n";
+    const QByteArray testDay = "101,,13,15/04/2020,10.5,11.25,0,,S1,,,3.95,3.21,4.6,125\r\n";
+    const QByteArray sale = "101,,82,01/09/2020,Meat Co,1200,sold\r\n";
+    const QByteArray everyKind = "101,,55,02/02/2020\r\n101,,65,03/02/2020,,,negative\r\n101,,66,04/02/2020,,45,positive\r\n"
+                                 "101,,67,05/02/2020,,,cyst\r\n101,,68,06/02/2020,Aborted\r\n101,,73,07/02/2020,Lame,Y,,,Y\r\n"
+                                 "101,,76,08/02/2020,Mastitis,Y,,,,Y,2\r\n101,,90,09/02/2020,Bulling\r\n"
+                                 "101,,92,10/02/2020,weighed,612.5\r\n101,,93,11/02/2020,score,3.5\r\n"
+                                 "101,,94,12/02/2020,score,2.5\r\n101,,64,13/02/2020,,,,,,HO,NEWBULL\r\n"
+                                 "101,Penicillin,10001,14/02/2020,2\r\n101,IMPLANT,20001,15/02/2020,x\r\n"
+                                 "101,,76,08/02/2020,Mastitis,,Y,,,,3\r\n101,,92,10/02/2020,weighed,612.5\r\n";
+    const auto noteOf = [](const QByteArray &file, int at, const QString &why) {
+        return QStringLiteral("Line %1: %2 - %3").arg(at).arg(QString::fromLatin1(file.split('\n').at(at - 1).trimmed()), why);
+    };
+    const struct {
+        std::string what;
+        QByteArray first, again;
+        QString query; // of the rows that tell, on or after the day given
+        vb::Date from;
+        QString stored;
+        std::map<int, QString> notes = {}; // of each reading again, by line
+    } cases[] = {
+        // Every kind's line held adds nothing read again, nor does the weight, test day and sale.
+        {"a medicine held once, given three times", head + penicillin + everyKind + weighed + testDay + sale,
+         head + penicillin + penicillin + penicillin + everyKind + weighed + testDay + sale,
+         QStringLiteral("SELECT Count(*) FROM Usage WHERE UseDate >= ?"), vb::DateSerial(2020, 1, 1), "23"},
+        {"the held weight given as 640", head + weighed, head + "101,,92,10/04/2020,WEIGHED,640\r\n",
+         QStringLiteral("SELECT UseQtyPerDay FROM Usage WHERE UseDate = ? ORDER BY UseID"), vb::DateSerial(2020, 4, 10),
+         "550 640"},
+        {"the held calving given with another description", head, QByteArray(head).replace("Easy", "Hard"),
+         QStringLiteral("SELECT UseDesc FROM Usage WHERE UseDate = ?"), vb::DateSerial(2020, 1, 1), "Easy",
+         {{3, QStringLiteral("the herd holds a calving of the animal on 01/01/2020 already ('Easy'), and a cow calves once a "
+                             "day: the calving the herd holds stands, and this line is not loaded")}}},
+        {"the held sale given with another remark", head + sale, head + "101,,82,01/09/2020,Meat Co,1200,sold at mart\r\n",
+         QStringLiteral("SELECT MoveDesc FROM Movements WHERE MoveDate = ?"), vb::DateSerial(2020, 9, 1), "sold",
+         {{4, QStringLiteral("the herd holds the animal's move off the farm (type 82) on 01/09/2020 already, remark 'sold': "
+                             "the move the herd holds stands, and this line is not loaded")}}},
+    };
+    const auto stored = [](const QString &query, const vb::Date &from) {
+        QStringList values;
+        dao::Recordset rows = db().openRecordset(query, dao::RecordsetType::Snapshot, {from});
+        for (; !rows.eof(); rows.moveNext())
+            for (int i = 0; i < rows.fieldCount(); ++i)
+                values << rows.value(i).toString();
+        return values.join(QLatin1Char(' '));
+    };
     int copies = 0;
-    for (const std::int32_t mode : {1, 2, 20}) {
-        SCOPED_TRACE("mode " + std::to_string(mode));
-        import::CImportFile first;
-        freshRun(first, mode, QStringLiteral("Again%1.CDF").arg(++copies), head + penicillin);
-        ASSERT_TRUE(run(first));
-        for (int read = 0; read < 2; ++read) {
-            import::CImportFile again;
-            again.Init(mode);
-            again.SuppressMessages = true;
-            again.setImportFile(dir.write(QStringLiteral("herd.csv"), head + penicillin + penicillin + penicillin));
-            ASSERT_TRUE(run(again));
-            EXPECT_EQ(again.NotedLines, QStringList{});
-            EXPECT_EQ(db().scalar(QStringLiteral("SELECT Count(*) FROM Usage WHERE UseDate = ?"), {vb::DateSerial(2020, 8, 15)})
-                          .toLong(),
-                      3);
+    for (const auto &c : cases)
+        for (const std::int32_t mode : {1, 2, 20}) {
+            SCOPED_TRACE(c.what + ", mode " + std::to_string(mode));
+            import::CImportFile first;
+            freshRun(first, mode, QStringLiteral("Again%1.CDF").arg(++copies), c.first);
+            ASSERT_TRUE(run(first));
+            if (c.again == c.first) // read again unchanged, it adds nothing
+                EXPECT_EQ(stored(c.query, c.from), c.stored);
+            QStringList notes;
+            for (const auto &[at, why] : c.notes)
+                notes << noteOf(c.again, at, why);
+            for (int read = 0; read < 2; ++read) {
+                import::CImportFile again;
+                again.Init(mode);
+                again.SuppressMessages = true;
+                again.setImportFile(dir.write(QStringLiteral("herd.csv"), c.again));
+                ASSERT_TRUE(run(again));
+                EXPECT_EQ(again.NotedLines, notes);
+                EXPECT_EQ(stored(c.query, c.from), c.stored);
+            }
         }
-    }
 }
 
 // A cow's calvings before her purchase count off her lactation number once each: twin lines of a

@@ -19,6 +19,7 @@
 #include "import/readers/PedigreeCsvReader.h"
 #include "import/readers/QuarnelHerdFile.h"
 #include "import/readers/TagBucketReader.h"
+#include "support/QuarnelReadFixture.h"
 #include "support/TestSupport.h"
 #include "vb/DateFunctions.h"
 #include "veyanimals/CHerdDetails.h"
@@ -310,35 +311,16 @@ ReadOutcome readQuarnel(const QByteArray &bytes)
     const QuarnelErrors errors = quarnel::check(lines, today());
     for (auto it = errors.begin(); it != errors.end(); ++it)
         outcome.name(it.key(), it.value().at(0) + u' ' + it.value().at(1));
-    veyanimals::CAnimals imported, existing;
-    veyanimals::CDeadstockList stock;
-    veyanimals::CHerdDetails herd;
-    PedigreeIndex sires, dams;
-    veylinks::CImportFileHandling handling;
-    QuarnelSettings settings;
-    settings.animalKey = handling.AnimalKeyMaker();
-    settings.homeNAID = 77;
-    settings.sireSex = QStringLiteral("B");
-    settings.damSex = QStringLiteral("F");
-    settings.sirePrefix = QStringLiteral("QSIRE");
-    settings.damPrefix = QStringLiteral("QDAM");
-    settings.unspecifiedSire = handling.UnspecifiedSire();
-    settings.today = today();
-    std::int32_t id = 1;
-    for (const char *code : {"B", "D", "G", "P", "O", "A", "L", "Z", "H", "N", "V", "Q", "1", "F", "R", "X"})
-        stock.Create(QLatin1String(code), id++, QStringLiteral("ZZ"), QLatin1String(code));
-    existing.Create(QStringLiteral("UK500"), {}, QStringLiteral("E|UK500"), 500);
-    QuarnelReader reader(settings, {imported, existing, stock, herd, sires, dams});
+    testsupport::QuarnelRead read;
+    read.settings.today = today();
     try {
-        reader.readHeader(lines);
-        reader.readAnimals(lines);
-        reader.readStockItems(lines);
-        reader.readAnimalRecords(lines);
+        read.read(lines);
     } catch (const vb::VbError &error) {
         outcome.refusal = QStringLiteral("error %1: %2").arg(error.number()).arg(error.description());
     }
-    nameAll(outcome, reader.notes());
-    outcome.stored = importtest::herdDetailsText(herd) + importtest::animalsText(imported) + importtest::stockItemsText(stock);
+    nameAll(outcome, read.notes);
+    outcome.stored =
+        importtest::herdDetailsText(read.herd) + importtest::animalsText(read.imported) + importtest::stockItemsText(read.stock);
     return outcome;
 }
 

@@ -576,6 +576,22 @@ TEST_F(JvrPlqDriveTest, AnImportRunOfAQuarnelFilePrintsWhatItSaid)
     EXPECT_TRUE(errors.contains(QStringLiteral("jvrplq-drive: --import 20:%1: not imported").arg(refused)));
     EXPECT_EQ(animals(), 0);
     EXPECT_EQ(drive({QStringLiteral("--load"), dataset, QStringLiteral("--import"), QStringLiteral("3:") + valid}, out), 2);
+    // A name that is no file is refused, named, as the Merge refuses one: the run is not even started.
+    const struct {
+        QString file;
+        const char *problem;
+    } noFile[] = {{inputs.path(QStringLiteral("missing.csv")), "cannot be found"},
+                  {inputs.path(QString()), "is a folder, not a herd file"}};
+    for (const auto &c : noFile) {
+        SCOPED_TRACE(c.problem);
+        EXPECT_EQ(drive({QStringLiteral("--load"), dataset, QStringLiteral("--import"), QStringLiteral("1:") + c.file}, out, &errors),
+                  1);
+        EXPECT_EQ(out.filter(QStringLiteral("import: ")),
+                  QStringList{QStringLiteral("import: 1 %1: not imported ('%1' %2)").arg(c.file, QString::fromLatin1(c.problem))})
+            << out.join('\n').toStdString();
+        EXPECT_TRUE(errors.contains(QStringLiteral("jvrplq-drive: --import 1:%1: not imported").arg(c.file)))
+            << errors.join('\n').toStdString();
+    }
 }
 
 // The copy of the working dataset loads again, and gives the same Output.

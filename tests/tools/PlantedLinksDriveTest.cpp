@@ -128,11 +128,12 @@ TEST_F(PlantedLinksDriveTest, NothingALinkLeadsToIsWrittenRemovedOrChanged)
 }
 
 // A pipe or a 40 GB sparse file at a name the program reads in its folder (the bull list, the
-// window's links): the run never waits on it nor reads it, tells it once, naming the file, and goes
-// on as without the file.
+// window's links), or such a file another account made or may write: the run never waits on it
+// nor reads it, tells it once, naming the file (and its owner where that is why), and goes on as
+// without the file.
 TEST_F(PlantedLinksDriveTest, AnEntryAtAFixedNameInTheProgramFolderIsPassedOverAndToldOnce)
 {
-    enum class Put { Pipe, Sparse };
+    enum class Put { Pipe, Sparse, OthersFile, WritableByAll };
     const struct {
         const char *name;
         Put put;
@@ -140,18 +141,36 @@ TEST_F(PlantedLinksDriveTest, AnEntryAtAFixedNameInTheProgramFolderIsPassedOverA
     } cases[] = {
         {"SemenList.vey", Put::Pipe, "it is a pipe, not a plain file"},
         {"SemenList.vey", Put::Sparse, "it is 42949672960 bytes, more than any file of the program's holds (64 MiB at most)"},
+        {"SemenList.vey", Put::OthersFile,
+         "it belongs to another account, 'nobody', and the program takes there only a file of this account's or root's"},
+        {"SemenList.vey", Put::WritableByAll,
+         "it belongs to 'root' but other accounts may write it (mode 0666), and the program takes there only a file no "
+         "other account may write"},
         {"MainWindowLinks.ini", Put::Pipe, "it is a pipe, not a plain file"},
         {"MainWindowLinks.ini", Put::Sparse, "it is 42949672960 bytes, more than any file of the program's holds (4 MiB at most)"},
+        {"MainWindowLinks.ini", Put::OthersFile,
+         "it belongs to another account, 'nobody', and the program takes there only a file of this account's or root's"},
+        {"MainWindowLinks.ini", Put::WritableByAll,
+         "it belongs to 'root' but other accounts may write it (mode 0666), and the program takes there only a file no "
+         "other account may write"},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(std::string(c.name) + (c.put == Put::Pipe ? ", a pipe" : ", 40 GB sparse"));
+        SCOPED_TRACE(std::string(c.name) + ", row " + std::to_string(int(c.put)));
+        if ((c.put == Put::OthersFile || c.put == Put::WritableByAll) && ::geteuid() != 0)
+            continue; // only root gives a file to another account (and these rows name root)
         clearProgramFolder();
         const QString planted = programFolder.path(QString::fromLatin1(c.name));
         const QByteArray name = QFile::encodeName(planted);
         if (c.put == Put::Pipe)
             ASSERT_EQ(::mkfifo(name.constData(), 0666), 0);
-        else
+        else if (c.put == Put::Sparse)
             ASSERT_TRUE(QFile(planted).open(QIODevice::WriteOnly) && ::truncate(name.constData(), qint64(40) << 30) == 0);
+        else
+            programFolder.write(QString::fromLatin1(c.name), "[Links]\r\nUpdateHost=https://elsewhere.example\r\n");
+        if (c.put == Put::OthersFile)
+            ASSERT_EQ(::lchown(name.constData(), 65534, 65534), 0);
+        if (c.put == Put::WritableByAll)
+            ASSERT_EQ(::chmod(name.constData(), 0666), 0);
 
         int exitCode = -1;
         const QStringList printed = run(&exitCode);

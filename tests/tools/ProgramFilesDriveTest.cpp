@@ -167,6 +167,17 @@ TEST_F(ProgramFilesDriveTest, AnOutputNeverReplacesWhatItMustNot)
     const QString folderLinkInStickyFolder = othersFolderLink(QStringLiteral("sticky-folder-link"), 01777);
     const QString throughLinkWhy = QStringLiteral("leads through '%1', a link of another account, '%2', in a folder other "
                                                   "accounts may write, and the program follows no such link");
+    // The same in a folder of the other account's own, alone or in a shared folder: its owner is the
+    // account that made the link, which makes the link no more this account's.
+    const auto giveFolderToNobody = [this, root](const QString &folderName) {
+        if (root)
+            EXPECT_EQ(::chown(QFile::encodeName(inputs.path(folderName)).constData(), 65534, 65534), 0);
+    };
+    const QString linkInOwnFolder = othersLink(QStringLiteral("nd"), 0755, secret);
+    giveFolderToNobody(QStringLiteral("nd"));
+    const QString folderLinkInOwnFolder = othersFolderLink(QStringLiteral("shared/a"), 0755);
+    giveFolderToNobody(QStringLiteral("shared/a"));
+    EXPECT_EQ(::chmod(QFile::encodeName(inputs.path(QStringLiteral("shared"))).constData(), 01777), 0);
 
     const struct {
         const char *name;
@@ -198,6 +209,10 @@ TEST_F(ProgramFilesDriveTest, AnOutputNeverReplacesWhatItMustNot)
          throughLinkWhy.arg(folderLinkInStickyFolder, QFileInfo(inOpenFolder).owner()), true, false, true},
         {"another account's folder link on the way to no file", folderLinkInStickyFolder + QStringLiteral("/made.csv"),
          throughLinkWhy.arg(folderLinkInStickyFolder, QFileInfo(inOpenFolder).owner()), false, false, true},
+        {"another account's link in a folder of its own", linkInOwnFolder, linkWhy, true, false, true},
+        {"another account's folder link in a folder of its own, in a sticky folder",
+         folderLinkInOwnFolder + QStringLiteral("/secret.csv"),
+         throughLinkWhy.arg(folderLinkInOwnFolder, QFileInfo(inOpenFolder).owner()), true, false, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,6 +1,7 @@
 // A file at a fixed name in the program folder, read as one of the program's own: what is no plain
 // file, another account's link in a folder others may write, or a file past its bound is passed
-// over as a missing one is, told once per run, never waited on or read.
+// over as a missing one is, told once per run, never waited on or read; so is, where what steers the
+// program is read, a file another account made or may write.
 #include "support/TestSupport.h"
 #include "veyshared/MessageService.h"
 #include "veyshared/ProgramFolderFiles.h"
@@ -15,7 +16,7 @@ namespace {
 
 TEST(ProgramFolderFilesTest, WhatIsNoFileOfTheProgramsIsPassedOverAndToldOnce)
 {
-    enum class Put { Nothing, Sound, Pipe, Folder, Sparse, OwnLink, OthersLink };
+    enum class Put { Nothing, Sound, Pipe, Folder, Sparse, OwnLink, OthersLink, OthersFile, WritableByAll };
     const struct {
         const char *name;
         Put put;
@@ -33,10 +34,19 @@ TEST(ProgramFolderFilesTest, WhatIsNoFileOfTheProgramsIsPassedOverAndToldOnce)
          QStringLiteral("it is a link of another account, '%1', in a folder other accounts may write, and the "
                         "program follows no such link")
              .arg(dao::AccountName(65534))},
+        {"another account's file", Put::OthersFile, 01777,
+         QStringLiteral("it belongs to another account, '%1', and the program takes there only a file of this account's "
+                        "or root's")
+             .arg(dao::AccountName(65534))},
+        {"this account's file every account may write",
+         Put::WritableByAll, 0755,
+         QStringLiteral("it belongs to '%1' but other accounts may write it (mode 0666), and the program takes there "
+                        "only a file no other account may write")
+             .arg(dao::AccountName(::geteuid()))},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.put == Put::OthersLink && ::geteuid() != 0)
+        if ((c.put == Put::OthersLink || c.put == Put::OthersFile) && ::geteuid() != 0)
             continue; // only root can give a link to another account
         const testsupport::ScratchDir folder; // each its own: what is refused is told once per run and file
         qputenv("JVR_PROGRAM_FOLDER", folder.path().toUtf8());
@@ -45,7 +55,7 @@ TEST(ProgramFolderFilesTest, WhatIsNoFileOfTheProgramsIsPassedOverAndToldOnce)
         const QString file = folder.path(QStringLiteral("SemenList.vey"));
         const QByteArray name = QFile::encodeName(file);
         const QByteArray sound = "JOHN,1,FH1,PED1\r\n";
-        if (c.put == Put::Sound || c.put == Put::Sparse)
+        if (c.put == Put::Sound || c.put == Put::Sparse || c.put == Put::OthersFile || c.put == Put::WritableByAll)
             folder.write(QStringLiteral("SemenList.vey"), sound);
         if (c.put == Put::Sparse)
             ASSERT_EQ(::truncate(name.constData(), qint64(40) << 30), 0);
@@ -55,8 +65,10 @@ TEST(ProgramFolderFilesTest, WhatIsNoFileOfTheProgramsIsPassedOverAndToldOnce)
             ASSERT_TRUE(QDir().mkpath(file));
         if (c.put == Put::OwnLink || c.put == Put::OthersLink)
             ASSERT_TRUE(QFile::link(folder.write(QStringLiteral("list.txt"), sound), file));
-        if (c.put == Put::OthersLink)
+        if (c.put == Put::OthersLink || c.put == Put::OthersFile)
             ASSERT_EQ(::lchown(name.constData(), 65534, 65534), 0);
+        if (c.put == Put::WritableByAll)
+            ASSERT_EQ(::chmod(name.constData(), 0666), 0);
         ASSERT_EQ(::chmod(QFile::encodeName(folder.path()).constData(), c.folderMode), 0);
 
         const bool read = c.put == Put::Sound || c.put == Put::OwnLink;

@@ -4,6 +4,7 @@
 // refusal names the folder, the account that left it and what to remove; Spool swapped by another
 // account during a Load gets nothing of it. Each copy runs in a
 // process of its own, the second as another user: that needs the tests to run as root.
+#include "dao/DataTemplate.h"
 #include "dao/HeldFolders.h"
 #include "datasets/SpoolFolder.h"
 #include "datasets/SpoolLock.h"
@@ -256,6 +257,92 @@ TEST_F(SharedProgramFolderTest, ASpoolTheOtherAccountCannotClearIsNamedWithItsAc
         EXPECT_EQ(QFileInfo::exists(spool()), !c.loads);
         EXPECT_FALSE(QFileInfo::exists(datasets::SpoolLockFile()));
         QDir(spool()).removeRecursively();
+    }
+}
+
+// What another account that may write the program folder puts beside the data template, at the
+// names of its journal and its WAL: a pipe, a link (to a file of its own, or through a second link),
+// a second name of its own file, a folder, a file of its own: this account's Load neither waits on it
+// nor is stopped by it, since the template is opened so that nothing beside it is looked at; the
+// template and what was put there stay as they were, still the other account's. In a program folder
+// every account may write and in one that keeps each account's files.
+TEST_F(SharedProgramFolderTest, AnEntryOfTheOtherAccountBesideTheDataTemplateNeitherHoldsNorStopsALoad)
+{
+    enum class Put { Pipe, Link, Chain, SecondName, Folder, Junk };
+    const struct {
+        const char *name;
+        Put put;
+        const char *what;
+    } cases[] = {
+        {"DataTemplate.CDF-journal", Put::Pipe, "a pipe"},
+        {"DataTemplate.CDF-journal", Put::Link, "a link"},
+        {"DataTemplate.CDF-journal", Put::Chain, "a link to a link"},
+        {"DataTemplate.CDF-journal", Put::SecondName, "a second name"},
+        {"DataTemplate.CDF-journal", Put::Folder, "a folder"},
+        {"DataTemplate.CDF-journal", Put::Junk, "a file"},
+        {"DataTemplate.CDF-wal", Put::Link, "a link"},
+        {"DataTemplate.CDF-wal", Put::Chain, "a link to a link"},
+        {"DataTemplate.CDF-wal", Put::Folder, "a folder"},
+        {"DataTemplate.CDF-wal", Put::Junk, "a file"},
+    };
+    const auto bytesOf = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QString templ = programFolder.path(QString::fromLatin1(dao::kDataTemplateFileName));
+    const QByteArray templateBytes = bytesOf(templ);
+    ASSERT_FALSE(templateBytes.isEmpty());
+    for (const unsigned mode : {0777u, 01777u}) {
+        sharedFolder(mode);
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " at " + c.name + (mode == 0777u ? ", 0777" : ", 01777"));
+            const QByteArray planted = QFile::encodeName(programFolder.path(QString::fromLatin1(c.name)));
+            const QByteArray own = QFile::encodeName(programFolder.path(QStringLiteral("its own.bin")));
+            const QByteArray junk = QByteArray(4096, char(0x5A));
+            const QByteArray put = testsupport::runAsAnotherAccount([&] {
+                const QByteArray chain = own + ".link";
+                QFile file(QFile::decodeName(own));
+                const bool made = file.open(QIODevice::WriteOnly) && file.write(junk) == junk.size();
+                file.close();
+                const bool done = made && [&] {
+                    switch (c.put) {
+                    case Put::Pipe: return ::mkfifo(planted.constData(), 0666) == 0;
+                    case Put::Link: return ::symlink(own.constData(), planted.constData()) == 0;
+                    case Put::Chain:
+                        return ::symlink(own.constData(), chain.constData()) == 0 &&
+                               ::symlink(chain.constData(), planted.constData()) == 0;
+                    case Put::SecondName: return ::link(own.constData(), planted.constData()) == 0;
+                    case Put::Folder: return ::mkdir(planted.constData(), 0777) == 0;
+                    case Put::Junk: return QFile::copy(QFile::decodeName(own), QFile::decodeName(planted));
+                    }
+                    return false;
+                }();
+                return QByteArray(done ? "put" : "not put");
+            });
+            ASSERT_EQ(put, "put");
+            struct stat before {};
+            ASSERT_EQ(::lstat(planted.constData(), &before), 0);
+
+            const QByteArray ran = testsupport::runAsThisAccount([this] {
+                ::alarm(20); // a Load that waits on a pipe ends here
+                return copyOfTheProgram(CopyEnds::AsItCloses);
+            });
+            EXPECT_EQ(ran, "loaded");
+            struct stat after {};
+            ASSERT_EQ(::lstat(planted.constData(), &after), 0);
+            EXPECT_EQ(after.st_mode, before.st_mode);
+            EXPECT_EQ(after.st_uid, before.st_uid);
+            EXPECT_NE(after.st_uid, ::geteuid());
+            EXPECT_EQ(after.st_size, before.st_size);
+            EXPECT_EQ(bytesOf(QFile::decodeName(own)), junk);
+            EXPECT_EQ(bytesOf(templ), templateBytes);
+            EXPECT_FALSE(QFileInfo::exists(spool()));
+            for (const QByteArray &name : {planted, own, own + ".link"})
+                if (::unlink(name.constData()) != 0)
+                    ::rmdir(name.constData());
+            QDir(programFolder.path(QStringLiteral("ERROR"))).removeRecursively();
+            QDir(programFolder.path(QStringLiteral("Logs"))).removeRecursively();
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include "controls/WindowHelpers.h"
 #include "controls/frmGetParams.h"
 #include "controls/veyCombo.h"
+#include "dao/PlainFiles.h"
 #include "dao/Recordset.h"
 #include "import/CImportFile.h"
 #include "import/ProgramStages.h"
@@ -23,12 +24,16 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using workspace::frmMain;
 
@@ -248,11 +253,19 @@ TEST_F(frmMainTest, ArchiveTooLargeForTheDiskIsRefusedBeforeAByteIsWritten)
     EXPECT_TRUE(spoolFiles().isEmpty());
 }
 
+// A dataset with the journal of an interrupted transaction beside it loads rolled back, the user's
+// files left as they were, where the journal is the dataset owner's or this account's. What else
+// stands there is refused before anything is copied, naming the journal and its account: another
+// account's journal or link (which would make its pages the working data), what is no plain file,
+// a file with a second name, and one larger than any journal of the dataset. Another account's
+// files need root to make; without it those rows are left out.
 TEST_F(frmMainTest, DatasetWithTheJournalOfAnInterruptedTransactionLoads)
 {
+    constexpr uid_t kNobody = 65534;
+    const bool root = ::geteuid() == 0;
     // A transaction cut short: the file holds half of it, the journal beside it the pages before.
     const QString qdf = herdDataset(QStringLiteral("Herd.QDF"));
-    const QString copy = inputs.path(QStringLiteral("Cut.QDF"));
+    const QString cutJournal = inputs.path(QStringLiteral("cut-journal"));
     {
         sqlite3 *db = nullptr;
         ASSERT_EQ(sqlite3_open(QFile::encodeName(qdf).constData(), &db), SQLITE_OK);
@@ -266,16 +279,100 @@ TEST_F(frmMainTest, DatasetWithTheJournalOfAnInterruptedTransactionLoads)
                   SQLITE_OK)
             << sqlite3_errmsg(db);
         ASSERT_TRUE(QFileInfo::exists(qdf + QStringLiteral("-journal")));
-        ASSERT_TRUE(QFile::copy(qdf, copy));
-        ASSERT_TRUE(QFile::copy(qdf + QStringLiteral("-journal"), copy + QStringLiteral("-journal")));
+        ASSERT_TRUE(QFile::copy(qdf, inputs.path(QStringLiteral("cut"))));
+        ASSERT_TRUE(QFile::copy(qdf + QStringLiteral("-journal"), cutJournal));
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_close(db);
     }
-    load(copy);
-    ASSERT_TRUE(window->isDataLoaded()) << messages->prompts().join('\n').toStdString();
-    EXPECT_EQ(window->farmDetailLines().value(0), QStringLiteral("Smith & Sons"));
-    // The user's file and its journal are left as they were.
-    EXPECT_TRUE(QFileInfo::exists(copy + QStringLiteral("-journal")));
+    enum class Journal { Cut, Link, Pipe, Folder, SecondName, Sparse };
+    const struct {
+        const char *name;
+        Journal journal;
+        bool othersJournal; // the journal (or the link at its name) belongs to another account
+        bool othersDataset; // the dataset belongs to another account
+        const char *why;    // after "made by the account '<owner>', "; empty: loaded
+    } cases[] = {
+        {"this account's journal", Journal::Cut, false, false, ""},
+        {"another account's dataset with that account's journal", Journal::Cut, true, true, ""},
+        {"another account's journal beside this account's dataset", Journal::Cut, true, false,
+         "is neither this account's nor that of the dataset's owner, '%1': another account's journal is never played "
+         "back into a dataset"},
+        {"another account's link to this account's journal", Journal::Link, true, false,
+         "is a link of another account, '%2', in a folder other accounts may write, and the program follows no such link"},
+        {"a pipe", Journal::Pipe, false, false, "is a pipe, not a plain file"},
+        {"a folder", Journal::Folder, false, false, "is a folder, not a plain file"},
+        {"this account's journal with a second name", Journal::SecondName, false, false, "is another file's second name"},
+        {"a sparse file of 1 GiB", Journal::Sparse, false, false,
+         "is 1073741824 bytes, more than a journal of the dataset (%3 bytes) can hold (at most "},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if ((c.othersJournal || c.othersDataset) && !root)
+            continue; // another account's files cannot be made here
+        testsupport::ScratchDir folder;
+        const QString copy = folder.path(QStringLiteral("Cut.QDF"));
+        const QString journal = copy + QStringLiteral("-journal");
+        ASSERT_TRUE(QFile::copy(inputs.path(QStringLiteral("cut")), copy));
+        switch (c.journal) {
+        case Journal::Cut:
+            ASSERT_TRUE(QFile::copy(cutJournal, journal));
+            break;
+        case Journal::Link:
+            ASSERT_TRUE(QFile::copy(cutJournal, folder.path(QStringLiteral("elsewhere"))));
+            ASSERT_TRUE(QFile::link(folder.path(QStringLiteral("elsewhere")), journal));
+            break;
+        case Journal::Pipe:
+            ASSERT_EQ(::mkfifo(QFile::encodeName(journal).constData(), 0666), 0);
+            break;
+        case Journal::Folder:
+            ASSERT_TRUE(QDir().mkpath(journal));
+            break;
+        case Journal::SecondName:
+            ASSERT_TRUE(QFile::copy(cutJournal, journal));
+            ASSERT_EQ(::link(QFile::encodeName(journal).constData(),
+                             QFile::encodeName(folder.path(QStringLiteral("second"))).constData()),
+                      0);
+            break;
+        case Journal::Sparse:
+            ASSERT_EQ(::truncate(QFile::encodeName(folder.write(QStringLiteral("Cut.QDF-journal"), {})).constData(),
+                                 qint64(1) << 30),
+                      0);
+            break;
+        }
+        if (c.othersJournal)
+            ASSERT_EQ(::lchown(QFile::encodeName(journal).constData(), kNobody, kNobody), 0);
+        if (c.othersDataset)
+            ASSERT_EQ(::chown(QFile::encodeName(copy).constData(), kNobody, kNobody), 0);
+        const auto owner = [](const QString &path) {
+            struct stat status {};
+            ::lstat(QFile::encodeName(path).constData(), &status);
+            return dao::AccountName(status.st_uid);
+        };
+        const QString why = QString::fromUtf8(c.why)
+                                .replace(QLatin1String("%1"), owner(copy))
+                                .replace(QLatin1String("%2"), dao::AccountName(kNobody))
+                                .replace(QLatin1String("%3"), QString::number(QFileInfo(copy).size()));
+        const QString refused = QStringLiteral("The file Cut.QDF cannot be loaded: the journal beside it, '%1', made by "
+                                               "the account '%2', %3")
+                                    .arg(journal, owner(journal), why);
+        messages->clear();
+        window.reset(); // each row a Load of a window of its own
+        window = std::make_unique<frmMain>();
+        const QStringList spoolBefore = spoolFiles();
+        load(copy);
+        if (why.isEmpty()) {
+            EXPECT_TRUE(window->isDataLoaded()) << messages->prompts().join('\n').toStdString();
+            EXPECT_EQ(window->farmDetailLines().value(0), QStringLiteral("Smith & Sons"));
+        } else {
+            EXPECT_FALSE(window->isDataLoaded());
+            EXPECT_EQ(messages->prompts().size(), 1) << messages->prompts().join('\n').toStdString();
+            EXPECT_TRUE(messages->prompts().value(0).startsWith(refused)) << messages->prompts().value(0).toStdString();
+            EXPECT_EQ(spoolFiles(), spoolBefore);
+        }
+        // The user's file and what stands beside it are left as they were.
+        EXPECT_TRUE(QFileInfo(journal).isSymLink() || QFileInfo::exists(journal));
+        EXPECT_EQ(owner(journal), c.othersJournal ? dao::AccountName(kNobody) : owner(inputs.path(QStringLiteral("cut"))));
+    }
 }
 
 TEST_F(frmMainTest, MessagesNameTheFileTheUserChoseAndTheMissingTemplate)

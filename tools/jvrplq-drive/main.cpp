@@ -12,7 +12,8 @@
 // --import runs the import engine's run of a herd file mode (1 or 2, the Quarnel herd file's
 // variants, or 20, its check then the variant it finds) on FILE into the loaded dataset, after the
 // merges and before --save-dataset, as the Load runs it; it prints, after the message boxes the run
-// showed, "import: MODE FILE: imported" or "not imported" (or the error that ended the run), then
+// showed, "import: MODE FILE: imported" or "not imported" (or the error that ended the run, or why a
+// FILE that is missing, a folder or no plain file was not run at all), then
 // each line the run rejected or loaded with a note as "import: rejected: ..." and "import: noted:
 // ...", and "import: log: PATH" where the run wrote them.
 // --progress prints the progress panel's two lines on standard error each time they change, as
@@ -39,6 +40,7 @@
 #include "datasets/StartUpConstants.h"
 #include "import/CImportFile.h"
 #include "veyshared/ImportModeCodes.h"
+#include "workflow/ChosenFile.h"
 #include "workspace/frmMain.h"
 
 #include <QApplication>
@@ -164,6 +166,12 @@ std::optional<std::pair<std::int32_t, QString>> importValue(const QString &value
 bool runImport(std::int32_t mode, const QString &file, QStringList &said)
 {
     const QString shown = QStringLiteral("import: %1 %2: ").arg(mode).arg(file);
+    // The import run passes over a name that is no file without a word, as the Merge's does; the
+    // Load and the Merge ask first, and so does the driver.
+    if (const QString problem = workflow::chosenFileProblem(file, QStringLiteral("a herd file")); !problem.isEmpty()) {
+        said << shown + QStringLiteral("not imported (%1)").arg(workflow::chosenFileRefusal(file, problem));
+        return false;
+    }
     import::CImportFile importer;
     importer.Init(mode);
     importer.setImportFile(QFileInfo(file).absoluteFilePath());

@@ -298,12 +298,30 @@ QString commaTypedIn(const QString &text)
     return blankAfterEverySeparator(text) ? QString() : text;
 }
 
+// Whether every value of a record's fields after field 0 begins with a blank, but its kind and the
+// date after it, and more than one does.
+bool blankAfterEveryCommaButTheKinds(const QStringList &fields)
+{
+    qsizetype blankStarted = 0;
+    for (qsizetype at = 1; at < fields.size(); ++at) {
+        if (at == 2 || at == 3 || fields.at(at).trimmed().isEmpty())
+            continue;
+        if (!fields.at(at).startsWith(QLatin1Char(' ')))
+            return false;
+        ++blankStarted;
+    }
+    return blankStarted > 1;
+}
+
 // A record's line as the rule of a value typed with its comma reads it (commaTypedIn). Its kind
 // (field 2) is never half of such a value, for the line reads as a record of that kind: a blank
-// after the commas either side of it is its writer's ("101,,13, 15/06/2020").
+// after the commas either side of it is its writer's ("101,,13, 15/06/2020"), and so is none
+// there in a line whose writer put a blank after every other comma ("101, ,13, 15/06/2020, 10.5").
 QString recordCommaTypedIn(const QString &text)
 {
-    QStringList fields = commaTypedIn(text).split(QLatin1Char(','));
+    QStringList fields = text.split(QLatin1Char(','));
+    if (commaTypedIn(text).isEmpty() || blankAfterEveryCommaButTheKinds(fields))
+        return {};
     for (const qsizetype at : {2, 3})
         if (at < fields.size())
             while (fields[at].startsWith(QLatin1Char(' ')))
@@ -804,6 +822,28 @@ QString sexOf(const QString &enterprise, const QuarnelRecord &line)
 
 void QuarnelReader::readAnimals(const QStringList &lines)
 {
+    refusedWholeOnError(lines, [&] { readAnimalLines(lines); });
+}
+
+void QuarnelReader::readAnimalRecords(const QStringList &lines)
+{
+    refusedWholeOnError(lines, [&] { readRecordLines(lines); });
+}
+
+void QuarnelReader::refusedWholeOnError(const QStringList &lines, const std::function<void()> &read) const
+{
+    try {
+        read();
+    } catch (const vb::VbError &) {
+        // The read ends: its refusal names every line of the file.
+        if (m_settings.account && !lines.isEmpty())
+            m_settings.account->namedFrom(1, static_cast<std::int32_t>(lines.size()));
+        throw;
+    }
+}
+
+void QuarnelReader::readAnimalLines(const QStringList &lines)
+{
     bool any = false;
     const FileWidth width(lines, quarnelLineKind);
     forEachRecord(lines, width, [&](const QuarnelRecord &line) {
@@ -811,11 +851,13 @@ void QuarnelReader::readAnimals(const QStringList &lines)
             requireInRange(line, m_settings.today);
         if (!isAnimalLine(line))
             return;
+        any = true;
+        if (isOtherLineOfAnimal(line))
+            return;
         if (!m_settings.recordingsLoad) // else only found: nothing of its own is read
             noteTwoWays(line, width);
         readAnimal(line);
         m_animalLines[animalKey(line)].push_back({line.lineNumber, line.text, {}});
-        any = true;
     });
     // Modes 1 and 2 are not checked first: a file that gives no animal is no success, and a line
     // the check names though it is no record ends the read as the check refuses it.
@@ -830,6 +872,55 @@ void QuarnelReader::readAnimals(const QStringList &lines)
         throw vb::VbError(vb::err::Overflow, QStringLiteral("ImportQuarnelData"),
                           QStringLiteral("Line %1: %2 %3").arg(number).arg(fault, lines.at(number - 1)));
     });
+}
+
+namespace {
+
+// Whether two texts of an animal line's field say the same: as typed, or as the same date or number.
+bool sameAnimalValue(const QString &first, const QString &later)
+{
+    if (first == later)
+        return true;
+    if (const auto a = quarnel::dateOf(first), b = quarnel::dateOf(later); a && b)
+        return *a == *b;
+    const std::optional<double> a = quarnelNumber(first), b = quarnelNumber(later);
+    return a && b && *a == *b;
+}
+
+} // namespace
+
+bool QuarnelReader::isOtherLineOfAnimal(const QuarnelRecord &line)
+{
+    // What the read takes of an animal line: all of it, or in a recordings load the code,
+    // lactation and sex code that advanced matching reads, or nothing.
+    QList<int> read;
+    if (!m_settings.recordingsLoad)
+        read = {0, 3, 4, 5, 6, 7, 9, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21};
+    else if (m_settings.advancedMatching)
+        read = {0, 11, 20};
+    if (m_settings.mode == vey::modes::kModeQuarnel2)
+        read.removeOne(17);
+    const QString key = animalKey(line);
+    const auto first = m_firstAnimalLines.constFind(key);
+    if (first == m_firstAnimalLines.constEnd()) {
+        m_firstAnimalLines.insert(key, line);
+        return false;
+    }
+    QStringList other;
+    for (const int field : std::as_const(read))
+        if (!sameAnimalValue(first->at(field), line.at(field)))
+            other << QStringLiteral("field %1 gives '%2', not '%3'").arg(field).arg(line.at(field), first->at(field));
+    if (other.isEmpty())
+        return false;
+    // One animal, one set of values: the first line's stand whole, never mixed with a later one's.
+    notePassedOver(line, QStringLiteral("the line names the animal of line %1 again (%2) with other values (%3): the "
+                                        "animal of line %1 stands, and this line's values are not loaded; the lines after "
+                                        "it are read onto that animal")
+                             .arg(first->lineNumber)
+                             .arg(m_target.imported.Exists(key) ? m_target.imported.Item(key).EarTag() : line.at(8),
+                                  other.join(QStringLiteral("; "))));
+    m_otherAnimalLines.insert(line.lineNumber);
+    return true;
 }
 
 void QuarnelReader::readAnimal(const QuarnelRecord &line)
@@ -1017,6 +1108,35 @@ void QuarnelReader::readStockItems(const QStringList &lines)
 
 namespace {
 
+// The herd's move off in its own words where a line gives it another remark ("remark 'sold'"); empty
+// where it gives the herd's. Its value the dataset keeps on the sale's invoice, not on the move.
+QString otherMoveRemark(const veyanimals::CMovement &stored, const QString &remark)
+{
+    return stored.MoveDesc == remark ? QString() : QStringLiteral("remark '%1'").arg(stored.MoveDesc);
+}
+
+// Whether an event the dataset holds is what a line gives: the values the line sets that the
+// dataset keeps as given (a fostering's dams and a bull run's bull are found at the commit).
+bool sameEvent(const veyanimals::CUsage &held, const veyanimals::CUsage &given, bool calving)
+{
+    const bool sameText = held.UseDesc.text() == given.UseDesc.text().left(veyanimals::CUsage::kDescriptionLength);
+    if (calving)
+        return sameText; // a calving keeps its description alone
+    return sameText && held.UseSubType.text() == given.UseSubType.text() && std::fabs(held.UseQtyPerDay - given.UseQtyPerDay) < 0.005 &&
+           held.UseAddInfo1 == given.UseAddInfo1 && held.UseDays == given.UseDays &&
+           held.UseQuarterFL == given.UseQuarterFL && held.UseQuarterFR == given.UseQuarterFR &&
+           held.UseQuarterBL == given.UseQuarterBL && held.UseQuarterBR == given.UseQuarterBR &&
+           (given.UseDSLoc == 0 || held.UseDSLoc == given.UseDSLoc);
+}
+
+QString calvedAlready(const vb::Date &date, std::int32_t line)
+{
+    return QStringLiteral("the animal calved on %1 by line %2 already, and a cow calves once a day: the calving of line %2 "
+                          "stands for both")
+        .arg(vb::formatDate(date, QStringLiteral("dd/mm/yyyy")))
+        .arg(line);
+}
+
 // How many recordings, moves and events the animal holds: a line read that adds none stored nothing.
 qsizetype heldRecords(const veyanimals::CLivestock &animal)
 {
@@ -1026,7 +1146,7 @@ qsizetype heldRecords(const veyanimals::CLivestock &animal)
 
 } // namespace
 
-void QuarnelReader::readAnimalRecords(const QStringList &lines)
+void QuarnelReader::readRecordLines(const QStringList &lines)
 {
     // Modes 1 and 2 end the read on the first date or calving that cannot be, as on any other fault.
     const auto storedOf = [this](const QuarnelRecord &line) -> std::optional<StoredCalvings> {
@@ -1050,6 +1170,13 @@ void QuarnelReader::readAnimalRecords(const QStringList &lines)
     QString current;
     bool animalLineSeen = false;
     forEachRecord(lines, width, [&](const QuarnelRecord &line) {
+        // A dated record of a kind the file has not (a type typed 44) is passed over, and says so.
+        if (line.lineNumber > 1 && !isReadKind(line) && quarnel::dateOf(line.at(3))) {
+            requireInRange(line, m_settings.today);
+            notePassedOver(line, QStringLiteral("field 2 gives %1, no record type the file has: the line is passed over")
+                                     .arg(line.at(2)));
+            return;
+        }
         if (line.kind == 11) {
             animalLineSeen = true;
             const QString why = whyNoAnimal(line);
@@ -1124,7 +1251,7 @@ void QuarnelReader::settleAccount(const QStringList &lines, const FileWidth &wid
         }
         if (line->kind == 11) {
             animalPassedOver = !whyNoAnimal(*line).isEmpty(); // its note names it
-            if (!animalPassedOver)
+            if (!animalPassedOver && !m_otherAnimalLines.contains(number))
                 account->kept(number);
             continue;
         }
@@ -1148,19 +1275,34 @@ void QuarnelReader::readRecording(veyanimals::CLivestock &animal, const QuarnelR
                                  .arg(first));
         return;
     }
-    if (animal.MilkRecordings.Recordings.Exists(veyanimals::DayNumberKey(date))) {
-        keptLine(m_settings.account, line.lineNumber); // a recording the animal holds from elsewhere stands
-        return;
-    }
     m_recordLines.insert(record, line.lineNumber);
     double quantities[3] = {amountAt(line, 4, 2), amountAt(line, 5, 2), amountAt(line, 6, 2)};
     if (quantities[0] == 0 && quantities[1] == 0 && quantities[2] == 0)
         quantities[0] = amountAt(line, 7, 2);
     const std::optional<double> cells = quarnelNumber(line.at(14));
-    animal.MilkRecordings.Create(date, quantities[0], quantities[1], quantities[2], amountAt(line, 11, 2),
-                                 amountAt(line, 13, 2), amountAt(line, 12, 2),
-                                 cells ? wholeOf<std::int32_t>(*cells) : 0,
-                                 m_settings.mode == vey::modes::kModeQuarnel2 ? line.at(8) : QString());
+    veyanimals::CRecording given;
+    given.RecordingDate = date;
+    given.Qty1 = quantities[0];
+    given.Qty2 = quantities[1];
+    given.Qty3 = quantities[2];
+    given.Fat = amountAt(line, 11, 2);
+    given.Protein = amountAt(line, 12, 2);
+    given.Lactose = amountAt(line, 13, 2);
+    given.CellCount = cells ? wholeOf<std::int32_t>(*cells) : 0;
+    given.SampleID = m_settings.mode == vey::modes::kModeQuarnel2 ? line.at(8) : QString();
+    // The dataset keeps one recording of an animal a day, and the commit edits the one it holds
+    // with the values a file gives: a test day the animal holds already takes the line's values.
+    const QString day = veyanimals::DayNumberKey(date);
+    if (animal.MilkRecordings.Recordings.Exists(day)) {
+        veyanimals::CRecording &held = animal.MilkRecordings.Recordings.Item(day);
+        given.MAID = held.MAID;
+        given.UpdateFlag = held.UpdateFlag;
+        held = given;
+        keptLine(m_settings.account, line.lineNumber);
+        return;
+    }
+    animal.MilkRecordings.Create(date, given.Qty1, given.Qty2, given.Qty3, given.Fat, given.Lactose, given.Protein,
+                                 given.CellCount, given.SampleID.text());
 }
 
 void QuarnelReader::readMoveOff(veyanimals::CLivestock &animal, const QuarnelRecord &line, const QString &key)
@@ -1203,15 +1345,39 @@ void QuarnelReader::readMoveOff(veyanimals::CLivestock &animal, const QuarnelRec
             return;
         }
     }
-    if (animal.Movements.Movements.Exists(veyanimals::DayNumberKey(date) + type)) {
-        keptLine(m_settings.account, line.lineNumber); // the herd holds the move already: read again, it adds nothing
+    const vb::Currency value = moneyOf(amountAt(line, 5, 2));
+    if (const QString moveKey = veyanimals::DayNumberKey(date) + type; animal.Movements.Movements.Exists(moveKey)) {
+        // The herd holds the move: read again it adds nothing; given with another remark, the move
+        // the herd holds stands (she leaves once), and the line says so.
+        const veyanimals::CMovement &stored = animal.Movements.Movements.Item(moveKey);
+        if (const QString other = otherMoveRemark(stored, line.at(6)); !other.isEmpty()) {
+            notePassedOver(line, QStringLiteral("the herd holds the animal's move off the farm (type %1) on %2 already, %3: "
+                                                "the move the herd holds stands, and this line is not loaded")
+                                     .arg(line.kind)
+                                     .arg(vb::formatDate(date, QStringLiteral("dd/mm/yyyy")), other));
+            return;
+        }
+        keptLine(m_settings.account, line.lineNumber);
         return;
     }
     m_moveOffs.insert(key, here);
-    veyanimals::CMovement &movement = animal.Movements.Create(date, type, line.at(4), 0,
-                                                              moneyOf(amountAt(line, 5, 2)));
+    veyanimals::CMovement &movement = animal.Movements.Create(date, type, line.at(4), 0, value);
     movement.MoveDesc = line.at(6);
     keptLine(m_settings.account, line.lineNumber); // in place of another, it adds no record
+}
+
+std::optional<QString> QuarnelReader::heldEventOf(const veyanimals::CUsages &events, const QString &eventKey,
+                                                 const veyanimals::CUsage &given, const QString &animalKey,
+                                                 bool calving) const
+{
+    for (int n = 1;; ++n) {
+        const QString stored = n == 1 ? eventKey : heldAgainKey(eventKey, n);
+        if (!events.Usages.Exists(stored))
+            return std::nullopt;
+        const veyanimals::CUsage &held = events.Usages.Item(stored);
+        if (held.UseID != 0 && !m_heldClaims.contains(animalKey + QLatin1Char('|') + stored) && sameEvent(held, given, calving))
+            return stored;
+    }
 }
 
 bool QuarnelReader::herdHolds(const QString &name) const
@@ -1353,22 +1519,29 @@ void QuarnelReader::readEvent(veyanimals::CLivestock &animal, const QuarnelRecor
         --animal.LactNo;
     if (held) {
         if (held->UseID != 0) {
-            // The dataset holds the event: the n-th line of the item and day is its n-th event, read
-            // again, adding nothing; a line past those it holds adds its event.
-            const int n = ++m_heldLines[key + QLatin1Char('|') + eventKey];
-            if (line.kind == 43 || n == 1 || events.Usages.Exists(heldAgainKey(eventKey, n))) {
+            // The dataset holds events of the item and day: a line whose values one of them holds
+            // (the file read again) is that event and adds nothing, each held event one line's.
+            if (const auto stored = heldEventOf(events, eventKey, use, key, line.kind == 43)) {
+                m_heldClaims.insert(key + QLatin1Char('|') + *stored, line.lineNumber);
                 keptLine(m_settings.account, line.lineNumber);
                 return;
             }
-        }
-        if (line.kind == 43 && held->UseID == 0) {
-            notePassedOver(line, QStringLiteral("the animal calved on %1 by line %2 already, and a cow calves once a day: "
-                                                "the calving of line %2 stands for both")
-                                     .arg(vb::formatDate(use.UseDate, QStringLiteral("dd/mm/yyyy")))
-                                     .arg(held->FileLine));
+            if (line.kind == 43) {
+                const std::int32_t by = m_heldClaims.value(key + QLatin1Char('|') + eventKey);
+                notePassedOver(line, by != 0 ? calvedAlready(use.UseDate, by)
+                                             : QStringLiteral("the herd holds a calving of the animal on %1 already ('%2'), "
+                                                              "and a cow calves once a day: the calving the herd holds "
+                                                              "stands, and this line is not loaded")
+                                                   .arg(vb::formatDate(use.UseDate, QStringLiteral("dd/mm/yyyy")),
+                                                        held->UseDesc.text()));
+                return;
+            }
+        } else if (line.kind == 43) {
+            notePassedOver(line, calvedAlready(use.UseDate, held->FileLine));
             return;
         }
-        // Every event line adds its event, a second of one item on one day too.
+        // Every event line adds its event, a second of one item on one day too, and one the herd
+        // holds given with other values.
         eventKey += QLatin1Char('#') + QString::number(line.lineNumber);
     }
     // The event keeps its line, for what the commit notes of it.

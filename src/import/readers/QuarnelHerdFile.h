@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QMap>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -25,6 +26,8 @@
 
 namespace veyanimals {
 class CAnimals;
+class CUsage;
+class CUsages;
 class CDeadstockList;
 class CHerdDetails;
 class CLivestock;
@@ -36,7 +39,8 @@ class FileWidth;
 
 // One record line: its fields trimmed, its kind the whole number of field 2.
 // The key the dataset's n-th event (from 2) of one item and day is held under in a Quarnel
-// import, beside the first under its own key: a file read again matches its lines one for one.
+// import, beside the first under its own key: a file read again matches each line to one that
+// holds its values.
 inline QString heldAgainKey(const QString &eventKey, int n) { return eventKey + QStringLiteral("#held") + QString::number(n); }
 
 struct QuarnelRecord {
@@ -104,10 +108,10 @@ struct QuarnelSettings {
     // error 6 naming the line (modes 1 and 2 are not checked first).
     std::optional<vb::Date> today;
     // What became of each line, where the caller asks, filled by readAnimalRecords: the herd
-    // header and the animal lines kept, a line whose recording, move off or event the herd took
-    // kept, a line noted as passed over named (and the lines that go with a passed-over animal
-    // line), blank lines, lines that are no record and kinds the read takes nothing of passed
-    // over by rule.
+    // header and the animal lines read kept, a line whose recording, move off or event the herd
+    // took, or holds with the line's values, kept, a line noted as passed over named (and the
+    // lines that go with a passed-over animal line), blank lines, lines that are no record and
+    // kinds the read takes nothing of passed over by rule; a read that ends names every line.
     LineAccount *account = nullptr;
 };
 
@@ -142,7 +146,10 @@ public:
     // entry date, no ear tag), with which the lines after it go, an event line that makes no
     // event (its own text, before its date is read; then whyNoEvent), a second calving of an
     // animal on one day, a second test day of one date or a second move off of one type and day
-    // (the first stands), and a recording or event line before the first animal line.
+    // (the first stands), a calving or move off the herd holds given otherwise (the herd's
+    // stands), an animal line naming an animal again with other values (the first stands), a
+    // record of a type the file has not, and a recording or event line before the first animal
+    // line.
     ReaderRejects notes() const;
     // The animal lines that made each animal, by its import key (its reason empty), in line order.
     const QMap<QString, ReaderRejects> &animalLines() const { return m_animalLines; }
@@ -159,8 +166,15 @@ private:
         QString identity;
         std::int32_t lsid = 0;
     };
+    void readAnimalLines(const QStringList &lines);
+    void readRecordLines(const QStringList &lines);
+    // Runs a pass; where it ends the read, every line of the file is named by the refusal.
+    void refusedWholeOnError(const QStringList &lines, const std::function<void()> &read) const;
     Parent parentOf(const QString &identity, const QString &pedNo, bool readPedNo, bool sire);
     QString madeUp(bool sire);
+    // Whether the line names an animal an earlier line made, with other values: it is named, and
+    // nothing of it is read.
+    bool isOtherLineOfAnimal(const QuarnelRecord &line);
     void readAnimal(const QuarnelRecord &line);
     void setParents(veyanimals::CLivestock &animal, const QuarnelRecord &line);
     void setEntry(veyanimals::CLivestock &animal, const QuarnelRecord &line, const vb::Date &entry);
@@ -169,6 +183,10 @@ private:
     void readMoveOff(veyanimals::CLivestock &animal, const QuarnelRecord &line, const QString &key);
     void readEvent(veyanimals::CLivestock &animal, const QuarnelRecord &line, const QString &key);
     bool herdHolds(const QString &name) const;
+    // The key of an event the dataset holds of the line's item and day that has the line's values
+    // and no other line read again; none where there is none.
+    std::optional<QString> heldEventOf(const veyanimals::CUsages &events, const QString &eventKey,
+                                       const veyanimals::CUsage &given, const QString &animalKey, bool calving) const;
     // Why a fostering or bull run whose own text makes an event (its date read already) makes none
     // all the same: the animal it names, neither the file nor the herd holds it; empty where it
     // makes one.
@@ -190,6 +208,9 @@ private:
     std::map<std::int32_t, ReaderReject> m_notes; // by line number
     QMap<QString, ReaderRejects> m_animalLines;
     QMap<QString, SexCode> m_sexCodes;
+    // The first line of each animal, by import key, and the later ones that gave other values.
+    QHash<QString, QuarnelRecord> m_firstAnimalLines;
+    QSet<std::int32_t> m_otherAnimalLines;
     // The line that gave each test day: import key, "13" and day number -> line.
     QHash<QString, std::int32_t> m_recordLines;
     // The move off of each animal that stands, by import key.
@@ -199,8 +220,9 @@ private:
         QuarnelRecord line;
     };
     QHash<QString, MoveOff> m_moveOffs;
-    // How many lines of each animal, item and day matched an event the dataset holds.
-    QHash<QString, int> m_heldLines;
+    // The line that each event the dataset holds was read again by: import key and the event's
+    // key -> line.
+    QHash<QString, std::int32_t> m_heldClaims;
 };
 
 } // namespace import::readers
