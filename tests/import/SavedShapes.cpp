@@ -147,7 +147,17 @@ struct Difference {
     std::int32_t line = 0;
     QString detail;
 };
-std::vector<Difference> differences(const ReadOutcome &plain, const ReadOutcome &shape)
+// A shape's reasons for a line that may be noted (ShapeOptions::mayBeNoted): each a note that
+// loads the line as split.
+bool notedAsSplit(const QStringList &reasons)
+{
+    return std::all_of(reasons.begin(), reasons.end(), [](const QString &reason) {
+        return reason.endsWith(QLatin1String("; the line is loaded as its commas split it"));
+    });
+}
+
+std::vector<Difference> differences(const ReadOutcome &plain, const ReadOutcome &shape,
+                                    const std::map<std::int32_t, QString> &mayBeNoted = {})
 {
     std::vector<Difference> found;
     if (plain.refusal != shape.refusal)
@@ -161,7 +171,7 @@ std::vector<Difference> differences(const ReadOutcome &plain, const ReadOutcome 
         const bool inPlain = plain.named.count(line) > 0, inShape = shape.named.count(line) > 0;
         if (inPlain && !inShape)
             found.push_back({line, QStringLiteral("no longer named (plain: %1)").arg(firstOf(plain.named.at(line)))});
-        else if (!inPlain && inShape)
+        else if (!inPlain && inShape && !(mayBeNoted.count(line) && notedAsSplit(shape.named.at(line))))
             found.push_back({line, QStringLiteral("named: %1").arg(shape.named.at(line).join(QStringLiteral(" / ")))});
     }
     if (plain.stored != shape.stored) {
@@ -450,7 +460,7 @@ private:
         const ReadOutcome outcome = m_read(form ? render([&](qsizetype) { return *form; })
                                                 : render([](qsizetype) { return LineForm(); },
                                                          name == QLatin1String("LF line ends") ? "\n" : "\r\n"));
-        const std::vector<Difference> found = differences(m_plain, outcome);
+        const std::vector<Difference> found = differences(m_plain, outcome, m_options.mayBeNoted);
         if (found.empty())
             return;
         if (const QString *why = refusedWhy(name)) {
@@ -482,7 +492,8 @@ private:
         bool failed = false;
         for (const QString &kind : kinds) {
             const std::vector<Difference> found =
-                differences(m_plain, m_read(render([&](qsizetype i) { return kindOfLine(i) == kind ? form : LineForm(); })));
+                differences(m_plain, m_read(render([&](qsizetype i) { return kindOfLine(i) == kind ? form : LineForm(); })),
+                            m_options.mayBeNoted);
             if (found.empty())
                 continue;
             const Difference *shown = &found.front();
@@ -523,7 +534,7 @@ private:
             const QString &shown = named.first;
             const LineForm &form = named.second;
             const ReadOutcome outcome = m_read(render([&](qsizetype at) { return at == i ? form : base; }));
-            const std::vector<Difference> found = differences(m_plain, outcome);
+            const std::vector<Difference> found = differences(m_plain, outcome, m_options.mayBeNoted);
             if (found.empty())
                 continue;
             if (const QString *why = refusedWhy(name); !why)

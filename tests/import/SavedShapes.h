@@ -78,6 +78,11 @@ struct ShapeOptions {
     // Shapes the format cannot read, by name, each with where that is said: such a shape must
     // name its line (or refuse the file) where it does not store what the plain file stores.
     std::map<QString, QString> refused;
+    // Lines of the plain file, by number, that a shape whose count cannot tell may note (never
+    // refuse, and storing what the plain file stores), each with why: the values a comma typed
+    // into one of its cells would leave, which no reader can tell from the line (flags 0 then 2,
+    // a flag typed 0,2 with a decimal comma before a quarter's 0).
+    std::map<std::int32_t, QString> mayBeNoted;
     // Commas typed into two cells of one line too (each filled cell with the next), for a reader
     // that holds a line's values to its columns.
     bool twoCells = false;

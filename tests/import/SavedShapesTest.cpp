@@ -230,7 +230,13 @@ TEST(SavedShapes, EventsFileOfWordSeveritiesAndACalving)
                              "12/01/2026,27,PD,,,,,,,x,+,recheck,,,,\n"
                              "13/01/2026,44,CALVED,,,,,,,,,,UK1234,F,,42.5\n"
                              "14/01/2026,45,CALVED,,,,,,,,,,UK1235,,2,\n";
-    expectEveryShapeHolds("events CSV (word severities)", plain, readEvents, eventsOptions(plain));
+    ShapeOptions options = eventsOptions(plain);
+    // Where the count cannot tell, 0,5,x,0,2,0 is also what line 6 gives with its SUB-CLINICAL
+    // typed 0,5 (0.5,x,0,0,0 as 0,5,x,0,0,0), and 0,2 a quarter typed 0,2 before a quarter's 0:
+    // every value is one its column's reading takes either way, so the line may be loaded as split
+    // with a note naming the cut; never refused.
+    options.mayBeNoted[5] = QStringLiteral("0,5 and 0,2 read as numbers a decimal comma cut, by their values alone");
+    expectEveryShapeHolds("events CSV (word severities)", plain, readEvents, options);
 }
 
 // ---- The extract of the Load.

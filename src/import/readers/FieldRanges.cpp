@@ -329,6 +329,7 @@ struct ReadingLeaves {
     const ColumnRule *never = nullptr;
     bool seldom = false;
     bool refused = false; // a value its column's reading cannot take (ColumnRule::refuses)
+    int odd = 0;          // how many values their columns never or seldom hold
 };
 
 ReadingLeaves readingLeaves(const CsvFieldViews &cells, const ColumnRules &rules, qsizetype at, qsizetype shift)
@@ -343,6 +344,7 @@ ReadingLeaves readingLeaves(const CsvFieldViews &cells, const ColumnRules &rules
             left.never = &rule;
         left.refused = left.refused || rule.refuses(value);
         left.seldom = left.seldom || rule.seldomHolds(value);
+        left.odd += rule.neverHolds(value) || rule.seldomHolds(value) ? 1 : 0;
     }
     return left;
 }
@@ -526,6 +528,27 @@ QString textTypedBare(QStringView line, const CsvFieldViews &cells, const Column
     return {};
 }
 
+QString textTakenByCatchAll(QStringView line, const CsvFieldViews &cells, const ColumnRules &rules)
+{
+    for (qsizetype i = 0; i + 1 < cells.size(); ++i) {
+        const QStringView first = cells.at(i).trimmed(), second = cells.at(i + 1).trimmed();
+        if (first.isEmpty() || second.isEmpty() || readsAsNumber(first) || readsAsNumber(second) ||
+            std::none_of(second.begin(), second.end(), [](QChar c) { return c.isLetter(); }))
+            continue;
+        // A mark of one letter (a severity "x") is a value of its own; a text's second part is a word.
+        const auto letters = std::count_if(second.begin(), second.end(), [](QChar c) { return c.isLetter(); });
+        const ColumnRule *column = ruleAt(rules, i + 1);
+        const bool byCatchAll = column && column->takesAnyValue() && !column->holds(second);
+        if (letters < 2 || !column || !(byCatchAll || column->leftEmptyColumn()))
+            continue;
+        const QString comma = blankAfterEverySeparator(line) || textTypedWithCommaAt(line, cells, i).size() > 0
+                                  ? QStringLiteral(", ")
+                                  : QStringLiteral(",");
+        return first.toString() + comma + second.toString();
+    }
+    return {};
+}
+
 bool commaMayCut(QStringView line, const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind)
 {
     if (!cutsAtCount(cells, rules, kind).isEmpty())
@@ -685,9 +708,14 @@ void joinOfNoValue(const CsvFieldViews &cells, const ColumnRules &rules, const C
     const QStringView digits = cells.at(rule.at() + 1);
     if (held && rule.holds(digits) && !rule.seldomHolds(digits))
         return;
-    if (const ReadingLeaves joined = readingLeaves(cells, rules, rule.at(), 1); joined.never || joined.seldom)
-        return;
     const ReadingLeaves split = readingLeaves(cells, rules, rule.at(), 0);
+    if (const ReadingLeaves joined = readingLeaves(cells, rules, rule.at(), 1); joined.never || joined.seldom) {
+        // Held, a join that leaves fewer odd values than the split (a flag 0,5 before a TRUE the
+        // split moves a column on, where it leaves a severity word in a flag too) is noted.
+        if (held && joined.odd < split.odd)
+            found.noValue << typedCut(cells, rule.at());
+        return;
+    }
     // A value then digits in a column of no numbers (a quarter 0 then a quarter 2) may be two values
     // its reading takes (a flag reads any number but 0 as yes): the line is refused only where the
     // split leaves a value no reading takes or its last value in a column its kind leaves empty,
@@ -808,6 +836,8 @@ TwoWays judgeTwoWays(const CsvFieldViews &cells, const ColumnRules &rules, const
             join(rule);
         if (held && found.refused.isEmpty())
             found.refused = textCut(line, cells, rules, found.thousands.isEmpty());
+        if (held && found.refused.isEmpty())
+            found.text = textTakenByCatchAll(line, cells, rules);
         else if (!held)
             found.text = textTypedWithComma(line, cells);
         if (found.refused.isEmpty())

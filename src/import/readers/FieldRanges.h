@@ -124,6 +124,7 @@ public:
     // A value the column's reading cannot take, which rejects its line: one it never holds, unless
     // the reading takes any value (takesAny).
     bool refuses(QStringView value) const { return !m_takesAny && neverHolds(value); }
+    bool takesAnyValue() const { return m_takesAny; }
     // Whether the kind leaves the column empty (leftEmpty).
     bool leftEmptyColumn() const { return m_leftEmpty; }
     const QString &heading() const { return m_heading; }
@@ -198,6 +199,14 @@ QString textTypedWithComma(QStringView line, const CsvFieldViews &cells);
 // line's last value stands in a column its kind leaves empty, and the two read as one leave no such
 // value after them. As typed; empty where there is none.
 QString textTypedBare(QStringView line, const CsvFieldViews &cells, const ColumnRules &rules);
+// For a line whose count cannot tell: two values, neither a number and the second a word (two
+// letters or more: a mark "x" is a value of its own),
+// whose second stands in a column that takes it only by its catch-all ("Mild,hind" leaving a flag
+// "hind", read as no) or that the line's event leaves empty ("CALVED,left" leaving a sub-clinical
+// "left"): a text typed with its comma may have moved it there, with or without a
+// blank after the comma, so the line is noted, never refused for it (the split reading is one the
+// column takes). As typed; empty where there is none.
+QString textTakenByCatchAll(QStringView line, const CsvFieldViews &cells, const ColumnRules &rules);
 // "Mild, hind reads as one value holding a comma, which it keeps only in double quotes", of a text
 // typed with its comma (textTypedWithComma).
 QString textWithCommaReason(const QString &typed);
