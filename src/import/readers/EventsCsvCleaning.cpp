@@ -740,8 +740,18 @@ private:
         case EventCell::Result:
             return EventColumn{ColumnRule::check(pos, [](QStringView value) { return pdResult(value.toString()).has_value(); }),
                                {}, {}};
-        case EventCell::Weight:
-            return measure(kWeightKg);
+        case EventCell::Weight: {
+            EventColumn weight = measure(kWeightKg);
+            // No calf is born under 10 kg (a lamb may be): such a weight is the digits a decimal
+            // comma cut off the cell before (a line number 2,5).
+            if (QLatin1String(column.heading) == QLatin1String("CALFWEIGHT"))
+                weight.rule = weight.rule.seldom([](QStringView value) {
+                    bool ok = false;
+                    const double kg = QLocale::c().toDouble(value.trimmed(), &ok);
+                    return ok && kg > 0 && kg < 10;
+                });
+            return weight;
+        }
         case EventCell::Sex:
             return EventColumn{ColumnRule::check(pos, isOffspringSex).takesAny(), {}, {}};
         case EventCell::Birth:

@@ -705,8 +705,10 @@ void joinOfNoValue(const CsvFieldViews &cells, const ColumnRules &rules, const C
     if (!rule.holds(cells.at(rule.at())) || rule.seldomHolds(cells.at(rule.at())))
         return;
     // Held, two values its column usually holds are the form of two such values (flags 0 then 1).
+    // Unless the column they stand in seldom holds them (a calf's weight 5 after a line number 2).
     const QStringView digits = cells.at(rule.at() + 1);
-    if (held && rule.holds(digits) && !rule.seldomHolds(digits))
+    const ColumnRule *next = ruleAt(rules, rule.at() + 1);
+    if (held && rule.holds(digits) && !rule.seldomHolds(digits) && !(rule.range() && next && next->seldomHolds(digits)))
         return;
     const ReadingLeaves split = readingLeaves(cells, rules, rule.at(), 0);
     if (const ReadingLeaves joined = readingLeaves(cells, rules, rule.at(), 1); joined.never || joined.seldom) {
