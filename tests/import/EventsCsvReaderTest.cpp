@@ -291,8 +291,8 @@ TEST(EventsCsvReader, ACommaInAValueIsNamedNotReadAsAnotherLine)
          wider + QStringLiteral("Moderate, clots reads as one value holding a comma, which it keeps only in double quotes"),
          {}, {}, {}, {}, {}},
         {QStringLiteral("12/03/2026,20,MASTITIS,Moderate,clots,0,1,0,0,0,,,,,,,,,,"),
-         wider + QStringLiteral("a value holding a comma and not in double quotes moves every cell after it"), {}, {}, {},
-         {}, {}},
+         wider + QStringLiteral("Moderate,clots reads as one value holding a comma, which it keeps only in double quotes"),
+         {}, {}, {}, {}, {}},
         {QStringLiteral("12/03/2026,20,HEAT,,,,,,,,,,,,,,,,,x"),
          QStringLiteral("the line has 20 cells, its header line 19: a value holding a comma and not in double quotes "
                         "moves every cell after it"),
@@ -344,6 +344,8 @@ namespace {
 // padded to 25 cells; a separator ending every data line but not the header's. Then three shapes
 // a hand edit leaves on a line holding a cut: every cell quoted and padded but its date left bare,
 // or its cut number's second cell bare ("3",25); a separator ending every data line but that one.
+// Last, a save writing a blank after every comma: each line leaving off its empty last cells, or
+// each line whole and ending with a separator.
 enum class Saved {
     Plain,
     Short,
@@ -356,7 +358,9 @@ enum class Saved {
     DataEnded,
     QuotedPaddedDateBare,
     QuotedPaddedHalf,
-    DataEndedCutBare
+    DataEndedCutBare,
+    Blanked,
+    BlankedEnded
 };
 
 // The file's text: the header of the columns and each line of cells under them (a cell holding a
@@ -372,7 +376,7 @@ QString savedText(const QStringList &columns, const std::vector<QStringList> &li
     }
     qsizetype widest = 0;
     for (QStringList &row : rows) {
-        if (saved == Saved::Short || saved == Saved::Quoted)
+        if (saved == Saved::Short || saved == Saved::Quoted || saved == Saved::Blanked)
             while (!row.isEmpty() && row.constLast().isEmpty())
                 row.removeLast();
         widest = std::max(widest, row.size());
@@ -385,7 +389,7 @@ QString savedText(const QStringList &columns, const std::vector<QStringList> &li
         QStringList &row = rows[r];
         const bool header = r == 0;
         const qsizetype cut = cutAt[r];
-        const bool ended = saved == Saved::Separated || (saved == Saved::DataEnded && !header) ||
+        const bool ended = saved == Saved::Separated || saved == Saved::BlankedEnded || (saved == Saved::DataEnded && !header) ||
                            (saved == Saved::DataEndedCutBare && !header && cut < 0);
         const qsizetype width = saved == Saved::ToWidest     ? widest
                                 : saved == Saved::PastWidest ? widest + 5
@@ -402,7 +406,8 @@ QString savedText(const QStringList &columns, const std::vector<QStringList> &li
             for (qsizetype i = 0; i < row.size(); ++i)
                 if (i != bare)
                     row[i] = QLatin1Char('"') + row[i] + QLatin1Char('"');
-        text += row.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+        const bool blanked = saved == Saved::Blanked || saved == Saved::BlankedEnded;
+        text += row.join(blanked ? QStringLiteral(", ") : QStringLiteral(",")) + QStringLiteral("\r\n");
     }
     return text;
 }
@@ -467,6 +472,7 @@ TEST(EventsCsvReader, ANumberTypedWithADecimalCommaIsJudgedByTheColumnsOfItsEven
         Saved saved;
         std::vector<std::pair<std::int32_t, QString>> rejects, notes;
         std::vector<std::array<QString, 3>> kept; // key, heading, cell
+        int moreSeparators = 0; // ending the last line, past the save's own
     };
     std::vector<Case> cases;
     const std::pair<Saved, const char *> shapes[] = {
@@ -729,8 +735,89 @@ TEST(EventsCsvReader, ANumberTypedWithADecimalCommaIsJudgedByTheColumnsOfItsEven
                      Saved::Short, {}, {{2, QStringLiteral("2,5") + note}},
                      {{{QStringLiteral("000053|16/03/2026|DOSE"), QStringLiteral("COMMENT"), QStringLiteral(" 5 ")}}}});
 
+    // Every value a column's reading takes, however seldom its writer gives it (a severity written
+    // as a word in any case, or a number no code is, read as not stated; a flag TRUE or x read as
+    // no, 2 as yes; DAYS x read as 1): a line longer only by empty fields reads as its padded copy,
+    // and no such value refuses its line, whatever the save (a flag 2 after a flag 0 is noted, as
+    // its padded copy is).
+    const auto wordLine = [&](const char *heading, const char *value) {
+        QStringList line = eventLine(herd, {{"DATE", "06/01/2026"}, {"LINENO", "21"}, {"EVENT", "MASTITIS"},
+                                            {"SEVERITY", "Mild"}, {"SUB-CLINICAL", "0"}, {"FRLEFT", "0"},
+                                            {"FRRIGHT", "0"}, {"BKLEFT", "1"}, {"BKRIGHT", "1"}});
+        line[herd.indexOf(QLatin1String(heading))] = QLatin1String(value);
+        return line;
+    };
+    const QString wordKey = QStringLiteral("000021|06/01/2026|MASTITIS|0|");
+    const struct {
+        const char *heading, *value, *read, *severity;
+    } takenValues[] = {
+        {"SEVERITY", "Mild", "1", "1"},     {"SEVERITY", "mild", "1", "1"},   {"SEVERITY", "Severe", "3", "3"},
+        {"SEVERITY", "TOXIC", "4", "4"},    {"SEVERITY", "5", "0", "0"},      {"SEVERITY", "-1", "0", "0"},
+        {"SEVERITY", "x", "0", "0"},        {"FRRIGHT", "TRUE", "0", "1"},    {"FRRIGHT", "x", "0", "1"},
+        {"FRRIGHT", "2", "1", "1"},         {"DAYS", "x", "1", "1"},
+    };
+    const std::pair<Saved, const char *> takenShapes[] = {
+        {Saved::Plain, "as written"}, {Saved::ToWidest, "padded"}, {Saved::Separated, "a separator ending every line"},
+        {Saved::QuotedWhole, "every cell quoted"}, {Saved::QuotedPadded, "every cell quoted and padded"}};
+    for (const auto &taken : takenValues)
+        for (const auto &[saved, how] : takenShapes)
+            for (const int more : {1, 2}) {
+                std::vector<QStringList> lines = {
+                    eventLine(herd, {{"DATE", "05/01/2026"}, {"LINENO", "20"}, {"EVENT", "MASTITIS"}, {"SEVERITY", "Moderate"},
+                                     {"SUB-CLINICAL", "0"}, {"FRLEFT", "1"}, {"FRRIGHT", "0"}, {"BKLEFT", "0"}, {"BKRIGHT", "0"}}),
+                    wordLine(taken.heading, taken.value)};
+                const QString key = wordKey + QLatin1String(taken.severity);
+                std::vector<std::pair<std::int32_t, QString>> notes;
+                if (QLatin1String(taken.value) == QLatin1String("2"))
+                    notes = {{3, QStringLiteral("0,2") + note}};
+                cases.push_back({std::string(taken.heading) + " " + taken.value + ", " + how + ", " + std::to_string(more) +
+                                     " separators more",
+                                 herd, std::move(lines), saved, {}, std::move(notes),
+                                 {{key, QLatin1String(taken.heading), QLatin1String(taken.read)},
+                                  {key, QStringLiteral("BKRIGHT"), QStringLiteral("1")}},
+                                 more});
+            }
+    // A quarter 0 then a quarter 2, its last cells left off (quoted or not): the second flag is read as
+    // yes, the line ending in its own columns; noted, as a comma typed in a flag may have put it there.
+    for (const Saved saved : {Saved::Short, Saved::Quoted})
+        cases.push_back({"a quarter flag 2 after a 0", herd,
+                         {eventLine(herd, {{"DATE", "06/01/2026"}, {"LINENO", "21"}, {"EVENT", "MASTITIS"},
+                                           {"SEVERITY", "Mild"}, {"SUB-CLINICAL", "0"}, {"FRLEFT", "0"}, {"FRRIGHT", "2"},
+                                           {"BKLEFT", "1"}, {"BKRIGHT", "1"}})},
+                         saved, {}, {{2, QStringLiteral("0,2") + note}},
+                         {{{wordKey + QStringLiteral("1"), QStringLiteral("FRRIGHT"), QStringLiteral("1")},
+                           {wordKey + QStringLiteral("1"), QStringLiteral("BKRIGHT"), QStringLiteral("1")}}}});
+    // A file of word severities saved with a blank after every comma: the blank is the save's.
+    for (const Saved saved : {Saved::Blanked, Saved::BlankedEnded})
+        cases.push_back({"word severities, a blank after every comma", herd,
+                         {eventLine(herd, {{"DATE", "10/04/2023"}, {"LINENO", "27"}, {"EVENT", "MASTITIS"},
+                                           {"SEVERITY", "Moderate"}, {"SUB-CLINICAL", "0"}, {"FRLEFT", "1"},
+                                           {"FRRIGHT", "1"}, {"BKLEFT", "0"}, {"BKRIGHT", "0"}}),
+                          eventLine(herd, {{"DATE", "10/04/2023"}, {"LINENO", "28"}, {"EVENT", "MASTITIS"},
+                                           {"SEVERITY", "x"}, {"SUB-CLINICAL", "0"}, {"FRLEFT", "0"},
+                                           {"FRRIGHT", "0"}, {"BKLEFT", "1"}, {"BKRIGHT", "0"}})},
+                         saved, {}, {},
+                         {{{QStringLiteral("000027|10/04/2023|MASTITIS|0|2"), QStringLiteral("FRRIGHT"), QStringLiteral("1")},
+                           {QStringLiteral("000028|10/04/2023|MASTITIS|0|0"), QStringLiteral("BKLEFT"), QStringLiteral("1")}}}});
+
+    // A calf's line number is held as the other columns are: typed with a thousands comma before an
+    // empty weight, where the count cannot tell, it is named, not handed on as a calf of line 1
+    // weighing 234 kg in silence.
+    const QStringList calved = {QStringLiteral("DATE"),      QStringLiteral("LINENO"),     QStringLiteral("EVENT"),
+                                QStringLiteral("CALFEARTAG"), QStringLiteral("CALFSEX"),    QStringLiteral("CALFLINENO"),
+                                QStringLiteral("CALFWEIGHT"), QStringLiteral("COMMENT")};
+    cases.push_back({"a calf's line number 1,234 before an empty weight", calved,
+                     {eventLine(calved, {{"DATE", "16/03/2026"}, {"LINENO", "48"}, {"EVENT", "CALVED"}, {"CALFEARTAG", "UK1"},
+                                         {"CALFSEX", "F"}, {"CALFLINENO", "77"}, {"CALFWEIGHT", "40"}, {"COMMENT", "ok"}}),
+                      eventLine(calved, {{"DATE", "16/03/2026"}, {"LINENO", "49"}, {"EVENT", "CALVED"},
+                                         {"CALFEARTAG", "UK1234"}, {"CALFSEX", "F"}, {"CALFLINENO", "1,234"}})},
+                     Saved::Short, {},
+                     {{3, QStringLiteral("1,234 reads as a number with a thousands comma; the line is loaded as its commas split it")}},
+                     {{{QStringLiteral("000049|16/03/2026|CALVED|1"), QStringLiteral("CALFLINENO"), QStringLiteral("1")}}}});
+
     for (const Case &k : cases) {
-        const QString text = savedText(k.columns, k.lines, k.saved);
+        QString text = savedText(k.columns, k.lines, k.saved);
+        text.insert(text.size() - 2, QString(k.moreSeparators, QLatin1Char(',')));
         SCOPED_TRACE(k.name + "\n" + text.toStdString());
         const Cleaning c = cleanText(text);
         EXPECT_EQ(reasonsOf(c.out.rejects), k.rejects);
@@ -806,7 +893,48 @@ TEST(EventsCsvReader, ATextTypedWithACommaIsNamedWhereTheCountCannotTell)
          eventLine(lesionLast, {{"DATE", "16/03/2026"}, {"LINENO", "45"}, {"EVENT", "LAME"}, {"BKLEFT", "1"},
                                 {"COMMENT", "Sole ulcer, left hind"}}),
          QStringLiteral("Sole ulcer, left hind") + holding},
+        // No blank after the comma: the text's second part stands where its column never holds it or
+        // takes it only by its catch-all (a flag "hind" read as no, DAYS "recheck" as 0), and the
+        // line's last value where its event leaves the column empty.
+        {"a severity Mild,hind", herd,
+         eventLine(herd, {{"DATE", "20/01/2025"}, {"LINENO", "45"}, {"EVENT", "MASTITIS"}, {"SEVERITY", "Mild,hind"},
+                          {"SUB-CLINICAL", "1"}, {"FRLEFT", "0"}, {"FRRIGHT", "0"}, {"BKLEFT", "1"}, {"BKRIGHT", "0"}}),
+         QStringLiteral("Mild,hind") + holding},
+        {"a PD result +,recheck", herd,
+         eventLine(herd, {{"DATE", "16/03/2026"}, {"LINENO", "48"}, {"EVENT", "PD"}, {"RESULT", "+,recheck"}, {"DAYS", "92"}}),
+         QStringLiteral("+,recheck") + holding},
+        {"a lesion Sole Ulcer,left hind", herd,
+         eventLine(herd, {{"DATE", "16/03/2026"}, {"LINENO", "45"}, {"EVENT", "LAME"}, {"BKLEFT", "1"},
+                          {"LESION", "Sole Ulcer,left hind"}}),
+         QStringLiteral("Sole Ulcer,left hind") + holding},
+        {"an event CONDITION SCORE,left", herd,
+         eventLine(herd, {{"DATE", "16/03/2026"}, {"LINENO", "47"}, {"EVENT", "CONDITION SCORE,left"}, {"SCORE", "3.25"}}),
+         QStringLiteral("CONDITION SCORE,left") + holding},
+        {"a calf's tag UK1234,x", herd,
+         eventLine(herd, {{"DATE", "16/03/2026"}, {"LINENO", "49"}, {"EVENT", "CALVED"}, {"CALFEARTAG", "UK1234,x"},
+                          {"CALFSEX", "F"}, {"CALFLINENO", "12"}}),
+         QStringLiteral("UK1234,x") + holding},
+        {"a line number 1,024", herd,
+         eventLine(herd, {{"DATE", "16/03/2026"}, {"LINENO", "1,024"}, {"EVENT", "MASTITIS"}, {"SEVERITY", "Mild"},
+                          {"SUB-CLINICAL", "0"}, {"FRLEFT", "1"}, {"FRRIGHT", "0"}, {"BKLEFT", "0"}, {"BKRIGHT", "0"}}),
+         QStringLiteral("1,024") + holding},
     };
+    // Saved with a blank after every comma, a text typed with its comma is judged as one typed with
+    // none: the blank is the save's.
+    for (const Saved saved : {Saved::Blanked, Saved::BlankedEnded}) {
+        const QStringList typed = eventLine(herd, {{"DATE", "20/01/2025"}, {"LINENO", "45"}, {"EVENT", "MASTITIS"},
+                                                   {"SEVERITY", "Mild,hind"}, {"SUB-CLINICAL", "1"}, {"FRLEFT", "0"},
+                                                   {"FRRIGHT", "0"}, {"BKLEFT", "1"}, {"BKRIGHT", "0"}});
+        const QStringList valid = eventLine(herd, {{"DATE", "20/01/2025"}, {"LINENO", "46"}, {"EVENT", "MASTITIS"},
+                                                   {"SEVERITY", "Moderate"}, {"SUB-CLINICAL", "0"}, {"FRLEFT", "1"}});
+        const QString text = savedText(herd, {valid, typed}, saved);
+        SCOPED_TRACE(text.toStdString());
+        const Cleaning c = cleanText(text);
+        const QString wider = saved == Saved::BlankedEnded ? QStringLiteral("the line has 21 cells, its header line 19: ") : QString();
+        EXPECT_EQ(reasonsOf(c.out.rejects),
+                  (std::vector<std::pair<std::int32_t, QString>>{{3, wider + QStringLiteral("Mild, hind") + holding}}));
+        EXPECT_EQ(c.out.lines.count(), 1);
+    }
     for (const auto &k : cases) {
         const QStringList valid = eventLine(k.columns, {{"DATE", "16/03/2026"}, {"LINENO", "50"}, {"EVENT", "HEAT"}});
         // Typed with its comma, then saved: a save quoting every cell quotes each part apart, the

@@ -608,6 +608,9 @@ TEST(JvrExtractReader, ANumberTypedWithADecimalCommaIsJudgedByWhatEachColumnMayH
     const QString cut = QStringLiteral(" reads as a number cut at a decimal comma");
     const QString loaded = cut + QStringLiteral("; the line is loaded as its commas split it");
     const QString typedText = QStringLiteral(" reads as one value holding a comma, which it keeps only in double quotes");
+    const QString movedDam = QStringLiteral("HO,FR reads as one value typed with its comma: read as its commas split it, "
+                                            "the dam's ear tag would be FR, which names no animal of the file and holds "
+                                            "no number; the line is loaded as its commas split it");
     const struct {
         const char *name;
         QByteArray line;
@@ -695,6 +698,15 @@ TEST(JvrExtractReader, ANumberTypedWithADecimalCommaIsJudgedByWhatEachColumnMayH
         // At its count, where a writer left off the empty last field: the birth date is there to see.
         {"so, its empty last field left off", "A,UK2,2,Daisy, red,01/01/2020,F,HO,", Form::AsWritten,
          QStringLiteral("Daisy, red") + typedText, {}},
+        // A breed typed with its comma and no blank, where the count cannot tell: read as split,
+        // the dam would be FR, which no animal of the file is and no ear tag is written as.
+        {"a breed typed HO,FR, padded", "A,UK2,2,,01/01/2020,F,HO,FR,,", Form::PaddedTo13, {}, movedDam},
+        {"so, a separator ending every line", "A,UK2,2,,01/01/2020,F,HO,FR,,", Form::EndedWithComma, {}, movedDam},
+        {"so, every cell quoted", "A,UK2,2,,01/01/2020,F,HO,FR,,", Form::Quoted, {}, movedDam},
+        {"so, every cell quoted and padded to 13", "A,UK2,2,,01/01/2020,F,HO,FR,,", Form::QuotedPaddedTo13, {},
+         movedDam},
+        {"so, the dam of the herd's cow moved to the sire", "A,UK2,2,,01/01/2020,F,HO,FR,UK1,", Form::PaddedTo13, {},
+         movedDam},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -1144,6 +1156,15 @@ TEST(JvrExtractReader, ALineEndingWithASeparatorMoreIsPaddedUnlessACommaWasTyped
          3, {}, QStringLiteral("HO, left reads as one value holding a comma, which it keeps only in double quotes") + split},
         {"cells typed 32,5 before an empty sample id", version + herd + animal + "T,1,09/04/2024,16.6,16.6,0,4.63,3.08,4.6,32,5,\r\n",
          5, {}, QStringLiteral("32,5 reads as a number cut at a decimal comma") + split},
+        // A save writing a blank after every comma gives the end record's one value a blank too.
+        {"the end record ending with a separator, a blank after every comma",
+         "JVREXTRACT, 1\r\nH, 1, Herd, , , , , , , , 0042\r\nA, UK1, 1, , 01/01/2020, F, HO, , \r\nC, 1, 01/05/2022\r\n"
+         "T, 1, 09/04/2024, 16.6, 16.6, 0, 4.63, 3.08, 4.6, 32, \r\nE, 3,\r\n",
+         0, {}, {}},
+        // Its count cannot tell a breed typed with its comma: the dam it leaves names the line.
+        {"a breed typed HO,FR, the line ending empty", version + herd + animal + "A,UK2,2,,01/01/2020,F,HO,FR,,\r\n" + day,
+         5, {}, QStringLiteral("HO,FR reads as one value typed with its comma: read as its commas split it, the dam's ear "
+                               "tag would be FR, which names no animal of the file and holds no number") + split},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -23,8 +23,12 @@ struct LineForm {
     qsizetype padLineTo = 0;
     bool endSeparator = false;
     bool dropEmptyEnd = false;
-    qsizetype typed = -1; // the cell with a typed comma, written as typed (never quoted)
-    QString typedText;
+    // A blank after every separator between cells, as some programs and hand edits write a file
+    // ("10/04/2023, 27, MASTITIS"); a separator ending the line has none after it.
+    bool blankAfterSeparator = false;
+    // The cells with a typed comma, each written as typed (never quoted but by a save quoting
+    // every cell, which quotes its parts apart).
+    std::map<qsizetype, QString> typed;
 };
 
 QList<Line> parsed(const QByteArray &bytes, const ShapeOptions &options)
@@ -93,19 +97,20 @@ QString written(const Line &line, const LineForm &form, const ShapeOptions &opti
             cells.removeLast();
     // A comma typed before the file was saved again makes the cells it parts two cells of the save:
     // the line is padded to the width with them counted, and each is quoted where the save quotes.
-    const qsizetype typedCells =
-        form.typed >= 0 && !form.typedText.startsWith(u'"') ? form.typedText.count(options.separator) : 0;
+    qsizetype typedCells = 0;
+    for (const auto &[at, text] : form.typed)
+        typedCells += text.startsWith(u'"') ? 0 : text.count(options.separator);
     while (cells.size() + typedCells < form.padLineTo)
         cells << QString();
     QStringList out;
     for (qsizetype j = 0; j < cells.size(); ++j) {
         const QString &cell = cells.at(j);
-        if (j == form.typed) {
+        if (const auto typed = form.typed.find(j); typed != form.typed.end()) {
             if (!form.quoteAll) {
-                out << form.typedText;
+                out << typed->second;
                 continue;
             }
-            QStringList parts = form.typedText.split(options.separator);
+            QStringList parts = typed->second.split(options.separator);
             for (QString &part : parts)
                 part = quotedText(part);
             out << parts.join(options.separator);
@@ -119,7 +124,7 @@ QString written(const Line &line, const LineForm &form, const ShapeOptions &opti
         else
             out << cell;
     }
-    QString text = out.join(options.separator);
+    QString text = out.join(form.blankAfterSeparator ? options.separator + QStringLiteral(" ") : QString(options.separator));
     if (form.endSeparator)
         text += options.separator;
     return text;
@@ -142,7 +147,17 @@ struct Difference {
     std::int32_t line = 0;
     QString detail;
 };
-std::vector<Difference> differences(const ReadOutcome &plain, const ReadOutcome &shape)
+// A shape's reasons for a line that may be noted (ShapeOptions::mayBeNoted): each a note that
+// loads the line as split.
+bool notedAsSplit(const QStringList &reasons)
+{
+    return std::all_of(reasons.begin(), reasons.end(), [](const QString &reason) {
+        return reason.endsWith(QLatin1String("; the line is loaded as its commas split it"));
+    });
+}
+
+std::vector<Difference> differences(const ReadOutcome &plain, const ReadOutcome &shape,
+                                    const std::map<std::int32_t, QString> &mayBeNoted = {})
 {
     std::vector<Difference> found;
     if (plain.refusal != shape.refusal)
@@ -156,7 +171,7 @@ std::vector<Difference> differences(const ReadOutcome &plain, const ReadOutcome 
         const bool inPlain = plain.named.count(line) > 0, inShape = shape.named.count(line) > 0;
         if (inPlain && !inShape)
             found.push_back({line, QStringLiteral("no longer named (plain: %1)").arg(firstOf(plain.named.at(line)))});
-        else if (!inPlain && inShape)
+        else if (!inPlain && inShape && !(mayBeNoted.count(line) && notedAsSplit(shape.named.at(line))))
             found.push_back({line, QStringLiteral("named: %1").arg(shape.named.at(line).join(QStringLiteral(" / ")))});
     }
     if (plain.stored != shape.stored) {
@@ -188,7 +203,7 @@ struct TypedComma {
     // Another value the typed text may stand for (1,000 as 1 at a decimal comma), stored as well.
     std::optional<QString> joinedOtherwise;
 };
-TypedComma typedComma(const QString &cell, const ShapeOptions &options)
+TypedComma typedComma(const QString &cell, const ShapeOptions &options, bool blank = true)
 {
     const QString text = cell.trimmed();
     TypedComma comma;
@@ -208,7 +223,7 @@ TypedComma typedComma(const QString &cell, const ShapeOptions &options)
         }
         return comma;
     }
-    comma.typed = text + QStringLiteral(", left");
+    comma.typed = text + (blank ? QStringLiteral(", left") : QStringLiteral(",left"));
     if (options.separator != u',')
         comma.joined = comma.typed; // no separator: the comma is a character of the cell
     else if (options.quotes)
@@ -250,8 +265,14 @@ const std::vector<SavedShape> &savedShapes()
         {QStringLiteral("every line padded with empty cells to a width"), ShapeScope::File},
         {QStringLiteral("every line ending with a separator"), ShapeScope::File},
         {QStringLiteral("every line's empty last cells left off"), ShapeScope::File},
+        {QStringLiteral("a blank after every separator"), ShapeScope::File},
+        {QStringLiteral("a blank after every separator, every line ending with a separator"), ShapeScope::File},
+        {QStringLiteral("a blank after every separator, every line padded with empty cells to a width"), ShapeScope::File},
+        {QStringLiteral("a blank after every separator, every line's empty last cells left off"), ShapeScope::File},
         {QStringLiteral("one line ending with a separator"), ShapeScope::Line},
         {QStringLiteral("one line's empty last cells left off"), ShapeScope::Line},
+        {QStringLiteral("one line ending with a separator, a blank after every separator"), ShapeScope::Line},
+        {QStringLiteral("one line's empty last cells left off, a blank after every separator"), ShapeScope::Line},
         {QStringLiteral("one cell quoted alone"), ShapeScope::Cell},
     };
     return shapes;
@@ -284,16 +305,9 @@ std::vector<qsizetype> triedLines(const QList<Line> &lines, const ShapeOptions &
     return tried;
 }
 
-// A save quoting every cell made of a file whose count cannot tell a line's cut, a base the
-// typed commas are tried in: a text typed with its comma there is two quoted cells, the second
-// keeping the blank after the comma ("Mild"," hind").
-const QString kQuotedShort = QStringLiteral("every cell quoted, every line's empty last cells left off");
-const QString kQuotedPadded = QStringLiteral("every cell quoted, every line padded with empty cells to a width");
-
-// The form of every line of a file shape; nothing for a shape of line ends alone.
-std::optional<LineForm> fileForm(const QString &name, qsizetype widest)
+// Adds the form of one shape of every line to form; false for a shape of line ends alone.
+bool addFileForm(const QString &name, qsizetype widest, LineForm &form)
 {
-    LineForm form;
     if (name == QLatin1String("every cell quoted"))
         form.quoteAll = true;
     else if (name == QLatin1String("every cell padded with blanks"))
@@ -304,12 +318,27 @@ std::optional<LineForm> fileForm(const QString &name, qsizetype widest)
         form.endSeparator = true;
     else if (name == QLatin1String("every line's empty last cells left off"))
         form.dropEmptyEnd = true;
-    else if (name == kQuotedShort)
-        form.quoteAll = form.dropEmptyEnd = true;
-    else if (name == kQuotedPadded)
-        form.quoteAll = true, form.padLineTo = widest + 2;
+    else if (name == QLatin1String("a blank after every separator"))
+        form.blankAfterSeparator = true;
     else
-        return std::nullopt;
+        return false;
+    return true;
+}
+
+// A save quoting every cell made of a file whose count cannot tell a line's cut, a base the
+// typed commas are tried in: a text typed with its comma there is two quoted cells, the second
+// keeping the blank after the comma ("Mild"," hind").
+const QString kQuotedShort = QStringLiteral("every cell quoted, every line's empty last cells left off");
+const QString kQuotedPadded = QStringLiteral("every cell quoted, every line padded with empty cells to a width");
+
+// The form of every line of a file shape, a shape named by two (joined by ", ") both; nothing
+// for a shape of line ends alone.
+std::optional<LineForm> fileForm(const QString &name, qsizetype widest)
+{
+    LineForm form;
+    for (const QString &part : name.split(QStringLiteral(", ")))
+        if (!addFileForm(part, widest, form))
+            return std::nullopt;
     return form;
 }
 
@@ -317,9 +346,12 @@ std::optional<LineForm> fileForm(const QString &name, qsizetype widest)
 // where the whole file fails, it is tried on each kind of line alone to tell which kinds fail.
 bool lineByLine(const QString &name)
 {
-    return name == QLatin1String("every cell quoted") || name == QLatin1String("every cell padded with blanks") ||
-           name == QLatin1String("every line ending with a separator") ||
-           name == QLatin1String("every line's empty last cells left off");
+    static const QStringList byLine{QStringLiteral("every cell quoted"), QStringLiteral("every cell padded with blanks"),
+                                    QStringLiteral("every line ending with a separator"),
+                                    QStringLiteral("every line's empty last cells left off"),
+                                    QStringLiteral("a blank after every separator")};
+    const QStringList parts = name.split(QStringLiteral(", "));
+    return std::all_of(parts.begin(), parts.end(), [](const QString &part) { return byLine.contains(part); });
 }
 
 // The difference to report of a shape made on one line: the one on that line where there is one.
@@ -350,7 +382,7 @@ public:
     std::vector<ShapeFailure> run()
     {
         for (const SavedShape &shape : savedShapes()) {
-            if (m_options.excluded.count(shape.name))
+            if (excluded(shape.name))
                 continue;
             if (shape.scope == ShapeScope::File)
                 fileShape(shape.name);
@@ -363,12 +395,19 @@ public:
         // ending with a separator) and the file quoted whole: typed before a spreadsheet saved the
         // file again (the line padded to the width as any other, the two parts each quoted).
         // Quoted whole, short or padded too: its quotes then part the typed text in two.
+        // A blank after every separator too, the save's or a hand edit's, alone and with the other
+        // saves whose count cannot tell: where the format quotes a text holding a comma, its
+        // columns must tell a comma typed there; elsewhere a text's comma is the separator, and a
+        // blank after it the one sign of a comma typed, which that save gives every value.
         typedCommas({}, QString());
         for (const QString &base : {QStringLiteral("every line's empty last cells left off"),
                                     QStringLiteral("every line padded with empty cells to a width"),
                                     QStringLiteral("every line ending with a separator"), QStringLiteral("every cell quoted"),
-                                    kQuotedShort, kQuotedPadded})
-            if (baseTried(base))
+                                    kQuotedShort, kQuotedPadded, QStringLiteral("a blank after every separator"),
+                                    QStringLiteral("a blank after every separator, every line ending with a separator"),
+                                    QStringLiteral("a blank after every separator, every line padded with empty cells to a width"),
+                                    QStringLiteral("a blank after every separator, every line's empty last cells left off")})
+            if (baseTried(base) && (m_options.quotes || !base.startsWith(QLatin1String("a blank after every separator"))))
                 typedCommas(*fileForm(base, m_widest), base);
         return std::move(m_failures);
     }
@@ -376,12 +415,26 @@ public:
 private:
     // Whether the typed commas are tried in a base shape: none of the shapes it is made of is left
     // out or one the format cannot read.
-    bool baseTried(const QString &base) const
+    bool baseTried(const QString &base) const { return !excluded(base) && !refusedWhy(base); }
+
+    // Whether a shape, or one of the shapes it is made of, is left out.
+    bool excluded(const QString &name) const
     {
-        for (const QString &shape : base.split(QStringLiteral(", ")))
-            if (m_options.excluded.count(shape) || m_options.refused.count(shape))
-                return false;
-        return true;
+        const QStringList parts = name.split(QStringLiteral(", "));
+        return m_options.excluded.count(name) ||
+               std::any_of(parts.begin(), parts.end(), [&](const QString &part) { return m_options.excluded.count(part) > 0; });
+    }
+
+    // Where the format says it cannot read a shape, or one of the shapes it is made of; nothing
+    // where it can.
+    const QString *refusedWhy(const QString &name) const
+    {
+        if (const auto whole = m_options.refused.find(name); whole != m_options.refused.end())
+            return &whole->second;
+        for (const QString &part : name.split(QStringLiteral(", ")))
+            if (const auto found = m_options.refused.find(part); found != m_options.refused.end())
+                return &found->second;
+        return nullptr;
     }
 
     QString kindOfLine(qsizetype i) const
@@ -407,16 +460,16 @@ private:
         const ReadOutcome outcome = m_read(form ? render([&](qsizetype) { return *form; })
                                                 : render([](qsizetype) { return LineForm(); },
                                                          name == QLatin1String("LF line ends") ? "\n" : "\r\n"));
-        const std::vector<Difference> found = differences(m_plain, outcome);
+        const std::vector<Difference> found = differences(m_plain, outcome, m_options.mayBeNoted);
         if (found.empty())
             return;
-        if (m_options.refused.count(name)) {
+        if (const QString *why = refusedWhy(name)) {
             bool named = !outcome.refusal.isEmpty();
             for (const auto &[line, reasons] : outcome.named)
                 named = named || !m_plain.named.count(line);
             if (!named)
                 fail(name, QStringLiteral("(the whole file)"), 0,
-                     QStringLiteral("read with nothing said, though %1: %2").arg(m_options.refused.at(name), found.front().detail));
+                     QStringLiteral("read with nothing said, though %1: %2").arg(*why, found.front().detail));
             return;
         }
         if (lineByLine(name) && failsByKind(name, *form))
@@ -439,7 +492,8 @@ private:
         bool failed = false;
         for (const QString &kind : kinds) {
             const std::vector<Difference> found =
-                differences(m_plain, m_read(render([&](qsizetype i) { return kindOfLine(i) == kind ? form : LineForm(); })));
+                differences(m_plain, m_read(render([&](qsizetype i) { return kindOfLine(i) == kind ? form : LineForm(); })),
+                            m_options.mayBeNoted);
             if (found.empty())
                 continue;
             const Difference *shown = &found.front();
@@ -460,30 +514,34 @@ private:
     {
         const auto lineNumber = static_cast<std::int32_t>(i + 1);
         const QStringList &cells = m_lines.at(i).cells;
+        // "one line ending with a separator, a blank after every separator": the line so in a file
+        // of that shape.
+        const qsizetype parts = name.indexOf(QStringLiteral(", "));
+        const QString lineName = parts < 0 ? name : name.first(parts);
+        const LineForm base = parts < 0 ? LineForm() : *fileForm(name.sliced(parts + 2), m_widest);
         std::vector<std::pair<QString, LineForm>> forms;
-        if (name == QLatin1String("one line ending with a separator")) {
-            forms.emplace_back(name, LineForm()).second.endSeparator = true;
-        } else if (name == QLatin1String("one line's empty last cells left off")) {
+        if (lineName == QLatin1String("one line ending with a separator")) {
+            forms.emplace_back(name, base).second.endSeparator = true;
+        } else if (lineName == QLatin1String("one line's empty last cells left off")) {
             if (cells.last().trimmed().isEmpty())
-                forms.emplace_back(name, LineForm()).second.dropEmptyEnd = true;
+                forms.emplace_back(name, base).second.dropEmptyEnd = true;
         } else {
             for (qsizetype j = 0; j < cells.size(); ++j)
                 if (!cells.at(j).trimmed().isEmpty())
-                    forms.emplace_back(name + QStringLiteral(" (cell %1)").arg(j + 1), LineForm()).second.quoteOne = j;
+                    forms.emplace_back(name + QStringLiteral(" (cell %1)").arg(j + 1), base).second.quoteOne = j;
         }
         for (const auto &named : forms) {
             const QString &shown = named.first;
             const LineForm &form = named.second;
-            const ReadOutcome outcome = m_read(render([&](qsizetype at) { return at == i ? form : LineForm(); }));
-            const std::vector<Difference> found = differences(m_plain, outcome);
+            const ReadOutcome outcome = m_read(render([&](qsizetype at) { return at == i ? form : base; }));
+            const std::vector<Difference> found = differences(m_plain, outcome, m_options.mayBeNoted);
             if (found.empty())
                 continue;
-            if (!m_options.refused.count(name))
+            if (const QString *why = refusedWhy(name); !why)
                 fail(shown, kindOfLine(i), lineNumber, mainDifference(found, lineNumber).detail);
             else if (!outcome.names(lineNumber))
                 fail(shown, kindOfLine(i), lineNumber,
-                     QStringLiteral("%1: read with nothing said, though %2: %3")
-                         .arg(shown, m_options.refused.at(name), found.front().detail));
+                     QStringLiteral("%1: read with nothing said, though %2: %3").arg(shown, *why, found.front().detail));
         }
     }
 
@@ -502,46 +560,89 @@ private:
         }
     }
 
+    // The commas typed into cell j: the cell's own, a text's with a blank after its comma and,
+    // where the format quotes a text holding a comma, without; a whole number's as thousands
+    // before zeros; and, where the options ask, with the next filled cell of the line typed too
+    // (a text's comma without a blank where the format quotes, else with one: without quotes, two
+    // values a comma parts with no blank are two values as the format writes them).
     void typedComma(const LineForm &base, const QString &suffix, qsizetype i, qsizetype j)
     {
-        const TypedComma comma = importtest::typedComma(m_lines.at(i).cells.at(j), m_options);
-        if (comma.number && !m_options.commaParts(m_lines.at(i).cells, j).isEmpty())
+        const QString &cell = m_lines.at(i).cells.at(j);
+        const std::optional<TypedComma> comma = typable(i, j);
+        if (!comma)
             return;
-        typedAs(base, (comma.number ? QStringLiteral("comma typed in a number") : QStringLiteral("comma typed in a text")) + suffix,
-                i, j, comma);
-        if (const std::optional<TypedComma> thousands = thousandsComma(m_lines.at(i).cells.at(j)))
-            typedAs(base, QStringLiteral("thousands comma typed before zeros") + suffix, i, j, *thousands);
+        if (comma->number) {
+            typedAs(base, QStringLiteral("comma typed in a number") + suffix, i, {{j, *comma}});
+        } else {
+            typedAs(base, QStringLiteral("comma typed in a text") + suffix, i, {{j, *comma}});
+            if (m_options.quotes)
+                typedAs(base, QStringLiteral("comma typed in a text, no blank") + suffix, i,
+                        {{j, importtest::typedComma(cell, m_options, false)}});
+        }
+        if (const std::optional<TypedComma> thousands = thousandsComma(cell))
+            typedAs(base, QStringLiteral("thousands comma typed before zeros") + suffix, i, {{j, *thousands}});
+        const bool blank = !m_options.quotes;
+        for (qsizetype k = j + 1; m_options.twoCells && k < m_lines.at(i).cells.size(); ++k) {
+            if (const std::optional<TypedComma> next = typable(i, k, blank)) {
+                typedAs(base, QStringLiteral("commas typed in two cells") + suffix, i, {{j, *typable(i, j, blank)}, {k, *next}});
+                break;
+            }
+        }
     }
 
-    // The line read with the cell typed so: named, or stored as the value it joins.
-    void typedAs(const LineForm &base, const QString &shape, qsizetype i, qsizetype j, const TypedComma &comma)
+    // The comma typed into cell j of line i (a text's with a blank after it, or not); nothing for
+    // an empty cell, or a number whose comma the format documents as two values.
+    std::optional<TypedComma> typable(qsizetype i, qsizetype j, bool blank = true) const
+    {
+        const QString &cell = m_lines.at(i).cells.at(j);
+        if (cell.trimmed().isEmpty())
+            return std::nullopt;
+        TypedComma comma = importtest::typedComma(cell, m_options, blank);
+        if (comma.number && !m_options.commaParts(m_lines.at(i).cells, j).isEmpty())
+            return std::nullopt;
+        return comma;
+    }
+
+    // The line read with its cells typed so: named, or stored as the values they join.
+    using TypedCells = std::vector<std::pair<qsizetype, TypedComma>>;
+    void typedAs(const LineForm &base, const QString &shape, qsizetype i, const TypedCells &cells)
     {
         const auto lineNumber = static_cast<std::int32_t>(i + 1);
-        const auto withCell = [&](const QString &text) {
+        const auto withCells = [&](const std::function<std::optional<QString>(const TypedComma &)> &text) {
             return render([&](qsizetype at) {
                 LineForm form = base;
-                if (at == i) {
-                    form.typed = j;
-                    form.typedText = text;
-                }
+                if (at == i)
+                    for (const auto &[j, comma] : cells)
+                        form.typed[j] = *text(comma);
                 return form;
             });
         };
-        const ReadOutcome typed = m_read(withCell(comma.typed));
+        const ReadOutcome typed = m_read(withCells([](const TypedComma &c) { return c.typed; }));
         if (typed.names(lineNumber))
             return;
-        const QString where =
-            QStringLiteral("cell %1 typed \"%2\" (line %3): ").arg(j + 1).arg(comma.typed, describeLine(m_lines.at(i), m_options));
-        if (!comma.joined) {
+        QStringList typedCells, joinedCells;
+        bool whole = true, otherwise = false;
+        for (const auto &[j, comma] : cells) {
+            typedCells << QStringLiteral("cell %1 typed \"%2\"").arg(j + 1).arg(comma.typed);
+            joinedCells << comma.joined.value_or(QString());
+            whole = whole && comma.joined;
+            otherwise = otherwise || comma.joinedOtherwise;
+        }
+        const QString where = typedCells.join(QStringLiteral(" and ")) +
+                              QStringLiteral(" (line %1): ").arg(describeLine(m_lines.at(i), m_options));
+        if (!whole) {
             fail(shape, kindOfLine(i), lineNumber, where + QStringLiteral("read in silence, and the format cannot write it whole"));
             return;
         }
-        const std::vector<Difference> found = differences(m_read(withCell(*comma.joined)), typed);
-        if (!found.empty() && comma.joinedOtherwise && differences(m_read(withCell(*comma.joinedOtherwise)), typed).empty())
+        const std::vector<Difference> found = differences(m_read(withCells([](const TypedComma &c) { return c.joined; })), typed);
+        if (!found.empty() && otherwise &&
+            differences(m_read(withCells([](const TypedComma &c) { return c.joinedOtherwise ? c.joinedOtherwise : c.joined; })),
+                        typed)
+                .empty())
             return;
         if (!found.empty())
             fail(shape, kindOfLine(i), lineNumber,
-                 where + QStringLiteral("not named, and against the joined value %1: ").arg(*comma.joined) +
+                 where + QStringLiteral("not named, and against the joined value %1: ").arg(joinedCells.join(QStringLiteral(" and "))) +
                      mainDifference(found, lineNumber).detail);
     }
 

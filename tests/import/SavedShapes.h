@@ -7,15 +7,20 @@
 //
 // Shapes of the whole file: LF or CR LF line ends, every cell quoted, every cell padded with blanks
 // to a width, every line padded with empty cells to a width, every line ending with a separator,
-// every line's empty last cells left off. Shapes of one line (each line, or the first and last of
-// each kind of a large file): the line ending with a separator, its empty last cells left off,
-// one of its cells quoted alone. A comma typed into each filled cell of each data line: a number
-// with a decimal point written with a decimal comma (3,5), a whole number of four digits or more
-// with a thousands comma (2,500), a shorter one with a decimal comma and a 5 (12,5), a text with a comma
-// and more text after it (Mild, left), and each whole number from 1 again as thousands before zeros
-// alone (1,000: stored as 1000 or as 1, or named); in the plain file, and typed before a save that
-// padded the lines, ended each with a separator, left off their empty last cells or quoted every
-// cell, alone or with the lines padded or their empty last cells left off ("Mild"," left").
+// every line's empty last cells left off, a blank after every separator (alone, and with a
+// separator ending every line, the lines padded or their empty last cells left off). Shapes of
+// one line (each line, or the first and last of each kind of a large file): the line ending with
+// a separator, its empty last cells left off, one of its cells quoted alone. A comma typed into
+// each filled cell of each data line: a number with a decimal point written with a decimal comma
+// (3,5), a whole number of four digits or more with a thousands comma (2,500), a shorter one with
+// a decimal comma and a 5 (12,5), a text with a comma and more text after it, a blank after the
+// comma (Mild, left) and, where the format quotes a text holding a comma, none (Mild,left), and
+// each whole number from 1 again as thousands before zeros alone (1,000: stored as 1000 or as 1,
+// or named); where the options ask, commas typed into two cells of the line as well. In the plain
+// file, and typed before a save that padded the lines, ended each with a separator, left off their
+// empty last cells or quoted every cell, alone or with the lines padded or their empty last cells
+// left off ("Mild"," left"), or after a save that wrote a blank after every separator (where the
+// format quotes), alone or with one of those.
 
 #include <QByteArray>
 #include <QString>
@@ -73,6 +78,14 @@ struct ShapeOptions {
     // Shapes the format cannot read, by name, each with where that is said: such a shape must
     // name its line (or refuse the file) where it does not store what the plain file stores.
     std::map<QString, QString> refused;
+    // Lines of the plain file, by number, that a shape whose count cannot tell may note (never
+    // refuse, and storing what the plain file stores), each with why: the values a comma typed
+    // into one of its cells would leave, which no reader can tell from the line (flags 0 then 2,
+    // a flag typed 0,2 with a decimal comma before a quarter's 0).
+    std::map<std::int32_t, QString> mayBeNoted;
+    // Commas typed into two cells of one line too (each filled cell with the next), for a reader
+    // that holds a line's values to its columns.
+    bool twoCells = false;
 };
 
 // One shape that did not store what the plain file stores, or a typed comma stored in silence.

@@ -1,8 +1,9 @@
 // Every reader of a separated file, given valid files saved again in every shape a spreadsheet or
 // a hand edit makes (SavedShapes.h), stores what the plain file stores with nothing said; and a
-// comma typed into any one cell is read as the value it joins or names its line, never moves the
-// line's values to other columns in silence. The files: the generated herd's extract and events
-// file, and small files of every kind of line of each format.
+// comma typed into any one cell (into two of one line too, for the events file and the extract)
+// is read as the value it joins or names its line, never moves the line's values to other columns
+// in silence. The files: the generated herd's extract and events file, and small files of every
+// kind of line of each format.
 #include "HerdObjectsText.h"
 #include "SavedShapes.h"
 
@@ -187,6 +188,7 @@ ShapeOptions eventsOptions(const QByteArray &plain)
     options.headingLines = 1;
     const int event = static_cast<int>(QString::fromUtf8(plain.left(plain.indexOf('\n'))).split(u',').indexOf(QStringLiteral("EVENT")));
     options.kindOf = [event](const QStringList &cells) { return cells.value(event).trimmed(); };
+    options.twoCells = true;
     return options;
 }
 
@@ -215,6 +217,32 @@ TEST(SavedShapes, EventsFileOfEveryEvent)
     expectEveryShapeHolds("events CSV (every event)", plain, readEvents, eventsOptions(plain));
 }
 
+// Severities as words, out of the list and as numbers out of it, flags as words and numbers other
+// than 0 and 1, a DAYS that is no number: values the reading takes (as 0, or as a yes), which no
+// save may refuse or move; and calvings with the calf columns, each followed by an empty one a
+// typed comma may fill (a calf's line number before no weight, its tag before no sex).
+TEST(SavedShapes, EventsFileOfWordSeveritiesAndACalving)
+{
+    const QByteArray plain = "DATE,LINENO,EVENT,SUB-CLINICAL,SEVERITY,FRLEFT,FRRIGHT,BKLEFT,BKRIGHT,DAYS,RESULT,"
+                             "COMMENT,CALFEARTAG,CALFSEX,CALFLINENO,CALFWEIGHT\n"
+                             "06/01/2026,21,MASTITIS,0,Mild,0,0,0,1,,,,,,,\n"
+                             "07/01/2026,22,MASTITIS,0,Severe,1,0,0,0,,,,,,,\n"
+                             "08/01/2026,23,MASTITIS,0,TOXIC,0,TRUE,0,0,,,,,,,\n"
+                             "09/01/2026,24,MASTITIS,0,5,x,0,2,0,,,,,,,\n"
+                             "10/01/2026,25,MASTITIS,0,x,0,0,0,1,,,,,,,\n"
+                             "11/01/2026,26,MASTITIS,0,-1,YES,0,0,0,,,,,,,\n"
+                             "12/01/2026,27,PD,,,,,,,x,+,recheck,,,,\n"
+                             "13/01/2026,44,CALVED,,,,,,,,,,UK1234,F,,42.5\n"
+                             "14/01/2026,45,CALVED,,,,,,,,,,UK1235,,2,\n";
+    ShapeOptions options = eventsOptions(plain);
+    // Where the count cannot tell, 0,5,x,0,2,0 is also what line 6 gives with its SUB-CLINICAL
+    // typed 0,5 (0.5,x,0,0,0 as 0,5,x,0,0,0), and 0,2 a quarter typed 0,2 before a quarter's 0:
+    // every value is one its column's reading takes either way, so the line may be loaded as split
+    // with a note naming the cut; never refused.
+    options.mayBeNoted[5] = QStringLiteral("0,5 and 0,2 read as numbers a decimal comma cut, by their values alone");
+    expectEveryShapeHolds("events CSV (word severities)", plain, readEvents, options);
+}
+
 // ---- The extract of the Load.
 
 ReadOutcome readExtract(const QByteArray &bytes)
@@ -240,6 +268,7 @@ ShapeOptions extractOptions()
     ShapeOptions options;
     options.headingLines = 1; // the version line
     options.kindOf = [](const QStringList &cells) { return cells.value(0).trimmed(); };
+    options.twoCells = true;
     const QString counted = QStringLiteral("each record has its count of fields exactly (docs/formats/jvr-extract.md): "
                                            "a line short of it is rejected naming it");
     options.refused[QStringLiteral("every line's empty last cells left off")] = counted;

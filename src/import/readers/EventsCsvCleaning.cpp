@@ -56,16 +56,29 @@ QString codeDigit(const QString &cell)
     return digits.contains(cell) ? cell : QStringLiteral("0");
 }
 
+const QStringList &severityWords()
+{
+    static const QStringList words = {QStringLiteral("UNKNOWN"), QStringLiteral("MILD"), QStringLiteral("MODERATE"),
+                                      QStringLiteral("SEVERE"), QStringLiteral("TOXIC")};
+    return words;
+}
+
+// Whether a severity cell that is no number names a severity: a word of the scale, or a
+// description of the herd's list.
+bool severityNamed(QStringView value, const EventCodes &severities)
+{
+    const QString upper = value.trimmed().toString().toUpper();
+    return severityWords().contains(upper) || codeOf(severities, upper).has_value();
+}
+
 QString severityOf(const QString &cell, const EventCodes &severities)
 {
     if (isNumber(cell))
         return codeDigit(cell);
     const QString upper = cell.toUpper();
-    static const QStringList words = {QStringLiteral("UNKNOWN"), QStringLiteral("MILD"), QStringLiteral("MODERATE"),
-                                      QStringLiteral("SEVERE"), QStringLiteral("TOXIC")};
     if (upper.isEmpty())
         return QStringLiteral("0");
-    if (const qsizetype word = words.indexOf(upper); word >= 0)
+    if (const qsizetype word = severityWords().indexOf(upper); word >= 0)
         return QString::number(word);
     if (const auto code = codeOf(severities, upper.trimmed()))
         return QString::number(wholeOrZero(*code));
@@ -274,6 +287,18 @@ std::optional<QString> pdResult(const QString &cell)
     if (cell == QLatin1String("M"))
         return QStringLiteral("T");
     return std::nullopt;
+}
+
+// An offspring's sex as the reading takes it of its own: a number, or the letters of a sex of
+// either species (M, F and X, B and H of cattle, L of sheep). Any other is read as female.
+bool isOffspringSex(QStringView value)
+{
+    if (value.isEmpty() || isNumber(value.toString()))
+        return true;
+    for (const char16_t *sex : {u"M", u"F", u"X", u"B", u"H", u"L"})
+        if (value.compare(QStringView(sex), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
 }
 
 // A flag as flags are written: 1 or 0, -1 (a database's yes), or the words Y, YES, N and NO in
@@ -500,11 +525,14 @@ private:
             // Its columns may hold the moved reading as well (a lame line's flag in its LESION): the
             // text typed with its comma that moved the event is named, as no event stands in its cell.
             const int eventPos = m_header.headings.position(QStringLiteral("EVENT"));
-            if (const QString typed = textTypedWithCommaAt(raw, views, eventPos - 1); !typed.isEmpty() && countCannotTell(views))
+            if (const QString typed = typedBeforeEvent(raw, views, eventPos); !typed.isEmpty() && countCannotTell(views))
                 return reject(raw, lineNumber, textWithCommaReason(typed));
         }
-        // Refused now; noted once the line is kept.
-        const HeldReading twoWays = heldToColumns(views, kind.rules, kind.fields, m_width, raw);
+        // Refused now; noted once the line is kept. A line at its header's count, its last cell
+        // filled, in a file that leaves off empty last cells, is one a comma may have lengthened.
+        KindFields fields = kind.fields;
+        fields.openEnded = fields.openEnded || (views.size() == m_header.fields && countCannotTell(views));
+        const HeldReading twoWays = heldToColumns(views, kind.rules, fields, m_width, raw);
         if (!twoWays.refused.isEmpty())
             return reject(raw, lineNumber, twoWays.refused);
         if (const QString refused = lesionAfterTypedComma(raw, views, cells, event); !refused.isEmpty())
@@ -587,6 +615,22 @@ private:
             return {};
         const QString typed = textTypedWithCommaAt(raw, views, pos - 1);
         return typed.isEmpty() || !countCannotTell(views) ? QString() : textWithCommaReason(typed);
+    }
+
+    // The value before the EVENT cell and the cell's own, as typed with their comma, of a line whose
+    // EVENT cell names no event and whose next cell does ("Hind left, mild"; a line number typed
+    // 1,024): the event cell holds the value's second part, whether or not a blank follows the comma.
+    static QString typedBeforeEvent(const QString &raw, const CsvFieldViews &views, int eventPos)
+    {
+        if (eventPos < 1 || eventPos >= views.size())
+            return {};
+        if (QString typed = textTypedWithCommaAt(raw, views, eventPos - 1); !typed.isEmpty())
+            return typed;
+        const QStringView first = views.at(eventPos - 1).trimmed(), second = views.at(eventPos).trimmed();
+        if (first.isEmpty() || second.isEmpty())
+            return {};
+        return first.toString() + (blankAfterEverySeparator(raw) ? QStringLiteral(", ") : QStringLiteral(",")) +
+               second.toString();
     }
 
     // Whether a line's count of cells cannot show a comma typed in a value: it is short of its
@@ -674,16 +718,21 @@ private:
             return EventColumn{ColumnRule::check(pos, [this, event](QStringView value) { return eventNamed(value.toString()) == event; }),
                                {}, {}};
         case EventCell::Flag:
-            return EventColumn{ColumnRule::check(pos, isFlag).seldom(seldomFlag), {}, {}};
-        case EventCell::Count:
-            return number(QLatin1String(column.heading) == QLatin1String("DAYS") ? kAnyDays : kAnyQuantity);
+            return EventColumn{ColumnRule::check(pos, isFlag).seldom(seldomFlag).takesAny(), {}, {}};
+        case EventCell::Count: {
+            EventColumn count = number(QLatin1String(column.heading) == QLatin1String("DAYS") ? kAnyDays : kAnyQuantity);
+            count.rule = count.rule.takesAny();
+            return count;
+        }
         case EventCell::Comment:
             return EventColumn{ColumnRule::text(pos), {}, {}};
         case EventCell::Lesion:
             return EventColumn{ColumnRule::text(pos).seldom(seldomLesion), {}, {}};
         case EventCell::Severity: {
             EventColumn severity = number({0, 4, false, true});
-            severity.rule = severity.rule.seldom(seldomSeverity);
+            severity.rule = severity.rule.seldom(seldomSeverity)
+                                .orWords([this](QStringView value) { return severityNamed(value, m_settings.severities); })
+                                .takesAny();
             return severity;
         }
         case EventCell::Score:
@@ -691,11 +740,26 @@ private:
         case EventCell::Result:
             return EventColumn{ColumnRule::check(pos, [](QStringView value) { return pdResult(value.toString()).has_value(); }),
                                {}, {}};
-        case EventCell::Weight:
-            return measure(kWeightKg);
+        case EventCell::Weight: {
+            EventColumn weight = measure(kWeightKg);
+            // No calf is born under 10 kg (a lamb may be): such a weight is the digits a decimal
+            // comma cut off the cell before (a line number 2,5).
+            if (QLatin1String(column.heading) == QLatin1String("CALFWEIGHT"))
+                weight.rule = weight.rule.seldom([](QStringView value) {
+                    bool ok = false;
+                    const double kg = QLocale::c().toDouble(value.trimmed(), &ok);
+                    return ok && kg > 0 && kg < 10;
+                });
+            return weight;
+        }
         case EventCell::Sex:
+            return EventColumn{ColumnRule::check(pos, isOffspringSex).takesAny(), {}, {}};
         case EventCell::Birth:
-            return std::nullopt;
+            // An offspring's line number is its management code: digits as a rule, any text as
+            // written, so that a number typed with a thousands comma there is named.
+            if (QLatin1String(column.heading).endsWith(QLatin1String("LINENO")))
+                return EventColumn{ColumnRule::number(pos, {0, 1e15}, true).asWritten(), {}, {}};
+            return EventColumn{ColumnRule::text(pos), {}, {}};
         case EventCell::DaysGrazed:
             return number({0, 31}, false);
         case EventCell::Cows:
@@ -736,7 +800,10 @@ private:
             if (QString text = textTypedWithCommaAt(raw, views, c); !text.isEmpty())
                 texts << text;
         if (texts.size() == 1)
-            return texts.front() + QStringLiteral(" reads as one value holding a comma, which it keeps only in double quotes");
+            return textWithCommaReason(texts.front());
+        // Or typed with no blank after its comma, judged by the columns of the line's event.
+        if (const QString bare = textTypedBare(raw, views, kindOf(eventIn(cells)).rules); texts.isEmpty() && !bare.isEmpty())
+            return textWithCommaReason(bare);
         if (const QString cut = numberCut(views, cells, true); !cut.isEmpty())
             return cut;
         return QStringLiteral("a value holding a comma and not in double quotes moves every cell after it");

@@ -118,6 +118,20 @@ ColumnRule ColumnRule::named(QString heading) const
     return rule;
 }
 
+ColumnRule ColumnRule::orWords(std::function<bool(QStringView)> words) const
+{
+    ColumnRule rule = *this;
+    rule.m_words = std::move(words);
+    return rule;
+}
+
+ColumnRule ColumnRule::takesAny() const
+{
+    ColumnRule rule = *this;
+    rule.m_takesAny = true;
+    return rule;
+}
+
 bool ColumnRule::holds(QStringView value) const
 {
     value = value.trimmed();
@@ -129,7 +143,9 @@ bool ColumnRule::holds(QStringView value) const
         return value.size() <= kTextColumn;
     bool ok = false;
     const double number = QLocale::c().toDouble(value, &ok);
-    return ok && m_range->holds(number) && (!m_whole || number == std::floor(number));
+    if (!ok)
+        return m_words && m_words(value);
+    return m_range->holds(number) && (!m_whole || number == std::floor(number));
 }
 
 namespace {
@@ -266,21 +282,22 @@ bool writtenForm(const CsvFieldViews &cells, qsizetype at)
 // the forms a whole value followed by 0 is written in (a severity 1 then a flag 0), which alone
 // prove no cut.
 bool cutAtCount(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind, const ColumnRule &rule,
-                bool forms)
+                bool forms, bool belowOne = false)
 {
     if (!rule.range() || !cutPair(cells, rule.at()) || writtenForm(cells, rule.at()) != forms)
         return false;
     for (qsizetype i = kind.fields + 1; i < cells.size(); ++i) // the joined line at its kind's count: past it, padding alone
         if (!isBlank(cells.at(i)))
             return false;
-    return joinHolds(cells, rules, rule, false);
+    return joinHolds(cells, rules, rule, false, belowOne);
 }
 
-QStringList cutsAtCount(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind, bool forms = false)
+QStringList cutsAtCount(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind, bool forms = false,
+                        bool belowOne = false)
 {
     QStringList typed;
     for (const ColumnRule &rule : rules)
-        if (cutAtCount(cells, rules, kind, rule, forms))
+        if (cutAtCount(cells, rules, kind, rule, forms, belowOne))
             typed << typedCut(cells, rule.at());
     return typed;
 }
@@ -289,9 +306,30 @@ QStringList cutsAtCount(const CsvFieldViews &cells, const ColumnRules &rules, co
 // column never holds (a flag of 5, a value in a column the line's kind leaves empty), and whether
 // any value is one its column seldom holds. Read as its commas split it (shift 0), or with the
 // number at `at` joined, each later value one column to the left (shift 1).
+const ColumnRule *ruleAt(const ColumnRules &rules, qsizetype at)
+{
+    const auto found = std::find_if(rules.begin(), rules.end(), [at](const ColumnRule &rule) { return rule.at() == at; });
+    return found == rules.end() ? nullptr : &*found;
+}
+
+// Whether the line's last value stands in a column its kind leaves empty, where a comma typed in
+// a value before it moves the value it ends with; its index, or -1 for none.
+qsizetype movedLastValue(const CsvFieldViews &cells, const ColumnRules &rules)
+{
+    qsizetype last = cells.size() - 1;
+    while (last > 0 && isBlank(cells.at(last)))
+        --last;
+    const ColumnRule *column = ruleAt(rules, last);
+    return last > 0 && column && column->leftEmptyColumn() ? last : -1;
+}
+
+bool lastValueMoved(const CsvFieldViews &cells, const ColumnRules &rules) { return movedLastValue(cells, rules) >= 0; }
+
 struct ReadingLeaves {
     const ColumnRule *never = nullptr;
     bool seldom = false;
+    bool refused = false; // a value its column's reading cannot take (ColumnRule::refuses)
+    int odd = 0;          // how many values their columns never or seldom hold
 };
 
 ReadingLeaves readingLeaves(const CsvFieldViews &cells, const ColumnRules &rules, qsizetype at, qsizetype shift)
@@ -304,7 +342,9 @@ ReadingLeaves readingLeaves(const CsvFieldViews &cells, const ColumnRules &rules
         const QStringView value = cells.at(from).trimmed();
         if (!left.never && rule.neverHolds(value))
             left.never = &rule;
+        left.refused = left.refused || rule.refuses(value);
         left.seldom = left.seldom || rule.seldomHolds(value);
+        left.odd += rule.neverHolds(value) || rule.seldomHolds(value) ? 1 : 0;
     }
     return left;
 }
@@ -423,6 +463,10 @@ QString textTypedWithCommaAt(QStringView line, const CsvFieldViews &cells, qsize
 {
     if (at < 0 || at + 1 >= cells.size())
         return {};
+    // A save that starts every value with a blank leaves one after a comma typed in a text too:
+    // there the blank tells nothing (textTypedBare judges such a line).
+    if (blankAfterEverySeparator(line))
+        return {};
     const QStringView value = cells.at(at).trimmed(), next = cells.at(at + 1).trimmed();
     if (value.isEmpty() || next.isEmpty())
         return {};
@@ -453,6 +497,55 @@ QString textTypedWithComma(QStringView line, const CsvFieldViews &cells)
     for (qsizetype i = 0; i + 1 < cells.size(); ++i)
         if (QString typed = textTypedWithCommaAt(line, cells, i); !typed.isEmpty())
             return typed;
+    return {};
+}
+
+namespace {
+
+bool readsAsNumber(QStringView value)
+{
+    bool ok = false;
+    QLocale::c().toDouble(value, &ok);
+    return ok;
+}
+
+} // namespace
+
+QString textTypedBare(QStringView line, const CsvFieldViews &cells, const ColumnRules &rules)
+{
+    const qsizetype last = movedLastValue(cells, rules);
+    const ColumnRule *never = last > 0 ? readingLeaves(cells, rules, -1, 0).never : nullptr;
+    for (qsizetype i = 0; never && i < last && i < never->at(); ++i) {
+        const QStringView first = cells.at(i).trimmed(), second = cells.at(i + 1).trimmed();
+        if (first.isEmpty() || second.isEmpty() || readsAsNumber(first) || readsAsNumber(second) ||
+            std::none_of(second.begin(), second.end(), [](QChar c) { return c.isLetter(); }))
+            continue;
+        if (readingLeaves(cells, rules, i, 1).never)
+            continue;
+        const QString comma = blankAfterEverySeparator(line) ? QStringLiteral(", ") : QStringLiteral(",");
+        return first.toString() + comma + second.toString();
+    }
+    return {};
+}
+
+QString textTakenByCatchAll(QStringView line, const CsvFieldViews &cells, const ColumnRules &rules)
+{
+    for (qsizetype i = 0; i + 1 < cells.size(); ++i) {
+        const QStringView first = cells.at(i).trimmed(), second = cells.at(i + 1).trimmed();
+        if (first.isEmpty() || second.isEmpty() || readsAsNumber(first) || readsAsNumber(second) ||
+            std::none_of(second.begin(), second.end(), [](QChar c) { return c.isLetter(); }))
+            continue;
+        // A mark of one letter (a severity "x") is a value of its own; a text's second part is a word.
+        const auto letters = std::count_if(second.begin(), second.end(), [](QChar c) { return c.isLetter(); });
+        const ColumnRule *column = ruleAt(rules, i + 1);
+        const bool byCatchAll = column && column->takesAnyValue() && !column->holds(second);
+        if (letters < 2 || !column || !(byCatchAll || column->leftEmptyColumn()))
+            continue;
+        const QString comma = blankAfterEverySeparator(line) || textTypedWithCommaAt(line, cells, i).size() > 0
+                                  ? QStringLiteral(", ")
+                                  : QStringLiteral(",");
+        return first.toString() + comma + second.toString();
+    }
     return {};
 }
 
@@ -510,10 +603,16 @@ bool readsPadded(const CsvFieldViews &cells, qsizetype counted, const ColumnRule
             return false;
     // A text typed with its comma moves every value after it a column on, which its columns may
     // all hold (a sex "F, left" leaving a breed "left"): the empty last field is then a column.
-    if (!textTypedWithComma(line, cells).isEmpty())
+    if (!textTypedWithComma(line, cells).isEmpty() || !textTypedBare(line, cells, rules).isEmpty())
         return false;
+    // A value its column's reading takes is no sign of a cut on its own (a severity "x" is read
+    // as not stated, a flag "TRUE" as no): only a value no reading takes is.
     const ReadingLeaves split = readingLeaves(cells, rules, -1, 0);
-    if (split.never || !cutsAtCount(cells, rules, kind).isEmpty())
+    if (split.refused || !cutsAtCount(cells, rules, kind).isEmpty())
+        return false;
+    // Such a value a number cut before it explains, a 0 before its digits too (a severity 0,5
+    // leaving a flag 5), as the line held to its columns would be judged, is no padding either.
+    if (split.never && !cutsAtCount(cells, rules, kind, false, true).isEmpty())
         return false;
     // A whole value then a 0 is the form of two values (a severity 1 then a flag 0), unless the
     // split leaves digits where its column seldom holds them (a cell count 258,0 leaving a sample id 0).
@@ -560,7 +659,7 @@ struct TwoWays {
 // textTypedWithCommaAt), where the split reading leaves a value its column never holds from the first of them on and
 // the two read as one value (each later value one column to the left) leave none: a text typed
 // with its comma, which moved every cell after it. Its reason; empty where there is none.
-QString textCut(QStringView line, const CsvFieldViews &cells, const ColumnRules &rules)
+QString textCut(QStringView line, const CsvFieldViews &cells, const ColumnRules &rules, bool bare = false)
 {
     const ReadingLeaves split = readingLeaves(cells, rules, -1, 0);
     if (line.isEmpty() || !split.never)
@@ -570,6 +669,11 @@ QString textCut(QStringView line, const CsvFieldViews &cells, const ColumnRules 
         if (!typed.isEmpty() && !readingLeaves(cells, rules, i, 1).never)
             return textWithCommaReason(typed);
     }
+    // A text typed with no blank after its comma, where no number typed with a thousands comma
+    // explains the line.
+    if (bare)
+        if (const QString typed = textTypedBare(line, cells, rules); !typed.isEmpty())
+            return textWithCommaReason(typed);
     return {};
 }
 
@@ -601,13 +705,25 @@ void joinOfNoValue(const CsvFieldViews &cells, const ColumnRules &rules, const C
     if (!rule.holds(cells.at(rule.at())) || rule.seldomHolds(cells.at(rule.at())))
         return;
     // Held, two values its column usually holds are the form of two such values (flags 0 then 1).
+    // Unless the column they stand in seldom holds them (a calf's weight 5 after a line number 2).
     const QStringView digits = cells.at(rule.at() + 1);
-    if (held && rule.holds(digits) && !rule.seldomHolds(digits))
-        return;
-    if (const ReadingLeaves joined = readingLeaves(cells, rules, rule.at(), 1); joined.never || joined.seldom)
+    const ColumnRule *next = ruleAt(rules, rule.at() + 1);
+    if (held && rule.holds(digits) && !rule.seldomHolds(digits) && !(rule.range() && next && next->seldomHolds(digits)))
         return;
     const ReadingLeaves split = readingLeaves(cells, rules, rule.at(), 0);
-    if (held && split.never) {
+    if (const ReadingLeaves joined = readingLeaves(cells, rules, rule.at(), 1); joined.never || joined.seldom) {
+        // Held, a join that leaves fewer odd values than the split (a flag 0,5 before a TRUE the
+        // split moves a column on, where it leaves a severity word in a flag too) is noted.
+        if (held && joined.odd < split.odd)
+            found.noValue << typedCut(cells, rule.at());
+        return;
+    }
+    // A value then digits in a column of no numbers (a quarter 0 then a quarter 2) may be two values
+    // its reading takes (a flag reads any number but 0 as yes): the line is refused only where the
+    // split leaves a value no reading takes or its last value in a column its kind leaves empty,
+    // the comma typed there having moved it out of the line's own columns; else noted.
+    const bool readAsSplit = !rule.range() && !rule.freeText() && !split.refused && !lastValueMoved(cells, rules);
+    if (held && split.never && !readAsSplit) {
         if (found.noValueRefused.isEmpty())
             found.noValueRefused = splitRefusal(cells, rule.at(), *split.never);
     } else if (split.never || split.seldom || (held && lastValueOfAnother(cells, rule))) {
@@ -721,7 +837,9 @@ TwoWays judgeTwoWays(const CsvFieldViews &cells, const ColumnRules &rules, const
         for (const ColumnRule &rule : rules)
             join(rule);
         if (held && found.refused.isEmpty())
-            found.refused = textCut(line, cells, rules);
+            found.refused = textCut(line, cells, rules, found.thousands.isEmpty());
+        if (held && found.refused.isEmpty())
+            found.text = textTakenByCatchAll(line, cells, rules);
         else if (!held)
             found.text = textTypedWithComma(line, cells);
         if (found.refused.isEmpty())

@@ -100,6 +100,13 @@ public:
     ColumnRule asWritten() const;
     // The same rule, under the heading that names its column where a line is judged by it.
     ColumnRule named(QString heading) const;
+    // The same number rule, its column also holding the words its reading names (a severity
+    // written MILD, or as the herd's list describes it).
+    ColumnRule orWords(std::function<bool(QStringView)> words) const;
+    // The same rule, its reading taking any other value by a catch-all of its own (a flag's "no",
+    // a severity's "not stated", a count's default): no value refuses its line, but one taken only
+    // so stays no value the column holds, as a comma typed before it may have moved it there.
+    ColumnRule takesAny() const;
 
     int at() const { return m_at; }
     bool holds(QStringView value) const;
@@ -114,6 +121,12 @@ public:
     bool seldomHolds(QStringView value) const;
     // A value the column cannot hold, or any value where the kind leaves the column empty.
     bool neverHolds(QStringView value) const;
+    // A value the column's reading cannot take, which rejects its line: one it never holds, unless
+    // the reading takes any value (takesAny).
+    bool refuses(QStringView value) const { return !m_takesAny && neverHolds(value); }
+    bool takesAnyValue() const { return m_takesAny; }
+    // Whether the kind leaves the column empty (leftEmpty).
+    bool leftEmptyColumn() const { return m_leftEmpty; }
     const QString &heading() const { return m_heading; }
 
 private:
@@ -126,7 +139,9 @@ private:
     bool m_leftEmpty = false;
     int m_places = 0;
     bool m_asWritten = false;
+    bool m_takesAny = false;
     QString m_heading;
+    std::function<bool(QStringView)> m_words; // of a number column: texts it holds as well
     std::function<bool(QStringView)> m_holds; // for any but a number
     std::function<bool(QStringView)> m_seldom;
 };
@@ -177,6 +192,21 @@ QString cutNumberNote(const CsvFieldViews &cells, const ColumnRules &rules, cons
 // with one comma and blank between them; empty for none, and for a line that starts every value
 // after a separator with a blank (a save padding its cells: "FIL, 1.0, 20240101").
 QString textTypedWithComma(QStringView line, const CsvFieldViews &cells);
+// A text typed with its comma where no blank shows it ("Mild,hind"; or in a line that starts every
+// value with a blank, where the blank is the save's): two values, neither a number and the second
+// holding a letter, where the split leaves from the second on, and first there, a value its column
+// never holds or takes only by its catch-all (ColumnRule::takesAny: "hind" as a flag's no), the
+// line's last value stands in a column its kind leaves empty, and the two read as one leave no such
+// value after them. As typed; empty where there is none.
+QString textTypedBare(QStringView line, const CsvFieldViews &cells, const ColumnRules &rules);
+// For a line whose count cannot tell: two values, neither a number and the second a word (two
+// letters or more: a mark "x" is a value of its own),
+// whose second stands in a column that takes it only by its catch-all ("Mild,hind" leaving a flag
+// "hind", read as no) or that the line's event leaves empty ("CALVED,left" leaving a sub-clinical
+// "left"): a text typed with its comma may have moved it there, with or without a
+// blank after the comma, so the line is noted, never refused for it (the split reading is one the
+// column takes). As typed; empty where there is none.
+QString textTakenByCatchAll(QStringView line, const CsvFieldViews &cells, const ColumnRules &rules);
 // "Mild, hind reads as one value holding a comma, which it keeps only in double quotes", of a text
 // typed with its comma (textTypedWithComma).
 QString textWithCommaReason(const QString &typed);

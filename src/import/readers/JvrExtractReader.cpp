@@ -399,14 +399,17 @@ QString fieldCountFault(char16_t tag, const CsvFieldViews &fields, qsizetype cou
 // padded copy (readsPadded): an empty field past a record's last is no half of a value a comma
 // cut. So do the herd header and the end record, which have no columns to hold the line to,
 // where their last field is filled (the recording number, the count of records): a comma typed
-// before it would have pushed that value past it.
+// before it would have pushed that value past it. The end record's one value is a count, no text
+// a comma was typed in: its blank after a comma is the save's (`E, 3130,`), which on a line of one
+// value cannot show as a blank after every comma.
 qsizetype recordFields(char16_t tag, const Fields &fields, QStringView line, const FileWidth &width)
 {
     const qsizetype counted = countedFields(fields, fieldsOf(tag), width);
     const RecordRules &rules = rulesOf(tag);
     if (rules.columns.empty() && (counted <= fieldsOf(tag) || fields.at(fieldsOf(tag) - 1).trimmed().isEmpty()))
         return counted;
-    return readsPadded(fields, counted, rules.columns, rules.fields, line) ? fieldsOf(tag) : counted;
+    const QStringView typed = tag == u'E' ? QStringView() : line;
+    return readsPadded(fields, counted, rules.columns, rules.fields, typed) ? fieldsOf(tag) : counted;
 }
 
 
@@ -452,6 +455,9 @@ struct LookAhead {
     // record giving the number.
     QHash<std::int32_t, std::vector<AheadMove>> moves;
     QHash<std::int32_t, std::vector<std::int32_t>> animalLines;
+    // The ear tags the animal lines give, upper-cased: a dam's ear tag names one of them or an
+    // animal outside the herd.
+    QSet<QString> earTags;
 };
 
 // Counted ahead from each line's tag and line number as most lines write them (a one-letter tag,
@@ -505,6 +511,7 @@ private:
             return;
         if (tag == u'A') {
             m_ahead.animalLines[*number].push_back(fileLine);
+            m_ahead.earTags.insert(m_fields.at(1).trimmed().toString().toUpper());
             return;
         }
         count(*number, tag);
@@ -799,13 +806,18 @@ public:
         return event(tag, fields, *cow, *date, fileLine);
     }
 
-    // A line taken that reads a second way, a number cut at a decimal comma (twoWayNote): loaded
-    // as its commas split it, and noted. Decided from the line alone, as it is read: only the
-    // lines noted are kept.
+    // A line taken that reads a second way, a number cut at a decimal comma (twoWayNote) or an
+    // animal's breed typed with its comma (movedDamNote): loaded as its commas split it, and
+    // noted. Decided from the line alone and the file's ear tags, as it is read: only the lines
+    // noted are kept.
     void noteIfTwoWay(const Fields &fields, std::int32_t fileLine)
     {
-        const RecordRules &rules = rulesOf(recordTag(fields.at(0)));
-        if (const QString note = twoWayNote(fields, rules.columns, rules.fields, m_width, m_line); !note.isEmpty())
+        const char16_t tag = recordTag(fields.at(0));
+        const RecordRules &rules = rulesOf(tag);
+        QString note = twoWayNote(fields, rules.columns, rules.fields, m_width, m_line);
+        if (note.isEmpty() && tag == u'A')
+            note = movedDamNote(fields);
+        if (!note.isEmpty())
             m_notes.push_back({fileLine, rejectText(m_line), note});
     }
 
@@ -877,6 +889,40 @@ public:
     }
 
 private:
+    // An animal's columns read by position: the breed, the dam's ear tag, the sire.
+    static constexpr qsizetype kBreedAt = 6, kDamAt = 7, kSireAt = 8;
+
+    // A dam the dam's column takes only because it takes any text: it names no animal of the
+    // file and holds no number, as every ear tag does.
+    bool damOfNoAnimal(QStringView dam) const
+    {
+        return !dam.isEmpty() && std::none_of(dam.begin(), dam.end(), [](QChar c) { return c.isDigit(); }) &&
+               !m_ahead.earTags.contains(dam.toString().toUpper());
+    }
+
+    // An animal line whose count cannot tell (an empty field past its sire, a hand edit's or a
+    // save's) may hold its breed typed with its comma, a blank after it or not: "HO,FR" is read as
+    // breed HO and dam FR, the dam's ear tag left a column on as the sire. The dam's column takes
+    // any text, so the line reads; where its dam is one of no animal (damOfNoAnimal), a value moved
+    // there by a comma typed before it (in the breed, or the sex before it), the line is named:
+    // "HO,FR reads as one value typed with its comma: ...". Empty where there is none.
+    QString movedDamNote(const Fields &fields) const
+    {
+        if (fields.size() <= kSireAt + 1 ||
+            m_width.countShowsCuts(fields.size(), isBlank(fields.at(fields.size() - 1)), fieldsOf(u'A')))
+            return {};
+        const QStringView breed = fields.at(kBreedAt).trimmed(), dam = fields.at(kDamAt).trimmed();
+        if (breed.isEmpty() || !damOfNoAnimal(dam))
+            return {};
+        QString typed = textTypedWithCommaAt(m_line, fields, kBreedAt);
+        if (typed.isEmpty())
+            typed = breed.toString() + u',' + dam.toString();
+        return loadedAsSplit(QStringLiteral("%1 reads as one value typed with its comma: read as its commas split it, "
+                                            "the dam's ear tag would be %2, which names no animal of the file and "
+                                            "holds no number")
+                                 .arg(typed, dam));
+    }
+
     std::int32_t fixedItem(const QString &letter) const
     {
         const auto *item = m_target.items ? m_target.items->Find(letter) : nullptr;
