@@ -659,7 +659,7 @@ TEST_F(frmMainTest, F1OpensTheHelpOrSaysNoneIsInstalled)
         if (c.owner != ::geteuid() && ::geteuid() != 0)
             continue; // another account's file cannot be made here
         const QString planted = programFolder.write(QStringLiteral("Planted-%1.chm").arg(c.mode, 0, 8), "ITSF");
-        ASSERT_EQ(::chown(QFile::encodeName(planted).constData(), c.owner, c.owner), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(planted).constData(), c.owner, static_cast<gid_t>(-1)), 0);
         ASSERT_EQ(::chmod(QFile::encodeName(planted).constData(), c.mode), 0);
         app::SetAppHelpFile(planted);
         bool opened = false;
