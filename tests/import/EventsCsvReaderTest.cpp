@@ -820,10 +820,11 @@ TEST(EventsCsvReader, ANumberTypedWithADecimalCommaIsJudgedByTheColumnsOfItsEven
     const QStringList numberThenWord = eventLine(herd, {{"DATE", "26/05/2021"}, {"LINENO", "50"}, {"EVENT", "MASTITIS"},
                                                         {"SEVERITY", "1,hind"}, {"SUB-CLINICAL", "0"}, {"FRLEFT", "0"},
                                                         {"FRRIGHT", "0"}, {"BKLEFT", "1"}, {"BKRIGHT", "0"}});
-    for (const Saved saved : {Saved::Plain, Saved::Separated})
+    for (const auto &[saved, cells] : {std::pair{Saved::Plain, 20}, std::pair{Saved::Separated, 21}})
         cases.push_back({"a severity 1,hind", herd, below(herd, numberThenWord), saved,
-                         {{7, QStringLiteral("the line has 20 cells, its header line 19: 1,hind reads as one value holding a "
-                                             "comma, which it keeps only in double quotes")}},
+                         {{7, QStringLiteral("the line has %1 cells, its header line 19: 1,hind reads as one value holding a "
+                                             "comma, which it keeps only in double quotes")
+                                  .arg(cells)}},
                          {}, {}});
 
     for (const Case &k : cases) {
