@@ -815,6 +815,18 @@ TEST(EventsCsvReader, ANumberTypedWithADecimalCommaIsJudgedByTheColumnsOfItsEven
                      {{3, QStringLiteral("1,234 reads as a number with a thousands comma; the line is loaded as its commas split it")}},
                      {{{QStringLiteral("000049|16/03/2026|CALVED|1"), QStringLiteral("CALFLINENO"), QStringLiteral("1")}}}});
 
+    // A severity typed 1,hind in a file whose count tells, or that ends its lines with a
+    // separator: the word is no flag, and the line is refused naming the text, not read padded.
+    const QStringList numberThenWord = eventLine(herd, {{"DATE", "26/05/2021"}, {"LINENO", "50"}, {"EVENT", "MASTITIS"},
+                                                        {"SEVERITY", "1,hind"}, {"SUB-CLINICAL", "0"}, {"FRLEFT", "0"},
+                                                        {"FRRIGHT", "0"}, {"BKLEFT", "1"}, {"BKRIGHT", "0"}});
+    for (const auto &[saved, cells] : {std::pair{Saved::Plain, 20}, std::pair{Saved::Separated, 21}})
+        cases.push_back({"a severity 1,hind", herd, below(herd, numberThenWord), saved,
+                         {{7, QStringLiteral("the line has %1 cells, its header line 19: 1,hind reads as one value holding a "
+                                             "comma, which it keeps only in double quotes")
+                                  .arg(cells)}},
+                         {}, {}});
+
     for (const Case &k : cases) {
         QString text = savedText(k.columns, k.lines, k.saved);
         text.insert(text.size() - 2, QString(k.moreSeparators, QLatin1Char(',')));
@@ -900,6 +912,12 @@ TEST(EventsCsvReader, ATextTypedWithACommaIsNamedWhereTheCountCannotTell)
          eventLine(herd, {{"DATE", "20/01/2025"}, {"LINENO", "45"}, {"EVENT", "MASTITIS"}, {"SEVERITY", "Mild,hind"},
                           {"SUB-CLINICAL", "1"}, {"FRLEFT", "0"}, {"FRRIGHT", "0"}, {"BKLEFT", "1"}, {"BKRIGHT", "0"}}),
          QStringLiteral("Mild,hind") + holding},
+        // A number then a word: the split reads the word by its catch-all (a flag "hind" as no)
+        // and moves the line's last value into a column its event leaves empty.
+        {"a severity 1,hind", herd,
+         eventLine(herd, {{"DATE", "26/05/2021"}, {"LINENO", "50"}, {"EVENT", "MASTITIS"}, {"SEVERITY", "1,hind"},
+                          {"SUB-CLINICAL", "0"}, {"FRLEFT", "0"}, {"FRRIGHT", "0"}, {"BKLEFT", "1"}, {"BKRIGHT", "0"}}),
+         QStringLiteral("1,hind") + holding},
         {"a PD result +,recheck", herd,
          eventLine(herd, {{"DATE", "16/03/2026"}, {"LINENO", "48"}, {"EVENT", "PD"}, {"RESULT", "+,recheck"}, {"DAYS", "92"}}),
          QStringLiteral("+,recheck") + holding},

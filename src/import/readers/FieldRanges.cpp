@@ -509,6 +509,11 @@ bool readsAsNumber(QStringView value)
     return ok;
 }
 
+qsizetype letterCount(QStringView value)
+{
+    return std::count_if(value.begin(), value.end(), [](QChar c) { return c.isLetter(); });
+}
+
 } // namespace
 
 QString textTypedBare(QStringView line, const CsvFieldViews &cells, const ColumnRules &rules)
@@ -517,8 +522,13 @@ QString textTypedBare(QStringView line, const CsvFieldViews &cells, const Column
     const ColumnRule *never = last > 0 ? readingLeaves(cells, rules, -1, 0).never : nullptr;
     for (qsizetype i = 0; never && i < last && i < never->at(); ++i) {
         const QStringView first = cells.at(i).trimmed(), second = cells.at(i + 1).trimmed();
-        if (first.isEmpty() || second.isEmpty() || readsAsNumber(first) || readsAsNumber(second) ||
+        if (first.isEmpty() || second.isEmpty() || readsAsNumber(second) ||
             std::none_of(second.begin(), second.end(), [](QChar c) { return c.isLetter(); }))
+            continue;
+        // A number then a word is the form of two values too (a score 2 then a flag x), but a
+        // word of two letters or more after it, the split moving the line's last value out of its
+        // event's columns, is a text typed with its comma (a severity 1,hind).
+        if (readsAsNumber(first) && letterCount(second) < 2)
             continue;
         if (readingLeaves(cells, rules, i, 1).never)
             continue;
@@ -536,7 +546,7 @@ QString textTakenByCatchAll(QStringView line, const CsvFieldViews &cells, const 
             std::none_of(second.begin(), second.end(), [](QChar c) { return c.isLetter(); }))
             continue;
         // A mark of one letter (a severity "x") is a value of its own; a text's second part is a word.
-        const auto letters = std::count_if(second.begin(), second.end(), [](QChar c) { return c.isLetter(); });
+        const qsizetype letters = letterCount(second);
         const ColumnRule *column = ruleAt(rules, i + 1);
         const bool byCatchAll = column && column->takesAnyValue() && !column->holds(second);
         if (letters < 2 || !column || !(byCatchAll || column->leftEmptyColumn()))
