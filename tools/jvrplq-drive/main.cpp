@@ -49,12 +49,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -125,9 +125,9 @@ bool readDay(const QCommandLineParser &parser, const QCommandLineOption &option,
 }
 
 // A step of the command that did not happen: its option, its file and what did not happen.
-QString notDone(const QCommandLineOption &option, const QString &file, const QString &what)
+QString notDone(const QString &option, const QString &file, const QString &what)
 {
-    return QStringLiteral("jvrplq-drive: --%1 %2: %3").arg(option.names().constFirst(), file, what);
+    return QStringLiteral("jvrplq-drive: --%1 %2: %3").arg(option, file, what);
 }
 
 // The working dataset copied for a look inside. The Load stamps its working dataset with a version
@@ -197,6 +197,266 @@ bool runImport(std::int32_t mode, const QString &file, QStringList &said)
     return imported;
 }
 
+// An --import the command line asks for: its mode and file, and the value as typed, which names it.
+struct ImportRun {
+    std::int32_t mode = 0;
+    QString file;
+    QString typed;
+};
+
+// What the command line asks the driver to do.
+struct Options {
+    QString load;
+    QStringList merges;
+    std::vector<ImportRun> imports;
+    bool wantsOutput = false;
+    QString output;
+    QDate endDate; // of the Output; null when none is asked for
+    QDate today;   // the program's day; null for the clock's own
+    bool answerYes = true;
+    std::optional<QString> saveDataset;
+    bool progress = false;
+};
+
+// The options as the command line names them.
+struct OptionNames {
+    const QCommandLineOption load{QStringLiteral("load"), QStringLiteral("File to load."), QStringLiteral("FILE")};
+    const QCommandLineOption merge{QStringLiteral("merge"), QStringLiteral("Event file to merge (repeatable)."),
+                                   QStringLiteral("FILE")};
+    const QCommandLineOption outputDate{QStringLiteral("output-date"), QStringLiteral("End date of the output."),
+                                        QStringLiteral("DD/MM/YYYY")};
+    const QCommandLineOption output{QStringLiteral("output"), QStringLiteral("CSV file to write."), QStringLiteral("FILE")};
+    const QCommandLineOption answer{QStringLiteral("answer"), QStringLiteral("Answer to questions: yes or no."),
+                                    QStringLiteral("yes|no"), QStringLiteral("yes")};
+    const QCommandLineOption today{QStringLiteral("today"), QStringLiteral("The program's date."),
+                                   QStringLiteral("DD/MM/YYYY")};
+    const QCommandLineOption saveDataset{QStringLiteral("save-dataset"),
+                                         QStringLiteral("Copy of the working dataset after the merges."),
+                                         QStringLiteral("FILE")};
+    const QCommandLineOption progress{QStringLiteral("progress"),
+                                      QStringLiteral("Print the progress captions on standard error.")};
+    const QCommandLineOption importRun{QStringLiteral("import"),
+                                       QStringLiteral("Herd file to import in mode 1, 2 or 20 after the merges (repeatable)."),
+                                       QStringLiteral("MODE:FILE")};
+};
+
+// The options of the command line; False, with why on the error output, for a command line the
+// driver cannot run (--help and an option it does not know end the program as the parser does).
+bool readOptions(const QApplication &application, Options &options)
+{
+    const OptionNames names;
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Runs Load, Merge and Output of the main window without a screen."));
+    parser.addHelpOption();
+    parser.addOptions({names.load, names.merge, names.outputDate, names.output, names.answer, names.today,
+                       names.saveDataset, names.progress, names.importRun});
+    parser.process(application);
+
+    const QString answer = parser.value(names.answer).toLower();
+    if (!readDay(parser, names.outputDate, options.endDate) || !readDay(parser, names.today, options.today))
+        return false;
+    options.wantsOutput = parser.isSet(names.output) || parser.isSet(names.outputDate);
+    bool importsRead = true;
+    for (const QString &value : parser.values(names.importRun)) {
+        const auto run = importValue(value);
+        importsRead = importsRead && run.has_value();
+        if (run)
+            options.imports.push_back({run->first, run->second, value});
+    }
+    if (!parser.isSet(names.load) || !importsRead ||
+        (answer != QLatin1String("yes") && answer != QLatin1String("no")) ||
+        (options.wantsOutput && (!parser.isSet(names.output) || !options.endDate.isValid()))) {
+        std::fprintf(stderr, "%s\n", qPrintable(parser.helpText()));
+        return false;
+    }
+    options.load = parser.value(names.load);
+    options.merges = parser.values(names.merge);
+    options.output = parser.value(names.output);
+    options.answerYes = answer == QLatin1String("yes");
+    if (parser.isSet(names.saveDataset))
+        options.saveDataset = parser.value(names.saveDataset);
+    options.progress = parser.isSet(names.progress);
+    return true;
+}
+
+// What stands in for the user: the answers to the message boxes and file dialogs, and what the
+// program showed and opened.
+struct StandIns {
+    std::shared_ptr<DriverMessages> messages;
+    std::shared_ptr<DriverDialogs> dialogs;
+    std::shared_ptr<vey::RecordingLogViewer> logs;
+};
+
+// Prints the progress panel's two lines on the error output each time they change.
+void printProgress()
+{
+    workspace::frmMain::setProgressWatcher([last = QString()](const QString &first, const QString &second) mutable {
+        const QString line = first + QStringLiteral(" | ") + second;
+        if (line == last)
+            return;
+        last = line;
+        std::fprintf(stderr, "progress: %s\n", line.toUtf8().constData());
+        std::fflush(stderr);
+    });
+}
+
+// Stands the clock still where asked, and puts the driver in the user's place.
+StandIns standInForTheUser(const Options &options)
+{
+    if (options.today.isValid())
+        vey::setClock(std::make_shared<vey::FixedClock>(QDateTime(options.today, QTime(12, 0))));
+    StandIns standIns{std::make_shared<DriverMessages>(options.answerYes), std::make_shared<DriverDialogs>(),
+                      std::make_shared<vey::RecordingLogViewer>()};
+    vey::setMessageService(standIns.messages);
+    vey::setFileDialogService(standIns.dialogs);
+    if (options.progress)
+        printProgress();
+    vey::setLogViewerService(standIns.logs);
+    return standIns;
+}
+
+// The run of the steps: the main window they go through, whether every step asked for succeeded,
+// what it printed, and each step that did not happen.
+struct Run {
+    explicit Run(DriverDialogs &answers) : dialogs(answers) {}
+
+    std::unique_ptr<workspace::frmMain> window;
+    DriverDialogs &dialogs;
+    bool ok = true;
+    QStringList farm, failures, importSaid;
+
+    bool loaded() const { return window && window->isDataLoaded(); }
+    void failed(const QString &line)
+    {
+        ok = false;
+        failures << line;
+    }
+};
+
+// The program set up as it starts, its Output's end date asked of the command line.
+void startTheProgram(const QDate &endDate)
+{
+    app::InitialiseDLLs(false);
+    datasets::SetProgramDetails();
+    datasets::SetStartUpConstants();
+    workspace::frmMain::setExportDateAsker(
+        [endDate](const auto &, QWidget *) { return vb::Variant(vb::fromQDate(endDate)); });
+}
+
+// Like the window, the driver works in Spool only while it owns it: the Load runs in the window
+// once Spool is claimed. True when the file was loaded.
+bool runLoad(const Options &options, Run &run)
+{
+    if (datasets::ClaimSpool()) {
+        run.window = std::make_unique<workspace::frmMain>();
+        run.dialogs.answers.push_back({QFileInfo(options.load).absoluteFilePath()});
+        run.window->cmdLoad_Click();
+        if (run.window->isDataLoaded())
+            return true;
+    }
+    run.failed(notDone(QStringLiteral("load"), options.load, QStringLiteral("not loaded")));
+    return false;
+}
+
+// Each events file merged in turn; one that adds no merged file failed.
+void runMerges(const Options &options, bool loaded, Run &run)
+{
+    for (const QString &file : options.merges) {
+        if (!loaded) {
+            run.failures << notDone(QStringLiteral("merge"), file, QStringLiteral("not merged (nothing was loaded)"));
+            continue;
+        }
+        run.dialogs.answers.push_back({QFileInfo(file).absoluteFilePath()});
+        const int before = run.window->mergedFiles();
+        run.window->cmdMerge_Click();
+        if (run.window->mergedFiles() != before + 1)
+            run.failed(notDone(QStringLiteral("merge"), file, QStringLiteral("not merged")));
+    }
+}
+
+void runImports(const Options &options, bool loaded, Run &run)
+{
+    for (const ImportRun &import : options.imports) {
+        if (!loaded)
+            run.failures << notDone(QStringLiteral("import"), import.typed, QStringLiteral("not imported (nothing was loaded)"));
+        else if (!runImport(import.mode, import.file, run.importSaid))
+            run.failed(notDone(QStringLiteral("import"), import.typed, QStringLiteral("not imported")));
+    }
+}
+
+// The working dataset, as the Load and the merges left it, copied where asked.
+void copyTheDataset(const Options &options, Run &run)
+{
+    if (!options.saveDataset)
+        return;
+    const QString &asked = *options.saveDataset;
+    const QString why = !run.loaded() ? QStringLiteral("nothing was loaded")
+                                      : saveDatasetCopy(datasets::SpoolWorkingFolder() + QLatin1Char('/') +
+                                                            run.window->dataSetName() + QStringLiteral(".CDF"),
+                                                        QFileInfo(asked).absoluteFilePath());
+    if (!why.isEmpty())
+        run.failed(notDone(QStringLiteral("save-dataset"), asked,
+                           QStringLiteral("not saved (%1)").arg(datasets::ShownSpoolText(why))));
+}
+
+// The Output, once every step before it succeeded; it succeeded when it wrote its file and let the
+// dataset go.
+void runOutput(const Options &options, Run &run)
+{
+    if (!options.wantsOutput)
+        return;
+    if (!run.ok) {
+        run.failures << notDone(QStringLiteral("output"), options.output, QStringLiteral("not written (an earlier step failed)"));
+        return;
+    }
+    run.dialogs.answers.push_back({QFileInfo(options.output).absoluteFilePath()});
+    run.window->cmdOutput_Click();
+    if (run.window->isDataLoaded() || !QFileInfo(options.output).isFile())
+        run.failed(notDone(QStringLiteral("output"), options.output, QStringLiteral("not written")));
+}
+
+// The steps asked for, in the order the user takes them, the window closed after them.
+void runSteps(const Options &options, Run &run)
+{
+    startTheProgram(options.endDate);
+    const bool loaded = runLoad(options, run);
+    runMerges(options, loaded, run);
+    runImports(options, loaded, run);
+    if (run.loaded())
+        run.farm = run.window->farmDetailLines();
+    copyTheDataset(options, run);
+    runOutput(options, run);
+    if (run.window)
+        run.window->Form_Unload();
+}
+
+// A step that ended the program: Spool is still left as the window's close would leave it.
+void endedByTheProgram(Run &run)
+{
+    run.failed(QStringLiteral("jvrplq-drive: the program ended before the steps asked for were done"));
+    if (run.window) {
+        run.window.reset();
+        datasets::CloseProgramDataSet();
+        datasets::ClearSpoolFolder();
+    }
+}
+
+// What the program showed, then what the driver knows of the steps that did not happen.
+void printWhatWasShown(const StandIns &standIns, const Run &run)
+{
+    for (const QString &line : std::as_const(standIns.messages->lines))
+        print(line);
+    for (const QString &line : std::as_const(run.importSaid))
+        print(line);
+    for (const QString &path : standIns.logs->opened())
+        print(QStringLiteral("log: ") + QDir::toNativeSeparators(path));
+    for (const QString &line : std::as_const(run.farm))
+        print(QStringLiteral("farm: ") + line);
+    std::fflush(stdout);
+    for (const QString &line : std::as_const(run.failures))
+        std::fprintf(stderr, "%s\n", line.toUtf8().constData());
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -204,157 +464,18 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Runs Load, Merge and Output of the main window without a screen."));
-    parser.addHelpOption();
-    const QCommandLineOption load(QStringLiteral("load"), QStringLiteral("File to load."), QStringLiteral("FILE"));
-    const QCommandLineOption merge(QStringLiteral("merge"), QStringLiteral("Event file to merge (repeatable)."),
-                                   QStringLiteral("FILE"));
-    const QCommandLineOption outputDate(QStringLiteral("output-date"), QStringLiteral("End date of the output."),
-                                        QStringLiteral("DD/MM/YYYY"));
-    const QCommandLineOption output(QStringLiteral("output"), QStringLiteral("CSV file to write."), QStringLiteral("FILE"));
-    const QCommandLineOption answer(QStringLiteral("answer"), QStringLiteral("Answer to questions: yes or no."),
-                                    QStringLiteral("yes|no"), QStringLiteral("yes"));
-    const QCommandLineOption today(QStringLiteral("today"), QStringLiteral("The program's date."),
-                                   QStringLiteral("DD/MM/YYYY"));
-    const QCommandLineOption saveDataset(QStringLiteral("save-dataset"),
-                                         QStringLiteral("Copy of the working dataset after the merges."),
-                                         QStringLiteral("FILE"));
-    const QCommandLineOption progress(QStringLiteral("progress"),
-                                      QStringLiteral("Print the progress captions on standard error."));
-    const QCommandLineOption importRun(QStringLiteral("import"),
-                                       QStringLiteral("Herd file to import in mode 1, 2 or 20 after the merges (repeatable)."),
-                                       QStringLiteral("MODE:FILE"));
-    parser.addOptions({load, merge, outputDate, output, answer, today, saveDataset, progress, importRun});
-    parser.process(application);
-
-    const QString answerText = parser.value(answer).toLower();
-    QDate endDate, fixedDay;
-    if (!readDay(parser, outputDate, endDate) || !readDay(parser, today, fixedDay))
+    Options options;
+    if (!readOptions(application, options))
         return 2;
-    const bool wantsOutput = parser.isSet(output) || parser.isSet(outputDate);
-    const QStringList imports = parser.values(importRun);
-    const bool importsRead = std::all_of(imports.begin(), imports.end(), [](const QString &v) { return importValue(v).has_value(); });
-    if (!parser.isSet(load) || !importsRead || (answerText != QLatin1String("yes") && answerText != QLatin1String("no")) ||
-        (wantsOutput && (!parser.isSet(output) || !endDate.isValid()))) {
-        std::fprintf(stderr, "%s\n", qPrintable(parser.helpText()));
-        return 2;
-    }
-
-    if (fixedDay.isValid())
-        vey::setClock(std::make_shared<vey::FixedClock>(QDateTime(fixedDay, QTime(12, 0))));
-    auto messages = std::make_shared<DriverMessages>(answerText == QLatin1String("yes"));
-    auto dialogs = std::make_shared<DriverDialogs>();
-    vey::setMessageService(messages);
-    vey::setFileDialogService(dialogs);
-    if (parser.isSet(progress)) {
-        workspace::frmMain::setProgressWatcher([last = QString()](const QString &first, const QString &second) mutable {
-            const QString line = first + QStringLiteral(" | ") + second;
-            if (line == last)
-                return;
-            last = line;
-            std::fprintf(stderr, "progress: %s\n", line.toUtf8().constData());
-            std::fflush(stderr);
-        });
-    }
-    auto logs = std::make_shared<vey::RecordingLogViewer>();
-    vey::setLogViewerService(logs);
-
-    bool ok = true;
-    QStringList farm, failures, importSaid;
-    std::unique_ptr<workspace::frmMain> window;
+    const StandIns standIns = standInForTheUser(options);
+    Run run(*standIns.dialogs);
     try {
-        app::InitialiseDLLs(false);
-        datasets::SetProgramDetails();
-        datasets::SetStartUpConstants();
-        workspace::frmMain::setExportDateAsker(
-            [endDate](const auto &, QWidget *) { return vb::Variant(vb::fromQDate(endDate)); });
-
-        // Like the window, the driver works in Spool only while it owns it.
-        ok = datasets::ClaimSpool();
-        if (ok)
-            window = std::make_unique<workspace::frmMain>();
-        if (ok) {
-            dialogs->answers.push_back({QFileInfo(parser.value(load)).absoluteFilePath()});
-            window->cmdLoad_Click();
-            ok = window->isDataLoaded();
-        }
-        if (!ok)
-            failures << notDone(load, parser.value(load), QStringLiteral("not loaded"));
-        const bool loaded = ok;
-        for (const QString &file : parser.values(merge)) {
-            if (!loaded) {
-                failures << notDone(merge, file, QStringLiteral("not merged (nothing was loaded)"));
-                continue;
-            }
-            dialogs->answers.push_back({QFileInfo(file).absoluteFilePath()});
-            const int before = window->mergedFiles();
-            window->cmdMerge_Click();
-            if (window->mergedFiles() != before + 1) {
-                ok = false;
-                failures << notDone(merge, file, QStringLiteral("not merged"));
-            }
-        }
-        for (const QString &value : imports) {
-            const auto [mode, file] = *importValue(value);
-            if (!loaded) {
-                failures << notDone(importRun, value, QStringLiteral("not imported (nothing was loaded)"));
-                continue;
-            }
-            if (!runImport(mode, file, importSaid)) {
-                ok = false;
-                failures << notDone(importRun, value, QStringLiteral("not imported"));
-            }
-        }
-        if (window && window->isDataLoaded())
-            farm = window->farmDetailLines();
-        if (parser.isSet(saveDataset)) {
-            const QString copy = QFileInfo(parser.value(saveDataset)).absoluteFilePath();
-            const QString why = !window || !window->isDataLoaded()
-                                    ? QStringLiteral("nothing was loaded")
-                                    : saveDatasetCopy(datasets::SpoolWorkingFolder() + QLatin1Char('/') +
-                                                          window->dataSetName() + QStringLiteral(".CDF"),
-                                                      copy);
-            if (!why.isEmpty()) {
-                ok = false;
-                failures << notDone(saveDataset, parser.value(saveDataset),
-                                    QStringLiteral("not saved (%1)").arg(datasets::ShownSpoolText(why)));
-            }
-        }
-        if (ok && wantsOutput) {
-            dialogs->answers.push_back({QFileInfo(parser.value(output)).absoluteFilePath()});
-            window->cmdOutput_Click();
-            ok = !window->isDataLoaded() && QFileInfo(parser.value(output)).isFile();
-            if (!ok)
-                failures << notDone(output, parser.value(output), QStringLiteral("not written"));
-        } else if (wantsOutput) {
-            failures << notDone(output, parser.value(output), QStringLiteral("not written (an earlier step failed)"));
-        }
-        if (window)
-            window->Form_Unload();
+        runSteps(options, run);
     } catch (const vb::ProgramEnd &) {
-        ok = false;
-        failures << QStringLiteral("jvrplq-drive: the program ended before the steps asked for were done");
-        // A step that ends the program still leaves Spool as the window's close would.
-        if (window) {
-            window.reset();
-            datasets::CloseProgramDataSet();
-            datasets::ClearSpoolFolder();
-        }
+        endedByTheProgram(run);
     }
-    window.reset();
+    run.window.reset();
     datasets::ReleaseSpoolLock();
-
-    for (const QString &line : std::as_const(messages->lines))
-        print(line);
-    for (const QString &line : std::as_const(importSaid))
-        print(line);
-    for (const QString &path : logs->opened())
-        print(QStringLiteral("log: ") + QDir::toNativeSeparators(path));
-    for (const QString &line : std::as_const(farm))
-        print(QStringLiteral("farm: ") + line);
-    std::fflush(stdout);
-    for (const QString &line : std::as_const(failures))
-        std::fprintf(stderr, "%s\n", line.toUtf8().constData());
-    return ok ? 0 : 1;
+    printWhatWasShown(standIns, run);
+    return run.ok ? 0 : 1;
 }
