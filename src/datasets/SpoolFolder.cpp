@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <dirent.h>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -580,23 +581,6 @@ QString removeSpoolLink(const QString &spool)
            shown + QStringLiteral("', and try again.");
 }
 
-// The account that owns what stands at the path (a link itself, not what it leads to); -1 for none.
-uid_t ownerOf(const QString &path)
-{
-    struct stat standing {};
-    return ::lstat(QFile::encodeName(path).constData(), &standing) == 0 ? standing.st_uid : static_cast<uid_t>(-1);
-}
-
-// A plain file still in Spool once it has been cleared: one this account could not remove, as
-// another account's in a Spool that keeps each account's files (what a copy of that account killed
-// while it worked left there: its working dataset, its journal). Empty when none is. Anything else
-// there was put by hand or planted, and is refused by name by whatever would open it.
-QString workingFileLeftIn(const QString &spool)
-{
-    const QFileInfoList left = QDir(spool).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name);
-    return left.isEmpty() ? QString() : left.first().filePath();
-}
-
 // True when Spool (a folder, not through a link) is one the Load may work in (vey::WhyNotTrusted).
 bool spoolTrusted(const QString &spool)
 {
@@ -604,15 +588,77 @@ bool spoolTrusted(const QString &spool)
     return ::lstat(QFile::encodeName(spool).constData(), &status) != 0 || vey::WhyNotTrusted(status).isEmpty();
 }
 
+// What keeps this account from working in Spool once it has been cleared, and the account that owns
+// it (-1 for none).
+struct SpoolBlocker {
+    QString path; // empty when nothing does
+    uid_t owner = static_cast<uid_t>(-1);
+};
+
+// The account that owns what stands at the name in the folder (a link itself, not what it leads
+// to), or the folder's own for no name; -1 for none.
+uid_t ownerIn(int folder, const QByteArray &name = {})
+{
+    struct stat standing {};
+    return ::fstatat(folder, name.constData(), &standing, name.isEmpty() ? AT_EMPTY_PATH : AT_SYMLINK_NOFOLLOW) == 0
+               ? standing.st_uid
+               : static_cast<uid_t>(-1);
+}
+
+// The first, by name, of the plain files still in the folder once it has been cleared: one this
+// account could not remove, as another account's in a Spool that keeps each account's files (what a
+// copy of that account killed while it worked left there: its working dataset, its journal). Empty
+// when none is, or the folder cannot be read. Anything else there was put by hand or planted, and
+// is refused by name by whatever would open it.
+QString workingFileLeftIn(int folder)
+{
+    DIR *listing = ::fdopendir(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    QStringList left;
+    while (const dirent *entry = listing ? ::readdir(listing) : nullptr) {
+        struct stat standing {};
+        if (::fstatat(folder, entry->d_name, &standing, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(standing.st_mode))
+            left << QFile::decodeName(entry->d_name);
+    }
+    if (listing)
+        ::closedir(listing);
+    std::sort(left.begin(), left.end());
+    return left.isEmpty() ? QString() : left.first();
+}
+
 // What keeps this account from working in Spool once it has been cleared: Spool itself when this
 // account may not write it, an unpacked extract or a file of the Load's it could not remove (the
-// Load's files stand at fixed names there); empty when nothing does.
-QString spoolBlocker(const QString &spool)
+// Load's files stand at fixed names there). No copy holds Spool yet (the Load holds it): it is
+// opened once, through no link, and what stands in it is judged in the folder opened.
+SpoolBlocker spoolBlocker(const QString &spool)
 {
-    if (::access(QFile::encodeName(spool).constData(), W_OK | X_OK) != 0)
-        return spool;
-    const QString extract = spool + QStringLiteral("/JVR");
-    return vey::WhatStandsAt(extract) != vey::Standing::Nothing ? extract : workingFileLeftIn(spool);
+    const vey::Descriptor folder(::open(QFile::encodeName(spool).constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder) // gone meanwhile, or a link put in its place: nothing here can be worked in
+        return {spool, static_cast<uid_t>(-1)};
+    if (::faccessat(folder.get(), ".", W_OK | X_OK, 0) != 0)
+        return {spool, ownerIn(folder.get())};
+    if (vey::WhatStandsIn(folder.get(), QStringLiteral("JVR")) != vey::Standing::Nothing)
+        return {spool + QStringLiteral("/JVR"), ownerIn(folder.get(), "JVR")};
+    const QString left = workingFileLeftIn(folder.get());
+    if (left.isEmpty())
+        return {};
+    return {spool + QLatin1Char('/') + left, ownerIn(folder.get(), QFile::encodeName(left))};
+}
+
+// Spool as this copy holds it, cleared through the folder held and let go. Moved aside, or something
+// put in its place, while this copy held it, what it made is cleared where it now is, and nothing
+// through the path is touched but a link; else Spool itself goes once it is empty, unless another
+// running copy owns it (what is in it is that copy's).
+void clearHeldSpool(const QString &spool)
+{
+    const bool moved = !heldIsSpool();
+    const bool others = !moved && SpoolLockHeldByOther();
+    if (!others)
+        removeSpoolFiles(SpoolWorkingFolder());
+    letSpoolGo();
+    if (moved && vey::WhatStandsAt(spool) == vey::Standing::Link)
+        vey::RemoveOwn(spool);
+    else if (!moved && !others)
+        QDir().rmdir(spool);
 }
 
 } // namespace
@@ -620,15 +666,11 @@ QString spoolBlocker(const QString &spool)
 void ClearSpoolFolder()
 {
     const QString spool = SpoolFolder();
-    if (heldSpool().spool && !heldIsSpool()) {
-        // Spool was moved aside, or something put in its place, while this copy held it: what it
-        // made is cleared where it now is, and nothing through the path is touched but a link.
-        removeSpoolFiles(SpoolWorkingFolder());
-        letSpoolGo();
-        if (vey::WhatStandsAt(spool) == vey::Standing::Link)
-            vey::RemoveOwn(spool);
+    if (heldSpool().spool) {
+        clearHeldSpool(spool);
         return;
     }
+    // Spool is not held: its own name, in the program folder, is looked at where it stands.
     letSpoolGo();
     // Another running copy owns Spool: what is in it is that copy's.
     if (vey::WhatStandsAt(spool) == vey::Standing::Nothing || SpoolLockHeldByOther())
@@ -658,10 +700,11 @@ QString TakeOverSpoolFolder()
     // worked in (HoldSpoolFolder): emptied, it goes, and the Load makes its own.
     if (!spoolTrusted(spool) && QDir().rmdir(spool))
         return {};
-    const QString blocker = spoolBlocker(spool);
+    const SpoolBlocker blocked = spoolBlocker(spool);
+    const QString &blocker = blocked.path;
     if (blocker.isEmpty())
         return {};
-    const uid_t owner = ownerOf(blocker);
+    const uid_t owner = blocked.owner;
     // Nothing of another account's stays in an empty Spool once it is gone: the Load makes its own.
     if (owner == ::geteuid() || QDir().rmdir(spool))
         return {};

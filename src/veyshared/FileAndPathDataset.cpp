@@ -24,9 +24,11 @@ void FileAndPath::GetSupportingFilesList(const QString &folder, const QString &f
 
 bool FileAndPath::BackupData_With_VersionNo(QString &backupFile, const QString &datasetPath) const
 {
-    const QFileInfo info(datasetPath);
-    if (!info.exists())
+    // The dataset and the names beside it are judged as they stand in its folder (the folder held,
+    // for a dataset in one: WhatStandsAt), as the copy is made there.
+    if (WhatStandsAt(datasetPath) == Standing::Nothing)
         return false;
+    const QFileInfo info(datasetPath);
     const QString version = g().g_strDataVerNo.isEmpty() ? QStringLiteral("0") : g().g_strDataVerNo;
     QString target = info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QLatin1Char('_') +
                      version + QStringLiteral(".bak");

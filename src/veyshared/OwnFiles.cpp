@@ -200,8 +200,21 @@ Descriptor openForRights(const QString &path)
 
 Standing WhatStandsAt(const QString &path)
 {
+    if (dao::HeldFolderOf(path).isEmpty()) {
+        struct stat standing {};
+        return dao::StandingOf(::lstat(QFile::encodeName(path).constData(), &standing) == 0 ? standing.st_mode : 0);
+    }
+    // A name in a held folder is judged in the folder held, as every step on it is taken there,
+    // whatever the folder's path leads to now.
+    const Parent parent = openParent(path);
+    return parent.folder ? WhatStandsIn(parent.folder.get(), parent.name) : Standing::Nothing;
+}
+
+Standing WhatStandsIn(int folder, const QString &name)
+{
     struct stat standing {};
-    return dao::StandingOf(::lstat(QFile::encodeName(path).constData(), &standing) == 0 ? standing.st_mode : 0);
+    return dao::StandingOf(
+        ::fstatat(folder, nameOf(name).constData(), &standing, AT_SYMLINK_NOFOLLOW) == 0 ? standing.st_mode : 0);
 }
 
 Descriptor OpenFolderOfOwnFile(const QString &path, QString &name, QString &why)

@@ -21,9 +21,12 @@ namespace vey {
 // A file descriptor that closes itself.
 using Descriptor = dao::Descriptor;
 
-// What stands at a path, a link taken as a link (dao::StandingOf).
+// What stands at a path, a link taken as a link (dao::StandingOf). A name in a held folder
+// (dao/HeldFolders.h) is judged in the folder held, whatever its path leads to now.
 using Standing = dao::Standing;
 Standing WhatStandsAt(const QString &path);
+// What stands at a name in an open folder (a descriptor), a link taken as a link.
+Standing WhatStandsIn(int folder, const QString &name);
 
 // Opens one of the program's folders, making it and the folders above it that are missing (each
 // made one given the access of the folder it lies in, as the leaf is whether made or not:
