@@ -627,8 +627,9 @@ QString workingFileLeftIn(int folder)
 
 // What keeps this account from working in Spool once it has been cleared: Spool itself when this
 // account may not write it, an unpacked extract or a file of the Load's it could not remove (the
-// Load's files stand at fixed names there). No copy holds Spool yet (the Load holds it): it is
-// opened once, through no link, and what stands in it is judged in the folder opened.
+// Load's files stand at fixed names there). Spool is not held yet (the Load holds it later:
+// HoldSpoolFolder): it is opened once here, through no link, and what stands in it is judged in the
+// folder opened.
 SpoolBlocker spoolBlocker(const QString &spool)
 {
     const vey::Descriptor folder(::open(QFile::encodeName(spool).constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
