@@ -382,10 +382,8 @@ TEST(SavedShapes, QuarnelFileOfTheSecondVariant)
 ReadOutcome readIcbf(const QByteArray &bytes)
 {
     ReadOutcome outcome;
-    veyanimals::CAnimals herd;
-    readerfixtures::icbfDatasetHerd(herd);
     ReaderRejects notes;
-    if (const auto problem = IcbfHerdFileReader::check(bytes, today(), &herd, &notes)) {
+    if (const auto problem = readerfixtures::icbfCheck(bytes, today(), notes)) {
         outcome.refusal = *problem;
         return outcome;
     }
@@ -568,13 +566,8 @@ struct WeighRead : readerfixtures::WeighFileRead {
 ReadOutcome readGallagher(const QByteArray &bytes)
 {
     const QStringList lines = DecodedLines::list(bytes);
-    const auto items = [](const QString &heading) -> std::optional<GallagherSmartTsiReader::EventItem> {
-        if (heading == QLatin1String("LIVE WEIGHT"))
-            return GallagherSmartTsiReader::EventItem{40, QStringLiteral("ZZ")};
-        return std::nullopt;
-    };
     QString problem;
-    const auto columns = GallagherSmartTsiReader::columns(lines, items, problem);
+    const auto columns = GallagherSmartTsiReader::columns(lines, readerfixtures::WeighFileRead::gallagherItem, problem);
     if (!columns)
         return ReadOutcome{{}, {}, problem};
     WeighRead read;
@@ -600,7 +593,7 @@ ReadOutcome readIconix(const QByteArray &bytes)
     if (!columns)
         return ReadOutcome{{}, {}, problem};
     WeighRead read;
-    IconixSeriesReader::read(lines, *columns, read.target, {12, 14}, read.notes);
+    IconixSeriesReader::read(lines, *columns, read.target, {WeighRead::kWeighed, WeighRead::kScore}, read.notes);
     return read.outcome();
 }
 
