@@ -66,6 +66,17 @@ void nameAll(ReadOutcome &outcome, const ReaderRejects &rejects)
         outcome.name(reject.lineNumber, reject.reason);
 }
 
+// Runs the read; an error that ends it is the outcome's refusal, named with its number.
+template <typename Read>
+void readOrRefuse(ReadOutcome &outcome, Read &&read)
+{
+    try {
+        read();
+    } catch (const vb::VbError &error) {
+        outcome.refusal = QStringLiteral("error %1: %2").arg(error.number()).arg(error.description());
+    }
+}
+
 // The generated herd's two files: small enough that every shape of both reads in a second or two.
 const testsupport::GeneratedHerdFiles &generatedHerd()
 {
@@ -313,11 +324,7 @@ ReadOutcome readQuarnel(const QByteArray &bytes)
         outcome.name(it.key(), it.value().at(0) + u' ' + it.value().at(1));
     testsupport::QuarnelRead read;
     read.settings.today = today();
-    try {
-        read.read(lines);
-    } catch (const vb::VbError &error) {
-        outcome.refusal = QStringLiteral("error %1: %2").arg(error.number()).arg(error.description());
-    }
+    readOrRefuse(outcome, [&] { read.read(lines); });
     nameAll(outcome, read.notes);
     outcome.stored =
         importtest::herdDetailsText(read.herd) + importtest::animalsText(read.imported) + importtest::stockItemsText(read.stock);
@@ -423,11 +430,7 @@ ReadOutcome readPedigree(const QByteArray &bytes)
     }
     readerfixtures::PedigreeListRead read;
     read.smallHerd();
-    try {
-        nameAll(outcome, read.read(bytes));
-    } catch (const vb::VbError &error) {
-        outcome.refusal = QStringLiteral("error %1: %2").arg(error.number()).arg(error.description());
-    }
+    readOrRefuse(outcome, [&] { nameAll(outcome, read.read(bytes)); });
     outcome.stored = importtest::animalsText(read.animals);
     return outcome;
 }
@@ -468,11 +471,7 @@ ReadOutcome readGenericList(const QByteArray &bytes)
     read.settings.today = today();
     read.settings.homeHolding = QStringLiteral("UK123");
     read.settings.monthsToBand = [](std::int32_t months) { return months / 14; };
-    try {
-        read.read(bytes, lines, *columns, read.holdings(lines, *columns));
-    } catch (const vb::VbError &error) {
-        outcome.refusal = QStringLiteral("error %1: %2").arg(error.number()).arg(error.description());
-    }
+    readOrRefuse(outcome, [&] { read.read(bytes, lines, *columns, read.holdings(lines, *columns)); });
     nameAll(outcome, read.notes);
     outcome.stored = importtest::animalsText(read.imported);
     return outcome;
