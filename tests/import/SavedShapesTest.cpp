@@ -7,9 +7,6 @@
 #include "HerdObjectsText.h"
 #include "SavedShapes.h"
 
-#include "dao/Database.h"
-#include "herdsim/HerdSimulator.h"
-#include "herdsim/HerdSimulatorJvr.h"
 #include "import/readers/EventsCsvReader.h"
 #include "import/readers/GallagherSmartTsiReader.h"
 #include "import/readers/GenericAnimalList.h"
@@ -30,7 +27,6 @@
 #include "support/WeighFileFixture.h"
 #include "support/TestSupport.h"
 #include "vb/DateFunctions.h"
-#include "veyanimals/CHerdDetails.h"
 #include "veyanimals/HerdObjects.h"
 #include "veylinks/CImportFileHandling.h"
 #include "veyshared/PublicFunctions.h"
@@ -468,6 +464,8 @@ ReadOutcome readGenericList(const QByteArray &bytes)
         return outcome;
     }
     readerfixtures::GenericListRead read;
+    veylinks::CImportFileHandling handling;
+    read.settings.animalKey = handling.AnimalKeyMaker();
     read.settings.today = today();
     read.settings.homeHolding = QStringLiteral("UK123");
     read.settings.monthsToBand = [](std::int32_t months) { return months / 14; };
