@@ -13,10 +13,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
-    veyanimals::CAnimals existing;
-    readerfixtures::icbfDatasetHerd(existing);
     import::readers::ReaderRejects notes;
-    if (import::readers::IcbfHerdFileReader::check(bytes, vb::fromQDate(QDate(2030, 1, 1)), &existing, &notes))
+    if (readerfixtures::icbfCheck(bytes, vb::fromQDate(QDate(2030, 1, 1)), notes))
         return 0; // refused before any line is read
     for (const import::readers::ReaderReject &note : notes)
         if (note.lineNumber < 1 || note.reason.isEmpty())

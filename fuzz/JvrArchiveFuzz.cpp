@@ -1,6 +1,8 @@
 // The bytes as a packed JVR extract (a zip archive, a program stub in front of it or not): unpacked
-// as the Load unpacks one, into the Spool of a program folder of its own.
+// as the Load unpacks one (the fixture the unpacking's tests unpack through), into the Spool of a
+// program folder of its own.
 #include "datasets/SpoolFolder.h"
+#include "support/JvrArchiveFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,9 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             __builtin_trap();
         file.write(reinterpret_cast<const char *>(data), static_cast<qint64>(size));
     }
-    QString extracted, message;
-    const bool ok = datasets::ExtractJVRFile(path, extracted, message);
-    const QString unpacked = datasets::SpoolFolder() + QStringLiteral("/JVR");
+    const readerfixtures::JvrArchiveUnpack unpack(path);
+    const bool ok = unpack.ok;
+    const QString &extracted = unpack.extracted, &message = unpack.message;
+    const QString unpacked = readerfixtures::JvrArchiveUnpack::unpackedFolder();
     if (ok != message.isEmpty() || ok == extracted.isEmpty())
         __builtin_trap(); // a success says nothing and names its extract; a refusal says why
     // The Load names an unpacked extract through the folder it holds open: where that name leads is

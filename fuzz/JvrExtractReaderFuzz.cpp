@@ -1,8 +1,9 @@
-// The bytes as an extract's .DAT: checked, then read into a fresh herd model.
+// The bytes as an extract's .DAT: checked, then read into a fresh herd model with a dataset's
+// stock items (the fixture the reader's tests read through).
 #include "LineAccountCheck.h"
 #include "import/readers/JvrExtractReader.h"
+#include "support/JvrExtractFixture.h"
 #include "vb/DateFunctions.h"
-#include "veyanimals/CHerdDetails.h"
 #include "veyanimals/HerdObjects.h"
 
 #include <QDate>
@@ -12,15 +13,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
-    veyanimals::CHerdDetails herd;
-    veyanimals::CAnimals animals;
-    veyanimals::CDeadstockList items;
-    items.Create(QStringLiteral("B"), 1, QStringLiteral("ZZ"), QStringLiteral("CALVED"));
-    items.Create(QStringLiteral("HOLSTEIN AI"), 1000, QStringLiteral("ZI"), QStringLiteral("HOLSTEIN AI"));
     const bool valid = import::readers::JvrExtractReader::check(bytes);
-    auto account = import::readers::LineAccount::forBytes(bytes);
-    const auto result = import::readers::JvrExtractReader::read(
-        bytes, {herd, animals, &items, vb::fromQDate(QDate(2030, 1, 1)), &account});
+    readerfixtures::JvrExtractRead read;
+    const auto result = read.read(bytes, vb::fromQDate(QDate(2030, 1, 1)));
+    const import::readers::LineAccount &account = read.account;
+    const veyanimals::CAnimals &animals = read.animals;
     if (result.refusal.isEmpty())
         requireEveryLineAccounted(account, notedLines(result.rejects));
     else

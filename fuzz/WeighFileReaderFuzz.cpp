@@ -44,9 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     LineAccount account = LineAccount::forBytes(bytes);
     read.target.account = &account;
     if (size > 0 && data[0] % 2 == 0) {
+        // The fixture's items, and one of its own for every heading of a length a multiple of 3.
         const auto items = [](const QString &h) -> std::optional<GallagherSmartTsiReader::EventItem> {
-            if (h == QLatin1String("LIVE WEIGHT"))
-                return GallagherSmartTsiReader::EventItem{readerfixtures::WeighFileRead::kWeighed, QStringLiteral("ZZ")};
+            if (const auto item = readerfixtures::WeighFileRead::gallagherItem(h))
+                return item;
             if (h.size() % 3 == 0)
                 return GallagherSmartTsiReader::EventItem{static_cast<std::int32_t>(h.size()) + 100, QStringLiteral("ZZ")};
             return std::nullopt;

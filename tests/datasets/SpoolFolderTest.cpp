@@ -1,6 +1,7 @@
 // Dataset archives are unpacked only when every member stays a plain file of the target folder.
 #include "appcore/LockFiles.h"
 #include "support/AnotherAccount.h"
+#include "support/JvrArchiveFixture.h"
 #include "support/OutsideFiles.h"
 #include "support/TestSupport.h"
 #include "support/ZipArchive.h"
@@ -238,10 +239,8 @@ TEST(SpoolFolderTest, ExtractJVRFileNamesTheFileChosen)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        QString extracted, message;
-        const bool ok = datasets::ExtractJVRFile(c.path, extracted, message);
-        const QStringList unpacked =
-            QDir(datasets::SpoolFolder() + QStringLiteral("/JVR")).entryList(QDir::Files | QDir::NoDotAndDotDot);
+        const readerfixtures::JvrArchiveUnpack unpack(c.path);
+        const auto &[ok, extracted, message, unpacked] = unpack;
         if (!c.says) {
             ASSERT_TRUE(ok) << message.toStdString();
             EXPECT_EQ(QFileInfo(extracted).fileName(), QFileInfo(c.path).fileName());
@@ -337,10 +336,8 @@ TEST(SpoolFolderTest, AnExtractBehindAProgramStubIsFoundByItsEnd)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = dir.write(QStringLiteral("JVR1.EXE"), c.content);
-        QString extracted, message;
-        const bool ok = datasets::ExtractJVRFile(path, extracted, message);
-        const QStringList unpacked =
-            QDir(datasets::SpoolFolder() + QStringLiteral("/JVR")).entryList(QDir::Files | QDir::NoDotAndDotDot);
+        const readerfixtures::JvrArchiveUnpack unpack(path);
+        const auto &[ok, extracted, message, unpacked] = unpack;
         if (!c.says || !*c.says) {
             ASSERT_TRUE(ok) << message.toStdString();
             EXPECT_EQ(QFileInfo(extracted).fileName(), QStringLiteral("JVR1.EXE"));

@@ -1,6 +1,7 @@
 // The Gallagher Smart TSI weigh file read into import animals, events and report notes.
 #include "import/readers/GallagherSmartTsiReader.h"
 
+#include "support/WeighFileFixture.h"
 #include "vb/DateFunctions.h"
 #include "veyanimals/HerdObjects.h"
 
@@ -15,7 +16,7 @@ using veyanimals::CLivestock;
 
 namespace {
 
-constexpr std::int32_t kWeighed = 12, kScore = 14;
+constexpr std::int32_t kWeighed = readerfixtures::WeighFileRead::kWeighed, kScore = readerfixtures::WeighFileRead::kScore;
 
 class GallagherReaderTest : public ::testing::Test {
 protected:
@@ -23,26 +24,13 @@ protected:
     {
         CLivestock &cow = existing.Create(QStringLiteral("UK1234567"), QStringLiteral("982000000000001"), QStringLiteral("E|UK1234567"), 101);
         cow.LSIDType = QStringLiteral("B1");
-        target.thisDate = vb::fromQDate(QDate(2024, 5, 1));
-        target.thisOperator = 7;
-        target.nextTemporaryNumber = 13;
-        target.birthWeight = 40;
+        readerfixtures::WeighFileRead::runSettings(target);
         target.currentWeights.insert(101, {static_cast<double>(vb::fromQDate(QDate(2009, 4, 3)).serial), 500.0});
-        target.animalKey = [](const QString &id) { return QStringLiteral("E|") + id; };
-        target.cloneExisting = [](const CLivestock &a) { return a.Clone(); };
-        target.numericMgtCode = [](const QString &code) { return !code.isEmpty() && code.toInt() > 0; };
         QString problem;
         columns = *GallagherSmartTsiReader::columns({kHeading, QStringLiteral("UK1234567,,600,")}, item, problem);
     }
     // The stock items of the event headings: the weighing and the condition score.
-    static std::optional<GallagherSmartTsiReader::EventItem> item(const QString &heading)
-    {
-        if (heading == QLatin1String("LIVE WEIGHT"))
-            return GallagherSmartTsiReader::EventItem{kWeighed, QStringLiteral("ZZ")};
-        if (heading == QLatin1String("CONDITION SCORE"))
-            return GallagherSmartTsiReader::EventItem{kScore, QStringLiteral("ZZ")};
-        return std::nullopt;
-    }
+    static constexpr auto item = readerfixtures::WeighFileRead::gallagherItem;
     // The read's notes of rejected animals, rejected events ("line:message") and warnings.
     void expectNotes(const QStringList &rejectedAnimals, const QStringList &rejectedEvents, const QStringList &warnings) const
     {

@@ -1,6 +1,7 @@
 // The Iconix Series weigh file read into import animals, events and report notes.
 #include "import/readers/IconixSeriesReader.h"
 
+#include "support/WeighFileFixture.h"
 #include "vb/DateFunctions.h"
 #include "veyanimals/HerdObjects.h"
 
@@ -14,7 +15,7 @@ using veyanimals::CLivestock;
 
 namespace {
 
-constexpr std::int32_t kWeighed = 12, kScore = 14;
+constexpr std::int32_t kWeighed = readerfixtures::WeighFileRead::kWeighed, kScore = readerfixtures::WeighFileRead::kScore;
 
 struct Outcome {
     QStringList notes;  // rejected animals and events as "label:message"
@@ -27,10 +28,8 @@ protected:
     {
         existing.Create(QStringLiteral("UK123456789012"), QString(), QStringLiteral("E|UK123456789012"), 101);
         existing.Create(QStringLiteral("UK999"), QStringLiteral("982000000000001"), QStringLiteral("E|UK999"), 102);
-        target.thisDate = vb::fromQDate(QDate(2024, 5, 1));
+        readerfixtures::WeighFileRead::runSettings(target);
         target.nextTemporaryNumber = 5;
-        target.animalKey = [](const QString &id) { return QStringLiteral("E|") + id; };
-        target.cloneExisting = [](const CLivestock &a) { return a.Clone(); };
         target.numericMgtCode = [](const QString &) { return true; };
     }
     Outcome read(const QString &heading, const QString &line, IconixSeriesReader::Items items = {kWeighed, kScore})

@@ -3,6 +3,7 @@
 #include "import/readers/JvrExtractReader.h"
 #include "import/readers/TextLines.h"
 #include "import/readers/ValidJVRFile.h"
+#include "support/JvrExtractFixture.h"
 #include "support/TestSupport.h"
 #include "vb/DateFunctions.h"
 #include "veyanimals/CHerdDetails.h"
@@ -73,24 +74,15 @@ double day(int d, int m, int y)
 // The day the reads take as today.
 vb::Date today() { return vb::Date{day(15, 12, 2026)}; }
 
-struct Read {
-    veyanimals::CHerdDetails herd;
-    veyanimals::CAnimals animals;
-    veyanimals::CDeadstockList items;
+struct Read : readerfixtures::JvrExtractRead {
     ReaderRejects rejects;
     ReaderRejects notes;
     QString refusal;
-    LineAccount account;
 
     explicit Read(const QByteArray &bytes)
     {
-        items.Create(QStringLiteral("B"), 1, QStringLiteral("ZZ"), QStringLiteral("CALVED"));
-        items.Create(QStringLiteral("D"), 2, QStringLiteral("ZZ"), QStringLiteral("DRIED OFF"));
-        items.Create(QStringLiteral("P"), 15, QStringLiteral("ZZ"), QStringLiteral("PD"));
-        items.Create(QStringLiteral("HOLSTEIN AI"), 1000, QStringLiteral("ZI"), QStringLiteral("HOLSTEIN AI"));
         // Every line is kept, rejected, named by a refusal, or passed over by rule.
-        account = LineAccount::forBytes(bytes);
-        auto result = JvrExtractReader::read(bytes, {herd, animals, &items, today(), &account});
+        auto result = read(bytes, today());
         EXPECT_EQ(account.firstUnaccounted(), std::nullopt);
         EXPECT_FALSE(account.markedOutside());
         // A refused file stores nothing: no line of it counts kept, though read before the refusal.

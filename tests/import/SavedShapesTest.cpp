@@ -7,9 +7,6 @@
 #include "HerdObjectsText.h"
 #include "SavedShapes.h"
 
-#include "dao/Database.h"
-#include "herdsim/HerdSimulator.h"
-#include "herdsim/HerdSimulatorJvr.h"
 #include "import/readers/EventsCsvReader.h"
 #include "import/readers/GallagherSmartTsiReader.h"
 #include "import/readers/GenericAnimalList.h"
@@ -19,14 +16,17 @@
 #include "import/readers/PedigreeCsvReader.h"
 #include "import/readers/QuarnelHerdFile.h"
 #include "import/readers/TagBucketReader.h"
+#include "support/EventsCsvFixture.h"
+#include "support/GenericListFixture.h"
+#include "support/GeneratedHerdFiles.h"
 #include "support/IcbfHerdFileFixture.h"
+#include "support/JvrExtractFixture.h"
 #include "support/PedigreeListFixture.h"
 #include "support/QuarnelReadFixture.h"
 #include "support/TagBucketFixture.h"
 #include "support/WeighFileFixture.h"
 #include "support/TestSupport.h"
 #include "vb/DateFunctions.h"
-#include "veyanimals/CHerdDetails.h"
 #include "veyanimals/HerdObjects.h"
 #include "veylinks/CImportFileHandling.h"
 #include "veyshared/PublicFunctions.h"
@@ -62,25 +62,21 @@ void nameAll(ReadOutcome &outcome, const ReaderRejects &rejects)
         outcome.name(reject.lineNumber, reject.reason);
 }
 
-// The generated herd's two files: small enough that every shape of both reads in a second or two.
-struct GeneratedHerd {
-    QByteArray extract, events;
-};
-const GeneratedHerd &generatedHerd()
+// Runs the read; an error that ends it is the outcome's refusal, named with its number.
+template <typename Read>
+void readOrRefuse(ReadOutcome &outcome, Read &&read)
 {
-    static const GeneratedHerd files = [] {
-        testsupport::ScratchDir dir;
-        auto db = dao::Database::open(testsupport::copyDataTemplate(dir));
-        veyanimals::HerdSimulationSettings settings;
-        settings.cows = 5;
-        settings.years = 2;
-        settings.seed = 17;
-        settings.endDate = vb::fromQDate(QDate(2026, 3, 31));
-        veyanimals::simulateHerd(*db, settings);
-        GeneratedHerd made{veyanimals::simulatedJvrExtractText(*db), veyanimals::simulatedEventsCsvText(*db)};
-        db->close();
-        return made;
-    }();
+    try {
+        read();
+    } catch (const vb::VbError &error) {
+        outcome.refusal = QStringLiteral("error %1: %2").arg(error.number()).arg(error.description());
+    }
+}
+
+// The generated herd's two files: small enough that every shape of both reads in a second or two.
+const testsupport::GeneratedHerdFiles &generatedHerd()
+{
+    static const testsupport::GeneratedHerdFiles files = testsupport::generatedHerdFiles(5, 2, 17, QDate(2026, 3, 31));
     return files;
 }
 
@@ -139,6 +135,29 @@ void expectEveryShapeHolds(const char *reader, const QByteArray &plain, const im
                   << importtest::failureReport(QLatin1String(reader), open).toStdString();
 }
 
+// The two shapes that quote cells (every cell, one cell alone), listed with why.
+void quotedCells(std::map<QString, QString> &shapes, const QString &why)
+{
+    shapes[QStringLiteral("every cell quoted")] = why;
+    shapes[QStringLiteral("one cell quoted alone")] = why;
+}
+
+// The two shapes that leave empty last cells off (every line's, one line's), listed with why.
+void emptyLastCellsLeftOff(std::map<QString, QString> &shapes, const QString &why)
+{
+    shapes[QStringLiteral("every line's empty last cells left off")] = why;
+    shapes[QStringLiteral("one line's empty last cells left off")] = why;
+}
+
+// The options of a file of one heading line whose quotes are characters of their cells.
+ShapeOptions unquotedBelowAHeading()
+{
+    ShapeOptions options;
+    options.quotes = false;
+    options.headingLines = 1;
+    return options;
+}
+
 // ---- The events file of the Merge.
 
 ReadOutcome readEvents(const QByteArray &bytes)
@@ -152,32 +171,16 @@ ReadOutcome readEvents(const QByteArray &bytes)
         return outcome;
     }
     EventHeadings headings = header->headings;
-    CleaningSettings settings;
-    settings.severities = {{QStringLiteral("1"), QStringLiteral("Mild")},
-                           {QStringLiteral("2"), QStringLiteral("Moderate")},
-                           {QStringLiteral("3"), QStringLiteral("Severe")}};
-    settings.lesions = {{QStringLiteral("1"), QStringLiteral("Sole ulcer")}, {QStringLiteral("2"), QStringLiteral("Foul")}};
-    settings.legAbrasionName = [] { return QStringLiteral("LEG ABRASION / LESION CHECK"); };
-    settings.today = today();
-    const CleanedEvents cleaned = EventsCsvReader::clean(lines, *header, headings, settings);
+    const CleanedEvents cleaned =
+        EventsCsvReader::clean(lines, *header, headings, readerfixtures::EventsRead::everyListedCleaning(today()));
     nameAll(outcome, cleaned.rejects);
     nameAll(outcome, cleaned.notes);
 
-    veyanimals::CAnimals imported, existing;
-    veyanimals::CDeadstockList items;
-    veyanimals::CGrazingPolicies grazing;
-    std::int32_t id = 10;
-    for (const char *name : {"MASTITIS", "LAME", "PD", "CALVED", "LAMBED", "WEIGHED", "CONDITION SCORE",
-                             "MOBILITY SCORE", "HEAT"})
-        items.Create(QLatin1String(name), id++, QStringLiteral("ZZ"), QLatin1String(name));
-    EventsTarget target(imported, existing, items, grazing);
-    target.bovineDairy = true;
-    target.itemFacts = [](std::int32_t) { return EventItemFacts{QStringLiteral("ZZ"), false}; };
-    target.damSex = QStringLiteral("F");
+    readerfixtures::EventsRead read(readerfixtures::EventsRead::Items::EveryEvent);
     ReaderRejects rejects;
-    EventsCsvReader::read(cleaned, headings, target, rejects);
+    EventsCsvReader::read(cleaned, headings, read.everyEventTarget(), rejects);
     nameAll(outcome, rejects);
-    outcome.stored = importtest::animalsText(imported) + importtest::grazingText(grazing);
+    outcome.stored = importtest::animalsText(read.imported) + importtest::grazingText(read.grazing);
     outcome.stored << QStringLiteral("amalgamated %1").arg(cleaned.amalgamated.size());
     return outcome;
 }
@@ -247,19 +250,14 @@ TEST(SavedShapes, EventsFileOfWordSeveritiesAndACalving)
 
 ReadOutcome readExtract(const QByteArray &bytes)
 {
-    veyanimals::CHerdDetails herd;
-    veyanimals::CAnimals animals;
-    veyanimals::CDeadstockList items;
-    items.Create(QStringLiteral("B"), 1, QStringLiteral("ZZ"), QStringLiteral("CALVED"));
-    items.Create(QStringLiteral("D"), 2, QStringLiteral("ZZ"), QStringLiteral("DRIED OFF"));
-    items.Create(QStringLiteral("P"), 15, QStringLiteral("ZZ"), QStringLiteral("PD"));
-    items.Create(QStringLiteral("HOLSTEIN AI"), 1000, QStringLiteral("ZI"), QStringLiteral("HOLSTEIN AI"));
-    const JvrExtractReader::Result result = JvrExtractReader::read(bytes, {herd, animals, &items, today()});
+    readerfixtures::JvrExtractRead read;
+    const JvrExtractReader::Result result = read.read(bytes, today());
     ReadOutcome outcome;
     nameAll(outcome, result.rejects);
     nameAll(outcome, result.notes);
     outcome.refusal = result.refusal;
-    outcome.stored = importtest::herdDetailsText(herd) + importtest::animalsText(animals) + importtest::stockItemsText(items);
+    outcome.stored =
+        importtest::herdDetailsText(read.herd) + importtest::animalsText(read.animals) + importtest::stockItemsText(read.items);
     return outcome;
 }
 
@@ -271,8 +269,7 @@ ShapeOptions extractOptions()
     options.twoCells = true;
     const QString counted = QStringLiteral("each record has its count of fields exactly (docs/formats/jvr-extract.md): "
                                            "a line short of it is rejected naming it");
-    options.refused[QStringLiteral("every line's empty last cells left off")] = counted;
-    options.refused[QStringLiteral("one line's empty last cells left off")] = counted;
+    emptyLastCellsLeftOff(options.refused, counted);
     return options;
 }
 
@@ -323,11 +320,7 @@ ReadOutcome readQuarnel(const QByteArray &bytes)
         outcome.name(it.key(), it.value().at(0) + u' ' + it.value().at(1));
     testsupport::QuarnelRead read;
     read.settings.today = today();
-    try {
-        read.read(lines);
-    } catch (const vb::VbError &error) {
-        outcome.refusal = QStringLiteral("error %1: %2").arg(error.number()).arg(error.description());
-    }
+    readOrRefuse(outcome, [&] { read.read(lines); });
     nameAll(outcome, read.notes);
     outcome.stored =
         importtest::herdDetailsText(read.herd) + importtest::animalsText(read.imported) + importtest::stockItemsText(read.stock);
@@ -336,14 +329,11 @@ ReadOutcome readQuarnel(const QByteArray &bytes)
 
 ShapeOptions quarnelOptions()
 {
-    ShapeOptions options;
-    options.quotes = false;
-    options.headingLines = 1; // the herd header
+    ShapeOptions options = unquotedBelowAHeading(); // the herd header
     options.kindOf = [](const QStringList &cells) { return cells.value(2).trimmed(); };
     const QString noQuotes = QStringLiteral("a line is cut at every comma, nothing is quoted, and a quoted field is "
                                             "named (docs/formats/quarnel-herd-file.md)");
-    options.refused[QStringLiteral("every cell quoted")] = noQuotes;
-    options.refused[QStringLiteral("one cell quoted alone")] = noQuotes;
+    quotedCells(options.refused, noQuotes);
     options.commaParts = [](const QStringList &cells, qsizetype cell) {
         return cells.value(2).trimmed() == QLatin1String("97") && cell >= 5 && cell <= 8
                    ? QStringLiteral("a cell-count quarter pair that joins to a fraction is two quarters, never a number "
@@ -395,10 +385,8 @@ TEST(SavedShapes, QuarnelFileOfTheSecondVariant)
 ReadOutcome readIcbf(const QByteArray &bytes)
 {
     ReadOutcome outcome;
-    veyanimals::CAnimals herd;
-    readerfixtures::icbfDatasetHerd(herd);
     ReaderRejects notes;
-    if (const auto problem = IcbfHerdFileReader::check(bytes, today(), &herd, &notes)) {
+    if (const auto problem = readerfixtures::icbfCheck(bytes, today(), notes)) {
         outcome.refusal = *problem;
         return outcome;
     }
@@ -423,8 +411,7 @@ TEST(SavedShapes, IcbfHerdFileOfEveryRecord)
                        "only a quoted record type is refused");
     const QString counted = QStringLiteral("each record needs its fields, and the check refuses a line short of them "
                                            "naming it (docs/formats/icbf-herd-file.md)");
-    options.refused[QStringLiteral("every line's empty last cells left off")] = counted;
-    options.refused[QStringLiteral("one line's empty last cells left off")] = counted;
+    emptyLastCellsLeftOff(options.refused, counted);
     expectEveryShapeHolds("ICBF herd file (every record)", fixture(QStringLiteral("icbf/icbf_herd.csv")), readIcbf, options);
 }
 
@@ -439,11 +426,7 @@ ReadOutcome readPedigree(const QByteArray &bytes)
     }
     readerfixtures::PedigreeListRead read;
     read.smallHerd();
-    try {
-        nameAll(outcome, read.read(bytes));
-    } catch (const vb::VbError &error) {
-        outcome.refusal = QStringLiteral("error %1: %2").arg(error.number()).arg(error.description());
-    }
+    readOrRefuse(outcome, [&] { nameAll(outcome, read.read(bytes)); });
     outcome.stored = importtest::animalsText(read.animals);
     return outcome;
 }
@@ -454,17 +437,13 @@ TEST(SavedShapes, PedigreeListOfEveryColumn)
                              "IE101,REG101,Daisy,S9,SR9,01/01/2010,Big Bull,D7,DR7,01/01/2012,Mother\r\n"
                              "IE102,REG102,Rosie,S5,,,,D1,,,\r\n"
                              "S5,REG5,Sam,,SR7,02/02/2011,Reg Bull,,,,\r\n";
-    ShapeOptions options;
-    options.quotes = false;
-    options.headingLines = 1;
+    ShapeOptions options = unquotedBelowAHeading();
     const QString quotes = QStringLiteral("quotes are ordinary characters of a field (docs/formats/pedigree-csv.md): a quoted "
                                           "tag is another tag; a quoted heading is refused naming its line");
-    options.excluded[QStringLiteral("every cell quoted")] = quotes;
-    options.excluded[QStringLiteral("one cell quoted alone")] = quotes;
+    quotedCells(options.excluded, quotes);
     const QString short_ = QStringLiteral("a data line shorter than a column the reader reads ends the read with error 9 "
                                           "naming the line (docs/formats/pedigree-csv.md)");
-    options.refused[QStringLiteral("every line's empty last cells left off")] = short_;
-    options.refused[QStringLiteral("one line's empty last cells left off")] = short_;
+    emptyLastCellsLeftOff(options.refused, short_);
     expectEveryShapeHolds("pedigree list", plain, readPedigree, options);
 }
 
@@ -484,30 +463,15 @@ ReadOutcome readGenericList(const QByteArray &bytes)
         outcome.refusal = *fault;
         return outcome;
     }
-    veyanimals::CAnimals imported, existing;
-    GenericListSettings settings;
-    settings.today = today();
-    settings.sireSex = QStringLiteral("B");
-    settings.steerSex = QStringLiteral("S");
-    settings.damSex = QStringLiteral("C");
-    settings.lact0Sex = QStringLiteral("H");
-    settings.weighingItem = 40;
-    settings.homeHolding = QStringLiteral("UK123");
+    readerfixtures::GenericListRead read;
     veylinks::CImportFileHandling handling;
-    settings.animalKey = handling.AnimalKeyMaker();
-    settings.numericMgtCode = [](const QString &) { return false; };
-    settings.monthsToBand = [](std::int32_t months) { return months / 14; };
-    ReaderRejects notes;
-    try {
-        const GenericHoldings holdings = GenericAnimalList::holdings(
-            {{5, QStringLiteral("Home"), QStringLiteral("UK123"), QStringLiteral("^")}}, lines, *columns,
-            settings.homeHolding, 5);
-        GenericAnimalList::read(lines, *columns, holdings, settings, {imported, existing}, &notes);
-    } catch (const vb::VbError &error) {
-        outcome.refusal = QStringLiteral("error %1: %2").arg(error.number()).arg(error.description());
-    }
-    nameAll(outcome, notes);
-    outcome.stored = importtest::animalsText(imported);
+    read.settings.animalKey = handling.AnimalKeyMaker();
+    read.settings.today = today();
+    read.settings.homeHolding = QStringLiteral("UK123");
+    read.settings.monthsToBand = [](std::int32_t months) { return months / 14; };
+    readOrRefuse(outcome, [&] { read.read(bytes, lines, *columns, read.holdings(lines, *columns)); });
+    nameAll(outcome, read.notes);
+    outcome.stored = importtest::animalsText(read.imported);
     return outcome;
 }
 
@@ -518,17 +482,13 @@ TEST(SavedShapes, GenericAnimalListOfEveryColumn)
         "Date Off,Destination,Sale LWT,Sale Gross,Sale Net,Sale VAT\r\n"
         "UK1,01/02/2010,F,3,S1,D1,HO,farm x,UK77,02/03/2011,850.5,,,,,,\r\n"
         "UK2,15/03/2021,M,,,,FR,,,,,10/05/2024,Slaughter Co,612.5,1200,1000,200\r\n";
-    ShapeOptions options;
-    options.quotes = false;
-    options.headingLines = 1;
+    ShapeOptions options = unquotedBelowAHeading();
     const QString noQuotes = QStringLiteral("nothing is quoted, and the check refuses a quoted field naming its line "
                                             "(docs/formats/generic-animal-list.md)");
-    options.refused[QStringLiteral("every cell quoted")] = noQuotes;
-    options.refused[QStringLiteral("one cell quoted alone")] = noQuotes;
+    quotedCells(options.refused, noQuotes);
     const QString short_ = QStringLiteral("a data line that ends before a column the reader reads ends the read with "
                                           "error 9 naming the line (docs/formats/generic-animal-list.md)");
-    options.refused[QStringLiteral("every line's empty last cells left off")] = short_;
-    options.refused[QStringLiteral("one line's empty last cells left off")] = short_;
+    emptyLastCellsLeftOff(options.refused, short_);
     expectEveryShapeHolds("generic animal list", plain, readGenericList, options);
 }
 
@@ -576,13 +536,10 @@ TEST(SavedShapes, TagBucketListOfEveryColumn)
                              "UK 12 345,982000000000001,\r\n"
                              "UK2,,0000F58000000001\r\n"
                              "UK3,982000000000003,\r\n";
-    ShapeOptions options;
-    options.quotes = false;
-    options.headingLines = 1;
+    ShapeOptions options = unquotedBelowAHeading();
     const QString quotes = QStringLiteral("quotes are ordinary characters of a field (docs/formats/tag-bucket.md): a quoted "
                                           "tag is another tag; a quoted heading is refused naming its line");
-    options.excluded[QStringLiteral("every cell quoted")] = quotes;
-    options.excluded[QStringLiteral("one cell quoted alone")] = quotes;
+    quotedCells(options.excluded, quotes);
     expectEveryShapeHolds("tag bucket", plain, readTagBucket, options);
 }
 
@@ -606,13 +563,8 @@ struct WeighRead : readerfixtures::WeighFileRead {
 ReadOutcome readGallagher(const QByteArray &bytes)
 {
     const QStringList lines = DecodedLines::list(bytes);
-    const auto items = [](const QString &heading) -> std::optional<GallagherSmartTsiReader::EventItem> {
-        if (heading == QLatin1String("LIVE WEIGHT"))
-            return GallagherSmartTsiReader::EventItem{40, QStringLiteral("ZZ")};
-        return std::nullopt;
-    };
     QString problem;
-    const auto columns = GallagherSmartTsiReader::columns(lines, items, problem);
+    const auto columns = GallagherSmartTsiReader::columns(lines, readerfixtures::WeighFileRead::gallagherItem, problem);
     if (!columns)
         return ReadOutcome{{}, {}, problem};
     WeighRead read;
@@ -638,7 +590,7 @@ ReadOutcome readIconix(const QByteArray &bytes)
     if (!columns)
         return ReadOutcome{{}, {}, problem};
     WeighRead read;
-    IconixSeriesReader::read(lines, *columns, read.target, {12, 14}, read.notes);
+    IconixSeriesReader::read(lines, *columns, read.target, {WeighRead::kWeighed, WeighRead::kScore}, read.notes);
     return read.outcome();
 }
 
@@ -647,10 +599,8 @@ TEST(SavedShapes, IconixWeighFileOfEveryColumn)
     const QByteArray plain = "ID\tWEIGHT\tCODE\tSCORE\r\n"
                              "UK1234567\t1310\tA\t3.5\r\n"
                              "UK7654321\t300.5\t\t2\r\n";
-    ShapeOptions options;
+    ShapeOptions options = unquotedBelowAHeading();
     options.separator = u'\t';
-    options.quotes = false;
-    options.headingLines = 1;
     expectEveryShapeHolds("Iconix weigh file", plain, readIconix, options);
 }
 

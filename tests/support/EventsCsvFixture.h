@@ -1,10 +1,11 @@
 #pragma once
 
-// The events file read as its reader's tests and its fuzz target read it: the event items a
-// dataset has, the cleaning's severity and lesion lists and, where asked (heldHerd), a dataset
-// herd whose cow of line number 12 holds her birth, calvings, an event, a recording and a move
-// and whose calf UK901 is held, so a line of theirs meets what the herd holds. Header alone: the
-// fuzz target, which links no test library, includes it.
+// The events file read as its reader's tests, the saved-shapes test, the generated herd's read and
+// its fuzz target read it: the event items a dataset has, the cleaning's severity and lesion lists
+// and, where asked (heldHerd), a dataset herd whose cow of line number 12 holds her birth,
+// calvings, an event, a recording and a move and whose calf UK901 is held, so a line of theirs
+// meets what the herd holds. Header alone: the fuzz target, which links no test library, includes
+// it.
 
 #include "import/readers/EventsCsvReader.h"
 #include "vb/DateFunctions.h"
@@ -15,12 +16,20 @@
 namespace readerfixtures {
 
 struct EventsRead {
+    // The items a read meets: a run's, of the event type ZE with DOSE taking a quantity; or one of
+    // every kind of event a file may give (EveryEvent), each of the type ZZ, none with a quantity.
+    enum class Items { Run, EveryEvent };
+
     veyanimals::CAnimals imported, existing;
     veyanimals::CDeadstockList items;
     veyanimals::CGrazingPolicies grazing;
 
-    EventsRead()
+    explicit EventsRead(Items kinds = Items::Run)
     {
+        if (kinds == Items::EveryEvent) {
+            everyEventItem();
+            return;
+        }
         items.Create(QStringLiteral("MASTITIS"), 10, QStringLiteral("ZE"), QStringLiteral("Mastitis"));
         items.Create(QStringLiteral("LAME"), 11, QStringLiteral("ZE"), QStringLiteral("Lame"));
         items.Create(QStringLiteral("PD"), 12, QStringLiteral("ZE"), QStringLiteral("PD"));
@@ -50,6 +59,19 @@ struct EventsRead {
         existing.Create(QStringLiteral("UK901"), {}, QStringLiteral("E|UK901"), 901).DOB = on(2019, 2, 1);
     }
 
+    // The cleaning with every severity and two lesions listed, as of the day given.
+    static import::readers::CleaningSettings everyListedCleaning(vb::Date today)
+    {
+        import::readers::CleaningSettings settings;
+        settings.severities = {{QStringLiteral("1"), QStringLiteral("Mild")},
+                               {QStringLiteral("2"), QStringLiteral("Moderate")},
+                               {QStringLiteral("3"), QStringLiteral("Severe")}};
+        settings.lesions = {{QStringLiteral("1"), QStringLiteral("Sole ulcer")}, {QStringLiteral("2"), QStringLiteral("Foul")}};
+        settings.legAbrasionName = [] { return QStringLiteral("LEG ABRASION / LESION CHECK"); };
+        settings.today = today;
+        return settings;
+    }
+
     // The cleaning as a run sets it up, with severity 3 and lesions 2 and 4 listed.
     static import::readers::CleaningSettings cleaning()
     {
@@ -71,6 +93,26 @@ struct EventsRead {
         t.itemFacts = [](std::int32_t item) { return import::readers::EventItemFacts{QStringLiteral("ZE"), item == 17}; };
         t.damSex = QStringLiteral("F");
         return t;
+    }
+
+    // The read of the items of every event into a dairy herd's animals, with no temporary
+    // numbers given before.
+    import::readers::EventsTarget everyEventTarget()
+    {
+        import::readers::EventsTarget t(imported, existing, items, grazing);
+        t.bovineDairy = true;
+        t.itemFacts = [](std::int32_t) { return import::readers::EventItemFacts{QStringLiteral("ZZ"), false}; };
+        t.damSex = QStringLiteral("F");
+        return t;
+    }
+
+private:
+    void everyEventItem()
+    {
+        std::int32_t id = 10;
+        for (const char *name : {"MASTITIS", "LAME", "PD", "CALVED", "LAMBED", "WEIGHED", "CONDITION SCORE",
+                                 "MOBILITY SCORE", "HEAT"})
+            items.Create(QLatin1String(name), id++, QStringLiteral("ZZ"), QLatin1String(name));
     }
 };
 

@@ -14,6 +14,7 @@
 
 #include <QDate>
 #include <QList>
+#include <optional>
 
 namespace readerfixtures {
 
@@ -28,6 +29,15 @@ inline void icbfDatasetHerd(veyanimals::CAnimals &existing)
     cow.Calvings.Create(on(2023, 3, 1), 1, QStringLiteral("B"), {}, 901, {}, QStringLiteral("ICBF-Considerable difficulty"));
     cow.Usages.Create(on(2023, 12, 1), 2, QStringLiteral("D"), {}, 902, QStringLiteral("ZZ"), QStringLiteral("ICBF Event"), 0);
     cow.Movements.Create(on(2024, 3, 1), QStringLiteral("Y"), QString(), 0, {}, 903).MoveLiveWeight = 600;
+}
+
+// The check of the bytes as of today against the dataset herd, the lines it notes added to notes:
+// why it refuses them, nothing where it takes them.
+inline std::optional<QString> icbfCheck(const QByteArray &bytes, vb::Date today, import::readers::ReaderRejects &notes)
+{
+    veyanimals::CAnimals existing;
+    icbfDatasetHerd(existing);
+    return import::readers::IcbfHerdFileReader::check(bytes, today, &existing, &notes);
 }
 
 struct IcbfHerdFileRead {

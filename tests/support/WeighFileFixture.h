@@ -1,17 +1,19 @@
 #pragma once
 
 // A weigh-scale file read (Gallagher Smart TSI or Iconix Series) as the saved-shapes test and the
-// weigh files' fuzz target read it: against a dataset herd of cow UK1234567 (EID
-// 982000000000001, LSIDNo 101, her latest weighing 480 kg) and bull UK7654321 (102), each with a
-// recording and a move, with the import's date 01/05/2024. heldWeighing gives the cow a weighing
-// of that date, which a line of hers then meets. Header alone: the fuzz target, which links no
-// test library, includes it.
+// weigh files' fuzz target read it, whose run settings and items the readers' tests take too:
+// against a dataset herd of cow UK1234567 (EID 982000000000001, LSIDNo 101, her latest weighing
+// 480 kg) and bull UK7654321 (102), each with a recording and a move, with the import's date
+// 01/05/2024. heldWeighing gives the cow a weighing of that date, which a line of hers then
+// meets. Header alone: the fuzz target, which links no test library, includes it.
 
+#include "import/readers/GallagherSmartTsiReader.h"
 #include "import/readers/WeighFileReader.h"
 #include "vb/DateFunctions.h"
 #include "veyanimals/HerdObjects.h"
 
 #include <QDate>
+#include <optional>
 
 namespace readerfixtures {
 
@@ -33,14 +35,30 @@ struct WeighFileRead {
             animal->MilkRecordings.Create(on(2024, 4, 10), 21.5, -1, -1, 4.1, 4.8, 3.3, 150);
             animal->Movements.Create(on(2020, 1, 1), QStringLiteral("P"), QString(), 0, {}, animal->LSIDNo * 10);
         }
-        target.thisDate = on(2024, 5, 1);
+        runSettings(target);
+        target.currentWeights.insert(101, {on(2024, 4, 1).serial, 480.0});
+    }
+    // The target as a run sets it: the import's date 01/05/2024, operator 7, temporary numbers
+    // from 13, birth weights of item 40, an animal's key its id after "E|", a management code
+    // numeric where it is a number above 0.
+    static void runSettings(import::readers::WeighTarget &target)
+    {
+        target.thisDate = vb::fromQDate(QDate(2024, 5, 1));
         target.thisOperator = 7;
         target.nextTemporaryNumber = 13;
         target.birthWeight = 40;
-        target.currentWeights.insert(101, {on(2024, 4, 1).serial, 480.0});
         target.animalKey = [](const QString &id) { return QStringLiteral("E|") + id; };
         target.cloneExisting = [](const veyanimals::CLivestock &a) { return a.Clone(); };
         target.numericMgtCode = [](const QString &code) { return !code.isEmpty() && code.toInt() > 0; };
+    }
+    // The stock items of a Gallagher file's event headings: the weighing and the condition score.
+    static std::optional<import::readers::GallagherSmartTsiReader::EventItem> gallagherItem(const QString &heading)
+    {
+        if (heading == QLatin1String("LIVE WEIGHT"))
+            return import::readers::GallagherSmartTsiReader::EventItem{kWeighed, QStringLiteral("ZZ")};
+        if (heading == QLatin1String("CONDITION SCORE"))
+            return import::readers::GallagherSmartTsiReader::EventItem{kScore, QStringLiteral("ZZ")};
+        return std::nullopt;
     }
     // The cow's weighing of the import's date, as the dataset holds one the file gives again.
     void heldWeighing(double kg)

@@ -1,10 +1,7 @@
 // Every line of the events file herdsim writes for a generated herd is read by the Merge's reader.
-#include "dao/Database.h"
-#include "herdsim/HerdSimulator.h"
-#include "herdsim/HerdSimulatorJvr.h"
 #include "import/readers/EventsCsvReader.h"
-#include "support/TestSupport.h"
-#include "vb/DateFunctions.h"
+#include "support/EventsCsvFixture.h"
+#include "support/GeneratedHerdFiles.h"
 #include "veyanimals/HerdObjects.h"
 
 #include <QDate>
@@ -19,17 +16,9 @@ TEST(HerdsimEventsRead, EveryLineIsAnEvent)
 {
     qsizetype calves = 0; // of both herds: a herd may have no calving since its last recording
     for (const int seed : {1, 7}) {
-        testsupport::ScratchDir dir;
-        auto db = dao::Database::open(testsupport::copyDataTemplate(dir));
-        veyanimals::HerdSimulationSettings settings;
-        settings.cows = 60;
-        settings.years = 3;
-        settings.seed = seed;
-        settings.endDate = vb::fromQDate(QDate(2024, 3, 31));
-        const veyanimals::HerdSimulationSummary summary = veyanimals::simulateHerd(*db, settings);
-        const QByteArray text = veyanimals::simulatedEventsCsvText(*db);
+        const testsupport::GeneratedHerdFiles herd = testsupport::generatedHerdFiles(60, 3, seed, QDate(2024, 3, 31));
+        const QByteArray &text = herd.events;
         const DecodedLines lines = EventsCsvReader::lines(text);
-        db->close();
 
         QString problem;
         const auto header = EventsCsvReader::findHeader(lines, problem);
@@ -40,24 +29,15 @@ TEST(HerdsimEventsRead, EveryLineIsAnEvent)
         EXPECT_EQ(cleaned.linesRead, lines.size() - 1);
         EXPECT_EQ(cleaned.lines.count() + cleaned.amalgamated.size(), cleaned.linesRead);
 
-        veyanimals::CAnimals imported, existing;
-        veyanimals::CDeadstockList items;
-        const std::pair<const char *, int> kinds[] = {{"CALVED", 1},           {"WEIGHED", 3}, {"MASTITIS", 10},
-                                                      {"LAME", 11},            {"PD", 15},     {"CONDITION SCORE", 18}};
-        for (const auto &[name, id] : kinds)
-            items.Create(QLatin1String(name), id, QStringLiteral("ZZ"), QLatin1String(name));
-        veyanimals::CGrazingPolicies grazing;
-        EventsTarget target(imported, existing, items, grazing);
-        target.bovineDairy = true;
-        target.itemFacts = [](std::int32_t) { return EventItemFacts{QStringLiteral("ZZ"), false}; };
-        target.damSex = QStringLiteral("F");
+        readerfixtures::EventsRead read(readerfixtures::EventsRead::Items::EveryEvent);
+        veyanimals::CAnimals &imported = read.imported;
         ReaderRejects rejects;
-        EventsCsvReader::read(cleaned, headings, target, rejects);
+        EventsCsvReader::read(cleaned, headings, read.everyEventTarget(), rejects);
         EXPECT_TRUE(rejects.empty()) << rejects.front().reason.toStdString();
         // Every kind of event the Merge reads is there.
         for (const char *kind : {",MASTITIS,", ",LAME,", ",PD,", ",CONDITION SCORE,", ",GRAZING POLICY,"})
             EXPECT_TRUE(text.contains(kind)) << kind;
-        const qsizetype grazingLines = grazing.count();
+        const qsizetype grazingLines = read.grazing.count();
         EXPECT_GT(grazingLines, 0);
         qsizetype herdCalves = 0;
         for (const veyanimals::CLivestock &animal : imported)
@@ -65,7 +45,7 @@ TEST(HerdsimEventsRead, EveryLineIsAnEvent)
         EXPECT_EQ(herdCalves, text.count(",CALVED,"));
         EXPECT_EQ(imported.count(), cleaned.lines.count() - grazingLines + herdCalves);
         calves += herdCalves;
-        EXPECT_GT(summary.mastitisEvents, 0);
+        EXPECT_GT(herd.summary.mastitisEvents, 0);
     }
     EXPECT_GT(calves, 0);
 }
@@ -75,16 +55,7 @@ TEST(HerdsimEventsRead, EveryLineIsAnEvent)
 // lines'), a byte-order mark before it. No line is rejected and every cleaned line is the same.
 TEST(HerdsimEventsRead, ASpreadsheetsSaveReadsAsTheFile)
 {
-    testsupport::ScratchDir dir;
-    auto db = dao::Database::open(testsupport::copyDataTemplate(dir));
-    veyanimals::HerdSimulationSettings settings;
-    settings.cows = 60;
-    settings.years = 3;
-    settings.seed = 17;
-    settings.endDate = vb::fromQDate(QDate(2026, 3, 31));
-    veyanimals::simulateHerd(*db, settings);
-    const QByteArray text = veyanimals::simulatedEventsCsvText(*db);
-    db->close();
+    const QByteArray text = testsupport::generatedHerdFiles(60, 3, 17, QDate(2026, 3, 31)).events;
     const auto cleaned = [](const QByteArray &bytes) {
         const DecodedLines lines = EventsCsvReader::lines(bytes);
         QString problem;

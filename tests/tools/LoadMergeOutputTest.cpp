@@ -8,6 +8,7 @@
 #include "dao/Recordset.h"
 #include "herdsim/HerdSimulator.h"
 #include "herdsim/HerdSimulatorJvr.h"
+#include "support/GeneratedHerdFiles.h"
 #include "support/TestSupport.h"
 #include "support/ZipArchive.h"
 #include "vb/DateFunctions.h"
@@ -143,17 +144,6 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-    // The simulated herd of the size, history, seed and last day.
-    static veyanimals::HerdSimulationSettings simulated(int cows, int years, std::uint32_t seed, const QDate &end)
-    {
-        veyanimals::HerdSimulationSettings settings;
-        settings.cows = cows;
-        settings.years = years;
-        settings.seed = seed;
-        settings.endDate = vb::fromQDate(end);
-        return settings;
-    }
-
     // Writes one simulated herd as a dataset, an extract and an events file; answers the extract's
     // lines as written (split at their line feeds).
     QList<QByteArray> writeHerd(const veyanimals::HerdSimulationSettings &settings, const QString &qdf,
@@ -192,7 +182,7 @@ TEST_F(LoadMergeOutputTest, ExtractAndEventsGiveTheDatasetsOutput)
         const QString qdf = inputs.path(stem + QStringLiteral(".QDF"));
         const QString extract = inputs.path(QStringLiteral("JVR%1.EXE").arg(h.seed, 4, 10, QLatin1Char('0')));
         const QString events = inputs.path(stem + QStringLiteral("-events.csv"));
-        writeHerd(simulated(h.cows, h.years, h.seed, h.end), qdf, extract, events);
+        writeHerd(testsupport::herdSimulation(h.cows, h.years, h.seed, h.end), qdf, extract, events);
         const QString date = h.end.toString(QStringLiteral("dd/MM/yyyy"));
         const QByteArray expected = output({QStringLiteral("--load"), qdf}, date, stem + QStringLiteral("-qdf.csv"));
         const QString loaded = inputs.path(stem + QStringLiteral("-jvr.db"));
@@ -272,7 +262,7 @@ TEST_F(LoadMergeOutputTest, WithoutProcEachLoadGivesTheSameOutput)
     const QString qdf = inputs.path(QStringLiteral("herd5.QDF"));
     const QString data = inputs.path(QStringLiteral("JVR0005.DAT"));
     const QString events = inputs.path(QStringLiteral("herd5-events.csv"));
-    writeHerd(simulated(50, 3, 5, QDate(2024, 3, 31)), qdf, data, events);
+    writeHerd(testsupport::herdSimulation(50, 3, 5, QDate(2024, 3, 31)), qdf, data, events);
     const QString extract = inputs.path(QStringLiteral("JVR0005.EXE"));
     testsupport::writeZip(extract, {{QStringLiteral("JVR0005.DAT"), data}});
     const struct {
@@ -313,7 +303,7 @@ TEST_F(LoadMergeOutputTest, ALesionLongerThanTheDescriptionIsStoredCutAndNoted)
     const QString qdf = inputs.path(QStringLiteral("herd17.QDF"));
     const QString extract = inputs.path(QStringLiteral("JVR0017.DAT"));
     const QString events = inputs.path(QStringLiteral("herd17-events.csv"));
-    writeHerd(simulated(60, 3, 17, QDate(2026, 3, 31)), qdf, extract, events);
+    writeHerd(testsupport::herdSimulation(60, 3, 17, QDate(2026, 3, 31)), qdf, extract, events);
     // A cow of the file's last mastitis case, lame on its day.
     QStringList lines = fileText(events).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     const QStringList lastCase = lines.filter(QStringLiteral(",MASTITIS,")).constLast().split(QLatin1Char(','));
@@ -355,7 +345,7 @@ TEST_F(LoadMergeOutputTest, ACowWhoLeavesAndComesBackOnOneDayKeepsHerFigures)
     const QString extract = inputs.path(QStringLiteral("JVR0011.DAT"));
     const QString events = inputs.path(QStringLiteral("herd11-events.csv"));
     const QString qdf = inputs.path(QStringLiteral("herd11.QDF"));
-    QList<QByteArray> lines = writeHerd(simulated(60, 3, 11, end), qdf, extract, events);
+    QList<QByteArray> lines = writeHerd(testsupport::herdSimulation(60, 3, 11, end), qdf, extract, events);
     const QString eventsText = fileText(events);
 
     // Her line number and the day: a week after a test day of hers in the Output's last year, in
@@ -500,7 +490,7 @@ protected:
         const QString qdf = inputs.path(QStringLiteral("herd17.QDF"));
         const QString extract = inputs.path(QStringLiteral("JVR0017.DAT"));
         const QString events = inputs.path(QStringLiteral("herd17-events.csv"));
-        for (QByteArray line : writeHerd(simulated(60, 3, 17, end()), qdf, extract, events))
+        for (QByteArray line : writeHerd(testsupport::herdSimulation(60, 3, 17, end()), qdf, extract, events))
             herd.lines << (line.endsWith('\r') ? line.chopped(1) : line);
         herd.events = fileText(events).toUtf8();
     }
@@ -617,7 +607,7 @@ TEST_F(LoadMergeOutputTest, ATestDayCutAtADecimalCommaIsRejectedAndAResaveReadsA
     const QString extract = inputs.path(QStringLiteral("JVR0011.DAT"));
     const QString events = inputs.path(QStringLiteral("herd11-events.csv"));
     const QString qdf = inputs.path(QStringLiteral("herd11.QDF"));
-    QList<QByteArray> lines = writeHerd(simulated(60, 3, 11, end), qdf, extract, events);
+    QList<QByteArray> lines = writeHerd(testsupport::herdSimulation(60, 3, 11, end), qdf, extract, events);
     if (lines.last().isEmpty())
         lines.removeLast();
     for (QByteArray &line : lines)
