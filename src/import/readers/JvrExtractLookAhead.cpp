@@ -63,7 +63,7 @@ private:
             return;
         }
         count(*number, tag);
-        if (tag != u'I' && tag != u'O' && tag != u'Z')
+        if (!isMovement(tag))
             return;
         const DateField date = parseDate(m_fields.at(2));
         if (!fieldsFit(tag, recordFields(tag, m_fields, line, m_width)) || !date.date || !tooLongField(m_fields).isEmpty())

@@ -83,8 +83,7 @@ QString ExtractReading::animalsRecord(char16_t tag, const Fields &fields, std::i
     if (!date)
         return reason;
     if (const auto away = m_away.constFind(number); away != m_away.constEnd()) {
-        const bool moves = tag == u'I' || tag == u'O' || tag == u'Z';
-        const std::optional<QString> verdict = moves ? away->verdict(fileLine) : std::nullopt;
+        const std::optional<QString> verdict = isMovement(tag) ? away->verdict(fileLine) : std::nullopt;
         if (QString off = verdict ? *verdict : away->offFarm(*date); !off.isEmpty())
             return off;
     }

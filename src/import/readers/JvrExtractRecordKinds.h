@@ -65,6 +65,12 @@ inline int fewestOf(char16_t tag)
     return tag == u'T' ? fieldsOf(tag) - 1 : fieldsOf(tag);
 }
 
+// Whether a record of the kind is a movement: a move-in (I), a move-out (O) or a death (Z).
+inline bool isMovement(char16_t tag)
+{
+    return tag == u'I' || tag == u'O' || tag == u'Z';
+}
+
 // Whether a record of the kind may give so many fields (counted of them).
 inline bool fieldsFit(char16_t tag, qsizetype counted)
 {
