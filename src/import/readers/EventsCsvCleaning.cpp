@@ -376,7 +376,6 @@ public:
 
     CleanedEvents run(const DecodedLines &lines)
     {
-        m_lines = &lines;
         m_width = EventsCsvReader::width(lines, m_header, [this](QStringView line) {
             CsvFieldViews views;
             QString broken;
@@ -531,7 +530,7 @@ private:
         // Refused now; noted once the line is kept. A line at its header's count, its last cell
         // filled, in a file that leaves off empty last cells, is one a comma may have lengthened.
         KindFields fields = kind.fields;
-        fields.openEnded = fields.openEnded || (views.size() == m_header.fields && countCannotTell(views));
+        fields.openEndedAsFile = true;
         const HeldReading twoWays = heldToColumns(views, kind.rules, fields, m_width, raw);
         if (!twoWays.refused.isEmpty())
             return reject(raw, lineNumber, twoWays.refused);
@@ -633,27 +632,12 @@ private:
                second.toString();
     }
 
-    // Whether a line's count of cells cannot show a comma typed in a value: it is short of its
-    // header's cells, or padded past them; or it gives exactly as many, its last filled, in a file
-    // that leaves off empty last cells, where the line may be one a comma lengthened. A line of
-    // exactly its header's cells ending with an empty one shows its writer gives every cell.
-    bool countCannotTell(const CsvFieldViews &views)
+    // Whether a line's count of cells cannot show a comma typed in a value (countTells, held to
+    // its header's count: a line at it, its last cell filled, in a file that leaves off empty last
+    // cells, may be one a comma lengthened).
+    bool countCannotTell(const CsvFieldViews &views) const
     {
-        if (views.size() != m_header.fields)
-            return true;
-        if (views.at(views.size() - 1).trimmed().isEmpty())
-            return false;
-        if (!m_leavesOff) {
-            m_leavesOff = false;
-            for (qsizetype i = m_header.linesBefore; m_lines && i < m_lines->size() && !*m_leavesOff; ++i) {
-                const QString line = m_lines->at(i);
-                CsvFieldViews cut;
-                QString broken;
-                m_leavesOff = !line.trimmed().isEmpty() && EventsCsvReader::cutCells(line, cut, broken) &&
-                              cut.size() < m_header.fields;
-            }
-        }
-        return *m_leavesOff;
+        return !countTells(views, {m_header.fields, m_header.fields, false, true}, m_width, LineCount::KindAlone);
     }
 
     // The columns of the event's lines, found once per event. Quarter flags are judged on every
@@ -795,14 +779,11 @@ private:
         if (const QString cut = numberCut(views, cells, false); !cut.isEmpty())
             return cut;
         // As typed, or quoted apart by a save that quotes every cell ("Moderate"," clots").
-        QStringList texts;
-        for (qsizetype c = 0; c + 1 < cells.size(); ++c)
-            if (QString text = textTypedWithCommaAt(raw, views, c); !text.isEmpty())
-                texts << text;
+        const std::vector<TypedText> texts = textsTypedWithComma(raw, views);
         if (texts.size() == 1)
-            return textWithCommaReason(texts.front());
+            return textWithCommaReason(texts.front().typed);
         // Or typed with no blank after its comma, judged by the columns of the line's event.
-        if (const QString bare = textTypedBare(raw, views, kindOf(eventIn(cells)).rules); texts.isEmpty() && !bare.isEmpty())
+        if (const QString bare = textTypedBare(raw, views, kindOf(eventIn(cells)).rules); texts.empty() && !bare.isEmpty())
             return textWithCommaReason(bare);
         if (const QString cut = numberCut(views, cells, true); !cut.isEmpty())
             return cut;
@@ -1087,8 +1068,6 @@ private:
     QHash<QString, QString> m_firstBirths; // a birth's dam, day and event -> the key of its first line
     QSet<QString> m_cellTexts;
     FileWidth m_width;
-    const DecodedLines *m_lines = nullptr;
-    std::optional<bool> m_leavesOff; // some data line gives fewer cells than the header: found when asked
     std::map<QString, EventKind> m_kinds; // by event; a kind found stays where it is
     std::vector<std::pair<int, QString>> m_numberColumns; // the header's columns read as numbers
 };
@@ -1215,7 +1194,13 @@ std::optional<QStringList> EventsCsvReader::cells(QStringView line, QString &pro
 
 FileWidth EventsCsvReader::width(const DecodedLines &lines, const EventsCsvHeader &header, CutInLine cutIn)
 {
-    return FileWidth::belowHeading(lines, header.linesBefore - 1, header.fields, std::move(cutIn));
+    // Cut as the cleaning cuts them, to tell whether the file leaves off empty last cells.
+    const auto fieldsOf = [](QStringView line) -> std::optional<qsizetype> {
+        CsvFieldViews cut;
+        QString broken;
+        return cutCells(line, cut, broken) ? std::optional<qsizetype>(cut.size()) : std::nullopt;
+    };
+    return FileWidth::belowHeading(lines, header.linesBefore - 1, header.fields, std::move(cutIn), fieldsOf);
 }
 
 CleanedEvents EventsCsvReader::clean(const DecodedLines &lines, const EventsCsvHeader &header, EventHeadings &headings,
