@@ -488,16 +488,23 @@ QString textWithCommaReason(const QString &typed)
     return typed + QStringLiteral(" reads as one value holding a comma, which it keeps only in double quotes");
 }
 
-QString textTypedWithComma(QStringView line, const CsvFieldViews &cells)
+std::vector<TypedText> textsTypedWithComma(QStringView line, const CsvFieldViews &cells)
 {
-    if (!cells.mayHoldBlankAfterComma() || !blankAfterCommaOrQuote(line))
+    // Nearly every line shows no blank after a comma or a quote, which each such text does: told
+    // without a look at its cells.
+    if (!cells.mayHoldBlankAfterComma() || !blankAfterCommaOrQuote(line) || blankAfterEverySeparator(line))
         return {};
-    if (blankAfterEverySeparator(line))
-        return {};
+    std::vector<TypedText> texts;
     for (qsizetype i = 0; i + 1 < cells.size(); ++i)
         if (QString typed = textTypedWithCommaAt(line, cells, i); !typed.isEmpty())
-            return typed;
-    return {};
+            texts.push_back({i, std::move(typed)});
+    return texts;
+}
+
+QString textTypedWithComma(QStringView line, const CsvFieldViews &cells)
+{
+    std::vector<TypedText> texts = textsTypedWithComma(line, cells);
+    return texts.empty() ? QString() : std::move(texts.front().typed);
 }
 
 namespace {
@@ -674,10 +681,11 @@ QString textCut(QStringView line, const CsvFieldViews &cells, const ColumnRules 
     const ReadingLeaves split = readingLeaves(cells, rules, -1, 0);
     if (line.isEmpty() || !split.never)
         return {};
-    for (qsizetype i = 0; i + 1 < cells.size() && i <= split.never->at(); ++i) {
-        const QString typed = textTypedWithCommaAt(line, cells, i);
-        if (!typed.isEmpty() && !readingLeaves(cells, rules, i, 1).never)
-            return textWithCommaReason(typed);
+    for (const TypedText &text : textsTypedWithComma(line, cells)) {
+        if (text.at > split.never->at())
+            break;
+        if (!readingLeaves(cells, rules, text.at, 1).never)
+            return textWithCommaReason(text.typed);
     }
     // A text typed with no blank after its comma, where no number typed with a thousands comma
     // explains the line.
@@ -788,23 +796,19 @@ void zerosAfterValue(const CsvFieldViews &cells, const ColumnRules &rules, const
         named << typed;
 }
 
+// The fields the line gives: a separator ending every line adds an empty one.
+qsizetype givenFields(const CsvFieldViews &cells, const FileWidth &file)
+{
+    return cells.size() - (file.lineEnded() && isBlank(cells.at(cells.size() - 1)) ? 1 : 0);
+}
+
 TwoWays judgeTwoWays(const CsvFieldViews &cells, const ColumnRules &rules, const KindFields &kind, const FileWidth &file,
                      bool held, QStringView line = {})
 {
     TwoWays found;
-    const bool emptyEnd = isBlank(cells.at(cells.size() - 1));
-    // The fields the line gives: a separator ending every line adds an empty one.
-    const qsizetype given = cells.size() - (file.lineEnded() && emptyEnd ? 1 : 0);
-    if (given - 1 < kind.fewest)
+    if (givenFields(cells, file) - 1 < kind.fewest)
         return found;
-    // A line at its kind's full count shows its cuts, unless the kind is open ended and the line's
-    // last field is filled: a writer that leaves off what it has no value for may have written the
-    // line shorter, where an empty last field shows it leaves nothing off. Held to its columns, a
-    // line one empty field longer where every line ends with a separator shows nothing: it may be
-    // one that lost its own separator (a hand edit), a cut making it as long again.
-    const bool lastFilled = !isBlank(cells.at(given - 1));
-    const bool countShows = held ? cells.size() == kind.fields : file.countShowsCuts(cells.size(), emptyEnd, kind.fields);
-    const bool countTells = countShows && !(kind.openEnded && lastFilled);
+    const bool countTells = readers::countTells(cells, kind, file, held ? LineCount::KindAlone : LineCount::AsFileEnds);
     const auto join = [&](const ColumnRule &rule) {
         const bool thousands = !countTells && thousandsHold(cells, rules, rule);
         if (thousands)
@@ -889,6 +893,21 @@ QString loadedSplitNote(const TwoWays &found)
 }
 
 } // namespace
+
+bool countTells(const CsvFieldViews &cells, const KindFields &kind, const FileWidth &file, LineCount count)
+{
+    if (cells.size() == 0)
+        return false;
+    const bool emptyEnd = isBlank(cells.at(cells.size() - 1));
+    // Held to its kind's count alone, the line's own last field is its last.
+    const qsizetype given = count == LineCount::KindAlone ? cells.size() : givenFields(cells, file);
+    const bool shows = count == LineCount::KindAlone ? cells.size() == kind.fields
+                                                     : file.countShowsCuts(cells.size(), emptyEnd, kind.fields);
+    // An empty last field shows the writer leaves nothing off; the file's way is looked for last,
+    // as it takes a look through the file.
+    const bool lastFilled = given > 0 && !isBlank(cells.at(given - 1));
+    return shows && !(lastFilled && (kind.openEnded || (kind.openEndedAsFile && file.leavesOffLastFields())));
+}
 
 QString textTypedWithCommaMoving(QStringView line, const CsvFieldViews &cells, const ColumnRules &rules)
 {

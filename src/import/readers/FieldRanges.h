@@ -156,7 +156,31 @@ struct KindFields {
     qsizetype fields = 0;
     qsizetype fewest = 0;
     bool openEnded = false;
+    // A heading names the count, but the kind's lines are open ended where the file's writer leaves
+    // off a line's empty last fields (FileWidth::leavesOffLastFields).
+    bool openEndedAsFile = false;
 };
+
+// How a line's count of fields is held to its kind's.
+enum class LineCount {
+    // As the file ends its lines (FileWidth::countShowsCuts): where every line ends with a
+    // separator, one empty field more is that separator.
+    AsFileEnds,
+    // To the kind's count alone, as a reader holding each line to its columns does (heldToColumns):
+    // a line one empty field longer where every line ends with a separator may be one that lost its
+    // own, a cut making it as long again.
+    KindAlone,
+};
+
+// Whether a line's count of fields shows every comma typed in a value (a number cut at a decimal
+// comma, a text typed with its comma: each adds a field), so that the line reads one way: it gives
+// its kind's full count (held as count says), and its last field is empty or the kind is not open
+// ended (openEnded, or openEndedAsFile in a file that leaves off empty last fields: a writer that
+// leaves off what it has no value for may have written the line shorter). A line padded by a
+// spreadsheet, or short of its kind's full count, cannot tell. cells: as cut, padding included. The
+// one answer every reader's judgement of a second reading asks (twoWayNote, heldToColumns).
+bool countTells(const CsvFieldViews &cells, const KindFields &kind, const FileWidth &file,
+                LineCount count = LineCount::AsFileEnds);
 
 // A reason for the value at a column the split reading refuses, with the number a decimal comma
 // cut there as typed added (": 1,5 reads as a number cut at a decimal comma"), where the cell
@@ -190,8 +214,18 @@ QString cutNumberNote(const CsvFieldViews &cells, const ColumnRules &rules, cons
 // after the comma or any before it, "Mild,  hind", "Mild , hind"), or a value followed by a
 // quoted one that starts with a blank (a save quoting every cell keeps it: "F"," left"), as typed
 // with one comma and blank between them; empty for none, and for a line that starts every value
-// after a separator with a blank (a save padding its cells: "FIL, 1.0, 20240101").
+// after a separator with a blank (a save padding its cells: "FIL, 1.0, 20240101"). The first of
+// textsTypedWithComma.
 QString textTypedWithComma(QStringView line, const CsvFieldViews &cells);
+// A text typed with its comma (textTypedWithCommaAt) and the cell its first part stands in.
+struct TypedText {
+    qsizetype at = 0;
+    QString typed;
+};
+// Every text typed with its comma in the line (textTypedWithCommaAt of each cell and the one after
+// it), in line order: the one list each question of such a text picks from (the first, the only
+// one, the first whose joining explains a moved value).
+std::vector<TypedText> textsTypedWithComma(QStringView line, const CsvFieldViews &cells);
 // A text typed with its comma where no blank shows it ("Mild,hind"; or in a line that starts every
 // value with a blank, where the blank is the save's): two values, neither a number and the second
 // holding a letter, where the split leaves from the second on, and first there, a value its column

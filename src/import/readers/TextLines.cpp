@@ -441,7 +441,8 @@ FileWidth FileWidth::belowHeading(const QStringList &lines, qsizetype heading, q
     return file;
 }
 
-FileWidth FileWidth::belowHeading(const DecodedLines &lines, qsizetype heading, qsizetype headings, CutInLine cutIn)
+FileWidth FileWidth::belowHeading(const DecodedLines &lines, qsizetype heading, qsizetype headings, CutInLine cutIn,
+                                  FieldsOf fieldsOf)
 {
     FileWidth file;
     file.m_find = [&lines, heading, headings, cutIn = std::move(cutIn)] {
@@ -451,7 +452,25 @@ FileWidth FileWidth::belowHeading(const DecodedLines &lines, qsizetype heading, 
         };
         return find(lines.size(), [&](qsizetype i) { return lines.view(i); }, kindAt, u',', true, cutIn);
     };
+    if (fieldsOf)
+        file.m_findLeavesOff = [&lines, heading, headings, fieldsOf = std::move(fieldsOf)] {
+            for (qsizetype i = heading + 1; i < lines.size(); ++i) {
+                const QString line = lines.at(i);
+                if (isBlank(line))
+                    continue;
+                if (const std::optional<qsizetype> fields = fieldsOf(line); fields && *fields < headings)
+                    return true;
+            }
+            return false;
+        };
     return file;
+}
+
+bool FileWidth::leavesOffLastFields() const
+{
+    if (!m_leavesOff)
+        m_leavesOff = m_findLeavesOff && m_findLeavesOff();
+    return *m_leavesOff;
 }
 
 const FileWidth::Found &FileWidth::findOnce() const

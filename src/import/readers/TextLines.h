@@ -138,6 +138,8 @@ using KindOfLine = std::function<std::optional<LineKind>(QStringView line)>;
 // readers' one such rule): such a line proves no separator. Nothing given: none can (a file cut at
 // tabs).
 using CutInLine = std::function<bool(QStringView line)>;
+// How many fields a reader cuts a line into; nothing for a line it cannot cut (its quoting broken).
+using FieldsOf = std::function<std::optional<qsizetype>(QStringView line)>;
 
 // How a file's lines are padded past their records' fields. Two things pad a line with empty
 // fields: a program that ends every line with a separator (one empty field past each record's
@@ -168,8 +170,10 @@ public:
                                   CutInLine cutIn = {}, QChar separator = u',', bool quoted = false);
     // The same of a headed file's decoded lines, cut at commas with quoted fields; an overlong line
     // (refused by its reader) is of no kind. The lines must all be there where the width is asked.
+    // fieldsOf: how the reader cuts a line, where it asks whether the file leaves off empty last
+    // fields (leavesOffLastFields).
     static FileWidth belowHeading(const DecodedLines &lines, qsizetype heading, qsizetype headings,
-                                  CutInLine cutIn = {});
+                                  CutInLine cutIn = {}, FieldsOf fieldsOf = {});
 
     // The width of a padded line; 0 for none.
     qsizetype width() const { return found().width; }
@@ -188,6 +192,11 @@ public:
     // line with no separator of its own, whether every data line ends with one, none left short of
     // its fields (a line wider still holds a cut).
     bool lineEnded() const { return found().lineEnded; }
+    // Below a heading, whether a line that is not blank gives fewer fields than the heading names,
+    // cut as its reader cuts it (belowHeading's fieldsOf; a line it cannot cut tells nothing): the
+    // file's writer leaves off a line's empty last fields. False where no reader said how it cuts.
+    // Looked for the first time it is asked, up to the first such line.
+    bool leavesOffLastFields() const;
 
 private:
     struct Found {
@@ -208,6 +217,8 @@ private:
 
     std::function<Found()> m_find;
     mutable std::optional<Found> m_found;
+    std::function<bool()> m_findLeavesOff;
+    mutable std::optional<bool> m_leavesOff;
 };
 
 // How many of a line's fields count, when its kind has `expected` of them. A line as wide as the
