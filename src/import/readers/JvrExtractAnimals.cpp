@@ -90,8 +90,7 @@ bool ExtractReading::damOfNoAnimal(QStringView dam) const
 // "HO,FR reads as one value typed with its comma: ...". Empty where there is none.
 QString ExtractReading::movedDamNote(const Fields &fields) const
 {
-    if (fields.size() <= kSireAt + 1 ||
-        m_width.countShowsCuts(fields.size(), isBlank(fields.at(fields.size() - 1)), fieldsOf(u'A')))
+    if (fields.size() <= kSireAt + 1 || countTells(fields, rulesOf(u'A').fields, m_width))
         return {};
     const QStringView breed = fields.at(kBreedAt).trimmed(), dam = fields.at(kDamAt).trimmed();
     if (breed.isEmpty() || !damOfNoAnimal(dam))
