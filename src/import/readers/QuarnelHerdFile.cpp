@@ -24,6 +24,21 @@ namespace {
 
 const vb::Date kDefaultDOB{35217}; // 1 June 1996
 
+// A line's fields as typed: the file quotes nothing, so every comma cuts, one typed inside a value
+// too. Every reading of a line (a record's, the herd header's, a fault's) takes its fields from here.
+QStringList fieldsAsTyped(const QString &text)
+{
+    return text.split(QLatin1Char(','));
+}
+
+// The fields as a record reads each: trimmed.
+QStringList trimmedFields(QStringList fields)
+{
+    for (QString &field : fields)
+        field = field.trimmed();
+    return fields;
+}
+
 std::optional<double> quarnelNumber(const QString &text)
 {
     const std::optional<double> value = vb::numberFromText(text);
@@ -321,7 +336,7 @@ bool blankAfterEveryCommaButTheKinds(const QStringList &fields)
 // there in a line whose writer put a blank after every other comma ("101, ,13, 15/06/2020, 10.5").
 QString recordCommaTypedIn(const QString &text)
 {
-    QStringList fields = text.split(QLatin1Char(','));
+    QStringList fields = fieldsAsTyped(text);
     if (commaTypedIn(text).isEmpty() || blankAfterEveryCommaButTheKinds(fields))
         return {};
     for (const qsizetype at : {2, 3})
@@ -511,8 +526,7 @@ std::optional<QuarnelRecord> recordOf(QStringList fields, const QString &text, s
 {
     if (fields.size() < 4)
         return std::nullopt;
-    for (QString &field : fields)
-        field = field.trimmed();
+    fields = trimmedFields(std::move(fields));
     const std::optional<double> kind = quarnelNumber(fields.at(2));
     if (!kind)
         return std::nullopt;
@@ -537,11 +551,10 @@ std::optional<std::int32_t> readKindOf(QStringList fields)
 // (free text, a title or footer, a kind of no record the reader reads).
 QString unreadRecordFault(const QString &text)
 {
-    const QStringList fields = text.split(QLatin1Char(','));
-    QStringList trimmed, unquoted;
-    for (const QString &field : fields) {
-        QString value = field.trimmed();
-        trimmed << value;
+    const QStringList fields = fieldsAsTyped(text);
+    const QStringList trimmed = trimmedFields(fields);
+    QStringList unquoted;
+    for (QString value : trimmed) {
         if (value.startsWith(QLatin1Char('"')))
             value.remove(0, 1);
         if (value.endsWith(QLatin1Char('"')))
@@ -587,16 +600,27 @@ QString unreadRecordFault(const QString &text)
         .arg(typed.join(QStringLiteral(" or ")));
 }
 
+// The herd header as the read takes it: the herd number, the herd name and the variant (fields 0 to
+// 2), a line of names cut as every line is. A variant that is not 2, or none, is variant 1.
+struct HerdHeader {
+    QString number, name;
+    std::int32_t variant = 1;
+};
+
+HerdHeader herdHeaderOf(const QStringList &lines)
+{
+    const QStringList fields = lines.isEmpty() ? QStringList() : trimmedFields(fieldsAsTyped(lines.first()));
+    return {fields.value(0), fields.value(1), fields.value(2) == QLatin1String("2") ? 2 : 1};
+}
+
 // Why the herd header (where it is no record the reader reads) is named: a field quoted, or a herd
 // name typed with its comma, which moves the variant of field 2 one field on: field 2 holds no
 // variant, and a value follows it or a comma and a blank part it from the name. Empty for a header
 // read as it stands (a variant that is not 2, or none, is variant 1).
 QString headerFault(const QString &text)
 {
-    const QStringList fields = text.split(QLatin1Char(','));
-    QStringList trimmed;
-    for (const QString &field : fields)
-        trimmed << field.trimmed();
+    const QStringList fields = fieldsAsTyped(text);
+    const QStringList trimmed = trimmedFields(fields);
     if (const QString quoted = quotedField(trimmed, trimmed.size()); !quoted.isEmpty())
         return quoted;
     if (trimmed.size() < 3 || trimmed.at(2).isEmpty() || trimmed.at(2) == QLatin1String("1") ||
@@ -669,7 +693,7 @@ std::optional<QuarnelRecord> record(const QString &line, std::int32_t lineNumber
 {
     if (line.isEmpty())
         return std::nullopt;
-    std::optional<QuarnelRecord> record = recordOf(line.split(QLatin1Char(',')), line, lineNumber);
+    std::optional<QuarnelRecord> record = recordOf(fieldsAsTyped(line), line, lineNumber);
     // Empty fields past the kind's last that a spreadsheet or a separator ending each line padded
     // it with move nothing.
     if (record)
@@ -688,10 +712,7 @@ std::optional<vb::Date> dateOf(const QString &text)
 
 std::int32_t variant(const QStringList &lines)
 {
-    if (lines.isEmpty())
-        return 1;
-    const QStringList header = lines.first().split(QLatin1Char(','));
-    return header.size() > 2 && header.at(2).trimmed() == QLatin1String("2") ? 2 : 1;
+    return herdHeaderOf(lines).variant;
 }
 
 QuarnelErrors check(const QStringList &lines, const vb::Date &today)
@@ -785,9 +806,9 @@ void QuarnelReader::noteTwoWays(const QuarnelRecord &line, const FileWidth &widt
 
 void QuarnelReader::readHeader(const QStringList &lines)
 {
-    const QStringList fields = lines.isEmpty() ? QStringList() : lines.first().split(QLatin1Char(','));
-    m_target.herd.HerdNumber = fields.value(0).trimmed();
-    m_target.herd.HerdName1 = fields.value(1).trimmed();
+    const HerdHeader header = herdHeaderOf(lines);
+    m_target.herd.HerdNumber = header.number;
+    m_target.herd.HerdName1 = header.name;
 }
 
 QString QuarnelReader::animalKey(const QuarnelRecord &line) const
