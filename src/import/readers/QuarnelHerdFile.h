@@ -3,7 +3,8 @@
 // The Quarnel herd file of modes 1, 2 and 20 (docs/formats/quarnel-herd-file.md): a herd header
 // line, then comma-separated records, each naming its kind in field 2. The file's check lists the
 // lines the reader could not read (mode 20); the reader fills the import herd, the herd header
-// and the stock list in three passes and never touches the dataset.
+// and the stock list in three passes and never touches the dataset. How a line reads is decided in
+// QuarnelLineReading.h, what breaks it in QuarnelLineFaults.h.
 
 #include "import/readers/AnimalKeyFunction.h"
 #include "import/readers/HerdDates.h"
