@@ -85,9 +85,11 @@ qsizetype heldRecords(const veyanimals::CLivestock &animal)
 
 } // namespace
 
-void QuarnelReader::readRecordLines(const QStringList &lines)
+QMap<std::int32_t, QString> QuarnelReader::impossibleDatesInHerd(const QStringList &lines) const
 {
     // Modes 1 and 2 end the read on the first date or calving that cannot be, as on any other fault.
+    if (!m_settings.today)
+        return {};
     const auto storedOf = [this](const QuarnelRecord &line) -> std::optional<StoredCalvings> {
         const QString key = quarnel::isAnimalLine(line) ? animalKey(line) : QString();
         if (key.isEmpty() || !m_target.imported.Exists(key))
@@ -95,16 +97,22 @@ void QuarnelReader::readRecordLines(const QStringList &lines)
         const QString id = m_target.existing.GetMainID(m_target.imported.Item(key).EarTag(), QString());
         return id.isEmpty() ? std::nullopt : std::optional(storedCalvings(m_target.existing.Item(id)));
     };
-    const QMap<std::int32_t, QString> dates =
-        m_settings.today ? quarnel::impossibleDates(lines, storedOf) : QMap<std::int32_t, QString>();
+    return quarnel::impossibleDates(lines, storedOf);
+}
+
+void QuarnelReader::refuseWhatTheCheckRefuses(const QuarnelRecord &line, const QMap<std::int32_t, QString> &dates) const
+{
     // A value out of range or a date the animal's others make impossible ends the read, as the file
     // check refuses the line.
-    const auto refuseWhatTheCheckRefuses = [&](const QuarnelRecord &line) {
-        quarnel::requireInRange(line, m_settings.today);
-        if (const auto fault = dates.constFind(line.lineNumber); fault != dates.constEnd())
-            throw vb::VbError(vb::err::Overflow, QStringLiteral("ImportQuarnelData"),
-                              QStringLiteral("Line %1: %2 %3").arg(line.lineNumber).arg(*fault, line.text));
-    };
+    quarnel::requireInRange(line, m_settings.today);
+    if (const auto fault = dates.constFind(line.lineNumber); fault != dates.constEnd())
+        throw vb::VbError(vb::err::Overflow, QStringLiteral("ImportQuarnelData"),
+                          QStringLiteral("Line %1: %2 %3").arg(line.lineNumber).arg(*fault, line.text));
+}
+
+void QuarnelReader::readRecordLines(const QStringList &lines)
+{
+    const QMap<std::int32_t, QString> dates = impossibleDatesInHerd(lines);
     const FileWidth width(lines, quarnel::lineKindOf);
     QString current;
     bool animalLineSeen = false;
@@ -118,53 +126,65 @@ void QuarnelReader::readRecordLines(const QStringList &lines)
         }
         if (line.kind == 11) {
             animalLineSeen = true;
-            const QString why = quarnel::whyNoAnimal(line);
-            current = why.isEmpty() ? animalKey(line) : QString();
-            if (!why.isEmpty())
-                notePassedOver(line, why + QStringLiteral(": the animal line makes no animal, and the lines after it "
-                                                          "up to the next animal line are passed over with it"));
+            current = animalOfRecords(line);
             return;
         }
-        const bool read = readsRecordOf(line);
-        if (read && !animalLineSeen) {
+        if (!readsRecordOf(line))
+            return;
+        if (!animalLineSeen) {
             // What the file check refuses in it ends the read first, as for any other line.
-            refuseWhatTheCheckRefuses(line);
+            refuseWhatTheCheckRefuses(line, dates);
             if (quarnel::dateRequired(line))
                 quarnel::requiredDate(line);
             notePassedOver(line, QStringLiteral("the line comes before the first animal line, so it belongs to no animal: "
                                                 "it is passed over"));
             return;
         }
-        if (!read || current.isEmpty() || !m_target.imported.Exists(current))
+        if (current.isEmpty() || !m_target.imported.Exists(current))
             return;
-        refuseWhatTheCheckRefuses(line);
-        // An event line whose own text makes no event is passed over before its date is read; one
-        // that names an animal the herd lacks has its date read first, as the check reads it.
-        if (const QString why = quarnel::isEvent(line) ? quarnel::whyNoEventOf(line) : QString(); !why.isEmpty()) {
+        refuseWhatTheCheckRefuses(line, dates);
+        readAnimalRecord(m_target.imported.Item(current), line, current, width);
+    });
+    settleAccount(lines, width);
+}
+
+QString QuarnelReader::animalOfRecords(const QuarnelRecord &line)
+{
+    const QString why = quarnel::whyNoAnimal(line);
+    if (why.isEmpty())
+        return animalKey(line);
+    notePassedOver(line, why + QStringLiteral(": the animal line makes no animal, and the lines after it "
+                                              "up to the next animal line are passed over with it"));
+    return {};
+}
+
+void QuarnelReader::readAnimalRecord(veyanimals::CLivestock &animal, const QuarnelRecord &line, const QString &key,
+                                     const FileWidth &width)
+{
+    // An event line whose own text makes no event is passed over before its date is read; one
+    // that names an animal the herd lacks has its date read first, as the check reads it.
+    if (const QString why = quarnel::isEvent(line) ? quarnel::whyNoEventOf(line) : QString(); !why.isEmpty()) {
+        notePassedOver(line, why + QStringLiteral(": the line makes no event"));
+        return;
+    }
+    const qsizetype held = heldRecords(animal);
+    if (line.kind == 13) {
+        noteTwoWays(line, width);
+        readRecording(animal, line, key);
+    } else if (line.kind == 79 || line.kind == 82) {
+        noteTwoWays(line, width);
+        readMoveOff(animal, line, key);
+    } else {
+        quarnel::requiredDate(line); // a date that is no date ends the read, as the check refuses it
+        if (const QString why = whyNoEvent(line); !why.isEmpty()) {
             notePassedOver(line, why + QStringLiteral(": the line makes no event"));
             return;
         }
-        veyanimals::CLivestock &animal = m_target.imported.Item(current);
-        const qsizetype held = heldRecords(animal);
-        if (line.kind == 13) {
-            noteTwoWays(line, width);
-            readRecording(animal, line, current);
-        } else if (line.kind == 79 || line.kind == 82) {
-            noteTwoWays(line, width);
-            readMoveOff(animal, line, current);
-        } else {
-            quarnel::requiredDate(line); // a date that is no date ends the read, as the check refuses it
-            if (const QString why = whyNoEvent(line); !why.isEmpty()) {
-                notePassedOver(line, why + QStringLiteral(": the line makes no event"));
-                return;
-            }
-            noteTwoWays(line, width);
-            readEvent(animal, line, current);
-        }
-        if (heldRecords(animal) > held)
-            keptLine(m_settings.account, line.lineNumber);
-    });
-    settleAccount(lines, width);
+        noteTwoWays(line, width);
+        readEvent(animal, line, key);
+    }
+    if (heldRecords(animal) > held)
+        keptLine(m_settings.account, line.lineNumber);
 }
 
 bool QuarnelReader::readsRecordOf(const QuarnelRecord &line) const
@@ -333,6 +353,37 @@ namespace {
 
 std::int16_t yes(const QuarnelRecord &line, int field) { return line.at(field) == QLatin1String("Y") ? 1 : 0; }
 
+// A quarter's number as the event holds it: a fraction rounded, a text none.
+std::int16_t quarterNumberAt(const QuarnelRecord &line, int field)
+{
+    const std::optional<double> value = quarnel::fieldNumber(line.at(field));
+    return value ? quarnel::wholeOf<std::int16_t>(*value) : std::int16_t{0};
+}
+
+void setQuarters(veyanimals::CUsage &use, std::int16_t fl, std::int16_t fr, std::int16_t bl, std::int16_t br)
+{
+    use.UseQuarterFL = fl;
+    use.UseQuarterFR = fr;
+    use.UseQuarterBL = bl;
+    use.UseQuarterBR = br;
+}
+
+// The event of a line with the item its kind names (a built-in one, a medicine or an action named
+// in field 1); no item for a kind no event is made of, or for a service, whose bull is its item.
+veyanimals::CUsage eventItemOf(const QuarnelRecord &line)
+{
+    veyanimals::CUsage use;
+    use.DSIdentifier = quarnel::fixedCode(line.kind);
+    use.UseDSIDType = QStringLiteral("ZZ");
+    use.UseDays = 1;
+    use.UseLSSize = 1;
+    if (quarnel::isMedicine(line) || quarnel::isAction(line)) {
+        use.DSIdentifier = quarnel::isAction(line) ? quarnel::actionKey(line.at(1)) : line.at(1);
+        use.UseDSIDType = quarnel::isMedicine(line) ? QStringLiteral("ZM") : QStringLiteral("ZZ");
+    }
+    return use;
+}
+
 } // namespace
 
 QString QuarnelReader::whyNoEvent(const QuarnelRecord &line) const
@@ -344,40 +395,31 @@ QString QuarnelReader::whyNoEvent(const QuarnelRecord &line) const
 
 void QuarnelReader::readEvent(veyanimals::CLivestock &animal, const QuarnelRecord &line, const QString &key)
 {
-    const QString named = line.at(5).toUpper();
-    const std::optional<vb::Date> last = line.kind == 96 ? quarnel::dateOf(line.at(4)) : std::nullopt;
-
-    veyanimals::CUsage use;
-    use.DSIdentifier = quarnel::fixedCode(line.kind);
-    use.UseDSIDType = QStringLiteral("ZZ");
-    use.UseDays = 1;
-    use.UseLSSize = 1;
-    if (quarnel::isMedicine(line) || quarnel::isAction(line)) {
-        use.DSIdentifier = quarnel::isAction(line) ? quarnel::actionKey(line.at(1)) : line.at(1);
-        use.UseDSIDType = quarnel::isMedicine(line) ? QStringLiteral("ZM") : QStringLiteral("ZZ");
-    }
+    veyanimals::CUsage use = eventItemOf(line);
     if (use.DSIdentifier.isEmpty() && line.kind != 64)
         return; // a kind no event is made of
     use.UseDate = quarnel::requiredDate(line);
-    bool calvedBeforePurchase = false;
+    setEventValues(use, line);
+    const bool lactationBeforePurchase = line.kind == 43 && calvedBeforePurchase(animal, use.UseDate, key);
+    if (use.DSIdentifier.isEmpty())
+        return;
+    fileEvent(animal, line, key, std::move(use), lactationBeforePurchase);
+}
+
+bool QuarnelReader::calvedBeforePurchase(const veyanimals::CLivestock &animal, const vb::Date &calved, const QString &key) const
+{
+    const auto bought = m_purchaseDates.constFind(key);
+    return bought != m_purchaseDates.constEnd() && calved.serial < bought->serial && animal.LactNo > 0;
+}
+
+void QuarnelReader::setEventValues(veyanimals::CUsage &use, const QuarnelRecord &line) const
+{
+    const QString named = line.at(5).toUpper();
     const QString herdId = m_target.existing.GetMainID(named, QString());
     const std::int32_t herdLsid = herdId.isEmpty() ? 0 : m_target.existing.Item(herdId).LSIDNo;
-    const auto quarters = [&](std::int16_t fl, std::int16_t fr, std::int16_t bl, std::int16_t br) {
-        use.UseQuarterFL = fl;
-        use.UseQuarterFR = fr;
-        use.UseQuarterBL = bl;
-        use.UseQuarterBR = br;
-    };
-    const auto quarterNumber = [&](int field) {
-        const std::optional<double> value = quarnel::fieldNumber(line.at(field));
-        return value ? quarnel::wholeOf<std::int16_t>(*value) : std::int16_t{0};
-    };
     switch (line.kind) {
     case 43:
         use.UseDesc = line.at(12);
-        if (const auto bought = m_purchaseDates.constFind(key);
-            bought != m_purchaseDates.constEnd() && use.UseDate.serial < bought->serial && animal.LactNo > 0)
-            calvedBeforePurchase = true;
         break;
     case 64:
         use.DSIdentifier = sireKeyOf(line.at(10));
@@ -394,11 +436,11 @@ void QuarnelReader::readEvent(veyanimals::CLivestock &animal, const QuarnelRecor
         break;
     case 73:
         use.UseDesc = line.at(4);
-        quarters(yes(line, 5), yes(line, 6), yes(line, 7), yes(line, 8));
+        setQuarters(use, yes(line, 5), yes(line, 6), yes(line, 7), yes(line, 8));
         break;
     case 76:
         use.UseDesc = line.at(4);
-        quarters(yes(line, 5), yes(line, 6), yes(line, 7), yes(line, 8));
+        setQuarters(use, yes(line, 5), yes(line, 6), yes(line, 7), yes(line, 8));
         use.UseDSLoc = yes(line, 9);
         if (const std::optional<double> extra = quarnel::fieldNumber(line.at(10)))
             use.UseAddInfo1 = std::clamp(quarnel::wholeOf<std::int32_t>(*extra), 0, 4);
@@ -429,19 +471,22 @@ void QuarnelReader::readEvent(veyanimals::CLivestock &animal, const QuarnelRecor
             use.UseDSLoc = herdLsid;
         else
             use.ImplantSireName = named;
-        use.UseDays = quarnel::wholeOf<std::int32_t>(last->serial - use.UseDate.serial + 1);
+        use.UseDays = quarnel::wholeOf<std::int32_t>(quarnel::dateOf(line.at(4))->serial - use.UseDate.serial + 1);
         break;
     case 97:
         use.UseDesc = line.at(4);
-        quarters(quarterNumber(5), quarterNumber(6), quarterNumber(7), quarterNumber(8));
+        setQuarters(use, quarterNumberAt(line, 5), quarterNumberAt(line, 6), quarterNumberAt(line, 7), quarterNumberAt(line, 8));
         break;
     default: // 55, 61, 68, 90 and the stock-item kinds
         if (line.kind == 68 || line.kind == 90)
             use.UseDesc = line.at(4);
         break;
     }
-    if (use.DSIdentifier.isEmpty())
-        return;
+}
+
+void QuarnelReader::fileEvent(veyanimals::CLivestock &animal, const QuarnelRecord &line, const QString &key,
+                              veyanimals::CUsage use, bool lactationBeforePurchase)
+{
     const QString code = use.DSIdentifier.toUpper();
     use.UseDSID = m_target.stock.Exists(code) ? m_target.stock.Item(code).DSIDNo : 0;
     veyanimals::CUsages &events = line.kind == 43 ? animal.Calvings : animal.Usages;
@@ -452,7 +497,7 @@ void QuarnelReader::readEvent(veyanimals::CLivestock &animal, const QuarnelRecor
     const veyanimals::CUsage *held = events.Usages.Exists(eventKey) ? &events.Usages.Item(eventKey) : nullptr;
     // A lactation before the purchase is counted by its calving; a second calving line of one day,
     // named, is none.
-    if (calvedBeforePurchase && !(held && held->UseID == 0))
+    if (lactationBeforePurchase && !(held && held->UseID == 0))
         --animal.LactNo;
     if (held) {
         if (held->UseID != 0) {
