@@ -3,7 +3,8 @@
 // The Quarnel herd file of modes 1, 2 and 20 (docs/formats/quarnel-herd-file.md): a herd header
 // line, then comma-separated records, each naming its kind in field 2. The file's check lists the
 // lines the reader could not read (mode 20); the reader fills the import herd, the herd header
-// and the stock list in three passes and never touches the dataset.
+// and the stock list in three passes and never touches the dataset. How a line reads is decided in
+// QuarnelLineReading.h, what breaks it in QuarnelLineFaults.h.
 
 #include "import/readers/AnimalKeyFunction.h"
 #include "import/readers/HerdDates.h"
@@ -163,6 +164,17 @@ private:
     };
     void readAnimalLines(const QStringList &lines);
     void readRecordLines(const QStringList &lines);
+    // The lines whose dates the animal line before them, or the herd's animal it is read onto, make
+    // impossible: line number -> why. None where the read is not held to today.
+    QMap<std::int32_t, QString> impossibleDatesInHerd(const QStringList &lines) const;
+    // Ends the read on a line the file check would refuse (error 6 naming it).
+    void refuseWhatTheCheckRefuses(const QuarnelRecord &line, const QMap<std::int32_t, QString> &dates) const;
+    // The import key of the animal an animal line makes, whose records the lines after it give;
+    // empty, the line named, where it makes none.
+    QString animalOfRecords(const QuarnelRecord &line);
+    // A recording, move off or event line of the animal, read onto it and accounted for.
+    void readAnimalRecord(veyanimals::CLivestock &animal, const QuarnelRecord &line, const QString &key,
+                          const FileWidth &width);
     // Runs a pass; where it ends the read, every line of the file is named by the refusal, a line kept before it too.
     void refusedWholeOnError(const std::function<void()> &read) const;
     Parent parentOf(const QString &identity, const QString &pedNo, bool readPedNo, bool sire);
@@ -177,6 +189,15 @@ private:
     void readRecording(veyanimals::CLivestock &animal, const QuarnelRecord &line, const QString &key);
     void readMoveOff(veyanimals::CLivestock &animal, const QuarnelRecord &line, const QString &key);
     void readEvent(veyanimals::CLivestock &animal, const QuarnelRecord &line, const QString &key);
+    // The values of the line's event past its item and date, as its kind gives them.
+    void setEventValues(veyanimals::CUsage &use, const QuarnelRecord &line) const;
+    // Whether a calving falls before the day the animal was bought in, her lactations counted already:
+    // the file's lactation number counts that one, which the calving counts again.
+    bool calvedBeforePurchase(const veyanimals::CLivestock &animal, const vb::Date &calved, const QString &key) const;
+    // Files the line's event on the animal: a line the dataset holds already adds nothing, a second
+    // calving of one day is named, any other event of an item and day the animal has is added apart.
+    void fileEvent(veyanimals::CLivestock &animal, const QuarnelRecord &line, const QString &key, veyanimals::CUsage use,
+                   bool lactationBeforePurchase);
     bool herdHolds(const QString &name) const;
     // The key of an event the dataset holds of the line's item and day that has the line's values
     // and no other line read again; none where there is none.
