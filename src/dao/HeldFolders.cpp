@@ -62,10 +62,12 @@ struct HeldRegistry {
     bool byPath = false;
 };
 
+// Never destroyed: a held folder kept in a static of its own (Spool's) is let go at exit, after a
+// registry made later than that static would already be gone.
 HeldRegistry &heldRegistry()
 {
-    static HeldRegistry r;
-    return r;
+    static HeldRegistry *const r = new HeldRegistry;
+    return *r;
 }
 
 // Where a path lies among the held folders: the folder (its descriptor, -1 when in none) and the

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
@@ -514,3 +515,22 @@ TEST(SpoolFolderTest, NothingIsRemovedOrChangedThroughALink)
 }
 
 } // namespace linkedspool
+
+namespace {
+
+// A copy that ends while it still holds Spool (a Load not yet output) lets the folder go on its way
+// out without touching what the program took down before it: it ends as it was told to. The copy is
+// a fresh process, in which Spool is the first folder ever held.
+TEST(SpoolFolderTest, ACopyEndingWhileItHoldsSpoolEndsAsTold)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe"); // the copy starts afresh, not forked from this one
+    EXPECT_EXIT(
+        {
+            if (!datasets::HoldSpoolFolder().isEmpty())
+                std::_Exit(2);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+} // namespace
