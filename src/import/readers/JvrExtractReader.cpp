@@ -1,7 +1,8 @@
 // The extract's frame and its reader's public face: the version line, the herd header and the
 // end record that counts the records between them; the file checked, read and refused whole; and
-// what became of each line. The records themselves are read by ExtractReading
-// (JvrExtractReading.h).
+// what became of each line. The records themselves are read by the class ExtractReading, declared
+// in JvrExtractReading.h (its checks in JvrExtractReading.cpp, the animals in JvrExtractAnimals.cpp,
+// the events in JvrExtractEvents.cpp).
 #include "import/readers/JvrExtractReader.h"
 #include "import/readers/JvrExtractReading.h"
 

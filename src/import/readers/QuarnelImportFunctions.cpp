@@ -1,5 +1,6 @@
-// The Quarnel members of the import functions: the file's variant, its check and the made-up
-// parents of an import.
+// The Quarnel members of the import functions: setting the import type from the file's variant
+// (read by quarnel::variant, QuarnelLineReading.cpp), the file's check and the made-up parents of
+// an import.
 #include "import/readers/QuarnelHerdFile.h"
 
 #include "dao/HeldFolders.h"
