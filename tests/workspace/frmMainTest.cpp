@@ -645,19 +645,21 @@ TEST_F(frmMainTest, F1OpensTheHelpOrSaysNoneIsInstalled)
     // A help file another account made, or may write, is never handed to the viewer: told once.
     const struct {
         const char *name;
+        bool anotherAccount;
         uid_t owner;
         mode_t mode;
         const char *why;
     } refused[] = {
-        {"another account's", 65534, 0644, "it belongs to another account, 'nobody', and the program takes there only a "
+        {"another account's", true, 65534, 0644, "it belongs to another account, 'nobody', and the program takes there only a "
                                            "file of this account's or root's"},
-        {"one other accounts may write", ::geteuid(), 0666, "it belongs to '%1' but other accounts may write it (mode 0666), "
+        {"one other accounts may write", false, ::geteuid(), 0666, "it belongs to '%1' but other accounts may write it (mode 0666), "
                                                             "and the program takes there only a file no other account may write"},
     };
     for (const auto &c : refused) {
         SCOPED_TRACE(c.name);
-        if (c.owner != ::geteuid() && ::geteuid() != 0)
-            continue; // another account's file cannot be made here
+        // Only root can give a file to another account (and run as 'nobody', 65534 is this account).
+        if (c.anotherAccount && ::geteuid() != 0)
+            continue;
         const QString planted = programFolder.write(QStringLiteral("Planted-%1.chm").arg(c.mode, 0, 8), "ITSF");
         ASSERT_EQ(::chown(QFile::encodeName(planted).constData(), c.owner, static_cast<gid_t>(-1)), 0);
         ASSERT_EQ(::chmod(QFile::encodeName(planted).constData(), c.mode), 0);
