@@ -63,6 +63,17 @@ QByteArray contentOf(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The user's settings file written with one setting, DatasetLastUsed "Live4", then zeros bytes of
+// zero (as a power failure leaves them); damaged holds the bytes written.
+void writeDamagedUserSettings(qsizetype zeros, QByteArray &damaged)
+{
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(userSettingsFile()).path()));
+    damaged = QByteArray("[SOFTWARE]\nVeyro\\JVR%20to%20PLQ%20Converter\\DatasetLastUsed=Live4\n") + QByteArray(zeros, '\0');
+    QFile written(userSettingsFile());
+    ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+    written.write(damaged);
+}
+
 class RegistryAccessTest : public ::testing::Test {
 protected:
     SettingsSandbox sandbox;
@@ -571,14 +582,8 @@ TEST_F(RegistryAccessTest, ASaveTakesTheFilesPlaceWholeOrIsTold)
 TEST_F(RegistryAccessTest, ADamagedFileWhoseSaveFailsIsKeptOnceAndTheFailureTold)
 {
     const QString folder = QFileInfo(userSettingsFile()).path();
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const QByteArray damaged =
-        QByteArray("[SOFTWARE]\nVeyro\\JVR%20to%20PLQ%20Converter\\DatasetLastUsed=Live4\n") + QByteArray(2, '\0');
-    {
-        QFile written(userSettingsFile());
-        ASSERT_TRUE(written.open(QIODevice::WriteOnly));
-        written.write(damaged);
-    }
+    QByteArray damaged;
+    ASSERT_NO_FATAL_FAILURE(writeDamagedUserSettings(2, damaged));
     for (int start = 0; start < 3; ++start) {
         SCOPED_TRACE(start);
         // Each start is told anew: the store tells once per run and file, and the same folder named
@@ -610,14 +615,8 @@ TEST_F(RegistryAccessTest, ADamagedFileWhoseSaveFailsIsKeptOnceAndTheFailureTold
 TEST_F(RegistryAccessTest, ARunEndedWhileTheDamagedCopyIsWrittenLeavesNoKeptCopy)
 {
     const QString folder = QFileInfo(userSettingsFile()).path();
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const QByteArray damaged =
-        QByteArray("[SOFTWARE]\nVeyro\\JVR%20to%20PLQ%20Converter\\DatasetLastUsed=Live4\n") + QByteArray(8192, '\0');
-    {
-        QFile written(userSettingsFile());
-        ASSERT_TRUE(written.open(QIODevice::WriteOnly));
-        written.write(damaged);
-    }
+    QByteArray damaged;
+    ASSERT_NO_FATAL_FAILURE(writeDamagedUserSettings(8192, damaged));
     const pid_t run = ::fork();
     ASSERT_GE(run, 0);
     if (run == 0) {
