@@ -114,6 +114,13 @@ protected:
 
     QString errorLog() const { return programFolder.path(QStringLiteral("ERROR/JVRImportError.LOG")); }
 
+    // The folders every account's Load writes its logs in, gone for the next case.
+    void clearTheLogs() const
+    {
+        QDir(programFolder.path(QStringLiteral("ERROR"))).removeRecursively();
+        QDir(programFolder.path(QStringLiteral("Logs"))).removeRecursively();
+    }
+
     // The refusal of a Spool left by this account's copy, seen from the other account: why it may
     // not clear it.
     QByteArray refusal(const QByteArray &why = "it may not write in it") const
@@ -143,8 +150,7 @@ TEST_F(SharedProgramFolderTest, AfterACopyOfOneAccountFinishedTheOtherAccountLoa
         // And back: nothing the other account's copy left keeps this one out either.
         EXPECT_EQ(testsupport::runAsThisAccount([this] { return copyOfTheProgram(CopyEnds::AsItCloses); }), "loaded");
         EXPECT_FALSE(QFileInfo::exists(spool()));
-        QDir(programFolder.path(QStringLiteral("ERROR"))).removeRecursively();
-        QDir(programFolder.path(QStringLiteral("Logs"))).removeRecursively();
+        clearTheLogs();
     }
 }
 
@@ -192,8 +198,7 @@ TEST_F(SharedProgramFolderTest, AKilledCopysFilesBesideADeletedLockAreClearedOrN
         EXPECT_EQ(QDir(spool()).entryList(QDir::Files, QDir::Name), left);
         EXPECT_FALSE(QFileInfo::exists(datasets::SpoolLockFile()));
         QDir(spool()).removeRecursively();
-        QDir(programFolder.path(QStringLiteral("ERROR"))).removeRecursively();
-        QDir(programFolder.path(QStringLiteral("Logs"))).removeRecursively();
+        clearTheLogs();
     }
 }
 
@@ -343,8 +348,7 @@ TEST_F(SharedProgramFolderTest, AnEntryOfTheOtherAccountBesideTheDataTemplateNei
             for (const QByteArray &name : {planted, own, own + ".link"})
                 if (::unlink(name.constData()) != 0)
                     ::rmdir(name.constData());
-            QDir(programFolder.path(QStringLiteral("ERROR"))).removeRecursively();
-            QDir(programFolder.path(QStringLiteral("Logs"))).removeRecursively();
+            clearTheLogs();
         }
     }
 }
@@ -420,8 +424,7 @@ TEST_F(SharedProgramFolderTest, ADataTemplateAnotherAccountPutOrMayWriteIsRefuse
             ASSERT_TRUE(QFile::copy(builtTemplate(), templ));
         ASSERT_EQ(::chmod(QFile::encodeName(templ).constData(), 0644), 0);
         QDir(spool()).removeRecursively();
-        QDir(programFolder.path(QStringLiteral("ERROR"))).removeRecursively();
-        QDir(programFolder.path(QStringLiteral("Logs"))).removeRecursively();
+        clearTheLogs();
     }
 }
 
@@ -503,8 +506,7 @@ TEST_F(SharedProgramFolderTest, ASpoolAnotherAccountMadeOrCanReplaceFilesInIsNot
         EXPECT_EQ(renamed, "refused");
         QFile::remove(itsDataset);
         QDir(spool()).removeRecursively();
-        QDir(programFolder.path(QStringLiteral("ERROR"))).removeRecursively();
-        QDir(programFolder.path(QStringLiteral("Logs"))).removeRecursively();
+        clearTheLogs();
     }
 }
 
