@@ -16,6 +16,7 @@
 #include "support/AnotherAccount.h"
 #include "support/OutsideFiles.h"
 #include "support/ProgramFolderFixture.h"
+#include "support/TestSupport.h"
 #include "support/ZipArchive.h"
 #include "workflow/LoadRun.h"
 
@@ -293,12 +294,8 @@ TEST_F(SharedProgramFolderTest, AnEntryOfTheOtherAccountBesideTheDataTemplateNei
         {"DataTemplate.CDF-wal", Put::Folder, "a folder"},
         {"DataTemplate.CDF-wal", Put::Junk, "a file"},
     };
-    const auto bytesOf = [](const QString &path) {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    };
     const QString templ = programFolder.path(QString::fromLatin1(dao::kDataTemplateFileName));
-    const QByteArray templateBytes = bytesOf(templ);
+    const QByteArray templateBytes = testsupport::fileBytes(templ);
     ASSERT_FALSE(templateBytes.isEmpty());
     for (const unsigned mode : {0777u, 01777u}) {
         sharedFolder(mode);
@@ -342,8 +339,8 @@ TEST_F(SharedProgramFolderTest, AnEntryOfTheOtherAccountBesideTheDataTemplateNei
             EXPECT_EQ(after.st_uid, before.st_uid);
             EXPECT_NE(after.st_uid, ::geteuid());
             EXPECT_EQ(after.st_size, before.st_size);
-            EXPECT_EQ(bytesOf(QFile::decodeName(own)), junk);
-            EXPECT_EQ(bytesOf(templ), templateBytes);
+            EXPECT_EQ(testsupport::fileBytes(QFile::decodeName(own)), junk);
+            EXPECT_EQ(testsupport::fileBytes(templ), templateBytes);
             EXPECT_FALSE(QFileInfo::exists(spool()));
             for (const QByteArray &name : {planted, own, own + ".link"})
                 if (::unlink(name.constData()) != 0)
