@@ -263,7 +263,7 @@ def intermediate_codes(build, src):
     a source with none, or with one older than itself, is a fault."""
     codes, faults = [], []
     for source in sorted(p for p in src.rglob("*.cpp") if p.is_file()):
-        code = build / "ir" / "src" / (source.relative_to(src).as_posix() + ".ll")
+        code = compiled_calls.code_path(build, "src/" + source.relative_to(src).as_posix())
         if not code.is_file() or code.stat().st_mtime < source.stat().st_mtime:
             faults.append(f"src/{source.relative_to(src).as_posix()}: not compiled in {build} "
                           "(scripts/check_sources.py compiles it there)")
@@ -412,7 +412,7 @@ def compile_planted(src, build, flags):
     """The intermediate code of each source of the planted tree, or the compiler's words."""
     compiler = "clang++"
     def one(source):
-        code = build / "ir" / "src" / (source.relative_to(src).as_posix() + ".ll")
+        code = compiled_calls.code_path(build, "src/" + source.relative_to(src).as_posix())
         code.parent.mkdir(parents=True, exist_ok=True)
         made = subprocess.run([compiler] + flags + compiled_calls.IR_ARGUMENTS[:-1] + [str(code), str(source)],
                               capture_output=True, text=True)

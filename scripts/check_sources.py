@@ -96,8 +96,9 @@ def commands(build, pch):
         for fuzz in sorted((ROOT / "fuzz").glob("*.cpp")):
             relative = fuzz.relative_to(ROOT)
             found[relative] = ([a for a in args if not a.endswith(".cpp")] + [str(fuzz)], folder, None)
-    return {relative: (intermediate_code(command, build / "ir" / f"{relative}.ll") if relative.parts[0] == "src" else args,
-                       folder) for relative, (args, folder, command) in found.items()}
+    return {relative: (intermediate_code(command, compiled_calls.code_path(build, relative.as_posix()))
+                       if relative.parts[0] == "src" else args, folder)
+            for relative, (args, folder, command) in found.items()}
 
 
 def check(item):

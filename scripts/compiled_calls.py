@@ -15,6 +15,13 @@ import re
 # build's own (any output dropped) is given these in place of it.
 IR_ARGUMENTS = ["-S", "-emit-llvm", "-Xclang", "-disable-llvm-passes", "-gline-tables-only", "-w", "-o", "-"]
 
+
+def code_path(build, relative):
+    """Where the intermediate code of the program source at relative (a path below the checkout,
+    "src/..." with forward slashes) is kept in the build folder."""
+    return build / "ir" / f"{relative}.ll"
+
+
 SYMBOL = re.compile(r'@("(?:[^"\\]|\\.)*"|[-\w.$]+)')
 DEFINE = re.compile(r'^define [^@]*@("(?:[^"\\]|\\.)*"|[-\w.$]+)\(.*!dbg !(\d+)')
 DECLARE = re.compile(r'^declare [^@]*@("(?:[^"\\]|\\.)*"|[-\w.$]+)\(', re.M)

@@ -121,24 +121,31 @@ thread_local QString refusedOpen;
 
 QString decoded(const QByteArray &path) { return QFile::decodeName(path); }
 
-// Why a file of a held folder was refused, in the words after its name.
+// Why a file the engine asked for was refused, in the words after its name.
 QString refusalOf(const OpenedFile &opened)
 {
     return opened.standing ? opened.why : QStringLiteral("cannot be opened (%1)").arg(opened.why);
 }
 
-// A file of a held folder (or named through a descriptor: AT_FDCWD and its path) opened as the one
-// opener opens it, with the waits of its I/O as asked; else -1 with errno, and the refusal noted
-// (not for a file that is not there: the engine looks for files it may not find).
-int openPlainFileOnly(int folder, const QByteArray &name, const QByteArray &shownPath, int flags, int mode)
+// What the opener made of the engine's open, as the engine takes it: the descriptor; else -1 with
+// errno, and the refusal noted (not for a file that is not there: the engine looks for files it may
+// not find).
+int handedToEngine(OpenedFile &opened, const QByteArray &shownPath)
 {
-    OpenedFile opened = OpenPlainFile(folder, name, {flags, static_cast<mode_t>(mode), Links::Refused, false});
     if (opened)
         return opened.fd.release();
     if (!opened.why.isEmpty())
         refusedOpen = QLatin1Char('\'') + decoded(shownPath) + QStringLiteral("' ") + refusalOf(opened);
     errno = opened.error;
     return -1;
+}
+
+// A file of a held folder (or named through a descriptor: AT_FDCWD and its path) opened as the one
+// opener opens it, with the waits of its I/O as asked (handedToEngine).
+int openPlainFileOnly(int folder, const QByteArray &name, const QByteArray &shownPath, int flags, int mode)
+{
+    OpenedFile opened = OpenPlainFile(folder, name, {flags, static_cast<mode_t>(mode), Links::Refused, false});
+    return handedToEngine(opened, shownPath);
 }
 
 // The system's random source, which the engine reads to seed itself: a fixed name of the system's.
@@ -199,12 +206,7 @@ int openOutsideHeldFolders(const char *path, int flags, int mode)
             opened.fd = Descriptor();
         }
     }
-    if (opened)
-        return opened.fd.release();
-    if (!opened.why.isEmpty())
-        refusedOpen = QLatin1Char('\'') + decoded(name) + QStringLiteral("' ") + refusalOf(opened);
-    errno = opened.error;
-    return -1;
+    return handedToEngine(opened, name);
 }
 
 int openKeepingToHeldFolders(const char *path, int flags, int mode)

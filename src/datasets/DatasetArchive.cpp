@@ -53,6 +53,12 @@ struct Opened {
     QString why;
 };
 
+// The most a journal beside the open dataset can hold (largestJournalOf).
+qint64 largestJournalBeside(const Opened &dataset)
+{
+    return largestJournalOf(dataset.status.st_size, pageSizeOf(dataset.fd.get()));
+}
+
 Opened openIn(int folder, const QString &name, const dao::PlainFileRequest &request)
 {
     Opened opened;
@@ -108,6 +114,29 @@ QString besideRefusal(int folder, const QString &what, const QString &name, cons
 Opened openBeside(int folder, const QString &name)
 {
     return openIn(folder, name, {O_RDONLY, 0666, dao::Links::WhereNoneCould, true});
+}
+
+// A file SQLite keeps beside the dataset, at the dataset's name and its suffix, opened and judged
+// (whyBesideNotTaken, no larger than most bytes): none when nothing stands there; else refused,
+// naming it and its account, when it is not taken.
+struct Beside {
+    Opened file;
+    bool none = false;
+    QString refused;
+};
+
+Beside judgedBeside(int folder, const QString &datasetName, const QString &source, const Opened &dataset, qint64 most,
+                    const QString &suffix, const QString &what)
+{
+    Beside beside;
+    const QString name = datasetName + suffix;
+    beside.file = openBeside(folder, name);
+    beside.none = !beside.file.fd && beside.file.why.isEmpty();
+    if (!beside.none) {
+        if (const QString why = whyBesideNotTaken(what, beside.file, dataset, most); !why.isEmpty())
+            beside.refused = besideRefusal(folder, what, name, source + suffix, beside.file, why);
+    }
+    return beside;
 }
 
 // Copies the open dataset and its journal (none: -1) to new files of this account's at target and
@@ -196,18 +225,15 @@ QString WhyLogBesideRefused(const QString &source)
     const Opened dataset = openIn(folder.get(), name, {O_RDONLY, 0666, dao::Links::Chosen, false});
     if (!dataset.fd)
         return {};
-    const qint64 most = largestJournalOf(dataset.status.st_size, pageSizeOf(dataset.fd.get()));
+    const qint64 most = largestJournalBeside(dataset);
     const struct {
         const char *suffix;
         QString what;
     } kept[] = {{"-wal", QStringLiteral("write-ahead log")}, {"-shm", QStringLiteral("write-ahead log's index")}};
     for (const auto &k : kept) {
-        const QString besideName = name + QLatin1String(k.suffix);
-        const Opened beside = openBeside(folder.get(), besideName);
-        if (!beside.fd && beside.why.isEmpty())
-            continue; // nothing stands there
-        if (const QString why = whyBesideNotTaken(k.what, beside, dataset, most); !why.isEmpty())
-            return besideRefusal(folder.get(), k.what, besideName, source + QLatin1String(k.suffix), beside, why);
+        const Beside beside = judgedBeside(folder.get(), name, source, dataset, most, QLatin1String(k.suffix), k.what);
+        if (!beside.refused.isEmpty())
+            return beside.refused;
     }
     return {};
 }
@@ -232,18 +258,15 @@ DatasetCopy CopyDatasetFile(const QString &source, const QString &target)
                                                    dataset.why.isEmpty() ? QStringLiteral("is gone") : dataset.why);
         return result;
     }
-    const QString journalName = name + kJournalSuffix;
-    const Opened journal = openBeside(folder.get(), journalName);
-    const bool none = !journal.fd && journal.why.isEmpty(); // gone since it was seen: nothing to play back
-    const qint64 most = largestJournalOf(dataset.status.st_size, pageSizeOf(dataset.fd.get()));
-    if (!none) {
-        if (const QString why = whyBesideNotTaken(QStringLiteral("journal"), journal, dataset, most); !why.isEmpty()) {
-            result.journalRefused =
-                besideRefusal(folder.get(), QStringLiteral("journal"), journalName, JournalOf(source), journal, why);
-            return result;
-        }
+    const qint64 most = largestJournalBeside(dataset);
+    // None when gone since it was seen: nothing to play back.
+    const Beside journal = judgedBeside(folder.get(), name, source, dataset, most, kJournalSuffix, QStringLiteral("journal"));
+    if (!journal.refused.isEmpty()) {
+        result.journalRefused = journal.refused;
+        return result;
     }
-    if (!copyPair(dataset.fd.get(), none ? -1 : journal.fd.get(), most, target, result.why)) {
+    const bool none = journal.none;
+    if (!copyPair(dataset.fd.get(), none ? -1 : journal.file.fd.get(), most, target, result.why)) {
         result.why = QStringLiteral("'%1' could not be copied to '%2' (%3)")
                          .arg(QDir::toNativeSeparators(source), QDir::toNativeSeparators(target), result.why);
         return result;

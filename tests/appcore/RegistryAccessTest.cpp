@@ -56,11 +56,15 @@ struct StoreOfTwoSettings {
     QString file;
 };
 
-// A file's bytes; null when there is no file.
-QByteArray contentOf(const QString &path)
+// The user's settings file written with one setting, DatasetLastUsed "Live4", then zeros bytes of
+// zero (as a power failure leaves them); damaged holds the bytes written.
+void writeDamagedUserSettings(qsizetype zeros, QByteArray &damaged)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(userSettingsFile()).path()));
+    damaged = QByteArray("[SOFTWARE]\nVeyro\\JVR%20to%20PLQ%20Converter\\DatasetLastUsed=Live4\n") + QByteArray(zeros, '\0');
+    QFile written(userSettingsFile());
+    ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+    written.write(damaged);
 }
 
 class RegistryAccessTest : public ::testing::Test {
@@ -232,7 +236,7 @@ TEST_F(RegistryAccessTest, DeniedMachineScopeUsesTheShadowKeyBothWays)
         RegSetData(QStringLiteral("UUID"), QStringLiteral("1234"), vb::Variant(HKEY_LOCAL_MACHINE));
         EXPECT_EQ(RegGetData(QStringLiteral("UUID"), vb::Variant("HKLM")), QStringLiteral("1234"));
         EXPECT_TRUE(RegKeyExists(HKEY_CURRENT_USER, kProgramKey + QStringLiteral("\\HKLM")));
-        EXPECT_EQ(contentOf(machineSettingsFile()), c.othersFile ? othersSettings : QByteArray());
+        EXPECT_EQ(testsupport::fileBytes(machineSettingsFile()), c.othersFile ? othersSettings : QByteArray());
         if (c.othersFile)
             EXPECT_EQ(QFileInfo(machine).ownerId(), 65534u);
         EXPECT_TRUE(messages->shown().empty()) << messages->prompts().join('\n').toStdString();
@@ -254,7 +258,7 @@ TEST_F(RegistryAccessTest, SettingsThroughAnotherAccountsFolderLinkAreNeitherRea
     RegSetData(QStringLiteral("UUID"), QStringLiteral("private"), vb::Variant(HKEY_LOCAL_MACHINE));
     ASSERT_EQ(RegGetData(QStringLiteral("UUID"), vb::Variant("HKLM")), QStringLiteral("private"));
     const QString kept = scratch.path(QStringLiteral("private/LocalMachine.ini"));
-    const QByteArray before = contentOf(kept);
+    const QByteArray before = testsupport::fileBytes(kept);
     ASSERT_FALSE(before.isEmpty());
     ASSERT_EQ(::chmod(QFile::encodeName(scratch.path(QStringLiteral("private"))).constData(), 0700), 0);
     ASSERT_TRUE(QDir().mkpath(scratch.path(QStringLiteral("shared"))));
@@ -269,7 +273,7 @@ TEST_F(RegistryAccessTest, SettingsThroughAnotherAccountsFolderLinkAreNeitherRea
     RegSetData(QStringLiteral("UUID"), QStringLiteral("planted"), vb::Variant(HKEY_LOCAL_MACHINE));
     qputenv("JVR_MACHINE_SETTINGS_DIR", machineFolder);
     EXPECT_NE(read, QStringLiteral("private"));
-    EXPECT_EQ(contentOf(kept), before);
+    EXPECT_EQ(testsupport::fileBytes(kept), before);
     EXPECT_EQ(QDir(scratch.path(QStringLiteral("private"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
               QStringList{QStringLiteral("LocalMachine.ini")});
     const QString said = messages->prompts().join(QLatin1Char('\n'));
@@ -522,7 +526,7 @@ TEST_F(RegistryAccessTest, ASaveTakesTheFilesPlaceWholeOrIsTold)
         const QStringList files{userSettingsFile(), machineSettingsFile()};
         QList<QByteArray> before;
         for (const QString &file : files)
-            before << contentOf(file);
+            before << testsupport::fileBytes(file);
         QString folder = temporary.path(QStringLiteral("tmp"));
         if (c.temporary == Temporary::UnderAFile)
             folder = temporary.write(QStringLiteral("blocker"), "not a folder") + QStringLiteral("/tmp");
@@ -552,7 +556,7 @@ TEST_F(RegistryAccessTest, ASaveTakesTheFilesPlaceWholeOrIsTold)
         }
         for (int i = 0; i < files.size(); ++i) {
             SCOPED_TRACE(files[i].toStdString());
-            EXPECT_EQ(contentOf(files[i]), before[i]) << "the file as it was";
+            EXPECT_EQ(testsupport::fileBytes(files[i]), before[i]) << "the file as it was";
             EXPECT_EQ(QFileInfo::exists(files[i]), c.savedBefore) << "no empty file made";
             EXPECT_EQ(messages->prompts().filter(QStringLiteral("The settings file '%1' cannot be written (%2)")
                                                      .arg(files[i], QLatin1String(c.says))).size(), 1)
@@ -571,14 +575,8 @@ TEST_F(RegistryAccessTest, ASaveTakesTheFilesPlaceWholeOrIsTold)
 TEST_F(RegistryAccessTest, ADamagedFileWhoseSaveFailsIsKeptOnceAndTheFailureTold)
 {
     const QString folder = QFileInfo(userSettingsFile()).path();
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const QByteArray damaged =
-        QByteArray("[SOFTWARE]\nVeyro\\JVR%20to%20PLQ%20Converter\\DatasetLastUsed=Live4\n") + QByteArray(2, '\0');
-    {
-        QFile written(userSettingsFile());
-        ASSERT_TRUE(written.open(QIODevice::WriteOnly));
-        written.write(damaged);
-    }
+    QByteArray damaged;
+    ASSERT_NO_FATAL_FAILURE(writeDamagedUserSettings(2, damaged));
     for (int start = 0; start < 3; ++start) {
         SCOPED_TRACE(start);
         // Each start is told anew: the store tells once per run and file, and the same folder named
@@ -591,7 +589,7 @@ TEST_F(RegistryAccessTest, ADamagedFileWhoseSaveFailsIsKeptOnceAndTheFailureTold
             EXPECT_EQ(RegGetData(QStringLiteral("DatasetLastUsed"), vb::Variant(HKEY_CURRENT_USER)), QStringLiteral("Live4"));
             RegSetData(QStringLiteral("Autoload Data"), QStringLiteral("1"), vb::Variant(HKEY_CURRENT_USER));
         }
-        EXPECT_EQ(contentOf(userSettingsFile()), damaged);
+        EXPECT_EQ(testsupport::fileBytes(userSettingsFile()), damaged);
         const QStringList prompts = messages->prompts();
         EXPECT_EQ(prompts.filter(QStringLiteral("CurrentUser.ini' is damaged from line 3 to its end")).size(), 1)
             << prompts.join('\n').toStdString();
@@ -599,7 +597,7 @@ TEST_F(RegistryAccessTest, ADamagedFileWhoseSaveFailsIsKeptOnceAndTheFailureTold
             << prompts.join('\n').toStdString();
         const QStringList aside = QDir(folder).entryList({QStringLiteral("CurrentUser.ini.damaged-*")});
         ASSERT_EQ(aside.size(), 1) << aside.join(',').toStdString();
-        EXPECT_EQ(contentOf(QDir(folder).filePath(aside.first())), damaged);
+        EXPECT_EQ(testsupport::fileBytes(QDir(folder).filePath(aside.first())), damaged);
     }
     vey::setMessageService(std::make_shared<vey::ScriptedMessageService>());
 }
@@ -610,14 +608,8 @@ TEST_F(RegistryAccessTest, ADamagedFileWhoseSaveFailsIsKeptOnceAndTheFailureTold
 TEST_F(RegistryAccessTest, ARunEndedWhileTheDamagedCopyIsWrittenLeavesNoKeptCopy)
 {
     const QString folder = QFileInfo(userSettingsFile()).path();
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const QByteArray damaged =
-        QByteArray("[SOFTWARE]\nVeyro\\JVR%20to%20PLQ%20Converter\\DatasetLastUsed=Live4\n") + QByteArray(8192, '\0');
-    {
-        QFile written(userSettingsFile());
-        ASSERT_TRUE(written.open(QIODevice::WriteOnly));
-        written.write(damaged);
-    }
+    QByteArray damaged;
+    ASSERT_NO_FATAL_FAILURE(writeDamagedUserSettings(8192, damaged));
     const pid_t run = ::fork();
     ASSERT_GE(run, 0);
     if (run == 0) {
@@ -630,7 +622,7 @@ TEST_F(RegistryAccessTest, ARunEndedWhileTheDamagedCopyIsWrittenLeavesNoKeptCopy
     int status = 0;
     ASSERT_EQ(::waitpid(run, &status, 0), run);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
-    EXPECT_EQ(contentOf(userSettingsFile()), damaged);
+    EXPECT_EQ(testsupport::fileBytes(userSettingsFile()), damaged);
     EXPECT_TRUE(QDir(folder).entryList({QStringLiteral("CurrentUser.ini.damaged-*")}, QDir::Files | QDir::Hidden).isEmpty())
         << QDir(folder).entryList({QStringLiteral("CurrentUser.ini.damaged-*")}).join(',').toStdString();
 
@@ -638,7 +630,7 @@ TEST_F(RegistryAccessTest, ARunEndedWhileTheDamagedCopyIsWrittenLeavesNoKeptCopy
     RegSetData(QStringLiteral("Autoload Data"), QStringLiteral("1"), vb::Variant(HKEY_CURRENT_USER));
     const QStringList aside = QDir(folder).entryList({QStringLiteral("CurrentUser.ini.damaged-*")});
     ASSERT_EQ(aside.size(), 1) << aside.join(',').toStdString();
-    EXPECT_EQ(contentOf(QDir(folder).filePath(aside.first())), damaged);
+    EXPECT_EQ(testsupport::fileBytes(QDir(folder).filePath(aside.first())), damaged);
     vey::setMessageService(std::make_shared<vey::ScriptedMessageService>());
 }
 

@@ -198,12 +198,6 @@ TEST(SpoolFolderTest, SpoolOfAnotherRunningCopyIsLeftAlone)
     qunsetenv("JVR_PROGRAM_FOLDER");
 }
 
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // An archive is told by its first bytes, not its name, and one cut short or spoilt is named as the
 // file the user chose, never as a member or a working file in Spool; so is an empty extract. The
 // extract of a good archive takes the chosen file's name, for every later message.
@@ -216,7 +210,7 @@ TEST(SpoolFolderTest, ExtractJVRFileNamesTheFileChosen)
         extract += "A,UK" + QByteArray::number(100000 + i) + ",1,,01/01/2020,F,HO,,\r\n";
     const QString good = dir.path(QStringLiteral("JVRGOOD.EXE"));
     writeZip(good, {{"JVR0001.DAT", extract.constData(), false, true}});
-    const QByteArray archive = contentOf(good);
+    const QByteArray archive = testsupport::fileBytes(good);
     QByteArray spoilt = archive;
     spoilt[spoilt.indexOf("UK100050")] = 'X';
     const QString empty = dir.path(QStringLiteral("JVREMPTY.EXE"));
@@ -245,7 +239,7 @@ TEST(SpoolFolderTest, ExtractJVRFileNamesTheFileChosen)
         if (!c.says) {
             ASSERT_TRUE(ok) << message.toStdString();
             EXPECT_EQ(QFileInfo(extracted).fileName(), QFileInfo(c.path).fileName());
-            EXPECT_EQ(contentOf(extracted), c.extracted);
+            EXPECT_EQ(testsupport::fileBytes(extracted), c.extracted);
             datasets::RemoveJVRExtract();
             continue;
         }
@@ -271,8 +265,8 @@ TEST(SpoolFolderTest, AnExtractBehindAProgramStubIsFoundByItsEnd)
     writeZip(dir.path(QStringLiteral("plain.zip")), {{"JVR0001.DAT", extract.constData(), false, true}});
     writeZip(dir.path(QStringLiteral("outside.zip")), {{"../JVR0001.DAT", extract.constData()}});
     writeZip(dir.path(QStringLiteral("second.zip")), {{"JVR0002.DAT", extract.constData()}});
-    const QByteArray archive = contentOf(dir.path(QStringLiteral("plain.zip")));
-    const QByteArray second = contentOf(dir.path(QStringLiteral("second.zip")));
+    const QByteArray archive = testsupport::fileBytes(dir.path(QStringLiteral("plain.zip")));
+    const QByteArray second = testsupport::fileBytes(dir.path(QStringLiteral("second.zip")));
     const QByteArray stub = "MZ" + QByteArray(4094, '\0') + "this program unpacks the archive behind it";
     // A stub's code may hold the marks it looks for: an end is no archive's without a directory
     // before it, a member's header none without a name.
@@ -329,7 +323,7 @@ TEST(SpoolFolderTest, AnExtractBehindAProgramStubIsFoundByItsEnd)
         {"two archives without a stub, the second cut by 10 bytes", archive + second.chopped(10), "damaged"},
         {"a first archive whose end is lost, a second behind it", stub + archiveWithoutEnd + second, "damaged"},
         {"a CRC error", stub + spoilt, "damaged"},
-        {"a member outside the folder", stub + contentOf(dir.path(QStringLiteral("outside.zip"))),
+        {"a member outside the folder", stub + testsupport::fileBytes(dir.path(QStringLiteral("outside.zip"))),
          " could not be extracted: it holds '../JVR0001.DAT', which points outside the folder it would be unpacked "
          "into."},
         {"no archive", stub, ""},
@@ -343,7 +337,7 @@ TEST(SpoolFolderTest, AnExtractBehindAProgramStubIsFoundByItsEnd)
             ASSERT_TRUE(ok) << message.toStdString();
             EXPECT_EQ(QFileInfo(extracted).fileName(), QStringLiteral("JVR1.EXE"));
             EXPECT_EQ(extracted == QFileInfo(path).absoluteFilePath(), c.says != nullptr);
-            EXPECT_EQ(contentOf(extracted), c.says ? c.content : extract);
+            EXPECT_EQ(testsupport::fileBytes(extracted), c.says ? c.content : extract);
             datasets::RemoveJVRExtract();
             continue;
         }

@@ -33,6 +33,12 @@ FileSizeLimit::~FileSizeLimit()
     std::signal(SIGXFSZ, m_handler);
 }
 
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 QString dataPath(const QString &relative)
 {
     const QString root = QStringLiteral(JVR_TEST_DATA);

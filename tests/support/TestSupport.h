@@ -2,6 +2,7 @@
 
 #include "vb/VbError.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
 #include <ostream>
@@ -37,6 +38,9 @@ private:
     unsigned long long m_before = 0; // the limit before, as the system keeps it
     void (*m_handler)(int) = nullptr;
 };
+
+// A file's bytes; empty when it cannot be read (none stands there).
+QByteArray fileBytes(const QString &path);
 
 // The data template the build puts beside the test executable.
 QString builtDataTemplate();

@@ -16,6 +16,7 @@
 #include "support/AnotherAccount.h"
 #include "support/OutsideFiles.h"
 #include "support/ProgramFolderFixture.h"
+#include "support/TestSupport.h"
 #include "support/ZipArchive.h"
 #include "workflow/LoadRun.h"
 
@@ -114,6 +115,13 @@ protected:
 
     QString errorLog() const { return programFolder.path(QStringLiteral("ERROR/JVRImportError.LOG")); }
 
+    // The folders every account's Load writes its logs in, gone for the next case.
+    void clearTheLogs() const
+    {
+        QDir(programFolder.path(QStringLiteral("ERROR"))).removeRecursively();
+        QDir(programFolder.path(QStringLiteral("Logs"))).removeRecursively();
+    }
+
     // The refusal of a Spool left by this account's copy, seen from the other account: why it may
     // not clear it.
     QByteArray refusal(const QByteArray &why = "it may not write in it") const
@@ -143,8 +151,7 @@ TEST_F(SharedProgramFolderTest, AfterACopyOfOneAccountFinishedTheOtherAccountLoa
         // And back: nothing the other account's copy left keeps this one out either.
         EXPECT_EQ(testsupport::runAsThisAccount([this] { return copyOfTheProgram(CopyEnds::AsItCloses); }), "loaded");
         EXPECT_FALSE(QFileInfo::exists(spool()));
-        QDir(programFolder.path(QStringLiteral("ERROR"))).removeRecursively();
-        QDir(programFolder.path(QStringLiteral("Logs"))).removeRecursively();
+        clearTheLogs();
     }
 }
 
@@ -192,8 +199,7 @@ TEST_F(SharedProgramFolderTest, AKilledCopysFilesBesideADeletedLockAreClearedOrN
         EXPECT_EQ(QDir(spool()).entryList(QDir::Files, QDir::Name), left);
         EXPECT_FALSE(QFileInfo::exists(datasets::SpoolLockFile()));
         QDir(spool()).removeRecursively();
-        QDir(programFolder.path(QStringLiteral("ERROR"))).removeRecursively();
-        QDir(programFolder.path(QStringLiteral("Logs"))).removeRecursively();
+        clearTheLogs();
     }
 }
 
@@ -288,12 +294,8 @@ TEST_F(SharedProgramFolderTest, AnEntryOfTheOtherAccountBesideTheDataTemplateNei
         {"DataTemplate.CDF-wal", Put::Folder, "a folder"},
         {"DataTemplate.CDF-wal", Put::Junk, "a file"},
     };
-    const auto bytesOf = [](const QString &path) {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    };
     const QString templ = programFolder.path(QString::fromLatin1(dao::kDataTemplateFileName));
-    const QByteArray templateBytes = bytesOf(templ);
+    const QByteArray templateBytes = testsupport::fileBytes(templ);
     ASSERT_FALSE(templateBytes.isEmpty());
     for (const unsigned mode : {0777u, 01777u}) {
         sharedFolder(mode);
@@ -337,14 +339,13 @@ TEST_F(SharedProgramFolderTest, AnEntryOfTheOtherAccountBesideTheDataTemplateNei
             EXPECT_EQ(after.st_uid, before.st_uid);
             EXPECT_NE(after.st_uid, ::geteuid());
             EXPECT_EQ(after.st_size, before.st_size);
-            EXPECT_EQ(bytesOf(QFile::decodeName(own)), junk);
-            EXPECT_EQ(bytesOf(templ), templateBytes);
+            EXPECT_EQ(testsupport::fileBytes(QFile::decodeName(own)), junk);
+            EXPECT_EQ(testsupport::fileBytes(templ), templateBytes);
             EXPECT_FALSE(QFileInfo::exists(spool()));
             for (const QByteArray &name : {planted, own, own + ".link"})
                 if (::unlink(name.constData()) != 0)
                     ::rmdir(name.constData());
-            QDir(programFolder.path(QStringLiteral("ERROR"))).removeRecursively();
-            QDir(programFolder.path(QStringLiteral("Logs"))).removeRecursively();
+            clearTheLogs();
         }
     }
 }
@@ -420,8 +421,7 @@ TEST_F(SharedProgramFolderTest, ADataTemplateAnotherAccountPutOrMayWriteIsRefuse
             ASSERT_TRUE(QFile::copy(builtTemplate(), templ));
         ASSERT_EQ(::chmod(QFile::encodeName(templ).constData(), 0644), 0);
         QDir(spool()).removeRecursively();
-        QDir(programFolder.path(QStringLiteral("ERROR"))).removeRecursively();
-        QDir(programFolder.path(QStringLiteral("Logs"))).removeRecursively();
+        clearTheLogs();
     }
 }
 
@@ -503,8 +503,7 @@ TEST_F(SharedProgramFolderTest, ASpoolAnotherAccountMadeOrCanReplaceFilesInIsNot
         EXPECT_EQ(renamed, "refused");
         QFile::remove(itsDataset);
         QDir(spool()).removeRecursively();
-        QDir(programFolder.path(QStringLiteral("ERROR"))).removeRecursively();
-        QDir(programFolder.path(QStringLiteral("Logs"))).removeRecursively();
+        clearTheLogs();
     }
 }
 
