@@ -430,7 +430,8 @@ ReaderRejects PedigreeCsvReader::read(const QByteArray &bytes, const Target &tar
     };
     report(0);
     const QStringList lines = DecodedLines::list(bytes);
-    try {
+    // The error ends the run: nothing of the list is stored, and its message names the file.
+    return refusedWholeOnError(account, [&] {
         const PedigreeReading reading(lines, target);
         reading.eachDataLine([&](const Line &line) { reading.listedAnimal(line); });
         report(1);
@@ -441,12 +442,7 @@ ReaderRejects PedigreeCsvReader::read(const QByteArray &bytes, const Target &tar
         report(3);
         report(4);
         return reading.rejects();
-    } catch (const vb::VbError &) {
-        // The error ends the run: nothing of the list is stored, and its message names the file.
-        if (account)
-            account->refusedWhole();
-        throw;
-    }
+    });
 }
 
 } // namespace import::readers
