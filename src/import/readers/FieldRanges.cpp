@@ -460,6 +460,12 @@ bool blankAfterEverySeparator(QStringView line)
     return blankStarted > 1;
 }
 
+QString typedAsOne(const CsvFieldViews &cells, qsizetype at, bool blank)
+{
+    return cells.at(at).trimmed().toString() + (blank ? QStringLiteral(", ") : QStringLiteral(",")) +
+           cells.at(at + 1).trimmed().toString();
+}
+
 QString textTypedWithCommaAt(QStringView line, const CsvFieldViews &cells, qsizetype at)
 {
     if (at < 0 || at + 1 >= cells.size())
@@ -471,7 +477,7 @@ QString textTypedWithCommaAt(QStringView line, const CsvFieldViews &cells, qsize
     const QStringView value = cells.at(at).trimmed(), next = cells.at(at + 1).trimmed();
     if (value.isEmpty() || next.isEmpty())
         return {};
-    QString typed = value.toString() + QStringLiteral(", ") + next.toString();
+    QString typed = typedAsOne(cells, at, true);
     // A save that quotes every cell keeps the blank the comma left in the second part.
     if (cells.quoted(at + 1) ? cells.at(at + 1).startsWith(u' ')
                              : !cells.quoted(at) && typedWithBlankAfterComma(line, value, next))
@@ -539,8 +545,7 @@ QString textTypedBare(QStringView line, const CsvFieldViews &cells, const Column
             continue;
         if (readingLeaves(cells, rules, i, 1).never)
             continue;
-        const QString comma = blankAfterEverySeparator(line) ? QStringLiteral(", ") : QStringLiteral(",");
-        return first.toString() + comma + second.toString();
+        return typedAsOne(cells, i, blankAfterEverySeparator(line));
     }
     return {};
 }
@@ -558,10 +563,7 @@ QString textTakenByCatchAll(QStringView line, const CsvFieldViews &cells, const 
         const bool byCatchAll = column && column->takesAnyValue() && !column->holds(second);
         if (letters < 2 || !column || !(byCatchAll || column->leftEmptyColumn()))
             continue;
-        const QString comma = blankAfterEverySeparator(line) || textTypedWithCommaAt(line, cells, i).size() > 0
-                                  ? QStringLiteral(", ")
-                                  : QStringLiteral(",");
-        return first.toString() + comma + second.toString();
+        return typedAsOne(cells, i, blankAfterEverySeparator(line) || !textTypedWithCommaAt(line, cells, i).isEmpty());
     }
     return {};
 }
