@@ -236,10 +236,9 @@ void CImportFile::LoadExistingAnimals(ImportRunData &run)
                 // A Quarnel or ICBF file gives an item twice a day: each event held, with its
                 // values, is matched by one line that gives them.
                 int n = 1;
-                while (animal->Usages.Usages.Exists(n == 1 ? key : readers::heldAgainKey(key, n)))
+                while (animal->Usages.Usages.Exists(readers::heldEventKey(key, n)))
                     ++n;
-                animal->Usages.Usages.Add(std::make_shared<veyanimals::CUsage>(row.usage()),
-                                          n == 1 ? key : readers::heldAgainKey(key, n));
+                animal->Usages.Usages.Add(std::make_shared<veyanimals::CUsage>(row.usage()), readers::heldEventKey(key, n));
             } else if (!animal->Usages.Usages.Exists(key)) {
                 animal->Usages.Create(row.date, row.dsid, row.fixed, {}, row.useId, {}, row.desc, row.qty);
             }

@@ -8,6 +8,7 @@
 #include "herdsim/HerdSimulator.h"
 #include "herdsim/HerdSimulatorJvr.h"
 #include "herdsim/HerdSimulatorRecords.h"
+#include "support/GeneratedHerdFiles.h"
 
 #include <QMap>
 
@@ -127,14 +128,9 @@ TEST_F(ExistingHerdTest, ReferenceDataSiresAndTheFirstBulkTank)
 TEST_F(ExistingHerdTest, ASimulatedHerdsExtractReachesTheCommitWithItsCows)
 {
     const QString qdf = dir.path(QStringLiteral("Herd.QDF"));
-    veyanimals::HerdSimulationSettings settings;
-    settings.cows = 30;
-    settings.years = 3;
-    settings.seed = 5;
-    settings.endDate = vb::fromQDate(QDate(2024, 3, 31));
     const QString templ = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + QLatin1Char('/') +
                           QString::fromLatin1(dao::kDataTemplateFileName);
-    veyanimals::writeSimulatedDataset(templ, qdf, settings);
+    veyanimals::writeSimulatedDataset(templ, qdf, testsupport::herdSimulation(30, 3, 5, QDate(2024, 3, 31)));
     auto source = dao::Database::open(qdf, dao::Database::OpenMode::ReadOnly);
     const QString file = extract(veyanimals::simulatedJvrExtractText(*source));
 

@@ -9,6 +9,7 @@
 #include "dao/Transaction.h"
 #include "herd/MovementChain.h"
 #include "herdsim/HerdSimulator.h"
+#include "support/GeneratedHerdFiles.h"
 #include "support/TestSupport.h"
 #include "vb/DateFunctions.h"
 #include "veyshared/Declarations.h"
@@ -59,12 +60,8 @@ public:
         const QString templatePath =
             drivetest::binFolder() + QLatin1Char('/') + QString::fromLatin1(dao::kDataTemplateFileName);
         EXPECT_TRUE(QFile::copy(templatePath, m_programFolder.path(QString::fromLatin1(dao::kDataTemplateFileName))));
-        veyanimals::HerdSimulationSettings settings;
-        settings.cows = herd.cows;
-        settings.years = herd.years;
-        settings.seed = herd.seed;
-        settings.endDate = vb::fromQDate(herd.end);
-        veyanimals::writeSimulatedDataset(templatePath, dataset(), settings);
+        veyanimals::writeSimulatedDataset(templatePath, dataset(),
+                                          testsupport::herdSimulation(herd.cows, herd.years, herd.seed, herd.end));
     }
     QString dataset() const { return m_inputs.path(QStringLiteral("Herd.QDF")); }
     // The Output's file; empty when the driver failed.

@@ -7,6 +7,7 @@
 #include "dao/Database.h"
 #include "herdsim/HerdSimulator.h"
 #include "herdsim/HerdSimulatorJvr.h"
+#include "support/GeneratedHerdFiles.h"
 #include "support/OutsideFiles.h"
 #include "support/TestSupport.h"
 #include "support/ZipArchive.h"
@@ -35,12 +36,7 @@ protected:
         templatePath = drivetest::binFolder() + QLatin1Char('/') + QString::fromLatin1(dao::kDataTemplateFileName);
         const QString qdf = inputs.path(QStringLiteral("herd.QDF"));
         const QString data = inputs.path(QStringLiteral("JVR0017.DAT"));
-        veyanimals::HerdSimulationSettings settings;
-        settings.cows = 60;
-        settings.years = 3;
-        settings.seed = 17;
-        settings.endDate = vb::fromQDate(QDate(2026, 3, 31));
-        veyanimals::writeSimulatedDataset(templatePath, qdf, settings);
+        veyanimals::writeSimulatedDataset(templatePath, qdf, testsupport::herdSimulation(60, 3, 17, QDate(2026, 3, 31)));
         auto db = dao::Database::open(qdf);
         veyanimals::writeSimulatedJvrExtract(*db, data);
         veyanimals::writeSimulatedEventsCsv(*db, events);

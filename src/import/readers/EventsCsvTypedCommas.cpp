@@ -53,11 +53,9 @@ QString Cleaner::typedBeforeEvent(const QString &raw, const CsvFieldViews &views
         return {};
     if (QString typed = textTypedWithCommaAt(raw, views, eventPos - 1); !typed.isEmpty())
         return typed;
-    const QStringView first = views.at(eventPos - 1).trimmed(), second = views.at(eventPos).trimmed();
-    if (first.isEmpty() || second.isEmpty())
+    if (views.at(eventPos - 1).trimmed().isEmpty() || views.at(eventPos).trimmed().isEmpty())
         return {};
-    return first.toString() + (blankAfterEverySeparator(raw) ? QStringLiteral(", ") : QStringLiteral(",")) +
-           second.toString();
+    return typedAsOne(views, eventPos - 1, blankAfterEverySeparator(raw));
 }
 
 bool Cleaner::countCannotTell(const CsvFieldViews &views) const

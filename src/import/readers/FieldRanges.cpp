@@ -302,10 +302,7 @@ QStringList cutsAtCount(const CsvFieldViews &cells, const ColumnRules &rules, co
     return typed;
 }
 
-// What a reading of the line leaves in the columns past the cell at `at`: the first value its
-// column never holds (a flag of 5, a value in a column the line's kind leaves empty), and whether
-// any value is one its column seldom holds. Read as its commas split it (shift 0), or with the
-// number at `at` joined, each later value one column to the left (shift 1).
+// The rule of the column at `at`; none where no rule holds it.
 const ColumnRule *ruleAt(const ColumnRules &rules, qsizetype at)
 {
     const auto found = std::find_if(rules.begin(), rules.end(), [at](const ColumnRule &rule) { return rule.at() == at; });
@@ -325,6 +322,10 @@ qsizetype movedLastValue(const CsvFieldViews &cells, const ColumnRules &rules)
 
 bool lastValueMoved(const CsvFieldViews &cells, const ColumnRules &rules) { return movedLastValue(cells, rules) >= 0; }
 
+// What a reading of the line leaves in the columns past the cell at `at`: the first value its
+// column never holds (a flag of 5, a value in a column the line's kind leaves empty), and whether
+// any value is one its column seldom holds. Read as its commas split it (shift 0), or with the
+// number at `at` joined, each later value one column to the left (shift 1).
 struct ReadingLeaves {
     const ColumnRule *never = nullptr;
     bool seldom = false;
@@ -459,6 +460,12 @@ bool blankAfterEverySeparator(QStringView line)
     return blankStarted > 1;
 }
 
+QString typedAsOne(const CsvFieldViews &cells, qsizetype at, bool blank)
+{
+    return cells.at(at).trimmed().toString() + (blank ? QStringLiteral(", ") : QStringLiteral(",")) +
+           cells.at(at + 1).trimmed().toString();
+}
+
 QString textTypedWithCommaAt(QStringView line, const CsvFieldViews &cells, qsizetype at)
 {
     if (at < 0 || at + 1 >= cells.size())
@@ -470,7 +477,7 @@ QString textTypedWithCommaAt(QStringView line, const CsvFieldViews &cells, qsize
     const QStringView value = cells.at(at).trimmed(), next = cells.at(at + 1).trimmed();
     if (value.isEmpty() || next.isEmpty())
         return {};
-    QString typed = value.toString() + QStringLiteral(", ") + next.toString();
+    QString typed = typedAsOne(cells, at, true);
     // A save that quotes every cell keeps the blank the comma left in the second part.
     if (cells.quoted(at + 1) ? cells.at(at + 1).startsWith(u' ')
                              : !cells.quoted(at) && typedWithBlankAfterComma(line, value, next))
@@ -529,8 +536,7 @@ QString textTypedBare(QStringView line, const CsvFieldViews &cells, const Column
     const ColumnRule *never = last > 0 ? readingLeaves(cells, rules, -1, 0).never : nullptr;
     for (qsizetype i = 0; never && i < last && i < never->at(); ++i) {
         const QStringView first = cells.at(i).trimmed(), second = cells.at(i + 1).trimmed();
-        if (first.isEmpty() || second.isEmpty() || readsAsNumber(second) ||
-            std::none_of(second.begin(), second.end(), [](QChar c) { return c.isLetter(); }))
+        if (first.isEmpty() || second.isEmpty() || readsAsNumber(second) || letterCount(second) == 0)
             continue;
         // A number then a word is the form of two values too (a score 2 then a flag x), but a
         // word of two letters or more after it, the split moving the line's last value out of its
@@ -539,8 +545,7 @@ QString textTypedBare(QStringView line, const CsvFieldViews &cells, const Column
             continue;
         if (readingLeaves(cells, rules, i, 1).never)
             continue;
-        const QString comma = blankAfterEverySeparator(line) ? QStringLiteral(", ") : QStringLiteral(",");
-        return first.toString() + comma + second.toString();
+        return typedAsOne(cells, i, blankAfterEverySeparator(line));
     }
     return {};
 }
@@ -550,7 +555,7 @@ QString textTakenByCatchAll(QStringView line, const CsvFieldViews &cells, const 
     for (qsizetype i = 0; i + 1 < cells.size(); ++i) {
         const QStringView first = cells.at(i).trimmed(), second = cells.at(i + 1).trimmed();
         if (first.isEmpty() || second.isEmpty() || readsAsNumber(first) || readsAsNumber(second) ||
-            std::none_of(second.begin(), second.end(), [](QChar c) { return c.isLetter(); }))
+            letterCount(second) == 0)
             continue;
         // A mark of one letter (a severity "x") is a value of its own; a text's second part is a word.
         const qsizetype letters = letterCount(second);
@@ -558,10 +563,7 @@ QString textTakenByCatchAll(QStringView line, const CsvFieldViews &cells, const 
         const bool byCatchAll = column && column->takesAnyValue() && !column->holds(second);
         if (letters < 2 || !column || !(byCatchAll || column->leftEmptyColumn()))
             continue;
-        const QString comma = blankAfterEverySeparator(line) || textTypedWithCommaAt(line, cells, i).size() > 0
-                                  ? QStringLiteral(", ")
-                                  : QStringLiteral(",");
-        return first.toString() + comma + second.toString();
+        return typedAsOne(cells, i, blankAfterEverySeparator(line) || !textTypedWithCommaAt(line, cells, i).isEmpty());
     }
     return {};
 }

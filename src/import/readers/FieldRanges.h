@@ -195,6 +195,9 @@ QString withCutBefore(const QString &reason, const CsvFieldViews &cells, const C
 // Whether the line starts every value after a separator with blanks, two values or more (a save
 // padding its cells, "FIL, 1.0, 20240101"): the blank after each comma is the save's, no text's.
 bool blankAfterEverySeparator(QStringView line);
+// The cell at `at` and the one after it as one value typed with its comma, a blank after the comma
+// where `blank` ("Sole Ulcer, left hind"), none where not ("1,hind").
+QString typedAsOne(const CsvFieldViews &cells, qsizetype at, bool blank);
 
 // For a line of more fields than its kind: the numbers a decimal comma may have cut, as typed,
 // each a number column holding a whole number followed by one to three digits (as for

@@ -305,14 +305,8 @@ std::int32_t GenericAnimalList::read(const QStringList &lines, const GenericColu
                                      const GenericHoldings &holdings, const GenericListSettings &settings,
                                      const GenericListTarget &target, ReaderRejects *notes, LineAccount *account)
 {
-    try {
-        return readAnimalLines(lines, columns, holdings, settings, target, notes, account);
-    } catch (const vb::VbError &) {
-        // The run ends refused and stores nothing: its error names every line, those read before it too.
-        if (account)
-            account->refusedWhole();
-        throw;
-    }
+    return refusedWholeOnError(account,
+                               [&] { return readAnimalLines(lines, columns, holdings, settings, target, notes, account); });
 }
 
 } // namespace import::readers

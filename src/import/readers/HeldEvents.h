@@ -13,9 +13,12 @@
 
 namespace import::readers {
 
-// The key the dataset's n-th event (from 2) of one item and day is held under, beside the first
-// under its own key.
-inline QString heldAgainKey(const QString &eventKey, int n) { return eventKey + QStringLiteral("#held") + QString::number(n); }
+// The key the dataset's n-th event (from 1) of one item and day is held under: the first under the
+// event's own key, each later one beside it.
+inline QString heldEventKey(const QString &eventKey, int n)
+{
+    return n == 1 ? eventKey : eventKey + QStringLiteral("#held") + QString::number(n);
+}
 
 // The key of the first event the dataset holds of the item and day that no line has claimed yet
 // (claims go by "animal key|event key") and whose values `matches` takes; none where there is none.
@@ -25,7 +28,7 @@ std::optional<QString> unclaimedHeldEvent(const veyanimals::CUsages &events, con
                                           Matches matches)
 {
     for (int n = 1;; ++n) {
-        const QString stored = n == 1 ? eventKey : heldAgainKey(eventKey, n);
+        const QString stored = heldEventKey(eventKey, n);
         if (!events.Usages.Exists(stored))
             return std::nullopt;
         const veyanimals::CUsage &held = events.Usages.Item(stored);

@@ -1,6 +1,7 @@
 // The ICBF herd file's frame: its field maps, dates, animal keys, the file version and the check.
 #include "import/readers/IcbfHerdFileReader.h"
 #include "import/readers/FieldRanges.h"
+#include "import/readers/FirstGiven.h"
 #include "import/readers/HerdDates.h"
 #include "import/readers/TextLines.h"
 
@@ -389,22 +390,14 @@ private:
         if (earTag.isEmpty() && jumbo.isEmpty())
             return {};
         const QString what = earTag.isEmpty() ? QStringLiteral("jumbo tag ") + jumbo : QStringLiteral("ear tag ") + earTag;
-        if (!number.isEmpty()) {
-            const auto before = m_tagOf.constFind(number);
-            if (before == m_tagOf.constEnd())
-                m_tagOf.insert(number, {what, lineNumber});
-            else if (before->first != what)
+        if (!number.isEmpty())
+            if (const auto before = m_tagOf.otherThan(number, what, lineNumber))
                 return QStringLiteral("gives animal %1 %2, where line %3 gives it %4")
                     .arg(number, what)
                     .arg(before->second)
                     .arg(before->first);
-        }
-        const auto first = m_given.constFind(what);
-        if (first == m_given.constEnd()) {
-            m_given.insert(what, {number, lineNumber});
-            return {};
-        }
-        if (first->first == number)
+        const auto first = m_given.otherThan(what, number, lineNumber);
+        if (!first)
             return {};
         return QStringLiteral("gives %1 to animal %2, which line %3 gives to animal %4")
             .arg(what, number)
@@ -439,12 +432,8 @@ private:
                 continue;
             values << (upper.contains(name) ? at(name).toUpper() : at(name));
         }
-        const auto first = m_records.constFind(identity);
-        if (first == m_records.constEnd()) {
-            m_records.insert(identity, {values, lineNumber});
-            return {};
-        }
-        if (first->first == values)
+        const auto first = m_records.otherThan(identity, values, lineNumber);
+        if (!first)
             return {};
         return QStringLiteral("names the animal of line %1 again (%2) with other values: an animal has one record")
             .arg(first->second)
@@ -453,10 +442,10 @@ private:
 
     static QString keyText(const QString &text) { return animalKeyText(text); }
 
-    QHash<QString, std::pair<QStringList, std::int32_t>> m_records; // identity -> values and line
+    FirstGiven<QStringList> m_records; // identity -> values
 
-    QHash<QString, std::pair<QString, std::int32_t>> m_given; // tag -> animal number and line
-    QHash<QString, std::pair<QString, std::int32_t>> m_tagOf; // animal number -> tag and line
+    FirstGiven<QString> m_given; // tag -> animal number
+    FirstGiven<QString> m_tagOf; // animal number -> tag
 };
 
 } // namespace

@@ -220,13 +220,6 @@ QString monthFirstRefusal(const ExtractReading &reading)
         .arg(reading.monthFirstLine());
 }
 
-// A refused file: its refusal names every line, those read before it too, for nothing is stored.
-void refusedWhole(LineAccount *account)
-{
-    if (account)
-        account->refusedWhole();
-}
-
 // A text that is no extract: one reject for its first line that is not blank, and the refusal.
 void refuseAsNoExtract(const DecodedLines &lines, qsizetype versionLine, JvrExtractReader::Result &result)
 {
@@ -386,14 +379,14 @@ JvrExtractReader::Result JvrExtractReader::read(QByteArray bytes, const Target &
     const auto start = jvrextract::extractStart(lines.size(), [&](qsizetype i) { return lines.view(i); }, width);
     if (!start.header) {
         jvrextract::refuseAsNoExtract(lines, start.versionLine, result);
-        jvrextract::refusedWhole(target.account);
+        refusedWhole(target.account);
         return result;
     }
     const qsizetype firstRecord = start.headerLine + 1;
     const jvrextract::RecordsExtent extent = jvrextract::recordsExtent(lines, firstRecord, width);
     if (!extent.refusal.isEmpty()) {
         result.refusal = extent.refusal;
-        jvrextract::refusedWhole(target.account);
+        refusedWhole(target.account);
         return result;
     }
     jvrextract::markFrame(target.account, start.headerLine, extent.endLine, lines.size());
@@ -406,7 +399,7 @@ JvrExtractReader::Result JvrExtractReader::read(QByteArray bytes, const Target &
                          ? jvrextract::monthFirstRefusal(reading)
                          : jvrextract::tooLittleRead(result.rejects, extent.records, reading.animalsRead());
     if (!result.refusal.isEmpty())
-        jvrextract::refusedWhole(target.account);
+        refusedWhole(target.account);
     if (progress)
         progress(extent.endLine, extent.endLine);
     return result;

@@ -7,10 +7,13 @@
 // hold every reader to leaving none. A reader fills it only when its caller gives one, so a run
 // pays one test of a pointer a line.
 
+#include "vb/VbError.h"
+
 #include <QByteArrayView>
 #include <QtGlobal>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace import::readers {
@@ -76,6 +79,24 @@ inline void lineByRule(LineAccount *account, std::int32_t lineNumber)
 {
     if (account)
         account->byRule(lineNumber);
+}
+inline void refusedWhole(LineAccount *account)
+{
+    if (account)
+        account->refusedWhole();
+}
+
+// The read run; where an error ends it (the run's refusal), every line is named, those kept before
+// it too, for a refused read stores nothing, and the error goes on.
+template <typename Read>
+decltype(auto) refusedWholeOnError(LineAccount *account, Read &&read)
+{
+    try {
+        return std::forward<Read>(read)();
+    } catch (const vb::VbError &) {
+        refusedWhole(account);
+        throw;
+    }
 }
 
 } // namespace import::readers

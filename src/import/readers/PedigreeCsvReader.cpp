@@ -2,6 +2,7 @@
 
 #include "import/readers/AnimalKeyFunction.h"
 #include "import/readers/FieldRanges.h"
+#include "import/readers/FirstGiven.h"
 #include "import/readers/HeadedLists.h"
 #include "import/readers/HerdDates.h"
 #include "import/readers/TextLines.h"
@@ -10,7 +11,6 @@
 #include "vb/VbError.h"
 #include "veyanimals/HerdObjects.h"
 
-#include <QHash>
 #include <QMap>
 #include <QSet>
 #include <algorithm>
@@ -335,12 +335,8 @@ public:
         for (qsizetype at = 0; at < m_headings.size(); ++at)
             if (!m_headings.at(at).isEmpty())
                 values << (at == tagAt ? animalKeyText(tag) : fields.value(at).trimmed());
-        const auto first = m_lines.constFind(animalKeyText(tag));
-        if (first == m_lines.constEnd()) {
-            m_lines.insert(animalKeyText(tag), {values, lineNumber});
-            return {};
-        }
-        if (first->first == values)
+        const auto first = m_lines.otherThan(animalKeyText(tag), values, lineNumber);
+        if (!first)
             return {};
         return QStringLiteral("Line %1 names the animal of line %2 again (%3) with other values: an animal has one line.")
             .arg(lineNumber)
@@ -350,7 +346,7 @@ public:
 
 private:
     const QStringList &m_headings;
-    QHash<QString, std::pair<QStringList, std::int32_t>> m_lines; // tag -> values and line
+    FirstGiven<QStringList> m_lines; // tag -> values
 };
 
 } // namespace
@@ -434,7 +430,8 @@ ReaderRejects PedigreeCsvReader::read(const QByteArray &bytes, const Target &tar
     };
     report(0);
     const QStringList lines = DecodedLines::list(bytes);
-    try {
+    // The error ends the run: nothing of the list is stored, and its message names the file.
+    return refusedWholeOnError(account, [&] {
         const PedigreeReading reading(lines, target);
         reading.eachDataLine([&](const Line &line) { reading.listedAnimal(line); });
         report(1);
@@ -445,12 +442,7 @@ ReaderRejects PedigreeCsvReader::read(const QByteArray &bytes, const Target &tar
         report(3);
         report(4);
         return reading.rejects();
-    } catch (const vb::VbError &) {
-        // The error ends the run: nothing of the list is stored, and its message names the file.
-        if (account)
-            account->refusedWhole();
-        throw;
-    }
+    });
 }
 
 } // namespace import::readers

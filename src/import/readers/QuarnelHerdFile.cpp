@@ -82,24 +82,12 @@ QString sexOf(const QString &enterprise, const QuarnelRecord &line)
 
 void QuarnelReader::readAnimals(const QStringList &lines)
 {
-    refusedWholeOnError([&] { readAnimalLines(lines); });
+    refusedWholeOnError(m_settings.account, [&] { readAnimalLines(lines); });
 }
 
 void QuarnelReader::readAnimalRecords(const QStringList &lines)
 {
-    refusedWholeOnError([&] { readRecordLines(lines); });
-}
-
-void QuarnelReader::refusedWholeOnError(const std::function<void()> &read) const
-{
-    try {
-        read();
-    } catch (const vb::VbError &) {
-        // The read ends: its refusal names every line of the file, those kept before it too.
-        if (m_settings.account)
-            m_settings.account->refusedWhole();
-        throw;
-    }
+    refusedWholeOnError(m_settings.account, [&] { readRecordLines(lines); });
 }
 
 void QuarnelReader::readAnimalLines(const QStringList &lines)

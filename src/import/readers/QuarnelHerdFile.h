@@ -175,8 +175,6 @@ private:
     // A recording, move off or event line of the animal, read onto it and accounted for.
     void readAnimalRecord(veyanimals::CLivestock &animal, const QuarnelRecord &line, const QString &key,
                           const FileWidth &width);
-    // Runs a pass; where it ends the read, every line of the file is named by the refusal, a line kept before it too.
-    void refusedWholeOnError(const std::function<void()> &read) const;
     Parent parentOf(const QString &identity, const QString &pedNo, bool readPedNo, bool sire);
     QString madeUp(bool sire);
     // Whether the line names an animal an earlier line made, with other values: it is named, and
