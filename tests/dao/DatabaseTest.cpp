@@ -1,5 +1,6 @@
 #include "DaoTestSupport.h"
 
+#include "dao/HeldFolders.h"
 #include "dao/QueryDef.h"
 #include "dao/Recordset.h"
 #include "dao/Transaction.h"
@@ -13,6 +14,7 @@
 #include <sqlite3.h>
 #include <cerrno>
 #include <cmath>
+#include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -502,6 +504,34 @@ TEST(Errors, AnEntryAtTheJournalOfADatasetOutsideTheHeldFoldersIsPlayedBackOnlyW
         if (::unlink(name.constData()) != 0)
             ::rmdir(name.constData());
     }
+
+    // In a folder the program holds (its own working folder), another account's journal is refused
+    // the same way, naming it by its path.
+    if (::geteuid() != 0)
+        return;
+    const QString path = dir.path("Live.CDF");
+    const QString journal = path + QStringLiteral("-journal");
+    QFile::remove(path);
+    ASSERT_TRUE(QFile::copy(cut, path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_TRUE(QFile::copy(dir.path("Cut.journal"), journal));
+    ASSERT_EQ(::chown(QFile::encodeName(journal).constData(), 65534, 65534), 0);
+    const dao::HeldFolder held(::open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), dir.path());
+    const QString inHeld = held.name() + QStringLiteral("/Live.CDF");
+    const QByteArray got = testsupport::runAsThisAccount([&inHeld] {
+        try {
+            auto db = dao::Database::open(inHeld);
+            return db->scalar("SELECT group_concat(A) FROM T").toString().toUtf8();
+        } catch (const vb::VbError &e) {
+            return dao::ShownHeldPaths(e.description()).toUtf8() + "\n" + dao::TakeRefusedOpen().toUtf8();
+        }
+    });
+    EXPECT_TRUE(got.contains(("'" + journal +
+                              "' is a file of another account, 'nobody', in the program's working folder, and the "
+                              "program takes none there")
+                                 .toUtf8()))
+        << got.toStdString();
+    EXPECT_EQ(bytesOf(path), half);
 }
 
 TEST(Compaction, InPlaceAndIntoANewFile)
