@@ -785,8 +785,9 @@ QString TakeOverSpoolFolder()
                              : QStringLiteral("it may not remove '") + QDir::toNativeSeparators(blocker) +
                                    QStringLiteral("'")) +
            QStringLiteral(").\r\n\r\nNo copy of ") + name + QStringLiteral(" uses it now: please ask that account, or this "
-                                                                    "computer's administrator, to remove the folder '") +
-           shown + QStringLiteral("', and try again.");
+                                                                    "computer's administrator, to remove ") +
+           (blocker == spool ? QStringLiteral("the folder '") + shown : QLatin1Char('\'') + QDir::toNativeSeparators(blocker)) +
+           QStringLiteral("', and try again.");
 }
 
 namespace {

@@ -136,16 +136,20 @@ protected:
     }
 
     // The refusal of a Spool left by this account's copy, seen from the other account: why it may
-    // not clear it.
-    QByteArray refusal(const QByteArray &why = "it may not write in it") const
+    // not clear it, and what to remove (Spool itself, unless given).
+    QByteArray refusal(const QByteArray &why = "it may not write in it", QByteArray remove = {}) const
     {
+        if (remove.isEmpty())
+            remove = "the folder '" + spool().toUtf8();
+        else
+            remove = "'" + remove;
         const passwd *account = ::getpwuid(::geteuid());
         return "refused\nSorry - the working folder '" + spool().toUtf8() +
                "' was left by a copy of JVR to PLQ Converter run by another account, '" +
                QByteArray(account ? account->pw_name : "?") + "', and this account may not clear it (" + why +
                ").\r\n\r\nNo copy of JVR to PLQ Converter uses it now: please ask that account, or this computer's "
-               "administrator, to remove the folder '" +
-               spool().toUtf8() + "', and try again.";
+               "administrator, to remove " +
+               remove + "', and try again.";
     }
 
     QString extract = inputs.path(QStringLiteral("JVR0001.EXE"));
@@ -683,7 +687,7 @@ TEST_F(SharedProgramFolderTest, WhatStandsAtAnAccountsOwnFolderIsRefusedNamingIt
     const QByteArray its = testsupport::runAsAnotherAccount([] { return QFile::encodeName(ownSpool()); });
     programFolder.write(QStringLiteral("Spool/") + QFileInfo(QFile::decodeName(its)).fileName(), "this account's");
     EXPECT_EQ(testsupport::runAsAnotherAccount([this] { return copyOfTheProgram(CopyEnds::AsItCloses); }),
-              refusal("it may not remove '" + its + "'"));
+              refusal("it may not remove '" + its + "'", its));
     EXPECT_EQ(testsupport::fileBytes(QFile::decodeName(its)), "this account's");
 }
 
