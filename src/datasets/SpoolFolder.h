@@ -19,10 +19,11 @@ QString AccountSpoolFolder();
 
 // The Load works in Spool through the folder it holds open (HoldSpoolFolder, at its start): Spool is
 // made where it is missing (as the program's other folders are, ShareFolderAccess), opened without
-// following a link, and kept open; SpoolWorkingFolder then names it through the folder held
-// (dao/HeldFolders.h), so that every file the Load makes, opens, renames or removes in it (the
-// working dataset, its journal and lock, its copies, the unpacked extract) stays in that folder
-// whatever is done to Spool's path meanwhile (moved aside, a link put in its place). The files it
+// following a link, and kept open; SpoolWorkingFolder then names this account's own folder in it
+// through the folder held (dao/HeldFolders.h), so that every file the Load makes, opens, renames
+// or removes there (the working dataset, its journal and lock, its copies, the unpacked extract)
+// stays in that folder whatever is done to Spool's path meanwhile (moved aside, a link put in its
+// place). The files it
 // makes there are this account's alone. Spool (and the extract's folder in it) is worked in only
 // where this account or root made it and, where other accounts may write it, it keeps each
 // account's files (sticky; a Spool the program makes or shares is made so): asked of the folder
@@ -43,8 +44,8 @@ QString ShownSpoolText(QString text);
 // Deletes this account's own folder in Spool with all it holds (the working dataset, the unpacked
 // JVR extract), and the files this account may delete in Spool itself; other accounts' folders are
 // left alone, and Spool itself goes once nothing is left in it (the next Load makes it again, for
-// whichever account runs that Load). A missing folder is not an
-// error; a Spool that another running copy holds (its lock) is left alone. The folder held is cleared
+// whichever account runs that Load). A missing folder is not an error; a Spool that another
+// running copy holds (its lock) is left alone. The folder held is cleared
 // through its descriptor and let go (moved aside meanwhile, it is emptied where it now is, and a link
 // put at Spool's path goes as a link).
 void ClearSpoolFolder();
