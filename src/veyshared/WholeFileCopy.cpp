@@ -69,6 +69,7 @@ bool WholeFileCopy::open(const QString &path, Target target, QString &why)
         m_folder = Descriptor();
         return false;
     }
+    m_replaces = exists && S_ISREG(standing.st_mode);
     if (exists && target != Target::PrivateFile && S_ISREG(standing.st_mode)) {
         const QString refused = dao::WhyNotReplaceable(
             m_folder.get(), m_name, standing, target == Target::ChosenFile ? dao::Ownership::Kept : dao::Ownership::Shared);
@@ -110,8 +111,37 @@ bool WholeFileCopy::open(const QString &path, Target target, QString &why)
     return true;
 }
 
+namespace {
+
+// Why a name the complete copy was to take as a new file is taken, naming it and what stands there.
+QString takenMeanwhile(int folder, const QByteArray &name, const QString &shown)
+{
+    struct stat standing {};
+    QString what = QStringLiteral("is a file that another program made");
+    if (::fstatat(folder, name.constData(), &standing, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(standing.st_mode)) {
+        const QString others = S_ISLNK(standing.st_mode) ? dao::WhyLinkNotFollowed(standing) : QString();
+        what = others.isEmpty() ? dao::WhatStandsThere(standing.st_mode) : QStringLiteral("is ") + others;
+    }
+    return QStringLiteral("'%1' was taken while the copy was written: it %2").arg(shown, what);
+}
+
+} // namespace
+
 bool WholeFileCopy::putInPlace(Placing placing, QString &why, bool *taken)
 {
+    if (m_copyName.isEmpty() && placing == Placing::New) {
+        // An unnamed copy takes a free name in one step, and no other: a stop leaves it whole under
+        // that name or nowhere, never under a name of its own beside it.
+        const QByteArray unnamed = "/proc/self/fd/" + QByteArray::number(m_copy.get());
+        if (::linkat(AT_FDCWD, unnamed.constData(), m_folder.get(), m_name.constData(), AT_SYMLINK_FOLLOW) == 0) {
+            ::fsync(m_folder.get());
+            return true;
+        }
+        if (taken)
+            *taken = errno == EEXIST;
+        why = errno == EEXIST ? takenMeanwhile(m_folder.get(), m_name, m_shown) : SystemReason(errno);
+        return false;
+    }
     if (m_copyName.isEmpty()) {
         // The unnamed copy takes a name of the program's just before it takes the file's place.
         const QByteArray unnamed = "/proc/self/fd/" + QByteArray::number(m_copy.get());
@@ -138,7 +168,7 @@ bool WholeFileCopy::putInPlace(Placing placing, QString &why, bool *taken)
                     placing == Placing::New ? RENAME_NOREPLACE : 0) != 0) {
         if (taken)
             *taken = errno == EEXIST;
-        why = SystemReason(errno);
+        why = errno == EEXIST ? takenMeanwhile(m_folder.get(), m_name, m_shown) : SystemReason(errno);
         return false;
     }
     m_copyName.clear();
@@ -206,8 +236,11 @@ void RemoveLeftSaveCopies(const QString &file, bool chosen)
                                        name, why);
     if (!folder)
         return;
+    // A copy of the file kept as damaged ("<file>.damaged-<time>") is written as a copy of its own.
     const QRegularExpression copyName(QRegularExpression::anchoredPattern(
-        QRegularExpression::escape(name + QLatin1String(kSaveCopyMark)) + QStringLiteral("[A-Za-z0-9]{6}")));
+        QRegularExpression::escape(name) + QStringLiteral("(") + QRegularExpression::escape(QLatin1String(kDamagedCopyMark)) +
+        QStringLiteral("[0-9]{8}-[0-9]{6}(-[0-9]+)?)?") + QRegularExpression::escape(QLatin1String(kSaveCopyMark)) +
+        QStringLiteral("[A-Za-z0-9]{6}")));
     const qint64 before = QDateTime::currentSecsSinceEpoch() - 60 * kLeftSaveCopyMinutes;
     const int listed = ::dup(folder.get());
     DIR *listing = listed >= 0 ? ::fdopendir(listed) : nullptr;
