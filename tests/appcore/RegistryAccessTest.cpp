@@ -304,18 +304,21 @@ TEST_F(RegistryAccessTest, ASettingsFolderMadeByPathNeverFollowsAnotherAccountsR
     scratch.write(QStringLiteral("private/secret"), "root's alone\n");
     ASSERT_EQ(::chmod(QFile::encodeName(priv).constData(), 0700), 0);
     ASSERT_TRUE(QDir().mkpath(scratch.path(QStringLiteral("shared"))));
-    ASSERT_EQ(::chmod(QFile::encodeName(scratch.path(QStringLiteral("shared"))).constData(), 01777), 0);
+    testsupport::openFolderToAnotherAccount(scratch.path(QStringLiteral("shared")), 01777);
     const QByteArray link = QFile::encodeName(scratch.path(QStringLiteral("shared/S")));
     const QByteArray target = QFile::encodeName(priv);
     std::atomic<bool> stop{false};
+    std::atomic<int> made{0};
     // The other account's thread makes its links as that account (the files' account of a thread
     // is its own), never for a moment as root's.
     std::thread other([&] {
         ::setfsgid(65534);
         ::setfsuid(65534);
         while (!stop) {
-            if (::symlink(target.constData(), link.constData()) == 0)
+            if (::symlink(target.constData(), link.constData()) == 0) {
+                ++made;
                 ::unlink(link.constData());
+            }
         }
     });
     auto messages = std::make_shared<vey::ScriptedMessageService>();
@@ -331,6 +334,7 @@ TEST_F(RegistryAccessTest, ASettingsFolderMadeByPathNeverFollowsAnotherAccountsR
     stop = true;
     other.join();
     vey::setMessageService(std::make_shared<vey::ScriptedMessageService>());
+    EXPECT_GT(made, 0) << "the other account's link was never made";
     EXPECT_EQ(QDir(priv).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden),
               QStringList{QStringLiteral("secret")});
 }
