@@ -129,33 +129,32 @@ QString takenMeanwhile(int folder, const QByteArray &name, const QString &shown)
 
 bool WholeFileCopy::putInPlace(Placing placing, QString &why, bool *taken)
 {
-    if (m_copyName.isEmpty() && placing == Placing::New) {
-        // An unnamed copy takes a free name in one step, and no other: a stop leaves it whole under
-        // that name or nowhere, never under a name of its own beside it.
-        const QByteArray unnamed = "/proc/self/fd/" + QByteArray::number(m_copy.get());
-        if (::linkat(AT_FDCWD, unnamed.constData(), m_folder.get(), m_name.constData(), AT_SYMLINK_FOLLOW) == 0) {
-            ::fsync(m_folder.get());
-            return true;
-        }
-        if (taken)
-            *taken = errno == EEXIST;
-        why = errno == EEXIST ? takenMeanwhile(m_folder.get(), m_name, m_shown) : SystemReason(errno);
-        return false;
-    }
+    // An unnamed copy that is to take a free name takes it in one step, and no other: a stop leaves
+    // it whole under that name or nowhere, never under a name of its own beside it. Else it takes a
+    // name of the program's just before it takes the file's place.
+    const bool direct = m_copyName.isEmpty() && placing == Placing::New;
     if (m_copyName.isEmpty()) {
-        // The unnamed copy takes a name of the program's just before it takes the file's place.
         const QByteArray unnamed = "/proc/self/fd/" + QByteArray::number(m_copy.get());
-        for (int tries = 0; tries < 16 && m_copyName.isEmpty(); ++tries) {
-            const QByteArray name = copyNameOf(m_name);
-            if (::linkat(AT_FDCWD, unnamed.constData(), m_folder.get(), name.constData(), AT_SYMLINK_FOLLOW) == 0)
+        bool named = false;
+        for (int tries = 0; tries < 16 && !named; ++tries) {
+            const QByteArray name = direct ? m_name : copyNameOf(m_name);
+            named = ::linkat(AT_FDCWD, unnamed.constData(), m_folder.get(), name.constData(), AT_SYMLINK_FOLLOW) == 0;
+            if (named && !direct)
                 m_copyName = name;
-            else if (errno != EEXIST)
+            if (!named && (direct || errno != EEXIST))
                 break;
         }
-        if (m_copyName.isEmpty()) {
-            why = SystemReason(errno);
+        if (!named) {
+            const int error = errno;
+            if (taken)
+                *taken = direct && error == EEXIST;
+            why = direct && error == EEXIST ? takenMeanwhile(m_folder.get(), m_name, m_shown) : SystemReason(error);
             return false;
         }
+    }
+    if (direct) {
+        ::fsync(m_folder.get()); // the new name on the disk too
+        return true;
     }
     if (m_target != Target::ChosenFile) {
         struct stat standing {};
