@@ -614,8 +614,9 @@ private:
 
     // A weight of the day an animal left goes onto its sale or death, which holds one live and one
     // dead weight: the later line's other weight stands, whatever pass reads each kind, and every
-    // line whose weight it replaced is named.
-    void weighExit(veyanimals::CMovement &exit, const QString &animalKey, bool live, double weight)
+    // line whose weight it replaced is named. A dead weight's grade goes with it.
+    void weighExit(veyanimals::CMovement &exit, const QString &animalKey, bool live, double weight,
+                   const QString &grade = {})
     {
         const QString slot = animalKey + QLatin1Char('|') + exit.MovementKey() + (live ? u'L' : u'D');
         const auto stands = m_exitWeights.find(slot);
@@ -634,15 +635,18 @@ private:
             *stands = {{m_index}, m_lineNumber, weight};
         }
         (live ? exit.MoveLiveWeight : exit.MoveDeadWeight) = weight;
+        if (!live)
+            exit.MoveGrade = grade;
         keep();
         if (exit.MoveID != 0)
-            weighHeldExit(exit, animalKey, live, weight);
+            weighHeldExit(exit, animalKey, live, weight, grade);
     }
 
     // A sale or death the dataset holds keeps its weights as weighings of its day, "Sale LWt" and
     // "Sale DWt": the line's weight is written onto the one of its kind, or added as one where the
     // dataset holds none.
-    void weighHeldExit(const veyanimals::CMovement &exit, const QString &animalKey, bool live, double weight)
+    void weighHeldExit(const veyanimals::CMovement &exit, const QString &animalKey, bool live, double weight,
+                       const QString &grade)
     {
         const QString subType = live ? QStringLiteral("L") : QStringLiteral("D");
         const QString description = live ? QStringLiteral("Sale LWt") : QStringLiteral("Sale DWt");
@@ -653,8 +657,10 @@ private:
                 veyanimals::CUsage &held = animal.Usages.Usages.Item(heldEventKey(key, n));
                 if (held.UseID == 0 || held.UseSubType.text() != subType || held.UseDesc.text() != description)
                     continue;
-                if (held.UseQtyPerDay != weight) {
+                if (held.UseQtyPerDay != weight || (!live && held.UseBatchNo.text() != grade)) {
                     held.UseQtyPerDay = weight;
+                    if (!live)
+                        held.UseBatchNo = grade;
                     held.UpdateFlag = 1;
                 }
                 return;
@@ -667,6 +673,7 @@ private:
         weighing.subType = subType;
         weighing.description = description;
         weighing.quantity = weight;
+        weighing.text = live ? QString() : grade;
         addEvent(weighing);
     }
 
@@ -728,7 +735,7 @@ private:
             return passOver(QStringLiteral("it has no weight"));
         const QString grade = field(QStringLiteral("CARCASSEGRADE"));
         if (veyanimals::CMovement *exit = exitOn(t.animals.Item(found->first), found->second))
-            return weighExit(*exit, found->first, grade.isEmpty(), *weight);
+            return weighExit(*exit, found->first, grade.isEmpty(), *weight, grade);
         Event weighing;
         weighing.stockKey = QStringLiteral("V");
         weighing.animalKey = found->first;
