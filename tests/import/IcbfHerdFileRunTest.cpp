@@ -472,7 +472,7 @@ TEST_F(IcbfHerdFileHeldTest, AHeldRecordGivenAgainIsWrittenOrNamed)
                          "'ICBF-Considerable difficulty', where the line gives 'ICBF-Some assistance'; one calving a day "
                          "is kept")}},
         {"two lactations of one day, both dried", {fixtureBytes() + "LAC,1001,20230301,2,20231201\r\n"}, calvings, {},
-         {QStringLiteral("ICBF-Considerable difficulty"), QStringLiteral("ICBF Event"), QStringLiteral("ICBF Event")},
+         {QStringLiteral("ICBF-Considerable difficulty"), QStringLiteral("ICBF Event")},
          {QStringLiteral("Line 26: LAC,1001,20230301,2,20231201 - its event (CALVED) of animal 1001 on 01/03/2023 is "
                          "already read from line 14; one calving a day is kept")}},
         {"an animal and its test day without a lactation",

@@ -11,12 +11,13 @@
 // program's data version, so it loads again.
 // --import runs the import engine's run of a herd file mode (1 or 2, the Quarnel herd file's
 // variants, or 20, its check then the variant it finds; 16, the ICBF herd file; 25 or 27, the
-// Gallagher and Iconix weigh files, weighed on the program's date) on FILE into the loaded
-// dataset, after the merges and before --save-dataset, as the Load runs it; it prints, after the
-// message boxes the run showed, "import: MODE FILE: imported" or "not imported" (or the error that ended the run, or why a
-// FILE that is missing, a folder or no plain file was not run at all), then
-// each line the run rejected or loaded with a note as "import: rejected: ..." and "import: noted:
-// ...", and "import: log: PATH" where the run wrote them.
+// Gallagher and Iconix weigh files, weighed on the day the program holds as today, after a Load
+// the dataset's last event) on FILE into the loaded dataset, after the merges and before
+// --save-dataset, as the Load runs it; it prints, after the message boxes the run showed,
+// "import: MODE FILE: imported" or "not imported" (or the error that ended the run, or why a FILE
+// that is missing, a folder or no plain file was not run at all), then each line the run rejected
+// or loaded with a note as "import: rejected: ..." and "import: noted: ...", and "import: log:
+// PATH" where the run wrote them.
 // --progress prints the progress panel's two lines on standard error each time they change, as
 // "progress: FIRST | SECOND", so that a long run shows where it is.
 // Exits 0 when every step asked for succeeded, 1 when one failed (or another running copy owns

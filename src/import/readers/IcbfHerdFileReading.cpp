@@ -517,7 +517,12 @@ private:
             calving.date = *calved;
             if (const auto score = icbfNumber(field(QStringLiteral("CALVEDIFF"))))
                 calving.description = calvingDifficulty(std::nearbyint(*score));
+            m_calvingReadBefore = false;
             addEvent(calving);
+            // The lactation of a calving an earlier line gave is that lactation again: its drying-off
+            // is that line's to give, and the line is named whole.
+            if (m_calvingReadBefore)
+                return;
         }
         if (const auto dried = date(QStringLiteral("DRIEDDATE"))) {
             Event dryingOff;
@@ -815,12 +820,14 @@ private:
                 return keep();
             }
             if (calving) {
-                if (const std::int32_t by = m_firstLines.value(dayKey, m_heldClaims.value(dayKey)); by != 0)
+                if (const std::int32_t by = m_firstLines.value(dayKey, m_heldClaims.value(dayKey)); by != 0) {
+                    m_calvingReadBefore = true;
                     return dropEvent(QStringLiteral("its event (%1) of animal %2 on %3 is already read from line %4; one "
                                                    "calving a day is kept")
                                         .arg(t.items.Item(lookup).DSDesc, field(QStringLiteral("ANIMALID")),
                                              dayText(event.date))
                                         .arg(by));
+                }
                 return dropEvent(QStringLiteral("animal %1 is held calved on %2 already, as '%3', where the line gives '%4'; one "
                                                "calving a day is kept")
                                     .arg(field(QStringLiteral("ANIMALID")), dayText(event.date),
@@ -919,6 +926,7 @@ private:
     QHash<QString, ExitWeight> m_exitWeights; // the lines whose weight a sale or death holds, by animal and kind
     QString m_type;
     std::int32_t m_stockItemId = 0;
+    bool m_calvingReadBefore = false; // the last calving asked for is one an earlier line gave
     bool m_first = true;
 };
 
