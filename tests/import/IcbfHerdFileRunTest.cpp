@@ -442,6 +442,13 @@ TEST_F(IcbfHerdFileHeldTest, AHeldRecordGivenAgainIsWrittenOrNamed)
     const QString calvings = QStringLiteral(
         "SELECT u.UseDesc FROM Usage u JOIN Deadstock d ON d.DSIDNo = u.UseDSID WHERE d.DSFixed IN ('B', 'D') "
         "AND u.UseDate IN ('2023-03-01', '2023-12-01') ORDER BY d.DSFixed, u.UseDesc");
+    QByteArray soldLater = fixtureBytes();
+    soldLater.replace("AID,1001,IE1001,1,12,F,20180301,HO,,B,3,,,,,,HB1,,Daisy",
+                      "AID,1001,IE1001,1,12,F,20180301,HO,,B,3,,,20231101,,,HB1,,Daisy");
+    soldLater += "AWT,1001,20231101,600,\r\n";
+    const QString weighedOn0111 = QStringLiteral(
+        "SELECT u.UseSubType, u.UseQtyPerDay, u.UseDesc FROM Usage u JOIN Deadstock d ON d.DSIDNo = u.UseDSID "
+        "WHERE d.DSFixed = 'V' AND u.UseDate = '2023-11-01'");
     QByteArray lactationAgain = fixtureBytes();
     lactationAgain.replace("LAC,1001,20230301,3,20231201", "LAC,1001,20230301,2,20231201");
     const struct {
@@ -475,6 +482,13 @@ TEST_F(IcbfHerdFileHeldTest, AHeldRecordGivenAgainIsWrittenOrNamed)
          {QStringLiteral("ICBF-Considerable difficulty"), QStringLiteral("ICBF Event")},
          {QStringLiteral("Line 26: LAC,1001,20230301,2,20231201 - its event (CALVED) of animal 1001 on 01/03/2023 is "
                          "already read from line 14; one calving a day is kept")}},
+        // The import moves off only an animal new to the dataset: the sale of one it holds is named,
+        // and a weight of that day is a weighing of the day.
+        {"a held cow sold in a later file, weighed that day", {fixtureBytes(), soldLater}, weighedOn0111, {},
+         {QStringLiteral("L 600 ICBF Event")},
+         {QStringLiteral("Line 3: AID,1001,IE1001,1,12,F,20180301,HO,,B,3,,,20231101,,,HB1,,Daisy - animal 1001 is in the "
+                         "dataset already, and its sale on 01/11/2023 is not loaded: the import moves off only an animal "
+                         "new to the dataset")}},
         {"an animal and its test day without a lactation",
          {"FIL,1.0,20240101\r\nAID,1007,IE1007,1,17,F,20190301,HO,,B,2,,,,,,,,\r\nMMR,1007,20230310,23,4,3,5,152\r\n"},
          QStringLiteral("SELECT Count(*) FROM Livestock WHERE LSEarTag = 'IE1007'"), {}, {QStringLiteral("0")},

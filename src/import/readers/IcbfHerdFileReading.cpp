@@ -262,7 +262,7 @@ private:
             animal.Movements.Create(when, QLatin1String(type), QString());
     }
 
-    void addMovements(CLivestock &animal) const
+    void addMovements(CLivestock &animal)
     {
         if (const auto arrived = date(QStringLiteral("ARRIVALDATE")))
             addMovement(animal, *arrived, "P");
@@ -280,6 +280,14 @@ private:
             addMovement(animal, *died, "Z");
         else if (departed)
             addMovement(animal, *departed, "Y");
+        // The import enters and moves off only an animal new to the dataset: an exit the dataset
+        // does not hold of one it holds is not written, and the line says so.
+        const std::optional<double> exitDay = died ? died : departed;
+        if (exitDay && animal.LSIDNo > 0 && !writtenExitOn(animal, *exitDay))
+            dropEvent(QStringLiteral("animal %1 is in the dataset already, and its %2 on %3 is not loaded: the import moves "
+                                     "off only an animal new to the dataset")
+                          .arg(field(QStringLiteral("ANIMALID")), died ? QStringLiteral("death") : QStringLiteral("sale"),
+                               dayText(*exitDay)));
     }
 
     static QString colourCode(const QString &colour)
@@ -585,6 +593,14 @@ private:
         return nullptr;
     }
 
+    // The exit of the day the commit writes or the dataset holds: one the dataset holds, or one of
+    // an animal new to it; null for none (a weight of the day is then a weighing).
+    static veyanimals::CMovement *writtenExitOn(CLivestock &animal, double day)
+    {
+        veyanimals::CMovement *exit = exitOn(animal, day);
+        return exit && (exit->MoveID != 0 || animal.LSIDNo == 0) ? exit : nullptr;
+    }
+
     std::optional<std::pair<QString, double>> datedOwnAnimal(const char *dateField)
     {
         const std::optional<QString> key = ownAnimal();
@@ -606,7 +622,7 @@ private:
             return;
         if (!weight || *weight < 0)
             return passOver(QStringLiteral("it has no carcass weight"));
-        if (veyanimals::CMovement *exit = exitOn(t.animals.Item(found->first), found->second))
+        if (veyanimals::CMovement *exit = writtenExitOn(t.animals.Item(found->first), found->second))
             return weighExit(*exit, found->first, false, *weight);
         Event weighing;
         weighing.stockKey = QStringLiteral("V");
@@ -739,7 +755,7 @@ private:
         if (!weight)
             return passOver(QStringLiteral("it has no weight"));
         const QString grade = field(QStringLiteral("CARCASSEGRADE"));
-        if (veyanimals::CMovement *exit = exitOn(t.animals.Item(found->first), found->second))
+        if (veyanimals::CMovement *exit = writtenExitOn(t.animals.Item(found->first), found->second))
             return weighExit(*exit, found->first, grade.isEmpty(), *weight, grade);
         Event weighing;
         weighing.stockKey = QStringLiteral("V");
@@ -823,15 +839,15 @@ private:
                 if (const std::int32_t by = m_firstLines.value(dayKey, m_heldClaims.value(dayKey)); by != 0) {
                     m_calvingReadBefore = true;
                     return dropEvent(QStringLiteral("its event (%1) of animal %2 on %3 is already read from line %4; one "
-                                                   "calving a day is kept")
-                                        .arg(t.items.Item(lookup).DSDesc, field(QStringLiteral("ANIMALID")),
-                                             dayText(event.date))
-                                        .arg(by));
+                                                    "calving a day is kept")
+                                         .arg(t.items.Item(lookup).DSDesc, field(QStringLiteral("ANIMALID")),
+                                              dayText(event.date))
+                                         .arg(by));
                 }
                 return dropEvent(QStringLiteral("animal %1 is held calved on %2 already, as '%3', where the line gives '%4'; one "
-                                               "calving a day is kept")
-                                    .arg(field(QStringLiteral("ANIMALID")), dayText(event.date),
-                                         QString(usages.Usages.Item(eventKey).UseDesc), event.description));
+                                                "calving a day is kept")
+                                     .arg(field(QStringLiteral("ANIMALID")), dayText(event.date),
+                                          QString(usages.Usages.Item(eventKey).UseDesc), event.description));
             }
             eventKey += QLatin1Char('#') + QString::number(m_lineNumber);
         } else {
