@@ -2,6 +2,7 @@
 
 #include "appcore/Messages.h"
 #include "dao/HeldFolders.h"
+#include "dao/OtherAccounts.h"
 #include "veyshared/FileAndPath.h"
 #include "veyshared/OwnFiles.h"
 #include "veyshared/ProgramFolderFiles.h"
@@ -605,18 +606,21 @@ uid_t ownerIn(int folder, const QByteArray &name = {})
                : static_cast<uid_t>(-1);
 }
 
-// The first, by name, of the plain files still in the folder once it has been cleared: one this
-// account could not remove, as another account's in a Spool that keeps each account's files (what a
-// copy of that account killed while it worked left there: its working dataset, its journal). Empty
-// when none is, or the folder cannot be read. Anything else there was put by hand or planted, and
+// The first, by name, of the plain files still in the folder once it has been cleared that this
+// account may not remove: another account's in a Spool that keeps each account's files
+// (dao::KeptFromThisAccount), what a copy of that account killed while it worked left there (its
+// working dataset, its journal). Empty when none is, or the folder cannot be read. Anything else there was put by hand or planted, and
 // is refused by name by whatever would open it.
 QString workingFileLeftIn(int folder)
 {
-    DIR *listing = ::fdopendir(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat spool {};
+    DIR *listing = ::fstat(folder, &spool) == 0 ? ::fdopendir(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+                                                : nullptr;
     QStringList left;
     while (const dirent *entry = listing ? ::readdir(listing) : nullptr) {
         struct stat standing {};
-        if (::fstatat(folder, entry->d_name, &standing, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(standing.st_mode))
+        if (::fstatat(folder, entry->d_name, &standing, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(standing.st_mode) &&
+            dao::KeptFromThisAccount(standing, spool))
             left << QFile::decodeName(entry->d_name);
     }
     if (listing)

@@ -429,7 +429,7 @@ TEST(Errors, AnEntryAtTheJournalOfADatasetOutsideTheHeldFoldersIsPlayedBackOnlyW
     } cases[] = {
         {"its own journal", Put::OwnJournal, nullptr},
         {"another account's journal", Put::OtherAccountsJournal,
-         "' is a file of another account, 'nobody', beside the dataset, and the program takes none there"},
+         "' belongs to another account, 'nobody', and the program plays no other account's journal back into a dataset"},
         {"a pipe", Put::Pipe, "' is a pipe, not a plain file"},
         {"a link to its own journal", Put::Link, "' is a link, and the program follows none there"},
         {"a second name of its own journal", Put::SecondName, "' is another file's second name"},
