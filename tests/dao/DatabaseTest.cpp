@@ -418,10 +418,12 @@ TEST(Errors, ADamagedDatasetNamesItsFile)
 // journal of a transaction cut short is played back (the dataset holds what it held before it);
 // anything else there is refused at once, naming it and what it is, and the dataset's file is left
 // as it was: a pipe (never waited on), a link, a second name, a folder, a journal another account
-// put there (root's run only: another account's file needs one).
+// put there (root's run only: another account's file needs one), also once that account has put a
+// dataset of its own at the name after the engine opened this account's: the owner that counts is
+// that of the dataset the engine opened.
 TEST(Errors, AnEntryAtTheJournalOfADatasetOutsideTheHeldFoldersIsPlayedBackOnlyWhenItsOwn)
 {
-    enum class Put { OwnJournal, OtherAccountsJournal, Pipe, Link, SecondName, Folder };
+    enum class Put { OwnJournal, OtherAccountsJournal, Pipe, Link, SecondName, Folder, OthersDatasetAtTheNameMeanwhile };
     const struct {
         const char *name;
         Put put;
@@ -434,6 +436,8 @@ TEST(Errors, AnEntryAtTheJournalOfADatasetOutsideTheHeldFoldersIsPlayedBackOnlyW
         {"a link to its own journal", Put::Link, "' is a link, and the program follows none there"},
         {"a second name of its own journal", Put::SecondName, "' is another file's second name"},
         {"a folder", Put::Folder, "' is a folder, not a plain file"},
+        {"another account's journal and dataset put at the name once it is open", Put::OthersDatasetAtTheNameMeanwhile,
+         "' belongs to another account, 'nobody', and the program plays no other account's journal back into a dataset"},
     };
     testsupport::ScratchDir dir;
     // A transaction cut short: the file holds half of it, the journal the pages from before it.
@@ -463,7 +467,7 @@ TEST(Errors, AnEntryAtTheJournalOfADatasetOutsideTheHeldFoldersIsPlayedBackOnlyW
     const QByteArray half = bytesOf(cut);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.put == Put::OtherAccountsJournal && ::geteuid() != 0)
+        if ((c.put == Put::OtherAccountsJournal || c.put == Put::OthersDatasetAtTheNameMeanwhile) && ::geteuid() != 0)
             continue;
         const QString path = dir.path("Live.CDF");
         const QString journal = path + QStringLiteral("-journal");
@@ -482,11 +486,25 @@ TEST(Errors, AnEntryAtTheJournalOfADatasetOutsideTheHeldFoldersIsPlayedBackOnlyW
         case Put::Link: ASSERT_EQ(::symlink(saved.constData(), name.constData()), 0); break;
         case Put::SecondName: ASSERT_EQ(::link(saved.constData(), name.constData()), 0); break;
         case Put::Folder: ASSERT_EQ(::mkdir(name.constData(), 0755), 0); break;
+        case Put::OthersDatasetAtTheNameMeanwhile: break;
         }
-        const QByteArray got = testsupport::runAsThisAccount([&path] {
+        // The dataset opened keeps a second name, so that what became of it can be read.
+        const QString opened = dir.path("Opened.CDF");
+        QFile::remove(opened);
+        ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(opened).constData()), 0);
+        const auto othersMeanwhile = [&] { // another account's copy of the dataset renamed over it, and its journal
+            const QByteArray others = QFile::encodeName(dir.path("Others.CDF"));
+            QFile::remove(dir.path("Others.CDF"));
+            return QFile::copy(cut, dir.path("Others.CDF")) && ::chown(others.constData(), 65534, 65534) == 0 &&
+                   ::rename(others.constData(), QFile::encodeName(path).constData()) == 0 &&
+                   QFile::copy(dir.path("Cut.journal"), journal) && ::chown(name.constData(), 65534, 65534) == 0;
+        };
+        const QByteArray got = testsupport::runAsThisAccount([&] {
             ::alarm(20); // an open that waits on a pipe ends here
             try {
                 auto db = dao::Database::open(path);
+                if (c.put == Put::OthersDatasetAtTheNameMeanwhile && !othersMeanwhile())
+                    return QByteArray("<not put>");
                 return db->scalar("SELECT group_concat(A) FROM T").toString().toUtf8();
             } catch (const vb::VbError &e) {
                 return e.description().toUtf8();
@@ -497,8 +515,9 @@ TEST(Errors, AnEntryAtTheJournalOfADatasetOutsideTheHeldFoldersIsPlayedBackOnlyW
             EXPECT_FALSE(QFileInfo::exists(journal));
         } else {
             EXPECT_TRUE(got.contains(("'" + journal + QString::fromLatin1(c.says)).toUtf8())) << got.toStdString();
-            EXPECT_EQ(bytesOf(path), half);
+            EXPECT_EQ(bytesOf(opened), half);
         }
+        QFile::remove(opened);
         if (::unlink(name.constData()) != 0)
             ::rmdir(name.constData());
     }
