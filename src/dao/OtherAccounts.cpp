@@ -67,13 +67,6 @@ bool SeeFolder(int folder, FolderSeen &seen)
     return true;
 }
 
-FolderSeen FolderFromStatus(const struct stat &status)
-{
-    FolderSeen seen;
-    seen.status = status;
-    return seen;
-}
-
 bool OthersMayWrite(const FolderSeen &folder)
 {
     return !trustedAccount(folder.status.st_uid, kNoAccount) || writableByOthers(folder.status, folder.accessList);

@@ -30,8 +30,6 @@ struct FolderSeen {
 // The folder open at the descriptor as the rule sees it; false with errno when its status cannot be
 // had.
 bool SeeFolder(int folder, FolderSeen &seen);
-// The same from the folder's status alone: its access list unknown.
-FolderSeen FolderFromStatus(const struct stat &status);
 
 // Another account's hand in an entry, as the rule found it; none when no other account has one.
 struct OthersHand {
