@@ -1,6 +1,7 @@
 #include "dao/ControlLock.h"
 
 #include "dao/HeldFolders.h"
+#include "dao/OtherAccounts.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -40,11 +41,10 @@ QString whyNotOwnLockFile(int fd)
     struct stat file {};
     if (::fstat(fd, &file) != 0)
         return QString::fromLocal8Bit(std::strerror(errno));
-    if (file.st_uid == ::geteuid())
+    const OthersHand owner = OwnedByOtherThanThisAccount(file);
+    if (!owner)
         return {};
-    return QStringLiteral("it is a file of another account, '%1', and the program locks only a file of this "
-                          "account's")
-        .arg(AccountName(file.st_uid));
+    return QStringLiteral("it ") + owner.words() + QStringLiteral(", and the program locks only a file of this account's");
 }
 
 // Opens the lock file as the one opener opens it: only a plain file of this account's with no other

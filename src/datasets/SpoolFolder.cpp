@@ -2,6 +2,7 @@
 
 #include "appcore/Messages.h"
 #include "dao/HeldFolders.h"
+#include "dao/OtherAccounts.h"
 #include "veyshared/FileAndPath.h"
 #include "veyshared/OwnFiles.h"
 #include "veyshared/ProgramFolderFiles.h"
@@ -503,18 +504,21 @@ QByteArray accountFolderName() { return QByteArray::number(::geteuid()); }
 // Why what stands at this account's folder's name in Spool (its status, a link taken as a link) is
 // not a folder the Load may work in, as the words after "it": only a folder of this account's that
 // no other account may enter keeps out whatever another account could put at a name the Load
-// opens (the working dataset, its journal, its lock, its compacted copy). Empty when it is one.
+// opens (the working dataset, its journal, its lock, its compacted copy). Empty when it is one. Who
+// made it is asked of the one owner rule (dao/OtherAccounts): root's too is not this account's own.
 QString whyNotOwnFolder(const struct stat &entry)
 {
-    const QString owner = dao::AccountName(entry.st_uid);
     const QString only = QStringLiteral(", and the program works only in a folder of this account's that no other "
                                         "account may enter");
-    if (S_ISLNK(entry.st_mode))
-        return QStringLiteral("is a link of '%1'").arg(owner) + only;
+    const QString kind = S_ISLNK(entry.st_mode)  ? QStringLiteral("a link")
+                         : S_ISDIR(entry.st_mode) ? QStringLiteral("a folder")
+                                                  : QStringLiteral("a file");
+    if (const dao::OthersHand owner = dao::OwnedByOtherThanThisAccount(entry))
+        return QStringLiteral("is %1 that %2%3")
+                   .arg(kind, owner.words(), S_ISDIR(entry.st_mode) ? QString() : QStringLiteral(", not a folder")) +
+               only;
     if (!S_ISDIR(entry.st_mode))
-        return QStringLiteral("is a file of '%1', not a folder").arg(owner) + only;
-    if (entry.st_uid != ::geteuid())
-        return QStringLiteral("is a folder of another account, '%1'").arg(owner) + only;
+        return QStringLiteral("is %1 of this account's, not a folder").arg(kind) + only;
     if (entry.st_mode & 077)
         return QStringLiteral("is a folder that other accounts may enter (mode %1)")
                    .arg(entry.st_mode & 07777, 4, 8, QLatin1Char('0')) +

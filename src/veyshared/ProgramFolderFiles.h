@@ -26,7 +26,8 @@ namespace vey {
 // folder opened) may not steer the program, as the words after "it": it is another account's (not
 // this account's nor root's), or a file other accounts may write, or a folder other accounts may
 // write that does not keep each account's files (no sticky bit: any of them could rename a file of
-// its own over this account's). Empty when it may.
+// its own over this account's). Empty when it may. The rule and its wording are the program's one
+// owner rule's (dao::AnotherAccountsHand).
 QString WhyNotTrusted(const struct stat &entry);
 
 // The file of that name in the program folder, opened as these files are and judged (WhyNotTrusted)

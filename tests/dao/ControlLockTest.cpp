@@ -85,7 +85,7 @@ TEST(ControlLock, ALockFileThatIsNoPlainFileOfItsOwnIsNeverUsed)
         {"a pipe", Put::APipe, 2, "it is a pipe, not a plain file"},
         {"a second name of a file", Put::ASecondName, 2, "it is another file's second name"},
         {"a file of its own every account may write", Put::ItsOwnFile, 2,
-         "it is a file of another account, 'nobody', and the program locks only a file of this account's"},
+         "it belongs to another account, 'nobody', and the program locks only a file of this account's"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -421,10 +421,11 @@ TEST(Errors, ADamagedDatasetNamesItsFile)
 // anything else there is refused at once, naming it and what it is, and the dataset's file is left
 // as it was: a pipe (never waited on), a link, a second name, a folder, a journal another account
 // put there (root's run only: another account's file needs one), beside it or in a folder the
-// program holds.
+// program holds, also once that account has put a dataset of its own at the name after the engine
+// opened this account's: the owner that counts is that of the dataset the engine opened.
 TEST(Errors, AnEntryAtTheJournalOfADatasetIsPlayedBackOnlyWhenItsOwn)
 {
-    enum class Put { OwnJournal, OtherAccountsJournal, Pipe, Link, SecondName, Folder };
+    enum class Put { OwnJournal, OtherAccountsJournal, Pipe, Link, SecondName, Folder, OthersDatasetAtTheNameMeanwhile };
     const struct {
         const char *name;
         Put put;
@@ -433,14 +434,16 @@ TEST(Errors, AnEntryAtTheJournalOfADatasetIsPlayedBackOnlyWhenItsOwn)
     } cases[] = {
         {"its own journal", Put::OwnJournal, nullptr},
         {"another account's journal", Put::OtherAccountsJournal,
-         "' is a file of another account, 'nobody', beside the dataset, and the program takes none there"},
+         "' belongs to another account, 'nobody', and the program plays no other account's journal back into a dataset"},
         {"another account's journal, in a folder the program holds (its working folder)", Put::OtherAccountsJournal,
-         "' is a file of another account, 'nobody', in the program's working folder, and the program takes none there",
+         "' belongs to another account, 'nobody', in the program's working folder, and the program takes none there",
          true},
         {"a pipe", Put::Pipe, "' is a pipe, not a plain file"},
         {"a link to its own journal", Put::Link, "' is a link, and the program follows none there"},
         {"a second name of its own journal", Put::SecondName, "' is another file's second name"},
         {"a folder", Put::Folder, "' is a folder, not a plain file"},
+        {"another account's journal and dataset put at the name once it is open", Put::OthersDatasetAtTheNameMeanwhile,
+         "' belongs to another account, 'nobody', and the program plays no other account's journal back into a dataset"},
     };
     testsupport::ScratchDir dir;
     // A transaction cut short: the file holds half of it, the journal the pages from before it.
@@ -470,7 +473,7 @@ TEST(Errors, AnEntryAtTheJournalOfADatasetIsPlayedBackOnlyWhenItsOwn)
     const QByteArray half = bytesOf(cut);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.put == Put::OtherAccountsJournal && ::geteuid() != 0)
+        if ((c.put == Put::OtherAccountsJournal || c.put == Put::OthersDatasetAtTheNameMeanwhile) && ::geteuid() != 0)
             continue;
         const QString path = dir.path("Live.CDF");
         const QString journal = path + QStringLiteral("-journal");
@@ -489,14 +492,28 @@ TEST(Errors, AnEntryAtTheJournalOfADatasetIsPlayedBackOnlyWhenItsOwn)
         case Put::Link: ASSERT_EQ(::symlink(saved.constData(), name.constData()), 0); break;
         case Put::SecondName: ASSERT_EQ(::link(saved.constData(), name.constData()), 0); break;
         case Put::Folder: ASSERT_EQ(::mkdir(name.constData(), 0755), 0); break;
+        case Put::OthersDatasetAtTheNameMeanwhile: break;
         }
+        // The dataset opened keeps a second name, so that what became of it can be read.
+        const QString opened = dir.path("Opened.CDF");
+        QFile::remove(opened);
+        ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(opened).constData()), 0);
+        const auto othersMeanwhile = [&] { // another account's copy of the dataset renamed over it, and its journal
+            const QByteArray others = QFile::encodeName(dir.path("Others.CDF"));
+            QFile::remove(dir.path("Others.CDF"));
+            return QFile::copy(cut, dir.path("Others.CDF")) && ::chown(others.constData(), 65534, 65534) == 0 &&
+                   ::rename(others.constData(), QFile::encodeName(path).constData()) == 0 &&
+                   QFile::copy(dir.path("Cut.journal"), journal) && ::chown(name.constData(), 65534, 65534) == 0;
+        };
         const dao::HeldFolder held(c.held ? ::open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1,
                                    dir.path());
-        const QString opened = c.held ? held.name() + QStringLiteral("/Live.CDF") : path;
-        const QByteArray got = testsupport::runAsThisAccount([&opened] {
+        const QString asked = c.held ? held.name() + QStringLiteral("/Live.CDF") : path;
+        const QByteArray got = testsupport::runAsThisAccount([&] {
             ::alarm(20); // an open that waits on a pipe ends here
             try {
-                auto db = dao::Database::open(opened);
+                auto db = dao::Database::open(asked);
+                if (c.put == Put::OthersDatasetAtTheNameMeanwhile && !othersMeanwhile())
+                    return QByteArray("<not put>");
                 return db->scalar("SELECT group_concat(A) FROM T").toString().toUtf8();
             } catch (const vb::VbError &e) {
                 return dao::ShownHeldPaths(e.description()).toUtf8();
@@ -507,8 +524,9 @@ TEST(Errors, AnEntryAtTheJournalOfADatasetIsPlayedBackOnlyWhenItsOwn)
             EXPECT_FALSE(QFileInfo::exists(journal));
         } else {
             EXPECT_TRUE(got.contains(("'" + journal + QString::fromLatin1(c.says)).toUtf8())) << got.toStdString();
-            EXPECT_EQ(bytesOf(path), half);
+            EXPECT_EQ(bytesOf(opened), half);
         }
+        QFile::remove(opened);
         if (::unlink(name.constData()) != 0)
             ::rmdir(name.constData());
     }

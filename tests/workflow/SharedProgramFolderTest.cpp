@@ -385,9 +385,9 @@ TEST_F(SharedProgramFolderTest, ADataTemplateAnotherAccountPutOrMayWriteIsRefuse
         {"another account's template in the program's place", Put::ItsOwnInPlace, 0777,
          "' belongs to another account, 'nobody'"},
         {"another account's link to its own template, in a folder open to all", Put::ItsLinkToItsOwn, 0777,
-         "' is a link of another account, 'nobody'"},
+         "' is a link that belongs to another account, 'nobody'"},
         {"another account's link to its own template, in a sticky folder", Put::ItsLinkToItsOwn, 01777,
-         "' is a link of another account, 'nobody'"},
+         "' is a link that belongs to another account, 'nobody'"},
         {"the program's own template that every account may write", Put::WritableByAll, 01777,
          "' belongs to 'root' but other accounts may write it (mode 0666)"},
     };
@@ -625,12 +625,13 @@ TEST_F(SharedProgramFolderTest, WhatStandsAtAnAccountsOwnFolderIsRefusedNamingIt
         Put put;
         const char *says; // after "(it "
     } cases[] = {
-        {"another account's file", Put::File, "is a file of 'nobody', not a folder, and the program works only in a folder "
+        {"another account's file", Put::File, "is a file that belongs to another account, 'nobody', not a folder, and the program works only in a folder "
                                               "of this account's that no other account may enter).\r\n\r\nPlease ask "
                                               "that account, 'nobody',"},
-        {"another account's link", Put::Link, "is a link of 'nobody', and the program works only"},
-        {"another account's folder", Put::ItsFolder, "is a folder of another account, 'nobody', and the program works only"},
-        {"another account's folder open to all", Put::FolderOpenToAll, "is a folder of another account, 'nobody'"},
+        {"another account's link", Put::Link, "is a link that belongs to another account, 'nobody', not a folder, and the program "
+                                             "works only"},
+        {"another account's folder", Put::ItsFolder, "is a folder that belongs to another account, 'nobody', and the program works only"},
+        {"another account's folder open to all", Put::FolderOpenToAll, "is a folder that belongs to another account, 'nobody'"},
         {"this account's folder open to all", Put::OwnFolderOpenToAll,
          "is a folder that other accounts may enter (mode 0777), and the program works only in a folder of this "
          "account's that no other account may enter).\r\n\r\nPlease remove '"},
