@@ -2,6 +2,7 @@
 // it can, each column holds what it may, and a guess notes a line but never rejects it.
 
 #include "import/readers/FieldRanges.h"
+#include "import/readers/TypedCommaReading.h"
 #include "import/readers/TextLines.h"
 
 #include <gtest/gtest.h>

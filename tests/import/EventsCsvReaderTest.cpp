@@ -360,7 +360,15 @@ enum class Saved {
     QuotedPaddedHalf,
     DataEndedCutBare,
     Blanked,
-    BlankedEnded
+    BlankedEnded,
+    // Opened in a spreadsheet (split at every comma, quotes taken) and written back to its used
+    // range: every line to the widest filled column, the header's width as a rule, so that a line
+    // a typed comma lengthened loses the empty cell it pushed past the header. With and without
+    // quotes, with and without a blank after each comma.
+    UsedRange,
+    UsedRangeQuoted,
+    UsedRangeBlanked,
+    UsedRangeQuotedBlanked
 };
 
 // The file's text: the header of the columns and each line of cells under them (a cell holding a
@@ -374,15 +382,18 @@ QString savedText(const QStringList &columns, const std::vector<QStringList> &li
         const auto typed = std::find_if(line.begin(), line.end(), [](const QString &cell) { return cell.contains(u','); });
         cutAt.push_back(typed == line.end() ? -1 : typed - line.begin());
     }
+    const bool usedRange = saved == Saved::UsedRange || saved == Saved::UsedRangeQuoted || saved == Saved::UsedRangeBlanked ||
+                           saved == Saved::UsedRangeQuotedBlanked;
     qsizetype widest = 0;
     for (QStringList &row : rows) {
-        if (saved == Saved::Short || saved == Saved::Quoted || saved == Saved::Blanked)
+        if (saved == Saved::Short || saved == Saved::Quoted || saved == Saved::Blanked || usedRange)
             while (!row.isEmpty() && row.constLast().isEmpty())
                 row.removeLast();
         widest = std::max(widest, row.size());
     }
     const bool quoted = saved == Saved::Quoted || saved == Saved::QuotedWhole || saved == Saved::QuotedPadded ||
-                        saved == Saved::QuotedPaddedDateBare || saved == Saved::QuotedPaddedHalf;
+                        saved == Saved::QuotedPaddedDateBare || saved == Saved::QuotedPaddedHalf ||
+                        saved == Saved::UsedRangeQuoted || saved == Saved::UsedRangeQuotedBlanked;
     const bool quotedPadded = saved == Saved::QuotedPadded || saved == Saved::QuotedPaddedDateBare || saved == Saved::QuotedPaddedHalf;
     QString text;
     for (std::size_t r = 0; r < rows.size(); ++r) {
@@ -391,7 +402,7 @@ QString savedText(const QStringList &columns, const std::vector<QStringList> &li
         const qsizetype cut = cutAt[r];
         const bool ended = saved == Saved::Separated || saved == Saved::BlankedEnded || (saved == Saved::DataEnded && !header) ||
                            (saved == Saved::DataEndedCutBare && !header && cut < 0);
-        const qsizetype width = saved == Saved::ToWidest     ? widest
+        const qsizetype width = saved == Saved::ToWidest || usedRange ? widest
                                 : saved == Saved::PastWidest ? widest + 5
                                 : quotedPadded               ? 25
                                 : ended                      ? row.size() + 1
@@ -406,7 +417,8 @@ QString savedText(const QStringList &columns, const std::vector<QStringList> &li
             for (qsizetype i = 0; i < row.size(); ++i)
                 if (i != bare)
                     row[i] = QLatin1Char('"') + row[i] + QLatin1Char('"');
-        const bool blanked = saved == Saved::Blanked || saved == Saved::BlankedEnded;
+        const bool blanked = saved == Saved::Blanked || saved == Saved::BlankedEnded || saved == Saved::UsedRangeBlanked ||
+                             saved == Saved::UsedRangeQuotedBlanked;
         text += row.join(blanked ? QStringLiteral(", ") : QStringLiteral(",")) + QStringLiteral("\r\n");
     }
     return text;
@@ -720,10 +732,11 @@ TEST(EventsCsvReader, ANumberTypedWithADecimalCommaIsJudgedByTheColumnsOfItsEven
                                                 {"SEVERITY", "2"}, {"FRLEFT", "1"}, {"SUB-CLINICAL", "0"}})},
                          saved, {}, {},
                          {{{QStringLiteral("000045|16/03/2026|MASTITIS|0|2"), QStringLiteral("FRLEFT"), QStringLiteral("1")}}}});
-    // No score lies between 0 and 1, while a dose may be half a unit.
+    // No score lies between 0 and 1, while a dose may be half a unit: on a line whose count tells
+    // (its last cell filled; one ending empty may be a typed line saved back to the header's width).
     cases.push_back({"a mobility score 0 before a quarter flag 5", scored,
                      {eventLine(scored, {{"DATE", "16/03/2026"}, {"LINENO", "47"}, {"EVENT", "MOBILITY SCORE"},
-                                         {"SCORE", "0"}, {"FRLEFT", "5"}})},
+                                         {"SCORE", "0"}, {"FRLEFT", "5"}, {"COMMENT", "sore"}})},
                      Saved::Plain, {}, {},
                      {{{QStringLiteral("000047|16/03/2026|MOBILITY SCORE"), QStringLiteral("FRLEFT"), QStringLiteral("5")}}}});
     cases.push_back({"a quantity 0,5 before a comment left off", dose,
@@ -777,6 +790,59 @@ TEST(EventsCsvReader, ANumberTypedWithADecimalCommaIsJudgedByTheColumnsOfItsEven
                                   {key, QStringLiteral("BKRIGHT"), QStringLiteral("1")}},
                                  more});
             }
+    // More values each column's reading takes (a severity 04, read as 0; a score x, read as 0; a cell
+    // with blanks about its value, which is trimmed; a value in another event's column, carried as
+    // read): a line longer only by empty cells, or saved short, blanked or to its used range, is
+    // stored as its plain twin, with the same note or none, never refused.
+    const auto conditionLine = [&](const char *heading, const char *value) {
+        QStringList line = eventLine(herd, {{"DATE", "06/01/2026"}, {"LINENO", "22"}, {"EVENT", "CONDITION SCORE"},
+                                            {"SCORE", "3"}});
+        line[herd.indexOf(QLatin1String(heading))] = QLatin1String(value);
+        return line;
+    };
+    const struct {
+        const char *name;
+        QStringList line;
+    } twinLines[] = {
+        {"a severity 04", wordLine("SEVERITY", "04")},
+        {"a line number with blanks", wordLine("LINENO", " 21 ")},
+        {"an event with blanks", wordLine("EVENT", " Mastitis ")},
+        {"a mastitis line's score 3", wordLine("SCORE", "3")},
+        {"a mastitis line's RESULT +", wordLine("RESULT", "+")},
+        {"a mastitis line's calf tag", wordLine("CALFEARTAG", "UK123")},
+        {"a mastitis line's days grazed", wordLine("NODAYSGRAZED", "5")},
+        {"a score x", conditionLine("SCORE", "x")},
+        {"a score line's severity 2", conditionLine("SEVERITY", "2")},
+        {"a score line's calf sex F", conditionLine("CALFSEX", "F")},
+        {"a flag 1 last, then a lesion Foul",
+         eventLine(herd, {{"DATE", "17/10/2025"}, {"LINENO", "94"}, {"EVENT", "MASTITIS"}, {"SEVERITY", "0"},
+                          {"SUB-CLINICAL", "0"}, {"FRLEFT", "0"}, {"FRRIGHT", "0"}, {"BKLEFT", "0"}, {"BKRIGHT", "1"},
+                          {"LESION", "Foul"}})},
+    };
+    for (const auto &twin : twinLines) {
+        const std::vector<QStringList> lines = {
+            eventLine(herd, {{"DATE", "05/01/2026"}, {"LINENO", "20"}, {"EVENT", "MASTITIS"}, {"SEVERITY", "Moderate"},
+                             {"SUB-CLINICAL", "0"}, {"FRLEFT", "1"}, {"FRRIGHT", "0"}, {"BKLEFT", "0"}, {"BKRIGHT", "0"}}),
+            twin.line};
+        const Cleaning plain = cleanText(savedText(herd, lines, Saved::Plain));
+        ASSERT_TRUE(plain.out.rejects.empty()) << twin.name;
+        ASSERT_EQ(plain.out.lines.count(), 2) << twin.name;
+        for (const Saved saved : {Saved::Plain, Saved::Short, Saved::ToWidest, Saved::Separated, Saved::Blanked,
+                                  Saved::BlankedEnded, Saved::UsedRange, Saved::UsedRangeQuoted})
+            for (const int more : {0, 1, 2}) {
+                QString text = savedText(herd, lines, saved);
+                text.insert(text.size() - 2, QString(more, QLatin1Char(',')));
+                SCOPED_TRACE(std::string(twin.name) + " saved " + std::to_string(static_cast<int>(saved)) + " more " +
+                             std::to_string(more) + "\n" + text.toStdString());
+                const Cleaning c = cleanText(text);
+                EXPECT_EQ(reasonsOf(c.out.rejects), (std::vector<std::pair<std::int32_t, QString>>{}));
+                EXPECT_EQ(reasonsOf(notesOf(c)), reasonsOf(notesOf(plain)));
+                EXPECT_EQ(keysOf(c), keysOf(plain));
+                for (const auto &key : plain.out.lines.keys())
+                    if (const CleanLine *line = c.out.lines.find(key.toString()))
+                        EXPECT_EQ(line->cells, plain.out.lines.find(key.toString())->cells) << key.toString().toStdString();
+            }
+    }
     // A quarter 0 then a quarter 2, its last cells left off (quoted or not): the second flag is read as
     // yes, the line ending in its own columns; noted, as a comma typed in a flag may have put it there.
     for (const Saved saved : {Saved::Short, Saved::Quoted})
@@ -994,6 +1060,60 @@ TEST(EventsCsvReader, ATextTypedWithACommaIsNamedWhereTheCountCannotTell)
         EXPECT_EQ(reasonsOf(notesOf(c)), (std::vector<std::pair<std::int32_t, QString>>{}));
         EXPECT_EQ(cellOf(c, QStringLiteral("000045|16/03/2026|LAME|HEEL EROSION"), "USERCODE"), QStringLiteral("Heel erosion"));
     }
+}
+
+// A comma typed into a line of a file that is then opened in a spreadsheet and saved: the save
+// writes every line to its used range, the header's width, so that a typed line whose last cell
+// was empty keeps exactly the header's count. Each is named, never stored a column off in
+// silence (the line: a sub-clinical back-left case stored as a clinical one of severity 1
+// in the front left and back right quarters), and the valid line beside it is kept as it is.
+TEST(EventsCsvReader, ACommaTypedIntoALineSavedToItsUsedRangeIsNamed)
+{
+    const QStringList herd = QStringLiteral("DATE,LINENO,EVENT,SEVERITY,SUB-CLINICAL,FRLEFT,FRRIGHT,BKLEFT,BKRIGHT,LESION,"
+                                            "SCORE,RESULT,DAYS,CALFEARTAG,CALFSEX,CALFLINENO,NODAYSGRAZED,"
+                                            "AVRNOCOWSGRAZED,AVRNOCOWSINMILK")
+                                 .split(QLatin1Char(','));
+    const auto mastitis = [&](const char *severity, const char *sub, const char *fl, const char *fr, const char *bl,
+                              const char *br) {
+        return eventLine(herd, {{"DATE", "20/01/2025"}, {"LINENO", "45"}, {"EVENT", "MASTITIS"}, {"SEVERITY", severity},
+                                {"SUB-CLINICAL", sub}, {"FRLEFT", fl}, {"FRRIGHT", fr}, {"BKLEFT", bl}, {"BKRIGHT", br}});
+    };
+    const struct {
+        const char *name;
+        QStringList line;
+    } typed[] = {
+        {"a severity Mild,hind", mastitis("Mild,hind", "1", "0", "0", "1", "0")},
+        {"a severity Mild, hind", mastitis("Mild, hind", "1", "0", "0", "1", "0")},
+        {"a PD result +,recheck",
+         eventLine(herd, {{"DATE", "16/03/2026"}, {"LINENO", "48"}, {"EVENT", "PD"}, {"RESULT", "+,recheck"}, {"DAYS", "92"}})},
+        {"a lesion Sole Ulcer,left hind",
+         eventLine(herd, {{"DATE", "16/03/2026"}, {"LINENO", "45"}, {"EVENT", "LAME"}, {"BKLEFT", "1"},
+                          {"LESION", "Sole Ulcer,left hind"}})},
+        {"a quarter flag 0,5", mastitis("2", "0", "0,5", "0", "0", "1")},
+        {"a sub-clinical flag 0,5", mastitis("2", "0,5", "1", "0", "0", "0")},
+        {"DAYS 1,000",
+         eventLine(herd, {{"DATE", "16/03/2026"}, {"LINENO", "48"}, {"EVENT", "PD"}, {"RESULT", "+"}, {"DAYS", "1,000"}})},
+        {"a quarter flag Y,left", mastitis("2", "0", "Y,left", "0", "0", "1")},
+        {"a severity Mild,hind and a flag 0,5", mastitis("Mild,hind", "0", "0,5", "0", "1", "0")},
+        {"a PD result +,recheck and DAYS 1,000",
+         eventLine(herd, {{"DATE", "16/03/2026"}, {"LINENO", "48"}, {"EVENT", "PD"}, {"RESULT", "+,recheck"}, {"DAYS", "1,000"}})},
+    };
+    const QStringList valid = eventLine(herd, {{"DATE", "20/01/2025"}, {"LINENO", "46"}, {"EVENT", "MASTITIS"},
+                                               {"SEVERITY", "2"}, {"SUB-CLINICAL", "0"}, {"FRLEFT", "1"}, {"FRRIGHT", "0"},
+                                               {"BKLEFT", "0"}, {"BKRIGHT", "0"}});
+    for (const auto &k : typed)
+        for (const Saved saved : {Saved::UsedRange, Saved::UsedRangeQuoted, Saved::UsedRangeBlanked, Saved::UsedRangeQuotedBlanked}) {
+            const QString text = savedText(herd, {valid, k.line}, saved);
+            SCOPED_TRACE(std::string(k.name) + "\n" + text.toStdString());
+            const Cleaning c = cleanText(text);
+            std::vector<std::pair<std::int32_t, QString>> named = reasonsOf(c.out.rejects);
+            const auto noted = reasonsOf(notesOf(c));
+            named.insert(named.end(), noted.begin(), noted.end());
+            ASSERT_EQ(named.size(), 1u);
+            EXPECT_EQ(named.front().first, 3);
+            EXPECT_TRUE(named.front().second.contains(QStringLiteral("comma"))) << named.front().second.toStdString();
+            EXPECT_EQ(cellOf(c, QStringLiteral("000046|20/01/2025|MASTITIS|0|2"), "FRLEFT"), QStringLiteral("1"));
+        }
 }
 
 // A file that writes 0 in every number cell it has no value for: a sub-clinical case of severity
@@ -1220,7 +1340,15 @@ TEST(EventsCsvReader, NormalisedCells)
     };
     for (const auto &r : read)
         EXPECT_EQ(cellOf(c, QLatin1String(r.key), r.heading), QLatin1String(r.cell)) << r.key << " " << r.heading;
-    EXPECT_TRUE(c.out.notes.empty());
+    // Each line ends with an empty cell, as a spreadsheet writes a line a comma typed in a value
+    // lengthened back to the header's width: two lines that read as typed ones (an EVENT
+    // "MASTITIS,severe text", flags typed -1,2) are kept, and noted.
+    const QString split = QStringLiteral("; the line is loaded as its commas split it");
+    EXPECT_EQ(reasonsOf(notesOf(c)),
+              (std::vector<std::pair<std::int32_t, QString>>{
+                  {4, QStringLiteral("MASTITIS,severe text reads as one value holding a comma, which it keeps only in double "
+                                     "quotes") + split},
+                  {16, QStringLiteral("-1,2 reads as a number cut at a decimal comma") + split}}));
     // y, an empty RESULT and IMPLANT are refused.
     ASSERT_EQ(c.out.rejects.size(), 3u);
     EXPECT_EQ(c.out.rejects[0].lineNumber, 10);

@@ -110,11 +110,14 @@ std::set<ShapeGroup> shapesNotYetHeld(const QString &reader)
 void expectShapesHold(const char *reader, const QByteArray &plain, const importtest::ReadFile &read,
                       const ShapeOptions &options)
 {
-    // The plain file reads whole with nothing said, so that whatever a shape says is its own.
+    // The plain file reads whole with nothing said, so that whatever a shape says is its own; but a
+    // line the options say may be noted (one no reader tells from a typed one where the count cannot
+    // tell, as it cannot of a line ending with an empty cell at the header's width).
     const ReadOutcome first = read(plain);
     ASSERT_TRUE(first.refusal.isEmpty()) << first.refusal.toStdString();
     for (const auto &[line, reasons] : first.named)
-        ADD_FAILURE() << "the plain file names line " << line << ": " << reasons.join(u'/').toStdString();
+        if (!options.mayBeNoted.count(line))
+            ADD_FAILURE() << "the plain file names line " << line << ": " << reasons.join(u'/').toStdString();
     ASSERT_GT(first.stored.size(), 1);
     std::set<ShapeGroup> notYetHeld = shapesNotYetHeld(QLatin1String(reader));
     std::erase_if(notYetHeld, [&](const ShapeGroup &group) { return !importtest::ofFamily(group.first, options.family); });

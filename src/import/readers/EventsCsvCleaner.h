@@ -8,6 +8,7 @@
 
 #include "import/readers/EventsCsvReader.h"
 #include "import/readers/FieldRanges.h"
+#include "import/readers/TypedCommaReading.h"
 #include "import/readers/TextLines.h"
 #include "vb/Dictionary.h"
 

@@ -194,11 +194,8 @@ void Cleaner::cleanLine(const QString &raw, std::int32_t lineNumber)
         if (const QString typed = typedBeforeEvent(raw, views, eventPos); !typed.isEmpty() && countCannotTell(views))
             return reject(raw, lineNumber, textWithCommaReason(typed));
     }
-    // Refused now; noted once the line is kept. A line at its header's count, its last cell
-    // filled, in a file that leaves off empty last cells, is one a comma may have lengthened.
-    KindFields fields = kind.fields;
-    fields.openEndedAsFile = true;
-    const HeldReading twoWays = heldToColumns(views, kind.rules, fields, m_width, raw);
+    // Refused now; noted once the line is kept.
+    const HeldReading twoWays = heldToColumns(views, kind.rules, kind.fields, m_width, raw);
     if (!twoWays.refused.isEmpty())
         return reject(raw, lineNumber, twoWays.refused);
     if (const QString refused = lesionAfterTypedComma(raw, views, cells, event); !refused.isEmpty())

@@ -152,7 +152,7 @@ const EventKind &Cleaner::kindOf(const QString &event)
     for (const ColumnRule &rule : kind.rules)
         if (!rule.holds(QStringView()))
             fewest = std::max<qsizetype>(fewest, rule.at() + 1);
-    kind.fields = {m_header.fields, fewest};
+    kind.fields = {m_header.fields, fewest, false, true};
     return m_kinds.emplace(event, std::move(kind)).first->second;
 }
 
@@ -197,8 +197,12 @@ std::optional<EventColumn> Cleaner::columnOf(const EventsFileColumn &column, int
                             .takesAny();
         return severity;
     }
-    case EventCell::Score:
-        return measure(kScore);
+    case EventCell::Score: {
+        // Read as a number, any text as 0: a score "x" is read, never refused.
+        EventColumn score = measure(kScore);
+        score.rule = score.rule.takesAny();
+        return score;
+    }
     case EventCell::Result:
         return EventColumn{ColumnRule::check(pos, [](QStringView value) { return pdResult(value.toString()).has_value(); }),
                            {}, {}};

@@ -60,7 +60,8 @@ QString Cleaner::typedBeforeEvent(const QString &raw, const CsvFieldViews &views
 
 bool Cleaner::countCannotTell(const CsvFieldViews &views) const
 {
-    return !countTells(views, {m_header.fields, m_header.fields, false, true}, m_width, LineCount::KindAlone);
+    const KindFields header{m_header.fields, m_header.fields, false, true};
+    return !countTells(views, header, m_width, LineCount::KindAlone);
 }
 
 QString Cleaner::cutMeasure(const CsvFieldViews &views, const QStringList &cells, const EventKind &kind)

@@ -8,6 +8,7 @@
 
 #include "import/readers/AnimalKeyFunction.h"
 #include "import/readers/FieldRanges.h"
+#include "import/readers/TypedCommaReading.h"
 #include "import/readers/HerdDates.h"
 #include "import/readers/LineAccount.h"
 #include "import/readers/ReaderReject.h"

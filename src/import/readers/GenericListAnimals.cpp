@@ -2,6 +2,7 @@
 // weighing of each data line.
 #include "import/readers/GenericAnimalList.h"
 #include "import/readers/FieldRanges.h"
+#include "import/readers/TypedCommaReading.h"
 #include "import/readers/HerdDates.h"
 #include "import/readers/TextLines.h"
 
@@ -259,6 +260,10 @@ std::int32_t readAnimalLines(const QStringList &lines, const GenericColumns &col
     std::int32_t read = 0;
     QHash<QString, qsizetype> lineOfKey; // the line that named each animal
     const GenericLineShape shape = GenericAnimalList::lineShape(lines);
+    // Of a text typed with its comma, two values a comma and a blank part: the list's lines may
+    // leave off their empty last fields, so no line's count tells one.
+    KindFields leavingOff = shape.kind;
+    leavingOff.openEnded = true;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (genericBlankLine(lines.at(i)) || !std::exchange(headerSeen, true)) {
             lineByRule(account, static_cast<std::int32_t>(i + 1));
@@ -285,11 +290,12 @@ std::int32_t readAnimalLines(const QStringList &lines, const GenericColumns &col
             QStringList reasons = animal.notes();
             if (const QString cut = twoWayNote(cells, shape.rules, shape.kind, shape.width, lines.at(i)); !cut.isEmpty())
                 reasons.prepend(cut);
-            else if (const QString typed = textTypedWithComma(lines.at(i), cells);
-                     !typed.isEmpty() && cells.size() <= shape.kind.fields)
-                // A list's line may leave off its empty last fields, so one at its header's count
-                // may be a shorter one a text typed with its comma lengthened ("UK2,Hol, Fr": the
-                // name left off, or the breed Hol and the name Fr): both read, it is named.
+            else if (const QString typed = firstTextTypedWithComma(lines.at(i), cells);
+                     !typed.isEmpty() && !countTells(cells, leavingOff, shape.width))
+                // A list's line may leave off its empty last fields, or be saved back to the
+                // header's width, so one at or below its header's count may be one a text typed
+                // with its comma lengthened ("UK2,Hol, Fr": the name left off, or the breed Hol
+                // and the name Fr): both read, it is named.
                 reasons.prepend(loadedAsSplit(textWithCommaReason(typed)));
             for (const QString &reason : std::as_const(reasons))
                 notes->push_back({static_cast<std::int32_t>(i + 1), rejectText(lines.at(i)), reason});

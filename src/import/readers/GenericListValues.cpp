@@ -1,6 +1,7 @@
 // The generic animal list's columns, holdings and the values of one data line.
 #include "import/readers/GenericAnimalList.h"
 #include "import/readers/FieldRanges.h"
+#include "import/readers/TypedCommaReading.h"
 #include "import/readers/HeadedLists.h"
 #include "import/readers/HerdDates.h"
 #include "import/readers/TextLines.h"
@@ -355,6 +356,7 @@ GenericLineShape GenericAnimalList::lineShape(const QStringList &lines)
     for (const QString &piece : lines.at(at).split(QLatin1Char(',')))
         shape.headings << heading(piece);
     shape.kind.fields = namedFields(shape.headings);
+    shape.kind.headed = true;
     for (int column = 0; column < shape.kind.fields; ++column) {
         const QString &name = shape.headings.at(column);
         if (name.isEmpty())
@@ -392,7 +394,7 @@ std::optional<QString> GenericAnimalList::lineProblem(const QStringList &lines, 
         // it with move nothing; but a text typed with its comma ("Hol, Fr") moved every value after
         // it a column on, so that its empty last field may be a column's: the line is counted whole
         // whatever the file's other lines end with.
-        if (textTypedWithComma(text, cells).isEmpty())
+        if (firstTextTypedWithComma(text, cells).isEmpty())
             cells.dropPadding(shape.kind.fields, shape.width);
         // A quoted value holding a comma makes the line too long: it is named as quoted.
         if (const std::optional<QString> quoted = quotedFieldProblem(fields, i + 1))

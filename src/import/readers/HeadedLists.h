@@ -5,6 +5,7 @@
 // fields the heading names, and why a line of them cannot be read as its heading names it.
 
 #include "import/readers/FieldRanges.h"
+#include "import/readers/TypedCommaReading.h"
 
 #include <QString>
 #include <QStringList>

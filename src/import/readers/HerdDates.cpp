@@ -14,9 +14,42 @@ namespace import::readers {
 
 namespace {
 
+constexpr double kGestationDays = 280;
+constexpr std::int32_t kMostLactations = 30;
+
 QString dayText(const vb::Date &date) { return vb::toQDate(date).toString(QStringLiteral("dd/MM/yyyy")); }
 
 } // namespace
+
+QString impossibleCalving(std::optional<vb::Date> dob, const vb::Date &date, const std::vector<vb::Date> &calved)
+{
+    if (dob && date.serial - dob->serial < kLeastFirstCalvingAgeDays)
+        return QStringLiteral("the animal is %1 days old at this calving; no animal calves younger than %2 days")
+            .arg(static_cast<qint64>(date.serial - dob->serial))
+            .arg(kLeastFirstCalvingAgeDays);
+    for (const vb::Date &other : calved) {
+        const double apart = std::abs(date.serial - other.serial);
+        if (apart == 0 || apart >= kLeastCalvingIntervalDays)
+            continue;
+        return QStringLiteral("this calving is %1 days %2 the one on %3; two calvings are at least %4 days apart")
+            .arg(static_cast<qint64>(apart))
+            .arg(date.serial > other.serial ? QStringLiteral("after") : QStringLiteral("before"),
+                 dayText(other))
+            .arg(kLeastCalvingIntervalDays);
+    }
+    return {};
+}
+
+std::int32_t mostLactations(std::optional<vb::Date> dob, const vb::Date &latest)
+{
+    if (!dob)
+        return kMostLactations;
+    const double age = latest.serial - dob->serial;
+    if (age < kLeastFirstCalvingAgeDays)
+        return 0;
+    const double most = std::floor((age - kLeastFirstCalvingAgeDays) / kGestationDays) + 1;
+    return static_cast<std::int32_t>(std::min<double>(most, kMostLactations));
+}
 
 bool beforeFirstYear(const vb::Date &date)
 {

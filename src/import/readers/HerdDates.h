@@ -69,6 +69,25 @@ vb::Date checkDay();
 // date" (01/01/1961) or a default its file left it.
 std::optional<vb::Date> knownBirthDate(const vb::Date &dob, bool isDefault = false);
 
+// The youngest an animal can calve, in days from its birth (docs/udder-health-rules.md, Calvings
+// that cannot be): after the shortest pregnancy seen (262 days) a calving at a year old means
+// conceiving some 100 days old, which no heifer can; herds calve heifers at two years or more.
+inline constexpr std::int32_t kLeastFirstCalvingAgeDays = 365;
+// The fewest days between two calvings of one animal (the same page): the shortest pregnancies
+// are about 262 days, and a cow conceives no sooner than a few weeks after calving; 200 leaves two
+// months for a premature or induced calving. Two calvings on one day are one calving (twins).
+inline constexpr std::int32_t kLeastCalvingIntervalDays = 200;
+
+// Why a calving on date cannot be: the animal born on dob is too young, or another of its calvings
+// (calved, in any order) is too close; empty when it can be. A calving on the day of another is
+// left to the caller, which tells twins from a record given twice.
+QString impossibleCalving(std::optional<vb::Date> dob, const vb::Date &date, const std::vector<vb::Date> &calved);
+
+// The most lactations an animal born on dob can have had by latest: none before its first
+// possible calving (one year old), then one at most per gestation (280 days), never over 30.
+// An animal of no known birth date is held to 30 alone.
+std::int32_t mostLactations(std::optional<vb::Date> dob, const vb::Date &latest);
+
 // What a file's calving of a herd animal is held to besides the file's own dates: the birth date
 // the dataset holds for it (none where it holds only "no date") and its stored calvings.
 struct StoredCalvings {

@@ -1,6 +1,7 @@
 // The ICBF herd file's frame: its field maps, dates, animal keys, the file version and the check.
 #include "import/readers/IcbfHerdFileReader.h"
 #include "import/readers/FieldRanges.h"
+#include "import/readers/TypedCommaReading.h"
 #include "import/readers/FirstGiven.h"
 #include "import/readers/HerdDates.h"
 #include "import/readers/TextLines.h"
@@ -526,7 +527,7 @@ QString icbfTextTypedWithComma(const QString &line, const QStringList &fields)
 {
     CsvFieldViews cells;
     cells.setCells(fields);
-    const QString typed = textTypedWithComma(line, cells);
+    const QString typed = firstTextTypedWithComma(line, cells);
     const bool oneValue = std::all_of(fields.begin() + std::min<qsizetype>(2, fields.size()), fields.end(),
                                       [](const QString &field) { return field.trimmed().isEmpty(); });
     return oneValue ? QString() : typed;

@@ -1,5 +1,6 @@
 // The extract's records of an animal's life: calvings, drying off, services, pregnancy diagnoses,
 // test days and movements, each filed with the animal it names, and the stock items they take.
+#include "import/readers/HerdDates.h"
 #include "import/readers/JvrExtractReading.h"
 
 #include <array>

@@ -126,7 +126,7 @@ QString fieldCountFault(char16_t tag, const Fields &fields, qsizetype counted, Q
     const RecordRules &rules = rulesOf(tag);
     if (const QString cut = cutNumberNote(fields, rules.columns, rules.fields, false); !cut.isEmpty())
         return count + QStringLiteral(": ") + cut;
-    if (const QString text = textTypedWithComma(line, fields); !text.isEmpty())
+    if (const QString text = firstTextTypedWithComma(line, fields); !text.isEmpty())
         return count + QStringLiteral(": ") + textWithCommaReason(text);
     return withCutNumberNote(count, fields, rules.columns, rules.fields);
 }

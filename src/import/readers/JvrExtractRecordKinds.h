@@ -6,6 +6,7 @@
 // count.
 
 #include "import/readers/FieldRanges.h"
+#include "import/readers/TypedCommaReading.h"
 #include "import/readers/TextLines.h"
 
 #include <QString>

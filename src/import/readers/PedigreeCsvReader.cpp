@@ -2,6 +2,7 @@
 
 #include "import/readers/AnimalKeyFunction.h"
 #include "import/readers/FieldRanges.h"
+#include "import/readers/TypedCommaReading.h"
 #include "import/readers/FirstGiven.h"
 #include "import/readers/HeadedLists.h"
 #include "import/readers/HerdDates.h"
@@ -373,7 +374,7 @@ std::optional<QString> PedigreeCsvReader::problem(const QByteArray &bytes, std::
             return QStringLiteral("The header is either not present or is missing fields.");
     // The list has no number column a decimal comma could cut in two: a line of a field too many
     // is named as it stands.
-    const KindFields kind{namedFields(headings), namedFields(headings)};
+    const KindFields kind{namedFields(headings), namedFields(headings), false, true};
     const FileWidth width = FileWidth::belowHeading(lines, 0, kind.fields, commaCutIn({}, kind));
     ListedAnimals listed(headings);
     for (qsizetype i = 1; i < lines.size(); ++i) {
@@ -390,11 +391,11 @@ std::optional<QString> PedigreeCsvReader::problem(const QByteArray &bytes, std::
                 return quoted;
             return tooManyFields(i + 1, cells, {}, kind);
         }
-        // A line longer than its header only by empty fields, where the count cannot tell a comma
-        // typed in a value (two values a comma and a blank part, which no value of the list holds)
-        // from padding.
-        if (values.size() > kind.fields)
-            if (const QString typed = textTypedWithComma(lines.at(i), cells); !typed.isEmpty())
+        // A line whose count cannot tell a comma typed in a value (two values a comma and a blank
+        // part, which no value of the list holds): one longer than its header only by empty
+        // fields, or one ending with an empty field that a save to the used range cut back.
+        if (!countTells(cells, kind, width))
+            if (const QString typed = firstTextTypedWithComma(lines.at(i), cells); !typed.isEmpty())
                 return QStringLiteral("Line %1: %2 reads as one value holding a comma; the list cuts its fields at every comma, "
                                       "which moves every value after it.")
                     .arg(i + 1)

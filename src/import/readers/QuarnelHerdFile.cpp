@@ -37,7 +37,7 @@ ReaderRejects QuarnelReader::notes() const
 
 void QuarnelReader::noteTwoWays(const QuarnelRecord &line, const FileWidth &width)
 {
-    if (const QString note = quarnel::twoWaysNote(line, width, m_settings.today); !note.isEmpty())
+    if (const QString note = quarnel::recordTwoWayNote(line, width, m_settings.today); !note.isEmpty())
         m_notes.insert_or_assign(line.lineNumber, ReaderReject{line.lineNumber, line.text, note});
 }
 

@@ -2,6 +2,7 @@
 #include "import/readers/QuarnelLineFaults.h"
 
 #include "import/readers/FieldRanges.h"
+#include "import/readers/TypedCommaReading.h"
 #include "import/readers/QuarnelLineReading.h"
 #include "import/readers/TextLines.h"
 #include "vb/VbError.h"
@@ -183,7 +184,7 @@ void requireInRange(const QuarnelRecord &line, const std::optional<vb::Date> &to
                           QStringLiteral("Line %1: %2 %3").arg(line.lineNumber).arg(fault, line.text));
 }
 
-QString twoWaysNote(const QuarnelRecord &line, const FileWidth &width, const std::optional<vb::Date> &today)
+QString recordTwoWayNote(const QuarnelRecord &line, const FileWidth &width, const std::optional<vb::Date> &today)
 {
     const KindFields kind = kindFields(line);
     const ColumnRules rules = columnRules(line, today.value_or(kQuarnelLastDay));
@@ -193,7 +194,7 @@ QString twoWaysNote(const QuarnelRecord &line, const FileWidth &width, const std
     const QString number = twoWayNote(cellsOf(line), rules, kind, width);
     // The file quotes nothing: two values a comma and a blank part ("Foot trim, left") are one typed
     // with its comma, which moved every later field one place on, whatever the line's count.
-    const QString typed = textTypedWithComma(recordCommaTypedIn(line.text), cellsOf(line));
+    const QString typed = firstTextTypedWithComma(recordCommaTypedIn(line.text), cellsOf(line));
     if (typed.isEmpty())
         return number;
     const QString reason = typed + QStringLiteral(" reads as one value holding a comma, which no field of the file holds");

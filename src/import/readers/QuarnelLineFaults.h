@@ -32,7 +32,7 @@ void requireInRange(const QuarnelRecord &line, const std::optional<vb::Date> &to
 // For a line the reader takes, every column holding what it may: the number a decimal comma may
 // have cut where the line reads a second way ("4,6 reads as ...; the line is loaded as its commas
 // split it"); empty for a line that reads one way.
-QString twoWaysNote(const QuarnelRecord &line, const FileWidth &width, const std::optional<vb::Date> &today);
+QString recordTwoWayNote(const QuarnelRecord &line, const FileWidth &width, const std::optional<vb::Date> &today);
 // Fields are cut at every comma: a quoted value ("23,4") is read in pieces, which move every later
 // field; the first of the fields (up to count) that begins or ends with a quote is named as quoted.
 QString quotedField(const QStringList &fields, qsizetype count);

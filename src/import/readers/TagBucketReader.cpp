@@ -1,6 +1,7 @@
 #include "import/readers/TagBucketReader.h"
 
 #include "import/readers/FieldRanges.h"
+#include "import/readers/TypedCommaReading.h"
 #include "import/readers/HeadedLists.h"
 #include "import/readers/TextLines.h"
 #include "import/readers/WeighNotes.h"

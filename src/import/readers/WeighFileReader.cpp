@@ -1,6 +1,7 @@
 #include "import/readers/WeighFileReader.h"
 
 #include "import/readers/FieldRanges.h"
+#include "import/readers/TypedCommaReading.h"
 #include "import/readers/TextLines.h"
 #include "veyanimals/HerdObjects.h"
 

@@ -6,6 +6,7 @@
 // rejected and doubtful lines. Never touches the dataset.
 
 #include "import/readers/FieldRanges.h"
+#include "import/readers/TypedCommaReading.h"
 #include "import/readers/LineAccount.h"
 #include "import/readers/TextLines.h"
 #include "import/readers/WeighNotes.h"
