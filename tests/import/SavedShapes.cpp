@@ -744,106 +744,71 @@ private:
         return comma;
     }
 
-    // The line read with its cells typed so: named, or stored as the values they join.
+    // The line read with its cells typed so: named, or stored as the values they stand for. In the
+    // forms of every line, each typed text is written as typed, or as the format writes the value
+    // it joins. Before a spreadsheet's save the texts are typed in an editor, the spreadsheet then
+    // parting each at its separators; what a named line stores is the reader's to say (a note is
+    // enough), and so is what the lines that need it store (a record of an animal rejected names
+    // the records of that animal). The other lines are written as in the plain file's save of the
+    // same width (sheetSaves), so each reads as its plain twin there.
     using TypedCells = std::vector<std::pair<qsizetype, TypedComma>>;
+    using CellText = std::function<std::optional<QString>(const TypedComma &)>;
     void typedAs(const Save &save, const QString &shape, qsizetype i, const TypedCells &cells)
     {
-        if (save.sheet) {
-            typedBeforeSheetSave(*save.sheet, shape, i, cells);
-            return;
-        }
-        const LineForm &base = save.lines;
-        const auto lineNumber = static_cast<std::int32_t>(i + 1);
-        const auto withCells = [&](const std::function<std::optional<QString>(const TypedComma &)> &text) {
-            return render([&](qsizetype at) {
-                LineForm form = base;
-                if (at == i)
-                    for (const auto &[j, comma] : cells)
-                        form.typed[j] = *text(comma);
-                return form;
+        if (!save.sheet) {
+            judgeTyped(shape, i, cells, &TypedComma::joined, [&](const CellText &text, bool) {
+                return m_read(render([&](qsizetype at) {
+                    LineForm form = save.lines;
+                    if (at == i)
+                        for (const auto &[j, comma] : cells)
+                            form.typed[j] = *text(comma);
+                    return form;
+                }));
             });
-        };
-        const ReadOutcome typed = m_read(withCells([](const TypedComma &c) { return c.typed; }));
-        if (typed.names(lineNumber))
-            return;
-        QStringList typedCells, joinedCells;
-        bool whole = true, otherwise = false;
-        for (const auto &[j, comma] : cells) {
-            typedCells << QStringLiteral("cell %1 typed \"%2\"").arg(j + 1).arg(comma.typed);
-            joinedCells << comma.joined.value_or(QString());
-            whole = whole && comma.joined;
-            otherwise = otherwise || comma.joinedOtherwise;
-        }
-        const QString where = typedCells.join(QStringLiteral(" and ")) +
-                              QStringLiteral(" (line %1): ").arg(describeLine(m_lines.at(i), m_options));
-        if (!whole) {
-            fail(shape, kindOfLine(i), lineNumber, where + QStringLiteral("read in silence, and the format cannot write it whole"));
             return;
         }
-        const std::vector<Difference> found = differences(m_read(withCells([](const TypedComma &c) { return c.joined; })), typed);
-        if (!found.empty() && otherwise &&
-            differences(m_read(withCells([](const TypedComma &c) { return c.joinedOtherwise ? c.joinedOtherwise : c.joined; })),
-                        typed)
-                .empty())
-            return;
-        if (!found.empty())
-            fail(shape, kindOfLine(i), lineNumber,
-                 where + QStringLiteral("not named, and against the joined value %1: ").arg(joinedCells.join(QStringLiteral(" and "))) +
-                     mainDifference(found, lineNumber).detail);
+        judgeTyped(shape, i, cells, &TypedComma::meant, [&](const CellText &text, bool typed) {
+            std::vector<std::pair<qsizetype, QString>> texts;
+            for (const auto &[j, comma] : cells)
+                texts.emplace_back(j, text(comma).value_or(QString()));
+            QList<Line> lines = m_lines;
+            lines[i] = withTexts(m_lines.at(i), texts, m_options, typed);
+            return m_read(sheetSaved(lines, *save.sheet, m_options));
+        });
     }
 
-    // Cells of line i typed in an editor, then the file saved by a spreadsheet: the line named, or
-    // the file stored as with the values meant. What a named line stores is the reader's to say (a
-    // note is enough), and so is what the lines that need it store (a record of an animal rejected
-    // names the records of that animal). The other lines are written as in the plain file's save
-    // of the same width (sheetSaves), so each reads as its plain twin there.
-    void typedBeforeSheetSave(const SheetSave &save, const QString &shape, qsizetype i, const TypedCells &cells)
+    // The judgement of typedAs, given how the file is read with each typed cell's text chosen
+    // (typed: the text as typed, else the value it stands for) and which value that is.
+    void judgeTyped(const QString &shape, qsizetype i, const TypedCells &cells, std::optional<QString> TypedComma::*value,
+                    const std::function<ReadOutcome(const CellText &, bool typed)> &readWith)
     {
         const auto lineNumber = static_cast<std::int32_t>(i + 1);
-        const auto readWith = [&](const Line &line) {
-            QList<Line> lines = m_lines;
-            lines[i] = line;
-            return m_read(sheetSaved(lines, save, m_options));
-        };
-        const auto texts = [&](const std::function<std::optional<QString>(const TypedComma &)> &text) {
-            std::vector<std::pair<qsizetype, QString>> found;
-            for (const auto &[j, comma] : cells)
-                found.emplace_back(j, text(comma).value_or(QString()));
-            return found;
-        };
-        const ReadOutcome typed =
-            readWith(withTexts(m_lines.at(i), texts([](const TypedComma &c) { return c.typed; }), m_options, true));
-        QStringList typedCells, meantCells;
+        const ReadOutcome typed = readWith([](const TypedComma &c) { return c.typed; }, true);
+        if (typed.names(lineNumber))
+            return;
+        QStringList typedCells, values;
         bool whole = true, otherwise = false;
         for (const auto &[j, comma] : cells) {
             typedCells << QStringLiteral("cell %1 typed \"%2\"").arg(j + 1).arg(comma.typed);
-            meantCells << comma.meant.value_or(QString());
-            whole = whole && comma.meant;
+            values << (comma.*value).value_or(QString());
+            whole = whole && (comma.*value).has_value();
             otherwise = otherwise || comma.joinedOtherwise;
         }
         const QString where = typedCells.join(QStringLiteral(" and ")) +
                               QStringLiteral(" (line %1): ").arg(describeLine(m_lines.at(i), m_options));
-        const auto meantRead = [&] {
-            return readWith(withTexts(m_lines.at(i), texts([](const TypedComma &c) { return c.meant; }), m_options, false));
-        };
-        if (typed.names(lineNumber))
-            return;
         if (!whole) {
             fail(shape, kindOfLine(i), lineNumber, where + QStringLiteral("read in silence, and the format cannot write it whole"));
             return;
         }
-        const std::vector<Difference> found = differences(meantRead(), typed);
+        const std::vector<Difference> found = differences(readWith([value](const TypedComma &c) { return c.*value; }, false), typed);
         if (!found.empty() && otherwise &&
-            differences(readWith(withTexts(m_lines.at(i), texts([](const TypedComma &c) {
-                                              return c.joinedOtherwise ? c.joinedOtherwise : c.meant;
-                                          }),
-                                           m_options, false)),
+            differences(readWith([value](const TypedComma &c) { return c.joinedOtherwise ? c.joinedOtherwise : c.*value; }, false),
                         typed)
                 .empty())
             return;
         if (!found.empty())
             fail(shape, kindOfLine(i), lineNumber,
-                 where + QStringLiteral("not named, and against the value meant %1: ").arg(meantCells.join(QStringLiteral(" and "))) +
+                 where + QStringLiteral("not named, and against the value %1: ").arg(values.join(QStringLiteral(" and "))) +
                      mainDifference(found, lineNumber).detail);
     }
 
