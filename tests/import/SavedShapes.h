@@ -25,10 +25,12 @@
 // And the saves a spreadsheet makes of a file it opened (each line split at every separator,
 // quotes taken): every line written to the used range, the widest filled column of any line, with
 // and without every filled cell quoted, with and without a blank after every separator. Each
-// stores what the plain file stores; and a comma typed into a cell in an editor before the file
-// was opened makes the line a cell longer, then the save writes it back to the width of the
-// others, so that a line whose last cells are empty keeps the header's count: the line must be
-// named (every other line named as in the plain file) or stored as the value meant.
+// stores what the plain file stores, at that width and a column wider; and a comma typed into a
+// cell in an editor before the file was opened makes the line a cell longer, then the save writes
+// it back to the width of the others, so that a line whose last cells are empty keeps the header's
+// count: the line must be named or the file stored as with the value meant, every other line
+// written as in the plain file's save of the same width. These run apart from the others
+// (SaveFamily).
 
 #include <QByteArray>
 #include <QString>
