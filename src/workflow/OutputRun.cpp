@@ -9,6 +9,9 @@
 #include "veyshared/FolderAndFile.h"
 #include "veyshared/ProgramObjects.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace workflow {
 
 namespace {
@@ -20,8 +23,9 @@ constexpr std::int16_t kQuarters = 6;
 
 QString OutputRun::chooseFile(const QString &dataSetUID, QObject *owner) const
 {
-    // A save dialog of its own: a new name may be typed, and an existing file is replaced only
-    // after the usual question.
+    // A save dialog of its own: a new name may be typed. The dialog asks nothing of an existing
+    // file: a target the Output may not take is refused first, and only then is the user asked
+    // whether to replace a file there, in the program's own words.
     vey::FileDialogRequest request;
     request.kind = vey::FileDialogRequest::Kind::Save;
     request.title = QStringLiteral("Select Export File");
@@ -30,9 +34,21 @@ QString OutputRun::chooseFile(const QString &dataSetUID, QObject *owner) const
     request.defaultExt = QStringLiteral("csv");
     request.initialFolder = vey::program().fp->GetDataExportLocation(kOutputKey, true);
     request.fileName = dataSetUID + QStringLiteral(".CSV");
-    request.confirmOverwrite = true;
+    request.confirmOverwrite = false;
     const QStringList answer = vey::fileDialogService().choose(request, owner);
-    return answer.isEmpty() ? QString() : answer.first();
+    if (answer.isEmpty())
+        return {};
+    const QString path = answer.first();
+    const QString programName = vey::program().g ? vey::program().g->g_strProgName : QString();
+    if (const QString refused = OutputTargetRefusal(path, m_runFiles); !refused.isEmpty()) {
+        app::AppMsgBox(refused, vey::mb::Exclamation, programName);
+        return {};
+    }
+    if (QFileInfo::exists(path) &&
+        app::AppMsgBox(QDir::toNativeSeparators(path) + QStringLiteral(" already exists. Do you want to replace it?"),
+                       vey::mb::YesNo | vey::mb::Question | vey::mb::DefaultButton2, programName) != vey::mb::AnsYes)
+        return {};
+    return path;
 }
 
 bool OutputRun::write(const vb::Date &endDate, const QString &path, const Progress &progress) const

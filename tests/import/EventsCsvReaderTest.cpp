@@ -101,6 +101,12 @@ TEST(EventsCsvReader, HeaderRefusals)
     QString problem;
     EXPECT_FALSE(EventsCsvReader::findHeader(EventsCsvReader::lines("DATE,EVENT\n1/1/2020,X"), problem));
     EXPECT_FALSE(EventsCsvReader::findHeader(EventsCsvReader::lines("DATE,LINENO,DATE"), problem));
+    // An empty file, or one of blank lines alone, is said to be empty, as an empty extract is.
+    for (const char *empty : {"", "\r\n  \r\n\t\r\n", "\xEF\xBB\xBF"}) {
+        problem.clear();
+        EXPECT_FALSE(EventsCsvReader::findHeader(EventsCsvReader::lines(empty), problem));
+        EXPECT_EQ(problem, QStringLiteral("The file is empty.")) << empty;
+    }
     // A USERCODE column of the file is carried through, and the cleaning's own comes after it.
     const auto header = EventsCsvReader::findHeader(EventsCsvReader::lines("DATE,LINENO,USERCODE,EVENT"), problem);
     ASSERT_TRUE(header);

@@ -205,6 +205,19 @@ QString described(Read &read)
 // A spreadsheet that saves the extract again pads every line with empty fields to the widest one
 // (the version line and the end record too) and writes a blank line as commas alone: the herd
 // read is the one the extract gives.
+// A picture saved under an extract's name (JVR0001.EXE) is no archive and holds no text: it is
+// said to be neither a JVR archive nor a JVR extract.
+TEST(JvrExtractReader, APictureIsNeitherAnArchiveNorAnExtract)
+{
+    QByteArray picture("\x89PNG\r\n\x1A\n", 8);
+    for (int i = 0; i < 64; ++i)
+        picture += QByteArray("\0\0\0\x0DIHDR\0\0\x01\0\0\0\x01\0", 20);
+    const testsupport::ScratchDir dir;
+    const QString problem = import::readers::jvrFileProblem(dir.write(QStringLiteral("JVR0001.EXE"), picture));
+    EXPECT_TRUE(problem.startsWith(QLatin1String("is neither a JVR archive nor a JVR extract: it is not a text file")))
+        << problem.toStdString();
+}
+
 TEST(JvrExtractReader, ASpreadsheetsResaveReadsAsTheExtract)
 {
     Read extract(fixture("small.DAT"));

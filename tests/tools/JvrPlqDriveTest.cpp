@@ -122,7 +122,9 @@ TEST_F(JvrPlqDriveTest, ProgressGoesToStandardErrorWhenAsked)
     EXPECT_TRUE(progress.contains(QStringLiteral("progress: Export Data CSV | "))) << errors.join('\n').toStdString();
     EXPECT_FALSE(progress.filter(QRegularExpression(QStringLiteral("^progress: .+ \\| .*[0-9.]+%"))).isEmpty())
         << "a step's percentage: " << errors.join('\n').toStdString();
-    // The same run without the option prints none, and its standard output is as long.
+    // The same run without the option prints none, and its standard output is as long (its Output
+    // written afresh: a file there draws the program's question whether to replace it).
+    ASSERT_TRUE(QFile::remove(csv));
     ASSERT_EQ(drive(arguments, quietOut, &quietErrors), 0);
     EXPECT_TRUE(quietErrors.filter(QRegularExpression(QStringLiteral("^progress: "))).isEmpty())
         << quietErrors.join('\n').toStdString();
@@ -316,7 +318,7 @@ TEST_F(JvrPlqDriveTest, MergesThatTakeNothingInAreNamedAndExitOne)
         const char *says; // in the program's message
     } cases[] = {
         {"an extract", inputs.write(QStringLiteral("JVR0001.DAT"), "V,1\r\nH,12/345/6789\r\n"), "The selected 'Events' file JVR0001.DAT is not valid!"},
-        {"empty", inputs.write(QStringLiteral("empty.csv"), ""), "No header line naming DATE and LINENO"},
+        {"empty", inputs.write(QStringLiteral("empty.csv"), ""), "The file is empty."},
         {"UTF-16", inputs.write(QStringLiteral("utf16.csv"), utf16), "is UTF-16 text, an encoding the program does not read"},
         {"no EVENT column", inputs.write(QStringLiteral("noevent.csv"), "DATE,LINENO\r\n01/03/2024,1\r\n"),
          "The file has no EVENT column."},

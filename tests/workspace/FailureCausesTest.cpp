@@ -12,6 +12,8 @@
 #include "veyshared/PublicFunctions.h"
 #include "workspace/frmMain.h"
 
+#include <QDir>
+
 #include <cerrno>
 #include <optional>
 
@@ -198,8 +200,11 @@ TEST_F(FailureCausesTest, AnOutputOnAFullOrFailingDiskSaysWhyAndKeepsTheEarlierF
                 failing.emplace(testsupport::FailingDisk::Fault::Writes, EIO);
             window->cmdOutput_Click();
         }
-        ASSERT_EQ(messages->shown().size(), 1u) << messages->prompts().join('\n').toStdString();
-        EXPECT_EQ(messages->shown()[0].prompt, QStringLiteral("Export failed......\r\nError: ") +
+        // The program asks its own question of the file there (answered yes), then says why it failed.
+        ASSERT_EQ(messages->shown().size(), 2u) << messages->prompts().join('\n').toStdString();
+        EXPECT_EQ(messages->shown()[0].prompt,
+                  QDir::toNativeSeparators(csv) + QStringLiteral(" already exists. Do you want to replace it?"));
+        EXPECT_EQ(messages->shown()[1].prompt, QStringLiteral("Export failed......\r\nError: ") +
                                                    QString::fromLatin1(c.says).arg(programFolder.path(QStringLiteral("Spool/Live.CDF"))));
         QFile file(csv);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));

@@ -79,7 +79,7 @@ TEST_F(frmMainStepsTest, OutputWritesTheCsvAndResetsTheWindow)
     EXPECT_EQ(askedDefault, dataDate); // the data date, not the calendar day
     const vey::FileDialogRequest &save = dialogs->requests().back();
     EXPECT_EQ(save.kind, vey::FileDialogRequest::Kind::Save);
-    EXPECT_TRUE(save.confirmOverwrite);
+    EXPECT_FALSE(save.confirmOverwrite); // the program asks its own question, after refusing what it must
     EXPECT_EQ(save.title, QStringLiteral("Select Export File"));
     EXPECT_EQ(save.filter, QStringLiteral("Mastitis Rates CSV|*.CSV"));
     EXPECT_EQ(save.fileName, window->dataSetUID() + QStringLiteral(".CSV"));

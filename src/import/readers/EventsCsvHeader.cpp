@@ -107,6 +107,15 @@ std::optional<EventsCsvHeader> EventsCsvReader::findHeader(const DecodedLines &l
         header.headings.coverColumns(static_cast<int>(names.size()));
         return header;
     }
+    // Said as it is, as of an empty extract: a file of no lines, or of blank lines alone, has no
+    // header to look for.
+    bool anyText = false;
+    for (qsizetype i = 0; i < lines.size() && !anyText; ++i)
+        anyText = !holdsNoText(lines.at(i));
+    if (!anyText) {
+        problem = QStringLiteral("The file is empty.");
+        return std::nullopt;
+    }
     problem = QStringLiteral("No header line naming DATE and LINENO was found") + headerLookalike(lines) +
               QLatin1Char('.');
     return std::nullopt;

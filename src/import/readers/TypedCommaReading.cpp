@@ -412,8 +412,11 @@ QString textTakenByCatchAll(QStringView line, const CsvFieldViews &cells, const 
         if (first.isEmpty() || second.isEmpty() || readsAsNumber(first) || readsAsNumber(second) ||
             letterCount(second) == 0)
             continue;
-        // A mark of one letter (a severity "x") is a value of its own; a text's second part is a word.
+        // A mark of one letter (a severity "x") is a value of its own; a text's second part is a word,
+        // no tag or code holding digits (a calf's tag "UK999002" after its event).
         const qsizetype letters = letterCount(second);
+        if (std::any_of(second.begin(), second.end(), [](QChar c) { return c.isDigit(); }))
+            continue;
         const ColumnRule *column = ruleAt(rules, i + 1);
         const bool byCatchAll = column && column->takesAnyValue() && !column->holds(second);
         if (letters < 2 || !column || !(byCatchAll || column->leftEmptyColumn()))

@@ -21,8 +21,12 @@ constexpr qint64 kCheckedBytes = 1 << 20;
 
 QString jvrFileProblem(const QString &path)
 {
+    // A file of no text that is no archive either (a picture saved under an extract's name) is said
+    // to be neither, which tells the user more than that it holds no text.
     if (const QString unreadable = textFileProblem(path); !unreadable.isEmpty())
-        return unreadable;
+        return unreadable.startsWith(QLatin1String("is not a text file"))
+                   ? QStringLiteral("is neither a JVR archive nor a JVR extract: it ") + unreadable
+                   : unreadable;
     QFile file;
     if (const QString why = dao::OpenForReading(file, path); !why.isEmpty())
         return QStringLiteral("cannot be read (%1)").arg(why);
