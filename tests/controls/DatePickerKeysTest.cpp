@@ -1,6 +1,7 @@
 // The date picker as the keyboard drives it: dates typed as written, the parts moved between with
 // the arrows, the calendar opened with its keys, and only Tab leaving.
 #include "GuiTestSupport.h"
+#include "support/CaseNames.h"
 
 #include "controls/DTPicker.h"
 #include "controls/VeyDTPicker.h"
@@ -546,8 +547,26 @@ TEST_F(DatePickerKeys, NoKeyPasteOrMenuCarriesADigitIntoAnotherPart)
 // the other part with one or two digits, a year of two or four): each is the date the text spells
 // (one or two digits for the day and month, two or four for the year) or is refused with the
 // text shown as typed, never another date. One box, on a 31-day month, takes them all in turn.
-TEST_F(DatePickerKeys, EveryDayAndMonthTextIsTheDateItSpellsOrRefused)
+// The table runs in eight parts, one a separator and year width, each a test of its own: whole,
+// it takes a minute under the sanitizers on a quiet core, more than a test's time limit on a busy
+// machine.
+namespace {
+
+struct TextForm {
+    QChar separator;
+    const char *name; // of the separator, for the test list
+    const char *year;
+};
+void PrintTo(const TextForm &form, std::ostream *os) { testsupport::printCase(os, {form.name, form.year}); }
+
+class DatePickerEveryText : public DatePickerKeys, public ::testing::WithParamInterface<TextForm> {};
+
+} // namespace
+
+TEST_P(DatePickerEveryText, EveryDayAndMonthTextIsTheDateItSpellsOrRefused)
 {
+    const QChar separator = GetParam().separator;
+    const QString year = QString::fromLatin1(GetParam().year);
     QStringList numbers;
     for (int n = 0; n <= 99; ++n)
         numbers << QString::number(n);
@@ -566,7 +585,7 @@ TEST_F(DatePickerKeys, EveryDayAndMonthTextIsTheDateItSpellsOrRefused)
         return part.size() == 1 ? QLatin1Char('0') + part : part;
     };
     int taken = 0, refused = 0;
-    const auto check = [&](const QString &day, const QString &month, const QString &year, QChar separator) {
+    const auto check = [&](const QString &day, const QString &month) {
         const QString typed = day + separator + month + separator + year;
         const bool spelled = day.size() <= 2 && month.size() <= 2;
         const QDate date(vb::fullYear(year), month.toInt(), day.toInt());
@@ -589,18 +608,21 @@ TEST_F(DatePickerKeys, EveryDayAndMonthTextIsTheDateItSpellsOrRefused)
         press(Qt::Key_Tab);
         ASSERT_EQ(QApplication::focusWidget(), after) << typed.toStdString();
     };
-    for (QChar separator : {QLatin1Char('.'), QLatin1Char('/'), QLatin1Char('-'), QLatin1Char(' ')}) {
-        for (const char *year : {"2025", "25"}) {
-            for (const char *month : {"12", "1", "01"})
-                for (const QString &day : days)
-                    check(day, QString::fromLatin1(month), QString::fromLatin1(year), separator);
-            for (const char *day : {"31", "1", "01"})
-                for (const QString &month : months)
-                    check(QString::fromLatin1(day), month, QString::fromLatin1(year), separator);
-        }
-    }
+    for (const char *month : {"12", "1", "01"})
+        for (const QString &day : days)
+            check(day, QString::fromLatin1(month));
+    for (const char *day : {"31", "1", "01"})
+        for (const QString &month : months)
+            check(QString::fromLatin1(day), month);
     std::cout << taken << " texts taken as the date they spell, " << refused << " refused as typed\n";
 }
+
+INSTANTIATE_TEST_SUITE_P(SeparatorsAndYears, DatePickerEveryText,
+                         ::testing::Values(TextForm{QLatin1Char('.'), "Dots", "2025"}, TextForm{QLatin1Char('.'), "Dots", "25"},
+                                           TextForm{QLatin1Char('/'), "Slashes", "2025"}, TextForm{QLatin1Char('/'), "Slashes", "25"},
+                                           TextForm{QLatin1Char('-'), "Dashes", "2025"}, TextForm{QLatin1Char('-'), "Dashes", "25"},
+                                           TextForm{QLatin1Char(' '), "Blanks", "2025"}, TextForm{QLatin1Char(' '), "Blanks", "25"}),
+                         testsupport::PrintedCaseName());
 
 // A developer's sweep, a minute long, so not in every run: every day of 2024-2026 typed in each of
 // 32 forms a farmer writes it (four separators, d or dd, M or MM, yy or yyyy), from boxes on a

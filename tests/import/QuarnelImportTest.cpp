@@ -180,8 +180,13 @@ TEST_F(QuarnelImportTest, ATestDayADecimalCommaLeavesAtItsLengthIsRefused)
 // with a separator ending every line; a line that reads a second way commits as its commas split it,
 // listed under "Lines Loaded With A Note" naming the number as typed. A line that leaves off its
 // empty last fields commits as its padded copy; one that makes no event or animal, and an event
-// the commit cannot store, is named with why.
-TEST_F(QuarnelImportTest, ALineADecimalCommaMayHaveCutCommitsWithANoteAndTheFormatsOwnFormsWithNone)
+// the commit cannot store, is named with why. The cases run in four parts, every fourth case from
+// the part's number, each a test of its own: all of them, three imports a case, took 99 s of a
+// test's 120 under the sanitizers on a busy machine.
+constexpr std::size_t kCutCommaParts = 4;
+class QuarnelCutCommaTest : public QuarnelImportTest, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(QuarnelCutCommaTest, ALineADecimalCommaMayHaveCutCommitsWithANoteAndTheFormatsOwnFormsWithNone)
 {
     import::setDefaultImportStages(import::programImportStages());
     const QByteArray head = "HN123,Hill Farm,1\r\n"
@@ -461,7 +466,8 @@ TEST_F(QuarnelImportTest, ALineADecimalCommaMayHaveCutCommitsWithANoteAndTheForm
         return text;
     };
     int copies = 0;
-    for (const auto &c : cases) {
+    for (std::size_t i = GetParam(); i < cases.size(); i += kCutCommaParts) {
+        const Case &c = cases.at(i);
         for (const std::int32_t mode : {1, 2, 20}) {
             SCOPED_TRACE(c.what + ", mode " + std::to_string(mode));
             import::CImportFile importer;
@@ -487,6 +493,8 @@ TEST_F(QuarnelImportTest, ALineADecimalCommaMayHaveCutCommitsWithANoteAndTheForm
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Parts, QuarnelCutCommaTest, ::testing::Range<std::size_t>(0, kCutCommaParts));
 
 // A record the dataset holds is a line's own only where the line gives its values. An event held
 // stands for one line that gives it: a file read again that gives it more often adds the rest, and

@@ -139,6 +139,81 @@ QByteArray fileText(const QList<Line> &lines, const ShapeOptions &options, const
     return text.toUtf8();
 }
 
+// A spreadsheet's save of a file it opened (each line split at every separator, quotes taken):
+// every line written to the used range, the widest filled column of any line, so that a line
+// ending in empty cells loses those past it and a shorter line gains them. A cell is quoted where
+// it must be (a separator or a quote in it), or every filled cell is; a blank may follow every
+// separator.
+struct SheetSave {
+    bool quoteAll = false;
+    bool blankAfterSeparator = false;
+    // The used range a column wider than the file's lines fill, as where a comma typed into a
+    // line's last filled cell moves a value past the others' width: every line gains an empty cell.
+    bool columnWider = false;
+};
+
+QString sheetSaveName(const SheetSave &save)
+{
+    QString name = QStringLiteral("saved to its used range by a spreadsheet");
+    if (save.quoteAll)
+        name += QStringLiteral(", every filled cell quoted");
+    if (save.blankAfterSeparator)
+        name += QStringLiteral(", a blank after every separator");
+    if (save.columnWider)
+        name += QStringLiteral(", a column wider");
+    return name;
+}
+
+// The used range's width: the widest filled column of any line.
+qsizetype usedWidth(const QList<Line> &lines)
+{
+    qsizetype width = 0;
+    for (const Line &line : lines)
+        for (qsizetype filled = line.cells.size(); filled > width; --filled)
+            if (!line.cells.at(filled - 1).isEmpty()) {
+                width = filled;
+                break;
+            }
+    return width;
+}
+
+QByteArray sheetSaved(QList<Line> lines, const SheetSave &save, const ShapeOptions &options)
+{
+    const qsizetype width = usedWidth(lines) + (save.columnWider ? 1 : 0);
+    QString text;
+    for (Line &line : lines) {
+        if (!line.blank) {
+            line.cells.resize(width);
+            QStringList out;
+            for (const QString &cell : line.cells) {
+                const bool needsQuotes = cell.contains(options.separator) || cell.contains(u'"');
+                out << (options.quotes && (needsQuotes || (save.quoteAll && !cell.isEmpty())) ? quotedText(cell) : cell);
+            }
+            text += out.join(save.blankAfterSeparator ? options.separator + QStringLiteral(" ") : QString(options.separator));
+        }
+        text += QLatin1String("\r\n");
+    }
+    return text.toUtf8();
+}
+
+// The line with texts put into some of its cells (by cell, in order): typed in an editor, where
+// the spreadsheet that opens the file parts each text at its separators into cells of their own;
+// or each text one cell, as the value it stands for is held.
+Line withTexts(Line line, const std::vector<std::pair<qsizetype, QString>> &texts, const ShapeOptions &options, bool typed)
+{
+    // From the last cell, so that the cells a typed text adds do not move the places of the others.
+    for (auto it = texts.rbegin(); it != texts.rend(); ++it) {
+        line.cells[it->first] = it->second;
+        if (!typed)
+            continue;
+        const QStringList parts = it->second.split(options.separator);
+        line.cells[it->first] = parts.first();
+        for (qsizetype part = parts.size() - 1; part > 0; --part)
+            line.cells.insert(it->first + 1, parts.at(part));
+    }
+    return line;
+}
+
 QString firstOf(const QStringList &reasons) { return reasons.isEmpty() ? QString() : reasons.first(); }
 
 // Where a read differs from the plain file's: each line named by one and not the other, and the
@@ -202,6 +277,9 @@ struct TypedComma {
     bool number = false;
     // Another value the typed text may stand for (1,000 as 1 at a decimal comma), stored as well.
     std::optional<QString> joinedOtherwise;
+    // The value the typed text stands for as a cell holds it (unquoted); nothing where the format
+    // cannot hold it.
+    std::optional<QString> meant;
 };
 TypedComma typedComma(const QString &cell, const ShapeOptions &options, bool blank = true)
 {
@@ -221,6 +299,7 @@ TypedComma typedComma(const QString &cell, const ShapeOptions &options, bool bla
             comma.typed = text + QStringLiteral(",5");
             comma.joined = text + QStringLiteral(".5");
         }
+        comma.meant = comma.joined;
         return comma;
     }
     comma.typed = text + (blank ? QStringLiteral(", left") : QStringLiteral(",left"));
@@ -228,6 +307,8 @@ TypedComma typedComma(const QString &cell, const ShapeOptions &options, bool bla
         comma.joined = comma.typed; // no separator: the comma is a character of the cell
     else if (options.quotes)
         comma.joined = quotedText(comma.typed);
+    if (comma.joined)
+        comma.meant = comma.typed;
     return comma;
 }
 
@@ -240,7 +321,7 @@ std::optional<TypedComma> thousandsComma(const QString &cell)
     static const QRegularExpression whole(QStringLiteral("^[0-9]+$"));
     if (!whole.match(text).hasMatch() || text.toLongLong() == 0)
         return std::nullopt;
-    return TypedComma{text + QStringLiteral(",000"), text + QStringLiteral("000"), true, text};
+    return TypedComma{text + QStringLiteral(",000"), text + QStringLiteral("000"), true, text, text + QStringLiteral("000")};
 }
 
 QString describeLine(const Line &line, const ShapeOptions &options) { return line.cells.join(options.separator); }
@@ -367,6 +448,13 @@ const Difference &mainDifference(const std::vector<Difference> &found, std::int3
 
 namespace {
 
+// How a file with commas typed into it is saved again: each line in one form, or as a
+// spreadsheet saves what it opened.
+struct Save {
+    LineForm lines;
+    std::optional<SheetSave> sheet;
+};
+
 // One file's run of every shape and typed comma: the plain file read once, each shape judged
 // against it, what fails gathered.
 class ShapeRun {
@@ -381,6 +469,10 @@ public:
 
     std::vector<ShapeFailure> run()
     {
+        if (m_options.family == SaveFamily::Spreadsheet) {
+            sheetSaves();
+            return std::move(m_failures);
+        }
         for (const SavedShape &shape : savedShapes()) {
             if (excluded(shape.name))
                 continue;
@@ -408,7 +500,7 @@ public:
                                     QStringLiteral("a blank after every separator, every line padded with empty cells to a width"),
                                     QStringLiteral("a blank after every separator, every line's empty last cells left off")})
             if (baseTried(base) && (m_options.quotes || !base.startsWith(QLatin1String("a blank after every separator"))))
-                typedCommas(*fileForm(base, m_widest), base);
+                typedCommas({*fileForm(base, m_widest), std::nullopt}, base);
         return std::move(m_failures);
     }
 
@@ -474,12 +566,61 @@ private:
         }
         if (lineByLine(name) && failsByKind(name, *form))
             return;
+        failByKinds(name, found);
+    }
+
+    // A shape of the whole file that fails, named with the kinds of the lines that differ.
+    void failByKinds(const QString &name, const std::vector<Difference> &found)
+    {
         QStringList kinds;
         for (const Difference &d : found)
             if (d.line && !kinds.contains(kindOfLine(d.line - 1)))
                 kinds << kindOfLine(d.line - 1);
         fail(name, kinds.isEmpty() ? QStringLiteral("(the whole file)") : kinds.join(u'/'), found.front().line,
              found.front().detail);
+    }
+
+    // A spreadsheet's saves to the used range, with and without quotes, with and without a blank
+    // after every separator, where the format reads those: each stores what the plain file stores,
+    // at the lines' width and a column wider (every other line of a file with a comma typed is
+    // written as in one of those), and each is tried with the commas typed into the file before
+    // it was opened. As with the
+    // other saves, a blank after every separator is tried with typed commas only where the format
+    // quotes a text holding a comma.
+    void sheetSaves()
+    {
+        for (const bool quoteAll : {false, true}) {
+            for (const bool blank : {false, true}) {
+                if ((quoteAll && !baseTried(QStringLiteral("every cell quoted"))) ||
+                    (blank && !baseTried(QStringLiteral("a blank after every separator"))))
+                    continue;
+                for (const bool wider : {false, true}) {
+                    const SheetSave save{quoteAll, blank, wider};
+                    const ReadOutcome outcome = m_read(sheetSaved(m_lines, save, m_options));
+                    const std::vector<Difference> found = differences(m_plain, outcome, m_options.mayBeNoted);
+                    if (!found.empty() && !cutNamed(outcome))
+                        failByKinds(sheetSaveName(save), found);
+                }
+                const SheetSave save{quoteAll, blank};
+                if (!blank || m_options.quotes)
+                    typedCommas({{}, save}, sheetSaveName(save));
+            }
+        }
+    }
+
+    // Whether a spreadsheet's save that cut a line's empty last cells (a line longer than the used
+    // range) is refused or names a line, where the format cannot read a line so cut.
+    bool cutNamed(const ReadOutcome &outcome) const
+    {
+        const bool cut = std::any_of(m_lines.begin(), m_lines.end(), [&](const Line &line) {
+            return !line.blank && line.cells.size() > usedWidth(m_lines);
+        });
+        if (!cut || !refusedWhy(QStringLiteral("every line's empty last cells left off")))
+            return false;
+        bool named = !outcome.refusal.isEmpty();
+        for (const auto &[line, reasons] : outcome.named)
+            named = named || !m_plain.named.count(line);
+        return named;
     }
 
     // The shape made on each kind of line alone: whether any kind fails so (each is then named).
@@ -547,7 +688,7 @@ private:
 
     // A comma typed into each filled cell of the data lines tried (a large file: the first line of
     // each kind), every line of the file in the base's form.
-    void typedCommas(const LineForm &base, const QString &baseName)
+    void typedCommas(const Save &base, const QString &baseName)
     {
         const QString suffix = baseName.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(baseName);
         std::set<QString> kindsTyped;
@@ -565,7 +706,7 @@ private:
     // before zeros; and, where the options ask, with the next filled cell of the line typed too
     // (a text's comma without a blank where the format quotes, else with one: without quotes, two
     // values a comma parts with no blank are two values as the format writes them).
-    void typedComma(const LineForm &base, const QString &suffix, qsizetype i, qsizetype j)
+    void typedComma(const Save &base, const QString &suffix, qsizetype i, qsizetype j)
     {
         const QString &cell = m_lines.at(i).cells.at(j);
         const std::optional<TypedComma> comma = typable(i, j);
@@ -603,29 +744,54 @@ private:
         return comma;
     }
 
-    // The line read with its cells typed so: named, or stored as the values they join.
+    // The line read with its cells typed so: named, or stored as the values they stand for. In the
+    // forms of every line, each typed text is written as typed, or as the format writes the value
+    // it joins. Before a spreadsheet's save the texts are typed in an editor, the spreadsheet then
+    // parting each at its separators; what a named line stores is the reader's to say (a note is
+    // enough), and so is what the lines that need it store (a record of an animal rejected names
+    // the records of that animal). The other lines are written as in the plain file's save of the
+    // same width (sheetSaves), so each reads as its plain twin there.
     using TypedCells = std::vector<std::pair<qsizetype, TypedComma>>;
-    void typedAs(const LineForm &base, const QString &shape, qsizetype i, const TypedCells &cells)
+    using CellText = std::function<std::optional<QString>(const TypedComma &)>;
+    void typedAs(const Save &save, const QString &shape, qsizetype i, const TypedCells &cells)
+    {
+        if (!save.sheet) {
+            judgeTyped(shape, i, cells, &TypedComma::joined, [&](const CellText &text, bool) {
+                return m_read(render([&](qsizetype at) {
+                    LineForm form = save.lines;
+                    if (at == i)
+                        for (const auto &[j, comma] : cells)
+                            form.typed[j] = *text(comma);
+                    return form;
+                }));
+            });
+            return;
+        }
+        judgeTyped(shape, i, cells, &TypedComma::meant, [&](const CellText &text, bool typed) {
+            std::vector<std::pair<qsizetype, QString>> texts;
+            for (const auto &[j, comma] : cells)
+                texts.emplace_back(j, text(comma).value_or(QString()));
+            QList<Line> lines = m_lines;
+            lines[i] = withTexts(m_lines.at(i), texts, m_options, typed);
+            return m_read(sheetSaved(lines, *save.sheet, m_options));
+        });
+    }
+
+    // The judgement of typedAs, given how the file is read with each typed cell's text chosen
+    // (typed: the text as typed, else the value it stands for) and which value that is.
+    void judgeTyped(const QString &shape, qsizetype i, const TypedCells &cells, std::optional<QString> TypedComma::*value,
+                    const std::function<ReadOutcome(const CellText &, bool typed)> &readWith)
     {
         const auto lineNumber = static_cast<std::int32_t>(i + 1);
-        const auto withCells = [&](const std::function<std::optional<QString>(const TypedComma &)> &text) {
-            return render([&](qsizetype at) {
-                LineForm form = base;
-                if (at == i)
-                    for (const auto &[j, comma] : cells)
-                        form.typed[j] = *text(comma);
-                return form;
-            });
-        };
-        const ReadOutcome typed = m_read(withCells([](const TypedComma &c) { return c.typed; }));
+        const ReadOutcome typed = readWith([](const TypedComma &c) { return c.typed; }, true);
         if (typed.names(lineNumber))
             return;
-        QStringList typedCells, joinedCells;
+        QStringList typedCells, values;
         bool whole = true, otherwise = false;
         for (const auto &[j, comma] : cells) {
             typedCells << QStringLiteral("cell %1 typed \"%2\"").arg(j + 1).arg(comma.typed);
-            joinedCells << comma.joined.value_or(QString());
-            whole = whole && comma.joined;
+            values << (comma.*value).value_or(QString());
+            whole = whole && (comma.*value).has_value();
             otherwise = otherwise || comma.joinedOtherwise;
         }
         const QString where = typedCells.join(QStringLiteral(" and ")) +
@@ -634,15 +800,15 @@ private:
             fail(shape, kindOfLine(i), lineNumber, where + QStringLiteral("read in silence, and the format cannot write it whole"));
             return;
         }
-        const std::vector<Difference> found = differences(m_read(withCells([](const TypedComma &c) { return c.joined; })), typed);
+        const std::vector<Difference> found = differences(readWith([value](const TypedComma &c) { return c.*value; }, false), typed);
         if (!found.empty() && otherwise &&
-            differences(m_read(withCells([](const TypedComma &c) { return c.joinedOtherwise ? c.joinedOtherwise : c.joined; })),
+            differences(readWith([value](const TypedComma &c) { return c.joinedOtherwise ? c.joinedOtherwise : c.*value; }, false),
                         typed)
                 .empty())
             return;
         if (!found.empty())
             fail(shape, kindOfLine(i), lineNumber,
-                 where + QStringLiteral("not named, and against the joined value %1: ").arg(joinedCells.join(QStringLiteral(" and "))) +
+                 where + QStringLiteral("not named, and against the value %1: ").arg(values.join(QStringLiteral(" and "))) +
                      mainDifference(found, lineNumber).detail);
     }
 
@@ -660,6 +826,11 @@ private:
 std::vector<ShapeFailure> shapeFailures(const QByteArray &plainBytes, const ReadFile &read, const ShapeOptions &options)
 {
     return ShapeRun(plainBytes, read, options).run();
+}
+
+bool ofFamily(const QString &shape, SaveFamily family)
+{
+    return shape.contains(sheetSaveName({})) == (family == SaveFamily::Spreadsheet);
 }
 
 QString groupedShape(const ShapeFailure &failure)

@@ -21,6 +21,16 @@
 // empty last cells or quoted every cell, alone or with the lines padded or their empty last cells
 // left off ("Mild"," left"), or after a save that wrote a blank after every separator (where the
 // format quotes), alone or with one of those.
+//
+// And the saves a spreadsheet makes of a file it opened (each line split at every separator,
+// quotes taken): every line written to the used range, the widest filled column of any line, with
+// and without every filled cell quoted, with and without a blank after every separator. Each
+// stores what the plain file stores, at that width and a column wider; and a comma typed into a
+// cell in an editor before the file was opened makes the line a cell longer, then the save writes
+// it back to the width of the others, so that a line whose last cells are empty keeps the header's
+// count: the line must be named or the file stored as with the value meant, every other line
+// written as in the plain file's save of the same width. These run apart from the others
+// (SaveFamily).
 
 #include <QByteArray>
 #include <QString>
@@ -29,6 +39,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <vector>
 
 namespace importtest {
@@ -57,7 +68,24 @@ struct SavedShape {
 // Every shape the test tries, in order.
 const std::vector<SavedShape> &savedShapes();
 
+// The saves one run tries: every shape of the lines, alone and with commas typed before it was
+// made; or a spreadsheet's saves to the used range, alone and with commas typed before them. Run
+// apart, each a share of a file's cost (a test of a large file under the sanitizers on a busy
+// machine would take the time of several).
+enum class SaveFamily { LineShapes, Spreadsheet };
+
+// Whether a shape, as the report groups it (groupedShape), is one a run of the family tries.
+bool ofFamily(const QString &shape, SaveFamily family);
+
+// The family as the test list names it.
+inline const char *familyName(SaveFamily family)
+{
+    return family == SaveFamily::Spreadsheet ? "SpreadsheetSaves" : "LineShapes";
+}
+inline void PrintTo(SaveFamily family, std::ostream *os) { *os << familyName(family); }
+
 struct ShapeOptions {
+    SaveFamily family = SaveFamily::LineShapes;
     QChar separator = u',';
     // The format reads a quoted cell as its text, so that a text holding a comma is written
     // between quotes; false: every quote is a character of its cell.

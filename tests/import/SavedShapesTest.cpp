@@ -3,7 +3,8 @@
 // comma typed into any one cell (into two of one line too, for the events file and the extract)
 // is read as the value it joins or names its line, never moves the line's values to other columns
 // in silence. The files: the generated herd's extract and events file, and small files of every
-// kind of line of each format.
+// kind of line of each format. Each file's test runs once for the shapes of its lines and once for
+// a spreadsheet's saves to the used range, with the commas typed before each.
 #include "HerdObjectsText.h"
 #include "SavedShapes.h"
 
@@ -37,6 +38,7 @@
 #include <gtest/gtest.h>
 #include <iostream>
 #include <set>
+#include <string>
 
 // Everything of this file, apart from the other test sources compiled with it.
 namespace saved_shapes_tests {
@@ -103,9 +105,10 @@ std::set<ShapeGroup> shapesNotYetHeld(const QString &reader)
     return groups;
 }
 
-// Runs every shape and comma; the test fails listing each shape and kind of line that does not hold.
-void expectEveryShapeHolds(const char *reader, const QByteArray &plain, const importtest::ReadFile &read,
-                           const ShapeOptions &options)
+// Runs every shape and comma of the options' family; the test fails listing each shape and kind
+// of line that does not hold.
+void expectShapesHold(const char *reader, const QByteArray &plain, const importtest::ReadFile &read,
+                      const ShapeOptions &options)
 {
     // The plain file reads whole with nothing said, so that whatever a shape says is its own; but a
     // line the options say may be noted (one no reader tells from a typed one where the count cannot
@@ -116,7 +119,8 @@ void expectEveryShapeHolds(const char *reader, const QByteArray &plain, const im
         if (!options.mayBeNoted.count(line))
             ADD_FAILURE() << "the plain file names line " << line << ": " << reasons.join(u'/').toStdString();
     ASSERT_GT(first.stored.size(), 1);
-    const std::set<ShapeGroup> notYetHeld = shapesNotYetHeld(QLatin1String(reader));
+    std::set<ShapeGroup> notYetHeld = shapesNotYetHeld(QLatin1String(reader));
+    std::erase_if(notYetHeld, [&](const ShapeGroup &group) { return !importtest::ofFamily(group.first, options.family); });
     std::vector<importtest::ShapeFailure> failures, open;
     std::set<ShapeGroup> stillOpen;
     for (importtest::ShapeFailure &failure : importtest::shapeFailures(plain, read, options)) {
@@ -137,6 +141,17 @@ void expectEveryShapeHolds(const char *reader, const QByteArray &plain, const im
         std::cout << "Not yet held (listed, not failed on):\n"
                   << importtest::failureReport(QLatin1String(reader), open).toStdString();
 }
+
+// Each file's test runs twice, once for each family of saves (importtest::SaveFamily).
+class SavedShapes : public ::testing::TestWithParam<importtest::SaveFamily> {
+protected:
+    void expectEveryShapeHolds(const char *reader, const QByteArray &plain, const importtest::ReadFile &read,
+                               ShapeOptions options) const
+    {
+        options.family = GetParam();
+        expectShapesHold(reader, plain, read, options);
+    }
+};
 
 // The two shapes that quote cells (every cell, one cell alone), listed with why.
 void quotedCells(std::map<QString, QString> &shapes, const QString &why)
@@ -198,7 +213,7 @@ ShapeOptions eventsOptions(const QByteArray &plain)
     return options;
 }
 
-TEST(SavedShapes, EventsFileOfTheGeneratedHerd)
+TEST_P(SavedShapes, EventsFileOfTheGeneratedHerd)
 {
     const QByteArray plain = generatedHerd().events;
     ShapeOptions options = eventsOptions(plain);
@@ -206,7 +221,7 @@ TEST(SavedShapes, EventsFileOfTheGeneratedHerd)
     expectEveryShapeHolds("events CSV (generated herd)", plain, readEvents, options);
 }
 
-TEST(SavedShapes, EventsFileOfEveryEvent)
+TEST_P(SavedShapes, EventsFileOfEveryEvent)
 {
     const QByteArray plain = "DATE,LINENO,EVENT,SUB-CLINICAL,SEVERITY,FRLEFT,FRRIGHT,BKLEFT,BKRIGHT,DAYS,QTY,"
                              "RESULT,SCORE,LESION,COMMENT,CALFEARTAG,CALFSEX,CALFWEIGHT,NODAYSGRAZED,"
@@ -227,7 +242,7 @@ TEST(SavedShapes, EventsFileOfEveryEvent)
 // than 0 and 1, a DAYS that is no number: values the reading takes (as 0, or as a yes), which no
 // save may refuse or move; and calvings with the calf columns, each followed by an empty one a
 // typed comma may fill (a calf's line number before no weight, its tag before no sex).
-TEST(SavedShapes, EventsFileOfWordSeveritiesAndACalving)
+TEST_P(SavedShapes, EventsFileOfWordSeveritiesAndACalving)
 {
     const QByteArray plain = "DATE,LINENO,EVENT,SUB-CLINICAL,SEVERITY,FRLEFT,FRRIGHT,BKLEFT,BKRIGHT,DAYS,RESULT,"
                              "COMMENT,CALFEARTAG,CALFSEX,CALFLINENO,CALFWEIGHT\n"
@@ -276,14 +291,14 @@ ShapeOptions extractOptions()
     return options;
 }
 
-TEST(SavedShapes, ExtractOfTheGeneratedHerd)
+TEST_P(SavedShapes, ExtractOfTheGeneratedHerd)
 {
     ShapeOptions options = extractOptions();
     options.sampleLines = true;
     expectEveryShapeHolds("JVR extract (generated herd)", generatedHerd().extract, readExtract, options);
 }
 
-TEST(SavedShapes, ExtractOfEveryRecord)
+TEST_P(SavedShapes, ExtractOfEveryRecord)
 {
     expectEveryShapeHolds("JVR extract (every record)", fixture(QStringLiteral("jvr/small.DAT")), readExtract,
                           extractOptions());
@@ -291,7 +306,7 @@ TEST(SavedShapes, ExtractOfEveryRecord)
 
 // Every record with every field given, and test days of four-digit cell counts, one of them
 // without its sample id (where a thousands comma's digits would read as one).
-TEST(SavedShapes, ExtractOfEveryFieldAndLargeCellCounts)
+TEST_P(SavedShapes, ExtractOfEveryFieldAndLargeCellCounts)
 {
     const QByteArray plain = "JVREXTRACT,1\r\n"
                              "H,12/345/0001,Top Farm,Lower Yard,J Brook,Lane End,Dale,Moor,BRK,JVR,0042\r\n"
@@ -346,7 +361,7 @@ ShapeOptions quarnelOptions()
     return options;
 }
 
-TEST(SavedShapes, QuarnelFileOfEveryKind)
+TEST_P(SavedShapes, QuarnelFileOfEveryKind)
 {
     const QByteArray plain = "HN123,Hill Farm,1\r\n"
                              "101,,11,10/03/2020,Daisy,,HO,01/01/2016,UK101,P100,,3,HO,,SP9,FR,UK77,,Market,850.5,F,bought\r\n"
@@ -377,7 +392,7 @@ TEST(SavedShapes, QuarnelFileOfEveryKind)
     expectEveryShapeHolds("Quarnel herd file (every kind)", plain, readQuarnel, quarnelOptions());
 }
 
-TEST(SavedShapes, QuarnelFileOfTheSecondVariant)
+TEST_P(SavedShapes, QuarnelFileOfTheSecondVariant)
 {
     expectEveryShapeHolds("Quarnel herd file (variant 2)", fixture(QStringLiteral("readers/quarnel/mode2.csv")),
                           readQuarnel, quarnelOptions());
@@ -401,7 +416,7 @@ ReadOutcome readIcbf(const QByteArray &bytes)
     return outcome;
 }
 
-TEST(SavedShapes, IcbfHerdFileOfEveryRecord)
+TEST_P(SavedShapes, IcbfHerdFileOfEveryRecord)
 {
     ShapeOptions options;
     options.quotes = false;
@@ -434,7 +449,7 @@ ReadOutcome readPedigree(const QByteArray &bytes)
     return outcome;
 }
 
-TEST(SavedShapes, PedigreeListOfEveryColumn)
+TEST_P(SavedShapes, PedigreeListOfEveryColumn)
 {
     const QByteArray plain = "TAG_NO,REG_NO,NAME,SIRE_TAG,SIRE_REG_NO,SIRE_DOB,SIRE_NAME,DAM_TAG,DAM_REG_NO,DAM_DOB,DAM_NAME\r\n"
                              "IE101,REG101,Daisy,S9,SR9,01/01/2010,Big Bull,D7,DR7,01/01/2012,Mother\r\n"
@@ -478,7 +493,7 @@ ReadOutcome readGenericList(const QByteArray &bytes)
     return outcome;
 }
 
-TEST(SavedShapes, GenericAnimalListOfEveryColumn)
+TEST_P(SavedShapes, GenericAnimalListOfEveryColumn)
 {
     const QByteArray plain =
         "Eartag,DOB,Sex,Lact No,Sire ID,Dam Eartag,Breed,Source,1st Holding,Purchase Date,Purchase Gross,"
@@ -533,7 +548,7 @@ ReadOutcome readTagBucket(const QByteArray &bytes)
     return outcome;
 }
 
-TEST(SavedShapes, TagBucketListOfEveryColumn)
+TEST_P(SavedShapes, TagBucketListOfEveryColumn)
 {
     const QByteArray plain = "EARTAG,DECEID,HEXEID\r\n"
                              "UK 12 345,982000000000001,\r\n"
@@ -575,7 +590,7 @@ ReadOutcome readGallagher(const QByteArray &bytes)
     return read.outcome();
 }
 
-TEST(SavedShapes, GallagherWeighFileOfEveryColumn)
+TEST_P(SavedShapes, GallagherWeighFileOfEveryColumn)
 {
     const QByteArray plain = "TAG NUMBER,ELECTRONIC ID,LIVE WEIGHT,NOTES\r\n"
                              "UK1234567,982000000000001,489.5,first\r\n"
@@ -597,7 +612,7 @@ ReadOutcome readIconix(const QByteArray &bytes)
     return read.outcome();
 }
 
-TEST(SavedShapes, IconixWeighFileOfEveryColumn)
+TEST_P(SavedShapes, IconixWeighFileOfEveryColumn)
 {
     const QByteArray plain = "ID\tWEIGHT\tCODE\tSCORE\r\n"
                              "UK1234567\t1310\tA\t3.5\r\n"
@@ -606,6 +621,12 @@ TEST(SavedShapes, IconixWeighFileOfEveryColumn)
     options.separator = u'\t';
     expectEveryShapeHolds("Iconix weigh file", plain, readIconix, options);
 }
+
+INSTANTIATE_TEST_SUITE_P(Saves, SavedShapes,
+                         ::testing::Values(importtest::SaveFamily::LineShapes, importtest::SaveFamily::Spreadsheet),
+                         [](const ::testing::TestParamInfo<importtest::SaveFamily> &info) {
+                             return std::string(importtest::familyName(info.param));
+                         });
 
 } // namespace
 

@@ -22,6 +22,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -165,74 +167,83 @@ protected:
     testsupport::ScratchDir inputs;
 };
 
-TEST_F(LoadMergeOutputTest, ExtractAndEventsGiveTheDatasetsOutput)
+// The herds the Load and Merge are checked on, each a test of its own: all four in one took 88 s
+// of a test's 120 under the sanitizers on a busy machine.
+struct MergedHerd {
+    int cows, years;
+    std::uint32_t seed;
+    QDate end;
+    bool calvesByMerge; // whether its events file holds calvings (those since the last recording)
+};
+void PrintTo(const MergedHerd &h, std::ostream *os) { *os << h.cows << " cows, " << h.years << " years, seed " << h.seed; }
+
+class MergedHerdTest : public LoadMergeOutputTest, public ::testing::WithParamInterface<MergedHerd> {};
+
+TEST_P(MergedHerdTest, ExtractAndEventsGiveTheDatasetsOutput)
 {
-    const struct {
-        int cows, years;
-        std::uint32_t seed;
-        QDate end;
-    } herds[] = {{60, 3, 11, QDate(2024, 3, 31)},
-                 {150, 5, 7, QDate(2023, 11, 30)},
-                 {40, 2, 3, QDate(2022, 8, 31)},
-                 {100, 4, 19, QDate(2024, 5, 31)}};
-    int calvings = 0; // the events files' calvings of all herds
-    for (const auto &h : herds) {
-        SCOPED_TRACE(h.seed);
-        const QString stem = QStringLiteral("herd%1").arg(h.seed);
-        const QString qdf = inputs.path(stem + QStringLiteral(".QDF"));
-        const QString extract = inputs.path(QStringLiteral("JVR%1.EXE").arg(h.seed, 4, 10, QLatin1Char('0')));
-        const QString events = inputs.path(stem + QStringLiteral("-events.csv"));
-        writeHerd(testsupport::herdSimulation(h.cows, h.years, h.seed, h.end), qdf, extract, events);
-        const QString date = h.end.toString(QStringLiteral("dd/MM/yyyy"));
-        const QByteArray expected = output({QStringLiteral("--load"), qdf}, date, stem + QStringLiteral("-qdf.csv"));
-        const QString loaded = inputs.path(stem + QStringLiteral("-jvr.db"));
-        QStringList shown;
-        const QByteArray merged = output({QStringLiteral("--load"), extract, QStringLiteral("--merge"), events,
-                                          QStringLiteral("--save-dataset"), loaded},
-                                         date, stem + QStringLiteral("-jvr.csv"), &shown);
-        ASSERT_FALSE(expected.isEmpty());
-        EXPECT_EQ(merged, expected);
-        EXPECT_TRUE(shown.filter(QStringLiteral("rejected/amalgamated")).isEmpty()) << shown.join('\n').toStdString();
+    const MergedHerd &h = GetParam();
+    const QString stem = QStringLiteral("herd%1").arg(h.seed);
+    const QString qdf = inputs.path(stem + QStringLiteral(".QDF"));
+    const QString extract = inputs.path(QStringLiteral("JVR%1.EXE").arg(h.seed, 4, 10, QLatin1Char('0')));
+    const QString events = inputs.path(stem + QStringLiteral("-events.csv"));
+    writeHerd(testsupport::herdSimulation(h.cows, h.years, h.seed, h.end), qdf, extract, events);
+    const QString date = h.end.toString(QStringLiteral("dd/MM/yyyy"));
+    const QByteArray expected = output({QStringLiteral("--load"), qdf}, date, stem + QStringLiteral("-qdf.csv"));
+    const QString loaded = inputs.path(stem + QStringLiteral("-jvr.db"));
+    QStringList shown;
+    const QByteArray merged = output({QStringLiteral("--load"), extract, QStringLiteral("--merge"), events,
+                                      QStringLiteral("--save-dataset"), loaded},
+                                     date, stem + QStringLiteral("-jvr.csv"), &shown);
+    ASSERT_FALSE(expected.isEmpty());
+    EXPECT_EQ(merged, expected);
+    EXPECT_TRUE(shown.filter(QStringLiteral("rejected/amalgamated")).isEmpty()) << shown.join('\n').toStdString();
 
-        // Beyond the Output: every event of the cows the Load took (it leaves out heifers that
-        // never calved), services with their sire and the Merge's calvings included, as the
-        // herd's dataset holds it; the cows' movements and stays in the herd's group.
-        const QStringList cows = rowsOf(loaded, QStringLiteral("SELECT LSEarTag FROM Livestock WHERE LSDeleteInd <> 'R'"));
-        EXPECT_EQ(eventsOf(loaded, cows), eventsOf(qdf, cows));
-        const QString ofCows = QStringLiteral(" WHERE LSEarTag IN ('") + cows.join(QStringLiteral("', '")) +
-                               QStringLiteral("')");
-        for (const QString &query :
-             {QStringLiteral("SELECT LSEarTag, GPMDate, GPMLDate, GPMPrimary, GPMSysDel, SLGDesc "
-                             "FROM (GroupMove INNER JOIN Livestock ON GPMLSID = LSIDNo) "
-                             "LEFT JOIN StockLocGroup ON GPMGroup = SLGNo"),
-              QStringLiteral("SELECT LSEarTag, MoveType, MoveSubType, MoveDate, MoveIDType, MoveDesc, MoveQty "
-                             "FROM Movements INNER JOIN Livestock ON MoveLSID = LSIDNo")})
-            EXPECT_EQ(rowsOf(loaded, query), rowsOf(qdf, query + ofCows)) << query.toStdString();
-        // The calvings since the last recording came by the Merge: each CALVED line is one birth
-        // record, its calf (never calved) stays out of the herd as every uncalved animal does.
-        const int calvedLines = static_cast<int>(fileText(events).count(QStringLiteral(",CALVED,")));
-        calvings += calvedLines;
-        EXPECT_EQ(birthRecordsIn(shown), calvedLines) << shown.join('\n').toStdString();
-        EXPECT_EQ(rowsOf(loaded, QStringLiteral("SELECT LSEarTag FROM Livestock WHERE LSEarTag LIKE 'UK8%'")),
-                  rowsOf(qdf, QStringLiteral("SELECT LSEarTag FROM Livestock WHERE LSEarTag LIKE 'UK8%'")));
-        const QString grazing = QStringLiteral("SELECT SchDate, SchDesc, SchSys, SchDone, SchSysType, SchAddInfo, SLGType, "
-                                               "SLGDesc FROM Schedule LEFT JOIN StockLocGroup ON SchGroup = SLGNo");
-        EXPECT_FALSE(rowsOf(qdf, grazing).isEmpty());
-        EXPECT_EQ(rowsOf(loaded, grazing), rowsOf(qdf, grazing));
-        const QStringList sires = serviceSiresOf(loaded);
-        ASSERT_EQ(sires.size(), 1);
-        EXPECT_EQ(sires, serviceSiresOf(qdf));
+    // Beyond the Output: every event of the cows the Load took (it leaves out heifers that
+    // never calved), services with their sire and the Merge's calvings included, as the
+    // herd's dataset holds it; the cows' movements and stays in the herd's group.
+    const QStringList cows = rowsOf(loaded, QStringLiteral("SELECT LSEarTag FROM Livestock WHERE LSDeleteInd <> 'R'"));
+    EXPECT_EQ(eventsOf(loaded, cows), eventsOf(qdf, cows));
+    const QString ofCows = QStringLiteral(" WHERE LSEarTag IN ('") + cows.join(QStringLiteral("', '")) +
+                           QStringLiteral("')");
+    for (const QString &query :
+         {QStringLiteral("SELECT LSEarTag, GPMDate, GPMLDate, GPMPrimary, GPMSysDel, SLGDesc "
+                         "FROM (GroupMove INNER JOIN Livestock ON GPMLSID = LSIDNo) "
+                         "LEFT JOIN StockLocGroup ON GPMGroup = SLGNo"),
+          QStringLiteral("SELECT LSEarTag, MoveType, MoveSubType, MoveDate, MoveIDType, MoveDesc, MoveQty "
+                         "FROM Movements INNER JOIN Livestock ON MoveLSID = LSIDNo")})
+        EXPECT_EQ(rowsOf(loaded, query), rowsOf(qdf, query + ofCows)) << query.toStdString();
+    // The calvings since the last recording came by the Merge: each CALVED line is one birth
+    // record, its calf (never calved) stays out of the herd as every uncalved animal does.
+    const int calvedLines = static_cast<int>(fileText(events).count(QStringLiteral(",CALVED,")));
+    EXPECT_EQ(calvedLines > 0, h.calvesByMerge) << calvedLines;
+    EXPECT_EQ(birthRecordsIn(shown), calvedLines) << shown.join('\n').toStdString();
+    EXPECT_EQ(rowsOf(loaded, QStringLiteral("SELECT LSEarTag FROM Livestock WHERE LSEarTag LIKE 'UK8%'")),
+              rowsOf(qdf, QStringLiteral("SELECT LSEarTag FROM Livestock WHERE LSEarTag LIKE 'UK8%'")));
+    const QString grazing = QStringLiteral("SELECT SchDate, SchDesc, SchSys, SchDone, SchSysType, SchAddInfo, SLGType, "
+                                           "SLGDesc FROM Schedule LEFT JOIN StockLocGroup ON SchGroup = SLGNo");
+    EXPECT_FALSE(rowsOf(qdf, grazing).isEmpty());
+    EXPECT_EQ(rowsOf(loaded, grazing), rowsOf(qdf, grazing));
+    const QStringList sires = serviceSiresOf(loaded);
+    ASSERT_EQ(sires.size(), 1);
+    EXPECT_EQ(sires, serviceSiresOf(qdf));
 
-        // The same file merged again changes nothing.
-        const QString twice = inputs.path(stem + QStringLiteral("-twice.db"));
-        EXPECT_EQ(output({QStringLiteral("--load"), extract, QStringLiteral("--merge"), events, QStringLiteral("--merge"),
-                          events, QStringLiteral("--save-dataset"), twice},
-                         date, stem + QStringLiteral("-twice.csv")),
-                  expected);
-        EXPECT_EQ(everythingIn(twice), everythingIn(loaded));
-    }
-    EXPECT_GT(calvings, 0);
+    // The same file merged again changes nothing.
+    const QString twice = inputs.path(stem + QStringLiteral("-twice.db"));
+    EXPECT_EQ(output({QStringLiteral("--load"), extract, QStringLiteral("--merge"), events, QStringLiteral("--merge"),
+                      events, QStringLiteral("--save-dataset"), twice},
+                     date, stem + QStringLiteral("-twice.csv")),
+              expected);
+    EXPECT_EQ(everythingIn(twice), everythingIn(loaded));
 }
+
+INSTANTIATE_TEST_SUITE_P(Herds, MergedHerdTest,
+                         ::testing::Values(MergedHerd{60, 3, 11, QDate(2024, 3, 31), false},
+                                           MergedHerd{150, 5, 7, QDate(2023, 11, 30), true},
+                                           MergedHerd{40, 2, 3, QDate(2022, 8, 31), false},
+                                           MergedHerd{100, 4, 19, QDate(2024, 5, 31), true}),
+                         [](const ::testing::TestParamInfo<MergedHerd> &info) {
+                             return "Seed" + std::to_string(info.param.seed);
+                         });
 
 // A system without /proc (a mount namespace with none, where root may make one): the Load names its
 // working folder by its path, and a dataset file, a data file and a packed extract each give the
