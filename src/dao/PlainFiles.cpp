@@ -354,11 +354,38 @@ LinkEnd FollowedLinks(const QString &path) { return FollowedLinks(AT_FDCWD, QFil
 
 namespace {
 
+// The folder a chosen name lies in, opened one step at a time from the folder at (the root for a
+// path from it), the system following each link on the way as it follows them in a whole path; and
+// the name's last part. What is asked of the name is asked in the folder held, so that the path is
+// never looked up again by its name.
+std::pair<Descriptor, QByteArray> chosenFolder(int at, const QByteArray &path)
+{
+    auto [folderPart, last] = splitLast(path);
+    Descriptor folder = path.startsWith('/') ? passableFolder(AT_FDCWD, "/", 0)
+                        : at == AT_FDCWD      ? passableFolder(AT_FDCWD, ".", 0)
+                                              : Descriptor(::fcntl(at, F_DUPFD_CLOEXEC, 0));
+    for (const QByteArray &step : folderPart.split('/')) {
+        if (!folder)
+            break;
+        if (!step.isEmpty() && step != ".")
+            folder = passableFolder(folder.get(), step, 0);
+    }
+    return {std::move(folder), last.isEmpty() ? QByteArray(".") : last};
+}
+
 // A name the user chose is followed where its links lead, but what it leads to is asked first: no
 // pipe is opened (that would wait for a writer) and no device (that may do something).
-OpenedFile openChosen(int folder, const QByteArray &name, const PlainFileRequest &request)
+OpenedFile openChosen(int at, const QByteArray &path, const PlainFileRequest &request)
 {
     OpenedFile opened;
+    const auto [held, name] = chosenFolder(at, path);
+    if (!held) {
+        opened.error = errno;
+        if (opened.error != ENOENT)
+            opened.why = systemText(opened.error);
+        return opened;
+    }
+    const int folder = held.get();
     struct stat standing {};
     if (::fstatat(folder, name.constData(), &standing, 0) == 0 && !S_ISREG(standing.st_mode)) {
         opened.error = EINVAL;
@@ -437,6 +464,16 @@ OpenedFile OpenPlainFile(int folder, const QByteArray &name, const PlainFileRequ
 OpenedFile OpenPlainFile(const QString &path, const PlainFileRequest &request)
 {
     return openPlain(AT_FDCWD, QFile::encodeName(path), request, path);
+}
+
+bool ChosenStatus(const QString &path, struct stat &status)
+{
+    if (path.isEmpty()) {
+        errno = ENOENT;
+        return false;
+    }
+    const auto [folder, name] = chosenFolder(AT_FDCWD, QFile::encodeName(path));
+    return folder && ::fstatat(folder.get(), name.constData(), &status, 0) == 0;
 }
 
 bool ReadWhole(int fd, QByteArray &bytes, QString &why, qint64 bound)

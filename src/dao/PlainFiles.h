@@ -96,6 +96,11 @@ OpenedFile OpenPlainFile(int folder, const QByteArray &name, const PlainFileRequ
 // The same for a path (from the current folder when relative).
 OpenedFile OpenPlainFile(const QString &path, const PlainFileRequest &request);
 
+// What a name the user chose leads to, its links followed as the system follows them, asked in the
+// folder that holds it, held open: the path is never looked up again by its name. False with errno
+// when nothing is found there (an empty name included).
+bool ChosenStatus(const QString &path, struct stat &status);
+
 // Where a name leads, its links followed where the rule above allows: the folder of the file it
 // leads to (a file that may not exist yet) and its name there. The way there is walked one folder
 // at a time, no folder opened through a link the rule refuses: a link standing for a folder on the

@@ -288,7 +288,7 @@ TEST_F(SystemCallsByNameTest, ADatasetsLoadAndAnImportReachNoPathByName)
     QStringList byName;
     ASSERT_EQ(traced(driver(),
                      {QStringLiteral("--today"), day, QStringLiteral("--load"), path(extract), QStringLiteral("--save-dataset"),
-                      path(QStringLiteral("in/Herd.CDF"))},
+                      path(QStringLiteral("in/Herd.QDF"))},
                      {}, out, byName),
               0)
         << out.toStdString();
@@ -301,9 +301,9 @@ TEST_F(SystemCallsByNameTest, ADatasetsLoadAndAnImportReachNoPathByName)
     }
     const int code = traced(driver(),
                             {QStringLiteral("--today"), day, QStringLiteral("--answer"), QStringLiteral("yes"),
-                             QStringLiteral("--load"), path(QStringLiteral("in/Herd.CDF")), QStringLiteral("--import"),
+                             QStringLiteral("--load"), path(QStringLiteral("in/Herd.QDF")), QStringLiteral("--import"),
                              QStringLiteral("20:") + path(herdFile), QStringLiteral("--save-dataset"),
-                             path(QStringLiteral("out/imported.CDF"))},
+                             path(QStringLiteral("out/imported.QDF"))},
                             {}, out, byName);
     EXPECT_TRUE(out.contains(QStringLiteral("import: 20 ") + path(herdFile))) << out.toStdString();
     EXPECT_TRUE(code == 0 || code == 1) << out.toStdString();
