@@ -2,8 +2,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <linux/magic.h>
 #include <pwd.h>
@@ -474,6 +476,23 @@ bool ChosenStatus(const QString &path, struct stat &status)
     }
     const auto [folder, name] = chosenFolder(AT_FDCWD, QFile::encodeName(path));
     return folder && ::fstatat(folder.get(), name.constData(), &status, 0) == 0;
+}
+
+QString ChosenCanonicalPath(const QString &path)
+{
+    if (path.isEmpty())
+        return {};
+    const auto [folder, name] = chosenFolder(AT_FDCWD, QFile::encodeName(path));
+    const Descriptor held(folder ? ::openat(folder.get(), name.constData(), O_PATH | O_CLOEXEC) : -1);
+    if (!held)
+        return {};
+    QByteArray text(PATH_MAX, '\0');
+    const ssize_t length = ::readlink(("/proc/self/fd/" + QByteArray::number(held.get())).constData(), text.data(),
+                                      static_cast<size_t>(text.size()));
+    if (length <= 0 || text.at(0) != '/')
+        return QFileInfo(path).canonicalFilePath();
+    text.truncate(length);
+    return QFile::decodeName(text);
 }
 
 bool ReadWhole(int fd, QByteArray &bytes, QString &why, qint64 bound)

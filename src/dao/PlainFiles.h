@@ -100,6 +100,11 @@ OpenedFile OpenPlainFile(const QString &path, const PlainFileRequest &request);
 // folder that holds it, held open: the path is never looked up again by its name. False with errno
 // when nothing is found there (an empty name included).
 bool ChosenStatus(const QString &path, struct stat &status);
+// The path of what a name the user chose leads to, its links followed (as QFileInfo's canonical
+// path), found the same way and named by the system from the descriptor held; empty when nothing
+// stands there. Only where the system shows no process folder (/proc) is the path looked up by
+// its name.
+QString ChosenCanonicalPath(const QString &path);
 
 // Where a name leads, its links followed where the rule above allows: the folder of the file it
 // leads to (a file that may not exist yet) and its name there. The way there is walked one folder
