@@ -258,14 +258,15 @@ Store openForWriting(const QString &file)
     if (!settings) {
         const QString folder = info.absolutePath();
         if (!QFileInfo::exists(folder)) {
-            if (!QDir().mkpath(folder)) {
-                cannotWrite(file, QStringLiteral("its folder cannot be made"));
+            // Each folder is made in the one above it, held open: a link put on the way meanwhile
+            // is followed only where no other account could have put it there.
+            const dao::LinkEnd made = dao::OpenFolder(folder, {true});
+            if (!made.folder) {
+                cannotWrite(file, QStringLiteral("its folder cannot be made (%1)").arg(made.why));
                 return nullptr;
             }
-            QString name, refused;
-            const vey::Descriptor made = isUserFile(file) ? vey::OpenFolderOfOwnFile(file, name, refused) : vey::Descriptor();
-            if (made)
-                ::fchmod(made.get(), S_IRWXU); // a user's settings are that user's alone
+            if (isUserFile(file))
+                ::fchmod(made.folder.get(), S_IRWXU); // a user's settings are that user's alone
         }
         settings = std::make_unique<FileSettings>(FileSettings{file, false, {}});
     }

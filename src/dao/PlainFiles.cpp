@@ -354,6 +354,63 @@ LinkEnd FollowedLinks(int folder, const QByteArray &name, const QString &shown)
 
 LinkEnd FollowedLinks(const QString &path) { return FollowedLinks(AT_FDCWD, QFile::encodeName(path), path); }
 
+LinkEnd OpenFolder(int at, const QByteArray &path, const QString &shown, const FolderMaking &making)
+{
+    int linksLeft = kMostLinks;
+    const bool fromRoot = path.startsWith('/');
+    Walked walked = walkFolder(at, fromRoot ? QByteArray("/") : QByteArray(), fromRoot ? QStringLiteral("/") : QString(),
+                               linksLeft);
+    if (!fromRoot && !shown.isEmpty() && !path.isEmpty())
+        walked.shown = shown.left(shown.size() - QFile::decodeName(path).size()); // the folder started from, as named
+    for (const QByteArray &step : path.split('/')) {
+        if (!walked.folder)
+            break;
+        if (step.isEmpty() || step == ".")
+            continue;
+        Walked next = walkFolder(walked.folder.get(), step, walked.shown, linksLeft);
+        // A missing folder is made in the one held above it, then opened as any step is: whatever
+        // stands there by then (another program's folder or link) is taken by the same rule.
+        if (!next.folder && next.error == ENOENT && making.make && step != "..") {
+            const bool made = ::mkdirat(walked.folder.get(), step.constData(), making.mode) == 0;
+            const int error = errno;
+            next = walkFolder(walked.folder.get(), step, walked.shown, linksLeft);
+            if (!made && error != EEXIST && !next.folder)
+                next = failedWalk(error);
+            if (made && next.folder && making.made)
+                making.made(next.folder.get(), walked.folder.get());
+        }
+        walked = std::move(next);
+    }
+    if (!walked.folder)
+        return failedEnd(walked.error, walked.why);
+    LinkEnd end;
+    end.folder = std::move(walked.folder);
+    return end;
+}
+
+LinkEnd OpenFolder(const QString &path, const FolderMaking &making)
+{
+    return OpenFolder(AT_FDCWD, QFile::encodeName(path), path, making);
+}
+
+bool RemoveEmptyFolder(const QString &path, QString &why)
+{
+    // Taken as the system takes it: "d/.." is the folder above where d leads, never cleaned away.
+    QByteArray named = QFile::encodeName(path);
+    while (named.size() > 1 && named.endsWith('/'))
+        named.chop(1);
+    const auto [above, name] = splitLast(named);
+    const LinkEnd folder = OpenFolder(AT_FDCWD, above, QFile::decodeName(above));
+    if (!folder.folder) {
+        why = folder.linkRefused ? QStringLiteral("it ") + folder.why : folder.why;
+        return folder.error == ENOENT;
+    }
+    if (::unlinkat(folder.folder.get(), name.constData(), AT_REMOVEDIR) == 0 || errno == ENOENT)
+        return true;
+    why = systemText(errno);
+    return false;
+}
+
 namespace {
 
 // The folder a chosen name lies in, opened one step at a time from the folder at (the root for a

@@ -124,6 +124,25 @@ struct LinkEnd {
 LinkEnd FollowedLinks(int folder, const QByteArray &name, const QString &shown);
 LinkEnd FollowedLinks(const QString &path);
 
+// Opens the folder a path names (from the current folder when relative), walked one folder at a
+// time as FollowedLinks walks the way to a name: each step opened without following a link, a link
+// met followed only where the rule above allows. With make, each folder missing on the way is made
+// (mkdirat, mode) in the folder above it, held open, and then opened as any step is: a link put in
+// its place meanwhile is judged by the rule, never followed blindly; made, when given, is told of
+// each folder made (its descriptor and the one above it). Invalid, with why, as FollowedLinks says it.
+struct FolderMaking {
+    bool make = false;
+    mode_t mode = 0777;
+    void (*made)(int folder, int above) = nullptr;
+};
+LinkEnd OpenFolder(const QString &path, const FolderMaking &making = {});
+LinkEnd OpenFolder(int at, const QByteArray &path, const QString &shown, const FolderMaking &making = {});
+
+// Removes the empty folder the path names, as it stands, through the folder above it opened as
+// OpenFolder opens it (unlinkat): a link at its name is not followed, nor removed. False with why
+// (the system's reason, or the link refused on the way) when it cannot; True when nothing stood there.
+bool RemoveEmptyFolder(const QString &path, QString &why);
+
 // Why the link (its status) is not followed ("a link of another account, 'x', ..."); empty when this
 // account or root made it.
 QString WhyLinkNotFollowed(const struct stat &link);

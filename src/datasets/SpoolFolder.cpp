@@ -555,6 +555,14 @@ QString ShownSpoolText(QString text) { return dao::ShownHeldPaths(std::move(text
 
 namespace {
 
+// Removes Spool once it is empty, through the folder above it, as it stands (a link there is no
+// Spool of the program's, and is not followed). True when it went.
+bool removeEmptySpool(const QString &spool)
+{
+    QString why;
+    return dao::RemoveEmptyFolder(spool, why);
+}
+
 // Deletes the files of the spool folder (links as links) and the unpacked extract, where the
 // folders allow; nothing through a link is touched.
 void removeSpoolFiles(const QString &spool)
@@ -659,7 +667,7 @@ void clearHeldSpool(const QString &spool)
     if (moved && vey::WhatStandsAt(spool) == vey::Standing::Link)
         vey::RemoveOwn(spool);
     else if (!moved && !others)
-        QDir().rmdir(spool);
+        removeEmptySpool(spool);
 }
 
 } // namespace
@@ -682,7 +690,7 @@ void ClearSpoolFolder()
     }
     removeSpoolFiles(spool);
     // Left empty, Spool goes too: a folder made by this account could keep another out of it.
-    QDir().rmdir(spool);
+    removeEmptySpool(spool);
 }
 
 QString TakeOverSpoolFolder()
@@ -699,7 +707,7 @@ QString TakeOverSpoolFolder()
     vey::FileAndPath::ShareLikeItsFolder(spool); // one of this account's, made before it was shared
     // Another account's, or one where any account may put its file in place of another's, is not
     // worked in (HoldSpoolFolder): emptied, it goes, and the Load makes its own.
-    if (!spoolTrusted(spool) && QDir().rmdir(spool))
+    if (!spoolTrusted(spool) && removeEmptySpool(spool))
         return {};
     const SpoolBlocker blocked = spoolBlocker(spool);
     const QString &blocker = blocked.path;
@@ -707,7 +715,7 @@ QString TakeOverSpoolFolder()
         return {};
     const uid_t owner = blocked.owner;
     // Nothing of another account's stays in an empty Spool once it is gone: the Load makes its own.
-    if (owner == ::geteuid() || QDir().rmdir(spool))
+    if (owner == ::geteuid() || removeEmptySpool(spool))
         return {};
     const QString name = app::ProgramName();
     const QString shown = QDir::toNativeSeparators(spool);

@@ -67,7 +67,7 @@ bool AcquireSpoolLock(QString &message)
     message.clear();
     if (heldHere())
         return true;
-    QDir().mkpath(vey::FileAndPath::WritableFolder());
+    dao::OpenFolder(vey::FileAndPath::WritableFolder(), {true}); // made where missing, as the lock's folder
     app::LockAttempt attempt = app::TryLockFile(SpoolLockFile());
     if (attempt.outcome == app::LockAttempt::Outcome::Taken) {
         heldLock() = std::move(attempt.lock);

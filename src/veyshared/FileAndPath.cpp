@@ -7,6 +7,8 @@
 #include "veyshared/SettingsFile.h"
 #include "veyshared/WholeFileCopy.h"
 
+#include "dao/PlainFiles.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -174,7 +176,7 @@ QString FileAndPath::WritableFolder()
     if (QFileInfo(programFolder).isWritable())
         return programFolder;
     const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    QDir().mkpath(data);
+    dao::OpenFolder(data, {true}); // made where missing, each folder in the one above it, held
     return data;
 }
 

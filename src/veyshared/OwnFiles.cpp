@@ -77,12 +77,20 @@ Descriptor openFolderIn(int at, const QString &step, const QString &shown, QStri
 Descriptor parentOf(const Route &route, bool make, QString &why, int &error)
 {
     // A held folder is taken as it is held, whatever its name leads to now.
-    const int held = dao::OpenHeldFolder(route.base);
-    Descriptor folder(held >= 0 ? held : ::open(QFile::encodeName(route.base).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    // Any other is walked to as the opener walks a chosen name (dao::OpenFolder): a link on the way
+    // is followed only where no other account could have put it there, and a folder missing on the
+    // way is made in the one held above it.
+    Descriptor folder(dao::OpenHeldFolder(route.base));
     if (!folder) {
-        error = errno;
-        why = QStringLiteral("'%1' cannot be opened (%2)").arg(QDir::toNativeSeparators(route.base), SystemReason(error));
-        return {};
+        dao::LinkEnd walked = dao::OpenFolder(route.base, {make, 0777, make ? ShareFolderAccess : nullptr});
+        folder = std::move(walked.folder);
+        if (!folder) {
+            error = walked.error;
+            why = walked.linkRefused ? QStringLiteral("'%1' %2").arg(QDir::toNativeSeparators(route.base), walked.why)
+                                     : QStringLiteral("'%1' cannot be opened (%2)")
+                                           .arg(QDir::toNativeSeparators(route.base), SystemReason(error));
+            return {};
+        }
     }
     QString shown = route.base;
     for (qsizetype i = 0; i + 1 < route.steps.size(); ++i) {

@@ -11,11 +11,12 @@
 // The program's own files and folders in its writable folder (Spool, ERROR, Logs, the settings it
 // keeps there), which other accounts may be allowed to write: one of them may put a link where the
 // program expects its own file or folder. Nothing here follows a link below the writable program
-// folder (that folder and what lies above it are taken as they stand: the user chose them). Each
+// folder (the way to that folder is walked as the opener walks a name the user chose, a link on it
+// followed only where no other account could have put it: dao::OpenFolder). Each
 // step works from the descriptor of the folder it has opened (openat, unlinkat, fstatat, fchmod),
 // so a link put in place between a look and the step that acts is not followed either. A path
 // outside the writable program folder (a log folder a caller named) is taken as it stands up to
-// its last part, which no link may be.
+// its last part, which no link may be, the way to it walked as the way to the writable folder is.
 namespace vey {
 
 // A file descriptor that closes itself.

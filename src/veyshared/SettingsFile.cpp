@@ -72,7 +72,7 @@ QSet<std::pair<int, QString>> &marks()
 QString damagedCopyName(const QString &file, int n)
 {
     static const QString stamp = QStringLiteral("yyyyMMdd-hhmmss");
-    const QString stamped = file + QStringLiteral(".damaged-") + QDateTime::currentDateTime().toString(stamp);
+    const QString stamped = file + QLatin1String(kDamagedCopyMark) + QDateTime::currentDateTime().toString(stamp);
     return n < 2 ? stamped : stamped + QLatin1Char('-') + QString::number(n);
 }
 

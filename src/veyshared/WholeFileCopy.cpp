@@ -69,6 +69,7 @@ bool WholeFileCopy::open(const QString &path, Target target, QString &why)
         m_folder = Descriptor();
         return false;
     }
+    m_replaces = exists && S_ISREG(standing.st_mode);
     if (exists && target != Target::PrivateFile && S_ISREG(standing.st_mode)) {
         const QString refused = dao::WhyNotReplaceable(
             m_folder.get(), m_name, standing, target == Target::ChosenFile ? dao::Ownership::Kept : dao::Ownership::Shared);
@@ -110,22 +111,50 @@ bool WholeFileCopy::open(const QString &path, Target target, QString &why)
     return true;
 }
 
+namespace {
+
+// Why a name the complete copy was to take as a new file is taken, naming it and what stands there.
+QString takenMeanwhile(int folder, const QByteArray &name, const QString &shown)
+{
+    struct stat standing {};
+    QString what = QStringLiteral("is a file that another program made");
+    if (::fstatat(folder, name.constData(), &standing, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(standing.st_mode)) {
+        const QString others = S_ISLNK(standing.st_mode) ? dao::WhyLinkNotFollowed(standing) : QString();
+        what = others.isEmpty() ? dao::WhatStandsThere(standing.st_mode) : QStringLiteral("is ") + others;
+    }
+    return QStringLiteral("'%1' was taken while the copy was written: it %2").arg(shown, what);
+}
+
+} // namespace
+
 bool WholeFileCopy::putInPlace(Placing placing, QString &why, bool *taken)
 {
+    // An unnamed copy that is to take a free name takes it in one step, and no other: a stop leaves
+    // it whole under that name or nowhere, never under a name of its own beside it. Else it takes a
+    // name of the program's just before it takes the file's place.
+    const bool direct = m_copyName.isEmpty() && placing == Placing::New;
     if (m_copyName.isEmpty()) {
-        // The unnamed copy takes a name of the program's just before it takes the file's place.
         const QByteArray unnamed = "/proc/self/fd/" + QByteArray::number(m_copy.get());
-        for (int tries = 0; tries < 16 && m_copyName.isEmpty(); ++tries) {
-            const QByteArray name = copyNameOf(m_name);
-            if (::linkat(AT_FDCWD, unnamed.constData(), m_folder.get(), name.constData(), AT_SYMLINK_FOLLOW) == 0)
+        bool named = false;
+        for (int tries = 0; tries < 16 && !named; ++tries) {
+            const QByteArray name = direct ? m_name : copyNameOf(m_name);
+            named = ::linkat(AT_FDCWD, unnamed.constData(), m_folder.get(), name.constData(), AT_SYMLINK_FOLLOW) == 0;
+            if (named && !direct)
                 m_copyName = name;
-            else if (errno != EEXIST)
+            if (!named && (direct || errno != EEXIST))
                 break;
         }
-        if (m_copyName.isEmpty()) {
-            why = SystemReason(errno);
+        if (!named) {
+            const int error = errno;
+            if (taken)
+                *taken = direct && error == EEXIST;
+            why = direct && error == EEXIST ? takenMeanwhile(m_folder.get(), m_name, m_shown) : SystemReason(error);
             return false;
         }
+    }
+    if (direct) {
+        ::fsync(m_folder.get()); // the new name on the disk too
+        return true;
     }
     if (m_target != Target::ChosenFile) {
         struct stat standing {};
@@ -138,7 +167,7 @@ bool WholeFileCopy::putInPlace(Placing placing, QString &why, bool *taken)
                     placing == Placing::New ? RENAME_NOREPLACE : 0) != 0) {
         if (taken)
             *taken = errno == EEXIST;
-        why = SystemReason(errno);
+        why = errno == EEXIST ? takenMeanwhile(m_folder.get(), m_name, m_shown) : SystemReason(errno);
         return false;
     }
     m_copyName.clear();
@@ -206,8 +235,11 @@ void RemoveLeftSaveCopies(const QString &file, bool chosen)
                                        name, why);
     if (!folder)
         return;
+    // A copy of the file kept as damaged ("<file>.damaged-<time>") is written as a copy of its own.
     const QRegularExpression copyName(QRegularExpression::anchoredPattern(
-        QRegularExpression::escape(name + QLatin1String(kSaveCopyMark)) + QStringLiteral("[A-Za-z0-9]{6}")));
+        QRegularExpression::escape(name) + QStringLiteral("(") + QRegularExpression::escape(QLatin1String(kDamagedCopyMark)) +
+        QStringLiteral("[0-9]{8}-[0-9]{6}(-[0-9]+)?)?") + QRegularExpression::escape(QLatin1String(kSaveCopyMark)) +
+        QStringLiteral("[A-Za-z0-9]{6}")));
     const qint64 before = QDateTime::currentSecsSinceEpoch() - 60 * kLeftSaveCopyMinutes;
     const int listed = ::dup(folder.get());
     DIR *listing = listed >= 0 ? ::fdopendir(listed) : nullptr;

@@ -17,6 +17,9 @@ namespace vey {
 
 // The mark in the name of a copy the program writes beside a file.
 inline constexpr char kSaveCopyMark[] = ".jvrplq-copy-";
+// The mark in the name of a damaged file's copy kept beside it as it stood: "<file>.damaged-<time>"
+// (veyshared/SettingsFile). A copy of it left midway is cleared as the file's own are.
+inline constexpr char kDamagedCopyMark[] = ".damaged-";
 // A copy unchanged for that long is no running copy's of the program.
 inline constexpr int kLeftSaveCopyMinutes = 10;
 
@@ -49,6 +52,8 @@ public:
     // an own file's name or on its way) when it cannot.
     bool open(const QString &path, Target target, QString &why);
     bool isOpen() const { return m_copy.get() >= 0; }
+    // True when the copy, once complete, replaces a plain file that stood at the name as it was opened.
+    bool replaces() const { return m_replaces; }
     // Where the bytes go until commit.
     QFile &device() { return m_device; }
     // How the complete copy takes the file's name.
@@ -58,7 +63,9 @@ public:
     };
     // Puts the complete copy in the file's place (its bytes on the disk first); False with why
     // when it cannot, the file then as it was and the copy gone. taken, when given, says whether a
-    // Placing::New commit was refused because the name was taken.
+    // Placing::New commit was refused because the name was taken (why then names it and what stands
+    // there). A Placing::New copy with no name yet takes the file's name in one step, never a name
+    // of its own beside it first.
     bool commit(QString &why, Placing placing = Placing::Replacing, bool *taken = nullptr);
     // Gives the copy up: the file stays as it was.
     void discard();
@@ -72,6 +79,7 @@ private:
     QByteArray m_name;       // the file's name in its folder
     QByteArray m_copyName;   // the copy's name; empty while it has none
     QString m_shown;         // the path as messages name it
+    bool m_replaces = false; // a plain file stood at the name as the copy was opened
     QFile m_device;
 };
 
@@ -92,8 +100,9 @@ bool WriteWholeOwnFile(const QString &path, const QByteArray &bytes, QString &wh
 
 // Clears the copies of the file that a copy of the program stopped just before they took its
 // place left beside it: plain files of this account (no link, no second name) whose names are the
-// file's, the mark and six letters or digits, unchanged for kLeftSaveCopyMinutes (a copy of the
-// program running now may be writing one). Nothing else is touched. A link at the file's name is
+// file's (or its damaged copy's, kDamagedCopyMark and the time), the mark and six letters or
+// digits, unchanged for kLeftSaveCopyMinutes (a copy of the program running now may be writing
+// one). Nothing else is touched. A link at the file's name is
 // followed as WholeFileCopy::Target::ChosenFile follows it when chosen is True.
 void RemoveLeftSaveCopies(const QString &file, bool chosen = false);
 

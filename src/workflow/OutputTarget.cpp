@@ -89,34 +89,37 @@ QString outputRefusal(const QString &path, const QString &why)
 
 } // namespace
 
-QString OutputTargetRefusal(const QString &path, const RunFiles &runFiles)
+QString WhyNotWrittenTo(const QString &path, const RunFiles &runFiles)
 {
     if (liesInFolder(path, datasets::SpoolFolder()))
-        return outputRefusal(path, QStringLiteral("is in the program's working folder '%1', which is emptied after the Output")
-                                 .arg(QDir::toNativeSeparators(datasets::SpoolFolder())));
+        return QStringLiteral("is in the program's working folder '%1', which is emptied as the dataset closes")
+            .arg(QDir::toNativeSeparators(datasets::SpoolFolder()));
     // Before anything at the name is looked at through a link: one another account could have put
-    // there would lead the Output into a file of its choosing (a dangling one, to a new file there).
+    // there would lead the file into a place of its choosing (a dangling one, to a new file there).
     if (const dao::LinkEnd end = dao::FollowedLinks(path); end.linkRefused)
-        return outputRefusal(path, end.why);
+        return end.why;
     FileIdentity target;
     struct stat info {};
     if (!fileIdentityOf(path, target, &info))
         return {}; // a new file
     const QString special = whyNotPlainFile(info);
     if (!special.isEmpty())
-        return outputRefusal(path, special);
+        return special;
     if (isSameFile(target, runFiles.loaded))
-        return outputRefusal(path, QStringLiteral("is the file loaded in this run, which the Output would replace"));
+        return QStringLiteral("is the file loaded in this run, which would be lost");
     for (const QString &merged : runFiles.merged) {
         if (isSameFile(target, merged))
-            return outputRefusal(path, QStringLiteral("is an events file merged in this run, which the Output would replace"));
+            return QStringLiteral("is an events file merged in this run, which would be lost");
     }
     if (isOwnFile(target, path))
-        return outputRefusal(path, QStringLiteral("is one of the program's own files, which the Output would replace"));
-    const QString notReplaceable = vey::WhyNotReplaceable(path);
-    if (!notReplaceable.isEmpty())
-        return outputRefusal(path, notReplaceable);
-    return {};
+        return QStringLiteral("is one of the program's own files, which the program needs");
+    return vey::WhyNotReplaceable(path);
+}
+
+QString OutputTargetRefusal(const QString &path, const RunFiles &runFiles)
+{
+    const QString why = WhyNotWrittenTo(path, runFiles);
+    return why.isEmpty() ? QString() : outputRefusal(path, why);
 }
 
 } // namespace workflow

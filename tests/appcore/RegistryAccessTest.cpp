@@ -13,15 +13,25 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSettings>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstddef>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <csignal>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <pwd.h>
+#include <thread>
+#include <sys/prctl.h>
+#include <sys/fsuid.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -280,6 +290,53 @@ TEST_F(RegistryAccessTest, SettingsThroughAnotherAccountsFolderLinkAreNeitherRea
     EXPECT_TRUE(said.contains(QStringLiteral("leads through '%1', a link of another account, 'nobody'").arg(link)))
         << said.toStdString();
     vey::setMessageService(std::make_shared<vey::ScriptedMessageService>());
+}
+
+// The settings folder is made one folder at a time, each in the one above it held open: another
+// account's link made and removed in a loop on the way (shared/S -> a private folder) is never
+// followed, whatever moment it stands there, and nothing is made where it leads.
+TEST_F(RegistryAccessTest, ASettingsFolderMadeByPathNeverFollowsAnotherAccountsRacingLink)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a link of another account needs root to make";
+    testsupport::ScratchDir scratch;
+    const QString priv = scratch.path(QStringLiteral("private"));
+    scratch.write(QStringLiteral("private/secret"), "root's alone\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(priv).constData(), 0700), 0);
+    ASSERT_TRUE(QDir().mkpath(scratch.path(QStringLiteral("shared"))));
+    testsupport::openFolderToAnotherAccount(scratch.path(QStringLiteral("shared")), 01777);
+    const QByteArray link = QFile::encodeName(scratch.path(QStringLiteral("shared/S")));
+    const QByteArray target = QFile::encodeName(priv);
+    std::atomic<bool> stop{false};
+    std::atomic<int> made{0};
+    // The other account's thread makes its links as that account (the files' account of a thread
+    // is its own), never for a moment as root's.
+    std::thread other([&] {
+        ::setfsgid(65534);
+        ::setfsuid(65534);
+        while (!stop) {
+            if (::symlink(target.constData(), link.constData()) == 0) {
+                ++made;
+                ::unlink(link.constData());
+            }
+        }
+    });
+    auto messages = std::make_shared<vey::ScriptedMessageService>();
+    vey::setMessageService(messages);
+    for (int run = 0; run < 200; ++run) {
+        EnvGuard settingsDir("JVR_SETTINGS_DIR", scratch.path(QStringLiteral("shared/S/sub%1").arg(run)));
+        RegSetData(QStringLiteral("ResizeT"), QStringLiteral("12"), vb::Variant(HKEY_CURRENT_USER));
+        // The folder made as a folder is taken down again, so that the link may stand there next.
+        ::unlink(QFile::encodeName(scratch.path(QStringLiteral("shared/S/sub%1/CurrentUser.ini").arg(run))).constData());
+        ::rmdir(QFile::encodeName(scratch.path(QStringLiteral("shared/S/sub%1").arg(run))).constData());
+        ::rmdir(link.constData());
+    }
+    stop = true;
+    other.join();
+    vey::setMessageService(std::make_shared<vey::ScriptedMessageService>());
+    EXPECT_GT(made, 0) << "the other account's link was never made";
+    EXPECT_EQ(QDir(priv).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden),
+              QStringList{QStringLiteral("secret")});
 }
 
 TEST_F(RegistryAccessTest, FamilyValuesAreCopiedToTheProgramKeyOnce)
@@ -634,6 +691,49 @@ TEST_F(RegistryAccessTest, ARunEndedWhileTheDamagedCopyIsWrittenLeavesNoKeptCopy
     vey::setMessageService(std::make_shared<vey::ScriptedMessageService>());
 }
 
+namespace {
+
+// Ends this process the moment it asks the system for the call, as a kill at that point would.
+bool endAtSystemCall(long call)
+{
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<__u32>(call), 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+} // namespace
+
+// A run killed as it would give a copy a free name by a rename that replaces nothing (the damaged
+// file's copy taking its kept name) leaves no copy under a name of the copy's own that no later run
+// would clear: the copy takes its kept name in one step, never through a name of its own first, and
+// the damaged file's copy is kept whole.
+TEST_F(RegistryAccessTest, ARunKilledAfterKeepingTheDamagedCopyLeavesNoCopyOfItsOwn)
+{
+    const QString folder = QFileInfo(userSettingsFile()).path();
+    QByteArray damaged;
+    ASSERT_NO_FATAL_FAILURE(writeDamagedUserSettings(8192, damaged));
+    const QByteArray ended = testsupport::runAsThisAccount([] {
+        if (!endAtSystemCall(SYS_renameat2))
+            return QByteArray("no filter");
+        RegSetData(QStringLiteral("Autoload Data"), QStringLiteral("1"), vb::Variant(HKEY_CURRENT_USER));
+        return QByteArray("saved");
+    });
+    ASSERT_TRUE(ended == "saved" || ended.startsWith("<the child process was ended by signal")) << ended.toStdString();
+    if (ended != "saved")
+        EXPECT_EQ(testsupport::fileBytes(userSettingsFile()), damaged);
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_TRUE(names.filter(QRegularExpression(QStringLiteral("damaged-.*jvrplq-copy"))).isEmpty())
+        << names.join(',').toStdString();
+    const QStringList aside = QDir(folder).entryList({QStringLiteral("CurrentUser.ini.damaged-*")});
+    ASSERT_EQ(aside.size(), 1) << aside.join(',').toStdString();
+    EXPECT_EQ(testsupport::fileBytes(QDir(folder).filePath(aside.first())), damaged);
+}
+
 // A settings file edited by hand: a byte-order mark before it is read past, and each stray line (one
 // that holds no setting, no key and no remark) is passed over, said once with where it stands. The
 // settings that read are kept, nothing is set aside, and the next save writes the file without them.
@@ -899,6 +999,12 @@ TEST_F(RegistryAccessTest, ACopyLeftBesideTheSettingsFileIsClearedWhenReadOrSave
         {"CurrentUser.ini.backup", 60 * 48, Kind::Plain, false},         // the user's own copy
         {"CurrentUser.ini.qWeRtY", 60, Kind::Plain, false},              // no mark of the program's
         {"CurrentUser.ini.jvrplq-copy-zXcVbN", 60, Kind::Link, false},
+        // A copy of the damaged file left as it was about to take its kept name.
+        {"CurrentUser.ini.damaged-20240101-101010.jvrplq-copy-pLmKoI", 60, Kind::Plain, true},
+        {"CurrentUser.ini.damaged-20240101-101010-2.jvrplq-copy-q1e4t7", 60, Kind::Plain, true},
+        {"CurrentUser.ini.damaged-20240101-101010-2.jvrplq-copy-q1e4t8", 1, Kind::Plain, false},
+        {"CurrentUser.ini.damaged-20240101-101010", 60, Kind::Plain, false}, // the kept copy itself
+        {"CurrentUser.ini.damaged-old.jvrplq-copy-q1e4t7", 60, Kind::Plain, false}, // no time of the program's
     };
     for (const bool atASave : {true, false}) {
         SCOPED_TRACE(atASave ? "at the next save" : "when a run first reads the file");

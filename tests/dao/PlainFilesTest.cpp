@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -168,6 +169,20 @@ TEST(PlainFiles, ALinkStandingForAFolderOnTheWayIsJudgedByTheSameRule)
             EXPECT_EQ(bool(emptied), !c.refused);
             EXPECT_EQ(emptied.why, c.refused ? refused.arg(QStringLiteral("shared/d"), dao::AccountName(kNobody)) : QString())
                 << "named as the relative name names it";
+        }
+        // Folders made by path on the same way, each in the one above it, and removed again: none
+        // made or removed through the refused link.
+        if (throughLink) {
+            const QString folderMade = path.left(path.lastIndexOf(QLatin1Char('/'))) + QStringLiteral("/new/sub");
+            const dao::LinkEnd madeFolder = dao::OpenFolder(folderMade, {true});
+            EXPECT_EQ(bool(madeFolder.folder), !c.refused);
+            EXPECT_EQ(madeFolder.linkRefused, c.refused);
+            EXPECT_EQ(QFileInfo::exists(dir.path(QStringLiteral("private/new/sub"))), !c.refused);
+            if (c.refused)
+                ASSERT_TRUE(QDir().mkpath(dir.path(QStringLiteral("private/new/sub"))));
+            QString notRemoved;
+            EXPECT_EQ(dao::RemoveEmptyFolder(folderMade, notRemoved), !c.refused) << notRemoved.toStdString();
+            EXPECT_EQ(QFileInfo::exists(dir.path(QStringLiteral("private/new/sub"))), c.refused);
         }
         if (c.refused && QByteArray(c.path) == "shared/d/secret") {
             QFile kept(secret);

@@ -15,10 +15,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+
+#include <map>
+#include <vector>
 
 namespace {
 
@@ -79,8 +84,9 @@ qint64 ownerIdOf(const QString &path)
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? qint64(info.st_uid) : -1;
 }
 
-// An Output aimed at what it must not replace is refused, naming the file and why; the target
-// stays as it was (its bytes and owner, or its kind for what is no plain file).
+// An Output, or the driver's copy of the dataset, aimed at what it must not replace is refused,
+// naming the file and why; the target stays as it was (its bytes and owner, or its kind for what is
+// no plain file).
 TEST_F(ProgramFilesDriveTest, AnOutputNeverReplacesWhatItMustNot)
 {
     const QString extract = inputs.path(QStringLiteral("JVR0001.DAT"));
@@ -173,6 +179,22 @@ TEST_F(ProgramFilesDriveTest, AnOutputNeverReplacesWhatItMustNot)
         if (root)
             EXPECT_EQ(::chown(QFile::encodeName(inputs.path(folderName)).constData(), 65534, 65534), 0);
     };
+    // Another account's files that no one but it may remove, in a sticky folder open to all: one
+    // open to every account to write, and a sparse one of 40 GB (never read for its refusal).
+    const auto othersStickyFile = [this, root](const QString &folderName, unsigned mode, qint64 size) {
+        const QString file = inputs.write(folderName + QStringLiteral("/rates.csv"), "another account's output\r\n");
+        EXPECT_TRUE(size == 0 || QFile::resize(file, size));
+        EXPECT_EQ(::chmod(QFile::encodeName(file).constData(), mode), 0);
+        if (root)
+            EXPECT_EQ(::chown(QFile::encodeName(file).constData(), 65534, 65534), 0);
+        EXPECT_EQ(::chmod(QFile::encodeName(inputs.path(folderName)).constData(), 01777), 0);
+        return file;
+    };
+    const QString openToAll = othersStickyFile(QStringLiteral("sticky-0666"), 0666, 0);
+    const qint64 hugeSize = qint64(40) << 30;
+    const QString huge = othersStickyFile(QStringLiteral("sticky-huge"), 0644, hugeSize);
+    const QString othersWhy = QStringLiteral("belongs to another account, '%1', and would become this account's")
+                                  .arg(QFileInfo(inOpenFolder).owner());
     const QString linkInOwnFolder = othersLink(QStringLiteral("nd"), 0755, secret);
     giveFolderToNobody(QStringLiteral("nd"));
     const QString folderLinkInOwnFolder = othersFolderLink(QStringLiteral("shared/a"), 0755);
@@ -213,9 +235,15 @@ TEST_F(ProgramFilesDriveTest, AnOutputNeverReplacesWhatItMustNot)
         {"another account's folder link in a folder of its own, in a sticky folder",
          folderLinkInOwnFolder + QStringLiteral("/secret.csv"),
          throughLinkWhy.arg(folderLinkInOwnFolder, QFileInfo(inOpenFolder).owner()), true, false, true},
+        {"another account's file open to all, sticky folder", openToAll, othersWhy, true, false, true},
+        {"another account's sparse file of 40 GB, sticky folder", huge, othersWhy, false, false, true},
     };
+    // The copy of the dataset the driver saves is held to the same: each row once as the Output,
+    // once as the copy.
+    for (const bool save : {false, true})
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
+        SCOPED_TRACE(save ? "--save-dataset" : "--output");
         if (c.target == device && !haveDevice)
             continue; // no right to make a device node here
         if (c.held && !canHold)
@@ -226,21 +254,36 @@ TEST_F(ProgramFilesDriveTest, AnOutputNeverReplacesWhatItMustNot)
         const qint64 owner = ownerIdOf(c.target);
         const mode_t kind = kindOf(c.target);
         QStringList out, errors;
-        EXPECT_EQ(drive({QStringLiteral("--load"), extract, QStringLiteral("--merge"), events, QStringLiteral("--output-date"),
-                         QStringLiteral("31/03/2024"), QStringLiteral("--output"), c.target},
-                        out, &errors, c.held ? held : QStringList()),
+        const QStringList step = save ? QStringList{QStringLiteral("--save-dataset"), c.target}
+                                      : QStringList{QStringLiteral("--output-date"), QStringLiteral("31/03/2024"),
+                                                    QStringLiteral("--output"), c.target};
+        EXPECT_EQ(drive(QStringList{QStringLiteral("--load"), extract, QStringLiteral("--merge"), events} + step, out,
+                        &errors, c.held ? held : QStringList()),
                   1);
-        const QString said = QStringLiteral("The Output cannot be written to '%1': it %2").arg(c.target, c.why);
-        EXPECT_EQ(out.filter(said).size(), 1) << joined(out).toStdString();
-        EXPECT_TRUE(errors.contains(QStringLiteral("jvrplq-drive: --output %1: not written").arg(c.target)))
-            << joined(errors).toStdString();
+        if (save) {
+            const QString said = QStringLiteral("jvrplq-drive: --save-dataset %1: not saved (it %2").arg(c.target, c.why);
+            EXPECT_EQ(errors.filter(said).size(), 1) << joined(errors).toStdString();
+        } else {
+            const QString said = QStringLiteral("The Output cannot be written to '%1': it %2").arg(c.target, c.why);
+            EXPECT_EQ(out.filter(said).size(), 1) << joined(out).toStdString();
+            EXPECT_TRUE(errors.contains(QStringLiteral("jvrplq-drive: --output %1: not written").arg(c.target)))
+                << joined(errors).toStdString();
+        }
         EXPECT_EQ(kindOf(c.target), kind);
         if (c.kept) {
             EXPECT_EQ(contentOf(c.target), before);
             EXPECT_EQ(ownerIdOf(c.target), owner);
         }
     }
-    for (const QString &folder : {QStringLiteral("open"), QStringLiteral("sticky")})
+    if (root) {
+        EXPECT_EQ(QFileInfo(huge).size(), hugeSize);
+        EXPECT_EQ(ownerIdOf(huge), 65534);
+    }
+    EXPECT_EQ(QDir(inputs.path(QStringLiteral("private"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+              QStringList{QStringLiteral("secret.csv")})
+        << "nothing made or left where another account's link leads";
+    for (const QString &folder : {QStringLiteral("open"), QStringLiteral("sticky"), QStringLiteral("sticky-0666"),
+                                  QStringLiteral("sticky-huge")})
         EXPECT_EQ(QDir(inputs.path(folder)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
                   QStringList{QStringLiteral("rates.csv")})
             << "nothing left beside it";
@@ -249,6 +292,131 @@ TEST_F(ProgramFilesDriveTest, AnOutputNeverReplacesWhatItMustNot)
     EXPECT_FALSE(QFileInfo::exists(nowhere)) << "made where the link leads";
     EXPECT_TRUE(QFileInfo(linkToExtract).isSymLink());
     EXPECT_TRUE(QFileInfo(linkToTemplate).isSymLink());
+}
+
+namespace {
+
+// strace, where it may trace this test's children (ptrace allowed); empty else.
+QString usableTracer()
+{
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    if (strace.isEmpty())
+        return {};
+    QProcess probe;
+    probe.start(strace, {QStringLiteral("-qq"), QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("true")});
+    return probe.waitForFinished(30000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0 ? strace
+                                                                                                                : QString();
+}
+
+// The system calls a kill is tried at: each that names, removes, links or syncs a file, and the
+// writes; each as its name and its number among the calls of that name (as strace counts them).
+struct CallAt {
+    QString name;
+    int number = 0;
+};
+
+// The calls of a traced run (strace's log) from the first that names the file to the last, the
+// writes only the first and the last of them.
+std::vector<CallAt> callsNaming(const QString &log, const QString &file)
+{
+    QFile traced(log);
+    if (!traced.open(QIODevice::ReadOnly))
+        return {};
+    const QStringList lines = QString::fromUtf8(traced.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    qsizetype first = -1, last = -1;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i].contains(file)) {
+            last = i;
+            if (first < 0)
+                first = i;
+        }
+    }
+    std::map<QString, int> seen;
+    std::vector<CallAt> calls, writes;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString name = lines[i].section(QLatin1Char('('), 0, 0);
+        const int number = ++seen[name];
+        if (i < first || i > last || name == QLatin1String("openat"))
+            continue;
+        (name.contains(QLatin1String("write")) ? writes : calls).push_back({name, number});
+    }
+    if (!writes.empty()) {
+        calls.push_back(writes.front());
+        calls.push_back(writes.back());
+    }
+    return calls;
+}
+
+} // namespace
+
+// The driver's copy of the dataset is written whole under a name of its own, stamped, then put in
+// place: killed at any call of the save (each that removes, renames, links or syncs, the first and
+// last write), it leaves the earlier file as it was or the whole new copy, stamped to load again,
+// and never a journal or a part under the file's name. The loaded file itself is never its target.
+TEST_F(ProgramFilesDriveTest, ASaveKilledAtAnyPointLeavesTheEarlierFileOrTheWholeCopy)
+{
+    const QString dataset = herd(QStringLiteral("Herd.QDF"));
+    const QString saved = inputs.path(QStringLiteral("Saved.QDF"));
+    const QByteArray loaded = contentOf(dataset);
+    QStringList out, errors;
+    EXPECT_EQ(drive({QStringLiteral("--load"), dataset, QStringLiteral("--save-dataset"), dataset}, out, &errors), 1);
+    EXPECT_TRUE(errors.contains(QStringLiteral("jvrplq-drive: --save-dataset %1: not saved (it is the file loaded in this "
+                                               "run, which would be lost)")
+                                    .arg(dataset)))
+        << joined(errors).toStdString();
+    EXPECT_EQ(contentOf(dataset), loaded);
+
+    const QStringList arguments{QStringLiteral("--load"), dataset, QStringLiteral("--save-dataset"), saved};
+    ASSERT_EQ(drive(arguments, out), 0) << joined(out).toStdString();
+    const QString version = dao::Database::open(saved)->scalar(QStringLiteral("SELECT CFDataVerNo FROM CONTROL")).toString();
+    dao::Database::open(saved)->execute(QStringLiteral("UPDATE Customers SET NABusName = 'EARLIER' WHERE NARecType = '^'"));
+    const QByteArray earlier = contentOf(saved);
+    const QString strace = usableTracer();
+    if (strace.isEmpty())
+        GTEST_SKIP() << "no strace that may trace here";
+    const QString log = inputs.path(QStringLiteral("trace.log"));
+    ASSERT_EQ(drive(arguments, out, nullptr,
+                    {strace, QStringLiteral("-qq"), QStringLiteral("-o"), log, QStringLiteral("-e"),
+                     QStringLiteral("trace=unlink,unlinkat,rename,renameat,renameat2,link,linkat,fsync,fdatasync,"
+                                    "ftruncate,openat,write,pwrite64"),
+                     QStringLiteral("--")}),
+              0);
+    const std::vector<CallAt> calls = callsNaming(log, QStringLiteral("Saved.QDF"));
+    ASSERT_GE(calls.size(), 3u);
+    // Each run starts where the traced one did: what a killed run left in the program folder (its
+    // Spool, its lock, a settings file half saved) would change the calls before the save.
+    const QString settings = programFolder.path(QStringLiteral("settings"));
+    std::map<QString, QByteArray> settingsFiles;
+    for (const QString &name : QDir(settings).entryList(QDir::Files | QDir::Hidden))
+        settingsFiles[name] = contentOf(settings + QLatin1Char('/') + name);
+    for (const CallAt &call : calls) {
+        SCOPED_TRACE((call.name + QLatin1Char(' ') + QString::number(call.number)).toStdString());
+        QDir(programFolder.path(QStringLiteral("Spool"))).removeRecursively();
+        QFile::remove(programFolder.path(QStringLiteral("Spool.lock")));
+        QDir(settings).removeRecursively();
+        for (const auto &[name, bytes] : settingsFiles)
+            programFolder.write(QStringLiteral("settings/") + name, bytes);
+        {
+            QFile reset(saved);
+            ASSERT_TRUE(reset.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(reset.write(earlier), earlier.size());
+        }
+        drive(arguments, out, nullptr,
+              {strace, QStringLiteral("-qq"), QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-e"),
+               QStringLiteral("inject=%1:error=EIO:signal=KILL:when=%2").arg(call.name).arg(call.number),
+               QStringLiteral("--")});
+        const QStringList beside = QDir(inputs.path()).entryList({QStringLiteral("Saved.QDF*")}, QDir::AllEntries | QDir::System);
+        EXPECT_TRUE(beside.filter(QRegularExpression(QStringLiteral("^Saved\\.QDF(?!$|\\.jvrplq-copy-)"))).isEmpty())
+            << joined(beside).toStdString();
+        const QByteArray now = contentOf(saved);
+        if (now == earlier)
+            continue;
+        auto db = dao::Database::open(saved);
+        EXPECT_EQ(db->scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        EXPECT_EQ(db->scalar(QStringLiteral("SELECT CFDataVerNo FROM CONTROL")).toString(), version);
+        EXPECT_NE(db->scalar(QStringLiteral("SELECT NABusName FROM Customers WHERE NARecType = '^'")).toString(),
+                  QStringLiteral("EARLIER"));
+    }
 }
 
 // A plain file of the user's, a CSV left in the program's folder among them, is replaced as asked.

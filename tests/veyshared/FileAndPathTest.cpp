@@ -4,9 +4,11 @@
 #include "veyshared/FileAndPath.h"
 #include "veyshared/MessageService.h"
 #include "veyshared/OwnFiles.h"
+#include "veyshared/WholeFileCopy.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -395,3 +397,53 @@ TEST(FileAndPathTest, AnOwnFileReadWholeSaysWhyItGaveNothing)
 }
 
 } // namespace
+
+// A copy that is to take a free name (Placing::New) and finds it taken when whole says what took it,
+// naming the file; the name keeps what stands there, and no copy is left beside it under a name of
+// its own.
+TEST(FileAndPathTest, ACopyGivenAFreeNameNamesWhatTookItMeanwhile)
+{
+    const bool root = ::geteuid() == 0;
+    const QString othersLink = QStringLiteral("is a link of another account, '%1', in a folder other accounts may "
+                                              "write, and the program follows no such link")
+                                   .arg(dao::AccountName(65534));
+    const struct {
+        const char *name;
+        const char *kind; // what takes the name meanwhile
+        QString what;     // after "it "
+        bool root = false;
+    } cases[] = {
+        {"a file", "file", QStringLiteral("is a file that another program made")},
+        {"a pipe", "pipe", QStringLiteral("is a pipe, not a plain file")},
+        {"another account's link", "link", othersLink, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.root && !root)
+            continue; // a link of another account needs root to make
+        testsupport::ScratchDir dir;
+        const QString path = dir.path(QStringLiteral("saved.CDF"));
+        const QByteArray name = QFile::encodeName(path);
+        vey::WholeFileCopy copy;
+        QString why;
+        ASSERT_TRUE(copy.open(path, vey::WholeFileCopy::Target::ChosenFile, why)) << why.toStdString();
+        EXPECT_FALSE(copy.replaces());
+        ASSERT_TRUE(vey::WriteAllBytes(copy.device().handle(), "the whole copy", why));
+        const QByteArray kind(c.kind);
+        if (kind == "file")
+            dir.write(QStringLiteral("saved.CDF"), "made meanwhile");
+        else if (kind == "pipe")
+            ASSERT_EQ(::mkfifo(name.constData(), 0600), 0);
+        else {
+            ASSERT_EQ(::symlink(QFile::encodeName(dir.path(QStringLiteral("elsewhere"))).constData(), name.constData()), 0);
+            ASSERT_EQ(::lchown(name.constData(), 65534, 65534), 0);
+        }
+        bool taken = false;
+        EXPECT_FALSE(copy.commit(why, vey::WholeFileCopy::Placing::New, &taken));
+        EXPECT_TRUE(taken);
+        EXPECT_EQ(why, QStringLiteral("'%1' was taken while the copy was written: it %2").arg(path, c.what));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+                  QStringList{QStringLiteral("saved.CDF")});
+        EXPECT_FALSE(QFileInfo::exists(dir.path(QStringLiteral("elsewhere"))));
+    }
+}

@@ -8,7 +8,9 @@
 // --today stands the program's clock still on that day (noon). --save-dataset copies the working
 // dataset as it stands after the Load and Merges (before any Output) to FILE, for a look inside,
 // through the folder the Load holds (whatever Spool's path leads to now); the copy carries the
-// program's data version, so it loads again.
+// program's data version, so it loads again. FILE is taken as the Output takes its file (never a
+// file of the run, the program's own or another account's, nor through another account's link),
+// and the copy takes its place only once whole.
 // --import runs the import engine's run of a herd file mode (1 or 2, the Quarnel herd file's
 // variants, or 20, its check then the variant it finds) on FILE into the loaded dataset, after the
 // merges and before --save-dataset, as the Load runs it; it prints, after the message boxes the run
@@ -31,7 +33,9 @@
 #include "veyshared/LogViewerService.h"
 #include "veyshared/MessageService.h"
 #include "veyshared/OwnFiles.h"
+#include "veyshared/WholeFileCopy.h"
 #include "dao/Database.h"
+#include "dao/HeldFolders.h"
 #include "datasets/DatasetOverview.h"
 #include "datasets/DatasetSettings.h"
 #include "datasets/DatasetVersion.h"
@@ -41,6 +45,7 @@
 #include "import/CImportFile.h"
 #include "veyshared/ImportModeCodes.h"
 #include "workflow/ChosenFile.h"
+#include "workflow/OutputTarget.h"
 #include "workspace/frmMain.h"
 
 #include <QApplication>
@@ -49,12 +54,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <cstdio>
 #include <deque>
 #include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -130,24 +138,68 @@ QString notDone(const QString &option, const QString &file, const QString &what)
     return QStringLiteral("jvrplq-drive: --%1 %2: %3").arg(option, file, what);
 }
 
-// The working dataset copied for a look inside. The Load stamps its working dataset with a version
+// The working dataset stamped for a look inside. The Load stamps its working dataset with a version
 // that marks it as this program's own, which a Load refuses: the copy gets the program's data
-// version so that it can be loaded again. Empty when saved, else why not.
-QString saveDatasetCopy(const QString &working, const QString &copy)
+// version so that it can be loaded again. It is stamped in the folder the Load holds, where the
+// engine works and no other account reaches. Empty when stamped, else why not.
+QString stampedCopy(const QString &working, const QString &staged)
 {
-    QFile::remove(copy);
     QString why;
-    if (!vey::CopyToNewPrivateFile(working, copy, why))
+    vey::RemoveOwn(staged);
+    if (!vey::CopyToNewPrivateFile(working, staged, why))
         return why;
     try {
-        auto db = dao::Database::open(copy);
+        auto db = dao::Database::open(staged);
         db->execute(QStringLiteral("UPDATE CONTROL SET CFDataVerNo = ?"), {datasets::kProgramDataVersion});
         db->close();
     } catch (const vb::VbError &error) {
-        QFile::remove(copy);
         return error.description();
     }
     return {};
+}
+
+// The stamped copy written whole beside the file asked for, under a name of its own, then put in
+// its place (a new name taken only while it is free): a stop at any moment leaves the earlier file
+// or the complete copy there, never a part or an unstamped one. Empty when written, else why not.
+QString writtenInPlace(const QString &staged, const QString &target)
+{
+    QFile stamped;
+    if (const QString unread = dao::OpenForReading(stamped, staged); !unread.isEmpty())
+        return unread;
+    vey::WholeFileCopy copy;
+    QString why;
+    if (!copy.open(target, vey::WholeFileCopy::Target::ChosenFile, why))
+        return why;
+    const int fd = copy.device().handle();
+    if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0) // a herd's dataset is its user's alone
+        return vey::SystemReason(errno);
+    while (!stamped.atEnd()) {
+        const QByteArray block = stamped.read(1 << 20);
+        if (block.isEmpty())
+            return stamped.errorString();
+        if (!vey::WriteAllBytes(fd, block, why))
+            return why;
+    }
+    const auto placing = copy.replaces() ? vey::WholeFileCopy::Placing::Replacing : vey::WholeFileCopy::Placing::New;
+    if (!copy.commit(why, placing))
+        return why;
+    vey::RemoveLeftSaveCopies(target, true);
+    return {};
+}
+
+// The working dataset copied for a look inside, to a file the Output could be written to (never a
+// file of the run, the program's or another account's, nor through another account's link). Empty
+// when saved, else why not.
+QString saveDatasetCopy(const QString &working, const QString &copy, const workflow::RunFiles &runFiles)
+{
+    if (const QString refused = workflow::WhyNotWrittenTo(copy, runFiles); !refused.isEmpty())
+        return QStringLiteral("it ") + refused;
+    const QString staged = datasets::SpoolWorkingFolder() + QStringLiteral("/SavedCopy.CDF");
+    QString why = stampedCopy(working, staged);
+    if (why.isEmpty())
+        why = writtenInPlace(staged, copy);
+    vey::RemoveOwn(staged);
+    return why;
 }
 
 // An --import value: its mode (1, 2 or 20) and file; nothing for any other.
@@ -390,10 +442,14 @@ void copyTheDataset(const Options &options, Run &run)
     if (!options.saveDataset)
         return;
     const QString &asked = *options.saveDataset;
+    QStringList merged;
+    for (const QString &file : options.merges)
+        merged << QFileInfo(file).absoluteFilePath();
+    const workflow::RunFiles runFiles{QFileInfo(options.load).absoluteFilePath(), merged};
     const QString why = !run.loaded() ? QStringLiteral("nothing was loaded")
                                       : saveDatasetCopy(datasets::SpoolWorkingFolder() + QLatin1Char('/') +
                                                             run.window->dataSetName() + QStringLiteral(".CDF"),
-                                                        QFileInfo(asked).absoluteFilePath());
+                                                        QFileInfo(asked).absoluteFilePath(), runFiles);
     if (!why.isEmpty())
         run.failed(notDone(QStringLiteral("save-dataset"), asked,
                            QStringLiteral("not saved (%1)").arg(datasets::ShownSpoolText(why))));
