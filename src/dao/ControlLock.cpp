@@ -32,8 +32,23 @@ struct LockPlace {
     }
 };
 
-// Opens the lock file as the one opener opens it: only a plain file with no other name is a lock
-// file. Invalid when there is none such, why saying why not.
+// Why the open lock file is not this account's to lock: another account made it (its captions
+// would be that account's to read and change, and its lock that account's to hold against every
+// Load), as the words of a refusal; empty when it is this account's.
+QString whyNotOwnLockFile(int fd)
+{
+    struct stat file {};
+    if (::fstat(fd, &file) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    if (file.st_uid == ::geteuid())
+        return {};
+    return QStringLiteral("it is a file of another account, '%1', and the program locks only a file of this "
+                          "account's")
+        .arg(AccountName(file.st_uid));
+}
+
+// Opens the lock file as the one opener opens it: only a plain file of this account's with no other
+// name is a lock file. Invalid when there is none such, why saying why not.
 Descriptor openLockFile(const Descriptor &folder, const QByteArray &name, int flags, QString *why = nullptr)
 {
     if (!folder) {
@@ -44,6 +59,14 @@ Descriptor openLockFile(const Descriptor &folder, const QByteArray &name, int fl
     OpenedFile opened = OpenPlainFile(folder.get(), name, {flags, S_IRUSR | S_IWUSR, Links::Refused, true});
     if (!opened && why)
         *why = opened.standing ? opened.refusal() : QString::fromLocal8Bit(std::strerror(opened.error));
+    if (opened) {
+        const QString notOwn = whyNotOwnLockFile(opened.fd.get());
+        if (!notOwn.isEmpty()) {
+            if (why)
+                *why = notOwn;
+            return {};
+        }
+    }
     return std::move(opened.fd);
 }
 

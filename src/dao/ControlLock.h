@@ -15,7 +15,8 @@ namespace dao {
 // dataset, so the system drops it when the holder ends, however it ends. The file holds the
 // caption of the holder while the lock is held; it is made for this account alone, and opened,
 // written and removed through its folder as opened once, no link at its name followed and no pipe
-// waited on: only a plain file with no other name is taken for one.
+// waited on: only a plain file of this account's with no other name is taken for one (another
+// account's file there refuses the lock, naming it and its account).
 class ControlLock {
 public:
     // Takes the lock or raises 3261 naming the holder's caption when it is held elsewhere

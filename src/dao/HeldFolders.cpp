@@ -140,11 +140,34 @@ int handedToEngine(OpenedFile &opened, const QByteArray &shownPath)
     return -1;
 }
 
+// Why the open file in a held folder is not the engine's to take: another account made it (neither
+// this account nor root), as the words after its name; empty when it may be taken. The Load's
+// folders are this account's alone, so such a file was put there against it.
+QString whyNotTakenInHeld(int fd)
+{
+    struct stat file {};
+    if (::fstat(fd, &file) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    if (file.st_uid == ::geteuid() || file.st_uid == 0)
+        return {};
+    return QStringLiteral("is a file of another account, '%1', in the program's working folder, and the program "
+                          "takes none there")
+        .arg(AccountName(file.st_uid));
+}
+
 // A file of a held folder (or named through a descriptor: AT_FDCWD and its path) opened as the one
-// opener opens it, with the waits of its I/O as asked (handedToEngine).
+// opener opens it, with the waits of its I/O as asked (handedToEngine); another account's is refused.
 int openPlainFileOnly(int folder, const QByteArray &name, const QByteArray &shownPath, int flags, int mode)
 {
     OpenedFile opened = OpenPlainFile(folder, name, {flags, static_cast<mode_t>(mode), Links::Refused, false});
+    if (opened) {
+        opened.why = whyNotTakenInHeld(opened.fd.get());
+        if (!opened.why.isEmpty()) {
+            opened.standing = S_IFREG;
+            opened.error = EACCES;
+            opened.fd = Descriptor();
+        }
+    }
     return handedToEngine(opened, shownPath);
 }
 

@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <dirent.h>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -466,9 +465,11 @@ QString SpoolFolder()
 
 namespace {
 
-// Spool as this copy holds it open, and the unpacked extract's folder in it.
+// Spool as this copy holds it open, this account's own folder in it (where the Load works), and the
+// unpacked extract's folder in that.
 struct HeldSpool {
     dao::HeldFolder spool;
+    dao::HeldFolder own;
     dao::HeldFolder extract;
     // Spool folders held before, let go only once nothing can name a file through them any more (a
     // dataset opened through one may still be open): their numbers are not given to another file.
@@ -491,8 +492,72 @@ void letSpoolGo()
 {
     HeldSpool &h = heldSpool();
     h.extract = dao::HeldFolder();
+    h.own = dao::HeldFolder();
     h.spool = dao::HeldFolder();
     h.earlier.clear();
+}
+
+// The name of this account's own folder in Spool: its user number, which no other account shares.
+QByteArray accountFolderName() { return QByteArray::number(::geteuid()); }
+
+// Why what stands at this account's folder's name in Spool (its status, a link taken as a link) is
+// not a folder the Load may work in, as the words after "it": only a folder of this account's that
+// no other account may enter keeps out whatever another account could put at a name the Load
+// opens (the working dataset, its journal, its lock, its compacted copy). Empty when it is one.
+QString whyNotOwnFolder(const struct stat &entry)
+{
+    const QString owner = dao::AccountName(entry.st_uid);
+    const QString only = QStringLiteral(", and the program works only in a folder of this account's that no other "
+                                        "account may enter");
+    if (S_ISLNK(entry.st_mode))
+        return QStringLiteral("is a link of '%1'").arg(owner) + only;
+    if (!S_ISDIR(entry.st_mode))
+        return QStringLiteral("is a file of '%1', not a folder").arg(owner) + only;
+    if (entry.st_uid != ::geteuid())
+        return QStringLiteral("is a folder of another account, '%1'").arg(owner) + only;
+    if (entry.st_mode & 077)
+        return QStringLiteral("is a folder that other accounts may enter (mode %1)")
+                   .arg(entry.st_mode & 07777, 4, 8, QLatin1Char('0')) +
+               only;
+    return {};
+}
+
+// This account's own folder in Spool, made where missing (for this account alone, mode 0700) and
+// opened through the Spool held, no link at its name followed, and judged on the folder opened
+// (whyNotOwnFolder). Holds nothing, with why (the words after "it") and the owner of what stands
+// there, else.
+dao::HeldFolder holdAccountFolder(int spool, QString &why, uid_t &owner)
+{
+    const QByteArray name = accountFolderName();
+    owner = ::geteuid();
+    const bool made = ::mkdirat(spool, name.constData(), 0700) == 0;
+    if (!made && errno != EEXIST) {
+        why = QStringLiteral("it cannot be made: ") + vey::SystemReason(errno);
+        return {};
+    }
+    vey::Descriptor folder(::openat(spool, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    const int opened = errno;
+    struct stat status {};
+    if (folder ? ::fstat(folder.get(), &status) != 0 : ::fstatat(spool, name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        why = QStringLiteral("it cannot be opened: ") + vey::SystemReason(folder ? errno : opened);
+        return {};
+    }
+    owner = status.st_uid;
+    why = whyNotOwnFolder(status);
+    if (!why.isEmpty()) {
+        why = QStringLiteral("it ") + why;
+        return {};
+    }
+    if (!folder) {
+        why = QStringLiteral("it cannot be opened: ") + vey::SystemReason(opened);
+        return {};
+    }
+    // Made just now, it may have lost rights of its owner to the account's file-creation mask.
+    if ((status.st_mode & 07777) != 0700 && ::fchmod(folder.get(), 0700) != 0) {
+        why = QStringLiteral("it cannot be given its rights: ") + vey::SystemReason(errno);
+        return {};
+    }
+    return dao::HeldFolder(folder.release(), AccountSpoolFolder());
 }
 
 // One of the folders the Load works in (Spool, its extract folder), made where missing and held open
@@ -525,30 +590,46 @@ dao::HeldFolder holdOwnFolder(const QString &path, const QString &shown, QString
 
 QString HoldSpoolFolder()
 {
-    if (heldIsSpool())
-        return {};
     HeldSpool &h = heldSpool();
-    if (h.spool)
-        h.earlier.push_back(std::move(h.spool));
+    if (heldIsSpool() && h.own)
+        return {};
+    for (dao::HeldFolder *held : {&h.spool, &h.own}) {
+        if (*held)
+            h.earlier.push_back(std::move(*held));
+    }
     h.extract = dao::HeldFolder(); // nothing is unpacked before a Load holds Spool
     QString why;
     bool distrusted = false;
     h.spool = holdOwnFolder(SpoolFolder(), SpoolFolder(), why, distrusted);
-    if (h.spool)
+    const auto refusal = [&why](const QString &folder, const QString &remedy) {
+        return QStringLiteral("Sorry - ") + app::ProgramName() + QStringLiteral(" cannot use its working folder '") +
+               QDir::toNativeSeparators(folder) + QStringLiteral("' (") + why + QStringLiteral(").\r\n\r\n") + remedy;
+    };
+    if (!h.spool)
+        return refusal(SpoolFolder(),
+                       distrusted ? QStringLiteral("Please ask that account, or this computer's administrator, to remove the folder '") +
+                                        QDir::toNativeSeparators(SpoolFolder()) + QStringLiteral("', and try again.")
+                                  : QStringLiteral("Please check that you may write to the folder '") +
+                                        QDir::toNativeSeparators(vey::FileAndPath::WritableFolder()) +
+                                        QStringLiteral("', and try again."));
+    uid_t owner = ::geteuid();
+    h.own = holdAccountFolder(h.spool.get(), why, owner);
+    if (h.own)
         return {};
-    const QString shown = QDir::toNativeSeparators(SpoolFolder());
-    const QString remedy =
-        distrusted ? QStringLiteral("Please ask that account, or this computer's administrator, to remove the folder '") +
-                         shown + QStringLiteral("', and try again.")
-                   : QStringLiteral("Please check that you may write to the folder '") +
-                         QDir::toNativeSeparators(vey::FileAndPath::WritableFolder()) + QStringLiteral("', and try again.");
-    return QStringLiteral("Sorry - ") + app::ProgramName() + QStringLiteral(" cannot use its working folder '") + shown +
-           QStringLiteral("' (") + why + QStringLiteral(").\r\n\r\n") + remedy;
+    const QString shown = QDir::toNativeSeparators(AccountSpoolFolder());
+    return refusal(AccountSpoolFolder(),
+                   owner == ::geteuid()
+                       ? QStringLiteral("Please remove '") + shown + QStringLiteral("', and try again.")
+                       : QStringLiteral("Please ask that account, '") + dao::AccountName(owner) +
+                             QStringLiteral("', or this computer's administrator, to remove '") + shown +
+                             QStringLiteral("', and try again."));
 }
+
+QString AccountSpoolFolder() { return SpoolFolder() + QLatin1Char('/') + QFile::decodeName(accountFolderName()); }
 
 QString SpoolWorkingFolder()
 {
-    return heldSpool().spool ? heldSpool().spool.name() : SpoolFolder();
+    return heldSpool().own ? heldSpool().own.name() : AccountSpoolFolder();
 }
 
 QString ShownSpoolText(QString text) { return dao::ShownHeldPaths(std::move(text)); }
@@ -613,31 +694,12 @@ uid_t ownerIn(int folder, const QByteArray &name = {})
                : static_cast<uid_t>(-1);
 }
 
-// The first, by name, of the plain files still in the folder once it has been cleared: one this
-// account could not remove, as another account's in a Spool that keeps each account's files (what a
-// copy of that account killed while it worked left there: its working dataset, its journal). Empty
-// when none is, or the folder cannot be read. Anything else there was put by hand or planted, and
-// is refused by name by whatever would open it.
-QString workingFileLeftIn(int folder)
-{
-    DIR *listing = ::fdopendir(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    QStringList left;
-    while (const dirent *entry = listing ? ::readdir(listing) : nullptr) {
-        struct stat standing {};
-        if (::fstatat(folder, entry->d_name, &standing, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(standing.st_mode))
-            left << QFile::decodeName(entry->d_name);
-    }
-    if (listing)
-        ::closedir(listing);
-    std::sort(left.begin(), left.end());
-    return left.isEmpty() ? QString() : left.first();
-}
-
 // What keeps this account from working in Spool once it has been cleared: Spool itself when this
-// account may not write it, an unpacked extract or a file of the Load's it could not remove (the
-// Load's files stand at fixed names there). Spool is not held yet (the Load holds it later:
-// HoldSpoolFolder): it is opened once here, through no link, and what stands in it is judged in the
-// folder opened.
+// account may not write it (its own folder cannot be made there), or what stands at the name of
+// this account's own folder that it could not remove (another account's). Nothing else in Spool is
+// any concern of the Load's: it works in its own folder alone. Spool is not held yet (the Load holds
+// it later: HoldSpoolFolder): it is opened once here, through no link, and what stands in it is
+// judged in the folder opened.
 SpoolBlocker spoolBlocker(const QString &spool)
 {
     const vey::Descriptor folder(::open(QFile::encodeName(spool).constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -645,12 +707,10 @@ SpoolBlocker spoolBlocker(const QString &spool)
         return {spool, static_cast<uid_t>(-1)};
     if (::faccessat(folder.get(), ".", W_OK | X_OK, 0) != 0)
         return {spool, ownerIn(folder.get())};
-    if (vey::WhatStandsIn(folder.get(), QStringLiteral("JVR")) != vey::Standing::Nothing)
-        return {spool + QStringLiteral("/JVR"), ownerIn(folder.get(), "JVR")};
-    const QString left = workingFileLeftIn(folder.get());
-    if (left.isEmpty())
+    const QByteArray own = accountFolderName();
+    if (vey::WhatStandsIn(folder.get(), QFile::decodeName(own)) == vey::Standing::Nothing)
         return {};
-    return {spool + QLatin1Char('/') + left, ownerIn(folder.get(), QFile::encodeName(left))};
+    return {spool + QLatin1Char('/') + QFile::decodeName(own), ownerIn(folder.get(), own)};
 }
 
 // Spool as this copy holds it, cleared through the folder held and let go. Moved aside, or something
@@ -661,8 +721,12 @@ void clearHeldSpool(const QString &spool)
 {
     const bool moved = !heldIsSpool();
     const bool others = !moved && SpoolLockHeldByOther();
-    if (!others)
-        removeSpoolFiles(SpoolWorkingFolder());
+    if (!others) {
+        removeSpoolFiles(heldSpool().spool.name());
+        // This account's own folder goes with all it holds, from Spool as held.
+        heldSpool().own = dao::HeldFolder();
+        vey::RemoveOwn(heldSpool().spool.name() + QLatin1Char('/') + QFile::decodeName(accountFolderName()));
+    }
     letSpoolGo();
     if (moved && vey::WhatStandsAt(spool) == vey::Standing::Link)
         vey::RemoveOwn(spool);
@@ -689,6 +753,7 @@ void ClearSpoolFolder()
         return;
     }
     removeSpoolFiles(spool);
+    vey::RemoveOwn(AccountSpoolFolder());
     // Left empty, Spool goes too: a folder made by this account could keep another out of it.
     removeEmptySpool(spool);
 }
@@ -701,6 +766,8 @@ QString TakeOverSpoolFolder()
     if (!QFileInfo(spool).isDir())
         return {};
     removeSpoolFiles(spool);
+    // What a copy of this account left in its own folder, or whatever stands at that folder's name.
+    vey::RemoveOwn(AccountSpoolFolder());
     // One put in place meanwhile went untouched.
     if (vey::WhatStandsAt(spool) == vey::Standing::Link)
         return removeSpoolLink(spool);
@@ -726,8 +793,9 @@ QString TakeOverSpoolFolder()
                              : QStringLiteral("it may not remove '") + QDir::toNativeSeparators(blocker) +
                                    QStringLiteral("'")) +
            QStringLiteral(").\r\n\r\nNo copy of ") + name + QStringLiteral(" uses it now: please ask that account, or this "
-                                                                    "computer's administrator, to remove the folder '") +
-           shown + QStringLiteral("', and try again.");
+                                                                    "computer's administrator, to remove ") +
+           (blocker == spool ? QStringLiteral("the folder '") + shown : QLatin1Char('\'') + QDir::toNativeSeparators(blocker)) +
+           QStringLiteral("', and try again.");
 }
 
 namespace {
@@ -895,11 +963,11 @@ bool ExtractJVRFile(const QString &file, QString &extractedFile, QString &messag
     // and held open as Spool is.
     QString unusable;
     bool distrusted = false;
-    heldSpool().extract = holdOwnFolder(SpoolWorkingFolder() + QStringLiteral("/JVR"), SpoolFolder() + QStringLiteral("/JVR"), unusable,
+    heldSpool().extract = holdOwnFolder(SpoolWorkingFolder() + QStringLiteral("/JVR"), AccountSpoolFolder() + QStringLiteral("/JVR"), unusable,
                                         distrusted);
     if (!heldSpool().extract)
         return refuse(QStringLiteral("could not be extracted: its folder '%1' cannot be used (%2)")
-                          .arg(QDir::toNativeSeparators(SpoolFolder() + QStringLiteral("/JVR")), ShownSpoolText(unusable)));
+                          .arg(QDir::toNativeSeparators(AccountSpoolFolder() + QStringLiteral("/JVR")), ShownSpoolText(unusable)));
     const QString folder = heldSpool().extract.name();
     // The extract may lie in a folder of the archive: it is taken under its own name.
     UnzipRules rules;

@@ -65,13 +65,14 @@ TEST(ControlLock, ADeadHolderLeavesTheLockFree)
 namespace {
 
 // What another account may put where the lock file of a dataset in a folder every account may
-// write goes: a link to one of its files or to a pipe, a pipe, a second name of one of its files.
-// The lock is refused (never taken through it, never waited on) with an error that names the lock
+// write goes: a link to one of its files or to a pipe, a pipe, a second name of one of its files, a
+// file of its own every account may write (only root can stand that in: the tests run as root). The
+// lock is refused (never taken through it, never waited on) with an error that names the lock
 // file and says what stands there, and the file stays as it was; a lock file made anew is this
 // account's alone.
 TEST(ControlLock, ALockFileThatIsNoPlainFileOfItsOwnIsNeverUsed)
 {
-    enum class Put { Nothing, LinkToAFile, LinkToAPipe, APipe, ASecondName };
+    enum class Put { Nothing, LinkToAFile, LinkToAPipe, APipe, ASecondName, ItsOwnFile };
     const struct {
         const char *name;
         Put put;
@@ -83,9 +84,13 @@ TEST(ControlLock, ALockFileThatIsNoPlainFileOfItsOwnIsNeverUsed)
         {"a link to a pipe", Put::LinkToAPipe, 2, "it is a link, and the program follows none there"},
         {"a pipe", Put::APipe, 2, "it is a pipe, not a plain file"},
         {"a second name of a file", Put::ASecondName, 2, "it is another file's second name"},
+        {"a file of its own every account may write", Put::ItsOwnFile, 2,
+         "it is a file of another account, 'nobody', and the program locks only a file of this account's"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.put == Put::ItsOwnFile && ::geteuid() != 0)
+            continue;
         testsupport::ScratchDir dir;
         const QString dataset = dir.write("Live.CDF", "");
         const QString lock = dao::ControlLock::lockFilePath(dataset);
@@ -98,6 +103,11 @@ TEST(ControlLock, ALockFileThatIsNoPlainFileOfItsOwnIsNeverUsed)
             ASSERT_TRUE(QFile::link(pipe, lock));
         if (c.put == Put::ASecondName)
             ASSERT_EQ(::link(QFile::encodeName(others).constData(), QFile::encodeName(lock).constData()), 0);
+        if (c.put == Put::ItsOwnFile) {
+            dir.write("Live.ctl", "");
+            ASSERT_EQ(::chown(QFile::encodeName(lock).constData(), 65534, 65534), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(lock).constData(), 0666), 0);
+        }
         int said[2];
         ASSERT_EQ(::pipe(said), 0);
         const pid_t pid = fork();
@@ -129,6 +139,8 @@ TEST(ControlLock, ALockFileThatIsNoPlainFileOfItsOwnIsNeverUsed)
         QFile kept(others);
         ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
         EXPECT_EQ(kept.readAll(), QByteArray("another account's file\n"));
+        if (c.put == Put::ItsOwnFile)
+            EXPECT_EQ(testsupport::fileBytes(lock), QByteArray());
     }
 }
 

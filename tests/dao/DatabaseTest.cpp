@@ -1,5 +1,6 @@
 #include "DaoTestSupport.h"
 
+#include "dao/HeldFolders.h"
 #include "dao/QueryDef.h"
 #include "dao/Recordset.h"
 #include "dao/Transaction.h"
@@ -13,6 +14,7 @@
 #include <sqlite3.h>
 #include <cerrno>
 #include <cmath>
+#include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -414,22 +416,27 @@ TEST(Errors, ADamagedDatasetNamesItsFile)
     }
 }
 
-// A dataset outside the folders the program holds, with what stands at its journal's name: its own
+// A dataset, with what stands at its journal's name: its own
 // journal of a transaction cut short is played back (the dataset holds what it held before it);
 // anything else there is refused at once, naming it and what it is, and the dataset's file is left
 // as it was: a pipe (never waited on), a link, a second name, a folder, a journal another account
-// put there (root's run only: another account's file needs one).
-TEST(Errors, AnEntryAtTheJournalOfADatasetOutsideTheHeldFoldersIsPlayedBackOnlyWhenItsOwn)
+// put there (root's run only: another account's file needs one), beside it or in a folder the
+// program holds.
+TEST(Errors, AnEntryAtTheJournalOfADatasetIsPlayedBackOnlyWhenItsOwn)
 {
     enum class Put { OwnJournal, OtherAccountsJournal, Pipe, Link, SecondName, Folder };
     const struct {
         const char *name;
         Put put;
         const char *says; // after the journal's path; nullptr: played back
+        bool held = false; // the dataset opened through the folder held, not by its path
     } cases[] = {
         {"its own journal", Put::OwnJournal, nullptr},
         {"another account's journal", Put::OtherAccountsJournal,
          "' is a file of another account, 'nobody', beside the dataset, and the program takes none there"},
+        {"another account's journal, in a folder the program holds (its working folder)", Put::OtherAccountsJournal,
+         "' is a file of another account, 'nobody', in the program's working folder, and the program takes none there",
+         true},
         {"a pipe", Put::Pipe, "' is a pipe, not a plain file"},
         {"a link to its own journal", Put::Link, "' is a link, and the program follows none there"},
         {"a second name of its own journal", Put::SecondName, "' is another file's second name"},
@@ -483,13 +490,16 @@ TEST(Errors, AnEntryAtTheJournalOfADatasetOutsideTheHeldFoldersIsPlayedBackOnlyW
         case Put::SecondName: ASSERT_EQ(::link(saved.constData(), name.constData()), 0); break;
         case Put::Folder: ASSERT_EQ(::mkdir(name.constData(), 0755), 0); break;
         }
-        const QByteArray got = testsupport::runAsThisAccount([&path] {
+        const dao::HeldFolder held(c.held ? ::open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1,
+                                   dir.path());
+        const QString opened = c.held ? held.name() + QStringLiteral("/Live.CDF") : path;
+        const QByteArray got = testsupport::runAsThisAccount([&opened] {
             ::alarm(20); // an open that waits on a pipe ends here
             try {
-                auto db = dao::Database::open(path);
+                auto db = dao::Database::open(opened);
                 return db->scalar("SELECT group_concat(A) FROM T").toString().toUtf8();
             } catch (const vb::VbError &e) {
-                return e.description().toUtf8();
+                return dao::ShownHeldPaths(e.description()).toUtf8();
             }
         });
         if (!c.says) {

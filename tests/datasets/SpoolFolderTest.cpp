@@ -174,7 +174,8 @@ TEST(SpoolFolderTest, SpoolOfAnotherRunningCopyIsLeftAlone)
 {
     testsupport::ScratchDir dir;
     qputenv("JVR_PROGRAM_FOLDER", dir.path().toUtf8());
-    dir.write(QStringLiteral("Spool/Live.CDF"), "the other copy's dataset");
+    const QString working = datasets::AccountSpoolFolder() + QStringLiteral("/Live.CDF");
+    dir.write(QDir(dir.path()).relativeFilePath(working), "the other copy's dataset");
     QLockFile otherCopy(datasets::SpoolLockFile());
     ASSERT_TRUE(otherCopy.tryLock(0));
 
@@ -186,14 +187,15 @@ TEST(SpoolFolderTest, SpoolOfAnotherRunningCopyIsLeftAlone)
                                    datasets::SpoolLockFile() + QStringLiteral("')")))
         << message.toStdString();
     datasets::ClearSpoolFolder();
-    EXPECT_TRUE(QFileInfo::exists(dir.path(QStringLiteral("Spool/Live.CDF"))));
+    EXPECT_TRUE(QFileInfo::exists(working));
 
     // Once the other copy has ended, this one owns Spool and empties it.
     otherCopy.unlock();
     EXPECT_TRUE(datasets::AcquireSpoolLock(message));
     EXPECT_FALSE(datasets::SpoolLockHeldByOther());
     datasets::ClearSpoolFolder();
-    EXPECT_FALSE(QFileInfo::exists(dir.path(QStringLiteral("Spool/Live.CDF"))));
+    EXPECT_FALSE(QFileInfo::exists(working));
+    EXPECT_FALSE(QFileInfo::exists(datasets::SpoolFolder()));
     datasets::ReleaseSpoolLock();
     qunsetenv("JVR_PROGRAM_FOLDER");
 }
@@ -454,9 +456,9 @@ TEST(SpoolFolderTest, NotAnArchive)
 
 namespace linkedspool {
 
-// Nothing is removed, emptied or given new rights through a link in the program's folder: a Spool
-// or a Spool/JVR that is a link goes as a link, and so does a link in Spool; what they lead to stays
-// as it was, byte for byte and mode for mode, whichever of the program's steps meets them.
+// Nothing is removed, emptied or given new rights through a link in the program's folder: a Spool,
+// this account's folder in it or its JVR folder that is a link goes as a link, and so does a link in
+// Spool; what they lead to stays as it was, byte for byte and mode for mode, whichever of the program's steps meets them.
 TEST(SpoolFolderTest, NothingIsRemovedOrChangedThroughALink)
 {
     testsupport::ScratchDir dir;
@@ -472,7 +474,10 @@ TEST(SpoolFolderTest, NothingIsRemovedOrChangedThroughALink)
         datasets::ExtractJVRFile(archive, extracted, message);
     };
     const std::function<void()> clear = [] { datasets::ClearSpoolFolder(); };
-    const QString spool = QStringLiteral("Spool"), jvr = QStringLiteral("Spool/JVR"), file = QStringLiteral("Spool/link.txt");
+    const QString spool = QStringLiteral("Spool"), file = QStringLiteral("Spool/link.txt");
+    // This account's own folder in Spool, and the extract's folder in it.
+    const QString own = QStringLiteral("Spool/") + QFileInfo(datasets::AccountSpoolFolder()).fileName(),
+                  jvr = own + QStringLiteral("/JVR");
     const struct {
         const char *name;
         QString link;
@@ -483,10 +488,13 @@ TEST(SpoolFolderTest, NothingIsRemovedOrChangedThroughALink)
         {"Spool, to a folder outside: the take-over", spool, true, takeOver, true},
         {"Spool: an extract unpacked", spool, true, unpack, false},
         {"Spool: the clearing", spool, true, clear, true},
-        {"Spool/JVR, to a folder outside: the take-over", jvr, true, takeOver, true},
-        {"Spool/JVR: the extract's removal", jvr, true, removeExtract, true},
-        {"Spool/JVR: an extract unpacked", jvr, true, unpack, false},
-        {"Spool/JVR: the clearing", jvr, true, clear, true},
+        {"this account's folder in Spool, to a folder outside: the take-over", own, true, takeOver, true},
+        {"this account's folder in Spool: an extract unpacked", own, true, unpack, false},
+        {"this account's folder in Spool: the clearing", own, true, clear, true},
+        {"its JVR folder, to a folder outside: the take-over", jvr, true, takeOver, true},
+        {"its JVR folder: the extract's removal", jvr, true, removeExtract, true},
+        {"its JVR folder: an extract unpacked", jvr, true, unpack, false},
+        {"its JVR folder: the clearing", jvr, true, clear, true},
         {"a file in Spool, to a read-only file outside: the take-over", file, false, takeOver, true},
         {"a file in Spool: the clearing", file, false, clear, true},
     };
@@ -494,9 +502,11 @@ TEST(SpoolFolderTest, NothingIsRemovedOrChangedThroughALink)
         SCOPED_TRACE(c.name);
         const testsupport::OutsideFiles outside;
         QDir(program).removeRecursively();
-        ASSERT_TRUE(QDir().mkpath(program + QStringLiteral("/Spool")));
+        ASSERT_TRUE(QDir().mkpath(program + QLatin1Char('/') + (c.link == jvr ? own : spool)));
         if (c.link == spool)
             ASSERT_TRUE(QDir().rmdir(program + QStringLiteral("/Spool")));
+        if (c.link == jvr)
+            ASSERT_EQ(::chmod(QFile::encodeName(program + QLatin1Char('/') + own).constData(), 0700), 0);
         const QString planted = program + QLatin1Char('/') + c.link;
         ASSERT_TRUE(QFile::link(c.toFolder ? outside.folder : outside.file, planted));
 

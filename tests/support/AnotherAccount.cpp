@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -63,6 +65,66 @@ QByteArray runInChildProcess(const std::function<QByteArray()> &work, bool asAno
 }
 
 } // namespace
+
+AlongsideAnotherAccount::AlongsideAnotherAccount(const std::function<QByteArray(const Process &)> &work)
+{
+    int stop[2], answer[2];
+    if (::pipe(stop) != 0 || ::pipe(answer) != 0)
+        return;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(stop[1]);
+        ::close(answer[0]);
+        if (anotherAccountIsAnotherUser() &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(kOtherGroup) != 0 || ::setuid(kOtherUser) != 0))
+            ::_exit(2);
+        ::fcntl(stop[0], F_SETFL, O_NONBLOCK);
+        bool told = false;
+        Process process;
+        process.ready = [&answer] { (void)!::write(answer[1], "r", 1); };
+        process.stopAsked = [&told, &stop] {
+            char byte = 0;
+            told = told || ::read(stop[0], &byte, 1) >= 0 || errno != EAGAIN;
+            return told;
+        };
+        const QByteArray said = work(process);
+        for (qsizetype sent = 0; sent < said.size();) {
+            const ssize_t n = ::write(answer[1], said.constData() + sent, static_cast<size_t>(said.size() - sent));
+            if (n <= 0)
+                ::_exit(3);
+            sent += n;
+        }
+        ::_exit(0);
+    }
+    ::close(stop[0]);
+    ::close(answer[1]);
+    m_pid = child;
+    m_stop = stop[1];
+    m_answer = answer[0];
+    char byte = 0;
+    if (child < 0 || ::read(m_answer, &byte, 1) != 1)
+        ADD_FAILURE() << "the other account's process did not get ready";
+}
+
+AlongsideAnotherAccount::~AlongsideAnotherAccount() { finish(); }
+
+QByteArray AlongsideAnotherAccount::finish()
+{
+    if (m_pid <= 0)
+        return "<no child process>";
+    ::close(m_stop);
+    QByteArray answer;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(m_answer, buffer, sizeof buffer)) > 0;)
+        answer.append(buffer, n);
+    ::close(m_answer);
+    int status = 0;
+    ::waitpid(m_pid, &status, 0);
+    m_pid = -1;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return "<the child process failed: " + QByteArray::number(status) + ">";
+    return answer;
+}
 
 QByteArray runAsAnotherAccount(const std::function<QByteArray()> &work)
 {

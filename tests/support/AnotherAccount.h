@@ -18,6 +18,29 @@ QByteArray runAsAnotherAccount(const std::function<QByteArray()> &work);
 // A child ended by a signal gives "<the child process was ended by signal N>".
 QByteArray runAsThisAccount(const std::function<QByteArray()> &work);
 
+// A process of the account of runAsAnotherAccount that runs alongside the test: it does its part
+// (makes its files, holds them open, locks them, races the test's program) while the test's own
+// copy of the program works. The constructor returns once the process has said it is ready; finish
+// asks it to stop (stopAsked then answers True) and gives what its work returned, as
+// runAsAnotherAccount does.
+class AlongsideAnotherAccount {
+public:
+    struct Process {
+        std::function<void()> ready;     // says that the set-up is done (once)
+        std::function<bool()> stopAsked; // True once the test asked it to stop; never waits
+    };
+    explicit AlongsideAnotherAccount(const std::function<QByteArray(const Process &)> &work);
+    ~AlongsideAnotherAccount();
+    AlongsideAnotherAccount(const AlongsideAnotherAccount &) = delete;
+    AlongsideAnotherAccount &operator=(const AlongsideAnotherAccount &) = delete;
+    QByteArray finish();
+
+private:
+    int m_pid = -1;
+    int m_stop = -1;    // written to ask the process to stop
+    int m_answer = -1;  // the process's "ready" byte, then its answer
+};
+
 // True when runAsAnotherAccount runs as another user in full (the tests run as root): a folder with
 // the sticky bit then keeps it from removing files it does not own.
 bool anotherAccountIsAnotherUser();

@@ -23,7 +23,7 @@ struct JvrArchiveUnpack {
         unpacked = QDir(unpackedFolder()).entryList(QDir::Files | QDir::NoDotAndDotDot);
     }
     // The folder an extract is unpacked into.
-    static QString unpackedFolder() { return datasets::SpoolFolder() + QStringLiteral("/JVR"); }
+    static QString unpackedFolder() { return datasets::AccountSpoolFolder() + QStringLiteral("/JVR"); }
 };
 
 } // namespace readerfixtures

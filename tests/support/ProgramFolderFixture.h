@@ -16,6 +16,7 @@
 #include "veyshared/ProgramObjects.h"
 #include "datasets/DatasetOverview.h"
 #include "datasets/LoadDataSet.h"
+#include "datasets/SpoolFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,10 +55,14 @@ protected:
 
     static vey::Declarations &g() { return *vey::program().g; }
 
+    // The files in Spool and in this account's own folder there, where its Load works.
     QStringList spoolFiles() const
     {
-        return QDir(programFolder.path(QStringLiteral("Spool"))).entryList(QDir::Files);
+        return QDir(programFolder.path(QStringLiteral("Spool"))).entryList(QDir::Files) +
+               QDir(ownSpool()).entryList(QDir::Files);
     }
+    // This account's own folder in Spool.
+    static QString ownSpool() { return datasets::AccountSpoolFolder(); }
 
     // A copy of the data template with SQL applied to it.
     QString datasetFile(const QString &name, const QString &sql = {}) const

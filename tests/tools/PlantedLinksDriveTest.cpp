@@ -91,23 +91,27 @@ protected:
 
 TEST_F(PlantedLinksDriveTest, NothingALinkLeadsToIsWrittenRemovedOrChanged)
 {
+    // This account's own folder in Spool, where its Load works.
+    const QString own = QStringLiteral("Spool/") + QString::number(::geteuid());
     const struct {
-        const char *link;
+        QString link;
         bool toFolder;
     } cases[] = {
-        {"Spool", true},
-        {"Spool/JVR", true},
-        {"Spool/link.txt", false},
-        {"ERROR/JVRImportError.LOG", false},
-        {"ERROR/UsageImportError.LOG", false},
-        {"ERROR", true},
-        {"ExportLocations.ini", false},
+        {QStringLiteral("Spool"), true},
+        {QStringLiteral("Spool/JVR"), true},
+        {own, true},
+        {own + QStringLiteral("/JVR"), true},
+        {QStringLiteral("Spool/link.txt"), false},
+        {QStringLiteral("ERROR/JVRImportError.LOG"), false},
+        {QStringLiteral("ERROR/UsageImportError.LOG"), false},
+        {QStringLiteral("ERROR"), true},
+        {QStringLiteral("ExportLocations.ini"), false},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.link);
+        SCOPED_TRACE(c.link.toStdString());
         const testsupport::OutsideFiles outside;
         clearProgramFolder();
-        const QString planted = programFolder.path(QString::fromLatin1(c.link));
+        const QString planted = programFolder.path(c.link);
         ASSERT_TRUE(QDir().mkpath(QFileInfo(planted).path()));
         ASSERT_TRUE(QFile::link(c.toFolder ? outside.folder : outside.file, planted));
 
@@ -117,7 +121,7 @@ TEST_F(PlantedLinksDriveTest, NothingALinkLeadsToIsWrittenRemovedOrChanged)
             << printed.join('\n').toStdString();
         QFile::remove(inputs.path(QStringLiteral("out.csv")));
         // A log that is a link, or whose folder is, is named as one where the run reports it.
-        if (QString::fromLatin1(c.link).startsWith(QLatin1String("ERROR")))
+        if (c.link.startsWith(QLatin1String("ERROR")))
             EXPECT_FALSE(printed.filter(QStringLiteral("' is a link, and the program follows none there")).isEmpty())
                 << printed.join('\n').toStdString();
     }

@@ -50,14 +50,14 @@ protected:
         workflow::LoadRun run(importer, {});
         const bool loaded = run.process(import::kModeJVR);
         // Spool keeps the unpacked extract only while the Load runs.
-        EXPECT_FALSE(QFileInfo::exists(programFolder.path(QStringLiteral("Spool/JVR"))));
+        EXPECT_FALSE(QFileInfo::exists(ownSpool() + QStringLiteral("/JVR")));
         datasets::CloseProgramDataSet();
         datasets::ClearSpoolFolder();
         return loaded;
     }
     bool spoolEmpty() const
     {
-        return spoolFiles().isEmpty() && !QFileInfo::exists(programFolder.path(QStringLiteral("Spool/JVR")));
+        return spoolFiles().isEmpty() && !QFileInfo::exists(ownSpool() + QStringLiteral("/JVR"));
     }
     // The extract's lines with the given line (1 is the first) replaced.
     QByteArray edited(int line, const QByteArray &text) const
@@ -330,7 +330,7 @@ TEST_F(JvrLoadTest, APackedExtractsSourceIsRecordedByItsPathInSpool)
     workflow::LoadRun run(importer, {});
     ASSERT_TRUE(run.process(import::kModeJVR)) << messages->prompts().join('\n').toStdString();
     EXPECT_EQ(g().DBDll->scalar(QStringLiteral("SELECT CFYQDataSourceLocation FROM CONTROL")).toString(),
-              programFolder.path(QStringLiteral("Spool/JVR/JVR0001.EXE")));
+              ownSpool() + QStringLiteral("/JVR/JVR0001.EXE"));
     datasets::CloseProgramDataSet();
     datasets::ClearSpoolFolder();
 }

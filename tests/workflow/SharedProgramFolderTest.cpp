@@ -1,9 +1,10 @@
-// Two accounts that may both write one program folder take turns on its working folder, Spool:
-// what one account's copy left there, once it finished or when it was killed during its Load, is
-// cleared where the folders allow and the other account's Load goes on; where it cannot be, the
-// refusal names the folder, the account that left it and what to remove; Spool swapped by another
-// account during a Load gets nothing of it. Each copy runs in a
-// process of its own, the second as another user: that needs the tests to run as root.
+// Two accounts that may both write one program folder take turns on its working folder, Spool, each
+// working in a folder of its own there that no other account may enter: what one account's copy
+// left, once it finished or when it was killed during its Load, stops no other account's Load;
+// what another account puts in Spool never stands at a name the Load works with; where this
+// account cannot work in Spool at all, the refusal names the folder, the account that left it and
+// what to remove; Spool swapped by another account during a Load gets nothing of it. Each copy runs
+// in a process of its own, the second as another user: that needs the tests to run as root.
 #include "dao/DataTemplate.h"
 #include "dao/Database.h"
 #include "dao/HeldFolders.h"
@@ -19,17 +20,23 @@
 #include "support/TestSupport.h"
 #include "support/ZipArchive.h"
 #include "workflow/LoadRun.h"
+#include "workflow/OutputRun.h"
 
+#include <QDate>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
+#include <poll.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -85,26 +92,32 @@ protected:
     QString spool() const { return programFolder.path(QStringLiteral("Spool")); }
 
     // A copy of the program on the folder, as the window runs it: it takes Spool as it comes up and
-    // loads the extract; then it puts the herd away and closes, or is killed while it imports, or
-    // once it has loaded (working on the herd). "loaded", or "refused" or "not loaded" and what it said.
-    QByteArray copyOfTheProgram(CopyEnds end) const
+    // loads the extract (and writes its Output to output, when given); then it puts the herd away and
+    // closes, or is killed while it imports, or once it has loaded (working on the herd). "loaded",
+    // or "refused" or "not loaded" (or "not output") and what it said.
+    QByteArray copyOfTheProgram(CopyEnds end, const QString &output = {}) const
     {
         messages->clear();
         import::CImportFile importer;
+        bool outputWritten = output.isEmpty();
         const std::optional<bool> loaded = loadTheExtract(
             extract, importer,
             [end](const QString &detail) {
                 if (end == CopyEnds::KilledDuringItsLoad && detail == QLatin1String("Importing File Data......"))
                     ::raise(SIGKILL);
             },
-            [end] {
+            [end, &output, &outputWritten] {
                 if (end == CopyEnds::KilledAfterItsLoad)
                     ::raise(SIGKILL);
+                if (!output.isEmpty() && datasets::openDataset().isSet())
+                    outputWritten = workflow::OutputRun().write(vb::fromQDate(QDate(2022, 12, 31)), output, {});
             });
         if (!loaded)
             return "refused\n" + messages->prompts().join(QLatin1Char('\n')).toUtf8();
         if (!*loaded)
             return "not loaded\n" + messages->prompts().join(QLatin1Char('\n')).toUtf8();
+        if (!outputWritten)
+            return "not output\n" + messages->prompts().join(QLatin1Char('\n')).toUtf8();
         // Its own list of the rejected line, in the log every account's Load writes.
         QFile log(errorLog());
         if (importer.RejectedLinesLog != errorLog() || !log.open(QIODevice::ReadOnly))
@@ -123,16 +136,20 @@ protected:
     }
 
     // The refusal of a Spool left by this account's copy, seen from the other account: why it may
-    // not clear it.
-    QByteArray refusal(const QByteArray &why = "it may not write in it") const
+    // not clear it, and what to remove (Spool itself, unless given).
+    QByteArray refusal(const QByteArray &why = "it may not write in it", QByteArray remove = {}) const
     {
+        if (remove.isEmpty())
+            remove = "the folder '" + spool().toUtf8();
+        else
+            remove = "'" + remove;
         const passwd *account = ::getpwuid(::geteuid());
         return "refused\nSorry - the working folder '" + spool().toUtf8() +
                "' was left by a copy of JVR to PLQ Converter run by another account, '" +
                QByteArray(account ? account->pw_name : "?") + "', and this account may not clear it (" + why +
                ").\r\n\r\nNo copy of JVR to PLQ Converter uses it now: please ask that account, or this computer's "
-               "administrator, to remove the folder '" +
-               spool().toUtf8() + "', and try again.";
+               "administrator, to remove " +
+               remove + "', and try again.";
     }
 
     QString extract = inputs.path(QStringLiteral("JVR0001.EXE"));
@@ -143,60 +160,73 @@ protected:
 // folder and its logs are made so that every account may write them.
 TEST_F(SharedProgramFolderTest, AfterACopyOfOneAccountFinishedTheOtherAccountLoads)
 {
+    // The Output of a folder no other account may write is the reference each turn's is held to.
+    const QString outputs = inputs.path(QStringLiteral("outputs"));
+    ASSERT_TRUE(QDir().mkpath(outputs));
+    testsupport::openFolderToAnotherAccount(outputs, 01777);
+    sharedFolder(0755);
+    const QString reference = outputs + QStringLiteral("/reference.CSV");
+    ASSERT_EQ(testsupport::runAsThisAccount([&] { return copyOfTheProgram(CopyEnds::AsItCloses, reference); }), "loaded");
+    const QByteArray expected = testsupport::fileBytes(reference);
+    ASSERT_FALSE(expected.isEmpty());
+    clearTheLogs();
     for (const unsigned mode : {0777u, 01777u}) {
         SCOPED_TRACE(mode);
         sharedFolder(mode);
-        EXPECT_EQ(testsupport::runAsThisAccount([this] { return copyOfTheProgram(CopyEnds::AsItCloses); }), "loaded");
-        EXPECT_EQ(testsupport::runAsAnotherAccount([this] { return copyOfTheProgram(CopyEnds::AsItCloses); }), "loaded");
+        const QString turn = outputs + QStringLiteral("/%1-").arg(mode, 0, 8);
+        EXPECT_EQ(testsupport::runAsThisAccount([&] { return copyOfTheProgram(CopyEnds::AsItCloses, turn + "1.CSV"); }),
+                  "loaded");
+        EXPECT_EQ(testsupport::runAsAnotherAccount([&] { return copyOfTheProgram(CopyEnds::AsItCloses, turn + "2.CSV"); }),
+                  "loaded");
         // And back: nothing the other account's copy left keeps this one out either.
-        EXPECT_EQ(testsupport::runAsThisAccount([this] { return copyOfTheProgram(CopyEnds::AsItCloses); }), "loaded");
+        EXPECT_EQ(testsupport::runAsThisAccount([&] { return copyOfTheProgram(CopyEnds::AsItCloses, turn + "3.CSV"); }),
+                  "loaded");
+        for (const char *which : {"1.CSV", "2.CSV", "3.CSV"})
+            EXPECT_EQ(testsupport::fileBytes(turn + QLatin1String(which)), expected) << which;
         EXPECT_FALSE(QFileInfo::exists(spool()));
         clearTheLogs();
     }
 }
 
-// A copy killed during its Load leaves its lock, its working dataset and the unpacked extract in a
-// Spool that keeps each account's files (made so in a program folder every account may write): the
-// other account's copy takes over the lock, and is told what of the killed copy's it may not remove
-// and whose it is; the killed copy's account clears it and loads.
-TEST_F(SharedProgramFolderTest, AfterACopyOfOneAccountWasKilledDuringItsLoadTheOtherAccountIsToldWhatItLeft)
+// A copy killed during its Load leaves its lock, and its working dataset and the unpacked extract in
+// its own folder in Spool: the other account's copy takes over the lock and loads in a folder of its
+// own, the killed copy's files untouched; the killed copy's account clears them and loads.
+TEST_F(SharedProgramFolderTest, AfterACopyOfOneAccountWasKilledDuringItsLoadTheOtherAccountLoadsBesideWhatItLeft)
 {
     EXPECT_EQ(testsupport::runAsThisAccount([this] { return copyOfTheProgram(CopyEnds::KilledDuringItsLoad); }),
               "<the child process was ended by signal 9>");
     // What the killed copy left: its lock, its working dataset and the unpacked extract.
     ASSERT_TRUE(QFileInfo::exists(datasets::SpoolLockFile()));
-    ASSERT_TRUE(QFileInfo::exists(spool() + QStringLiteral("/Live.CDF")));
-    ASSERT_TRUE(QFileInfo::exists(spool() + QStringLiteral("/JVR/JVR0001.EXE")));
+    ASSERT_TRUE(QFileInfo::exists(ownSpool() + QStringLiteral("/Live.CDF")));
+    ASSERT_TRUE(QFileInfo::exists(ownSpool() + QStringLiteral("/JVR/JVR0001.EXE")));
+    const QByteArray left = testsupport::fileBytes(ownSpool() + QStringLiteral("/Live.CDF"));
 
-    EXPECT_EQ(testsupport::runAsAnotherAccount([this] { return copyOfTheProgram(CopyEnds::AsItCloses); }),
-              refusal("it may not remove '" + spool().toUtf8() + "/JVR'"));
-    EXPECT_TRUE(QFileInfo::exists(spool() + QStringLiteral("/Live.CDF")));
+    EXPECT_EQ(testsupport::runAsAnotherAccount([this] { return copyOfTheProgram(CopyEnds::AsItCloses); }), "loaded");
+    EXPECT_EQ(testsupport::fileBytes(ownSpool() + QStringLiteral("/Live.CDF")), left);
+    EXPECT_EQ(QDir(spool()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QFileInfo(ownSpool()).fileName()});
     EXPECT_EQ(testsupport::runAsThisAccount([this] { return copyOfTheProgram(CopyEnds::AsItCloses); }), "loaded");
     EXPECT_FALSE(QFileInfo::exists(spool()));
 }
 
-// A copy of one account killed once it had loaded (its working dataset left in Spool, the unpacked
-// extract gone), whose lock has been deleted since (as the refusal of a lock left behind asks): Spool
-// keeps each account's files in a program folder every account may write as in one that does, so
-// the other account's copy says so as it starts, naming the file it may not remove and the account
-// that left it, before any Load.
-TEST_F(SharedProgramFolderTest, AKilledCopysFilesBesideADeletedLockAreClearedOrNamed)
+// A copy of one account killed once it had loaded (its working dataset left in its own folder in
+// Spool, the unpacked extract gone), whose lock has been deleted since (as the refusal of a lock
+// left behind asks): in a program folder every account may write as in one that keeps each
+// account's files, the other account's copy loads in a folder of its own and leaves the killed
+// copy's files as they were.
+TEST_F(SharedProgramFolderTest, AKilledCopysFilesBesideADeletedLockStopNoOtherAccount)
 {
     for (const unsigned mode : {0777u, 01777u}) {
         SCOPED_TRACE(mode);
         sharedFolder(mode);
         EXPECT_EQ(testsupport::runAsThisAccount([this] { return copyOfTheProgram(CopyEnds::KilledAfterItsLoad); }),
                   "<the child process was ended by signal 9>");
-        const QString dataset = spool() + QStringLiteral("/Live.CDF");
-        ASSERT_TRUE(QFileInfo::exists(dataset));
-        ASSERT_FALSE(QFileInfo::exists(spool() + QStringLiteral("/JVR")));
+        ASSERT_TRUE(QFileInfo::exists(ownSpool() + QStringLiteral("/Live.CDF")));
+        ASSERT_FALSE(QFileInfo::exists(ownSpool() + QStringLiteral("/JVR")));
         ASSERT_TRUE(QFile::remove(datasets::SpoolLockFile()));
-        const QStringList left = QDir(spool()).entryList(QDir::Files, QDir::Name);
+        const QStringList left = QDir(ownSpool()).entryList(QDir::Files, QDir::Name);
 
-        const QByteArray ran =
-            testsupport::runAsAnotherAccount([this] { return copyOfTheProgram(CopyEnds::AsItCloses); });
-        EXPECT_EQ(ran, refusal("it may not remove '" + spool().toUtf8() + "/" + left.value(0).toUtf8() + "'"));
-        EXPECT_EQ(QDir(spool()).entryList(QDir::Files, QDir::Name), left);
+        EXPECT_EQ(testsupport::runAsAnotherAccount([this] { return copyOfTheProgram(CopyEnds::AsItCloses); }), "loaded");
+        EXPECT_EQ(QDir(ownSpool()).entryList(QDir::Files, QDir::Name), left);
         EXPECT_FALSE(QFileInfo::exists(datasets::SpoolLockFile()));
         QDir(spool()).removeRecursively();
         clearTheLogs();
@@ -208,9 +238,10 @@ TEST_F(SharedProgramFolderTest, AKilledCopysFilesBesideADeletedLockAreClearedOrN
 // empty as one that finished leaves it. The other account removes an empty one where the program
 // folder lets it (no sticky bit); else it is refused with the folder, the account and the remedy,
 // and the folder stays as it was. A Spool shared as the program shares it in a folder that keeps
-// each account's files (sticky) may hold a journal of this account's that the other may not
-// remove, which it names as it takes Spool, or a pipe, where the Load's files go: its Load is
-// refused at once, naming that file and what is wrong with it, never waiting on a pipe.
+// each account's files (sticky) may hold this account's files at the names the Load's files had
+// before each account worked in a folder of its own (a journal, or a pipe at the working dataset's,
+// its journal's, its CONTROL lock's or the extract folder's name): none of them is a name the other
+// account's Load works with, and it loads, never waiting on a pipe, leaving them as they were.
 TEST_F(SharedProgramFolderTest, ASpoolTheOtherAccountCannotClearIsNamedWithItsAccount)
 {
     const struct {
@@ -220,24 +251,17 @@ TEST_F(SharedProgramFolderTest, ASpoolTheOtherAccountCannotClearIsNamedWithItsAc
         bool loads;
         QString pipe;               // put in Spool as well, when given
         unsigned spoolMode = 0755;  // as the copy that made it left it
-        QString says;               // of a refused Load: what its message says; empty: the refusal()
     } cases[] = {
-        {"empty", {}, 0777, true, {}, 0755, {}},
-        {"empty, in a folder that keeps each account's files", {}, 01777, false, {}, 0755, {}},
+        {"empty", {}, 0777, true, {}, 0755},
+        {"empty, in a folder that keeps each account's files", {}, 01777, false, {}, 0755},
         {"holding a dataset and its journal", {QStringLiteral("Live.CDF"), QStringLiteral("Live.CDF-journal")}, 0777, false,
-         {}, 0755, {}},
-        {"a journal left where the working dataset's goes", {QStringLiteral("Live.CDF-journal")}, 01777, false, {}, 01777,
-         QStringLiteral("this account may not clear it (it may not remove '%1/Live.CDF-journal')").arg(spool())},
-        {"a pipe at the working dataset's journal", {}, 01777, false, QStringLiteral("Live.CDF-journal"), 01777,
-         QStringLiteral("'%1/Live.CDF-journal' is a pipe, not a plain file").arg(spool())},
-        {"a pipe at the CONTROL lock", {}, 01777, false, QStringLiteral("Live.ctl"), 01777,
-         QStringLiteral("Cannot create the lock file '%1/Live.ctl' (it is a pipe, not a plain file)").arg(spool())},
-        {"a pipe at the working dataset", {}, 01777, false, QStringLiteral("Live.CDF"), 01777,
-         QStringLiteral("the data template could not be copied to '%1/Live.CDF' ('%1/Live.CDF' is there already, and "
-                        "is a pipe, not a plain file)")
-             .arg(spool())},
-        {"a pipe at the unpacked extract's folder", {}, 01777, false, QStringLiteral("JVR"), 01777,
-         QStringLiteral("this account may not clear it (it may not remove '%1/JVR')").arg(spool())},
+         {}, 0755},
+        {"a journal at the working dataset's journal's former name", {QStringLiteral("Live.CDF-journal")}, 01777, true, {},
+         01777},
+        {"a pipe at the working dataset's journal's former name", {}, 01777, true, QStringLiteral("Live.CDF-journal"), 01777},
+        {"a pipe at the CONTROL lock's former name", {}, 01777, true, QStringLiteral("Live.ctl"), 01777},
+        {"a pipe at the working dataset's former name", {}, 01777, true, QStringLiteral("Live.CDF"), 01777},
+        {"a pipe at the unpacked extract's folder's former name", {}, 01777, true, QStringLiteral("JVR"), 01777},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -253,17 +277,11 @@ TEST_F(SharedProgramFolderTest, ASpoolTheOtherAccountCannotClearIsNamedWithItsAc
             ::alarm(60); // a Load that waits on a pipe ends here
             return copyOfTheProgram(CopyEnds::AsItCloses);
         });
-        if (c.says.isEmpty()) {
-            EXPECT_EQ(ran, c.loads ? QByteArray("loaded") : refusal());
-        } else {
-            EXPECT_FALSE(ran.startsWith("loaded")) << ran.toStdString();
-            EXPECT_TRUE(ran.contains(c.says.toUtf8())) << ran.toStdString();
-            EXPECT_FALSE(ran.contains("/proc/self/fd")) << ran.toStdString();
-        }
+        EXPECT_EQ(ran, c.loads ? QByteArray("loaded") : refusal());
         EXPECT_EQ(QDir(spool()).entryList(QDir::Files), c.files);
         if (!c.pipe.isEmpty())
             EXPECT_EQ(QDir(spool()).entryList(QDir::System | QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{c.pipe});
-        EXPECT_EQ(QFileInfo::exists(spool()), !c.loads);
+        EXPECT_EQ(QFileInfo::exists(spool()), !c.loads || !c.files.isEmpty() || !c.pipe.isEmpty());
         EXPECT_FALSE(QFileInfo::exists(datasets::SpoolLockFile()));
         QDir(spool()).removeRecursively();
     }
@@ -408,7 +426,7 @@ TEST_F(SharedProgramFolderTest, ADataTemplateAnotherAccountPutOrMayWriteIsRefuse
         ASSERT_EQ(::lstat(QFile::encodeName(templ).constData(), &after), 0);
         EXPECT_EQ(after.st_ino, before.st_ino);
         EXPECT_EQ(after.st_uid, before.st_uid);
-        EXPECT_FALSE(QFileInfo::exists(spool() + QStringLiteral("/Live.CDF")));
+        EXPECT_FALSE(QFileInfo::exists(ownSpool() + QStringLiteral("/Live.CDF")));
 
         // The program's own template back in its place for the next case.
         QFile::remove(templ);
@@ -480,6 +498,7 @@ TEST_F(SharedProgramFolderTest, ASpoolAnotherAccountMadeOrCanReplaceFilesInIsNot
         });
         ASSERT_EQ(made, "made");
         // While the Load imports into its working dataset, the other account renames its own over it.
+        const QString working = ownSpool() + QStringLiteral("/Live.CDF");
         QByteArray renamed;
         mode_t spoolMode = 0;
         messages->clear();
@@ -493,7 +512,7 @@ TEST_F(SharedProgramFolderTest, ASpoolAnotherAccountMadeOrCanReplaceFilesInIsNot
                 spoolMode = status.st_mode & 07777;
                 renamed = testsupport::runAsAnotherAccount([&] {
                     return QByteArray(::rename(QFile::encodeName(itsDataset).constData(),
-                                               QFile::encodeName(spool() + QStringLiteral("/Live.CDF")).constData()) == 0
+                                               QFile::encodeName(working).constData()) == 0
                                           ? "renamed"
                                           : "refused");
                 });
@@ -505,6 +524,171 @@ TEST_F(SharedProgramFolderTest, ASpoolAnotherAccountMadeOrCanReplaceFilesInIsNot
         QDir(spool()).removeRecursively();
         clearTheLogs();
     }
+}
+
+// What the other account does in Spool while this account's Load works, at the names the Load's
+// files had before each account worked in a folder of its own: an empty file every account may
+// write, held open, at the working dataset's journal or at its CONTROL lock; a CONTROL lock file it
+// holds locked; a file it makes again at once wherever the compacted copy's name is free. In a
+// program folder every account may write and in one that keeps each account's files: the Load
+// loads, tells nothing of them, and writes not a byte through the other account's files, whose lock
+// stops nothing.
+TEST_F(SharedProgramFolderTest, WhatAnotherAccountPutsInSpoolNeverBecomesTheLoads)
+{
+    enum class Put { HeldOpen, HeldLocked, MadeAgainAtOnce };
+    const struct {
+        const char *name;
+        Put put;
+    } cases[] = {
+        {"Live.CDF-journal", Put::HeldOpen},
+        {"Live.ctl", Put::HeldOpen},
+        {"Live.ctl", Put::HeldLocked},
+        {"Live.CDF.compacted", Put::MadeAgainAtOnce},
+    };
+    // The other account's side: its file made (every account may write it) and held, or made again
+    // each time its name is freed; then what came through the files it holds.
+    const auto itsPart = [this](const QByteArray &file, Put put) {
+        return [this, file, put](const testsupport::AlongsideAnotherAccount::Process &process) {
+            std::vector<int> held;
+            const auto make = [&file, &held] {
+                const int fd = ::open(file.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+                if (fd >= 0 && ::fchmod(fd, 0666) == 0)
+                    held.push_back(fd);
+            };
+            make();
+            if (held.empty() || (put == Put::HeldLocked && ::flock(held.front(), LOCK_EX | LOCK_NB) != 0))
+                return QByteArray("not put");
+            const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+            ::inotify_add_watch(watch, QFile::encodeName(spool()).constData(), IN_DELETE | IN_MOVED_FROM);
+            process.ready();
+            while (!process.stopAsked()) {
+                pollfd freed{watch, POLLIN, 0};
+                if (::poll(&freed, 1, 5) > 0) {
+                    char events[4096];
+                    while (::read(watch, events, sizeof events) > 0) {
+                    }
+                }
+                if (put == Put::MadeAgainAtOnce)
+                    make();
+            }
+            qint64 reached = 0;
+            for (const int fd : held) {
+                struct stat status {};
+                reached += ::fstat(fd, &status) == 0 ? status.st_size : 0;
+            }
+            return reached == 0 ? QByteArray("nothing reached its files")
+                                : "the Load wrote " + QByteArray::number(reached) + " bytes through its files";
+        };
+    };
+    for (const unsigned mode : {0777u, 01777u}) {
+        sharedFolder(mode);
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (mode == 0777u ? ", 0777" : ", 01777"));
+            std::unique_ptr<testsupport::AlongsideAnotherAccount> other;
+            QByteArray its;
+            messages->clear();
+            import::CImportFile importer;
+            const std::optional<bool> loaded = loadTheExtract(
+                extract, importer,
+                [&](const QString &detail) {
+                    if (!other && detail == QLatin1String("Creating New Dataset"))
+                        other = std::make_unique<testsupport::AlongsideAnotherAccount>(
+                            itsPart(QFile::encodeName(spool() + QLatin1Char('/') + QLatin1String(c.name)), c.put));
+                },
+                [&] {
+                    if (other)
+                        its = other->finish();
+                });
+            EXPECT_EQ(loaded, std::optional<bool>(true));
+            // Of the Load, only its rejected line is told.
+            EXPECT_TRUE(messages->prompts().value(0).startsWith(QStringLiteral("1 line of the JVR file JVR0001.EXE was rejected")))
+                << messages->prompts().join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(its, "nothing reached its files");
+            other.reset();
+            QDir(spool()).removeRecursively();
+            clearTheLogs();
+        }
+    }
+}
+
+// What stands at the name of an account's own folder in Spool where that account's copy cannot
+// work in it: the other account's file, link or folder (of its own, or one every account may enter)
+// put at this account's folder's name once this copy has taken Spool; this account's own folder
+// that other accounts may enter. The Load is refused naming it and its account, and made nothing;
+// what another account left at the name when its copy takes Spool, and it may not remove, is named
+// with its account as that copy takes Spool.
+TEST_F(SharedProgramFolderTest, WhatStandsAtAnAccountsOwnFolderIsRefusedNamingIt)
+{
+    enum class Put { File, Link, ItsFolder, FolderOpenToAll, OwnFolderOpenToAll };
+    const struct {
+        const char *name;
+        Put put;
+        const char *says; // after "(it "
+    } cases[] = {
+        {"another account's file", Put::File, "is a file of 'nobody', not a folder, and the program works only in a folder "
+                                              "of this account's that no other account may enter).\r\n\r\nPlease ask "
+                                              "that account, 'nobody',"},
+        {"another account's link", Put::Link, "is a link of 'nobody', and the program works only"},
+        {"another account's folder", Put::ItsFolder, "is a folder of another account, 'nobody', and the program works only"},
+        {"another account's folder open to all", Put::FolderOpenToAll, "is a folder of another account, 'nobody'"},
+        {"this account's folder open to all", Put::OwnFolderOpenToAll,
+         "is a folder that other accounts may enter (mode 0777), and the program works only in a folder of this "
+         "account's that no other account may enter).\r\n\r\nPlease remove '"},
+    };
+    sharedFolder(01777);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString own = ownSpool();
+        ASSERT_TRUE(datasets::ClaimSpool());
+        if (c.put == Put::OwnFolderOpenToAll) {
+            ASSERT_TRUE(QDir().mkpath(own));
+            ASSERT_EQ(::chmod(QFile::encodeName(own).constData(), 0777), 0);
+        } else {
+            ASSERT_TRUE(QDir().mkpath(spool()));
+            ASSERT_EQ(::chmod(QFile::encodeName(spool()).constData(), 01777), 0);
+            const QByteArray put = testsupport::runAsAnotherAccount([&] {
+                const QByteArray at = QFile::encodeName(own);
+                switch (c.put) {
+                case Put::File: return QByteArray(QFile(own).open(QIODevice::WriteOnly) ? "put" : "not put");
+                case Put::Link: return QByteArray(::symlink("/tmp", at.constData()) == 0 ? "put" : "not put");
+                case Put::ItsFolder: return QByteArray(::mkdir(at.constData(), 0700) == 0 ? "put" : "not put");
+                default:
+                    return QByteArray(::mkdir(at.constData(), 0777) == 0 && ::chmod(at.constData(), 0777) == 0 ? "put"
+                                                                                                               : "not put");
+                }
+            });
+            ASSERT_EQ(put, "put");
+        }
+        struct stat before {};
+        ASSERT_EQ(::lstat(QFile::encodeName(own).constData(), &before), 0);
+        messages->clear();
+        import::CImportFile importer;
+        importer.Init(import::kModeJVR);
+        importer.setImportFile(extract);
+        EXPECT_FALSE(workflow::LoadRun(importer, {}).process(import::kModeJVR));
+        const QString says = messages->prompts().join(QLatin1Char('\n'));
+        EXPECT_TRUE(says.contains(QStringLiteral("cannot use its working folder '") + own + QStringLiteral("' (it ") +
+                                  QString::fromLatin1(c.says)))
+            << says.toStdString();
+        struct stat after {};
+        ASSERT_EQ(::lstat(QFile::encodeName(own).constData(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        datasets::CloseProgramDataSet();
+        datasets::ClearSpoolFolder();
+        datasets::ReleaseSpoolLock();
+        QDir(spool()).removeRecursively();
+    }
+
+    // This account's file at the other account's folder's name, in a Spool that keeps each account's
+    // files: the other account's copy names it and this account as it takes Spool.
+    ASSERT_TRUE(QDir().mkpath(spool()));
+    ASSERT_EQ(::chmod(QFile::encodeName(spool()).constData(), 01777), 0);
+    const QByteArray its = testsupport::runAsAnotherAccount([] { return QFile::encodeName(ownSpool()); });
+    programFolder.write(QStringLiteral("Spool/") + QFileInfo(QFile::decodeName(its)).fileName(), "this account's");
+    EXPECT_EQ(testsupport::runAsAnotherAccount([this] { return copyOfTheProgram(CopyEnds::AsItCloses); }),
+              refusal("it may not remove '" + its + "'", its));
+    EXPECT_EQ(testsupport::fileBytes(QFile::decodeName(its)), "this account's");
 }
 
 } // namespace
@@ -591,9 +775,9 @@ TEST_F(SpoolSwapTest, ASpoolSwappedDuringALoadGetsNothingOfIt)
     }
 }
 
-// A pipe put in Spool during a Load (another account may write a shared program folder's Spool) at
-// the name of the working dataset's journal or its CONTROL lock, or where the Load compacts its
-// dataset: the Load never waits on it. It ends at once with a message that names the pipe by its
+// A pipe put in this account's own folder in Spool during a Load at the name of the working
+// dataset's journal or its CONTROL lock, or where the Load compacts its dataset: the Load never
+// waits on it. It ends at once with a message that names the pipe by its
 // path in Spool and says it is no plain file, or goes on where it needs none (the compacting is done
 // in place instead); Spool is cleared and its lock let go after, as after any Load. Each Load runs
 // in a process of its own, ended should it ever wait; with Spool named through the descriptor held,
@@ -618,7 +802,7 @@ TEST_F(SpoolSwapTest, APipePutInSpoolDuringALoadIsRefusedAtOnceNamingIt)
                 ::alarm(60); // a Load that waits on the pipe ends here
                 dao::NameHeldFoldersByPath(byPath);
                 bool put = false;
-                const QByteArray pipe = QFile::encodeName(spool() + QLatin1Char('/') + QLatin1String(c.name));
+                const QByteArray pipe = QFile::encodeName(ownSpool() + QLatin1Char('/') + QLatin1String(c.name));
                 messages->clear();
                 import::CImportFile importer;
                 const std::optional<bool> loaded = loadTheExtract(extract, importer, [&](const QString &detail) {
@@ -636,7 +820,7 @@ TEST_F(SpoolSwapTest, APipePutInSpoolDuringALoadIsRefusedAtOnceNamingIt)
                 EXPECT_EQ(ran, "loaded 0\n");
             } else {
                 EXPECT_TRUE(ran.startsWith("not loaded 1\n")) << ran.toStdString();
-                EXPECT_TRUE(ran.contains(QString::fromLatin1(c.says).arg(spool()).toUtf8())) << ran.toStdString();
+                EXPECT_TRUE(ran.contains(QString::fromLatin1(c.says).arg(ownSpool()).toUtf8())) << ran.toStdString();
             }
             EXPECT_FALSE(ran.contains("/proc/self/fd")) << ran.toStdString();
             EXPECT_FALSE(QFileInfo::exists(spool())) << "Spool cleared";
@@ -666,7 +850,7 @@ TEST_F(SpoolSwapTest, AnExtractReplacedByALinkIsNotReadThroughIt)
         if (replaced || detail != QLatin1String("Importing File Data......"))
             return;
         replaced = true;
-        const QString unpacked = spool() + QStringLiteral("/JVR/JVR0001.EXE");
+        const QString unpacked = ownSpool() + QStringLiteral("/JVR/JVR0001.EXE");
         ASSERT_TRUE(QFile::remove(unpacked));
         ASSERT_TRUE(QFile::link(othersFile, unpacked));
     };

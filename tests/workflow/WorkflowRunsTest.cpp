@@ -66,7 +66,7 @@ TEST_F(WorkflowRunsTest, LoadOfADatasetFileOpensItsWorkingCopyAndNamesTheFarm)
         workflow::LoadRun run(importer, {[&captions](const QString &, const QString &detail) { captions << detail; },
                                          [&cursor](bool on) { cursor.push_back(on); }});
         EXPECT_EQ(run.process(import::kModeFamilyDataset), c.loads) << messages->prompts().join('\n').toStdString();
-        const QString working = programFolder.path(QStringLiteral("Spool/") + run.dataSetName() + QStringLiteral(".CDF"));
+        const QString working = ownSpool() + QLatin1Char('/') + run.dataSetName() + QStringLiteral(".CDF");
         if (!c.loads) {
             EXPECT_EQ(messages->prompts(),
                       QStringList{QStringLiteral("The file Broken.QDZ could not be unpacked: it cannot be opened as an "

@@ -200,7 +200,7 @@ TEST_F(FailureCausesTest, AnOutputOnAFullOrFailingDiskSaysWhyAndKeepsTheEarlierF
         }
         ASSERT_EQ(messages->shown().size(), 1u) << messages->prompts().join('\n').toStdString();
         EXPECT_EQ(messages->shown()[0].prompt, QStringLiteral("Export failed......\r\nError: ") +
-                                                   QString::fromLatin1(c.says).arg(programFolder.path(QStringLiteral("Spool/Live.CDF"))));
+                                                   QString::fromLatin1(c.says).arg(ownSpool() + QStringLiteral("/Live.CDF")));
         QFile file(csv);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(file.readAll(), QByteArray("last quarter's figures\r\n"));
@@ -222,12 +222,13 @@ TEST_F(FailureCausesTest, AnExtractThatCannotBeUnpackedSaysWhy)
     EXPECT_FALSE(window->isDataLoaded());
 }
 
-// A Load that fails on its working files in Spool names them by their path there, never by the
+// A Load that fails on its working files in Spool names them by their path there (in this account's
+// own folder), never by the
 // descriptor of the folder the Load holds, nor as the file chosen: a dataset file's working copy
 // on a full disk, an extract whose files need more room than Spool has.
 TEST_F(FailureCausesTest, ALoadsWorkingFilesAreNamedByTheirPathInSpool)
 {
-    const QString spool = programFolder.path(QStringLiteral("Spool"));
+    const QString spool = ownSpool();
     const QString qdf = inputs.path(QStringLiteral("Herd.QDF"));
     const struct {
         const char *name;
