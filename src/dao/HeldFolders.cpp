@@ -1,5 +1,7 @@
 #include "dao/HeldFolders.h"
 
+#include "dao/OtherAccounts.h"
+
 #include <QFile>
 #include <QRegularExpression>
 #include <sqlite3.h>
@@ -56,9 +58,17 @@ struct HeldEntry {
     QByteArray path;
 };
 
+// The owner of a dataset the engine opened outside the held folders, as the descriptor it was handed
+// gives it, by the name the engine asked for (the name its journal is named after).
+struct DatasetOwner {
+    QByteArray name;
+    uid_t owner;
+};
+
 struct HeldRegistry {
     std::mutex lock;
     std::vector<HeldEntry> folders; // the latest last
+    std::vector<DatasetOwner> datasetOwners;
     bool byPath = false;
 };
 
@@ -175,44 +185,68 @@ int openPlainFileOnly(int folder, const QByteArray &name, const QByteArray &show
 constexpr char kRandomSource[] = "/dev/urandom";
 
 // The dataset a file the engine keeps beside one (its journal, its WAL and the WAL's index) is
-// named after; empty for any other name.
-QByteArray datasetBeside(const char *path)
+// named after, and what that file is; an empty name for any other name.
+struct Beside {
+    QByteArray dataset;
+    const char *what = "";
+};
+
+Beside datasetBeside(const char *path)
 {
     const QByteArray name(path);
-    for (const char *suffix : {"-journal", "-wal", "-shm"}) {
-        if (name.endsWith(suffix) && name.size() > qsizetype(std::strlen(suffix)))
-            return name.chopped(qsizetype(std::strlen(suffix)));
+    for (const BesideFile &kept : kBesideFiles) {
+        const qsizetype length = qsizetype(std::strlen(kept.suffix));
+        if (name.endsWith(kept.suffix) && name.size() > length)
+            return {name.chopped(length), kept.what};
     }
     return {};
 }
 
-// Why the open file beside the dataset is not the engine's to take: another account put it there
-// (it is neither this account's nor the dataset owner's), as the words after its name; empty when it
-// may be taken.
-QString whyNotTakenBeside(int fd, const QByteArray &dataset)
+// Notes the owner of the dataset the engine was handed at that name, as its descriptor gives it.
+// The caller holds the registry's lock.
+void noteDatasetOwner(const QByteArray &name, int fd)
 {
-    struct stat file {}, owner {};
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+        return;
+    std::vector<DatasetOwner> &owners = heldRegistry().datasetOwners;
+    for (DatasetOwner &known : owners) {
+        if (known.name == name) {
+            known.owner = status.st_uid;
+            return;
+        }
+    }
+    owners.push_back({name, status.st_uid});
+}
+
+// Why the open file beside the dataset is not the engine's to take: another account put it there
+// (dao/OtherAccounts: it is neither this account's, root's nor that of the owner of the dataset the
+// engine opened at that name), as the words after its name; empty when it may be taken. The caller
+// holds the registry's lock.
+QString whyNotTakenBeside(int fd, const Beside &beside)
+{
+    struct stat file {};
     if (::fstat(fd, &file) != 0)
         return QString::fromLocal8Bit(std::strerror(errno));
-    if (file.st_uid == ::geteuid() || (::stat(dataset.constData(), &owner) == 0 && owner.st_uid == file.st_uid))
-        return {};
-    return QStringLiteral("is a file of another account, '%1', beside the dataset, and the program takes none there")
-        .arg(AccountName(file.st_uid));
+    uid_t owner = kNoAccount;
+    for (const DatasetOwner &known : heldRegistry().datasetOwners)
+        owner = known.name == beside.dataset ? known.owner : owner;
+    return WhyNotTakenBeside(file, owner, QString::fromLatin1(beside.what));
 }
 
 // A file outside the held folders, opened through the opener: never waited on, only a plain file
 // (or a folder opened to sync it).
 // The dataset asked for is the one the caller named, its links followed as a name the user chose;
 // what the engine keeps beside it, or makes new, follows no link, and beside a dataset only a file
-// of one name that this account or the dataset's owner made is taken. Else -1 with errno, the
-// refusal noted as in a held folder.
+// of one name that this account, root or the owner of the dataset opened at that name made is taken.
+// Else -1 with errno, the refusal noted as in a held folder.
 int openOutsideHeldFolders(const char *path, int flags, int mode)
 {
     if (std::strcmp(path, kRandomSource) == 0 && (flags & (O_ACCMODE | O_CREAT)) == O_RDONLY)
         return ::open(kRandomSource, O_RDONLY | O_CLOEXEC);
     const QByteArray name(path);
-    const QByteArray dataset = datasetBeside(path);
-    const bool beside = !dataset.isEmpty();
+    const Beside besideOf = datasetBeside(path);
+    const bool beside = !besideOf.dataset.isEmpty();
     // The engine opens the folder of a file it made there, to sync the folder: taken as a folder.
     if (!beside && (flags & (O_ACCMODE | O_CREAT)) == O_RDONLY) {
         const int folder = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -221,8 +255,10 @@ int openOutsideHeldFolders(const char *path, int flags, int mode)
     }
     const Links links = beside || (flags & O_CREAT) ? Links::Refused : Links::Chosen;
     OpenedFile opened = OpenPlainFile(AT_FDCWD, name, {flags, static_cast<mode_t>(mode), links, beside});
+    if (opened && !beside)
+        noteDatasetOwner(name, opened.fd.get());
     if (opened && beside) {
-        opened.why = whyNotTakenBeside(opened.fd.get(), dataset);
+        opened.why = whyNotTakenBeside(opened.fd.get(), besideOf);
         if (!opened.why.isEmpty()) {
             opened.standing = S_IFREG;
             opened.error = EACCES;

@@ -21,7 +21,8 @@
 // account alone. Outside the held folders the engine's opens go through the opener too: the dataset
 // asked for as a name the user chose (its links followed, no pipe waited on), and what the engine
 // keeps beside it (a journal, a WAL) or makes new without following a link, beside a dataset only a
-// plain file of one name that this account or the dataset's owner made.
+// plain file of one name that this account, root or the dataset's owner made (dao/OtherAccounts; the
+// owner as the descriptor the engine was handed for the dataset gives it).
 namespace dao {
 
 // A folder held open, remembered with the path it was opened at. Moves; closes itself.

@@ -1,5 +1,7 @@
 #include "dao/PlainFiles.h"
 
+#include "dao/OtherAccounts.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -145,19 +147,19 @@ Descriptor linkAt(int folder, const QByteArray &name, struct stat &status)
     return link;
 }
 
-// What a link says, read only once the rule allows following it (and while the links a path may
-// pass are not used up). Else the system's error number, with the rule's
-// refusal ("a link of another account, ...") when that is why.
+// What a link standing in the folder says, read only once the rule allows following it (and while
+// the links a path may pass are not used up). Else the system's error number, with the rule's
+// refusal ("a link that belongs to another account, ...") when that is why.
 struct LinkText {
     QByteArray text;
     int error = 0;
     QString refused;
 };
 
-LinkText followedText(const Descriptor &link, const struct stat &status, int &linksLeft)
+LinkText followedText(int folder, const Descriptor &link, const struct stat &status, int &linksLeft)
 {
     LinkText read;
-    read.refused = WhyLinkNotFollowed(status);
+    read.refused = WhyLinkNotFollowed(status, folder);
     if (!read.refused.isEmpty() || --linksLeft < 0) {
         read.error = ELOOP;
         return read;
@@ -194,7 +196,7 @@ Walked walkFolder(int at, const QByteArray &path, const QString &shown, int &lin
 Walked throughLink(const Walked &holder, const QByteArray &step, const Descriptor &link, const struct stat &status,
                    int &linksLeft)
 {
-    const LinkText read = followedText(link, status, linksLeft);
+    const LinkText read = followedText(holder.folder.get(), link, status, linksLeft);
     if (read.error == 0)
         return walkFolder(holder.folder.get(), read.text, holder.shown, linksLeft);
     Walked walked = failedWalk(read.error);
@@ -279,16 +281,19 @@ OpenedFile keptWhenPlain(Descriptor fd, const PlainFileRequest &request)
 
 } // namespace
 
-QString WhyLinkNotFollowed(const struct stat &link)
+QString WhyLinkNotFollowed(const struct stat &link, int folder)
 {
-    // Who made the link is all that tells: the folder it stands in may be the other account's own
-    // (a folder of its own in a shared one), so neither the folder's owner nor its rights make that
-    // account's link this account's. Root's links are the system's own.
-    if (link.st_uid == ::geteuid() || link.st_uid == 0)
+    // Who made the link does not tell alone: another account may move a link of this account's or
+    // root's from a folder it may write to any other it may write, or give it a second name, and put
+    // it so where this account writes. The folder is judged as the descriptor holds it.
+    FolderSeen seen;
+    if (!SeeFolder(folder, seen))
+        return QStringLiteral("a link in a folder that cannot be judged (%1), and the program follows no such link")
+            .arg(systemText(errno));
+    const OthersHand hand = AnotherAccountsHand(link, {&seen});
+    if (!hand)
         return {};
-    return QStringLiteral("a link of another account, '%1', in a folder other accounts may write, and the program "
-                          "follows no such link")
-        .arg(AccountName(link.st_uid));
+    return QStringLiteral("a link that ") + hand.words() + QStringLiteral(", and the program follows no such link");
 }
 
 namespace {
@@ -338,7 +343,7 @@ LinkEnd FollowedLinks(int folder, const QByteArray &name, const QString &shown)
         const Descriptor link = linkAt(end.folder.get(), end.name, status);
         if (!link)
             return end; // nothing there yet, or no link: the name is the file's
-        const LinkText read = followedText(link, status, linksLeft);
+        const LinkText read = followedText(end.folder.get(), link, status, linksLeft);
         if (!read.refused.isEmpty())
             return failedEnd(ELOOP, links == 0 ? QStringLiteral("is ") + read.refused
                                                : QStringLiteral("leads through '%1', ").arg(QDir::toNativeSeparators(at)) +
@@ -589,23 +594,22 @@ bool ReadWhole(int fd, QByteArray &bytes, QString &why, qint64 bound)
 
 QString WhyNotReplaceable(int folder, const QByteArray &name, const struct stat &file, Ownership ownership)
 {
-    const uid_t self = ::geteuid();
     struct stat holder {};
     if (::fstat(folder, &holder) != 0)
         return QStringLiteral("cannot be replaced: %1").arg(systemText(errno));
     if (::faccessat(folder, ".", W_OK | X_OK, AT_EACCESS) != 0)
         return QStringLiteral("lies in a folder this account may not write: %1").arg(systemText(errno));
-    if (self != 0 && (holder.st_mode & S_ISVTX) && file.st_uid != self && holder.st_uid != self)
-        return QStringLiteral("belongs to another account, '%1', in a folder where only its owner may replace it")
-            .arg(AccountName(file.st_uid));
+    if (const OthersHand keeper = KeptFromThisAccount(file, holder))
+        return keeper.words() + QStringLiteral(", in a folder where only its owner may replace it");
     if (ownership == Ownership::Shared)
         return {};
     // The right to write is asked as the file's opening would ask it (the effective account's, so
     // that root may write its own read-only file, as it may open it).
     if (::faccessat(folder, name.constData(), W_OK, AT_EACCESS) != 0)
         return QStringLiteral("is not writable by this account: %1").arg(systemText(errno));
-    if (file.st_uid != self)
-        return QStringLiteral("belongs to another account, '%1', and would become this account's").arg(AccountName(file.st_uid));
+    // Root's file counts as another account's here: replaced, it would become this account's.
+    if (file.st_uid != ::geteuid())
+        return OwnedByAnother(file.st_uid).words() + QStringLiteral(", and would become this account's");
     return {};
 }
 

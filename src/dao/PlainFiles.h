@@ -12,10 +12,11 @@
 // waiting (a pipe opened for reading waits for a writer; the wait is switched back on once a plain
 // file is open), and only a plain file is taken: what else stands there is refused, named
 // (KindOfEntry). A link at the name is followed only where the request allows it, and then only
-// where no other account could have put it there: this account or root made the link. Another
-// account's link is never followed, whoever owns the folder it stands in and whoever may write it
-// (a folder of that account's own, in a shared one, is one it may write). A whole file is read only up to a bound, asked of
-// the open file before a byte is read. Whether this account may put a new file in the place of one
+// where no other account could have put it there (dao/OtherAccounts): this account or root made
+// the link, it has no second name, and it stands in a folder no other account may write (a sticky
+// one included: another account may still rename a link it reached elsewhere into it). Another
+// account's link is never followed, whoever owns the folder it stands in. A whole file is read only
+// up to a bound, asked of the open file before a byte is read. Whether this account may put a new file in the place of one
 // (a copy renamed over it) is decided here too (WhyNotReplaceable).
 namespace dao {
 
@@ -110,8 +111,8 @@ QString ChosenCanonicalPath(const QString &path);
 // leads to (a file that may not exist yet) and its name there. The way there is walked one folder
 // at a time, no folder opened through a link the rule refuses: a link standing for a folder on the
 // way, in the name or in a link's own text, is judged as one at the name is. Invalid, with why,
-// when it cannot be followed: the words after "it" naming the link refused and its owner ("is a
-// link of another account, 'x', ...", or "leads through '<link>', a link of another account ..."
+// when it cannot be followed: the words after "it" naming the link refused and why ("is a link that
+// belongs to another account, 'x', ...", or "leads through '<link>', a link that ..."
 // for a link on the way or further on), or the system's reason. shown is the path messages name
 // the name by.
 struct LinkEnd {
@@ -143,9 +144,10 @@ LinkEnd OpenFolder(int at, const QByteArray &path, const QString &shown, const F
 // (the system's reason, or the link refused on the way) when it cannot; True when nothing stood there.
 bool RemoveEmptyFolder(const QString &path, QString &why);
 
-// Why the link (its status) is not followed ("a link of another account, 'x', ..."); empty when this
-// account or root made it.
-QString WhyLinkNotFollowed(const struct stat &link);
+// Why the link (its status) standing in the folder (its descriptor, the one the link was found in)
+// is not followed ("a link that belongs to another account, 'x', and the program follows no such
+// link"); empty when no other account could have put it there.
+QString WhyLinkNotFollowed(const struct stat &link, int folder);
 
 // The whole of the open file when it holds no more than the bound; False with why when it holds more
 // ("it is 42949672960 bytes, ...", asked before anything is read) or cannot be read (the system's

@@ -1,6 +1,7 @@
 #include "datasets/DatasetArchive.h"
 
 #include "dao/Database.h"
+#include "dao/OtherAccounts.h"
 #include "dao/PlainFiles.h"
 #include "vb/VbError.h"
 #include "veyshared/OwnFiles.h"
@@ -17,7 +18,7 @@ namespace datasets {
 
 namespace {
 
-const QString kJournalSuffix = QStringLiteral("-journal");
+const QString kJournalSuffix = QLatin1String(dao::kJournalBeside.suffix);
 
 // The most a rollback journal of a dataset of that many bytes and pages of that size can hold. A
 // journal keeps each page the dataset had when its transaction began at most once, with 8 bytes of
@@ -75,19 +76,21 @@ Opened openIn(int folder, const QString &name, const dao::PlainFileRequest &requ
 }
 
 // Why the file SQLite keeps beside the dataset (its journal, its write-ahead log or the log's index)
-// is not read with it, as the words after its name; empty when it may be. Only the dataset owner's
-// file or this account's is taken (another account's would make its pages the working data), and
-// only one no larger than a journal of the dataset can be (most bytes): the log and its index,
-// checkpointed as SQLite does, are smaller still.
-QString whyBesideNotTaken(const QString &what, const Opened &beside, const Opened &dataset, qint64 most)
+// is not read with it, as the words after its name; empty when it may be. Another account's is not
+// taken (dao::WhyNotTakenBeside: its pages would become the working data), and only one no larger
+// than a journal of the dataset can be (most bytes): the log and its index, checkpointed as SQLite
+// does, are smaller still. otherAccounts is set where the owner rule refused it (the words name the
+// account).
+QString whyBesideNotTaken(const QString &what, const Opened &beside, const Opened &dataset, qint64 most,
+                          bool &otherAccounts)
 {
+    otherAccounts = false;
     if (!beside.fd)
         return beside.why;
-    const uid_t owner = beside.status.st_uid;
-    if (owner != dataset.status.st_uid && owner != ::geteuid())
-        return QStringLiteral("is neither this account's nor that of the dataset's owner, '%1': another account's "
-                              "%2 is never played back into a dataset")
-            .arg(dao::AccountName(dataset.status.st_uid), what);
+    if (const QString why = dao::WhyNotTakenBeside(beside.status, dataset.status.st_uid, what); !why.isEmpty()) {
+        otherAccounts = true;
+        return why;
+    }
     if (beside.status.st_size > most)
         return QStringLiteral("is %1 bytes, more than a journal of the dataset (%2 bytes) can hold (at most %3)")
             .arg(qint64(beside.status.st_size))
@@ -96,13 +99,15 @@ QString whyBesideNotTaken(const QString &what, const Opened &beside, const Opene
     return {};
 }
 
-// "the journal beside it, '<path>', made by the account 'x', " and why it is not taken. The account
-// is that of what was judged: the file the name leads to, or what stands at the name.
+// "the journal beside it, '<path>', " and why it is not taken, with "made by the account 'x', " before
+// a why that does not name the account already. The account is that of what was judged: the file the
+// name leads to, or what stands at the name.
 QString besideRefusal(int folder, const QString &what, const QString &name, const QString &shown, const Opened &beside,
-                      const QString &why)
+                      const QString &why, bool namesAccount)
 {
     struct stat standing = beside.status;
-    if (!beside.fd && ::fstatat(folder, QFile::encodeName(name).constData(), &standing, AT_SYMLINK_NOFOLLOW) != 0)
+    if (namesAccount ||
+        (!beside.fd && ::fstatat(folder, QFile::encodeName(name).constData(), &standing, AT_SYMLINK_NOFOLLOW) != 0))
         return QStringLiteral("the %1 beside it, '%2', %3").arg(what, QDir::toNativeSeparators(shown), why);
     return QStringLiteral("the %1 beside it, '%2', made by the account '%3', %4")
         .arg(what, QDir::toNativeSeparators(shown), dao::AccountName(standing.st_uid), why);
@@ -126,15 +131,17 @@ struct Beside {
 };
 
 Beside judgedBeside(int folder, const QString &datasetName, const QString &source, const Opened &dataset, qint64 most,
-                    const QString &suffix, const QString &what)
+                    const dao::BesideFile &kept)
 {
+    const QString suffix = QLatin1String(kept.suffix), what = QLatin1String(kept.what);
     Beside beside;
     const QString name = datasetName + suffix;
     beside.file = openBeside(folder, name);
     beside.none = !beside.file.fd && beside.file.why.isEmpty();
     if (!beside.none) {
-        if (const QString why = whyBesideNotTaken(what, beside.file, dataset, most); !why.isEmpty())
-            beside.refused = besideRefusal(folder, what, name, source + suffix, beside.file, why);
+        bool otherAccounts = false;
+        if (const QString why = whyBesideNotTaken(what, beside.file, dataset, most, otherAccounts); !why.isEmpty())
+            beside.refused = besideRefusal(folder, what, name, source + suffix, beside.file, why, otherAccounts);
     }
     return beside;
 }
@@ -226,12 +233,8 @@ QString WhyLogBesideRefused(const QString &source)
     if (!dataset.fd)
         return {};
     const qint64 most = largestJournalBeside(dataset);
-    const struct {
-        const char *suffix;
-        QString what;
-    } kept[] = {{"-wal", QStringLiteral("write-ahead log")}, {"-shm", QStringLiteral("write-ahead log's index")}};
-    for (const auto &k : kept) {
-        const Beside beside = judgedBeside(folder.get(), name, source, dataset, most, QLatin1String(k.suffix), k.what);
+    for (const dao::BesideFile &kept : {dao::kLogBeside, dao::kLogIndexBeside}) {
+        const Beside beside = judgedBeside(folder.get(), name, source, dataset, most, kept);
         if (!beside.refused.isEmpty())
             return beside.refused;
     }
@@ -260,7 +263,7 @@ DatasetCopy CopyDatasetFile(const QString &source, const QString &target)
     }
     const qint64 most = largestJournalBeside(dataset);
     // None when gone since it was seen: nothing to play back.
-    const Beside journal = judgedBeside(folder.get(), name, source, dataset, most, kJournalSuffix, QStringLiteral("journal"));
+    const Beside journal = judgedBeside(folder.get(), name, source, dataset, most, dao::kJournalBeside);
     if (!journal.refused.isEmpty()) {
         result.journalRefused = journal.refused;
         return result;

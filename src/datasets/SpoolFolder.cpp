@@ -2,6 +2,7 @@
 
 #include "appcore/Messages.h"
 #include "dao/HeldFolders.h"
+#include "dao/OtherAccounts.h"
 #include "veyshared/FileAndPath.h"
 #include "veyshared/OwnFiles.h"
 #include "veyshared/ProgramFolderFiles.h"

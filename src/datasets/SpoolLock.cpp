@@ -2,6 +2,7 @@
 
 #include "appcore/LockFiles.h"
 #include "appcore/Messages.h"
+#include "dao/OtherAccounts.h"
 #include "dao/PlainFiles.h"
 #include "datasets/SpoolFolder.h"
 #include "veyshared/FileAndPath.h"
@@ -39,10 +40,8 @@ QString onlyItsMakerMayDelete(const QString &lockFile)
     if (::lstat(QFile::encodeName(lockFile).constData(), &standing) != 0 ||
         ::stat(QFile::encodeName(QFileInfo(lockFile).absolutePath()).constData(), &folder) != 0)
         return {};
-    const uid_t self = ::geteuid();
-    if (self == 0 || !(folder.st_mode & S_ISVTX) || standing.st_uid == self || folder.st_uid == self)
-        return {};
-    return dao::AccountName(standing.st_uid);
+    const dao::OthersHand keeper = dao::KeptFromThisAccount(standing, folder);
+    return keeper ? dao::AccountName(keeper.account) : QString();
 }
 
 // What the user is asked to do of a damaged lock file: delete it, or ask whoever may.

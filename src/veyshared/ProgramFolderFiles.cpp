@@ -1,5 +1,6 @@
 #include "veyshared/ProgramFolderFiles.h"
 
+#include "dao/OtherAccounts.h"
 #include "veyshared/FileAndPath.h"
 #include "veyshared/SettingsFile.h"
 
@@ -46,24 +47,22 @@ bool nothingStands(const dao::OpenedFile &opened) { return opened.error == ENOEN
 
 QString WhyNotTrusted(const struct stat &entry)
 {
-    if (entry.st_uid != ::geteuid() && entry.st_uid != 0)
-        return QStringLiteral("belongs to another account, '%1', and the program takes there only a %2 of this "
-                              "account's or root's")
-            .arg(dao::AccountName(entry.st_uid), S_ISDIR(entry.st_mode) ? QStringLiteral("folder") : QStringLiteral("file"));
-    const bool othersWrite = entry.st_mode & (S_IWGRP | S_IWOTH);
-    if (othersWrite && !S_ISDIR(entry.st_mode))
-        return QStringLiteral("belongs to '%1' but other accounts may write it (mode %2), and the program takes "
-                              "there only a file no other account may write")
-            .arg(dao::AccountName(entry.st_uid))
-            .arg(entry.st_mode & 07777, 4, 8, QLatin1Char('0'));
-    // In a shared folder without the sticky bit any account may rename its own file over this one's.
-    if (othersWrite && !(entry.st_mode & S_ISVTX))
-        return QStringLiteral("belongs to '%1' but other accounts may write in it (mode %2) and replace what this "
-                              "account keeps there, and the program works only in a folder that keeps each "
-                              "account's files (the sticky bit)")
-            .arg(dao::AccountName(entry.st_uid))
-            .arg(entry.st_mode & 07777, 4, 8, QLatin1Char('0'));
-    return {};
+    const dao::OthersHand hand = dao::AnotherAccountsHand(entry, {nullptr, true});
+    const bool folder = S_ISDIR(entry.st_mode);
+    switch (hand.kind) {
+    case dao::OthersHand::Kind::None:
+        return {};
+    case dao::OthersHand::Kind::MayWrite:
+        // In a shared folder without the sticky bit any account may rename its own file over this one's.
+        return hand.words() + (folder ? QStringLiteral(" and replace what this account keeps there, and the program "
+                                                       "works only in a folder that keeps each account's files (the "
+                                                       "sticky bit)")
+                                      : QStringLiteral(", and the program takes there only a file no other account may "
+                                                       "write"));
+    default:
+        return hand.words() + QStringLiteral(", and the program takes there only a %1 of this account's or root's")
+                                  .arg(folder ? QStringLiteral("folder") : QStringLiteral("file"));
+    }
 }
 
 dao::OpenedFile OpenProgramFolderFile(const QString &name) { return openedProgramFolderFile(programFolderPath(name)); }

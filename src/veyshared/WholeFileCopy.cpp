@@ -119,7 +119,7 @@ QString takenMeanwhile(int folder, const QByteArray &name, const QString &shown)
     struct stat standing {};
     QString what = QStringLiteral("is a file that another program made");
     if (::fstatat(folder, name.constData(), &standing, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(standing.st_mode)) {
-        const QString others = S_ISLNK(standing.st_mode) ? dao::WhyLinkNotFollowed(standing) : QString();
+        const QString others = S_ISLNK(standing.st_mode) ? dao::WhyLinkNotFollowed(standing, folder) : QString();
         what = others.isEmpty() ? dao::WhatStandsThere(standing.st_mode) : QStringLiteral("is ") + others;
     }
     return QStringLiteral("'%1' was taken while the copy was written: it %2").arg(shown, what);

@@ -374,8 +374,8 @@ TEST_F(ExportedHerd, AFileThatCannotBeOpenedFailsBeforeAnythingIsWritten)
         EXPECT_EQ(::lchown(QFile::encodeName(link).constData(), 65534, 65534), 0);
         return link;
     };
-    const QString linkWhy = QStringLiteral("it is a link of another account, '%1', in a folder other accounts may "
-                                           "write, and the program follows no such link")
+    const QString linkWhy = QStringLiteral("it is a link that belongs to another account, '%1', and the program follows "
+                                           "no such link")
                                 .arg(QFileInfo(inOpenFolder).owner());
     const struct {
         const char *name;

@@ -472,8 +472,8 @@ TEST_F(PendingUpdateTest, AnUpdateMessageThatIsNoFileOfTheProgramsIsPassedOverAn
                       .arg(dao::AccountName(::geteuid())),
          false},
         {"another account's link at the updater's name", updater, Put::OthersLink,
-         notRun + QStringLiteral("it is a link of another account, '%1', in a folder other accounts may write, and the "
-                                 "program follows no such link").arg(nobody),
+         notRun + QStringLiteral("it is a link that belongs to another account, '%1', and the program follows no "
+                                 "such link").arg(nobody),
          true},
     };
     const QByteArray folder = QFile::encodeName(sandbox.programFolder());

@@ -287,7 +287,7 @@ TEST_F(RegistryAccessTest, SettingsThroughAnotherAccountsFolderLinkAreNeitherRea
     EXPECT_EQ(QDir(scratch.path(QStringLiteral("private"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
               QStringList{QStringLiteral("LocalMachine.ini")});
     const QString said = messages->prompts().join(QLatin1Char('\n'));
-    EXPECT_TRUE(said.contains(QStringLiteral("leads through '%1', a link of another account, 'nobody'").arg(link)))
+    EXPECT_TRUE(said.contains(QStringLiteral("leads through '%1', a link that belongs to another account, 'nobody'").arg(link)))
         << said.toStdString();
     vey::setMessageService(std::make_shared<vey::ScriptedMessageService>());
 }

@@ -433,7 +433,7 @@ TEST(Errors, AnEntryAtTheJournalOfADatasetIsPlayedBackOnlyWhenItsOwn)
     } cases[] = {
         {"its own journal", Put::OwnJournal, nullptr},
         {"another account's journal", Put::OtherAccountsJournal,
-         "' is a file of another account, 'nobody', beside the dataset, and the program takes none there"},
+         "' belongs to another account, 'nobody', and the program plays no other account's journal back into a dataset"},
         {"another account's journal, in a folder the program holds (its working folder)", Put::OtherAccountsJournal,
          "' is a file of another account, 'nobody', in the program's working folder, and the program takes none there",
          true},

@@ -7,6 +7,7 @@
 #include "dao/Database.h"
 #include "herdsim/HerdSimulator.h"
 #include "herdsim/HerdSimulatorJvr.h"
+#include "support/AnotherAccount.h"
 #include "support/TestSupport.h"
 #include "vb/DateFunctions.h"
 
@@ -19,8 +20,10 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <map>
 #include <vector>
@@ -155,8 +158,8 @@ TEST_F(ProgramFilesDriveTest, AnOutputNeverReplacesWhatItMustNot)
     const QString linkInOpenFolder = othersLink(QStringLiteral("open-link"), 0777, secret);
     const QString linkInStickyFolder = othersLink(QStringLiteral("sticky-link"), 01777, secret);
     const QString linkToNowhere = othersLink(QStringLiteral("sticky-nowhere"), 01777, nowhere);
-    const QString linkWhy = QStringLiteral("is a link of another account, '%1', in a folder other accounts may write, "
-                                           "and the program follows no such link")
+    const QString linkWhy = QStringLiteral("is a link that belongs to another account, '%1', and the program follows no such "
+                                           "link")
                                 .arg(QFileInfo(inOpenFolder).owner());
     // Another account's link standing for a folder on the way, to this account's private folder:
     // followed, the Output would replace the private file behind it.
@@ -171,8 +174,8 @@ TEST_F(ProgramFilesDriveTest, AnOutputNeverReplacesWhatItMustNot)
     };
     const QString folderLinkInOpenFolder = othersFolderLink(QStringLiteral("open-folder-link"), 0777);
     const QString folderLinkInStickyFolder = othersFolderLink(QStringLiteral("sticky-folder-link"), 01777);
-    const QString throughLinkWhy = QStringLiteral("leads through '%1', a link of another account, '%2', in a folder other "
-                                                  "accounts may write, and the program follows no such link");
+    const QString throughLinkWhy = QStringLiteral("leads through '%1', a link that belongs to another account, '%2', and "
+                                                  "the program follows no such link");
     // The same in a folder of the other account's own, alone or in a shared folder: its owner is the
     // account that made the link, which makes the link no more this account's.
     const auto giveFolderToNobody = [this, root](const QString &folderName) {
@@ -200,6 +203,56 @@ TEST_F(ProgramFilesDriveTest, AnOutputNeverReplacesWhatItMustNot)
     const QString folderLinkInOwnFolder = othersFolderLink(QStringLiteral("shared/a"), 0755);
     giveFolderToNobody(QStringLiteral("shared/a"));
     EXPECT_EQ(::chmod(QFile::encodeName(inputs.path(QStringLiteral("shared"))).constData(), 01777), 0);
+    // This account's own link to its private file where another account could have put it: made in a
+    // sticky folder open to all; made in a folder open to all (no sticky bit) and moved by another
+    // account (mv x7/rl oo/rates.csv) into a sticky folder or a folder open to all, or into a folder
+    // of that account's own; a second name of it in a folder of that account's own (a hard link of
+    // the link, which any account can make where the system does not stop it). Root alone can put
+    // another account to it.
+    const auto notFollowed = [](const QString &why) {
+        return QStringLiteral("is a link that ") + why + QStringLiteral(", and the program follows no such link");
+    };
+    const auto inOpen = [&notFollowed](unsigned mode) {
+        return notFollowed(QStringLiteral("stands in a folder other accounts may write (mode %1), where any of them "
+                                          "could have put it")
+                               .arg(mode, 4, 8, QLatin1Char('0')));
+    };
+    const QString inNobodys = notFollowed(QStringLiteral("stands in a folder of another account, '%1', which could have "
+                                                         "put it there")
+                                              .arg(QFileInfo(inOpenFolder).owner()));
+    const QString ownLinkInStickyFolder = inputs.path(QStringLiteral("own-sticky/rates.csv"));
+    EXPECT_TRUE(QDir().mkpath(inputs.path(QStringLiteral("own-sticky"))));
+    EXPECT_TRUE(QFile::link(secret, ownLinkInStickyFolder));
+    EXPECT_EQ(::chmod(QFile::encodeName(inputs.path(QStringLiteral("own-sticky"))).constData(), 01777), 0);
+    const auto movedByAnother = [this, root](const QString &folderName, unsigned folderMode, bool itsOwn, const QString &to) {
+        const QString folder = inputs.path(folderName);
+        const QString made = inputs.path(QStringLiteral("x7/") + folderName);
+        EXPECT_TRUE(QDir().mkpath(inputs.path(QStringLiteral("x7"))) && QDir().mkpath(folder));
+        EXPECT_TRUE(QFile::link(to, made));
+        if (!root)
+            return QString();
+        testsupport::openFolderToAnotherAccount(inputs.path(QStringLiteral("x7")), 0777);
+        if (itsOwn)
+            EXPECT_EQ(::chown(QFile::encodeName(folder).constData(), 65534, 65534), 0);
+        testsupport::openFolderToAnotherAccount(folder, folderMode);
+        const QByteArray from = QFile::encodeName(made), link = QFile::encodeName(folder + QStringLiteral("/rates.csv"));
+        EXPECT_EQ(testsupport::runAsAnotherAccount([&] { return QByteArray(::rename(from, link) == 0 ? "moved" : "stayed"); }),
+                  QByteArray("moved"));
+        return QFile::decodeName(link);
+    };
+    const QString movedIntoSticky = movedByAnother(QStringLiteral("oo-sticky"), 01777, false, secret);
+    const QString movedIntoOpen = movedByAnother(QStringLiteral("oo-open"), 0777, false, secret);
+    const QString movedIntoItsOwn = movedByAnother(QStringLiteral("oo-its-own"), 0755, true, secret);
+    const QString movedToNowhere = movedByAnother(QStringLiteral("oo-nowhere"), 01777, false, nowhere);
+    const QString secondName = inputs.path(QStringLiteral("nd2/rates.csv"));
+    if (root) {
+        EXPECT_TRUE(QFile::link(secret, inputs.path(QStringLiteral("private/first.csv"))));
+        EXPECT_TRUE(QDir().mkpath(inputs.path(QStringLiteral("nd2"))));
+        EXPECT_EQ(::linkat(AT_FDCWD, QFile::encodeName(inputs.path(QStringLiteral("private/first.csv"))).constData(),
+                           AT_FDCWD, QFile::encodeName(secondName).constData(), 0),
+                  0);
+        giveFolderToNobody(QStringLiteral("nd2"));
+    }
 
     const struct {
         const char *name;
@@ -237,6 +290,12 @@ TEST_F(ProgramFilesDriveTest, AnOutputNeverReplacesWhatItMustNot)
          throughLinkWhy.arg(folderLinkInOwnFolder, QFileInfo(inOpenFolder).owner()), true, false, true},
         {"another account's file open to all, sticky folder", openToAll, othersWhy, true, false, true},
         {"another account's sparse file of 40 GB, sticky folder", huge, othersWhy, false, false, true},
+        {"own link in a sticky folder open to all", ownLinkInStickyFolder, inOpen(01777), true},
+        {"own link moved by another account into a sticky folder", movedIntoSticky, inOpen(01777), true, false, true},
+        {"own link moved by another account into a folder open to all", movedIntoOpen, inOpen(0777), true, false, true},
+        {"own link moved by another account into a folder of its own", movedIntoItsOwn, inNobodys, true, false, true},
+        {"own link to no file moved by another account", movedToNowhere, inOpen(01777), false, false, true},
+        {"a second name of own link in another account's folder", secondName, inNobodys, true, false, true},
     };
     // The copy of the dataset the driver saves is held to the same: each row once as the Output,
     // once as the copy.
@@ -279,8 +338,11 @@ TEST_F(ProgramFilesDriveTest, AnOutputNeverReplacesWhatItMustNot)
         EXPECT_EQ(QFileInfo(huge).size(), hugeSize);
         EXPECT_EQ(ownerIdOf(huge), 65534);
     }
+    // Root's own link there (first.csv, with its second name in nobody's folder) is the fixture's.
+    const QStringList inPrivate = root ? QStringList{QStringLiteral("first.csv"), QStringLiteral("secret.csv")}
+                                       : QStringList{QStringLiteral("secret.csv")};
     EXPECT_EQ(QDir(inputs.path(QStringLiteral("private"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
-              QStringList{QStringLiteral("secret.csv")})
+              inPrivate)
         << "nothing made or left where another account's link leads";
     for (const QString &folder : {QStringLiteral("open"), QStringLiteral("sticky"), QStringLiteral("sticky-0666"),
                                   QStringLiteral("sticky-huge")})
@@ -423,16 +485,17 @@ TEST_F(ProgramFilesDriveTest, ASaveKilledAtAnyPointLeavesTheEarlierFileOrTheWhol
 TEST_F(ProgramFilesDriveTest, AnOutputReplacesAnEarlierOutput)
 {
     const QString dataset = herd(QStringLiteral("Herd.QDF"));
-    // This account's own link, in a folder every account may write, leads to its own file, replaced.
-    const QString ownLink = inputs.path(QStringLiteral("open/own-link.csv"));
-    ASSERT_TRUE(QDir().mkpath(inputs.path(QStringLiteral("open"))));
+    // This account's own link (root's, as root runs it), in a folder of its own no other account may
+    // write, leads to its own file, replaced.
+    const QString ownLink = inputs.path(QStringLiteral("mine/own-link.csv"));
+    ASSERT_TRUE(QDir().mkpath(inputs.path(QStringLiteral("mine"))));
     ASSERT_TRUE(QFile::link(inputs.write(QStringLiteral("own.csv"), "an earlier output"), ownLink));
     // Its own link standing for its own private folder there is followed as well.
     inputs.write(QStringLiteral("private/own.csv"), "an earlier output");
     ASSERT_EQ(::chmod(QFile::encodeName(inputs.path(QStringLiteral("private"))).constData(), 0700), 0);
-    ASSERT_TRUE(QFile::link(inputs.path(QStringLiteral("private")), inputs.path(QStringLiteral("open/d"))));
-    const QString throughOwnFolderLink = inputs.path(QStringLiteral("open/d/own.csv"));
-    ASSERT_EQ(::chmod(QFile::encodeName(inputs.path(QStringLiteral("open"))).constData(), 01777), 0);
+    ASSERT_TRUE(QFile::link(inputs.path(QStringLiteral("private")), inputs.path(QStringLiteral("mine/d"))));
+    const QString throughOwnFolderLink = inputs.path(QStringLiteral("mine/d/own.csv"));
+    ASSERT_EQ(::chmod(QFile::encodeName(inputs.path(QStringLiteral("mine"))).constData(), 0755), 0);
     for (const QString &target : {inputs.write(QStringLiteral("old.csv"), "an earlier output"),
                                   programFolder.write(QStringLiteral("old.csv"), "an earlier output"), ownLink,
                                   throughOwnFolderLink}) {

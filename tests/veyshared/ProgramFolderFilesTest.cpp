@@ -1,5 +1,5 @@
 // A file at a fixed name in the program folder, read as one of the program's own: what is no plain
-// file, another account's link in a folder others may write, or a file past its bound is passed
+// file, a link another account could have put there, or a file past its bound is passed
 // over as a missing one is, told once per run, never waited on or read; so is, where what steers the
 // program is read, a file another account made or may write.
 #include "support/TestSupport.h"
@@ -29,10 +29,12 @@ TEST(ProgramFolderFilesTest, WhatIsNoFileOfTheProgramsIsPassedOverAndToldOnce)
         {"a folder", Put::Folder, 0755, QStringLiteral("it is a folder, not a plain file")},
         {"40 GB, sparse", Put::Sparse, 01777,
          QStringLiteral("it is 42949672960 bytes, more than any file of the program's holds (64 MiB at most)")},
-        {"this account's link to a sound file", Put::OwnLink, 01777, {}},
+        {"this account's link to a sound file", Put::OwnLink, 0755, {}},
+        {"this account's link in a folder every account may write", Put::OwnLink, 01777,
+         QStringLiteral("it is a link that stands in a folder other accounts may write (mode 1777), where any of them "
+                        "could have put it, and the program follows no such link")},
         {"another account's link in a folder every account may write", Put::OthersLink, 0777,
-         QStringLiteral("it is a link of another account, '%1', in a folder other accounts may write, and the "
-                        "program follows no such link")
+         QStringLiteral("it is a link that belongs to another account, '%1', and the program follows no such link")
              .arg(dao::AccountName(65534))},
         {"another account's file", Put::OthersFile, 01777,
          QStringLiteral("it belongs to another account, '%1', and the program takes there only a file of this account's "
@@ -71,7 +73,7 @@ TEST(ProgramFolderFilesTest, WhatIsNoFileOfTheProgramsIsPassedOverAndToldOnce)
             ASSERT_EQ(::chmod(name.constData(), 0666), 0);
         ASSERT_EQ(::chmod(QFile::encodeName(folder.path()).constData(), c.folderMode), 0);
 
-        const bool read = c.put == Put::Sound || c.put == Put::OwnLink;
+        const bool read = c.says.isEmpty() && c.put != Put::Nothing;
         for (int run = 0; run < 2; ++run) {
             const std::optional<QByteArray> bytes =
                 vey::ReadProgramFolderFile(QStringLiteral("SemenList.vey"), vey::kLargestBullList);

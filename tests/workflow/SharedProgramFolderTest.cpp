@@ -385,9 +385,9 @@ TEST_F(SharedProgramFolderTest, ADataTemplateAnotherAccountPutOrMayWriteIsRefuse
         {"another account's template in the program's place", Put::ItsOwnInPlace, 0777,
          "' belongs to another account, 'nobody'"},
         {"another account's link to its own template, in a folder open to all", Put::ItsLinkToItsOwn, 0777,
-         "' is a link of another account, 'nobody'"},
+         "' is a link that belongs to another account, 'nobody'"},
         {"another account's link to its own template, in a sticky folder", Put::ItsLinkToItsOwn, 01777,
-         "' is a link of another account, 'nobody'"},
+         "' is a link that belongs to another account, 'nobody'"},
         {"the program's own template that every account may write", Put::WritableByAll, 01777,
          "' belongs to 'root' but other accounts may write it (mode 0666)"},
     };

@@ -309,17 +309,16 @@ TEST_F(frmMainTest, DatasetWithTheJournalOfAnInterruptedTransactionLoads)
         Journal journal;
         bool othersJournal; // the journal (or the link at its name, or the log file named) belongs to another account
         bool othersDataset; // the dataset belongs to another account
-        const char *why;    // after "made by the account '<owner>', "; empty: loaded
+        const char *why;    // after "made by the account '<owner>', " (not said where it names the account); empty: loaded
         bool throughLink = false; // chosen through this account's link in another folder
         Beside beside = Beside::Journal;
     } cases[] = {
         {"this account's journal", Journal::Cut, false, false, ""},
         {"another account's dataset with that account's journal", Journal::Cut, true, true, ""},
         {"another account's journal beside this account's dataset", Journal::Cut, true, false,
-         "is neither this account's nor that of the dataset's owner, '%1': another account's journal is never played "
-         "back into a dataset"},
+         "belongs to another account, '%2', and the program plays no other account's journal back into a dataset"},
         {"another account's link to this account's journal", Journal::Link, true, false,
-         "is a link of another account, '%2', in a folder other accounts may write, and the program follows no such link"},
+         "is a link that belongs to another account, '%2', and the program follows no such link"},
         {"a pipe", Journal::Pipe, false, false, "is a pipe, not a plain file"},
         {"a folder", Journal::Folder, false, false, "is a folder, not a plain file"},
         {"this account's journal with a second name", Journal::SecondName, false, false, "is another file's second name"},
@@ -327,18 +326,16 @@ TEST_F(frmMainTest, DatasetWithTheJournalOfAnInterruptedTransactionLoads)
          "is 1073741824 bytes, more than a journal of the dataset (%3 bytes) can hold (at most "},
         {"this account's journal, the dataset chosen through a link", Journal::Cut, false, false, "", true},
         {"another account's journal, the dataset chosen through a link", Journal::Cut, true, false,
-         "is neither this account's nor that of the dataset's owner, '%1': another account's journal is never played "
-         "back into a dataset",
-         true},
+         "belongs to another account, '%2', and the program plays no other account's journal back into a dataset", true},
         {"this account's write-ahead log and its index", Journal::Log, false, false, "", false, Beside::Log},
         {"the log chosen through a link", Journal::Log, false, false, "", true, Beside::Log},
         {"another account's index beside this account's log", Journal::Log, true, false,
-         "is neither this account's nor that of the dataset's owner, '%1': another account's write-ahead log's index is "
-         "never played back into a dataset",
+         "belongs to another account, '%2', and the program plays no other account's write-ahead log's index back into "
+         "a dataset",
          false, Beside::LogIndex},
         {"another account's log beside this account's dataset", Journal::Log, true, false,
-         "is neither this account's nor that of the dataset's owner, '%1': another account's write-ahead log is never "
-         "played back into a dataset",
+         "belongs to another account, '%2', and the program plays no other account's write-ahead log back into a "
+         "dataset",
          false, Beside::Log},
     };
     for (const auto &c : cases) {
@@ -402,9 +399,12 @@ TEST_F(frmMainTest, DatasetWithTheJournalOfAnInterruptedTransactionLoads)
         const QString what = c.beside == Beside::Journal ? QStringLiteral("journal")
                              : c.beside == Beside::Log   ? QStringLiteral("write-ahead log")
                                                          : QStringLiteral("write-ahead log's index");
-        const QString refused = QStringLiteral("The file %1 cannot be loaded: the %2 beside it, '%3', made by "
-                                               "the account '%4', %5")
-                                    .arg(QFileInfo(chosen).fileName(), what, journal, owner(journal), why);
+        // A refusal that names the account already does not say who made it again.
+        const QString madeBy = why.startsWith(QLatin1String("belongs to another account"))
+                                   ? QString()
+                                   : QStringLiteral("made by the account '%1', ").arg(owner(journal));
+        const QString refused = QStringLiteral("The file %1 cannot be loaded: the %2 beside it, '%3', %4%5")
+                                    .arg(QFileInfo(chosen).fileName(), what, journal, madeBy, why);
         messages->clear();
         window.reset(); // each row a Load of a window of its own
         window = std::make_unique<frmMain>();
