@@ -313,13 +313,6 @@ TEST_F(SystemCallsByNameTest, ADatasetsLoadAndAnImportReachNoPathByName)
 // The window's start on a program folder of its first run, and its close.
 TEST_F(SystemCallsByNameTest, TheWindowsStartAndCloseReachNoPathByName)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    constexpr bool sanitized = true;
-#elif defined(__has_feature)
-    constexpr bool sanitized = __has_feature(address_sanitizer);
-#else
-    constexpr bool sanitized = false;
-#endif
     QString out;
     QStringList byName;
     // The library that closes the window once it shows is preloaded; a sanitizer's runtime loaded
@@ -327,7 +320,7 @@ TEST_F(SystemCallsByNameTest, TheWindowsStartAndCloseReachNoPathByName)
     const QString closer = QStringLiteral(JVR_CLOSE_ONCE_SHOWN);
     const QString program = drivetest::binFolder() + QStringLiteral("/JVR_PLQ_Converter");
     const int code = traced(program, {}, {QStringLiteral("LD_PRELOAD=") + closer}, out, byName);
-    if (sanitized && code != 0 && out.contains(QStringLiteral("runtime does not come first")))
+    if (drivetest::kSanitized && code != 0 && out.contains(QStringLiteral("runtime does not come first")))
         GTEST_SKIP() << "the sanitized program cannot be given a library to preload";
     EXPECT_EQ(code, 0) << out.toStdString();
     EXPECT_TRUE(byName.isEmpty()) << "calls that reach a path under the root by its name:\n" << summaryOf(byName).toStdString();
