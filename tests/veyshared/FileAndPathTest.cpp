@@ -404,8 +404,8 @@ TEST(FileAndPathTest, AnOwnFileReadWholeSaysWhyItGaveNothing)
 TEST(FileAndPathTest, ACopyGivenAFreeNameNamesWhatTookItMeanwhile)
 {
     const bool root = ::geteuid() == 0;
-    const QString othersLink = QStringLiteral("is a link of another account, '%1', in a folder other accounts may "
-                                              "write, and the program follows no such link")
+    const QString othersLink = QStringLiteral("is a link that belongs to another account, '%1', and the program "
+                                              "follows no such link")
                                    .arg(dao::AccountName(65534));
     const struct {
         const char *name;
