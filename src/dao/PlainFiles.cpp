@@ -530,14 +530,24 @@ OpenedFile OpenPlainFile(const QString &path, const PlainFileRequest &request)
     return openPlain(AT_FDCWD, QFile::encodeName(path), request, path);
 }
 
-bool ChosenStatus(const QString &path, struct stat &status)
+bool ChosenStatus(const QString &path, struct stat &status, bool followLast)
 {
     if (path.isEmpty()) {
         errno = ENOENT;
         return false;
     }
     const auto [folder, name] = chosenFolder(AT_FDCWD, QFile::encodeName(path));
-    return folder && ::fstatat(folder.get(), name.constData(), &status, 0) == 0;
+    return folder && ::fstatat(folder.get(), name.constData(), &status, followLast ? 0 : AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool ChosenAccess(const QString &path, int access)
+{
+    if (path.isEmpty()) {
+        errno = ENOENT;
+        return false;
+    }
+    const auto [folder, name] = chosenFolder(AT_FDCWD, QFile::encodeName(path));
+    return folder && ::faccessat(folder.get(), name.constData(), access, 0) == 0;
 }
 
 QString ChosenCanonicalPath(const QString &path)
