@@ -550,6 +550,16 @@ bool ChosenAccess(const QString &path, int access)
     return folder && ::faccessat(folder.get(), name.constData(), access, 0) == 0;
 }
 
+Descriptor OpenChosenFolder(const QString &path)
+{
+    if (path.isEmpty()) {
+        errno = ENOENT;
+        return Descriptor();
+    }
+    const auto [folder, name] = chosenFolder(AT_FDCWD, QFile::encodeName(path));
+    return folder ? openFolderAt(folder.get(), name) : Descriptor();
+}
+
 QString ChosenCanonicalPath(const QString &path)
 {
     if (path.isEmpty())

@@ -105,6 +105,9 @@ bool ChosenStatus(const QString &path, struct stat &status, bool followLast = tr
 // Whether this account may reach what the name leads to for the access asked (W_OK, R_OK, ...),
 // asked the same way; False with errno when not.
 bool ChosenAccess(const QString &path, int access);
+// The folder a path names, opened the same way (links followed as the system follows them); invalid
+// with errno when it cannot be.
+Descriptor OpenChosenFolder(const QString &path);
 // The path of what a name the user chose leads to, its links followed (as QFileInfo's canonical
 // path), found the same way and named by the system from the descriptor held; empty when nothing
 // stands there. Only where the system shows no process folder (/proc) is the path looked up by
