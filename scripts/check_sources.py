@@ -14,9 +14,10 @@ most of the time, but a forgotten include of one of those system headers goes un
 one source to a program, are compiled on their own by the builds and are left to them here (with
 --no-pch, the fuzz targets are parsed too).
 
-A program source (under src/) is parsed the same way but made into its unoptimised intermediate
-code, kept in <build-folder>/ir (scripts/compiled_calls.py), at little more cost than the parse:
-scripts/check_opens.py reads there what each source calls.
+A program source (any the build compiles under src/ or tools/, whatever its name ends in) is parsed
+the same way but made into its unoptimised intermediate code, kept in <build-folder>/ir
+(scripts/compiled_calls.py), at little more cost than the parse: scripts/check_opens.py reads there
+what each source calls.
 
 Usage: scripts/check_sources.py [--no-pch] [build-folder [path ...]]
   build-folder  default build-check; configured here
@@ -37,6 +38,7 @@ import compiled_calls  # noqa: E402
 
 ROOT = Path(__file__).resolve().parent.parent
 FOLDERS = ("src", "tests", "tools", "bench", "fuzz")
+PROGRAM_FOLDERS = ("src", "tools")  # the program's and its tools' sources, whose calls are judged
 
 
 def configure(build, pch):
@@ -97,7 +99,7 @@ def commands(build, pch):
             relative = fuzz.relative_to(ROOT)
             found[relative] = ([a for a in args if not a.endswith(".cpp")] + [str(fuzz)], folder, None)
     return {relative: (intermediate_code(command, compiled_calls.code_path(build, relative.as_posix()))
-                       if relative.parts[0] == "src" else args, folder)
+                       if relative.parts[0] in PROGRAM_FOLDERS else args, folder)
             for relative, (args, folder, command) in found.items()}
 
 

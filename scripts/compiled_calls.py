@@ -1,12 +1,16 @@
-"""The functions of other libraries a source's compiled code calls, each with the line that calls it.
+"""The functions of other libraries a source's compiled code calls or names, and the texts it holds,
+each with the line that does so.
 
 A source is compiled by clang to its intermediate code, unoptimised (nothing inlined, nothing
 dropped): every call of a function defined elsewhere is then a call of its symbol, whatever alias,
 macro, template or inline wrapper the source wrote it through, and the line tables say which line
 of which file holds it. A call made inside an inline function of a system header (a library's own
 wrapper, std::optional::emplace, a stream's constructor, ...) is told at the line of the project's
-code that calls the wrapper. scripts/check_sources.py writes the intermediate code of every source
-under src/ as it parses it; scripts/check_opens.py reads the calls from it and judges them.
+code that calls the wrapper. A function named without a call (its address kept, in a table of the
+function's own or of the source's) counts as called where the code names it or the table. A text is
+read as the compiler made it, its adjacent quoted pieces joined, wherever the code uses it.
+scripts/check_sources.py writes the intermediate code of every program source (src/ and tools/) as
+it parses it; scripts/check_opens.py reads the calls from it and judges them.
 """
 import os
 import re
@@ -27,7 +31,29 @@ DEFINE = re.compile(r'^define [^@]*@("(?:[^"\\]|\\.)*"|[-\w.$]+)\(.*!dbg !(\d+)'
 DECLARE = re.compile(r'^declare [^@]*@("(?:[^"\\]|\\.)*"|[-\w.$]+)\(', re.M)
 DBG = re.compile(r'!dbg !(\d+)')
 METADATA = re.compile(r'^!(\d+) = (?:distinct )?!(DILocation|DISubprogram|DILexicalBlock|DILexicalBlockFile|DIFile)\((.*)\)$')
+# A global of the module: its name, and the rest of its line (what it holds).
+GLOBAL = re.compile(r'^@("(?:[^"\\]|\\.)*"|[-\w.$]+) = (.*)$')
+BYTES = re.compile(r'\bc"((?:[^"\\]|\\[0-9A-Fa-f]{2}|\\\\)*)"')
+WIDE = re.compile(r'\[(\d+) x i(16|32)\] \[((?:i(?:16|32) -?\d+(?:, )?)*)\]')
+# The class machinery the compiler makes (tables of virtual functions, type names), which names the
+# functions a class inherits without any code of the source naming them.
+MACHINERY = re.compile(r'_ZT[VTICS]|llvm\.')
 FIELD = re.compile(r'(\w+): (?:!(\d+)|"((?:[^"\\]|\\.)*)"|(\d+))')
+
+
+def _text(held):
+    """The text a global holds, as the compiler left it (its pieces joined), or None."""
+    found = BYTES.search(held)
+    if found:
+        raw = re.sub(r'\\([0-9A-Fa-f]{2})', lambda m: chr(int(m.group(1), 16)), found.group(1))
+        return raw.replace("\\\\", "\\").rstrip("\0")
+    found = WIDE.search(held)
+    if found:
+        units = [int(v.split()[1]) for v in found.group(3).split(", ") if v]
+        if found.group(2) == "16":
+            return b"".join(u.to_bytes(2, "little", signed=u < 0) for u in units).decode("utf-16-le", "replace").rstrip("\0")
+        return "".join(chr(u) for u in units if 0 <= u < 0x110000).rstrip("\0")
+    return None
 
 
 def _symbol(token):
@@ -68,6 +94,10 @@ class _Module:
         self.nodes = {}  # metadata number: (kind, fields)
         self.defined = {}  # function: (its debug node, [(symbol it references, debug node or None)])
         self.declared = declared_functions(text)
+        self.globals = {}  # global: what its initial value names
+        self.texts = {}  # global: the text it holds
+        self.shared = set()  # globals every source that uses them makes anew
+        self.source = None  # the file the module was compiled from
         lines = text.split("\n")
         current = None
         for at, line in enumerate(lines):
@@ -77,6 +107,18 @@ class _Module:
                     fields = {m.group(1): next((g for g in m.groups()[1:] if g is not None), "")
                               for m in FIELD.finditer(found.group(3))}
                     self.nodes[found.group(1)] = (found.group(2), fields)
+            elif line.startswith("@"):
+                found = GLOBAL.match(line)
+                if found and not MACHINERY.match(_symbol(found.group(1))):
+                    name = _symbol(found.group(1))
+                    self.globals[name] = {_symbol(t) for t in SYMBOL.findall(found.group(2))} - {name}
+                    if re.match(r"(?:\w+ )*(?:linkonce|weak|available_externally)", found.group(2)):
+                        self.shared.add(name)  # a header's or a template's, made in every source
+                    held = _text(found.group(2))
+                    if held is not None:
+                        self.texts[name] = held
+            elif line.startswith("source_filename = "):
+                self.source = line.split("=", 1)[1].strip().strip('"')
             elif line.startswith("define "):
                 found = DEFINE.match(line)
                 current = []
@@ -106,10 +148,12 @@ class _Module:
         return None, line
 
 
-def external_calls(text, is_own):
+def external_calls(text, is_own, wanted_text=None):
     """(symbol, file, line, arguments) for each function defined elsewhere that the code at a file
-    is_own holds calls or takes the address of, directly or through inline code of other files; the
-    arguments are those of a direct call (compiled_calls._arguments), None through other code."""
+    is_own holds calls or takes the address of, directly, through inline code of other files or
+    through a table (a global) it names; the arguments are those of a direct call
+    (compiled_calls._arguments), None otherwise. With wanted_text (a test of a text), also
+    ("", file, line, text) for each text it uses that the test takes."""
     module = _Module(text)
     reach = {}
 
@@ -129,11 +173,32 @@ def external_calls(text, is_own):
             reach[function] = found
         return found
 
+    def held(name, seen):
+        """The external functions and the texts a global names, through the globals and the
+        functions not of the project it names."""
+        if name in seen:
+            return set(), set()
+        seen.add(name)
+        functions, texts = set(), set()
+        if name in module.texts:
+            texts.add(module.texts[name])
+        for symbol in module.globals.get(name, ()):
+            if symbol in module.declared:
+                functions.add(symbol)
+            elif symbol in module.globals:
+                more = held(symbol, seen)
+                functions |= more[0]
+                texts |= more[1]
+            elif symbol in module.defined and not own_function(symbol):
+                functions |= reached(symbol)
+        return functions, texts
+
     def own_function(function):
         path, _ = module.site(module.defined[function][0])
         return path is not None and is_own(path)
 
     calls = set()
+    named = set()  # the globals the project's code names
     for function, (node, references) in module.defined.items():
         if not own_function(function):
             continue
@@ -146,4 +211,39 @@ def external_calls(text, is_own):
                 calls.add((symbol, path, line, arguments))
             elif symbol in module.defined and symbol != function and not own_function(symbol):
                 calls.update((inner, path, line, None) for inner in reached(symbol))
+            elif symbol in module.globals:
+                named.add(symbol)
+                functions, texts = held(symbol, set())
+                calls.update((inner, path, line, None) for inner in functions)
+                if wanted_text:
+                    calls.update(("", path, line, t) for t in texts if wanted_text(t))
+    # A table no code of the source names, kept for other sources: told at the source's line that
+    # names it (the line tables place no global).
+    if module.source:
+        for name in module.globals:
+            if name in named or name.startswith(".") or name in module.shared:
+                continue
+            functions, texts = held(name, set())
+            texts = {t for t in texts if wanted_text and wanted_text(t)}
+            if functions or texts:
+                path, line = _place_of(module.source, name)
+                if path and is_own(path):
+                    calls.update((inner, path, line, None) for inner in functions)
+                    calls.update(("", path, line, t) for t in texts)
     return sorted(calls, key=repr)
+
+
+def _place_of(source, symbol):
+    """The source file and the first line of it that names a global (by the last part of its
+    name), or line 1."""
+    path = os.path.abspath(source)
+    try:
+        lines = open(path, encoding="utf-8", errors="replace").read().split("\n")
+    except OSError:
+        return None, 0
+    word = re.findall(r"\d+([A-Za-z_]\w*)", symbol)
+    word = word[-1] if word else symbol
+    for number, line in enumerate(lines, 1):
+        if re.search(r"\b" + re.escape(word) + r"\b", line):
+            return path, number
+    return path, 1

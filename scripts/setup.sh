@@ -10,7 +10,8 @@ cd "$(dirname "$0")/.."
 packages=(cmake ninja-build g++ pkg-config ccache python3 qt6-base-dev libsqlite3-dev libzip-dev
           libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
           fonts-crosextra-carlito # Calibri's metrics for the main window's heading
-          acl) # setfacl: scripts/test-as-account.sh lets its account alone into the checkout
+          acl # setfacl: scripts/test-as-account.sh lets its account alone into the checkout
+          strace) # the system calls the program makes by a path's name (tests/tools/SystemCallsByNameTest)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

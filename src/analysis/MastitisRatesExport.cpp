@@ -5,6 +5,7 @@
 #include "appcore/DLLFunctions.h"
 #include "appcore/Messages.h"
 #include "dao/Database.h"
+#include "dao/PlainFiles.h"
 #include "dao/QueryDef.h"
 #include "dao/Recordset.h"
 #include "dao/Shortcuts.h"
@@ -19,10 +20,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <sys/stat.h>
 
 namespace analysis {
 
@@ -139,8 +140,7 @@ private:
     {
         // The lines go to a file beside the target, renamed over it at the end: a folder, device
         // or pipe of that name would be replaced by a plain file.
-        const QFileInfo target(m_fileName);
-        if (target.exists() && !target.isFile())
+        if (struct stat target {}; dao::ChosenStatus(m_fileName, target) && !S_ISREG(target.st_mode))
             throw vb::VbError(75, QString(),
                               QStringLiteral("Path/File access error: '%1' is not a plain file and is left as it is")
                                   .arg(QDir::toNativeSeparators(m_fileName)));

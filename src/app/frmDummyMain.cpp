@@ -7,6 +7,7 @@
 #include "appcore/RegistryAccess.h"
 #include "appcore/TextHelpers.h"
 #include "app/frmMenus.h"
+#include "dao/PlainFiles.h"
 #include "vb/Conversions.h"
 #include "vb/VbError.h"
 #include "veyshared/Declarations.h"
@@ -16,9 +17,9 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QLabel>
 #include <QTimer>
+#include <sys/stat.h>
 
 namespace app {
 
@@ -131,7 +132,7 @@ void frmDummyMain::Form_Load()
 
     if (!m_skipUpdate) {
         RunPendingUpdate();
-        if (QFileInfo::exists(vey::FileAndPath::ProgramFolder() + QStringLiteral("/ReRunSPOOL/do.it")))
+        if (struct stat marker {}; dao::ChosenStatus(vey::FileAndPath::ProgramFolder() + QStringLiteral("/ReRunSPOOL/do.it"), marker))
             ReRunSpool(true, nullptr);
     }
     vey::Declarations &g = dummyMainGlobals();

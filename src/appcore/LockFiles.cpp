@@ -280,7 +280,7 @@ LockAttempt TryLockFile(const QString &path)
     LockPlace place;
     place.path = path;
     place.name = QFile::encodeName(info.fileName());
-    place.folder = dao::Descriptor(::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    place.folder = dao::OpenChosenFolder(info.absolutePath());
     if (!place.folder) {
         attempt.outcome = LockAttempt::Outcome::NotMade;
         attempt.why = systemError(errno);

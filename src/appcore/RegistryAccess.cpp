@@ -151,21 +151,24 @@ void noUserSettingsFile()
 // place): one that cannot be replaced is not written, and its values go where a read-only file's go.
 QString whyNotWritable(const QString &file)
 {
-    const QFileInfo info(file);
-    if (info.exists() || info.isSymLink()) {
+    // Each name is asked in the folder that holds it, held open, never looked up again by its path.
+    struct stat standing {}, entry {};
+    const bool exists = dao::ChosenStatus(file, standing);
+    if (exists || (dao::ChosenStatus(file, entry, false) && S_ISLNK(entry.st_mode))) {
         if (const QString refused = vey::WhyNotReplaceable(file); !refused.isEmpty())
             return QStringLiteral("it ") + refused;
-        if (struct stat standing {}; ::stat(QFile::encodeName(file).constData(), &standing) == 0 && !S_ISREG(standing.st_mode))
+        if (exists && !S_ISREG(standing.st_mode))
             return QStringLiteral("it ") + dao::WhatStandsThere(standing.st_mode);
-        if (info.exists())
+        if (exists)
             return {};
     }
-    QString folder = info.absolutePath();
-    while (!QFileInfo::exists(folder) && QFileInfo(folder).absolutePath() != folder)
+    QString folder = QFileInfo(file).absolutePath();
+    struct stat above {};
+    while (!dao::ChosenStatus(folder, above) && QFileInfo(folder).absolutePath() != folder)
         folder = QFileInfo(folder).absolutePath();
-    if (!QFileInfo(folder).isDir())
+    if (!S_ISDIR(above.st_mode))
         return QStringLiteral("'%1' is a file, not a folder").arg(QDir::toNativeSeparators(folder));
-    if (::access(QFile::encodeName(folder).constData(), W_OK) != 0)
+    if (!dao::ChosenAccess(folder, W_OK))
         return QStringLiteral("the folder '%1': %2").arg(QDir::toNativeSeparators(folder), vey::SystemReason(errno));
     return {};
 }
@@ -251,13 +254,13 @@ Store openForWriting(const QString &file)
         cannotWrite(file, why);
         return nullptr;
     }
-    const QFileInfo info(file);
-    Store settings = info.exists() ? openForReading(file) : nullptr;
+    struct stat standing {};
+    Store settings = dao::ChosenStatus(file, standing) ? openForReading(file) : nullptr;
     if (vey::SettingsUnreadable(file))
         return nullptr;
     if (!settings) {
-        const QString folder = info.absolutePath();
-        if (!QFileInfo::exists(folder)) {
+        const QString folder = QFileInfo(file).absolutePath();
+        if (!dao::ChosenStatus(folder, standing)) {
             // Each folder is made in the one above it, held open: a link put on the way meanwhile
             // is followed only where no other account could have put it there.
             const dao::LinkEnd made = dao::OpenFolder(folder, {true});

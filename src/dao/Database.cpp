@@ -2,6 +2,7 @@
 #include "dao/HeldFolders.h"
 
 #include "dao/JetFunctions.h"
+#include "dao/PlainFiles.h"
 #include "dao/QueryDef.h"
 #include "dao/Recordset.h"
 #include "dao/Shortcuts.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace dao {
 
@@ -321,7 +323,7 @@ void SchemaFacts::keepColumns(const QString &table, std::shared_ptr<const std::v
 
 std::shared_ptr<Database> Database::open(const QString &path, OpenMode mode)
 {
-    if (!QFileInfo(path).isFile())
+    if (struct stat standing {}; !ChosenStatus(path, standing) || !S_ISREG(standing.st_mode))
         raise(err::FileNotFound, QStringLiteral("Could not find file '%1'.").arg(path));
     std::shared_ptr<Database> db(new Database);
     db->m_readOnly = mode != OpenMode::ReadWrite;

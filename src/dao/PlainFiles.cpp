@@ -4,8 +4,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <linux/magic.h>
 #include <pwd.h>
@@ -416,11 +418,38 @@ bool RemoveEmptyFolder(const QString &path, QString &why)
 
 namespace {
 
+// The folder a chosen name lies in, opened one step at a time from the folder at (the root for a
+// path from it), the system following each link on the way as it follows them in a whole path; and
+// the name's last part. What is asked of the name is asked in the folder held, so that the path is
+// never looked up again by its name.
+std::pair<Descriptor, QByteArray> chosenFolder(int at, const QByteArray &path)
+{
+    auto [folderPart, last] = splitLast(path);
+    Descriptor folder = path.startsWith('/') ? passableFolder(AT_FDCWD, "/", 0)
+                        : at == AT_FDCWD      ? passableFolder(AT_FDCWD, ".", 0)
+                                              : Descriptor(::fcntl(at, F_DUPFD_CLOEXEC, 0));
+    for (const QByteArray &step : folderPart.split('/')) {
+        if (!folder)
+            break;
+        if (!step.isEmpty() && step != ".")
+            folder = passableFolder(folder.get(), step, 0);
+    }
+    return {std::move(folder), last.isEmpty() ? QByteArray(".") : last};
+}
+
 // A name the user chose is followed where its links lead, but what it leads to is asked first: no
 // pipe is opened (that would wait for a writer) and no device (that may do something).
-OpenedFile openChosen(int folder, const QByteArray &name, const PlainFileRequest &request)
+OpenedFile openChosen(int at, const QByteArray &path, const PlainFileRequest &request)
 {
     OpenedFile opened;
+    const auto [held, name] = chosenFolder(at, path);
+    if (!held) {
+        opened.error = errno;
+        if (opened.error != ENOENT)
+            opened.why = systemText(opened.error);
+        return opened;
+    }
+    const int folder = held.get();
     struct stat standing {};
     if (::fstatat(folder, name.constData(), &standing, 0) == 0 && !S_ISREG(standing.st_mode)) {
         opened.error = EINVAL;
@@ -499,6 +528,53 @@ OpenedFile OpenPlainFile(int folder, const QByteArray &name, const PlainFileRequ
 OpenedFile OpenPlainFile(const QString &path, const PlainFileRequest &request)
 {
     return openPlain(AT_FDCWD, QFile::encodeName(path), request, path);
+}
+
+bool ChosenStatus(const QString &path, struct stat &status, bool followLast)
+{
+    if (path.isEmpty()) {
+        errno = ENOENT;
+        return false;
+    }
+    const auto [folder, name] = chosenFolder(AT_FDCWD, QFile::encodeName(path));
+    return folder && ::fstatat(folder.get(), name.constData(), &status, followLast ? 0 : AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool ChosenAccess(const QString &path, int access)
+{
+    if (path.isEmpty()) {
+        errno = ENOENT;
+        return false;
+    }
+    const auto [folder, name] = chosenFolder(AT_FDCWD, QFile::encodeName(path));
+    return folder && ::faccessat(folder.get(), name.constData(), access, 0) == 0;
+}
+
+Descriptor OpenChosenFolder(const QString &path)
+{
+    if (path.isEmpty()) {
+        errno = ENOENT;
+        return Descriptor();
+    }
+    const auto [folder, name] = chosenFolder(AT_FDCWD, QFile::encodeName(path));
+    return folder ? openFolderAt(folder.get(), name) : Descriptor();
+}
+
+QString ChosenCanonicalPath(const QString &path)
+{
+    if (path.isEmpty())
+        return {};
+    const auto [folder, name] = chosenFolder(AT_FDCWD, QFile::encodeName(path));
+    const Descriptor held(folder ? ::openat(folder.get(), name.constData(), O_PATH | O_CLOEXEC) : -1);
+    if (!held)
+        return {};
+    QByteArray text(PATH_MAX, '\0');
+    const ssize_t length = ::readlink(("/proc/self/fd/" + QByteArray::number(held.get())).constData(), text.data(),
+                                      static_cast<size_t>(text.size()));
+    if (length <= 0 || text.at(0) != '/')
+        return QFileInfo(path).canonicalFilePath();
+    text.truncate(length);
+    return QFile::decodeName(text);
 }
 
 bool ReadWhole(int fd, QByteArray &bytes, QString &why, qint64 bound)

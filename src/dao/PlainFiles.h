@@ -97,6 +97,23 @@ OpenedFile OpenPlainFile(int folder, const QByteArray &name, const PlainFileRequ
 // The same for a path (from the current folder when relative).
 OpenedFile OpenPlainFile(const QString &path, const PlainFileRequest &request);
 
+// What a name the user chose leads to, its links followed as the system follows them, asked in the
+// folder that holds it, held open: the path is never looked up again by its name. False with errno
+// when nothing is found there (an empty name included). With followLast false, a link at the name
+// itself is taken as the link.
+bool ChosenStatus(const QString &path, struct stat &status, bool followLast = true);
+// Whether this account may reach what the name leads to for the access asked (W_OK, R_OK, ...),
+// asked the same way; False with errno when not.
+bool ChosenAccess(const QString &path, int access);
+// The folder a path names, opened the same way (links followed as the system follows them); invalid
+// with errno when it cannot be.
+Descriptor OpenChosenFolder(const QString &path);
+// The path of what a name the user chose leads to, its links followed (as QFileInfo's canonical
+// path), found the same way and named by the system from the descriptor held; empty when nothing
+// stands there. Only where the system shows no process folder (/proc) is the path looked up by
+// its name.
+QString ChosenCanonicalPath(const QString &path);
+
 // Where a name leads, its links followed where the rule above allows: the folder of the file it
 // leads to (a file that may not exist yet) and its name there. The way there is walked one folder
 // at a time, no folder opened through a link the rule refuses: a link standing for a folder on the

@@ -3,6 +3,7 @@
 
 #include "appcore/DLLFunctions.h"
 #include "dao/Database.h"
+#include "dao/PlainFiles.h"
 #include "dao/Shortcuts.h"
 #include "herd/AnimalLookup.h"
 #include "herd/ReferenceCodes.h"
@@ -18,8 +19,8 @@
 #include <malloc.h>
 #endif
 #include <QDir>
-#include <QFileInfo>
 #include <optional>
+#include <sys/stat.h>
 
 namespace import {
 
@@ -71,7 +72,8 @@ bool CImportFile::ImportFileData(bool blnParameterOne, bool &bImportQuit, const 
         if (m_importFile.isEmpty() && ImportData.isEmpty() && !runsWithoutFile)
             return run.result;
         // An empty name names no file (no search of the current folder).
-        if (!runsWithoutFile && (m_importFile.isEmpty() || !QFileInfo(m_importFile).isFile())) {
+        struct stat standing {};
+        if (!runsWithoutFile && (!dao::ChosenStatus(m_importFile, standing) || !S_ISREG(standing.st_mode))) {
             ReleasePath(run);
             return run.result;
         }

@@ -173,7 +173,7 @@ QString FileAndPath::ProgramFolder()
 QString FileAndPath::WritableFolder()
 {
     const QString programFolder = ProgramFolder();
-    if (QFileInfo(programFolder).isWritable())
+    if (dao::ChosenAccess(programFolder, W_OK))
         return programFolder;
     const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     dao::OpenFolder(data, {true}); // made where missing, each folder in the one above it, held

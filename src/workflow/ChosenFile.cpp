@@ -1,19 +1,22 @@
 #include "workflow/ChosenFile.h"
 
+#include "dao/PlainFiles.h"
+
 #include <QDir>
 #include <QFileInfo>
+#include <sys/stat.h>
 
 namespace workflow {
 
 QString chosenFileProblem(const QString &path, const QString &what)
 {
-    const QFileInfo info(path);
-    if (info.isFile())
-        return {};
-    if (info.isDir())
-        return QStringLiteral("is a folder, not ") + what;
-    if (info.exists())
+    if (struct stat standing {}; dao::ChosenStatus(path, standing)) {
+        if (S_ISREG(standing.st_mode))
+            return {};
+        if (S_ISDIR(standing.st_mode))
+            return QStringLiteral("is a folder, not ") + what;
         return QStringLiteral("is not a plain file (a device or a pipe), not ") + what;
+    }
     // A name whose bytes are no text in the system's encoding comes back with replacement
     // characters, under which no file can be found.
     if (path.contains(QChar::ReplacementCharacter))

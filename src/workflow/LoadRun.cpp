@@ -315,13 +315,15 @@ void LoadRun::openAsProgramDataSet(const QString &working, const QString &shown)
 // refused in words the user can act on.
 void LoadRun::putFamilyDatasetInPlace(const QString &chosen, const QString &working)
 {
+    qint64 size = 0;
     {
         QFile file;
         if (const QString why = dao::OpenForReading(file, chosen); !why.isEmpty())
             throw Refused{QStringLiteral("The file ") + vey::SplitFolderAndFile(chosen).fileName +
                           QStringLiteral(" cannot be loaded: it cannot be read (") + why + QStringLiteral(").")};
+        size = file.size(); // of the file opened, not of whatever the name leads to now
     }
-    if (QFileInfo(chosen).size() == 0)
+    if (size == 0)
         throw Refused{notAHerdDatasetFile(chosen, QStringLiteral("is empty"))};
     putDatasetFileInPlace(chosen, working);
     if (QString problem = datasets::HerdDatasetProblem(working); !problem.isEmpty())

@@ -27,7 +27,7 @@ struct FileIdentity {
 bool fileIdentityOf(const QString &path, FileIdentity &identity, struct stat *status = nullptr)
 {
     struct stat info {};
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &info) != 0)
+    if (!dao::ChosenStatus(path, info))
         return false;
     identity = {info.st_dev, info.st_ino};
     if (status)
@@ -44,22 +44,22 @@ bool isSameFile(const FileIdentity &target, const QString &other)
 // True when the path's folder is folder or lies below it (the path itself may not exist yet).
 bool liesInFolder(const QString &path, const QString &folder)
 {
-    const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
-    const QString canonical = QFileInfo(QFileInfo(path).absolutePath()).canonicalFilePath();
+    const QString canonicalFolder = dao::ChosenCanonicalPath(folder);
+    const QString canonical = dao::ChosenCanonicalPath(QFileInfo(path).absolutePath());
     return !canonicalFolder.isEmpty() && !canonical.isEmpty() &&
            (canonical == canonicalFolder || canonical.startsWith(canonicalFolder + QLatin1Char('/')));
 }
 
 bool isFolder(const QString &canonical, const QString &folder)
 {
-    return !canonical.isEmpty() && canonical == QFileInfo(folder).canonicalFilePath();
+    return !canonical.isEmpty() && canonical == dao::ChosenCanonicalPath(folder);
 }
 
 // The program's own files (see the header), wherever a link to them lies: an Output of the same
 // name as a CSV left in the program's folder may replace that.
 bool isOwnFile(const FileIdentity &target, const QString &path)
 {
-    const QFileInfo resolved(QFileInfo(path).canonicalFilePath());
+    const QFileInfo resolved(dao::ChosenCanonicalPath(path));
     const QString folder = resolved.absolutePath();
     for (const QString &own : {vey::FileAndPath::ProgramFolder(), vey::FileAndPath::WritableFolder()}) {
         if (isFolder(folder, own + QStringLiteral("/ERROR")))

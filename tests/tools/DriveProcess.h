@@ -13,6 +13,15 @@
 
 namespace drivetest {
 
+// Whether the programs of this tree run with the address sanitizer's runtime.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+inline constexpr bool kSanitized = __has_feature(address_sanitizer);
+#else
+inline constexpr bool kSanitized = false;
+#endif
+
 inline QString binFolder()
 {
     return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();

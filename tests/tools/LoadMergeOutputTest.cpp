@@ -254,14 +254,7 @@ TEST_F(LoadMergeOutputTest, WithoutProcEachLoadGivesTheSameOutput)
                                   QStringLiteral("private"), QStringLiteral("sh"), QStringLiteral("-c"),
                                   QStringLiteral("mount -t tmpfs none /proc && test ! -e /proc/self && exec \"$@\""),
                                   QStringLiteral("sh")};
-#if defined(__SANITIZE_ADDRESS__)
-    constexpr bool sanitized = true;
-#elif defined(__has_feature)
-    constexpr bool sanitized = __has_feature(address_sanitizer);
-#else
-    constexpr bool sanitized = false;
-#endif
-    if (sanitized) // the sanitizers' runtime reads its options and threads through /proc
+    if (drivetest::kSanitized) // the sanitizers' runtime reads its options and threads through /proc
         GTEST_SKIP() << "a sanitized program cannot run without /proc";
     {
         QProcess probe;

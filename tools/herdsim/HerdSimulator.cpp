@@ -7,8 +7,8 @@
 #include "dao/Transaction.h"
 #include "vb/DateFunctions.h"
 #include "vb/VbError.h"
+#include "veyshared/OwnFiles.h"
 
-#include <QFile>
 #include <algorithm>
 #include <cmath>
 #include <random>
@@ -426,11 +426,16 @@ HerdSimulationSummary simulateHerd(dao::Database &db, const HerdSimulationSettin
 HerdSimulationSummary writeSimulatedDataset(const QString &templatePath, const QString &path,
                                             const HerdSimulationSettings &settings)
 {
-    if (QFile::exists(path) && !QFile::remove(path))
+    // Written through the folders held open, as the program writes its own files: no link on the
+    // way followed, a file that stood there replaced (never a folder).
+    QString why;
+    const vey::Standing standing = vey::WhatStandsAt(path);
+    if (standing == vey::Standing::Folder || standing == vey::Standing::Other || !vey::RemoveOwn(path, &why))
         throw vb::VbError(75, QStringLiteral("writeSimulatedDataset"), QStringLiteral("Path/File access error: ") + path);
-    if (!QFile::copy(templatePath, path))
-        throw vb::VbError(53, QStringLiteral("writeSimulatedDataset"), QStringLiteral("File not found: ") + templatePath);
-    QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    if (!vey::CopyToNewPrivateFile(templatePath, path, why))
+        throw vb::VbError(53, QStringLiteral("writeSimulatedDataset"),
+                          QStringLiteral("File not found: ") + templatePath + QStringLiteral(" (") + why + QLatin1Char(')'));
+    vey::SetOwnRights(path, 0644);
     auto db = dao::Database::open(path);
     const HerdSimulationSummary summary = simulateHerd(*db, settings);
     db->close();

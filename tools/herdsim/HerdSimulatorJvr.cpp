@@ -5,8 +5,8 @@
 #include "dao/Recordset.h"
 #include "vb/Format.h"
 #include "vb/VbError.h"
+#include "veyshared/OwnFiles.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <zip.h>
@@ -61,20 +61,29 @@ private:
     qsizetype m_count = 0;
 };
 
+// Writes a file whole through the folders held open, as the program writes its own files.
 void writeFile(const QString &path, const QByteArray &bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        throw vb::VbError(75, QStringLiteral("writeSimulatedJvrExtract"), QStringLiteral("Path/File access error: ") + path);
+    QString why;
+    if (!vey::WriteOwnFile(path, bytes, why))
+        throw vb::VbError(75, QStringLiteral("writeSimulatedJvrExtract"),
+                          QStringLiteral("Path/File access error: ") + path + QStringLiteral(" (") + why + QLatin1Char(')'));
 }
 
-void writeZipOfOne(const QString &path, const QString &member, const QByteArray &bytes)
+// The bytes of a zip archive of one member, made in memory.
+QByteArray zipOfOne(const QString &member, const QByteArray &bytes)
 {
-    QFile::remove(path);
-    int error = 0;
-    zip_t *zip = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t *archive = zip_source_buffer_create(nullptr, 0, 0, &error);
+    zip_t *zip = archive ? zip_open_from_source(archive, ZIP_TRUNCATE, &error) : nullptr;
+    QByteArray zipped;
     bool ok = zip != nullptr;
-    if (ok) {
+    if (!ok) {
+        if (archive)
+            zip_source_free(archive);
+    } else {
+        zip_source_keep(archive); // read after the archive is closed
         zip_source_t *source = zip_source_buffer(zip, bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0);
         ok = source && zip_file_add(zip, member.toUtf8().constData(), source, ZIP_FL_OVERWRITE) >= 0;
         if (!ok && source)
@@ -82,9 +91,20 @@ void writeZipOfOne(const QString &path, const QString &member, const QByteArray 
         ok = zip_close(zip) == 0 && ok;
         if (!ok)
             zip_discard(zip);
+        zip_stat_t made;
+        zip_stat_init(&made);
+        ok = ok && zip_source_stat(archive, &made) == 0 && (made.valid & ZIP_STAT_SIZE) && zip_source_open(archive) == 0;
+        if (ok) {
+            zipped.resize(static_cast<qsizetype>(made.size));
+            ok = zip_source_read(archive, zipped.data(), made.size) == static_cast<zip_int64_t>(made.size);
+            zip_source_close(archive);
+        }
+        zip_source_free(archive);
     }
+    zip_error_fini(&error);
     if (!ok)
-        throw vb::VbError(75, QStringLiteral("writeSimulatedJvrExtract"), QStringLiteral("Path/File access error: ") + path);
+        throw vb::VbError(75, QStringLiteral("writeSimulatedJvrExtract"), QStringLiteral("Cannot make the zip archive"));
+    return zipped;
 }
 
 // One line of the events file for an event: its columns as the header names them. Lesions are
@@ -237,7 +257,7 @@ void writeSimulatedJvrExtract(dao::Database &db, const QString &path)
     const QByteArray bytes = simulatedJvrExtractText(db);
     const QFileInfo info(path);
     if (info.suffix().compare(QLatin1String("EXE"), Qt::CaseInsensitive) == 0)
-        writeZipOfOne(path, info.completeBaseName() + QStringLiteral(".DAT"), bytes);
+        writeFile(path, zipOfOne(info.completeBaseName() + QStringLiteral(".DAT"), bytes));
     else
         writeFile(path, bytes);
 }

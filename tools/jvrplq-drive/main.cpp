@@ -38,6 +38,7 @@
 #include "veyshared/WholeFileCopy.h"
 #include "dao/Database.h"
 #include "dao/HeldFolders.h"
+#include "dao/PlainFiles.h"
 #include "datasets/DatasetOverview.h"
 #include "datasets/DatasetSettings.h"
 #include "datasets/DatasetVersion.h"
@@ -470,7 +471,8 @@ void runOutput(const Options &options, Run &run)
     }
     run.dialogs.answers.push_back({QFileInfo(options.output).absoluteFilePath()});
     run.window->cmdOutput_Click();
-    if (run.window->isDataLoaded() || !QFileInfo(options.output).isFile())
+    struct stat written {};
+    if (run.window->isDataLoaded() || !dao::ChosenStatus(options.output, written) || !S_ISREG(written.st_mode))
         run.failed(notDone(QStringLiteral("output"), options.output, QStringLiteral("not written")));
 }
 
