@@ -521,6 +521,10 @@ void EventsRun::writeEvent(CLivestock &animal, CUsage &event)
         if (held.eof())
             return;
         if (event.UpdateFlag == 1) {
+            // A held event a reader amends in place carries the values it was matched by, not its
+            // item's type: the row keeps its own.
+            if (event.UseDSIDType.isEmpty())
+                usage[herd::UsageElement::UseDSIDType] = held.value(QStringLiteral("UseDSIDType"));
             if (importer.MaintainNAIDOnAmend && isAgeingMode(mode))
                 usage[herd::UsageElement::UseNAID] = held.value(QStringLiteral("UseNAID"));
             herd::AmendSimpleUsageRecord(usage, held, herd::ImportEventAmendOptions(event.ForceActualised));

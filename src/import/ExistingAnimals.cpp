@@ -31,6 +31,7 @@ struct UsageRow {
     QString subType;
     std::int32_t addInfo = 0, days = 0, location = 0;
     std::int16_t quarterFL = 0, quarterFR = 0, quarterBL = 0, quarterBR = 0;
+    QString batchNo; // a weight's grade
 
     // The event as the dataset holds it, with the values a file's line is matched by.
     veyanimals::CUsage usage() const
@@ -50,6 +51,7 @@ struct UsageRow {
         held.UseQuarterFR = quarterFR;
         held.UseQuarterBL = quarterBL;
         held.UseQuarterBR = quarterBR;
+        held.UseBatchNo = batchNo;
         return held;
     }
 };
@@ -77,7 +79,7 @@ QHash<std::int32_t, std::vector<UsageRow>> usagesByAnimal(std::optional<dao::Rec
              text(rs->value("UseDesc")), real(rs->value("UseQtyPerDay")), text(rs->value("UseSubType")),
              whole(rs->value("UseAddInfo1")), whole(rs->value("UseDays")), whole(rs->value("UseDSLoc")),
              quarterOf(rs->value("UseQuarterFL")), quarterOf(rs->value("UseQuarterFR")), quarterOf(rs->value("UseQuarterBL")),
-             quarterOf(rs->value("UseQuarterBR"))});
+             quarterOf(rs->value("UseQuarterBR")), text(rs->value("UseBatchNo"))});
     return rows;
 }
 
@@ -162,7 +164,7 @@ void CImportFile::LoadExistingAnimals(ImportRunData &run)
                               (mode == kModeEventsCSV && !run.stockItemList.trimmed().isEmpty()) ||
                               mode == kModeEventsFromTreatments || isWeighScaleMode(mode) ||
                               (ParlourLinksLoad && TreatmentsLoad());
-    const bool attachMovements = isQuarnelVariant(mode) || isHoldingListMode(mode);
+    const bool attachMovements = isQuarnelVariant(mode) || isHoldingListMode(mode) || mode == kModeICBF;
     const auto usages = usagesByAnimal(run.existingUsages);
     const auto movements = movementsByAnimal(run.existingMovements);
     // Nothing reads the stored rows again: a large herd's events are let go before the file's
@@ -239,6 +241,9 @@ void CImportFile::LoadExistingAnimals(ImportRunData &run)
                 while (animal->Usages.Usages.Exists(readers::heldEventKey(key, n)))
                     ++n;
                 animal->Usages.Usages.Add(std::make_shared<veyanimals::CUsage>(row.usage()), readers::heldEventKey(key, n));
+            } else if (isWeighScaleMode(mode) && !animal->Usages.Usages.Exists(key)) {
+                // With its sub type: a weight a file gives again is written back onto it.
+                animal->Usages.Usages.Add(std::make_shared<veyanimals::CUsage>(row.usage()), key);
             } else if (!animal->Usages.Usages.Exists(key)) {
                 animal->Usages.Create(row.date, row.dsid, row.fixed, {}, row.useId, {}, row.desc, row.qty);
             }

@@ -24,10 +24,14 @@ using vey::access::db;
 // gives that event's values.
 const QString kUsageColumns = QStringLiteral("SELECT UseLSID, UseDSID, UseDate, DSFixed, UseID, UseDesc, UseQtyPerDay, "
                                              "UseSubType, UseAddInfo1, UseDays, UseDSLoc, UseQuarterFL, UseQuarterFR, "
-                                             "UseQuarterBL, UseQuarterBR "
+                                             "UseQuarterBL, UseQuarterBR, UseBatchNo "
                                              "FROM Usage LEFT JOIN Deadstock ON Usage.UseDSID = Deadstock.DSIDNo "
                                              "WHERE UseLSIDType LIKE ? ");
 const QString kUsageOrder = QStringLiteral("ORDER BY UseLSID, UseDate");
+const QString kMovementColumns =
+    QStringLiteral("SELECT MoveLSID, MoveDate, MoveIDType, MoveID, MoveDesc, MoveDestination, "
+                   "(SELECT NABusName FROM Customers WHERE NAID = MoveDestination) AS MoveDestName "
+                   "FROM Movements WHERE MoveLSIDType LIKE ? ");
 
 dao::Recordset snapshot(const QString &sql, const dao::Params &params)
 {
@@ -89,9 +93,7 @@ void CImportFile::LoadExistingRecords(ImportRunData &run)
         run.existingUsages = snapshot(kUsageColumns + filter + kUsageOrder, params);
         if (!weighScale)
             run.existingMovements = snapshot(
-                QStringLiteral("SELECT MoveLSID, MoveDate, MoveIDType, MoveID, MoveDesc, MoveDestination, "
-                               "(SELECT NABusName FROM Customers WHERE NAID = MoveDestination) AS MoveDestName "
-                               "FROM Movements WHERE MoveLSIDType LIKE ? ") +
+                kMovementColumns +
                     (isQuarnelVariant(mode) ? QString() : QStringLiteral("AND MoveIDType LIKE 'B%' ")) +
                     QStringLiteral("ORDER BY MoveLSID, MoveDate"),
                 {family});
@@ -99,8 +101,10 @@ void CImportFile::LoadExistingRecords(ImportRunData &run)
     }
     case kModeICBF:
         // The herd's events, so that a line of an event the dataset holds is read again, not
-        // stored a second time.
+        // stored a second time, and its moves, so that a weight of the day an animal left goes
+        // onto the sale or death the dataset holds.
         run.existingUsages = snapshot(kUsageColumns + kUsageOrder, {family});
+        run.existingMovements = snapshot(kMovementColumns + QStringLiteral("ORDER BY MoveLSID, MoveDate"), {family});
         break;
     case kModeWestfalia: case kModeInterherd:
         LoadLastEventDates(run);

@@ -103,11 +103,14 @@ void noteLeftOut(ImportRunData &data, const veyanimals::CLivestock &animal, cons
 {
     if (animal.LSIDNo != 0)
         return;
+    // A reader whose lines of an animal are not those after its animal line says how each goes with it.
     for (const readers::ReaderReject &line : data.animalLines.value(animal.Identifier.text()))
         veylinks::appendReject(data.notedLines,
                                {line.lineNumber, line.text,
-                                why + QStringLiteral(": the animal is not loaded, and the lines after its animal line up to "
-                                                     "the next animal line are passed over with it")});
+                                why + (line.reason.isEmpty()
+                                           ? QStringLiteral(": the animal is not loaded, and the lines after its animal "
+                                                            "line up to the next animal line are passed over with it")
+                                           : line.reason)});
 }
 
 bool screeningWanted(const CImportFile &importer)

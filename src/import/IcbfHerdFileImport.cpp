@@ -67,6 +67,7 @@ bool ImportICBFData(CImportFile &importer, ImportRunData &run)
     readers::ReaderRejects passedOver;
     target.notes = &passedOver;
     target.account = importer.lineAccount();
+    target.animalLines = &run.animalLines;
     readers::IcbfHerdFileReader::read(*bytes, target, run.counter);
     for (const readers::ReaderReject &note : passedOver)
         veylinks::appendReject(run.notedLines, note);

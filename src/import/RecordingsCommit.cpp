@@ -146,8 +146,14 @@ private:
     {
         bool changed = false;
         const std::array<double, 3> given{rec.Qty1, rec.Qty2, rec.Qty3};
-        const bool sumKnown = row.qty[0] && row.qty[1] && row.qty[2];
-        if (sumKnown && *row.qty[0] + *row.qty[1] + *row.qty[2] != given[0] + given[1] + given[2]) {
+        // The day's yields compared: a milking stored empty, or given without a quantity, holds no
+        // milk. A file giving the day's yield alone (milkings 2 and 3 empty) so changes a held one.
+        double storedYield = 0, givenYield = 0;
+        for (std::size_t i = 0; i < given.size(); ++i) {
+            storedYield += row.qty[i].value_or(0);
+            givenYield += given[i] != kNoQuantity ? given[i] : 0;
+        }
+        if (storedYield != givenYield) {
             for (std::size_t i = 0; i < given.size(); ++i) {
                 if (parlourLinks ? given[i] > 0 : given[i] != kNoQuantity) {
                     row.qty[i] = given[i];

@@ -326,6 +326,34 @@ TEST_F(GallagherReaderTest, EventsOfTheLineAndClashes)
     EXPECT_TRUE(imported.Exists(QStringLiteral("E|982000000000001")));
 }
 
+// A weighing the dataset holds of the file's day: another weight is written onto it (the commit
+// amends a held event marked so), the same weight is rejected and leaves it unmarked.
+TEST_F(GallagherReaderTest, AHeldWeighingOfTheDayTakesAnotherWeight)
+{
+    const struct {
+        const char *weight;
+        double held;
+        std::int32_t flag;
+    } cases[] = {{"650", 650, 1}, {"600", 600, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.weight);
+        readerfixtures::WeighFileRead fixture;
+        fixture.heldWeighing(600);
+        const QStringList lines = {QStringLiteral("TAG NUMBER,ELECTRONIC ID,LIVE WEIGHT"),
+                                   QStringLiteral("UK1234567,,") + QLatin1String(c.weight)};
+        QString problem;
+        const auto columns = GallagherSmartTsiReader::columns(lines, item, problem);
+        ASSERT_TRUE(columns);
+        GallagherSmartTsiReader::read(lines, *columns, fixture.target, 0, fixture.notes);
+        const veyanimals::CUsages &events = fixture.imported.Item(QStringLiteral("E|UK1234567")).Usages;
+        ASSERT_EQ(events.Usages.count(), 1);
+        const veyanimals::CUsage &held = *events.Usages.begin();
+        EXPECT_EQ(held.UseID, 9001);
+        EXPECT_EQ(held.UseQtyPerDay, c.held);
+        EXPECT_EQ(held.UpdateFlag, c.flag);
+    }
+}
+
 } // namespace
 
 } // namespace gallagher_smart_tsi_reader_tests

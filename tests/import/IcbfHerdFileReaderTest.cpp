@@ -657,6 +657,19 @@ TEST(IcbfHerdFileReader, EveryLineIsReadOrNamed)
                QStringLiteral("its event (B) of animal 1 on 01/01/2020 is already read from line 2; one calving a day is "
                               "kept"))},
          {}},
+        // A line one of whose events is not added is named, whatever else of it is added.
+        {"a lactation of a day already calved, with its drying-off",
+         aid + "LAC,1,20230301,3,20231201\r\nLAC,1,20230301,2,20231201\r\n",
+         {note(3, "LAC,1,20230301,2,20231201",
+               QStringLiteral("its event (B) of animal 1 on 01/03/2023 is already read from line 2; one calving a day is "
+                              "kept"))},
+         {}},
+        {"a lactation whose calving the dataset holds with another difficulty",
+         "AID,1001,IE1001,1,12,F,20180301,HO,,B,3,,,,,,HB1,,Daisy\r\nLAC,1001,20230301,2,20231201\r\n",
+         {note(2, "LAC,1001,20230301,2,20231201",
+               QStringLiteral("animal 1001 is held calved on 01/03/2023 already, as 'ICBF-Considerable difficulty', where "
+                              "the line gives 'ICBF-Some assistance'; one calving a day is kept"))},
+         {}},
         {"records of an animal the file does not give, and of none", "\xEF\xBB\xBF" + aid + "\r\nMMR,2,20230310,23,4,3,5,152\r\n"
          "XYZ,1\r\nMMR,1,20230311,,,,,\r\nLAC,1,,,\r\n",
          {note(3, "MMR,2,20230310,23,4,3,5,152", QStringLiteral("no AID record of the file gives animal 2")),

@@ -6,6 +6,29 @@
 #include "dao/Recordset.h"
 #include "veyanimals/HerdObjects.h"
 
+#include <algorithm>
+
+namespace {
+
+// A run's notes without those of the fixture's animals the checks leave out (its sold steer, its
+// tag-type-5 heifer and its pedigree animals, lines 4 to 10, 21 and 22): every run of the fixture
+// names each of their lines, whatever else its file holds.
+QStringList withoutFixtureLeftOut(QStringList notes)
+{
+    QFile file(testsupport::dataPath(QStringLiteral("readers/icbf_herd.csv")));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    QStringList leftOut;
+    for (int line : {4, 5, 6, 7, 8, 9, 10, 21, 22})
+        leftOut << QStringLiteral("Line %1: %2").arg(line).arg(QString::fromLatin1(lines.at(line - 1).trimmed()));
+    notes.removeIf([&](const QString &note) {
+        return std::any_of(leftOut.begin(), leftOut.end(), [&](const QString &start) { return note.startsWith(start); });
+    });
+    return notes;
+}
+
+} // namespace
+
 namespace {
 
 class IcbfHerdFileRunTest : public importtest::ImportRunFixture {
@@ -167,7 +190,13 @@ TEST_F(IcbfHerdFileRunTest, DamagedFilesCommitAsTheyStandOrAreRefused)
         // The last ones: each writes.
         {fixtureBytes() + "AWT,1002,20200701,262.5,\r\nAWT,1002,20200801,270,5\r\n", {},
          {QStringLiteral("Line 27: AWT,1002,20200801,270,5 - 270,5 reads as a number cut at a decimal comma; the line is "
-                         "loaded as its commas split it")}},
+                         "loaded as its commas split it"),
+          QStringLiteral("Line 26: AWT,1002,20200701,262.5, - the animal is no female (sex code 'S'), and only females that "
+                         "have calved are loaded: the animal is not loaded, nor any line of the file that gives it or its "
+                         "records"),
+          QStringLiteral("Line 27: AWT,1002,20200801,270,5 - the animal is no female (sex code 'S'), and only females that "
+                         "have calved are loaded: the animal is not loaded, nor any line of the file that gives it or its "
+                         "records")}},
         {fixtureBytes() + "CLS,1001,20230403,2.5,3\r\nCLS,1001,20230404,2,3\r\n", {}, {}},
         {saved(widest), {}, {}},
         {saved(widest + 2), {}, {}},
@@ -188,7 +217,7 @@ TEST_F(IcbfHerdFileRunTest, DamagedFilesCommitAsTheyStandOrAreRefused)
         if (c.refusal.isEmpty()) {
             EXPECT_TRUE(result);
             EXPECT_TRUE(messages->shown().empty());
-            EXPECT_EQ(importer.NotedLines, c.notes);
+            EXPECT_EQ(withoutFixtureLeftOut(importer.NotedLines), c.notes);
             EXPECT_EQ(count("SELECT Count(*) FROM Livestock WHERE LSEarTag = 'IE1001'"), 1);
             EXPECT_EQ(count("SELECT Count(*) FROM MilkAn"), 1);
             continue;
@@ -214,7 +243,7 @@ TEST_F(IcbfHerdFileRunTest, ARecordingGivenTwiceWritesTheFirstAndNamesTheSecond)
                                                      "MMR,1001,20230310,25,4.2,3.3,4.8,300\r\n"));
     EXPECT_TRUE(run(importer));
     EXPECT_TRUE(messages->shown().empty());
-    EXPECT_EQ(importer.NotedLines,
+    EXPECT_EQ(withoutFixtureLeftOut(importer.NotedLines),
               QStringList{QStringLiteral("Line 27: MMR,1001,20230310,25,4.2,3.3,4.8,300 - a recording of animal 1001 on "
                                          "10/03/2023 is already read from line 26; one recording of a cow a day is kept")});
     const auto count = [&](const char *sql) { return db().scalar(QLatin1String(sql)).toLong(); };
@@ -242,7 +271,7 @@ TEST_F(IcbfHerdFileRunTest, EveryEventLineOfOneDayIsWritten)
                                                      "AWT,1001,20230722,510,\r\n"));
     EXPECT_TRUE(run(importer));
     EXPECT_TRUE(messages->shown().empty());
-    EXPECT_EQ(importer.NotedLines, QStringList{});
+    EXPECT_EQ(withoutFixtureLeftOut(importer.NotedLines), QStringList{});
     const auto events = [&](const vb::Date &date) {
         QStringList found;
         for (dao::Recordset rs = db().openRecordset(QStringLiteral("SELECT DSDesc, UseDesc, UseQtyPerDay FROM Usage INNER JOIN "
@@ -283,7 +312,7 @@ protected:
         importer.ErrorLogDirectory = dir.path(QStringLiteral("logs"));
         importer.setImportFile(dir.write(QStringLiteral("herd.csv"), text));
         const bool result = run(importer);
-        notes = importer.NotedLines;
+        notes = withoutFixtureLeftOut(importer.NotedLines);
         return result;
     }
     // Each event of the dataset, as "day item quantity", in order.
@@ -362,9 +391,125 @@ TEST_F(IcbfHerdFileAgainTest, TheWeightAnotherLineOfTheExitDayReplacedIsNamed)
 {
     // The steer left on 10/06/2021.
     ASSERT_TRUE(load(fixtureBytes() + "AWT,1002,20210610,550,\r\nAWT,1002,20210610,560,\r\n"));
-    EXPECT_EQ(notes, QStringList{QStringLiteral("Line 26: AWT,1002,20210610,550, - its live weight 550 of animal 1002 on "
-                                                "10/06/2021, the day the animal left, is replaced by line 27's 560: the sale "
-                                                "holds one live weight")});
+    // The steer is no cow that has calved: the line whose weight stands is named with him.
+    EXPECT_EQ(notes, (QStringList{QStringLiteral("Line 26: AWT,1002,20210610,550, - its live weight 550 of animal 1002 on "
+                                                 "10/06/2021, the day the animal left, is replaced by line 27's 560: the sale "
+                                                 "holds one live weight"),
+                                  QStringLiteral("Line 27: AWT,1002,20210610,560, - the animal is no female (sex code 'S'), "
+                                                 "and only females that have calved are loaded: the animal is not loaded, nor "
+                                                 "any line of the file that gives it or its records")}));
+}
+
+} // namespace
+
+namespace {
+
+// A value the dataset already holds, given again by a later file: after the commit the dataset
+// holds the line's value, or the run's log names the line. Each case reads its files in turn into
+// a dataset of its own and reads back what the commit left.
+class IcbfHerdFileHeldTest : public IcbfHerdFileAgainTest {
+protected:
+    void freshDataset(int number)
+    {
+        g().DBDll->close();
+        g().DBDll = dao::Database::open(testsupport::copyDataTemplate(dir, QStringLiteral("Held%1.CDF").arg(number)));
+    }
+    QStringList rows(const QString &sql)
+    {
+        QStringList found;
+        for (dao::Recordset rs = db().openRecordset(sql); !rs.eof(); rs.moveNext()) {
+            QStringList values;
+            for (int i = 0; i < rs.fieldCount(); ++i)
+                values << (rs.value(i).isNull() ? QString() : rs.value(i).toString());
+            found << values.join(QLatin1Char(' '));
+        }
+        return found;
+    }
+};
+
+TEST_F(IcbfHerdFileHeldTest, AHeldRecordGivenAgainIsWrittenOrNamed)
+{
+    // Cow 1005 left the herd on 01/06/2023.
+    const QByteArray sold = fixtureBytes() + "AID,1005,IE1005,1,15,F,20180301,HO,,B,2,,,20230601,,,,,\r\n"
+                                             "LAC,1005,20210301,2,\r\n";
+    const QString saleWeights = QStringLiteral(
+        "SELECT u.UseSubType, u.UseQtyPerDay, u.UseDesc, u.UseBatchNo FROM Usage u JOIN Livestock l ON l.LSIDNo = u.UseLSID "
+        "JOIN Deadstock d ON d.DSIDNo = u.UseDSID WHERE l.LSEarTag = 'IE1005' AND d.DSFixed = 'V' ORDER BY u.UseSubType");
+    const QString weighedOn0105 = QStringLiteral(
+        "SELECT u.UseSubType, u.UseQtyPerDay, u.UseBatchNo FROM Usage u JOIN Deadstock d ON d.DSIDNo = u.UseDSID "
+        "WHERE d.DSFixed = 'V' AND u.UseDate = '2023-05-01' ORDER BY u.UseSubType");
+    const QString testDay = QStringLiteral("SELECT MAQty1, MAQty2, MAFat FROM MilkAn WHERE MADate = '2023-03-10'");
+    const QString calvings = QStringLiteral(
+        "SELECT u.UseDesc FROM Usage u JOIN Deadstock d ON d.DSIDNo = u.UseDSID WHERE d.DSFixed IN ('B', 'D') "
+        "AND u.UseDate IN ('2023-03-01', '2023-12-01') ORDER BY d.DSFixed, u.UseDesc");
+    QByteArray soldLater = fixtureBytes();
+    soldLater.replace("AID,1001,IE1001,1,12,F,20180301,HO,,B,3,,,,,,HB1,,Daisy",
+                      "AID,1001,IE1001,1,12,F,20180301,HO,,B,3,,,20231101,,,HB1,,Daisy");
+    soldLater += "AWT,1001,20231101,600,\r\n";
+    const QString weighedOn0111 = QStringLiteral(
+        "SELECT u.UseSubType, u.UseQtyPerDay, u.UseDesc FROM Usage u JOIN Deadstock d ON d.DSIDNo = u.UseDSID "
+        "WHERE d.DSFixed = 'V' AND u.UseDate = '2023-11-01'");
+    QByteArray lactationAgain = fixtureBytes();
+    lactationAgain.replace("LAC,1001,20230301,3,20231201", "LAC,1001,20230301,2,20231201");
+    const struct {
+        const char *name;
+        QList<QByteArray> files; // read in turn
+        QString query;
+        QStringList before, after; // what the query reads after all files but the last, and after all
+        QStringList notes;         // of the last file's run
+    } cases[] = {
+        {"weights of the day a held sale was made", {sold, sold + "AWT,1005,20230601,550,\r\nAWT,1005,20230601,300,R3\r\n"},
+         saleWeights, {QStringLiteral("D 0 Sale DWt "), QStringLiteral("L 0 Sale LWt ")},
+         {QStringLiteral("D 300 Sale DWt R3"), QStringLiteral("L 550 Sale LWt ")}, {}},
+        {"weights of a held sale corrected",
+         {sold + "AWT,1005,20230601,550,\r\nAWT,1005,20230601,300,R3\r\n",
+          sold + "AWT,1005,20230601,560,\r\nAWT,1005,20230601,310,O2\r\n"},
+         saleWeights, {QStringLiteral("D 300 Sale DWt R3"), QStringLiteral("L 550 Sale LWt R3")},
+         {QStringLiteral("D 310 Sale DWt O2"), QStringLiteral("L 560 Sale LWt R3")}, {}},
+        {"a held test day given another yield",
+         {fixtureBytes() + "MMR,1001,20230310,23,4,3,5,152\r\n", fixtureBytes() + "MMR,1001,20230310,25,4.5,3,5,152\r\n"},
+         testDay, {QStringLiteral("23  4")}, {QStringLiteral("25  4.5")}, {}},
+        {"a graded weight beside a held live weight of the same kilograms",
+         {fixtureBytes() + "AWT,1001,20230501,550,\r\n", fixtureBytes() + "AWT,1001,20230501,550,R3\r\n"},
+         weighedOn0105, {QStringLiteral("L 550 ")}, {QStringLiteral("D 550 R3"), QStringLiteral("L 550 ")}, {}},
+        {"a held calving given another difficulty beside its drying-off", {fixtureBytes(), lactationAgain}, calvings,
+         {QStringLiteral("ICBF-Considerable difficulty"), QStringLiteral("ICBF Event")},
+         {QStringLiteral("ICBF-Considerable difficulty"), QStringLiteral("ICBF Event")},
+         {QStringLiteral("Line 14: LAC,1001,20230301,2,20231201 - animal 1001 is held calved on 01/03/2023 already, as "
+                         "'ICBF-Considerable difficulty', where the line gives 'ICBF-Some assistance'; one calving a day "
+                         "is kept")}},
+        {"two lactations of one day, both dried", {fixtureBytes() + "LAC,1001,20230301,2,20231201\r\n"}, calvings, {},
+         {QStringLiteral("ICBF-Considerable difficulty"), QStringLiteral("ICBF Event")},
+         {QStringLiteral("Line 26: LAC,1001,20230301,2,20231201 - its event (CALVED) of animal 1001 on 01/03/2023 is "
+                         "already read from line 14; one calving a day is kept")}},
+        // The import moves off only an animal new to the dataset: the sale of one it holds is named,
+        // and a weight of that day is a weighing of the day.
+        {"a held cow sold in a later file, weighed that day", {fixtureBytes(), soldLater}, weighedOn0111, {},
+         {QStringLiteral("L 600 ICBF Event")},
+         {QStringLiteral("Line 3: AID,1001,IE1001,1,12,F,20180301,HO,,B,3,,,20231101,,,HB1,,Daisy - animal 1001 is in the "
+                         "dataset already, and its sale on 01/11/2023 is not loaded: the import moves off only an animal "
+                         "new to the dataset")}},
+        {"an animal and its test day without a lactation",
+         {"FIL,1.0,20240101\r\nAID,1007,IE1007,1,17,F,20190301,HO,,B,2,,,,,,,,\r\nMMR,1007,20230310,23,4,3,5,152\r\n"},
+         QStringLiteral("SELECT Count(*) FROM Livestock WHERE LSEarTag = 'IE1007'"), {}, {QStringLiteral("0")},
+         {QStringLiteral("Line 2: AID,1007,IE1007,1,17,F,20190301,HO,,B,2,,,,,,,, - the animal has no calving, and only "
+                         "females that have calved are loaded: the animal is not loaded, nor any line of the file that "
+                         "gives it or its records"),
+          QStringLiteral("Line 3: MMR,1007,20230310,23,4,3,5,152 - the animal has no calving, and only females that have "
+                         "calved are loaded: the animal is not loaded, nor any line of the file that gives it or its records")}},
+    };
+    int number = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        freshDataset(++number);
+        for (qsizetype i = 0; i + 1 < c.files.size(); ++i)
+            ASSERT_TRUE(load(c.files.at(i)));
+        if (c.files.size() > 1)
+            EXPECT_EQ(rows(c.query), c.before);
+        ASSERT_TRUE(load(c.files.back()));
+        EXPECT_EQ(rows(c.query), c.after);
+        EXPECT_EQ(notes, c.notes);
+    }
 }
 
 } // namespace

@@ -559,6 +559,12 @@ TEST_F(QuarnelImportTest, AFileReadAgainAddsTheEventsOfADayTheDatasetHoldsFewerO
         {"a death after the held sale", head + sale, head + sale + "101,,79,05/09/2020,Knacker,,died\r\n",
          QStringLiteral("SELECT MoveDesc FROM Movements WHERE MoveDate >= ?"), vb::DateSerial(2020, 8, 31), "sold",
          {{5, heldSale}}},
+        // A test day the dataset holds, given again with other values, takes them: the dataset holds
+        // one recording of a cow a day, edited with the file's.
+        {"the held test day given another yield", head + testDay,
+         head + "101,,13,15/04/2020,12,11.25,0,,S1,,,4.05,3.21,4.6,125\r\n",
+         QStringLiteral("SELECT MAQty1, MAQty2, MAQty3, MAFat FROM MilkAn WHERE MADate = ?"), vb::DateSerial(2020, 4, 15),
+         "12 11.25 0 4.05"},
     };
     const auto stored = [](const QString &query, const vb::Date &from) {
         QStringList values;
@@ -590,6 +596,32 @@ TEST_F(QuarnelImportTest, AFileReadAgainAddsTheEventsOfADayTheDatasetHoldsFewerO
                 EXPECT_EQ(stored(c.query, c.from), c.stored);
             }
         }
+}
+
+// A test day the dataset holds with its second and third milkings empty (as a file giving the
+// day's yield alone leaves it), given again with another yield: the day's yield is the milkings
+// that hold milk, so the file's quantities are written.
+TEST_F(QuarnelImportTest, AHeldTestDayWithEmptyMilkingsTakesAnotherYield)
+{
+    import::setDefaultImportStages(import::programImportStages());
+    const QByteArray head = "HN123,Hill Farm,1\r\n"
+                            "101,,11,10/03/2020,Daisy,,HO,01/01/2016,OTHER123,P100,,3,HO,,SP9,FR,UK77,,Market,850.5,F,mart\r\n"
+                            "101,,43,01/01/2020,Heifer calf,,,,,,,,Easy\r\n";
+    import::CImportFile first;
+    freshRun(first, 1, QStringLiteral("EmptyMilkings.CDF"), head + "101,,13,15/04/2020,23,0,0,,S1,,,3.95,3.21,4.6,125\r\n");
+    ASSERT_TRUE(run(first));
+    db().execute(QStringLiteral("UPDATE MilkAn SET MAQty2 = NULL, MAQty3 = NULL"));
+    import::CImportFile again;
+    again.Init(1);
+    again.SuppressMessages = true;
+    again.setImportFile(dir.write(QStringLiteral("herd.csv"), head + "101,,13,15/04/2020,25,0,0,,S1,,,3.95,3.21,4.6,125\r\n"));
+    ASSERT_TRUE(run(again));
+    EXPECT_EQ(again.NotedLines, QStringList{});
+    dao::Recordset row = db().openRecordset(QStringLiteral("SELECT MAQty1, MAQty2, MAQty3 FROM MilkAn"));
+    ASSERT_FALSE(row.eof());
+    EXPECT_EQ(row.value(0).toDouble(), 25);
+    EXPECT_EQ(row.value(1).toDouble(), 0);
+    EXPECT_EQ(row.value(2).toDouble(), 0);
 }
 
 // A cow's calvings before her purchase count off her lactation number once each: twin lines of a

@@ -83,7 +83,13 @@ TEST_F(RecordingsCommitTest, AnEditKeepsWhatTheRulesKeep)
         {"a new fat replaces the stored one", {10, 5, 0, 4.1}, {10, 5, 0, 3.9, 0, 0, 210, "S2"}, false,
          "10,5,0,3.9,3.2,210,S2"},
         {"a Null fat is not replaced", {10, 5, 0, -9}, {10, 5, 0, 3.9}, false, "10,5,0,Null,3.2,150,S1"},
-        {"a Null quantity keeps the quantities", {10, -9, 0, 4.1}, {1, 2, 3, 4.1}, false, "10,Null,0,4.1,3.2,150,S1"},
+        // A milking stored empty or given without a quantity holds no milk in the day's yield.
+        {"a Null milking counts none: another yield takes the quantities", {10, -9, 0, 4.1}, {1, 2, 3, 4.1}, false,
+         "1,2,3,4.1,3.2,150,S1"},
+        {"a day's yield alone replaces the held one", {23, -9, -9, 4.1}, {25, -1, -1, 4.1}, false,
+         "25,Null,Null,4.1,3.2,150,S1"},
+        {"a day's yield alone, the same, keeps it", {23, -9, -9, 4.1}, {23, -1, -1, 4.1}, false,
+         "23,Null,Null,4.1,3.2,150,S1"},
     };
     std::int32_t lsid = 100;
     for (const Case &c : cases) {

@@ -333,3 +333,51 @@ TEST_F(WeighFileRunTest, TagBucketListIsTheRunsWholeWork)
 }
 
 } // namespace
+
+namespace {
+
+// A weighing the dataset holds of the file's day, given with another weight: the report says it
+// will be amalgamated, and the dataset holds the file's weight after the commit, with the held
+// row's own item type and sub type; the same weight is rejected and changes nothing.
+TEST_F(WeighFileRunTest, AHeldWeighingOfTheDayIsAmalgamatedWithTheFilesWeight)
+{
+    const struct {
+        const char *name;
+        std::int32_t mode;
+        QByteArray file;
+        const char *device;
+        const char *weight; // held afterwards
+        const char *said;
+    } cases[] = {
+        {"Gallagher, another weight", 25, "TAG NUMBER,ELECTRONIC ID,LIVE WEIGHT,NOTES\r\nUK1234567,,650,\r\n",
+         "GallagherSmartTSI", "650", "Existing event on same date, will be amalgamated"},
+        {"Iconix, another weight", 27, "ID\tWEIGHT\tCODE\r\nUK1234567\t650\t\r\n", "IconixSeries", "650",
+         "Existing event on same date, will be amalgamated"},
+        {"Gallagher, the same weight", 25, "TAG NUMBER,ELECTRONIC ID,LIVE WEIGHT,NOTES\r\nUK1234567,,600,\r\n",
+         "GallagherSmartTSI", "600", "Duplicated event on same date, will be rejected"},
+    };
+    int number = 10;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        freshDataset(++number);
+        db().execute(QStringLiteral("INSERT INTO Usage (UseLSID, UseLSIDType, UseDSID, UseDSIDType, UseType, UseDate, "
+                                    "UseSubType, UseQtyPerDay) VALUES (101, 'B1', ?, 'ZZ', 'U', '2024-05-01', 'L', 600.0)"),
+                     {itemId("WEIGHED")});
+        messages->clear();
+        messages->queueAnswer(vey::mb::AnsOK);
+        messages->queueAnswer(vey::mb::AnsYes);
+        import::CImportFile importer;
+        EXPECT_TRUE(weigh(importer, c.mode, c.file));
+        EXPECT_TRUE(report(c.device).contains(QLatin1String(c.said))) << report(c.device).toStdString();
+        EXPECT_TRUE(lockIsFree());
+        QStringList held;
+        for (dao::Recordset rs = db().openRecordset(QStringLiteral("SELECT UseQtyPerDay, UseDSIDType, UseSubType FROM Usage "
+                                                                   "WHERE UseLSID = 101 AND UseDate = '2024-05-01'"));
+             !rs.eof(); rs.moveNext())
+            held << rs.value(0).toString() + QLatin1Char(' ') + rs.value(1).toString() + QLatin1Char(' ') +
+                        rs.value(2).toString();
+        EXPECT_EQ(held, QStringList{QLatin1String(c.weight) + QStringLiteral(" ZZ L")});
+    }
+}
+
+} // namespace

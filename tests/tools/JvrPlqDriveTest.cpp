@@ -576,6 +576,16 @@ TEST_F(JvrPlqDriveTest, AnImportRunOfAQuarnelFilePrintsWhatItSaid)
     EXPECT_TRUE(errors.contains(QStringLiteral("jvrplq-drive: --import 20:%1: not imported").arg(refused)));
     EXPECT_EQ(animals(), 0);
     EXPECT_EQ(drive({QStringLiteral("--load"), dataset, QStringLiteral("--import"), QStringLiteral("3:") + valid}, out), 2);
+    // An ICBF herd file runs in its own mode too: its cow with a lactation is stored.
+    const QString icbf = inputs.write(QStringLiteral("icbf.csv"), "FIL,1.0,20240101\r\nAID,1001,IE1001,1,12,F,20180301,HO,,B,3,,,,,,,,\r\n"
+                                                                 "LAC,1001,20230301,3,\r\n");
+    EXPECT_EQ(drive({QStringLiteral("--load"), dataset, QStringLiteral("--import"), QStringLiteral("16:") + icbf,
+                     QStringLiteral("--save-dataset"), copy},
+                    out),
+              0)
+        << out.join('\n').toStdString();
+    EXPECT_EQ(out.filter(QStringLiteral("import: ")), QStringList{QStringLiteral("import: 16 %1: imported").arg(icbf)});
+    EXPECT_EQ(dao::Database::open(copy)->scalar(QStringLiteral("SELECT Count(*) FROM Livestock WHERE LSEarTag = 'IE1001'")).toLong(), 1);
     // A name that is no file is refused, named, as the Merge refuses one: the run is not even started.
     const struct {
         QString file;

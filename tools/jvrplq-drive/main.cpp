@@ -10,12 +10,14 @@
 // through the folder the Load holds (whatever Spool's path leads to now); the copy carries the
 // program's data version, so it loads again.
 // --import runs the import engine's run of a herd file mode (1 or 2, the Quarnel herd file's
-// variants, or 20, its check then the variant it finds) on FILE into the loaded dataset, after the
-// merges and before --save-dataset, as the Load runs it; it prints, after the message boxes the run
-// showed, "import: MODE FILE: imported" or "not imported" (or the error that ended the run, or why a
-// FILE that is missing, a folder or no plain file was not run at all), then
-// each line the run rejected or loaded with a note as "import: rejected: ..." and "import: noted:
-// ...", and "import: log: PATH" where the run wrote them.
+// variants, or 20, its check then the variant it finds; 16, the ICBF herd file; 25 or 27, the
+// Gallagher and Iconix weigh files, weighed on the day the program holds as today, after a Load
+// the dataset's last event) on FILE into the loaded dataset, after the merges and before
+// --save-dataset, as the Load runs it; it prints, after the message boxes the run showed,
+// "import: MODE FILE: imported" or "not imported" (or the error that ended the run, or why a FILE
+// that is missing, a folder or no plain file was not run at all), then each line the run rejected
+// or loaded with a note as "import: rejected: ..." and "import: noted: ...", and "import: log:
+// PATH" where the run wrote them.
 // --progress prints the progress panel's two lines on standard error each time they change, as
 // "progress: FIRST | SECOND", so that a long run shows where it is.
 // Exits 0 when every step asked for succeeded, 1 when one failed (or another running copy owns
@@ -150,13 +152,14 @@ QString saveDatasetCopy(const QString &working, const QString &copy)
     return {};
 }
 
-// An --import value: its mode (1, 2 or 20) and file; nothing for any other.
+// An --import value: its mode (1, 2, 20, 16, 25 or 27) and file; nothing for any other.
 std::optional<std::pair<std::int32_t, QString>> importValue(const QString &value)
 {
     const qsizetype colon = value.indexOf(QLatin1Char(':'));
     const QString mode = value.left(colon);
-    if (colon <= 0 || colon + 1 >= value.size() ||
-        !(mode == QLatin1String("1") || mode == QLatin1String("2") || mode == QLatin1String("20")))
+    static const QStringList modes = {QStringLiteral("1"),  QStringLiteral("2"),  QStringLiteral("20"),
+                                      QStringLiteral("16"), QStringLiteral("25"), QStringLiteral("27")};
+    if (colon <= 0 || colon + 1 >= value.size() || !modes.contains(mode))
         return std::nullopt;
     return std::pair(mode.toInt(), value.mid(colon + 1));
 }
@@ -236,7 +239,7 @@ struct OptionNames {
     const QCommandLineOption progress{QStringLiteral("progress"),
                                       QStringLiteral("Print the progress captions on standard error.")};
     const QCommandLineOption importRun{QStringLiteral("import"),
-                                       QStringLiteral("Herd file to import in mode 1, 2 or 20 after the merges (repeatable)."),
+                                       QStringLiteral("Herd file to import in mode 1, 2, 20, 16, 25 or 27 after the merges (repeatable)."),
                                        QStringLiteral("MODE:FILE")};
 };
 

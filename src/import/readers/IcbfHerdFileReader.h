@@ -15,6 +15,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -75,6 +76,9 @@ public:
         // recording of a day already read): the file's other lines are read into the herd.
         ReaderRejects *notes = nullptr;
         LineAccount *account = nullptr; // what became of each line, where the caller asks
+        // Gets, by animal key, each kept line that gives the animal or a record of it (its reason
+        // how the line is named with an animal the checks leave out), where the caller asks.
+        QMap<QString, ReaderRejects> *animalLines = nullptr;
     };
 
     // Nothing for a file that may be read; otherwise why not ("Line 12: AID record has 9 fields,

@@ -21,6 +21,8 @@ using veyanimals::CLivestock;
 
 const QString kIcbfEvent = QStringLiteral("ICBF Event");
 const QString kBuiltInEvent = QStringLiteral("ZZ");
+// How a kept line of an animal the checks leave out is named with it.
+const QString kLeftOutWith = QStringLiteral(": the animal is not loaded, nor any line of the file that gives it or its records");
 constexpr std::int32_t kIcbfMode = 16;
 
 double formatted(double value, const char *pattern)
@@ -48,7 +50,8 @@ public:
             const veyanimals::cImport_Functions &functions)
         : t(target), m_file(file), m_functions(functions), m_letter(target.enterprise.right(1)),
           m_kept(static_cast<std::size_t>(file.fields.size()), false),
-          m_empty(static_cast<std::size_t>(file.fields.size()), false), m_why(file.fields.size())
+          m_empty(static_cast<std::size_t>(file.fields.size()), false), m_why(file.fields.size()),
+          m_dropped(file.fields.size()), m_animalOf(file.fields.size())
     {
     }
 
@@ -208,6 +211,7 @@ private:
         const QString mainId = t.existing.GetMainID(earTag, QString());
         CLivestock &animal = store(key, earTag, mainId);
         keep();
+        m_animalOf[m_index] = key;
         if (t.advancedMatching) {
             setManagementCode(animal, jumbo);
             animal.Sex = animalSex();
@@ -258,7 +262,7 @@ private:
             animal.Movements.Create(when, QLatin1String(type), QString());
     }
 
-    void addMovements(CLivestock &animal) const
+    void addMovements(CLivestock &animal)
     {
         if (const auto arrived = date(QStringLiteral("ARRIVALDATE")))
             addMovement(animal, *arrived, "P");
@@ -276,6 +280,14 @@ private:
             addMovement(animal, *died, "Z");
         else if (departed)
             addMovement(animal, *departed, "Y");
+        // The import enters and moves off only an animal new to the dataset: an exit the dataset
+        // does not hold of one it holds is not written, and the line says so.
+        const std::optional<double> exitDay = died ? died : departed;
+        if (exitDay && animal.LSIDNo > 0 && !writtenExitOn(animal, *exitDay))
+            dropEvent(QStringLiteral("animal %1 is in the dataset already, and its %2 on %3 is not loaded: the import moves "
+                                     "off only an animal new to the dataset")
+                          .arg(field(QStringLiteral("ANIMALID")), died ? QStringLiteral("death") : QStringLiteral("sale"),
+                               dayText(*exitDay)));
     }
 
     static QString colourCode(const QString &colour)
@@ -333,6 +345,7 @@ private:
         const QString mainId = t.existing.GetMainID(earTag, eid1);
         CLivestock &animal = store(key, earTag, mainId);
         keep();
+        m_animalOf[m_index] = key;
         const auto at = [&](const char *name) { return field(QLatin1String(name) + suffix); };
         if (animal.LSIDNo == 0 && animal.LSIDType.isEmpty())
             animal.LSIDType = t.enterprise;
@@ -441,6 +454,7 @@ private:
                          .arg(field(QStringLiteral("ANIMALID"))));
             return std::nullopt;
         }
+        m_animalOf[m_index] = key;
         return key;
     }
 
@@ -474,29 +488,29 @@ private:
             return emptyRecord();
         CLivestock &animal = t.animals.Item(*key);
         const vb::Date when = dateOf(*day);
-        // The dataset holds one recording of a cow a day: a second of the day is named, the first
-        // stands. One the dataset's copy of the animal already holds is the line's, stored before,
-        // where it holds the line's values; one of other values stands, and the line is named.
+        // The dataset holds one recording of a cow a day: a second of the day in the file is named,
+        // the first stands. One the dataset holds takes the line's values, as the commit edits the
+        // row of that day with a file's recording.
         const QString dayKey = *key + QLatin1Char('|') + veyanimals::DayNumberKey(when);
-        if (animal.MilkRecordings.Recordings.Exists(veyanimals::DayNumberKey(when))) {
-            const veyanimals::CRecording &held = animal.MilkRecordings.Recordings.Item(veyanimals::DayNumberKey(when));
-            if (m_firstLines.contains(dayKey))
-                return passOver(QStringLiteral("a recording of animal %1 on %2 is already read from line %3; one "
-                                               "recording of a cow a day is kept")
-                                    .arg(field(QStringLiteral("ANIMALID")), dayText(*day))
-                                    .arg(m_firstLines.value(dayKey)));
-            if (static_cast<float>(held.Qty1) == yield && static_cast<float>(held.Fat) == fat &&
-                static_cast<float>(held.Protein) == protein && static_cast<float>(held.Lactose) == lactose &&
-                held.CellCount == static_cast<double>(static_cast<std::int32_t>(cells)))
-                return keep();
-            return passOver(QStringLiteral("a recording of animal %1 on %2 is held already, of other values (%3 kg); one "
+        if (m_firstLines.contains(dayKey))
+            return passOver(QStringLiteral("a recording of animal %1 on %2 is already read from line %3; one "
                                            "recording of a cow a day is kept")
-                                .arg(field(QStringLiteral("ANIMALID")), dayText(*day), QString::number(held.Qty1)));
-        }
-        animal.MilkRecordings.Create(when, yield, -1, -1, fat, lactose, protein,
-                                     static_cast<double>(static_cast<std::int32_t>(cells)));
+                                .arg(field(QStringLiteral("ANIMALID")), dayText(*day))
+                                .arg(m_firstLines.value(dayKey)));
         m_firstLines.insert(dayKey, m_lineNumber);
         keep();
+        const double cellCount = static_cast<double>(static_cast<std::int32_t>(cells));
+        if (animal.MilkRecordings.Recordings.Exists(veyanimals::DayNumberKey(when))) {
+            veyanimals::CRecording &held = animal.MilkRecordings.Recordings.Item(veyanimals::DayNumberKey(when));
+            held.Qty1 = yield;
+            held.Qty2 = held.Qty3 = -1;
+            held.Fat = fat;
+            held.Protein = protein;
+            held.Lactose = lactose;
+            held.CellCount = cellCount;
+            return;
+        }
+        animal.MilkRecordings.Create(when, yield, -1, -1, fat, lactose, protein, cellCount);
     }
 
     void readLactation()
@@ -511,7 +525,12 @@ private:
             calving.date = *calved;
             if (const auto score = icbfNumber(field(QStringLiteral("CALVEDIFF"))))
                 calving.description = calvingDifficulty(std::nearbyint(*score));
+            m_calvingReadBefore = false;
             addEvent(calving);
+            // The lactation of a calving an earlier line gave is that lactation again: its drying-off
+            // is that line's to give, and the line is named whole.
+            if (m_calvingReadBefore)
+                return;
         }
         if (const auto dried = date(QStringLiteral("DRIEDDATE"))) {
             Event dryingOff;
@@ -574,6 +593,14 @@ private:
         return nullptr;
     }
 
+    // The exit of the day the commit writes or the dataset holds: one the dataset holds, or one of
+    // an animal new to it; null for none (a weight of the day is then a weighing).
+    static veyanimals::CMovement *writtenExitOn(CLivestock &animal, double day)
+    {
+        veyanimals::CMovement *exit = exitOn(animal, day);
+        return exit && (exit->MoveID != 0 || animal.LSIDNo == 0) ? exit : nullptr;
+    }
+
     std::optional<std::pair<QString, double>> datedOwnAnimal(const char *dateField)
     {
         const std::optional<QString> key = ownAnimal();
@@ -595,7 +622,7 @@ private:
             return;
         if (!weight || *weight < 0)
             return passOver(QStringLiteral("it has no carcass weight"));
-        if (veyanimals::CMovement *exit = exitOn(t.animals.Item(found->first), found->second))
+        if (veyanimals::CMovement *exit = writtenExitOn(t.animals.Item(found->first), found->second))
             return weighExit(*exit, found->first, false, *weight);
         Event weighing;
         weighing.stockKey = QStringLiteral("V");
@@ -608,8 +635,9 @@ private:
 
     // A weight of the day an animal left goes onto its sale or death, which holds one live and one
     // dead weight: the later line's other weight stands, whatever pass reads each kind, and every
-    // line whose weight it replaced is named.
-    void weighExit(veyanimals::CMovement &exit, const QString &animalKey, bool live, double weight)
+    // line whose weight it replaced is named. A dead weight's grade goes with it.
+    void weighExit(veyanimals::CMovement &exit, const QString &animalKey, bool live, double weight,
+                   const QString &grade = {})
     {
         const QString slot = animalKey + QLatin1Char('|') + exit.MovementKey() + (live ? u'L' : u'D');
         const auto stands = m_exitWeights.find(slot);
@@ -628,7 +656,46 @@ private:
             *stands = {{m_index}, m_lineNumber, weight};
         }
         (live ? exit.MoveLiveWeight : exit.MoveDeadWeight) = weight;
+        if (!live)
+            exit.MoveGrade = grade;
         keep();
+        if (exit.MoveID != 0)
+            weighHeldExit(exit, animalKey, live, weight, grade);
+    }
+
+    // A sale or death the dataset holds keeps its weights as weighings of its day, "Sale LWt" and
+    // "Sale DWt": the line's weight is written onto the one of its kind, or added as one where the
+    // dataset holds none.
+    void weighHeldExit(const veyanimals::CMovement &exit, const QString &animalKey, bool live, double weight,
+                       const QString &grade)
+    {
+        const QString subType = live ? QStringLiteral("L") : QStringLiteral("D");
+        const QString description = live ? QStringLiteral("Sale LWt") : QStringLiteral("Sale DWt");
+        if (t.items.Exists(QStringLiteral("V"))) {
+            CLivestock &animal = t.animals.Item(animalKey);
+            const QString key = veyanimals::CUsage::UsageKey(exit.MoveDate, t.items.Item(QStringLiteral("V")).DSIDNo);
+            for (int n = 1; animal.Usages.Usages.Exists(heldEventKey(key, n)); ++n) {
+                veyanimals::CUsage &held = animal.Usages.Usages.Item(heldEventKey(key, n));
+                if (held.UseID == 0 || held.UseSubType.text() != subType || held.UseDesc.text() != description)
+                    continue;
+                if (held.UseQtyPerDay != weight || (!live && held.UseBatchNo.text() != grade)) {
+                    held.UseQtyPerDay = weight;
+                    if (!live)
+                        held.UseBatchNo = grade;
+                    held.UpdateFlag = 1;
+                }
+                return;
+            }
+        }
+        Event weighing;
+        weighing.stockKey = QStringLiteral("V");
+        weighing.animalKey = animalKey;
+        weighing.date = std::floor(exit.MoveDate.serial);
+        weighing.subType = subType;
+        weighing.description = description;
+        weighing.quantity = weight;
+        weighing.text = live ? QString() : grade;
+        addEvent(weighing);
     }
 
     QString exitWeightReplaced(const veyanimals::CMovement &exit, bool live, double weight, std::int32_t byLine,
@@ -688,8 +755,8 @@ private:
         if (!weight)
             return passOver(QStringLiteral("it has no weight"));
         const QString grade = field(QStringLiteral("CARCASSEGRADE"));
-        if (veyanimals::CMovement *exit = exitOn(t.animals.Item(found->first), found->second))
-            return weighExit(*exit, found->first, grade.isEmpty(), *weight);
+        if (veyanimals::CMovement *exit = writtenExitOn(t.animals.Item(found->first), found->second))
+            return weighExit(*exit, found->first, grade.isEmpty(), *weight, grade);
         Event weighing;
         weighing.stockKey = QStringLiteral("V");
         weighing.animalKey = found->first;
@@ -740,7 +807,7 @@ private:
         CLivestock &animal = t.animals.Item(event.animalKey);
         const QString lookup = event.stockKey.toUpper();
         if (!t.items.Exists(lookup))
-            return passOver(QStringLiteral("the herd has no stock item %1 for its event").arg(event.stockKey));
+            return dropEvent(QStringLiteral("the herd has no stock item %1 for its event").arg(event.stockKey));
         m_stockItemId = t.items.Item(lookup).DSIDNo;
         veyanimals::CUsage probe;
         probe.UseDate = dateOf(event.date);
@@ -758,24 +825,29 @@ private:
         if (usages.Usages.Exists(eventKey)) {
             // Each event the dataset holds is one line's own, read again, where the line gives its
             // values; else the line adds its event, or for a calving is named with the one that stands.
+            // A weight is live or dead, and a dead one has its grade: each is told apart by them.
             const auto sameValues = [&](const veyanimals::CUsage &held) {
-                return QString(held.UseDesc) == event.description && (calving || held.UseQtyPerDay == event.quantity);
+                return QString(held.UseDesc) == event.description &&
+                       (calving || (held.UseQtyPerDay == event.quantity && held.UseSubType.text() == event.subType &&
+                                    held.UseBatchNo.text() == event.text));
             };
             if (const auto stored = unclaimedHeldEvent(usages, eventKey, event.animalKey, m_heldClaims, sameValues)) {
                 m_heldClaims.insert(event.animalKey + QLatin1Char('|') + *stored, m_lineNumber);
                 return keep();
             }
             if (calving) {
-                if (const std::int32_t by = m_firstLines.value(dayKey, m_heldClaims.value(dayKey)); by != 0)
-                    return passOver(QStringLiteral("its event (%1) of animal %2 on %3 is already read from line %4; one "
-                                                   "calving a day is kept")
-                                        .arg(t.items.Item(lookup).DSDesc, field(QStringLiteral("ANIMALID")),
-                                             dayText(event.date))
-                                        .arg(by));
-                return passOver(QStringLiteral("animal %1 is held calved on %2 already, as '%3', where the line gives '%4'; one "
-                                               "calving a day is kept")
-                                    .arg(field(QStringLiteral("ANIMALID")), dayText(event.date),
-                                         QString(usages.Usages.Item(eventKey).UseDesc), event.description));
+                if (const std::int32_t by = m_firstLines.value(dayKey, m_heldClaims.value(dayKey)); by != 0) {
+                    m_calvingReadBefore = true;
+                    return dropEvent(QStringLiteral("its event (%1) of animal %2 on %3 is already read from line %4; one "
+                                                    "calving a day is kept")
+                                         .arg(t.items.Item(lookup).DSDesc, field(QStringLiteral("ANIMALID")),
+                                              dayText(event.date))
+                                         .arg(by));
+                }
+                return dropEvent(QStringLiteral("animal %1 is held calved on %2 already, as '%3', where the line gives '%4'; one "
+                                                "calving a day is kept")
+                                     .arg(field(QStringLiteral("ANIMALID")), dayText(event.date),
+                                          QString(usages.Usages.Item(eventKey).UseDesc), event.description));
             }
             eventKey += QLatin1Char('#') + QString::number(m_lineNumber);
         } else {
@@ -799,6 +871,8 @@ private:
     // Why the pass leaves the line out; a later pass over the same line (a sire line names an
     // animal, then links it) may still keep it, or give the reason that stands.
     void passOver(const QString &why) { m_why[m_index] = why; }
+    // One of the line's events is not added: the line is named, whatever else of it is kept.
+    void dropEvent(const QString &why) { m_dropped[m_index] = why; }
     // A record that holds nothing to read (a recording whose values come to nothing), like a
     // blank line: left out by the format's rule, without a note.
     void emptyRecord() { m_why[m_index] = QString(); m_empty[static_cast<std::size_t>(m_index)] = true; }
@@ -812,8 +886,17 @@ private:
             for (std::int32_t blank = previous + 1; blank < line; ++blank)
                 lineByRule(t.account, blank);
             previous = line;
+            if (!m_dropped.at(i).isEmpty()) {
+                if (t.notes)
+                    t.notes->push_back({line, m_file.fields.at(i).join(QLatin1Char(',')), m_dropped.at(i)});
+                namedLine(t.account, line);
+                continue;
+            }
             if (m_kept[static_cast<std::size_t>(i)]) {
                 keptLine(t.account, line);
+                if (t.animalLines && !m_animalOf.at(i).isEmpty())
+                    (*t.animalLines)[m_animalOf.at(i)].push_back(
+                        {line, m_file.fields.at(i).join(QLatin1Char(',')), kLeftOutWith});
                 continue;
             }
             QString why = m_why.at(i);
@@ -847,6 +930,8 @@ private:
     std::vector<bool> m_kept;      // by record: a pass read it into the herd
     std::vector<bool> m_empty;     // by record: it holds nothing to read
     QStringList m_why;             // by record: why the last pass over it left it out
+    QStringList m_dropped;         // by record: why one of its events is not added
+    QStringList m_animalOf;        // by record: the key of the animal it gives or is of
     QHash<QString, std::int32_t> m_firstLines; // the line of each recording and event, by animal and day
     QHash<QString, std::int32_t> m_heldClaims; // the line that read each held event again, by animal and its key
     struct ExitWeight {
@@ -857,6 +942,7 @@ private:
     QHash<QString, ExitWeight> m_exitWeights; // the lines whose weight a sale or death holds, by animal and kind
     QString m_type;
     std::int32_t m_stockItemId = 0;
+    bool m_calvingReadBefore = false; // the last calving asked for is one an earlier line gave
     bool m_first = true;
 };
 

@@ -262,6 +262,10 @@ void WeighFileReader::addEvent(veyanimals::CUsages &usages, bool calving, std::i
             held.UseQtyPerDay = value;
         if (!note.isEmpty())
             held.UseDesc = note;
+        // A weighing or score the dataset holds is written again with the line's value: the commit
+        // amends a held event only where it is marked so.
+        if (held.UseID != 0 && !calving)
+            held.UpdateFlag = 1;
         // Its value now stands; the earlier line of the file whose value it replaced is named.
         if (const auto before = m_madeBy.constFind(made); before != m_madeBy.constEnd() && !calving) {
             addEventNote(m_notes.amalgamatedEvents,
