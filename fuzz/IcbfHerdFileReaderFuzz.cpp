@@ -32,6 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     requireEveryLineAccounted(read.account, notedLines(read.notes));
 
     static lineaccount::HeldDataset held(readerfixtures::icbfHoldHerd);
+    held.setLeftOutLinesNamed(true);
     requireValuesHeld(held.import(16, bytes, lineaccount::icbfLineValues(bytes)));
     return 0;
 }

@@ -53,6 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         }
     }
     static lineaccount::HeldDataset held([](dao::Database &db) { testsupport::QuarnelRead().holdHerd(db); });
+    held.setLeftOutLinesNamed(true);
     requireValuesHeld(held.import(20, bytes, lineaccount::quarnelLineValues(bytes)));
     return 0;
 }

@@ -144,6 +144,7 @@ struct WholeImport {
     std::function<void(dao::Database &)> hold;
     std::function<void(import::CImportFile &)> settings;
     std::function<lineaccount::LineValues(const QByteArray &plain)> values;
+    bool leftOutLinesNamed = false; // HeldDataset::setLeftOutLinesNamed
 };
 
 // The plain file imported whole stores every value of its lines; then every shape of it as
@@ -155,6 +156,7 @@ void expectEveryShapeHoldsWhole(const char *reader, const QByteArray &plain, con
                                 ShapeOptions options, const WholeImport &whole)
 {
     lineaccount::HeldDataset held(whole.hold);
+    held.setLeftOutLinesNamed(whole.leftOutLinesNamed);
     const lineaccount::LineValues values = whole.values(plain);
     const lineaccount::Outcome first = held.import(whole.mode, plain, values, whole.settings);
     EXPECT_TRUE(first.imported) << reader << ": " << first.error.toStdString() << held.messages().prompts().join(u'\n').toStdString();
@@ -393,7 +395,7 @@ ShapeOptions quarnelOptions()
 // fixture's herd.
 WholeImport quarnelImport()
 {
-    return {20, [](dao::Database &db) { testsupport::QuarnelRead().holdHerd(db); }, {}, lineaccount::quarnelLineValues};
+    return {20, [](dao::Database &db) { testsupport::QuarnelRead().holdHerd(db); }, {}, lineaccount::quarnelLineValues, true};
 }
 
 TEST(SavedShapes, QuarnelFileOfEveryKind)
@@ -466,7 +468,7 @@ TEST(SavedShapes, IcbfHerdFileOfEveryRecord)
                                            "naming it (docs/formats/icbf-herd-file.md)");
     emptyLastCellsLeftOff(options.refused, counted);
     expectEveryShapeHoldsWhole("ICBF herd file (every record)", fixture(QStringLiteral("icbf/icbf_herd.csv")), readIcbf, options,
-                               {16, readerfixtures::icbfHoldHerd, {}, lineaccount::icbfLineValues});
+                               {16, readerfixtures::icbfHoldHerd, {}, lineaccount::icbfLineValues, true});
 }
 
 // ---- The pedigree list: its check, then its read against a small herd.

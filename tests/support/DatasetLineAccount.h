@@ -105,6 +105,9 @@ struct LineValue {
     QString what; // for the report
     QString sql;
     std::vector<vb::Variant> params;
+    // The line whose note names this one too, where the format says so (a Quarnel animal line,
+    // whose note names the lines after it up to the next animal line); 0 for none.
+    std::int32_t namedWith = 0;
 };
 using LineValues = std::vector<LineValue>;
 
@@ -169,14 +172,15 @@ public:
     {
         return event(QStringLiteral("V"), day, kg, subType);
     }
-    // A test day of the day whose milkings add up to the yield.
-    LineValue recording(vb::Date day, double yield) const
+    // A test day of the day whose milkings add up to the yield (within within: a format that
+    // keeps one decimal of a yield given with two).
+    LineValue recording(vb::Date day, double yield, double within = 0.015) const
     {
         return make(QStringLiteral("test day of ") + dayShown(day) + QStringLiteral(" yield ") + QString::number(yield),
                     QStringLiteral("SELECT Count(*) FROM MilkAn WHERE MALSID IN ") + m_animal.ids() +
                         QStringLiteral(" AND substr(MADate, 1, 10) = ? AND abs(max(coalesce(MAQty1, 0), 0) + "
-                                       "max(coalesce(MAQty2, 0), 0) + max(coalesce(MAQty3, 0), 0) - ?) < 0.015"),
-                    {dayText(day), yield});
+                                       "max(coalesce(MAQty2, 0), 0) + max(coalesce(MAQty3, 0), 0) - ?) < ?"),
+                    {dayText(day), yield, within});
     }
     // A movement of the day of the kind (the first letter of Movements.MoveIDType: B birth,
     // P purchase, Y/X/Z exits).
@@ -279,6 +283,10 @@ public:
     HeldDataset &operator=(const HeldDataset &) = delete;
 
     dao::Database &db() { return *vey::program().g->DBDll; }
+    // The run names each line of an animal its checks leave out in its log (the ICBF and Quarnel
+    // files, whose lines of an animal follow its animal record): such a line stands named only so.
+    // Otherwise the run's report of the animals left out (unmatched, screened) names them.
+    void setLeftOutLinesNamed(bool named) { m_leftOutLinesNamed = named; }
     vey::ScriptedMessageService &messages() { return *m_messages; }
     // Where the runs' logs go (logs/) and their files are written.
     QString folder() const { return m_folder.path(); }
@@ -332,7 +340,8 @@ public:
         if (outcome.imported)
             for (const LineValue &value : values)
                 if (outcome.account.fate(value.line) == import::readers::LineAccount::Fate::Kept &&
-                    !outcome.leftOut(value.animal) && !outcome.namedByRun.contains(value.line) &&
+                    !(outcome.leftOut(value.animal) && !m_leftOutLinesNamed) && !outcome.namedByRun.contains(value.line) &&
+                    !(value.namedWith && outcome.namedByRun.contains(value.namedWith)) &&
                     db().scalar(value.sql, value.params).toLong() == 0)
                     outcome.lost.push_back(value);
         while (db().transactionDepth() > 0)
@@ -344,6 +353,7 @@ private:
     vey::ScopedProgramObjects m_programs;
     QTemporaryDir m_folder;
     QDate m_today;
+    bool m_leftOutLinesNamed = false;
     std::shared_ptr<vey::ScriptedMessageService> m_messages = std::make_shared<vey::ScriptedMessageService>();
 };
 

@@ -34,12 +34,6 @@ struct HeldRows {
                                   "(SELECT DSIDNo FROM Deadstock WHERE upper(DSDesc) = upper(?)))"),
                    {id, subType, day, quantity, description, fixed, description});
     }
-    void recording(std::int32_t id, vb::Date day, double yield, double fat, double protein, double cells) const
-    {
-        db.execute(QStringLiteral("INSERT INTO MilkAn (MALSID, MADate, MAQty1, MAQty2, MAQty3, MAFat, MAProtein, MALactose, "
-                                  "MASCC) VALUES (?, ?, ?, -1, -1, ?, ?, 0, ?)"),
-                   {id, day, yield, fat, protein, cells});
-    }
     // A movement: kind B birth, P purchase, Y sale (with its live weight, a weighing of the day).
     void move(std::int32_t id, const QString &kind, vb::Date day, double liveKg = 0) const
     {
@@ -68,11 +62,13 @@ inline void holdHerd(dao::Database &db, veyanimals::CAnimals &herd)
             rows.event(animal.LSIDNo, event.DSIdentifier, event.UseDate, event.UseQtyPerDay, event.UseDesc, event.UseSubType);
         for (veyanimals::CUsage &calving : animal.Calvings.Usages)
             rows.event(animal.LSIDNo, QStringLiteral("B"), calving.UseDate, 0, calving.UseDesc);
+        // A milking without a quantity (-1) is stored empty, as the commit stores it.
+        const auto milking = [](double qty) { return qty < 0 ? vb::Variant() : vb::Variant(qty); };
         for (veyanimals::CRecording &day : animal.MilkRecordings.Recordings)
             db.execute(QStringLiteral("INSERT INTO MilkAn (MALSID, MADate, MAQty1, MAQty2, MAQty3, MAFat, MAProtein, "
                                       "MALactose, MASCC) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                       {animal.LSIDNo, day.RecordingDate, day.Qty1, day.Qty2, day.Qty3, day.Fat, day.Protein, day.Lactose,
-                        day.CellCount});
+                       {animal.LSIDNo, day.RecordingDate, milking(day.Qty1), milking(day.Qty2), milking(day.Qty3), day.Fat,
+                        day.Protein, day.Lactose, day.CellCount});
         for (veyanimals::CMovement &move : animal.Movements.Movements)
             rows.move(animal.LSIDNo, move.MoveType, move.MoveDate, move.MoveLiveWeight);
     }

@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QMap>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStringList>
 #include <cmath>
 #include <optional>
@@ -104,8 +105,9 @@ inline LineValues icbfLineValues(const QByteArray &bytes)
         if (type == QLatin1String("AID")) {
             values.push_back(of.animal());
         } else if (type == QLatin1String("MMR")) {
-            if (const auto yield = plainNumber(f.value(3)); day && yield && *yield > 0)
-                values.push_back(of.recording(*day, *yield));
+            // The yield is read to one decimal.
+            if (const auto yield = plainNumber(f.value(3)); day && yield && *yield >= 0.05)
+                values.push_back(of.recording(*day, *yield, 0.051));
         } else if (type == QLatin1String("LAC")) {
             if (day) {
                 const QString difficulty = f.value(3).trimmed();
@@ -230,7 +232,11 @@ inline LineValues eventsLineValues(const QByteArray &bytes)
         }
         const auto cell = [&](const char *name) { return f.value(headings.indexOf(QLatin1String(name))).trimmed(); };
         const auto day = dayFirstDate(cell("DATE"));
-        const QString line = cell("LINENO"), event = cell("EVENT").toUpper();
+        // A line number written as a whole number with decimals (64.0) is that number.
+        QString line = cell("LINENO");
+        if (const auto number = plainNumber(line); number && *number == std::floor(*number))
+            line = QString::number(static_cast<qint64>(*number));
+        const QString event = cell("EVENT").toUpper();
         if (!day || line.isEmpty() || event.isEmpty() || !headings.contains(QLatin1String("LINENO")))
             continue;
         const LineValueMaker of(static_cast<std::int32_t>(i + 1), Animal::mgtCode(line));
@@ -258,13 +264,21 @@ inline LineValues quarnelLineValues(const QByteArray &bytes)
             tags.insert(f.value(0).trimmed(), tag);
     }
     LineValues values;
+    std::int32_t animalLine = 0; // the last animal line: its note names the lines after it
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QStringList f = lines.at(i).split(u',');
         const QString tag = tags.value(f.value(0).trimmed());
         bool kindIsNumber = false;
         const int kind = f.value(2).trimmed().toInt(&kindIsNumber);
+        if (kindIsNumber && kind == 11)
+            animalLine = static_cast<std::int32_t>(i + 1);
         if (tag.isEmpty() || !kindIsNumber)
             continue;
+        const std::size_t first = values.size();
+        const auto namedWithAnimalLine = qScopeGuard([&] {
+            for (std::size_t v = first; v < values.size(); ++v)
+                values[v].namedWith = animalLine;
+        });
         const LineValueMaker of(static_cast<std::int32_t>(i + 1), Animal::tag(tag));
         const auto day = dayFirstDate(f.value(3));
         if (kind == 11) {
