@@ -246,32 +246,25 @@ inline LineValues eventsLineValues(const QByteArray &bytes)
 }
 
 // ---- The Quarnel herd file: an animal line (kind 11) gives its animal (by the ear tag of field
-// 8); the lines of the animal (by the management code of field 0) a test day's daily yield (13),
-// a calving (43), a weighing (92), an exit (79, 82), and every other event some event of its day.
+// 8); the lines after it up to the next animal line are hers: a test day's daily yield (13), a
+// calving (43), a weighing (92), an exit (79, 82), and every other event some event of its day.
 
 inline LineValues quarnelLineValues(const QByteArray &bytes)
 {
     const QStringList lines = physicalLines(bytes);
-    QHash<QString, QString> tags; // management code -> the ear tag of its animal line
-    for (const QString &line : lines) {
-        const QStringList f = line.split(u',');
-        if (f.value(2).trimmed() != QLatin1String("11"))
-            continue;
-        QString tag = f.value(8).trimmed().toUpper();
-        if (tag.startsWith(QLatin1String("OTHER")))
-            tag = tag.mid(5).trimmed();
-        if (!tag.isEmpty() && !f.value(0).trimmed().isEmpty())
-            tags.insert(f.value(0).trimmed(), tag);
-    }
     LineValues values;
     std::int32_t animalLine = 0; // the last animal line: its note names the lines after it
+    QString tag;                 // its ear tag
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QStringList f = lines.at(i).split(u',');
-        const QString tag = tags.value(f.value(0).trimmed());
         bool kindIsNumber = false;
         const int kind = f.value(2).trimmed().toInt(&kindIsNumber);
-        if (kindIsNumber && kind == 11)
+        if (i > 0 && kindIsNumber && kind == 11) {
             animalLine = static_cast<std::int32_t>(i + 1);
+            tag = f.value(8).trimmed().toUpper();
+            if (tag.startsWith(QLatin1String("OTHER")))
+                tag = tag.mid(5).trimmed();
+        }
         if (tag.isEmpty() || !kindIsNumber)
             continue;
         const std::size_t first = values.size();
