@@ -17,6 +17,8 @@
 #include <QScopeGuard>
 #include <QStringList>
 #include <cmath>
+#include <functional>
+#include <initializer_list>
 #include <optional>
 
 namespace lineaccount {
@@ -165,10 +167,12 @@ inline LineValues weighLineValues(const QByteArray &bytes, QChar separator, vb::
 // ---- The generic animal list: each line's animal, her pedigree number, and a sale's live weight
 // on the off date.
 
-inline LineValues genericListLineValues(const QByteArray &bytes)
+// Each line below the first (the headings) of a comma file, numbered, with the look-up of its
+// cell under the first of the headings named that the file has (empty where none).
+using HeadedCell = std::function<QString(std::initializer_list<const char *> headings)>;
+inline void forEachHeadedLine(const QByteArray &bytes, const std::function<void(std::int32_t, const HeadedCell &)> &take)
 {
     const QStringList lines = physicalLines(bytes);
-    LineValues values;
     QStringList headings;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QStringList f = lines.at(i).split(u',');
@@ -177,17 +181,24 @@ inline LineValues genericListLineValues(const QByteArray &bytes)
                 headings << cell.trimmed().toUpper();
             continue;
         }
-        const auto cell = [&](std::initializer_list<const char *> names) {
+        take(static_cast<std::int32_t>(i + 1), [&](std::initializer_list<const char *> names) {
             for (const char *name : names)
                 if (const qsizetype at = headings.indexOf(QLatin1String(name)); at >= 0)
                     return f.value(at).trimmed();
             return QString();
-        };
+        });
+    }
+}
+
+inline LineValues genericListLineValues(const QByteArray &bytes)
+{
+    LineValues values;
+    forEachHeadedLine(bytes, [&](std::int32_t line, const HeadedCell &cell) {
         const QString tag = cell({"EARTAG", "ANIMAL EARTAG"});
         const QString eid = cell({"EID", "ELECTRONIC ID"});
         if (tag.isEmpty() && eid.isEmpty())
-            continue;
-        const LineValueMaker of(static_cast<std::int32_t>(i + 1), tag.isEmpty() ? Animal::eid(eid) : Animal::tag(tag));
+            return;
+        const LineValueMaker of(line, tag.isEmpty() ? Animal::eid(eid) : Animal::tag(tag));
         values.push_back(of.animal());
         const QString pedigree = cell({"PED NO", "PEDIGREE NO", "PEDIGREE NUMBER", "HERDBOOK"});
         if (!pedigree.isEmpty())
@@ -196,7 +207,7 @@ inline LineValues genericListLineValues(const QByteArray &bytes)
         const auto live = plainNumber(cell({"SALE LWT", "LWT"}));
         if (off && live && *live > 0 && cell({"SALE DOD", "SALE DATE OF DEATH", "DATE OF DEATH"}).isEmpty())
             values.push_back(of.weight(*off, *live, QStringLiteral("L")));
-    }
+    });
     return values;
 }
 
@@ -301,29 +312,17 @@ inline LineValues quarnelLineValues(const QByteArray &bytes)
 
 inline LineValues pedigreeLineValues(const QByteArray &bytes)
 {
-    const QStringList lines = physicalLines(bytes);
     LineValues values;
-    QStringList headings;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QStringList f = lines.at(i).split(u',');
-        if (headings.isEmpty()) {
-            for (const QString &cell : f)
-                headings << cell.trimmed().toUpper();
-            continue;
-        }
-        const auto cell = [&](const char *name) {
-            const qsizetype at = headings.indexOf(QLatin1String(name));
-            return at < 0 ? QString() : f.value(at).trimmed();
-        };
-        const QString tag = cell("TAG_NO");
+    forEachHeadedLine(bytes, [&](std::int32_t line, const HeadedCell &cell) {
+        const QString tag = cell({"TAG_NO"});
         if (tag.isEmpty())
-            continue;
-        const LineValueMaker of(static_cast<std::int32_t>(i + 1), Animal::tag(tag));
-        if (!cell("REG_NO").isEmpty())
-            values.push_back(of.field("LSPedNo", cell("REG_NO")));
-        if (!cell("NAME").isEmpty())
-            values.push_back(of.field("LSName", cell("NAME")));
-    }
+            return;
+        const LineValueMaker of(line, Animal::tag(tag));
+        if (const QString number = cell({"REG_NO"}); !number.isEmpty())
+            values.push_back(of.field("LSPedNo", number));
+        if (const QString name = cell({"NAME"}); !name.isEmpty())
+            values.push_back(of.field("LSName", name));
+    });
     return values;
 }
 
