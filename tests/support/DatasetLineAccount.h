@@ -45,6 +45,7 @@ struct Animal {
     enum class By { EarTag, Eid, MgtCode, Any };
     By by = By::EarTag;
     QString id;
+    QString alsoEid; // By::Any: an EID the line gives beside its tag, which may find her first
 
     static Animal tag(const QString &id) { return {By::EarTag, id}; }
     static Animal eid(const QString &id) { return {By::Eid, id}; }
@@ -78,7 +79,8 @@ struct Animal {
                                   "AND LSDeleteInd = '')");
         case By::Any:
             return QStringLiteral("(SELECT LSIDNo FROM Livestock WHERE upper(replace(LSEarTag, ' ', '')) = ? OR LSEID = ? OR "
-                                  "LSEID2 = ? OR (substr('000000' || upper(trim(LSMgtCode)), -6) = ? AND LSDeleteInd = ''))");
+                                  "LSEID2 = ? OR (substr('000000' || upper(trim(LSMgtCode)), -6) = ? AND LSDeleteInd = '') OR "
+                                  "LSEID = ? OR LSEID2 = ?)");
         case By::EarTag:
             break;
         }
@@ -87,7 +89,10 @@ struct Animal {
     std::vector<vb::Variant> idParams() const
     {
         if (by == By::Any)
-            return {key(), eid(id).key(), eid(id).key(), mgtCode(id).key()};
+        {
+            const QString also = eid(alsoEid.isEmpty() ? id : alsoEid).key();
+            return {key(), eid(id).key(), eid(id).key(), mgtCode(id).key(), also, also};
+        }
         return by == By::Eid ? std::vector<vb::Variant>{key(), key()} : std::vector<vb::Variant>{key()};
     }
     QString text() const
@@ -219,7 +224,8 @@ struct Outcome {
         if (animal.by != Animal::By::Any)
             return leftOutNames.contains(animal.key());
         return leftOutNames.contains(animal.key()) || leftOutNames.contains(Animal::eid(animal.id).key()) ||
-               leftOutNames.contains(Animal::mgtCode(animal.id).key());
+               leftOutNames.contains(Animal::mgtCode(animal.id).key()) ||
+               (!animal.alsoEid.isEmpty() && leftOutNames.contains(Animal::eid(animal.alsoEid).key()));
     }
 
     QString report() const

@@ -156,10 +156,14 @@ inline LineValues weighLineValues(const QByteArray &bytes, QChar separator, vb::
         for (const char *heading : {"TAG NUMBER", "ELECTRONIC ID", "MANAGEMENT TAG"})
             if (id.isEmpty())
                 id = cell(heading);
+        // An EID beside the tag may find the animal first (without its blanks, as the readers take it).
+        Animal animal = Animal::any(id);
+        if (id != cell("ELECTRONIC ID"))
+            animal.alsoEid = cell("ELECTRONIC ID").remove(u' ');
         const auto kg = plainNumber(cell("WEIGHT").isEmpty() ? cell("LIVE WEIGHT") : cell("WEIGHT"));
         if (id.isEmpty() || !kg || *kg <= 0)
             continue;
-        values.push_back(LineValueMaker(static_cast<std::int32_t>(i + 1), Animal::any(id)).weight(importDate, *kg));
+        values.push_back(LineValueMaker(static_cast<std::int32_t>(i + 1), animal).weight(importDate, *kg));
     }
     return values;
 }
