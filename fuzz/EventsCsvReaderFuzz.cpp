@@ -1,10 +1,14 @@
 // The bytes as an events file: header found, lines cleaned, then read into a fresh herd model
 // over a herd whose cow of line number 12 holds calvings, an event, a recording and a move, and
-// whose calf UK901 is held (the fixture the reader's tests read through).
+// whose calf UK901 is held (the fixture the reader's tests read through); then imported whole
+// (read and commit, as a Merge) into a dataset holding the same herd, every line counted kept
+// held to the event the dataset holds after it.
 #include "LineAccountCheck.h"
+#include "WholeImportOptions.h"
 #include "import/readers/EventsCsvReader.h"
 #include "import/readers/TextLines.h"
 #include "support/EventsCsvFixture.h"
+#include "support/ReaderLineValues.h"
 #include "vb/Conversions.h"
 #include "vb/DateFunctions.h"
 #include "veyanimals/HerdObjects.h"
@@ -123,5 +127,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (const ReaderReject &reject : rejects)
         if (reject.lineNumber <= header->linesBefore || reject.lineNumber > lines.size())
             __builtin_trap(); // a reject names a line that is no data line
+
+    static lineaccount::HeldDataset held([](dao::Database &db) { readerfixtures::EventsRead().holdHerd(db); });
+    requireValuesHeld(held.import(10, bytes, lineaccount::eventsLineValues(bytes), [](import::CImportFile &importer) {
+        // As a Merge sets it.
+        importer.Enterprise = QStringLiteral("B");
+        importer.AdvancedAnimalMatching = true;
+    }));
     return 0;
 }

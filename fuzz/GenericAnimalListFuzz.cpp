@@ -1,10 +1,14 @@
 // The bytes as a generic animal list: columns, holdings and every line read into a fresh herd
 // model over a herd whose cow UK1 holds an event, a recording and moves (the fixture the reader's
 // tests read through), so a line of hers meets what the herd holds. A short line may end the
-// read with its error, and a second line of one animal with its own; nothing else may.
+// read with its error, and a second line of one animal with its own; nothing else may. Then the
+// list imported whole (read and commit) into a dataset holding the same herd: a line counted kept
+// whose animal, pedigree number or sale weight the dataset does not hold after it is a fault.
 #include "LineAccountCheck.h"
+#include "WholeImportOptions.h"
 #include "import/readers/GenericAnimalList.h"
 #include "support/GenericListFixture.h"
+#include "support/ReaderLineValues.h"
 #include "vb/VbError.h"
 
 #include <cstddef>
@@ -45,5 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             __builtin_trap();
         requireRefusedReadAccounted(read.account);
     }
+    static lineaccount::HeldDataset held([](dao::Database &db) { readerfixtures::GenericListRead().holdHerd(db); });
+    requireValuesHeld(held.import(17, bytes, lineaccount::genericListLineValues(bytes), [&](import::CImportFile &importer) {
+        importer.AdvancedAnimalMatching = size % 2 == 0;
+        importer.bLinkEID2 = size % 3 == 0;
+    }));
     return 0;
 }

@@ -1,9 +1,13 @@
 // The bytes as an ICBF herd file: checked, with the lines it notes, then, when the check passes,
 // read into a fresh herd model with the built-in event items, against a dataset herd holding a
-// recording, events and a sale the file's lines may meet again.
+// recording, events and a sale the file's lines may meet again; then imported whole (read and
+// commit) into a dataset holding the same herd, every line counted kept held to what the dataset
+// holds after it.
 #include "LineAccountCheck.h"
+#include "WholeImportOptions.h"
 #include "import/readers/IcbfHerdFileReader.h"
 #include "support/IcbfHerdFileFixture.h"
+#include "support/ReaderLineValues.h"
 #include "vb/DateFunctions.h"
 
 #include <QDate>
@@ -26,5 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             read.account.fate(note.lineNumber) != import::readers::LineAccount::Fate::Named)
             __builtin_trap(); // a line passed over with a note is named, never kept
     requireEveryLineAccounted(read.account, notedLines(read.notes));
+
+    static lineaccount::HeldDataset held(readerfixtures::icbfHoldHerd);
+    held.setLeftOutLinesNamed(true);
+    requireValuesHeld(held.import(16, bytes, lineaccount::icbfLineValues(bytes)));
     return 0;
 }

@@ -1,9 +1,13 @@
 // The bytes as a pedigree list: checked, then read against a small herd. A broken line may end
 // the read with its error, which then keeps no line; anything else that escapes, or a change to
-// the herd, is a finding.
+// the herd, is a finding. Then the list imported whole (read and commit) into a dataset holding
+// the same herd: a line counted kept whose registration number or name the dataset does not hold
+// after it is a fault.
 #include "LineAccountCheck.h"
+#include "WholeImportOptions.h"
 #include "import/readers/PedigreeCsvReader.h"
 #include "support/PedigreeListFixture.h"
+#include "support/ReaderLineValues.h"
 #include "vb/VbError.h"
 #include "veyanimals/HerdObjects.h"
 
@@ -38,5 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         __builtin_trap(); // the herd's own animals are never edited
     if (read.animals.count() > read.herd.count())
         __builtin_trap(); // the reader creates no animal
+    static lineaccount::HeldDataset held([](dao::Database &db) { readerfixtures::PedigreeListRead().holdHerd(db); });
+    requireValuesHeld(held.import(24, bytes, lineaccount::pedigreeLineValues(bytes)));
     return 0;
 }

@@ -1,9 +1,13 @@
 // The bytes as a Quarnel herd file: checked, then read in both variants into a fresh herd model
 // over a herd that holds events, a calving, a test day and moves (the fixture the reader's tests
-// read through), so a line the herd holds already is read too.
+// read through), so a line the herd holds already is read too; then imported whole (read and
+// commit, mode 20, whose check settles the variant) into a dataset holding the same herd, every
+// line counted kept held to what the dataset holds after it.
 #include "LineAccountCheck.h"
+#include "WholeImportOptions.h"
 #include "import/readers/QuarnelHerdFile.h"
 #include "support/QuarnelReadFixture.h"
+#include "support/ReaderLineValues.h"
 #include "vb/DateFunctions.h"
 #include "vb/VbError.h"
 
@@ -48,5 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                 __builtin_trap();
         }
     }
+    static lineaccount::HeldDataset held([](dao::Database &db) { testsupport::QuarnelRead().holdHerd(db); });
+    held.setLeftOutLinesNamed(true);
+    requireValuesHeld(held.import(20, bytes, lineaccount::quarnelLineValues(bytes)));
     return 0;
 }

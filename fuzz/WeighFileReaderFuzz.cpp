@@ -1,10 +1,13 @@
 // The bytes as a Gallagher Smart TSI or Iconix Series weigh file (by the first byte), checked and
 // read into a fresh herd model against a small herd, whose cow holds a weighing of the import's
-// date when the second byte is even.
+// date when the second byte is even; then imported whole (read and commit) into a dataset holding
+// the same herd, every line counted kept held to the weighing the dataset holds after it.
 #include "LineAccountCheck.h"
+#include "WholeImportOptions.h"
 #include "import/readers/GallagherSmartTsiReader.h"
 #include "import/readers/IconixSeriesReader.h"
 #include "import/readers/TextLines.h"
+#include "support/ReaderLineValues.h"
 #include "support/WeighFileFixture.h"
 
 #include <cstddef>
@@ -29,6 +32,24 @@ NotedLines checkNotes(const WeighNoteMaps &notes, qsizetype lineCount)
     }
     rejectWarnReportLines(headingsInColumnOrder({}), notes.view());
     return noted;
+}
+
+lineaccount::HeldDataset &heldDataset()
+{
+    static lineaccount::HeldDataset held([](dao::Database &db) { readerfixtures::WeighFileRead().holdHerd(db); });
+    return held;
+}
+
+// The whole import of the bytes, as Gallagher (mode 25) or Iconix (27), on the fixture's date.
+void importWhole(const QByteArray &bytes, bool gallagher, bool heldWeighing)
+{
+    const vb::Date date = readerfixtures::WeighFileRead().target.thisDate;
+    const lineaccount::LineValues values = lineaccount::weighLineValues(bytes, gallagher ? u',' : u'\t', date);
+    requireValuesHeld(heldDataset().import(gallagher ? 25 : 27, bytes, values, [&](import::CImportFile &importer) {
+        importer.ThisDate = date;
+        if (heldWeighing)
+            lineaccount::HeldRows{*vey::program().g->DBDll}.event(101, QStringLiteral("V"), date, 500);
+    }));
 }
 
 } // namespace
@@ -61,5 +82,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                                  {readerfixtures::WeighFileRead::kWeighed, readerfixtures::WeighFileRead::kScore}, read.notes);
         requireEveryLineAccounted(account, checkNotes(read.notes, lines.size()));
     }
+    importWhole(bytes, size > 0 && data[0] % 2 == 0, size > 1 && data[1] % 2 == 0);
     return 0;
 }

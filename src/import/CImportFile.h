@@ -23,6 +23,10 @@ class CShowProgress;
 
 namespace import {
 
+namespace readers {
+class LineAccount;
+}
+
 class CImportFile;
 struct ImportRunData;
 
@@ -58,6 +62,11 @@ public:
     const QString &ImportTag() const { return m_strImportTag; }
     const QString &ImportFile() const { return m_importFile; }
     void setImportFile(const QString &path) { m_importFile = path; }
+    // What became of each line of the file its reader read, filled where the caller gives one,
+    // sized to the file (the checks that hold a whole import's lines to what the dataset holds
+    // after it).
+    void setLineAccount(readers::LineAccount *account) { m_lineAccount = account; }
+    readers::LineAccount *lineAccount() const { return m_lineAccount; }
     // Shows the open-file dialog of the mode and stores what it answers (empty when cancelled) in
     // ImportFile. A mode without a dialog raises "Unknown File Type supplied".
     void GetImportFile(QObject *dialogOwner, const QString &sInitDir, const QString &sFileName,
@@ -269,6 +278,7 @@ private:
     std::int32_t m_lngImportType = 3;
     QString m_strImportTag;
     QString m_importFile;
+    readers::LineAccount *m_lineAccount = nullptr;
     QString m_errorLogFileName;
     bool m_johnesLoad = false;
     bool m_recordingsLoad = false;

@@ -79,6 +79,7 @@ bool ImportEventsCSVData(CImportFile &importer, ImportRunData &run)
         return [&importer, &section, step](qsizetype, qsizetype) { importer.ReaderStep(section, step); };
     };
     settings.progress = progressOf(QStringLiteral("Clean Event Data File"));
+    settings.account = importer.lineAccount();
     importer.ReaderStep(section, QStringLiteral("Clean Event Data File"));
     readers::EventHeadings headings = file->header.headings;
     readers::CleanedEvents cleaned = readers::EventsCsvReader::clean(file->lines, file->header, headings, settings);
@@ -104,6 +105,7 @@ bool ImportEventsCSVData(CImportFile &importer, ImportRunData &run)
     target.sexValid = [&p](const QString &stockType, const QString &sex) { return p.pf->IsAniSexValid(stockType, sex); };
     target.damSex = p.pf->GetDamSex(species);
     target.progress = progressOf(QStringLiteral("Read Event Data"));
+    target.account = importer.lineAccount();
     run.processedLines = cleaned.linesRead;
     std::int32_t number = 0;
     for (const QString &note : cleaned.amalgamated)

@@ -159,7 +159,8 @@ bool ImportGenericData(CImportFile &importer, ImportRunData &run)
 
     const readers::GenericListTarget target{importer.ImportAnimals()->Animals, importer.ExistingAnimals()->Animals};
     readers::ReaderRejects notes;
-    run.processedLines = GenericAnimalList::read(lines, *columns, holdings, readerSettings(importer, home), target, &notes);
+    run.processedLines = GenericAnimalList::read(lines, *columns, holdings, readerSettings(importer, home), target, &notes,
+                                                    importer.lineAccount());
     // The end of the run writes the lines loaded with a note to its log and names them to the caller.
     for (const readers::ReaderReject &note : notes)
         veylinks::appendReject(run.notedLines, note);

@@ -66,6 +66,7 @@ bool ImportICBFData(CImportFile &importer, ImportRunData &run)
     // give) are named in the same log.
     readers::ReaderRejects passedOver;
     target.notes = &passedOver;
+    target.account = importer.lineAccount();
     target.animalLines = &run.animalLines;
     readers::IcbfHerdFileReader::read(*bytes, target, run.counter);
     for (const readers::ReaderReject &note : passedOver)

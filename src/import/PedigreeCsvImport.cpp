@@ -57,7 +57,7 @@ bool ReadBreedPlanData(CImportFile &importer, ImportRunData &run)
     };
     // The lines whose parent is not linked are loaded with a note: the end of the run writes them
     // to its log and names them to the caller.
-    for (const readers::ReaderReject &note : readers::PedigreeCsvReader::read(file.readAll(), target, progress))
+    for (const readers::ReaderReject &note : readers::PedigreeCsvReader::read(file.readAll(), target, progress, importer.lineAccount()))
         veylinks::appendReject(run.notedLines, note);
     return true;
 }

@@ -92,6 +92,7 @@ bool ImportQuarnelData(CImportFile &importer, ImportRunData &run)
     settings.animalKey = handling.AnimalKeyMaker();
     settings.numericMgtCode = [&p](const QString &code) { return p.pf->NumericMgtCode(code); };
     settings.today = vb::fromQDate(vey::clock().today());
+    settings.account = importer.lineAccount();
     settings.checkEartag = [&functions](const QString &tag, const vb::Date &dob) {
         bool flag = false;
         return functions.CheckEartag(tag, dob, flag);

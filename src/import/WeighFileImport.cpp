@@ -38,6 +38,7 @@ readers::WeighTarget weighTarget(CImportFile &importer, ImportRunData &run, cons
     target.linkEID2 = importer.bLinkEID2;
     target.thisDate = importer.ThisDate;
     target.thisOperator = importer.ThisOperator;
+    target.account = importer.lineAccount();
     target.nextTemporaryNumber = nextTemporaryTagNumber(*p.g->DBDll, prefix);
     if (run.lastWeighing)
         target.currentWeights = *run.lastWeighing;

@@ -345,9 +345,13 @@ TEST_F(GallagherReaderTest, AHeldWeighingOfTheDayTakesAnotherWeight)
         const auto columns = GallagherSmartTsiReader::columns(lines, item, problem);
         ASSERT_TRUE(columns);
         GallagherSmartTsiReader::read(lines, *columns, fixture.target, 0, fixture.notes);
-        const veyanimals::CUsages &events = fixture.imported.Item(QStringLiteral("E|UK1234567")).Usages;
-        ASSERT_EQ(events.Usages.count(), 1);
-        const veyanimals::CUsage &held = *events.Usages.begin();
+        // The cow's weighing of the day, beside the one she holds of an earlier day.
+        std::vector<const veyanimals::CUsage *> ofTheDay;
+        for (const veyanimals::CUsage &event : fixture.imported.Item(QStringLiteral("E|UK1234567")).Usages.Usages)
+            if (event.UseDate.serial == fixture.target.thisDate.serial)
+                ofTheDay.push_back(&event);
+        ASSERT_EQ(ofTheDay.size(), 1u);
+        const veyanimals::CUsage &held = *ofTheDay.front();
         EXPECT_EQ(held.UseID, 9001);
         EXPECT_EQ(held.UseQtyPerDay, c.held);
         EXPECT_EQ(held.UpdateFlag, c.flag);

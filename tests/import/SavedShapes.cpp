@@ -460,7 +460,7 @@ struct Save {
 class ShapeRun {
 public:
     ShapeRun(const QByteArray &plainBytes, const ReadFile &read, const ShapeOptions &options)
-        : m_lines(parsed(plainBytes, options)), m_read(read), m_options(options), m_plain(read(plainBytes)),
+        : m_lines(parsed(plainBytes, options)), m_read(read), m_options(options), m_plain(readWhole(plainBytes)),
           m_tried(triedLines(m_lines, options))
     {
         for (const Line &line : m_lines)
@@ -535,6 +535,14 @@ private:
             return QString();
         return i < m_options.headingLines ? QStringLiteral("heading") : m_options.kindOf(m_lines.at(i).cells);
     }
+    // The read, and the whole import where the options ask for one.
+    ReadOutcome readWhole(const QByteArray &bytes) const
+    {
+        ReadOutcome outcome = m_read(bytes);
+        if (m_options.wholeImport)
+            m_options.wholeImport(bytes, outcome);
+        return outcome;
+    }
     QByteArray render(const std::function<LineForm(qsizetype)> &form, const char *lineEnd = "\r\n") const
     {
         return fileText(m_lines, m_options, form, lineEnd);
@@ -549,7 +557,7 @@ private:
     void fileShape(const QString &name)
     {
         const std::optional<LineForm> form = fileForm(name, m_widest);
-        const ReadOutcome outcome = m_read(form ? render([&](qsizetype) { return *form; })
+        const ReadOutcome outcome = readWhole(form ? render([&](qsizetype) { return *form; })
                                                 : render([](qsizetype) { return LineForm(); },
                                                          name == QLatin1String("LF line ends") ? "\n" : "\r\n"));
         const std::vector<Difference> found = differences(m_plain, outcome, m_options.mayBeNoted);
@@ -633,7 +641,7 @@ private:
         bool failed = false;
         for (const QString &kind : kinds) {
             const std::vector<Difference> found =
-                differences(m_plain, m_read(render([&](qsizetype i) { return kindOfLine(i) == kind ? form : LineForm(); })),
+                differences(m_plain, readWhole(render([&](qsizetype i) { return kindOfLine(i) == kind ? form : LineForm(); })),
                             m_options.mayBeNoted);
             if (found.empty())
                 continue;

@@ -114,6 +114,10 @@ struct ShapeOptions {
     // Commas typed into two cells of one line too (each filled cell with the next), for a reader
     // that holds a line's values to its columns.
     bool twoCells = false;
+    // What the whole import of the bytes (read and commit) adds to their read's outcome: for the
+    // plain file and every shape of the whole file (each shape of one line or cell reads alone,
+    // for a whole import of each would take minutes).
+    std::function<void(const QByteArray &bytes, ReadOutcome &outcome)> wholeImport;
 };
 
 // One shape that did not store what the plain file stores, or a typed comma stored in silence.

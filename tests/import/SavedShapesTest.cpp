@@ -17,6 +17,7 @@
 #include "import/readers/PedigreeCsvReader.h"
 #include "import/readers/QuarnelHerdFile.h"
 #include "import/readers/TagBucketReader.h"
+#include "support/DatasetLineAccount.h"
 #include "support/EventsCsvFixture.h"
 #include "support/GenericListFixture.h"
 #include "support/GeneratedHerdFiles.h"
@@ -24,6 +25,7 @@
 #include "support/JvrExtractFixture.h"
 #include "support/PedigreeListFixture.h"
 #include "support/QuarnelReadFixture.h"
+#include "support/ReaderLineValues.h"
 #include "support/TagBucketFixture.h"
 #include "support/WeighFileFixture.h"
 #include "support/TestSupport.h"
@@ -142,6 +144,16 @@ void expectShapesHold(const char *reader, const QByteArray &plain, const importt
                   << importtest::failureReport(QLatin1String(reader), open).toStdString();
 }
 
+// The whole import of a reader's file (read and commit) into a dataset holding the reader's herd:
+// the mode, the herd, the import's settings, and the values each line of a file gives.
+struct WholeImport {
+    std::int32_t mode = 0;
+    std::function<void(dao::Database &)> hold;
+    std::function<void(import::CImportFile &)> settings;
+    std::function<lineaccount::LineValues(const QByteArray &plain)> values;
+    bool leftOutLinesNamed = false; // HeldDataset::setLeftOutLinesNamed
+};
+
 // Each file's test runs twice, once for each family of saves (importtest::SaveFamily).
 class SavedShapes : public ::testing::TestWithParam<importtest::SaveFamily> {
 protected:
@@ -150,6 +162,30 @@ protected:
     {
         options.family = GetParam();
         expectShapesHold(reader, plain, read, options);
+    }
+
+    // The plain file imported whole stores every value of its lines; then every shape of it as
+    // expectEveryShapeHolds holds them, the plain file and each shape of the whole file imported whole
+    // too: a value a line of the plain file gives whose line the import counts kept and the dataset
+    // does not hold after it is listed among what the shape stores, so that a shape that loses it
+    // differs from the plain file.
+    void expectEveryShapeHoldsWhole(const char *reader, const QByteArray &plain, const importtest::ReadFile &read,
+                                    ShapeOptions options, const WholeImport &whole) const
+    {
+        lineaccount::HeldDataset held(whole.hold);
+        held.setLeftOutLinesNamed(whole.leftOutLinesNamed);
+        const lineaccount::LineValues values = whole.values(plain);
+        const lineaccount::Outcome first = held.import(whole.mode, plain, values, whole.settings);
+        EXPECT_TRUE(first.imported) << reader << ": " << first.error.toStdString() << held.messages().prompts().join(u'\n').toStdString();
+        EXPECT_TRUE(first.lost.empty()) << reader << ":\n" << first.report().toStdString();
+        EXPECT_FALSE(values.empty()) << reader << ": the plain file gives no value to hold";
+        options.wholeImport = [&](const QByteArray &bytes, ReadOutcome &outcome) {
+            for (const lineaccount::LineValue &value : held.import(whole.mode, bytes, values, whole.settings).lost)
+                outcome.stored << QStringLiteral("lost by the whole import: line %1 (%2): %3")
+                                      .arg(value.line)
+                                      .arg(value.animal.text(), value.what);
+        };
+        expectEveryShapeHolds(reader, plain, read, options);
     }
 };
 
@@ -213,6 +249,18 @@ ShapeOptions eventsOptions(const QByteArray &plain)
     return options;
 }
 
+// The whole import of an events file, a Merge's, into the fixture's herd.
+WholeImport eventsImport()
+{
+    return {10, [](dao::Database &db) { readerfixtures::EventsRead().holdHerd(db); },
+            [](import::CImportFile &importer) {
+                // As a Merge sets it.
+                importer.Enterprise = QStringLiteral("B");
+                importer.AdvancedAnimalMatching = true;
+            },
+            lineaccount::eventsLineValues};
+}
+
 TEST_P(SavedShapes, EventsFileOfTheGeneratedHerd)
 {
     const QByteArray plain = generatedHerd().events;
@@ -235,7 +283,7 @@ TEST_P(SavedShapes, EventsFileOfEveryEvent)
                              "07/03/2026,44,CALVED,,,,,,,,,,,,,UK1234,F,42.5,,,\n"
                              "08/03/2026,44,HEAT,,,,,,,,,,,,,,,,,,\n"
                              "31/03/2026,,GRAZING POLICY,,,,,,,,,,,,,,,,30,45.5,48\n";
-    expectEveryShapeHolds("events CSV (every event)", plain, readEvents, eventsOptions(plain));
+    expectEveryShapeHoldsWhole("events CSV (every event)", plain, readEvents, eventsOptions(plain), eventsImport());
 }
 
 // Severities as words, out of the list and as numbers out of it, flags as words and numbers other
@@ -261,7 +309,7 @@ TEST_P(SavedShapes, EventsFileOfWordSeveritiesAndACalving)
     // every value is one its column's reading takes either way, so the line may be loaded as split
     // with a note naming the cut; never refused.
     options.mayBeNoted[5] = QStringLiteral("0,5 and 0,2 read as numbers a decimal comma cut, by their values alone");
-    expectEveryShapeHolds("events CSV (word severities)", plain, readEvents, options);
+    expectEveryShapeHoldsWhole("events CSV (word severities)", plain, readEvents, options, eventsImport());
 }
 
 // ---- The extract of the Load.
@@ -361,6 +409,13 @@ ShapeOptions quarnelOptions()
     return options;
 }
 
+// The whole import of a Quarnel file (mode 20, whose check settles the variant) into the
+// fixture's herd.
+WholeImport quarnelImport()
+{
+    return {20, [](dao::Database &db) { testsupport::QuarnelRead().holdHerd(db); }, {}, lineaccount::quarnelLineValues, true};
+}
+
 TEST_P(SavedShapes, QuarnelFileOfEveryKind)
 {
     const QByteArray plain = "HN123,Hill Farm,1\r\n"
@@ -389,13 +444,13 @@ TEST_P(SavedShapes, QuarnelFileOfEveryKind)
                              "102,,11,05/05/2018,Bella,,FR,05/05/2018,UK200,,,1,FR,UK500,,FR,,,HOME BRED,,F,\r\n"
                              "102,,43,01/03/2020,Bull calf,,,,,,,,Easy\r\n"
                              "102,,82,01/09/2020,Meat Co,1200,sold\r\n";
-    expectEveryShapeHolds("Quarnel herd file (every kind)", plain, readQuarnel, quarnelOptions());
+    expectEveryShapeHoldsWhole("Quarnel herd file (every kind)", plain, readQuarnel, quarnelOptions(), quarnelImport());
 }
 
 TEST_P(SavedShapes, QuarnelFileOfTheSecondVariant)
 {
-    expectEveryShapeHolds("Quarnel herd file (variant 2)", fixture(QStringLiteral("readers/quarnel/mode2.csv")),
-                          readQuarnel, quarnelOptions());
+    expectEveryShapeHoldsWhole("Quarnel herd file (variant 2)", fixture(QStringLiteral("readers/quarnel/mode2.csv")),
+                               readQuarnel, quarnelOptions(), quarnelImport());
 }
 
 // ---- The ICBF herd file: its check (with the lines it notes), then its read.
@@ -430,7 +485,8 @@ TEST_P(SavedShapes, IcbfHerdFileOfEveryRecord)
     const QString counted = QStringLiteral("each record needs its fields, and the check refuses a line short of them "
                                            "naming it (docs/formats/icbf-herd-file.md)");
     emptyLastCellsLeftOff(options.refused, counted);
-    expectEveryShapeHolds("ICBF herd file (every record)", fixture(QStringLiteral("icbf/icbf_herd.csv")), readIcbf, options);
+    expectEveryShapeHoldsWhole("ICBF herd file (every record)", fixture(QStringLiteral("icbf/icbf_herd.csv")), readIcbf, options,
+                               {16, readerfixtures::icbfHoldHerd, {}, lineaccount::icbfLineValues, true});
 }
 
 // ---- The pedigree list: its check, then its read against a small herd.
@@ -462,7 +518,9 @@ TEST_P(SavedShapes, PedigreeListOfEveryColumn)
     const QString short_ = QStringLiteral("a data line shorter than a column the reader reads ends the read with error 9 "
                                           "naming the line (docs/formats/pedigree-csv.md)");
     emptyLastCellsLeftOff(options.refused, short_);
-    expectEveryShapeHolds("pedigree list", plain, readPedigree, options);
+    expectEveryShapeHoldsWhole("pedigree list", plain, readPedigree, options,
+                               {24, [](dao::Database &db) { readerfixtures::PedigreeListRead().holdHerd(db); }, {},
+                                lineaccount::pedigreeLineValues});
 }
 
 // ---- The generic animal list: its columns and check, then its read.
@@ -507,7 +565,9 @@ TEST_P(SavedShapes, GenericAnimalListOfEveryColumn)
     const QString short_ = QStringLiteral("a data line that ends before a column the reader reads ends the read with "
                                           "error 9 naming the line (docs/formats/generic-animal-list.md)");
     emptyLastCellsLeftOff(options.refused, short_);
-    expectEveryShapeHolds("generic animal list", plain, readGenericList, options);
+    expectEveryShapeHoldsWhole("generic animal list", plain, readGenericList, options,
+                               {17, [](dao::Database &db) { readerfixtures::GenericListRead().holdHerd(db); }, {},
+                                lineaccount::genericListLineValues});
 }
 
 // ---- The tag bucket EID list.
@@ -578,6 +638,15 @@ struct WeighRead : readerfixtures::WeighFileRead {
     }
 };
 
+// The whole import of a weigh file of the mode, on the fixture's date, into its herd.
+WholeImport weighImport(std::int32_t mode, QChar separator)
+{
+    const vb::Date date = readerfixtures::WeighFileRead().target.thisDate;
+    return {mode, [](dao::Database &db) { readerfixtures::WeighFileRead().holdHerd(db); },
+            [date](import::CImportFile &importer) { importer.ThisDate = date; },
+            [separator, date](const QByteArray &plain) { return lineaccount::weighLineValues(plain, separator, date); }};
+}
+
 ReadOutcome readGallagher(const QByteArray &bytes)
 {
     const QStringList lines = DecodedLines::list(bytes);
@@ -597,7 +666,7 @@ TEST_P(SavedShapes, GallagherWeighFileOfEveryColumn)
                              "UK7654321,,1250,heavy bull\r\n";
     ShapeOptions options;
     options.headingLines = 1;
-    expectEveryShapeHolds("Gallagher weigh file", plain, readGallagher, options);
+    expectEveryShapeHoldsWhole("Gallagher weigh file", plain, readGallagher, options, weighImport(25, u','));
 }
 
 ReadOutcome readIconix(const QByteArray &bytes)
@@ -619,7 +688,7 @@ TEST_P(SavedShapes, IconixWeighFileOfEveryColumn)
                              "UK7654321\t300.5\t\t2\r\n";
     ShapeOptions options = unquotedBelowAHeading();
     options.separator = u'\t';
-    expectEveryShapeHolds("Iconix weigh file", plain, readIconix, options);
+    expectEveryShapeHoldsWhole("Iconix weigh file", plain, readIconix, options, weighImport(27, u'\t'));
 }
 
 INSTANTIATE_TEST_SUITE_P(Saves, SavedShapes,

@@ -8,6 +8,7 @@
 // it.
 
 #include "import/readers/EventsCsvReader.h"
+#include "support/HeldRows.h"
 #include "vb/DateFunctions.h"
 #include "veyanimals/HerdObjects.h"
 
@@ -43,7 +44,8 @@ struct EventsRead {
 
     // Cow UK12 (line number 12) as the dataset holds her: born 01/01/2016, calved 01/02/2019 (calf
     // UK901, held too) and 10/02/2020, a mastitis on 01/03/2020, a test day on 15/04/2020, bought
-    // 05/06/2017.
+    // 05/06/2017; and cow UK14 (line number 14), sold 01/07/2020 at 610 kg. holdHerd writes it
+    // into a dataset for a whole import.
     void heldHerd()
     {
         const auto on = [](int y, int m, int d) { return vb::fromQDate(QDate(y, m, d)); };
@@ -57,6 +59,16 @@ struct EventsRead {
         cow.MilkRecordings.Create(on(2020, 4, 15), 23.5, -1, -1, 4.1, 4.8, 3.3, 150);
         cow.Movements.Create(on(2017, 6, 5), QStringLiteral("P"), QString(), 0, vb::Currency::fromDouble(900), 24);
         existing.Create(QStringLiteral("UK901"), {}, QStringLiteral("E|UK901"), 901).DOB = on(2019, 2, 1);
+        veyanimals::CLivestock &sold = existing.Create(QStringLiteral("UK14"), {}, QStringLiteral("E|UK14"), 14);
+        sold.MgtCode = QStringLiteral("14");
+        sold.DOB = on(2016, 2, 1);
+        sold.Movements.Create(on(2020, 7, 1), QStringLiteral("Y"), QString(), 0, vb::Currency::fromDouble(800), 25)
+            .MoveLiveWeight = 610;
+    }
+    void holdHerd(dao::Database &db)
+    {
+        heldHerd();
+        lineaccount::holdHerd(db, existing);
     }
 
     // The cleaning with every severity and two lesions listed, as of the day given.

@@ -6,6 +6,7 @@
 // the herd holds. Header alone: the fuzz target, which links no test library, includes it.
 
 #include "import/readers/GenericAnimalList.h"
+#include "support/HeldRows.h"
 #include "vb/DateFunctions.h"
 #include "veyanimals/HerdObjects.h"
 
@@ -32,7 +33,8 @@ struct GenericListRead {
     }
 
     // Cow UK1 as the dataset holds her: born 01/02/2010 and weighed at birth (item 40), bought
-    // 05/03/2012 for 300, a test day on 10/05/2023, sold 10/05/2024.
+    // 05/03/2012 for 300, calved 01/06/2012, a test day on 10/05/2023, sold 10/05/2024 at 620 kg.
+    // holdHerd writes it into a dataset for a whole import.
     void heldHerd()
     {
         const auto on = [](int y, int m, int d) { return vb::fromQDate(QDate(y, m, d)); };
@@ -43,7 +45,14 @@ struct GenericListRead {
         cow.MilkRecordings.Create(on(2023, 5, 10), 23.5, -1, -1, 4.1, 4.8, 3.3, 150);
         cow.Movements.Create(on(2012, 3, 5), QStringLiteral("P"), QStringLiteral("MART"), 7,
                              vb::Currency::fromDouble(300), 12);
-        cow.Movements.Create(on(2024, 5, 10), QStringLiteral("Y"), QString(), 0, vb::Currency::fromDouble(900), 13);
+        cow.Calvings.Create(on(2012, 6, 1), 1, QStringLiteral("B"), {}, 14, {}, QStringLiteral("Easy"));
+        cow.Movements.Create(on(2024, 5, 10), QStringLiteral("Y"), QString(), 0, vb::Currency::fromDouble(900), 13)
+            .MoveLiveWeight = 620;
+    }
+    void holdHerd(dao::Database &db)
+    {
+        heldHerd();
+        lineaccount::holdHerd(db, existing);
     }
 
     // The holdings of the list's lines: a short line met among them ends the run (error 9).

@@ -7,6 +7,7 @@
 // read too. Header alone: the fuzz target, which links no test library, includes it.
 
 #include "import/readers/IcbfHerdFileReader.h"
+#include "support/HeldRows.h"
 #include "vb/DateFunctions.h"
 #include "veyanimals/CHerdDetails.h"
 #include "veyanimals/HerdObjects.h"
@@ -29,6 +30,14 @@ inline void icbfDatasetHerd(veyanimals::CAnimals &existing)
     cow.Calvings.Create(on(2023, 3, 1), 1, QStringLiteral("B"), {}, 901, {}, QStringLiteral("ICBF-Considerable difficulty"));
     cow.Usages.Create(on(2023, 12, 1), 2, QStringLiteral("D"), {}, 902, QStringLiteral("ZZ"), QStringLiteral("ICBF Event"), 0);
     cow.Movements.Create(on(2024, 3, 1), QStringLiteral("Y"), QString(), 0, {}, 903).MoveLiveWeight = 600;
+}
+
+// The dataset herd written into a dataset, for a whole import.
+inline void icbfHoldHerd(dao::Database &db)
+{
+    veyanimals::CAnimals existing;
+    icbfDatasetHerd(existing);
+    lineaccount::holdHerd(db, existing);
 }
 
 // The check of the bytes as of today against the dataset herd, the lines it notes added to notes:

@@ -3,10 +3,12 @@
 // The pedigree list read as its reader's tests, the saved-shapes test and its fuzz target read
 // it: against a dataset herd (smallHerd: cows IE101, IE102 and D1 and bull S5, each whose sire is
 // a reference animal but IE102, whose sire is the herd's bull S5, and each with an event, a
-// recording and a move), with the links library's key maker. Header alone: the fuzz target,
+// recording and a move, IE101 a calving and D1 a sale with its weight), with the links library's
+// key maker; holdHerd writes the herd into a dataset for a whole import. Header alone: the fuzz target,
 // which links no test library, includes it.
 
 #include "import/readers/PedigreeCsvReader.h"
+#include "support/HeldRows.h"
 #include "vb/DateFunctions.h"
 #include "veyanimals/HerdObjects.h"
 #include "veylinks/CImportFileHandling.h"
@@ -41,10 +43,17 @@ struct PedigreeListRead {
             animal.MilkRecordings.Create(on(2023, 5, 10), 23.5, -1, -1, 4.1, 4.8, 3.3, 150);
             animal.Movements.Create(on(2020, 1, 1), QStringLiteral("P"), QString(), 0, {}, lsid * 10);
         }
+        herd.Item(QStringLiteral("H|IE101")).Calvings.Create(on(2022, 3, 1), 1, QStringLiteral("B"), {}, 1011, {}, QStringLiteral("Easy"));
+        herd.Item(QStringLiteral("H|D1")).Movements.Create(on(2024, 2, 1), QStringLiteral("Y"), QString(), 0, {}, 1041).MoveLiveWeight = 580;
         veyanimals::CLivestock &sired = herd.Item(QStringLiteral("H|IE102"));
         sired.Sire().Init(QStringLiteral("S5"), QString(), QString(), {}, true);
         sired.Sire().LSIDNo = 103;
         sired.Sire().LSDeleteInd.clear();
+    }
+    void holdHerd(dao::Database &db)
+    {
+        smallHerd();
+        lineaccount::holdHerd(db, herd);
     }
     import::readers::PedigreeCsvReader::Target target()
     {

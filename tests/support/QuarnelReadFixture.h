@@ -7,6 +7,7 @@
 #include "import/readers/LineAccount.h"
 #include "import/readers/QuarnelHerdFile.h"
 #include "import/readers/TextLines.h"
+#include "support/HeldRows.h"
 #include "veyanimals/CHerdDetails.h"
 #include "veyanimals/HerdObjects.h"
 #include "veylinks/CImportFileHandling.h"
@@ -44,7 +45,8 @@ struct QuarnelRead {
 
     // Cow UK600 as the dataset holds her: weighed 550 on 10/04/2020 (the item V, id 11) and a
     // mastitis in one quarter that day (Z, 8), calved 01/01/2020 ("Easy"), a test day on
-    // 15/04/2020, sold 01/09/2020 for 1200 ("sold").
+    // 15/04/2020, sold 01/09/2020 for 1200 ("sold") at 640 kg. holdHerd writes the herd into a
+    // dataset for a whole import.
     static void holdRecords(veyanimals::CLivestock &cow)
     {
         const vb::Date weighed{43931}, calved{43831}, tested{43936}, sold{44075};
@@ -63,9 +65,11 @@ struct QuarnelRead {
         events.Usages.Add(mastitis, mastitis->UsageKey());
         cow.Calvings.Create(calved, 1, QStringLiteral("B"), {}, 23, {}, QStringLiteral("Easy"));
         cow.MilkRecordings.Create(tested, 10.5, 11.25, 0, 3.95, 4.6, 3.21, 125, {}, 41);
-        cow.Movements.Create(sold, QStringLiteral("Y"), QString(), 0, vb::Currency::fromDouble(1200), 31).MoveDesc =
-            QStringLiteral("sold");
+        veyanimals::CMovement &sale = cow.Movements.Create(sold, QStringLiteral("Y"), QString(), 0, vb::Currency::fromDouble(1200), 31);
+        sale.MoveDesc = QStringLiteral("sold");
+        sale.MoveLiveWeight = 640;
     }
+    void holdHerd(dao::Database &db) { lineaccount::holdHerd(db, existing); }
 
     import::readers::QuarnelReader reader() { return import::readers::QuarnelReader(settings, {imported, existing, stock, herd, sires, dams}); }
     // The passes a run makes; a fault that ends the read is thrown, the notes kept all the same.

@@ -3,12 +3,14 @@
 // A weigh-scale file read (Gallagher Smart TSI or Iconix Series) as the saved-shapes test and the
 // weigh files' fuzz target read it, whose run settings and items the readers' tests take too:
 // against a dataset herd of cow UK1234567 (EID 982000000000001, LSIDNo 101, her latest weighing
-// 480 kg) and bull UK7654321 (102), each with a recording and a move, with the import's date
-// 01/05/2024. heldWeighing gives the cow a weighing of that date, which a line of hers then
-// meets. Header alone: the fuzz target, which links no test library, includes it.
+// 480 kg, her calving of 01/03/2023) and bull UK7654321 (102), each with a recording and a move,
+// and heifer UK5550001 (103) sold on 01/03/2024 at 600 kg, with the import's date 01/05/2024.
+// heldWeighing gives the cow a weighing of that date, which a line of hers then meets; holdHerd
+// writes the herd into a dataset for a whole import. Header alone: the fuzz target, which links no test library, includes it.
 
 #include "import/readers/GallagherSmartTsiReader.h"
 #include "import/readers/WeighFileReader.h"
+#include "support/HeldRows.h"
 #include "vb/DateFunctions.h"
 #include "veyanimals/HerdObjects.h"
 
@@ -35,6 +37,12 @@ struct WeighFileRead {
             animal->MilkRecordings.Create(on(2024, 4, 10), 21.5, -1, -1, 4.1, 4.8, 3.3, 150);
             animal->Movements.Create(on(2020, 1, 1), QStringLiteral("P"), QString(), 0, {}, animal->LSIDNo * 10);
         }
+        cow.Usages.Create(on(2024, 4, 1), kWeighed, QStringLiteral("V"), QStringLiteral("L"), 9000, QStringLiteral("ZZ"), {}, 480);
+        cow.Calvings.Create(on(2023, 3, 1), 1, QStringLiteral("B"), {}, 9002, {}, QStringLiteral("Easy"));
+        veyanimals::CLivestock &sold = existing.Create(QStringLiteral("UK5550001"), QString(), QStringLiteral("E|UK5550001"), 103);
+        sold.LSIDType = QStringLiteral("B1");
+        sold.Movements.Create(on(2022, 1, 1), QStringLiteral("P"), QString(), 0, {}, 1031);
+        sold.Movements.Create(on(2024, 3, 1), QStringLiteral("Y"), QString(), 0, {}, 1032).MoveLiveWeight = 600;
         runSettings(target);
         target.currentWeights.insert(101, {on(2024, 4, 1).serial, 480.0});
     }
@@ -60,6 +68,7 @@ struct WeighFileRead {
             return import::readers::GallagherSmartTsiReader::EventItem{kScore, QStringLiteral("ZZ")};
         return std::nullopt;
     }
+    void holdHerd(dao::Database &db) { lineaccount::holdHerd(db, existing); }
     // The cow's weighing of the import's date, as the dataset holds one the file gives again.
     void heldWeighing(double kg)
     {
