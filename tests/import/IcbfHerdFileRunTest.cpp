@@ -481,6 +481,15 @@ TEST_F(IcbfHerdFileHeldTest, AHeldRecordGivenAgainIsWrittenOrNamed)
         {"a held test day given another yield",
          {fixtureBytes() + "MMR,1001,20230310,23,4,3,5,152\r\n", fixtureBytes() + "MMR,1001,20230310,25,4.5,3,5,152\r\n"},
          testDay, {QStringLiteral("23  4")}, {QStringLiteral("25  4.5")}, {}},
+        // A carcass evaluation gives no grade, and a grade is one in either case: the held one stands.
+        {"a carcass evaluation of a held sale's graded weight",
+         {sold + "AWT,1005,20230601,550,\r\nAWT,1005,20230601,300,R3\r\n", sold + "BET,1005,20230601,300\r\n"},
+         saleWeights, {QStringLiteral("D 300 Sale DWt R3"), QStringLiteral("L 550 Sale LWt R3")},
+         {QStringLiteral("D 300 Sale DWt R3"), QStringLiteral("L 550 Sale LWt R3")}, {}},
+        {"a held sale's grade given in lower case",
+         {sold + "AWT,1005,20230601,550,\r\nAWT,1005,20230601,300,R3\r\n", sold + "AWT,1005,20230601,300,r3\r\n"},
+         saleWeights, {QStringLiteral("D 300 Sale DWt R3"), QStringLiteral("L 550 Sale LWt R3")},
+         {QStringLiteral("D 300 Sale DWt R3"), QStringLiteral("L 550 Sale LWt R3")}, {}},
         // A test day given again is the file's day: a day's yield alone empties the held milkings 2
         // and 3, and one equal to their sum (the file's single against the dataset's double) keeps them.
         {"a test day's yield given again over held milkings",

@@ -635,7 +635,7 @@ private:
 
     // A weight of the day an animal left goes onto its sale or death, which holds one live and one
     // dead weight: the later line's other weight stands, whatever pass reads each kind, and every
-    // line whose weight it replaced is named. A dead weight's grade goes with it.
+    // line whose weight it replaced is named. A dead weight's grade, where the line gives one, goes with it.
     void weighExit(veyanimals::CMovement &exit, const QString &animalKey, bool live, double weight,
                    const QString &grade = {})
     {
@@ -656,7 +656,7 @@ private:
             *stands = {{m_index}, m_lineNumber, weight};
         }
         (live ? exit.MoveLiveWeight : exit.MoveDeadWeight) = weight;
-        if (!live)
+        if (!live && !grade.isEmpty())
             exit.MoveGrade = grade;
         keep();
         if (exit.MoveID != 0)
@@ -678,9 +678,13 @@ private:
                 veyanimals::CUsage &held = animal.Usages.Usages.Item(heldEventKey(key, n));
                 if (held.UseID == 0 || held.UseSubType.text() != subType || held.UseDesc.text() != description)
                     continue;
-                if (held.UseQtyPerDay != weight || (!live && held.UseBatchNo.text() != grade)) {
+                // A line without a grade (a carcass evaluation) leaves the held one; grades are
+                // written in either case.
+                const bool otherGrade = !live && !grade.isEmpty() &&
+                                        held.UseBatchNo.text().compare(grade, Qt::CaseInsensitive) != 0;
+                if (held.UseQtyPerDay != weight || otherGrade) {
                     held.UseQtyPerDay = weight;
-                    if (!live)
+                    if (otherGrade)
                         held.UseBatchNo = grade;
                     held.UpdateFlag = 1;
                 }
