@@ -15,6 +15,8 @@
 #include <QSet>
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -53,10 +55,19 @@ bool hasData(const veyanimals::CRecording &rec)
            rec.CellCount != 0 || !rec.SampleID.isEmpty();
 }
 
+// Readers hand on single-precision values and the dataset holds doubles: 4.12 read as a single
+// is 4.1199998, and a day's milkings summed as doubles are not the single the file gives for the
+// day. Two values that agree to a single's precision are one value, so an unchanged day stays.
+bool sameAsStored(double stored, double given)
+{
+    constexpr double kSinglePrecision = 4 * std::numeric_limits<float>::epsilon();
+    return std::abs(stored - given) <= kSinglePrecision * std::max({1.0, std::abs(stored), std::abs(given)});
+}
+
 // A new value above 0 replaces a stored one it differs from; a Null stays (the comparison is not true).
 bool takeComponent(std::optional<double> &stored, double value)
 {
-    if (value <= 0 || !stored || *stored == value)
+    if (value <= 0 || !stored || sameAsStored(*stored, value))
         return false;
     stored = value;
     return true;
@@ -147,18 +158,21 @@ private:
         bool changed = false;
         const std::array<double, 3> given{rec.Qty1, rec.Qty2, rec.Qty3};
         // The day's yields compared: a milking stored empty, or given without a quantity, holds no
-        // milk. A file giving the day's yield alone (milkings 2 and 3 empty) so changes a held one.
+        // milk. A test day given again with another yield is the file's day: each milking takes the
+        // file's quantity, and one the file gives none for is emptied, as a new row stores it (a
+        // file giving the day's yield alone must not add it to the held milkings 2 and 3). Parlour
+        // links give a day's milkings one by one, so there only the milkings given replace theirs.
         double storedYield = 0, givenYield = 0;
         for (std::size_t i = 0; i < given.size(); ++i) {
             storedYield += row.qty[i].value_or(0);
             givenYield += given[i] != kNoQuantity ? given[i] : 0;
         }
-        if (storedYield != givenYield) {
+        if (!sameAsStored(storedYield, givenYield)) {
             for (std::size_t i = 0; i < given.size(); ++i) {
-                if (parlourLinks ? given[i] > 0 : given[i] != kNoQuantity) {
-                    row.qty[i] = given[i];
-                    changed = true;
-                }
+                if (parlourLinks && given[i] <= 0)
+                    continue;
+                row.qty[i] = quantityOf(given[i]);
+                changed = true;
             }
         }
         changed |= takeComponent(row.fat, rec.Fat);

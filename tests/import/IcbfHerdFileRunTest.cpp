@@ -449,6 +449,17 @@ TEST_F(IcbfHerdFileHeldTest, AHeldRecordGivenAgainIsWrittenOrNamed)
     const QString weighedOn0111 = QStringLiteral(
         "SELECT u.UseSubType, u.UseQtyPerDay, u.UseDesc FROM Usage u JOIN Deadstock d ON d.DSIDNo = u.UseDSID "
         "WHERE d.DSFixed = 'V' AND u.UseDate = '2023-11-01'");
+    const auto heldTestDay = [](const char *milkings) {
+        return QStringLiteral("INSERT INTO MilkAn (MALSID, MADate, MAQty1, MAQty2, MAQty3, MAFat, MABScan) SELECT LSIDNo, "
+                              "'2023-03-10', %1, 4, 0 FROM Livestock WHERE LSEarTag = 'IE1001'")
+            .arg(QLatin1String(milkings));
+    };
+    // Cow 1005 died on 01/06/2023; a later file says she was sold that day.
+    const QByteArray died = fixtureBytes() + "AID,1005,IE1005,1,15,F,20180301,HO,,B,2,,,,20230601,,,,\r\n"
+                                             "LAC,1005,20210301,2,\r\n";
+    const QString saleNotLoaded = QStringLiteral(
+        "Line 26: AID,1005,IE1005,1,15,F,20180301,HO,,B,2,,,20230601,,,,, - animal 1005 is in the dataset already, and its "
+        "sale on 01/06/2023 is not loaded: the import moves off only an animal new to the dataset");
     QByteArray lactationAgain = fixtureBytes();
     lactationAgain.replace("LAC,1001,20230301,3,20231201", "LAC,1001,20230301,2,20231201");
     const struct {
@@ -457,6 +468,7 @@ TEST_F(IcbfHerdFileHeldTest, AHeldRecordGivenAgainIsWrittenOrNamed)
         QString query;
         QStringList before, after; // what the query reads after all files but the last, and after all
         QStringList notes;         // of the last file's run
+        QString held = {};         // run on the dataset before the last file
     } cases[] = {
         {"weights of the day a held sale was made", {sold, sold + "AWT,1005,20230601,550,\r\nAWT,1005,20230601,300,R3\r\n"},
          saleWeights, {QStringLiteral("D 0 Sale DWt "), QStringLiteral("L 0 Sale LWt ")},
@@ -469,6 +481,33 @@ TEST_F(IcbfHerdFileHeldTest, AHeldRecordGivenAgainIsWrittenOrNamed)
         {"a held test day given another yield",
          {fixtureBytes() + "MMR,1001,20230310,23,4,3,5,152\r\n", fixtureBytes() + "MMR,1001,20230310,25,4.5,3,5,152\r\n"},
          testDay, {QStringLiteral("23  4")}, {QStringLiteral("25  4.5")}, {}},
+        // A carcass evaluation gives no grade, and a grade is one in either case: the held one stands.
+        {"a carcass evaluation of a held sale's graded weight",
+         {sold + "AWT,1005,20230601,550,\r\nAWT,1005,20230601,300,R3\r\n", sold + "BET,1005,20230601,300\r\n"},
+         saleWeights, {QStringLiteral("D 300 Sale DWt R3"), QStringLiteral("L 550 Sale LWt R3")},
+         {QStringLiteral("D 300 Sale DWt R3"), QStringLiteral("L 550 Sale LWt R3")}, {}},
+        {"a held sale's grade given in lower case",
+         {sold + "AWT,1005,20230601,550,\r\nAWT,1005,20230601,300,R3\r\n", sold + "AWT,1005,20230601,300,r3\r\n"},
+         saleWeights, {QStringLiteral("D 300 Sale DWt R3"), QStringLiteral("L 550 Sale LWt R3")},
+         {QStringLiteral("D 300 Sale DWt R3"), QStringLiteral("L 550 Sale LWt R3")}, {}},
+        // A test day given again is the file's day: a day's yield alone empties the held milkings 2
+        // and 3, and one equal to their sum (the file's single against the dataset's double) keeps them.
+        {"a test day's yield given again over held milkings",
+         {fixtureBytes(), fixtureBytes() + "MMR,1001,20230310,26,4,3,5,152\r\n"}, testDay, {QStringLiteral("12 13 4")},
+         {QStringLiteral("26  4")}, {}, heldTestDay("12, 13, 0")},
+        {"held milkings given as the yield they sum to",
+         {fixtureBytes(), fixtureBytes() + "MMR,1001,20230310,23.3,4,3,5,152\r\n"}, testDay,
+         {QStringLiteral("15.1 8.2 4")}, {QStringLiteral("15.1 8.2 4")}, {}, heldTestDay("15.1, 8.2, NULL")},
+        // The exit the dataset holds on the day takes the day's weights, whatever exit the file gives.
+        {"weights of the day of a held death, the file giving a sale",
+         {died, sold + "AWT,1005,20230601,550,\r\nAWT,1005,20230601,300,R3\r\n"}, saleWeights,
+         {QStringLiteral("D 0 Sale DWt "), QStringLiteral("L 0 Sale LWt ")},
+         {QStringLiteral("D 300 Sale DWt R3"), QStringLiteral("L 550 Sale LWt ")}, {saleNotLoaded}},
+        {"weights of a held death corrected, the file giving a sale",
+         {died, sold + "AWT,1005,20230601,550,\r\nAWT,1005,20230601,300,R3\r\n",
+          sold + "AWT,1005,20230601,560,\r\nAWT,1005,20230601,310,O2\r\n"},
+         saleWeights, {QStringLiteral("D 300 Sale DWt R3"), QStringLiteral("L 550 Sale LWt ")},
+         {QStringLiteral("D 310 Sale DWt O2"), QStringLiteral("L 560 Sale LWt ")}, {saleNotLoaded}},
         {"a graded weight beside a held live weight of the same kilograms",
          {fixtureBytes() + "AWT,1001,20230501,550,\r\n", fixtureBytes() + "AWT,1001,20230501,550,R3\r\n"},
          weighedOn0105, {QStringLiteral("L 550 ")}, {QStringLiteral("D 550 R3"), QStringLiteral("L 550 ")}, {}},
@@ -504,6 +543,8 @@ TEST_F(IcbfHerdFileHeldTest, AHeldRecordGivenAgainIsWrittenOrNamed)
         freshDataset(++number);
         for (qsizetype i = 0; i + 1 < c.files.size(); ++i)
             ASSERT_TRUE(load(c.files.at(i)));
+        if (!c.held.isEmpty())
+            db().execute(c.held);
         if (c.files.size() > 1)
             EXPECT_EQ(rows(c.query), c.before);
         ASSERT_TRUE(load(c.files.back()));

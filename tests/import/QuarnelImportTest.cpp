@@ -573,6 +573,11 @@ TEST_F(QuarnelImportTest, AFileReadAgainAddsTheEventsOfADayTheDatasetHoldsFewerO
          head + "101,,13,15/04/2020,12,11.25,0,,S1,,,4.05,3.21,4.6,125\r\n",
          QStringLiteral("SELECT MAQty1, MAQty2, MAQty3, MAFat FROM MilkAn WHERE MADate = ?"), vb::DateSerial(2020, 4, 15),
          "12 11.25 0 4.05"},
+        // The day's yield alone, the sum of the held milkings as the file writes it: the day stands.
+        {"the held test day given its yield alone", head + "101,,13,15/04/2020,15.1,8.2,0,,S1,,,3.95,3.21,4.6,125\r\n",
+         head + "101,,13,15/04/2020,0,0,0,23.3,S1,,,3.95,3.21,4.6,125\r\n",
+         QStringLiteral("SELECT MAQty1, MAQty2, MAQty3, MAFat FROM MilkAn WHERE MADate = ?"), vb::DateSerial(2020, 4, 15),
+         "15.1 8.2 0 3.95"},
     };
     const auto stored = [](const QString &query, const vb::Date &from) {
         QStringList values;

@@ -77,7 +77,8 @@ TEST_F(RecordingsCommitTest, AnEditKeepsWhatTheRulesKeep)
     const vb::Date d = day(2024, 3, 1);
     const Case cases[] = {
         {"equal sums keep the quantities", {10, 5, 0, 4.1}, {5, 10, 0, 4.1}, false, "10,5,0,4.1,3.2,150,S1"},
-        {"another sum takes every given quantity", {10, 5, 0, 4.1}, {12, 0, -1, 4.1}, false, "12,0,0,4.1,3.2,150,S1"},
+        {"another sum takes the file's day, a milking given none emptied", {10, 5, 0, 4.1}, {12, 0, -1, 4.1}, false,
+         "12,0,Null,4.1,3.2,150,S1"},
         {"parlour links take only quantities above 0", {10, 5, 7, 4.1}, {12, 0, -1, 4.1}, true, "12,5,7,4.1,3.2,150,S1"},
         {"a fat of 0 never overwrites", {10, 5, 0, 4.1}, {10, 5, 0, 0}, false, "10,5,0,4.1,3.2,150,S1"},
         {"a new fat replaces the stored one", {10, 5, 0, 4.1}, {10, 5, 0, 3.9, 0, 0, 210, "S2"}, false,
@@ -90,6 +91,13 @@ TEST_F(RecordingsCommitTest, AnEditKeepsWhatTheRulesKeep)
          "25,Null,Null,4.1,3.2,150,S1"},
         {"a day's yield alone, the same, keeps it", {23, -9, -9, 4.1}, {23, -1, -1, 4.1}, false,
          "23,Null,Null,4.1,3.2,150,S1"},
+        {"a day's yield alone replaces the held milkings 2 and 3", {12, 13, 0, 4.1}, {26, -1, -1, 4.1}, false,
+         "26,Null,Null,4.1,3.2,150,S1"},
+        // A reader's values are singles: equal to the stored ones at a single's precision, they change nothing.
+        {"a day's yield as a single, the held milkings' sum, keeps them", {15.1, 8.2, -9, 4.1},
+         {static_cast<float>(23.3), -1, -1, 4.1}, false, "15.1,8.2,Null,4.1,3.2,150,S1"},
+        {"a fat as a single, the held one, keeps it", {10, 5, 0, 4.12}, {10, 5, 0, static_cast<float>(4.12)}, false,
+         "10,5,0,4.12,3.2,150,S1"},
     };
     std::int32_t lsid = 100;
     for (const Case &c : cases) {

@@ -254,12 +254,14 @@ private:
         }
     }
 
-    static void addMovement(CLivestock &animal, double day, const char *type)
+    // The animal's movement of the type on the day: the one it holds, or a new one.
+    static veyanimals::CMovement &addMovement(CLivestock &animal, double day, const char *type)
     {
         const vb::Date when = dateOf(day);
         const QString key = veyanimals::DayNumberKey(when) + QLatin1String(type);
         if (!animal.Movements.Movements.Exists(key))
             animal.Movements.Create(when, QLatin1String(type), QString());
+        return animal.Movements.Movements.Item(key);
     }
 
     void addMovements(CLivestock &animal)
@@ -276,14 +278,13 @@ private:
             else
                 departed.reset();
         }
-        if (died)
-            addMovement(animal, *died, "Z");
-        else if (departed)
-            addMovement(animal, *departed, "Y");
+        if (!died && !departed)
+            return;
+        const std::optional<double> exitDay = died ? died : departed;
+        const veyanimals::CMovement &exit = addMovement(animal, *exitDay, died ? "Z" : "Y");
         // The import enters and moves off only an animal new to the dataset: an exit the dataset
         // does not hold of one it holds is not written, and the line says so.
-        const std::optional<double> exitDay = died ? died : departed;
-        if (exitDay && animal.LSIDNo > 0 && !writtenExitOn(animal, *exitDay))
+        if (animal.LSIDNo > 0 && exit.MoveID == 0)
             dropEvent(QStringLiteral("animal %1 is in the dataset already, and its %2 on %3 is not loaded: the import moves "
                                      "off only an animal new to the dataset")
                           .arg(field(QStringLiteral("ANIMALID")), died ? QStringLiteral("death") : QStringLiteral("sale"),
@@ -583,22 +584,21 @@ private:
     }
 
     // --- breeding, weights and embryos -------------------------------------------------------
-    // The movement of the day an animal left (a sale first, then a death); null when none.
-    static veyanimals::CMovement *exitOn(CLivestock &animal, double day)
-    {
-        const QString dayKey = veyanimals::DayNumberKey(dateOf(day));
-        for (const char *type : {"Y", "Z"})
-            if (animal.Movements.Movements.Exists(dayKey + QLatin1String(type)))
-                return &animal.Movements.Movements.Item(dayKey + QLatin1String(type));
-        return nullptr;
-    }
-
-    // The exit of the day the commit writes or the dataset holds: one the dataset holds, or one of
-    // an animal new to it; null for none (a weight of the day is then a weighing).
+    // The exit of the day the commit writes or the dataset holds (a sale first, then a death): one
+    // the dataset holds, or one of an animal new to it; null for none (a weight of the day is then
+    // a weighing). A sale the file gives of an animal the dataset holds is not written, so a death
+    // the dataset holds on that day takes the day's weights.
     static veyanimals::CMovement *writtenExitOn(CLivestock &animal, double day)
     {
-        veyanimals::CMovement *exit = exitOn(animal, day);
-        return exit && (exit->MoveID != 0 || animal.LSIDNo == 0) ? exit : nullptr;
+        const QString dayKey = veyanimals::DayNumberKey(dateOf(day));
+        for (const char *type : {"Y", "Z"}) {
+            if (!animal.Movements.Movements.Exists(dayKey + QLatin1String(type)))
+                continue;
+            veyanimals::CMovement &exit = animal.Movements.Movements.Item(dayKey + QLatin1String(type));
+            if (exit.MoveID != 0 || animal.LSIDNo == 0)
+                return &exit;
+        }
+        return nullptr;
     }
 
     std::optional<std::pair<QString, double>> datedOwnAnimal(const char *dateField)
@@ -635,7 +635,7 @@ private:
 
     // A weight of the day an animal left goes onto its sale or death, which holds one live and one
     // dead weight: the later line's other weight stands, whatever pass reads each kind, and every
-    // line whose weight it replaced is named. A dead weight's grade goes with it.
+    // line whose weight it replaced is named. A dead weight's grade, where the line gives one, goes with it.
     void weighExit(veyanimals::CMovement &exit, const QString &animalKey, bool live, double weight,
                    const QString &grade = {})
     {
@@ -656,7 +656,7 @@ private:
             *stands = {{m_index}, m_lineNumber, weight};
         }
         (live ? exit.MoveLiveWeight : exit.MoveDeadWeight) = weight;
-        if (!live)
+        if (!live && !grade.isEmpty())
             exit.MoveGrade = grade;
         keep();
         if (exit.MoveID != 0)
@@ -678,9 +678,13 @@ private:
                 veyanimals::CUsage &held = animal.Usages.Usages.Item(heldEventKey(key, n));
                 if (held.UseID == 0 || held.UseSubType.text() != subType || held.UseDesc.text() != description)
                     continue;
-                if (held.UseQtyPerDay != weight || (!live && held.UseBatchNo.text() != grade)) {
+                // A line without a grade (a carcass evaluation) leaves the held one; grades are
+                // written in either case.
+                const bool otherGrade = !live && !grade.isEmpty() &&
+                                        held.UseBatchNo.text().compare(grade, Qt::CaseInsensitive) != 0;
+                if (held.UseQtyPerDay != weight || otherGrade) {
                     held.UseQtyPerDay = weight;
-                    if (!live)
+                    if (otherGrade)
                         held.UseBatchNo = grade;
                     held.UpdateFlag = 1;
                 }
