@@ -47,11 +47,11 @@ struct Animal {
     QString id;
     QString alsoEid; // By::Any: an EID the line gives beside its tag, which may find her first
 
-    static Animal tag(const QString &id) { return {By::EarTag, id}; }
-    static Animal eid(const QString &id) { return {By::Eid, id}; }
-    static Animal mgtCode(const QString &id) { return {By::MgtCode, id}; }
+    static Animal tag(const QString &id) { return {By::EarTag, id, {}}; }
+    static Animal eid(const QString &id) { return {By::Eid, id, {}}; }
+    static Animal mgtCode(const QString &id) { return {By::MgtCode, id, {}}; }
     // An ear tag, an EID or a management code, as a weigh file's one identity column gives.
-    static Animal any(const QString &id) { return {By::Any, id}; }
+    static Animal any(const QString &id) { return {By::Any, id, {}}; }
     // The form the dataset's column is compared in: a tag without its blanks, upper case; a
     // management code as the matching of animals compares it, its last six characters padded
     // with zeros.
