@@ -487,7 +487,10 @@ HeldSpool &heldSpool()
 // True while Spool's path leads to the folder held.
 bool heldIsSpool()
 {
-    return heldSpool().spool && dao::StillNamed(AT_FDCWD, QFile::encodeName(SpoolFolder()), heldSpool().spool.get());
+    // Spool's name is asked in the program folder, held open as the opener walks to it, never by path.
+    struct stat held {}, named {};
+    return heldSpool().spool && ::fstat(heldSpool().spool.get(), &held) == 0 &&
+           dao::ChosenStatus(SpoolFolder(), named, false) && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
 void letSpoolGo()
@@ -641,15 +644,9 @@ QString ShownSpoolText(QString text) { return dao::ShownHeldPaths(std::move(text
 
 namespace {
 
-// What stands at Spool's name (a link as a link), asked in the program folder opened as the opener
-// walks to it: Spool's path is never looked up by its name. False when nothing stands there.
-bool spoolStatus(const QString &spool, struct stat &status)
-{
-    QString name;
-    QString why;
-    const vey::Descriptor folder = vey::OpenFolderOfOwnFile(spool, name, why);
-    return folder && ::fstatat(folder.get(), QFile::encodeName(name).constData(), &status, AT_SYMLINK_NOFOLLOW) == 0;
-}
+// What stands at Spool's name (a link as a link), asked in the program folder held open as the
+// opener walks to it: Spool's path is never looked up by its name. False when nothing stands there.
+bool spoolStatus(const QString &spool, struct stat &status) { return dao::ChosenStatus(spool, status, false); }
 
 // Removes Spool once it is empty, through the folder above it, as it stands (a link there is no
 // Spool of the program's, and is not followed). True when it went.
