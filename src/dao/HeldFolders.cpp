@@ -248,9 +248,9 @@ int openOutsideHeldFolders(const char *path, int flags, int mode)
     const bool beside = !besideOf.dataset.isEmpty();
     // The engine opens the folder of a file it made there, to sync the folder: taken as a folder.
     if (!beside && (flags & (O_ACCMODE | O_CREAT)) == O_RDONLY) {
-        const int folder = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (folder >= 0)
-            return folder;
+        Descriptor folder = OpenChosenFolder(QFile::decodeName(path));
+        if (folder)
+            return folder.release();
     }
     const Links links = beside || (flags & O_CREAT) ? Links::Refused : Links::Chosen;
     OpenedFile opened = OpenPlainFile(AT_FDCWD, name, {flags, static_cast<mode_t>(mode), links, beside});
@@ -279,6 +279,13 @@ int openKeepingToHeldFolders(const char *path, int flags, int mode)
                         : openPlainFileOnly(AT_FDCWD, QByteArray(path), QByteArray(path), flags, S_IRUSR | S_IWUSR);
 }
 
+// What stands at a name outside the held folders, asked in the folder that holds it, held open (the
+// opener's walk, links on the way followed as the system follows them): never by the path itself.
+int statOutsideHeldFolders(const char *path, struct stat *status, bool followLast)
+{
+    return ChosenStatus(QFile::decodeName(path), *status, followLast) ? 0 : -1;
+}
+
 int lstatKeepingToHeldFolders(const char *path, struct stat *status)
 {
     const std::lock_guard<std::mutex> guard(heldRegistry().lock);
@@ -286,9 +293,9 @@ int lstatKeepingToHeldFolders(const char *path, struct stat *status)
     if (held.fd >= 0 && held.rest.isEmpty())
         return ::fstat(held.fd, status);
     if (held.fd < 0 && (isDescriptorFolder(path) || leadsToHeldFolder(path)))
-        return ::stat(path, status);
+        return statOutsideHeldFolders(path, status, true);
     const int result = held.fd >= 0 ? ::fstatat(held.fd, held.rest.constData(), status, AT_SYMLINK_NOFOLLOW)
-                                    : ::lstat(path, status);
+                                    : statOutsideHeldFolders(path, status, false);
     // A link at a file's name in a held folder is not followed to where it leads: taken for a file,
     // its opening (no link followed) refuses it.
     if (result == 0 && S_ISLNK(status->st_mode) && (held.fd >= 0 || isDescriptorFileName(path)))
@@ -303,7 +310,7 @@ int statKeepingToHeldFolders(const char *path, struct stat *status)
     const std::lock_guard<std::mutex> guard(heldRegistry().lock);
     const HeldPlace held = findHeld(path);
     if (held.fd < 0)
-        return ::stat(path, status);
+        return statOutsideHeldFolders(path, status, true);
     return held.rest.isEmpty() ? ::fstat(held.fd, status)
                                : ::fstatat(held.fd, held.rest.constData(), status, AT_SYMLINK_NOFOLLOW);
 }
@@ -312,9 +319,10 @@ int accessKeepingToHeldFolders(const char *path, int mode)
 {
     const std::lock_guard<std::mutex> guard(heldRegistry().lock);
     const HeldPlace held = findHeld(path);
-    if (held.fd < 0 || held.rest.isEmpty())
-        return ::access(path, mode);
-    return ::faccessat(held.fd, held.rest.constData(), mode, 0);
+    // Outside the held folders asked as a stat is, in the folder that holds the name.
+    if (held.fd < 0)
+        return ChosenAccess(QFile::decodeName(path), mode) ? 0 : -1;
+    return ::faccessat(held.fd, held.rest.isEmpty() ? "." : held.rest.constData(), mode, 0);
 }
 
 int unlinkKeepingToHeldFolders(const char *path)

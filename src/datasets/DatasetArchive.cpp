@@ -193,7 +193,9 @@ QString ArchiveDataset(const QStringList &unpacked, const QString &archiveName, 
 
 QString HerdDatasetProblem(const QString &dataset)
 {
-    if (QFileInfo(dataset).size() == 0)
+    // Asked in the folder that holds it, held open, never by its path (as a file chosen is).
+    struct stat status {};
+    if (!dao::ChosenStatus(dataset, status) || status.st_size == 0)
         return QStringLiteral("is empty");
     try {
         auto db = dao::Database::open(dataset, dao::Database::OpenMode::ReadOnly);
@@ -219,7 +221,7 @@ QString HerdDatasetProblem(const QString &dataset)
 
 QString FileLinksLeadTo(const QString &chosen)
 {
-    const QString behind = QFileInfo(chosen).canonicalFilePath();
+    const QString behind = dao::ChosenCanonicalPath(chosen);
     return behind.isEmpty() ? chosen : behind;
 }
 

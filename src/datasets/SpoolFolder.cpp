@@ -2,6 +2,7 @@
 
 #include "appcore/Messages.h"
 #include "dao/HeldFolders.h"
+#include "dao/PlainFiles.h"
 #include "dao/OtherAccounts.h"
 #include "veyshared/FileAndPath.h"
 #include "veyshared/OwnFiles.h"
@@ -486,7 +487,10 @@ HeldSpool &heldSpool()
 // True while Spool's path leads to the folder held.
 bool heldIsSpool()
 {
-    return heldSpool().spool && dao::StillNamed(AT_FDCWD, QFile::encodeName(SpoolFolder()), heldSpool().spool.get());
+    // Spool's name is asked in the program folder, held open as the opener walks to it, never by path.
+    struct stat held {}, named {};
+    return heldSpool().spool && ::fstat(heldSpool().spool.get(), &held) == 0 &&
+           dao::ChosenStatus(SpoolFolder(), named, false) && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
 void letSpoolGo()
@@ -640,6 +644,10 @@ QString ShownSpoolText(QString text) { return dao::ShownHeldPaths(std::move(text
 
 namespace {
 
+// What stands at Spool's name (a link as a link), asked in the program folder held open as the
+// opener walks to it: Spool's path is never looked up by its name. False when nothing stands there.
+bool spoolStatus(const QString &spool, struct stat &status) { return dao::ChosenStatus(spool, status, false); }
+
 // Removes Spool once it is empty, through the folder above it, as it stands (a link there is no
 // Spool of the program's, and is not followed). True when it went.
 bool removeEmptySpool(const QString &spool)
@@ -678,7 +686,7 @@ QString removeSpoolLink(const QString &spool)
 bool spoolTrusted(const QString &spool)
 {
     struct stat status {};
-    return ::lstat(QFile::encodeName(spool).constData(), &status) != 0 || vey::WhyNotTrusted(status).isEmpty();
+    return !spoolStatus(spool, status) || vey::WhyNotTrusted(status).isEmpty();
 }
 
 // What keeps this account from working in Spool once it has been cleared, and the account that owns
@@ -706,7 +714,12 @@ uid_t ownerIn(int folder, const QByteArray &name = {})
 // judged in the folder opened.
 SpoolBlocker spoolBlocker(const QString &spool)
 {
-    const vey::Descriptor folder(::open(QFile::encodeName(spool).constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    QString name;
+    QString why;
+    const vey::Descriptor above = vey::OpenFolderOfOwnFile(spool, name, why);
+    const vey::Descriptor folder(above ? ::openat(above.get(), QFile::encodeName(name).constData(),
+                                                  O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+                                       : -1);
     if (!folder) // gone meanwhile, or a link put in its place: nothing here can be worked in
         return {spool, static_cast<uid_t>(-1)};
     if (::faccessat(folder.get(), ".", W_OK | X_OK, 0) != 0)
@@ -765,15 +778,18 @@ void ClearSpoolFolder()
 QString TakeOverSpoolFolder()
 {
     const QString spool = SpoolFolder();
-    if (vey::WhatStandsAt(spool) == vey::Standing::Link)
+    struct stat status {};
+    if (!spoolStatus(spool, status))
+        return {};
+    if (S_ISLNK(status.st_mode))
         return removeSpoolLink(spool);
-    if (!QFileInfo(spool).isDir())
+    if (!S_ISDIR(status.st_mode))
         return {};
     removeSpoolFiles(spool);
     // What a copy of this account left in its own folder, or whatever stands at that folder's name.
     vey::RemoveOwn(AccountSpoolFolder());
     // One put in place meanwhile went untouched.
-    if (vey::WhatStandsAt(spool) == vey::Standing::Link)
+    if (spoolStatus(spool, status) && S_ISLNK(status.st_mode))
         return removeSpoolLink(spool);
     vey::FileAndPath::ShareLikeItsFolder(spool); // one of this account's, made before it was shared
     // Another account's, or one where any account may put its file in place of another's, is not
@@ -948,16 +964,19 @@ bool ExtractJVRFile(const QString &file, QString &extractedFile, QString &messag
         message = QStringLiteral("The JVR file ") + info.fileName() + QLatin1Char(' ') + ShownSpoolText(why) + QLatin1Char('.');
         return false;
     };
-    if (!info.isFile())
+    // Asked in the folder that holds it, held open, never by its path (links followed as the
+    // system follows them, as a file chosen is).
+    struct stat status {};
+    if (!dao::ChosenStatus(file, status) || !S_ISREG(status.st_mode))
         return refuse(QStringLiteral("could not be found"));
     // An extract is told by what it holds, not by its name: an archive renamed ".DAT" is unpacked,
     // a data file under another name ("herd.txt") is read as one, and its check says whether it is.
     const bool archive = startsLikeZip(file) ||
                          (info.suffix().compare(QLatin1String("DAT"), Qt::CaseInsensitive) != 0 && isZipArchive(file));
     if (!archive) {
-        if (info.size() > kLargestJvrExtract)
+        if (status.st_size > kLargestJvrExtract)
             return refuse(QStringLiteral("is %1 MB, far more than any herd's extract (%2 MB at most)")
-                              .arg(info.size() >> 20)
+                              .arg(qint64(status.st_size) >> 20)
                               .arg(kLargestJvrExtract >> 20));
         extractedFile = info.absoluteFilePath();
         return true;

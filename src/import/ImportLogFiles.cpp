@@ -1,5 +1,6 @@
 #include "import/ImportLogFiles.h"
 
+#include "dao/PlainFiles.h"
 #include "import/CImportFile.h"
 #include "vb/VbError.h"
 #include "veyshared/Clock.h"
@@ -12,6 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 namespace import {
 
@@ -29,7 +32,10 @@ QString dataSetName()
 
 void settleLogFolder(CImportFile &importer, const QString &defaultFolder)
 {
-    if (importer.ErrorLogDirectory.isEmpty() || !QFileInfo(importer.ErrorLogDirectory).isDir())
+    // Asked in the folder that holds it, held open, never by its path (as a folder chosen is).
+    struct stat status {};
+    if (importer.ErrorLogDirectory.isEmpty() || !dao::ChosenStatus(importer.ErrorLogDirectory, status) ||
+        !S_ISDIR(status.st_mode))
         importer.ErrorLogDirectory = vey::FileAndPath::WritableFolder() + QLatin1Char('/') + defaultFolder;
     QString why;
     if (!fp().checkBackupDir(importer.ErrorLogDirectory, &why))

@@ -126,7 +126,9 @@ QString FileAndPath::GetDataExportLocation(const QString &key, bool useDefault) 
 {
     const std::optional<SettingsFile> locations = readExportLocations();
     const QString folder = locations ? locations->values.value(QStringLiteral("ExportLocations/") + key) : QString();
-    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+    // Asked in the folder that holds it, held open, never by its path (as a folder chosen is).
+    struct stat status {};
+    if (!folder.isEmpty() && dao::ChosenStatus(folder, status) && S_ISDIR(status.st_mode))
         return folder;
     if (!useDefault)
         return {};

@@ -209,8 +209,9 @@ Descriptor openForRights(const QString &path)
 Standing WhatStandsAt(const QString &path)
 {
     if (dao::HeldFolderOf(path).isEmpty()) {
+        // Asked in the folder that holds the name, held open, never by the path itself.
         struct stat standing {};
-        return dao::StandingOf(::lstat(QFile::encodeName(path).constData(), &standing) == 0 ? standing.st_mode : 0);
+        return dao::StandingOf(dao::ChosenStatus(path, standing, false) ? standing.st_mode : 0);
     }
     // A name in a held folder is judged in the folder held, as every step on it is taken there,
     // whatever the folder's path leads to now.

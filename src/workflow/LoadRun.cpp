@@ -5,6 +5,7 @@
 #include "dao/DaoError.h"
 #include "dao/Database.h"
 #include "dao/HeldFolders.h"
+#include "dao/PlainFiles.h"
 #include "dao/QueryIndexes.h"
 #include "dao/Recordset.h"
 #include "dao/Shortcuts.h"
@@ -32,6 +33,7 @@
 #include "veyshared/ProgramObjects.h"
 #include "veyshared/PublicFunctions.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -365,7 +367,13 @@ void LoadRun::finalise(std::int32_t mode, const QString &working, const QString 
     captions(QStringLiteral("Finalising Import"), QStringLiteral("Compress Dataset"));
     // An unpacked extract is recorded by its path in Spool, not by the folder this run holds.
     const QString source = m_importer.ImportFile();
-    const vb::Date written = vb::fromQDateTime(QFileInfo(source).lastModified());
+    // Asked in the folder that holds it, held open, never by its path (as a file chosen is).
+    struct stat status {};
+    const QDateTime modified = dao::ChosenStatus(source, status)
+                                   ? QDateTime::fromMSecsSinceEpoch(qint64(status.st_mtim.tv_sec) * 1000 +
+                                                                    status.st_mtim.tv_nsec / 1000000)
+                                   : QDateTime();
+    const vb::Date written = vb::fromQDateTime(modified);
     const vb::Date today = vb::fromQDate(vey::clock().today());
     datasets::DataSetOverviewFields fields;
     fields.businessName = true;

@@ -2,6 +2,7 @@
 
 #include "analysis/MastitisRatesExport.h"
 #include "appcore/Messages.h"
+#include "dao/PlainFiles.h"
 #include "veyshared/MessageService.h"
 #include "veyshared/Declarations.h"
 #include "veyshared/FileAndPath.h"
@@ -11,6 +12,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 namespace workflow {
 
@@ -44,7 +47,8 @@ QString OutputRun::chooseFile(const QString &dataSetUID, QObject *owner) const
         app::AppMsgBox(refused, vey::mb::Exclamation, programName);
         return {};
     }
-    if (QFileInfo::exists(path) &&
+    struct stat standing {};
+    if (dao::ChosenStatus(path, standing) &&
         app::AppMsgBox(QDir::toNativeSeparators(path) + QStringLiteral(" already exists. Do you want to replace it?"),
                        vey::mb::YesNo | vey::mb::Question | vey::mb::DefaultButton2, programName) != vey::mb::AnsYes)
         return {};
