@@ -1,6 +1,9 @@
 // The generic animal list in the import run on the data template: its check refuses what the
 // reader cannot read, and its reader fills the import animals from the file and the dataset.
 #include "ImportRunFixture.h"
+#include "support/DatasetLineAccount.h"
+#include "support/GenericListFixture.h"
+#include "support/ReaderLineValues.h"
 
 #include "import/ProgramStages.h"
 #include "vb/VbError.h"
@@ -292,6 +295,41 @@ TEST_F(GenericListCommitTest, ANumberCutAtADecimalCommaIsNamedAndValidListsLoad)
         EXPECT_TRUE(loaded) << messages->prompts().join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(reasons, c.noted);
         EXPECT_EQ(moves(), c.moves);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// An ear tag is stored as the checks leave it: each separator ("/", "\", "-", ".") a blank, a long
+// tag of a country prefix squeezed to 14 characters. A list imported whole into a dataset holding
+// the herd, then read back: the animal of a line counted kept is held (or named as left out) under
+// that form, whatever else her line holds.
+TEST(GenericListWholeImportTest, ATagTypedWithSeparatorsIsHeldInItsCheckedForm)
+{
+    static const char trapped[] =
+        "Eartag,SexOB,Sex,Lact No,Sire ID,m x,farm x,,74/05/202,l4Saughter Co024,mart,0,600,550,,12,500,0farm x,,,,,,,,\r\n"
+        "\r\n"
+        "UK2,,15/03/2021,M,,,,farm x,farm x,,10/05/2024,Slaughter Co,\x0f\0\0\0\0\0\0\0"
+        "12,500,0,,100\r\n"
+        "UK3.,010/6/2019,F,0,,,Mart,,02/07/2019,20/04/2024,mart,0,600,550,110\r\n";
+    const struct {
+        const char *name;
+        QByteArray text;
+        std::int32_t line; // the line of the tag typed with separators
+    } cases[] = {
+        {"a trailing full stop", "EARTAG,DOB,SEX,LACT NO\r\nUK3.,01/06/2019,F,2\r\n", 2},
+        {"a long tag with hyphens", "EARTAG,DOB,SEX,LACT NO\r\nUK-123-456-789-01,01/06/2019,F,2\r\n", 2},
+        {"a trailing full stop below a line of stray bytes and a sale", QByteArray(trapped, sizeof trapped - 1), 4},
+    };
+    lineaccount::HeldDataset held([](dao::Database &db) { readerfixtures::GenericListRead().holdHerd(db); });
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const lineaccount::Outcome outcome = held.import(17, c.text, lineaccount::genericListLineValues(c.text));
+        EXPECT_TRUE(outcome.imported) << outcome.error.toStdString();
+        EXPECT_EQ(outcome.account.fate(c.line), import::readers::LineAccount::Fate::Kept);
+        EXPECT_TRUE(outcome.lost.empty()) << outcome.report().toStdString();
     }
 }
 

@@ -54,7 +54,8 @@ struct Animal {
     static Animal any(const QString &id) { return {By::Any, id, {}}; }
     // The form the dataset's column is compared in: a tag without its blanks, upper case; a
     // management code as the matching of animals compares it, its last six characters padded
-    // with zeros.
+    // with zeros. The checks store each separator of a tag ("/", "\", "-", ".") as a blank, and
+    // the ear-tag checker a tab, so a tag is compared without those too: UK3. is held as "UK3 ".
     QString key() const
     {
         switch (by) {
@@ -66,7 +67,10 @@ struct Animal {
         case By::Any:
             break;
         }
-        return QString(id).remove(u' ').toUpper();
+        QString tag = id;
+        for (const char16_t separator : {u'/', u'\\', u'-', u'.', u'\t', u' '})
+            tag.remove(QChar(separator));
+        return tag.toUpper();
     }
     // The LSIDNo of the herd's animals of that name.
     QString ids() const
