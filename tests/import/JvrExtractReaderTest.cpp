@@ -211,7 +211,7 @@ TEST(JvrExtractReader, APictureIsNeitherAnArchiveNorAnExtract)
 {
     QByteArray picture("\x89PNG\r\n\x1A\n", 8);
     for (int i = 0; i < 64; ++i)
-        picture += QByteArray("\0\0\0\x0DIHDR\0\0\x01\0\0\0\x01\0", 20);
+        picture += QByteArray("\0\0\0\x0DIHDR\0\0\x01\0\0\0\x01\0", 16);
     const testsupport::ScratchDir dir;
     const QString problem = import::readers::jvrFileProblem(dir.write(QStringLiteral("JVR0001.EXE"), picture));
     EXPECT_TRUE(problem.startsWith(QLatin1String("is neither a JVR archive nor a JVR extract: it is not a text file")))

@@ -22,6 +22,15 @@ inline constexpr bool kSanitized = __has_feature(address_sanitizer);
 inline constexpr bool kSanitized = false;
 #endif
 
+// A program run under strace cannot have its leaks checked (the leak checker ends the run under
+// ptrace); the sanitizers' other checks still hold for it.
+inline void leaksUncheckedUnderTracer(QProcessEnvironment &environment)
+{
+    const QString options = environment.value(QStringLiteral("ASAN_OPTIONS"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       options.isEmpty() ? QStringLiteral("detect_leaks=0") : options + QStringLiteral(":detect_leaks=0"));
+}
+
 inline QString binFolder()
 {
     return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
@@ -38,6 +47,8 @@ inline int drive(const QString &programFolder, const QStringList &arguments, QSt
     environment.insert(QStringLiteral("JVR_PROGRAM_FOLDER"), programFolder);
     environment.insert(QStringLiteral("JVR_SETTINGS_DIR"), QDir(programFolder).filePath(QStringLiteral("settings")));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (!launcher.isEmpty() && QFileInfo(launcher.first()).fileName() == QLatin1String("strace"))
+        leaksUncheckedUnderTracer(environment);
     process.setProcessEnvironment(environment);
     const QString driver = binFolder() + QStringLiteral("/jvrplq-drive");
     if (launcher.isEmpty())

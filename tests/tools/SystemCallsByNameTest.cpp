@@ -234,6 +234,7 @@ protected:
         environment.insert(QStringLiteral("JVR_SETTINGS_DIR"), path(QStringLiteral("settings/user")));
         environment.insert(QStringLiteral("JVR_MACHINE_SETTINGS_DIR"), path(QStringLiteral("settings/machine")));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        drivetest::leaksUncheckedUnderTracer(environment);
         QStringList options{QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-s"), QStringLiteral("65535"),
                             QStringLiteral("-e"), QStringLiteral("trace=%file"), QStringLiteral("-o"), log};
         for (const QString &setting : setForProgram)
